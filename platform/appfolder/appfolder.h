@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+// The application folder: the base of every file path the program keeps (databases, logs,
+// work folders). $CORVANE_HOME when set, else $XDG_DATA_HOME/corvane (by default
+// ~/.local/share/corvane). Created owner-only on first use. No trailing slash.
+namespace platform {
+
+QString appFolder();
+
+// A path below the application folder; "\" separators in `relative` are written as "/".
+QString appFile(const QString& relative);
+
+// Creates `path` and any missing parents owner-only (0700). True when the folder exists.
+bool makeOwnerOnlyFolder(const QString& path);
+
+}  // namespace platform
