@@ -1,0 +1,43 @@
+<?php
+// The answer envelope every script speaks: <response><number/><description/></response>,
+// number 0 for success. Both children are always present.
+declare(strict_types=1);
+
+require_once __DIR__ . '/text.php';
+
+const ANSWER_OK = 0;
+const ANSWER_LOGIN_FAILED = 1;
+const ANSWER_BAD_REQUEST = 2;
+const ANSWER_NOT_FOUND = 3;
+const ANSWER_DATABASE_ERROR = 4;
+const ANSWER_FILE_ERROR = 5;
+const ANSWER_REPEAT = 7;
+
+/** Ends the request with the envelope; $description is Windows-1252 text. */
+function answer(int $number, string $description = ''): never
+{
+    if (!headers_sent()) {
+        header('Content-Type: text/xml; charset=UTF-8');
+    }
+    echo '<?xml version="1.0" encoding="UTF-8"?>', '<response><number>', $number,
+        '</number><description>', xml_text($description), '</description></response>';
+    exit;
+}
+
+function succeed(string $description = ''): never
+{
+    answer(ANSWER_OK, $description);
+}
+
+function refuse(int $number, string $description): never
+{
+    answer($number, $description);
+}
+
+/** Sends an XML document of the script's own (listings, menus, model documents). */
+function answer_document(string $xml): never
+{
+    header('Content-Type: text/xml; charset=UTF-8');
+    echo $xml;
+    exit;
+}

@@ -1,0 +1,43 @@
+<?php
+// Front door of the PHP server: only the scripts under /sync/, the site's version and the
+// e-commerce model documents are reachable; nothing else of the site folder is served.
+// An address prefix /vX.Y (for example http://127.0.0.1:PORT/v4) makes the site answer as
+// version X.Y for that request, so clients of both generations can be tested side by side.
+declare(strict_types=1);
+
+require_once __DIR__ . '/lib/config.php';
+
+const SYNC_SCRIPTS = [
+    'do_sql_cmd', 'check', 'ls', 'mkdir', 'rmdir', 'unlink', 'getfile', 'putfile',
+    'getdata', 'publish', 'getmenus', 'getxmlfile',
+];
+
+$path = rawurldecode((string) parse_url($_SERVER['REQUEST_URI'] ?? '/', PHP_URL_PATH));
+if (preg_match('#^/v(\d{1,3}(?:\.\d{1,3})?)(/.*)$#', $path, $m)) {
+    $GLOBALS['corvane_version_override'] = str_contains($m[1], '.') ? $m[1] : $m[1] . '.0';
+    $path = $m[2];
+}
+
+if ($path === '/version') {
+    header('Content-Type: text/plain; charset=UTF-8');
+    echo site_version();
+    return true;
+}
+
+if (preg_match('#^/sync/([a-z_]+)\.php$#', $path, $m) && in_array($m[1], SYNC_SCRIPTS, true)) {
+    require __DIR__ . '/sync/' . $m[1] . '.php';
+    return true;
+}
+
+if (preg_match('#^/sync/([A-Za-z0-9_-]+\.xml)$#', $path, $m) && ($_SERVER['REQUEST_METHOD'] ?? '') === 'GET') {
+    require_once __DIR__ . '/lib/models.php';
+    $document = find_model_document([site_models_folder()], $m[1]);
+    if ($document !== null) {
+        header('Content-Type: text/xml');
+        readfile($document);
+        return true;
+    }
+}
+
+http_response_code(404);
+return true;

@@ -1,0 +1,90 @@
+-- Web tables of an account's shop database (web database zk2, DB number 0): the tables of
+-- the e-commerce model documents in site/models and the contacts series of the web product.
+-- The web application marks its own changes "A"/"U"/"D" ("B"/"V"/"E" on a version-5 site).
+CREATE TABLE IF NOT EXISTS zk_contacts_syncseries (
+  cs_serie VARCHAR(50) NOT NULL PRIMARY KEY,
+  cs_fields VARCHAR(255) NOT NULL,
+  cs_type VARCHAR(10) NOT NULL
+) ENGINE = InnoDB;
+
+CREATE TABLE IF NOT EXISTS tbl_orders_heads (
+  SyncStatus CHAR(1) NOT NULL DEFAULT 'A',
+  ordernumber INT NOT NULL,
+  order_datetime DATETIME NULL,
+  anno INT NULL,
+  serie VARCHAR(2) NULL,
+  tipork VARCHAR(2) NULL,
+  agent_code VARCHAR(20) NULL,
+  code_payment VARCHAR(20) NULL,
+  completed TINYINT NULL,
+  cust_code VARCHAR(20) NULL,
+  data_cons DATETIME NULL,
+  note TEXT NULL,
+  payc_discount DOUBLE NULL,
+  payc_expenses DOUBLE NULL,
+  payc_percexpenses DOUBLE NULL,
+  price_list INT NULL,
+  Validate TINYINT NULL,
+  PRIMARY KEY (ordernumber)
+) ENGINE = InnoDB;
+
+CREATE TABLE IF NOT EXISTS tbl_orders_details (
+  SyncStatus CHAR(1) NOT NULL DEFAULT 'A',
+  ordernumber INT NOT NULL,
+  riga INT NOT NULL,
+  anno INT NULL,
+  serie VARCHAR(2) NULL,
+  tipork VARCHAR(2) NULL,
+  code VARCHAR(30) NULL,
+  price DOUBLE NULL,
+  quantity DOUBLE NULL,
+  completed TINYINT NULL,
+  discount1 DOUBLE NULL,
+  discount2 DOUBLE NULL,
+  discount3 DOUBLE NULL,
+  discount4 DOUBLE NULL,
+  discount5 DOUBLE NULL,
+  flag_appr TINYINT NULL,
+  flag2_int INT NULL,
+  qty_approved DOUBLE NULL,
+  qty_evasa DOUBLE NULL,
+  unit VARCHAR(10) NULL,
+  PRIMARY KEY (ordernumber, riga)
+) ENGINE = InnoDB;
+
+CREATE TABLE IF NOT EXISTS tbl_customers (
+  SyncStatus CHAR(1) NOT NULL DEFAULT 'A',
+  cust_code VARCHAR(20) NOT NULL,
+  name VARCHAR(100) NULL,
+  address VARCHAR(100) NULL,
+  city VARCHAR(50) NULL,
+  email VARCHAR(100) NULL,
+  vat_number VARCHAR(20) NULL,
+  PRIMARY KEY (cust_code)
+) ENGINE = InnoDB;
+
+CREATE TABLE IF NOT EXISTS tbl_objects (
+  SyncStatus CHAR(1) NOT NULL DEFAULT 'A',
+  code VARCHAR(30) NOT NULL,
+  description VARCHAR(100) NULL,
+  price DOUBLE NULL,
+  unit VARCHAR(10) NULL,
+  vat_code VARCHAR(10) NULL,
+  PRIMARY KEY (code)
+) ENGINE = InnoDB;
+
+CREATE TABLE IF NOT EXISTS tbl_objects_lng (
+  SyncStatus CHAR(1) NOT NULL DEFAULT 'A',
+  code VARCHAR(30) NOT NULL,
+  lang VARCHAR(5) NOT NULL,
+  description TEXT NULL,
+  PRIMARY KEY (code, lang)
+) ENGINE = InnoDB;
+
+CREATE TABLE IF NOT EXISTS tbl_iva (
+  SyncStatus CHAR(1) NOT NULL DEFAULT 'A',
+  vat_code VARCHAR(10) NOT NULL,
+  description VARCHAR(100) NULL,
+  rate DOUBLE NULL,
+  PRIMARY KEY (vat_code)
+) ENGINE = InnoDB;

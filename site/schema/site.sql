@@ -1,0 +1,19 @@
+-- The site's own tables: accounts and their web databases. Only the site user reads them;
+-- no account's MariaDB user has any right here.
+CREATE DATABASE IF NOT EXISTS corvane_site CHARACTER SET utf8mb4 COLLATE utf8mb4_bin;
+
+CREATE TABLE IF NOT EXISTS corvane_site.accounts (
+  name VARCHAR(24) CHARACTER SET ascii COLLATE ascii_bin NOT NULL PRIMARY KEY,
+  name_key VARCHAR(24) CHARACTER SET ascii COLLATE ascii_bin NOT NULL UNIQUE,
+  password_hash VARCHAR(255) CHARACTER SET ascii COLLATE ascii_bin NOT NULL,
+  check_repeat INT NOT NULL DEFAULT 0
+) ENGINE = InnoDB;
+
+CREATE TABLE IF NOT EXISTS corvane_site.web_databases (
+  account VARCHAR(24) CHARACTER SET ascii COLLATE ascii_bin NOT NULL,
+  code INT NOT NULL,
+  name VARCHAR(64) CHARACTER SET latin1 NOT NULL,
+  model VARCHAR(64) CHARACTER SET latin1 NULL,
+  PRIMARY KEY (account, code),
+  FOREIGN KEY (account) REFERENCES corvane_site.accounts (name) ON DELETE CASCADE ON UPDATE CASCADE
+) ENGINE = InnoDB;

@@ -1,0 +1,41 @@
+<?php
+// One block of a file as Base64: `bufflen` bytes from `offset`. At or after the end of the
+// file the description is empty. IsSync=1 reads the account's sync area, IsSync=
+// fromSyncFolder the site's library folder, no IsSync the account's file store.
+declare(strict_types=1);
+
+require_once __DIR__ . '/../lib/paths.php';
+
+const MAX_BLOCK = 16 * 1024 * 1024;
+
+require_post();
+$login = authenticate();
+$requested = required_form_field('file');
+$offset = integer_field(form_field('offset'), 'offset');
+$length = integer_field(form_field('bufflen'), 'bufflen');
+if ($offset < 0 || $length < 1 || $length > MAX_BLOCK) {
+    refuse(ANSWER_BAD_REQUEST, 'Invalid offset or bufflen');
+}
+$file = confined_path(area_for_is_sync($login, form_field('IsSync')), $requested);
+if (!is_file($file)) {
+    refuse(ANSWER_NOT_FOUND, 'File not found: ' . $requested);
+}
+$handle = @fopen($file, 'rb');
+if ($handle === false) {
+    refuse(ANSWER_FILE_ERROR, 'Cannot read file ' . $requested);
+}
+$block = '';
+if ($offset < filesize($file)) {
+    if (fseek($handle, $offset) !== 0) {
+        refuse(ANSWER_FILE_ERROR, 'Cannot read file ' . $requested);
+    }
+    while (strlen($block) < $length && !feof($handle)) {
+        $chunk = fread($handle, $length - strlen($block));
+        if ($chunk === false) {
+            refuse(ANSWER_FILE_ERROR, 'Cannot read file ' . $requested);
+        }
+        $block .= $chunk;
+    }
+}
+fclose($handle);
+succeed(base64_encode($block));

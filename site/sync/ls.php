@@ -1,0 +1,47 @@
+<?php
+// Lists a folder of the account's file store at every depth, parents before children, as
+// a rowset in the ADO XML persistence format: fname (relative to the folder, levels joined
+// by "/"), dtype (1 folder, 0 file), last_modif (seconds since 1970). show_only_dirs=1
+// lists folders only. A failure is answered with the <response> envelope.
+declare(strict_types=1);
+
+require_once __DIR__ . '/../lib/paths.php';
+require_once __DIR__ . '/../lib/rowset.php';
+
+require_post();
+$login = authenticate();
+$root = files_area($login);
+$folder = confined_path($root, form_field('dir') ?? '');
+if (!is_dir($folder)) {
+    refuse(ANSWER_NOT_FOUND, 'Folder not found: ' . (form_field('dir') ?? ''));
+}
+$onlyFolders = form_field('show_only_dirs') === '1';
+answer_document(folder_listing_rowset(list_folder($folder, '', $onlyFolders)));
+
+/** @return array<int, array{0: string, 1: int, 2: int}> [name, dtype, last_modif] */
+function list_folder(string $folder, string $prefix, bool $onlyFolders): array
+{
+    $entries = scandir($folder);
+    if ($entries === false) {
+        refuse(ANSWER_FILE_ERROR, 'Cannot read folder ' . $prefix);
+    }
+    sort($entries, SORT_STRING);
+    $rows = [];
+    foreach ($entries as $entry) {
+        if ($entry === '.' || $entry === '..') {
+            continue;
+        }
+        $path = "$folder/$entry";
+        if (is_link($path)) {
+            continue;
+        }
+        $isFolder = is_dir($path);
+        if ($isFolder || !$onlyFolders) {
+            $rows[] = [$prefix . $entry, $isFolder ? 1 : 0, (int) filemtime($path)];
+        }
+        if ($isFolder) {
+            array_push($rows, ...list_folder($path, $prefix . $entry . '/', $onlyFolders));
+        }
+    }
+    return $rows;
+}

@@ -1,0 +1,145 @@
+<?php
+// Takes the uploaded exchange file (gzip, in the account's sync area: `second_param` + ".gz"
+// or tmpdb.txt.gz) into a web table, all or nothing. Rows in state "D" delete the web row
+// with the same key; every other row is inserted or updated by key and stored as "S", so
+// it does not come back in the next fetch. The file's columns are the request's sColumns
+// in order, or, without a list, the table's columns by name. The file is loaded in bulk.
+declare(strict_types=1);
+
+require_once __DIR__ . '/../lib/auth.php';
+require_once __DIR__ . '/../lib/webtable.php';
+require_once __DIR__ . '/../lib/exchange.php';
+
+const UPLOAD_STATES = ['A', 'U', 'W', 'D', '', 'B', 'V', 'E'];
+const DELETE_STATES = ['D', 'E'];
+
+require_post();
+$login = authenticate();
+$db = open_account_db($login, sync_area($login));
+$table = WebTable::fromRequest($db, form_field('table'));
+$columns = $table->exchangeColumns(query_field('sColumns'));
+$stage = stage_table_name(query_field('my_tmp'));
+$extras = contacts_extras($table, $columns);
+$keys = $table->primaryKey === [] ? $columns : $table->primaryKey;
+foreach ($keys as $key) {
+    if (!in_array($key, $columns, true)) {
+        refuse(ANSWER_BAD_REQUEST, "Key column $key is not in the column list");
+    }
+}
+$file = new UnpackedExchangeFile(exchange_file($login, query_field('second_param')));
+
+try {
+    $db->exec('DROP TEMPORARY TABLE IF EXISTS ' . quote_identifier($stage));
+    $db->exec(stage_definition($table, $columns, $stage));
+    $db->beginTransaction();
+    $db->exec('LOAD DATA LOCAL INFILE ' . $db->quote($file->path) . ' INTO TABLE ' . quote_identifier($stage)
+        . " CHARACTER SET latin1 FIELDS TERMINATED BY '\\t' ENCLOSED BY '\"' ESCAPED BY '\\\\'"
+        . " LINES TERMINATED BY '\\r\\n' ("
+        . implode(', ', array_map('quote_identifier', ['SyncStatus', ...$columns])) . ', @line_end)');
+    refuse_load_warnings($db);
+    refuse_unknown_states($db, $stage);
+    $rows = (int) $db->query('SELECT COUNT(*) FROM ' . quote_identifier($stage))->fetchColumn();
+    $db->exec(delete_statement($table, $stage, $keys, $table->primaryKey === []));
+    $upsert = $db->prepare(upsert_statement($table, $stage, $columns, array_keys($extras)));
+    $upsert->execute(array_values($extras));
+    $db->commit();
+} catch (PDOException $e) {
+    if ($db->inTransaction()) {
+        $db->rollBack();
+    }
+    refuse(ANSWER_DATABASE_ERROR, database_error_text($e));
+}
+succeed((string) $rows);
+
+/** The per-slot work table the client names (my_tmp); it lives as a temporary table of this request. */
+function stage_table_name(?string $requested): string
+{
+    if ($requested === null || $requested === '') {
+        return '__publish_stage';
+    }
+    if (!preg_match('/^[A-Za-z0-9_]{1,64}$/', $requested)) {
+        refuse(ANSWER_BAD_REQUEST, 'Invalid work table name');
+    }
+    return $requested;
+}
+
+/** Every column nullable, so the file's values arrive unchanged and faults show on the web table. */
+function stage_definition(WebTable $table, array $columns, string $stage): string
+{
+    $definitions = ['`SyncStatus` VARCHAR(4) NULL'];
+    foreach ($columns as $name) {
+        $column = $table->column($name);
+        $definition = quote_identifier($name) . ' ' . $column['COLUMN_TYPE'];
+        if ($column['CHARACTER_SET_NAME'] !== null) {
+            $definition .= ' CHARACTER SET ' . $column['CHARACTER_SET_NAME'] . ' COLLATE ' . $column['COLLATION_NAME'];
+        }
+        $definitions[] = $definition . ' NULL';
+    }
+    return 'CREATE TEMPORARY TABLE ' . quote_identifier($stage) . ' (' . implode(', ', $definitions) . ')';
+}
+
+function refuse_load_warnings(PDO $db): void
+{
+    foreach ($db->query('SHOW WARNINGS LIMIT 5')->fetchAll(PDO::FETCH_ASSOC) as $warning) {
+        if ($warning['Level'] !== 'Note') {
+            $db->rollBack();
+            refuse(ANSWER_BAD_REQUEST, 'Invalid exchange file: ' . $warning['Message'] . ' (' . $warning['Code'] . ')');
+        }
+    }
+}
+
+function refuse_unknown_states(PDO $db, string $stage): void
+{
+    $known = implode(', ', array_map(static fn (string $s): string => "'$s'", UPLOAD_STATES));
+    $bad = $db->query('SELECT COUNT(*) FROM ' . quote_identifier($stage)
+        . " WHERE `SyncStatus` IS NULL OR `SyncStatus` NOT IN ($known)")->fetchColumn();
+    if ((int) $bad > 0) {
+        $db->rollBack();
+        refuse(ANSWER_BAD_REQUEST, "Invalid exchange file: $bad rows with an unknown state");
+    }
+}
+
+/** The web-product contacts fields: the series and its kind for the published rows, when the table keeps them. */
+function contacts_extras(WebTable $table, array $columns): array
+{
+    $extras = [];
+    if (query_field('zksync') !== '1') {
+        return $extras;
+    }
+    $series = query_field('c_serie');
+    if ($series !== null && $series !== '' && $table->has('c_serie') && !in_array('c_serie', array_map('strtolower', $columns), true)) {
+        $extras[$table->column('c_serie')['COLUMN_NAME']] = $series;
+    }
+    $type = query_field('c_type');
+    if (in_array($type, ['company', 'person'], true) && $table->has('c_gentype')
+        && !in_array('c_gentype', array_map('strtolower', $columns), true)) {
+        $extras[$table->column('c_gentype')['COLUMN_NAME']] = $type;
+    }
+    return $extras;
+}
+
+function delete_statement(WebTable $table, string $stage, array $keys, bool $nullSafe): string
+{
+    $match = implode(' AND ', array_map(
+        static fn (string $k): string => 'w.' . quote_identifier($k) . ($nullSafe ? ' <=> ' : ' = ') . 's.' . quote_identifier($k),
+        $keys
+    ));
+    $states = implode(', ', array_map(static fn (string $s): string => "'$s'", DELETE_STATES));
+    return 'DELETE w FROM ' . $table->quoted() . ' AS w JOIN ' . quote_identifier($stage) . " AS s ON $match"
+        . " WHERE s.`SyncStatus` IN ($states)";
+}
+
+function upsert_statement(WebTable $table, string $stage, array $columns, array $extraColumns): string
+{
+    $targets = array_map('quote_identifier', ['SyncStatus', ...$columns, ...$extraColumns]);
+    $sources = ["'S'", ...array_map(static fn (string $c): string => 's.' . quote_identifier($c), $columns),
+        ...array_fill(0, count($extraColumns), '?')];
+    $updates = array_map(
+        static fn (string $c): string => $table->quoted() . '.' . $c . ' = VALUES(' . $c . ')',
+        $targets
+    );
+    $states = implode(', ', array_map(static fn (string $s): string => "'$s'", DELETE_STATES));
+    return 'INSERT INTO ' . $table->quoted() . ' (' . implode(', ', $targets) . ') SELECT ' . implode(', ', $sources)
+        . ' FROM ' . quote_identifier($stage) . " AS s WHERE s.`SyncStatus` NOT IN ($states)"
+        . ' ON DUPLICATE KEY UPDATE ' . implode(', ', $updates);
+}

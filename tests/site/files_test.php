@@ -1,0 +1,99 @@
+<?php
+// Files travel in parts and come back byte for byte; folders list, grow and shrink; every
+// path stays inside the account's own areas.
+declare(strict_types=1);
+
+require __DIR__ . '/lib/site_test.php';
+
+$site = new Site();
+$checks = new Checks();
+$owner = $site->account('files_owner', 'files-pass');
+$neighbour = $site->account('files_neighbour', 'neighbour-pass');
+$owner->post('rmdir.php', ['dir' => 'docs']);
+$neighbour->putFile('private.txt', 'neighbour data', 2097152);
+
+// A file of more than 4 MiB in 2 MiB parts, then read back in 2 MiB blocks.
+$big = random_bytes(4 * 1048576 + 12345);
+$checks->that($owner->putFile('big.bin', $big, 2097152)->succeeded(), 'a 4 MiB file is stored in 2 MiB parts');
+$checks->that($owner->getFile('big.bin') === $big, 'the 4 MiB file comes back byte for byte');
+$end = $owner->post('getfile.php', ['offset' => (string) strlen($big), 'bufflen' => '2097152', 'file' => 'big.bin']);
+$checks->that($end->succeeded() && $end->description() === '', 'a block at the end of the file is empty');
+
+// The client may send Base64 without URL encoding: its "+" arrive as blanks.
+$plus = str_repeat("\xfb\xef\xbe", 1000);
+$raw = 'ACCOUNT=files_owner&PASSWD=files-pass&DB=1&file=plus.bin&opertype=new&filedata=' . base64_encode($plus);
+$checks->that(str_contains($raw, '+') && $site->post('/sync/putfile.php', $raw)->succeeded(), 'unescaped Base64 is accepted');
+$checks->that($owner->getFile('plus.bin') === $plus, 'unescaped Base64 is stored unchanged');
+
+// "new" empties an existing file, an empty part creates an empty file, "add" needs a file.
+$owner->putFile('small.txt', 'first version, longer', 5);
+$checks->that($owner->putFile('small.txt', 'second', 4)->succeeded(), 'a file is rewritten');
+$checks->equal('second', $owner->getFile('small.txt'), '"new" replaces the old content');
+$checks->that($owner->post('putfile.php', ['file' => 'empty.txt', 'opertype' => 'new', 'filedata' => ''])->succeeded(),
+    'an empty part creates a file');
+$checks->equal('', $owner->getFile('empty.txt'), 'the empty file reads back empty');
+$checks->equal('3', $owner->post('putfile.php', ['file' => 'missing.txt', 'opertype' => 'add',
+    'filedata' => base64_encode('x')])->number(), '"add" to a missing file is refused');
+
+// The sync area is apart from the file store; a run folder is created on demand.
+$exchange = gzencode("line\r\n");
+$checks->that($owner->putFile('sync3/tmpdb.txt.gz', $exchange, 1048576, ['IsSync' => '1'])->succeeded(),
+    'an exchange file is stored in a run folder of the sync area');
+$checks->that($owner->getFile('sync3/tmpdb.txt.gz', ['IsSync' => '1']) === $exchange, 'the exchange file reads back');
+$checks->that($owner->getFile('sync3/tmpdb.txt.gz') === null, 'the sync area is not the file store');
+
+// The site's library folder is read-only and shared.
+file_put_contents($site->runDir . '/library/libcorvane_util.so', 'library bytes');
+$checks->equal('library bytes', $owner->getFile('libcorvane_util.so', ['IsSync' => 'fromSyncFolder']),
+    'the library is read from the site\'s library folder');
+$checks->equal('2', $owner->post('putfile.php', ['file' => 'x.so', 'opertype' => 'new', 'filedata' => '',
+    'IsSync' => 'fromSyncFolder'])->number(), 'the library folder cannot be written');
+
+// Folders: nested creation, listing at every depth with parents first, removal of a tree.
+$made = $owner->post('mkdir.php', ['dir' => '//docs/sub']);
+$checks->that($made->succeeded() && ctype_digit((string) $made->description()), 'mkdir answers a time: ' . $made->body);
+$stored = $owner->putFile("docs/a&b \xe9.txt", 'accented', 2097152);
+$listing = $owner->post('ls.php', ['dir' => '']);
+preg_match_all("#<z:row fname='([^']*)' dtype='(\d)' last_modif='(\d+)'/>#", $listing->body, $rows, PREG_SET_ORDER);
+$entries = [];
+foreach ($rows as [, $name, $type, $time]) {
+    $entries[html_entity_decode($name, ENT_XML1 | ENT_QUOTES, 'UTF-8')] = [(int) $type, $time];
+}
+$names = array_keys($entries);
+$checks->that(str_contains($listing->body, "<s:Schema id='RowsetSchema'>"), 'the listing is an ADO XML rowset');
+$checks->that(array_search('docs', $names, true) < array_search('docs/sub', $names, true), 'a folder is listed before its content');
+$checks->equal([1, 0, 1], [$entries['docs'][0] ?? null, $entries["docs/a&b é.txt"][0] ?? null, $entries['docs/sub'][0] ?? null],
+    'folders and files are told apart, names in UTF-8 with & escaped');
+$checks->equal($stored->description(), $entries["docs/a&b é.txt"][1] ?? null, 'putfile answers the time the listing shows');
+$folders = $owner->post('ls.php', ['dir' => 'docs', 'show_only_dirs' => '1'])->body;
+$checks->that(str_contains($folders, "fname='sub'") && !str_contains($folders, '.txt'), 'show_only_dirs lists folders only, relative to dir');
+$checks->that($owner->post('unlink.php', ['file' => "docs/a&b \xe9.txt"])->succeeded(), 'a file is deleted');
+$checks->equal('3', $owner->post('unlink.php', ['file' => 'docs/sub'])->number(), 'unlink does not remove a folder');
+$owner->putFile('docs/sub/deep.txt', 'deep', 10);
+$checks->that($owner->post('rmdir.php', ['dir' => 'docs'])->succeeded(), 'a folder is removed with its content');
+$checks->that(!str_contains($owner->post('ls.php', ['dir' => ''])->body, 'docs'), 'the removed folder is gone');
+$checks->equal('2', $owner->post('rmdir.php', ['dir' => ''])->number(), 'the root folder cannot be removed');
+$checks->equal('3', $owner->post('ls.php', ['dir' => 'nowhere'])->number(), 'listing a missing folder is a failure envelope');
+
+// Paths that try to leave the account's areas.
+$escapes = ['../files_neighbour/files/private.txt', 'a/../../files_neighbour/files/private.txt',
+    '..\\files_neighbour\\files\\private.txt', "big.bin\0.txt", 'C:/Windows/win.ini', '../../site.json',
+    '/../../site.json'];
+foreach ($escapes as $path) {
+    $label = addcslashes($path, "\0");
+    foreach (['' => 'file store', '1' => 'sync area', 'fromSyncFolder' => 'library'] as $isSync => $area) {
+        $extra = $isSync === '' ? [] : ['IsSync' => $isSync];
+        $read = $owner->post('getfile.php', ['offset' => '0', 'bufflen' => '100', 'file' => $path] + $extra);
+        $checks->equal('2', $read->number(), "getfile of $label in the $area is refused");
+    }
+    $checks->equal('2', $owner->post('putfile.php', ['file' => $path, 'opertype' => 'new', 'filedata' => 'eA=='])->number(),
+        "putfile of $label is refused");
+    $checks->equal('2', $owner->post('unlink.php', ['file' => $path])->number(), "unlink of $label is refused");
+    foreach (['ls.php', 'mkdir.php', 'rmdir.php'] as $script) {
+        $checks->equal('2', $owner->post($script, ['dir' => $path])->number(), "$script of $label is refused");
+    }
+}
+$checks->equal('3', $owner->post('getfile.php', ['offset' => '0', 'bufflen' => '100', 'file' => '/etc/passwd'])->number(),
+    'a leading slash names the store\'s root, not the server\'s');
+$checks->equal('neighbour data', $neighbour->getFile('private.txt'), 'the neighbour\'s file is untouched');
+$checks->finish();

@@ -1,0 +1,230 @@
+<?php
+// Helpers for the site's tests: requests as the client sends them (form fields URL-encoded
+// from Windows-1252 bytes), answers read back, accounts created through site/serve, and a
+// failure list that ends the test with every failed check.
+declare(strict_types=1);
+
+final class Answer
+{
+    public function __construct(public readonly int $status, public readonly string $body)
+    {
+    }
+
+    /** The envelope's number, or null when the answer is no envelope. */
+    public function number(): ?string
+    {
+        return preg_match('#<response><number>(.*?)</number>#s', $this->body, $m) ? trim($m[1]) : null;
+    }
+
+    /** The envelope's description as Windows-1252 bytes, or null. */
+    public function description(): ?string
+    {
+        $start = strpos($this->body, '<description>');
+        $end = strrpos($this->body, '</description></response>');
+        if ($start === false || $end === false || $end < $start) {
+            return null;
+        }
+        $text = substr($this->body, $start + 13, $end - $start - 13);
+        $text = html_entity_decode($text, ENT_XML1 | ENT_QUOTES, 'UTF-8');
+        return iconv('UTF-8', 'CP1252', $text);
+    }
+
+    public function succeeded(): bool
+    {
+        return $this->status === 200 && $this->number() === '0';
+    }
+}
+
+final class Site
+{
+    public readonly string $base;
+    public readonly string $runDir;
+
+    public function __construct()
+    {
+        $this->runDir = (string) getenv('CORVANE_SITE_DIR');
+        $address = @file_get_contents($this->runDir . '/address');
+        if ($address === false) {
+            fwrite(STDERR, "CORVANE_SITE_DIR does not name a running site\n");
+            exit(1);
+        }
+        $this->base = trim($address);
+    }
+
+    /** Creates the account (or resets its password) through site/serve. */
+    public function account(string $name, string $password): Account
+    {
+        $this->serve('account', $name, $password);
+        return new Account($this, $name, $password);
+    }
+
+    public function serve(string ...$args): void
+    {
+        $serve = getenv('CORVANE_SITE_SERVE') ?: dirname(__DIR__, 3) . '/site/serve';
+        $command = array_merge([$serve, $this->runDir], $args);
+        exec(implode(' ', array_map('escapeshellarg', $command)) . ' 2>&1', $output, $status);
+        if ($status !== 0) {
+            fwrite(STDERR, "site/serve failed: " . implode("\n", $output) . "\n");
+            exit(1);
+        }
+    }
+
+    /** @param array<string, string>|string $fields name => bytes, or a ready body */
+    public function post(string $path, array|string $fields, string $query = ''): Answer
+    {
+        $body = is_string($fields) ? $fields : implode('&', array_map(
+            static fn (string $k, string $v): string => $k . '=' . rawurlencode($v),
+            array_keys($fields),
+            $fields
+        ));
+        return $this->request('POST', $path . $query, $body);
+    }
+
+    public function get(string $path): Answer
+    {
+        return $this->request('GET', $path, null);
+    }
+
+    private function request(string $method, string $path, ?string $body): Answer
+    {
+        $options = ['method' => $method, 'ignore_errors' => true, 'timeout' => 120];
+        if ($body !== null) {
+            $options['header'] = "Content-Type: application/x-www-form-urlencoded\r\n";
+            $options['content'] = $body;
+        }
+        $text = @file_get_contents($this->base . $path, false, stream_context_create(['http' => $options]));
+        $status = 0;
+        foreach ($http_response_header ?? [] as $line) {
+            if (preg_match('#^HTTP/\S+\s+(\d+)#', $line, $m)) {
+                $status = (int) $m[1];
+            }
+        }
+        return new Answer($status, $text === false ? '' : $text);
+    }
+}
+
+final class Account
+{
+    public function __construct(
+        public readonly Site $site,
+        public readonly string $name,
+        public readonly string $password,
+    ) {
+    }
+
+    /** Login fields first, as the client sends them, then the script's own fields. */
+    public function post(string $script, array $fields = [], int $db = 1, string $query = ''): Answer
+    {
+        $login = ['ACCOUNT' => $this->name, 'PASSWD' => $this->password, 'DB' => (string) $db];
+        return $this->site->post('/sync/' . $script, $login + $fields, $query);
+    }
+
+    /** Runs SQL through do_sql_cmd; the statement field goes first, as the client sends it. */
+    public function sql(string $statement, int $db = 1): Answer
+    {
+        $fields = ['XMLDATA' => base64_encode($statement), 'ACCOUNT' => $this->name, 'PASSWD' => $this->password,
+            'DB' => (string) $db];
+        return $this->site->post('/sync/do_sql_cmd.php', $fields);
+    }
+
+    /** Uploads bytes in parts as the client does: "new" then "add". */
+    public function putFile(string $remote, string $bytes, int $partSize, array $extra = []): Answer
+    {
+        $answer = null;
+        $offset = 0;
+        do {
+            $part = substr($bytes, $offset, $partSize);
+            $answer = $this->post('putfile.php', ['file' => $remote, 'opertype' => $offset === 0 ? 'new' : 'add',
+                'filedata' => base64_encode($part)] + $extra);
+            $offset += $partSize;
+        } while ($answer->succeeded() && $offset < strlen($bytes));
+        return $answer;
+    }
+
+    /** Downloads a whole file block by block; null when a block request fails. */
+    public function getFile(string $remote, array $extra = [], int $block = 2097152): ?string
+    {
+        $bytes = '';
+        while (true) {
+            $answer = $this->post('getfile.php', ['offset' => (string) strlen($bytes), 'bufflen' => (string) $block,
+                'file' => $remote] + $extra);
+            if (!$answer->succeeded()) {
+                return null;
+            }
+            $data = base64_decode((string) $answer->description(), true);
+            if ($data === '') {
+                return $bytes;
+            }
+            $bytes .= $data;
+        }
+    }
+}
+
+final class Checks
+{
+    private array $failures = [];
+
+    public function that(bool $condition, string $what): void
+    {
+        if (!$condition) {
+            $this->failures[] = $what;
+        }
+    }
+
+    public function equal(mixed $expected, mixed $actual, string $what): void
+    {
+        if ($expected !== $actual) {
+            $this->failures[] = $what . "\n    expected: " . var_export($expected, true)
+                . "\n    actual:   " . var_export($actual, true);
+        }
+    }
+
+    public function finish(): never
+    {
+        foreach ($this->failures as $failure) {
+            fwrite(STDERR, "FAILED: $failure\n");
+        }
+        exit($this->failures === [] ? 0 : 1);
+    }
+}
+
+/** An exchange file's lines as the client writes and reads them. */
+function exchange_line(array $fields): string
+{
+    $line = '';
+    foreach ($fields as $value) {
+        $line .= $value === null ? "\\N\t" : '"' . strtr($value, ['\\' => '\\\\', "\t" => "\\\t", '"' => '\\"']) . "\"\t";
+    }
+    return $line . "\r\n";
+}
+
+/** Parses an exchange file back into rows of fields (null for \N). */
+function parse_exchange(string $text): array
+{
+    $rows = [];
+    $row = [];
+    $length = strlen($text);
+    for ($i = 0; $i < $length;) {
+        if (substr($text, $i, 3) === "\\N\t") {
+            $row[] = null;
+            $i += 3;
+        } elseif ($text[$i] === '"') {
+            $value = '';
+            for ($i++; $i < $length && $text[$i] !== '"'; $i++) {
+                if ($text[$i] === '\\') {
+                    $i++;
+                }
+                $value .= $text[$i];
+            }
+            $row[] = $value;
+            $i += 2; // closing quote and TAB
+        } elseif (substr($text, $i, 2) === "\r\n") {
+            $rows[] = $row;
+            $row = [];
+            $i += 2;
+        } else {
+            throw new RuntimeException("unexpected byte at $i");
+        }
+    }
+    return $rows;
+}
