@@ -1,0 +1,70 @@
+#include "corvane/shared/log.h"
+
+#include "corvane/shared/globals.h"
+#include "corvane/shared/log_files.h"
+#include "corvane/shared/regional_format.h"
+#include "corvane/shared/translation.h"
+#include "corvane/shared/ui.h"
+#include "platform/clock/clock.h"
+#include "platform/codec/cp1252.h"
+#include "platform/settings/settings.h"
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+}  // namespace
+
+void WriteLog(const QString& strText, bool blnNoTime) {
+    try {
+        const QString line =
+            blnNoTime ? strText
+                      : RegionalLogStamp(platform::clock::now()) + QStringLiteral(" - ") + strText;
+        ShellUi& ui = shellUi();
+        if (gblnSilentMode) {
+            ui.appendLogText(kCrLf + line);
+        } else {
+            ui.prependLogText(line + kCrLf);
+        }
+        if (gblnTrace) {
+            // The log folder is made here when missing, so a traced run never loses its lines.
+            if (!CurrentLogsFolder().isEmpty()) {
+                WriteOwnerOnlyFile(TraceFilePath(), platform::toAnsi(line + kCrLf), true);
+            }
+        }
+        ui.processEvents();
+    } catch (...) {
+        // The log must never stop the operation that writes to it.
+    }
+}
+
+bool SaveLogToFile() {
+    const QString path = LogFilePath(platform::clock::now());
+    QString description;
+    int number = 0;
+    if (!CurrentLogsFolder().isEmpty() &&
+        WriteOwnerOnlyFile(path, platform::toAnsi(shellUi().logText()), false, &description,
+                           &number)) {
+        return true;
+    }
+    if (description.isEmpty()) {
+        description =
+            QStringLiteral("Cannot create the folder %1").arg(path.left(path.lastIndexOf('/')));
+    }
+    const QString text =
+        AppTitle() + QStringLiteral(" - ") + QStringLiteral("SaveVelmorLog :") + kCrLf +
+        TranslateString("frmmain", "vars", "strresp2", "Operazione fallita!") + kCrLf +
+        description + QStringLiteral(" (") + QString::number(number) + QStringLiteral(")");
+    ShowMessage(text, 16);
+    WriteLog(text);
+    return false;
+}
+
+void ReadStartupSettings() {
+    auto flag = [](const char* key) {
+        return platform::getSetting(AppTitle(), QStringLiteral("Startup"), QString::fromLatin1(key),
+                                    QStringLiteral("0")) != QStringLiteral("0");
+    };
+    gblnSaveSyncLogs = flag("SaveVelmorLogs");
+    gblnViewStatementSync = flag("ViewStatementVelmor");
+}

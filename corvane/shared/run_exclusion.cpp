@@ -1,0 +1,138 @@
+#include "corvane/shared/run_exclusion.h"
+
+#include <optional>
+#include <stdexcept>
+
+#include "corvane/shared/config_queries.h"
+#include "corvane/shared/globals.h"
+#include "corvane/shared/log.h"
+#include "platform/ado/connection.h"
+#include "platform/ado/recordset.h"
+#include "platform/instances/instances.h"
+
+namespace {
+
+constexpr int kHighestRunNumber = 20;
+
+// The run number written right after the key at `at`, as the text it is written with.
+std::optional<QString> runNumberAt(const QString& caption, qsizetype at) {
+    QString digits;
+    while (at < caption.size() && digits.size() < 2 && caption[at].isDigit()) {
+        digits += caption[at++];
+    }
+    // "12" is run 12; "25" is run 2 followed by a 5.
+    while (!digits.isEmpty()) {
+        const int number = digits.toInt();
+        if (number >= 1 && number <= kHighestRunNumber) {
+            return digits;
+        }
+        digits.chop(1);
+    }
+    return std::nullopt;
+}
+
+// Blanks only, as the captions are written; a TAB is a separator.
+QString trimBlanks(const QString& text) {
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text[begin] == u' ') {
+        ++begin;
+    }
+    while (end > begin && text[end - 1] == u' ') {
+        --end;
+    }
+    return text.mid(begin, end - begin);
+}
+
+}  // namespace
+
+InstanceWindows FindInstanceWindows(const QString& instanceKey, const QStringList& captions) {
+    InstanceWindows found;
+    for (const QString& caption : captions) {
+        qsizetype at = caption.indexOf(instanceKey, 0, Qt::CaseInsensitive);
+        while (at >= 0) {
+            if (const std::optional<QString> number =
+                    runNumberAt(caption, at + instanceKey.size())) {
+                QString title = caption;
+                title.remove(instanceKey + *number, Qt::CaseInsensitive);
+                found.numbers.append(number->toInt());
+                found.titles.append(title);
+                break;
+            }
+            at = caption.indexOf(instanceKey, at + 1, Qt::CaseInsensitive);
+        }
+    }
+    return found;
+}
+
+InstanceWindows FindInstanceWindows(const QString& instanceKey) {
+    QStringList captions;
+    for (const platform::instances::Instance& instance : platform::instances::otherInstances()) {
+        captions.append(instance.caption);
+    }
+    return FindInstanceWindows(instanceKey, captions);
+}
+
+bool SplitTabList(const QStringList& titles, const QString& runType, const QString& profile) {
+    const QString wantedType = runType.trimmed();
+    const QString wantedProfile = profile.trimmed();
+    for (const QString& title : titles) {
+        QString text = trimBlanks(title);
+        if (text.startsWith(u'\t')) {
+            text.remove(0, 1);
+        }
+        const qsizetype tab = text.indexOf(u'\t');
+        if (tab < 0) {
+            continue;
+        }
+        const QString type = text.left(tab).trimmed();
+        QString rest = text.mid(tab + 1);
+        rest.remove(u'\t');
+        if (type.compare(wantedType, Qt::CaseInsensitive) == 0 &&
+            rest.trimmed().compare(wantedProfile, Qt::CaseInsensitive) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool IsSyncInExecution(const QString& strName, bool blnFolder) {
+    bool running = false;
+    try {
+        // Jet's "= true" is "<> 0" here: Booleans are stored as 1 and 0, any non-zero is true.
+        const QString runningTasks =
+            QStringLiteral(
+                "(select scheduler.sync from scheduler where scheduler.IsInExec <> 0 "
+                "and scheduler.sync=") +
+            SqlText(strName) + QStringLiteral(")");
+        const QString sql = blnFolder ? QStringLiteral(
+                                            "Select PRG_Cartelli.[name] from PRG_Cartelli where "
+                                            "PRG_Cartelli.name in ") +
+                                            runningTasks
+                                      : QStringLiteral(
+                                            "Select PRG_Specifiche.id_oggetto from PRG_Specifiche "
+                                            "where PRG_Specifiche.id_oggetto in ") +
+                                            runningTasks;
+        if (gcnnLocale == nullptr) {
+            throw std::runtime_error("The configuration database is not open.");
+        }
+        {
+            platform::ado::Recordset rst;
+            if (!rst.Open(sql, *gcnnLocale)) {
+                throw std::runtime_error(rst.LastError().toStdString());
+            }
+            running = !rst.Eof();
+        }
+        // Another unattended run of the same job. The type and name looked for stay local:
+        // the command line's own type and profile decide how this run ends.
+        const QString runType = blnFolder ? QStringLiteral("c") : QStringLiteral("s");
+        if (SplitTabList(FindInstanceWindows(gstrInstanceKey).titles, runType, strName)) {
+            running = true;
+        }
+    } catch (const std::exception& error) {
+        WriteLog(QString::fromStdString(error.what()));
+    } catch (...) {
+        WriteLog(QStringLiteral("IsSyncInExecution"));
+    }
+    return running;
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// Whether a sync or folder sync is being run elsewhere at this moment: by the sibling
+// scheduler program, which marks its running task in the schedule table (IsInExec), or by
+// another unattended run of Corvane, whose main window's caption names its job. The captions
+// of the other running instances come from the instance registry (platform/instances): an
+// unattended run's caption holds gstrInstanceKey, its run slot, then TAB, the job type and
+// TAB, the profile.
+
+// True when the sync (`blnFolder` false) or folder sync (`blnFolder` true) named `strName`
+// is being run by the scheduler program or by another unattended run. The test uses the
+// type and name it looks for; the command line's gstrRunType and gstrProfile stay as they
+// are. Never throws: a failure is logged and the answer found so far returned.
+bool IsSyncInExecution(const QString& strName, bool blnFolder);
+
+// The captions among `captions` that hold `instanceKey` immediately followed by a run number
+// from 1 to 20: the run numbers, and each caption with that text removed (letter case
+// ignored), in the order found.
+struct InstanceWindows {
+    QList<int> numbers;
+    QStringList titles;
+};
+InstanceWindows FindInstanceWindows(const QString& instanceKey, const QStringList& captions);
+// The same over the captions of every other live instance.
+InstanceWindows FindInstanceWindows(const QString& instanceKey);
+
+// True when one of `titles` names a job of type `runType` and profile `profile`: a title,
+// trimmed and without a leading TAB, whose part before the first TAB is the type and whose
+// rest, TABs removed, is the profile (both trimmed, letter case ignored).
+bool SplitTabList(const QStringList& titles, const QString& runType, const QString& profile);

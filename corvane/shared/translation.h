@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+// Every caption and message exists in Italian and English in the table TranslateStrings
+// of the configuration database (gcnnLocale). Code asks for a text by its key with the
+// Italian text as default; the current language is gstrLanguage.
+
+// The text of (form, object, child) in the current language. Keys compare without regard
+// to letter case. The default (or "" when the default is blank) whenever there is no row,
+// the row's text is Null, or the look-up fails for any reason (no open configuration
+// database among them); a row with an empty text gives "". Never throws; one query per
+// call, no cache, so a change of language shows at the next call.
+QString TranslateString(const QString& strNameForm, const QString& strObjName,
+                        const QString& strChildO, const QString& strDefault);
+
+// The caption of an ADO data type number in the current language (one of the caption
+// globals; gstrFieldNonUtlizzabile for a type the editors cannot handle).
+QString GetTypeDescription(long lngType);
+
+// Fills the caption globals from the rows ("modvariabili", "vars", <child>) of the current
+// language. When none of them gets a text, every caption global takes its Italian default.
+// Part of applying a language (the shell's ChangeLanguage calls it).
+void ApplyCaptionGlobals();

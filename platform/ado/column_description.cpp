@@ -1,0 +1,93 @@
+#include "platform/ado/column_description.h"
+
+#include <sql.h>
+#include <sqlext.h>
+#include <sqlite3.h>
+
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QSqlResult>
+
+namespace platform::ado {
+
+namespace {
+
+// Qt's MySQL driver talks to the server in utf8mb4, so text lengths arrive in its bytes.
+constexpr int kMySqlBytesPerCharacter = 4;
+
+void describeSqlite(const QVariant& handle, std::vector<ColumnDescription>& columns) {
+    if (qstrcmp(handle.typeName(), "sqlite3_stmt*") != 0) {
+        return;
+    }
+    sqlite3_stmt* statement = *static_cast<sqlite3_stmt* const*>(handle.constData());
+    if (statement == nullptr) {
+        return;
+    }
+    const bool onRow = sqlite3_data_count(statement) > 0;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        const int column = static_cast<int>(i);
+        if (const char* declared = sqlite3_column_decltype(statement, column);
+            declared != nullptr && *declared != 0) {
+            columns[i].type = fromSqliteDeclaredType(QString::fromUtf8(declared));
+        } else {
+            columns[i].type = fromSqliteStorageClass(onRow ? sqlite3_column_type(statement, column)
+                                                           : SQLITE_NULL);
+        }
+    }
+}
+
+void describeOdbc(const QVariant& handle, std::vector<ColumnDescription>& columns) {
+    if (handle.metaType() != QMetaType::fromType<SQLHANDLE>()) {
+        return;
+    }
+    SQLHSTMT statement = *static_cast<const SQLHSTMT*>(handle.constData());
+    if (statement == SQL_NULL_HSTMT) {
+        return;
+    }
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        SQLSMALLINT sqlType = 0;
+        SQLULEN columnSize = 0;
+        SQLSMALLINT decimalDigits = 0;
+        SQLSMALLINT nullable = 0;
+        // the wide call, as Qt's driver makes it, so that a Unicode driver's own types
+        // (SQL_WVARCHAR ...) come through unchanged
+        if (SQL_SUCCEEDED(SQLDescribeColW(statement, static_cast<SQLUSMALLINT>(i + 1), nullptr, 0,
+                                          nullptr, &sqlType, &columnSize, &decimalDigits,
+                                          &nullable))) {
+            columns[i].type = fromOdbcType(sqlType, static_cast<qint64>(columnSize), decimalDigits);
+        }
+    }
+}
+
+void describeMySql(const QSqlRecord& record, std::vector<ColumnDescription>& columns) {
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        const QSqlField field = record.field(static_cast<int>(i));
+        columns[i].type = fromMySqlType(field.typeID(), field.metaType(), field.length(),
+                                        std::max(field.precision(), 0), kMySqlBytesPerCharacter);
+    }
+}
+
+}  // namespace
+
+std::vector<ColumnDescription> describeColumns(const QSqlQuery& query, const QString& driverName) {
+    const QSqlRecord record = query.record();
+    std::vector<ColumnDescription> columns(static_cast<std::size_t>(record.count()));
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        columns[i].name = record.fieldName(static_cast<int>(i));
+    }
+    const QSqlResult* result = query.result();
+    if (result == nullptr) {
+        return columns;
+    }
+    if (driverName == u"QSQLITE") {
+        describeSqlite(result->handle(), columns);
+    } else if (driverName == u"QODBC") {
+        describeOdbc(result->handle(), columns);
+    } else if (driverName == u"QMYSQL") {
+        describeMySql(record, columns);
+    }
+    return columns;
+}
+
+}  // namespace platform::ado

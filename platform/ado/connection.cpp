@@ -1,0 +1,216 @@
+#include "platform/ado/connection.h"
+
+#include <QSqlQuery>
+#include <atomic>
+
+#include "platform/ado/connection_string.h"
+
+namespace platform::ado {
+
+namespace {
+
+QString newConnectionName() {
+    static std::atomic<quint64> counter{0};
+    return QStringLiteral("corvane.ado.%1").arg(++counter);
+}
+
+}  // namespace
+
+QString errorText(const QSqlError& error) {
+    const QString native = error.databaseText().trimmed();
+    return native.isEmpty() ? error.text().trimmed() : native;
+}
+
+Connection::~Connection() {
+    Close();
+}
+
+Connection::Connection(Connection&& other) noexcept
+    : jet_(std::move(other.jet_)),
+      odbcName_(std::exchange(other.odbcName_, QString())),
+      connectionString_(std::move(other.connectionString_)),
+      lastError_(std::move(other.lastError_)) {}
+
+Connection& Connection::operator=(Connection&& other) noexcept {
+    if (this != &other) {
+        Close();
+        jet_ = std::move(other.jet_);
+        odbcName_ = std::exchange(other.odbcName_, QString());
+        connectionString_ = std::move(other.connectionString_);
+        lastError_ = std::move(other.lastError_);
+    }
+    return *this;
+}
+
+bool Connection::fail(const QString& error) {
+    lastError_ = error;
+    return false;
+}
+
+bool Connection::Open(const QString& connectionString, const QString& user,
+                      const QString& password) {
+    if (IsOpen()) {
+        return fail(QStringLiteral("The connection is already open."));
+    }
+    Close();  // a connection that failed half-way leaves nothing behind
+    lastError_.clear();
+    // Only the server providers need unixODBC's driver list; a configuration database
+    // opens without reading it.
+    const ProviderFamily family = providerFamily(ConnectionString::parse(connectionString));
+    const bool needsDrivers =
+        family == ProviderFamily::SqlServer || family == ProviderFamily::Oracle;
+    const MappingResult mapped = mapConnectionString(
+        connectionString, user, password, needsDrivers ? installedOdbcDrivers() : QStringList());
+    if (!mapped.ok) {
+        return fail(mapped.error);
+    }
+    connectionString_ = connectionString;
+    const bool opened = mapped.target.backend == OpenTarget::Backend::SqliteFile
+                            ? openSqliteFile(mapped.target.sqliteFile)
+                            : openOdbc(mapped.target.odbcConnectionString);
+    if (!opened) {
+        const QString error = lastError_;
+        Close();
+        lastError_ = error;
+    }
+    return opened;
+}
+
+bool Connection::openSqliteFile(const QString& file) {
+    // The Jet layer refuses a missing file: opening never creates a database.
+    QString error;
+    jet_ = jet::Database::open(file, &error);
+    if (!jet_.isOpen()) {
+        return fail(error);
+    }
+    return true;
+}
+
+namespace {
+
+// Qt's ODBC driver puts "DSN=" in front of any string that names no driver or server, so a
+// data source reached by its name alone ("DSN=X;UID=u") would become "DSN=DSN=X;…". Such a
+// string is handed over with its data-source name first and without the key.
+QString qodbcDatabaseName(const QString& odbcConnectionString) {
+    if (odbcConnectionString.contains(u"DRIVER=", Qt::CaseInsensitive) ||
+        odbcConnectionString.contains(u"SERVER=", Qt::CaseInsensitive) ||
+        odbcConnectionString.contains(u".dsn", Qt::CaseInsensitive)) {
+        return odbcConnectionString;
+    }
+    ConnectionString cs = ConnectionString::parse(odbcConnectionString);
+    if (!cs.contains("DSN")) {
+        return odbcConnectionString;
+    }
+    const QString dsn = cs.value("DSN");
+    cs.remove("DSN");
+    const QString rest = cs.toOdbcString();
+    return rest.isEmpty() ? dsn : dsn + ";" + rest;
+}
+
+}  // namespace
+
+bool Connection::openOdbc(const QString& odbcConnectionString) {
+    odbcName_ = newConnectionName();
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), odbcName_);
+    db.setDatabaseName(qodbcDatabaseName(odbcConnectionString));
+    if (!db.open()) {
+        return fail(errorText(db.lastError()));
+    }
+    return true;
+}
+
+void Connection::Close() {
+    jet_.close();
+    if (odbcName_.isEmpty()) {
+        return;
+    }
+    {
+        QSqlDatabase db = QSqlDatabase::database(odbcName_, false);
+        if (db.isOpen()) {
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(odbcName_);
+    odbcName_.clear();
+}
+
+ObjectState Connection::State() const {
+    return Database().isOpen() ? adStateOpen : adStateClosed;
+}
+
+QSqlDatabase Connection::Database() const {
+    if (jet_.isOpen()) {
+        return jet_.connection();
+    }
+    return odbcName_.isEmpty() ? QSqlDatabase() : QSqlDatabase::database(odbcName_, false);
+}
+
+QString Connection::DriverName() const {
+    return Database().driverName();
+}
+
+ProviderFamily Connection::Provider() const {
+    return providerFamily(ConnectionString::parse(connectionString_));
+}
+
+QString Connection::DatabaseKind() const {
+    return databaseKindOf(connectionString_);
+}
+
+bool Connection::Execute(const QString& sql, qint64* recordsAffected) {
+    if (recordsAffected != nullptr) {
+        *recordsAffected = 0;
+    }
+    if (!IsOpen()) {
+        return fail(QStringLiteral("The connection is closed."));
+    }
+    QSqlQuery query(Database());
+    query.setForwardOnly(true);
+    if (!query.exec(sql)) {
+        return fail(errorText(query.lastError()));
+    }
+    if (recordsAffected != nullptr) {
+        // SQLite's count of changes still holds the previous statement's after a SELECT
+        *recordsAffected = query.isSelect() ? -1 : query.numRowsAffected();
+    }
+    lastError_.clear();
+    return true;
+}
+
+bool Connection::BeginTrans() {
+    if (!IsOpen()) {
+        return fail(QStringLiteral("The connection is closed."));
+    }
+    QSqlDatabase db = Database();
+    if (!db.transaction()) {
+        return fail(errorText(db.lastError()));
+    }
+    lastError_.clear();
+    return true;
+}
+
+bool Connection::CommitTrans() {
+    if (!IsOpen()) {
+        return fail(QStringLiteral("The connection is closed."));
+    }
+    QSqlDatabase db = Database();
+    if (!db.commit()) {
+        return fail(errorText(db.lastError()));
+    }
+    lastError_.clear();
+    return true;
+}
+
+bool Connection::RollbackTrans() {
+    if (!IsOpen()) {
+        return fail(QStringLiteral("The connection is closed."));
+    }
+    QSqlDatabase db = Database();
+    if (!db.rollback()) {
+        return fail(errorText(db.lastError()));
+    }
+    lastError_.clear();
+    return true;
+}
+
+}  // namespace platform::ado

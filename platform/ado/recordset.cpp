@@ -1,0 +1,136 @@
+#include "platform/ado/recordset.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace platform::ado {
+
+// The query standing on the current row.
+struct detail::RowCursor {
+    QSqlQuery query;
+    bool eof = true;
+};
+
+struct Recordset::Impl {
+    explicit Impl(const QSqlDatabase& database) { cursor.query = QSqlQuery(database); }
+    detail::RowCursor cursor;
+    std::vector<Field> fields;
+};
+
+namespace {
+
+const std::vector<Field>& noFields() {
+    static const std::vector<Field> none;
+    return none;
+}
+
+}  // namespace
+
+QVariant Field::Value() const {
+    if (cursor_ == nullptr || cursor_->eof) {
+        throw Error("The recordset has no current row: field " + column_.name.toStdString());
+    }
+    if (cursor_->query.isNull(index_)) {
+        return {};
+    }
+    return cursor_->query.value(index_);
+}
+
+Recordset::Recordset() = default;
+Recordset::~Recordset() = default;
+Recordset::Recordset(Recordset&&) noexcept = default;
+Recordset& Recordset::operator=(Recordset&&) noexcept = default;
+
+bool Recordset::Open(const QString& sql, const Connection& connection) {
+    if (!connection.IsOpen()) {
+        Close();
+        lastError_ = QStringLiteral("The connection is closed.");
+        return false;
+    }
+    return Open(sql, connection.Database());
+}
+
+bool Recordset::Open(const QString& sql, const QSqlDatabase& database) {
+    Close();
+    lastError_.clear();
+    if (!database.isOpen()) {
+        lastError_ = QStringLiteral("The connection is closed.");
+        return false;
+    }
+    auto state = std::make_unique<Impl>(database);
+    QSqlQuery& query = state->cursor.query;
+    query.setForwardOnly(true);
+    if (!query.exec(sql)) {
+        lastError_ = errorText(query.lastError());
+        return false;
+    }
+    // Described before the first move: an SQLite expression column takes the type of the
+    // value in the row the statement stands on.
+    std::vector<ColumnDescription> columns = describeColumns(query, database.driverName());
+    state->fields.reserve(columns.size());
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        state->fields.push_back(Field(std::move(columns[i]), static_cast<int>(i), &state->cursor));
+    }
+    state_ = std::move(state);
+    state_->cursor.eof = !(query.isSelect() && query.next());
+    if (state_->cursor.eof && query.lastError().isValid()) {
+        lastError_ = errorText(query.lastError());
+        Close();
+        return false;
+    }
+    return true;
+}
+
+void Recordset::Close() {
+    state_.reset();
+}
+
+ObjectState Recordset::State() const {
+    return state_ ? adStateOpen : adStateClosed;
+}
+
+bool Recordset::Eof() const {
+    return !state_ || state_->cursor.eof;
+}
+
+bool Recordset::MoveNext() {
+    if (Eof()) {
+        return false;
+    }
+    detail::RowCursor& cursor = state_->cursor;
+    cursor.eof = !cursor.query.next();
+    if (cursor.eof && cursor.query.lastError().isValid()) {
+        lastError_ = errorText(cursor.query.lastError());
+    }
+    return !cursor.eof;
+}
+
+const std::vector<Field>& Recordset::Fields() const {
+    return state_ ? state_->fields : noFields();
+}
+
+const Field& Recordset::Fields(int index) const {
+    const std::vector<Field>& fields = Fields();
+    if (index < 0 || index >= static_cast<int>(fields.size())) {
+        throw Error("The recordset has no field number " + std::to_string(index));
+    }
+    return fields[static_cast<std::size_t>(index)];
+}
+
+const Field* Recordset::FindField(const QString& name) const {
+    for (const Field& field : Fields()) {
+        if (field.Name().compare(name, Qt::CaseInsensitive) == 0) {
+            return &field;
+        }
+    }
+    return nullptr;
+}
+
+const Field& Recordset::Fields(const QString& name) const {
+    if (const Field* field = FindField(name)) {
+        return *field;
+    }
+    throw Error("The recordset has no field named " + name.toStdString());
+}
+
+}  // namespace platform::ado

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+
+// Creating and opening the SQLite files that stand in for the Jet databases.
+namespace platform::jet {
+
+// How long a statement waits for another process's lock before it fails: up to five
+// unattended runs, the interactive program and the scheduler share one file.
+inline constexpr int kBusyTimeoutMs = 10000;
+
+// Creates a new, empty database file (owner-only, in WAL mode). Refuses to overwrite an
+// existing file; the folder must exist.
+bool createDatabase(const QString& path, QString* error = nullptr);
+
+// Makes an open QSQLITE connection behave as every connection to these databases must:
+// foreign keys enforced (the cascades depend on it), WAL journal, a busy time-out of
+// kBusyTimeoutMs, and the Jet functions (jet_functions.h).
+bool prepareConnection(const QSqlDatabase& db, QString* error = nullptr);
+
+// An open connection to a database file, removed from Qt's connection list when the
+// handle goes. Move-only. Copies of connection() must not outlive the handle.
+class Database {
+  public:
+    Database() = default;
+    ~Database();
+    Database(Database&& other) noexcept;
+    Database& operator=(Database&& other) noexcept;
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // Opens an existing file (a missing one is an error, never created) with a connection
+    // name of its own, prepared by prepareConnection. Check isOpen(); the reason of a
+    // failure is in error.
+    static Database open(const QString& path, QString* error = nullptr);
+
+    bool isOpen() const { return !connectionName_.isEmpty(); }
+    QSqlDatabase connection() const;
+    const QString& connectionName() const { return connectionName_; }
+    const QString& path() const { return path_; }
+    // Closes the connection now rather than at destruction.
+    void close();
+
+  private:
+    QString connectionName_;
+    QString path_;
+};
+
+}  // namespace platform::jet

@@ -1,0 +1,127 @@
+#include "platform/jet/jet_functions.h"
+
+#include <QSqlDriver>
+#include <QVariant>
+
+#include <sqlite3.h>
+
+#include "platform/jet/sqlite_handle.h"
+
+namespace platform::jet {
+
+namespace {
+
+QString textOf(sqlite3_value* value) {
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_value_text(value));
+    return QString::fromUtf8(bytes, sqlite3_value_bytes(value));
+}
+
+void resultText(sqlite3_context* context, const QString& text) {
+    const QByteArray utf8 = text.toUtf8();
+    sqlite3_result_text(context, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+}
+
+bool isNull(sqlite3_value* value) {
+    return sqlite3_value_type(value) == SQLITE_NULL;
+}
+
+void nz(sqlite3_context* context, int argc, sqlite3_value** argv) {
+    if (!isNull(argv[0])) {
+        sqlite3_result_value(context, argv[0]);
+    } else if (argc > 1) {
+        sqlite3_result_value(context, argv[1]);
+    } else {
+        sqlite3_result_text(context, "", 0, SQLITE_STATIC);
+    }
+}
+
+void isNullFunction(sqlite3_context* context, int, sqlite3_value** argv) {
+    sqlite3_result_int(context, isNull(argv[0]) ? 1 : 0);
+}
+
+void strComp(sqlite3_context* context, int argc, sqlite3_value** argv) {
+    Qt::CaseSensitivity sensitivity = Qt::CaseSensitive;
+    if (argc > 2) {
+        if (isNull(argv[2])) {
+            sqlite3_result_error(context, "StrComp: the comparison mode is Null", -1);
+            return;
+        }
+        switch (sqlite3_value_int(argv[2])) {
+            case 0:
+                break;
+            case 1:
+                sensitivity = Qt::CaseInsensitive;
+                break;
+            default:
+                sqlite3_result_error(context, "StrComp: the comparison mode must be 0 or 1", -1);
+                return;
+        }
+    }
+    if (isNull(argv[0]) || isNull(argv[1])) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const int order = QString::compare(textOf(argv[0]), textOf(argv[1]), sensitivity);
+    sqlite3_result_int(context, order < 0 ? -1 : order > 0 ? 1 : 0);
+}
+
+template <QString (QString::*convert)() const&>
+void convertCase(sqlite3_context* context, int, sqlite3_value** argv) {
+    if (isNull(argv[0])) {
+        sqlite3_result_null(context);
+        return;
+    }
+    resultText(context, (textOf(argv[0]).*convert)());
+}
+
+void len(sqlite3_context* context, int, sqlite3_value** argv) {
+    if (isNull(argv[0])) {
+        sqlite3_result_null(context);
+        return;
+    }
+    sqlite3_result_int64(context, textOf(argv[0]).size());
+}
+
+struct Function {
+    const char* name;
+    int arguments;
+    void (*body)(sqlite3_context*, int, sqlite3_value**);
+};
+
+constexpr Function kFunctions[] = {
+    {"Nz", 1, nz},
+    {"Nz", 2, nz},
+    {"IsNull", 1, isNullFunction},
+    {"StrComp", 2, strComp},
+    {"StrComp", 3, strComp},
+    {"UCase", 1, convertCase<&QString::toUpper>},
+    {"LCase", 1, convertCase<&QString::toLower>},
+    {"Len", 1, len},
+};
+
+}  // namespace
+
+bool registerJetFunctions(const QSqlDatabase& db, QString* error) {
+    sqlite3* handle = sqliteHandle(db);
+    if (handle == nullptr) {
+        if (error) {
+            *error = QStringLiteral("The connection is not an open SQLite connection.");
+        }
+        return false;
+    }
+    for (const Function& function : kFunctions) {
+        const int rc =
+            sqlite3_create_function_v2(handle, function.name, function.arguments,
+                                       SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
+                                       nullptr, function.body, nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) {
+            if (error) {
+                *error = QString::fromUtf8(sqlite3_errmsg(handle));
+            }
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace platform::jet
