@@ -45,7 +45,8 @@ class DefaultShellUi final : public ShellUi {
     void hideWait() override {}
     void processEvents() override {
         if (QCoreApplication::instance() != nullptr) {
-            QCoreApplication::processEvents();
+            // Repaint only: a click must not start a second command in the middle of this one.
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         }
     }
 

@@ -5,7 +5,7 @@ declare(strict_types=1);
 
 require_once __DIR__ . '/text.php';
 
-/** @param array<int, array{0: string, 1: int, 2: int}> $rows [fname, dtype, last_modif] */
+/** @param array<int, array{0: string, 1: int, 2: int, 3: int}> $rows [fname, dtype, last_modif, size] */
 function folder_listing_rowset(array $rows): string
 {
     $xml = "<xml xmlns:s='uuid:BDC6E3F0-6DA3-11d1-A2A3-00AA00C14882'"
@@ -19,10 +19,12 @@ function folder_listing_rowset(array $rows): string
         . "<s:datatype dt:type='int' dt:maxLength='4' rs:precision='10' rs:fixedlength='true'/></s:AttributeType>\n"
         . "<s:AttributeType name='last_modif' rs:number='3' rs:writeunknown='true'>"
         . "<s:datatype dt:type='int' dt:maxLength='4' rs:precision='10' rs:fixedlength='true'/></s:AttributeType>\n"
+        . "<s:AttributeType name='size' rs:number='4' rs:writeunknown='true'>"
+        . "<s:datatype dt:type='i8' dt:maxLength='8' rs:precision='19' rs:fixedlength='true'/></s:AttributeType>\n"
         . "<s:extends type='rs:rowbase'/>\n"
         . "</s:ElementType>\n</s:Schema>\n<rs:data>\n";
-    foreach ($rows as [$name, $type, $modified]) {
-        $xml .= "<z:row fname='" . xml_text($name) . "' dtype='$type' last_modif='$modified'/>\n";
+    foreach ($rows as [$name, $type, $modified, $size]) {
+        $xml .= "<z:row fname='" . xml_text($name) . "' dtype='$type' last_modif='$modified' size='$size'/>\n";
     }
     return $xml . "</rs:data>\n</xml>\n";
 }

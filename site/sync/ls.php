@@ -1,7 +1,7 @@
 <?php
 // Lists a folder of the account's file store at every depth, parents before children, as
 // a rowset in the ADO XML persistence format: fname (relative to the folder, levels joined
-// by "/"), dtype (1 folder, 0 file), last_modif (seconds since 1970). show_only_dirs=1
+// by "/"), dtype (1 folder, 0 file), last_modif (seconds since 1970), size (bytes, 0 for a folder). show_only_dirs=1
 // lists folders only. A failure is answered with the <response> envelope.
 declare(strict_types=1);
 
@@ -18,7 +18,7 @@ if (!is_dir($folder)) {
 $onlyFolders = form_field('show_only_dirs') === '1';
 answer_document(folder_listing_rowset(list_folder($folder, '', $onlyFolders)));
 
-/** @return array<int, array{0: string, 1: int, 2: int}> [name, dtype, last_modif] */
+/** @return array<int, array{0: string, 1: int, 2: int, 3: int}> [name, dtype, last_modif, size] */
 function list_folder(string $folder, string $prefix, bool $onlyFolders): array
 {
     $entries = scandir($folder);
@@ -37,7 +37,7 @@ function list_folder(string $folder, string $prefix, bool $onlyFolders): array
         }
         $isFolder = is_dir($path);
         if ($isFolder || !$onlyFolders) {
-            $rows[] = [$prefix . $entry, $isFolder ? 1 : 0, (int) filemtime($path)];
+            $rows[] = [$prefix . $entry, $isFolder ? 1 : 0, (int) filemtime($path), $isFolder ? 0 : (int) filesize($path)];
         }
         if ($isFolder) {
             array_push($rows, ...list_folder($path, $prefix . $entry . '/', $onlyFolders));

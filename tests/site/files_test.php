@@ -54,10 +54,10 @@ $made = $owner->post('mkdir.php', ['dir' => '//docs/sub']);
 $checks->that($made->succeeded() && ctype_digit((string) $made->description()), 'mkdir answers a time: ' . $made->body);
 $stored = $owner->putFile("docs/a&b \xe9.txt", 'accented', 2097152);
 $listing = $owner->post('ls.php', ['dir' => '']);
-preg_match_all("#<z:row fname='([^']*)' dtype='(\d)' last_modif='(\d+)'/>#", $listing->body, $rows, PREG_SET_ORDER);
+preg_match_all("#<z:row fname='([^']*)' dtype='(\d)' last_modif='(\d+)' size='(\d+)'/>#", $listing->body, $rows, PREG_SET_ORDER);
 $entries = [];
-foreach ($rows as [, $name, $type, $time]) {
-    $entries[html_entity_decode($name, ENT_XML1 | ENT_QUOTES, 'UTF-8')] = [(int) $type, $time];
+foreach ($rows as [, $name, $type, $time, $size]) {
+    $entries[html_entity_decode($name, ENT_XML1 | ENT_QUOTES, 'UTF-8')] = [(int) $type, $time, (int) $size];
 }
 $names = array_keys($entries);
 $checks->that(str_contains($listing->body, "<s:Schema id='RowsetSchema'>"), 'the listing is an ADO XML rowset');
@@ -65,6 +65,7 @@ $checks->that(array_search('docs', $names, true) < array_search('docs/sub', $nam
 $checks->equal([1, 0, 1], [$entries['docs'][0] ?? null, $entries["docs/a&b é.txt"][0] ?? null, $entries['docs/sub'][0] ?? null],
     'folders and files are told apart, names in UTF-8 with & escaped');
 $checks->equal($stored->description(), $entries["docs/a&b é.txt"][1] ?? null, 'putfile answers the time the listing shows');
+$checks->equal([8, 0], [$entries["docs/a&b é.txt"][2] ?? null, $entries['docs'][2] ?? null], 'the listing gives a file its size and a folder 0');
 $folders = $owner->post('ls.php', ['dir' => 'docs', 'show_only_dirs' => '1'])->body;
 $checks->that(str_contains($folders, "fname='sub'") && !str_contains($folders, '.txt'), 'show_only_dirs lists folders only, relative to dir');
 $checks->that($owner->post('unlink.php', ['file' => "docs/a&b \xe9.txt"])->succeeded(), 'a file is deleted');

@@ -1,0 +1,58 @@
+#include "corvane/web/answer_document.h"
+
+#include <QDomDocument>
+#include <QDomElement>
+#include <QRegularExpression>
+#include <cmath>
+
+namespace corvane::web {
+namespace {
+
+std::optional<QString> childText(const QDomElement& parent, const QString& name) {
+    const QDomElement child = parent.firstChildElement(name);
+    if (child.isNull()) {
+        return std::nullopt;
+    }
+    return child.text();
+}
+
+}  // namespace
+
+AnswerDocument ParseAnswerDocument(const QByteArray& body) {
+    AnswerDocument answer;
+    QDomDocument document;
+    if (!document.setContent(body)) {
+        answer.defaultText = QString::fromUtf8(body).trimmed();
+        return answer;
+    }
+    answer.isXml = true;
+    const QDomElement root = document.documentElement();
+    answer.defaultText = root.text();
+    if (root.tagName() != QLatin1String("response")) {
+        return answer;
+    }
+    answer.hasResponse = true;
+    answer.number = childText(root, QStringLiteral("number"));
+    answer.description = childText(root, QStringLiteral("description"));
+    return answer;
+}
+
+bool IsNumericText(const QString& text, double* value) {
+    static const QRegularExpression pattern(
+        QStringLiteral("^\\s*[+-]?(\\d+(\\.\\d*)?|\\.\\d+)([eE][+-]?\\d+)?\\s*$"));
+    if (!pattern.match(text).hasMatch()) {
+        return false;
+    }
+    bool ok = false;
+    const double parsed = text.trimmed().toDouble(&ok);
+    if (ok && value != nullptr) {
+        *value = parsed;
+    }
+    return ok;
+}
+
+qint64 WholeNumber(double value) {
+    return static_cast<qint64>(std::nearbyint(value));
+}
+
+}  // namespace corvane::web

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+// The site's answer document: a document element `response` with the children `number`
+// (the result code) and `description` (the web side's error text, or a value some
+// operations read on success).
+namespace corvane::web {
+
+struct AnswerDocument {
+    // The body is well-formed XML.
+    bool isXml = false;
+    // Its document element is `response`.
+    bool hasResponse = false;
+    // Texts of the first `number` and `description` children of `response`, when present.
+    std::optional<QString> number;
+    std::optional<QString> description;
+    // What an invalid-answer message quotes: the document's text when the body is XML,
+    // else the body itself.
+    QString defaultText;
+
+    bool hasBothChildren() const { return number.has_value() && description.has_value(); }
+};
+
+AnswerDocument ParseAnswerDocument(const QByteArray& body);
+
+// A number as the site writes it: blanks around it allowed, an optional sign, digits with
+// an optional fraction. `value` receives it.
+bool IsNumericText(const QString& text, double* value = nullptr);
+
+// A numeric text converted to a whole number (halves go to the even neighbour).
+qint64 WholeNumber(double value);
+
+}  // namespace corvane::web

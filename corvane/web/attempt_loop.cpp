@@ -1,0 +1,63 @@
+#include "corvane/web/attempt_loop.h"
+
+#include <chrono>
+
+#include "corvane/shared/globals.h"
+#include "corvane/shared/ui.h"
+#include "corvane/web/web_ui.h"
+#include "platform/clock/clock.h"
+
+namespace corvane::web {
+
+AttemptResult AttemptLoop::run(const std::function<HttpAnswer()>& attempt) {
+    AttemptResult result;
+    for (;;) {
+        if (policy_.sendStatus) {
+            SetStatusBar(policy_.sendStatus->translated(), 3);
+            if (!gblnAppRunning) {
+                result.end = AttemptEnd::Stopped;
+                return result;
+            }
+        }
+        ProcessPendingEvents();
+        ++attempts_;
+        result.answer = attempt();
+        if (result.answer.answered) {
+            result.end = AttemptEnd::Answered;
+            return result;
+        }
+        if (policy_.onFailedAttempt) {
+            policy_.onFailedAttempt(result.answer);
+        }
+        if (!prepareRetry(result.end)) {
+            return result;
+        }
+    }
+}
+
+bool AttemptLoop::prepareRetry(AttemptEnd& end) {
+    ++failures_;
+    const std::optional<WebText>* status = &policy_.retryStatus;
+    if (failures_ > kSilentRetries) {
+        if (gblnSilentMode || !policy_.question) {
+            end = AttemptEnd::GaveUp;
+            return false;
+        }
+        if (!AskYesNo(policy_.question->text.translated(), policy_.question->title.translated())) {
+            end = AttemptEnd::GaveUp;
+            return false;
+        }
+        status = &policy_.retryStatusAfterYes;
+    }
+    if (*status) {
+        SetStatusBar((*status)->translated(), 3);
+    }
+    if (policy_.checkRunFlagBeforeWait && !gblnAppRunning) {
+        end = AttemptEnd::Stopped;
+        return false;
+    }
+    platform::clock::sleep(std::chrono::milliseconds(kRetryWaitMs));
+    return true;
+}
+
+}  // namespace corvane::web

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+// One synchronous HTTP exchange with the site: the request is built, sent and answered
+// within the call, through a request object of its own that lives for this one attempt
+// (no connection, cookie or session outlives it).
+//
+// While the call waits for the site, the interface keeps repainting and timers keep
+// running, but the operator's input stays queued until the request is over: a second
+// command started in the middle of a request would share the web database number and the
+// run's work tables with the one in progress.
+namespace corvane::web {
+
+struct HttpRequest {
+    QByteArray method = "POST";
+    QString url;
+    // The form-encoded content type header of the site's scripts.
+    bool formHeader = true;
+    // Empty: the request goes without a body.
+    std::optional<QByteArray> body;
+};
+
+struct HttpAnswer {
+    // False when the request could not be made (address unusable, host unreachable, name
+    // not resolved, connection dropped, time-out): such an attempt may be retried.
+    bool answered = false;
+    // Why the request could not be made, and the network layer's error code.
+    QString failure;
+    int failureCode = 0;
+    int status = 0;
+    QString statusText;
+    QByteArray body;
+};
+
+// Makes one attempt. Never throws.
+HttpAnswer SendHttpRequest(const HttpRequest& request);
+
+// Lets the interface handle its pending events once, the operator's input excepted.
+void ProcessPendingEvents();
+
+// A request that has sent nothing for this long is abandoned as a failed attempt.
+inline constexpr int kHttpInactivityTimeoutMs = 300000;
+
+}  // namespace corvane::web

@@ -1,0 +1,116 @@
+#include "corvane/web/import_library.h"
+
+#include <QRegularExpression>
+
+#include "corvane/shared/errors.h"
+#include "corvane/shared/log.h"
+#include "corvane/shared/ui.h"
+#include "corvane/web/remote_files.h"
+#include "corvane/web/web_globals.h"
+#include "corvane/web/web_texts.h"
+#include "platform/settings/settings.h"
+
+namespace corvane::web {
+namespace {
+
+// Which library file serves which class identifier: the program's record of installed
+// import classes.
+const QString kRegistrySection = QStringLiteral("ImportClasses");
+
+// Forgets every class the library `fileName` served.
+void unregisterLibrary(const QString& fileName) {
+    for (const QString& classId : platform::settingKeys(AppTitle(), kRegistrySection)) {
+        const QString recorded = platform::getSetting(AppTitle(), kRegistrySection, classId);
+        if (recorded.compare(fileName, Qt::CaseInsensitive) == 0) {
+            platform::deleteSetting(AppTitle(), kRegistrySection, classId);
+        }
+    }
+}
+
+bool registerLibrary(const QString& fileName, const QString& classId) {
+    if (classId.trimmed().isEmpty()) {
+        return false;
+    }
+    platform::saveSetting(AppTitle(), kRegistrySection, classId, fileName);
+    return platform::getSetting(AppTitle(), kRegistrySection, classId) == fileName;
+}
+
+}  // namespace
+
+bool IsPlainLibraryName(const QString& name) {
+    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9_-][A-Za-z0-9._-]*$"));
+    return pattern.match(name).hasMatch();
+}
+
+QString ImportLibraryPath(const QString& fileName) {
+    return GetAppPath() + QLatin1Char('/') + fileName;
+}
+
+}  // namespace corvane::web
+
+bool AddDLLFileFromWeb() {
+    using namespace corvane::web;
+    const QString libraryName = gstrDllName;
+    try {
+        // The name comes from the site: it may name a file of the program's own folder and
+        // nothing else.
+        if (!IsPlainLibraryName(libraryName)) {
+            throw CorvaneError(QStringLiteral("AddDLLFileFromWeb"),
+                               QStringLiteral("Invalid library file name: ") + libraryName);
+        }
+        const QString path = ImportLibraryPath(libraryName);
+        QString err;
+        qint64 lastModified = 0;
+        bool downloaded = false;
+        try {
+            downloaded = Remote_GetFile(libraryName, path, err, lastModified, true, false, true);
+        } catch (const CorvaneError&) {
+            downloaded = false;
+        }
+        if (!downloaded) {
+            if (err.isEmpty()) {
+                return false;  // the program is closing
+            }
+            QString message =
+                Tr("strmsg18", QStringLiteral("Il file 'Util.dll' della cartella del sito "
+                                              "web non esiste. Contatta il tuo rivenditore!"));
+            message.replace(QStringLiteral("Util.dll"), libraryName);
+            ShowMessage(message, 16);
+            WriteLog(message, true);
+            return false;
+        }
+        unregisterLibrary(libraryName);
+        if (!registerLibrary(libraryName, gstrDllClass)) {
+            ShowMessage(Tr("strmsg19", QStringLiteral("Impossibile registrare ")) + path +
+                            QStringLiteral(" !"),
+                        16);
+            return false;
+        }
+        return true;
+    } catch (const CorvaneError& error) {
+        const QString message = QStringLiteral("AddDLLFileFromWeb \r\n") + error.source +
+                                error.description + QStringLiteral("(") +
+                                QString::number(error.number) + QStringLiteral(")");
+        ShowMessage(message, 16);
+        WriteLog(message);
+        return false;
+    } catch (const std::exception& error) {
+        const QString message =
+            QStringLiteral("AddDLLFileFromWeb \r\n") + QString::fromLocal8Bit(error.what());
+        ShowMessage(message, 16);
+        WriteLog(message);
+        return false;
+    }
+}
+
+QString RegisteredImportLibrary(const QString& classId) {
+    using namespace corvane::web;
+    if (classId.trimmed().isEmpty()) {
+        return {};
+    }
+    const QString fileName = platform::getSetting(AppTitle(), kRegistrySection, classId);
+    if (!IsPlainLibraryName(fileName)) {
+        return {};
+    }
+    return ImportLibraryPath(fileName);
+}

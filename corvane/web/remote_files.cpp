@@ -1,0 +1,358 @@
+#include "corvane/web/remote_files.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include "corvane/shared/encoding64.h"
+#include "corvane/shared/errors.h"
+#include "corvane/shared/globals.h"
+#include "corvane/shared/log.h"
+#include "corvane/web/answer_document.h"
+#include "corvane/web/attempt_loop.h"
+#include "corvane/web/envelope.h"
+
+namespace corvane::web {
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+// The text of a raised error: source - description (number).
+QString errorText(const CorvaneError& error) {
+    return error.source + QStringLiteral(" - ") + error.description + QStringLiteral(" (") +
+           QString::number(error.number) + QLatin1Char(')');
+}
+
+QString isSyncValue(bool isSync, bool fromSyncFolder) {
+    if (!isSync) {
+        return {};
+    }
+    return fromSyncFolder ? QStringLiteral("fromSyncFolder") : QStringLiteral("1");
+}
+
+AttemptPolicy transferPolicy(const WebText& question, const WebText& title) {
+    AttemptPolicy policy;
+    policy.retryStatus = WebText{"strmsg3", QStringLiteral("Riprova riquesta HTTP…")};
+    policy.retryStatusAfterYes = policy.retryStatus;
+    policy.question = RetryQuestion{question, title};
+    return policy;
+}
+
+// With the trace on, a part that could not be sent leaves its reason in the log.
+void traceFailedPart(const HttpAnswer& answer) {
+    if (!gblnTrace) {
+        return;
+    }
+    WriteLog(QStringLiteral("HTTP - Remote_PutChunkFile after send") + kCrLf + answer.failure +
+             QStringLiteral(" (") + QString::number(answer.failureCode) + QLatin1Char(')'));
+    WriteLog(QStringLiteral("xmlhttp.responseText:") + QString::fromUtf8(answer.body));
+    WriteLog(QStringLiteral("xmlhttp.statusText:") + answer.statusText);
+}
+
+// A request ended by the run flag: the transfer stops without an error.
+struct Stopped {};
+
+[[noreturn]] void chunkFailure(const QString& operation, QString& err) {
+    if (err.isEmpty()) {
+        err = Tr("strmsg5", QStringLiteral("Errore HTTP"));
+    }
+    throw CorvaneError(QStringLiteral("Supporto: ") + operation, err);
+}
+
+HttpAnswer sendChunkRequest(const QString& script, const QByteArray& body, AttemptPolicy policy,
+                            const QString& operation, QString& err) {
+    AttemptLoop loop(std::move(policy));
+    const QString url = ScriptUrl(script);
+    const AttemptResult result = loop.run([&] { return SendHttpRequest(FormPost(url, body)); });
+    if (result.end == AttemptEnd::Stopped) {
+        throw Stopped{};
+    }
+    if (result.end == AttemptEnd::GaveUp) {
+        chunkFailure(operation, err);
+    }
+    return result.answer;
+}
+
+// Reads one block; false when the answer fails its checks (`err` set).
+bool readBlockAnswer(const HttpAnswer& answer, QByteArray& data, bool& gotData, QString& err) {
+    if (answer.status != 200) {
+        err = QStringLiteral("Errore HTTP : ") + answer.statusText;
+        return false;
+    }
+    const AnswerDocument document = ParseAnswerDocument(answer.body);
+    // Anything but the site's answer document is a failure: taking it for the end of the
+    // file would report a truncated download as complete.
+    if (!document.hasResponse || !document.hasBothChildren()) {
+        err = QStringLiteral("Risposta HTTP invalida : ") + document.defaultText;
+        return false;
+    }
+    double number = 0;
+    if (!IsNumericText(*document.number, &number)) {
+        err =
+            Tr("strmsg13", QStringLiteral("Risposta HTTP invalida - Codice di errore invalido =")) +
+            *document.number;
+        return false;
+    }
+    if (number != 0) {
+        err = Tr("strmsg2", QStringLiteral("Errore Database Web :")) + *document.description;
+        return false;
+    }
+    if (document.description->isEmpty()) {
+        return true;
+    }
+    const Encoding64 codec;
+    QByteArray text;
+    codec.Str2ByteArray(*document.description, text);
+    codec.DecodeB64(text, data);
+    gotData = true;
+    return true;
+}
+
+// Reads one part's answer; false when it fails its checks (`err` set).
+bool readPartAnswer(const HttpAnswer& answer, qint64& stored, QString& err) {
+    if (answer.status != 200) {
+        err = QStringLiteral("Errore HTTP : ") + answer.statusText + QStringLiteral(" status = ") +
+              QString::number(answer.status);
+        return false;
+    }
+    const AnswerDocument document = ParseAnswerDocument(answer.body);
+    // Only the site's answer document says that a part was stored.
+    if (!document.hasResponse || !document.hasBothChildren()) {
+        err = Tr("strmsg6", QStringLiteral("Risposta HTTP invalida:")) + document.defaultText;
+        return false;
+    }
+    double number = 0;
+    if (!IsNumericText(*document.number, &number)) {
+        err =
+            Tr("strmsg13", QStringLiteral("Risposta HTTP invalida - Codice di errore invalido =")) +
+            *document.number;
+        return false;
+    }
+    if (number != 0) {
+        err = Tr("strmsg2", QStringLiteral("Errore Database Web :")) + *document.description;
+        return false;
+    }
+    double value = 0;
+    if (!IsNumericText(*document.description, &value)) {
+        err =
+            Tr("strmsg12", QStringLiteral("Risposta HTTP invalida - Descrizione invalida di errore "
+                                          "0(ok) (dovrebbe essere int4) =")) +
+            *document.description;
+        return false;
+    }
+    stored = WholeNumber(value);
+    return true;
+}
+
+// Seconds from 1970-01-01 00:00 to the file's modification time, both in local time.
+qint64 localModificationSeconds(const QString& path) {
+    const QDateTime modified = QFileInfo(path).lastModified();
+    if (!modified.isValid()) {
+        throw CorvaneError(QStringLiteral("Remote_GetFile"),
+                           QStringLiteral("Cannot read the modification time of ") + path);
+    }
+    return QDateTime(modified.date(), modified.time(), Qt::UTC).toSecsSinceEpoch();
+}
+
+// The whole-file operations' own failure texts.
+[[noreturn]] void getFileFailure(const QString& remote, QString& err) {
+    err = QStringLiteral("Supporto: Remote_GetFile:") + err + kCrLf + QStringLiteral("FILE:") +
+          remote;
+    throw CorvaneError(QStringLiteral("Supporto: Remote_GetFile"), err);
+}
+
+[[noreturn]] void putFileFailure(const QString& remote, QString& err) {
+    err = QStringLiteral("Supporto: Remote_PutFile:") + kCrLf + err + kCrLf +
+          QStringLiteral("FILE:") + remote;
+    throw CorvaneError(QStringLiteral("Supporto: Remote_PutFile:"), err);
+}
+
+}  // namespace
+}  // namespace corvane::web
+
+bool Remote_GetChunkFile(const QString& file, QByteArray& data, QString& err, qint64 offset,
+                         qint64 bufflen, bool& gotData, bool isSync, bool noDB,
+                         bool fromSyncFolder) {
+    using namespace corvane::web;
+    static const QString operation = QStringLiteral("Remote_GetChunkFile");
+    err.clear();
+    data.clear();
+    gotData = false;
+    try {
+        if (noDB) {
+            glngWebDatabase = 0;
+        }
+        FormBody body;
+        body.login(glngWebDatabase)
+            .plain(QStringLiteral("offset"), QString::number(offset))
+            .plain(QStringLiteral("bufflen"), QString::number(bufflen))
+            .encoded(QStringLiteral("file"), file);
+        if (isSync) {
+            body.plain(QStringLiteral("IsSync"), isSyncValue(isSync, fromSyncFolder));
+        }
+        const HttpAnswer answer = sendChunkRequest(
+            QStringLiteral("/sync/getfile.php"), body.bytes(),
+            transferPolicy(WebText{"strmsg4", QStringLiteral("Riprova riquesta HTTP…")},
+                           WebText{"strmsg15", QStringLiteral("Errore HTTP")}),
+            operation, err);
+        if (readBlockAnswer(answer, data, gotData, err)) {
+            return true;
+        }
+    } catch (const Stopped&) {
+        return false;
+    } catch (const CorvaneError& error) {
+        if (error.source == QStringLiteral("Supporto: ") + operation) {
+            throw;
+        }
+    } catch (const std::exception&) {
+    }
+    data.clear();
+    gotData = false;
+    chunkFailure(operation, err);
+}
+
+bool Remote_PutChunkFile(const QString& file, QString& err, qint64& answer, const QByteArray& data,
+                         const QString& opertype, bool isSync, bool noDB) {
+    using namespace corvane::web;
+    static const QString operation = QStringLiteral("Remote_PutChunkFile");
+    err.clear();
+    if (noDB) {
+        glngWebDatabase = 0;
+    }
+    QString fileData;
+    try {
+        if (!data.isEmpty()) {
+            QByteArray base64;
+            Encoding64().EncodeB64(data, base64);
+            fileData = QString::fromLatin1(base64);
+        }
+    } catch (const CorvaneError& error) {
+        err = errorText(error);
+        throw CorvaneError(QStringLiteral("Supporto: ") + operation, err);
+    }
+    try {
+        // The Base64 text is percent-encoded like every other form value: a "+" sent as it
+        // stands would reach the site as a blank.
+        FormBody body;
+        body.login(glngWebDatabase)
+            .encoded(QStringLiteral("file"), file)
+            .plain(QStringLiteral("opertype"), opertype)
+            .encoded(QStringLiteral("filedata"), fileData);
+        if (isSync) {
+            body.plain(QStringLiteral("IsSync"), QStringLiteral("1"));
+        }
+        AttemptPolicy policy = transferPolicy(
+            WebText{"strmsg4", QStringLiteral("La richiesta del HTTP manca. Riprova?")},
+            WebText{"strmsg5", QStringLiteral("Errore HTTP")});
+        policy.onFailedAttempt = traceFailedPart;
+        const HttpAnswer reply = sendChunkRequest(QStringLiteral("/sync/putfile.php"), body.bytes(),
+                                                  policy, operation, err);
+        if (readPartAnswer(reply, answer, err)) {
+            return true;
+        }
+    } catch (const Stopped&) {
+        return false;
+    } catch (const CorvaneError& error) {
+        if (error.source == QStringLiteral("Supporto: ") + operation) {
+            throw;
+        }
+    } catch (const std::exception&) {
+    }
+    chunkFailure(operation, err);
+}
+
+bool Remote_GetFile(const QString& remote, const QString& local, QString& err, qint64& lastModified,
+                    bool isSync, bool noDB, bool fromSyncFolder) {
+    using namespace corvane::web;
+    err.clear();
+    if (noDB) {
+        glngWebDatabase = 0;
+    }
+    QString remoteName = remote;
+    remoteName.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    try {
+        QSaveFile target(local);
+        if (!target.open(QIODevice::WriteOnly)) {
+            throw CorvaneError(QStringLiteral("Remote_GetFile"),
+                               target.errorString() + QStringLiteral(": ") + local);
+        }
+        qint64 offset = 0;
+        for (;;) {
+            QByteArray block;
+            bool gotData = false;
+            if (!Remote_GetChunkFile(remoteName, block, err, offset, kDownloadBlockSize, gotData,
+                                     isSync, noDB, fromSyncFolder)) {
+                target.cancelWriting();
+                return false;
+            }
+            if (!gotData) {
+                break;
+            }
+            if (target.write(block) != block.size()) {
+                throw CorvaneError(QStringLiteral("Remote_GetFile"),
+                                   target.errorString() + QStringLiteral(": ") + local);
+            }
+            offset += block.size();
+        }
+        if (!target.commit()) {
+            throw CorvaneError(QStringLiteral("Remote_GetFile"),
+                               target.errorString() + QStringLiteral(": ") + local);
+        }
+        lastModified = localModificationSeconds(local);
+        return true;
+    } catch (const CorvaneError& error) {
+        if (err.isEmpty()) {
+            err = errorText(error);
+        }
+    } catch (const std::exception& error) {
+        if (err.isEmpty()) {
+            err = QStringLiteral("Remote_GetFile - ") + QString::fromLocal8Bit(error.what());
+        }
+    }
+    getFileFailure(remote, err);
+}
+
+bool Remote_PutFile(const QString& remote, const QString& local, QString& err, qint64& answer,
+                    bool isSync, bool noDB) {
+    using namespace corvane::web;
+    err.clear();
+    try {
+        QFile source(local);
+        if (!QFileInfo(local).isFile()) {
+            err = QStringLiteral("L'archivio non esiste : ") + local;
+            putFileFailure(remote, err);
+        }
+        if (!source.open(QIODevice::ReadOnly)) {
+            throw CorvaneError(QStringLiteral("Remote_PutFile"),
+                               source.errorString() + QStringLiteral(": ") + local);
+        }
+        const qint64 partSize = glngTransferBlock > 0 ? glngTransferBlock : 2097152;
+        QString opertype = QStringLiteral("new");
+        do {
+            const QByteArray part = source.read(partSize);
+            if (part.isEmpty() && source.error() != QFileDevice::NoError) {
+                throw CorvaneError(QStringLiteral("Remote_PutFile"),
+                                   source.errorString() + QStringLiteral(": ") + local);
+            }
+            if (!Remote_PutChunkFile(remote, err, answer, part, opertype, isSync, noDB)) {
+                return false;
+            }
+            opertype = QStringLiteral("add");
+        } while (!source.atEnd());
+        return true;
+    } catch (const CorvaneError& error) {
+        if (error.source == QStringLiteral("Supporto: Remote_PutFile:")) {
+            throw;
+        }
+        if (err.isEmpty()) {
+            err = error.description + QStringLiteral(" (") + QString::number(error.number) +
+                  QLatin1Char(')');
+        }
+    } catch (const std::exception& error) {
+        if (err.isEmpty()) {
+            err = QString::fromLocal8Bit(error.what());
+        }
+    }
+    putFileFailure(remote, err);
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Whole files between the local disk and the site's file areas, moved in blocks through
+// /sync/getfile.php and in parts through /sync/putfile.php. Every operation returns true
+// on success and reports a failure twice: `err` holds the text and a CorvaneError
+// (number 0x80040001) is thrown. The one failure that throws nothing is the run flag
+// ending the retries (shutdown): false with an empty `err`, and the transfer stops.
+//
+// `isSync` sends the field IsSync (the sync exchange area); with `fromSyncFolder` too it
+// names the site's library folder instead. `noDB` sets glngWebDatabase to 0 first (it
+// stays 0 afterwards). Sizes and offsets are 64-bit.
+
+// The size of the block asked per download request.
+inline constexpr qint64 kDownloadBlockSize = 2097152;
+
+// Downloads the web file `remote` ("\" sent as "/") into `local`. The file is written
+// under a temporary name beside `local` and replaces it only when complete, so a failed
+// download leaves an existing `local` as it was. `lastModified` receives the written
+// file's modification time in seconds since 1970-01-01 00:00 counted in local time.
+bool Remote_GetFile(const QString& remote, const QString& local, QString& err, qint64& lastModified,
+                    bool isSync = false, bool noDB = false, bool fromSyncFolder = false);
+
+// One block of `bufflen` bytes at `offset` of `file`. `gotData` is false when the site
+// returned no block (the end of the file).
+bool Remote_GetChunkFile(const QString& file, QByteArray& data, QString& err, qint64 offset,
+                         qint64 bufflen, bool& gotData, bool isSync = false, bool noDB = false,
+                         bool fromSyncFolder = false);
+
+// Uploads `local` as the web file `remote`, in parts of glngTransferBlock bytes (the first
+// "new", the others "add"); an empty file is sent as one empty "new" part, so the web file
+// ends empty too. `answer` receives the whole number the site answered for the last part.
+bool Remote_PutFile(const QString& remote, const QString& local, QString& err, qint64& answer,
+                    bool isSync = false, bool noDB = false);
+
+// One part: `opertype` "new" or "add". `answer` receives the site's whole number.
+bool Remote_PutChunkFile(const QString& file, QString& err, qint64& answer, const QByteArray& data,
+                         const QString& opertype, bool isSync = false, bool noDB = false);

@@ -1,0 +1,227 @@
+#include "corvane/web/remote_folders.h"
+
+#include "corvane/shared/errors.h"
+#include "corvane/shared/globals.h"
+#include "corvane/web/answer_document.h"
+#include "corvane/web/attempt_loop.h"
+#include "corvane/web/envelope.h"
+
+namespace corvane::web {
+namespace {
+
+// What sets the four operations apart.
+struct FolderOperation {
+    QString name;    // "Remote_Dir"
+    QString script;  // "/sync/ls.php"
+    QString field;   // "dir" or "file"
+    WebText httpError;
+    WebText invalidAnswer;
+    WebText questionTitle;
+    WebText failureText;  // the text of a failure that has none of its own
+    // "DIR:" or "FILE:" when the failure text is extended with the path.
+    QString pathLabel;
+};
+
+const WebText kWebError{"strmsg2", QStringLiteral("Errore Database Web :")};
+const WebText kInvalid{"strmsg6", QStringLiteral("Risposta HTTP invalida:")};
+const WebText kHttpFixed = Untranslated(QStringLiteral("Errore HTTP : "));
+
+AttemptPolicy folderPolicy(const FolderOperation& operation) {
+    AttemptPolicy policy;
+    policy.retryStatus = WebText{"strmsg3", QStringLiteral("Riprova riquesta HTTP…")};
+    policy.retryStatusAfterYes = policy.retryStatus;
+    policy.question =
+        RetryQuestion{WebText{"strmsg4", QStringLiteral("La richiesta del HTTP manca. Riprova?")},
+                      operation.questionTitle};
+    return policy;
+}
+
+// Sets glngWebDatabase to 1, then sends the operation's request for `path`.
+AttemptResult sendFolderRequest(const FolderOperation& operation, const QString& path) {
+    glngWebDatabase = 1;
+    const QByteArray body =
+        FormBody().login(glngWebDatabase).encoded(operation.field, path).bytes();
+    const QString url = ScriptUrl(operation.script);
+    AttemptLoop loop(folderPolicy(operation));
+    return loop.run([&] { return SendHttpRequest(FormPost(url, body)); });
+}
+
+[[noreturn]] void failureEnd(const FolderOperation& operation, const QString& path, QString& err) {
+    if (err.isEmpty()) {
+        err = operation.failureText.translated();
+    }
+    const QString source = QStringLiteral("Supporto: ") + operation.name;
+    QString description = err;
+    if (!operation.pathLabel.isEmpty()) {
+        err = source + QStringLiteral(":") + err + QStringLiteral("\r\n") + operation.pathLabel +
+              path;
+        description = err;
+    } else if (operation.name == QLatin1String("Remote_MkDir")) {
+        description = source + QStringLiteral(":") + err;
+    }
+    throw CorvaneError(source, description);
+}
+
+// The checks common to create, remove and delete: a response document with both children
+// and a numeric number. Returns the document when the checks pass, else sets `err`.
+std::optional<AnswerDocument> checkedAnswer(const FolderOperation& operation,
+                                            const HttpAnswer& answer, const WebText& invalidCode,
+                                            QString& err) {
+    if (answer.status != 200) {
+        err = operation.httpError.translated() + answer.statusText;
+        return std::nullopt;
+    }
+    AnswerDocument document = ParseAnswerDocument(answer.body);
+    // A body that is not the site's answer (an empty page, a proxy's or the server's error
+    // page) is never taken for success.
+    if (!document.hasResponse || !document.hasBothChildren()) {
+        err = operation.invalidAnswer.translated() + document.defaultText;
+        return std::nullopt;
+    }
+    if (!IsNumericText(*document.number)) {
+        err = invalidCode.translated() + *document.number;
+        return std::nullopt;
+    }
+    return document;
+}
+
+bool simpleOperation(const FolderOperation& operation, const WebText& invalidCode,
+                     const QString& path, QString& err) {
+    err.clear();
+    try {
+        const AttemptResult sent = sendFolderRequest(operation, path);
+        const HttpAnswer& answer = sent.answer;
+        if (sent.end == AttemptEnd::Stopped) {
+            return false;
+        }
+        if (sent.end == AttemptEnd::Answered) {
+            if (const auto document = checkedAnswer(operation, answer, invalidCode, err)) {
+                double number = 0;
+                IsNumericText(*document->number, &number);
+                if (number == 0) {
+                    return true;
+                }
+                err = kWebError.translated() + *document->description;
+            }
+        }
+    } catch (const std::exception&) {
+        // Any other error ends the call like a failed request.
+    }
+    failureEnd(operation, path, err);
+}
+
+}  // namespace
+}  // namespace corvane::web
+
+using corvane::web::FolderOperation;
+
+bool Remote_Dir(const QString& dir, WebListing& rs, QString& err) {
+    using namespace corvane::web;
+    static const FolderOperation operation{QStringLiteral("Remote_Dir"),
+                                           QStringLiteral("/sync/ls.php"),
+                                           QStringLiteral("dir"),
+                                           WebText{"strmsg5", QStringLiteral("Errore HTTP")},
+                                           kInvalid,
+                                           Untranslated(QStringLiteral("Errore HTTP")),
+                                           WebText{"strmsg5", QStringLiteral("Errore HTTP")},
+                                           QString()};
+    err.clear();
+    try {
+        const AttemptResult sent = sendFolderRequest(operation, dir);
+        const HttpAnswer& answer = sent.answer;
+        if (sent.end == AttemptEnd::Stopped) {
+            return false;
+        }
+        if (sent.end == AttemptEnd::Answered) {
+            if (answer.status != 200) {
+                err = operation.httpError.translated() + answer.statusText;
+            } else {
+                const AnswerDocument document = ParseAnswerDocument(answer.body);
+                if (document.hasResponse) {
+                    err = document.hasBothChildren()
+                              ? kWebError.translated() + *document.description
+                              : kInvalid.translated() + document.defaultText;
+                } else if (rs.read(answer.body)) {
+                    return true;
+                }
+            }
+        }
+    } catch (const std::exception&) {
+    }
+    failureEnd(operation, dir, err);
+}
+
+bool Remote_MkDir(const QString& dir, QString& err, qint64& number) {
+    using namespace corvane::web;
+    static const FolderOperation operation{
+        QStringLiteral("Remote_MkDir"),
+        QStringLiteral("/sync/mkdir.php"),
+        QStringLiteral("dir"),
+        kHttpFixed,
+        kInvalid,
+        WebText{"strmsg15", QStringLiteral("Errore HTTP")},
+        WebText{"strmsg5", QStringLiteral("Errore riquesta HTTP")},
+        QString()};
+    err.clear();
+    try {
+        const AttemptResult sent = sendFolderRequest(operation, dir);
+        const HttpAnswer& answer = sent.answer;
+        if (sent.end == AttemptEnd::Stopped) {
+            return false;
+        }
+        if (sent.end == AttemptEnd::Answered) {
+            if (const auto document = checkedAnswer(operation, answer, kInvalid, err)) {
+                double code = 0;
+                IsNumericText(*document->number, &code);
+                double value = 0;
+                if (code != 0) {
+                    err =
+                        WebText{"strmsg2", QStringLiteral("Errore Database Web : ")}.translated() +
+                        *document->description;
+                } else if (!IsNumericText(*document->description, &value)) {
+                    err = WebText{"strmsg12",
+                                  QStringLiteral("Risposta HTTP invalida - Descrizione invalida di "
+                                                 "errore 0(ok) (dovrebbe essere int4) =")}
+                              .translated() +
+                          *document->description;
+                } else {
+                    number = WholeNumber(value);
+                    return true;
+                }
+            }
+        }
+    } catch (const std::exception&) {
+    }
+    failureEnd(operation, dir, err);
+}
+
+bool Remote_RmDir(const QString& dir, QString& err) {
+    using namespace corvane::web;
+    static const FolderOperation operation{QStringLiteral("Remote_RmDir"),
+                                           QStringLiteral("/sync/rmdir.php"),
+                                           QStringLiteral("dir"),
+                                           kHttpFixed,
+                                           kInvalid,
+                                           Untranslated(QStringLiteral("Errore HTTP")),
+                                           WebText{"strmsg5", QStringLiteral("Errore HTTP")},
+                                           QStringLiteral("DIR:")};
+    static const WebText invalidCode{
+        "strmsg13", QStringLiteral("Risposta HTTP invalida - Codice di errore non valido = ")};
+    return simpleOperation(operation, invalidCode, dir, err);
+}
+
+bool Remote_Unlink(const QString& file, QString& err) {
+    using namespace corvane::web;
+    static const FolderOperation operation{
+        QStringLiteral("Remote_Unlink"),
+        QStringLiteral("/sync/unlink.php"),
+        QStringLiteral("file"),
+        WebText{"strmsg5", QStringLiteral("Errore HTTP")},
+        Untranslated(QStringLiteral("Risposta HTTP invalida : ")),
+        WebText{"strmsg5", QStringLiteral("Errore HTTP")},
+        WebText{"strmsg5", QStringLiteral("Errore HTTP")},
+        QStringLiteral("FILE:")};
+    static const WebText invalidCode{
+        "strmsg13", QStringLiteral("Risposta HTTP invalida - Codice di errore invalido =")};
+    return simpleOperation(operation, invalidCode, file, err);
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+#include "corvane/web/rowset_listing.h"
+
+// Folders and files of the site's file store, for the folder sync. Each operation sets
+// glngWebDatabase to 1 (and sends 1), returns true on success and reports a failure twice:
+// `err` holds the text and a CorvaneError (source "Supporto: " + the operation's name)
+// is thrown. The one failure that throws nothing is the run flag ending the retries: the
+// result is false and `err` stays empty.
+
+// Lists `dir`; on success `rs` holds the listing (fields fname, dtype, last_modif).
+bool Remote_Dir(const QString& dir, WebListing& rs, QString& err);
+
+// Creates `dir`; on success `number` receives the whole number the site answers.
+bool Remote_MkDir(const QString& dir, QString& err, qint64& number);
+
+// Removes `dir`.
+bool Remote_RmDir(const QString& dir, QString& err);
+
+// Deletes the web file `file`.
+bool Remote_Unlink(const QString& file, QString& err);

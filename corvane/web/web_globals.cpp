@@ -1,0 +1,9 @@
+#include "corvane/web/web_globals.h"
+
+QString gstrSyncColumns;
+QVector<QStringList> WebDatabaseList;
+QString gstrEBusinessXml;
+ModelDocument gxmlEBusiness;
+QString gstrEBusinessName;
+QString gstrDllName;
+QString gstrDllClass;

@@ -1,0 +1,280 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QRandomGenerator>
+
+#include "corvane/shared/errors.h"
+#include "corvane/web/remote_files.h"
+#include "tests/support/scratch.h"
+#include "tests/web/transport/local_http_server.h"
+#include "tests/web/web_session.h"
+
+namespace {
+
+QMap<QByteArray, QByteArray> formFields(const QByteArray& body) {
+    QMap<QByteArray, QByteArray> fields;
+    for (const QByteArray& pair : body.split('&')) {
+        const int equals = pair.indexOf('=');
+        fields.insert(pair.left(equals), QByteArray::fromPercentEncoding(pair.mid(equals + 1)));
+    }
+    return fields;
+}
+
+QByteArray randomBytes(qsizetype size) {
+    QByteArray bytes(size, Qt::Uninitialized);
+    QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(bytes.data()), size / 4);
+    for (qsizetype i = size / 4 * 4; i < size; ++i) {
+        bytes[i] = static_cast<char>(i * 37);
+    }
+    return bytes;
+}
+
+void writeFile(const QString& path, const QByteArray& content) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+QByteArray readFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// Serves `content` as the web file, one block per request.
+LocalHttpServer::Handler serveFile(const QByteArray& content) {
+    return [content](const ReceivedRequest& request) {
+        const auto fields = formFields(request.body);
+        const qint64 offset = fields.value("offset").toLongLong();
+        const qint64 length = fields.value("bufflen").toLongLong();
+        return ScriptedAnswer::envelope(
+            "0", QString::fromLatin1(content.mid(offset, length).toBase64()));
+    };
+}
+
+TEST(FileDownload, AsksBlockAfterBlockUntilTheSiteReturnsNone) {
+    struct Case {
+        qsizetype size;
+        QList<QByteArray> offsets;
+    };
+    const Case cases[] = {{0, {"0"}},
+                          {100, {"0", "100"}},
+                          {2097152, {"0", "2097152"}},
+                          {2097153, {"0", "2097152", "2097153"}}};
+    for (const Case& c : cases) {
+        const QByteArray content = randomBytes(c.size);
+        LocalHttpServer server(serveFile(content));
+        WebSession session(server.address());
+        const QString local = scratchPath("download.bin");
+        QString err;
+        qint64 lastModified = 0;
+        ASSERT_TRUE(Remote_GetFile("dir\\f.txt", local, err, lastModified)) << err.toStdString();
+        EXPECT_EQ(readFile(local), content) << c.size;
+        QList<QByteArray> offsets;
+        for (const ReceivedRequest& request : server.requests()) {
+            offsets.append(formFields(request.body).value("offset"));
+        }
+        EXPECT_EQ(offsets, c.offsets) << c.size;
+        const QDateTime modified = QFileInfo(local).lastModified();
+        EXPECT_EQ(lastModified,
+                  QDateTime(modified.date(), modified.time(), Qt::UTC).toSecsSinceEpoch());
+    }
+}
+
+TEST(FileDownload, BodyNamesTheBlockAndTheArea) {
+    LocalHttpServer server(serveFile("abc"));
+    WebSession session(server.address(), "acc", "pw");
+    glngWebDatabase = 3;
+    QString err;
+    qint64 lastModified = 0;
+    ASSERT_TRUE(
+        Remote_GetFile("dir\\f.txt", scratchPath("f.txt"), err, lastModified, true, false, true));
+    EXPECT_EQ(server.requests().first().target, "/sync/getfile.php");
+    EXPECT_EQ(server.requests().first().body,
+              "ACCOUNT=acc&PASSWD=pw&DB=3&offset=0&bufflen=2097152&file=dir%2Ff%2Etxt&IsSync="
+              "fromSyncFolder");
+    ASSERT_TRUE(Remote_GetFile("g", scratchPath("g"), err, lastModified, true, true));
+    EXPECT_EQ(server.requests().last().body,
+              "ACCOUNT=acc&PASSWD=pw&DB=0&offset=3&bufflen=2097152&file=g&IsSync=1");
+    EXPECT_EQ(glngWebDatabase, 0);
+}
+
+TEST(FileDownload, FailureLeavesTheExistingLocalFileUntouched) {
+    struct Case {
+        const char* what;
+        ScriptedAnswer secondAnswer;
+        QString reason;
+    };
+    const Case cases[] = {
+        {"server error",
+         {500, "Internal Server Error", {}, false},
+         "Errore HTTP : Internal Server Error"},
+        {"page instead of the answer", ScriptedAnswer::xml("<html>busy</html>"),
+         "Risposta HTTP invalida : busy"},
+        {"empty page", ScriptedAnswer::xml(""), "Risposta HTTP invalida : "},
+        {"web error", ScriptedAnswer::envelope("5", "gone"), "Errore Database Web :gone"},
+        {"bad number", ScriptedAnswer::envelope("x", ""),
+         "Risposta HTTP invalida - Codice di errore invalido =x"},
+        {"bad Base64", ScriptedAnswer::envelope("0", "@@@"), "Errore HTTP"},
+    };
+    for (const Case& c : cases) {
+        const QByteArray content = randomBytes(3000000);
+        int calls = 0;
+        LocalHttpServer server([&](const ReceivedRequest& request) {
+            return ++calls == 1 ? serveFile(content)(request) : c.secondAnswer;
+        });
+        WebSession session(server.address());
+        const QString folder = scratchPath("keep");
+        QDir().mkpath(folder);
+        const QString local = folder + "/f.bin";
+        writeFile(local, "previous copy");
+        QString err;
+        qint64 lastModified = 0;
+        try {
+            Remote_GetFile("f.bin", local, err, lastModified);
+            ADD_FAILURE() << c.what << ": no error raised";
+        } catch (const CorvaneError& error) {
+            EXPECT_EQ(error.source, "Supporto: Remote_GetFile") << c.what;
+            EXPECT_EQ(error.description, err) << c.what;
+        }
+        EXPECT_EQ(err, "Supporto: Remote_GetFile:" + c.reason + "\r\nFILE:f.bin") << c.what;
+        EXPECT_EQ(readFile(local), "previous copy") << c.what;
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{"f.bin"})
+            << c.what << ": no leftovers";
+    }
+}
+
+TEST(FileDownload, RunFlagStopsTheTransferWithoutError) {
+    int calls = 0;
+    const QByteArray content = randomBytes(3000000);
+    LocalHttpServer server([&](const ReceivedRequest& request) {
+        return ++calls == 1 ? serveFile(content)(request) : ScriptedAnswer::dropped();
+    });
+    WebSession session(server.address());
+    session.onWait = [](int) { gblnAppRunning = false; };
+    const QString local = scratchPath("stopped.bin");
+    writeFile(local, "previous copy");
+    QString err;
+    qint64 lastModified = 0;
+    EXPECT_FALSE(Remote_GetFile("f.bin", local, err, lastModified));
+    EXPECT_TRUE(err.isEmpty());
+    EXPECT_EQ(readFile(local), "previous copy");
+}
+
+// Collects uploaded parts the way the site stores them.
+struct PartStore {
+    QList<QByteArray> operations;
+    QByteArray stored;
+
+    LocalHttpServer::Handler handler() {
+        return [this](const ReceivedRequest& request) {
+            const auto fields = formFields(request.body);
+            operations.append(fields.value("opertype"));
+            const QByteArray data = QByteArray::fromBase64(fields.value("filedata"));
+            if (fields.value("opertype") == "new") {
+                stored = data;
+            } else {
+                stored += data;
+            }
+            return ScriptedAnswer::envelope("0", "1700000123");
+        };
+    }
+};
+
+TEST(FileUpload, SendsPartsOfTheTransferBlockWithTheirBase64Intact) {
+    struct Case {
+        qsizetype size;
+        QList<QByteArray> operations;
+    };
+    const Case cases[] = {{1, {"new"}},
+                          {524288, {"new"}},
+                          {524289, {"new", "add"}},
+                          {1300000, {"new", "add", "add"}},
+                          {0, {"new"}}};
+    for (const Case& c : cases) {
+        PartStore store;
+        store.stored = "stale content";
+        LocalHttpServer server(store.handler());
+        WebSession session(server.address());
+        glngTransferBlock = 524288;
+        const QByteArray content = randomBytes(c.size);
+        const QString local = scratchPath("upload.bin");
+        writeFile(local, content);
+        QString err;
+        qint64 answer = 0;
+        ASSERT_TRUE(Remote_PutFile("up/file.bin", local, err, answer)) << err.toStdString();
+        EXPECT_EQ(store.operations, c.operations) << c.size;
+        EXPECT_EQ(store.stored, content) << c.size << ": an empty file empties the web file too";
+        EXPECT_EQ(answer, 1700000123);
+    }
+}
+
+TEST(FileUpload, BodyCarriesTheFieldsInOrderWithTheDataPercentEncoded) {
+    LocalHttpServer server;
+    WebSession session(server.address(), "acc", "pw");
+    glngWebDatabase = 2;
+    // 0xFB 0xEF 0xFF encodes to "++//".
+    const QString local = scratchPath("plus.bin");
+    writeFile(local, QByteArray("\xfb\xef\xff", 3));
+    QString err;
+    qint64 answer = 0;
+    server.setHandler([](const ReceivedRequest&) { return ScriptedAnswer::envelope("0", "5"); });
+    ASSERT_TRUE(Remote_PutFile("a b.gz", local, err, answer, true));
+    EXPECT_EQ(server.requests().first().target, "/sync/putfile.php");
+    EXPECT_EQ(
+        server.requests().first().body,
+        "ACCOUNT=acc&PASSWD=pw&DB=2&file=a%20b%2Egz&opertype=new&filedata=%2B%2B%2F%2F&IsSync=1");
+}
+
+TEST(FileUpload, FailuresNameTheFileAndRaise) {
+    struct Case {
+        const char* what;
+        ScriptedAnswer answer;
+        QString reason;
+    };
+    const Case cases[] = {
+        {"page instead of the answer", ScriptedAnswer::xml(""), "Risposta HTTP invalida:"},
+        {"http error", {502, "Bad Gateway", {}, false}, "Errore HTTP : Bad Gateway status = 502"},
+        {"not a number", ScriptedAnswer::envelope("0", "ok"),
+         "Risposta HTTP invalida - Descrizione invalida di errore 0(ok) (dovrebbe essere int4) "
+         "=ok"},
+        {"refused", ScriptedAnswer::envelope("5", "disk full"), "Errore Database Web :disk full"},
+    };
+    for (const Case& c : cases) {
+        LocalHttpServer server([&](const ReceivedRequest&) { return c.answer; });
+        WebSession session(server.address());
+        const QString local = scratchPath("u.bin");
+        writeFile(local, "data");
+        QString err;
+        qint64 answer = 0;
+        EXPECT_THROW(Remote_PutFile("r.bin", local, err, answer), CorvaneError) << c.what;
+        EXPECT_EQ(err, "Supporto: Remote_PutFile:\r\n" + c.reason + "\r\nFILE:r.bin") << c.what;
+    }
+    {
+        LocalHttpServer server;
+        WebSession session(server.address());
+        QString err;
+        qint64 answer = 0;
+        const QString missing = scratchPath("missing.bin");
+        EXPECT_THROW(Remote_PutFile("r.bin", missing, err, answer), CorvaneError);
+        EXPECT_EQ(err, "Supporto: Remote_PutFile:\r\nL'archivio non esiste : " + missing +
+                           "\r\nFILE:r.bin");
+        EXPECT_TRUE(server.requests().isEmpty());
+    }
+}
+
+TEST(FileUpload, UnattendedRunGivesUpAfterSevenAttempts) {
+    WebSession session(LocalHttpServer::unusedAddress());
+    gblnSilentMode = true;
+    const QString local = scratchPath("u.bin");
+    writeFile(local, "data");
+    QString err;
+    qint64 answer = 0;
+    EXPECT_THROW(Remote_PutFile("r.bin", local, err, answer), CorvaneError);
+    EXPECT_EQ(err, "Supporto: Remote_PutFile:\r\nErrore HTTP\r\nFILE:r.bin");
+    EXPECT_EQ(session.waits.size(), 6);
+}
+
+}  // namespace
