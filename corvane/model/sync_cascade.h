@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+// What deleting a sync removes besides its row, shared by the deletion of one sync, of a
+// data source and of a group: its local and shadow tables (or their links), its objects on
+// the SQL Server store, its rows in the satellite tables of the configuration database and
+// the custom task groups of the schedule that lost their last task.
+namespace corvane::model {
+
+// A sync as the deletions read it from PRG_Specifiche.
+struct SyncRow {
+    QString name;   // ID_Oggetto
+    QString alias;  // ID_Oggettoa
+    bool isEBussines = false;
+    int syncDatabase = 0;
+    int isTxtSync = 0;
+    int isZIDuru = 0;
+};
+
+// The syncs of `whereClause` (a condition on PRG_Specifiche, e.g. "COD_Fonte = 'x'").
+QList<SyncRow> ReadSyncRows(const QString& whereClause);
+
+// The name of the engine's stored procedure of a sync on the SQL Server store: the blanks
+// of the name become "_", the same rule by which the engine creates it.
+QString StoreProcedureName(const QString& syncName);
+
+// The web table of a sync: the sync's name for a web-product or e-commerce sync, otherwise
+// its alias when it has one, else its name.
+QString WebTableName(const QString& syncName, const QString& alias, bool isEBussines, int isZIDuru);
+
+// Drops [t] and [Sync_t] in Locale.mdb (tables or links); a missing table is no failure.
+void DropLocalSyncTables(const QString& syncName);
+// On the SQL Server store, when in use: the two tables and the sync's procedure; failures
+// (the store unreachable, objects missing) are ignored.
+void DropStoreSyncObjects(const QString& syncName);
+
+// Which satellite rows a deletion removes.
+struct SatelliteRows {
+    bool textLayout = true;  // PRG_TxtSpecification, PRG_TxtCampi
+    bool webProduct = true;  // PRG_As, PRG_As_Q
+};
+
+// Deletes the sync's rows of Scheduler, PRG_SoloPrelievo, PRG_Eseguibile and, as asked,
+// of the text-file and web-product tables. `ignoreFailures`: a satellite table that
+// cannot be written does not stop the deletion.
+void DeleteSyncSatelliteRows(const QString& syncName, SatelliteRows which, bool ignoreFailures);
+
+// Deletes the schedule's custom task groups (way "k") that no task names as its group.
+void DeleteOrphanCustomTasks();
+
+}  // namespace corvane::model

@@ -1,0 +1,196 @@
+// The web table of a sync and the primary key of its three tables.
+
+#include "corvane/model/config_sql.h"
+#include "corvane/model/specifica.h"
+#include "corvane/model/sql_server_store.h"
+#include "corvane/shared/globals.h"
+#include "corvane/shared/ui.h"
+#include "corvane/web/remote_sql.h"
+#include "platform/ado/recordset.h"
+#include "platform/jet/rebuild.h"
+
+using namespace corvane::model;
+
+namespace {
+
+const QString kForm = QStringLiteral("specifica");
+const QChar kBackquote = u'`';
+
+QString quotedWeb(const QString& name) {
+    return kBackquote + name + kBackquote;
+}
+
+AdoColumn adoColumn(const platform::jet::Column& column) {
+    return AdoColumn{column.name, static_cast<int>(column.type.adoType), column.type.definedSize};
+}
+
+// MariaDB's answer when the key to drop does not exist: a table without a key has nothing
+// to drop, which is what was asked for.
+bool isMissingKeyAnswer(const QString& err) {
+    return err.contains(QLatin1String("(1091)"));
+}
+
+}  // namespace
+
+QString Specifica::GetPrimaryKeyName(bool blnForSync_) const {
+    if (idSpecifica_.trimmed().isEmpty()) {
+        throw CorvaneError(
+            1, QStringLiteral("GetPrimaryKeyName"),
+            QStringLiteral("In GetPrimaryKeyName the name of the specifica is blank!"));
+    }
+    if (!gblnUseSQLServer) {
+        return QStringLiteral("PRIMARIA");
+    }
+    QString name = idSpecifica_;
+    name.replace(u' ', u'_');
+    return (blnForSync_ ? QStringLiteral("PRIMARIA_Sync_") : QStringLiteral("PRIMARIA_")) + name;
+}
+
+bool Specifica::CreaStrutturaRemota() {
+    const QString source = QStringLiteral("Specifica: CreaStrutturaRemota");
+    try {
+        if (!tabella_) {
+            throw CorvaneError(source,
+                               Message(kForm, QStringLiteral("strmsg5"),
+                                       QStringLiteral("Non è stato possibile laggere le "
+                                                      "informazioni dalla tabella locale.")));
+        }
+        glngWebDatabase = syncDatabase_;
+        const QString w = WebTableName();
+        QString sql = QStringLiteral("CREATE TABLE ") + quotedWeb(w) +
+                      QStringLiteral(" (SyncStatus char(1) not null default 'A', ") +
+                      QStringLiteral("\r\n");
+        for (const auto& column : tabella_->columns) {
+            if (column.name == QLatin1String("SyncStatus")) {
+                continue;
+            }
+            sql += PreparaCampoPerMySql(adoColumn(column)) + QStringLiteral(", ");
+        }
+        sql = sql.trimmed();
+        sql.chop(1);
+        sql += u')';
+        QString err;
+        if (!Remote_DoSqlCmd(QStringLiteral("DROP TABLE IF EXISTS ") + quotedWeb(w), err)) {
+            if (!gblnAppRunning) {
+                return false;
+            }
+            ShowMessage(Message(kForm, QStringLiteral("strmsg6"),
+                                QStringLiteral("La copia locale della tabella: ")) +
+                            QStringLiteral(" '") + idSpecifica_ + QStringLiteral("' ") +
+                            Message(kForm, QStringLiteral("strmsg7"),
+                                    QStringLiteral("esiste ma la copia di WEB  manca.")),
+                        16);
+            throw CorvaneError(source, err);
+        }
+        SetStatusBar(QString(), 0);
+        if (!Remote_DoSqlCmd(sql, err)) {
+            if (!gblnAppRunning) {
+                return false;
+            }
+            throw CorvaneError(source, err);
+        }
+        SetStatusBar(QString(), 0);
+        return true;
+    } catch (const CorvaneError& error) {
+        if (error.source == source) {
+            throw;
+        }
+        throw CorvaneError(source, ErrorText(error));
+    }
+}
+
+bool Specifica::AggiungiIndice(const QStringList& vData) {
+    const QString source = QStringLiteral("Specifica: AggiungiIndice");
+    try {
+        if (!tabella_) {
+            throw CorvaneError(source,
+                               Message(kForm, QStringLiteral("strmsg8"),
+                                       QStringLiteral("Non è stato possibile identificare la "
+                                                      "tabella primaria.")));
+        }
+        const QString t = idSpecifica_;
+        // The key's columns are checked before any key is dropped.
+        for (const QString& k : vData) {
+            if (tabella_->column(k) == nullptr) {
+                throw CorvaneError(source, QStringLiteral("Campo sconosciuto: ") + k);
+            }
+        }
+        if (gblnUseSQLServer) {
+            DropSQLKeys(t);
+            DropSQLKeys(QStringLiteral("Sync_") + t);
+        } else {
+            const QSqlDatabase db = Locale().Database();
+            platform::jet::dropPrimaryKey(db, t);
+            platform::jet::dropPrimaryKey(db, QStringLiteral("Sync_") + t);
+        }
+        const bool webTableKeyed = !isEBussines_ && isZIDuru_ == 0;
+        const QString w = WebTableName();
+        if (webTableKeyed) {
+            glngWebDatabase = syncDatabase_;
+            QString err;
+            const auto end =
+                corvane::web::RunRemoteSql(QStringLiteral("ALTER IGNORE TABLE ") + quotedWeb(w) +
+                                               QStringLiteral(" DROP PRIMARY KEY"),
+                                           err, -1);
+            if (end == corvane::web::RemoteSqlEnd::Stopped || !gblnAppRunning) {
+                return false;
+            }
+            if (end != corvane::web::RemoteSqlEnd::Succeeded &&
+                !(end == corvane::web::RemoteSqlEnd::WebRefused && isMissingKeyAnswer(err))) {
+                throw CorvaneError(source, err);
+            }
+            SetStatusBar(QString(), 0);
+        }
+        if (vData.isEmpty()) {
+            return true;
+        }
+        if (gblnUseSQLServer) {
+            AddStoreKeys(*this, vData);
+        } else {
+            const QSqlDatabase db = Locale().Database();
+            QString error;
+            if (!platform::jet::addPrimaryKey(
+                    db, QStringLiteral("Sync_") + t, QStringLiteral("PRIMARIA"),
+                    QStringList{QStringLiteral("SyncDove")} + vData, &error) ||
+                !platform::jet::addPrimaryKey(db, t, QStringLiteral("PRIMARIA"), vData, &error)) {
+                throw CorvaneError(kDatabaseErrorNumber, QStringLiteral("Locale.mdb"), error);
+            }
+            SetTabella(t);
+        }
+        if (!webTableKeyed) {
+            return true;
+        }
+        QStringList webKey;
+        for (const QString& k : vData) {
+            QString err;
+            const QString definition = PreparaCampoPerMySql(adoColumn(*tabella_->column(k)));
+            if (!Remote_DoSqlCmd(QStringLiteral("ALTER TABLE ") + quotedWeb(w) +
+                                     QStringLiteral(" CHANGE ") + quotedWeb(k) + u' ' + definition +
+                                     QStringLiteral(" NOT NULL"),
+                                 err)) {
+                if (!gblnAppRunning) {
+                    return false;
+                }
+                throw CorvaneError(source, err);
+            }
+            SetStatusBar(QString(), 0);
+            webKey.append(quotedWeb(k));
+        }
+        QString err;
+        if (!Remote_DoSqlCmd(QStringLiteral("ALTER TABLE ") + quotedWeb(w) +
+                                 QStringLiteral(" ADD PRIMARY KEY (") + webKey.join(u',') + u')',
+                             err)) {
+            if (!gblnAppRunning) {
+                return false;
+            }
+            throw CorvaneError(source, err);
+        }
+        SetStatusBar(QString(), 0);
+        return true;
+    } catch (const CorvaneError& error) {
+        if (error.source == source) {
+            throw;
+        }
+        throw CorvaneError(source, ErrorText(error));
+    }
+}
