@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+// The exchange files travel gzip-compressed (the gzip file format, as gzip -9 writes it).
+// Both runners return "" on success and an error text otherwise; every result of the
+// compression library is checked.
+
+// Compresses file into file + ".gz" at the highest level and removes file. An older
+// file + ".gz" is removed first, so a failure can never leave a stale one to be sent.
+QString do_gzip(const QString& file);
+
+// Decompresses file + ".gz" into file (replacing it) and removes the ".gz". A corrupt or
+// truncated archive is an error, and no partial file is left.
+QString do_gunzip(const QString& file);

@@ -1,0 +1,133 @@
+#include "corvane/engine/exchange_file.h"
+
+#include "corvane/engine/value_text.h"
+#include "corvane/shared/errors.h"
+#include "platform/ado/ado_types.h"
+#include "platform/ado/recordset.h"
+#include "platform/jet/text_table.h"
+#include "platform/jet/text_table_dates.h"
+
+using namespace platform::ado;
+
+namespace {
+
+const QString kSource = QStringLiteral("Corvane");
+
+QString escapedText(QString text) {
+    text.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    text.replace(QLatin1Char('\t'), QLatin1String("\\\t"));
+    text.replace(QLatin1Char('"'), QLatin1String("\\\""));
+    return text;
+}
+
+// Year-month-day hour:minute:second, each number without leading zeros.
+QString exchangeDateText(const QVariant& value, bool* ok) {
+    const auto when = platform::jet::dateTimeFromValue(value);
+    *ok = when.has_value();
+    if (!when) {
+        return {};
+    }
+    const QDate d = when->date();
+    const QTime t = when->time();
+    return QStringLiteral("%1-%2-%3 %4:%5:%6")
+        .arg(d.year())
+        .arg(d.month())
+        .arg(d.day())
+        .arg(t.hour())
+        .arg(t.minute())
+        .arg(t.second());
+}
+
+struct Failure {
+    QString description;
+};
+
+QString fieldText(const Field& field) {
+    const QVariant value = field.Value();
+    if (value.isNull()) {
+        return QStringLiteral("\\N\t");
+    }
+    const int type = field.Type();
+    QString text;
+    if (type == adBoolean) {
+        text = booleanValue(value) ? QStringLiteral("-1") : QStringLiteral("0");
+    } else if (isNumberType(type)) {
+        // Every number type, currency and the wide integers included, with a point: the
+        // site reads the file whatever the locale of this machine.
+        text = numberText(value);
+    } else if (isDateType(type)) {
+        bool ok = false;
+        text = exchangeDateText(value, &ok);
+        if (!ok) {
+            throw Failure{QStringLiteral("the value \"%1\" of the column %2 is not a date")
+                              .arg(value.toString(), field.Name())};
+        }
+    } else if (isTextType(type)) {
+        text = escapedText(value.toString());
+    } else {
+        text = value.toString();
+    }
+    return QLatin1Char('"') + text + QStringLiteral("\"\t");
+}
+
+}  // namespace
+
+QString saveRecordsetIntoFile(const SyncTableDefinition& Tabella, Recordset& rows,
+                              const QString& path) {
+    platform::jet::TextFileWriter file;
+    QString error;
+    auto failed = [&](const QString& description) {
+        file.close();
+        return kSource + QStringLiteral(" - saveRecordsetIntoFile() - ") + description +
+               QStringLiteral(" (") + QString::number(kDefaultErrorNumber) + QLatin1Char(')');
+    };
+    if (!file.open(path, &error)) {
+        return failed(error);
+    }
+    if (rows.State() != adStateOpen || rows.Eof()) {
+        return failed(
+            QStringLiteral("Either BOF or EOF is True, or the current record has been deleted."));
+    }
+    try {
+        QList<const Field*> fields;
+        for (const SyncColumn& column : Tabella.columns) {
+            const Field* field = rows.FindField(column.name);
+            if (!field) {
+                return failed(
+                    QStringLiteral("Item cannot be found in the collection corresponding to the "
+                                   "requested name or ordinal: ") +
+                    column.name);
+            }
+            fields.append(field);
+        }
+        while (!rows.Eof()) {
+            QString status = QStringLiteral("\"\"\t");
+            QString line;
+            for (qsizetype c = 0; c < Tabella.columns.size(); ++c) {
+                if (Tabella.columns[c].name == QLatin1String("SyncStatus")) {
+                    status =
+                        QLatin1Char('"') + fields[c]->Value().toString() + QStringLiteral("\"\t");
+                } else {
+                    line += fieldText(*fields[c]);
+                }
+            }
+            file.write(status);
+            file.write(line);
+            file.writeBytes("\r\n");
+            if (!file.flushIfFull(&error)) {
+                return failed(error);
+            }
+            if (!rows.MoveNext() && !rows.LastError().isEmpty()) {
+                return failed(rows.LastError());
+            }
+        }
+    } catch (const Failure& failure) {
+        return failed(failure.description);
+    } catch (const std::exception& e) {
+        return failed(QString::fromUtf8(e.what()));
+    }
+    if (!file.close(&error)) {
+        return failed(error);
+    }
+    return {};
+}

@@ -1,0 +1,190 @@
+#include "corvane/engine/exploration.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include "corvane/engine/engine_globals.h"
+#include "corvane/engine/exploration_sql.h"
+#include "corvane/engine/source_export.h"
+#include "corvane/engine/temp_table_load.h"
+#include "corvane/engine/text_source.h"
+#include "corvane/shared/errors.h"
+#include "corvane/shared/globals.h"
+#include "corvane/shared/log.h"
+#include "corvane/shared/translation.h"
+#include "corvane/shared/ui.h"
+#include "platform/clock/clock.h"
+#include "platform/jet/catalog.h"
+
+namespace {
+
+QString progress(const char* key, const QString& italian) {
+    const QString text = TranslateString(QStringLiteral("modsync"), QStringLiteral("vars"),
+                                         QLatin1String(key), italian);
+    WriteLog(text);
+    return text;
+}
+
+struct StepFailure {
+    QString text;
+};
+
+class Runner {
+  public:
+    explicit Runner(const QSqlDatabase& store) : query_(store) {}
+    void run(const QString& statement) {
+        last_ = statement;
+        if (!query_.exec(statement)) {
+            throw StepFailure{QStringLiteral("Corvane - SyncStepA_optimized() - ") +
+                              query_.lastError().text() + QStringLiteral(" (") +
+                              QString::number(kDefaultErrorNumber) + QStringLiteral(")\r\n") +
+                              statement};
+        }
+        query_.finish();
+    }
+    void runIgnoringErrors(const QString& statement) {
+        last_ = statement;
+        query_.exec(statement);
+        query_.finish();
+    }
+
+  private:
+    QSqlQuery query_;
+    QString last_;
+};
+
+}  // namespace
+
+void SyncStepA_optimized(const SyncSettings& sync, const ExplorationPlace& place,
+                         QString& errorText) {
+    errorText.clear();
+    const QString T = sync.ID_Specifica;
+    try {
+        SetStatusBar(
+            progress("strmsg15",
+                     QStringLiteral("Iniziando la procedura di esplorazione della sorgente di "
+                                    "dati originale...")),
+            0);
+        const QStringList keys = sync.primaryKeyColumns();
+        if (keys.isEmpty()) {
+            throw StepFailure{
+                QStringLiteral(
+                    "Corvane - SyncStepA_optimized() - the table %1 has no primary key (%2)")
+                    .arg(T)
+                    .arg(kDefaultErrorNumber)};
+        }
+        // 1. The source rows into a text file.
+        QString textFolder = place.runFolder;
+        QString tableFile = TMP_DB_FILE;
+        if (sync.IsTxtSync == 1) {
+            QString readFolder;
+            if (!prepareTextFileSource(sync, place.configuration, place.runFolder, place.silent,
+                                       errorText, readFolder, tableFile)) {
+                if (errorText.isEmpty()) {
+                    errorText =
+                        QStringLiteral(
+                            "Corvane - SyncStepA_optimized() - prepareTextFileSource() failed (%1)")
+                            .arg(kDefaultErrorNumber);
+                }
+                return;
+            }
+            textFolder = readFolder;
+        } else {
+            progress("strmsg16", QStringLiteral("Dati protetti da datasource originale..."));
+            if (!place.source) {
+                errorText =
+                    QStringLiteral(
+                        "Corvane - SyncStepA_optimized() - the data source %1 is not open (%2)")
+                        .arg(sync.NomeFonte)
+                        .arg(kDefaultErrorNumber);
+                return;
+            }
+            errorText = saveRecordsetSourceIntoTextFile(sync, *place.source, place.runFolder,
+                                                        TMP_DB_FILE, SCHEMA_FILE);
+            if (!errorText.isEmpty()) {
+                return;
+            }
+        }
+
+        // 2. A fresh work table with the local copy's columns and types.
+        ExplorationNames names;
+        names.table = T;
+        names.workTable = place.workTable;
+        names.keys = keys;
+        names.remoteWins = sync.Priorità == 1;
+        for (const SyncColumn& c : sync.Tabella.columns) {
+            names.allColumns.append(c.name);
+            if (c.name != QLatin1String("SyncStatus")) {
+                names.compared.append(c);
+            }
+        }
+        QString error;
+        const auto local = platform::jet::describeTable(place.store, T, &error);
+        if (!local) {
+            throw StepFailure{QStringLiteral("Corvane - SyncStepA_optimized() - ") + error};
+        }
+        QStringList declared;
+        for (const QString& c : names.allColumns) {
+            const auto* column = local->column(c);
+            declared.append(column ? column->declaredType : QString());
+        }
+        const ExplorationDialect& dialect = sqliteExplorationDialect();
+        Runner runner(place.store);
+        runner.runIgnoringErrors(dialect.dropWorkTable(names));
+        for (const QString& statement : dialect.createWorkTable(names, declared)) {
+            runner.run(statement);
+        }
+
+        // 3. The load.
+        progress("strmsg17",
+                 QStringLiteral("Dati di caricamento da datasource originale nella base di dati "
+                                "dell'applicazione..."));
+        if (gblnTrace) {
+            WriteLog(QStringLiteral("The time before loading data in temporary table is ") +
+                     platform::clock::now().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")));
+        }
+        errorText = loadTextFileIntoTemporaryTable(sync, place.store, textFolder, tableFile,
+                                                   SCHEMA_FILE, place.workTable);
+        if (gblnTrace) {
+            WriteLog(QStringLiteral("The time after loading data in temporary table is ") +
+                     platform::clock::now().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")));
+        }
+        if (!errorText.isEmpty()) {
+            return;
+        }
+
+        // 4. The phases.
+        const ExplorationStatements s = dialect.statements(names);
+        progress("strmsg18", QStringLiteral("Pulizia locale del database ..."));
+        runner.run(s.clearUnsent);
+        progress("strmsg19", QStringLiteral("Esplorando per i record modificati..."));
+        for (const QStringList& group : s.changedGroups) {
+            for (const QString& statement : group) {
+                runner.run(statement);
+            }
+        }
+        progress("strmsg20", QStringLiteral("Esplorando per i record cancellati..."));
+        runner.run(s.deleted);
+        progress("strmsg21", QStringLiteral("Esplorando per i nuovi record..."));
+        for (const QString& statement : s.reappearingGroups) {
+            runner.run(statement);
+        }
+        for (const QString& statement : s.newRows) {
+            runner.run(statement);
+        }
+        SetStatusBar(progress("strmsg22",
+                              QStringLiteral("Rifinito corectly la procedura di esplorazione della "
+                                             "sorgente di dati originale.")),
+                     0);
+    } catch (const StepFailure& failure) {
+        if (errorText.isEmpty()) {
+            errorText = failure.text;
+        }
+    } catch (const std::exception& e) {
+        if (errorText.isEmpty()) {
+            errorText = QStringLiteral("Corvane - SyncStepA_optimized() - ") +
+                        QString::fromUtf8(e.what()) + QStringLiteral(" (") +
+                        QString::number(kDefaultErrorNumber) + QLatin1Char(')');
+        }
+    }
+}

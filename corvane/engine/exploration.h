@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+
+#include "corvane/engine/sync_table.h"
+
+namespace platform::ado {
+class Connection;
+}
+
+// Where the local exploration of one run works.
+struct ExplorationPlace {
+    QSqlDatabase store;          // the sync store: the local copy and the work table
+    QSqlDatabase configuration;  // the configuration database (text-file layouts)
+    platform::ado::Connection* source = nullptr;  // a database source, opened by the caller
+    QString runFolder;    // the run's folder: the export file, its schema.ini, copies
+    QString workTable;    // W as it stands in SQL, "[__tmp_tmp_tmp__]"
+    bool silent = false;  // an unattended run
+};
+
+// The local exploration of a full run: the source rows into the work table, then the
+// local copy's rows marked against them: "U" changed, "D" gone from the source, "A" new or
+// re-appearing with other values. errorText is "" on success, else why the step failed;
+// a failure never passes for an empty source.
+void SyncStepA_optimized(const SyncSettings& sync, const ExplorationPlace& place,
+                         QString& errorText);

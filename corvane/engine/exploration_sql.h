@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include "corvane/engine/sync_table.h"
+
+// The statements of the local exploration, in the store's dialect. Every condition is
+// built term by term from the column list, so that no column name can change a statement.
+
+struct ExplorationNames {
+    QString table;               // the local copy T, bare
+    QString workTable;           // W as it stands in SQL: "[__tmp_tmp_tmp__]"
+    QStringList keys;            // the primary key's columns
+    QList<SyncColumn> compared;  // every column but "SyncStatus", in definition order
+    QStringList allColumns;      // every column, the status included
+    bool remoteWins = false;     // Priorità 1
+};
+
+struct ExplorationStatements {
+    QString clearUnsent;               // phase 1
+    QList<QStringList> changedGroups;  // phase 2: per group of up to 30 columns
+    QString deleted;                   // phase 3
+    QStringList reappearingGroups;     // phase 4: per group
+    QStringList newRows;               // the new-row statements
+};
+
+// The store dialect: one implementation per kind of store.
+class ExplorationDialect {
+  public:
+    virtual ~ExplorationDialect() = default;
+    virtual QString dropWorkTable(const ExplorationNames& n) const = 0;
+    virtual QStringList createWorkTable(const ExplorationNames& n,
+                                        const QStringList& declaredTypes) const = 0;
+    virtual ExplorationStatements statements(const ExplorationNames& n) const = 0;
+};
+
+// SQLite (the Jet store's replacement): text values compared byte for byte where the
+// changes are sought, without regard to case for re-appearing rows, as the Jet store did.
+const ExplorationDialect& sqliteExplorationDialect();
+
+// The column groups of at most 30 columns each.
+QList<QList<SyncColumn>> columnGroups(const QList<SyncColumn>& columns);
+
+inline constexpr int kColumnsPerGroup = 30;
+
+// SQL Server (the optional store of the sync tables): its own update-from-join forms; the
+// long wide texts (ntext) are left out of the comparison, which the store's procedure
+// makes. Built and checked on their text here; run only where such a store is set up.
+const ExplorationDialect& tsqlExplorationDialect();
+
+// The ntext columns of a table, "[name]" each, in definition order: the store procedure's
+// large-text list.
+QStringList largeTextColumns(const QList<SyncColumn>& columns);

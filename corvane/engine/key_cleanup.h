@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+// Source rows that cannot be keyed take no part in a sync: rows whose key column is Null
+// and rows whose key occurs more than once are written to the log and removed from the
+// work table. Both set gblnSomeRowsSkipped when they remove rows.
+
+// Removes the rows of table whose keyColumn is Null, each logged (without time) as
+// "column=value;" for every column but the status, then the closing message. False after
+// an error, which is shown and logged.
+bool deleteNullKeyRows(const QSqlDatabase& store, const QString& table, const QString& keyColumn);
+
+// Removes every row of a key that occurs more than once: none of them is synchronised,
+// as the log says. Each such key is logged (without time) as "k = value;" per key column,
+// then the closing message once. True when the table had no duplicate key; false when it
+// had (they are gone) or after an error, which is shown and logged.
+bool DeleteDuplicates(const QSqlDatabase& store, const QStringList& keyColumns,
+                      const QString& table);

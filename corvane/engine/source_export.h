@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+#include "corvane/engine/sync_table.h"
+
+namespace platform::ado {
+class Connection;
+}
+
+// The source export: the sync's query run once on its data source, every row written as
+// one line of the export file, with the schema.ini section that describes the file.
+//
+// File: no header; one field per column of the local copy but the status, in the
+// definition's order, separated by TAB, each line ending CR LF; Windows-1252. Numbers with
+// "."; dates by the sync's date pattern (with the time of day added when the pattern has
+// none, so that no time is lost); texts in double quotes with quotes doubled; Booleans -1
+// and 0; Null an empty field, except in a key column, which gets 0, a quoted blank or
+// 1 January 1900.
+
+// Writes runFolder/exportFile and replaces runFolder/schemaFile with its section. ""
+// on success, else the error text.
+QString saveRecordsetSourceIntoTextFile(const SyncSettings& sync, platform::ado::Connection& source,
+                                        const QString& runFolder, const QString& exportFile,
+                                        const QString& schemaFile);
+
+// The date pattern the export writes and declares for a sync's date format.
+QString exportDatePattern(const QString& dateFormat);

@@ -1,0 +1,117 @@
+#include "corvane/engine/temp_table_load.h"
+
+#include <QDir>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include "corvane/engine/engine_globals.h"
+#include "corvane/engine/key_cleanup.h"
+#include "corvane/engine/list_builders.h"
+#include "corvane/shared/errors.h"
+#include "corvane/shared/log.h"
+#include "platform/jet/catalog.h"
+#include "platform/jet/schema_ini.h"
+#include "platform/jet/text_table.h"
+
+namespace {
+
+QString bareName(QString table) {
+    if (table.startsWith(QLatin1Char('[')) && table.endsWith(QLatin1Char(']'))) {
+        table = table.mid(1, table.size() - 2);
+    }
+    return table;
+}
+
+}  // namespace
+
+QString loadTextFileIntoTemporaryTable(const SyncSettings& sync, const QSqlDatabase& store,
+                                       const QString& textFolder, const QString& tableFile,
+                                       const QString& schemaFile, const QString& workTable) {
+    QString statement;
+    auto failed = [&](const QString& description) {
+        return QStringLiteral("Corvane - loadTextFileIntoTemporaryTable() - ") + description +
+               QLatin1Char('(') + QString::number(kDefaultErrorNumber) + QLatin1Char(')') +
+               (statement.isEmpty() ? QString() : QStringLiteral("\r\n") + statement);
+    };
+    QString error;
+    const auto schema =
+        platform::jet::readSchemaIni(QDir(textFolder).filePath(schemaFile), tableFile, &error);
+    if (!schema) {
+        return failed(error);
+    }
+    const auto work = platform::jet::describeTable(store, bareName(workTable), &error);
+    if (!work) {
+        return failed(error);
+    }
+    const bool fromDatabase = sync.IsTxtSync == 0;
+    platform::jet::TextTableTarget target;
+    target.table = workTable;
+    for (const auto& field : schema->fields) {
+        const auto* column = work->column(field.name);
+        if (field.name.startsWith(QLatin1String(kGapFieldPrefix))) {
+            target.columns.append(QString());
+        } else if (!column || (fromDatabase && column->name == QLatin1String("SyncStatus"))) {
+            return failed(QStringLiteral("the field %1 of %2 is not a column of the sync's table")
+                              .arg(field.name, tableFile));
+        } else {
+            target.columns.append(column->name);
+        }
+    }
+    if (fromDatabase) {
+        target.constants.append({QStringLiteral("SyncStatus"), QStringLiteral("")});
+    }
+    if (!platform::jet::loadTextTable(store, *schema, QDir(textFolder).filePath(tableFile), target,
+                                      nullptr, &error)) {
+        return failed(error);
+    }
+    const QStringList keys = sync.primaryKeyColumns();
+    QStringList keyNames;
+    for (const QString& k : keys) {
+        keyNames.append(bracketName(k));
+    }
+    QSqlQuery query(store);
+    const QString indexName = bracketName(bareName(workTable) + QStringLiteral("_PRIMARIA"));
+    if (!fromDatabase) {
+        // A text file's rows are taken as they are; an index on the key only spares the
+        // comparison a search per row.
+        if (!keyNames.isEmpty()) {
+            statement = QStringLiteral("create index ") + indexName + QStringLiteral(" on ") +
+                        workTable + QStringLiteral(" (") + keyNames.join(QStringLiteral(", ")) +
+                        QLatin1Char(')');
+            if (!query.exec(statement)) {
+                return failed(query.lastError().text());
+            }
+        }
+        return {};
+    }
+    gblnSomeRowsSkipped = false;
+    for (const QString& k : keys) {
+        const SyncColumn* column = sync.Tabella.column(k);
+        const int type = column ? column->type : 0;
+        if (isTextType(type)) {
+            statement = QStringLiteral("UPDATE ") + workTable + QStringLiteral(" SET ") +
+                        bracketName(k) + QStringLiteral(" = ' ' WHERE ") + bracketName(k) +
+                        QStringLiteral(" IS NULL");
+            if (!query.exec(statement)) {
+                return failed(query.lastError().text());
+            }
+        } else if (!isNumberType(type) && !isDateType(type) && type != 11) {
+            deleteNullKeyRows(store, workTable, k);
+        }
+    }
+    // Rows the file gave a Null key in spite of the export's defaults cannot be keyed
+    // either.
+    for (const QString& k : keys) {
+        deleteNullKeyRows(store, workTable, k);
+    }
+    DeleteDuplicates(store, keys, workTable);
+    if (!keyNames.isEmpty()) {
+        statement = QStringLiteral("create unique index ") + indexName + QStringLiteral(" on ") +
+                    workTable + QStringLiteral(" (") + keyNames.join(QStringLiteral(", ")) +
+                    QLatin1Char(')');
+        if (!query.exec(statement)) {
+            return failed(query.lastError().text());
+        }
+    }
+    return {};
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+
+#include "corvane/engine/sync_table.h"
+
+// The load of a text file (the source export, or a text-file source) into the step-A work
+// table: the file's schema.ini section says how to read it; its fields go into the work
+// table's columns of the same names (fields named "__gap..." fill gaps and are left out),
+// all rows in one transaction. For a database source the status is '' and the rows are
+// then made keyable: a Null text key becomes a blank, rows whose key stays Null or occurs
+// more than once are logged and removed, and the work table gets a unique key index.
+
+// textFolder holds the file and its schema.ini. "" on success, else the error text.
+QString loadTextFileIntoTemporaryTable(const SyncSettings& sync, const QSqlDatabase& store,
+                                       const QString& textFolder, const QString& tableFile,
+                                       const QString& schemaFile, const QString& workTable);
+
+// The prefix of the fields that stand for gaps in a text file.
+inline constexpr char kGapFieldPrefix[] = "__gap";

@@ -1,0 +1,470 @@
+#include "platform/jet/text_table.h"
+
+#include <sqlite3.h>
+
+#include "platform/codec/cp1252.h"
+#include "platform/jet/sql_tokens.h"
+#include "platform/jet/sqlite_handle.h"
+#include "platform/jet/text_table_dates.h"
+
+namespace platform::jet {
+
+namespace {
+
+void setError(QString* error, const QString& text) {
+    if (error) {
+        *error = text;
+    }
+}
+
+constexpr qsizetype kWriteBuffer = 1 << 20;
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Reader
+
+TextTableReader::TextTableReader(TextTableSchema schema, QString filePath)
+    : schema_(std::move(schema)), filePath_(std::move(filePath)) {}
+
+TextTableReader::~TextTableReader() = default;
+
+bool TextTableReader::open(QString* error) {
+    file_.setFileName(filePath_);
+    if (!file_.open(QIODevice::ReadOnly)) {
+        setError(error, QStringLiteral("%1: %2").arg(filePath_, file_.errorString()));
+        return false;
+    }
+    line_ = 0;
+    headerSkipped_ = !schema_.columnNameHeader;
+    return true;
+}
+
+bool TextTableReader::readLine(QByteArray& line) {
+    if (file_.atEnd()) {
+        return false;
+    }
+    line = file_.readLine();
+    ++line_;
+    return true;
+}
+
+bool TextTableReader::readRawFields(QList<QByteArray>& raw, QList<bool>& quoted, QString* error) {
+    raw.clear();
+    quoted.clear();
+    QByteArray line;
+    // Blank lines carry no record.
+    do {
+        if (!readLine(line)) {
+            return false;
+        }
+    } while (line == "\n" || line == "\r\n" || line == "\r");
+    recordLine_ = line_;
+
+    auto stripEnd = [](QByteArray& text) {
+        while (text.endsWith('\n') || text.endsWith('\r')) {
+            text.chop(1);
+        }
+    };
+
+    if (schema_.format == TextFormat::FixedLength) {
+        stripEnd(line);
+        // Positions count characters; in Windows-1252 a character is one byte.
+        const QString text = schema_.utf8 ? QString::fromUtf8(line) : QString();
+        qsizetype at = 0;
+        for (const TextField& field : schema_.fields) {
+            QByteArray piece =
+                schema_.utf8 ? text.mid(at, field.width).toUtf8() : line.mid(at, field.width);
+            at += field.width;
+            raw.append(piece.trimmed());
+            quoted.append(false);
+        }
+        return true;
+    }
+
+    const char delimiter = static_cast<char>(schema_.delimiter.toLatin1());
+    qsizetype i = 0;
+    while (true) {
+        QByteArray field;
+        bool isQuoted = false;
+        if (i < line.size() && line[i] == '"') {
+            isQuoted = true;
+            ++i;
+            while (true) {
+                if (i >= line.size()) {
+                    QByteArray more;
+                    if (!readLine(more)) {
+                        setError(error, QStringLiteral("%1, line %2: a quoted text is not closed")
+                                            .arg(filePath_)
+                                            .arg(recordLine_));
+                        return false;
+                    }
+                    line += more;
+                    continue;
+                }
+                const char c = line[i];
+                if (c == '"') {
+                    if (i + 1 < line.size() && line[i + 1] == '"') {
+                        field += '"';
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                field += c;
+                ++i;
+            }
+            // Anything between the closing quote and the delimiter is passed over.
+            while (i < line.size() && line[i] != delimiter && line[i] != '\r' && line[i] != '\n') {
+                ++i;
+            }
+        } else {
+            const qsizetype start = i;
+            while (i < line.size() && line[i] != delimiter && line[i] != '\r' && line[i] != '\n') {
+                ++i;
+            }
+            field = line.mid(start, i - start);
+        }
+        raw.append(field);
+        quoted.append(isQuoted);
+        if (i < line.size() && line[i] == delimiter) {
+            ++i;
+            continue;
+        }
+        break;
+    }
+    return true;
+}
+
+bool TextTableReader::convert(const QList<QByteArray>& raw, const QList<bool>& quoted,
+                              QList<QVariant>& values, QString* error) const {
+    values.clear();
+    values.reserve(schema_.fields.size());
+    for (qsizetype f = 0; f < schema_.fields.size(); ++f) {
+        const TextField& field = schema_.fields[f];
+        if (f >= raw.size() || (raw[f].isEmpty() && !(f < quoted.size() && quoted[f]))) {
+            values.append(QVariant());
+            continue;
+        }
+        const QByteArray& bytes = raw[f];
+        const QString text = schema_.utf8 ? QString::fromUtf8(bytes) : platform::fromAnsi(bytes);
+        auto bad = [&](const char* what) {
+            setError(error, QStringLiteral("%1, line %2, field %3 (\"%4\"): \"%5\" is not %6")
+                                .arg(filePath_)
+                                .arg(recordLine_)
+                                .arg(f + 1)
+                                .arg(field.name, text, QLatin1String(what)));
+            return false;
+        };
+        switch (field.type) {
+            case TextFieldType::Text:
+            case TextFieldType::Memo:
+                values.append(text);
+                break;
+            case TextFieldType::Short:
+            case TextFieldType::Long:
+            case TextFieldType::Byte: {
+                if (text.trimmed().isEmpty()) {
+                    values.append(QVariant());
+                    break;
+                }
+                bool ok = false;
+                const qint64 n = text.trimmed().toLongLong(&ok);
+                if (!ok) {
+                    return bad("a whole number");
+                }
+                values.append(n);
+                break;
+            }
+            case TextFieldType::Single:
+            case TextFieldType::Double:
+            case TextFieldType::Currency: {
+                QString number = text.trimmed();
+                if (number.isEmpty()) {
+                    values.append(QVariant());
+                    break;
+                }
+                if (schema_.decimalSymbol != QLatin1Char('.')) {
+                    number.replace(schema_.decimalSymbol, QLatin1Char('.'));
+                }
+                bool ok = false;
+                const double d = number.toDouble(&ok);
+                if (!ok) {
+                    return bad("a number");
+                }
+                values.append(d);
+                break;
+            }
+            case TextFieldType::DateTime: {
+                if (text.trimmed().isEmpty()) {
+                    values.append(QVariant());
+                    break;
+                }
+                const auto date = parseDatePattern(text, schema_.dateTimeFormat);
+                if (!date) {
+                    return bad(
+                        qPrintable(QStringLiteral("a date of the form ") + schema_.dateTimeFormat));
+                }
+                values.append(storedDateText(*date));
+                break;
+            }
+            case TextFieldType::Bit: {
+                const QString b = text.trimmed().toLower();
+                if (b.isEmpty()) {
+                    values.append(QVariant());
+                } else if (b == QLatin1String("0") || b == QLatin1String("false") ||
+                           b == QLatin1String("no")) {
+                    values.append(qint64(0));
+                } else if (b == QLatin1String("-1") || b == QLatin1String("1") ||
+                           b == QLatin1String("true") || b == QLatin1String("yes")) {
+                    values.append(qint64(1));
+                } else {
+                    return bad("a yes/no value");
+                }
+                break;
+            }
+        }
+    }
+    return true;
+}
+
+bool TextTableReader::next(QList<QVariant>& values, QString* error) {
+    if (error) {
+        error->clear();
+    }
+    QList<QByteArray> raw;
+    QList<bool> quoted;
+    if (!headerSkipped_) {
+        headerSkipped_ = true;
+        if (!readRawFields(raw, quoted, error)) {
+            return false;
+        }
+    }
+    if (!readRawFields(raw, quoted, error)) {
+        return false;
+    }
+    return convert(raw, quoted, values, error);
+}
+
+// ---------------------------------------------------------------------------------------
+// Loader
+
+namespace {
+
+// A savepoint that rolls back unless released: the load's all-or-nothing.
+class Savepoint {
+  public:
+    explicit Savepoint(sqlite3* handle) : handle_(handle) {
+        active_ = sqlite3_exec(handle_, "SAVEPOINT text_table_load", nullptr, nullptr, nullptr) ==
+                  SQLITE_OK;
+    }
+    ~Savepoint() {
+        if (active_) {
+            sqlite3_exec(handle_, "ROLLBACK TO text_table_load", nullptr, nullptr, nullptr);
+            sqlite3_exec(handle_, "RELEASE text_table_load", nullptr, nullptr, nullptr);
+        }
+    }
+    bool started() const { return active_; }
+    bool release() {
+        const bool ok = sqlite3_exec(handle_, "RELEASE text_table_load", nullptr, nullptr,
+                                     nullptr) == SQLITE_OK;
+        active_ = !ok;
+        return ok;
+    }
+
+  private:
+    sqlite3* handle_;
+    bool active_ = false;
+};
+
+struct Statement {
+    sqlite3_stmt* stmt = nullptr;
+    ~Statement() { sqlite3_finalize(stmt); }
+};
+
+bool bindValue(sqlite3_stmt* stmt, int index, const QVariant& value) {
+    if (value.isNull()) {
+        return sqlite3_bind_null(stmt, index) == SQLITE_OK;
+    }
+    switch (value.typeId()) {
+        case QMetaType::LongLong:
+        case QMetaType::Int:
+        case QMetaType::Bool:
+            return sqlite3_bind_int64(stmt, index, value.toLongLong()) == SQLITE_OK;
+        case QMetaType::Double:
+            return sqlite3_bind_double(stmt, index, value.toDouble()) == SQLITE_OK;
+        default: {
+            const QByteArray utf8 = value.toString().toUtf8();
+            return sqlite3_bind_text(stmt, index, utf8.constData(), static_cast<int>(utf8.size()),
+                                     SQLITE_TRANSIENT) == SQLITE_OK;
+        }
+    }
+}
+
+}  // namespace
+
+bool loadTextTable(const QSqlDatabase& db, const TextTableSchema& schema, const QString& filePath,
+                   const TextTableTarget& target, qint64* rows, QString* error) {
+    if (rows) {
+        *rows = 0;
+    }
+    sqlite3* handle = sqliteHandle(db);
+    if (!handle) {
+        setError(error,
+                 QStringLiteral("text table load: the connection is not an SQLite database"));
+        return false;
+    }
+    if (target.columns.size() != schema.fields.size()) {
+        setError(error, QStringLiteral("text table load: %1 target columns for %2 fields")
+                            .arg(target.columns.size())
+                            .arg(schema.fields.size()));
+        return false;
+    }
+    QStringList names;
+    QList<int> fieldIndexes;
+    for (qsizetype f = 0; f < target.columns.size(); ++f) {
+        if (!target.columns[f].isEmpty()) {
+            names.append(sql::quoteName(target.columns[f]));
+            fieldIndexes.append(static_cast<int>(f));
+        }
+    }
+    for (const auto& constant : target.constants) {
+        names.append(sql::quoteName(constant.first));
+    }
+    if (names.isEmpty()) {
+        setError(error, QStringLiteral("text table load: no column to fill"));
+        return false;
+    }
+    QStringList marks;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        marks.append(QStringLiteral("?"));
+    }
+    const QString insert =
+        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+            .arg(target.table, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+
+    TextTableReader reader(schema, filePath);
+    if (!reader.open(error)) {
+        return false;
+    }
+    Savepoint savepoint(handle);
+    if (!savepoint.started()) {
+        setError(error, QString::fromUtf8(sqlite3_errmsg(handle)));
+        return false;
+    }
+    Statement statement;
+    const QByteArray insertUtf8 = insert.toUtf8();
+    if (sqlite3_prepare_v2(handle, insertUtf8.constData(), -1, &statement.stmt, nullptr) !=
+        SQLITE_OK) {
+        setError(error,
+                 QStringLiteral("%1\r\n%2").arg(QString::fromUtf8(sqlite3_errmsg(handle)), insert));
+        return false;
+    }
+    const int constantsAt = static_cast<int>(fieldIndexes.size());
+    for (qsizetype c = 0; c < target.constants.size(); ++c) {
+        bindValue(statement.stmt, constantsAt + static_cast<int>(c) + 1,
+                  target.constants[c].second);
+    }
+    QList<QVariant> values;
+    qint64 count = 0;
+    QString readError;
+    while (reader.next(values, &readError)) {
+        for (qsizetype i = 0; i < fieldIndexes.size(); ++i) {
+            if (!bindValue(statement.stmt, static_cast<int>(i) + 1, values[fieldIndexes[i]])) {
+                setError(error, QString::fromUtf8(sqlite3_errmsg(handle)));
+                return false;
+            }
+        }
+        if (sqlite3_step(statement.stmt) != SQLITE_DONE) {
+            setError(error, QStringLiteral("%1, line %2: %3")
+                                .arg(filePath)
+                                .arg(reader.lineNumber())
+                                .arg(QString::fromUtf8(sqlite3_errmsg(handle))));
+            return false;
+        }
+        sqlite3_reset(statement.stmt);
+        ++count;
+    }
+    if (!readError.isEmpty()) {
+        setError(error, readError);
+        return false;
+    }
+    sqlite3_finalize(statement.stmt);
+    statement.stmt = nullptr;
+    if (!savepoint.release()) {
+        setError(error, QString::fromUtf8(sqlite3_errmsg(handle)));
+        return false;
+    }
+    if (rows) {
+        *rows = count;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------
+// Writer
+
+TextFileWriter::~TextFileWriter() {
+    if (file_.isOpen()) {
+        file_.close();
+    }
+}
+
+bool TextFileWriter::open(const QString& path, QString* error) {
+    file_.setFileName(path);
+    failed_ = false;
+    buffer_.clear();
+    buffer_.reserve(kWriteBuffer + (64 << 10));
+    if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        failed_ = true;
+        setError(error, QStringLiteral("%1: %2").arg(path, file_.errorString()));
+        return false;
+    }
+    return true;
+}
+
+void TextFileWriter::write(const QString& text) {
+    buffer_ += platform::toAnsi(text);
+}
+
+void TextFileWriter::writeBytes(const QByteArray& bytes) {
+    buffer_ += bytes;
+}
+
+bool TextFileWriter::flush(QString* error) {
+    if (!failed_ && !buffer_.isEmpty()) {
+        if (file_.write(buffer_) != buffer_.size()) {
+            failed_ = true;
+        }
+        buffer_.truncate(0);  // keeps the capacity for the next lines
+    }
+    if (failed_) {
+        setError(error, QStringLiteral("%1: %2").arg(file_.fileName(), file_.errorString()));
+    }
+    return !failed_;
+}
+
+bool TextFileWriter::flushIfFull(QString* error) {
+    if (buffer_.size() < kWriteBuffer) {
+        return !failed_;
+    }
+    return flush(error);
+}
+
+bool TextFileWriter::close(QString* error) {
+    if (!file_.isOpen()) {
+        return !failed_;
+    }
+    const bool flushed = flush(error);
+    const bool synced = file_.flush();
+    file_.close();
+    if (flushed && (!synced || file_.error() != QFileDevice::NoError)) {
+        failed_ = true;
+        setError(error, QStringLiteral("%1: %2").arg(file_.fileName(), file_.errorString()));
+        return false;
+    }
+    return flushed;
+}
+
+}  // namespace platform::jet

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFile>
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+#include <utility>
+
+#include "platform/jet/schema_ini.h"
+
+// Text tables: a text file described by a schema.ini section, read record by record (never
+// the whole file at once) and loaded into a table in one transaction with one prepared
+// statement; and a buffered writer for the files the engine produces.
+namespace platform::jet {
+
+// Reads the records of a text file as its schema describes them. Delimited fields may be
+// quoted with double quotes (a doubled quote stands for one; delimiters and line breaks
+// inside quotes are data); an empty unquoted field is Null. Fixed-length fields are cut by
+// their widths and trimmed; a blank field is Null. The header line, when declared, is
+// skipped; blank lines are skipped. Values come back typed by the schema: texts as
+// QString, Short/Long/Byte as qint64, Single/Double/Currency as double (the declared
+// decimal symbol, or "."), DateTime as text in the stored form "yyyy-MM-dd HH:mm:ss", Bit
+// as qint64 1 or 0. A value that does not fit its type is an error that names the file,
+// line and field, never a silent Null.
+class TextTableReader {
+  public:
+    TextTableReader(TextTableSchema schema, QString filePath);
+    ~TextTableReader();
+    TextTableReader(const TextTableReader&) = delete;
+    TextTableReader& operator=(const TextTableReader&) = delete;
+
+    bool open(QString* error = nullptr);
+    // The next record's values, one per schema field. False at the end (error empty) or on
+    // a failure (error set).
+    bool next(QList<QVariant>& values, QString* error = nullptr);
+    // The line the last record started on, from 1.
+    qint64 lineNumber() const { return recordLine_; }
+    const TextTableSchema& schema() const { return schema_; }
+
+  private:
+    bool readRawFields(QList<QByteArray>& raw, QList<bool>& quoted, QString* error);
+    bool readLine(QByteArray& line);
+    bool convert(const QList<QByteArray>& raw, const QList<bool>& quoted, QList<QVariant>& values,
+                 QString* error) const;
+
+    TextTableSchema schema_;
+    QString filePath_;
+    QFile file_;
+    qint64 line_ = 0;
+    qint64 recordLine_ = 0;
+    bool headerSkipped_ = false;
+};
+
+// Where the fields of a text file go: one target column per schema field (an empty name
+// leaves the field out), and columns set to the same value in every row.
+struct TextTableTarget {
+    QString table;  // as it may stand in SQL: "[__tmp_tmp_tmp__]"
+    QStringList columns;
+    QList<std::pair<QString, QVariant>> constants;
+};
+
+// Appends every record of the file to the target table of db (an SQLite connection) in one
+// transaction through one prepared statement. All rows or none: on any failure the
+// transaction is rolled back and error tells why. `rows` gets the number appended.
+bool loadTextTable(const QSqlDatabase& db, const TextTableSchema& schema, const QString& filePath,
+                   const TextTableTarget& target, qint64* rows = nullptr, QString* error = nullptr);
+
+// A text file written line by line through a buffer, in Windows-1252; the file is
+// replaced when opened. Every write is checked: after a failure the writer stays failed and
+// close() reports it.
+class TextFileWriter {
+  public:
+    TextFileWriter() = default;
+    ~TextFileWriter();
+    TextFileWriter(const TextFileWriter&) = delete;
+    TextFileWriter& operator=(const TextFileWriter&) = delete;
+
+    bool open(const QString& path, QString* error = nullptr);
+    // Appends text (encoded) or bytes (as they are) to the current line buffer.
+    void write(const QString& text);
+    void writeBytes(const QByteArray& bytes);
+    // Flushes the buffer when it is large; false after a failed write.
+    bool flushIfFull(QString* error = nullptr);
+    bool close(QString* error = nullptr);
+    bool isOpen() const { return file_.isOpen(); }
+
+  private:
+    bool flush(QString* error);
+
+    QFile file_;
+    QByteArray buffer_;
+    bool failed_ = false;
+};
+
+}  // namespace platform::jet

@@ -1,0 +1,190 @@
+#include "platform/jet/text_table_dates.h"
+
+#include <QHash>
+#include <QVariant>
+
+namespace platform::jet {
+
+namespace {
+
+enum class Part { Year, Month, Day, Hour, Minute, Second, Literal };
+
+struct Token {
+    Part part;
+    QChar literal;
+};
+
+// The pattern cut into its tokens; "mm" right after an "hh" (literals between aside) is
+// minutes.
+QList<Token> tokenize(const QString& pattern) {
+    QList<Token> tokens;
+    bool afterHour = false;
+    for (qsizetype i = 0; i < pattern.size();) {
+        const QString rest = pattern.mid(i, 4).toLower();
+        if (rest.startsWith(QLatin1String("yyyy"))) {
+            tokens.append({Part::Year, {}});
+            i += 4;
+            afterHour = false;
+        } else if (rest.startsWith(QLatin1String("mm"))) {
+            tokens.append({afterHour ? Part::Minute : Part::Month, {}});
+            i += 2;
+            afterHour = false;
+        } else if (rest.startsWith(QLatin1String("dd"))) {
+            tokens.append({Part::Day, {}});
+            i += 2;
+            afterHour = false;
+        } else if (rest.startsWith(QLatin1String("hh"))) {
+            tokens.append({Part::Hour, {}});
+            i += 2;
+            afterHour = true;
+        } else if (rest.startsWith(QLatin1String("nn"))) {
+            tokens.append({Part::Minute, {}});
+            i += 2;
+            afterHour = false;
+        } else if (rest.startsWith(QLatin1String("ss"))) {
+            tokens.append({Part::Second, {}});
+            i += 2;
+            afterHour = false;
+        } else {
+            tokens.append({Part::Literal, pattern.at(i)});
+            ++i;
+        }
+    }
+    return tokens;
+}
+
+// Patterns repeat for every value of a file: each is cut once.
+const QList<Token>& tokensOf(const QString& pattern) {
+    thread_local QHash<QString, QList<Token>> cache;
+    auto it = cache.constFind(pattern);
+    if (it == cache.constEnd()) {
+        if (cache.size() > 64) {
+            cache.clear();
+        }
+        it = cache.insert(pattern, tokenize(pattern));
+    }
+    return *it;
+}
+
+QString twoDigits(int value) {
+    return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
+}
+
+std::optional<QDateTime> parseByTokens(const QString& text, const QList<Token>& tokens) {
+    int values[6] = {1899, 12, 30, 0, 0, 0};
+    qsizetype at = 0;
+    for (const Token& token : tokens) {
+        if (token.part == Part::Literal) {
+            if (at >= text.size() || text.at(at) != token.literal) {
+                return std::nullopt;
+            }
+            ++at;
+            continue;
+        }
+        const int maxDigits = token.part == Part::Year ? 4 : 2;
+        qsizetype digits = 0;
+        int value = 0;
+        while (at < text.size() && digits < maxDigits && text.at(at).isDigit()) {
+            value = value * 10 + text.at(at).digitValue();
+            ++at;
+            ++digits;
+        }
+        if (digits == 0 || (token.part == Part::Year && digits != 4)) {
+            return std::nullopt;
+        }
+        values[static_cast<int>(token.part)] = value;
+    }
+    if (at != text.size()) {
+        return std::nullopt;
+    }
+    const QDate date(values[0], values[1], values[2]);
+    const QTime time(values[3], values[4], values[5]);
+    if (!date.isValid() || !time.isValid()) {
+        return std::nullopt;
+    }
+    // Wall-clock values without a zone: UTC keeps every one valid (a local time could
+    // fall into a daylight-saving gap) and spares a time-zone look-up per value.
+    return QDateTime(date, time, Qt::UTC);
+}
+
+}  // namespace
+
+QString formatDatePattern(const QDateTime& value, const QString& pattern) {
+    QString out;
+    const QDate date = value.date();
+    const QTime time = value.time();
+    for (const Token& token : tokensOf(pattern)) {
+        switch (token.part) {
+            case Part::Year:
+                out += QStringLiteral("%1").arg(date.year(), 4, 10, QLatin1Char('0'));
+                break;
+            case Part::Month:
+                out += twoDigits(date.month());
+                break;
+            case Part::Day:
+                out += twoDigits(date.day());
+                break;
+            case Part::Hour:
+                out += twoDigits(time.hour());
+                break;
+            case Part::Minute:
+                out += twoDigits(time.minute());
+                break;
+            case Part::Second:
+                out += twoDigits(time.second());
+                break;
+            case Part::Literal:
+                out += token.literal;
+                break;
+        }
+    }
+    return out;
+}
+
+std::optional<QDateTime> parseDatePattern(const QString& text, const QString& pattern) {
+    const QString trimmed = text.trimmed();
+    if (auto byPattern = parseByTokens(trimmed, tokensOf(pattern))) {
+        return byPattern;
+    }
+    static const QString isoForms[] = {
+        QStringLiteral("yyyy-mm-dd hh:nn:ss"), QStringLiteral("yyyy-mm-ddThh:nn:ss"),
+        QStringLiteral("yyyy-mm-dd hh:nn"), QStringLiteral("yyyy-mm-dd")};
+    for (const QString& form : isoForms) {
+        if (auto iso = parseByTokens(trimmed, tokensOf(form))) {
+            return iso;
+        }
+    }
+    return std::nullopt;
+}
+
+bool patternHasTime(const QString& pattern) {
+    return pattern.contains(QLatin1String("hh"), Qt::CaseInsensitive);
+}
+
+QString storedDateText(const QDateTime& value) {
+    return value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+std::optional<QDateTime> dateTimeFromValue(const QVariant& value) {
+    switch (value.typeId()) {
+        case QMetaType::QDateTime:
+            return value.toDateTime();
+        case QMetaType::QDate:
+            return QDateTime(value.toDate(), QTime(0, 0), Qt::UTC);
+        case QMetaType::QTime:
+            return QDateTime(QDate(1899, 12, 30), value.toTime(), Qt::UTC);
+        default:
+            break;
+    }
+    const QString text = value.toString().trimmed();
+    if (auto full = parseDatePattern(text, QStringLiteral("yyyy-mm-dd hh:nn:ss"))) {
+        return full;
+    }
+    const QList<Token>& timeOnly = tokensOf(QStringLiteral("hh:nn:ss"));
+    if (auto time = parseByTokens(text, timeOnly)) {
+        return time;
+    }
+    return std::nullopt;
+}
+
+}  // namespace platform::jet

@@ -1,0 +1,126 @@
+#include <QProcess>
+#include <QSqlRecord>
+
+#include "corvane/engine/compression.h"
+#include "corvane/engine/exchange_file.h"
+#include "engine_fixture.h"
+#include "platform/ado/recordset.h"
+
+namespace {
+
+class ExchangeFileTest : public StoreTest {
+  protected:
+    void SetUp() override {
+        StoreTest::SetUp();
+        ddl(
+            QStringLiteral("create table [T] ([SyncStatus] text(1), [id] long, [name] text(50), "
+                           "[price] double, [cur] currency, "
+                           "[when] datetime, [ok] bit, [big] decimal(18,4), [notes] memo, "
+                           "constraint [PRIMARIA] primary key ([id]))"));
+    }
+
+    QByteArray writeRows(const QString& where, QString* result) {
+        platform::ado::Recordset rs;
+        EXPECT_TRUE(rs.Open(QStringLiteral("select * from [T] ") + where, store()))
+            << rs.LastError().toStdString();
+        const QString path = scratchPath(QStringLiteral("tmpdb.txt"));
+        *result = saveRecordsetIntoFile(describe(QStringLiteral("T")), rs, path);
+        return readFile(path);
+    }
+};
+
+}  // namespace
+
+TEST_F(ExchangeFileTest, WritesEachTypeQuotedAndEscapedInNameOrderStatusFirst) {
+    exec(
+        QStringLiteral("insert into [T] values ('U', 7, 'a\"b', 3.25, 12.5, '2004-12-31 23:59:07', "
+                       "0, 1234.5, NULL)"));
+    exec(QStringLiteral(
+        "insert into [T] values ('A', 8, 'x\\\ty', 0.1, -3, '2005-03-07 09:05:00', 1, NULL, "
+        "'two' || char(13,10) || 'lines')"));
+    exec(QStringLiteral(
+        "insert into [T] values (NULL, 9, '', NULL, NULL, '2005-03-07', -1, 0, 'caf\u00e8')"));
+    QString result;
+    const QByteArray bytes = writeRows(QStringLiteral("order by id"), &result);
+    ASSERT_EQ(result, QString());
+    // Columns by name: big, cur, id, name, notes, ok, price, when.
+    const QByteArray expected =
+        "\"U\"\t\"1234.5\"\t\"12.5\"\t\"7\"\t\"a\\\"b\"\t\\N\t\"0\"\t\"3.25\"\t\"2004-12-31 "
+        "23:59:7\"\t\r\n"
+        "\"A\"\t\\N\t\"-3\"\t\"8\"\t\"x\\\\\\\ty\"\t\"two\r\nlines\"\t\"-1\"\t\"0.1\"\t\"2005-3-7 "
+        "9:5:0\"\t\r\n"
+        "\"\"\t\"0\"\t\\N\t\"9\"\t\"\"\t\"caf\xe8\"\t\"-1\"\t\\N\t\"2005-3-7 0:0:0\"\t\r\n";
+    EXPECT_EQ(bytes, expected);
+}
+
+TEST_F(ExchangeFileTest, CurrencyKeepsItsPointUnderTheItalianLocale) {
+    // The tests run under it_IT, whose decimal separator is the comma.
+    exec(QStringLiteral("insert into [T] (SyncStatus, id, cur) values ('U', 1, 12.5)"));
+    QString result;
+    const QByteArray bytes = writeRows(QString(), &result);
+    ASSERT_EQ(result, QString());
+    EXPECT_TRUE(bytes.startsWith("\"U\"\t\\N\t\"12.5\"\t")) << bytes.toStdString();
+}
+
+TEST_F(ExchangeFileTest, NoRowsIsAnErrorTextNeverAnEmptySuccess) {
+    QString result;
+    const QByteArray bytes = writeRows(QString(), &result);
+    EXPECT_TRUE(result.contains(QStringLiteral("saveRecordsetIntoFile() - ")))
+        << result.toStdString();
+    EXPECT_TRUE(bytes.isEmpty());
+}
+
+TEST_F(ExchangeFileTest, CompressedFileRoundTripsThroughTheSystemGzip) {
+    exec(QStringLiteral(
+        "with recursive n(i) as (select 1 union all select i + 1 from n where i < 2000) "
+        "insert into [T] (SyncStatus, id, name) select 'A', i, 'row ' || i from n"));
+    QString result;
+    const QByteArray plain = writeRows(QStringLiteral("order by id"), &result);
+    ASSERT_EQ(result, QString());
+    const QString path = scratchPath(QStringLiteral("tmpdb.txt"));
+    ASSERT_EQ(do_gzip(path), QString());
+    EXPECT_FALSE(QFile::exists(path));
+    QProcess gzip;
+    gzip.start(QStringLiteral("gzip"), {QStringLiteral("-dc"), path + QStringLiteral(".gz")});
+    ASSERT_TRUE(gzip.waitForFinished());
+    EXPECT_EQ(gzip.exitCode(), 0);
+    EXPECT_EQ(gzip.readAllStandardOutput(), plain);
+
+    ASSERT_EQ(do_gunzip(path), QString());
+    EXPECT_EQ(readFile(path), plain);
+    EXPECT_FALSE(QFile::exists(path + QStringLiteral(".gz")));
+}
+
+TEST(Compression, FailuresAreReportedAndLeaveNoStaleArchive) {
+    const QString path = scratchPath(QStringLiteral("file with blanks.txt"));
+    QFile stale(path + QStringLiteral(".gz"));
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    stale.write("old archive of an earlier batch");
+    stale.close();
+    // The file to compress is missing: the old archive must not survive to be sent.
+    EXPECT_NE(do_gzip(path), QString());
+    EXPECT_FALSE(QFile::exists(path + QStringLiteral(".gz")));
+
+    // A corrupt archive and a truncated one fail, leaving no partial output.
+    QFile plain(path);
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.write(QByteArray(100000, 'x'));
+    plain.close();
+    ASSERT_EQ(do_gzip(path), QString());
+    QFile gz(path + QStringLiteral(".gz"));
+    ASSERT_TRUE(gz.open(QIODevice::ReadWrite));
+    const QByteArray whole = gz.readAll();
+    gz.resize(whole.size() / 2);
+    gz.close();
+    EXPECT_NE(do_gunzip(path), QString());
+    EXPECT_FALSE(QFile::exists(path));
+
+    ASSERT_TRUE(gz.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    gz.write("this is not gzip data at all");
+    gz.close();
+    EXPECT_NE(do_gunzip(path), QString());
+    EXPECT_FALSE(QFile::exists(path));
+
+    QFile::remove(path + QStringLiteral(".gz"));
+    EXPECT_NE(do_gunzip(path), QString()) << "a missing archive";
+}

@@ -1,0 +1,247 @@
+#include <QDir>
+#include <QSqlRecord>
+
+#include "corvane/engine/engine_globals.h"
+#include "corvane/engine/exploration.h"
+#include "corvane/engine/exploration_sql.h"
+#include "engine_fixture.h"
+#include "platform/ado/connection.h"
+
+namespace {
+
+const QString kWork = QStringLiteral("[__tmp_tmp_tmp__]");
+
+// A local copy T in the store and a source table S in a database of its own.
+class ExplorationTest : public StoreTest {
+  protected:
+    void SetUp() override {
+        StoreTest::SetUp();
+        static int counter = 0;
+        sourcePath_ = scratchPath(QStringLiteral("source%1.db").arg(++counter));
+        QFile::remove(sourcePath_);
+        QString error;
+        ASSERT_TRUE(platform::jet::createDatabase(sourcePath_, &error));
+        ASSERT_TRUE(source_.Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") +
+                                 sourcePath_))
+            << source_.LastError().toStdString();
+        runFolder_ = scratchPath(QStringLiteral("run%1").arg(counter));
+        QDir().mkpath(runFolder_);
+    }
+
+    void source(const QString& statement) {
+        ASSERT_TRUE(source_.Execute(statement)) << source_.LastError().toStdString() << "\n"
+                                                << statement.toStdString();
+    }
+
+    SyncSettings sync(const QString& name, int priority = 0) {
+        SyncSettings s;
+        s.ID_Specifica = name;
+        s.NomeFonte = QStringLiteral("Fonte");
+        s.Priorità = priority;
+        s.StringaSql = QStringLiteral("select * from S");
+        s.Tabella = describe(name);
+        s.primaryKeyName = QStringLiteral("PRIMARIA");
+        return s;
+    }
+
+    QString explore(const SyncSettings& s) {
+        ExplorationPlace place{store(), store(), &source_, runFolder_, kWork, false};
+        QString error = QStringLiteral("not run");
+        SyncStepA_optimized(s, place, error);
+        return error;
+    }
+
+    QString sourcePath_;
+    QString runFolder_;
+    platform::ado::Connection source_;
+};
+
+}  // namespace
+
+TEST_F(ExplorationTest, MarksEveryLocalStateAgainstAChangedSource) {
+    struct Case {
+        int id;
+        const char* localState;
+        const char* localName;  // nullptr: Null
+        const char* localQty;
+        bool inSource;
+        const char* sourceName;
+        const char* sourceQty;
+        const char* expectedPriority0;  // "state|name|qty" after the step, "gone" when deleted
+        const char* expectedPriority1;
+    };
+    const Case cases[] = {
+        {1, "S", "a", "1", true, "a", "1", "S|a|1", "S|a|1"},
+        {2, "S", "a", "1", true, "b", "1", "U|b|1", "U|b|1"},
+        {3, "S", "abc", "1", true, "ABC", "1", "U|ABC|1", "U|ABC|1"},   // letter case only
+        {4, "S", "a", "1", true, "a", nullptr, "U|a|~", "U|a|~"},       // value -> Null
+        {5, "S", "a", nullptr, true, "a", "5", "U|a|5", "U|a|5"},       // Null -> value
+        {6, "W", "a", "1", true, "z", "1", "U|z|1", "W|a|1"},           // web row, source changed
+        {7, "W", "a", "1", false, nullptr, nullptr, "W|a|1", "W|a|1"},  // web row, gone from source
+        {8, "R", "a", "1", false, nullptr, nullptr, "R|a|1", "R|a|1"},
+        {9, "S", "a", "1", false, nullptr, nullptr, "D|a|1", "D|a|1"},
+        {10, "D", "a", "1", true, "new", "2", "A|new|2", "A|new|2"},     // back, other values
+        {11, "D", "a", "1", true, "a", "1", "D|a|1", "D|a|1"},           // back, same values
+        {12, "R", "abc", "1", true, "ABC", "1", "R|abc|1", "R|abc|1"},   // back, case only
+        {13, "A", "old", "1", true, "cur", "1", "A|cur|1", "A|cur|1"},   // unsent: found again
+        {14, "U", "old", "1", false, nullptr, nullptr, "gone", "gone"},  // unsent and gone
+        {15, "", "a", "1", false, nullptr, nullptr, "D|a|1", "D|a|1"},
+        {16, nullptr, nullptr, nullptr, true, "fresh", "7", "A|fresh|7",
+         "A|fresh|7"},  // new in source
+    };
+    auto literal = [](const char* v) {
+        return v ? QStringLiteral("'%1'").arg(QString::fromUtf8(v)) : QStringLiteral("NULL");
+    };
+    for (const int priority : {0, 1}) {
+        SCOPED_TRACE(priority);
+        exec(QStringLiteral("drop table if exists [Articoli]"));
+        ddl(
+            QStringLiteral("create table [Articoli] ([SyncStatus] text(1), [id] long, [name] "
+                           "text(50), [qty] long, "
+                           "constraint [PRIMARIA] primary key ([id]))"));
+        source(QStringLiteral("drop table if exists S"));
+        source(QStringLiteral("create table S (id long, name text(50), qty long, extra text(5))"));
+        for (const Case& c : cases) {
+            if (c.localState) {
+                exec(QStringLiteral("insert into [Articoli] values (%1, %2, %3, %4)")
+                         .arg(literal(c.localState))
+                         .arg(c.id)
+                         .arg(literal(c.localName), literal(c.localQty)));
+            }
+            if (c.inSource) {
+                source(QStringLiteral("insert into S values (%1, %2, %3, 'x')")
+                           .arg(c.id)
+                           .arg(literal(c.sourceName), literal(c.sourceQty)));
+            }
+        }
+        ASSERT_EQ(explore(sync(QStringLiteral("Articoli"), priority)), QString());
+        for (const Case& c : cases) {
+            const QStringList row =
+                rows(QStringLiteral("select SyncStatus, name, qty from [Articoli] where id = %1")
+                         .arg(c.id));
+            const QString expected =
+                QString::fromUtf8(priority == 0 ? c.expectedPriority0 : c.expectedPriority1);
+            EXPECT_EQ(row.value(0, QStringLiteral("gone")), expected) << "row " << c.id;
+        }
+        // A second run on the unchanged source, once the marks are settled, marks nothing.
+        exec(QStringLiteral(
+            "update [Articoli] set SyncStatus = 'S' where SyncStatus in ('A', 'U')"));
+        exec(QStringLiteral("delete from [Articoli] where SyncStatus = 'D'"));
+        // Row 11 kept its "D" while back in the source: settled, it would be new again.
+        source(QStringLiteral("delete from S where id = 11"));
+        ASSERT_EQ(explore(sync(QStringLiteral("Articoli"), priority)), QString());
+        EXPECT_EQ(rows(QStringLiteral(
+                      "select count(*) from [Articoli] where SyncStatus in ('A', 'U', 'D')")),
+                  QStringList{QStringLiteral("0")});
+    }
+}
+
+TEST_F(ExplorationTest, ComparesWideTablesInGroupsWithCompositeKeys) {
+    QStringList columns, sourceColumns, values;
+    for (int i = 1; i <= 35; ++i) {
+        columns << QStringLiteral("[c%1] text(10)").arg(i, 2, 10, QLatin1Char('0'));
+        sourceColumns << QStringLiteral("c%1 text(10)").arg(i, 2, 10, QLatin1Char('0'));
+        values << QStringLiteral("'v%1'").arg(i);
+    }
+    ddl(QStringLiteral("create table [Wide] ([SyncStatus] text(1), [k1] text(10), [k2] long, %1, "
+                       "constraint [PRIMARIA] primary key ([k1], [k2]))")
+            .arg(columns.join(QStringLiteral(", "))));
+    source(QStringLiteral("create table S (k1 text(10), k2 long, %1)")
+               .arg(sourceColumns.join(QStringLiteral(", "))));
+    for (const QString& key :
+         {QStringLiteral("'a', 1"), QStringLiteral("'a', 2"), QStringLiteral("'b', 1")}) {
+        exec(QStringLiteral("insert into [Wide] values ('S', %1, %2)")
+                 .arg(key, values.join(QStringLiteral(", "))));
+        source(QStringLiteral("insert into S values (%1, %2)")
+                   .arg(key, values.join(QStringLiteral(", "))));
+    }
+    source(QStringLiteral(
+        "update S set c33 = 'changed' where k1 = 'a' and k2 = 2"));  // second group only
+    source(QStringLiteral("update S set c01 = 'one', c35 = 'two' where k1 = 'b'"));  // both groups
+    const SyncSettings s = sync(QStringLiteral("Wide"));
+    ASSERT_EQ(explore(s), QString());
+    EXPECT_EQ(
+        rows(
+            QStringLiteral("select k1, k2, SyncStatus, c01, c33, c35 from [Wide] order by k1, k2")),
+        (QStringList{QStringLiteral("a|1|S|v1|v33|v35"), QStringLiteral("a|2|U|v1|changed|v35"),
+                     QStringLiteral("b|1|U|one|v33|two")}));
+
+    ExplorationNames names;
+    names.table = QStringLiteral("Wide");
+    names.workTable = kWork;
+    names.keys = s.primaryKeyColumns();
+    for (const SyncColumn& c : s.Tabella.columns) {
+        names.allColumns << c.name;
+        if (c.name != QLatin1String("SyncStatus"))
+            names.compared << c;
+    }
+    const ExplorationStatements statements = sqliteExplorationDialect().statements(names);
+    // 37 compared columns: two groups, three change statements and one re-appearance
+    // statement each.
+    ASSERT_EQ(statements.changedGroups.size(), 2);
+    EXPECT_EQ(statements.reappearingGroups.size(), 2);
+
+    // No phase may scan one table once per row of the other.
+    QStringList all{statements.clearUnsent, statements.deleted};
+    for (const QStringList& g : statements.changedGroups)
+        all << g;
+    all << statements.reappearingGroups << statements.newRows;
+    for (const QString& statement : all) {
+        const QStringList plan = rows(QStringLiteral("explain query plan ") + statement);
+        int scans = 0;
+        for (const QString& step : plan) {
+            const QString detail = step.section(QLatin1Char('|'), 3);
+            if (detail.startsWith(QLatin1String("SCAN")))
+                ++scans;
+            EXPECT_FALSE(detail.contains(QLatin1String("AUTOMATIC"))) << statement.toStdString();
+        }
+        EXPECT_LE(scans, 1) << statement.toStdString() << "\n"
+                            << plan.join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+TEST_F(ExplorationTest, SourceKeysWithNullOrDuplicatesAreLoggedAndLeftOut) {
+    ddl(QStringLiteral(
+        "create table [Clienti] ([SyncStatus] text(1), [code] text(10), [n] long, [v] text(10), "
+        "constraint [PRIMARIA] primary key ([code], [n]))"));
+    exec(QStringLiteral(
+        "insert into [Clienti] values ('S', 'dup', 1, 'x'), ('S', 'it''s', 1, 'x')"));
+    source(QStringLiteral("create table S (code text(10), n long, v text(10))"));
+    source(
+        QStringLiteral("insert into S values ('dup', 1, 'a'), ('dup', 1, 'b'), ('dup', 1, 'c'), "
+                       "(NULL, 2, 'nullcode'), ('z', NULL, 'nulln'), ('it''s', 1, 'y')"));
+    gblnSomeRowsSkipped = false;
+    ASSERT_EQ(explore(sync(QStringLiteral("Clienti"))), QString());
+    // Null keys get the export's defaults (a blank text, 0); every row of the duplicated key
+    // is left out, so the local row of that key counts as gone from the source.
+    EXPECT_EQ(rows(QStringLiteral("select code, n, SyncStatus, v from [Clienti] order by code, n")),
+              (QStringList{QStringLiteral(" |2|A|nullcode"), QStringLiteral("dup|1|D|x"),
+                           QStringLiteral("it's|1|U|y"), QStringLiteral("z|0|A|nulln")}));
+    EXPECT_TRUE(gblnSomeRowsSkipped);
+    EXPECT_EQ(logText().count(QStringLiteral("code = dup;n = 1;")), 1) << logText().toStdString();
+}
+
+TEST_F(ExplorationTest, AFailingSourceIsAFailedRunNeverAnEmptySource) {
+    ddl(
+        QStringLiteral("create table [Ordini] ([SyncStatus] text(1), [id] long, [v] text(10), "
+                       "constraint [PRIMARIA] primary key ([id]))"));
+    exec(QStringLiteral("insert into [Ordini] values ('S', 1, 'a'), ('S', 2, 'b')"));
+    source(QStringLiteral("create table S (id long)"));  // the column v is missing
+    source(QStringLiteral("insert into S values (1)"));
+    SyncSettings s = sync(QStringLiteral("Ordini"));
+    QString error = explore(s);
+    EXPECT_TRUE(error.contains(QStringLiteral("saveRecordsetSourceIntoTextFile")))
+        << error.toStdString();
+    s.StringaSql = QStringLiteral("select * from NoSuchTable");
+    error = explore(s);
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(rows(QStringLiteral("select SyncStatus from [Ordini]")),
+              (QStringList{QStringLiteral("S"), QStringLiteral("S")}));
+
+    // An empty source is a real empty source: every row not from the web is gone.
+    source(QStringLiteral("create table S2 (id long, v text(10))"));
+    s.StringaSql = QStringLiteral("select * from S2");
+    ASSERT_EQ(explore(s), QString());
+    EXPECT_EQ(rows(QStringLiteral("select SyncStatus from [Ordini]")),
+              (QStringList{QStringLiteral("D"), QStringLiteral("D")}));
+}

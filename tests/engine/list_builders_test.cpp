@@ -1,0 +1,81 @@
+#include "corvane/engine/list_builders.h"
+#include "corvane/engine/engine_globals.h"
+#include "corvane/engine/key_cleanup.h"
+#include "corvane/shared/errors.h"
+#include "engine_fixture.h"
+
+TEST(ListBuilders, BuildTheColumnAliasKeyAndJoinListsFromTheDefinition) {
+    SyncTableDefinition t{
+        QStringLiteral("T"),
+        {{QStringLiteral("id"), 3, 0},
+         {QStringLiteral("ln"), 3, 0},
+         {QStringLiteral("Ship To"), 202, 30},
+         {QStringLiteral("syncstatus"), 202, 1},
+         {QStringLiteral("SyncStatus"), 202, 1},
+         {QStringLiteral("odd]name"), 202, 5}},
+        {{QStringLiteral("PRIMARIA"), 1, {QStringLiteral("id"), QStringLiteral("ln")}}}};
+    EXPECT_EQ(GetTableFieldsList(t, true),
+              QStringLiteral("[id], [ln], [Ship To], [syncstatus], [SyncStatus], \"odd]name\""));
+    EXPECT_EQ(GetTableFieldsList(t, false),
+              QStringLiteral("[id], [ln], [Ship To], [syncstatus], \"odd]name\""));
+    EXPECT_EQ(GetTablePrimaryKeyFieldsList(t), QStringLiteral("[id], [ln]"));
+    EXPECT_EQ(GetTableJoinClauseTemplate(t, QStringLiteral("PRIMARIA")),
+              QStringLiteral("[@#T].[id] = [#@T].[id] AND [@#T].[ln] = [#@T].[ln]"));
+    t.columns = {{QStringLiteral("SyncStatus"), 202, 1}, {QStringLiteral("a"), 3, 0}};
+    EXPECT_EQ(GetSyncFieldsAliasList(t),
+              QStringLiteral("[Sync_T].[SyncStatus] as [SyncStatus], [Sync_T].[a] as [a]"));
+}
+
+TEST(ListBuilders, ATableWithoutPrimaryKeyGivesEmptyListsAndOneLogLine) {
+    shellUi().setLogText(QString());
+    const SyncTableDefinition t{QStringLiteral("T"), {{QStringLiteral("a"), 3, 0}}, {}};
+    EXPECT_EQ(GetTablePrimaryKeyFieldsList(t), QString());
+    EXPECT_EQ(GetTableJoinClauseTemplate(t, QStringLiteral("PRIMARIA")), QString());
+    EXPECT_TRUE(shellUi().logText().contains(QStringLiteral("GetTableJoinClauseTemplate")));
+    EXPECT_THROW(GetSyncFieldsAliasList(SyncTableDefinition{QStringLiteral("E"), {}, {}}),
+                 CorvaneError);
+}
+
+TEST_F(StoreTest, TheCatalogDefinitionListsColumnsByNameWhateverTheirStoredOrder) {
+    ddl(QStringLiteral(
+        "create table [T] ([zeta] long, [SyncStatus] text(1), [Alpha] text(10), [beta] datetime, "
+        "constraint [PRIMARIA] primary key ([zeta], [Alpha]))"));
+    const SyncTableDefinition t = describe(QStringLiteral("T"));
+    EXPECT_EQ(GetTableFieldsList(t, true), QStringLiteral("[Alpha], [beta], [SyncStatus], [zeta]"));
+    EXPECT_EQ(GetTablePrimaryKeyFieldsList(t), QStringLiteral("[zeta], [Alpha]"));
+    EXPECT_EQ(t.column(QStringLiteral("alpha"))->definedSize, 10);
+}
+
+TEST_F(StoreTest, NullAndDuplicateKeysAreLoggedAndEveryRowOfThemRemoved) {
+    ddl(QStringLiteral(
+        "create table [W] ([SyncStatus] text(1), [id] long, [d] datetime, [v] text(10))"));
+    exec(QStringLiteral(
+        "insert into [W] values ('', 1, '2005-01-01 10:00:00', 'a'), ('', 1, '2005-01-01 "
+        "10:00:00', 'b'),"
+        " ('', 1, '2005-01-01 10:00:00', 'c'), ('', 1, '2005-01-01 11:00:00', 'd'),"
+        " ('', 2, '2005-01-01 10:00:00', 'e'), ('', 2, '2005-01-01 10:00:00', 'f'),"
+        " ('', NULL, '2005-01-01 10:00:00', 'g'), ('', 3, '2005-01-01 10:00:00', 'it''s')"));
+    gblnSomeRowsSkipped = false;
+    EXPECT_TRUE(deleteNullKeyRows(store(), QStringLiteral("[W]"), QStringLiteral("id")));
+    EXPECT_TRUE(gblnSomeRowsSkipped);
+    EXPECT_TRUE(logText().contains(QStringLiteral("id=Null;d=2005-01-01 10:00:00;v=g;")))
+        << logText().toStdString();
+
+    EXPECT_FALSE(DeleteDuplicates(store(), {QStringLiteral("id"), QStringLiteral("d")},
+                                  QStringLiteral("[W]")));
+    // Rows 1 and 2 at 10:00 are duplicated; 1 at 11:00 differs only by its time and stays.
+    EXPECT_EQ(rows(QStringLiteral("select v from [W] order by v")),
+              (QStringList{QStringLiteral("d"), QStringLiteral("it's")}));
+    const QString log = logText();
+    EXPECT_EQ(log.count(QStringLiteral("id = 1;d = 2005-01-01 10:00:00;")), 1) << log.toStdString();
+    EXPECT_EQ(log.count(QStringLiteral("id = 2;d = 2005-01-01 10:00:00;")), 1);
+    EXPECT_EQ(log.count(QStringLiteral("valori duplicati")), 1);
+
+    shellUi().setLogText(QString());
+    gblnSomeRowsSkipped = false;
+    EXPECT_TRUE(DeleteDuplicates(store(), {QStringLiteral("id"), QStringLiteral("d")},
+                                 QStringLiteral("[W]")));
+    EXPECT_TRUE(deleteNullKeyRows(store(), QStringLiteral("[W]"), QStringLiteral("id")));
+    EXPECT_FALSE(gblnSomeRowsSkipped);
+    EXPECT_EQ(logText(), QString());
+}

@@ -1,0 +1,150 @@
+#include <QDir>
+
+#include "corvane/engine/exploration.h"
+#include "corvane/engine/text_source.h"
+#include "engine_fixture.h"
+
+namespace {
+
+const QString kWork = QStringLiteral("[__tmp_tmp_tmp__]");
+
+class TextSourceTest : public StoreTest {
+  protected:
+    void SetUp() override {
+        StoreTest::SetUp();
+        static int counter = 0;
+        folder_ = scratchPath(QStringLiteral("operator%1").arg(++counter));
+        runFolder_ = scratchPath(QStringLiteral("Sync%1").arg(counter));
+        QDir().mkpath(folder_);
+        ddl(QStringLiteral(
+            "create table [PRG_TxtSpecification] ([ID_Oggetto] text(55), [TxtPath] text(255), "
+            "[TxtHeader] byte, [TxtDecimal] text(1), [TxtFormat] text(15), [TxtDate] text(30))"));
+        ddl(QStringLiteral(
+            "create table [PRG_TxtCampi] ([ID_Oggetto] text(55), [tColName] text(30), "
+            "[tColType] text(20), [tColSize] byte, [tStart] single, [tEnd] single, [tCrtOrder] "
+            "short)"));
+    }
+
+    void layout(const QString& sync, const QString& format, int header, const QString& decimal,
+                const QString& dates) {
+        QSqlQuery q(store());
+        q.prepare(QStringLiteral("insert into PRG_TxtSpecification values (?, ?, ?, ?, ?, ?)"));
+        for (const QVariant& v : {QVariant(sync), QVariant(folder_), QVariant(header),
+                                  QVariant(decimal), QVariant(format), QVariant(dates)}) {
+            q.addBindValue(v);
+        }
+        ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+    }
+
+    void column(const QString& sync, const QString& name, const QString& type, int size,
+                double start, double end, int order) {
+        QSqlQuery q(store());
+        q.prepare(QStringLiteral("insert into PRG_TxtCampi values (?, ?, ?, ?, ?, ?, ?)"));
+        for (const QVariant& v : {QVariant(sync), QVariant(name), QVariant(type), QVariant(size),
+                                  QVariant(start), QVariant(end), QVariant(order)}) {
+            q.addBindValue(v);
+        }
+        ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+    }
+
+    void file(const QString& name, const QByteArray& bytes) {
+        QFile f(QDir(folder_).filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
+
+    SyncSettings sync(const QString& name) {
+        SyncSettings s;
+        s.ID_Specifica = name;
+        s.IsTxtSync = 1;
+        s.Tabella = describe(name);
+        s.primaryKeyName = QStringLiteral("PRIMARIA");
+        return s;
+    }
+
+    QString explore(const SyncSettings& s, bool silent = false) {
+        ExplorationPlace place{store(), store(), nullptr, runFolder_, kWork, silent};
+        QString error = QStringLiteral("not run");
+        SyncStepA_optimized(s, place, error);
+        return error;
+    }
+
+    QString folder_;
+    QString runFolder_;
+};
+
+}  // namespace
+
+TEST_F(TextSourceTest, DelimitedFieldsLandInTheirColumnsWhateverTheLayoutsOrderAndGaps) {
+    ddl(QStringLiteral(
+        "create table [it's] ([SyncStatus] text(1), [a] text(10), [b] long, [c] text(10), "
+        "[d] double, constraint [PRIMARIA] primary key ([b]))"));
+    layout(QStringLiteral("it's"), QStringLiteral("Delimited(;)"), 1, QStringLiteral(","),
+           QStringLiteral("dd/mm/yyyy"));
+    column(QStringLiteral("it's"), QStringLiteral("a"), QStringLiteral("Text Width"), 10, 0, 0, 3);
+    column(QStringLiteral("it's"), QStringLiteral("b"), QStringLiteral("Long"), 0, 0, 0, 1);
+    column(QStringLiteral("it's"), QStringLiteral("c"), QStringLiteral("Text Width"), 10, 0, 0,
+           0);  // not in the file
+    column(QStringLiteral("it's"), QStringLiteral("d"), QStringLiteral("Double"), 0, 0, 0, 5);
+    // The schema.ini of the operator's folder describes another file as well.
+    file(QStringLiteral("schema.ini"), "[other.csv]\r\nFormat=CSVDelimited\r\n");
+    file(QStringLiteral(" IT'S.TXT"), "b;skip;a;skip;d\r\n1;x;\"uno\";y;3,5\r\n2;x;\"due\";y;\r\n");
+    ASSERT_EQ(explore(sync(QStringLiteral("it's"))), QString());
+    EXPECT_EQ(rows(QStringLiteral("select b, a, c, d, SyncStatus from [it's] order by b")),
+              (QStringList{QStringLiteral("1|uno|~|3.5|A"), QStringLiteral("2|due|~|~|A")}));
+    EXPECT_EQ(
+        readFile(QDir(folder_).filePath(QStringLiteral("schema.ini"))),
+        QByteArray("[other.csv]\r\nFormat=CSVDelimited\r\n[ IT'S.TXT]\r\nColNameHeader=True\r\n"
+                   "Format=Delimited(;)\r\nCharacterSet=ANSI\r\nDecimalSymbol=,\r\nDateTimeFormat="
+                   "dd/mm/yyyy\r\n"
+                   "Col1=\"b\" Long\r\nCol2=\"__gap2\" Text\r\nCol3=\"a\" Text Width 10\r\n"
+                   "Col4=\"__gap4\" Text\r\nCol5=\"d\" Double\r\n"));
+}
+
+TEST_F(TextSourceTest, FixedWidthFieldsAreReadAtTheirOwnPositionsAcrossGaps) {
+    ddl(QStringLiteral(
+        "create table [Fix] ([SyncStatus] text(1), [code] text(4), [qty] long, [name] text(6), "
+        "[since] datetime, constraint [PRIMARIA] primary key ([code]))"));
+    layout(QStringLiteral("Fix"), QStringLiteral(" FixedLength "), 0, QStringLiteral("."),
+           QStringLiteral("yyyymmdd"));
+    column(QStringLiteral("Fix"), QStringLiteral("name"), QStringLiteral("Text Width"), 0, 11, 16,
+           0);
+    column(QStringLiteral("Fix"), QStringLiteral("code"), QStringLiteral("Text Width"), 0, 1, 4, 0);
+    column(QStringLiteral("Fix"), QStringLiteral("qty"), QStringLiteral("Long"), 0, 8, 10,
+           0);  // 5-7 is a gap
+    column(QStringLiteral("Fix"), QStringLiteral("since"), QStringLiteral("DateTime"), 0, 17, 24,
+           0);
+    file(QStringLiteral("Fix.txt"), "A1  ###  5Rossi 20050307\r\nB2  ### 12Bianchi2004123\r\n");
+    QString error = explore(sync(QStringLiteral("Fix")));
+    EXPECT_TRUE(error.contains(QStringLiteral("line 2")))
+        << "a bad date is reported: " << error.toStdString();
+    file(QStringLiteral("Fix.txt"), "A1  ###  5Rossi 20050307\r\nB2  ### 12Bianch20041231\r\n");
+    ASSERT_EQ(explore(sync(QStringLiteral("Fix"))), QString());
+    EXPECT_EQ(rows(QStringLiteral("select code, qty, name, since from [Fix] order by code")),
+              (QStringList{QStringLiteral("A1|5|Rossi|2005-03-07 00:00:00"),
+                           QStringLiteral("B2|12|Bianch|2004-12-31 00:00:00")}));
+}
+
+TEST_F(TextSourceTest, MissingSettingsFolderOrFileFailWithTheirTexts) {
+    ddl(
+        QStringLiteral("create table [Art] ([SyncStatus] text(1), [id] long, constraint [PRIMARIA] "
+                       "primary key ([id]))"));
+    exec(QStringLiteral("insert into [Art] values ('S', 1)"));
+    EXPECT_TRUE(explore(sync(QStringLiteral("Art")))
+                    .startsWith(QStringLiteral(
+                        "Impostazioni invalide nella tabella Prg_TxtSpecification per la sync ")));
+    layout(QStringLiteral("Art"), QStringLiteral("TabDelimited"), 0, QStringLiteral("."),
+           QStringLiteral("yyyy-mm-dd"));
+    column(QStringLiteral("Art"), QStringLiteral("id"), QStringLiteral("Long"), 0, 0, 0, 1);
+    EXPECT_EQ(explore(sync(QStringLiteral("Art"))),
+              QStringLiteral("Il file non esiste nel percorso  '") + folder_ + QLatin1Char('\''));
+    EXPECT_EQ(rows(QStringLiteral("select SyncStatus from [Art]")),
+              QStringList{QStringLiteral("S")});
+
+    // Unattended: the file is read from its copy in the run folder.
+    file(QStringLiteral("art.txt"), "1\r\n2\r\n");
+    ASSERT_EQ(explore(sync(QStringLiteral("Art")), true), QString());
+    EXPECT_TRUE(QFile::exists(QDir(runFolder_).filePath(QStringLiteral("Art.txt"))));
+    EXPECT_EQ(rows(QStringLiteral("select id, SyncStatus from [Art] order by id")),
+              (QStringList{QStringLiteral("1|S"), QStringLiteral("2|A")}));
+}

@@ -1,0 +1,238 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QSqlQuery>
+
+#include "platform/jet/database.h"
+#include "platform/jet/schema_ini.h"
+#include "platform/jet/text_table.h"
+#include "platform/jet/text_table_dates.h"
+#include "tests/support/scratch.h"
+
+using namespace platform::jet;
+
+namespace {
+
+QString writeFile(const QString& name, const QByteArray& bytes) {
+    const QString path = scratchPath(name);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+    return path;
+}
+
+QByteArray readFile(const QString& path) {
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return file.readAll();
+}
+
+QList<QList<QVariant>> readAll(const TextTableSchema& schema, const QString& path, QString* error) {
+    TextTableReader reader(schema, path);
+    QList<QList<QVariant>> rows;
+    if (!reader.open(error)) {
+        return rows;
+    }
+    QList<QVariant> values;
+    while (reader.next(values, error)) {
+        rows.append(values);
+    }
+    return rows;
+}
+
+TextTableSchema schemaOf(const QString& ini, const QString& file) {
+    QString error;
+    const auto schema = parseSchemaSection(ini, file, &error);
+    EXPECT_TRUE(schema) << error.toStdString();
+    return schema.value_or(TextTableSchema{});
+}
+
+}  // namespace
+
+TEST(SchemaIni, ReadsEveryKeyOfItsSectionAndOnlyIt) {
+    const QString ini = QStringLiteral(
+        "[other.txt]\r\nFormat=CSVDelimited\r\nCol1=x Long\r\n"
+        "[Items.TXT]\r\nColNameHeader=True\r\nFormat=Delimited(;)\r\nCharacterSet=ANSI\r\n"
+        "DecimalSymbol=,\r\nDateTimeFormat=dd/mm/yyyy hh:nn\r\n"
+        "Col2=\"Ship To\" Text Width 30\r\nCol1=\"id\" Long\r\nCol3=when DateTime\r\n"
+        "Col4=\"price\" Currency\r\nCol5=\"ok\" Bit\r\nCol6=\"notes\" Memo\r\n");
+    const TextTableSchema schema = schemaOf(ini, QStringLiteral("items.txt"));
+    EXPECT_TRUE(schema.columnNameHeader);
+    EXPECT_EQ(schema.format, TextFormat::Delimited);
+    EXPECT_EQ(schema.delimiter, QLatin1Char(';'));
+    EXPECT_EQ(schema.decimalSymbol, QLatin1Char(','));
+    EXPECT_EQ(schema.dateTimeFormat, QStringLiteral("dd/mm/yyyy hh:nn"));
+    ASSERT_EQ(schema.fields.size(), 6);
+    EXPECT_EQ(schema.fields[0].name, QStringLiteral("id"));
+    EXPECT_EQ(schema.fields[1].name, QStringLiteral("Ship To"));
+    EXPECT_EQ(schema.fields[1].width, 30);
+    EXPECT_EQ(schema.fields[2].type, TextFieldType::DateTime);
+    EXPECT_EQ(schema.fields[4].type, TextFieldType::Bit);
+}
+
+TEST(SchemaIni, RefusesSectionsItCannotReadFaithfully) {
+    const struct {
+        const char* ini;
+        const char* why;
+    } cases[] = {
+        {"[a.txt]\r\nCol1=x Long\r\nCol3=y Long\r\n", "a field number is missing"},
+        {"[a.txt]\r\nFormat=FixedLength\r\nCol1=x Long\r\n", "fixed length without width"},
+        {"[a.txt]\r\nCol1=x Varchar\r\n", "unknown type word"},
+        {"[a.txt]\r\nFormat=Spreadsheet\r\nCol1=x Long\r\n", "unknown format"},
+        {"[b.txt]\r\nCol1=x Long\r\n", "no section of that file"},
+    };
+    for (const auto& c : cases) {
+        QString error;
+        EXPECT_FALSE(
+            parseSchemaSection(QString::fromLatin1(c.ini), QStringLiteral("a.txt"), &error))
+            << c.why;
+        EXPECT_FALSE(error.isEmpty()) << c.why;
+    }
+}
+
+TEST(SchemaIni, ReplacingOneSectionKeepsTheOperatorsOtherSections) {
+    writeFile(QStringLiteral("schema.ini"),
+              "; the operator's "
+              "own\r\n[orders.csv]\r\nFormat=CSVDelimited\r\n[Items.txt]\r\nCol1=old Long\r\n"
+              "[prices.txt]\r\nFormat=TabDelimited\r\n");
+    const QString ini = scratchPath(QStringLiteral("schema.ini"));
+    QString error;
+    ASSERT_TRUE(writeSchemaSection(
+        ini, {QStringLiteral("[Items.txt]"), QStringLiteral("Col1=\"new\" Short")},
+        SchemaWrite::ReplaceSection, &error))
+        << error.toStdString();
+    EXPECT_EQ(
+        readFile(ini),
+        QByteArray("; the operator's own\r\n[orders.csv]\r\nFormat=CSVDelimited\r\n[Items.txt]\r\n"
+                   "Col1=\"new\" Short\r\n[prices.txt]\r\nFormat=TabDelimited\r\n"));
+    ASSERT_TRUE(writeSchemaSection(ini, {QStringLiteral("[x.txt]"), QStringLiteral("Col1=a Long")},
+                                   SchemaWrite::ReplaceFile, &error));
+    EXPECT_EQ(readFile(ini), QByteArray("[x.txt]\r\nCol1=a Long\r\n"));
+}
+
+TEST(TextTableReader, ReadsQuotedDelimitedTextWithDoubledQuotesAndLineBreaks) {
+    const TextTableSchema schema = schemaOf(
+        QStringLiteral(
+            "[t.txt]\nFormat=TabDelimited\nDecimalSymbol=.\nDateTimeFormat=yyyy-mm-dd hh:nn:ss\n"
+            "Col1=a Text Width 20\nCol2=n Long\nCol3=d Double\nCol4=w DateTime\nCol5=b Bit\n"),
+        QStringLiteral("t.txt"));
+    const QString path = writeFile(QStringLiteral("t.txt"),
+                                   "\"say \"\"hi\"\"\"\t7\t3.25\t2004-12-31 23:59:07\t-1\r\n"
+                                   "\"two\r\nlines\ttab\"\t\t\t\t0\r\n"
+                                   "\r\n"
+                                   "\"\"\t-3\t1e3\t2005-03-07\t\r\n"
+                                   "\"caf\xe8\"\r\n");
+    QString error;
+    const auto rows = readAll(schema, path, &error);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    ASSERT_EQ(rows.size(), 4);
+    EXPECT_EQ(rows[0][0].toString(), QStringLiteral("say \"hi\""));
+    EXPECT_EQ(rows[0][1].toLongLong(), 7);
+    EXPECT_DOUBLE_EQ(rows[0][2].toDouble(), 3.25);
+    EXPECT_EQ(rows[0][3].toString(), QStringLiteral("2004-12-31 23:59:07"));
+    EXPECT_EQ(rows[0][4].toLongLong(), 1);
+    EXPECT_EQ(rows[1][0].toString(), QStringLiteral("two\r\nlines\ttab"));
+    for (int f = 1; f < 4; ++f) {
+        EXPECT_TRUE(rows[1][f].isNull()) << "empty field " << f << " is Null";
+    }
+    EXPECT_EQ(rows[1][4].toLongLong(), 0);
+    EXPECT_FALSE(rows[2][0].isNull()) << "a quoted empty text is an empty text";
+    EXPECT_EQ(rows[2][0].toString(), QString());
+    EXPECT_EQ(rows[2][3].toString(), QStringLiteral("2005-03-07 00:00:00"));
+    EXPECT_TRUE(rows[2][4].isNull());
+    EXPECT_EQ(rows[3][0].toString(), QStringLiteral("caf\u00e8")) << "Windows-1252";
+    EXPECT_TRUE(rows[3][1].isNull()) << "missing trailing fields are Null";
+}
+
+TEST(TextTableReader, ReadsCommaDecimalsDayFirstDatesAndSkipsTheHeader) {
+    const TextTableSchema schema = schemaOf(
+        QStringLiteral("[c.csv]\nColNameHeader=True\nFormat=Delimited(;)\nDecimalSymbol=,\n"
+                       "DateTimeFormat=dd/mm/yyyy\nCol1=price Currency\nCol2=day DateTime\n"),
+        QStringLiteral("c.csv"));
+    const QString path =
+        writeFile(QStringLiteral("c.csv"), "price;day\n3,5;7/3/2005\n12;31/12/2004\n");
+    QString error;
+    const auto rows = readAll(schema, path, &error);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_DOUBLE_EQ(rows[0][0].toDouble(), 3.5);
+    EXPECT_EQ(rows[0][1].toString(), QStringLiteral("2005-03-07 00:00:00"));
+    EXPECT_EQ(rows[1][1].toString(), QStringLiteral("2004-12-31 00:00:00"));
+}
+
+TEST(TextTableReader, CutsFixedLengthFieldsByTheirWidths) {
+    const TextTableSchema schema =
+        schemaOf(QStringLiteral(
+                     "[f.txt]\nFormat=FixedLength\nCol1=code Text Width 4\nCol2=gap Text Width 2\n"
+                     "Col3=qty Long WIDTH 5\nCol4=name Text Width 6\n"),
+                 QStringLiteral("f.txt"));
+    const QString path = writeFile(QStringLiteral("f.txt"), "A1  xx   12Rossi \r\nB2  yy     \r\n");
+    QString error;
+    const auto rows = readAll(schema, path, &error);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0][0].toString(), QStringLiteral("A1"));
+    EXPECT_EQ(rows[0][2].toLongLong(), 12);
+    EXPECT_EQ(rows[0][3].toString(), QStringLiteral("Rossi"));
+    EXPECT_TRUE(rows[1][2].isNull());
+    EXPECT_TRUE(rows[1][3].isNull());
+}
+
+TEST(TextTableReader, ReportsAValueThatDoesNotFitItsTypeWithItsPlace) {
+    const TextTableSchema schema =
+        schemaOf(QStringLiteral("[t.txt]\nCol1=a Text\nCol2=n Long\n"), QStringLiteral("t.txt"));
+    const QString path = writeFile(QStringLiteral("bad.txt"), "\"x\"\t1\r\n\"y\"\tabc\r\n");
+    QString error;
+    const auto rows = readAll(schema, path, &error);
+    EXPECT_EQ(rows.size(), 1);
+    EXPECT_TRUE(error.contains(QStringLiteral("line 2"))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("abc"))) << error.toStdString();
+}
+
+TEST(TextTableLoad, AppendsAllRowsOrNone) {
+    const QString dbPath = scratchPath(QStringLiteral("load.db"));
+    QFile::remove(dbPath);
+    QString error;
+    ASSERT_TRUE(createDatabase(dbPath, &error)) << error.toStdString();
+    Database db = Database::open(dbPath, &error);
+    ASSERT_TRUE(db.isOpen());
+    QSqlQuery q(db.connection());
+    ASSERT_TRUE(
+        q.exec(QStringLiteral("create table [W] (SyncStatus text(1), a text(10), n long)")));
+    const TextTableSchema schema =
+        schemaOf(QStringLiteral("[t.txt]\nCol1=a Text\nCol2=skip Text\nCol3=n Long\n"),
+                 QStringLiteral("t.txt"));
+    TextTableTarget target{QStringLiteral("[W]"),
+                           {QStringLiteral("a"), QString(), QStringLiteral("n")},
+                           {{QStringLiteral("SyncStatus"), QStringLiteral("")}}};
+    const QString good = writeFile(QStringLiteral("good.txt"), "\"007\"\tz\t1\r\n\"b\"\tz\t\r\n");
+    qint64 rows = 0;
+    ASSERT_TRUE(loadTextTable(db.connection(), schema, good, target, &rows, &error))
+        << error.toStdString();
+    EXPECT_EQ(rows, 2);
+    const QString bad =
+        writeFile(QStringLiteral("partly.txt"), "\"c\"\tz\t1\r\n\"d\"\tz\tnope\r\n");
+    EXPECT_FALSE(loadTextTable(db.connection(), schema, bad, target, &rows, &error));
+    EXPECT_FALSE(error.isEmpty());
+    ASSERT_TRUE(q.exec(QStringLiteral("select a, n, SyncStatus from [W] order by a")));
+    QStringList seen;
+    while (q.next()) {
+        seen << q.value(0).toString() + QLatin1Char('/') + q.value(1).toString() +
+                    QLatin1Char('/') +
+                    (q.value(2).isNull() ? QStringLiteral("null") : q.value(2).toString());
+    }
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("007/1/"), QStringLiteral("b//")}));
+}
+
+TEST(DatePatterns, FormatAndReadBackTheEngineFormsWithMinutesAfterHours) {
+    const QDateTime when(QDate(2005, 3, 7), QTime(9, 5, 4));
+    EXPECT_EQ(formatDatePattern(when, QStringLiteral("yyyy-mm-dd hh:mm:ss")),
+              QStringLiteral("2005-03-07 09:05:04"));
+    EXPECT_EQ(formatDatePattern(when, QStringLiteral("dd/mm/yyyy")), QStringLiteral("07/03/2005"));
+    EXPECT_EQ(formatDatePattern(when, QStringLiteral("yyyymmdd hhnnss")),
+              QStringLiteral("20050307 090504"));
+    EXPECT_EQ(
+        parseDatePattern(QStringLiteral("07/03/2005 09:05"), QStringLiteral("dd/mm/yyyy hh:nn")),
+        QDateTime(QDate(2005, 3, 7), QTime(9, 5), Qt::UTC));
+    EXPECT_FALSE(parseDatePattern(QStringLiteral("31/02/2005"), QStringLiteral("dd/mm/yyyy")));
+}
