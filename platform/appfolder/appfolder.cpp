@@ -13,8 +13,8 @@ bool makeOwnerOnlyFolder(const QString& path) {
     if (!QDir().mkpath(path)) {
         return false;
     }
-    return QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                           QFileDevice::ExeOwner);
+    return QFile::setPermissions(
+        path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 QString appFolder() {

@@ -17,7 +17,9 @@ std::function<void(std::chrono::milliseconds)>& sleeper() {
 
 }  // namespace
 
-QDateTime now() { return fixedNow() ? *fixedNow() : QDateTime::currentDateTime(); }
+QDateTime now() {
+    return fixedNow() ? *fixedNow() : QDateTime::currentDateTime();
+}
 
 void sleep(std::chrono::milliseconds duration) {
     if (sleeper()) {
@@ -27,8 +29,12 @@ void sleep(std::chrono::milliseconds duration) {
     std::this_thread::sleep_for(duration);
 }
 
-void setNowForTesting(std::optional<QDateTime> fixed) { fixedNow() = std::move(fixed); }
+void setNowForTesting(std::optional<QDateTime> fixed) {
+    fixedNow() = std::move(fixed);
+}
 
-void setSleepForTesting(std::function<void(std::chrono::milliseconds)> s) { sleeper() = std::move(s); }
+void setSleepForTesting(std::function<void(std::chrono::milliseconds)> s) {
+    sleeper() = std::move(s);
+}
 
 }  // namespace platform::clock

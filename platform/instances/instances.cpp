@@ -27,7 +27,9 @@ QString startTimeOf(qint64 pid) {
     return fields.size() > 19 ? QString::fromLatin1(fields[19]) : QString();
 }
 
-QString entryPath(qint64 pid) { return registryFolder() + "/" + QString::number(pid); }
+QString entryPath(qint64 pid) {
+    return registryFolder() + "/" + QString::number(pid);
+}
 
 bool writeEntry(const QString& caption) {
     const qint64 pid = ::getpid();
@@ -53,15 +55,19 @@ QString registryFolder() {
     const QString folder = base + "/corvane";
     if (!QDir(folder).exists()) {
         QDir().mkpath(folder);
-        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                          QFileDevice::ExeOwner);
+        QFile::setPermissions(
+            folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
     return folder;
 }
 
-Entry::Entry(const QString& caption) : caption_(caption) { writeEntry(caption_); }
+Entry::Entry(const QString& caption) : caption_(caption) {
+    writeEntry(caption_);
+}
 
-Entry::~Entry() { QFile::remove(entryPath(::getpid())); }
+Entry::~Entry() {
+    QFile::remove(entryPath(::getpid()));
+}
 
 bool Entry::setCaption(const QString& caption) {
     caption_ = caption;

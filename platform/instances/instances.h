@@ -16,7 +16,7 @@ struct Instance {
 
 // This process's entry for as long as the object lives.
 class Entry {
-public:
+  public:
     explicit Entry(const QString& caption);
     ~Entry();
     Entry(const Entry&) = delete;
@@ -25,7 +25,7 @@ public:
     bool setCaption(const QString& caption);
     const QString& caption() const { return caption_; }
 
-private:
+  private:
     QString caption_;
 };
 

@@ -11,10 +11,10 @@ namespace platform {
 
 struct ProcessResult {
     bool started = false;
-    bool finished = false;   // false when it was still running at the time-out
-    int exitCode = -1;       // valid when finished normally
+    bool finished = false;  // false when it was still running at the time-out
+    int exitCode = -1;      // valid when finished normally
     bool crashed = false;
-    QString errorText;       // why it could not start or did not finish
+    QString errorText;  // why it could not start or did not finish
 };
 
 // Starts `program` without a window, with no input, and waits for its end. `timeout`

@@ -3,6 +3,7 @@
 #include <QDir>
 
 QString scratchPath(const QString& relative) {
-    const QString root = qEnvironmentVariable("CORVANE_TEST_SCRATCH", QDir::tempPath() + "/corvane-test");
+    const QString root =
+        qEnvironmentVariable("CORVANE_TEST_SCRATCH", QDir::tempPath() + "/corvane-test");
     return relative.isEmpty() ? root : root + "/" + relative;
 }

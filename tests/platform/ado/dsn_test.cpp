@@ -9,8 +9,8 @@
 // A data source reached by its name alone, as the configuration stores it
 // ("Provider=MSDASQL;Data Source=NAME"), opens through the user's odbc.ini.
 TEST(OdbcDataSource, OpensByNameAlone) {
-    const QString file = makeSqliteFile("dsn.db", {"CREATE TABLE t (a text(5))",
-                                                   "INSERT INTO t VALUES ('007')"});
+    const QString file =
+        makeSqliteFile("dsn.db", {"CREATE TABLE t (a text(5))", "INSERT INTO t VALUES ('007')"});
     QFile ini(qEnvironmentVariable("ODBCINI"));
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
     ini.write(("[corvane_dsn]\nDriver=SQLite3\nDatabase=" + file + "\n").toUtf8());

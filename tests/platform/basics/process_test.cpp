@@ -23,7 +23,8 @@ TEST(Process, PassesArgumentsVerbatimWithoutAShell) {
 TEST(Process, ReportsExitCodesTimeOutsAndMissingPrograms) {
     EXPECT_EQ(platform::runHiddenAndWait("/bin/sh", {"-c", "exit 3"}).exitCode, 3);
 
-    const auto slow = platform::runHiddenAndWait("/bin/sleep", {"5"}, std::chrono::milliseconds(100));
+    const auto slow =
+        platform::runHiddenAndWait("/bin/sleep", {"5"}, std::chrono::milliseconds(100));
     EXPECT_TRUE(slow.started);
     EXPECT_FALSE(slow.finished);
 
@@ -70,8 +71,8 @@ TEST(Instances, SeesLiveOthersAndClearsStaleEntries) {
     const QByteArray text = stat.readAll();
     const QString start = QString::fromLatin1(text.mid(text.lastIndexOf(')') + 2).split(' ')[19]);
     write(other.processId(), start, "Corvane\tsync\tOrders");
-    write(other.processId() + 100000, start, "gone");       // no such process
-    write(::getppid(), "1", "reused pid");                      // alive, other start time
+    write(other.processId() + 100000, start, "gone");  // no such process
+    write(::getppid(), "1", "reused pid");             // alive, other start time
 
     const auto others = platform::instances::otherInstances();
     ASSERT_EQ(others.size(), 1);

@@ -13,7 +13,8 @@ TEST(Settings, KeysWithSeparatorsAndEscapesRoundTrip) {
         platform::saveSetting("Corvane", "Modified", key, "v:" + key);
     }
     for (const QString& key : keys) {
-        EXPECT_EQ(platform::getSetting("Corvane", "Modified", key), "v:" + key) << key.toStdString();
+        EXPECT_EQ(platform::getSetting("Corvane", "Modified", key), "v:" + key)
+            << key.toStdString();
     }
     QStringList listed = platform::settingKeys("Corvane", "Modified");
     listed.sort();
@@ -42,7 +43,8 @@ TEST(Settings, DefaultsDeletionAndOwnerOnlyFile) {
 
 TEST(AppFolder, FollowsCorvaneHomeAndIsOwnerOnly) {
     EXPECT_EQ(platform::appFolder(), QDir::cleanPath(scratchPath("home")));
-    EXPECT_EQ(platform::appFile("AccessData\\Velmor.mdb"), scratchPath("home") + "/AccessData/Velmor.mdb");
+    EXPECT_EQ(platform::appFile("AccessData\\Velmor.mdb"),
+              scratchPath("home") + "/AccessData/Velmor.mdb");
     const QFileInfo info(platform::appFolder());
     EXPECT_EQ(info.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
 }
