@@ -1,0 +1,146 @@
+#include "corvane/shell/command_line.h"
+
+#include <QStringList>
+#include <cstdio>
+
+#include "corvane/shared/globals.h"
+#include "corvane/shared/log.h"
+#include "corvane/shared/log_files.h"
+#include "corvane/shared/translation.h"
+#include "corvane/shell/compaction.h"
+#include "platform/appfolder/appfolder.h"
+
+namespace {
+
+const QString kBackslash = QStringLiteral("\\");
+
+QString usageDefault() {
+    const QStringList lines = {
+        QStringLiteral("  Gli argomenti di comando sono invalidi. "),
+        QStringLiteral(" Ci vogliono 2 argomenti: "),
+        QStringLiteral("\t1) \\il nome del profilo "),
+        QStringLiteral("\t2) \\s - cioè tipo Velmor o ZIDuru, O \\c – cioè cartella O \\g – cioè "
+                       "gruppo e-commerce"),
+        QStringLiteral("\t\\n - cioè tipo normal sync"),
+        QStringLiteral(" Nota: per il tipo \\g  il nome del profilo puo’ essere uno del seguente "
+                       "elenco:"),
+        QStringLiteral("\t- articles"),
+        QStringLiteral("\t- clients"),
+        QStringLiteral("\t- prices"),
+        QStringLiteral("\t- discounts"),
+        QStringLiteral("\t- payments"),
+        QStringLiteral("\t- categories"),
+        QStringLiteral("\t- agents"),
+        QStringLiteral("\t- promotions"),
+        QStringLiteral("\t- spareparts"),
+        QStringLiteral("\t- iva"),
+        QStringLiteral("\t- orders"),
+        QStringLiteral("\t- other"),
+        QStringLiteral("Per compattare il database si utilizza Corvane.exe \\compact "),
+    };
+    return lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+}
+
+void tellOperator(const QString& text) {
+    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    WriteLog(text);
+}
+
+}  // namespace
+
+ParsedCommandLine parseCommandLine(const QString& commandLine) {
+    ParsedCommandLine result;
+    QString text = commandLine;
+    text.replace(QLatin1Char('/'), QLatin1Char('\\'));
+
+    qsizetype p = text.indexOf(kBackslash);
+    if (p < 0) {
+        return result;
+    }
+    if (text.mid(p + 1).toLower().trimmed() == QStringLiteral("compact")) {
+        result.outcome = ParsedCommandLine::Outcome::Compact;
+        result.type = QStringLiteral("compact");
+        return result;
+    }
+    if (text.indexOf(kBackslash, p + 1) < 0) {
+        return result;
+    }
+
+    text = text.trimmed();
+    p = text.indexOf(kBackslash);
+    const QString rest = text.mid(p + 1);
+    // The profile ends at the next backslash searched from the first one's position on, so
+    // an empty profile ("\\s") finds none and the line cannot be read.
+    const qsizetype q = rest.indexOf(kBackslash, p + 1);
+    if (q < 0) {
+        result.outcome = ParsedCommandLine::Outcome::Invalid;
+        result.error = QStringLiteral("Invalid procedure call or argument");
+        return result;
+    }
+    const QString profile = rest.left(q).trimmed();
+    const qsizetype r = rest.indexOf(kBackslash);
+    const QString type = rest.mid(r + 1, 1);
+    const bool trace = rest.indexOf(kBackslash, r + 1) >= 0;
+
+    const QString lower = type.toLower();
+    if (lower != QStringLiteral("s") && lower != QStringLiteral("c") &&
+        lower != QStringLiteral("g") && lower != QStringLiteral("n")) {
+        return result;
+    }
+    result.outcome = ParsedCommandLine::Outcome::Job;
+    result.profile = profile;
+    result.type = type;
+    result.trace = trace;
+    return result;
+}
+
+QString UsageText() {
+    return TranslateString(QStringLiteral("modmain"), QStringLiteral("vars"),
+                           QStringLiteral("strarg"), usageDefault());
+}
+
+bool ParseCommandLine(const QString& commandLine, QString& strProfile, QString& strType) {
+    const ParsedCommandLine parsed = parseCommandLine(commandLine);
+    switch (parsed.outcome) {
+        case ParsedCommandLine::Outcome::Compact:
+            CompactLocalDb();
+            gblnSilentMode = true;
+            strType = parsed.type;
+            return true;
+        case ParsedCommandLine::Outcome::Job:
+            if (parsed.trace) {
+                gblnTrace = true;
+            }
+            gblnSilentMode = true;
+            strProfile = parsed.profile;
+            strType = parsed.type;
+            return true;
+        case ParsedCommandLine::Outcome::Invalid:
+            tellOperator(QStringLiteral("ParseCommandLine:\r\n") + parsed.error);
+            return false;
+        case ParsedCommandLine::Outcome::Usage:
+            break;
+    }
+    tellOperator(UsageText());
+    return false;
+}
+
+QString CannotRunReport(const QString& profile, const QString& type) {
+    return QStringLiteral("\r\n").repeated(7) + QStringLiteral("Sync:") + profile +
+           QStringLiteral(" cannot run.\r\nType:") + type +
+           QStringLiteral(
+               "\r\nCorvane said:\r\nI cannot run more than 5 synchronizations in the "
+               "same time.");
+}
+
+bool ICannotRun() {
+    const QString report = CannotRunReport(gstrProfile, gstrRunType);
+    const QString file = platform::appFile(QStringLiteral("Attenzione.txt"));
+    QString error;
+    if (!WriteOwnerOnlyFile(file, report.toUtf8(), false, &error)) {
+        WriteLog(QStringLiteral("ICannotRun\r\n") + error);
+        return false;
+    }
+    tellOperator(report.trimmed() + QStringLiteral(" (") + file + QStringLiteral(")"));
+    return true;
+}

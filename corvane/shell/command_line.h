@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+
+// The command line of an unattended run: "\profile\type" (with "/" read as "\"), an
+// optional third part that switches the trace file on, or "\compact".
+
+struct ParsedCommandLine {
+    enum class Outcome {
+        Job,      // profile and type hold the job
+        Compact,  // the compaction command
+        Usage,    // not a command line of the program: show the usage text
+        Invalid,  // the parse itself failed (an empty profile): `error` says why
+    };
+    Outcome outcome = Outcome::Usage;
+    QString profile;  // trimmed
+    QString type;     // the type letter as written
+    bool trace = false;
+    QString error;
+};
+
+// Parses a whole command line (arguments joined by blanks). Pure: nothing is run or shown.
+ParsedCommandLine parseCommandLine(const QString& commandLine);
+
+// The usage text in the current language.
+QString UsageText();
+
+// Parses the command line into `strProfile` and `strType` and sets gblnSilentMode and
+// gblnTrace. "\compact" runs the compaction and gives the type "compact". A command line
+// that is not the program's gives the usage text, one that cannot be parsed its reason: on
+// the standard error and in the log, never in a box (nobody may be there to close it);
+// the result is then false.
+bool ParseCommandLine(const QString& commandLine, QString& strProfile, QString& strType);
+
+// The report of a run refused for want of a run slot: Attenzione.txt in the application
+// folder, a log line and the standard error. False when the file could not be written.
+bool ICannotRun();
+
+// The text of Attenzione.txt for a profile and a type.
+QString CannotRunReport(const QString& profile, const QString& type);

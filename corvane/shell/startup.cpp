@@ -1,0 +1,266 @@
+#include "corvane/shell/startup.h"
+
+#include <QApplication>
+#include <QWidget>
+#include <memory>
+
+#include "corvane/shared/database_templates.h"
+#include "corvane/shared/globals.h"
+#include "corvane/shared/log.h"
+#include "corvane/shared/ui.h"
+#include "corvane/shell/command_line.h"
+#include "corvane/shell/compaction.h"
+#include "corvane/shell/local_databases.h"
+#include "corvane/shell/main_window.h"
+#include "corvane/shell/migration.h"
+#include "corvane/shell/regional_settings.h"
+#include "corvane/shell/relogin.h"
+#include "corvane/shell/run_slots.h"
+#include "corvane/shell/shell_globals.h"
+#include "corvane/shell/store_settings.h"
+#include "corvane/shell/unattended_job.h"
+#include "platform/ado/connection.h"
+#include "platform/instances/instances.h"
+#include "platform/settings/settings.h"
+
+#ifdef CORVANE_HAVE_MODEL
+#include "corvane/model/gruppi.h"
+#endif
+
+namespace {
+
+std::unique_ptr<platform::instances::Entry> instanceEntry;
+std::unique_ptr<MainWindow> mainWindow;
+
+struct StartupFailure {
+    QString text;
+};
+
+// The run slot of this process, freed when the run ends however it ends.
+class RunSlot {
+  public:
+    RunSlot() = default;
+    RunSlot(const RunSlot&) = delete;
+    RunSlot& operator=(const RunSlot&) = delete;
+    ~RunSlot() { release(); }
+    void hold(int slot) { slot_ = slot; }
+    void release() {
+        if (slot_ > 0) {
+            FreeRunSlot(slot_);
+            slot_ = 0;
+        }
+    }
+
+  private:
+    int slot_ = 0;
+};
+
+QString setting(const QString& section, const QString& key, const QString& fallback) {
+    return platform::getSetting(AppTitle(), section, key, fallback);
+}
+
+void require(bool ok, const QString& text) {
+    if (!ok) {
+        throw StartupFailure{text};
+    }
+}
+
+int failurePath(const QString& text) {
+    HideWait();
+    const QString message = QStringLiteral("Modulo: modMain\r\nProcedura: Sub Main\r\n\r\n") + text;
+    WriteLog(QStringLiteral("Sub Main() :") + message);
+    ShowMessage(message, 16);
+    if (gblnSilentMode) {
+        std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+    }
+    EndProgram();
+    return kExitFailed;
+}
+
+// The unattended run from its hidden main window's load to its unload.
+int runUnattended(RunSlot& slot) {
+    if (!instanceEntry) {
+        instanceEntry = std::make_unique<platform::instances::Entry>(
+            SilentCaption(gstrInstanceKey, glngCommId, gstrRunType, gstrProfile));
+    } else {
+        instanceEntry->setCaption(
+            SilentCaption(gstrInstanceKey, glngCommId, gstrRunType, gstrProfile));
+    }
+    LoginSetup setup;
+    const QString lower = gstrRunType.toLower();
+    if (lower == QStringLiteral("c") || lower == QStringLiteral("s") ||
+        lower == QStringLiteral("g")) {
+        if (!ReLogin(setup)) {
+            setup.unloadMain = true;
+        }
+    }
+    bool succeeded = false;
+    if (setup.unloadMain) {
+        WriteLog(QStringLiteral("The job \"") + gstrProfile + QStringLiteral("\" (") + gstrRunType +
+                 QStringLiteral(") did not run: the set-up after the web login failed."));
+    } else {
+        succeeded = SchedulerRun();
+        WriteLog(QStringLiteral("The job \"") + gstrProfile + QStringLiteral("\" (") + gstrRunType +
+                 (succeeded ? QStringLiteral(") ended correctly.") : QStringLiteral(") failed.")));
+    }
+    slot.release();
+    UnloadMainWindow(true);
+    EndProgram();
+    return succeeded ? kExitOk : kExitFailed;
+}
+
+int startup(const QStringList& arguments, RunSlot& slot) {
+    const QString language = setting(QStringLiteral("Startup"), QStringLiteral("Language"), {});
+    gstrLanguage = language.isEmpty() ? QStringLiteral("italian") : language;
+    ReadStartupSettings();
+    SetWorkNames(false, 0);
+    const QString commandLine = arguments.join(QLatin1Char(' ')).trimmed();
+    const bool schedulerStarted =
+        setting(QStringLiteral("Scheduler"), QStringLiteral("Started"), {}) == QStringLiteral("1");
+    const bool unattended = !commandLine.isEmpty() && !schedulerStarted;
+    // Nothing before the parse may wait for an operator an unattended run does not have.
+    gblnSilentMode = unattended;
+
+    if (!OpenLocaleConnection()) {
+        gcnnLocale.reset();
+        if (setting(QStringLiteral("Startup"), QStringLiteral("Compacting"),
+                    QStringLiteral("NO")) != QStringLiteral("NO")) {
+            const QString message =
+                gstrLanguage == QStringLiteral("italian")
+                    ? QStringLiteral(
+                          "Il schedulatore sta effettuando la compattazione e la "
+                          "riparazione del database! Riprova più tardi!")
+                    : QStringLiteral(
+                          "The scheduler is compacting and repairing the database now! "
+                          "Please try again later!");
+            std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+            ShowMessage(message, 64);
+            return kExitCompacting;
+        }
+    }
+    gblnBus9 = setting(QStringLiteral("Startup"), QStringLiteral("Bus9"), QStringLiteral("0")) !=
+               QStringLiteral("0");
+    if (!CheckRegionalSettings()) {
+        EndProgram();
+        return kExitRegional;
+    }
+    QString error;
+    require(OpenSyncDatabase(&error), error);
+    require(PrepareLocaleDatabase(&error), error);
+    require(OpenLocaleConnection(&error), error);
+    if (!CheckIfExistVelmorMDB()) {
+        EndProgram();
+        return kExitFailed;
+    }
+    ReadMailSettings();
+    // The configuration is brought to its current shape before a run slot is taken: the
+    // slot table and its unique key come with it.
+    CreateTable_ForOptions();
+
+    if (unattended) {
+        ReadWebLogin();
+        gstrInstanceKey = gstrWebAddress;
+        gblnSilentMode = false;
+        if (!ParseCommandLine(commandLine, gstrProfile, gstrRunType)) {
+            gblnSilentMode = true;
+            EndProgram();
+            return kExitUsage;
+        }
+        if (gstrRunType == QStringLiteral("compact")) {
+            const bool compacted = CompactLocalDb();
+            EndProgram();
+            return compacted ? kExitOk : kExitFailed;
+        }
+        int commId = 0;
+        if (gstrRunType != QStringLiteral("c")) {
+            commId = GiveMeANumber([](int taken) {
+                instanceEntry = std::make_unique<platform::instances::Entry>(
+                    SilentCaption(gstrInstanceKey, taken, gstrRunType, gstrProfile));
+                return true;
+            });
+            if (commId <= 0) {
+                ICannotRun();
+                EndProgram();
+                return kExitNoSlot;
+            }
+            slot.hold(commId);
+        }
+        glngCommId = commId;
+        SetWorkNames(true, commId);
+        gblnSilentMode = true;
+    } else {
+        SetWorkNames(false, 0);
+        if (setting(QStringLiteral("Startup"), QStringLiteral("login"), QStringLiteral("s")) !=
+                QStringLiteral("n") &&
+            !AskAndCompactAtStartup()) {
+            EndProgram();
+            return kExitFailed;
+        }
+    }
+
+    require(OpenLocaleConnection(&error), error);
+    ReadWebLogin();
+    gblnAppRunning = true;
+    gblnSyncIdle = true;
+    if (!gblnSilentMode) {
+        // The login window comes with the interactive main window's commands; until then
+        // the operator logs in later.
+        gblnLoginLater = true;
+    }
+    ReadTransferBlockSize();
+    if (!OpenSQLConnection() && gblnSilentMode) {
+        EndProgram();
+        return kExitFailed;
+    }
+#ifdef CORVANE_HAVE_MODEL
+    try {
+        gobjGruppi = std::make_unique<Gruppi>();
+    } catch (const std::exception& failure) {
+        throw StartupFailure{QStringLiteral("Gruppi: ") + QString::fromUtf8(failure.what())};
+    }
+    if (gblnUpgraded) {
+        ImportFontes();
+    }
+#endif
+    gstrInstanceKey = gstrWebAddress;
+
+    if (gblnSilentMode) {
+        return runUnattended(slot);
+    }
+    mainWindow = std::make_unique<MainWindow>();
+    mainWindow->show();
+    return -1;
+}
+
+}  // namespace
+
+int Main(const QStringList& arguments) {
+    RunSlot slot;
+    try {
+        return startup(arguments, slot);
+    } catch (const StartupFailure& failure) {
+        slot.release();
+        return failurePath(failure.text);
+    }
+}
+
+void EndProgram() {
+    if (gcnnSQLServer) {
+        gcnnSQLServer->Close();
+        gcnnSQLServer.reset();
+    }
+#ifdef CORVANE_HAVE_MODEL
+    gobjGruppi.reset();
+#endif
+    CloseLocalConnections();
+    gblnAppRunning = false;
+    instanceEntry.reset();
+    if (mainWindow) {
+        mainWindow.release()->deleteLater();
+    }
+    if (qApp != nullptr) {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            window->close();
+        }
+    }
+}

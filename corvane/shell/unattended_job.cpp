@@ -1,0 +1,108 @@
+#include "corvane/shell/unattended_job.h"
+
+#include <array>
+
+#ifdef CORVANE_HAVE_ENGINE
+#include "corvane/engine/engine_globals.h"
+#endif
+#include "corvane/shared/errors.h"
+#include "corvane/shared/globals.h"
+#include "corvane/shared/log.h"
+#include "corvane/shell/shell_globals.h"
+
+#ifdef CORVANE_HAVE_MODEL
+#include "corvane/model/specifica.h"
+#endif
+
+namespace {
+
+std::array<JobRunner*, 4> runners{};
+
+QString schemaFile() {
+#ifdef CORVANE_HAVE_ENGINE
+    return SCHEMA_FILE;
+#else
+    return QStringLiteral("schema.ini");
+#endif
+}
+
+QString kindName(JobKind kind) {
+    switch (kind) {
+        case JobKind::FolderSync:
+            return QStringLiteral("folder sync");
+        case JobKind::EcommerceGroup:
+            return QStringLiteral("e-commerce table group");
+        case JobKind::TransferProfile:
+            return QStringLiteral("data-transfer profile");
+        case JobKind::DatabaseSync:
+            break;
+    }
+    return QStringLiteral("database sync");
+}
+
+}  // namespace
+
+JobKind JobKindOf(const QString& runType) {
+    const QString type = runType.toLower();
+    if (type == QStringLiteral("c")) {
+        return JobKind::FolderSync;
+    }
+    if (type == QStringLiteral("g")) {
+        return JobKind::EcommerceGroup;
+    }
+    if (type == QStringLiteral("n")) {
+        return JobKind::TransferProfile;
+    }
+    return JobKind::DatabaseSync;
+}
+
+JobRunner* InstallJobRunner(JobKind kind, JobRunner* runner) {
+    JobRunner*& slot = runners[static_cast<size_t>(kind)];
+    JobRunner* previous = slot;
+    slot = runner;
+    return previous;
+}
+
+bool SchedulerRun() {
+    const QString profile = gstrProfile;
+    const JobKind kind = JobKindOf(gstrRunType);
+    if (JobRunner* runner = runners[static_cast<size_t>(kind)]) {
+        return runner->run(profile);
+    }
+    if (kind == JobKind::DatabaseSync) {
+        return SchedulerRunSpecifica(profile);
+    }
+    WriteLog(QStringLiteral("SchedulerRun: cannot run \"") + profile + QStringLiteral("\": the ") +
+             kindName(kind) + QStringLiteral(" runs are not available in this build."));
+    return false;
+}
+
+bool SchedulerRunSpecifica(const QString& strSync) {
+    WriteLog(QString());
+    if (TMP_TABLE_NAME.isEmpty() || TMP_DB_FILE.isEmpty() || TMP_TABLE_SYNC.isEmpty() ||
+        schemaFile().isEmpty()) {
+        WriteLog(QStringLiteral(
+            "TMP_DB_FILE Or TMP_TABLE_NAME Or TMP_TABLE_SYNC Or SCHEMA_FILE was not set!!!"));
+        return false;
+    }
+#ifdef CORVANE_HAVE_MODEL
+    bool succeeded = false;
+    try {
+        Specifica sync;
+        sync.setID_Specifica(strSync);
+        gblnSyncIdle = false;
+        glngWebDatabase = sync.SyncDatabase();
+        succeeded = sync.Sincronizza(sync.IsEBussines(), sync.Priorità(), QVariant(1));
+    } catch (const CorvaneError& error) {
+        WriteLog(error.description);
+    } catch (const std::exception& error) {
+        WriteLog(QString::fromUtf8(error.what()));
+    }
+    gblnSyncIdle = true;
+    return succeeded;
+#else
+    WriteLog(QStringLiteral("SchedulerRunSpecifica: cannot run \"") + strSync +
+             QStringLiteral("\": the configuration model is not available in this build."));
+    return false;
+#endif
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+// The job of an unattended run: the command line's type letter chooses it (letter case
+// ignored): "c" a folder sync, "g" an e-commerce table group, "n" a data-transfer profile,
+// anything else a database sync named by the profile.
+
+// What runs one kind of job. The shell runs database syncs through the configuration
+// model; the other kinds are installed by the subsystems that provide them.
+class JobRunner {
+  public:
+    virtual ~JobRunner() = default;
+    // True when the job ran to a correct end; a failure is logged by the runner.
+    virtual bool run(const QString& profile) = 0;
+};
+
+enum class JobKind { DatabaseSync, FolderSync, EcommerceGroup, TransferProfile };
+
+JobKind JobKindOf(const QString& runType);
+
+// Installs the runner of a kind (not owned; nullptr uninstalls) and returns the previous.
+JobRunner* InstallJobRunner(JobKind kind, JobRunner* runner);
+
+// Runs the job of gstrRunType and gstrProfile. True when it ran to a correct end. A kind
+// without a runner, and a job that fails, give false with a log line: an unattended run
+// never reports success for a job that did not run.
+bool SchedulerRun();
+
+// One database sync by name through the configuration model. False (logged) when the work
+// names are not set, the sync does not exist or its run failed.
+bool SchedulerRunSpecifica(const QString& strSync);

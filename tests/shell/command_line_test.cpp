@@ -1,0 +1,59 @@
+#include <gtest/gtest.h>
+
+#include "corvane/shell/command_line.h"
+
+namespace {
+
+using Outcome = ParsedCommandLine::Outcome;
+
+struct Case {
+    const char* line;
+    Outcome outcome;
+    const char* profile;
+    const char* type;
+    bool trace;
+};
+
+TEST(CommandLine, ReadsJobsCompactionAndRefusesTheRest) {
+    const Case cases[] = {
+        {"\\Orders\\s", Outcome::Job, "Orders", "s", false},
+        {"/Orders/s", Outcome::Job, "Orders", "s", false},
+        {"/Orders/S", Outcome::Job, "Orders", "S", false},
+        {"\\ Orders \\s", Outcome::Job, "Orders", "s", false},
+        {"\\Orders\\sync", Outcome::Job, "Orders", "s", false},
+        {"\\Orders\\s\\", Outcome::Job, "Orders", "s", true},
+        {"\\Web\\c\\trace", Outcome::Job, "Web", "c", true},
+        {"\\Web\\C", Outcome::Job, "Web", "C", false},
+        {"\\articles\\g", Outcome::Job, "articles", "g", false},
+        {"\\Profilo uno\\n", Outcome::Job, "Profilo uno", "n", false},
+        {"\\compact\\s", Outcome::Job, "compact", "s", false},
+        {"\\compact", Outcome::Compact, "", "compact", false},
+        {"\\COMPACT", Outcome::Compact, "", "compact", false},
+        {"\\ compact ", Outcome::Compact, "", "compact", false},
+        {"Orders", Outcome::Usage, "", "", false},
+        {"\\Orders", Outcome::Usage, "", "", false},
+        {"\\Orders\\", Outcome::Usage, "", "", false},
+        {"\\Orders\\ s", Outcome::Usage, "", "", false},
+        {"\\Orders\\x", Outcome::Usage, "", "", false},
+        {"\\\\s", Outcome::Invalid, "", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const ParsedCommandLine parsed = parseCommandLine(QString::fromUtf8(c.line));
+        EXPECT_EQ(parsed.outcome, c.outcome);
+        EXPECT_EQ(parsed.profile, QString::fromUtf8(c.profile));
+        EXPECT_EQ(parsed.type, QString::fromUtf8(c.type));
+        EXPECT_EQ(parsed.trace, c.trace);
+    }
+}
+
+TEST(CommandLine, RefusedRunReportNamesTheJob) {
+    const QString report = CannotRunReport(QStringLiteral("Orders"), QStringLiteral("s"));
+    EXPECT_TRUE(
+        report.startsWith(QStringLiteral("\r\n").repeated(7) + QStringLiteral("Sync:Orders")));
+    EXPECT_TRUE(report.endsWith(
+        QStringLiteral("Type:s\r\nCorvane said:\r\nI cannot run more than 5 synchronizations in "
+                       "the same time.")));
+}
+
+}  // namespace

@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QSqlQuery>
+#include <memory>
+
+#include "corvane/shared/database_templates.h"
+#include "corvane/shared/globals.h"
+#include "corvane/shell/local_databases.h"
+#include "corvane/shell/migration.h"
+#include "corvane/shell/shell_globals.h"
+#include "platform/ado/connection.h"
+#include "platform/jet/catalog.h"
+#include "platform/jet/ddl.h"
+#include "tests/support/scratch.h"
+
+namespace {
+
+// A configuration database of an older shape, with rows in the tables the migration alters.
+class OldConfiguration : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        path_ = scratchPath(QStringLiteral("old-locale.mdb"));
+        QFile::remove(path_);
+        ASSERT_TRUE(SaveResourceToFile(path_));
+        gcnnLocale = std::make_unique<platform::ado::Connection>();
+        ASSERT_TRUE(gcnnLocale->Open(LocalConnectionString(path_)));
+        exec("DROP TABLE PRG_Mail");
+        exec("DROP TABLE PRG_CommandID");
+        exec("ALTER TABLE PRG_Fonti DROP COLUMN dDate");
+        exec("ALTER TABLE PRG_Fonti DROP COLUMN dString");
+        exec("INSERT INTO PRG_Gruppi (ID_Gruppo) VALUES ('Negozio')");
+        exec(
+            "INSERT INTO PRG_Fonti (ID_Fonte, COD_Gruppo, Stringa) VALUES ('Magazzino', "
+            "'Negozio', 'Provider=x')");
+        QString error;
+        ASSERT_TRUE(platform::jet::executeDdl(
+            db(),
+            QStringLiteral("Alter table PRG_Specifiche alter column ID_Oggetto varchar(30) "
+                           "not null default ''"),
+            &error))
+            << error.toStdString();
+        exec(
+            "INSERT INTO PRG_Specifiche (ID_Oggetto, ID_Oggettoa, COD_Fonte) VALUES "
+            "('Articoli', 'Articoli', 'Magazzino')");
+        gblnUpgraded = false;
+    }
+    void TearDown() override { gcnnLocale.reset(); }
+
+    QSqlDatabase db() const { return gcnnLocale->Database(); }
+    void exec(const char* sql) const {
+        QSqlQuery query(db());
+        ASSERT_TRUE(query.exec(QString::fromUtf8(sql))) << sql;
+    }
+    QVariant value(const char* sql) const {
+        QSqlQuery query(db());
+        EXPECT_TRUE(query.exec(QString::fromUtf8(sql)) && query.next()) << sql;
+        return query.value(0);
+    }
+
+    QString path_;
+};
+
+TEST_F(OldConfiguration, MigrationAddsWhatIsMissingAndKeepsTheRows) {
+    ASSERT_TRUE(CreateTable_ForOptions());
+
+    EXPECT_TRUE(gblnUpgraded);
+    EXPECT_EQ(
+        value("SELECT dString || dDate FROM PRG_Fonti WHERE ID_Fonte = 'Magazzino'").toString(),
+        QStringLiteral("'#"));
+    EXPECT_EQ(value("SELECT Stringa FROM PRG_Fonti").toString(), QStringLiteral("Provider=x"));
+    EXPECT_EQ(
+        value("SELECT COD_Fonte FROM PRG_Specifiche WHERE ID_Oggetto = 'Articoli'").toString(),
+        QStringLiteral("Magazzino"));
+    EXPECT_EQ(value("SELECT prg_Size FROM PRG_UpDw_Daroder").toInt(), 2048);
+    EXPECT_TRUE(platform::jet::tableExists(db(), QStringLiteral("PRG_Mail")));
+    EXPECT_TRUE(platform::jet::tableExists(db(), QStringLiteral("PRG_CommandID")));
+    const auto specifiche = platform::jet::describeTable(db(), QStringLiteral("PRG_Specifiche"));
+    ASSERT_TRUE(specifiche);
+    EXPECT_EQ(specifiche->column(QStringLiteral("ID_Oggetto"))->type.definedSize, 55);
+}
+
+TEST_F(OldConfiguration, SecondMigrationChangesNothing) {
+    ASSERT_TRUE(CreateTable_ForOptions());
+    gblnUpgraded = false;
+    exec("UPDATE PRG_Fonti SET dString = '\"'");
+    ASSERT_TRUE(CreateTable_ForOptions());
+    EXPECT_FALSE(gblnUpgraded);
+    EXPECT_EQ(value("SELECT dString FROM PRG_Fonti").toString(), QStringLiteral("\""));
+    EXPECT_EQ(value("SELECT count(*) FROM PRG_UpDw_Daroder").toInt(), 1);
+}
+
+TEST_F(OldConfiguration, RunSlotsBecomeAUniqueKeyWithoutLosingLiveSlots) {
+    ASSERT_TRUE(CreateTable_ForOptions());
+    QSqlQuery duplicate(db());
+    exec("INSERT INTO PRG_CommandID (CommId) VALUES (2)");
+    EXPECT_FALSE(duplicate.exec(QStringLiteral("INSERT INTO PRG_CommandID (CommId) VALUES (2)")));
+    EXPECT_EQ(value("SELECT count(*) FROM PRG_CommandID WHERE CommId = 2").toInt(), 1);
+}
+
+}  // namespace
