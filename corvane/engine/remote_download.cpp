@@ -1,0 +1,285 @@
+#include "corvane/engine/remote_download.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include "corvane/engine/compression.h"
+#include "corvane/engine/exchange_reader.h"
+#include "corvane/engine/final_states.h"
+#include "corvane/engine/list_builders.h"
+#include "corvane/engine/remote_sync.h"
+#include "corvane/shared/errors.h"
+#include "corvane/shared/log.h"
+#include "corvane/shared/translation.h"
+#include "corvane/shared/ui.h"
+#include "corvane/web/remote_files.h"
+#include "platform/ado/ado_types.h"
+#include "platform/jet/schema_ini.h"
+#include "platform/jet/text_table_dates.h"
+
+namespace {
+
+struct Failure {
+    QString text;
+};
+
+void progress(const char* key, const QString& italian) {
+    WriteLog(TranslateString(QStringLiteral("modlibsyncstepb"), QStringLiteral("vars"),
+                             QLatin1String(key), italian));
+}
+
+// The schema.ini type word of a column, as the text driver would read the file.
+QString schemaType(const SyncColumn& c) {
+    using namespace platform::ado;
+    switch (c.type) {
+        case adSmallInt:
+            return QStringLiteral(" Short");
+        case adInteger:
+        case adUnsignedSmallInt:
+            return QStringLiteral(" Long");
+        case adSingle:
+            return QStringLiteral(" Single");
+        case adDouble:
+        case adCurrency:
+        case adDecimal:
+        case adBigInt:
+        case adUnsignedInt:
+        case adUnsignedBigInt:
+        case adNumeric:
+            return QStringLiteral(" Double");
+        case adDate:
+        case adDBDate:
+        case adDBTime:
+        case adDBTimeStamp:
+            return QStringLiteral(" DateTime");
+        case adBSTR:
+        case adChar:
+        case adVarChar:
+            return QStringLiteral(" Text Width ") + QString::number(c.definedSize);
+        case adWChar:
+        case adVarWChar:
+        case adLongVarChar:
+        case adLongVarWChar:
+            return c.definedSize > 0 && c.definedSize <= 255
+                       ? QStringLiteral(" Text Width ") + QString::number(c.definedSize)
+                       : QStringLiteral(" MEMO");
+        case adBoolean:
+            return QStringLiteral(" Bit");
+        case adTinyInt:
+        case adUnsignedTinyInt:
+            return QStringLiteral(" Byte");
+        default:
+            return {};
+    }
+}
+
+bool isIntegerType(int t) {
+    using namespace platform::ado;
+    return t == adSmallInt || t == adInteger || t == adTinyInt || t == adUnsignedTinyInt ||
+           t == adUnsignedSmallInt || t == adUnsignedInt || t == adBigInt || t == adBoolean;
+}
+
+// One fetched value as the local copy stores it, and the text the web compares it by.
+struct FetchedValue {
+    QVariant local;
+    QString webText;
+};
+
+FetchedValue convert(const SyncColumn& column, const QString& text, const QString& pattern,
+                     qint64 line) {
+    auto bad = [&](const char* what) {
+        return Failure{QStringLiteral("line %1: the value \"%2\" of the column %3 is not %4")
+                           .arg(line)
+                           .arg(text, column.name, QLatin1String(what))};
+    };
+    if (isDateType(column.type)) {
+        const auto when = platform::jet::parseDatePattern(text, pattern);
+        if (!when) {
+            throw bad("a date");
+        }
+        const QString stored = platform::jet::storedDateText(*when);
+        return {stored, stored};
+    }
+    if (isIntegerType(column.type)) {
+        bool ok = false;
+        const qint64 n = text.trimmed().toLongLong(&ok);
+        if (!ok) {
+            throw bad("a whole number");
+        }
+        return {n, text};
+    }
+    if (isNumberType(column.type)) {
+        bool ok = false;
+        const double d = text.trimmed().toDouble(&ok);
+        if (!ok) {
+            throw bad("a number");
+        }
+        return {d, text};
+    }
+    return {text, text};
+}
+
+}  // namespace
+
+QString loadWEBRecordsIntoSyncTable(const RemoteSyncSettings& sync, const RemotePlace& place,
+                                    const QString& downloadFile, const QString& schemaFile,
+                                    bool isESync, const QString& fetchedRows) {
+    const QString T = sync.local.ID_Specifica;
+    const QString local = place.appFolder + QLatin1Char('/') + downloadFile;
+    try {
+        QFile::remove(local + QStringLiteral(".gz"));
+        QFile::remove(local);
+        progress("strmsg6", QStringLiteral("Record di WEB di esame..."));
+        QString err;
+        if (!Remote_GetData(sync.web, webName(sync.webTable()), err, isESync,
+                            static_cast<short>(sync.SyncDatabase),
+                            static_cast<short>(sync.IsZIDuru))) {
+            return err.isEmpty() ? QStringLiteral("Remote_GetData: the request was stopped") : err;
+        }
+        progress("strmsg4", QStringLiteral("Ottenga i dati dal WEB..."));
+        qint64 modified = 0;
+        try {
+            if (!Remote_GetFile(downloadFile + QStringLiteral(".gz"), local + QStringLiteral(".gz"),
+                                err, modified, true, isESync, false)) {
+                return err.isEmpty() ? QStringLiteral("Remote_GetFile: the request was stopped")
+                                     : err;
+            }
+        } catch (const CorvaneError& e) {
+            return err.isEmpty() ? e.description : err;
+        }
+        progress("strmsg5", QStringLiteral("Dati di Web di Unarchiving..."));
+        HideWait();
+        err = do_gunzip(local);
+        ShowWait();
+        if (!err.isEmpty()) {
+            return err;
+        }
+
+        // The file's description: the status, then the columns in the order they were asked
+        // for, which is the order of the local copy's column list.
+        const QString pattern = sync.web.DateFormat;
+        QList<SyncColumn> columns;
+        for (const SyncColumn& c : sync.local.Tabella.columns) {
+            if (c.name != QLatin1String("SyncStatus")) {
+                columns.append(c);
+            }
+        }
+        QStringList schema{QLatin1Char('[') + QFileInfo(downloadFile).fileName() + QLatin1Char(']'),
+                           QStringLiteral("ColNameHeader=False"),
+                           QStringLiteral("Format=TabDelimited"),
+                           QStringLiteral("CharacterSet=ANSI"),
+                           QStringLiteral("DecimalSymbol=."),
+                           QStringLiteral("DateTimeFormat=") + pattern,
+                           QStringLiteral("Col1=\"SyncStatus\" Text Width 1")};
+        for (qsizetype i = 0; i < columns.size(); ++i) {
+            schema.append(QStringLiteral("Col%1=\"%2\"").arg(i + 2).arg(columns[i].name) +
+                          schemaType(columns[i]));
+        }
+        if (!platform::jet::writeSchemaSection(place.appFolder + QLatin1Char('/') + schemaFile,
+                                               schema, platform::jet::SchemaWrite::ReplaceFile,
+                                               &err)) {
+            throw Failure{err};
+        }
+
+        // The rows into the shadow table, all or none.
+        const QStringList keys = sync.local.primaryKeyColumns();
+        QList<bool> isKey;
+        QStringList names{QStringLiteral("SyncDove"), QStringLiteral("[SyncStatus]")};
+        QStringList marks{QStringLiteral("'Rem'"), QStringLiteral("?")};
+        for (const SyncColumn& c : columns) {
+            names.append(bracketName(c.name));
+            marks.append(QStringLiteral("?"));
+            isKey.append(keys.contains(c.name, Qt::CaseInsensitive));
+        }
+        const QString statement = QStringLiteral("INSERT INTO ") +
+                                  bracketName(QStringLiteral("Sync_") + T) + QStringLiteral(" (") +
+                                  names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
+                                  marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+        ExchangeFileReader reader(local);
+        if (!reader.open(&err)) {
+            throw Failure{err};
+        }
+        FetchedWebRows fetched(fetchedRows);
+        if (!fetched.create(&err)) {
+            throw Failure{err};
+        }
+        QSqlDatabase store = place.store;
+        if (!store.transaction()) {
+            throw Failure{store.lastError().text()};
+        }
+        try {
+            QSqlQuery insert(store);
+            if (!insert.prepare(statement)) {
+                throw Failure{insert.lastError().text() + QStringLiteral("\r\n") + statement};
+            }
+            QList<std::optional<QString>> fields;
+            while (reader.next(fields, &err)) {
+                if (fields.size() != columns.size() + 1) {
+                    throw Failure{QStringLiteral("%1: line %2: %3 fields where %4 were expected")
+                                      .arg(local)
+                                      .arg(reader.lineNumber())
+                                      .arg(fields.size())
+                                      .arg(columns.size() + 1)};
+                }
+                insert.bindValue(0, fields[0].value_or(QString()));
+                QStringList keyTerms, rowTerms;
+                for (qsizetype i = 0; i < columns.size(); ++i) {
+                    const SyncColumn& c = columns[i];
+                    const auto& text = fields[i + 1];
+                    const QString web = webName(c.name);
+                    if (!text) {
+                        // A text key must not be Null in the local copy: a blank stands in.
+                        insert.bindValue(static_cast<int>(i + 1),
+                                         isKey[i] && isTextType(c.type)
+                                             ? QVariant(QStringLiteral(" "))
+                                             : QVariant(QMetaType(QMetaType::QString)));
+                        const QString term = web + QStringLiteral(" IS NULL");
+                        (isKey[i] ? keyTerms : rowTerms).append(term);
+                        continue;
+                    }
+                    const FetchedValue value = convert(c, *text, pattern, reader.lineNumber());
+                    insert.bindValue(static_cast<int>(i + 1), value.local);
+                    const QString literal = webLiteral(value.webText);
+                    if (isKey[i]) {
+                        keyTerms.append(web + QStringLiteral(" = ") + literal);
+                    }
+                    rowTerms.append(isDateType(c.type)
+                                        ? web + QStringLiteral(" = ") + literal
+                                        : QStringLiteral("BINARY CONCAT(") + web +
+                                              QStringLiteral(") = BINARY ") + literal);
+                }
+                if (!insert.exec()) {
+                    throw Failure{QStringLiteral("line %1: ").arg(reader.lineNumber()) +
+                                  insert.lastError().text() + QStringLiteral("\r\n") + statement};
+                }
+                const QString keyCondition = keyTerms.join(QStringLiteral(" AND "));
+                if (fields[0] == QStringLiteral("D")) {
+                    fetched.addDeleted(keyCondition);
+                } else {
+                    fetched.addKept((keyTerms + rowTerms).join(QStringLiteral(" AND ")));
+                }
+            }
+            if (!err.isEmpty()) {
+                throw Failure{err};
+            }
+            if (!fetched.close(&err)) {
+                throw Failure{err};
+            }
+        } catch (...) {
+            store.rollback();
+            throw;
+        }
+        if (!store.commit()) {
+            throw Failure{store.lastError().text()};
+        }
+        return {};
+    } catch (const Failure& failure) {
+        return QStringLiteral("Corvane - loadWEBRecordsIntoSyncTable() - ") + failure.text +
+               QLatin1Char('(') + QString::number(kDefaultErrorNumber) + QLatin1Char(')');
+    } catch (const CorvaneError& e) {
+        return e.source + QStringLiteral(" - loadWEBRecordsIntoSyncTable() - ") + e.description +
+               QLatin1Char('(') + QString::number(e.number) + QLatin1Char(')');
+    }
+}

@@ -1,0 +1,208 @@
+#include "corvane/engine/remote_exchange.h"
+
+#include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include "corvane/engine/compression.h"
+#include "corvane/engine/exchange_file.h"
+#include "corvane/engine/final_states.h"
+#include "corvane/engine/list_builders.h"
+#include "corvane/engine/remote_download.h"
+#include "corvane/engine/remote_exchange_sql.h"
+#include "corvane/engine/remote_sync.h"
+#include "corvane/shared/errors.h"
+#include "corvane/shared/globals.h"
+#include "corvane/shared/log.h"
+#include "corvane/shared/translation.h"
+#include "corvane/shared/ui.h"
+#include "corvane/web/remote_files.h"
+#include "corvane/web/remote_tables.h"
+#include "corvane/web/web_globals.h"
+#include "platform/ado/recordset.h"
+
+namespace {
+
+int batchRowsForTesting = 0;
+
+QString text(const char* key, const QString& italian) {
+    return TranslateString(QStringLiteral("modsync"), QStringLiteral("vars"), QLatin1String(key),
+                           italian);
+}
+
+void logged(const char* key, const QString& italian, bool statusBar = false) {
+    const QString t = text(key, italian);
+    WriteLog(t);
+    if (statusBar) {
+        SetStatusBar(t, 0);
+    }
+}
+
+struct StepFailure {
+    QString text;
+};
+
+class Runner {
+  public:
+    explicit Runner(const QSqlDatabase& store) : query_(store) {}
+    void run(const QString& statement) {
+        if (!query_.exec(statement)) {
+            const QString error = query_.lastError().text();
+            WriteLog(statement);
+            throw StepFailure{QStringLiteral("Corvane - SyncStepB_optimized:") + error +
+                              QStringLiteral(" (") + QString::number(kDefaultErrorNumber) +
+                              QLatin1Char(')')};
+        }
+        query_.finish();
+    }
+    qint64 count(const QString& statement) {
+        if (!query_.exec(statement)) {
+            run(statement);
+        }
+        const qint64 n = query_.next() ? query_.value(0).toLongLong() : 0;
+        query_.finish();
+        return n;
+    }
+
+  private:
+    QSqlQuery query_;
+};
+
+}  // namespace
+
+void setUploadBatchRowsForTesting(int rows) {
+    batchRowsForTesting = rows;
+}
+
+QString SyncStepB_optimized(const RemoteSyncSettings& sync, const RemotePlace& place, int priority,
+                            bool isESync) {
+    logged("strmsg5", QStringLiteral("Inizio Sincronizzazione dati remoti."), true);
+    if (!gblnAppRunning) {
+        return {};
+    }
+    const int batchRows = batchRowsForTesting > 0 ? batchRowsForTesting : kUploadBatchRows;
+    const SyncSettings& local = sync.local;
+    if (local.primaryKeyColumns().isEmpty()) {
+        return QStringLiteral("Corvane - SyncStepB_optimized:the table %1 has no primary key (%2)")
+            .arg(local.ID_Specifica)
+            .arg(kDefaultErrorNumber);
+    }
+    const RemoteExchangeStatements s =
+        remoteExchangeStatements(local, place.stepBTable, priority != 0, batchRows);
+    const QString fetchedRows = fetchedWebRowsPath(place.runFolder);
+    Runner runner(place.store);
+    try {
+        runner.run(s.emptyShadow);
+        gstrSyncColumns =
+            QStringLiteral("[SyncStatus],") + GetTableFieldsList(local.Tabella, false);
+        if (gblnTrace) {
+            WriteLog(QStringLiteral("SyncStepB_optimized before first query!"));
+        }
+        runner.run(s.gatherLocal);
+        if (gblnTrace) {
+            WriteLog(QStringLiteral("SyncStepB_optimized After first query!"));
+            WriteLog(QStringLiteral("SyncStepB_optimized before loadWEBRecordsIntoSyncTable!"));
+        }
+
+        // The web's changes.
+        const QString downloadFile = place.remoteFolderPrefix + TMP_DB_FILE;
+        const QString schemaFile = place.remoteFolderPrefix + QStringLiteral("schema.ini");
+        if (const QString err = loadWEBRecordsIntoSyncTable(sync, place, downloadFile, schemaFile,
+                                                            isESync, fetchedRows);
+            !err.isEmpty()) {
+            return err;
+        }
+
+        // Conflicts: a key with a local and a web row keeps the winner's.
+        logged("strmsg6", QStringLiteral("Risoluzione conflitti"), true);
+        runner.run(s.dropWork);
+        runner.run(s.conflictKeys);
+        runner.run(s.dropLosers);
+
+        // The web's rows into the local copy.
+        SetStatusBar(text("strmsg7", QStringLiteral("Record di pubblicazione di WEB sulla tabella "
+                                                    "locale")),
+                     0);
+        runner.run(s.webDeletions);
+        for (const QString& statement : s.webChanges) {
+            runner.run(statement);
+        }
+        runner.run(s.removeReplaced);
+        runner.run(s.webInsertions);
+
+        // The local rows to the web, batch by batch.
+        SetStatusBar(text("strmsg8", QStringLiteral("Record locali di pubblicazione sul WEB")), 0);
+        const qint64 n = runner.count(s.countLocal);
+        qint64 batches = (n + batchRows - 1) / batchRows;
+        const QString upload = place.runFolder + QLatin1Char('/') + TMP_DB_FILE;
+        const QString remote = place.remoteFolderPrefix + TMP_DB_FILE + QStringLiteral(".gz");
+        bool first = true;
+        while (batches >= 1) {
+            logged("strmsg9",
+                   QStringLiteral("Preparando i record locali per essere archiviato..."));
+            for (const QString& statement : first ? s.firstBatch : s.nextBatch) {
+                runner.run(statement);
+            }
+            first = false;
+            {
+                platform::ado::Recordset rows;
+                if (!rows.Open(s.batchRows, place.store)) {
+                    WriteLog(s.batchRows);
+                    throw StepFailure{QStringLiteral("Corvane - SyncStepB_optimized:") +
+                                      rows.LastError() + QStringLiteral(" (") +
+                                      QString::number(kDefaultErrorNumber) + QLatin1Char(')')};
+                }
+                if (const QString err = saveRecordsetIntoFile(local.Tabella, rows, upload);
+                    !err.isEmpty()) {
+                    return err;
+                }
+            }
+            logged("strmsg10", QStringLiteral("Archiviando i dati..."));
+            HideWait();
+            const QString zipped = do_gzip(upload);
+            ShowWait();
+            if (!zipped.isEmpty()) {
+                return zipped;
+            }
+            logged("strmsg11", QStringLiteral("Trasmetta i dati sopra il WEB..."));
+            QString err;
+            qint64 answer = 0;
+            try {
+                if (!Remote_PutFile(remote, upload + QStringLiteral(".gz"), err, answer, true,
+                                    isESync) ||
+                    !err.isEmpty()) {
+                    return err.isEmpty() ? QStringLiteral("Remote_PutFile: the request was stopped")
+                                         : err;
+                }
+            } catch (const CorvaneError& e) {
+                return err.isEmpty() ? e.description : err;
+            }
+            CleanSyncColumns(gstrSyncColumns, sync.web.QuoteOpen, sync.web.QuoteClose);
+            const bool listed = isESync || sync.IsZIDuru > 0;
+            // A publication that did not happen must not be settled as if it had.
+            if (!Remote_Publish(sync.web, sync.webTable(), err,
+                                listed ? gstrSyncColumns : QString(), sync.IsZIDuru > 0)) {
+                return err.isEmpty() ? QStringLiteral("Remote_Publish: the request was stopped")
+                                     : err;
+            }
+            logged("strmsg12", QStringLiteral("Sincronizzazione posteriore locale..."));
+            for (const QString& statement : s.settleBatch) {
+                runner.run(statement);
+            }
+            --batches;
+        }
+
+        // The fetched web rows settled, unless the write-back settles them after writing.
+        if (sync.WriteBack == 0 || sync.IsEBussines) {
+            const QString err =
+                SincronizzazionePosterioreWeb(sync, true, true, true, false, fetchedRows);
+            if (!err.trimmed().isEmpty()) {
+                return err;
+            }
+        }
+        logged("strmsg14", QStringLiteral("Remoti fine di dati di sincronizzazione di corretta."));
+        return {};
+    } catch (const StepFailure& failure) {
+        return failure.text;
+    }
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+struct RemoteSyncSettings;
+struct RemotePlace;
+
+// The remote exchange of one run: the local changes gathered in the shadow table ("Loc"),
+// the web's changes downloaded beside them ("Rem"), conflicts settled by the priority
+// (0: the local row wins, else the web row), the web rows applied to the local copy ("W",
+// or "R" for a web deletion), the local rows uploaded and published in batches and
+// settled locally ("S", or removed when deleted), and, when no write-back follows, the
+// fetched web rows settled on the web. "" on success, else the error text; batches
+// published before a failure stay settled on both sides.
+QString SyncStepB_optimized(const RemoteSyncSettings& sync, const RemotePlace& place, int priority,
+                            bool isESync);
+
+// Rows per upload batch: 100000.
+inline constexpr int kUploadBatchRows = 100000;
+// Tests use smaller batches; 0 restores the default.
+void setUploadBatchRowsForTesting(int rows);

@@ -1,0 +1,103 @@
+#include "corvane/engine/remote_exchange_sql.h"
+
+#include "corvane/engine/exploration_sql.h"
+#include "corvane/engine/list_builders.h"
+
+RemoteExchangeStatements remoteExchangeStatements(const SyncSettings& sync,
+                                                  const QString& workTable, bool remoteWins,
+                                                  int batchSize) {
+    const SyncTableDefinition& table = sync.Tabella;
+    const QString t = bracketName(sync.ID_Specifica);
+    const QString s = bracketName(QStringLiteral("Sync_") + sync.ID_Specifica);
+    const QString w = workTable;
+    const QString f1 = GetTableFieldsList(table, true);
+    const QString f0 = GetTableFieldsList(table, false);
+    QStringList keyNames;
+    for (const QString& k : sync.primaryKeyColumns()) {
+        keyNames.append(bracketName(k));
+    }
+    const QString k = keyNames.join(QStringLiteral(", "));
+    auto join = [&](const QString& a, const QString& b) {
+        QStringList terms;
+        for (const QString& key : keyNames) {
+            terms.append(a + QLatin1Char('.') + key + QStringLiteral(" = ") + b + QLatin1Char('.') +
+                         key);
+        }
+        return terms.join(QStringLiteral(" AND "));
+    };
+    const QString j1 = join(s, w);
+    const QString j2 = join(s, t);
+    const QString j3 = join(t, w);
+    const QString loser = remoteWins ? QStringLiteral("Loc") : QStringLiteral("Rem");
+    const QString limit = QStringLiteral(" LIMIT ") + QString::number(batchSize);
+
+    RemoteExchangeStatements r;
+    r.emptyShadow = QStringLiteral("DELETE FROM ") + s;
+    r.gatherLocal =
+        QStringLiteral("INSERT INTO ") + s + QStringLiteral(" (") + f1 +
+        QStringLiteral(", SyncDove) SELECT ") + f1 + QStringLiteral(", 'Loc' FROM ") + t +
+        QStringLiteral(" WHERE SyncStatus <> 'S' AND SyncStatus <> 'W' AND SyncStatus <> 'R'");
+    r.dropWork = QStringLiteral("DROP TABLE IF EXISTS ") + w;
+    r.conflictKeys = QStringLiteral("CREATE TABLE ") + w + QStringLiteral(" AS SELECT ") + k +
+                     QStringLiteral(" FROM ") + s + QStringLiteral(" GROUP BY ") + k +
+                     QStringLiteral(" HAVING COUNT(*) > 1");
+    r.dropLosers = QStringLiteral("DELETE FROM ") + s + QStringLiteral(" WHERE SyncDove = '") +
+                   loser + QStringLiteral("' AND EXISTS (SELECT 1 FROM ") + w +
+                   QStringLiteral(" WHERE ") + j1 + QLatin1Char(')');
+    const QString webRow = QStringLiteral(" AND ") + s + QStringLiteral(".SyncDove = 'Rem'");
+    r.webDeletions = QStringLiteral("UPDATE ") + t + QStringLiteral(" SET SyncStatus = 'R' FROM ") +
+                     s + QStringLiteral(" WHERE ") + j2 + QStringLiteral(" AND ") + s +
+                     QStringLiteral(".SyncStatus = 'D'") + webRow;
+    QList<SyncColumn> all = table.columns;
+    for (const QList<SyncColumn>& group : columnGroups(all)) {
+        QStringList set;
+        for (const SyncColumn& c : group) {
+            if (c.name != QLatin1String("SyncStatus")) {
+                set.append(bracketName(c.name) + QStringLiteral(" = ") + s + QLatin1Char('.') +
+                           bracketName(c.name));
+            }
+        }
+        if (!set.isEmpty()) {
+            r.webChanges.append(QStringLiteral("UPDATE ") + t +
+                                QStringLiteral(" SET SyncStatus = 'W', ") +
+                                set.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + s +
+                                QStringLiteral(" WHERE ") + j2 + QStringLiteral(" AND ") + s +
+                                QStringLiteral(".SyncStatus IN ('U', 'W')") + webRow);
+        }
+    }
+    r.removeReplaced = QStringLiteral("DELETE FROM ") + t +
+                       QStringLiteral(" WHERE EXISTS (SELECT 1 FROM ") + s +
+                       QStringLiteral(" WHERE ") + j2 + QStringLiteral(" AND ") + s +
+                       QStringLiteral(".SyncStatus = 'A'") + webRow + QLatin1Char(')');
+    r.webInsertions = QStringLiteral("INSERT INTO ") + t + QStringLiteral(" (SyncStatus, ") + f0 +
+                      QStringLiteral(") SELECT 'W', ") + f0 + QStringLiteral(" FROM ") + s +
+                      QStringLiteral(" WHERE SyncStatus = 'A' AND SyncDove = 'Rem'");
+    r.countLocal =
+        QStringLiteral("SELECT COUNT(*) FROM ") + s + QStringLiteral(" WHERE SyncDove = 'Loc'");
+    const QString batchKeys = QStringLiteral("SELECT SyncStatus, ") + k + QStringLiteral(" FROM ") +
+                              s + QStringLiteral(" WHERE SyncDove = 'Loc' ORDER BY ") + k + limit;
+    r.firstBatch = {r.dropWork,
+                    QStringLiteral("CREATE TABLE ") + w + QStringLiteral(" AS ") + batchKeys,
+                    QStringLiteral("CREATE UNIQUE INDEX ") +
+                        bracketName(QString(w).remove(QLatin1Char('[')).remove(QLatin1Char(']')) +
+                                    QStringLiteral("_PRIMARIA")) +
+                        QStringLiteral(" ON ") + w + QStringLiteral(" (") + k + QLatin1Char(')')};
+    r.nextBatch = {QStringLiteral("DELETE FROM ") + w, QStringLiteral("INSERT INTO ") + w +
+                                                           QStringLiteral(" (SyncStatus, ") + k +
+                                                           QStringLiteral(") ") + batchKeys};
+    r.batchRows = QStringLiteral("SELECT ") + s + QStringLiteral(".SyncStatus, ") +
+                  GetSyncFieldsAliasList(table) + QStringLiteral(" FROM ") + s +
+                  QStringLiteral(" INNER JOIN ") + w + QStringLiteral(" ON ") + j1 +
+                  QStringLiteral(" WHERE ") + s + QStringLiteral(".SyncDove = 'Loc'");
+    r.settleBatch = {QStringLiteral("UPDATE ") + t + QStringLiteral(" SET SyncStatus = 'S' FROM ") +
+                         w + QStringLiteral(" WHERE ") + j3 + QStringLiteral(" AND ") + w +
+                         QStringLiteral(".SyncStatus <> 'D'"),
+                     QStringLiteral("DELETE FROM ") + t +
+                         QStringLiteral(" WHERE EXISTS (SELECT 1 FROM ") + w +
+                         QStringLiteral(" WHERE ") + j3 + QStringLiteral(" AND ") + w +
+                         QStringLiteral(".SyncStatus = 'D')"),
+                     QStringLiteral("DELETE FROM ") + s +
+                         QStringLiteral(" WHERE SyncDove = 'Loc' AND EXISTS (SELECT 1 FROM ") + w +
+                         QStringLiteral(" WHERE ") + j1 + QLatin1Char(')')};
+    return r;
+}

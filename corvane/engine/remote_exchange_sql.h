@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include "corvane/engine/sync_table.h"
+
+// The statements of the remote exchange step on the SQLite store, built from the column
+// and key lists: the local copy [T], its shadow table [Sync_T] and the step-B work table W.
+struct RemoteExchangeStatements {
+    QString emptyShadow;
+    QString gatherLocal;
+    QString dropWork;
+    QString conflictKeys;    // W := the keys with a local and a web row
+    QString dropLosers;      // the losing side's rows of those keys
+    QString webDeletions;    // [T] rows deleted on the web become "R"
+    QStringList webChanges;  // per group of up to 30 columns
+    QString removeReplaced;  // local rows a web insertion replaces
+    QString webInsertions;
+    QString countLocal;
+    QStringList firstBatch;  // W := the first batch's keys
+    QStringList nextBatch;
+    QString batchRows;        // the batch's rows for the upload file
+    QStringList settleBatch;  // the sent rows settled locally
+};
+
+RemoteExchangeStatements remoteExchangeStatements(const SyncSettings& sync,
+                                                  const QString& workTable, bool remoteWins,
+                                                  int batchSize);

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+
+#include "corvane/engine/sync_table.h"
+#include "corvane/web/remote_tables.h"
+
+class Specifica;
+
+// What the remote side of a run reads of its sync, beside the local side's settings.
+struct RemoteSyncSettings {
+    SyncSettings local;
+    QString AliasSync;
+    int IsZIDuru = 0;
+    int WriteBack = 0;
+    bool IsEBussines = false;
+    int SyncDatabase = 0;
+    QString ContactsSerie;
+    QString TipoSerie;
+    int GeneralFlag = 0;
+    SyncWebRequest web;  // what the site's table requests read of the sync
+
+    // The web table: the alias when there is one, else the sync's name.
+    QString webTable() const;
+    // A web-product contacts sync (its name or alias, letter case aside).
+    bool isContactsSync() const;
+};
+
+// Where the remote side of one run works.
+struct RemotePlace {
+    QSqlDatabase store;          // the local copy and the shadow table
+    QString appFolder;           // the application folder
+    QString runFolder;           // appFolder, or appFolder/syncN in unattended runs
+    QString remoteFolderPrefix;  // "" interactively, "syncN/" in unattended runs
+    QString stepATable;          // TMP_TABLE_NAME as it stands in SQL
+    QString stepBTable;          // TMP_TABLE_SYNC as it stands in SQL
+};
+
+// The run settings of `sync`, its local copy described from `store`. Throws CorvaneError
+// when the local copy cannot be described.
+RemoteSyncSettings remoteSyncSettings(const Specifica& sync, const QSqlDatabase& store);
+
+// The place of the current run from the run globals (application folder, run slot).
+RemotePlace currentRemotePlace(const QSqlDatabase& store);
+
+// The date pattern both exchange directions use: the sync's pattern, with the time of day
+// when it has none, so that no time is lost on the way.
+QString exchangeDatePattern(const QString& dateFormat);

@@ -1,0 +1,361 @@
+#include "corvane/engine/sync_run.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlQuery>
+
+#include "corvane/engine/engine_globals.h"
+#include "corvane/engine/exploration.h"
+#include "corvane/engine/exploration_sql.h"
+#include "corvane/engine/final_states.h"
+#include "corvane/engine/remote_exchange.h"
+#include "corvane/engine/remote_sync.h"
+#include "corvane/engine/sync_services.h"
+#include "corvane/model/fonte_dati.h"
+#include "corvane/model/specifica.h"
+#include "corvane/shared/errors.h"
+#include "corvane/shared/globals.h"
+#include "corvane/shared/log.h"
+#include "corvane/shared/registry.h"
+#include "corvane/shared/sync_programs.h"
+#include "corvane/shared/translation.h"
+#include "corvane/shared/ui.h"
+#include "corvane/web/web_table_helpers.h"
+#include "platform/ado/connection.h"
+#include "platform/jet/catalog.h"
+
+namespace {
+
+QString message(const char* key, const QString& italian) {
+    return TranslateString(QStringLiteral("modsync"), QStringLiteral("vars"), QLatin1String(key),
+                           italian);
+}
+
+const QString kNoKeyItalian =
+    QStringLiteral("La tabella specificata non ha nessuna chiave primaria");
+
+bool mailOnError() {
+    const SyncRunEnvironment* environment = syncRunEnvironment();
+    return environment != nullptr && environment->mailOnSyncError();
+}
+
+// A failure that a step reported (its text) or that the driver met.
+struct RunFailure {
+    QString text;
+    bool mailed = false;
+};
+
+// The shell's idle flag is false while the run lasts and comes back on every path.
+class IdleGuard {
+  public:
+    IdleGuard() : environment_(syncRunEnvironment()) {
+        if (environment_ != nullptr) {
+            previous_ = environment_->syncIdle();
+            environment_->setSyncIdle(false);
+        }
+    }
+    ~IdleGuard() {
+        if (environment_ != nullptr) {
+            environment_->setSyncIdle(previous_);
+        }
+    }
+    IdleGuard(const IdleGuard&) = delete;
+    IdleGuard& operator=(const IdleGuard&) = delete;
+
+  private:
+    SyncRunEnvironment* environment_;
+    bool previous_ = true;
+};
+
+void dropIgnoringErrors(const QSqlDatabase& store, const QString& table) {
+    QSqlQuery query(store);
+    query.exec(QStringLiteral("DROP TABLE IF EXISTS ") + table);
+}
+
+// The run's work tables and exchange files.
+void removeRunLeftovers(const RemotePlace& place) {
+    dropIgnoringErrors(place.store, place.stepATable);
+    dropIgnoringErrors(place.store, place.stepBTable);
+    for (const QString& name :
+         {TMP_DB_FILE, TMP_DB_FILE + QStringLiteral(".gz"), QStringLiteral("schema.ini")}) {
+        QFile::remove(place.runFolder + QLatin1Char('/') + name);
+    }
+}
+
+bool hasPrimaryKey(const Specifica& sync) {
+    try {
+        const auto& table = sync.Tabella();
+        return table && table->primaryKey &&
+               table->primaryKey->name.compare(sync.GetPrimaryKeyName(false),
+                                               Qt::CaseInsensitive) == 0;
+    } catch (const CorvaneError&) {
+        return false;
+    }
+}
+
+// The step-A work table of a fetch-only run: an empty copy of the local copy.
+void makeEmptyStepATable(const RemoteSyncSettings& settings, const RemotePlace& place) {
+    dropIgnoringErrors(place.store, place.stepATable);
+    QString error;
+    const auto local =
+        platform::jet::describeTable(place.store, settings.local.ID_Specifica, &error);
+    if (!local) {
+        throw RunFailure{QStringLiteral("Corvane - EseguiSincronizzazione: ") + error};
+    }
+    ExplorationNames names;
+    names.table = settings.local.ID_Specifica;
+    names.workTable = place.stepATable;
+    QStringList declared;
+    for (const SyncColumn& c : settings.local.Tabella.columns) {
+        names.allColumns.append(c.name);
+        const auto* column = local->column(c.name);
+        declared.append(column ? column->declaredType : QString());
+    }
+    QSqlQuery query(place.store);
+    for (const QString& statement : sqliteExplorationDialect().createWorkTable(names, declared)) {
+        if (!query.exec(statement)) {
+            throw RunFailure{QStringLiteral("Corvane - EseguiSincronizzazione: ") +
+                             query.lastError().text() + QStringLiteral("\r\n") + statement};
+        }
+    }
+}
+
+class DatabaseSyncEngine final : public SyncEngine {
+  public:
+    bool EseguiSincronizzazione(Specifica& objSpecifica, qint32& PrioritàSpecifica,
+                                bool& blnIsESync, QVariant& blnShowResultMsg) override {
+        return corvane::engine::EseguiSincronizzazione(objSpecifica, PrioritàSpecifica, blnIsESync,
+                                                       blnShowResultMsg);
+    }
+};
+
+}  // namespace
+
+SyncEngine& databaseSyncEngine() {
+    static DatabaseSyncEngine engine;
+    return engine;
+}
+
+QString GetServerType(const Specifica& sync) {
+    try {
+        FonteDati source;
+        source.setID_Fonte(sync.NomeFonte());
+        QString connection = source.StringaConnessione();
+        QString oleDb, kind;
+        if (GetConnStringFromDSN(connection, oleDb, kind)) {
+            return kind;
+        }
+        const QString text = source.StringaConnessione();
+        if (text.contains(QLatin1String("SQLOLEDB."), Qt::CaseInsensitive)) {
+            return QStringLiteral("SQL SERVER");
+        }
+        if (text.contains(QLatin1String("Microsoft.Jet.OLEDB.4"), Qt::CaseInsensitive)) {
+            return QStringLiteral("ACCESS");
+        }
+        if (text.contains(QLatin1String("Provider=MSDAORA"), Qt::CaseInsensitive)) {
+            return QStringLiteral("ORACLE");
+        }
+        return QStringLiteral("OTHER");
+    } catch (const CorvaneError& e) {
+        ShowMessage(e.description, 16);
+        WriteLog(e.source + QStringLiteral(" - GetServerType:") + e.description +
+                 QStringLiteral(" (") + QString::number(e.number) + QLatin1Char(')'));
+        return {};
+    }
+}
+
+bool corvane::engine::EseguiSincronizzazione(Specifica& sync, qint32& priority, bool& isESync,
+                                             QVariant& showResult) {
+    const QString T = sync.ID_Specifica();
+    glngWebDatabase = sync.SyncDatabase();
+    ExecuteEseguibileFirst(T);
+    const bool fullRun = sync.WriteBack() != 3 && sync.WriteBack() != 4;
+
+    if (!hasPrimaryKey(sync)) {
+        const QString text = message("strmsg0", kNoKeyItalian);
+        ShowMessage(text, 16);
+        WriteLog(text + QStringLiteral(" (") + T + QLatin1Char(')'));
+        if (mailOnError()) {
+            Sendmail(gblnSilentMode ? kNoKeyItalian + QStringLiteral(" :  ") + gstrProfile
+                                    : kNoKeyItalian,
+                     nullptr);
+        }
+        return false;
+    }
+    // Without the write-back component the web's changes cannot reach the source: the run
+    // would leave them half applied, so it does not start.
+    const bool withWriteBack = !sync.IsEBussines() && sync.WriteBack() != 0;
+    if (withWriteBack && syncWriteBack() == nullptr) {
+        const QString text =
+            message("strmsg28", QStringLiteral("La sincronizzazione indietro sul server non è "
+                                               "disponibile: la sincronizzazione non è stata "
+                                               "eseguita.")) +
+            QStringLiteral(" (") + T + QLatin1Char(')');
+        WriteLog(text);
+        SetStatusBar(text, 2);
+        ShowMessage(text, 16);
+        return false;
+    }
+
+    IdleGuard idle;
+    if (!gblnUseSQLServer && !gcnnLocale) {
+        WriteLog(QStringLiteral("EseguiSincronizzazione: the configuration database is not open."));
+        return false;
+    }
+    RemotePlace place;
+    bool result = false;
+    bool waitShown = false;
+    try {
+        if (gblnUseSQLServer) {
+            throw RunFailure{QStringLiteral(
+                "Corvane - EseguiSincronizzazione: syncs on the SQL Server store cannot run on "
+                "this system.")};
+        }
+        place = currentRemotePlace(gcnnLocale->Database());
+        if (sync.LastDate().isEmpty()) {
+            const QString contacts = QStringLiteral("zk_contacts");
+            if ((T.compare(contacts, Qt::CaseInsensitive) == 0 ||
+                 sync.AliasSync().compare(contacts, Qt::CaseInsensitive) == 0) &&
+                !SaveContactsSyncSeries(sync.ContactsSerie(), *sync.Tabella(), sync.TipoSerie())) {
+                throw RunFailure{
+                    QStringLiteral("Corvane - EseguiSincronizzazione: SaveContactsSyncSeries "
+                                   "failed for the series ") +
+                    sync.ContactsSerie()};
+            }
+        }
+        ShowWait();
+        waitShown = true;
+        shellUi().processEvents();
+        const QString start =
+            message("strmsg1", QStringLiteral("Inizio procedura di sincronizzazione "));
+        QString suffix =
+            sync.IsZIDuru() > 0 ? QStringLiteral(" (zksync) ") : QStringLiteral(" (velmor) ");
+        if (sync.IsTxtSync() != 0) {
+            suffix += QStringLiteral(" file di testo");
+        }
+        WriteLog(start + T + suffix);
+        SetStatusBar(start, 0);
+
+        const RemoteSyncSettings settings = remoteSyncSettings(sync, place.store);
+        auto stepFailed = [&](const QString& text) {
+            if (mailOnError()) {
+                Sendmail(text + QStringLiteral("\r\n") + shellUi().logText(), &sync);
+            }
+            throw RunFailure{text, true};
+        };
+        if (fullRun) {
+            std::unique_ptr<FonteDati> source;
+            ExplorationPlace exploration;
+            exploration.store = place.store;
+            exploration.configuration = place.store;
+            exploration.runFolder = place.runFolder;
+            exploration.workTable = place.stepATable;
+            exploration.silent = gblnSilentMode;
+            if (sync.IsTxtSync() == 0) {
+                source = std::make_unique<FonteDati>();
+                source->setID_Fonte(sync.NomeFonte());
+                exploration.source = source->ConnDB();
+            }
+            QString error;
+            SyncStepA_optimized(settings.local, exploration, error);
+            if (!error.isEmpty()) {
+                stepFailed(error);
+            }
+        } else {
+            WriteLog(
+                message("strmsg2", QStringLiteral("Sincronizzazione completa non selezionata")));
+            makeEmptyStepATable(settings, place);
+        }
+        if (gblnAppRunning) {
+            if (const QString error = SyncStepB_optimized(settings, place, priority, isESync);
+                !error.isEmpty()) {
+                stepFailed(error);
+            }
+        }
+        if (gblnAppRunning) {
+            bool writeBackFailed = false;
+            bool rowsNotWrittenBack = false;
+            if (withWriteBack) {
+                const QString kind = GetServerType(sync);
+                const QString upper = kind.toUpper();
+                if (upper != QLatin1String("ORACLE") && upper != QLatin1String("OTHER")) {
+                    const QString text23 = message(
+                        "strmsg23", QStringLiteral("Esegui sincronizzazione indietro sul server"));
+                    WriteLog(text23);
+                    SetStatusBar(text23, 0);
+                }
+                const WriteBackOutcome outcome = syncWriteBack()->writeBack(sync, kind);
+                writeBackFailed = outcome.wasAnError;
+                rowsNotWrittenBack = outcome.someRowsNotWritten;
+                if (outcome.clearResultMessage) {
+                    showResult = 0;
+                }
+            }
+            if (writeBackFailed) {
+                // The web's changes did not reach the source: the run did not succeed.
+                throw RunFailure{message("strmsg27", QStringLiteral("La sincronizzazione "
+                                                                    "indietro sul server non è "
+                                                                    "riuscita."))};
+            }
+            if (!gblnSilentMode) {
+                RunEsegProgram(T);
+            }
+            const QString text3 = message(
+                "strmsg3", QStringLiteral("Fine corretta della procedura di sincronizzazione."));
+            WriteLog(text3);
+            SetStatusBar(QString(), 0);
+            if (rowsNotWrittenBack) {
+                const QString text25 =
+                    message("strmsg25", QStringLiteral("Alcuni record non sono stati "
+                                                       "sincronizzati indietro sul server. "
+                                                       "Visualizzare il log per dettagli!"));
+                ShowMessage(text25, 64);
+                WriteLog(text25);
+                SetStatusBar(text25, 2);
+            } else if (gblnSomeRowsSkipped) {
+                const QString text26 =
+                    message("strmsg26", QStringLiteral("Alcuni record non sono stati "
+                                                       "sincronizzati. Visualizzare il log per "
+                                                       "dettagli!"));
+                if (showResult.toBool()) {
+                    ShowMessage(text26, 64);
+                    WriteLog(text26);
+                }
+                SetStatusBar(text26, 2);
+            } else if (showResult.toBool()) {
+                ShowMessage(text3, 64);
+            }
+            result = true;
+        }
+    } catch (const RunFailure& failure) {
+        WriteLog(failure.text);
+    } catch (const CorvaneError& e) {
+        WriteLog(e.source + QStringLiteral(" - ") + e.description + QStringLiteral(" (") +
+                 QString::number(e.number) + QLatin1Char(')'));
+    } catch (const std::exception& e) {
+        WriteLog(QStringLiteral("Corvane - ") + QString::fromUtf8(e.what()) + QStringLiteral(" (") +
+                 QString::number(kDefaultErrorNumber) + QLatin1Char(')'));
+    }
+    if (!result && gblnAppRunning) {
+        const QString text4 =
+            message("strmsg4", QStringLiteral("Errore nell procedura di sincronizzazione."));
+        SetStatusBar(text4, 2);
+        ShowMessage(text4, 16);
+        WriteLog(text4);
+    }
+    // Clean-up: a failed run leaves nothing of itself behind; a good one keeps its work
+    // tables for inspection, except in an unattended run that holds a run slot.
+    if (place.store.isValid()) {
+        QFile::remove(fetchedWebRowsPath(place.runFolder));
+        if (!result) {
+            removeRunLeftovers(place);
+        } else if (glngCommId > 0) {
+            dropIgnoringErrors(place.store, place.stepATable);
+            dropIgnoringErrors(place.store, place.stepBTable);
+        }
+    }
+    if (waitShown) {
+        HideWait();
+    }
+    return result;
+}

@@ -1,0 +1,121 @@
+#include "tests/engine/end_to_end/sync_fixture.h"
+
+namespace {
+
+class SyncRules : public EndToEndTest {
+  protected:
+    void SetUp() override { setUpSite(QStringLiteral("e2e_rules"), QStringLiteral("v4")); }
+};
+
+struct PriorityCase {
+    qint32 priority;
+    const char* expected;
+};
+
+class PriorityRule : public EndToEndTest, public ::testing::WithParamInterface<PriorityCase> {
+  protected:
+    void SetUp() override { setUpSite(QStringLiteral("e2e_priority"), QStringLiteral("v5")); }
+};
+
+TEST_P(PriorityRule, ARowChangedOnBothSidesEndsAsThePrioritySays) {
+    const PriorityCase c = GetParam();
+    makeSource(20);
+    ASSERT_TRUE(run(c.priority)) << ui_.log.toStdString();
+    sourceExec("UPDATE Articoli SET Nome = 'dalla fonte' WHERE Codice = 'K0007'");
+    web("UPDATE Articoli SET SyncStatus = 'V', Nome = 'dal web' WHERE Codice = 'K0007'");
+    ASSERT_TRUE(run(c.priority)) << ui_.log.toStdString();
+    EXPECT_EQ(webRows().value("K0007").section(u'|', 0, 1),
+              QStringLiteral("S|") + QLatin1String(c.expected));
+    EXPECT_EQ(localRows().value("K0007").section(u'|', 1, 1), QLatin1String(c.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Priorities, PriorityRule,
+                         ::testing::Values(PriorityCase{0, "dalla fonte"},
+                                           PriorityCase{1, "dal web"}),
+                         [](const auto& info) {
+                             return info.param.priority == 0 ? std::string("LocalWins")
+                                                             : std::string("WebWins");
+                         });
+
+TEST_F(SyncRules, ChangesBeyondTheBatchSizeGoInSeveralBatches) {
+    setUploadBatchRowsForTesting(200);
+    makeSource(300);
+    ASSERT_TRUE(run()) << ui_.log.toStdString();
+    EXPECT_EQ(ui_.log.count(QStringLiteral("Trasmetta i dati sopra il WEB")), 2)
+        << ui_.log.toStdString();
+    EXPECT_EQ(values(webRows()), values(localRows()));
+    EXPECT_EQ(states(webRows()), (QMap<QString, int>{{"S", 300}}));
+}
+
+TEST_F(SyncRules, AWebChangeMadeDuringTheRunIsNotLost) {
+    makeSource(20);
+    ASSERT_TRUE(run()) << ui_.log.toStdString();
+    web("UPDATE Articoli SET SyncStatus = 'U', Nome = 'primo' WHERE Codice = 'K0004'");
+    web("UPDATE Articoli SET SyncStatus = 'D' WHERE Codice = 'K0006'");
+    // After the site has written the download and before the run settles the web rows, the
+    // web application changes a fetched row again, adds one and deletes another.
+    bool changed = false;
+    ui_.onHideWait = [&] {
+        if (!changed) {
+            changed = true;
+            web("UPDATE Articoli SET SyncStatus = 'U', Nome = 'secondo' WHERE Codice = 'K0004'");
+            web("INSERT INTO Articoli (SyncStatus, Codice, Nome) VALUES ('A', 'W0009', 'nuovo')");
+            web("UPDATE Articoli SET SyncStatus = 'D' WHERE Codice = 'K0008'");
+        }
+    };
+    ASSERT_TRUE(run()) << ui_.log.toStdString();
+    ASSERT_TRUE(changed);
+    auto remote = webRows();
+    EXPECT_EQ(remote.value("K0004").section(u'|', 0, 1), QStringLiteral("U|secondo"));
+    EXPECT_EQ(remote.value("W0009").section(u'|', 0, 1), QStringLiteral("A|nuovo"));
+    EXPECT_EQ(remote.value("K0008").section(u'|', 0, 0), QStringLiteral("D"));
+    EXPECT_FALSE(remote.contains("K0006"));
+    EXPECT_EQ(localRows().value("K0004").section(u'|', 1, 1), QStringLiteral("primo"));
+
+    // With the web's priority the source's older values do not overwrite them.
+    ui_.onHideWait = nullptr;
+    ASSERT_TRUE(run(1)) << ui_.log.toStdString();
+    const auto local = localRows();
+    EXPECT_EQ(local.value("K0004").section(u'|', 1, 1), QStringLiteral("secondo"));
+    EXPECT_EQ(local.value("W0009").section(u'|', 1, 1), QStringLiteral("nuovo"));
+    EXPECT_EQ(local.value("K0008").section(u'|', 0, 0), QStringLiteral("R"));
+}
+
+TEST_F(SyncRules, AFailedRunLeavesNothingOfItselfAndKeepsTheLastRunTime) {
+    makeSource(20);
+    ASSERT_TRUE(run()) << ui_.log.toStdString();
+    const QString stamped = lastDate();
+    sourceExec("UPDATE Articoli SET Nome = 'mai inviato' WHERE Codice = 'K0002'");
+    web("DROP TABLE Articoli");
+    environment_.idleChanges.clear();
+    platform::clock::setNowForTesting(QDateTime::currentDateTime().addDays(1));
+    EXPECT_FALSE(run());
+    platform::clock::setNowForTesting({});
+    EXPECT_EQ(lastDate(), stamped);
+    EXPECT_EQ(environment_.idleChanges, (QList<bool>{false, true}));
+    EXPECT_TRUE(environment_.idle);
+    EXPECT_FALSE(localTableExists("__tmp_tmp_tmp__"));
+    EXPECT_FALSE(localTableExists("__tmp_tmp_tmp__SYNC"));
+    EXPECT_FALSE(QFile::exists(GetAppPath() + "/tmpdb.txt"));
+    EXPECT_TRUE(
+        ui_.messages.contains(QStringLiteral("Errore nella procedura di sincronizzazione.")))
+        << ui_.messages.join(u'|').toStdString();
+    ASSERT_EQ(environment_.mails.size(), 1);
+    EXPECT_TRUE(ui_.log.contains(environment_.mails[0].section(QStringLiteral("\r\n"), 0, 0)));
+    // The change was not sent: it is still waiting in the local copy.
+    EXPECT_EQ(localRows().value("K0002").section(u'|', 0, 1), QStringLiteral("U|mai inviato"));
+}
+
+TEST_F(SyncRules, ASyncThatNeedsTheWriteBackDoesNotRunWithoutIt) {
+    makeSource(5);
+    sync().setWriteBack(2);
+    ASSERT_TRUE(sync().Salva());
+    EXPECT_FALSE(run());
+    EXPECT_TRUE(lastDate().isEmpty());
+    EXPECT_TRUE(webRows().isEmpty());
+    ASSERT_FALSE(ui_.messages.isEmpty());
+    EXPECT_TRUE(ui_.messages.last().contains(QStringLiteral("(Articoli)")));
+    EXPECT_EQ(ui_.styles.last(), 16);
+}
+
+}  // namespace
