@@ -4,7 +4,9 @@
 #include <QString>
 
 #include "corvane/shared/errors.h"
+#include "corvane/shared/globals.h"
 #include "corvane/shared/log.h"
+#include "corvane/shared/ui.h"
 #include "corvane/shell/shell_globals.h"
 
 #ifdef CORVANE_HAVE_WEB
@@ -12,55 +14,96 @@
 #include "corvane/web/web_databases.h"
 #include "corvane/web/web_globals.h"
 #endif
+#ifdef CORVANE_HAVE_MODEL
+#include "corvane/model/engine_services.h"
+#endif
+#ifdef CORVANE_HAVE_ENGINE
+#include "corvane/engine/sync_services.h"
+#endif
+
+QString gstrEBusinessFromGetXml;
+
+namespace {
+
+void reportFailure(const CorvaneError& error) {
+    const QString text = error.source + QStringLiteral(" - ReLogin :\r\n") + error.description +
+                         QStringLiteral(" (") + QString::number(error.number) + QStringLiteral(")");
+    ShowMessage(text, 16);
+    WriteLog(text);
+#ifdef CORVANE_HAVE_ENGINE
+    if (gblnMailOnSyncError) {
+        Sendmail(text, nullptr);
+    }
+#endif
+}
+
+#ifdef CORVANE_HAVE_WEB
+// The model document's file name as the site is asked for it.
+QString modelFileName(const QString& named) {
+    if (gblnBus9) {
+        return QStringLiteral("Ebusiness9.xml");
+    }
+    if (!named.contains(QStringLiteral(".xml"), Qt::CaseInsensitive)) {
+        return named.trimmed() + QStringLiteral(".xml");
+    }
+    return named;
+}
+
+// Loads the model document through the site's model-file script, else as a plain file.
+bool loadModelDocument(const QString& file) {
+    gstrEBusinessFromGetXml = QStringLiteral("True");
+    try {
+        if (ReadCustomGestionale(nullptr, file)) {
+            return true;
+        }
+    } catch (const CorvaneError&) {
+    }
+    gstrEBusinessFromGetXml = QStringLiteral("False");
+    try {
+        return GetTableFromXML(file, gxmlEBusiness);
+    } catch (const CorvaneError&) {
+        return false;
+    }
+}
+#endif
+
+}  // namespace
 
 bool ReLogin(LoginSetup& setup) {
 #ifdef CORVANE_HAVE_WEB
     try {
+#ifdef CORVANE_HAVE_MODEL
+        if (!gblnSilentMode) {
+            RefreshConfigurationTree();
+        }
+#endif
         ReadDatabases(nullptr);
         if (gstrEBusinessXml.trimmed().isEmpty()) {
             return true;
         }
-        QString file = gstrEBusinessXml;
-        if (!file.contains(QStringLiteral(".xml"), Qt::CaseInsensitive)) {
-            file = file.trimmed() + QStringLiteral(".xml");
-        }
-        if (gblnBus9) {
-            file = QStringLiteral("Ebusiness9.xml");
-        }
-        gstrEBusinessXml = file;
-        bool loaded = false;
-        try {
-            loaded = ReadCustomGestionale(nullptr, file);
-        } catch (const CorvaneError&) {
-        }
-        if (!loaded) {
-            try {
-                loaded = GetTableFromXML(file, gxmlEBusiness);
-            } catch (const CorvaneError&) {
-            }
-        }
-        if (!loaded) {
-            setup.unloadMain = true;
-            WriteLog(QStringLiteral("ReLogin : the e-commerce model ") + file +
+        gstrEBusinessXml = modelFileName(gstrEBusinessXml);
+        if (!loadModelDocument(gstrEBusinessXml)) {
+            setup.blnUnloadMain = true;
+            WriteLog(QStringLiteral("ReLogin : the e-commerce model ") + gstrEBusinessXml +
                      QStringLiteral(" could not be loaded."));
         }
-        const QDomElement root = gxmlEBusiness.dom().documentElement();
-        if (root.tagName() != QStringLiteral("tables") ||
-            !root.hasAttribute(QStringLiteral("model"))) {
-            WriteLog(QStringLiteral("ReLogin : the e-commerce model names no kind."));
-            return false;
-        }
-        setup.useTxtModel =
-            root.attribute(QStringLiteral("model")).trimmed().toLower() == QStringLiteral("text");
-        if (setup.useTxtModel) {
-            gstrEBusinessName = QStringLiteral("GenericDatabase");
-        }
-        return true;
     } catch (const CorvaneError& error) {
-        WriteLog(error.source + QStringLiteral(" - ReLogin :\r\n") + error.description +
-                 QStringLiteral(" (") + QString::number(error.number) + QStringLiteral(")"));
+        reportFailure(error);
         return false;
     }
+    const QDomElement root = gxmlEBusiness.dom().documentElement();
+    if (root.tagName() != QStringLiteral("tables") || !root.hasAttribute(QStringLiteral("model"))) {
+        // An unattended job is skipped for this: the log must say why.
+        WriteLog(QStringLiteral("ReLogin : the e-commerce model ") + gstrEBusinessXml +
+                 QStringLiteral(" names no kind (attribute \"model\" of \"tables\")."));
+        return false;
+    }
+    setup.blnUSETXTMODEL =
+        root.attribute(QStringLiteral("model")).trimmed().toLower() == QStringLiteral("text");
+    if (setup.blnUSETXTMODEL) {
+        gstrEBusinessName = QStringLiteral("GenericDatabase");
+    }
+    return true;
 #else
     (void)setup;
     WriteLog(QStringLiteral("ReLogin : the web client is not available in this build."));

@@ -1,14 +1,24 @@
 #pragma once
 
-// The set-up after the web login of an unattended run: the site's web databases and its
-// e-commerce model document. The interactive main window's menus and docked windows come
-// with the interactive main window.
+#include <QString>
 
+// The set-up after a web login: the site's web databases and its e-commerce model
+// document, for the interactive main window and for the hidden one of an unattended run.
+// The menus that need a login come with the interactive main window's menu bar.
+
+// What the set-up leaves for the main window it ran for.
 struct LoginSetup {
-    bool unloadMain = false;   // the model document could not be loaded: no job runs
-    bool useTxtModel = false;  // the model declares the text-file model
+    // The model document could not be loaded: an unattended run does not run its job.
+    bool blnUnloadMain = false;
+    // The loaded model document declares the text-file model.
+    bool blnUSETXTMODEL = false;
 };
 
-// True when every step ran; false (logged) when a step failed or the model document has no
-// kind. `setup` receives the flags.
+// "True" when the model document came through the site's model-file script, "False" when
+// it was fetched as a plain file.
+extern QString gstrEBusinessFromGetXml;
+
+// True when every step ran. False when a step failed (a message, a log line and, when
+// configured, a mail) or when the model document names no kind (logged). `setup` receives
+// the flags; blnUSETXTMODEL keeps its value when the site names no model document.
 bool ReLogin(LoginSetup& setup);

@@ -10,7 +10,9 @@
 #include "corvane/shared/ui.h"
 #include "corvane/shell/command_line.h"
 #include "corvane/shell/compaction.h"
+#include "corvane/shell/engine_setup.h"
 #include "corvane/shell/local_databases.h"
+#include "corvane/shell/login_window.h"
 #include "corvane/shell/main_window.h"
 #include "corvane/shell/migration.h"
 #include "corvane/shell/regional_settings.h"
@@ -25,12 +27,16 @@
 
 #ifdef CORVANE_HAVE_MODEL
 #include "corvane/model/gruppi.h"
+#include "corvane/model/lookups_model.h"
+#include "corvane/shared/lookups.h"
 #endif
 
 namespace {
 
 std::unique_ptr<platform::instances::Entry> instanceEntry;
 std::unique_ptr<MainWindow> mainWindow;
+// The set-up after the login of the interactive main window.
+LoginSetup interactiveSetup;
 
 struct StartupFailure {
     QString text;
@@ -91,11 +97,11 @@ int runUnattended(RunSlot& slot) {
     if (lower == QStringLiteral("c") || lower == QStringLiteral("s") ||
         lower == QStringLiteral("g")) {
         if (!ReLogin(setup)) {
-            setup.unloadMain = true;
+            setup.blnUnloadMain = true;
         }
     }
     bool succeeded = false;
-    if (setup.unloadMain) {
+    if (setup.blnUnloadMain) {
         WriteLog(QStringLiteral("The job \"") + gstrProfile + QStringLiteral("\" (") + gstrRunType +
                  QStringLiteral(") did not run: the set-up after the web login failed."));
     } else {
@@ -114,6 +120,7 @@ int startup(const QStringList& arguments, RunSlot& slot) {
     gstrLanguage = language.isEmpty() ? QStringLiteral("italian") : language;
     ReadStartupSettings();
     SetWorkNames(false, 0);
+    InstallRunServices();
     const QString commandLine = arguments.join(QLatin1Char(' ')).trimmed();
     const bool schedulerStarted =
         setting(QStringLiteral("Scheduler"), QStringLiteral("Started"), {}) == QStringLiteral("1");
@@ -203,9 +210,15 @@ int startup(const QStringList& arguments, RunSlot& slot) {
     gblnAppRunning = true;
     gblnSyncIdle = true;
     if (!gblnSilentMode) {
-        // The login window comes with the interactive main window's commands; until then
-        // the operator logs in later.
-        gblnLoginLater = true;
+        if (setting(QStringLiteral("Startup"), QStringLiteral("login"), QStringLiteral("s")) ==
+            QStringLiteral("s")) {
+            if (!ShowLogin()) {
+                EndProgram();
+                return kExitCancelled;
+            }
+        } else {
+            gblnLoginLater = true;
+        }
     }
     ReadTransferBlockSize();
     if (!OpenSQLConnection() && gblnSilentMode) {
@@ -215,6 +228,7 @@ int startup(const QStringList& arguments, RunSlot& slot) {
 #ifdef CORVANE_HAVE_MODEL
     try {
         gobjGruppi = std::make_unique<Gruppi>();
+        InstallConfigurationModel(&LookupsModel());
     } catch (const std::exception& failure) {
         throw StartupFailure{QStringLiteral("Gruppi: ") + QString::fromUtf8(failure.what())};
     }
@@ -229,6 +243,9 @@ int startup(const QStringList& arguments, RunSlot& slot) {
     }
     mainWindow = std::make_unique<MainWindow>();
     mainWindow->show();
+    if (!gblnLoginLater) {
+        ReLogin(interactiveSetup);
+    }
     return -1;
 }
 
@@ -250,6 +267,7 @@ void EndProgram() {
         gcnnSQLServer.reset();
     }
 #ifdef CORVANE_HAVE_MODEL
+    InstallConfigurationModel(nullptr);
     gobjGruppi.reset();
 #endif
     CloseLocalConnections();

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+
+#include "corvane/shared/database_templates.h"
+#include "corvane/shared/globals.h"
+#include "corvane/shared/ui.h"
+#include "corvane/shell/local_databases.h"
+#include "corvane/shell/migration.h"
+#include "platform/ado/connection.h"
+
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
+
+// Stands in for the main window: keeps the log and records the message boxes.
+class RecordingUi : public ShellUi {
+  public:
+    QString logText() const override { return log; }
+    void setLogText(const QString& text) override { log = text; }
+    void prependLogText(const QString& text) override { log.prepend(text); }
+    void appendLogText(const QString& text) override { log.append(text); }
+    void setStatusPicture(int) override {}
+    void setStatusText(const QString&) override {}
+    void showMessage(const QString& prompt, int style, const QString&) override {
+        messages.append(prompt);
+        styles.append(style);
+    }
+    void showWait() override {}
+    void hideWait() override {}
+    void processEvents() override {}
+
+    QString log;
+    QStringList messages;
+    QList<int> styles;
+};
+
+// A fresh configuration database of the current shape, open in gcnnLocale.
+class ConfigurationTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        CloseLocalConnections();
+        QFile::remove(LocaleDatabasePath());
+        ASSERT_TRUE(SaveResourceToFile(LocaleDatabasePath()));
+        ASSERT_TRUE(OpenLocaleConnection());
+        ASSERT_TRUE(CreateTable_ForOptions());
+    }
+    void TearDown() override { CloseLocalConnections(); }
+
+    // Runs statements on the configuration database; a failure fails the test.
+    void exec(const QStringList& statements) {
+        QSqlQuery query(gcnnLocale->Database());
+        for (const QString& statement : statements) {
+            ASSERT_TRUE(query.exec(statement))
+                << statement.toStdString() << ": " << query.lastError().text().toStdString();
+        }
+    }
+
+    // The first column of the first row of a query ("<none>" without a row).
+    QString value(const QString& sql) {
+        QSqlQuery query(gcnnLocale->Database());
+        if (!query.exec(sql)) {
+            return QStringLiteral("<error>");
+        }
+        return query.next() ? query.value(0).toString() : QStringLiteral("<none>");
+    }
+
+    RecordingUi ui;
+    ScopedShellUi scopedUi{ui};
+};
