@@ -87,10 +87,12 @@ int main(int argc, char** argv) {
     timer.start();
     error = saveRecordsetSourceIntoTextFile(sync, source, folder, QStringLiteral("tmpdb.txt"),
                                             QStringLiteral("schema.ini"));
-    std::printf("export alone: %lld ms\n", static_cast<long long>(timer.elapsed()));
+    std::printf("export alone: %lld ms (peak RSS %ld MB)\n",
+                static_cast<long long>(timer.elapsed()), peakKilobytes() / 1024);
     timer.restart();
     SyncStepA_optimized(sync, place, error);
     const qint64 first = timer.elapsed();
+    std::printf("first run: peak RSS %ld MB\n", peakKilobytes() / 1024);
     if (!error.isEmpty()) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
@@ -99,6 +101,7 @@ int main(int argc, char** argv) {
     run(q, QStringLiteral("update [Bench] set SyncStatus = 'S'"));
     source.Execute(QStringLiteral("update S set name = name || '!' where id % 10 = 0"));
     source.Execute(QStringLiteral("delete from S where id % 1000 = 1"));
+    std::printf("before second run: peak RSS %ld MB\n", peakKilobytes() / 1024);
     timer.restart();
     SyncStepA_optimized(sync, place, error);
     const qint64 second = timer.elapsed();

@@ -25,6 +25,11 @@ QString progress(const char* key, const QString& italian) {
     return text;
 }
 
+// Work-table rows per window of a statement run window by window: a few hundred kilobytes
+// of SQLite's own memory per window.
+constexpr qint64 kRowsPerWindow = 50000;
+qint64 rowsPerWindow = kRowsPerWindow;
+
 struct StepFailure {
     QString text;
 };
@@ -33,27 +38,55 @@ class Runner {
   public:
     explicit Runner(const QSqlDatabase& store) : query_(store) {}
     void run(const QString& statement) {
-        last_ = statement;
         if (!query_.exec(statement)) {
-            throw StepFailure{QStringLiteral("Corvane - SyncStepA_optimized() - ") +
-                              query_.lastError().text() + QStringLiteral(" (") +
-                              QString::number(kDefaultErrorNumber) + QStringLiteral(")\r\n") +
-                              statement};
+            fail(query_, statement);
         }
         query_.finish();
     }
+    // Runs a statement over the work table window by window of rowids, all windows or
+    // none.
+    void runByWindows(const std::function<QString(qint64, qint64)>& statement,
+                      const QString& rowidRange) {
+        if (!query_.exec(rowidRange)) {
+            fail(query_, rowidRange);
+        }
+        const bool any = query_.next() && !query_.isNull(0);
+        const qint64 first = any ? query_.value(0).toLongLong() : 0;
+        const qint64 last = any ? query_.value(1).toLongLong() : -1;
+        query_.finish();
+        run(QStringLiteral("savepoint exploration_windows"));
+        try {
+            for (qint64 from = first; from <= last; from += rowsPerWindow) {
+                run(statement(from, qMin(last, from + (rowsPerWindow - 1))));
+            }
+        } catch (const StepFailure&) {
+            runIgnoringErrors(QStringLiteral("rollback to exploration_windows"));
+            runIgnoringErrors(QStringLiteral("release exploration_windows"));
+            throw;
+        }
+        run(QStringLiteral("release exploration_windows"));
+    }
     void runIgnoringErrors(const QString& statement) {
-        last_ = statement;
         query_.exec(statement);
         query_.finish();
     }
 
   private:
+    [[noreturn]] static void fail(const QSqlQuery& query, const QString& statement) {
+        throw StepFailure{QStringLiteral("Corvane - SyncStepA_optimized() - ") +
+                          query.lastError().text() + QStringLiteral(" (") +
+                          QString::number(kDefaultErrorNumber) + QStringLiteral(")\r\n") +
+                          statement};
+    }
+
     QSqlQuery query_;
-    QString last_;
 };
 
 }  // namespace
+
+void setExplorationWindowRowsForTesting(qint64 rows) {
+    rowsPerWindow = rows > 0 ? rows : kRowsPerWindow;
+}
 
 void SyncStepA_optimized(const SyncSettings& sync, const ExplorationPlace& place,
                          QString& errorText) {
@@ -169,8 +202,12 @@ void SyncStepA_optimized(const SyncSettings& sync, const ExplorationPlace& place
         for (const QString& statement : s.reappearingGroups) {
             runner.run(statement);
         }
-        for (const QString& statement : s.newRows) {
-            runner.run(statement);
+        for (qsizetype i = 0; i < s.newRows.size(); ++i) {
+            if (i == 0 && s.newRowsDeleteWindow) {
+                runner.runByWindows(s.newRowsDeleteWindow, s.workRowids);
+            } else {
+                runner.run(s.newRows[i]);
+            }
         }
         SetStatusBar(progress("strmsg22",
                               QStringLiteral("Rifinito corectly la procedura di esplorazione della "

@@ -25,3 +25,7 @@ struct ExplorationPlace {
 // a failure never passes for an empty source.
 void SyncStepA_optimized(const SyncSettings& sync, const ExplorationPlace& place,
                          QString& errorText);
+
+// Statements that run window by window over the work table take this many rows per
+// window; 0 restores the usual size.
+void setExplorationWindowRowsForTesting(qint64 rows);

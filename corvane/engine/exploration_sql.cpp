@@ -90,12 +90,19 @@ class SqliteDialect final : public ExplorationDialect {
             all.append(bracketName(c));
         }
         const QString f = joined(all, ", ");
-        s.newRows = {QStringLiteral("delete from ") + w +
-                         QStringLiteral(" where exists (select 1 from ") + t +
-                         QStringLiteral(" where ") + k + QLatin1Char(')'),
+        const QString alreadyLocal = QStringLiteral("exists (select 1 from ") + t +
+                                     QStringLiteral(" where ") + k + QLatin1Char(')');
+        s.newRows = {QStringLiteral("delete from ") + w + QStringLiteral(" where ") + alreadyLocal,
                      QStringLiteral("update ") + w + QStringLiteral(" set SyncStatus = 'A'"),
                      QStringLiteral("insert into ") + t + QStringLiteral(" (") + f +
                          QStringLiteral(") select ") + f + QStringLiteral(" from ") + w};
+        s.newRowsDeleteWindow = [w, alreadyLocal](qint64 first, qint64 last) {
+            return QStringLiteral("delete from ") + w + QStringLiteral(" where ") + w +
+                   QStringLiteral(".rowid between ") + QString::number(first) +
+                   QStringLiteral(" and ") + QString::number(last) + QStringLiteral(" and ") +
+                   alreadyLocal;
+        };
+        s.workRowids = QStringLiteral("select min(rowid), max(rowid) from ") + w;
         return s;
     }
 };

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 #include "corvane/engine/sync_table.h"
 
 // The statements of the local exploration, in the store's dialect. Every condition is
@@ -24,6 +26,12 @@ struct ExplorationStatements {
     QString deleted;                   // phase 3
     QStringList reappearingGroups;     // phase 4: per group
     QStringList newRows;               // the new-row statements
+    // When set, the first new-row statement is run window by window instead: the same
+    // delete kept to the work table's rowids first..last, as SQLite gathers every row a
+    // delete through a subquery removes in memory before removing any. workRowids gives
+    // the smallest and largest rowid of the work table.
+    std::function<QString(qint64 first, qint64 last)> newRowsDeleteWindow;
+    QString workRowids;
 };
 
 // The store dialect: one implementation per kind of store.

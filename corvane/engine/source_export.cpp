@@ -176,8 +176,12 @@ QString saveRecordsetSourceIntoTextFile(const SyncSettings& sync, Connection& so
                 }
                 if (isTextType(type)) {
                     QString text = value.toString();
-                    text.replace(QLatin1Char('"'), QLatin1String("\"\""));
-                    file.write(QLatin1Char('"') + text + QLatin1Char('"'));
+                    if (text.contains(QLatin1Char('"'))) {
+                        text.replace(QLatin1Char('"'), QLatin1String("\"\""));
+                    }
+                    file.writeBytes("\"");
+                    file.write(text);
+                    file.writeBytes("\"");
                 } else if (type == adBoolean) {
                     file.writeBytes(booleanValue(value) ? "-1" : "0");
                 } else if (isDateType(type)) {

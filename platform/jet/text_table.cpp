@@ -2,6 +2,10 @@
 
 #include <sqlite3.h>
 
+#include <charconv>
+#include <cstring>
+#include <optional>
+
 #include "platform/codec/cp1252.h"
 #include "platform/jet/sql_tokens.h"
 #include "platform/jet/sqlite_handle.h"
@@ -18,6 +22,78 @@ void setError(QString* error, const QString& text) {
 }
 
 constexpr qsizetype kWriteBuffer = 1 << 20;
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// "-" at most, then 1 to 18 digits and nothing else.
+std::optional<qint64> plainWholeNumber(const QByteArray& bytes) {
+    const qsizetype start = !bytes.isEmpty() && bytes[0] == '-' ? 1 : 0;
+    const qsizetype digits = bytes.size() - start;
+    if (digits < 1 || digits > 18) {
+        return std::nullopt;
+    }
+    qint64 n = 0;
+    for (qsizetype i = start; i < bytes.size(); ++i) {
+        if (!isDigit(bytes[i])) {
+            return std::nullopt;
+        }
+        n = n * 10 + (bytes[i] - '0');
+    }
+    return start ? -n : n;
+}
+
+// "-" at most, digits, and at most one decimal symbol followed by digits; nothing else.
+std::optional<double> plainDecimal(const QByteArray& bytes, QChar decimalSymbol) {
+    if (decimalSymbol.unicode() >= 0x80 || bytes.size() > 64) {
+        return std::nullopt;
+    }
+    const char symbol = static_cast<char>(decimalSymbol.unicode());
+    char text[64];
+    qsizetype i = !bytes.isEmpty() && bytes[0] == '-' ? 1 : 0;
+    std::memcpy(text, bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    qsizetype whole = 0;
+    while (i < bytes.size() && isDigit(bytes[i])) {
+        ++i;
+        ++whole;
+    }
+    if (whole == 0) {
+        return std::nullopt;
+    }
+    if (i < bytes.size()) {
+        if (bytes[i] != symbol) {
+            return std::nullopt;
+        }
+        text[i++] = '.';
+        qsizetype fraction = 0;
+        while (i < bytes.size() && isDigit(bytes[i])) {
+            ++i;
+            ++fraction;
+        }
+        if (fraction == 0 || i != bytes.size()) {
+            return std::nullopt;
+        }
+    }
+    double d = 0;
+    const auto [end, code] = std::from_chars(text, text + bytes.size(), d);
+    if (code != std::errc() || end != text + bytes.size()) {
+        return std::nullopt;
+    }
+    return d;
+}
+
+// Windows-1252 text. Bytes outside 0x80-0x9F mean the same character in Latin-1, whose
+// conversion is much faster; the others take the code page's table.
+QString ansiText(const QByteArray& bytes) {
+    for (const char b : bytes) {
+        const auto u = static_cast<unsigned char>(b);
+        if (u >= 0x80 && u < 0xA0) {
+            return platform::fromAnsi(bytes);
+        }
+    }
+    return QString::fromLatin1(bytes);
+}
 
 }  // namespace
 
@@ -102,18 +178,21 @@ bool TextTableReader::readRawFields(QList<QByteArray>& raw, QList<bool>& quoted,
                     line += more;
                     continue;
                 }
-                const char c = line[i];
-                if (c == '"') {
-                    if (i + 1 < line.size() && line[i + 1] == '"') {
-                        field += '"';
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
+                // The text up to the next quote in one piece.
+                const qsizetype quote = line.indexOf('"', i);
+                const qsizetype end = quote < 0 ? line.size() : quote;
+                field.append(line.constData() + i, end - i);
+                i = end;
+                if (quote < 0) {
+                    continue;
                 }
-                field += c;
+                if (i + 1 < line.size() && line[i + 1] == '"') {
+                    field += '"';
+                    i += 2;
+                    continue;
+                }
                 ++i;
+                break;
             }
             // Anything between the closing quote and the delimiter is passed over.
             while (i < line.size() && line[i] != delimiter && line[i] != '\r' && line[i] != '\n') {
@@ -148,7 +227,22 @@ bool TextTableReader::convert(const QList<QByteArray>& raw, const QList<bool>& q
             continue;
         }
         const QByteArray& bytes = raw[f];
-        const QString text = schema_.utf8 ? QString::fromUtf8(bytes) : platform::fromAnsi(bytes);
+        // Numbers in the plain form the export writes are read from the bytes as they are;
+        // every other form takes the general conversion below.
+        if (field.type == TextFieldType::Short || field.type == TextFieldType::Long ||
+            field.type == TextFieldType::Byte) {
+            if (const auto n = plainWholeNumber(bytes)) {
+                values.append(*n);
+                continue;
+            }
+        } else if (field.type == TextFieldType::Single || field.type == TextFieldType::Double ||
+                   field.type == TextFieldType::Currency) {
+            if (const auto d = plainDecimal(bytes, schema_.decimalSymbol)) {
+                values.append(*d);
+                continue;
+            }
+        }
+        const QString text = schema_.utf8 ? QString::fromUtf8(bytes) : ansiText(bytes);
         auto bad = [&](const char* what) {
             setError(error, QStringLiteral("%1, line %2, field %3 (\"%4\"): \"%5\" is not %6")
                                 .arg(filePath_)
@@ -425,11 +519,24 @@ bool TextFileWriter::open(const QString& path, QString* error) {
 }
 
 void TextFileWriter::write(const QString& text) {
-    buffer_ += platform::toAnsi(text);
+    // Characters of Latin-1 outside 0x80-0x9F are the same byte in Windows-1252: the
+    // common text goes straight into the buffer; any other character takes the codec.
+    const qsizetype start = buffer_.size();
+    buffer_.resize(start + text.size());
+    char* out = buffer_.data() + start;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= 0x100 || (u >= 0x80 && u < 0xA0)) {
+            buffer_.truncate(start);
+            buffer_ += platform::toAnsi(text);
+            return;
+        }
+        *out++ = static_cast<char>(u);
+    }
 }
 
-void TextFileWriter::writeBytes(const QByteArray& bytes) {
-    buffer_ += bytes;
+void TextFileWriter::writeBytes(QByteArrayView bytes) {
+    buffer_.append(bytes);
 }
 
 bool TextFileWriter::flush(QString* error) {

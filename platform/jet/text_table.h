@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QFile>
 #include <QList>
 #include <QSqlDatabase>
@@ -83,7 +84,7 @@ class TextFileWriter {
     bool open(const QString& path, QString* error = nullptr);
     // Appends text (encoded) or bytes (as they are) to the current line buffer.
     void write(const QString& text);
-    void writeBytes(const QByteArray& bytes);
+    void writeBytes(QByteArrayView bytes);
     // Flushes the buffer when it is large; false after a failed write.
     bool flushIfFull(QString* error = nullptr);
     bool close(QString* error = nullptr);

@@ -70,6 +70,21 @@ QString twoDigits(int value) {
     return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
 }
 
+// Appends value as `width` digits, zeros in front; false (nothing appended) for a value the
+// plain digits cannot show, which takes the general path.
+bool appendDigits(QString& out, int value, int width) {
+    if (value < 0 || (width == 2 && value > 99) || (width == 4 && value > 9999)) {
+        return false;
+    }
+    char16_t digits[4];
+    for (int i = width - 1; i >= 0; --i) {
+        digits[i] = static_cast<char16_t>(u'0' + value % 10);
+        value /= 10;
+    }
+    out.append(reinterpret_cast<const QChar*>(digits), width);
+    return true;
+}
+
 std::optional<QDateTime> parseByTokens(const QString& text, const QList<Token>& tokens) {
     int values[6] = {1899, 12, 30, 0, 0, 0};
     qsizetype at = 0;
@@ -111,27 +126,41 @@ std::optional<QDateTime> parseByTokens(const QString& text, const QList<Token>& 
 
 QString formatDatePattern(const QDateTime& value, const QString& pattern) {
     QString out;
+    const QList<Token>& tokens = tokensOf(pattern);
+    out.reserve(tokens.size() * 2);
     const QDate date = value.date();
     const QTime time = value.time();
-    for (const Token& token : tokensOf(pattern)) {
+    for (const Token& token : tokens) {
         switch (token.part) {
             case Part::Year:
-                out += QStringLiteral("%1").arg(date.year(), 4, 10, QLatin1Char('0'));
+                if (!appendDigits(out, date.year(), 4)) {
+                    out += QStringLiteral("%1").arg(date.year(), 4, 10, QLatin1Char('0'));
+                }
                 break;
             case Part::Month:
-                out += twoDigits(date.month());
+                if (!appendDigits(out, date.month(), 2)) {
+                    out += twoDigits(date.month());
+                }
                 break;
             case Part::Day:
-                out += twoDigits(date.day());
+                if (!appendDigits(out, date.day(), 2)) {
+                    out += twoDigits(date.day());
+                }
                 break;
             case Part::Hour:
-                out += twoDigits(time.hour());
+                if (!appendDigits(out, time.hour(), 2)) {
+                    out += twoDigits(time.hour());
+                }
                 break;
             case Part::Minute:
-                out += twoDigits(time.minute());
+                if (!appendDigits(out, time.minute(), 2)) {
+                    out += twoDigits(time.minute());
+                }
                 break;
             case Part::Second:
-                out += twoDigits(time.second());
+                if (!appendDigits(out, time.second(), 2)) {
+                    out += twoDigits(time.second());
+                }
                 break;
             case Part::Literal:
                 out += token.literal;
@@ -162,6 +191,26 @@ bool patternHasTime(const QString& pattern) {
 }
 
 QString storedDateText(const QDateTime& value) {
+    // Written digit by digit: the general formatter costs more than the rest of a row's
+    // load. Years of other than four digits keep the formatter's own form.
+    const QDate date = value.date();
+    const QTime time = value.time();
+    if (value.isValid() && date.year() >= 1000 && date.year() <= 9999) {
+        QString out;
+        out.reserve(19);
+        appendDigits(out, date.year(), 4);
+        out += QLatin1Char('-');
+        appendDigits(out, date.month(), 2);
+        out += QLatin1Char('-');
+        appendDigits(out, date.day(), 2);
+        out += QLatin1Char(' ');
+        appendDigits(out, time.hour(), 2);
+        out += QLatin1Char(':');
+        appendDigits(out, time.minute(), 2);
+        out += QLatin1Char(':');
+        appendDigits(out, time.second(), 2);
+        return out;
+    }
     return value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 

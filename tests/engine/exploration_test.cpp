@@ -186,6 +186,8 @@ TEST_F(ExplorationTest, ComparesWideTablesInGroupsWithCompositeKeys) {
     for (const QStringList& g : statements.changedGroups)
         all << g;
     all << statements.reappearingGroups << statements.newRows;
+    ASSERT_TRUE(statements.newRowsDeleteWindow);
+    all << statements.newRowsDeleteWindow(1, 50000);
     for (const QString& statement : all) {
         const QStringList plan = rows(QStringLiteral("explain query plan ") + statement);
         int scans = 0;
@@ -197,6 +199,40 @@ TEST_F(ExplorationTest, ComparesWideTablesInGroupsWithCompositeKeys) {
         }
         EXPECT_LE(scans, 1) << statement.toStdString() << "\n"
                             << plan.join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+// The rows already in the local copy leave the work table window by window of its rows:
+// every window size must find each of them once, the first and last rows included.
+TEST_F(ExplorationTest, NewRowsAreFoundWhateverTheWindowOverTheWorkTable) {
+    ddl(
+        QStringLiteral("create table [Righe] ([SyncStatus] text(1), [id] long, [v] text(10), "
+                       "constraint [PRIMARIA] primary key ([id]))"));
+    source(QStringLiteral("create table S (id long, v text(10))"));
+    // Source rows 1..9 (in the work table in this order); 1, 4, 5 and 9 are already local.
+    source(
+        QStringLiteral("insert into S values (1, 'a'), (2, 'b'), (3, 'c'), (4, 'd'), "
+                       "(5, 'e'), (6, 'f'), (7, 'g'), (8, 'h'), (9, 'i')"));
+    for (const qint64 window : {1, 2, 3, 4, 8, 9, 0}) {
+        SCOPED_TRACE(window);
+        exec(QStringLiteral("delete from [Righe]"));
+        exec(QStringLiteral(
+            "insert into [Righe] values ('S', 1, 'a'), ('S', 4, 'd'), ('S', 5, 'e'), "
+            "('S', 9, 'i')"));
+        setExplorationWindowRowsForTesting(window);
+        const QString error = explore(sync(QStringLiteral("Righe")));
+        setExplorationWindowRowsForTesting(0);
+        ASSERT_EQ(error, QString());
+        EXPECT_EQ(
+            rows(QStringLiteral("select id, SyncStatus from [Righe] order by id")),
+            (QStringList{QStringLiteral("1|S"), QStringLiteral("2|A"), QStringLiteral("3|A"),
+                         QStringLiteral("4|S"), QStringLiteral("5|S"), QStringLiteral("6|A"),
+                         QStringLiteral("7|A"), QStringLiteral("8|A"), QStringLiteral("9|S")}));
+        // The work table keeps the new rows only, as the statement over it all would.
+        EXPECT_EQ(rows(QStringLiteral("select id, SyncStatus from ") + kWork +
+                       QStringLiteral(" order by id")),
+                  (QStringList{QStringLiteral("2|A"), QStringLiteral("3|A"), QStringLiteral("6|A"),
+                               QStringLiteral("7|A"), QStringLiteral("8|A")}));
     }
 }
 
