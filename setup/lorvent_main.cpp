@@ -1,0 +1,16 @@
+// lorvent FOLDER: run by the installation with the folder of the transfer-package
+// libraries; registers them when no transfer package can be created. It waits for
+// nothing and reports nothing.
+#include <QCoreApplication>
+#include <QStringList>
+
+#include "setup/package_registration.h"
+
+int main(int argc, char** argv) {
+    const QCoreApplication app(argc, argv);
+    // The whole command line is the folder: a folder with blanks may come unquoted.
+    const QString folder = QCoreApplication::arguments().mid(1).join(u' ');
+    setup::RegisterPackageLibraries(folder,
+                                    {setup::PackageClassAvailable, setup::StartDetachedCommand});
+    return 0;
+}
