@@ -69,15 +69,26 @@ bool deleteNullKeyRows(const QSqlDatabase& store, const QString& table, const QS
 }
 
 bool DeleteDuplicates(const QSqlDatabase& store, const QStringList& keyColumns,
-                      const QString& table) {
-    QStringList keys;
+                      const QString& table, const QStringList& textKeyColumns) {
+    // The web's key ignores letter case and trailing blanks in text: keys equal that way
+    // would become one row there, so they count as duplicates here too.
+    QStringList keys, folded;
     for (const QString& k : keyColumns) {
         keys.append(bracketName(k));
+        folded.append(textKeyColumns.contains(k, Qt::CaseInsensitive)
+                          ? QStringLiteral("LCase(rtrim(") + bracketName(k) + QStringLiteral("))")
+                          : bracketName(k));
     }
     const QString keyList = keys.join(QStringLiteral(", "));
-    const QString groups = QStringLiteral("Select ") + keyList + QStringLiteral(" from ") + table +
-                           QStringLiteral(" Group By ") + keyList +
+    const QString foldedList = folded.join(QStringLiteral(", "));
+    const QString groups = QStringLiteral("Select ") + foldedList + QStringLiteral(" from ") +
+                           table + QStringLiteral(" Group By ") + foldedList +
                            QStringLiteral(" Having Count(*) > 1");
+    const QString duplicated = QStringLiteral(" where (") + foldedList + QStringLiteral(") in (") +
+                               groups + QLatin1Char(')');
+    // Every stored form of such a key is logged once.
+    const QString logged = QStringLiteral("Select Distinct ") + keyList + QStringLiteral(" from ") +
+                           table + duplicated + QStringLiteral(" Order By ") + keyList;
     auto fail = [&](const QSqlError& error, const QString& statement) {
         const QString text =
             QStringLiteral("Function DeleteDuplicates:\r\n") + failureText(error, statement);
@@ -90,8 +101,8 @@ bool DeleteDuplicates(const QSqlDatabase& store, const QStringList& keyColumns,
     }
     QSqlQuery query(store);
     query.setForwardOnly(true);
-    if (!query.exec(groups)) {
-        return fail(query.lastError(), groups);
+    if (!query.exec(logged)) {
+        return fail(query.lastError(), logged);
     }
     bool any = false;
     while (query.next()) {
@@ -110,8 +121,7 @@ bool DeleteDuplicates(const QSqlDatabase& store, const QStringList& keyColumns,
     gblnSomeRowsSkipped = true;
     // Every row of such a key goes, matched by the stored values themselves (a date key
     // keeps its time); one statement whatever the number of groups.
-    const QString remove = QStringLiteral("Delete from ") + table + QStringLiteral(" where (") +
-                           keyList + QStringLiteral(") in (") + groups + QLatin1Char(')');
+    const QString remove = QStringLiteral("Delete from ") + table + duplicated;
     if (!query.exec(remove)) {
         return fail(query.lastError(), remove);
     }

@@ -14,8 +14,11 @@
 bool deleteNullKeyRows(const QSqlDatabase& store, const QString& table, const QString& keyColumn);
 
 // Removes every row of a key that occurs more than once: none of them is synchronised,
-// as the log says. Each such key is logged (without time) as "k = value;" per key column,
-// then the closing message once. True when the table had no duplicate key; false when it
-// had (they are gone) or after an error, which is shown and logged.
+// as the log says. Keys are compared as the web's key compares them: the textKeyColumns
+// (the key columns holding text) without regard to letter case and trailing blanks, so
+// "abc" and "ABC " are duplicates. Each stored form of such a key is logged (without time)
+// as "k = value;" per key column, then the closing message once. True when the table had
+// no duplicate key; false when it had (they are gone) or after an error, which is shown
+// and logged.
 bool DeleteDuplicates(const QSqlDatabase& store, const QStringList& keyColumns,
-                      const QString& table);
+                      const QString& table, const QStringList& textKeyColumns);

@@ -12,22 +12,42 @@ RemoteExchangeStatements remoteExchangeStatements(const SyncSettings& sync,
     const QString w = workTable;
     const QString f1 = GetTableFieldsList(table, true);
     const QString f0 = GetTableFieldsList(table, false);
+    const QStringList keyColumns = sync.primaryKeyColumns();
     QStringList keyNames;
-    for (const QString& k : sync.primaryKeyColumns()) {
+    QList<bool> textKey;
+    for (const QString& k : keyColumns) {
         keyNames.append(bracketName(k));
+        const SyncColumn* column = table.column(k);
+        textKey.append(column && isTextType(column->type));
     }
     const QString k = keyNames.join(QStringLiteral(", "));
-    auto join = [&](const QString& a, const QString& b) {
+    // The web keeps text keys in CHAR columns, which drop trailing blanks: a fetched row's
+    // key meets its local row only when text keys are compared without them.
+    auto keyTerm = [&](const QString& alias, qsizetype i, bool trimmed) {
+        const QString term = alias.isEmpty() ? keyNames[i] : alias + QLatin1Char('.') + keyNames[i];
+        return trimmed && textKey[i] ? QStringLiteral("rtrim(") + term + QLatin1Char(')') : term;
+    };
+    auto join = [&](const QString& a, const QString& b, bool trimmed) {
         QStringList terms;
-        for (const QString& key : keyNames) {
-            terms.append(a + QLatin1Char('.') + key + QStringLiteral(" = ") + b + QLatin1Char('.') +
-                         key);
+        for (qsizetype i = 0; i < keyNames.size(); ++i) {
+            terms.append(keyTerm(a, i, trimmed) + QStringLiteral(" = ") + keyTerm(b, i, trimmed));
         }
         return terms.join(QStringLiteral(" AND "));
     };
-    const QString j1 = join(s, w);
-    const QString j2 = join(s, t);
-    const QString j3 = join(t, w);
+    QStringList trimmedKeys;
+    for (qsizetype i = 0; i < keyNames.size(); ++i) {
+        trimmedKeys.append(keyTerm({}, i, true) + QStringLiteral(" AS ") + keyNames[i]);
+    }
+    QStringList trimmedGroup;
+    for (qsizetype i = 0; i < keyNames.size(); ++i) {
+        trimmedGroup.append(keyTerm({}, i, true));
+    }
+    // Local rows among themselves compare exactly; fetched rows against local rows
+    // (the conflicts and the web's rows into the local copy) without trailing blanks.
+    const QString j1 = join(s, w, false);
+    const QString j1Fetched = join(s, w, true);
+    const QString j2 = join(s, t, true);
+    const QString j3 = join(t, w, false);
     const QString loser = remoteWins ? QStringLiteral("Loc") : QStringLiteral("Rem");
     const QString limit = QStringLiteral(" LIMIT ") + QString::number(batchSize);
 
@@ -38,12 +58,13 @@ RemoteExchangeStatements remoteExchangeStatements(const SyncSettings& sync,
         QStringLiteral(", SyncDove) SELECT ") + f1 + QStringLiteral(", 'Loc' FROM ") + t +
         QStringLiteral(" WHERE SyncStatus <> 'S' AND SyncStatus <> 'W' AND SyncStatus <> 'R'");
     r.dropWork = QStringLiteral("DROP TABLE IF EXISTS ") + w;
-    r.conflictKeys = QStringLiteral("CREATE TABLE ") + w + QStringLiteral(" AS SELECT ") + k +
-                     QStringLiteral(" FROM ") + s + QStringLiteral(" GROUP BY ") + k +
+    r.conflictKeys = QStringLiteral("CREATE TABLE ") + w + QStringLiteral(" AS SELECT ") +
+                     trimmedKeys.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + s +
+                     QStringLiteral(" GROUP BY ") + trimmedGroup.join(QStringLiteral(", ")) +
                      QStringLiteral(" HAVING COUNT(*) > 1");
     r.dropLosers = QStringLiteral("DELETE FROM ") + s + QStringLiteral(" WHERE SyncDove = '") +
                    loser + QStringLiteral("' AND EXISTS (SELECT 1 FROM ") + w +
-                   QStringLiteral(" WHERE ") + j1 + QLatin1Char(')');
+                   QStringLiteral(" WHERE ") + j1Fetched + QLatin1Char(')');
     const QString webRow = QStringLiteral(" AND ") + s + QStringLiteral(".SyncDove = 'Rem'");
     r.webDeletions = QStringLiteral("UPDATE ") + t + QStringLiteral(" SET SyncStatus = 'R' FROM ") +
                      s + QStringLiteral(" WHERE ") + j2 + QStringLiteral(" AND ") + s +
@@ -52,7 +73,10 @@ RemoteExchangeStatements remoteExchangeStatements(const SyncSettings& sync,
     for (const QList<SyncColumn>& group : columnGroups(all)) {
         QStringList set;
         for (const SyncColumn& c : group) {
-            if (c.name != QLatin1String("SyncStatus")) {
+            // Keys stay as they are: equal to the web's by the join, they keep the local
+            // copy's trailing blanks, as the source has them.
+            if (c.name != QLatin1String("SyncStatus") &&
+                !keyColumns.contains(c.name, Qt::CaseInsensitive)) {
                 set.append(bracketName(c.name) + QStringLiteral(" = ") + s + QLatin1Char('.') +
                            bracketName(c.name));
             }

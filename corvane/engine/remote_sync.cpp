@@ -19,8 +19,8 @@ bool RemoteSyncSettings::isContactsSync() const {
            AliasSync.compare(contacts, Qt::CaseInsensitive) == 0;
 }
 
-QString exchangeDatePattern(const QString& dateFormat) {
-    return exportDatePattern(dateFormat);
+QString exchangeDatePattern() {
+    return exportDatePattern();
 }
 
 RemoteSyncSettings remoteSyncSettings(const Specifica& sync, const QSqlDatabase& store) {
@@ -51,7 +51,7 @@ RemoteSyncSettings remoteSyncSettings(const Specifica& sync, const QSqlDatabase&
     s.web.TipoSerie = s.TipoSerie;
     s.web.Id_OggettoParent = sync.Id_OggettoParent();
     s.web.LinkFieldsParent = sync.LinkFieldsParent();
-    s.web.DateFormat = exchangeDatePattern(s.local.DateFormat);
+    s.web.DateFormat = exchangeDatePattern();
     s.web.IsZIDuru = s.IsZIDuru;
     s.web.GeneralFlag = s.GeneralFlag;
     QString left, right;

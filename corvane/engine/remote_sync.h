@@ -44,6 +44,7 @@ RemoteSyncSettings remoteSyncSettings(const Specifica& sync, const QSqlDatabase&
 // The place of the current run from the run globals (application folder, run slot).
 RemotePlace currentRemotePlace(const QSqlDatabase& store);
 
-// The date pattern both exchange directions use: the sync's pattern, with the time of day
-// when it has none, so that no time is lost on the way.
-QString exchangeDatePattern(const QString& dateFormat);
+// The date pattern the site is asked to write the downloaded rows in, and the download is
+// read with: "yyyy-mm-dd hh:nn:ss", whatever the sync's pattern, so that no part of a date
+// or time is lost or read ambiguously on the way.
+QString exchangeDatePattern();

@@ -67,9 +67,11 @@ bool isKnownType(int t) {
 
 }  // namespace
 
-QString exportDatePattern(const QString& dateFormat) {
-    const QString pattern = dateFormat.isEmpty() ? QStringLiteral("yyyy-mm-dd") : dateFormat;
-    return platform::jet::patternHasTime(pattern) ? pattern : pattern + QStringLiteral(" hh:nn:ss");
+QString exportDatePattern() {
+    // The file is the program's own: a pattern that carries every part of a date and time
+    // unambiguously, whatever pattern the sync declares ("yy", "d" or no seconds would
+    // lose or change values on the way back).
+    return QStringLiteral("yyyy-mm-dd hh:nn:ss");
 }
 
 QString saveRecordsetSourceIntoTextFile(const SyncSettings& sync, Connection& source,
@@ -90,7 +92,7 @@ QString saveRecordsetSourceIntoTextFile(const SyncSettings& sync, Connection& so
     }
     const QStringList keys = sync.primaryKeyColumns();
     auto isKey = [&](const QString& name) { return keys.contains(name, Qt::CaseInsensitive); };
-    const QString pattern = exportDatePattern(sync.DateFormat);
+    const QString pattern = exportDatePattern();
 
     QDir().mkpath(runFolder);
     QStringList schema{QLatin1Char('[') + exportFile + QLatin1Char(']'),

@@ -13,10 +13,9 @@ class Connection;
 //
 // File: no header; one field per column of the local copy but the status, in the
 // definition's order, separated by TAB, each line ending CR LF; Windows-1252. Numbers with
-// "."; dates by the sync's date pattern (with the time of day added when the pattern has
-// none, so that no time is lost); texts in double quotes with quotes doubled; Booleans -1
-// and 0; Null an empty field, except in a key column, which gets 0, a quoted blank or
-// 1 January 1900.
+// "."; dates as "yyyy-mm-dd hh:nn:ss" whatever the sync's date pattern; texts in double quotes with
+// quotes doubled; Booleans -1 and 0; Null an empty field, except in a key column, which gets 0, a
+// quoted blank or 1 January 1900.
 
 // Writes runFolder/exportFile and replaces runFolder/schemaFile with its section. ""
 // on success, else the error text.
@@ -24,5 +23,5 @@ QString saveRecordsetSourceIntoTextFile(const SyncSettings& sync, platform::ado:
                                         const QString& runFolder, const QString& exportFile,
                                         const QString& schemaFile);
 
-// The date pattern the export writes and declares for a sync's date format.
-QString exportDatePattern(const QString& dateFormat);
+// The date pattern the export writes and declares: "yyyy-mm-dd hh:nn:ss".
+QString exportDatePattern();

@@ -85,10 +85,12 @@ QString loadTextFileIntoTemporaryTable(const SyncSettings& sync, const QSqlDatab
         return {};
     }
     gblnSomeRowsSkipped = false;
+    QStringList textKeys;
     for (const QString& k : keys) {
         const SyncColumn* column = sync.Tabella.column(k);
         const int type = column ? column->type : 0;
         if (isTextType(type)) {
+            textKeys.append(k);
             statement = QStringLiteral("UPDATE ") + workTable + QStringLiteral(" SET ") +
                         bracketName(k) + QStringLiteral(" = ' ' WHERE ") + bracketName(k) +
                         QStringLiteral(" IS NULL");
@@ -104,7 +106,7 @@ QString loadTextFileIntoTemporaryTable(const SyncSettings& sync, const QSqlDatab
     for (const QString& k : keys) {
         deleteNullKeyRows(store, workTable, k);
     }
-    DeleteDuplicates(store, keys, workTable);
+    DeleteDuplicates(store, keys, workTable, textKeys);
     if (!keyNames.isEmpty()) {
         statement = QStringLiteral("create unique index ") + indexName + QStringLiteral(" on ") +
                     workTable + QStringLiteral(" (") + keyNames.join(QStringLiteral(", ")) +

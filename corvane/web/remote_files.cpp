@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
+
 #include "corvane/shared/encoding64.h"
 #include "corvane/shared/errors.h"
 #include "corvane/shared/globals.h"
@@ -48,6 +50,29 @@ void traceFailedPart(const HttpAnswer& answer) {
              QStringLiteral(" (") + QString::number(answer.failureCode) + QLatin1Char(')'));
     WriteLog(QStringLiteral("xmlhttp.responseText:") + QString::fromUtf8(answer.body));
     WriteLog(QStringLiteral("xmlhttp.statusText:") + answer.statusText);
+}
+
+// Appends Base64 text percent-encoded as every form value is (letters and digits stay; "+",
+// "/" and "=" become "%2B", "%2F", "%3D": a "+" sent as it stands would reach the site as a
+// blank), byte by byte, so that a block's body is built without a text copy of it.
+void appendEncodedBase64(QByteArray& body, const QByteArray& base64) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    auto kept = [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    };
+    const qsizetype escaped =
+        std::count_if(base64.begin(), base64.end(), [&](char c) { return !kept(c); });
+    body.reserve(body.size() + base64.size() + 2 * escaped);
+    for (const char c : base64) {
+        const auto code = static_cast<unsigned char>(c);
+        if (kept(c)) {
+            body.append(c);
+        } else {
+            body.append('%');
+            body.append(kHex[code >> 4]);
+            body.append(kHex[code & 15]);
+        }
+    }
 }
 
 // A request ended by the run flag: the transfer stops without an error.
@@ -220,34 +245,35 @@ bool Remote_PutChunkFile(const QString& file, QString& err, qint64& answer, cons
     if (noDB) {
         glngWebDatabase = 0;
     }
-    QString fileData;
+    QByteArray base64;
     try {
         if (!data.isEmpty()) {
-            QByteArray base64;
             Encoding64().EncodeB64(data, base64);
-            fileData = QString::fromLatin1(base64);
         }
     } catch (const CorvaneError& error) {
         err = errorText(error);
         throw CorvaneError(QStringLiteral("Supporto: ") + operation, err);
     }
     try {
-        // The Base64 text is percent-encoded like every other form value: a "+" sent as it
-        // stands would reach the site as a blank.
-        FormBody body;
-        body.login(glngWebDatabase)
+        // The body is built as bytes, the Base64 text encoded straight into it: a block is
+        // never held as text, and its Base64 form goes before the request is sent.
+        FormBody fields;
+        fields.login(glngWebDatabase)
             .encoded(QStringLiteral("file"), file)
-            .plain(QStringLiteral("opertype"), opertype)
-            .encoded(QStringLiteral("filedata"), fileData);
+            .plain(QStringLiteral("opertype"), opertype);
+        QByteArray body = fields.bytes();
+        body += "&filedata=";
+        appendEncodedBase64(body, base64);
+        base64 = QByteArray();
         if (isSync) {
-            body.plain(QStringLiteral("IsSync"), QStringLiteral("1"));
+            body += "&IsSync=1";
         }
         AttemptPolicy policy = transferPolicy(
             WebText{"strmsg4", QStringLiteral("La richiesta del HTTP manca. Riprova?")},
             WebText{"strmsg5", QStringLiteral("Errore HTTP")});
         policy.onFailedAttempt = traceFailedPart;
-        const HttpAnswer reply = sendChunkRequest(QStringLiteral("/sync/putfile.php"), body.bytes(),
-                                                  policy, operation, err);
+        const HttpAnswer reply =
+            sendChunkRequest(QStringLiteral("/sync/putfile.php"), body, policy, operation, err);
         if (readPartAnswer(reply, answer, err)) {
             return true;
         }

@@ -4,6 +4,7 @@
 declare(strict_types=1);
 
 require_once __DIR__ . '/response.php';
+require_once __DIR__ . '/text.php';
 
 final class WebTable
 {
@@ -76,7 +77,7 @@ final class WebTable
                 array_map(static fn (array $c): string => $c['COLUMN_NAME'], $this->columns),
                 static fn (string $n): bool => strcasecmp($n, 'SyncStatus') !== 0
             ));
-            usort($names, static fn (string $a, string $b): int => strcmp(strtolower($a), strtolower($b)));
+            usort($names, static fn (string $a, string $b): int => strcmp(column_sort_key($a), column_sort_key($b)));
             return $names;
         }
         $names = [];
@@ -95,6 +96,17 @@ final class WebTable
         }
         return $names;
     }
+}
+
+/**
+ * The form a column name is ordered by, as the client orders a plain sync's columns: every
+ * letter case-folded (one character to one, accented capitals included), compared by its
+ * UTF-8 bytes, which is the order of the folded characters. Catalog names are latin1, which
+ * in MariaDB is Windows-1252.
+ */
+function column_sort_key(string $name): string
+{
+    return mb_convert_case(cp1252_to_utf8($name), MB_CASE_FOLD_SIMPLE, 'UTF-8');
 }
 
 function quote_identifier(string $name): string

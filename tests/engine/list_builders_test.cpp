@@ -62,7 +62,7 @@ TEST_F(StoreTest, NullAndDuplicateKeysAreLoggedAndEveryRowOfThemRemoved) {
         << logText().toStdString();
 
     EXPECT_FALSE(DeleteDuplicates(store(), {QStringLiteral("id"), QStringLiteral("d")},
-                                  QStringLiteral("[W]")));
+                                  QStringLiteral("[W]"), {}));
     // Rows 1 and 2 at 10:00 are duplicated; 1 at 11:00 differs only by its time and stays.
     EXPECT_EQ(rows(QStringLiteral("select v from [W] order by v")),
               (QStringList{QStringLiteral("d"), QStringLiteral("it's")}));
@@ -74,7 +74,7 @@ TEST_F(StoreTest, NullAndDuplicateKeysAreLoggedAndEveryRowOfThemRemoved) {
     shellUi().setLogText(QString());
     gblnSomeRowsSkipped = false;
     EXPECT_TRUE(DeleteDuplicates(store(), {QStringLiteral("id"), QStringLiteral("d")},
-                                 QStringLiteral("[W]")));
+                                 QStringLiteral("[W]"), {}));
     EXPECT_TRUE(deleteNullKeyRows(store(), QStringLiteral("[W]"), QStringLiteral("id")));
     EXPECT_FALSE(gblnSomeRowsSkipped);
     EXPECT_EQ(logText(), QString());

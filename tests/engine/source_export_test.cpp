@@ -34,18 +34,19 @@ TEST_F(StoreTest, TheExportFileAndItsSchemaSectionAreWrittenAsTheTextDriverReads
     ASSERT_EQ(saveRecordsetSourceIntoTextFile(sync, source, folder, QStringLiteral("tmpdb.txt"),
                                               QStringLiteral("schema.ini")),
               QString());
-    // Columns by name; Null keys get their defaults; the day-first pattern keeps the time.
+    // Columns by name; Null keys get their defaults; dates in the file's own full pattern
+    // whatever the sync's pattern.
     EXPECT_EQ(
         readFile(QDir(folder).filePath(QStringLiteral("tmpdb.txt"))),
         QByteArray(
-            "\"b\"\t\"say \"\"hi\"\"\"\t7\t\"tab\there\"\t-1\t3.5\t07/03/2005 09:05:04\t\"w\"\r\n"
-            "\t\" \"\t0\t\t\t\t01/01/1900 00:00:00\t\r\n"
-            "\t\"z\"\t0\t\"\"\t0\t0\t07/03/2005 00:00:00\t\r\n"));
+            "\"b\"\t\"say \"\"hi\"\"\"\t7\t\"tab\there\"\t-1\t3.5\t2005-03-07 09:05:04\t\"w\"\r\n"
+            "\t\" \"\t0\t\t\t\t1900-01-01 00:00:00\t\r\n"
+            "\t\"z\"\t0\t\"\"\t0\t0\t2005-03-07 00:00:00\t\r\n"));
     EXPECT_EQ(
         readFile(QDir(folder).filePath(QStringLiteral("schema.ini"))),
         QByteArray(
             "[tmpdb.txt]\r\nColNameHeader=False\r\nFormat=TabDelimited\r\nCharacterSet=ANSI\r\n"
-            "DecimalSymbol=.\r\nDateTimeFormat=dd/mm/yyyy hh:nn:ss\r\nCol1=\"big\" Memo\r\n"
+            "DecimalSymbol=.\r\nDateTimeFormat=yyyy-mm-dd hh:nn:ss\r\nCol1=\"big\" Memo\r\n"
             "Col2=\"code\" Text Width 10\r\nCol3=\"n\" Long\r\nCol4=\"note\" Memo\r\nCol5=\"ok\" "
             "Bit\r\n"
             "Col6=\"price\" Double\r\nCol7=\"when\" DateTime\r\nCol8=\"wide\" Text Width 255\r\n"));

@@ -67,7 +67,7 @@ TEST_F(DatePatterns, PatternsOfTheDocumentedLettersKeepDateAndTime) {
 
 // Shows: a pattern with "yy", "d", "m" or without seconds silently stores other dates
 // (year 1899, 30 December, seconds 0) in the local copy, and so on the web.
-TEST_F(DatePatterns, DISABLED_OtherPatternsNeverChangeADateSilently) {
+TEST_F(DatePatterns, OtherPatternsNeverChangeADateSilently) {
     for (const QString& pattern : {QStringLiteral("dd/mm/yy"), QStringLiteral("d/m/yyyy"),
                                    QStringLiteral("dd/mm/yyyy hh:nn")}) {
         const QStringList result = explored(pattern);

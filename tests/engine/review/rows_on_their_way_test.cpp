@@ -73,7 +73,7 @@ TEST_F(RowsOnTheirWay, AWebChangeToARowWithASingleColumnIsSettled) {
 // the local copy keeps apart.
 // Shows: the web's CHAR key loses the blank, the fetched change matches no local row, and
 // the run still settles it on the web: the change never reaches the local copy.
-TEST_F(RowsOnTheirWay, DISABLED_AWebChangeToARowWhoseKeyEndsInABlankReachesTheLocalCopy) {
+TEST_F(RowsOnTheirWay, AWebChangeToARowWhoseKeyEndsInABlankReachesTheLocalCopy) {
     makeSync(QStringLiteral("CREATE TABLE Articoli (Codice text(10) NOT NULL, Nome text(20))"),
              {QStringLiteral("INSERT INTO Articoli VALUES ('K1 ', 'uno')"),
               QStringLiteral("INSERT INTO Articoli VALUES ('K2', 'due')")},
@@ -92,7 +92,7 @@ TEST_F(RowsOnTheirWay, DISABLED_AWebChangeToARowWhoseKeyEndsInABlankReachesTheLo
 
 // Shows: "abc" and "ABC" are two rows locally and one key on the web; both end "S" locally
 // while the web keeps one of them.
-TEST_F(RowsOnTheirWay, DISABLED_SourceRowsWhoseKeysDifferOnlyInLetterCaseAreNotMergedSilently) {
+TEST_F(RowsOnTheirWay, SourceRowsWhoseKeysDifferOnlyInLetterCaseAreNotMergedSilently) {
     makeSync(QStringLiteral("CREATE TABLE Articoli (Codice text(10) NOT NULL, Nome text(20))"),
              {QStringLiteral("INSERT INTO Articoli VALUES ('abc', 'minuscolo')"),
               QStringLiteral("INSERT INTO Articoli VALUES ('ABC', 'maiuscolo')")},
@@ -112,7 +112,7 @@ TEST_F(RowsOnTheirWay, DISABLED_SourceRowsWhoseKeysDifferOnlyInLetterCaseAreNotM
 
 // Shows: the site orders a plain sync's columns with an ASCII-only lower-casing, the client
 // with full case folding; "Àrea" and "àbaco" swap their values in both directions.
-TEST_F(RowsOnTheirWay, DISABLED_ColumnsWithAccentedCapitalsKeepTheirValues) {
+TEST_F(RowsOnTheirWay, ColumnsWithAccentedCapitalsKeepTheirValues) {
     makeSync(QStringLiteral("CREATE TABLE Articoli (Codice text(10) NOT NULL, [Àrea] text(20), "
                             "[àbaco] text(20))"),
              {QStringLiteral("INSERT INTO Articoli VALUES ('C1', 'area', 'abaco')")},
