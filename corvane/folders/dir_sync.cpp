@@ -1,0 +1,139 @@
+#include "corvane/folders/dir_sync.h"
+
+#include <QApplication>
+#include <QCursor>
+
+#include "corvane/folders/cartelli.h"
+#include "corvane/folders/folder_names.h"
+#include "corvane/folders/local_store.h"
+#include "corvane/shared/errors.h"
+#include "corvane/shared/globals.h"
+#include "corvane/shared/log.h"
+#include "corvane/shared/lookups.h"
+#include "corvane/shared/ui.h"
+#include "corvane/shell/shell_globals.h"
+#include "platform/clock/clock.h"
+#ifdef CORVANE_HAVE_ENGINE
+#include "corvane/engine/sync_services.h"
+#endif
+
+using namespace corvane::folders;
+
+QString mstrCartellaName;
+QString mstrCartellaPath;
+bool mblnSomeFilesNotSynced = false;
+
+namespace {
+
+std::function<void()>& folderListRefresh() {
+    static std::function<void()> refresh;
+    return refresh;
+}
+
+// The hourglass for the life of the object, where there is a screen to show it on.
+class WaitCursor {
+  public:
+    WaitCursor() : shown_(!gblnSilentMode && qobject_cast<QApplication*>(qApp) != nullptr) {
+        if (shown_) {
+            QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+        }
+    }
+    ~WaitCursor() {
+        if (shown_) {
+            QApplication::restoreOverrideCursor();
+        }
+    }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+
+  private:
+    bool shown_;
+};
+
+}  // namespace
+
+void SetFolderListRefresh(std::function<void()> refresh) {
+    folderListRefresh() = std::move(refresh);
+}
+
+void RefreshFolderList() {
+    if (folderListRefresh()) {
+        folderListRefresh()();
+    }
+}
+
+bool DirSyncMain(Cartella& cartella, int syncType) {
+    bool result = false;
+    // A failure before the kernel of this run must not be reported as untransferred files
+    // left over from an earlier run.
+    mblnSomeFilesNotSynced = false;
+    {
+        WaitCursor hourglass;
+        ShowWait();
+        try {
+            WriteLog(
+                DirSyncText("strmsg1", QStringLiteral("Inizio procedura di sincronizzazione di "
+                                                      "cartella: ")) +
+                cartella.Name);
+            mstrCartellaName = cartella.Name;
+            mstrCartellaPath = cartella.Path;
+            bool ok = true;
+            if (syncType != 1) {
+                ok = DirSync_LocalToWEB(cartella);
+            }
+            if (ok && syncType != 0) {
+                ok = DirSync_WEBToLocal(cartella);
+            }
+            if (ok) {
+                ok = DirSync_Kernel(cartella, syncType);
+            }
+            if (ok) {
+                const QString done =
+                    DirSyncText("strmsg2", QStringLiteral("Fine corretta della procedura di "
+                                                          "sincronizzazione di cartella."));
+                WriteLog(done);
+                SetStatusBar(done, 0);
+                result = true;
+                ShowMessage(done, 64, AppTitle());
+            }
+        } catch (const CorvaneError& error) {
+            WriteLog(error.description);
+            mblnSomeFilesNotSynced = false;
+        }
+        if (!result) {
+            if (mblnSomeFilesNotSynced) {
+                const QString text =
+                    QStringLiteral("DirSyncMain:\r\n") +
+                    DirSyncText("strlog", QStringLiteral("Alcuni file non sono stati "
+                                                         "sincronizzati. Visualizzare il log per "
+                                                         "dettagli!"));
+                ShowMessage(text, 64, AppTitle());
+                WriteLog(text);
+            } else {
+                const QString text = DirSyncText(
+                    "strmsg3", QStringLiteral("Errore nell procedura di sincronizzazione."));
+                SetStatusBar(text, 2);
+                ShowMessage(text, 16, AppTitle());
+            }
+        }
+        HideWait();
+    }
+    return result;
+}
+
+bool Cartella::Sincronizza(int intType) {
+    const bool result = DirSyncMain(*this, intType);
+    if (!result && gblnMailOnSyncError) {
+#ifdef CORVANE_HAVE_ENGINE
+        Sendmail(shellUi().logText(), nullptr);
+#endif
+    }
+    // The time of the run, successful or not, to the minute.
+    execLocal(QStringLiteral("Update PRG_Cartelli Set LAstDate = ") +
+                  DateToSQL(platform::clock::now()) + QStringLiteral(" where name = ?"),
+              {Name});
+    if (!gblnSilentMode) {
+        RefreshFolderList();
+    }
+    return result;
+}

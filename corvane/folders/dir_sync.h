@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+class Cartella;
+class WebListing;
+
+// The folder-sync engine: one run is the local scan, the web scan and the kernel, in that
+// order, stopping at the first step that fails.
+
+// The state of the engine, kept between runs for the life of the process: the name and
+// local path of the folder sync being run, and whether the kernel failed to transfer some
+// item.
+extern QString mstrCartellaName;
+extern QString mstrCartellaPath;
+extern bool mblnSomeFilesNotSynced;
+
+// One run of `cartella` (run type as Cartella::Sincronizza). True when every step of the
+// type succeeded.
+bool DirSyncMain(Cartella& cartella, int syncType);
+
+// The local scan: walks the local directory into dir_<name>, marking rows new ("I"),
+// changed ("U") or deleted ("D").
+bool DirSync_LocalToWEB(Cartella& cartella);
+
+// The web scan: lists the web folder into web_<name>, marking rows "I", "U" or "D".
+bool DirSync_WEBToLocal(Cartella& cartella);
+
+// Merges both sides' changes into Dync_<name>, settles conflicts by the folder sync's
+// priority and carries out the changes. True when it finished and nothing failed.
+bool DirSync_Kernel(Cartella& cartella, int syncType);
+
+// True when Prg_ExcludeFolders excludes `subFolder` from the folder sync `cartellaName`
+// (letter case ignored). A database error gives false.
+bool DirSync_IsExcluded(const QString& subFolder, const QString& cartellaName);
+
+// Empties the local folder `base` + `relative` (a file there is deleted), leaving the folder
+// itself. Stops silently at the first error.
+void DirSync_DeleteLocalFolder(const QString& base, const QString& relative);
+
+// What the folder-sync list window installs to be rebuilt after an interactive run (the
+// list and the run menu). Empty: nothing to rebuild.
+void SetFolderListRefresh(std::function<void()> refresh);
+void RefreshFolderList();

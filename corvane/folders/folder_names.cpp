@@ -1,0 +1,71 @@
+#include "corvane/folders/folder_names.h"
+
+#include <QStringList>
+
+#include "corvane/shared/translation.h"
+
+namespace corvane::folders {
+
+QString DirSyncText(const char* key, const QString& defaultText) {
+    return TranslateString(QStringLiteral("moddirsync"), QStringLiteral("vars"),
+                           QString::fromLatin1(key), defaultText);
+}
+
+qint64 LocalSeconds(const QDateTime& time) {
+    const QDateTime local = time.toLocalTime();
+    return local.toSecsSinceEpoch() + local.offsetFromUtc();
+}
+
+QString ToLocalName(const QString& webName) {
+    return QString(webName).replace(QLatin1Char('/'), QLatin1Char('\\'));
+}
+
+QString ToWebName(const QString& localName) {
+    return QString(localName).replace(QLatin1Char('\\'), QLatin1Char('/'));
+}
+
+QString LocalPathOf(const QString& folderPath, const QString& name) {
+    QString base = folderPath;
+    while (base.size() > 1 && base.endsWith(QLatin1Char('/'))) {
+        base.chop(1);
+    }
+    return base + QLatin1Char('/') + ToWebName(name);
+}
+
+QString WebPathOf(const QString& webFolder, const QString& webName) {
+    const QString folder = webFolder.trimmed();
+    return folder.isEmpty() ? webName : folder + QLatin1Char('/') + webName;
+}
+
+QString ParentOf(const QString& webName) {
+    const qsizetype slash = webName.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? QString() : webName.left(slash);
+}
+
+bool IsSafeRelativeName(const QString& webName) {
+    if (webName.isEmpty() || webName.contains(QLatin1Char('\\')) ||
+        webName.contains(QChar(u'\0'))) {
+        return false;
+    }
+    const QStringList levels = webName.split(QLatin1Char('/'));
+    for (const QString& level : levels) {
+        if (level.isEmpty() || level == QLatin1String(".") || level == QLatin1String("..")) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool IsPlainTableSuffix(const QString& name) {
+    if (name.isEmpty()) {
+        return false;
+    }
+    for (const QChar c : name) {
+        if (!c.isLetterOrNumber() && c != QLatin1Char('_')) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace corvane::folders

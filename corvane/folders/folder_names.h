@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+// The name forms of a folder sync's items and the texts of its run.
+//
+// An item's name is relative to the synchronised folder: its levels are joined by "\" in
+// dir_<name> (the local form) and by "/" in web_<name> and Dync_<name> (the web form).
+
+namespace corvane::folders {
+
+// The text of `key` (form "moddirsync", object "vars") in the current language.
+QString DirSyncText(const char* key, const QString& defaultText);
+
+// Whole seconds from 1970-01-01 00:00 to `time` read as local wall-clock time (no time-zone
+// conversion), the way the local side's times are stored.
+qint64 LocalSeconds(const QDateTime& time);
+
+// The local form of a web-form name, and back.
+QString ToLocalName(const QString& webName);
+QString ToWebName(const QString& localName);
+
+// The path on disk of an item: the folder sync's directory and the item's name.
+QString LocalPathOf(const QString& folderPath, const QString& name);
+
+// The path in the site's file store: the trimmed web folder, "/" and the web-form name;
+// the name alone when the web folder is blank.
+QString WebPathOf(const QString& webFolder, const QString& webName);
+
+// The part of a web-form name before its last "/" ("" when none).
+QString ParentOf(const QString& webName);
+
+// True for a relative web-form name that stays inside the folder it is relative to: not
+// empty, no empty, "." or ".." level, no "\" and no NUL. Names from the site's listing are
+// joined to the local folder; any other name could write or delete outside it.
+bool IsSafeRelativeName(const QString& webName);
+
+// True for a name that can stand unbracketed in the work tables' names: letters, digits
+// and "_" only.
+bool IsPlainTableSuffix(const QString& name);
+
+}  // namespace corvane::folders

@@ -1,0 +1,399 @@
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+
+#include "corvane/folders/cartelli.h"
+#include "corvane/folders/dir_sync.h"
+#include "corvane/folders/folder_names.h"
+#include "corvane/folders/local_store.h"
+#include "corvane/folders/web_listing_items.h"
+#include "corvane/shared/errors.h"
+#include "corvane/shared/log.h"
+#include "corvane/shared/ui.h"
+#include "corvane/web/remote_files.h"
+#include "corvane/web/remote_folders.h"
+#include "corvane/web/rowset_listing.h"
+
+using namespace corvane::folders;
+
+namespace {
+
+QString progress(const QString& prefix, int position, int count) {
+    return prefix + QString::number(position) + QLatin1Char('-') + QString::number(count);
+}
+
+// An item deleted on both sides needs nothing more than forgetting it; carried out as a
+// conflict, the winner's deletion would fail on the other side at every later run.
+void settleAgreedDeletions(const QString& name) {
+    const auto agreed = selectLocal(QStringLiteral("select fname, dtype from Dync_") + name +
+                                    QStringLiteral(" where status = 'D' group by fname, dtype "
+                                                   "having count(*) > 1"));
+    for (const QVariantList& row : agreed) {
+        const QString fname = row.at(0).toString();
+        const int dtype = row.at(1).toInt();
+        execLocal(QStringLiteral("delete from Dync_") + name +
+                      QStringLiteral(" where fname = ? and dtype = ?"),
+                  {fname, dtype});
+        execLocal(QStringLiteral("delete from dir_") + name +
+                      QStringLiteral(" where fname = ? and dtype = ?"),
+                  {ToLocalName(fname), dtype});
+        execLocal(QStringLiteral("delete from web_") + name +
+                      QStringLiteral(" where fname = ? and dtype = ?"),
+                  {fname, dtype});
+    }
+}
+
+// A folder deleted on one side while the other side changed something inside it that
+// survived the conflict rule: deleting the folder would take that change with it. The
+// folder is created again on the deleting side instead, so the change can follow.
+void keepFoldersWithChangesBeneath(const QString& name) {
+    const auto folders = selectLocal(QStringLiteral("select fname, dove from Dync_") + name +
+                                     QStringLiteral(" where dtype = 1 and status = 'D'"));
+    for (const QVariantList& row : folders) {
+        const QString fname = row.at(0).toString();
+        const QString dove = row.at(1).toString();
+        const QString other =
+            dove == QLatin1String("W") ? QStringLiteral("L") : QStringLiteral("W");
+        const QString prefix = fname + QLatin1Char('/');
+        const bool changedBeneath =
+            !selectLocal(QStringLiteral("select 1 from Dync_") + name +
+                             QStringLiteral(" where dove = ? and status in ('I', 'U') and "
+                                            "substr(fname, 1, ?) = ? COLLATE NOCASE"),
+                         {other, prefix.size(), prefix})
+                 .isEmpty();
+        if (changedBeneath) {
+            execLocal(QStringLiteral("update Dync_") + name +
+                          QStringLiteral(" set dove = ?, status = 'I' where fname = ? and dtype "
+                                         "= 1 and dove = ?"),
+                      {other, fname, dove});
+        }
+    }
+}
+
+bool rowExists(const QString& table, const QString& fname, int dtype) {
+    return !selectLocal(QStringLiteral("select 1 from ") + table +
+                            QStringLiteral(" where fname = ? and dtype = ?"),
+                        {fname, dtype})
+                .isEmpty();
+}
+
+bool isBelowAny(const QString& fname, const QStringList& folders) {
+    for (const QString& folder : folders) {
+        if (fname.startsWith(folder + QLatin1Char('/'), Qt::CaseInsensitive)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+void DirSync_DeleteLocalFolder(const QString& base, const QString& relative) {
+    const QString target = relative.isEmpty() ? base : LocalPathOf(base, relative);
+    const QFileInfo info(target);
+    if (relative.isEmpty() ? false : (info.isFile() || info.isSymLink())) {
+        QFile::remove(target);
+        return;
+    }
+    if (!info.isDir()) {
+        return;
+    }
+    const QDir dir(target);
+    for (const QFileInfo& file :
+         dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name)) {
+        if (!QFile::remove(file.filePath())) {
+            return;
+        }
+    }
+    for (const QFileInfo& sub :
+         dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name)) {
+        if (sub.isSymLink()) {
+            if (!QFile::remove(sub.filePath())) {
+                return;
+            }
+            continue;
+        }
+        const QString subRelative =
+            relative.isEmpty() ? sub.fileName() : relative + QLatin1Char('\\') + sub.fileName();
+        DirSync_DeleteLocalFolder(base, subRelative);
+        if (!dir.rmdir(sub.fileName())) {
+            return;
+        }
+    }
+}
+
+bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
+    mblnSomeFilesNotSynced = false;
+    QString currentName;
+    QString error;
+    const QString name = cartella.Name;
+    const QString dirTable = QStringLiteral("dir_") + name;
+    const QString webTable = QStringLiteral("web_") + name;
+    const QString dyncTable = QStringLiteral("Dync_") + name;
+    try {
+        WriteLog(DirSyncText("strmsg15", QStringLiteral("Iniziare il nocciolo di "
+                                                        "sincronizzazione di cartella")));
+        WriteLog(DirSyncText("strmsg16", QStringLiteral("Preparando i dati per la "
+                                                        "sincronizzazione di cartella...")));
+        // The merge: every pending change of both sides, names in the web form.
+        execLocal(QStringLiteral("delete from ") + dyncTable);
+        const auto localRows = selectLocal(QStringLiteral("select fname, dtype, status from ") +
+                                           dirTable + QStringLiteral(" where status <> 'S'"));
+        const QString p = DirSyncText("strmsg7", QStringLiteral("Avanzamento record:"));
+        for (int i = 0; i < localRows.size(); ++i) {
+            const QVariantList& row = localRows.at(i);
+            execLocal(QStringLiteral("insert into ") + dyncTable +
+                          QStringLiteral(" (fname, dtype, status, dove) values (?, ?, ?, 'L')"),
+                      {ToWebName(row.at(0).toString()), row.at(1), row.at(2)});
+            SetStatusBar(progress(p, i + 1, static_cast<int>(localRows.size())), 1);
+        }
+        execLocal(QStringLiteral("insert into ") + dyncTable +
+                  QStringLiteral(" (fname, dtype, status, dove) select fname, dtype, status, "
+                                 "'W' from ") +
+                  webTable + QStringLiteral(" where status <> 'S'"));
+
+        // The conflict rule: where both sides changed an item, the losing side's change goes.
+        SetStatusBar(DirSyncText("strmsg17", QStringLiteral("Risoluzione conflitti")), 0);
+        settleAgreedDeletions(name);
+        const QString loser = cartella.Priority ? QStringLiteral("W") : QStringLiteral("L");
+        const auto conflicts = selectLocal(QStringLiteral("select fname, dtype from ") + dyncTable +
+                                           QStringLiteral(" group by fname, dtype  having "
+                                                          "count(*) > 1 "));
+        for (const QVariantList& row : conflicts) {
+            execLocal(QStringLiteral("DELETE FROM ") + dyncTable +
+                          QStringLiteral(" WHERE dove = ? AND fname = ? AND dtype = ?"),
+                      {loser, row.at(0), row.at(1)});
+        }
+        keepFoldersWithChangesBeneath(name);
+
+        // The transfers, folders first, each parent before what lies inside it.
+        WriteLog(DirSyncText("strmsg18", QStringLiteral("Sincronizzando cartella...")));
+        const auto changes =
+            selectLocal(QStringLiteral("select fname, dtype, status, dove from ") + dyncTable +
+                        QStringLiteral(" order by dtype desc, fname asc"));
+        qint64 timeValue = 0;
+        bool deletionListed = false;
+        QStringList removedWebFolders;
+        const int count = static_cast<int>(changes.size());
+        for (int i = 0; i < count; ++i) {
+            const QVariantList& row = changes.at(i);
+            const QString fname = row.at(0).toString();
+            const int dtype = row.at(1).toInt();
+            const QString status = row.at(2).toString();
+            const QString dove = row.at(3).toString();
+            currentName = fname;
+            const QString localName = ToLocalName(fname);
+            const QString localPath = LocalPathOf(cartella.Path, fname);
+            const QString webPath = WebPathOf(cartella.WEBFolder, fname);
+            const QString parent = ParentOf(fname);
+            const QString working = progress(p, i + 1, count) + QStringLiteral(" - ") + localPath;
+            bool failed = false;
+            const auto fail = [&] {
+                failed = true;
+                WriteLog(error);
+                error.clear();
+                mblnSomeFilesNotSynced = true;
+            };
+            if (!IsSafeRelativeName(fname)) {
+                error = QStringLiteral("FILE NAME:") + fname;
+                fail();
+                continue;
+            }
+            if (status == QLatin1String("I") || status == QLatin1String("U")) {
+                if (dove == QLatin1String("L")) {
+                    const bool parentFound =
+                        parent.isEmpty() || rowExists(dirTable, ToLocalName(parent), 1);
+                    SetStatusBar(working, 3);
+                    if (!parentFound) {
+                        // Its folder is gone from the local tree: nothing was carried out.
+                        error = QStringLiteral("FILE NAME:") + fname;
+                        fail();
+                        continue;
+                    }
+                    try {
+                        const bool done = dtype == 0 ? Remote_PutFile(webPath, localPath, error,
+                                                                      timeValue, false, false)
+                                                     : Remote_MkDir(webPath, error, timeValue);
+                        if (!done) {
+                            failed = true;
+                            mblnSomeFilesNotSynced = true;
+                        }
+                    } catch (const CorvaneError&) {
+                        fail();
+                        if (dtype == 0) {
+                            // No partial web copy stays behind.
+                            try {
+                                Remote_Unlink(webPath, error);
+                            } catch (const CorvaneError&) {
+                                WriteLog(error);
+                            }
+                            error.clear();
+                            if (status == QLatin1String("U")) {
+                                execLocal(QStringLiteral("Delete from ") + webTable +
+                                              QStringLiteral(" where fname = ? AND dtype = 0"),
+                                          {fname});
+                            }
+                        }
+                    }
+                    if (!failed) {
+                        execLocal(QStringLiteral("delete from ") + webTable +
+                                      QStringLiteral(" where fname = ? and dtype = ?"),
+                                  {fname, dtype});
+                        execLocal(QStringLiteral("insert into ") + webTable +
+                                      QStringLiteral(" (fname, last_modif, dtype, status) values "
+                                                     "(?, ?, ?, 'H')"),
+                                  {fname, timeValue, dtype});
+                        SetStatusBar(progress(p, i + 1, count), 1);
+                        execLocal(QStringLiteral("update ") + dirTable +
+                                      QStringLiteral(" set status = 'S' where dtype = ? and fname "
+                                                     "= ?"),
+                                  {dtype, localName});
+                    }
+                } else {
+                    SetStatusBar(working, 3);
+                    const bool parentFound = parent.isEmpty() || rowExists(webTable, parent, 1);
+                    if (!parentFound) {
+                        error = QStringLiteral("FILE NAME:") + fname;
+                        fail();
+                        continue;
+                    }
+                    if (dtype == 0) {
+                        // The web client replaces the local file only with a complete copy,
+                        // so a failed download leaves the local file as it was.
+                        try {
+                            if (!Remote_GetFile(webPath, localPath, error, timeValue, false, false,
+                                                false)) {
+                                failed = true;
+                                mblnSomeFilesNotSynced = true;
+                            }
+                        } catch (const CorvaneError&) {
+                            fail();
+                        }
+                    } else {
+                        if (!QFileInfo(localPath).isDir() && !QDir().mkpath(localPath)) {
+                            throw CorvaneError(QStringLiteral("Scripting"),
+                                               QStringLiteral("Path not found: ") + localPath);
+                        }
+                        timeValue = LocalSeconds(QFileInfo(localPath).lastModified());
+                    }
+                    if (!failed) {
+                        SetStatusBar(progress(p, i + 1, count), 1);
+                        execLocal(QStringLiteral("delete from ") + dirTable +
+                                      QStringLiteral(" where fname = ? and dtype = ?"),
+                                  {localName, dtype});
+                        execLocal(QStringLiteral("insert into ") + dirTable +
+                                      QStringLiteral(" (fname, last_modif, dtype, status) values "
+                                                     "(?, ?, ?, 'H')"),
+                                  {localName, timeValue, dtype});
+                        SetStatusBar(progress(p, i + 1, count), 1);
+                        execLocal(QStringLiteral("update ") + webTable +
+                                      QStringLiteral(" set status = 'S' where dtype = ? and fname "
+                                                     "= ?"),
+                                  {dtype, fname});
+                    }
+                }
+            } else if (status == QLatin1String("D")) {
+                if (!deletionListed) {
+                    WriteLog(DirSyncText("strmsg30", QStringLiteral("I seguenti file/cartelle "
+                                                                    "sono stati cancellati")));
+                    deletionListed = true;
+                }
+                SetStatusBar(working, 3);
+                if (dove == QLatin1String("L")) {
+                    // An item inside a web folder removed in this run went with it.
+                    if (!isBelowAny(fname, removedWebFolders)) {
+                        try {
+                            if (dtype == 0) {
+                                Remote_Unlink(webPath, error);
+                            } else if (Remote_RmDir(webPath, error)) {
+                                removedWebFolders.append(fname);
+                            }
+                        } catch (const CorvaneError&) {
+                            fail();
+                        }
+                    }
+                    WriteLog(webPath);
+                } else {
+                    DirSync_DeleteLocalFolder(cartella.Path, localName);
+                    QFile::remove(localPath);
+                    QDir().rmdir(localPath);
+                    WriteLog(fname);
+                }
+                if (!failed) {
+                    execLocal(QStringLiteral("delete from ") + dirTable +
+                                  QStringLiteral(" where fname = ? and dtype = ?"),
+                              {localName, dtype});
+                    execLocal(QStringLiteral("delete from ") + webTable +
+                                  QStringLiteral(" where fname = ? and dtype = ?"),
+                              {fname, dtype});
+                }
+            }
+        }
+
+        // The local times of the items written in this run, as the disk has them now.
+        WriteLog(DirSyncText("strmsg19", QStringLiteral("Ottenendo la giusta ultima data locale "
+                                                        "di modifica...")));
+        for (const QVariantList& row :
+             selectLocal(QStringLiteral("select fname, dtype from ") + dirTable +
+                         QStringLiteral(" where status = 'H'"))) {
+            const QString stored = row.at(0).toString();
+            const int dtype = row.at(1).toInt();
+            const QFileInfo info(LocalPathOf(cartella.Path, stored));
+            if (dtype == 0 ? !info.isFile() : !info.isDir()) {
+                throw CorvaneError(QStringLiteral("Scripting"),
+                                   QStringLiteral("File not found: ") + info.filePath());
+            }
+            execLocal(QStringLiteral("update ") + dirTable +
+                          QStringLiteral(" set last_modif = ?, status = 'S' where fname = ? and "
+                                         "dtype = ?"),
+                      {LocalSeconds(info.lastModified()), stored, dtype});
+        }
+
+        // The web times, from one listing of the web folder.
+        WriteLog(DirSyncText("strmsg20", QStringLiteral("Ottenendo la giusta ultima data WEB di "
+                                                        "modifica...")));
+        currentName.clear();
+        WebListing listing;
+        if (!Remote_Dir(cartella.WEBFolder, listing, error)) {
+            throw CorvaneError(QStringLiteral("Supporto: DirSync_WEBToLocal_2"), error);
+        }
+        QHash<QString, qint64> listedTimes;
+        for (const WebItem& item : ReadWebItems(listing)) {
+            listedTimes.insert(
+                item.fname.toLower() + QLatin1Char('|') + QString::number(item.dtype),
+                item.lastModif);
+        }
+        for (const QVariantList& row :
+             selectLocal(QStringLiteral("select fname, dtype from ") + webTable +
+                         QStringLiteral(" where status = 'H'"))) {
+            const QString key =
+                row.at(0).toString().toLower() + QLatin1Char('|') + row.at(1).toString();
+            const auto found = listedTimes.constFind(key);
+            if (found != listedTimes.constEnd()) {
+                execLocal(QStringLiteral("update ") + webTable +
+                              QStringLiteral(" set last_modif = ? where fname = ? and dtype = ?"),
+                          {*found, row.at(0), row.at(1)});
+            }
+        }
+        execLocal(QStringLiteral("update ") + webTable +
+                  QStringLiteral(" set status = 'S' where status = 'H'"));
+
+        const QString done =
+            DirSyncText("strmsg21", QStringLiteral("Il nocciolo di sincronizzazione di cartella "
+                                                   "ha rifinito correttamente."));
+        WriteLog(done);
+        SetStatusBar(done, 0);
+        return !mblnSomeFilesNotSynced;
+    } catch (const CorvaneError& raised) {
+        const QString line = !error.isEmpty()
+                                 ? error + QStringLiteral("\r\nFILE NAME:") + currentName
+                                 : raised.source + QStringLiteral(" - ") + raised.description +
+                                       QStringLiteral("\r\nFILE NAME:") + currentName;
+        WriteLog(line);
+    }
+    SetStatusBar(DirSyncText("strmsg22", QStringLiteral("Il nocciolo di sincronizzazione di "
+                                                        "cartella è venuto a mancare.")),
+                 2);
+    return false;
+}

@@ -1,0 +1,229 @@
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <optional>
+#include <vector>
+
+#include "corvane/folders/cartelli.h"
+#include "corvane/folders/dir_sync.h"
+#include "corvane/folders/folder_names.h"
+#include "corvane/folders/local_store.h"
+#include "corvane/shared/errors.h"
+#include "corvane/shared/log.h"
+#include "corvane/shared/ui.h"
+#include "corvane/web/remote_folders.h"
+
+using namespace corvane::folders;
+
+namespace {
+
+struct ListedItem {
+    QString fname;  // local form ("\" between levels)
+    qint64 lastModif = 0;
+    int dtype = 0;
+};
+
+struct StoredItem {
+    QString fname;
+    qint64 lastModif = 0;
+    int dtype = 0;
+};
+
+QString itemKey(const QString& name, int dtype) {
+    return name.toLower() + QLatin1Char('|') + QString::number(dtype);
+}
+
+// The walk's listing: items in walk order, looked up by name and type without regard to
+// letter case.
+struct Listing {
+    std::vector<ListedItem> items;
+    QHash<QString, int> byKey;
+
+    void add(ListedItem item) {
+        byKey.insert(itemKey(item.fname, item.dtype), static_cast<int>(items.size()));
+        items.push_back(std::move(item));
+    }
+};
+
+// Walks `folder` depth-first, folders before their contents. Returns "" or the error text.
+QString exploreFolder(Listing& listing, const QString& folder, const QString& prefix) {
+    const QDir dir(folder);
+    if (!dir.isReadable()) {
+        return QStringLiteral("Permission denied: ") + folder;
+    }
+    const auto entryName = [&](const QFileInfo& info) -> std::optional<QString> {
+        const QString name = info.fileName();
+        // "\" joins the levels of a stored name: a name holding one cannot be told apart.
+        if (name.contains(QLatin1Char('\\'))) {
+            WriteLog(QStringLiteral("Esplorazione ") + info.filePath() +
+                     QStringLiteral(" - skipped: the name contains \"\\\""));
+            return std::nullopt;
+        }
+        const QString fname = prefix + name;
+        if (listing.byKey.contains(itemKey(fname, info.isDir() ? 1 : 0))) {
+            // Two names differing only in letter case are one item for the site
+            WriteLog(QStringLiteral("Esplorazione ") + info.filePath() +
+                     QStringLiteral(" - skipped: another item differs only in letter case"));
+            return std::nullopt;
+        }
+        return fname;
+    };
+    const QFileInfoList folders = dir.entryInfoList(
+        QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks, QDir::Name);
+    for (const QFileInfo& info : folders) {
+        if (prefix.isEmpty() && DirSync_IsExcluded(info.fileName(), mstrCartellaName)) {
+            continue;
+        }
+        SetStatusBar(QStringLiteral("Esplorazione ") + info.filePath(), 4);
+        const auto fname = entryName(info);
+        if (!fname) {
+            continue;
+        }
+        if (fname->size() > 255) {
+            return QStringLiteral("Name too long: ") + *fname;
+        }
+        listing.add(ListedItem{*fname, LocalSeconds(info.lastModified()), 1});
+        const QString error = exploreFolder(listing, info.filePath(), *fname + QLatin1Char('\\'));
+        if (!error.isEmpty()) {
+            return error;
+        }
+    }
+    const QFileInfoList files =
+        dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDir::Name);
+    for (const QFileInfo& info : files) {
+        SetStatusBar(QStringLiteral("Esplorazione ") + info.filePath(), 4);
+        const auto fname = entryName(info);
+        if (!fname) {
+            continue;
+        }
+        if (fname->size() > 255) {
+            return QStringLiteral("Name too long: ") + *fname;
+        }
+        listing.add(ListedItem{*fname, LocalSeconds(info.lastModified()), 0});
+    }
+    return {};
+}
+
+QString progress(const QString& prefix, int position, int count) {
+    return prefix + QString::number(position) + QLatin1Char('-') + QString::number(count);
+}
+
+}  // namespace
+
+bool DirSync_IsExcluded(const QString& subFolder, const QString& cartellaName) {
+    try {
+        return !selectLocal(QStringLiteral("Select NomeSubFolder from Prg_ExcludeFolders where "
+                                           "NomeCartella = ? and NomeSubFolder = ?"),
+                            {cartellaName, subFolder})
+                    .isEmpty();
+    } catch (const CorvaneError&) {
+        return false;
+    }
+}
+
+bool DirSync_LocalToWEB(Cartella& cartella) {
+    QString error;
+    // Rows written before a failure stay written.
+    std::optional<LocalTransaction> transaction;
+    WriteLog(DirSyncText("strmsg4", QStringLiteral("Esplorazione di cartella locale")));
+    try {
+        if (!QFileInfo(cartella.Path).isDir()) {
+            error =
+                DirSyncText("strmsg5", QStringLiteral("Cartella non esiste - ")) + cartella.Path;
+            throw CorvaneError();
+        }
+        Listing listing;
+        error = exploreFolder(listing, cartella.Path, QString());
+        if (!error.isEmpty()) {
+            throw CorvaneError();
+        }
+        const QString table = QStringLiteral("dir_") + cartella.Name;
+        std::vector<StoredItem> stored;
+        QHash<QString, int> storedByKey;
+        for (const QVariantList& row :
+             selectLocal(QStringLiteral("select fname, last_modif, dtype from ") + table)) {
+            storedByKey.insert(itemKey(row.at(0).toString(), row.at(2).toInt()),
+                               static_cast<int>(stored.size()));
+            stored.push_back(
+                StoredItem{row.at(0).toString(), row.at(1).toLongLong(), row.at(2).toInt()});
+        }
+        transaction.emplace();
+        WriteLog(DirSyncText("strmsg6", QStringLiteral("Verifica aggiunte o modifiche record.")));
+        const int count = static_cast<int>(listing.items.size());
+        for (int i = 0; i < count; ++i) {
+            const ListedItem& item = listing.items[static_cast<size_t>(i)];
+            const auto found = storedByKey.constFind(itemKey(item.fname, item.dtype));
+            if (found == storedByKey.constEnd()) {
+                execLocal(QStringLiteral("insert into ") + table +
+                              QStringLiteral(" (fname, last_modif, dtype, status) values (?, ?, "
+                                             "?, 'I')"),
+                          {item.fname, item.lastModif, item.dtype});
+            } else {
+                StoredItem& old = stored[static_cast<size_t>(*found)];
+                if (old.lastModif != item.lastModif) {
+                    execLocal(QStringLiteral("update ") + table +
+                                  QStringLiteral(" set last_modif = ?, status = 'U' where fname "
+                                                 "= ? and dtype = ?"),
+                              {item.lastModif, old.fname, old.dtype});
+                    old.lastModif = item.lastModif;
+                } else if (old.dtype == 0 && old.fname != item.fname) {
+                    // A file renamed only in letter case: the web copy under the old name
+                    // goes, and the file is uploaded again under the new one.
+                    if (!Remote_Unlink(WebPathOf(cartella.WEBFolder, ToWebName(old.fname)),
+                                       error)) {
+                        throw CorvaneError();
+                    }
+                    execLocal(QStringLiteral("Delete from web_") + cartella.Name +
+                                  QStringLiteral(" where fname = ? AND dtype = 0"),
+                              {ToWebName(old.fname)});
+                    execLocal(QStringLiteral("update ") + table +
+                                  QStringLiteral(" set fname = ?, last_modif = ?, status = 'I' "
+                                                 "where fname = ? and dtype = 0"),
+                              {item.fname, item.lastModif, old.fname});
+                    old.fname = item.fname;
+                }
+            }
+            SetStatusBar(progress(DirSyncText("strmsg7", QStringLiteral("Avanzamento record: ")),
+                                  i + 1, count),
+                         1);
+        }
+        WriteLog(DirSyncText("strmsg8", QStringLiteral("Verifica eliminazioni record.")));
+        const int storedCount = static_cast<int>(stored.size());
+        for (int i = 0; i < storedCount; ++i) {
+            const StoredItem& old = stored[static_cast<size_t>(i)];
+            // Name and type: a file replaced by a folder of the same name is a deletion too.
+            if (!listing.byKey.contains(itemKey(old.fname, old.dtype))) {
+                execLocal(QStringLiteral("update ") + table +
+                              QStringLiteral(" set status = 'D' where fname = ? and dtype = ?"),
+                          {old.fname, old.dtype});
+            }
+            SetStatusBar(progress(DirSyncText("strmsg7", QStringLiteral("Avanzamento record:")),
+                                  i + 1, storedCount),
+                         1);
+        }
+        transaction->commit();
+        const QString done =
+            DirSyncText("strmsg9", QStringLiteral("Cartella locale è stato esplorato corretto"));
+        WriteLog(done);
+        SetStatusBar(done, 0);
+        return true;
+    } catch (const CorvaneError& raised) {
+        if (transaction) {
+            try {
+                transaction->commit();
+            } catch (const CorvaneError&) {
+            }
+        }
+        if (error.isEmpty() && !raised.description.isEmpty()) {
+            error = raised.source + QStringLiteral(" - ") + raised.description +
+                    QStringLiteral("(") + QString::number(raised.number) + QStringLiteral(")");
+        }
+    }
+    if (!error.isEmpty()) {
+        WriteLog(error);
+    }
+    SetStatusBar(
+        DirSyncText("strmsg10", QStringLiteral("L'esame di cartella locale è venuto a mancare")),
+        2);
+    return false;
+}

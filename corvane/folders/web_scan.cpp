@@ -1,0 +1,168 @@
+#include <QHash>
+#include <optional>
+#include <vector>
+
+#include "corvane/folders/cartelli.h"
+#include "corvane/folders/dir_sync.h"
+#include "corvane/folders/folder_names.h"
+#include "corvane/folders/local_store.h"
+#include "corvane/folders/web_listing_items.h"
+#include "corvane/shared/errors.h"
+#include "corvane/shared/log.h"
+#include "corvane/shared/ui.h"
+#include "corvane/web/remote_folders.h"
+#include "corvane/web/rowset_listing.h"
+
+namespace corvane::folders {
+
+std::vector<WebItem> ReadWebItems(const WebListing& listing) {
+    std::vector<WebItem> items;
+    items.reserve(static_cast<size_t>(listing.rowCount()));
+    for (int row = 0; row < listing.rowCount(); ++row) {
+        WebItem item;
+        item.fname = listing.value(row, QStringLiteral("fname"))
+                         .value_or(QString())
+                         .replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+        item.dtype = listing.value(row, QStringLiteral("dtype")).value_or(QString()).toInt();
+        item.lastModif =
+            listing.value(row, QStringLiteral("last_modif")).value_or(QString()).toLongLong();
+        if (!IsSafeRelativeName(item.fname)) {
+            WriteLog(QStringLiteral("DirSync_WEBToLocal: skipped the listed name \"") + item.fname +
+                     QStringLiteral("\""));
+            continue;
+        }
+        items.push_back(std::move(item));
+    }
+    return items;
+}
+
+void DirSync_FilterExcluded(const QString& cartellaName, std::vector<WebItem>& items) {
+    QStringList excluded;
+    for (const QVariantList& row : selectLocal(
+             QStringLiteral("Select NomeSubFolder from Prg_ExcludeFolders where NomeCartella = ?"),
+             {cartellaName})) {
+        excluded.append(row.at(0).toString().toLower());
+    }
+    if (excluded.isEmpty()) {
+        return;
+    }
+    std::erase_if(items, [&](const WebItem& item) {
+        const QString name = item.fname.toLower();
+        for (const QString& folder : excluded) {
+            if (name == folder || name.startsWith(folder + QLatin1Char('/'))) {
+                return true;
+            }
+        }
+        return false;
+    });
+}
+
+}  // namespace corvane::folders
+
+using namespace corvane::folders;
+
+namespace {
+
+QString progress(int position, int count) {
+    return DirSyncText("strmsg7", QStringLiteral("Avanzamento record:")) +
+           QString::number(position) + QLatin1Char('-') + QString::number(count);
+}
+
+struct StoredItem {
+    QString fname;
+    qint64 lastModif = 0;
+    int dtype = 0;
+};
+
+}  // namespace
+
+bool DirSync_WEBToLocal(Cartella& cartella) {
+    QString error;
+    std::optional<LocalTransaction> transaction;
+    WriteLog(DirSyncText("strmsg11", QStringLiteral("Esplorazione di cartella di Web")));
+    try {
+        const QString table = QStringLiteral("web_") + cartella.Name;
+        execLocal(QStringLiteral("delete from [") + table + QStringLiteral("] where status = 'I'"));
+        WebListing listing;
+        if (!Remote_Dir(cartella.WEBFolder, listing, error)) {
+            throw CorvaneError(DirSyncText("strmsg12", QStringLiteral("Supporto: "
+                                                                      "DirSync_WEBToLocal")),
+                               error);
+        }
+        std::vector<WebItem> items = ReadWebItems(listing);
+        DirSync_FilterExcluded(mstrCartellaName, items);
+
+        std::vector<StoredItem> stored;
+        QHash<QString, int> storedByName;
+        for (const QVariantList& row :
+             selectLocal(QStringLiteral("select fname, last_modif, dtype from ") + table)) {
+            const QString name = row.at(0).toString();
+            if (!storedByName.contains(name.toLower())) {
+                storedByName.insert(name.toLower(), static_cast<int>(stored.size()));
+            }
+            stored.push_back(StoredItem{name, row.at(1).toLongLong(), row.at(2).toInt()});
+        }
+        transaction.emplace();
+        WriteLog(DirSyncText("strmsg13", QStringLiteral("Verifica aggiunte o modifiche record.")));
+        QHash<QString, int> listedNames;
+        const int count = static_cast<int>(items.size());
+        for (int i = 0; i < count; ++i) {
+            const WebItem& item = items[static_cast<size_t>(i)];
+            listedNames.insert(item.fname.toLower(), i);
+            const auto found = storedByName.constFind(item.fname.toLower());
+            if (found == storedByName.constEnd()) {
+                execLocal(QStringLiteral("insert into ") + table +
+                              QStringLiteral(" (fname, last_modif, dtype, status) values (?, ?, "
+                                             "?, 'I')"),
+                          {item.fname, item.lastModif, item.dtype});
+                storedByName.insert(item.fname.toLower(), static_cast<int>(stored.size()));
+                stored.push_back(StoredItem{item.fname, item.lastModif, item.dtype});
+            } else {
+                StoredItem& old = stored[static_cast<size_t>(*found)];
+                if (old.lastModif != item.lastModif || old.dtype != item.dtype) {
+                    execLocal(QStringLiteral("update ") + table +
+                                  QStringLiteral(" set fname = ?, last_modif = ?, dtype = ?, "
+                                                 "status = 'U' where fname = ? and dtype = ?"),
+                              {item.fname, item.lastModif, item.dtype, old.fname, old.dtype});
+                    old = StoredItem{item.fname, item.lastModif, item.dtype};
+                }
+            }
+            SetStatusBar(progress(i + 1, count), 1);
+        }
+        WriteLog(DirSyncText("strmsg8", QStringLiteral("Verifica eliminazioni record.")));
+        const int storedCount = static_cast<int>(stored.size());
+        for (int i = 0; i < storedCount; ++i) {
+            const StoredItem& old = stored[static_cast<size_t>(i)];
+            if (!listedNames.contains(old.fname.toLower())) {
+                execLocal(QStringLiteral("update ") + table +
+                              QStringLiteral(" set status = 'D' where fname = ? and dtype = ?"),
+                          {old.fname, old.dtype});
+            }
+            SetStatusBar(progress(i + 1, storedCount), 1);
+        }
+        transaction->commit();
+        const QString done =
+            DirSyncText("strmsg23", QStringLiteral("Cartella di WEB è stato esplorato coretto"));
+        WriteLog(done);
+        SetStatusBar(done, 0);
+        return true;
+    } catch (const CorvaneError& raised) {
+        if (transaction) {
+            try {
+                transaction->commit();
+            } catch (const CorvaneError&) {
+            }
+        }
+        if (error.isEmpty()) {
+            error = raised.source + QStringLiteral(" - ") + raised.description +
+                    QStringLiteral("(") + QString::number(raised.number) + QStringLiteral(")");
+        }
+    }
+    if (!error.isEmpty()) {
+        WriteLog(error);
+    }
+    SetStatusBar(
+        DirSyncText("strmsg14", QStringLiteral("L'esame dell'indice di WEB è venuto a mancare")),
+        2);
+    return false;
+}

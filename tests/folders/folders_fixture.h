@@ -1,0 +1,112 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSqlQuery>
+#include <memory>
+
+#include "corvane/folders/cartelli.h"
+#include "corvane/shared/database_templates.h"
+#include "corvane/shared/globals.h"
+#include "corvane/shell/shell_globals.h"
+#include "platform/ado/connection.h"
+#include "platform/appfolder/appfolder.h"
+#include "tests/support/scratch.h"
+#include "tests/web/web_session.h"
+
+// The reference site and the account these tests own.
+inline QString folderSiteDir() {
+    return qEnvironmentVariable("CORVANE_SITE_DIR");
+}
+
+inline QString folderSiteAddress() {
+    QFile file(folderSiteDir() + "/address");
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed() : QString();
+}
+
+inline const QString kFolderAccount = QStringLiteral("folder_sync_tests");
+inline const QString kFolderPassword = QStringLiteral("cartelle & più");
+
+// The account's file store on the site's disk.
+inline QString webStore(const QString& relative = {}) {
+    const QString root = folderSiteDir() + "/accounts/" + kFolderAccount + "/files";
+    return relative.isEmpty() ? root : root + "/" + relative;
+}
+
+inline void writeBytes(const QString& path, const QByteArray& content, int secondsAhead = 0) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    file.write(content);
+    file.close();
+    if (secondsAhead != 0) {
+        // Whole seconds are what both sides compare: move the time clearly away.
+        QFile touched(path);
+        ASSERT_TRUE(touched.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(touched.setFileTime(QDateTime::currentDateTime().addSecs(secondsAhead),
+                                        QFileDevice::FileModificationTime));
+    }
+}
+
+inline QByteArray readBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// A fresh configuration database per test, the account on the site, an interactive
+// session whose messages are recorded.
+class FoldersTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        ASSERT_FALSE(folderSiteAddress().isEmpty()) << "no reference site";
+        QProcess serve;
+        serve.start(qEnvironmentVariable("CORVANE_SOURCE_DIR") + "/site/serve",
+                    {folderSiteDir(), "account", kFolderAccount, kFolderPassword});
+        ASSERT_TRUE(serve.waitForFinished(60000));
+        ASSERT_EQ(serve.exitCode(), 0) << serve.readAllStandardError().toStdString();
+    }
+
+    void SetUp() override {
+        gstrLanguage = QStringLiteral("italian");
+        gblnMailOnSyncError = false;
+        const QString path = scratchPath(QString::fromLatin1(
+                                 ::testing::UnitTest::GetInstance()->current_test_info()->name())) +
+                             ".mdb";
+        QFile::remove(path);
+        ASSERT_TRUE(SaveResourceToFile(path));
+        gcnnLocale = std::make_unique<platform::ado::Connection>();
+        ASSERT_TRUE(gcnnLocale->Open("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + path))
+            << gcnnLocale->LastError().toStdString();
+        glngTransferBlock = 1048576;
+    }
+
+    void TearDown() override { gcnnLocale.reset(); }
+
+    void execute(const QString& sql) {
+        ASSERT_TRUE(gcnnLocale->Execute(sql))
+            << sql.toStdString() << ": " << gcnnLocale->LastError().toStdString();
+    }
+
+    bool tableExists(const QString& name) {
+        QSqlQuery query(gcnnLocale->Database());
+        query.prepare(
+            "SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = ? COLLATE NOCASE");
+        query.addBindValue(name);
+        return query.exec() && query.next();
+    }
+
+    // A local folder of this test, empty.
+    QString localFolder(const QString& name) {
+        const QString path = scratchPath(name);
+        QDir(path).removeRecursively();
+        QDir().mkpath(path);
+        return path;
+    }
+
+    WebSession session{folderSiteAddress(), kFolderAccount, kFolderPassword};
+};

@@ -1,0 +1,230 @@
+#include <QDirIterator>
+#include <QRandomGenerator>
+#include <QSqlQuery>
+#include <fstream>
+#include <iterator>
+
+#include "corvane/folders/dir_sync.h"
+#include "corvane/shared/errors.h"
+#include "corvane/web/remote_folders.h"
+#include "platform/codec/cp1252.h"
+#include "tests/folders/folders_fixture.h"
+
+namespace {
+
+QByteArray randomBytes(qsizetype size) {
+    QByteArray bytes(size, Qt::Uninitialized);
+    QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(bytes.data()), size / 4);
+    return bytes;
+}
+
+// An empty web folder of this test in the account's file store.
+void freshWebFolder(const QString& folder) {
+    QDir(webStore(folder)).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(webStore(folder)));
+}
+
+// Every file below `root` with its content, names relative and "/"-joined.
+QMap<QString, QByteArray> tree(const QString& root) {
+    QMap<QString, QByteArray> files;
+    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files.insert(QDir(root).relativeFilePath(path), readBytes(path));
+    }
+    return files;
+}
+
+// The web folder's files as the site lists them. The site keeps names in the protocol's
+// ANSI code page on its disk, so the files are read by those bytes.
+QMap<QString, QByteArray> webTree(const QString& folder) {
+    QMap<QString, QByteArray> files;
+    WebListing listing;
+    QString err;
+    if (!Remote_Dir(folder, listing, err)) {
+        return files;
+    }
+    for (int row = 0; row < listing.rowCount(); ++row) {
+        if (listing.value(row, "dtype") != "0") {
+            continue;
+        }
+        const QString name = listing.value(row, "fname").value_or(QString());
+        std::ifstream in((webStore(folder).toUtf8() + "/" + platform::toAnsi(name)).toStdString(),
+                         std::ios::binary);
+        files.insert(name,
+                     QByteArray::fromStdString(std::string(std::istreambuf_iterator<char>(in),
+                                                           std::istreambuf_iterator<char>())));
+    }
+    return files;
+}
+
+QStringList webFolders(const QString& folder) {
+    QStringList names;
+    WebListing listing;
+    QString err;
+    if (Remote_Dir(folder, listing, err)) {
+        for (int row = 0; row < listing.rowCount(); ++row) {
+            if (listing.value(row, "dtype") == "1") {
+                names.append(listing.value(row, "fname").value_or(QString()));
+            }
+        }
+    }
+    names.sort();
+    return names;
+}
+
+QStringList folders(const QString& root) {
+    QStringList names;
+    QDirIterator it(root, QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        names.append(QDir(root).relativeFilePath(it.next()));
+    }
+    names.sort();
+    return names;
+}
+
+TEST_F(FoldersTest, TwoRunsBringLocalAndWebFoldersTogether) {
+    const QString local = localFolder("both_sides");
+    const QString web = "sincro & prove";
+    freshWebFolder(web);
+    const QByteArray big = randomBytes(5 * 1024 * 1024 + 7);
+    writeBytes(local + "/nome con spazi.txt", "spazi");
+    writeBytes(local + "/perché città.txt", "accenti");
+    writeBytes(local + "/R&D.txt", "ricerca");
+    writeBytes(local + "/vuoto.dat", "");
+    writeBytes(local + "/grande.bin", big);
+    writeBytes(local + "/sotto cartella/dentro.txt", "dentro");
+    writeBytes(local + "/sotto cartella/più giù/fondo.txt", "fondo");
+
+    Cartelli cartelli;
+    QString err;
+    Cartella* cartella = cartelli.Crea("Entrambi", local, "", true, err, web);
+    ASSERT_TRUE(cartella->Sincronizza(2)) << session.shellUi.log.toStdString();
+    EXPECT_EQ(webTree(web), tree(local));
+    EXPECT_EQ(webFolders(web), folders(local));
+    EXPECT_EQ(readBytes(webStore(web) + "/grande.bin").size(), big.size());
+    EXPECT_TRUE(QFileInfo(webStore(web) + "/vuoto.dat").isFile());
+    EXPECT_EQ(session.shellUi.messages.last(),
+              "Fine corretta della procedura di sincronizzazione di cartella.");
+
+    // Changes on both sides, each on its own item, and a subfolder excluded from the sync.
+    writeBytes(local + "/nome con spazi.txt", "cambiato in locale", 120);
+    writeBytes(webStore(web) + "/sotto cartella/dentro.txt", "cambiato sul web", 120);
+    writeBytes(webStore(web) + "/dal web.txt", "nuovo sul web", 60);
+    ASSERT_TRUE(QFile::remove(local + "/vuoto.dat"));
+    ASSERT_TRUE(QFile::remove(webStore(web) + "/R&D.txt"));
+    writeBytes(local + "/privata/segreto.txt", "resta qui");
+    writeBytes(webStore(web) + "/privata/remoto.txt", "resta là");
+    execute(
+        "INSERT INTO Prg_ExcludeFolders (NomeCartella, NomeSubFolder) VALUES ('Entrambi', "
+        "'PRIVATA')");
+
+    ASSERT_TRUE(cartella->Sincronizza(2)) << session.shellUi.log.toStdString();
+    EXPECT_EQ(readBytes(webStore(web) + "/nome con spazi.txt"), "cambiato in locale");
+    EXPECT_EQ(readBytes(local + "/sotto cartella/dentro.txt"), "cambiato sul web");
+    EXPECT_EQ(readBytes(local + "/dal web.txt"), "nuovo sul web");
+    EXPECT_FALSE(QFileInfo::exists(webStore(web) + "/vuoto.dat"));
+    EXPECT_FALSE(QFileInfo::exists(local + "/R&D.txt"));
+    // The excluded subfolder stays on its own side only, untouched.
+    EXPECT_EQ(readBytes(local + "/privata/segreto.txt"), "resta qui");
+    EXPECT_EQ(readBytes(webStore(web) + "/privata/remoto.txt"), "resta là");
+    EXPECT_FALSE(QFileInfo::exists(webStore(web) + "/privata/segreto.txt"));
+    EXPECT_FALSE(QFileInfo::exists(local + "/privata/remoto.txt"));
+    QDir(local + "/privata").removeRecursively();
+    QDir(webStore(web) + "/privata").removeRecursively();
+    EXPECT_EQ(webTree(web), tree(local));
+
+    // Nothing changed since: a third run transfers no file and keeps both sides equal.
+    ASSERT_TRUE(cartella->Sincronizza(2)) << session.shellUi.log.toStdString();
+    EXPECT_EQ(webTree(web), tree(local));
+}
+
+TEST_F(FoldersTest, ConflictsAreWonByThePrioritySideAlone) {
+    const QString web = "conflitti";
+    for (const bool localWins : {true, false}) {
+        SCOPED_TRACE(localWins ? "local side wins" : "web side wins");
+        const QString local = localFolder(localWins ? "conflict_local" : "conflict_web");
+        freshWebFolder(web);
+        writeBytes(local + "/entrambi.txt", "originale");
+        writeBytes(local + "/cancellato.txt", "originale");
+        Cartelli cartelli;
+        QString err;
+        const QString name = localWins ? "VinceLocale" : "VinceWeb";
+        Cartella* cartella = cartelli.Crea(name, local, "", localWins, err, web);
+        ASSERT_TRUE(cartella->Sincronizza(2)) << session.shellUi.log.toStdString();
+
+        writeBytes(local + "/entrambi.txt", "locale", 120);
+        writeBytes(webStore(web) + "/entrambi.txt", "web", 180);
+        ASSERT_TRUE(QFile::remove(local + "/cancellato.txt"));
+        writeBytes(webStore(web) + "/cancellato.txt", "cambiato sul web", 120);
+        ASSERT_TRUE(cartella->Sincronizza(2)) << session.shellUi.log.toStdString();
+
+        const QByteArray winner = localWins ? "locale" : "web";
+        EXPECT_EQ(readBytes(local + "/entrambi.txt"), winner);
+        EXPECT_EQ(readBytes(webStore(web) + "/entrambi.txt"), winner);
+        // A deletion against a change: the priority side's change is carried out.
+        EXPECT_EQ(QFileInfo::exists(webStore(web) + "/cancellato.txt"), !localWins);
+        EXPECT_EQ(QFileInfo::exists(local + "/cancellato.txt"), !localWins);
+    }
+}
+
+TEST_F(FoldersTest, FolderDeletedOnOneSideKeepsWhatTheWinningSideChangedInside) {
+    const QString local = localFolder("folder_kept");
+    const QString web = "cartella tenuta";
+    freshWebFolder(web);
+    writeBytes(local + "/dati/cambiato.txt", "prima");
+    writeBytes(local + "/dati/fermo.txt", "fermo");
+    Cartelli cartelli;
+    QString err;
+    Cartella* cartella = cartelli.Crea("Tenuta", local, "", true, err, web);
+    ASSERT_TRUE(cartella->Sincronizza(2)) << session.shellUi.log.toStdString();
+
+    QDir(webStore(web) + "/dati").removeRecursively();
+    writeBytes(local + "/dati/cambiato.txt", "dopo", 120);
+    ASSERT_TRUE(cartella->Sincronizza(2)) << session.shellUi.log.toStdString();
+    // The local change wins over the web's deletion and goes up again; the untouched file
+    // follows the web's deletion.
+    EXPECT_EQ(readBytes(local + "/dati/cambiato.txt"), "dopo");
+    EXPECT_EQ(readBytes(webStore(web) + "/dati/cambiato.txt"), "dopo");
+    EXPECT_FALSE(QFileInfo::exists(local + "/dati/fermo.txt"));
+    EXPECT_FALSE(QFileInfo::exists(webStore(web) + "/dati/fermo.txt"));
+}
+
+TEST_F(FoldersTest, LocalFolderDeletedWithItsFilesIsRemovedOnTheWebAndTheNextRunSucceeds) {
+    const QString local = localFolder("folder_gone");
+    const QString web = "cartella tolta";
+    freshWebFolder(web);
+    writeBytes(local + "/vecchia/a.txt", "a");
+    writeBytes(local + "/vecchia/b/c.txt", "c");
+    writeBytes(local + "/resta.txt", "resta");
+    Cartelli cartelli;
+    QString err;
+    Cartella* cartella = cartelli.Crea("Tolta", local, "", false, err, web);
+    ASSERT_TRUE(cartella->Sincronizza(2)) << session.shellUi.log.toStdString();
+    ASSERT_TRUE(QDir(local + "/vecchia").removeRecursively());
+    ASSERT_TRUE(cartella->Sincronizza(2)) << session.shellUi.log.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(webStore(web) + "/vecchia"));
+    EXPECT_EQ(readBytes(webStore(web) + "/resta.txt"), "resta");
+    ASSERT_TRUE(cartella->Sincronizza(2)) << session.shellUi.log.toStdString();
+}
+
+TEST_F(FoldersTest, RunStampsItsTimeAndAFailedLocalScanNeverReachesTheWeb) {
+    const QString local = localFolder("missing_later");
+    Cartelli cartelli;
+    QString err;
+    Cartella* cartella = cartelli.Crea("Sparita", local, "", false, err, "mai creata");
+    ASSERT_TRUE(QDir(local).removeRecursively());
+    session.shellUi.log.clear();
+    EXPECT_FALSE(cartella->Sincronizza(2));
+    EXPECT_TRUE(session.shellUi.log.contains("Cartella non esiste - " + local));
+    // The web scan did not run: its start line is missing and so is the web folder.
+    EXPECT_FALSE(session.shellUi.log.contains("Esplorazione di cartella di Web"));
+    EXPECT_EQ(session.shellUi.messages.last(), "Errore nell procedura di sincronizzazione.");
+    EXPECT_EQ(session.shellUi.styles.last(), 16);
+    QSqlQuery stamp(gcnnLocale->Database());
+    ASSERT_TRUE(stamp.exec("SELECT LastDate FROM PRG_Cartelli WHERE name = 'Sparita'"));
+    ASSERT_TRUE(stamp.next());
+    EXPECT_FALSE(stamp.value(0).isNull());
+}
+
+}  // namespace
