@@ -3,10 +3,24 @@
 #include "corvane/shared/log.h"
 #include "corvane/shell/shell_globals.h"
 
+namespace {
+
+MailSender& mailSender() {
+    static MailSender sender;
+    return sender;
+}
+
+}  // namespace
+
+void SetMailSender(MailSender sender) {
+    mailSender() = std::move(sender);
+}
+
 #ifdef CORVANE_HAVE_ENGINE
 #include "corvane/engine/sync_run.h"
 #include "corvane/engine/sync_services.h"
 #include "corvane/model/engine_services.h"
+#include "corvane/model/specifica.h"
 
 namespace {
 
@@ -15,9 +29,13 @@ class ShellRunEnvironment final : public SyncRunEnvironment {
     bool mailOnSyncError() const override { return gblnMailOnSyncError; }
     bool syncIdle() const override { return gblnSyncIdle; }
     void setSyncIdle(bool idle) override { gblnSyncIdle = idle; }
-    void sendMail(const QString&, Specifica*) override {
-        // No mailer is part of this build: the report stays in the log for the operator.
-        WriteLog(QStringLiteral("Sendmail: no mailer is available; the report was not mailed."));
+    void sendMail(const QString& text, Specifica* sync) override {
+        if (!mailSender()) {
+            WriteLog(
+                QStringLiteral("Sendmail: no mailer is available; the report was not mailed."));
+            return;
+        }
+        mailSender()(text, sync != nullptr ? sync->ID_Specifica() : QString());
     }
 };
 

@@ -1,0 +1,154 @@
+#include "corvane/writeback/row_statements.h"
+
+#include "corvane/shared/errors.h"
+
+namespace {
+
+// Drops the trailing separator the way the statements are assembled: trimmed, then the
+// last character (the comma) cut.
+QString dropLast(const QString& text) {
+    const QString trimmed = text.trimmed();
+    return trimmed.left(trimmed.size() - 1);
+}
+
+QList<int> keyPositions(const RowStatementContext& context) {
+    QList<int> keys;
+    for (int i = 0; i < context.columns.size(); ++i) {
+        const QString upper = context.columns[i].webName.trimmed().toUpper();
+        if (context.columns[i].isKey && upper != QLatin1String("SYNCDOVE") &&
+            upper != QLatin1String("SYNCSTATUS")) {
+            keys.append(i);
+        }
+    }
+    if (keys.isEmpty()) {
+        throw CorvaneError(1, QStringLiteral("GiveCriteria"),
+                           QStringLiteral("I don't have primary key into table ") + context.table);
+    }
+    return keys;
+}
+
+struct Condition {
+    QString sql;
+    QString text;
+    QVariantList values;
+};
+
+Condition keyCondition(const RowStatementContext& context, const QVariantList& values) {
+    Condition c;
+    bool first = true;
+    for (const int i : keyPositions(context)) {
+        const WriteBackColumn& column = context.columns[i];
+        const QString name = context.style.columnName(column.sourceName);
+        const QString head = first ? QString() : QStringLiteral(" and ");
+        c.sql += head + name + QStringLiteral(" = ?");
+        c.text += head + name + QStringLiteral(" = ") +
+                  QuerySyntax(values.value(i), column.type, context.style);
+        c.values.append(values.value(i));
+        first = false;
+    }
+    const QString g =
+        GiveMeCriteriaForDefaultValues(context.defaultColumns, context.defaultValues, {},
+                                       context.style.kind == LiteralStyle::Kind::Brackets);
+    if (!g.trimmed().isEmpty()) {
+        c.sql += QStringLiteral(" AND ") + g;
+        c.text += QStringLiteral(" AND ") + g;
+    }
+    return c;
+}
+
+}  // namespace
+
+QString GiveMeCriteriaForDefaultValues(const QStringList& columns, const QStringList& values,
+                                       const QString& alias, bool brackets) {
+    const QString open = brackets ? QStringLiteral("[") : QString();
+    const QString close = brackets ? QStringLiteral("]") : QString();
+    QString condition;
+    for (int i = 0; i < columns.size() && i < values.size(); ++i) {
+        if (values[i].isEmpty()) {
+            continue;
+        }
+        if (!condition.isEmpty()) {
+            condition += QStringLiteral(" AND ");
+        }
+        if (!alias.isEmpty()) {
+            condition += open + alias + close + QLatin1Char('.');
+        }
+        condition +=
+            open + columns[i] + close + QStringLiteral(" = ") + values[i] + QLatin1Char(' ');
+    }
+    return condition.trimmed();
+}
+
+QString GiveCriteria(const RowStatementContext& context, const QVariantList& values, bool web) {
+    QString terms;
+    bool first = true;
+    for (const int i : keyPositions(context)) {
+        const WriteBackColumn& column = context.columns[i];
+        const QString name = web ? column.webName : context.style.columnName(column.sourceName);
+        terms += (first ? QString() : QStringLiteral(" and ")) + name + QStringLiteral(" = ") +
+                 QuerySyntax(values.value(i), column.type, context.style);
+        first = false;
+    }
+    return QStringLiteral(" where ") + terms;
+}
+
+RowStatement buildRowStatement(const RowStatementContext& context, const QString& kind,
+                               const QVariantList& values) {
+    RowStatement s;
+    s.kind = kind;
+    const QString& t = context.table;
+    if (kind == QLatin1String("D")) {
+        const Condition c = keyCondition(context, values);
+        s.sql = QStringLiteral("Delete from ") + t + QStringLiteral(" where ") + c.sql;
+        s.text = QStringLiteral("Delete from ") + t + QStringLiteral(" where ") + c.text;
+        s.values = c.values;
+    } else if (kind == QLatin1String("U")) {
+        QString sql = QStringLiteral("Update ") + t + QStringLiteral(" Set ");
+        QString text = sql;
+        for (int i = 0; i < context.columns.size(); ++i) {
+            const WriteBackColumn& column = context.columns[i];
+            const QString name = context.style.columnName(column.sourceName);
+            sql += name + QStringLiteral(" = ?, ");
+            text += name + QStringLiteral(" = ") +
+                    QuerySyntax(values.value(i), column.type, context.style) + QStringLiteral(", ");
+            s.values.append(values.value(i));
+        }
+        const Condition c = keyCondition(context, values);
+        s.sql = dropLast(sql) + QStringLiteral("  where ") + c.sql;
+        s.text = dropLast(text) + QStringLiteral("  where ") + c.text;
+        s.values += c.values;
+    } else if (kind == QLatin1String("A")) {
+        QString names = QStringLiteral("Insert into ") + t + QStringLiteral(" (");
+        QString marks, literals;
+        for (int i = 0; i < context.columns.size(); ++i) {
+            const WriteBackColumn& column = context.columns[i];
+            names += QLatin1Char(' ') + context.style.columnName(column.sourceName) +
+                     QStringLiteral(", ");
+            marks += QStringLiteral("?, ");
+            literals +=
+                QuerySyntax(values.value(i), column.type, context.style) + QStringLiteral(", ");
+            s.values.append(values.value(i));
+        }
+        names = dropLast(names);
+        QStringList defaultNames, defaultValues;
+        for (int i = 0; i < context.defaultColumns.size() && i < context.defaultValues.size();
+             ++i) {
+            if (!context.defaultValues[i].isEmpty()) {
+                defaultNames.append(context.style.columnName(context.defaultColumns[i]));
+                defaultValues.append(context.defaultValues[i]);
+            }
+        }
+        if (!defaultNames.isEmpty()) {
+            names += QStringLiteral(", ") + defaultNames.join(QStringLiteral(", "));
+        }
+        const QString extra = defaultValues.isEmpty()
+                                  ? QString()
+                                  : QStringLiteral(", ") + defaultValues.join(QStringLiteral(", "));
+        s.sql = names + QStringLiteral(") Values (") + dropLast(marks) + extra + QLatin1Char(')');
+        s.text =
+            names + QStringLiteral(") Values (") + dropLast(literals) + extra + QLatin1Char(')');
+    } else {
+        s.kind.clear();
+    }
+    return s;
+}

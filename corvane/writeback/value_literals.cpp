@@ -1,0 +1,220 @@
+#include "corvane/writeback/value_literals.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QRegularExpression>
+
+#include "corvane/shared/errors.h"
+
+using platform::ado::DataType;
+
+namespace {
+
+[[noreturn]] void noLiteral() {
+    throw CorvaneError(1, QStringLiteral("QuerySyntax"),
+                       QStringLiteral("QuerySyntax function raise the error!"));
+}
+
+QDateTime toDateTimeValue(const QVariant& value) {
+    if (value.typeId() == QMetaType::QDateTime) {
+        return value.toDateTime();
+    }
+    if (value.typeId() == QMetaType::QDate) {
+        return value.toDate().startOfDay();
+    }
+    const QString text = value.toString().trimmed();
+    for (const char* pattern : {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd HH:mm",
+                                "yyyy-MM-dd", "yyyy-MM-dd HH:mm:ss.zzz"}) {
+        const QDateTime when = QDateTime::fromString(text, QLatin1String(pattern));
+        if (when.isValid()) {
+            return when;
+        }
+    }
+    return QDateTime::fromString(text, Qt::ISODate);
+}
+
+QString numberText(const QVariant& value) {
+    switch (value.typeId()) {
+        case QMetaType::Bool:
+            return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+        case QMetaType::Double:
+        case QMetaType::Float:
+            return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+            return value.toString();
+        default:
+            break;
+    }
+    // A number kept as text: a decimal comma becomes a point; anything but a number is
+    // refused, so that no text can reach the statement unquoted.
+    QString text = value.toString().trimmed().replace(QLatin1Char(','), QLatin1Char('.'));
+    static const QRegularExpression number(
+        QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
+    if (!number.match(text).hasMatch()) {
+        noLiteral();
+    }
+    return text;
+}
+
+}  // namespace
+
+QDateTime dateTimeOf(const QVariant& value) {
+    return toDateTimeValue(value);
+}
+
+LiteralStyle LiteralStyle::oracle(const QString& dateFormat) {
+    LiteralStyle s;
+    s.kind = Kind::Oracle;
+    s.dateFormat = dateFormat.trimmed().isEmpty() ? QStringLiteral("yyyy-mm-dd") : dateFormat;
+    return s;
+}
+
+LiteralStyle LiteralStyle::odbc(const QString& dateFormat, const QString& dLeft,
+                                const QString& dRight, const QString& sepString,
+                                const QString& sepDate) {
+    LiteralStyle s;
+    s.kind = Kind::Odbc;
+    s.dateFormat = dateFormat.trimmed().isEmpty() ? QStringLiteral("yyyy-mm-dd") : dateFormat;
+    s.dLeft = dLeft;
+    s.dRight = dRight;
+    // The statements are sent with bound values; the marks only shape the logged form, where
+    // a data source without marks gets the apostrophe.
+    s.sepString = sepString.isEmpty() ? QStringLiteral("'") : sepString;
+    s.sepDate = sepDate.isEmpty() ? QStringLiteral("'") : sepDate;
+    return s;
+}
+
+LiteralStyle LiteralStyle::brackets() {
+    LiteralStyle s;
+    s.kind = Kind::Brackets;
+    s.dateFormat = QStringLiteral("yyyy-mm-dd hh:nn:ss");
+    s.dLeft = QStringLiteral("[");
+    s.dRight = QStringLiteral("]");
+    return s;
+}
+
+QString LiteralStyle::columnName(const QString& name) const {
+    if (kind == Kind::Oracle) {
+        return name;
+    }
+    return dLeft + name + dRight;
+}
+
+TypeGroup typeGroup(DataType type) {
+    switch (type) {
+        case platform::ado::adSmallInt:
+        case platform::ado::adInteger:
+        case platform::ado::adSingle:
+        case platform::ado::adDouble:
+        case platform::ado::adCurrency:
+        case platform::ado::adBoolean:
+        case platform::ado::adDecimal:
+        case platform::ado::adTinyInt:
+        case platform::ado::adUnsignedTinyInt:
+        case platform::ado::adUnsignedSmallInt:
+        case platform::ado::adUnsignedInt:
+        case platform::ado::adBigInt:
+        case platform::ado::adUnsignedBigInt:
+        case platform::ado::adNumeric:
+            return TypeGroup::Number;
+        case platform::ado::adDate:
+        case platform::ado::adDBDate:
+        case platform::ado::adDBTime:
+        case platform::ado::adDBTimeStamp:
+            return TypeGroup::Date;
+        case platform::ado::adBSTR:
+        case platform::ado::adChar:
+        case platform::ado::adWChar:
+        case platform::ado::adVarChar:
+        case platform::ado::adLongVarChar:
+        case platform::ado::adVarWChar:
+        case platform::ado::adLongVarWChar:
+            return TypeGroup::Text;
+        default:
+            return TypeGroup::Other;
+    }
+}
+
+QString qtDatePattern(const QString& vbPattern) {
+    QString out;
+    const QString p = vbPattern;
+    bool afterHour = false;
+    for (qsizetype i = 0; i < p.size();) {
+        const QChar c = p[i].toLower();
+        qsizetype run = 1;
+        while (i + run < p.size() && p[i + run].toLower() == c) {
+            ++run;
+        }
+        const QString token = p.mid(i, run);
+        if (c == QLatin1Char('y')) {
+            out += run <= 2 ? QStringLiteral("yy") : QStringLiteral("yyyy");
+        } else if (c == QLatin1Char('m')) {
+            out +=
+                afterHour ? QString(run, QLatin1Char('m')).left(2) : QString(run, QLatin1Char('M'));
+        } else if (c == QLatin1Char('d')) {
+            out += QString(run, QLatin1Char('d'));
+        } else if (c == QLatin1Char('h')) {
+            out += QString(qMin<qsizetype>(run, 2), QLatin1Char('H'));
+        } else if (c == QLatin1Char('n')) {
+            out += QString(qMin<qsizetype>(run, 2), QLatin1Char('m'));
+        } else if (c == QLatin1Char('s')) {
+            out += QString(qMin<qsizetype>(run, 2), QLatin1Char('s'));
+        } else if (c.isLetter()) {
+            out += QLatin1Char('\'') + token + QLatin1Char('\'');
+        } else {
+            out += token;
+        }
+        if (c == QLatin1Char('h')) {
+            afterHour = true;
+        } else if (c.isLetter()) {
+            afterHour = false;
+        }
+        i += run;
+    }
+    return out;
+}
+
+QString QuerySyntax(const QVariant& value, DataType type, const LiteralStyle& style) {
+    const TypeGroup group = typeGroup(type);
+    if (group == TypeGroup::Other) {
+        noLiteral();
+    }
+    if (value.isNull()) {
+        return QStringLiteral("NULL");
+    }
+    switch (group) {
+        case TypeGroup::Number:
+            return numberText(value);
+        case TypeGroup::Date: {
+            const QDateTime when = dateTimeOf(value);
+            if (!when.isValid()) {
+                noLiteral();
+            }
+            const QString text = when.toString(qtDatePattern(style.dateFormat));
+            if (style.kind == LiteralStyle::Kind::Oracle) {
+                return QStringLiteral(" TO_DATE('") + text + QStringLiteral("','") +
+                       QString(style.dateFormat).replace(QLatin1Char('\''), QStringLiteral("''")) +
+                       QStringLiteral("') ");
+            }
+            if (style.kind == LiteralStyle::Kind::Odbc) {
+                return QLatin1Char(' ') + style.sepDate + text + style.sepDate + QLatin1Char(' ');
+            }
+            return QLatin1Char('\'') + text + QLatin1Char('\'');
+        }
+        case TypeGroup::Text: {
+            QString text = value.toString();
+            const QString mark =
+                style.kind == LiteralStyle::Kind::Odbc ? style.sepString : QStringLiteral("'");
+            text.replace(QLatin1Char('\''), QStringLiteral("''"));
+            if (mark != QLatin1String("'")) {
+                text.replace(mark, mark + mark);
+            }
+            return mark + text + mark;
+        }
+        default:
+            noLiteral();
+    }
+}

@@ -1,0 +1,544 @@
+#include "corvane/writeback/writeback_run.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include "corvane/engine/final_states.h"
+#include "corvane/model/fonte_dati.h"
+#include "corvane/model/specifica.h"
+#include "corvane/shared/errors.h"
+#include "corvane/shared/globals.h"
+#include "corvane/shared/log.h"
+#include "corvane/shared/translation.h"
+#include "corvane/shared/ui.h"
+#include "corvane/shell/shell_globals.h"
+#include "corvane/web/remote_login.h"
+#include "corvane/web/remote_sql.h"
+#include "corvane/writeback/query_table.h"
+#include "corvane/writeback/row_selection.h"
+#include "platform/ado/connection.h"
+#include "platform/jet/catalog.h"
+
+namespace {
+
+QString modsync(const char* key, const QString& italian) {
+    return TranslateString(QStringLiteral("modsync"), QStringLiteral("vars"), QLatin1String(key),
+                           italian);
+}
+
+bool isBookkeeping(const QString& name) {
+    const QString upper = name.trimmed().toUpper();
+    return upper == QLatin1String("SYNCSTATUS") || upper == QLatin1String("SYNCDOVE");
+}
+
+// The key condition of a row with placeholders, the names as `nameOf` writes them.
+template <typename NameOf>
+QString keyPlaceholders(const QList<WriteBackColumn>& columns, NameOf nameOf) {
+    QStringList terms;
+    for (const WriteBackColumn& c : columns) {
+        if (c.isKey) {
+            terms.append(nameOf(c) + QStringLiteral(" = ?"));
+        }
+    }
+    return terms.join(QStringLiteral(" AND "));
+}
+
+QVariantList keyValues(const QList<WriteBackColumn>& columns, const WebRow& row) {
+    QVariantList out;
+    for (int i = 0; i < columns.size(); ++i) {
+        if (columns[i].isKey) {
+            out.append(row.values.value(i));
+        }
+    }
+    return out;
+}
+
+// A value as it is bound: a source reached through its own driver takes dates as
+// date-times; a Jet file keeps the stored text, which is its own form of a date.
+QVariant bindable(const QVariant& value, platform::ado::DataType type, bool nativeDates) {
+    if (!nativeDates || value.isNull() || typeGroup(type) != TypeGroup::Date) {
+        return value;
+    }
+    const QDateTime when = dateTimeOf(value);
+    return when.isValid() ? QVariant(when) : value;
+}
+
+bool execBound(QSqlQuery& query, const QString& sql, const QVariantList& values,
+               const QList<platform::ado::DataType>& types, bool nativeDates) {
+    if (!query.prepare(sql)) {
+        return false;
+    }
+    for (int i = 0; i < values.size(); ++i) {
+        query.addBindValue(
+            bindable(values[i], types.value(i, platform::ado::adEmpty), nativeDates));
+    }
+    return query.exec();
+}
+
+}  // namespace
+
+QString webKeyLiteral(const QVariant& value, platform::ado::DataType type) {
+    if (value.isNull()) {
+        return QStringLiteral("NULL");
+    }
+    switch (typeGroup(type)) {
+        case TypeGroup::Number:
+            return QuerySyntax(value, type, LiteralStyle::brackets());
+        case TypeGroup::Date: {
+            const QDateTime when = dateTimeOf(value);
+            if (when.isValid()) {
+                return webLiteral(when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+            }
+            return webLiteral(value.toString());
+        }
+        default:
+            return webLiteral(value.toString());
+    }
+}
+
+QStringList webSettlementStatements(const QString& webTable, const QString& letter,
+                                    const QString& code, const QList<WriteBackColumn>& columns,
+                                    const QList<WebRow>& rows, int rowsPerStatement) {
+    const QString head = code == QLatin1String("D")
+                             ? QStringLiteral("delete from ") + webName(webTable) +
+                                   QStringLiteral(" where SyncStatus = '") + letter +
+                                   QLatin1Char('\'')
+                             : QStringLiteral("update ") + webName(webTable) +
+                                   QStringLiteral(" set SyncStatus = 'S' where SyncStatus = '") +
+                                   letter + QLatin1Char('\'');
+    QStringList statements;
+    QStringList conditions;
+    auto flush = [&] {
+        if (!conditions.isEmpty()) {
+            statements.append(head + QStringLiteral(" AND (") +
+                              conditions.join(QStringLiteral(" OR ")) + QLatin1Char(')'));
+            conditions.clear();
+        }
+    };
+    for (const WebRow& row : rows) {
+        QStringList terms;
+        for (int i = 0; i < columns.size(); ++i) {
+            if (columns[i].isKey) {
+                terms.append(webName(columns[i].webName) + QStringLiteral(" = ") +
+                             webKeyLiteral(row.values.value(i), columns[i].type));
+            }
+        }
+        conditions.append(QLatin1Char('(') + terms.join(QStringLiteral(" AND ")) +
+                          QLatin1Char(')'));
+        if (conditions.size() >= rowsPerStatement) {
+            flush();
+        }
+    }
+    flush();
+    return statements;
+}
+
+RowWriteBack::RowWriteBack(Specifica& sync, QString serverKind)
+    : sync_(sync), kind_(std::move(serverKind).toUpper()) {}
+
+void RowWriteBack::fail(const QString& text) {
+    WriteLog(text);
+    outcome_.wasAnError = true;
+}
+
+bool RowWriteBack::prepareContext(QString* error) {
+    const QString id = sync_.ID_Specifica();
+    const auto local = platform::jet::describeTable(gcnnLocale->Database(), id, error);
+    if (!local) {
+        return false;
+    }
+    // The column map: a web-product sync maps its web columns to source columns through
+    // its mapping rows; a database sync keeps the names.
+    QMap<QString, QString> map;
+    const bool mapped = sync_.IsZIDuru() > 0;
+    if (mapped) {
+        QSqlQuery q(gcnnLocale->Database());
+        q.prepare(QStringLiteral("SELECT WebCol, LocCol FROM PRG_As WHERE ID_Oggetto = ?"));
+        q.addBindValue(id);
+        if (!q.exec()) {
+            *error = q.lastError().text();
+            return false;
+        }
+        while (q.next()) {
+            if (!q.value(1).toString().trimmed().isEmpty()) {
+                map.insert(q.value(0).toString().toLower(), q.value(1).toString());
+            }
+        }
+    }
+    context_.columns.clear();
+    for (const platform::jet::Column& c : local->columns) {
+        if (isBookkeeping(c.name)) {
+            continue;
+        }
+        WriteBackColumn column;
+        column.webName = c.name;
+        column.type = c.type.adoType;
+        column.isKey = c.primaryKeyPosition > 0;
+        if (mapped) {
+            if (!map.contains(c.name.toLower())) {
+                *error = QStringLiteral("The column ") + c.name +
+                         QStringLiteral(" of the sync has no source column.");
+                return false;
+            }
+            column.sourceName = map.value(c.name.toLower());
+        } else {
+            column.sourceName = c.name;
+        }
+        context_.columns.append(column);
+    }
+
+    FonteDati source;
+    source.setID_Fonte(sync_.NomeFonte());
+    connectionString_ = source.StringaConnessione();
+    user_ = source.Utente();
+    password_ = source.Password();
+    if (kind_ == QLatin1String("ORACLE")) {
+        context_.style = LiteralStyle::oracle(sync_.DateFormat());
+    } else if (kind_ == QLatin1String("OTHER")) {
+        context_.style = LiteralStyle::odbc(sync_.DateFormat(), source.dLeft(), source.dRight(),
+                                            source.SepString(), source.SepDate());
+    } else {
+        context_.style = LiteralStyle::brackets();
+    }
+    const QString table = GetTableFromQuery(sync_.StringaSql(), true);
+    if (table.isEmpty()) {
+        *error = QStringLiteral("The query of the sync names no table: ") + sync_.StringaSql();
+        return false;
+    }
+    if (context_.style.kind == LiteralStyle::Kind::Brackets &&
+        !table.startsWith(QLatin1Char('['))) {
+        context_.table = QLatin1Char('[') + table + QLatin1Char(']');
+    } else {
+        context_.table = kind_ == QLatin1String("ORACLE") ? table.toUpper() : table;
+    }
+
+    context_.defaultColumns.clear();
+    context_.defaultValues.clear();
+    QSqlQuery defaults(gcnnLocale->Database());
+    defaults.prepare(QStringLiteral(
+        "SELECT CampoDest, DefValue FROM PRG_SoloPrelievo WHERE ID_Oggetto = ? ORDER BY rowid"));
+    defaults.addBindValue(id);
+    if (defaults.exec()) {
+        while (defaults.next()) {
+            context_.defaultColumns.append(defaults.value(0).toString());
+            context_.defaultValues.append(defaults.value(1).toString());
+        }
+    }
+    return true;
+}
+
+bool RowWriteBack::readRows(const QString& workTable, QList<WebRow>* rows, QString* error) {
+    QSqlQuery q(gcnnLocale->Database());
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT * FROM [") + workTable +
+                QStringLiteral("] WHERE SyncDove = 'Rem'"))) {
+        *error = q.lastError().text();
+        return false;
+    }
+    const QSqlRecord record = q.record();
+    QList<int> positions;
+    for (const WriteBackColumn& c : context_.columns) {
+        const int at = record.indexOf(c.webName);
+        if (at < 0) {
+            *error = workTable + QStringLiteral(": no column ") + c.webName;
+            return false;
+        }
+        positions.append(at);
+    }
+    const int status = record.indexOf(QStringLiteral("SyncStatus"));
+    while (q.next()) {
+        WebRow row;
+        row.status = q.value(status).toString().trimmed().toUpper();
+        for (const int at : positions) {
+            row.values.append(q.value(at));
+        }
+        rows->append(row);
+    }
+    return true;
+}
+
+void RowWriteBack::applyRows(const QList<WebRow>& rows) {
+    // Every statement is written before the first is sent: a row that cannot be written
+    // (no key, a value without literal) stops the write-back before the source is touched.
+    QList<RowStatement> statements;
+    QList<WebRow> kept;
+    try {
+        for (const WebRow& row : rows) {
+            RowStatement s = buildRowStatement(context_, row.status, row.values);
+            if (s.kind.isEmpty()) {
+                continue;  // a status that asks for nothing ("S", "W")
+            }
+            statements.append(std::move(s));
+            kept.append(row);
+        }
+    } catch (const CorvaneError& e) {
+        fail(e.source + QStringLiteral(" - SyncDataToServer:") + e.description +
+             QStringLiteral(" (") + QString::number(e.number) + QLatin1Char(')'));
+        return;
+    }
+    if (statements.isEmpty()) {
+        return;
+    }
+
+    platform::ado::Connection source;
+    if (!source.Open(connectionString_, user_, password_)) {
+        fail(QStringLiteral("SyncDataToServer: ") + source.LastError());
+        return;
+    }
+    const bool nativeDates = kind_ != QLatin1String("ACCESS");
+    QList<platform::ado::DataType> allTypes, keyTypes;
+    for (const WriteBackColumn& c : context_.columns) {
+        allTypes.append(c.type);
+        if (c.isKey) {
+            keyTypes.append(c.type);
+        }
+    }
+    const bool inTransaction = source.BeginTrans();
+    if (!inTransaction) {
+        WriteLog(QStringLiteral("SyncDataToServer: the source allows no transaction (") +
+                 source.LastError() + QLatin1Char(')'));
+    }
+    QSqlDatabase db = source.Database();
+    QList<WebRow> applied;
+    for (int i = 0; i < statements.size(); ++i) {
+        RowStatement s = statements[i];
+        const WebRow& row = kept[i];
+        QSqlQuery query(db);
+        QList<platform::ado::DataType> types = allTypes;
+        if (s.kind == QLatin1String("D")) {
+            types = keyTypes;
+        } else if (s.kind == QLatin1String("U")) {
+            types += keyTypes;
+        }
+        // A new web row whose key the source already holds becomes a change of that row.
+        if (s.kind == QLatin1String("A")) {
+            const RowStatement probe = buildRowStatement(context_, QStringLiteral("D"), row.values);
+            QSqlQuery count(db);
+            if (execBound(count, QStringLiteral("Select count(*) from ") + probe.sql.mid(12),
+                          probe.values, keyTypes, nativeDates) &&
+                count.next() && count.value(0).toLongLong() > 0) {
+                s = buildRowStatement(context_, QStringLiteral("U"), row.values);
+                types = allTypes + keyTypes;
+            }
+        }
+        if (gblnViewStatementSync) {
+            WriteLog(s.text, true);
+        }
+        if (!execBound(query, s.sql, s.values, types, nativeDates)) {
+            const QString error = query.lastError().text();
+            if (inTransaction) {
+                source.RollbackTrans();
+            }
+            fail(QStringLiteral("Corvane - ") +
+                 modsync("strmsg24", QStringLiteral("Il comando seguente non è stato eseguito: ")) +
+                 QStringLiteral("\r\n") + s.text + QStringLiteral("\r\n") + error);
+            if (!inTransaction && !applied.isEmpty()) {
+                // Without a transaction the rows before stay written: settle those.
+                applied_ = applied;
+            }
+            return;
+        }
+        if (s.kind == QLatin1String("U") && query.numRowsAffected() == 0) {
+            // The source has no row of that key (or not with the sync's default values):
+            // the change did not arrive; the web row keeps its mark and is reported.
+            WriteLog(modsync("strmsg29", QStringLiteral("Nessun record del server corrisponde "
+                                                        "alla modifica seguente:")) +
+                     QStringLiteral("\r\n") + s.text);
+            outcome_.someRowsNotWritten = true;
+            continue;
+        }
+        applied.append(row);
+    }
+    if (inTransaction && !source.CommitTrans()) {
+        fail(QStringLiteral("SyncDataToServer: ") + source.LastError());
+        return;
+    }
+    applied_ = applied;
+}
+
+// The run has put the web's values of changed rows into the local copy. For a change that
+// did not reach the source (rolled back, refused, left out or not confirmed) the next run
+// would take the difference for a change of the source and overwrite the web's change: the
+// local copy takes the source's values back instead, and the web's change, still marked
+// on the web, comes again in the next run.
+void RowWriteBack::restoreLocalCopy(const QList<WebRow>& webRows) {
+    QList<WebRow> changes;
+    for (const WebRow& row : webRows) {
+        if (row.status != QLatin1String("U")) {
+            continue;
+        }
+        const QVariantList key = keyValues(context_.columns, row);
+        bool written = false;
+        for (const WebRow& done : applied_) {
+            written = written || keyValues(context_.columns, done) == key;
+        }
+        if (!written) {
+            changes.append(row);
+        }
+    }
+    if (changes.isEmpty()) {
+        return;
+    }
+    platform::ado::Connection source;
+    if (!source.Open(connectionString_, user_, password_)) {
+        WriteLog(QStringLiteral("SyncDataToServer: ") + source.LastError());
+        return;
+    }
+    QStringList sourceColumns, assignments;
+    for (const WriteBackColumn& c : context_.columns) {
+        sourceColumns.append(context_.style.columnName(c.sourceName));
+        assignments.append(QLatin1Char('[') + c.webName + QStringLiteral("] = ?"));
+    }
+    const QString condition = keyPlaceholders(context_.columns, [this](const WriteBackColumn& c) {
+        return context_.style.columnName(c.sourceName);
+    });
+    const QString localCondition = keyPlaceholders(context_.columns, [](const WriteBackColumn& c) {
+        return QLatin1Char('[') + c.webName + QLatin1Char(']');
+    });
+    const QString read = QStringLiteral("SELECT ") + sourceColumns.join(QStringLiteral(", ")) +
+                         QStringLiteral(" FROM ") + context_.table + QStringLiteral(" WHERE ") +
+                         condition;
+    const QString write = QStringLiteral("UPDATE [") + sync_.ID_Specifica() +
+                          QStringLiteral("] SET SyncStatus = 'S', ") +
+                          assignments.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") +
+                          localCondition;
+    for (const WebRow& row : changes) {
+        QSqlQuery q(source.Database());
+        if (!execBound(q, read, keyValues(context_.columns, row), {}, false) || !q.next()) {
+            continue;
+        }
+        QVariantList values;
+        for (int i = 0; i < context_.columns.size(); ++i) {
+            values.append(q.value(i));
+        }
+        values += keyValues(context_.columns, row);
+        QSqlQuery update(gcnnLocale->Database());
+        if (!execBound(update, write, values, {}, false)) {
+            WriteLog(QStringLiteral("SyncDataToServer: ") + update.lastError().text() +
+                     QStringLiteral("\r\n") + write);
+        }
+    }
+}
+
+void RowWriteBack::settleLocalCopy(const QList<WebRow>& applied) {
+    if (applied.isEmpty()) {
+        return;
+    }
+    QSqlDatabase store = gcnnLocale->Database();
+    const QString local = QLatin1Char('[') + sync_.ID_Specifica() + QLatin1Char(']');
+    const QString condition = keyPlaceholders(context_.columns, [](const WriteBackColumn& c) {
+        return QLatin1Char('[') + c.webName + QLatin1Char(']');
+    });
+    QList<platform::ado::DataType> keyTypes;
+    store.transaction();
+    for (const WebRow& row : applied) {
+        QSqlQuery q(store);
+        const QString sql =
+            row.status == QLatin1String("D")
+                ? QStringLiteral("DELETE FROM ") + local + QStringLiteral(" WHERE ") + condition
+                : QStringLiteral("UPDATE ") + local +
+                      QStringLiteral(" SET SyncStatus = 'S' WHERE ") + condition;
+        if (!execBound(q, sql, keyValues(context_.columns, row), keyTypes, false)) {
+            store.rollback();
+            fail(QStringLiteral("SyncDataToServer: ") + q.lastError().text() +
+                 QStringLiteral("\r\n") + sql);
+            return;
+        }
+    }
+    if (!store.commit()) {
+        fail(QStringLiteral("SyncDataToServer: ") + store.lastError().text());
+    }
+}
+
+void RowWriteBack::settleWeb(const QList<WebRow>& applied) {
+    if (applied.isEmpty()) {
+        return;
+    }
+    const bool v5 = Remote_Version();
+    const QList<std::pair<QString, QString>> codes = {
+        {QStringLiteral("D"), v5 ? QStringLiteral("E") : QStringLiteral("D")},
+        {QStringLiteral("U"), v5 ? QStringLiteral("V") : QStringLiteral("U")},
+        {QStringLiteral("A"), v5 ? QStringLiteral("B") : QStringLiteral("A")}};
+    for (const auto& [code, letter] : codes) {
+        QList<WebRow> rows;
+        for (const WebRow& row : applied) {
+            if (row.status == code) {
+                rows.append(row);
+            }
+        }
+        for (const QString& statement :
+             webSettlementStatements(sync_.WebTableName(), letter, code, context_.columns, rows)) {
+            QString err;
+            if (!Remote_DoSqlCmd(statement, err)) {
+                fail(QStringLiteral("SincronizzazionePosterioreWeb: ") +
+                     (err.isEmpty() ? QStringLiteral("the request was stopped") : err) +
+                     QStringLiteral("\r\n") + statement);
+                return;
+            }
+        }
+    }
+}
+
+WriteBackOutcome RowWriteBack::Start() {
+    if (sync_.IsEBussines() || sync_.IsTxtSync() > 0 || sync_.WriteBack() == 0) {
+        return outcome_;
+    }
+    if (!gcnnLocale) {
+        fail(QStringLiteral("SyncDataToServer: the configuration database is not open."));
+        return outcome_;
+    }
+    const int mode = sync_.WriteBack();
+    const bool manual = mode == 1 || mode == 3;
+    try {
+        QString error;
+        if (!prepareContext(&error)) {
+            fail(QStringLiteral("Corvane - SyncDataToServer:") + error);
+            return outcome_;
+        }
+        // The web rows of this run, as the shadow table holds them.
+        QList<WebRow> webRows;
+        if (!readRows(QStringLiteral("Sync_") + sync_.ID_Specifica(), &webRows, &error)) {
+            fail(QStringLiteral("Corvane - SyncDataToServer:") + error);
+            return outcome_;
+        }
+        QList<WebRow> rows = webRows;
+        if (manual) {
+            if (!FillBackToServer(sync_)) {
+                outcome_.wasAnError = true;
+                restoreLocalCopy(webRows);
+                return outcome_;
+            }
+            if (!AskRowSelection(sync_.ID_Specifica(), GetTableFromQuery(sync_.StringaSql()))) {
+                restoreLocalCopy(webRows);
+                return outcome_;
+            }
+            rows.clear();
+            if (!DeleteUncheckedRows(&error) || !readRows(selectionTableName(), &rows, &error)) {
+                fail(QStringLiteral("Corvane - SyncDataToServer:") + error);
+                restoreLocalCopy(webRows);
+                return outcome_;
+            }
+        }
+        // The engine announces the write-back of SQL Server and Access sources itself.
+        if (kind_ == QLatin1String("ORACLE") || kind_ == QLatin1String("OTHER")) {
+            const QString text23 =
+                modsync("strmsg23", QStringLiteral("Esegui sincronizzazione indietro sul server"));
+            WriteLog(text23);
+            SetStatusBar(text23, 0);
+        }
+        applyRows(rows);
+        settleLocalCopy(applied_);
+        settleWeb(applied_);
+        restoreLocalCopy(webRows);
+    } catch (const CorvaneError& e) {
+        fail(e.source + QStringLiteral(" - SyncDataToServer:") + e.description +
+             QStringLiteral(" (") + QString::number(e.number) + QLatin1Char(')'));
+    }
+    const SyncRunEnvironment* environment = syncRunEnvironment();
+    if ((outcome_.wasAnError || outcome_.someRowsNotWritten) && environment != nullptr &&
+        environment->mailOnSyncError()) {
+        Sendmail(shellUi().logText(), &sync_);
+    }
+    return outcome_;
+}

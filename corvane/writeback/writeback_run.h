@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include "corvane/engine/sync_services.h"
+#include "corvane/writeback/row_statements.h"
+
+class Specifica;
+
+// One web row of a write-back: its code ("A", "U", "D" in upper case) and its values in
+// the order of the run's columns.
+struct WebRow {
+    QString status;
+    QVariantList values;
+};
+
+// The write-back of one run of one sync: the web rows of origin "Rem" (of the shadow
+// table, or of the manual selection table after the operator's choice) are applied to the
+// source table one statement per row, all inside one transaction of the source; only when
+// that transaction is committed are the local copy and the web rows settled, and only for
+// the rows that reached the source. A failing statement rolls the whole write-back back
+// and nothing is settled: the web rows keep their marks and come again in the next run.
+// A change whose source row is missing reaches nothing: it is logged and reported, and its
+// web row keeps its mark. A new row whose key the source already holds becomes a change.
+class RowWriteBack {
+  public:
+    // `serverKind`: "SQL SERVER", "ACCESS", "ORACLE" or "OTHER".
+    RowWriteBack(Specifica& sync, QString serverKind);
+
+    WriteBackOutcome Start();
+
+    // The statements context of the run (after Start has read the sync), for tests.
+    const RowStatementContext& context() const { return context_; }
+
+  private:
+    bool prepareContext(QString* error);
+    bool readRows(const QString& workTable, QList<WebRow>* rows, QString* error);
+    void applyRows(const QList<WebRow>& rows);
+    void settleLocalCopy(const QList<WebRow>& applied);
+    void settleWeb(const QList<WebRow>& applied);
+    void restoreLocalCopy(const QList<WebRow>& webRows);
+    void fail(const QString& text);
+
+    Specifica& sync_;
+    QString kind_;
+    RowStatementContext context_;
+    QString connectionString_, user_, password_;
+    WriteBackOutcome outcome_;
+    QList<WebRow> applied_;
+};
+
+// The web's literal of a key value (MariaDB form: text quoted and escaped, dates as
+// 'yyyy-MM-dd HH:mm:ss', numbers as they are).
+QString webKeyLiteral(const QVariant& value, platform::ado::DataType type);
+
+// The web statements that settle the applied rows of one code: deletions are removed, new
+// and changed rows become "S", each only while it still holds the code it had (`letter`,
+// the site's letter for it). At most `rowsPerStatement` rows per statement.
+QStringList webSettlementStatements(const QString& webTable, const QString& letter,
+                                    const QString& code, const QList<WriteBackColumn>& columns,
+                                    const QList<WebRow>& rows, int rowsPerStatement = 100);

@@ -1,0 +1,159 @@
+#include "corvane/model/fonti_dati.h"
+#include "corvane/writeback/row_selection.h"
+#include "corvane/writeback/writeback_component.h"
+#include "tests/engine/end_to_end/sync_fixture.h"
+
+namespace {
+
+// A SQLite source synced to the reference site with write-back; the web application then
+// changes, adds and deletes rows by SQL, and the next run brings them into the source.
+class WriteBackEndToEnd : public EndToEndTest {
+  protected:
+    void SetUp() override {
+        setUpSite(QStringLiteral("e2e_writeback"), QStringLiteral("v5"));
+        previousWriteBack_ = InstallSyncWriteBack(&writeBack_);
+    }
+    void TearDown() override {
+        InstallSyncWriteBack(previousWriteBack_);
+        gblnSilentMode = false;
+        EndToEndTest::TearDown();
+    }
+
+    // The first run with the given mode: the source's rows reach the web.
+    void startWith(int mode) {
+        makeSource(20);
+        sync().setWriteBack(mode);
+        ASSERT_TRUE(sync().Salva());
+        ASSERT_TRUE(run()) << ui_.log.toStdString();
+        ASSERT_EQ(webRows().size(), 20);
+    }
+
+    // The web application's changes: a new row and a changed row with awkward values, a
+    // deleted row.
+    void changeOnTheWeb() {
+        web("INSERT INTO Articoli (SyncStatus, Codice, Nome, Nota, Prezzo, Giorno, Qta) VALUES "
+            "('B', 'W0001', 'dal web l''è €', 'a\\\\b\\r\\nc \"q\"', 7.5, "
+            "'1999-12-31 13:14:15', NULL)");
+        web("UPDATE Articoli SET SyncStatus = 'V', Nome = 'O''Brien é', Nota = NULL, Qta = 77, "
+            "Giorno = '2001-02-03 04:05:06' WHERE Codice = 'K0004'");
+        web("UPDATE Articoli SET SyncStatus = 'E' WHERE Codice = 'K0005'");
+    }
+
+    // `toTheSecond`: a date written through an ODBC driver carries its (zero) fraction of a
+    // second, which the comparison leaves out.
+    QMap<QString, QString> sourceRows(bool toTheSecond = false) {
+        QSqlQuery q(source_->Database());
+        EXPECT_TRUE(q.exec(QStringLiteral("SELECT 'S', Codice, Nome, Nota, Prezzo, %1, Qta FROM "
+                                          "Articoli")
+                               .arg(toTheSecond ? QStringLiteral("substr(Giorno, 1, 19)")
+                                                : QStringLiteral("Giorno"))));
+        return values(readRows(q));
+    }
+
+    SourceWriteBack writeBack_;
+    SyncWriteBack* previousWriteBack_ = nullptr;
+};
+
+const QString kNewRow = QStringLiteral("dal web l'è €|a\\b\r\nc \"q\"|7.5|1999-12-31 13:14:15|~");
+const QString kChangedRow = QStringLiteral("O'Brien é|~|4.25|2001-02-03 04:05:06|77");
+
+// The same source reached through its ODBC driver: a source of kind "OTHER".
+TEST_F(WriteBackEndToEnd, AnOdbcSourceGetsTheWebsChangesToo) {
+    makeSource(20);
+    const QString path = source_->ConnectionString().section(QStringLiteral("Data Source="), 1);
+    FonteDati& fonte =
+        gobjGruppi->Item(QStringLiteral("Vendite")).FontiDati().Item(QStringLiteral("Negozio"));
+    fonte.setStringaConnessione(QStringLiteral("Driver={SQLite3};Database=") + path);
+    ASSERT_TRUE(fonte.Salva());
+    ASSERT_EQ(GetServerType(sync()), QStringLiteral("OTHER"));
+    sync().setWriteBack(2);
+    ASSERT_TRUE(sync().Salva());
+    ASSERT_TRUE(run()) << ui_.log.toStdString();
+    changeOnTheWeb();
+    ASSERT_TRUE(run()) << ui_.log.toStdString();
+    const auto source = sourceRows(true);
+    EXPECT_EQ(source.value("W0001"), kNewRow);
+    EXPECT_EQ(source.value("K0004"), kChangedRow);
+    EXPECT_FALSE(source.contains("K0005"));
+    EXPECT_EQ(states(webRows()), (QMap<QString, int>{{"S", 20}}));
+}
+
+TEST_F(WriteBackEndToEnd, TheWebsChangesReachTheSourceWithTheirValuesIntact) {
+    startWith(2);
+    changeOnTheWeb();
+    ASSERT_TRUE(run()) << ui_.log.toStdString();
+
+    const auto source = sourceRows();
+    EXPECT_EQ(source.size(), 20);
+    EXPECT_EQ(source.value("W0001"), kNewRow);
+    EXPECT_EQ(source.value("K0004"), kChangedRow);
+    EXPECT_FALSE(source.contains("K0005"));
+    EXPECT_EQ(source.value("K0010").section(u'|', 0, 0), QStringLiteral("Caffè \"forte\" '€'"));
+
+    // Web and local copy are settled: every web row "S", the deleted row gone everywhere.
+    const auto remote = webRows();
+    EXPECT_EQ(states(remote), (QMap<QString, int>{{"S", 20}}));
+    EXPECT_FALSE(remote.contains("K0005"));
+    const auto local = localRows();
+    EXPECT_EQ(states(local), (QMap<QString, int>{{"S", 20}}));
+    EXPECT_EQ(values(local), source);
+
+    // A further run finds nothing to do and changes nothing.
+    ASSERT_TRUE(run()) << ui_.log.toStdString();
+    EXPECT_EQ(sourceRows(), source);
+}
+
+TEST_F(WriteBackEndToEnd, ARefusedRowLeavesTheSourceUntouchedAndTheWebRowsMarked) {
+    startWith(2);
+    changeOnTheWeb();
+    // The source refuses a Null name: the whole write-back is rolled back.
+    sourceExec(
+        "CREATE TRIGGER no_null_name BEFORE UPDATE ON Articoli WHEN NEW.Nome = "
+        "'O''Brien é' BEGIN SELECT RAISE(ABORT, 'nome rifiutato'); END");
+    const auto before = sourceRows();
+    EXPECT_FALSE(run());
+    EXPECT_TRUE(ui_.log.contains(QStringLiteral("nome rifiutato")));
+    EXPECT_EQ(sourceRows(), before);
+    EXPECT_EQ(states(webRows()), (QMap<QString, int>{{"B", 1}, {"E", 1}, {"S", 18}, {"V", 1}}));
+
+    // Once the source accepts the rows, the next run writes them all.
+    sourceExec("DROP TRIGGER no_null_name");
+    ASSERT_TRUE(run()) << ui_.log.toStdString();
+    EXPECT_EQ(sourceRows().value("K0004"), kChangedRow);
+    EXPECT_EQ(sourceRows().value("W0001"), kNewRow);
+    EXPECT_EQ(states(webRows()), (QMap<QString, int>{{"S", 20}}));
+}
+
+bool confirmAsItIs(const QString&, const QString&) {
+    return true;
+}
+
+bool untickTheNewRow(const QString&, const QString&) {
+    QSqlQuery q(gcnnLocale->Database());
+    return q.exec(QStringLiteral("UPDATE [%1] SET SyncDove = 'Non' WHERE Codice = 'W0001'")
+                      .arg(selectionTableName()));
+}
+
+TEST_F(WriteBackEndToEnd, AManualWriteBackWritesOnlyTheKeptRowsAndNeverWaitsUnattended) {
+    const RowSelectionPrompt previous = installRowSelectionPrompt(&confirmAsItIs);
+    startWith(1);
+    changeOnTheWeb();
+    // Unattended: nothing is asked and nothing written; the web rows stay marked.
+    gblnSilentMode = true;
+    ASSERT_TRUE(run()) << ui_.log.toStdString();
+    gblnSilentMode = false;
+    EXPECT_EQ(sourceRows().value("K0004").section(u'|', 0, 0), QStringLiteral("Articolo 4"));
+    EXPECT_EQ(states(webRows()), (QMap<QString, int>{{"B", 1}, {"E", 1}, {"S", 18}, {"V", 1}}));
+
+    // Interactive: the operator leaves the new row out.
+    installRowSelectionPrompt(&untickTheNewRow);
+    ASSERT_TRUE(run()) << ui_.log.toStdString();
+    installRowSelectionPrompt(previous);
+    const auto source = sourceRows();
+    EXPECT_EQ(source.value("K0004"), kChangedRow);
+    EXPECT_FALSE(source.contains("K0005"));
+    EXPECT_FALSE(source.contains("W0001"));
+    EXPECT_EQ(webRows().value("W0001").section(u'|', 0, 0), QStringLiteral("B"));
+}
+
+}  // namespace

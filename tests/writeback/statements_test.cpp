@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+
+#include "corvane/shared/errors.h"
+#include "corvane/writeback/query_table.h"
+#include "corvane/writeback/row_statements.h"
+#include "corvane/writeback/value_literals.h"
+#include "corvane/writeback/writeback_run.h"
+
+using namespace platform::ado;
+
+namespace {
+
+const QDateTime kMay5{QDate(2005, 5, 5), QTime(10, 42)};
+
+struct LiteralCase {
+    const char* name;
+    QVariant value;
+    DataType type;
+    LiteralStyle style;
+    QString expected;
+};
+
+TEST(ValueLiterals, EachKindOfSourceReadsItsOwnLiteral) {
+    const LiteralStyle oracle = LiteralStyle::oracle({});
+    const LiteralStyle hash = LiteralStyle::odbc({}, "`", "`", "'", "#");
+    const LiteralStyle quoteMark = LiteralStyle::odbc({}, "\"", "\"", "\"", "'");
+    const LiteralStyle server = LiteralStyle::brackets();
+    const QList<LiteralCase> cases = {
+        {"null number", QVariant(), adInteger, oracle, "NULL"},
+        {"null text", QVariant(), adVarWChar, hash, "NULL"},
+        {"decimal comma kept as text", QString("12,5"), adDouble, oracle, "12.5"},
+        {"double", 7.5, adDouble, server, "7.5"},
+        {"oracle date loses no more than its pattern", kMay5, adDate, oracle,
+         " TO_DATE('2005-05-05','yyyy-mm-dd') "},
+        {"oracle date with time pattern", kMay5, adDBTimeStamp,
+         LiteralStyle::oracle("yyyy-mm-dd hh:nn:ss"),
+         " TO_DATE('2005-05-05 10:42:00','yyyy-mm-dd hh:nn:ss') "},
+        {"odbc date mark", QString("2005-05-05 10:42:00"), adDate, hash, " #2005-05-05# "},
+        {"server date keeps its time", QString("2005-05-05 10:42:00"), adDate, server,
+         "'2005-05-05 10:42:00'"},
+        {"apostrophe doubled", QString("O'Brien"), adVarWChar, oracle, "'O''Brien'"},
+        {"other text mark doubled too", QString("a\"b'c"), adVarChar, quoteMark, "\"a\"\"b''c\""},
+        {"accents and euro kept", QString("Caffè €"), adVarWChar, server, "'Caffè €'"},
+    };
+    for (const LiteralCase& c : cases) {
+        EXPECT_EQ(QuerySyntax(c.value, c.type, c.style), c.expected) << c.name;
+    }
+}
+
+TEST(ValueLiterals, ValuesWithoutSafeLiteralAreRefused) {
+    EXPECT_THROW(QuerySyntax(QString("x"), adGUID, LiteralStyle::oracle({})), CorvaneError);
+    EXPECT_THROW(QuerySyntax(QString("1; drop table t"), adInteger, LiteralStyle::brackets()),
+                 CorvaneError);
+    // A data source without a text mark still gets a closed literal in the logged form.
+    EXPECT_EQ(QuerySyntax(QString("x'y"), adVarChar, LiteralStyle::odbc({}, "", "", "", "")),
+              "'x''y'");
+}
+
+TEST(ValueLiterals, SyncDatePatternsBecomeQtPatterns) {
+    EXPECT_EQ(qtDatePattern("yyyy-mm-dd"), "yyyy-MM-dd");
+    EXPECT_EQ(qtDatePattern("dd/mm/yyyy hh:mm:ss"), "dd/MM/yyyy HH:mm:ss");
+    EXPECT_EQ(qtDatePattern("yyyy-mm-dd hh:nn:ss"), "yyyy-MM-dd HH:mm:ss");
+}
+
+// A composite key whose first column is named otherwise in the source.
+RowStatementContext composite(const LiteralStyle& style, const QString& table) {
+    RowStatementContext c;
+    c.table = table;
+    c.style = style;
+    c.columns = {{"Code", "CODICE", adInteger, true},
+                 {"Year", "Year", adInteger, true},
+                 {"Name", "Name", adVarWChar, false}};
+    return c;
+}
+
+TEST(RowStatements, OracleStatementsOfEachCode) {
+    const RowStatementContext c = composite(LiteralStyle::oracle({}), "ARTICOLI");
+    const QVariantList row{7, 2005, QString("O'Brien")};
+    EXPECT_EQ(buildRowStatement(c, "D", row).text,
+              "Delete from ARTICOLI where CODICE = 7 and Year = 2005");
+    EXPECT_EQ(buildRowStatement(c, "U", row).text,
+              "Update ARTICOLI Set CODICE = 7, Year = 2005, Name = 'O''Brien'  where CODICE = 7 "
+              "and Year = 2005");
+    EXPECT_EQ(buildRowStatement(c, "A", row).text,
+              "Insert into ARTICOLI ( CODICE,  Year,  Name) Values (7, 2005, 'O''Brien')");
+    EXPECT_EQ(GiveCriteria(c, row, true), " where Code = 7 and Year = 2005");
+    EXPECT_TRUE(buildRowStatement(c, "S", row).kind.isEmpty());
+}
+
+TEST(RowStatements, SentFormBindsEveryValue) {
+    const RowStatementContext c = composite(LiteralStyle::brackets(), "[Articoli]");
+    const RowStatement u = buildRowStatement(c, "U", {7, 2005, QString("x")});
+    EXPECT_EQ(u.sql,
+              "Update [Articoli] Set [CODICE] = ?, [Year] = ?, [Name] = ?  where [CODICE] = "
+              "? and [Year] = ?");
+    EXPECT_EQ(u.values, (QVariantList{7, 2005, QString("x"), 7, 2005}));
+    EXPECT_EQ(buildRowStatement(c, "A", {7, 2005, QVariant()}).text,
+              "Insert into [Articoli] ( [CODICE],  [Year],  [Name]) Values (7, 2005, NULL)");
+}
+
+TEST(RowStatements, OdbcSourcesQuoteNamesWithTheirMarks) {
+    const RowStatementContext c =
+        composite(LiteralStyle::odbc({}, "\"", "\"", "'", "'"), "articoli");
+    EXPECT_EQ(buildRowStatement(c, "D", {7, 2005, QString()}).text,
+              "Delete from articoli where \"CODICE\" = 7 and \"Year\" = 2005");
+}
+
+TEST(RowStatements, DefaultValuesGoIntoNewRowsAndRestrictTheOthers) {
+    RowStatementContext c = composite(LiteralStyle::brackets(), "[T]");
+    c.defaultColumns = {"F", "G"};
+    c.defaultValues = {"'X'", ""};
+    const QVariantList row{7, 2005, QString("n")};
+    EXPECT_EQ(buildRowStatement(c, "D", row).text,
+              "Delete from [T] where [CODICE] = 7 and [Year] = 2005 AND [F] = 'X'");
+    EXPECT_EQ(buildRowStatement(c, "A", row).text,
+              "Insert into [T] ( [CODICE],  [Year],  [Name], [F]) Values (7, 2005, 'n', 'X')");
+    EXPECT_EQ(GiveMeCriteriaForDefaultValues({"a", "b"}, {"1", "'x'"}, "t", true),
+              "[t].[a] = 1  AND [t].[b] = 'x'");
+    EXPECT_EQ(GiveMeCriteriaForDefaultValues({"f"}, {"'x'"}, "a", false), "a.f = 'x'");
+}
+
+TEST(RowStatements, ATableWithoutKeyGetsNoStatement) {
+    RowStatementContext c = composite(LiteralStyle::brackets(), "[T]");
+    for (auto& column : c.columns) {
+        column.isKey = false;
+    }
+    try {
+        buildRowStatement(c, "U", {1, 2, QString()});
+        FAIL() << "no error";
+    } catch (const CorvaneError& e) {
+        EXPECT_EQ(e.description, "I don't have primary key into table [T]");
+    }
+}
+
+TEST(WebSettlement, OnlyTheAppliedRowsAreSettledWithTheirOwnCode) {
+    const QList<WriteBackColumn> columns = {{"Giorno", "Giorno", adDate, true},
+                                            {"Codice", "Codice", adVarWChar, true},
+                                            {"Nome", "Nome", adVarWChar, false}};
+    const QList<WebRow> rows = {{"U", {QString("2005-03-07 09:05:00"), QString("O'B\\"), 1}},
+                                {"U", {QString("2006-01-01 00:00:00"), QString("K2"), 2}}};
+    EXPECT_EQ(webSettlementStatements("Articoli", "V", "U", columns, rows),
+              QStringList{"update `Articoli` set SyncStatus = 'S' where SyncStatus = 'V' AND "
+                          "((`Giorno` = '2005-03-07 09:05:00' AND `Codice` = 'O\\'B\\\\') OR "
+                          "(`Giorno` = '2006-01-01 00:00:00' AND `Codice` = 'K2'))"});
+    EXPECT_EQ(webSettlementStatements("Articoli", "E", "D", columns, rows, 1).size(), 2);
+    EXPECT_TRUE(webSettlementStatements("Articoli", "E", "D", columns, rows, 1)[0].startsWith(
+        "delete from `Articoli` where SyncStatus = 'E' AND ("));
+}
+
+TEST(QueryTable, TheTableAfterTheFirstFrom) {
+    const QList<std::pair<QString, QString>> cases = {
+        {"SELECT * FROM Articoli", "Articoli"},
+        {"select a, b from [Le Righe] where x = 1", "Le Righe"},
+        {"SELECT *\r\nFROM Clienti;", "Clienti"},
+        {"SELECT 1", ""}};
+    for (const auto& [query, table] : cases) {
+        EXPECT_EQ(GetTableFromQuery(query), table) << query.toStdString();
+    }
+    EXPECT_EQ(GetTableFromQuery("select a from [Le Righe]", true), "[Le Righe]");
+}
+
+}  // namespace
