@@ -17,11 +17,7 @@ class SyncBench : public EndToEndTest {
     void SetUp() override { setUpSite(QStringLiteral("e2e_bench"), QStringLiteral("v5")); }
 
     void makeWideSource(int rows) {
-        const QString path = scratchPath(QStringLiteral("bench-source.db"));
-        QFile::remove(path);
-        QString error;
-        ASSERT_TRUE(platform::jet::createDatabase(path, &error));
-        source_ = open(path);
+        const QString path = createSource(QStringLiteral("bench-source"));
         sourceExec(QStringLiteral(
             "CREATE TABLE Articoli (Codice text(10) NOT NULL, Nome text(50), Nota memo, "
             "Prezzo double, Giorno datetime, Qta long, Marca text(30), Colore text(20), "
@@ -35,19 +31,7 @@ class SyncBench : public EndToEndTest {
                            .arg(i));
         }
         ASSERT_TRUE(source_->CommitTrans());
-        gobjGruppi = std::make_unique<Gruppi>();
-        gobjGruppi->Crea(QStringLiteral("Vendite"));
-        FonteDati& fonte =
-            gobjGruppi->Item(QStringLiteral("Vendite"))
-                .FontiDati()
-                .Crea(QStringLiteral("Negozio"), QStringLiteral("Vendite"),
-                      QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + path, {},
-                      {}, false, {}, {}, {}, {}, {}, false);
-        fonte.Specifiche().Crea(QStringLiteral("Articoli"), QStringLiteral("Negozio"),
-                                QStringLiteral("SELECT * FROM Articoli"), 0, 1, 100, 0, false,
-                                false, false);
-        ASSERT_TRUE(sync().Verifica(false));
-        ASSERT_TRUE(sync().AggiungiIndice(QStringList{QStringLiteral("Codice")}));
+        addSync(path, QStringList{QStringLiteral("Codice")});
     }
 };
 

@@ -10,6 +10,7 @@
 #include "corvane/engine/final_states.h"
 #include "corvane/engine/list_builders.h"
 #include "corvane/engine/remote_sync.h"
+#include "corvane/engine/text_layout.h"
 #include "corvane/shared/errors.h"
 #include "corvane/shared/log.h"
 #include "corvane/shared/translation.h"
@@ -28,51 +29,6 @@ struct Failure {
 void progress(const char* key, const QString& italian) {
     WriteLog(TranslateString(QStringLiteral("modlibsyncstepb"), QStringLiteral("vars"),
                              QLatin1String(key), italian));
-}
-
-// The schema.ini type word of a column, as the text driver would read the file.
-QString schemaType(const SyncColumn& c) {
-    using namespace platform::ado;
-    switch (c.type) {
-        case adSmallInt:
-            return QStringLiteral(" Short");
-        case adInteger:
-        case adUnsignedSmallInt:
-            return QStringLiteral(" Long");
-        case adSingle:
-            return QStringLiteral(" Single");
-        case adDouble:
-        case adCurrency:
-        case adDecimal:
-        case adBigInt:
-        case adUnsignedInt:
-        case adUnsignedBigInt:
-        case adNumeric:
-            return QStringLiteral(" Double");
-        case adDate:
-        case adDBDate:
-        case adDBTime:
-        case adDBTimeStamp:
-            return QStringLiteral(" DateTime");
-        case adBSTR:
-        case adChar:
-        case adVarChar:
-            return QStringLiteral(" Text Width ") + QString::number(c.definedSize);
-        case adWChar:
-        case adVarWChar:
-        case adLongVarChar:
-        case adLongVarWChar:
-            return c.definedSize > 0 && c.definedSize <= 255
-                       ? QStringLiteral(" Text Width ") + QString::number(c.definedSize)
-                       : QStringLiteral(" MEMO");
-        case adBoolean:
-            return QStringLiteral(" Bit");
-        case adTinyInt:
-        case adUnsignedTinyInt:
-            return QStringLiteral(" Byte");
-        default:
-            return {};
-    }
 }
 
 bool isIntegerType(int t) {
@@ -160,19 +116,9 @@ QString loadWEBRecordsIntoSyncTable(const RemoteSyncSettings& sync, const Remote
         // The file's description: the status, then the columns in the order they were asked
         // for, which is the order of the local copy's column list.
         const QString pattern = sync.web.DateFormat;
-        QList<SyncColumn> columns;
-        for (const SyncColumn& c : sync.local.Tabella.columns) {
-            if (c.name != QLatin1String("SyncStatus")) {
-                columns.append(c);
-            }
-        }
-        QStringList schema{QLatin1Char('[') + QFileInfo(downloadFile).fileName() + QLatin1Char(']'),
-                           QStringLiteral("ColNameHeader=False"),
-                           QStringLiteral("Format=TabDelimited"),
-                           QStringLiteral("CharacterSet=ANSI"),
-                           QStringLiteral("DecimalSymbol=."),
-                           QStringLiteral("DateTimeFormat=") + pattern,
-                           QStringLiteral("Col1=\"SyncStatus\" Text Width 1")};
+        const QList<SyncColumn> columns = columnsWithoutStatus(sync.local.Tabella);
+        QStringList schema = tabDelimitedSchemaHead(QFileInfo(downloadFile).fileName(), pattern);
+        schema.append(QStringLiteral("Col1=\"SyncStatus\" Text Width 1"));
         for (qsizetype i = 0; i < columns.size(); ++i) {
             schema.append(QStringLiteral("Col%1=\"%2\"").arg(i + 2).arg(columns[i].name) +
                           schemaType(columns[i]));

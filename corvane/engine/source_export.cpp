@@ -2,6 +2,7 @@
 
 #include <QDir>
 
+#include "corvane/engine/text_layout.h"
 #include "corvane/engine/value_text.h"
 #include "corvane/shared/errors.h"
 #include "corvane/shared/log.h"
@@ -16,50 +17,6 @@
 using namespace platform::ado;
 
 namespace {
-
-// The schema type word of a local column type; "" for types the file cannot carry.
-QString schemaType(const SyncColumn& column) {
-    switch (column.type) {
-        case adSmallInt:
-            return QStringLiteral(" Short");
-        case adInteger:
-        case adUnsignedSmallInt:
-            return QStringLiteral(" Long");
-        case adSingle:
-            return QStringLiteral(" Single");
-        case adDouble:
-        case adCurrency:
-        case adDecimal:
-        case adUnsignedInt:
-        case adBigInt:
-        case adUnsignedBigInt:
-        case adNumeric:
-            return QStringLiteral(" Double");
-        case adDate:
-        case adDBDate:
-        case adDBTime:
-        case adDBTimeStamp:
-            return QStringLiteral(" DateTime");
-        case adBSTR:
-        case adChar:
-        case adVarChar:
-            return QStringLiteral(" Text Width ") + QString::number(column.definedSize);
-        case adWChar:
-        case adLongVarChar:
-        case adVarWChar:
-        case adLongVarWChar:
-            return column.definedSize >= 1 && column.definedSize <= 255
-                       ? QStringLiteral(" Text Width ") + QString::number(column.definedSize)
-                       : QStringLiteral(" Memo");
-        case adBoolean:
-            return QStringLiteral(" Bit");
-        case adTinyInt:
-        case adUnsignedTinyInt:
-            return QStringLiteral(" Byte");
-        default:
-            return {};
-    }
-}
 
 bool isKnownType(int t) {
     return isNumberType(t) || isDateType(t) || isTextType(t) || t == adBoolean;
@@ -84,23 +41,13 @@ QString saveRecordsetSourceIntoTextFile(const SyncSettings& sync, Connection& so
         return QStringLiteral("Corvane") + where + QStringLiteral("() - ") + description +
                QStringLiteral(" (") + QString::number(kDefaultErrorNumber) + QLatin1Char(')');
     };
-    QList<SyncColumn> columns;
-    for (const SyncColumn& c : sync.Tabella.columns) {
-        if (c.name != QLatin1String("SyncStatus")) {
-            columns.append(c);
-        }
-    }
+    const QList<SyncColumn> columns = columnsWithoutStatus(sync.Tabella);
     const QStringList keys = sync.primaryKeyColumns();
     auto isKey = [&](const QString& name) { return keys.contains(name, Qt::CaseInsensitive); };
     const QString pattern = exportDatePattern();
 
     QDir().mkpath(runFolder);
-    QStringList schema{QLatin1Char('[') + exportFile + QLatin1Char(']'),
-                       QStringLiteral("ColNameHeader=False"),
-                       QStringLiteral("Format=TabDelimited"),
-                       QStringLiteral("CharacterSet=ANSI"),
-                       QStringLiteral("DecimalSymbol=."),
-                       QStringLiteral("DateTimeFormat=") + pattern};
+    QStringList schema = tabDelimitedSchemaHead(exportFile, pattern);
     for (qsizetype i = 0; i < columns.size(); ++i) {
         const QString type = schemaType(columns[i]);
         if (type.isEmpty()) {

@@ -8,6 +8,7 @@
 #include "corvane/folders/dir_sync.h"
 #include "corvane/folders/folder_names.h"
 #include "corvane/folders/local_store.h"
+#include "corvane/folders/scan_end.h"
 #include "corvane/shared/errors.h"
 #include "corvane/shared/log.h"
 #include "corvane/shared/ui.h"
@@ -201,29 +202,13 @@ bool DirSync_LocalToWEB(Cartella& cartella) {
                                   i + 1, storedCount),
                          1);
         }
-        transaction->commit();
-        const QString done =
-            DirSyncText("strmsg9", QStringLiteral("Cartella locale è stato esplorato corretto"));
-        WriteLog(done);
-        SetStatusBar(done, 0);
-        return true;
+        return endScan(*transaction, "strmsg9",
+                       QStringLiteral("Cartella locale è stato esplorato corretto"));
     } catch (const CorvaneError& raised) {
-        if (transaction) {
-            try {
-                transaction->commit();
-            } catch (const CorvaneError&) {
-            }
-        }
         if (error.isEmpty() && !raised.description.isEmpty()) {
-            error = raised.source + QStringLiteral(" - ") + raised.description +
-                    QStringLiteral("(") + QString::number(raised.number) + QStringLiteral(")");
+            error = scanErrorText(raised);
         }
     }
-    if (!error.isEmpty()) {
-        WriteLog(error);
-    }
-    SetStatusBar(
-        DirSyncText("strmsg10", QStringLiteral("L'esame di cartella locale è venuto a mancare")),
-        2);
-    return false;
+    return endFailedScan(transaction, error, "strmsg10",
+                         QStringLiteral("L'esame di cartella locale è venuto a mancare"));
 }

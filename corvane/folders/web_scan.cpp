@@ -6,6 +6,7 @@
 #include "corvane/folders/dir_sync.h"
 #include "corvane/folders/folder_names.h"
 #include "corvane/folders/local_store.h"
+#include "corvane/folders/scan_end.h"
 #include "corvane/folders/web_listing_items.h"
 #include "corvane/shared/errors.h"
 #include "corvane/shared/log.h"
@@ -140,29 +141,13 @@ bool DirSync_WEBToLocal(Cartella& cartella) {
             }
             SetStatusBar(progress(i + 1, storedCount), 1);
         }
-        transaction->commit();
-        const QString done =
-            DirSyncText("strmsg23", QStringLiteral("Cartella di WEB è stato esplorato coretto"));
-        WriteLog(done);
-        SetStatusBar(done, 0);
-        return true;
+        return endScan(*transaction, "strmsg23",
+                       QStringLiteral("Cartella di WEB è stato esplorato coretto"));
     } catch (const CorvaneError& raised) {
-        if (transaction) {
-            try {
-                transaction->commit();
-            } catch (const CorvaneError&) {
-            }
-        }
         if (error.isEmpty()) {
-            error = raised.source + QStringLiteral(" - ") + raised.description +
-                    QStringLiteral("(") + QString::number(raised.number) + QStringLiteral(")");
+            error = scanErrorText(raised);
         }
     }
-    if (!error.isEmpty()) {
-        WriteLog(error);
-    }
-    SetStatusBar(
-        DirSyncText("strmsg14", QStringLiteral("L'esame dell'indice di WEB è venuto a mancare")),
-        2);
-    return false;
+    return endFailedScan(transaction, error, "strmsg14",
+                         QStringLiteral("L'esame dell'indice di WEB è venuto a mancare"));
 }

@@ -1,7 +1,9 @@
 #include "corvane/model/config_sql.h"
 
 #include "corvane/shared/globals.h"
+#include "corvane/shared/log.h"
 #include "corvane/shared/translation.h"
+#include "corvane/shared/ui.h"
 #include "platform/ado/connection.h"
 #include "platform/ado/recordset.h"
 #include "platform/jet/ddl.h"
@@ -33,6 +35,13 @@ QString ErrorText(const std::exception& error) {
     }
     return QStringLiteral("Corvane - ") + QString::fromUtf8(error.what()) + QStringLiteral(" (") +
            QString::number(kDatabaseErrorNumber) + u')';
+}
+
+void RethrowAs(const QString& source, const CorvaneError& error) {
+    if (error.source == source) {
+        throw;
+    }
+    throw CorvaneError(source, ErrorText(error));
 }
 
 CorvaneError DatabaseError(const platform::ado::Connection& connection) {
@@ -70,6 +79,31 @@ std::optional<QVariant> FirstValue(platform::ado::Connection& connection, const 
         return std::nullopt;
     }
     return rst.Value(0);
+}
+
+QStringList FirstColumn(platform::ado::Connection& connection, const QString& sql) {
+    platform::ado::Recordset rst;
+    if (!rst.Open(sql, connection)) {
+        throw DatabaseError(connection);
+    }
+    QStringList values;
+    for (; !rst.Eof(); rst.MoveNext()) {
+        values.append(rst.Value(0).toString());
+    }
+    return values;
+}
+
+bool IsKeyViolation(const QString& failure) {
+    return failure.contains(QLatin1String("UNIQUE"), Qt::CaseInsensitive) ||
+           failure.contains(QLatin1String("constraint"), Qt::CaseInsensitive);
+}
+
+void ShowOrLog(const QString& text, int style) {
+    if (gblnSilentMode) {
+        WriteLog(text);
+    } else {
+        shellUi().showMessage(text, style, AppTitle());
+    }
 }
 
 QString Message(const QString& form, const QString& key, const QString& italianDefault) {

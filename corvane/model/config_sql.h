@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <optional>
 
@@ -29,6 +30,10 @@ QString Doubled(const QString& text);
 QString ErrorText(const CorvaneError& error);
 QString ErrorText(const std::exception& error);
 
+// Inside a handler of `error`: rethrows it as it is when `source` raised it, else raises it
+// again as an error of `source` carrying its description.
+[[noreturn]] void RethrowAs(const QString& source, const CorvaneError& error);
+
 // The failure of the last statement of `connection` as an error.
 CorvaneError DatabaseError(const platform::ado::Connection& connection);
 
@@ -43,6 +48,17 @@ void ExecuteLocaleDdl(const QString& jetStatement);
 // The first column of the first row of `sql`; nullopt without a row. Raises when the
 // query cannot run.
 std::optional<QVariant> FirstValue(platform::ado::Connection& connection, const QString& sql);
+
+// The first column of every row of `sql`, as text, in order. Raises DatabaseError when the
+// query cannot run.
+QStringList FirstColumn(platform::ado::Connection& connection, const QString& sql);
+
+// True when a statement's failure text says a unique key refused it (a name already taken).
+bool IsKeyViolation(const QString& failure);
+
+// Tells the operator `text`: written to the log when running silent, else shown in a
+// message box of `style` under the program's title.
+void ShowOrLog(const QString& text, int style);
 
 // A message of the model in the current language.
 QString Message(const QString& form, const QString& key, const QString& italianDefault);

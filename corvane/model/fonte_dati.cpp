@@ -83,10 +83,7 @@ void FonteDati::setID_Fonte(const QString& vData) {
     try {
         load(vData);
     } catch (const CorvaneError& error) {
-        if (error.source == source) {
-            throw;
-        }
-        throw CorvaneError(source, ErrorText(error));
+        RethrowAs(source, error);
     }
 }
 
@@ -201,17 +198,12 @@ bool FonteDati::Salva(const QString& NomeFonte) {
         if (!locale.Execute(sql, &changed)) {
             // A name already taken is refused by the key: said in the source editor's words.
             const QString failure = locale.LastError();
-            if (failure.contains(QLatin1String("UNIQUE"), Qt::CaseInsensitive) ||
-                failure.contains(QLatin1String("constraint"), Qt::CaseInsensitive)) {
+            if (IsKeyViolation(failure)) {
                 const QString taken =
                     Message(kForm, QStringLiteral("strmsg1"),
                             QStringLiteral(
                                 "La fonte dati specificata da salvare esiste già. (-2147467259)"));
-                if (gblnSilentMode) {
-                    WriteLog(taken);
-                } else {
-                    shellUi().showMessage(taken, 16, AppTitle());
-                }
+                ShowOrLog(taken, 16);
                 return false;
             }
             throw CorvaneError(source, ErrorText(DatabaseError(locale)));
@@ -248,10 +240,7 @@ bool FonteDati::Salva(const QString& NomeFonte) {
         necessitaSalvataggio_ = false;
         return true;
     } catch (const CorvaneError& error) {
-        if (error.source == source) {
-            throw;
-        }
-        throw CorvaneError(source, ErrorText(error));
+        RethrowAs(source, error);
     }
 }
 

@@ -5,7 +5,6 @@
 #include "corvane/model/sync_cascade.h"
 #include "corvane/shared/globals.h"
 #include "corvane/shared/ui.h"
-#include "platform/ado/recordset.h"
 
 using namespace corvane::model;
 
@@ -27,16 +26,7 @@ void FontiDati::Init(const Gruppo* GruppoDiAppartenenza) {
                Doubled(GruppoDiAppartenenza->ID_Gruppo()) + u'\'';
     }
     sql += QStringLiteral(" ORDER BY ID_Fonte");
-    QStringList names;
-    {
-        platform::ado::Recordset rst;
-        if (!rst.Open(sql, Locale())) {
-            throw DatabaseError(Locale());
-        }
-        for (; !rst.Eof(); rst.MoveNext()) {
-            names.append(rst.Value(0).toString());
-        }
-    }
+    const QStringList names = FirstColumn(Locale(), sql);
     for (const QString& name : names) {
         auto record = std::make_unique<FonteDati>();
         record->setID_Fonte(name);
@@ -121,10 +111,7 @@ FonteDati& FontiDati::Crea(const QString& NomeFonte, const QString& NomeGruppo,
         }
         return added;
     } catch (const CorvaneError& error) {
-        if (error.source == source) {
-            throw;
-        }
-        throw CorvaneError(source, ErrorText(error));
+        RethrowAs(source, error);
     }
 }
 
@@ -178,10 +165,7 @@ void FontiDati::Elimina(const QString& NomeFonte, bool /*blnDeleteWebTables*/) {
             items_.take(name);
         }
     } catch (const CorvaneError& error) {
-        if (error.source == source) {
-            throw;
-        }
-        throw CorvaneError(source, ErrorText(error));
+        RethrowAs(source, error);
     }
 }
 

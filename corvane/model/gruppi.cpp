@@ -49,15 +49,10 @@ bool Gruppo::Salva(QString& NomeGruppo) {
                         QStringLiteral("  WHERE ID_Gruppo = '") + Doubled(idGruppo_) + u'\'';
     if (!locale.Execute(sql, &changed)) {
         const QString failure = locale.LastError();
-        if (failure.contains(QLatin1String("UNIQUE"), Qt::CaseInsensitive) ||
-            failure.contains(QLatin1String("constraint"), Qt::CaseInsensitive)) {
+        if (IsKeyViolation(failure)) {
             const QString taken =
                 QStringLiteral("Il gruppo indicato da salvare esiste già.(-2147467259)");
-            if (gblnSilentMode) {
-                WriteLog(taken);
-            } else {
-                shellUi().showMessage(taken, 16, AppTitle());
-            }
+            ShowOrLog(taken, 16);
             return false;
         }
         throw CorvaneError(source, ErrorText(DatabaseError(locale)));
@@ -76,19 +71,9 @@ bool Gruppo::Salva(QString& NomeGruppo) {
 
 Gruppi::Gruppi() {
     try {
-        QStringList names;
-        {
-            platform::ado::Recordset rst;
-            if (!rst.Open(QStringLiteral("   SELECT ID_Gruppo") +
-                              QStringLiteral("     FROM PRG_Gruppi") +
-                              QStringLiteral(" ORDER BY ID_Gruppo"),
-                          Locale())) {
-                throw DatabaseError(Locale());
-            }
-            for (; !rst.Eof(); rst.MoveNext()) {
-                names.append(rst.Value(0).toString());
-            }
-        }
+        const QStringList names = FirstColumn(Locale(), QStringLiteral("   SELECT ID_Gruppo") +
+                                                            QStringLiteral("     FROM PRG_Gruppi") +
+                                                            QStringLiteral(" ORDER BY ID_Gruppo"));
         for (const QString& name : names) {
             auto group = std::make_unique<Gruppo>();
             group->setID_Gruppo(name);
@@ -135,10 +120,7 @@ Gruppo& Gruppi::Crea(const QString& NomeGruppo) {
         group->setParent(this);
         return items_.add(name, std::move(group));
     } catch (const CorvaneError& error) {
-        if (error.source == source) {
-            throw;
-        }
-        throw CorvaneError(source, ErrorText(error));
+        RethrowAs(source, error);
     }
 }
 
@@ -224,10 +206,7 @@ void Gruppi::Elimina(const QString& NomeGruppo, bool blnDeleteWebTables) {
             items_.take(name);
         }
     } catch (const CorvaneError& error) {
-        if (error.source == source) {
-            throw;
-        }
-        throw CorvaneError(source, ErrorText(error));
+        RethrowAs(source, error);
     }
 }
 

@@ -162,9 +162,6 @@ bool Specifica::CreaStrutturaLocale(const std::vector<platform::ado::ColumnDescr
         necessitaSalvataggio_ = true;
         return true;
     } catch (const CorvaneError& error) {
-        if (error.source == source) {
-            throw;
-        }
-        throw CorvaneError(source, ErrorText(error));
+        RethrowAs(source, error);
     }
 }

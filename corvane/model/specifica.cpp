@@ -181,10 +181,7 @@ bool Specifica::Salva(const QString& NomeSpecifica) {
         necessitaSalvataggio_ = false;
         return true;
     } catch (const CorvaneError& error) {
-        if (error.source == source) {
-            throw;
-        }
-        throw CorvaneError(source, ErrorText(error));
+        RethrowAs(source, error);
     }
 }
 

@@ -6,7 +6,6 @@
 #include "corvane/shared/globals.h"
 #include "corvane/shared/ui.h"
 #include "platform/ado/connection.h"
-#include "platform/ado/recordset.h"
 
 using namespace corvane::model;
 
@@ -29,16 +28,7 @@ void Specifiche::Init(const FonteDati* FonteDiAppartenenza) {
                Doubled(FonteDiAppartenenza->ID_Fonte()) + u'\'';
     }
     sql += QStringLiteral(" ORDER BY ID_Oggetto");
-    QStringList names;
-    {
-        platform::ado::Recordset rst;
-        if (!rst.Open(sql, Locale())) {
-            throw DatabaseError(Locale());
-        }
-        for (; !rst.Eof(); rst.MoveNext()) {
-            names.append(rst.Value(0).toString());
-        }
-    }
+    const QStringList names = FirstColumn(Locale(), sql);
     for (const QString& name : names) {
         auto record = std::make_unique<Specifica>();
         record->setID_Specifica(name);
@@ -126,10 +116,7 @@ Specifica& Specifiche::Crea(const QString& NomeSpecifica, const QString& NomeFon
         record->setParent(this);
         return items_.add(syncName, std::move(record));
     } catch (const CorvaneError& error) {
-        if (error.source == source) {
-            throw;
-        }
-        throw CorvaneError(source, ErrorText(error));
+        RethrowAs(source, error);
     }
 }
 
@@ -170,9 +157,6 @@ void Specifiche::Elimina(const QString& NomeSpecifica, bool /*blnDoNotDeleteWebT
             items_.take(name);
         }
     } catch (const CorvaneError& error) {
-        if (error.source == source) {
-            throw;
-        }
-        throw CorvaneError(source, ErrorText(error));
+        RethrowAs(source, error);
     }
 }

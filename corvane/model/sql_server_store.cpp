@@ -335,11 +335,7 @@ bool RebuildSyncKeysSQL(const QString& table, const QString& selectSql,
     } catch (const std::exception&) {
         const QString text =
             QStringLiteral("ESpecifica:") + t + QStringLiteral(" no e stata creata!");
-        if (gblnSilentMode) {
-            WriteLog(text);
-        } else {
-            shellUi().showMessage(text, 64, AppTitle());
-        }
+        ShowOrLog(text, 64);
         return false;
     }
 }

@@ -29,11 +29,7 @@ bool clsConnections::SaveAsNew() {
         if (strConnect.trimmed().toLower() != QLatin1String("generic")) {
             const QString text = strConnect + QStringLiteral("\r\n") +
                                  QStringLiteral("This connection cannot be used. Unknown type!");
-            if (gblnSilentMode) {
-                WriteLog(text);
-            } else {
-                shellUi().showMessage(text, 16, AppTitle());
-            }
+            ShowOrLog(text, 16);
         }
         return false;
     }

@@ -30,6 +30,20 @@ bool isMissingKeyAnswer(const QString& err) {
     return err.contains(QLatin1String("(1091)"));
 }
 
+// Runs `sql` on the web database, then clears the status bar. False when the program is
+// closing; any other failure raises the web's answer as an error of `source`.
+bool webStatement(const QString& sql, const QString& source) {
+    QString err;
+    if (!Remote_DoSqlCmd(sql, err)) {
+        if (!gblnAppRunning) {
+            return false;
+        }
+        throw CorvaneError(source, err);
+    }
+    SetStatusBar(QString(), 0);
+    return true;
+}
+
 }  // namespace
 
 QString Specifica::GetPrimaryKeyName(bool blnForSync_) const {
@@ -83,19 +97,9 @@ bool Specifica::CreaStrutturaRemota() {
             throw CorvaneError(source, err);
         }
         SetStatusBar(QString(), 0);
-        if (!Remote_DoSqlCmd(sql, err)) {
-            if (!gblnAppRunning) {
-                return false;
-            }
-            throw CorvaneError(source, err);
-        }
-        SetStatusBar(QString(), 0);
-        return true;
+        return webStatement(sql, source);
     } catch (const CorvaneError& error) {
-        if (error.source == source) {
-            throw;
-        }
-        throw CorvaneError(source, ErrorText(error));
+        RethrowAs(source, error);
     }
 }
 
@@ -162,35 +166,19 @@ bool Specifica::AggiungiIndice(const QStringList& vData) {
         }
         QStringList webKey;
         for (const QString& k : vData) {
-            QString err;
             const QString definition = PreparaCampoPerMySql(adoColumn(*tabella_->column(k)));
-            if (!Remote_DoSqlCmd(QStringLiteral("ALTER TABLE ") + quotedWeb(w) +
-                                     QStringLiteral(" CHANGE ") + quotedWeb(k) + u' ' + definition +
-                                     QStringLiteral(" NOT NULL"),
-                                 err)) {
-                if (!gblnAppRunning) {
-                    return false;
-                }
-                throw CorvaneError(source, err);
-            }
-            SetStatusBar(QString(), 0);
-            webKey.append(quotedWeb(k));
-        }
-        QString err;
-        if (!Remote_DoSqlCmd(QStringLiteral("ALTER TABLE ") + quotedWeb(w) +
-                                 QStringLiteral(" ADD PRIMARY KEY (") + webKey.join(u',') + u')',
-                             err)) {
-            if (!gblnAppRunning) {
+            if (!webStatement(QStringLiteral("ALTER TABLE ") + quotedWeb(w) +
+                                  QStringLiteral(" CHANGE ") + quotedWeb(k) + u' ' + definition +
+                                  QStringLiteral(" NOT NULL"),
+                              source)) {
                 return false;
             }
-            throw CorvaneError(source, err);
+            webKey.append(quotedWeb(k));
         }
-        SetStatusBar(QString(), 0);
-        return true;
+        return webStatement(QStringLiteral("ALTER TABLE ") + quotedWeb(w) +
+                                QStringLiteral(" ADD PRIMARY KEY (") + webKey.join(u',') + u')',
+                            source);
     } catch (const CorvaneError& error) {
-        if (error.source == source) {
-            throw;
-        }
-        throw CorvaneError(source, ErrorText(error));
+        RethrowAs(source, error);
     }
 }

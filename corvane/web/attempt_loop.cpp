@@ -9,6 +9,14 @@
 
 namespace corvane::web {
 
+AttemptPolicy RetryingPolicy(const WebText& question, const WebText& title) {
+    AttemptPolicy policy;
+    policy.retryStatus = WebText{"strmsg3", QStringLiteral("Riprova riquesta HTTP…")};
+    policy.retryStatusAfterYes = policy.retryStatus;
+    policy.question = RetryQuestion{question, title};
+    return policy;
+}
+
 AttemptResult AttemptLoop::run(const std::function<HttpAnswer()>& attempt) {
     AttemptResult result;
     for (;;) {

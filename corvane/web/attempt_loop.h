@@ -36,6 +36,10 @@ struct AttemptPolicy {
     std::function<void(const HttpAnswer&)> onFailedAttempt;
 };
 
+// The policy most requests share: "Riprova riquesta HTTP…" in the status bar before every
+// retry, and after the seventh failed attempt the question `question` under `title`.
+AttemptPolicy RetryingPolicy(const WebText& question, const WebText& title);
+
 enum class AttemptEnd {
     Answered,  // the site answered; `answer` holds it
     GaveUp,    // the policy gave up (unattended run, the operator's No, no question)

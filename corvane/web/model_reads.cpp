@@ -44,12 +44,8 @@ QString recordedValue(const QString& key, const QString& documentValue) {
 }
 
 AttemptPolicy modelPolicy() {
-    AttemptPolicy policy;
-    policy.retryStatus = WebText{"strmsg3", QStringLiteral("Riprova riquesta HTTP…")};
-    policy.retryStatusAfterYes = policy.retryStatus;
-    policy.question = RetryQuestion{WebText{"strmsg4", QStringLiteral("Riprova riquesta HTTP…")},
-                                    WebText{"strmsg15", QStringLiteral("Errore HTTP")}};
-    return policy;
+    return RetryingPolicy(WebText{"strmsg4", QStringLiteral("Riprova riquesta HTTP…")},
+                          WebText{"strmsg15", QStringLiteral("Errore HTTP")});
 }
 
 }  // namespace

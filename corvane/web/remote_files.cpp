@@ -6,6 +6,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <optional>
 
 #include "corvane/shared/encoding64.h"
 #include "corvane/shared/errors.h"
@@ -31,14 +32,6 @@ QString isSyncValue(bool isSync, bool fromSyncFolder) {
         return {};
     }
     return fromSyncFolder ? QStringLiteral("fromSyncFolder") : QStringLiteral("1");
-}
-
-AttemptPolicy transferPolicy(const WebText& question, const WebText& title) {
-    AttemptPolicy policy;
-    policy.retryStatus = WebText{"strmsg3", QStringLiteral("Riprova riquesta HTTP…")};
-    policy.retryStatusAfterYes = policy.retryStatus;
-    policy.question = RetryQuestion{question, title};
-    return policy;
 }
 
 // With the trace on, a part that could not be sent leaves its reason in the log.
@@ -99,36 +92,73 @@ HttpAnswer sendChunkRequest(const QString& script, const QByteArray& body, Attem
     return result.answer;
 }
 
-// Reads one block; false when the answer fails its checks (`err` set).
-bool readBlockAnswer(const HttpAnswer& answer, QByteArray& data, bool& gotData, QString& err) {
+// The checks every transfer's answer passes before its description is read: status 200
+// (else `httpError`), the site's answer document (else `invalidAnswer` and the body's
+// text), a numeric code, and code 0 (else the site's own error). Returns the document when
+// they pass, else sets `err`.
+std::optional<AnswerDocument> acceptedAnswer(const HttpAnswer& answer, const QString& httpError,
+                                             const WebText& invalidAnswer, QString& err) {
     if (answer.status != 200) {
-        err = QStringLiteral("Errore HTTP : ") + answer.statusText;
-        return false;
+        err = httpError;
+        return std::nullopt;
     }
-    const AnswerDocument document = ParseAnswerDocument(answer.body);
-    // Anything but the site's answer document is a failure: taking it for the end of the
-    // file would report a truncated download as complete.
+    AnswerDocument document = ParseAnswerDocument(answer.body);
     if (!document.hasResponse || !document.hasBothChildren()) {
-        err = QStringLiteral("Risposta HTTP invalida : ") + document.defaultText;
-        return false;
+        err = invalidAnswer.translated() + document.defaultText;
+        return std::nullopt;
     }
     double number = 0;
     if (!IsNumericText(*document.number, &number)) {
         err =
             Tr("strmsg13", QStringLiteral("Risposta HTTP invalida - Codice di errore invalido =")) +
             *document.number;
-        return false;
+        return std::nullopt;
     }
     if (number != 0) {
         err = Tr("strmsg2", QStringLiteral("Errore Database Web :")) + *document.description;
+        return std::nullopt;
+    }
+    return document;
+}
+
+// One chunk request: `send` builds it, sends it and reads the answer, true when the answer
+// says the chunk went through. A request stopped by the run flag returns false and the
+// operation's own failures pass as they are; any other failure runs `beforeFailure` and
+// ends in chunkFailure.
+template <typename Send, typename BeforeFailure>
+bool chunkCall(const QString& operation, QString& err, Send send, BeforeFailure beforeFailure) {
+    try {
+        if (send()) {
+            return true;
+        }
+    } catch (const Stopped&) {
+        return false;
+    } catch (const CorvaneError& error) {
+        if (error.source == QStringLiteral("Supporto: ") + operation) {
+            throw;
+        }
+    } catch (const std::exception&) {
+    }
+    beforeFailure();
+    chunkFailure(operation, err);
+}
+
+// Reads one block; false when the answer fails its checks (`err` set).
+bool readBlockAnswer(const HttpAnswer& answer, QByteArray& data, bool& gotData, QString& err) {
+    // Anything but the site's answer document is a failure: taking it for the end of the
+    // file would report a truncated download as complete.
+    const auto document =
+        acceptedAnswer(answer, QStringLiteral("Errore HTTP : ") + answer.statusText,
+                       Untranslated(QStringLiteral("Risposta HTTP invalida : ")), err);
+    if (!document) {
         return false;
     }
-    if (document.description->isEmpty()) {
+    if (document->description->isEmpty()) {
         return true;
     }
     const Encoding64 codec;
     QByteArray text;
-    codec.Str2ByteArray(*document.description, text);
+    codec.Str2ByteArray(*document->description, text);
     codec.DecodeB64(text, data);
     gotData = true;
     return true;
@@ -136,34 +166,21 @@ bool readBlockAnswer(const HttpAnswer& answer, QByteArray& data, bool& gotData, 
 
 // Reads one part's answer; false when it fails its checks (`err` set).
 bool readPartAnswer(const HttpAnswer& answer, qint64& stored, QString& err) {
-    if (answer.status != 200) {
-        err = QStringLiteral("Errore HTTP : ") + answer.statusText + QStringLiteral(" status = ") +
-              QString::number(answer.status);
-        return false;
-    }
-    const AnswerDocument document = ParseAnswerDocument(answer.body);
     // Only the site's answer document says that a part was stored.
-    if (!document.hasResponse || !document.hasBothChildren()) {
-        err = Tr("strmsg6", QStringLiteral("Risposta HTTP invalida:")) + document.defaultText;
-        return false;
-    }
-    double number = 0;
-    if (!IsNumericText(*document.number, &number)) {
-        err =
-            Tr("strmsg13", QStringLiteral("Risposta HTTP invalida - Codice di errore invalido =")) +
-            *document.number;
-        return false;
-    }
-    if (number != 0) {
-        err = Tr("strmsg2", QStringLiteral("Errore Database Web :")) + *document.description;
+    const auto document =
+        acceptedAnswer(answer,
+                       QStringLiteral("Errore HTTP : ") + answer.statusText +
+                           QStringLiteral(" status = ") + QString::number(answer.status),
+                       WebText{"strmsg6", QStringLiteral("Risposta HTTP invalida:")}, err);
+    if (!document) {
         return false;
     }
     double value = 0;
-    if (!IsNumericText(*document.description, &value)) {
+    if (!IsNumericText(*document->description, &value)) {
         err =
             Tr("strmsg12", QStringLiteral("Risposta HTTP invalida - Descrizione invalida di errore "
                                           "0(ok) (dovrebbe essere int4) =")) +
-            *document.description;
+            *document->description;
         return false;
     }
     stored = WholeNumber(value);
@@ -204,37 +221,31 @@ bool Remote_GetChunkFile(const QString& file, QByteArray& data, QString& err, qi
     err.clear();
     data.clear();
     gotData = false;
-    try {
-        if (noDB) {
-            glngWebDatabase = 0;
-        }
-        FormBody body;
-        body.login(glngWebDatabase)
-            .plain(QStringLiteral("offset"), QString::number(offset))
-            .plain(QStringLiteral("bufflen"), QString::number(bufflen))
-            .encoded(QStringLiteral("file"), file);
-        if (isSync) {
-            body.plain(QStringLiteral("IsSync"), isSyncValue(isSync, fromSyncFolder));
-        }
-        const HttpAnswer answer = sendChunkRequest(
-            QStringLiteral("/sync/getfile.php"), body.bytes(),
-            transferPolicy(WebText{"strmsg4", QStringLiteral("Riprova riquesta HTTP…")},
-                           WebText{"strmsg15", QStringLiteral("Errore HTTP")}),
-            operation, err);
-        if (readBlockAnswer(answer, data, gotData, err)) {
-            return true;
-        }
-    } catch (const Stopped&) {
-        return false;
-    } catch (const CorvaneError& error) {
-        if (error.source == QStringLiteral("Supporto: ") + operation) {
-            throw;
-        }
-    } catch (const std::exception&) {
-    }
-    data.clear();
-    gotData = false;
-    chunkFailure(operation, err);
+    return chunkCall(
+        operation, err,
+        [&] {
+            if (noDB) {
+                glngWebDatabase = 0;
+            }
+            FormBody body;
+            body.login(glngWebDatabase)
+                .plain(QStringLiteral("offset"), QString::number(offset))
+                .plain(QStringLiteral("bufflen"), QString::number(bufflen))
+                .encoded(QStringLiteral("file"), file);
+            if (isSync) {
+                body.plain(QStringLiteral("IsSync"), isSyncValue(isSync, fromSyncFolder));
+            }
+            const HttpAnswer answer = sendChunkRequest(
+                QStringLiteral("/sync/getfile.php"), body.bytes(),
+                RetryingPolicy(WebText{"strmsg4", QStringLiteral("Riprova riquesta HTTP…")},
+                               WebText{"strmsg15", QStringLiteral("Errore HTTP")}),
+                operation, err);
+            return readBlockAnswer(answer, data, gotData, err);
+        },
+        [&] {
+            data.clear();
+            gotData = false;
+        });
 }
 
 bool Remote_PutChunkFile(const QString& file, QString& err, qint64& answer, const QByteArray& data,
@@ -254,38 +265,31 @@ bool Remote_PutChunkFile(const QString& file, QString& err, qint64& answer, cons
         err = errorText(error);
         throw CorvaneError(QStringLiteral("Supporto: ") + operation, err);
     }
-    try {
-        // The body is built as bytes, the Base64 text encoded straight into it: a block is
-        // never held as text, and its Base64 form goes before the request is sent.
-        FormBody fields;
-        fields.login(glngWebDatabase)
-            .encoded(QStringLiteral("file"), file)
-            .plain(QStringLiteral("opertype"), opertype);
-        QByteArray body = fields.bytes();
-        body += "&filedata=";
-        appendEncodedBase64(body, base64);
-        base64 = QByteArray();
-        if (isSync) {
-            body += "&IsSync=1";
-        }
-        AttemptPolicy policy = transferPolicy(
-            WebText{"strmsg4", QStringLiteral("La richiesta del HTTP manca. Riprova?")},
-            WebText{"strmsg5", QStringLiteral("Errore HTTP")});
-        policy.onFailedAttempt = traceFailedPart;
-        const HttpAnswer reply =
-            sendChunkRequest(QStringLiteral("/sync/putfile.php"), body, policy, operation, err);
-        if (readPartAnswer(reply, answer, err)) {
-            return true;
-        }
-    } catch (const Stopped&) {
-        return false;
-    } catch (const CorvaneError& error) {
-        if (error.source == QStringLiteral("Supporto: ") + operation) {
-            throw;
-        }
-    } catch (const std::exception&) {
-    }
-    chunkFailure(operation, err);
+    return chunkCall(
+        operation, err,
+        [&] {
+            // The body is built as bytes, the Base64 text encoded straight into it: a block is
+            // never held as text, and its Base64 form goes before the request is sent.
+            FormBody fields;
+            fields.login(glngWebDatabase)
+                .encoded(QStringLiteral("file"), file)
+                .plain(QStringLiteral("opertype"), opertype);
+            QByteArray body = fields.bytes();
+            body += "&filedata=";
+            appendEncodedBase64(body, base64);
+            base64 = QByteArray();
+            if (isSync) {
+                body += "&IsSync=1";
+            }
+            AttemptPolicy policy = RetryingPolicy(
+                WebText{"strmsg4", QStringLiteral("La richiesta del HTTP manca. Riprova?")},
+                WebText{"strmsg5", QStringLiteral("Errore HTTP")});
+            policy.onFailedAttempt = traceFailedPart;
+            const HttpAnswer reply =
+                sendChunkRequest(QStringLiteral("/sync/putfile.php"), body, policy, operation, err);
+            return readPartAnswer(reply, answer, err);
+        },
+        [] {});
 }
 
 bool Remote_GetFile(const QString& remote, const QString& local, QString& err, qint64& lastModified,

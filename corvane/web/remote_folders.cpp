@@ -27,13 +27,9 @@ const WebText kInvalid{"strmsg6", QStringLiteral("Risposta HTTP invalida:")};
 const WebText kHttpFixed = Untranslated(QStringLiteral("Errore HTTP : "));
 
 AttemptPolicy folderPolicy(const FolderOperation& operation) {
-    AttemptPolicy policy;
-    policy.retryStatus = WebText{"strmsg3", QStringLiteral("Riprova riquesta HTTP…")};
-    policy.retryStatusAfterYes = policy.retryStatus;
-    policy.question =
-        RetryQuestion{WebText{"strmsg4", QStringLiteral("La richiesta del HTTP manca. Riprova?")},
-                      operation.questionTitle};
-    return policy;
+    return RetryingPolicy(
+        WebText{"strmsg4", QStringLiteral("La richiesta del HTTP manca. Riprova?")},
+        operation.questionTitle);
 }
 
 // Sets glngWebDatabase to 1, then sends the operation's request for `path`.
@@ -85,29 +81,39 @@ std::optional<AnswerDocument> checkedAnswer(const FolderOperation& operation,
     return document;
 }
 
-bool simpleOperation(const FolderOperation& operation, const WebText& invalidCode,
-                     const QString& path, QString& err) {
+// Sends the operation's request for `path` and hands a received answer to `read`, which
+// returns true when the answer says the operation succeeded (else it sets `err`). A request
+// stopped by the run flag returns false; every failure ends in failureEnd.
+template <typename Read>
+bool folderCall(const FolderOperation& operation, const QString& path, QString& err, Read read) {
     err.clear();
     try {
         const AttemptResult sent = sendFolderRequest(operation, path);
-        const HttpAnswer& answer = sent.answer;
         if (sent.end == AttemptEnd::Stopped) {
             return false;
         }
-        if (sent.end == AttemptEnd::Answered) {
-            if (const auto document = checkedAnswer(operation, answer, invalidCode, err)) {
-                double number = 0;
-                IsNumericText(*document->number, &number);
-                if (number == 0) {
-                    return true;
-                }
-                err = kWebError.translated() + *document->description;
-            }
+        if (sent.end == AttemptEnd::Answered && read(sent.answer)) {
+            return true;
         }
     } catch (const std::exception&) {
         // Any other error ends the call like a failed request.
     }
     failureEnd(operation, path, err);
+}
+
+bool simpleOperation(const FolderOperation& operation, const WebText& invalidCode,
+                     const QString& path, QString& err) {
+    return folderCall(operation, path, err, [&](const HttpAnswer& answer) {
+        if (const auto document = checkedAnswer(operation, answer, invalidCode, err)) {
+            double number = 0;
+            IsNumericText(*document->number, &number);
+            if (number == 0) {
+                return true;
+            }
+            err = kWebError.translated() + *document->description;
+        }
+        return false;
+    });
 }
 
 }  // namespace
@@ -125,30 +131,19 @@ bool Remote_Dir(const QString& dir, WebListing& rs, QString& err) {
                                            Untranslated(QStringLiteral("Errore HTTP")),
                                            WebText{"strmsg5", QStringLiteral("Errore HTTP")},
                                            QString()};
-    err.clear();
-    try {
-        const AttemptResult sent = sendFolderRequest(operation, dir);
-        const HttpAnswer& answer = sent.answer;
-        if (sent.end == AttemptEnd::Stopped) {
+    return folderCall(operation, dir, err, [&](const HttpAnswer& answer) {
+        if (answer.status != 200) {
+            err = operation.httpError.translated() + answer.statusText;
             return false;
         }
-        if (sent.end == AttemptEnd::Answered) {
-            if (answer.status != 200) {
-                err = operation.httpError.translated() + answer.statusText;
-            } else {
-                const AnswerDocument document = ParseAnswerDocument(answer.body);
-                if (document.hasResponse) {
-                    err = document.hasBothChildren()
-                              ? kWebError.translated() + *document.description
-                              : kInvalid.translated() + document.defaultText;
-                } else if (rs.read(answer.body)) {
-                    return true;
-                }
-            }
+        const AnswerDocument document = ParseAnswerDocument(answer.body);
+        if (document.hasResponse) {
+            err = document.hasBothChildren() ? kWebError.translated() + *document.description
+                                             : kInvalid.translated() + document.defaultText;
+            return false;
         }
-    } catch (const std::exception&) {
-    }
-    failureEnd(operation, dir, err);
+        return rs.read(answer.body);
+    });
 }
 
 bool Remote_MkDir(const QString& dir, QString& err, qint64& number) {
@@ -162,37 +157,30 @@ bool Remote_MkDir(const QString& dir, QString& err, qint64& number) {
         WebText{"strmsg15", QStringLiteral("Errore HTTP")},
         WebText{"strmsg5", QStringLiteral("Errore riquesta HTTP")},
         QString()};
-    err.clear();
-    try {
-        const AttemptResult sent = sendFolderRequest(operation, dir);
-        const HttpAnswer& answer = sent.answer;
-        if (sent.end == AttemptEnd::Stopped) {
+    return folderCall(operation, dir, err, [&](const HttpAnswer& answer) {
+        const auto document = checkedAnswer(operation, answer, kInvalid, err);
+        if (!document) {
             return false;
         }
-        if (sent.end == AttemptEnd::Answered) {
-            if (const auto document = checkedAnswer(operation, answer, kInvalid, err)) {
-                double code = 0;
-                IsNumericText(*document->number, &code);
-                double value = 0;
-                if (code != 0) {
-                    err =
-                        WebText{"strmsg2", QStringLiteral("Errore Database Web : ")}.translated() +
-                        *document->description;
-                } else if (!IsNumericText(*document->description, &value)) {
-                    err = WebText{"strmsg12",
-                                  QStringLiteral("Risposta HTTP invalida - Descrizione invalida di "
-                                                 "errore 0(ok) (dovrebbe essere int4) =")}
-                              .translated() +
-                          *document->description;
-                } else {
-                    number = WholeNumber(value);
-                    return true;
-                }
-            }
+        double code = 0;
+        IsNumericText(*document->number, &code);
+        double value = 0;
+        if (code != 0) {
+            err = WebText{"strmsg2", QStringLiteral("Errore Database Web : ")}.translated() +
+                  *document->description;
+            return false;
         }
-    } catch (const std::exception&) {
-    }
-    failureEnd(operation, dir, err);
+        if (!IsNumericText(*document->description, &value)) {
+            err = WebText{"strmsg12",
+                          QStringLiteral("Risposta HTTP invalida - Descrizione invalida di "
+                                         "errore 0(ok) (dovrebbe essere int4) =")}
+                      .translated() +
+                  *document->description;
+            return false;
+        }
+        number = WholeNumber(value);
+        return true;
+    });
 }
 
 bool Remote_RmDir(const QString& dir, QString& err) {

@@ -76,13 +76,10 @@ QString fetchUrl(const SyncWebRequest& spec, bool isESync, short isZK) {
 }
 
 AttemptPolicy tablePolicy() {
-    AttemptPolicy policy;
+    AttemptPolicy policy =
+        RetryingPolicy(WebText{"strmsg4", QStringLiteral("La richiesta del HTTP manca. Riprova?")},
+                       WebText{"strmsg5", QStringLiteral("Errore HTTP")});
     policy.sendStatus = WebText{"strmsg1", QStringLiteral("Invia richiesta HTTP")};
-    policy.retryStatus = WebText{"strmsg3", QStringLiteral("Riprova riquesta HTTP…")};
-    policy.retryStatusAfterYes = policy.retryStatus;
-    policy.question =
-        RetryQuestion{WebText{"strmsg4", QStringLiteral("La richiesta del HTTP manca. Riprova?")},
-                      WebText{"strmsg5", QStringLiteral("Errore HTTP")}};
     return policy;
 }
 

@@ -101,12 +101,8 @@ double leadingNumber(const QString& text) {
 }
 
 AttemptPolicy menusPolicy() {
-    AttemptPolicy policy;
-    policy.retryStatus = WebText{"strmsg3", QStringLiteral("Riprova riquesta HTTP…")};
-    policy.retryStatusAfterYes = policy.retryStatus;
-    policy.question = RetryQuestion{WebText{"strmsg4", QStringLiteral("Riprova riquesta HTTP…")},
-                                    WebText{"strmsg15", QStringLiteral("Errore HTTP")}};
-    return policy;
+    return RetryingPolicy(WebText{"strmsg4", QStringLiteral("Riprova riquesta HTTP…")},
+                          WebText{"strmsg15", QStringLiteral("Errore HTTP")});
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "corvane/shared/ui.h"
 #include "platform/jet/database.h"
 #include "platform/jet/ddl.h"
+#include "tests/support/query_rows.h"
 #include "tests/support/scratch.h"
 
 inline void PrintTo(const QString& text, std::ostream* out) {
@@ -53,19 +54,7 @@ class StoreTest : public ::testing::Test {
     }
 
     // Every row of a query, its values joined by "|", Null written as "~".
-    QStringList rows(const QString& select) {
-        QSqlQuery q(store());
-        EXPECT_TRUE(q.exec(select)) << q.lastError().text().toStdString();
-        QStringList out;
-        while (q.next()) {
-            QStringList values;
-            for (int i = 0; i < q.record().count(); ++i) {
-                values << (q.value(i).isNull() ? QStringLiteral("~") : q.value(i).toString());
-            }
-            out << values.join(QLatin1Char('|'));
-        }
-        return out;
-    }
+    QStringList rows(const QString& select) { return queryRows(store(), select); }
 
     SyncTableDefinition describe(const QString& table) {
         QString error;

@@ -13,53 +13,20 @@
 #include "platform/ado/connection.h"
 #include "platform/ado/recordset.h"
 #include "platform/jet/database.h"
+#include "tests/support/recording_ui.h"
 #include "tests/support/scratch.h"
+#include "tests/support/template_databases.h"
 
 // Readable failures.
 inline void PrintTo(const QString& text, std::ostream* os) {
     *os << '"' << text.toStdString() << '"';
 }
 
-// Stands in for the main window and records what the operator would have been shown.
-class RecordingUi : public ShellUi {
-  public:
-    QString logText() const override { return log; }
-    void setLogText(const QString& text) override { log = text; }
-    void prependLogText(const QString& text) override { log.prepend(text); }
-    void appendLogText(const QString& text) override { log.append(text); }
-    void setStatusPicture(int) override {}
-    void setStatusText(const QString&) override {}
-    void showMessage(const QString& prompt, int style, const QString&) override {
-        messages.append(prompt);
-        styles.append(style);
-    }
-    void showWait() override {}
-    void hideWait() override {}
-    void processEvents() override {}
-
-    QString log;
-    QStringList messages;
-    QList<int> styles;
-};
-
 // Locale.mdb and SyncDB.mdb written from their templates and open as gcnnLocale and
 // gcnnSyncDB; the session globals are put back afterwards.
-class ModelTest : public ::testing::Test {
+class ModelTest : public ::testing::Test, protected TemplateDatabases {
   protected:
-    void SetUp() override {
-        static int counter = 0;
-        ++counter;
-        localePath_ = writeTemplate(resources::Template::Locale,
-                                    QStringLiteral("Locale-%1.mdb").arg(counter));
-        syncDbPath_ = writeTemplate(resources::Template::SyncDB,
-                                    QStringLiteral("SyncDB-%1.mdb").arg(counter));
-        gcnnLocale = open(localePath_);
-        gcnnSyncDB = open(syncDbPath_);
-        gblnAppRunning = true;
-        gblnSilentMode = false;
-        gblnUseSQLServer = false;
-        gstrLanguage = QStringLiteral("italian");
-    }
+    void SetUp() override { openConfigurationDatabases(); }
 
     void TearDown() override {
         gobjGruppi.reset();
@@ -68,25 +35,6 @@ class ModelTest : public ::testing::Test {
         gcnnSQLServer.reset();
         gblnUseSQLServer = false;
         gblnAppRunning = false;
-    }
-
-    static QString writeTemplate(resources::Template which, const QString& name) {
-        const QString path = scratchPath(name);
-        QFile::remove(path);
-        QFile file(path);
-        const QByteArray bytes = resources::templateBytes(which);
-        EXPECT_FALSE(bytes.isEmpty());
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        return path;
-    }
-
-    static std::unique_ptr<platform::ado::Connection> open(const QString& path) {
-        auto connection = std::make_unique<platform::ado::Connection>();
-        EXPECT_TRUE(connection->Open(
-            QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + path))
-            << connection->LastError().toStdString();
-        return connection;
     }
 
     static QString jetString(const QString& path) {
@@ -129,8 +77,6 @@ class ModelTest : public ::testing::Test {
         return path;
     }
 
-    QString localePath_;
-    QString syncDbPath_;
     RecordingUi ui_;
     ScopedShellUi scopedUi_{ui_};
 };

@@ -12,7 +12,8 @@
 #include "platform/ado/connection.h"
 #include "platform/appfolder/appfolder.h"
 #include "platform/clock/clock.h"
-#include "tests/scheduler/recording_ui.h"
+#include "tests/support/recording_shell_ui.h"
+#include "tests/support/template_databases.h"
 
 // A fresh configuration database from the program's template as gcnnLocale, a fixed clock
 // (Wednesday 15 May 2024, 10:00) and a recording interface.
@@ -26,11 +27,8 @@ class SchedulerTest : public ::testing::Test {
         setNow(QDate(2024, 5, 15), QTime(10, 0));
         const QString path = platform::appFile(QStringLiteral("Locale.mdb"));
         ASSERT_TRUE(SaveResourceToFile(path));
-        auto connection = std::make_unique<platform::ado::Connection>();
-        ASSERT_TRUE(connection->Open(
-            QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + path))
-            << connection->LastError().toStdString();
-        gcnnLocale = std::move(connection);
+        gcnnLocale = TemplateDatabases::open(path);
+        ASSERT_TRUE(gcnnLocale->IsOpen());
     }
 
     void TearDown() override {
@@ -71,6 +69,6 @@ class SchedulerTest : public ::testing::Test {
         ASSERT_TRUE(query.exec()) << query.lastError().text().toStdString();
     }
 
-    SchedulerRecordingUi ui;
+    RecordingShellUi ui;
     ScopedShellUi installed{ui};
 };

@@ -14,32 +14,11 @@
 #include "corvane/shell/local_databases.h"
 #include "corvane/shell/migration.h"
 #include "platform/ado/connection.h"
+#include "tests/support/recording_ui.h"
 
 inline void PrintTo(const QString& text, std::ostream* os) {
     *os << '"' << text.toStdString() << '"';
 }
-
-// Stands in for the main window: keeps the log and records the message boxes.
-class RecordingUi : public ShellUi {
-  public:
-    QString logText() const override { return log; }
-    void setLogText(const QString& text) override { log = text; }
-    void prependLogText(const QString& text) override { log.prepend(text); }
-    void appendLogText(const QString& text) override { log.append(text); }
-    void setStatusPicture(int) override {}
-    void setStatusText(const QString&) override {}
-    void showMessage(const QString& prompt, int style, const QString&) override {
-        messages.append(prompt);
-        styles.append(style);
-    }
-    void showWait() override {}
-    void hideWait() override {}
-    void processEvents() override {}
-
-    QString log;
-    QStringList messages;
-    QList<int> styles;
-};
 
 // A fresh configuration database of the current shape, open in gcnnLocale.
 class ConfigurationTest : public ::testing::Test {

@@ -27,7 +27,10 @@
 #include "platform/ado/connection.h"
 #include "platform/clock/clock.h"
 #include "platform/jet/database.h"
+#include "tests/support/articoli_sync.h"
+#include "tests/support/recording_ui.h"
 #include "tests/support/scratch.h"
+#include "tests/support/template_databases.h"
 
 inline void PrintTo(const QString& text, std::ostream* os) {
     *os << '"' << text.toStdString() << '"';
@@ -41,30 +44,16 @@ inline QString siteFile(const QString& name) {
 // Records what the operator would be shown; `onHideWait` runs whenever the wait window is
 // hidden (the run hides it around each compression, between the download and the web
 // settlement).
-class RunUi : public ShellUi {
+class RunUi : public RecordingUi {
   public:
-    QString logText() const override { return log; }
-    void setLogText(const QString& text) override { log = text; }
-    void prependLogText(const QString& text) override { log.prepend(text); }
-    void appendLogText(const QString& text) override { log.append(text); }
-    void setStatusPicture(int) override {}
     void setStatusText(const QString& text) override { status.append(text); }
-    void showMessage(const QString& prompt, int style, const QString&) override {
-        messages.append(prompt);
-        styles.append(style);
-    }
-    void showWait() override {}
     void hideWait() override {
         if (onHideWait) {
             onHideWait();
         }
     }
-    void processEvents() override {}
 
-    QString log;
     QStringList status;
-    QStringList messages;
-    QList<int> styles;
     std::function<void()> onHideWait;
 };
 
@@ -85,24 +74,13 @@ class RecordingEnvironment : public SyncRunEnvironment {
 
 // A source database, the configuration databases, a sync of its table "Articoli" onto a
 // web table of the test's own account, and the engine installed.
-class EndToEndTest : public ::testing::Test {
+class EndToEndTest : public ::testing::Test, protected TemplateDatabases {
   protected:
     void setUpSite(const QString& account, const QString& version) {
         if (siteFile(QStringLiteral("address")).isEmpty()) {
             GTEST_SKIP() << "the reference site is not running";
         }
-        static int counter = 0;
-        ++counter;
-        localePath_ = writeTemplate(resources::Template::Locale,
-                                    QStringLiteral("Locale-%1.mdb").arg(counter));
-        syncDbPath_ = writeTemplate(resources::Template::SyncDB,
-                                    QStringLiteral("SyncDB-%1.mdb").arg(counter));
-        gcnnLocale = open(localePath_);
-        gcnnSyncDB = open(syncDbPath_);
-        gblnAppRunning = true;
-        gblnSilentMode = false;
-        gblnUseSQLServer = false;
-        gstrLanguage = QStringLiteral("italian");
+        openConfigurationDatabases();
         glngTransferBlock = 2097152;
         platform::clock::setSleepForTesting([](std::chrono::milliseconds) {});
         QProcess serve;
@@ -147,11 +125,7 @@ class EndToEndTest : public ::testing::Test {
     // The source table with `rows` rows: key "K0001"...; every tenth row carries the
     // awkward values.
     void makeSource(int rows) {
-        const QString path = scratchPath(
-            QStringLiteral("source-%1.db").arg(QUuid::createUuid().toString(QUuid::Id128)));
-        QString error;
-        ASSERT_TRUE(platform::jet::createDatabase(path, &error)) << error.toStdString();
-        source_ = open(path);
+        const QString path = createSource(QStringLiteral("source"));
         sourceExec(QStringLiteral(
             "CREATE TABLE Articoli (Codice text(10) NOT NULL, Nome text(50), Nota memo, "
             "Prezzo double, Giorno datetime, Qta long)"));
@@ -160,19 +134,26 @@ class EndToEndTest : public ::testing::Test {
             insertSourceRow(i);
         }
         ASSERT_TRUE(source_->CommitTrans());
-        gobjGruppi = std::make_unique<Gruppi>();
-        gobjGruppi->Crea(QStringLiteral("Vendite"));
-        FonteDati& fonte =
-            gobjGruppi->Item(QStringLiteral("Vendite"))
-                .FontiDati()
-                .Crea(QStringLiteral("Negozio"), QStringLiteral("Vendite"),
-                      QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + path, {},
-                      {}, false, {}, {}, {}, {}, {}, false);
-        fonte.Specifiche().Crea(QStringLiteral("Articoli"), QStringLiteral("Negozio"),
-                                QStringLiteral("SELECT * FROM Articoli"), 0, 1, 100, 0, false,
-                                false, false);
+        addSync(path, QStringList{QStringLiteral("Codice")});
+    }
+
+    // A new, empty source database "<prefix>-<uuid>.db" in the scratch folder, open in
+    // source_; its path.
+    QString createSource(const QString& prefix) {
+        const QString path = scratchPath(
+            prefix + u'-' + QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".db"));
+        QString error;
+        EXPECT_TRUE(platform::jet::createDatabase(path, &error)) << error.toStdString();
+        source_ = open(path);
+        return path;
+    }
+
+    // The group "Vendite" with the source "Negozio" on the database at `path` and the sync
+    // "Articoli" of its whole table "Articoli", verified, with `key` as its primary key.
+    void addSync(const QString& path, const QStringList& key) {
+        createArticoliSync(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + path);
         ASSERT_TRUE(sync().Verifica(false)) << ui_.log.toStdString();
-        ASSERT_TRUE(sync().AggiungiIndice(QStringList{QStringLiteral("Codice")}));
+        ASSERT_TRUE(sync().AggiungiIndice(key));
     }
 
     static QString key(int i) { return QStringLiteral("K%1").arg(i, 4, 10, QLatin1Char('0')); }
@@ -287,24 +268,7 @@ class EndToEndTest : public ::testing::Test {
         return q.next() && q.value(0).toInt() > 0;
     }
 
-    static QString writeTemplate(resources::Template which, const QString& name) {
-        const QString path = scratchPath(name);
-        QFile::remove(path);
-        QFile file(path);
-        const QByteArray bytes = resources::templateBytes(which);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        return path;
-    }
-    static std::unique_ptr<platform::ado::Connection> open(const QString& path) {
-        auto connection = std::make_unique<platform::ado::Connection>();
-        EXPECT_TRUE(connection->Open(
-            QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + path))
-            << connection->LastError().toStdString();
-        return connection;
-    }
-
-    QString localePath_, syncDbPath_, webConnection_;
+    QString webConnection_;
     std::unique_ptr<platform::ado::Connection> source_;
     RunUi ui_;
     ScopedShellUi scopedUi_{ui_};

@@ -10,7 +10,7 @@
 #include "corvane/shared/ui.h"
 #include "platform/ado/connection.h"
 #include "platform/ado/recordset.h"
-#include "tests/shared/services/recording_shell_ui.h"
+#include "tests/support/recording_shell_ui.h"
 #include "tests/support/scratch.h"
 
 // A configuration database written from the template, open as gcnnLocale, with a recording

@@ -12,8 +12,9 @@
 #include "platform/ado/connection.h"
 #include "platform/appfolder/appfolder.h"
 #include "platform/clock/clock.h"
-#include "tests/shared/services/recording_shell_ui.h"
+#include "tests/support/recording_shell_ui.h"
 #include "tests/support/scratch.h"
+#include "tests/support/template_databases.h"
 
 // The owner, group and other bits of a file's permissions.
 inline QFileDevice::Permissions permissionsOf(const QString& path) {
@@ -53,11 +54,8 @@ class ServicesTest : public ::testing::Test {
     void openConfigurationDatabase() {
         const QString path = platform::appFile(QStringLiteral("Locale.mdb"));
         ASSERT_TRUE(SaveResourceToFile(path));
-        auto connection = std::make_unique<platform::ado::Connection>();
-        ASSERT_TRUE(connection->Open(
-            QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + path))
-            << connection->LastError().toStdString();
-        gcnnLocale = std::move(connection);
+        gcnnLocale = TemplateDatabases::open(path);
+        ASSERT_TRUE(gcnnLocale->IsOpen());
     }
 
     void execute(const QString& sql) {

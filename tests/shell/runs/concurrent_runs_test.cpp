@@ -27,6 +27,7 @@
 #include "platform/instances/instances.h"
 #include "platform/jet/database.h"
 #include "tests/shell/shell_fixture.h"
+#include "tests/support/articoli_sync.h"
 #include "tests/support/scratch.h"
 
 namespace {
@@ -120,17 +121,7 @@ class ConcurrentRuns : public ::testing::Test {
             }
         }
         ConfigurationModel* previous = InstallConfigurationModel(&LookupsModel());
-        gobjGruppi = std::make_unique<Gruppi>();
-        gobjGruppi->Crea(QStringLiteral("Vendite"));
-        FonteDati& fonte =
-            gobjGruppi->Item(QStringLiteral("Vendite"))
-                .FontiDati()
-                .Crea(QStringLiteral("Negozio"), QStringLiteral("Vendite"),
-                      LocalConnectionString(source), {}, {}, false, {}, {}, {}, {}, {}, false);
-        fonte.Specifiche().Crea(QStringLiteral("Articoli"), QStringLiteral("Negozio"),
-                                QStringLiteral("SELECT * FROM Articoli"), 0, 1, 100, 0, false,
-                                false, false);
-        Specifica& sync = *fonte.Specifiche().Item(QStringLiteral("Articoli"));
+        Specifica& sync = createArticoliSync(LocalConnectionString(source));
         const bool verified = sync.Verifica(false);
         if (!verified) {
             gobjGruppi.reset();
