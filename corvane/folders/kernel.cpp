@@ -71,6 +71,21 @@ void keepFoldersWithChangesBeneath(const QString& name) {
     }
 }
 
+// After a transfer the copy's side holds the item with the time it now has (status "H",
+// until the next scan sees it), and the origin's row is settled.
+void recordTransfer(const QString& copyTable, const QString& copyName, const QString& originTable,
+                    const QString& originName, const QVariant& dtype, const QVariant& time) {
+    execLocal(QStringLiteral("delete from ") + copyTable +
+                  QStringLiteral(" where fname = ? and dtype = ?"),
+              {copyName, dtype});
+    execLocal(QStringLiteral("insert into ") + copyTable +
+                  QStringLiteral(" (fname, last_modif, dtype, status) values (?, ?, ?, 'H')"),
+              {copyName, time, dtype});
+    execLocal(QStringLiteral("update ") + originTable +
+                  QStringLiteral(" set status = 'S' where dtype = ? and fname = ?"),
+              {dtype, originName});
+}
+
 bool rowExists(const QString& table, const QString& fname, int dtype) {
     return !selectLocal(QStringLiteral("select 1 from ") + table +
                             QStringLiteral(" where fname = ? and dtype = ?"),
@@ -237,18 +252,8 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
                         }
                     }
                     if (!failed) {
-                        execLocal(QStringLiteral("delete from ") + webTable +
-                                      QStringLiteral(" where fname = ? and dtype = ?"),
-                                  {fname, dtype});
-                        execLocal(QStringLiteral("insert into ") + webTable +
-                                      QStringLiteral(" (fname, last_modif, dtype, status) values "
-                                                     "(?, ?, ?, 'H')"),
-                                  {fname, timeValue, dtype});
                         SetStatusBar(progress(p, i + 1, count), 1);
-                        execLocal(QStringLiteral("update ") + dirTable +
-                                      QStringLiteral(" set status = 'S' where dtype = ? and fname "
-                                                     "= ?"),
-                                  {dtype, localName});
+                        recordTransfer(webTable, fname, dirTable, localName, dtype, timeValue);
                     }
                 } else {
                     SetStatusBar(working, 3);
@@ -279,18 +284,7 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
                     }
                     if (!failed) {
                         SetStatusBar(progress(p, i + 1, count), 1);
-                        execLocal(QStringLiteral("delete from ") + dirTable +
-                                      QStringLiteral(" where fname = ? and dtype = ?"),
-                                  {localName, dtype});
-                        execLocal(QStringLiteral("insert into ") + dirTable +
-                                      QStringLiteral(" (fname, last_modif, dtype, status) values "
-                                                     "(?, ?, ?, 'H')"),
-                                  {localName, timeValue, dtype});
-                        SetStatusBar(progress(p, i + 1, count), 1);
-                        execLocal(QStringLiteral("update ") + webTable +
-                                      QStringLiteral(" set status = 'S' where dtype = ? and fname "
-                                                     "= ?"),
-                                  {dtype, fname});
+                        recordTransfer(dirTable, localName, webTable, fname, dtype, timeValue);
                     }
                 }
             } else if (status == QLatin1String("D")) {

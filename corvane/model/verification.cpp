@@ -12,6 +12,7 @@
 #include "corvane/shared/log.h"
 #include "corvane/shared/lookups.h"
 #include "corvane/shared/ui.h"
+#include "platform/ado/ado_types.h"
 #include "platform/ado/connection.h"
 #include "platform/ado/recordset.h"
 #include "platform/clock/clock.h"
@@ -162,6 +163,48 @@ bool Specifica::Sincronizza(bool blnIsESync, qint32 PrioritàSpecifica,
     return succeeded;
 }
 
+namespace {
+
+// The value a key column takes when the imported file leaves it empty, by ADO type; empty
+// for a type that has none (the column is then taken as it is).
+QString emptyValueOfType(int adoType) {
+    using namespace platform::ado;
+    switch (adoType) {
+        case adSmallInt:
+        case adInteger:
+        case adSingle:
+        case adDouble:
+        case adCurrency:
+        case adBoolean:
+        case adDecimal:
+        case adTinyInt:
+        case adUnsignedTinyInt:
+        case adUnsignedSmallInt:
+        case adUnsignedInt:
+        case adBigInt:
+        case adUnsignedBigInt:
+        case adNumeric:
+            return QStringLiteral("0");
+        case adDate:
+        case adDBDate:
+        case adDBTime:
+        case adDBTimeStamp:
+            return QStringLiteral("#1900-01-01#");
+        case adBSTR:
+        case adChar:
+        case adWChar:
+        case adVarChar:
+        case adLongVarChar:
+        case adVarWChar:
+        case adLongVarWChar:
+            return QStringLiteral("''");
+        default:
+            return {};
+    }
+}
+
+}  // namespace
+
 QString Specifica::GiveSQL_ToImport_TxtInTable(const QString& strTempTable,
                                                bool blnAddSyncStatusEmpty, bool blnTxt) const {
     const QString source = QStringLiteral("Specifica.GiveSQL_ToImport_TxtInTable");
@@ -170,64 +213,36 @@ QString Specifica::GiveSQL_ToImport_TxtInTable(const QString& strTempTable,
             throw CorvaneError(1, source, QStringLiteral("Error because of the primary key"));
         }
         const QString insertList = GetFieldsList(*tabella_, true).trimmed();
-        QString selectList = insertList;
         const auto& key = tabella_->primaryKey;
         if (!key || key->name.compare(GetPrimaryKeyName(false), Qt::CaseInsensitive) != 0) {
             throw CorvaneError(1, source, QStringLiteral("Error because of the primary key"));
         }
         for (const QString& c : key->columns) {
-            const platform::jet::Column* column = tabella_->column(c);
-            if (column == nullptr) {
+            if (tabella_->column(c) == nullptr) {
                 throw CorvaneError(1, source, QStringLiteral("Error because of the primary key"));
             }
-            QString replacement;
-            switch (static_cast<int>(column->type.adoType)) {
-                case 2:
-                case 3:
-                case 4:
-                case 5:
-                case 6:
-                case 14:
-                case 16:
-                case 17:
-                case 18:
-                case 19:
-                case 20:
-                case 21:
-                case 131:
-                case 11:
-                    replacement = QStringLiteral("iif(IsNull(") + u'[' + c +
-                                  QStringLiteral("]),0,[") + c + QStringLiteral("])");
-                    break;
-                case 7:
-                case 133:
-                case 134:
-                case 135:
-                    replacement = QStringLiteral("iif(IsNull(") + u'[' + c +
-                                  QStringLiteral("]),#1900-01-01#,[") + c + QStringLiteral("])");
-                    break;
-                case 8:
-                case 129:
-                case 130:
-                case 200:
-                case 201:
-                case 202:
-                case 203:
-                    replacement = QStringLiteral("iif(IsNull(") + u'[' + c +
-                                  QStringLiteral("]),'',[") + c + QStringLiteral("])");
-                    break;
-                default:
-                    continue;
-            }
-            selectList.replace(u'[' + c + u']', replacement, Qt::CaseSensitive);
         }
+        // One term per column, in the insert list's order: a key column missing from the file
+        // takes its type's empty value, and SyncStatus may be given as empty.
+        QStringList terms;
+        for (const platform::jet::Column& column : tabella_->columns) {
+            const QString name = u'[' + column.name + u']';
+            const bool isKey = key->columns.contains(column.name, Qt::CaseInsensitive);
+            const QString empty = isKey ? emptyValueOfType(column.type.adoType) : QString();
+            if (blnAddSyncStatusEmpty &&
+                column.name.compare(QLatin1String("SyncStatus"), Qt::CaseInsensitive) == 0) {
+                terms.append(QStringLiteral(" '' as SyncStatus "));
+            } else if (!empty.isEmpty()) {
+                terms.append(QStringLiteral("iif(IsNull(") + name + u')' + u',' + empty + u',' +
+                             name + u')');
+            } else {
+                terms.append(name);
+            }
+        }
+        const QString selectList = terms.join(QStringLiteral(", "));
         const QString begin = QStringLiteral("INSERT INTO ") + strTempTable + QStringLiteral(" (") +
                               insertList + QStringLiteral(") IN '") + GetAppPath() +
                               QStringLiteral("/locale.mdb' ");
-        if (blnAddSyncStatusEmpty) {
-            selectList.replace(QStringLiteral("[SyncStatus]"), QStringLiteral(" '' as SyncStatus "),
-                               Qt::CaseInsensitive);
-        }
         const QString from = blnTxt ? idSpecifica_ + QStringLiteral("#txt") : TMP_DB_FILE;
         return begin + QStringLiteral(" SELECT ") + selectList + QStringLiteral(" from  ") + from;
     } catch (const CorvaneError& error) {
