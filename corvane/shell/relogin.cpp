@@ -92,12 +92,14 @@ bool ReLogin(LoginSetup& setup) {
         return false;
     }
     const QDomElement root = gxmlEBusiness.dom().documentElement();
-    if (root.tagName() != QStringLiteral("tables") || !root.hasAttribute(QStringLiteral("model"))) {
+    if (root.tagName() != QStringLiteral("tables")) {
         // An unattended job is skipped for this: the log must say why.
         WriteLog(QStringLiteral("ReLogin : the e-commerce model ") + gstrEBusinessXml +
-                 QStringLiteral(" names no kind (attribute \"model\" of \"tables\")."));
+                 QStringLiteral(" is no model document (no element \"tables\")."));
         return false;
     }
+    // Only the value "text" marks the text-file model: a model that names no kind at all is
+    // a database model, like one of any other kind.
     setup.blnUSETXTMODEL =
         root.attribute(QStringLiteral("model")).trimmed().toLower() == QStringLiteral("text");
     if (setup.blnUSETXTMODEL) {

@@ -19,6 +19,8 @@ struct LoginSetup {
 extern QString gstrEBusinessFromGetXml;
 
 // True when every step ran. False when a step failed (a message, a log line and, when
-// configured, a mail) or when the model document names no kind (logged). `setup` receives
-// the flags; blnUSETXTMODEL keeps its value when the site names no model document.
+// configured, a mail) or when what was loaded is no model document (logged). `setup`
+// receives the flags: blnUSETXTMODEL is set only by a `model` attribute "text" (a model
+// without the attribute is a database model), and keeps its value when the site names no
+// model document.
 bool ReLogin(LoginSetup& setup);

@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QSqlQuery>
+#include <optional>
+
+#include "corvane/model/engine_services.h"
+#include "corvane/model/gruppi.h"
+#include "corvane/model/lookups_model.h"
+#include "corvane/model/specifica.h"
+#include "corvane/shared/scrambler.h"
+#include "corvane/shell/relogin.h"
+#include "corvane/shell/startup.h"
+#include "corvane/web/web_globals.h"
+#include "platform/appfolder/appfolder.h"
+#include "platform/jet/database.h"
+#include "tests/shell/shell_fixture.h"
+#include "tests/support/articoli_sync.h"
+#include "tests/support/scratch.h"
+
+namespace {
+
+const QString kModelAccount = QStringLiteral("shell_model");
+const QString kModelPassword = QStringLiteral("model-pass");
+
+QString siteRunFile(const QString& name) {
+    QFile file(qEnvironmentVariable("CORVANE_SITE_DIR") + u'/' + name);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed() : QString();
+}
+
+// The fixture's model document, which names no kind, with `kind` as its `model`
+// attribute when one is given.
+QByteArray modelDocument(const std::optional<QString>& kind) {
+    QFile fixture(qEnvironmentVariable("CORVANE_SOURCE_DIR") +
+                  QStringLiteral("/tests/shell/runs/models/model_without_kind.xml"));
+    EXPECT_TRUE(fixture.open(QIODevice::ReadOnly)) << fixture.fileName().toStdString();
+    QByteArray text = fixture.readAll();
+    EXPECT_FALSE(text.contains("model=")) << "the fixture must name no kind";
+    if (kind) {
+        text.replace("DllClass=\"\"", "DllClass=\"\" model=\"" + kind->toUtf8() + '"');
+    }
+    return text;
+}
+
+// A site account whose web databases name the model "Ebusiness9" (as every account's do),
+// served from the account's own models folder, and the web login of a configuration
+// database made afresh.
+class SiteModelKind : public ConfigurationTest {
+  protected:
+    void SetUp() override {
+        address_ = siteRunFile(QStringLiteral("address"));
+        if (address_.isEmpty()) {
+            GTEST_SKIP() << "the reference site is not running";
+        }
+        QProcess serve;
+        serve.start(qEnvironmentVariable("CORVANE_SOURCE_DIR") + QStringLiteral("/site/serve"),
+                    {qEnvironmentVariable("CORVANE_SITE_DIR"), QStringLiteral("account"),
+                     kModelAccount, kModelPassword});
+        ASSERT_TRUE(serve.waitForFinished(60000));
+        ASSERT_EQ(serve.exitCode(), 0) << serve.readAllStandardError().toStdString();
+        ConfigurationTest::SetUp();
+        exec({QStringLiteral("delete from PRG_Parametri"),
+              QStringLiteral("insert into PRG_Parametri values ('ConRem', '%1'), ('Conto', '%2'), "
+                             "('Pass', '%3')")
+                  .arg(address_, kModelAccount, EncodeDecodeText(kModelPassword, true))});
+        gstrWebAddress = address_;
+        gstrWebAccount = kModelAccount;
+        gstrWebPasswd = kModelPassword;
+        glngWebDatabase = 1;
+        gblnAppRunning = true;
+        gblnSilentMode = true;
+    }
+
+    void TearDown() override {
+        gblnSilentMode = false;
+        gblnAppRunning = false;
+        ConfigurationTest::TearDown();
+    }
+
+    void publishModel(const std::optional<QString>& kind) {
+        const QString folder = qEnvironmentVariable("CORVANE_SITE_DIR") +
+                               QStringLiteral("/accounts/") + kModelAccount +
+                               QStringLiteral("/models");
+        QDir().mkpath(folder);
+        QFile model(folder + QStringLiteral("/Ebusiness9.xml"));
+        ASSERT_TRUE(model.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        model.write(modelDocument(kind));
+    }
+
+    QString address_;
+};
+
+TEST_F(SiteModelKind, SetUpAfterLoginTakesAModelWithoutKindAsADatabaseModel) {
+    struct Case {
+        const char* what;
+        std::optional<QString> kind;
+        bool textModel;
+        QString moduleName;
+    };
+    const Case cases[] = {
+        {"no model attribute", std::nullopt, false, QStringLiteral("NegozioSenzaTipo")},
+        {"text model, capitals and blanks", QStringLiteral(" Text "), true,
+         QStringLiteral("GenericDatabase")},
+        {"database model", QStringLiteral("database"), false, QStringLiteral("NegozioSenzaTipo")},
+    };
+    for (const Case& c : cases) {
+        ASSERT_NO_FATAL_FAILURE(publishModel(c.kind));
+        gstrEBusinessXml.clear();
+        gstrEBusinessName.clear();
+        LoginSetup setup;
+        setup.blnUSETXTMODEL = !c.textModel;
+        EXPECT_TRUE(ReLogin(setup)) << c.what << "\n" << ui.log.toStdString();
+        EXPECT_EQ(gstrEBusinessFromGetXml, "True") << c.what << ": read through the model script";
+        EXPECT_FALSE(setup.blnUnloadMain) << c.what;
+        EXPECT_EQ(setup.blnUSETXTMODEL, c.textModel) << c.what;
+        EXPECT_EQ(gstrEBusinessName, c.moduleName) << c.what;
+    }
+}
+
+TEST_F(SiteModelKind, UnattendedJobRunsOnASiteWhoseModelNamesNoKind) {
+    ASSERT_NO_FATAL_FAILURE(publishModel(std::nullopt));
+    QString error;
+    ASSERT_TRUE(OpenSyncDatabase(&error)) << error.toStdString();
+    const QString source = scratchPath(QStringLiteral("model-kind-source.db"));
+    QFile::remove(source);
+    ASSERT_TRUE(platform::jet::createDatabase(source, &error)) << error.toStdString();
+    {
+        platform::jet::Database db = platform::jet::Database::open(source, &error);
+        QSqlQuery query(db.connection());
+        ASSERT_TRUE(query.exec(QStringLiteral(
+            "CREATE TABLE Articoli (Codice text(10) NOT NULL, Nome text(50), Prezzo double)")));
+        ASSERT_TRUE(query.exec(
+            QStringLiteral("INSERT INTO Articoli VALUES ('A1', 'Tè', 1.5), ('A2', 'Caffè', 2.25), "
+                           "('A3', 'Orzo', 3)")));
+    }
+    ConfigurationModel* previous = InstallConfigurationModel(&LookupsModel());
+    Specifica& sync = createArticoliSync(LocalConnectionString(source));
+    const bool ready = sync.Verifica(false) && sync.AggiungiIndice({QStringLiteral("Codice")});
+    gobjGruppi.reset();
+    InstallConfigurationModel(previous);
+    ASSERT_TRUE(ready) << ui.log.toStdString();
+    CloseLocalConnections();
+
+    QProcess run;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("CORVANE_HOME"), platform::appFolder());
+    run.setProcessEnvironment(env);
+    run.start(qEnvironmentVariable("CORVANE_BINARY_DIR") + QStringLiteral("/corvane"),
+              {QStringLiteral("/Articoli/s")});
+    ASSERT_TRUE(run.waitForFinished(120000));
+    EXPECT_EQ(run.exitCode(), kExitOk) << run.readAllStandardError().toStdString();
+
+    ASSERT_TRUE(OpenLocaleConnection());
+    EXPECT_EQ(value(QStringLiteral("select count(*) from [Articoli]")), QStringLiteral("3"))
+        << "the job filled the local copy";
+}
+
+}  // namespace
