@@ -19,6 +19,22 @@ bool RemoteSyncSettings::isContactsSync() const {
            AliasSync.compare(contacts, Qt::CaseInsensitive) == 0;
 }
 
+namespace {
+
+// The series of the company sync a person contacts sync belongs to, read from that sync's
+// saved row: the site files the published persons under that company series. Other syncs
+// send no parent series; a person sync without a company sync sends an empty one.
+QString parentContactsSerie(const RemoteSyncSettings& s, const QString& parentSync) {
+    if (!s.isContactsSync() || s.TipoSerie != QLatin1String("P") || parentSync.isEmpty()) {
+        return {};
+    }
+    Specifica parent;
+    parent.setID_Specifica(parentSync);
+    return parent.ContactsSerie();
+}
+
+}  // namespace
+
 QString exchangeDatePattern() {
     return exportDatePattern();
 }
@@ -51,6 +67,7 @@ RemoteSyncSettings remoteSyncSettings(const Specifica& sync, const QSqlDatabase&
     s.web.TipoSerie = s.TipoSerie;
     s.web.Id_OggettoParent = sync.Id_OggettoParent();
     s.web.LinkFieldsParent = sync.LinkFieldsParent();
+    s.web.ParentContactsSerie = parentContactsSerie(s, sync.Id_OggettoParent());
     s.web.DateFormat = exchangeDatePattern();
     s.web.IsZIDuru = s.IsZIDuru;
     s.web.GeneralFlag = s.GeneralFlag;
