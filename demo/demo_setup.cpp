@@ -3,7 +3,8 @@
 // Prepares the application folder ($CORVANE_HOME) for the demo: the configuration
 // database from its template, the web login, the group "Negozio" with the data source
 // "Catalogo" on the SQLite file SOURCE_DB, and the sync "Articoli" of its table Articoli
-// with the key Codice, verified (local copy, shadow table and web table built).
+// with the key Codice and automatic write-back, verified (local copy, shadow table and web
+// table built).
 #include <QApplication>
 #include <QTextStream>
 #include <cstdio>
@@ -65,12 +66,13 @@ int setUp(const QStringList& args) {
         "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + sourceFile +
             ";Persist Security Info=False",
         {}, {}, false, "[", "]", "#", "'", {}, false);
-    // Web database 1, no row limit, the source wins when both sides changed a row, no
-    // write-back into the source database.
+    // Web database 1, no row limit, the source wins when both sides changed a row, and the
+    // web's changes written back into the source database automatically, in every run.
+    constexpr int kWriteBackAutomatically = 2;
     Specifica& sync = source.Specifiche().Crea(
         "Articoli", "Catalogo",
-        "SELECT Codice, Descrizione, Prezzo, Giacenza, Aggiornato, Note FROM Articoli", 0, 1, 0,
-        0, false, false, false);
+        "SELECT Codice, Descrizione, Prezzo, Giacenza, Aggiornato, Note FROM Articoli",
+        kWriteBackAutomatically, 1, 0, 0, false, false, false);
     if (!sync.Verifica(false)) {
         err() << "the sync could not be verified (see the log)" << Qt::endl;
         return 1;
@@ -80,7 +82,7 @@ int setUp(const QStringList& args) {
         return 1;
     }
     QTextStream(stdout) << "configured: group Negozio, data source Catalogo, sync Articoli (key "
-                           "Codice) on web database 1"
+                           "Codice) on web database 1, web changes written back automatically"
                         << Qt::endl;
     return 0;
 }
