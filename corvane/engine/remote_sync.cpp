@@ -29,7 +29,14 @@ QString parentContactsSerie(const RemoteSyncSettings& s, const QString& parentSy
         return {};
     }
     Specifica parent;
-    parent.setID_Specifica(parentSync);
+    try {
+        parent.setID_Specifica(parentSync);
+    } catch (CorvaneError& error) {
+        // Persons published without their company's series would be filed under none: the
+        // run stops, naming the company sync it could not find.
+        error.description += QStringLiteral(" (") + parentSync + QLatin1Char(')');
+        throw;
+    }
     return parent.ContactsSerie();
 }
 

@@ -7,6 +7,7 @@
 #include "corvane/model/gruppi.h"
 #include "corvane/model/lookups_model.h"
 #include "corvane/model/specifica.h"
+#include "corvane/shared/errors.h"
 #include "corvane/shared/globals.h"
 #include "corvane/web/remote_tables.h"
 #include "tests/support/template_databases.h"
@@ -100,6 +101,19 @@ TEST_F(ContactsPublish, PersonSyncSendsTheSeriesOfItsCompanySync) {
     for (const Case& c : cases) {
         EXPECT_EQ(publishQuery(QString::fromLatin1(c.sync)).toStdString(), c.query.toStdString())
             << c.sync;
+    }
+}
+
+TEST_F(ContactsPublish, PersonSyncWhoseCompanySyncIsGoneStopsNamingIt) {
+    ASSERT_NO_FATAL_FAILURE(saveContactsSync("Referenti", "P01", "P", "Aziende", "cod_az"));
+    Specifica sync;
+    sync.setID_Specifica(QStringLiteral("Referenti"));
+    try {
+        remoteSyncSettings(sync, gcnnLocale->Database());
+        FAIL() << "a person sync without its company sync was read for a run";
+    } catch (const CorvaneError& error) {
+        EXPECT_TRUE(error.description.endsWith(QStringLiteral("(Aziende)")))
+            << error.description.toStdString();
     }
 }
 
