@@ -11,6 +11,7 @@
 
 #include "tests/support/query_rows.h"
 #include "tests/support/scratch.h"
+#include "tests/support/site_run.h"
 
 inline void PrintTo(const QString& text, std::ostream* os) {
     *os << '"' << text.toStdString() << '"';
@@ -20,11 +21,6 @@ namespace {
 
 const QString kDemoAccount = QStringLiteral("demo_round_trip");
 const QString kDemoPassword = QStringLiteral("round-trip");
-
-QString siteRunFile(const QString& name) {
-    QFile file(qEnvironmentVariable("CORVANE_SITE_DIR") + u'/' + name);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed() : QString();
-}
 
 // The demo's source table, a few of its articles, its configuration made by the demo's
 // set-up program in an application folder of its own, and the web table of an account of
@@ -36,11 +32,7 @@ class DemoRoundTrip : public ::testing::Test {
         if (address.isEmpty()) {
             GTEST_SKIP() << "the reference site is not running";
         }
-        ASSERT_EQ(
-            runProgram(qEnvironmentVariable("CORVANE_SOURCE_DIR") + QStringLiteral("/site/serve"),
-                       {qEnvironmentVariable("CORVANE_SITE_DIR"), QStringLiteral("account"),
-                        kDemoAccount, kDemoPassword}),
-            0);
+        ASSERT_EQ(createSiteAccount(kDemoAccount, kDemoPassword), QString());
 
         home_ = scratchPath(QStringLiteral("demo-home"));
         QDir(home_).removeRecursively();

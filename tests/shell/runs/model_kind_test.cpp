@@ -20,16 +20,13 @@
 #include "tests/shell/shell_fixture.h"
 #include "tests/support/articoli_sync.h"
 #include "tests/support/scratch.h"
+#include "tests/support/site_run.h"
+#include "tests/web/web_session.h"
 
 namespace {
 
 const QString kModelAccount = QStringLiteral("shell_model");
 const QString kModelPassword = QStringLiteral("model-pass");
-
-QString siteRunFile(const QString& name) {
-    QFile file(qEnvironmentVariable("CORVANE_SITE_DIR") + u'/' + name);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed() : QString();
-}
 
 // The fixture's model document, which names no kind, with `kind` as its `model`
 // attribute when one is given.
@@ -55,28 +52,18 @@ class SiteModelKind : public ConfigurationTest {
         if (address_.isEmpty()) {
             GTEST_SKIP() << "the reference site is not running";
         }
-        QProcess serve;
-        serve.start(qEnvironmentVariable("CORVANE_SOURCE_DIR") + QStringLiteral("/site/serve"),
-                    {qEnvironmentVariable("CORVANE_SITE_DIR"), QStringLiteral("account"),
-                     kModelAccount, kModelPassword});
-        ASSERT_TRUE(serve.waitForFinished(60000));
-        ASSERT_EQ(serve.exitCode(), 0) << serve.readAllStandardError().toStdString();
+        ASSERT_EQ(createSiteAccount(kModelAccount, kModelPassword), QString());
         ConfigurationTest::SetUp();
         exec({QStringLiteral("delete from PRG_Parametri"),
               QStringLiteral("insert into PRG_Parametri values ('ConRem', '%1'), ('Conto', '%2'), "
                              "('Pass', '%3')")
                   .arg(address_, kModelAccount, EncodeDecodeText(kModelPassword, true))});
-        gstrWebAddress = address_;
-        gstrWebAccount = kModelAccount;
-        gstrWebPasswd = kModelPassword;
-        glngWebDatabase = 1;
-        gblnAppRunning = true;
+        session_.emplace(address_, kModelAccount, kModelPassword);
         gblnSilentMode = true;
     }
 
     void TearDown() override {
-        gblnSilentMode = false;
-        gblnAppRunning = false;
+        session_.reset();
         ConfigurationTest::TearDown();
     }
 
@@ -91,6 +78,7 @@ class SiteModelKind : public ConfigurationTest {
     }
 
     QString address_;
+    std::optional<WebSession> session_;
 };
 
 TEST_F(SiteModelKind, SetUpAfterLoginTakesAModelWithoutKindAsADatabaseModel) {
@@ -112,7 +100,7 @@ TEST_F(SiteModelKind, SetUpAfterLoginTakesAModelWithoutKindAsADatabaseModel) {
         gstrEBusinessName.clear();
         LoginSetup setup;
         setup.blnUSETXTMODEL = !c.textModel;
-        EXPECT_TRUE(ReLogin(setup)) << c.what << "\n" << ui.log.toStdString();
+        EXPECT_TRUE(ReLogin(setup)) << c.what << "\n" << session_->shellUi.log.toStdString();
         EXPECT_EQ(gstrEBusinessFromGetXml, "True") << c.what << ": read through the model script";
         EXPECT_FALSE(setup.blnUnloadMain) << c.what;
         EXPECT_EQ(setup.blnUSETXTMODEL, c.textModel) << c.what;
@@ -141,7 +129,7 @@ TEST_F(SiteModelKind, UnattendedJobRunsOnASiteWhoseModelNamesNoKind) {
     const bool ready = sync.Verifica(false) && sync.AggiungiIndice({QStringLiteral("Codice")});
     gobjGruppi.reset();
     InstallConfigurationModel(previous);
-    ASSERT_TRUE(ready) << ui.log.toStdString();
+    ASSERT_TRUE(ready) << session_->shellUi.log.toStdString();
     CloseLocalConnections();
 
     QProcess run;
