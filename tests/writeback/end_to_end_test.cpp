@@ -124,6 +124,52 @@ TEST_F(WriteBackEndToEnd, ARefusedRowLeavesTheSourceUntouchedAndTheWebRowsMarked
     EXPECT_EQ(states(webRows()), (QMap<QString, int>{{"S", 20}}));
 }
 
+// A source value that the web cannot hold (characters outside Windows-1252, trailing
+// blanks in a CHAR column) reaches the web in a lossy form; a web change of another column
+// of the row must not write that lossy form back over the source's value.
+struct LossyCase {
+    const char* key;
+    const char* sourceSet;  // before the first run
+    const char* webSet;     // the web application's change
+    const char* expected;   // Nome|Nota|Prezzo|Giorno|Qta in the source afterwards
+};
+
+TEST_F(WriteBackEndToEnd, ColumnsTheWebDidNotChangeKeepTheSourcesValue) {
+    const LossyCase cases[] = {
+        {"K0003", "Nome = 'Ω caffè  ', Nota = '日本 e Ω  '", "Qta = 99",
+         "Ω caffè  |日本 e Ω  |3.25|2021-12-04 23:59:58|99"},
+        {"K0006", "Nome = '日本', Nota = '  riga  '", "Nome = 'nuovo'",
+         "nuovo|  riga  |6.25|2021-12-07 23:59:58|6"},
+        {"K0007", "Nome = '   ', Nota = 'Ω'", "Prezzo = 1.5", "   |Ω|1.5|2021-12-08 23:59:58|7"},
+        // A column the web really changed gets the web's value, lossy as it is.
+        {"K0008", "Nota = '日本'", "Nota = '?? più'",
+         "Articolo 8|?? più|8.25|2021-12-09 23:59:58|8"},
+    };
+    makeSource(20);
+    for (const LossyCase& c : cases) {
+        sourceExec(QStringLiteral("UPDATE Articoli SET %1 WHERE Codice = '%2'")
+                       .arg(QString::fromUtf8(c.sourceSet), QLatin1String(c.key)));
+    }
+    sync().setWriteBack(2);
+    ASSERT_TRUE(sync().Salva());
+    ASSERT_TRUE(run()) << ui_.log.toStdString();
+    for (const LossyCase& c : cases) {
+        web(QStringLiteral("UPDATE Articoli SET SyncStatus = 'V', %1 WHERE Codice = '%2'")
+                .arg(QString::fromUtf8(c.webSet), QLatin1String(c.key)));
+    }
+    ASSERT_TRUE(run()) << ui_.log.toStdString();
+    const auto source = sourceRows();
+    for (const LossyCase& c : cases) {
+        EXPECT_EQ(source.value(QLatin1String(c.key)), QString::fromUtf8(c.expected)) << c.key;
+    }
+    EXPECT_EQ(states(webRows()), (QMap<QString, int>{{"S", 20}}));
+
+    // The next runs leave the source as it is.
+    ASSERT_TRUE(run()) << ui_.log.toStdString();
+    ASSERT_TRUE(run()) << ui_.log.toStdString();
+    EXPECT_EQ(sourceRows(), source);
+}
+
 bool confirmAsItIs(const QString&, const QString&) {
     return true;
 }
