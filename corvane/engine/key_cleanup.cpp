@@ -1,5 +1,6 @@
 #include "corvane/engine/key_cleanup.h"
 
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -15,6 +16,37 @@ namespace {
 
 QString valueText(const QVariant& value) {
     return value.isNull() ? QStringLiteral("Null") : value.toString();
+}
+
+QString workName(QString table) {
+    if (table.startsWith(QLatin1Char('[')) && table.endsWith(QLatin1Char(']'))) {
+        table = table.mid(1, table.size() - 2);
+    }
+    return table;
+}
+
+// "insert into table (columns) select columns from [localCopy] where (folded key) in
+// (keys)", the status column of the copies empty as the load leaves it; empty when the
+// table's columns cannot be read.
+QString localRowsStatement(const QSqlDatabase& store, const QString& table,
+                           const QString& localCopy, const QString& foldedList,
+                           const QString& keys) {
+    const QSqlRecord columns = store.record(workName(table));
+    QStringList names, values;
+    for (int i = 0; i < columns.count(); ++i) {
+        const QString name = bracketName(columns.fieldName(i));
+        names.append(name);
+        values.append(columns.fieldName(i) == QLatin1String("SyncStatus") ? QStringLiteral("''")
+                                                                          : name);
+    }
+    if (names.isEmpty()) {
+        return {};
+    }
+    return QStringLiteral("insert into ") + table + QStringLiteral(" (") +
+           names.join(QStringLiteral(", ")) + QStringLiteral(") select ") +
+           values.join(QStringLiteral(", ")) + QStringLiteral(" from ") + bracketName(localCopy) +
+           QStringLiteral(" where (") + foldedList + QStringLiteral(") in (select * from ") + keys +
+           QLatin1Char(')');
 }
 
 QString failureText(const QSqlError& error, const QString& statement) {
@@ -69,7 +101,8 @@ bool deleteNullKeyRows(const QSqlDatabase& store, const QString& table, const QS
 }
 
 bool DeleteDuplicates(const QSqlDatabase& store, const QStringList& keyColumns,
-                      const QString& table, const QStringList& textKeyColumns) {
+                      const QString& table, const QStringList& textKeyColumns,
+                      const QString& localCopy) {
     // The web's key ignores letter case and trailing blanks in text: keys equal that way
     // would become one row there, so they count as duplicates here too.
     QStringList keys, folded;
@@ -84,8 +117,12 @@ bool DeleteDuplicates(const QSqlDatabase& store, const QStringList& keyColumns,
     const QString groups = QStringLiteral("Select ") + foldedList + QStringLiteral(" from ") +
                            table + QStringLiteral(" Group By ") + foldedList +
                            QStringLiteral(" Having Count(*) > 1");
-    const QString duplicated = QStringLiteral(" where (") + foldedList + QStringLiteral(") in (") +
-                               groups + QLatin1Char(')');
+    // The duplicated keys are kept aside while their rows leave the table, so that the
+    // local copy's rows of the same keys can be found afterwards.
+    const QString aside =
+        QStringLiteral("temp.") + bracketName(workName(table) + QStringLiteral("_duplicates"));
+    const QString duplicated = QStringLiteral(" where (") + foldedList +
+                               QStringLiteral(") in (select * from ") + aside + QLatin1Char(')');
     // Every stored form of such a key is logged once.
     const QString logged = QStringLiteral("Select Distinct ") + keyList + QStringLiteral(" from ") +
                            table + duplicated + QStringLiteral(" Order By ") + keyList;
@@ -101,6 +138,17 @@ bool DeleteDuplicates(const QSqlDatabase& store, const QStringList& keyColumns,
     }
     QSqlQuery query(store);
     query.setForwardOnly(true);
+    const QString dropAside = QStringLiteral("drop table if exists ") + aside;
+    const QString keepAside =
+        QStringLiteral("create table ") + aside + QStringLiteral(" as ") + groups;
+    query.exec(dropAside);
+    if (!query.exec(keepAside)) {
+        return fail(query.lastError(), keepAside);
+    }
+    const auto dropped = qScopeGuard([&] {
+        QSqlQuery drop(store);
+        drop.exec(dropAside);
+    });
     if (!query.exec(logged)) {
         return fail(query.lastError(), logged);
     }
@@ -124,6 +172,15 @@ bool DeleteDuplicates(const QSqlDatabase& store, const QStringList& keyColumns,
     const QString remove = QStringLiteral("Delete from ") + table + duplicated;
     if (!query.exec(remove)) {
         return fail(query.lastError(), remove);
+    }
+    // A key left out of the run must not look gone from the source, which would delete its
+    // row locally and on the web: the local copy's rows of that key stand in for the
+    // source's, as they are, so that the run finds nothing to do for it.
+    if (!localCopy.isEmpty()) {
+        const QString putBack = localRowsStatement(store, table, localCopy, foldedList, aside);
+        if (!putBack.isEmpty() && !query.exec(putBack)) {
+            return fail(query.lastError(), putBack);
+        }
     }
     WriteLog(TranslateString(
         QStringLiteral("modlibsyncstepa_optimized"), QStringLiteral("vars"),

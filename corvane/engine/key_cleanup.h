@@ -17,8 +17,11 @@ bool deleteNullKeyRows(const QSqlDatabase& store, const QString& table, const QS
 // as the log says. Keys are compared as the web's key compares them: the textKeyColumns
 // (the key columns holding text) without regard to letter case and trailing blanks, so
 // "abc" and "ABC " are duplicates. Each stored form of such a key is logged (without time)
-// as "k = value;" per key column, then the closing message once. True when the table had
-// no duplicate key; false when it had (they are gone) or after an error, which is shown
-// and logged.
+// as "k = value;" per key column, then the closing message once. When localCopy names the
+// sync's local copy, its rows of those keys take their place in the table as they stand,
+// so that the run leaves such a key alone on both sides until the source is put right.
+// True when the table had no duplicate key; false when it had or after an error, which is
+// shown and logged.
 bool DeleteDuplicates(const QSqlDatabase& store, const QStringList& keyColumns,
-                      const QString& table, const QStringList& textKeyColumns);
+                      const QString& table, const QStringList& textKeyColumns,
+                      const QString& localCopy = {});

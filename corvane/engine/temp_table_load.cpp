@@ -106,7 +106,7 @@ QString loadTextFileIntoTemporaryTable(const SyncSettings& sync, const QSqlDatab
     for (const QString& k : keys) {
         deleteNullKeyRows(store, workTable, k);
     }
-    DeleteDuplicates(store, keys, workTable, textKeys);
+    DeleteDuplicates(store, keys, workTable, textKeys, sync.ID_Specifica);
     if (!keyNames.isEmpty()) {
         statement = QStringLiteral("create unique index ") + indexName + QStringLiteral(" on ") +
                     workTable + QStringLiteral(" (") + keyNames.join(QStringLiteral(", ")) +

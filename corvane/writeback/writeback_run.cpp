@@ -11,12 +11,14 @@
 #include "corvane/shared/globals.h"
 #include "corvane/shared/log.h"
 #include "corvane/shared/translation.h"
+#include "corvane/shared/type_converters.h"
 #include "corvane/shared/ui.h"
 #include "corvane/shell/shell_globals.h"
 #include "corvane/web/remote_login.h"
 #include "corvane/web/remote_sql.h"
 #include "corvane/writeback/query_table.h"
 #include "corvane/writeback/row_selection.h"
+#include "corvane/writeback/web_form.h"
 #include "platform/ado/connection.h"
 #include "platform/jet/catalog.h"
 
@@ -175,6 +177,10 @@ bool RowWriteBack::prepareContext(QString* error) {
         column.webName = c.name;
         column.type = c.type.adoType;
         column.isKey = c.primaryKeyPosition > 0;
+        column.webTrimsTrailingBlanks =
+            PreparaCampoPerMySql(
+                AdoColumn{c.name, static_cast<int>(c.type.adoType), c.type.definedSize})
+                .contains(QLatin1String("CHAR("));
         if (mapped) {
             if (!map.contains(c.name.toLower())) {
                 *error = QStringLiteral("The column ") + c.name +
@@ -287,13 +293,6 @@ void RowWriteBack::applyRows(const QList<WebRow>& rows) {
         return;
     }
     const bool nativeDates = kind_ != QLatin1String("ACCESS");
-    QList<platform::ado::DataType> allTypes, keyTypes;
-    for (const WriteBackColumn& c : context_.columns) {
-        allTypes.append(c.type);
-        if (c.isKey) {
-            keyTypes.append(c.type);
-        }
-    }
     const bool inTransaction = source.BeginTrans();
     if (!inTransaction) {
         WriteLog(QStringLiteral("SyncDataToServer: the source allows no transaction (") +
@@ -305,27 +304,29 @@ void RowWriteBack::applyRows(const QList<WebRow>& rows) {
         RowStatement s = statements[i];
         const WebRow& row = kept[i];
         QSqlQuery query(db);
-        QList<platform::ado::DataType> types = allTypes;
-        if (s.kind == QLatin1String("D")) {
-            types = keyTypes;
-        } else if (s.kind == QLatin1String("U")) {
-            types += keyTypes;
-        }
-        // A new web row whose key the source already holds becomes a change of that row.
-        if (s.kind == QLatin1String("A")) {
-            const RowStatement probe = buildRowStatement(context_, QStringLiteral("D"), row.values);
-            QSqlQuery count(db);
-            if (execBound(count, QStringLiteral("Select count(*) from ") + probe.sql.mid(12),
-                          probe.values, keyTypes, nativeDates) &&
-                count.next() && count.value(0).toLongLong() > 0) {
-                s = buildRowStatement(context_, QStringLiteral("U"), row.values);
-                types = allTypes + keyTypes;
+        if (s.kind == QLatin1String("A") || s.kind == QLatin1String("U")) {
+            // A new web row whose key the source already holds becomes a change of that
+            // row; a change leaves alone the columns the web did not change.
+            const RowStatement read = buildRowRead(context_, row.values);
+            QSqlQuery current(db);
+            current.setForwardOnly(true);
+            if (execBound(current, read.sql, read.values, read.types, nativeDates) &&
+                current.next()) {
+                QVariantList sourceValues;
+                for (int c = 0; c < context_.columns.size(); ++c) {
+                    sourceValues.append(current.value(c));
+                }
+                // Some drivers allow one open result per connection.
+                current.finish();
+                s = buildRowStatement(
+                    context_, QStringLiteral("U"), row.values,
+                    columnsTheWebLeftAlone(context_.columns, row.values, sourceValues));
             }
         }
         if (gblnViewStatementSync) {
             WriteLog(s.text, true);
         }
-        if (!execBound(query, s.sql, s.values, types, nativeDates)) {
+        if (!execBound(query, s.sql, s.values, s.types, nativeDates)) {
             const QString error = query.lastError().text();
             if (inTransaction) {
                 source.RollbackTrans();
