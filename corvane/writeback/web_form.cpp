@@ -3,19 +3,38 @@
 #include "corvane/writeback/value_literals.h"
 #include "platform/codec/cp1252.h"
 
+namespace {
+
+// The web keeps whole seconds: the exchange writes no fraction.
+QDateTime toTheSecond(const QDateTime& when) {
+    return when.addMSecs(-when.time().msec());
+}
+
+}  // namespace
+
 QVariant webFormOf(const QVariant& sourceValue, const WriteBackColumn& column) {
-    if (sourceValue.isNull() || typeGroup(column.type) != TypeGroup::Text) {
+    if (sourceValue.isNull()) {
         return sourceValue;
     }
-    QString text = platform::fromAnsi(platform::toAnsi(sourceValue.toString()));
-    if (column.webTrimsTrailingBlanks) {
-        qsizetype end = text.size();
-        while (end > 0 && text[end - 1] == u' ') {
-            --end;
+    switch (typeGroup(column.type)) {
+        case TypeGroup::Text: {
+            QString text = platform::fromAnsi(platform::toAnsi(sourceValue.toString()));
+            if (column.webTrimsTrailingBlanks) {
+                qsizetype end = text.size();
+                while (end > 0 && text[end - 1] == u' ') {
+                    --end;
+                }
+                text.truncate(end);
+            }
+            return text;
         }
-        text.truncate(end);
+        case TypeGroup::Date: {
+            const QDateTime when = dateTimeOf(sourceValue);
+            return when.isValid() ? QVariant(toTheSecond(when)) : sourceValue;
+        }
+        default:
+            return sourceValue;
     }
-    return text;
 }
 
 QList<bool> columnsTheWebLeftAlone(const QList<WriteBackColumn>& columns,
@@ -27,12 +46,22 @@ QList<bool> columnsTheWebLeftAlone(const QList<WriteBackColumn>& columns,
         const QVariant web = webValues.value(i);
         const QVariant source = sourceValues.value(i);
         bool same = false;
-        if (!column.isKey && typeGroup(column.type) == TypeGroup::Text && !web.isNull() &&
-            !source.isNull()) {
-            // Only where the source's value cannot travel intact: elsewhere the web's value
-            // is written as ever.
-            const QString lossy = webFormOf(source, column).toString();
-            same = lossy != source.toString() && web.toString() == lossy;
+        // Only where the source's value cannot travel intact: elsewhere the web's value is
+        // written as ever.
+        if (!column.isKey && !web.isNull() && !source.isNull()) {
+            const QVariant form = webFormOf(source, column);
+            switch (typeGroup(column.type)) {
+                case TypeGroup::Text:
+                    same =
+                        form.toString() != source.toString() && web.toString() == form.toString();
+                    break;
+                case TypeGroup::Date:
+                    same = form.toDateTime() != dateTimeOf(source) &&
+                           dateTimeOf(web) == form.toDateTime();
+                    break;
+                default:
+                    break;
+            }
         }
         leftAlone.append(same);
     }

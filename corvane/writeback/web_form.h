@@ -6,11 +6,13 @@
 #include "corvane/writeback/row_statements.h"
 
 // What a source value becomes on its way to the web. The exchange with the site is in
-// Windows-1252, so a character outside it arrives as "?", and the web's CHAR columns drop
-// trailing blanks. A web row therefore carries, in the columns the web did not change, only
-// that lossy form of the source's value; written back, it would damage the source.
+// Windows-1252, so a character outside it arrives as "?"; the web's CHAR columns drop
+// trailing blanks; dates keep whole seconds. A web row therefore carries, in the columns
+// the web did not change, only that lossy form of the source's value; written back, it
+// would damage the source.
 
-// The web's form of a text value of `column`; other values are returned as they are.
+// The web's form of a text or date value of `column`; other values are returned as they
+// are.
 QVariant webFormOf(const QVariant& sourceValue, const WriteBackColumn& column);
 
 // For each column of a changed web row: true when the web's value is just the web's form

@@ -199,6 +199,16 @@ TEST(WebForm, AColumnIsLeftAloneOnlyWhenTheWebHoldsTheLossyFormOfTheSourcesValue
     }
     const WriteBackColumn number{"n", "n", adDouble, false, false};
     EXPECT_EQ(columnsTheWebLeftAlone({number}, {1.5}, {2.5}), QList<bool>{false});
+
+    // The web keeps whole seconds of a date.
+    const WriteBackColumn date{"d", "d", adDBTimeStamp, false, false};
+    const QDateTime withFraction = kMay5.addMSecs(250);
+    EXPECT_EQ(columnsTheWebLeftAlone({date}, {QString("2005-05-05 10:42:00")}, {withFraction}),
+              QList<bool>{true});
+    EXPECT_EQ(columnsTheWebLeftAlone({date}, {QString("2005-05-05 10:42:01")}, {withFraction}),
+              QList<bool>{false});
+    EXPECT_EQ(columnsTheWebLeftAlone({date}, {QString("2005-05-05 10:42:00")}, {kMay5}),
+              QList<bool>{false});
 }
 
 TEST(WebForm, AChangeSetsOnlyTheColumnsTheWebChangedAndAlwaysTheKey) {
