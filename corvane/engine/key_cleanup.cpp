@@ -182,11 +182,15 @@ bool DeleteDuplicates(const QSqlDatabase& store, const QStringList& keyColumns,
             return fail(query.lastError(), putBack);
         }
     }
-    WriteLog(TranslateString(
+    WriteLog(duplicateKeysMessage());
+    return false;
+}
+
+QString duplicateKeysMessage() {
+    return TranslateString(
         QStringLiteral("modlibsyncstepa_optimized"), QStringLiteral("vars"),
         QStringLiteral("strmsg4"),
         QStringLiteral("Alcuni record non vengono sincronizzati perché contengono valori duplicati "
                        "nella chiave primaria. Questi record sono (solo campi che compongono la "
-                       "chiave primaria):")));
-    return false;
+                       "chiave primaria):"));
 }

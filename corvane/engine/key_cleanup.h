@@ -25,3 +25,6 @@ bool deleteNullKeyRows(const QSqlDatabase& store, const QString& table, const QS
 bool DeleteDuplicates(const QSqlDatabase& store, const QStringList& keyColumns,
                       const QString& table, const QStringList& textKeyColumns,
                       const QString& localCopy = {});
+
+// The log's words for rows left out because their key occurs more than once.
+QString duplicateKeysMessage();

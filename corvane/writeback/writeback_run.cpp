@@ -5,6 +5,7 @@
 #include <QSqlRecord>
 
 #include "corvane/engine/final_states.h"
+#include "corvane/engine/key_cleanup.h"
 #include "corvane/model/fonte_dati.h"
 #include "corvane/model/specifica.h"
 #include "corvane/shared/errors.h"
@@ -264,6 +265,28 @@ bool RowWriteBack::readRows(const QString& workTable, QList<WebRow>* rows, QStri
     return true;
 }
 
+RowWriteBack::SourceRows RowWriteBack::readSourceRows(const QSqlDatabase& db, const WebRow& row,
+                                                      bool nativeDates) const {
+    SourceRows found;
+    const RowStatement read = buildRowRead(context_, row.values);
+    QSqlQuery current(db);
+    current.setForwardOnly(true);
+    if (!execBound(current, read.sql, read.values, read.types, nativeDates)) {
+        return found;  // the statement itself then says what is wrong
+    }
+    while (found.count < 2 && current.next()) {
+        if (found.count == 0) {
+            for (int c = 0; c < context_.columns.size(); ++c) {
+                found.first.append(current.value(c));
+            }
+        }
+        ++found.count;
+    }
+    // Some drivers allow one open result per connection.
+    current.finish();
+    return found;
+}
+
 void RowWriteBack::applyRows(const QList<WebRow>& rows) {
     // Every statement is written before the first is sent: a row that cannot be written
     // (no key, a value without literal) stops the write-back before the source is touched.
@@ -304,24 +327,20 @@ void RowWriteBack::applyRows(const QList<WebRow>& rows) {
         RowStatement s = statements[i];
         const WebRow& row = kept[i];
         QSqlQuery query(db);
-        if (s.kind == QLatin1String("A") || s.kind == QLatin1String("U")) {
+        const SourceRows current = readSourceRows(db, row, nativeDates);
+        if (current.count > 1) {
+            // The web's row cannot say which of them it means: it reaches none, and keeps
+            // its mark on the web until the source is put right.
+            WriteLog(duplicateKeysMessage() + QStringLiteral("\r\n") + s.text);
+            outcome_.someRowsNotWritten = true;
+            continue;
+        }
+        if (current.count == 1 && s.kind != QLatin1String("D")) {
             // A new web row whose key the source already holds becomes a change of that
             // row; a change leaves alone the columns the web did not change.
-            const RowStatement read = buildRowRead(context_, row.values);
-            QSqlQuery current(db);
-            current.setForwardOnly(true);
-            if (execBound(current, read.sql, read.values, read.types, nativeDates) &&
-                current.next()) {
-                QVariantList sourceValues;
-                for (int c = 0; c < context_.columns.size(); ++c) {
-                    sourceValues.append(current.value(c));
-                }
-                // Some drivers allow one open result per connection.
-                current.finish();
-                s = buildRowStatement(
-                    context_, QStringLiteral("U"), row.values,
-                    columnsTheWebLeftAlone(context_.columns, row.values, sourceValues));
-            }
+            s = buildRowStatement(
+                context_, QStringLiteral("U"), row.values,
+                columnsTheWebLeftAlone(context_.columns, row.values, current.first));
         }
         if (gblnViewStatementSync) {
             WriteLog(s.text, true);

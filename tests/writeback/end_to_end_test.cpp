@@ -170,6 +170,36 @@ TEST_F(WriteBackEndToEnd, ColumnsTheWebDidNotChangeKeepTheSourcesValue) {
     EXPECT_EQ(sourceRows(), source);
 }
 
+// A web change to a key that the source holds twice cannot say which source row it means:
+// it reaches neither, and waits on the web until the source is put right.
+TEST_F(WriteBackEndToEnd, AChangeToAKeyTheSourceHoldsTwiceWaitsUntilTheSourceIsMended) {
+    startWith(2);
+    sourceExec("INSERT INTO Articoli (Codice, Nome, Qta) VALUES ('K0004', 'doppio', 2)");
+    sourceExec("INSERT INTO Articoli (Codice, Nome, Qta) VALUES ('K0005', 'doppio', 2)");
+    web("UPDATE Articoli SET SyncStatus = 'V', Nome = 'dal web' WHERE Codice = 'K0004'");
+    web("UPDATE Articoli SET SyncStatus = 'E' WHERE Codice = 'K0005'");
+    ASSERT_TRUE(run()) << ui_.log.toStdString();
+    QSqlQuery q(source_->Database());
+    ASSERT_TRUE(q.exec("SELECT Codice, Nome FROM Articoli WHERE Codice IN ('K0004', 'K0005') "
+                       "ORDER BY rowid"));
+    QStringList kept;
+    while (q.next()) {
+        kept.append(q.value(0).toString() + u'|' + q.value(1).toString());
+    }
+    EXPECT_EQ(kept, (QStringList{"K0004|Articolo 4", "K0005|Articolo 5", "K0004|doppio",
+                                 "K0005|doppio"}));
+    EXPECT_TRUE(ui_.log.contains(QStringLiteral("valori duplicati"))) << ui_.log.toStdString();
+    EXPECT_EQ(webRows().value("K0004").section(u'|', 0, 1), QStringLiteral("V|dal web"));
+    EXPECT_EQ(webRows().value("K0005").section(u'|', 0, 0), QStringLiteral("E"));
+
+    sourceExec("DELETE FROM Articoli WHERE Nome = 'doppio'");
+    ASSERT_TRUE(run()) << ui_.log.toStdString();
+    const auto source = sourceRows();
+    EXPECT_EQ(source.value("K0004").section(u'|', 0, 0), QStringLiteral("dal web"));
+    EXPECT_FALSE(source.contains("K0005"));
+    EXPECT_EQ(states(webRows()), (QMap<QString, int>{{"S", 19}}));
+}
+
 bool confirmAsItIs(const QString&, const QString&) {
     return true;
 }
