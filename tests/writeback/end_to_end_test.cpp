@@ -50,6 +50,16 @@ class WriteBackEndToEnd : public EndToEndTest {
         return values(readRows(q));
     }
 
+    // The data source reaches the same database through its ODBC driver: a source of kind
+    // "OTHER".
+    void reachTheSourceThroughOdbc() {
+        const QString path = source_->ConnectionString().section(QStringLiteral("Data Source="), 1);
+        FonteDati& fonte =
+            gobjGruppi->Item(QStringLiteral("Vendite")).FontiDati().Item(QStringLiteral("Negozio"));
+        fonte.setStringaConnessione(QStringLiteral("Driver={SQLite3};Database=") + path);
+        ASSERT_TRUE(fonte.Salva());
+    }
+
     SourceWriteBack writeBack_;
     SyncWriteBack* previousWriteBack_ = nullptr;
 };
@@ -60,11 +70,7 @@ const QString kChangedRow = QStringLiteral("O'Brien é|~|4.25|2001-02-03 04:05:0
 // The same source reached through its ODBC driver: a source of kind "OTHER".
 TEST_F(WriteBackEndToEnd, AnOdbcSourceGetsTheWebsChangesToo) {
     makeSource(20);
-    const QString path = source_->ConnectionString().section(QStringLiteral("Data Source="), 1);
-    FonteDati& fonte =
-        gobjGruppi->Item(QStringLiteral("Vendite")).FontiDati().Item(QStringLiteral("Negozio"));
-    fonte.setStringaConnessione(QStringLiteral("Driver={SQLite3};Database=") + path);
-    ASSERT_TRUE(fonte.Salva());
+    reachTheSourceThroughOdbc();
     ASSERT_EQ(GetServerType(sync()), QStringLiteral("OTHER"));
     sync().setWriteBack(2);
     ASSERT_TRUE(sync().Salva());
@@ -134,7 +140,9 @@ struct LossyCase {
     const char* expected;   // Nome|Nota|Prezzo|Giorno|Qta in the source afterwards
 };
 
-TEST_F(WriteBackEndToEnd, ColumnsTheWebDidNotChangeKeepTheSourcesValue) {
+class LossyWebForm : public WriteBackEndToEnd, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(LossyWebForm, ColumnsTheWebDidNotChangeKeepTheSourcesValue) {
     const LossyCase cases[] = {
         {"K0003", "Nome = 'Ω caffè  ', Nota = '日本 e Ω  '", "Qta = 99",
          "Ω caffè  |日本 e Ω  |3.25|2021-12-04 23:59:58|99"},
@@ -150,6 +158,9 @@ TEST_F(WriteBackEndToEnd, ColumnsTheWebDidNotChangeKeepTheSourcesValue) {
         sourceExec(QStringLiteral("UPDATE Articoli SET %1 WHERE Codice = '%2'")
                        .arg(QString::fromUtf8(c.sourceSet), QLatin1String(c.key)));
     }
+    if (GetParam()) {
+        reachTheSourceThroughOdbc();
+    }
     sync().setWriteBack(2);
     ASSERT_TRUE(sync().Salva());
     ASSERT_TRUE(run()) << ui_.log.toStdString();
@@ -158,7 +169,7 @@ TEST_F(WriteBackEndToEnd, ColumnsTheWebDidNotChangeKeepTheSourcesValue) {
                 .arg(QString::fromUtf8(c.webSet), QLatin1String(c.key)));
     }
     ASSERT_TRUE(run()) << ui_.log.toStdString();
-    const auto source = sourceRows();
+    const auto source = sourceRows(GetParam());
     for (const LossyCase& c : cases) {
         EXPECT_EQ(source.value(QLatin1String(c.key)), QString::fromUtf8(c.expected)) << c.key;
     }
@@ -167,8 +178,12 @@ TEST_F(WriteBackEndToEnd, ColumnsTheWebDidNotChangeKeepTheSourcesValue) {
     // The next runs leave the source as it is.
     ASSERT_TRUE(run()) << ui_.log.toStdString();
     ASSERT_TRUE(run()) << ui_.log.toStdString();
-    EXPECT_EQ(sourceRows(), source);
+    EXPECT_EQ(sourceRows(GetParam()), source);
 }
+
+INSTANTIATE_TEST_SUITE_P(Sources, LossyWebForm, ::testing::Bool(), [](const auto& info) {
+    return info.param ? std::string("Odbc") : std::string("Jet");
+});
 
 // A web change to a key that the source holds twice cannot say which source row it means:
 // it reaches neither, and waits on the web until the source is put right.
@@ -180,8 +195,9 @@ TEST_F(WriteBackEndToEnd, AChangeToAKeyTheSourceHoldsTwiceWaitsUntilTheSourceIsM
     web("UPDATE Articoli SET SyncStatus = 'E' WHERE Codice = 'K0005'");
     ASSERT_TRUE(run()) << ui_.log.toStdString();
     QSqlQuery q(source_->Database());
-    ASSERT_TRUE(q.exec("SELECT Codice, Nome FROM Articoli WHERE Codice IN ('K0004', 'K0005') "
-                       "ORDER BY rowid"));
+    ASSERT_TRUE(
+        q.exec("SELECT Codice, Nome FROM Articoli WHERE Codice IN ('K0004', 'K0005') "
+               "ORDER BY rowid"));
     QStringList kept;
     while (q.next()) {
         kept.append(q.value(0).toString() + u'|' + q.value(1).toString());
