@@ -102,7 +102,7 @@ bool deleteNullKeyRows(const QSqlDatabase& store, const QString& table, const QS
 
 bool DeleteDuplicates(const QSqlDatabase& store, const QStringList& keyColumns,
                       const QString& table, const QStringList& textKeyColumns,
-                      const QString& localCopy) {
+                      const QString& localCopy, QString* error) {
     // The web's key ignores letter case and trailing blanks in text: keys equal that way
     // would become one row there, so they count as duplicates here too.
     QStringList keys, folded;
@@ -126,11 +126,14 @@ bool DeleteDuplicates(const QSqlDatabase& store, const QStringList& keyColumns,
     // Every stored form of such a key is logged once.
     const QString logged = QStringLiteral("Select Distinct ") + keyList + QStringLiteral(" from ") +
                            table + duplicated + QStringLiteral(" Order By ") + keyList;
-    auto fail = [&](const QSqlError& error, const QString& statement) {
+    auto fail = [&](const QSqlError& sqlError, const QString& statement) {
         const QString text =
-            QStringLiteral("Function DeleteDuplicates:\r\n") + failureText(error, statement);
+            QStringLiteral("Function DeleteDuplicates:\r\n") + failureText(sqlError, statement);
         ShowMessage(text, 16);
         WriteLog(text);
+        if (error) {
+            *error = text;
+        }
         return false;
     };
     if (keys.isEmpty()) {
@@ -168,20 +171,24 @@ bool DeleteDuplicates(const QSqlDatabase& store, const QStringList& keyColumns,
     }
     gblnSomeRowsSkipped = true;
     // Every row of such a key goes, matched by the stored values themselves (a date key
-    // keeps its time); one statement whatever the number of groups.
+    // keeps its time); one statement whatever the number of groups. A key left out of the
+    // run must not look gone from the source, which would delete its row locally and on
+    // the web: the local copy's rows of that key stand in for the source's, as they are, so
+    // that the run finds nothing to do for it. Both statements or neither.
     const QString remove = QStringLiteral("Delete from ") + table + duplicated;
-    if (!query.exec(remove)) {
-        return fail(query.lastError(), remove);
-    }
-    // A key left out of the run must not look gone from the source, which would delete its
-    // row locally and on the web: the local copy's rows of that key stand in for the
-    // source's, as they are, so that the run finds nothing to do for it.
-    if (!localCopy.isEmpty()) {
-        const QString putBack = localRowsStatement(store, table, localCopy, foldedList, aside);
-        if (!putBack.isEmpty() && !query.exec(putBack)) {
-            return fail(query.lastError(), putBack);
+    const QString putBack = localCopy.isEmpty()
+                                ? QString()
+                                : localRowsStatement(store, table, localCopy, foldedList, aside);
+    query.exec(QStringLiteral("savepoint key_cleanup"));
+    for (const QString& statement : {remove, putBack}) {
+        if (!statement.isEmpty() && !query.exec(statement)) {
+            const QSqlError failed = query.lastError();
+            query.exec(QStringLiteral("rollback to key_cleanup"));
+            query.exec(QStringLiteral("release key_cleanup"));
+            return fail(failed, statement);
         }
     }
+    query.exec(QStringLiteral("release key_cleanup"));
     WriteLog(duplicateKeysMessage());
     return false;
 }

@@ -21,10 +21,11 @@ bool deleteNullKeyRows(const QSqlDatabase& store, const QString& table, const QS
 // sync's local copy, its rows of those keys take their place in the table as they stand,
 // so that the run leaves such a key alone on both sides until the source is put right.
 // True when the table had no duplicate key; false when it had or after an error, which is
-// shown and logged.
+// shown and logged, and also given in `error` when set; after an error the table holds all
+// of its rows.
 bool DeleteDuplicates(const QSqlDatabase& store, const QStringList& keyColumns,
                       const QString& table, const QStringList& textKeyColumns,
-                      const QString& localCopy = {});
+                      const QString& localCopy = {}, QString* error = nullptr);
 
 // The log's words for rows left out because their key occurs more than once.
 QString duplicateKeysMessage();

@@ -102,3 +102,17 @@ TEST_F(StoreTest, TheLocalRowsOfADuplicatedKeyTakeThePlaceOfItsSourceRows) {
     EXPECT_EQ(rows(QStringLiteral("select count(*) from temp.sqlite_master")),
               QStringList{QStringLiteral("0")});
 }
+
+TEST_F(StoreTest, ADuplicatedKeyWhoseLocalRowsCannotBePutBackLeavesTheTableWhole) {
+    // The local copy lacks a column of the work table.
+    ddl(QStringLiteral("create table [T] ([SyncStatus] text(1), [id] text(10))"));
+    ddl(QStringLiteral("create table [W] ([SyncStatus] text(1), [id] text(10), [v] text(10))"));
+    exec(QStringLiteral("insert into [T] values ('S', 'a')"));
+    exec(QStringLiteral("insert into [W] values ('', 'a', 'uno'), ('', 'a', 'due')"));
+    QString error;
+    EXPECT_FALSE(DeleteDuplicates(store(), {QStringLiteral("id")}, QStringLiteral("[W]"), {},
+                                  QStringLiteral("T"), &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("DeleteDuplicates"))) << error.toStdString();
+    EXPECT_EQ(rows(QStringLiteral("select v from [W] order by v")),
+              (QStringList{QStringLiteral("due"), QStringLiteral("uno")}));
+}
