@@ -6,7 +6,8 @@
 
 // Source rows that cannot be keyed take no part in a sync: rows whose key column is Null
 // and rows whose key occurs more than once are written to the log and removed from the
-// work table. Both set gblnSomeRowsSkipped when they remove rows.
+// work table, and what the local copy and the web hold for such a key stays as it is.
+// Both set gblnSomeRowsSkipped when they remove rows.
 
 // Removes the rows of table whose keyColumn is Null, each logged (without time) as
 // "column=value;" for every column but the status, then the closing message. False after
