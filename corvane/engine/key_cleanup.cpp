@@ -1,5 +1,6 @@
 #include "corvane/engine/key_cleanup.h"
 
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -15,6 +16,37 @@ namespace {
 
 QString valueText(const QVariant& value) {
     return value.isNull() ? QStringLiteral("Null") : value.toString();
+}
+
+QString workName(QString table) {
+    if (table.startsWith(QLatin1Char('[')) && table.endsWith(QLatin1Char(']'))) {
+        table = table.mid(1, table.size() - 2);
+    }
+    return table;
+}
+
+// "insert into table (columns) select columns from [localCopy] where (folded key) in
+// (keys)", the status column of the copies empty as the load leaves it; empty when the
+// table's columns cannot be read.
+QString localRowsStatement(const QSqlDatabase& store, const QString& table,
+                           const QString& localCopy, const QString& foldedList,
+                           const QString& keys) {
+    const QSqlRecord columns = store.record(workName(table));
+    QStringList names, values;
+    for (int i = 0; i < columns.count(); ++i) {
+        const QString name = bracketName(columns.fieldName(i));
+        names.append(name);
+        values.append(columns.fieldName(i) == QLatin1String("SyncStatus") ? QStringLiteral("''")
+                                                                          : name);
+    }
+    if (names.isEmpty()) {
+        return {};
+    }
+    return QStringLiteral("insert into ") + table + QStringLiteral(" (") +
+           names.join(QStringLiteral(", ")) + QStringLiteral(") select ") +
+           values.join(QStringLiteral(", ")) + QStringLiteral(" from ") + bracketName(localCopy) +
+           QStringLiteral(" where (") + foldedList + QStringLiteral(") in (select * from ") + keys +
+           QLatin1Char(')');
 }
 
 QString failureText(const QSqlError& error, const QString& statement) {
@@ -69,7 +101,8 @@ bool deleteNullKeyRows(const QSqlDatabase& store, const QString& table, const QS
 }
 
 bool DeleteDuplicates(const QSqlDatabase& store, const QStringList& keyColumns,
-                      const QString& table, const QStringList& textKeyColumns) {
+                      const QString& table, const QStringList& textKeyColumns,
+                      const QString& localCopy, QString* error) {
     // The web's key ignores letter case and trailing blanks in text: keys equal that way
     // would become one row there, so they count as duplicates here too.
     QStringList keys, folded;
@@ -84,16 +117,23 @@ bool DeleteDuplicates(const QSqlDatabase& store, const QStringList& keyColumns,
     const QString groups = QStringLiteral("Select ") + foldedList + QStringLiteral(" from ") +
                            table + QStringLiteral(" Group By ") + foldedList +
                            QStringLiteral(" Having Count(*) > 1");
-    const QString duplicated = QStringLiteral(" where (") + foldedList + QStringLiteral(") in (") +
-                               groups + QLatin1Char(')');
+    // The duplicated keys are kept aside while their rows leave the table, so that the
+    // local copy's rows of the same keys can be found afterwards.
+    const QString aside =
+        QStringLiteral("temp.") + bracketName(workName(table) + QStringLiteral("_duplicates"));
+    const QString duplicated = QStringLiteral(" where (") + foldedList +
+                               QStringLiteral(") in (select * from ") + aside + QLatin1Char(')');
     // Every stored form of such a key is logged once.
     const QString logged = QStringLiteral("Select Distinct ") + keyList + QStringLiteral(" from ") +
                            table + duplicated + QStringLiteral(" Order By ") + keyList;
-    auto fail = [&](const QSqlError& error, const QString& statement) {
+    auto fail = [&](const QSqlError& sqlError, const QString& statement) {
         const QString text =
-            QStringLiteral("Function DeleteDuplicates:\r\n") + failureText(error, statement);
+            QStringLiteral("Function DeleteDuplicates:\r\n") + failureText(sqlError, statement);
         ShowMessage(text, 16);
         WriteLog(text);
+        if (error) {
+            *error = text;
+        }
         return false;
     };
     if (keys.isEmpty()) {
@@ -101,6 +141,17 @@ bool DeleteDuplicates(const QSqlDatabase& store, const QStringList& keyColumns,
     }
     QSqlQuery query(store);
     query.setForwardOnly(true);
+    const QString dropAside = QStringLiteral("drop table if exists ") + aside;
+    const QString keepAside =
+        QStringLiteral("create table ") + aside + QStringLiteral(" as ") + groups;
+    query.exec(dropAside);
+    if (!query.exec(keepAside)) {
+        return fail(query.lastError(), keepAside);
+    }
+    const auto dropped = qScopeGuard([&] {
+        QSqlQuery drop(store);
+        drop.exec(dropAside);
+    });
     if (!query.exec(logged)) {
         return fail(query.lastError(), logged);
     }
@@ -120,16 +171,33 @@ bool DeleteDuplicates(const QSqlDatabase& store, const QStringList& keyColumns,
     }
     gblnSomeRowsSkipped = true;
     // Every row of such a key goes, matched by the stored values themselves (a date key
-    // keeps its time); one statement whatever the number of groups.
+    // keeps its time); one statement whatever the number of groups. A key left out of the
+    // run must not look gone from the source, which would delete its row locally and on
+    // the web: the local copy's rows of that key stand in for the source's, as they are, so
+    // that the run finds nothing to do for it. Both statements or neither.
     const QString remove = QStringLiteral("Delete from ") + table + duplicated;
-    if (!query.exec(remove)) {
-        return fail(query.lastError(), remove);
+    const QString putBack = localCopy.isEmpty()
+                                ? QString()
+                                : localRowsStatement(store, table, localCopy, foldedList, aside);
+    query.exec(QStringLiteral("savepoint key_cleanup"));
+    for (const QString& statement : {remove, putBack}) {
+        if (!statement.isEmpty() && !query.exec(statement)) {
+            const QSqlError failed = query.lastError();
+            query.exec(QStringLiteral("rollback to key_cleanup"));
+            query.exec(QStringLiteral("release key_cleanup"));
+            return fail(failed, statement);
+        }
     }
-    WriteLog(TranslateString(
+    query.exec(QStringLiteral("release key_cleanup"));
+    WriteLog(duplicateKeysMessage());
+    return false;
+}
+
+QString duplicateKeysMessage() {
+    return TranslateString(
         QStringLiteral("modlibsyncstepa_optimized"), QStringLiteral("vars"),
         QStringLiteral("strmsg4"),
         QStringLiteral("Alcuni record non vengono sincronizzati perché contengono valori duplicati "
                        "nella chiave primaria. Questi record sono (solo campi che compongono la "
-                       "chiave primaria):")));
-    return false;
+                       "chiave primaria):"));
 }

@@ -6,7 +6,8 @@
 
 // Source rows that cannot be keyed take no part in a sync: rows whose key column is Null
 // and rows whose key occurs more than once are written to the log and removed from the
-// work table. Both set gblnSomeRowsSkipped when they remove rows.
+// work table, and what the local copy and the web hold for such a key stays as it is.
+// Both set gblnSomeRowsSkipped when they remove rows.
 
 // Removes the rows of table whose keyColumn is Null, each logged (without time) as
 // "column=value;" for every column but the status, then the closing message. False after
@@ -17,8 +18,15 @@ bool deleteNullKeyRows(const QSqlDatabase& store, const QString& table, const QS
 // as the log says. Keys are compared as the web's key compares them: the textKeyColumns
 // (the key columns holding text) without regard to letter case and trailing blanks, so
 // "abc" and "ABC " are duplicates. Each stored form of such a key is logged (without time)
-// as "k = value;" per key column, then the closing message once. True when the table had
-// no duplicate key; false when it had (they are gone) or after an error, which is shown
-// and logged.
+// as "k = value;" per key column, then the closing message once. When localCopy names the
+// sync's local copy, its rows of those keys take their place in the table as they stand,
+// so that the run leaves such a key alone on both sides until the source is put right.
+// True when the table had no duplicate key; false when it had or after an error, which is
+// shown and logged, and also given in `error` when set; after an error the table holds all
+// of its rows.
 bool DeleteDuplicates(const QSqlDatabase& store, const QStringList& keyColumns,
-                      const QString& table, const QStringList& textKeyColumns);
+                      const QString& table, const QStringList& textKeyColumns,
+                      const QString& localCopy = {}, QString* error = nullptr);
+
+// The log's words for rows left out because their key occurs more than once.
+QString duplicateKeysMessage();

@@ -106,7 +106,13 @@ QString loadTextFileIntoTemporaryTable(const SyncSettings& sync, const QSqlDatab
     for (const QString& k : keys) {
         deleteNullKeyRows(store, workTable, k);
     }
-    DeleteDuplicates(store, keys, workTable, textKeys);
+    // A key whose rows could not be set aside would look gone from the source: the run
+    // stops instead.
+    QString duplicatesError;
+    DeleteDuplicates(store, keys, workTable, textKeys, sync.ID_Specifica, &duplicatesError);
+    if (!duplicatesError.isEmpty()) {
+        return failed(duplicatesError);
+    }
     if (!keyNames.isEmpty()) {
         statement = QStringLiteral("create unique index ") + indexName + QStringLiteral(" on ") +
                     workTable + QStringLiteral(" (") + keyNames.join(QStringLiteral(", ")) +

@@ -31,6 +31,7 @@ struct Condition {
     QString sql;
     QString text;
     QVariantList values;
+    QList<platform::ado::DataType> types;
 };
 
 Condition keyCondition(const RowStatementContext& context, const QVariantList& values) {
@@ -44,6 +45,7 @@ Condition keyCondition(const RowStatementContext& context, const QVariantList& v
         c.text += head + name + QStringLiteral(" = ") +
                   QuerySyntax(values.value(i), column.type, context.style);
         c.values.append(values.value(i));
+        c.types.append(column.type);
         first = false;
     }
     const QString g =
@@ -92,8 +94,25 @@ QString GiveCriteria(const RowStatementContext& context, const QVariantList& val
     return QStringLiteral(" where ") + terms;
 }
 
+RowStatement buildRowRead(const RowStatementContext& context, const QVariantList& values) {
+    QStringList names;
+    for (const WriteBackColumn& column : context.columns) {
+        names.append(context.style.columnName(column.sourceName));
+    }
+    const Condition c = keyCondition(context, values);
+    const QString head = QStringLiteral("Select ") + names.join(QStringLiteral(", ")) +
+                         QStringLiteral(" from ") + context.table + QStringLiteral(" where ");
+    RowStatement s;
+    s.kind = QStringLiteral("S");
+    s.sql = head + c.sql;
+    s.text = head + c.text;
+    s.values = c.values;
+    s.types = c.types;
+    return s;
+}
+
 RowStatement buildRowStatement(const RowStatementContext& context, const QString& kind,
-                               const QVariantList& values) {
+                               const QVariantList& values, const QList<bool>& leaveOut) {
     RowStatement s;
     s.kind = kind;
     const QString& t = context.table;
@@ -102,21 +121,27 @@ RowStatement buildRowStatement(const RowStatementContext& context, const QString
         s.sql = QStringLiteral("Delete from ") + t + QStringLiteral(" where ") + c.sql;
         s.text = QStringLiteral("Delete from ") + t + QStringLiteral(" where ") + c.text;
         s.values = c.values;
+        s.types = c.types;
     } else if (kind == QLatin1String("U")) {
         QString sql = QStringLiteral("Update ") + t + QStringLiteral(" Set ");
         QString text = sql;
         for (int i = 0; i < context.columns.size(); ++i) {
             const WriteBackColumn& column = context.columns[i];
+            if (leaveOut.value(i) && !column.isKey) {
+                continue;
+            }
             const QString name = context.style.columnName(column.sourceName);
             sql += name + QStringLiteral(" = ?, ");
             text += name + QStringLiteral(" = ") +
                     QuerySyntax(values.value(i), column.type, context.style) + QStringLiteral(", ");
             s.values.append(values.value(i));
+            s.types.append(column.type);
         }
         const Condition c = keyCondition(context, values);
         s.sql = dropLast(sql) + QStringLiteral("  where ") + c.sql;
         s.text = dropLast(text) + QStringLiteral("  where ") + c.text;
         s.values += c.values;
+        s.types += c.types;
     } else if (kind == QLatin1String("A")) {
         QString names = QStringLiteral("Insert into ") + t + QStringLiteral(" (");
         QString marks, literals;
@@ -128,6 +153,7 @@ RowStatement buildRowStatement(const RowStatementContext& context, const QString
             literals +=
                 QuerySyntax(values.value(i), column.type, context.style) + QStringLiteral(", ");
             s.values.append(values.value(i));
+            s.types.append(column.type);
         }
         names = dropLast(names);
         QStringList defaultNames, defaultValues;

@@ -17,6 +17,7 @@ struct WriteBackColumn {
     QString sourceName;                                     // the source table's column
     platform::ado::DataType type = platform::ado::adEmpty;  // the local copy's type
     bool isKey = false;
+    bool webTrimsTrailingBlanks = false;  // the web's column is a CHAR column
 };
 
 // What the statements of one run share.
@@ -38,13 +39,19 @@ struct RowStatement {
     QString sql;
     QVariantList values;
     QString text;
+    QList<platform::ado::DataType> types;  // the column type of each bound value
 };
 
 // The statement of a row whose values are in the order of `context.columns`. `kind` is the
-// row's code in upper case. Throws CorvaneError for a table without key column ("I don't
+// row's code in upper case. A change ("U") leaves the source's value of every column whose
+// `leaveOut` entry is true. Throws CorvaneError for a table without key column ("I don't
 // have primary key into table ...") and for a value without literal.
 RowStatement buildRowStatement(const RowStatementContext& context, const QString& kind,
-                               const QVariantList& values);
+                               const QVariantList& values, const QList<bool>& leaveOut = {});
+
+// "Select" of every column of the source row with the key of `values` (and the sync's
+// default values), the columns in the order of `context.columns`.
+RowStatement buildRowRead(const RowStatementContext& context, const QVariantList& values);
 
 // The key condition of a row (" where a = 1 and b = 'x'") with the given names for its
 // columns: the source's names (`web` false) or the web table's (`web` true).

@@ -5,18 +5,21 @@
 #include <QSqlRecord>
 
 #include "corvane/engine/final_states.h"
+#include "corvane/engine/key_cleanup.h"
 #include "corvane/model/fonte_dati.h"
 #include "corvane/model/specifica.h"
 #include "corvane/shared/errors.h"
 #include "corvane/shared/globals.h"
 #include "corvane/shared/log.h"
 #include "corvane/shared/translation.h"
+#include "corvane/shared/type_converters.h"
 #include "corvane/shared/ui.h"
 #include "corvane/shell/shell_globals.h"
 #include "corvane/web/remote_login.h"
 #include "corvane/web/remote_sql.h"
 #include "corvane/writeback/query_table.h"
 #include "corvane/writeback/row_selection.h"
+#include "corvane/writeback/web_form.h"
 #include "platform/ado/connection.h"
 #include "platform/jet/catalog.h"
 
@@ -175,6 +178,10 @@ bool RowWriteBack::prepareContext(QString* error) {
         column.webName = c.name;
         column.type = c.type.adoType;
         column.isKey = c.primaryKeyPosition > 0;
+        column.webTrimsTrailingBlanks =
+            PreparaCampoPerMySql(
+                AdoColumn{c.name, static_cast<int>(c.type.adoType), c.type.definedSize})
+                .contains(QLatin1String("CHAR("));
         if (mapped) {
             if (!map.contains(c.name.toLower())) {
                 *error = QStringLiteral("The column ") + c.name +
@@ -258,6 +265,28 @@ bool RowWriteBack::readRows(const QString& workTable, QList<WebRow>* rows, QStri
     return true;
 }
 
+RowWriteBack::SourceRows RowWriteBack::readSourceRows(const QSqlDatabase& db, const WebRow& row,
+                                                      bool nativeDates) const {
+    SourceRows found;
+    const RowStatement read = buildRowRead(context_, row.values);
+    QSqlQuery current(db);
+    current.setForwardOnly(true);
+    if (!execBound(current, read.sql, read.values, read.types, nativeDates)) {
+        return found;  // the statement itself then says what is wrong
+    }
+    while (found.count < 2 && current.next()) {
+        if (found.count == 0) {
+            for (int c = 0; c < context_.columns.size(); ++c) {
+                found.first.append(current.value(c));
+            }
+        }
+        ++found.count;
+    }
+    // Some drivers allow one open result per connection.
+    current.finish();
+    return found;
+}
+
 void RowWriteBack::applyRows(const QList<WebRow>& rows) {
     // Every statement is written before the first is sent: a row that cannot be written
     // (no key, a value without literal) stops the write-back before the source is touched.
@@ -287,13 +316,6 @@ void RowWriteBack::applyRows(const QList<WebRow>& rows) {
         return;
     }
     const bool nativeDates = kind_ != QLatin1String("ACCESS");
-    QList<platform::ado::DataType> allTypes, keyTypes;
-    for (const WriteBackColumn& c : context_.columns) {
-        allTypes.append(c.type);
-        if (c.isKey) {
-            keyTypes.append(c.type);
-        }
-    }
     const bool inTransaction = source.BeginTrans();
     if (!inTransaction) {
         WriteLog(QStringLiteral("SyncDataToServer: the source allows no transaction (") +
@@ -305,27 +327,25 @@ void RowWriteBack::applyRows(const QList<WebRow>& rows) {
         RowStatement s = statements[i];
         const WebRow& row = kept[i];
         QSqlQuery query(db);
-        QList<platform::ado::DataType> types = allTypes;
-        if (s.kind == QLatin1String("D")) {
-            types = keyTypes;
-        } else if (s.kind == QLatin1String("U")) {
-            types += keyTypes;
+        const SourceRows current = readSourceRows(db, row, nativeDates);
+        if (current.count > 1) {
+            // The web's row cannot say which of them it means: it reaches none, and keeps
+            // its mark on the web until the source is put right.
+            WriteLog(duplicateKeysMessage() + QStringLiteral("\r\n") + s.text);
+            outcome_.someRowsNotWritten = true;
+            continue;
         }
-        // A new web row whose key the source already holds becomes a change of that row.
-        if (s.kind == QLatin1String("A")) {
-            const RowStatement probe = buildRowStatement(context_, QStringLiteral("D"), row.values);
-            QSqlQuery count(db);
-            if (execBound(count, QStringLiteral("Select count(*) from ") + probe.sql.mid(12),
-                          probe.values, keyTypes, nativeDates) &&
-                count.next() && count.value(0).toLongLong() > 0) {
-                s = buildRowStatement(context_, QStringLiteral("U"), row.values);
-                types = allTypes + keyTypes;
-            }
+        if (current.count == 1 && s.kind != QLatin1String("D")) {
+            // A new web row whose key the source already holds becomes a change of that
+            // row; a change leaves alone the columns the web did not change.
+            s = buildRowStatement(
+                context_, QStringLiteral("U"), row.values,
+                columnsTheWebLeftAlone(context_.columns, row.values, current.first));
         }
         if (gblnViewStatementSync) {
             WriteLog(s.text, true);
         }
-        if (!execBound(query, s.sql, s.values, types, nativeDates)) {
+        if (!execBound(query, s.sql, s.values, s.types, nativeDates)) {
             const QString error = query.lastError().text();
             if (inTransaction) {
                 source.RollbackTrans();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -24,7 +25,9 @@ struct WebRow {
 // the rows that reached the source. A failing statement rolls the whole write-back back
 // and nothing is settled: the web rows keep their marks and come again in the next run.
 // A change whose source row is missing reaches nothing: it is logged and reported, and its
-// web row keeps its mark. A new row whose key the source already holds becomes a change.
+// web row keeps its mark. A new row whose key the source already holds becomes a change; a
+// row whose key the source holds more than once reaches nothing and keeps its mark. A change
+// leaves alone the columns whose web value is only the web's lossy form of the source's.
 class RowWriteBack {
   public:
     // `serverKind`: "SQL SERVER", "ACCESS", "ORACLE" or "OTHER".
@@ -36,7 +39,14 @@ class RowWriteBack {
     const RowStatementContext& context() const { return context_; }
 
   private:
+    // The source rows of a web row's key: how many (at most 2) and the values of the first.
+    struct SourceRows {
+        int count = 0;
+        QVariantList first;
+    };
+
     bool prepareContext(QString* error);
+    SourceRows readSourceRows(const QSqlDatabase& db, const WebRow& row, bool nativeDates) const;
     bool readRows(const QString& workTable, QList<WebRow>* rows, QString* error);
     void applyRows(const QList<WebRow>& rows);
     void settleLocalCopy(const QList<WebRow>& applied);

@@ -249,9 +249,10 @@ TEST_F(ExplorationTest, SourceKeysWithNullOrDuplicatesAreLoggedAndLeftOut) {
     gblnSomeRowsSkipped = false;
     ASSERT_EQ(explore(sync(QStringLiteral("Clienti"))), QString());
     // Null keys get the export's defaults (a blank text, 0); every row of the duplicated key
-    // is left out, so the local row of that key counts as gone from the source.
+    // is left out, and the local row of that key stays as it is: it is not gone from the
+    // source, only not synchronisable until the source is put right.
     EXPECT_EQ(rows(QStringLiteral("select code, n, SyncStatus, v from [Clienti] order by code, n")),
-              (QStringList{QStringLiteral(" |2|A|nullcode"), QStringLiteral("dup|1|D|x"),
+              (QStringList{QStringLiteral(" |2|A|nullcode"), QStringLiteral("dup|1|S|x"),
                            QStringLiteral("it's|1|U|y"), QStringLiteral("z|0|A|nulln")}));
     EXPECT_TRUE(gblnSomeRowsSkipped);
     EXPECT_EQ(logText().count(QStringLiteral("code = dup;n = 1;")), 1) << logText().toStdString();

@@ -79,3 +79,40 @@ TEST_F(StoreTest, NullAndDuplicateKeysAreLoggedAndEveryRowOfThemRemoved) {
     EXPECT_FALSE(gblnSomeRowsSkipped);
     EXPECT_EQ(logText(), QString());
 }
+
+TEST_F(StoreTest, TheLocalRowsOfADuplicatedKeyTakeThePlaceOfItsSourceRows) {
+    // Column order differs between the two tables; the status of a copy is left empty.
+    ddl(
+        QStringLiteral("create table [T] ([v] text(10), [SyncStatus] text(1), [id] text(10), "
+                       "constraint [PRIMARIA] primary key ([id]))"));
+    ddl(QStringLiteral("create table [W] ([SyncStatus] text(1), [id] text(10), [v] text(10))"));
+    exec(
+        QStringLiteral("insert into [T] values ('locale a', 'S', 'a'), ('locale b', 'W', 'B'),"
+                       " ('locale c', 'S', 'c')"));
+    exec(
+        QStringLiteral("insert into [W] values ('', 'a', 'uno'), ('', 'a', 'due'),"
+                       " ('', 'b ', 'tre'), ('', 'b', 'quattro'), ('', 'c', 'nuovo'),"
+                       " ('', 'd', 'x'), ('', 'd', 'y')"));
+    EXPECT_FALSE(DeleteDuplicates(store(), {QStringLiteral("id")}, QStringLiteral("[W]"),
+                                  {QStringLiteral("id")}, QStringLiteral("T")));
+    // "d" has no local row: it is only left out.
+    EXPECT_EQ(rows(QStringLiteral("select SyncStatus, id, v from [W] order by id")),
+              (QStringList{QStringLiteral("|B|locale b"), QStringLiteral("|a|locale a"),
+                           QStringLiteral("|c|nuovo")}));
+    EXPECT_EQ(rows(QStringLiteral("select count(*) from temp.sqlite_master")),
+              QStringList{QStringLiteral("0")});
+}
+
+TEST_F(StoreTest, ADuplicatedKeyWhoseLocalRowsCannotBePutBackLeavesTheTableWhole) {
+    // The local copy lacks a column of the work table.
+    ddl(QStringLiteral("create table [T] ([SyncStatus] text(1), [id] text(10))"));
+    ddl(QStringLiteral("create table [W] ([SyncStatus] text(1), [id] text(10), [v] text(10))"));
+    exec(QStringLiteral("insert into [T] values ('S', 'a')"));
+    exec(QStringLiteral("insert into [W] values ('', 'a', 'uno'), ('', 'a', 'due')"));
+    QString error;
+    EXPECT_FALSE(DeleteDuplicates(store(), {QStringLiteral("id")}, QStringLiteral("[W]"), {},
+                                  QStringLiteral("T"), &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("DeleteDuplicates"))) << error.toStdString();
+    EXPECT_EQ(rows(QStringLiteral("select v from [W] order by v")),
+              (QStringList{QStringLiteral("due"), QStringLiteral("uno")}));
+}

@@ -50,6 +50,16 @@ class WriteBackEndToEnd : public EndToEndTest {
         return values(readRows(q));
     }
 
+    // The data source reaches the same database through its ODBC driver: a source of kind
+    // "OTHER".
+    void reachTheSourceThroughOdbc() {
+        const QString path = source_->ConnectionString().section(QStringLiteral("Data Source="), 1);
+        FonteDati& fonte =
+            gobjGruppi->Item(QStringLiteral("Vendite")).FontiDati().Item(QStringLiteral("Negozio"));
+        fonte.setStringaConnessione(QStringLiteral("Driver={SQLite3};Database=") + path);
+        ASSERT_TRUE(fonte.Salva());
+    }
+
     SourceWriteBack writeBack_;
     SyncWriteBack* previousWriteBack_ = nullptr;
 };
@@ -60,11 +70,7 @@ const QString kChangedRow = QStringLiteral("O'Brien é|~|4.25|2001-02-03 04:05:0
 // The same source reached through its ODBC driver: a source of kind "OTHER".
 TEST_F(WriteBackEndToEnd, AnOdbcSourceGetsTheWebsChangesToo) {
     makeSource(20);
-    const QString path = source_->ConnectionString().section(QStringLiteral("Data Source="), 1);
-    FonteDati& fonte =
-        gobjGruppi->Item(QStringLiteral("Vendite")).FontiDati().Item(QStringLiteral("Negozio"));
-    fonte.setStringaConnessione(QStringLiteral("Driver={SQLite3};Database=") + path);
-    ASSERT_TRUE(fonte.Salva());
+    reachTheSourceThroughOdbc();
     ASSERT_EQ(GetServerType(sync()), QStringLiteral("OTHER"));
     sync().setWriteBack(2);
     ASSERT_TRUE(sync().Salva());
@@ -122,6 +128,92 @@ TEST_F(WriteBackEndToEnd, ARefusedRowLeavesTheSourceUntouchedAndTheWebRowsMarked
     EXPECT_EQ(sourceRows().value("K0004"), kChangedRow);
     EXPECT_EQ(sourceRows().value("W0001"), kNewRow);
     EXPECT_EQ(states(webRows()), (QMap<QString, int>{{"S", 20}}));
+}
+
+// A source value that the web cannot hold (characters outside Windows-1252, trailing
+// blanks in a CHAR column) reaches the web in a lossy form; a web change of another column
+// of the row must not write that lossy form back over the source's value.
+struct LossyCase {
+    const char* key;
+    const char* sourceSet;  // before the first run
+    const char* webSet;     // the web application's change
+    const char* expected;   // Nome|Nota|Prezzo|Giorno|Qta in the source afterwards
+};
+
+class LossyWebForm : public WriteBackEndToEnd, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(LossyWebForm, ColumnsTheWebDidNotChangeKeepTheSourcesValue) {
+    const LossyCase cases[] = {
+        {"K0003", "Nome = 'Ω caffè  ', Nota = '日本 e Ω  '", "Qta = 99",
+         "Ω caffè  |日本 e Ω  |3.25|2021-12-04 23:59:58|99"},
+        {"K0006", "Nome = '日本', Nota = '  riga  '", "Nome = 'nuovo'",
+         "nuovo|  riga  |6.25|2021-12-07 23:59:58|6"},
+        {"K0007", "Nome = '   ', Nota = 'Ω'", "Prezzo = 1.5", "   |Ω|1.5|2021-12-08 23:59:58|7"},
+        // A column the web really changed gets the web's value, lossy as it is.
+        {"K0008", "Nota = '日本'", "Nota = '?? più'",
+         "Articolo 8|?? più|8.25|2021-12-09 23:59:58|8"},
+    };
+    makeSource(20);
+    for (const LossyCase& c : cases) {
+        sourceExec(QStringLiteral("UPDATE Articoli SET %1 WHERE Codice = '%2'")
+                       .arg(QString::fromUtf8(c.sourceSet), QLatin1String(c.key)));
+    }
+    if (GetParam()) {
+        reachTheSourceThroughOdbc();
+    }
+    sync().setWriteBack(2);
+    ASSERT_TRUE(sync().Salva());
+    ASSERT_TRUE(run()) << ui_.log.toStdString();
+    for (const LossyCase& c : cases) {
+        web(QStringLiteral("UPDATE Articoli SET SyncStatus = 'V', %1 WHERE Codice = '%2'")
+                .arg(QString::fromUtf8(c.webSet), QLatin1String(c.key)));
+    }
+    ASSERT_TRUE(run()) << ui_.log.toStdString();
+    const auto source = sourceRows(GetParam());
+    for (const LossyCase& c : cases) {
+        EXPECT_EQ(source.value(QLatin1String(c.key)), QString::fromUtf8(c.expected)) << c.key;
+    }
+    EXPECT_EQ(states(webRows()), (QMap<QString, int>{{"S", 20}}));
+
+    // The next runs leave the source as it is.
+    ASSERT_TRUE(run()) << ui_.log.toStdString();
+    ASSERT_TRUE(run()) << ui_.log.toStdString();
+    EXPECT_EQ(sourceRows(GetParam()), source);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, LossyWebForm, ::testing::Bool(), [](const auto& info) {
+    return info.param ? std::string("Odbc") : std::string("Jet");
+});
+
+// A web change to a key that the source holds twice cannot say which source row it means:
+// it reaches neither, and waits on the web until the source is put right.
+TEST_F(WriteBackEndToEnd, AChangeToAKeyTheSourceHoldsTwiceWaitsUntilTheSourceIsMended) {
+    startWith(2);
+    sourceExec("INSERT INTO Articoli (Codice, Nome, Qta) VALUES ('K0004', 'doppio', 2)");
+    sourceExec("INSERT INTO Articoli (Codice, Nome, Qta) VALUES ('K0005', 'doppio', 2)");
+    web("UPDATE Articoli SET SyncStatus = 'V', Nome = 'dal web' WHERE Codice = 'K0004'");
+    web("UPDATE Articoli SET SyncStatus = 'E' WHERE Codice = 'K0005'");
+    ASSERT_TRUE(run()) << ui_.log.toStdString();
+    QSqlQuery q(source_->Database());
+    ASSERT_TRUE(
+        q.exec("SELECT Codice, Nome FROM Articoli WHERE Codice IN ('K0004', 'K0005') "
+               "ORDER BY rowid"));
+    QStringList kept;
+    while (q.next()) {
+        kept.append(q.value(0).toString() + u'|' + q.value(1).toString());
+    }
+    EXPECT_EQ(kept, (QStringList{"K0004|Articolo 4", "K0005|Articolo 5", "K0004|doppio",
+                                 "K0005|doppio"}));
+    EXPECT_TRUE(ui_.log.contains(QStringLiteral("valori duplicati"))) << ui_.log.toStdString();
+    EXPECT_EQ(webRows().value("K0004").section(u'|', 0, 1), QStringLiteral("V|dal web"));
+    EXPECT_EQ(webRows().value("K0005").section(u'|', 0, 0), QStringLiteral("E"));
+
+    sourceExec("DELETE FROM Articoli WHERE Nome = 'doppio'");
+    ASSERT_TRUE(run()) << ui_.log.toStdString();
+    const auto source = sourceRows();
+    EXPECT_EQ(source.value("K0004").section(u'|', 0, 0), QStringLiteral("dal web"));
+    EXPECT_FALSE(source.contains("K0005"));
+    EXPECT_EQ(states(webRows()), (QMap<QString, int>{{"S", 19}}));
 }
 
 bool confirmAsItIs(const QString&, const QString&) {

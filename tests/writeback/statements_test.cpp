@@ -6,6 +6,7 @@
 #include "corvane/writeback/query_table.h"
 #include "corvane/writeback/row_statements.h"
 #include "corvane/writeback/value_literals.h"
+#include "corvane/writeback/web_form.h"
 #include "corvane/writeback/writeback_run.h"
 
 using namespace platform::ado;
@@ -159,6 +160,72 @@ TEST(QueryTable, TheTableAfterTheFirstFrom) {
         EXPECT_EQ(GetTableFromQuery(query), table) << query.toStdString();
     }
     EXPECT_EQ(GetTableFromQuery("select a from [Le Righe]", true), "[Le Righe]");
+}
+
+}  // namespace
+
+namespace {
+
+struct LeftAloneCase {
+    const char* name;
+    QVariant web;
+    QVariant source;
+    bool charColumn;
+    bool key;
+    bool leftAlone;
+};
+
+TEST(WebForm, AColumnIsLeftAloneOnlyWhenTheWebHoldsTheLossyFormOfTheSourcesValue) {
+    const QList<LeftAloneCase> cases = {
+        {"outside Windows-1252", QString("?? e ?"), QString("日本 e Ω"), false, false, true},
+        {"trailing blanks of a CHAR column", QString("caffè"), QString("caffè  "), true, false,
+         true},
+        {"both at once", QString("?"), QString("Ω "), true, false, true},
+        {"only blanks in a CHAR column", QString(""), QString("   "), true, false, true},
+        {"trailing blanks outside CHAR travel intact", QString("caffè"), QString("caffè  "), false,
+         false, false},
+        {"the web changed the value", QString("nuovo"), QString("日本"), false, false, false},
+        {"the web wrote question marks of its own", QString("?? più"), QString("日本"), false,
+         false, false},
+        {"a value that travels intact", QString("€ Œ"), QString("€ Œ"), true, false, false},
+        {"the web emptied it", QVariant(), QString("日本"), false, false, false},
+        {"the source had none", QString("?"), QVariant(), false, false, false},
+        {"a key column finds the row", QString("??"), QString("日本"), false, true, false},
+    };
+    for (const LeftAloneCase& c : cases) {
+        WriteBackColumn column{"c", "c", adVarWChar, c.key, c.charColumn};
+        EXPECT_EQ(columnsTheWebLeftAlone({column}, {c.web}, {c.source}), QList<bool>{c.leftAlone})
+            << c.name;
+    }
+    const WriteBackColumn number{"n", "n", adDouble, false, false};
+    EXPECT_EQ(columnsTheWebLeftAlone({number}, {1.5}, {2.5}), QList<bool>{false});
+
+    // The web keeps whole seconds of a date.
+    const WriteBackColumn date{"d", "d", adDBTimeStamp, false, false};
+    const QDateTime withFraction = kMay5.addMSecs(250);
+    EXPECT_EQ(columnsTheWebLeftAlone({date}, {QString("2005-05-05 10:42:00")}, {withFraction}),
+              QList<bool>{true});
+    EXPECT_EQ(columnsTheWebLeftAlone({date}, {QString("2005-05-05 10:42:01")}, {withFraction}),
+              QList<bool>{false});
+    EXPECT_EQ(columnsTheWebLeftAlone({date}, {QString("2005-05-05 10:42:00")}, {kMay5}),
+              QList<bool>{false});
+}
+
+TEST(WebForm, AChangeSetsOnlyTheColumnsTheWebChangedAndAlwaysTheKey) {
+    RowStatementContext context;
+    context.table = "[T]";
+    context.style = LiteralStyle::brackets();
+    context.columns = {{"id", "id", adVarWChar, true, true},
+                       {"a", "a", adVarWChar, false, true},
+                       {"b", "b", adInteger, false, false}};
+    const RowStatement s =
+        buildRowStatement(context, "U", {QString("k"), QString("?"), 5}, {true, true, false});
+    EXPECT_EQ(s.text, "Update [T] Set [id] = 'k', [b] = 5  where [id] = 'k'");
+    EXPECT_EQ(s.sql, "Update [T] Set [id] = ?, [b] = ?  where [id] = ?");
+    EXPECT_EQ(s.values, (QVariantList{QString("k"), 5, QString("k")}));
+    EXPECT_EQ(s.types, (QList<DataType>{adVarWChar, adInteger, adVarWChar}));
+    EXPECT_EQ(buildRowRead(context, {QString("k"), QString("?"), 5}).text,
+              "Select [id], [a], [b] from [T] where [id] = 'k'");
 }
 
 }  // namespace

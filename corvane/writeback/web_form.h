@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QList>
+#include <QVariant>
+
+#include "corvane/writeback/row_statements.h"
+
+// What a source value becomes on its way to the web. The exchange with the site is in
+// Windows-1252, so a character outside it arrives as "?"; the web's CHAR columns drop
+// trailing blanks; dates keep whole seconds. A web row therefore carries, in the columns
+// the web did not change, only that lossy form of the source's value; written back, it
+// would damage the source.
+
+// The web's form of a text or date value of `column`; other values are returned as they
+// are.
+QVariant webFormOf(const QVariant& sourceValue, const WriteBackColumn& column);
+
+// For each column of a changed web row: true when the web's value is just the web's form
+// of the source's current value, so the source keeps its own. Key columns are never left
+// out: they find the row.
+QList<bool> columnsTheWebLeftAlone(const QList<WriteBackColumn>& columns,
+                                   const QVariantList& webValues, const QVariantList& sourceValues);
