@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QSet>
+
+#include "corvane/shell/startup.h"
+#include "platform/appfolder/appfolder.h"
+#include "tests/shell/runs/site_run_fixture.h"
+
+namespace {
+
+struct JobRun {
+    int status = -1;
+    QString errors;
+};
+
+QString readText(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+class JobsFromAnySession : public SiteRunTest {
+  protected:
+    JobsFromAnySession() : SiteRunTest(QStringLiteral("shell_jobs")) {}
+
+    // The program started by cron or over ssh: no display, no platform setting, the
+    // session's language `language` (LANG only).
+    JobRun runJob(const QString& commandLine, const QString& language) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"LC_ALL", "LANGUAGE", "DISPLAY", "WAYLAND_DISPLAY",
+                                 "QT_QPA_PLATFORM"}) {
+            env.remove(QString::fromLatin1(name));
+        }
+        env.insert(QStringLiteral("LANG"), language);
+        env.insert(QStringLiteral("CORVANE_HOME"), platform::appFolder());
+        QProcess program;
+        program.setProcessEnvironment(env);
+        program.start(qEnvironmentVariable("CORVANE_BINARY_DIR") + QStringLiteral("/corvane"),
+                      {commandLine});
+        EXPECT_TRUE(program.waitForFinished(120000));
+        return {program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1,
+                QString::fromUtf8(program.readAllStandardError())};
+    }
+
+    QSet<QString> logFiles() const {
+        const QDir folder(platform::appFile(QStringLiteral("CurrentLogs")));
+        QSet<QString> files;
+        for (const QString& name : folder.entryList({QStringLiteral("VelmorLog_*.txt")})) {
+            files.insert(folder.filePath(name));
+        }
+        return files;
+    }
+
+    // The one log file a run added to `before`.
+    QString addedLog(const QSet<QString>& before) const {
+        const QSet<QString> added = logFiles() - before;
+        EXPECT_EQ(added.size(), 1);
+        return added.isEmpty() ? QString() : *added.begin();
+    }
+};
+
+TEST_F(JobsFromAnySession, AJobRunsTheSameFromAnySessionWithoutADisplay) {
+    ASSERT_NO_FATAL_FAILURE(configure());
+    struct Case {
+        const char* language;
+        const char* counts;
+    };
+    // The first run sends the 20 rows of the source; the next ones find nothing to move.
+    const Case cases[] = {
+        {"C", "Record inviati al WEB: 20; record ricevuti dal WEB: 0."},
+        {"en_US.UTF-8", "Record inviati al WEB: 0; record ricevuti dal WEB: 0."},
+        {"it_IT.UTF-8", "Record inviati al WEB: 0; record ricevuti dal WEB: 0."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        const QSet<QString> before = logFiles();
+        const JobRun run = runJob(QStringLiteral("/Articoli/s"), QString::fromLatin1(c.language));
+        EXPECT_EQ(run.status, kExitOk) << run.errors.toStdString();
+        EXPECT_EQ(run.errors, QString());
+        const QString log = readText(addedLog(before));
+        EXPECT_TRUE(log.contains(QString::fromUtf8(c.counts))) << log.toStdString();
+        // A log for people on this system: UTF-8 text with LF line ends.
+        EXPECT_FALSE(log.contains(QLatin1Char('\r')));
+        EXPECT_TRUE(log.contains(QStringLiteral("Inizio procedura di sincronizzazione Articoli")))
+            << log.toStdString();
+    }
+}
+
+TEST_F(JobsFromAnySession, AFailedJobSaysWhatWhyAndWhichLogInOneLine) {
+    ASSERT_NO_FATAL_FAILURE(configure());
+    const QString commandLine = QStringLiteral("/Nessuna/s");
+    const QSet<QString> before = logFiles();
+    const JobRun run = runJob(commandLine, QStringLiteral("C"));
+    EXPECT_EQ(run.status, kExitFailed);
+    const QStringList lines = run.errors.trimmed().split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 1) << run.errors.toStdString();
+    const QString line = lines[0];
+    EXPECT_TRUE(line.startsWith(QStringLiteral("Corvane /Nessuna/s non riuscito: ")))
+        << line.toStdString();
+    const QString log = addedLog(before);
+    EXPECT_TRUE(line.endsWith(QStringLiteral(" (log: ") + log + QLatin1Char(')')))
+        << line.toStdString();
+    // The reason is the log's own account of the failure.
+    const QString why = line.mid(QStringLiteral("Corvane /Nessuna/s non riuscito: ").size())
+                            .section(QStringLiteral(" (log: "), 0, 0);
+    EXPECT_FALSE(why.trimmed().isEmpty());
+    EXPECT_TRUE(readText(log).simplified().contains(why.left(30))) << why.toStdString();
+}
+
+}  // namespace
