@@ -7,9 +7,9 @@ qint64 glngRowsToWeb = 0;
 qint64 glngRowsFromWeb = 0;
 
 QString RowCountsTemplate() {
-    return TranslateString(QStringLiteral("modsync"), QStringLiteral("vars"),
-                           QStringLiteral("strrighe"),
-                           QStringLiteral("Record inviati al WEB: %1; record ricevuti dal WEB: %2."));
+    return TranslateString(
+        QStringLiteral("modsync"), QStringLiteral("vars"), QStringLiteral("strrighe"),
+        QStringLiteral("Record inviati al WEB: %1; record ricevuti dal WEB: %2."));
 }
 
 QString RowCountsText() {

@@ -25,7 +25,8 @@ QString numberedName(const QString& path, int number) {
     }
     const QString suffix = QStringLiteral(".txt");
     const QString stem = path.endsWith(suffix) ? path.left(path.size() - suffix.size()) : path;
-    return stem + QLatin1Char('-') + QString::number(number) + (path.endsWith(suffix) ? suffix : QString());
+    return stem + QLatin1Char('-') + QString::number(number) +
+           (path.endsWith(suffix) ? suffix : QString());
 }
 
 }  // namespace
@@ -116,8 +117,9 @@ bool WriteNewOwnerOnlyFile(const QString& path, const QByteArray& bytes, QString
             return true;
         }
         if (errno != EEXIST) {
-            return fail(candidate + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno)),
-                        errno);
+            return fail(
+                candidate + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno)),
+                errno);
         }
     }
     return fail(path + QStringLiteral(": no free name"), EEXIST);

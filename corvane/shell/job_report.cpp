@@ -37,14 +37,14 @@ QString FailureReason(const QStringList& recentTexts, const QStringList& closing
         }
         patterns << QRegularExpression(
             QRegularExpression::anchoredPattern(parts.join(QStringLiteral(".*"))),
-            QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+            QRegularExpression::CaseInsensitiveOption |
+                QRegularExpression::DotMatchesEverythingOption);
     }
     for (auto text = recentTexts.crbegin(); text != recentTexts.crend(); ++text) {
         const QString trimmed = text->trimmed();
-        const bool general = std::any_of(patterns.begin(), patterns.end(),
-                                         [&](const QRegularExpression& p) {
-                                             return p.match(trimmed).hasMatch();
-                                         });
+        const bool general =
+            std::any_of(patterns.begin(), patterns.end(),
+                        [&](const QRegularExpression& p) { return p.match(trimmed).hasMatch(); });
         if (!general) {
             return oneLine(trimmed);
         }

@@ -33,9 +33,9 @@ QString dateFormatLetters(const QString& format) {
 }  // namespace
 
 QByteArray ProgramLocaleName() {
-    const QString name = platform::getSetting(AppTitle(), QStringLiteral("Startup"),
-                                              QStringLiteral("Locale"), {})
-                             .trimmed();
+    const QString name =
+        platform::getSetting(AppTitle(), QStringLiteral("Startup"), QStringLiteral("Locale"), {})
+            .trimmed();
     return name.isEmpty() ? QByteArray(platform::locale::kDefaultName) : name.toUtf8();
 }
 

@@ -80,9 +80,9 @@ void require(bool ok, const QString& text) {
 
 // The general closing texts of a failed run, which say that it failed but not why.
 QStringList closingTexts() {
-    QStringList texts{TranslateString(QStringLiteral("modsync"), QStringLiteral("vars"),
-                                      QStringLiteral("strmsg4"),
-                                      QStringLiteral("Errore nell procedura di sincronizzazione."))};
+    QStringList texts{TranslateString(
+        QStringLiteral("modsync"), QStringLiteral("vars"), QStringLiteral("strmsg4"),
+        QStringLiteral("Errore nell procedura di sincronizzazione."))};
 #ifdef CORVANE_HAVE_ENGINE
     texts << RowCountsTemplate();
 #endif
@@ -178,6 +178,7 @@ int startup(const QStringList& arguments, RunSlot& slot) {
                           "The scheduler is compacting and repairing the database now! "
                           "Please try again later!");
             if (unattended) {
+                WriteLog(message);
                 reportJobFailure(message);
             } else {
                 std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());

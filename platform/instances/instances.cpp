@@ -62,8 +62,8 @@ void provideRuntimeFolder() {
     }
     const QString folder = fallbackRuntimeFolder();
     QDir().mkpath(folder);
-    if (QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                          QFileDevice::ExeOwner)) {
+    if (QFile::setPermissions(
+            folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)) {
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(folder));
     }
 }

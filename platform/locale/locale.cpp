@@ -2,11 +2,11 @@
 
 #include <langinfo.h>
 
+#include <locale.h>
 #include <QLocale>
 #include <climits>
 #include <clocale>
 #include <cstdlib>
-#include <locale.h>
 
 namespace platform::locale {
 namespace {
@@ -27,10 +27,12 @@ class LocaleHandle {
     }
     bool valid() const { return handle_ != locale_t{}; }
     QString text(nl_item item) const { return QString::fromUtf8(nl_langinfo_l(item, handle_)); }
-    // A one-byte number; CHAR_MAX is the C library's "not given", read as 0.
+    // A one-byte number; "not given" (CHAR_MAX, or all bits set as some locales hold it)
+    // reads as 0.
     int number(nl_item item) const {
         const char* value = nl_langinfo_l(item, handle_);
-        return value == nullptr || *value == CHAR_MAX ? 0 : *value;
+        const auto byte = value == nullptr ? 0 : static_cast<unsigned char>(*value);
+        return byte == CHAR_MAX || byte == UCHAR_MAX ? 0 : byte;
     }
 
   private:

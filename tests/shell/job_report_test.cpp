@@ -16,9 +16,10 @@ TEST(JobReport, FailureLineIsOneLineWithTheJobTheReasonAndTheLog) {
          QStringLiteral("Corvane /Ordini/s non riuscito: Login failed (log: /l/VelmorLog_1.txt)")},
         {"without log", QStringLiteral("Login failed"), QString(),
          QStringLiteral("Corvane /Ordini/s non riuscito: Login failed")},
-        {"reason over lines",
-         QStringLiteral("Errore HTTP:\r\n\t404 Not Found\r\n"), QStringLiteral("/l/x.txt"),
-         QStringLiteral("Corvane /Ordini/s non riuscito: Errore HTTP: 404 Not Found (log: /l/x.txt)")},
+        {"reason over lines", QStringLiteral("Errore HTTP:\r\n\t404 Not Found\r\n"),
+         QStringLiteral("/l/x.txt"),
+         QStringLiteral(
+             "Corvane /Ordini/s non riuscito: Errore HTTP: 404 Not Found (log: /l/x.txt)")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -47,7 +48,8 @@ TEST(JobReport, ReasonIsTheNewestTextThatIsNotAGeneralClosing) {
          {QStringLiteral("La sync non esiste"),
           QStringLiteral(" errore nella procedura di sincronizzazione. ")},
          QStringLiteral("La sync non esiste")},
-        {"only closings: the newest", {QStringLiteral("Errore nella procedura di sincronizzazione.")},
+        {"only closings: the newest",
+         {QStringLiteral("Errore nella procedura di sincronizzazione.")},
          QStringLiteral("Errore nella procedura di sincronizzazione.")},
         {"nothing logged", {}, QString()},
     };

@@ -68,7 +68,8 @@ TEST(RegionalSettings, ChecksTheNamedLocaleNotTheSessions) {
     };
     const Case cases[] = {
         {"it_IT.UTF-8", {}},
-        {"en_US.UTF-8", {QStringLiteral("deve essere , (virgola)"), QStringLiteral("(en_US.UTF-8)")}},
+        {"en_US.UTF-8",
+         {QStringLiteral("deve essere , (virgola)"), QStringLiteral("(en_US.UTF-8)")}},
         {"C.UTF-8", {QStringLiteral("deve essere , (virgola)")}},
         {"xx_XX.UTF-8",
          {QStringLiteral("xx_XX.UTF-8"), QStringLiteral("\"xx_XX.UTF-8 UTF-8\""),
@@ -153,7 +154,8 @@ TEST(RegionalSettings, ProgramWhoseLocaleIsMissingSaysHowToInstallIt) {
     EXPECT_EQ(run.status, kExitRegional);
     const QStringList lines = run.errors.trimmed().split(QLatin1Char('\n'));
     ASSERT_EQ(lines.size(), 1) << run.errors.toStdString();
-    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Corvane /Orders/s non riuscito: "))) << run.errors.toStdString();
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Corvane /Orders/s non riuscito: ")))
+        << run.errors.toStdString();
     EXPECT_TRUE(lines[0].contains(QStringLiteral("locale-gen"))) << run.errors.toStdString();
     EXPECT_TRUE(lines[0].contains(QStringLiteral("(log: "))) << run.errors.toStdString();
 }

@@ -56,10 +56,9 @@ TEST_F(LogTest, TracedRunAppendsEachLineToTheTraceFileInUtf8WithLineFeeds) {
     WriteLog(QString::fromUtf8("perché"));
     WriteLog("continua\r\nsu due righe", true);
     const QByteArray bytes = readFile(trace);
-    EXPECT_TRUE(
-        QRegularExpression("^" + kStamp + "perch\\x{00e9}\ncontinua\nsu due righe\n$")
-            .match(QString::fromUtf8(bytes))
-            .hasMatch())
+    EXPECT_TRUE(QRegularExpression("^" + kStamp + "perch\\x{00e9}\ncontinua\nsu due righe\n$")
+                    .match(QString::fromUtf8(bytes))
+                    .hasMatch())
         << bytes.toStdString();
     EXPECT_TRUE(bytes.contains("perch\xc3\xa9\n"));  // UTF-8, for the tools of this system
     EXPECT_FALSE(bytes.contains('\r'));

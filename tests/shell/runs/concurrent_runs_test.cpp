@@ -87,20 +87,24 @@ TEST_F(ConcurrentRuns, FiveRunsTakeSlotsOneToFiveAndTheSixthIsTurnedAway) {
 
     EXPECT_TRUE(heldSlots(locale_).isEmpty());
 
-    // Each run wrote its log under its own slot, and ran the program before its sync.
+    // Each run wrote its log under its own slot, and ran the program before its sync; the
+    // run turned away, which holds no slot, logged why.
     const QStringList logs = QDir(platform::appFile(QStringLiteral("CurrentLogs")))
                                  .entryList({QStringLiteral("VelmorLog_*.txt")});
     QSet<QString> slotSuffixes;
     for (const QString& name : logs) {
-        slotSuffixes.insert(name.section(u'_', -1).section(u'.', 0, 0));
+        const QString suffix = name.section(u'_', -1).section(u'.', 0, 0);
+        slotSuffixes.insert(suffix);
         QFile log(platform::appFile(QStringLiteral("CurrentLogs/") + name));
         ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-        EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains(QStringLiteral("sleep 6")))
-            << name.toStdString();
+        const QString expected = suffix == QStringLiteral("0")
+                                     ? QStringLiteral("I cannot run more than 5 synchronizations")
+                                     : QStringLiteral("sleep 6");
+        EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains(expected)) << name.toStdString();
     }
     EXPECT_EQ(slotSuffixes,
-              (QSet<QString>{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
-                             QStringLiteral("4"), QStringLiteral("5")}));
+              (QSet<QString>{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"),
+                             QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5")}));
 }
 
 }  // namespace

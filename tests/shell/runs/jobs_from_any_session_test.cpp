@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QSet>
 
 #include "corvane/shell/startup.h"
@@ -31,8 +32,8 @@ class JobsFromAnySession : public SiteRunTest {
     // session's language `language` (LANG only).
     JobRun runJob(const QString& commandLine, const QString& language) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const char* name : {"LC_ALL", "LANGUAGE", "DISPLAY", "WAYLAND_DISPLAY",
-                                 "QT_QPA_PLATFORM"}) {
+        for (const char* name :
+             {"LC_ALL", "LANGUAGE", "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
             env.remove(QString::fromLatin1(name));
         }
         env.insert(QStringLiteral("LANG"), language);
@@ -81,7 +82,20 @@ TEST_F(JobsFromAnySession, AJobRunsTheSameFromAnySessionWithoutADisplay) {
         const JobRun run = runJob(QStringLiteral("/Articoli/s"), QString::fromLatin1(c.language));
         EXPECT_EQ(run.status, kExitOk) << run.errors.toStdString();
         EXPECT_EQ(run.errors, QString());
-        const QString log = readText(addedLog(before));
+        const QString logFile = addedLog(before);
+        // Named and stamped in the program's conventions, whatever the session's.
+        EXPECT_TRUE(
+            QRegularExpression(
+                QStringLiteral("/VelmorLog_\\d{4}_\\d\\d_\\d\\d__\\d\\d_\\d\\d_\\d\\d_1\\.txt$"))
+                .match(logFile)
+                .hasMatch())
+            << logFile.toStdString();
+        const QString log = readText(logFile);
+        EXPECT_TRUE(
+            QRegularExpression(QStringLiteral("\n\\d\\d/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d - "))
+                .match(log)
+                .hasMatch())
+            << log.toStdString();
         EXPECT_TRUE(log.contains(QString::fromUtf8(c.counts))) << log.toStdString();
         // A log for people on this system: UTF-8 text with LF line ends.
         EXPECT_FALSE(log.contains(QLatin1Char('\r')));
