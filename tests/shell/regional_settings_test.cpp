@@ -105,7 +105,8 @@ struct ProgramRun {
 QProcessEnvironment programEnvironment(const QString& home, const QString& language,
                                        const QString& locale) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"LC_ALL", "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+    for (const char* name :
+         {"LC_ALL", "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_RUNTIME_DIR"}) {
         env.remove(QString::fromLatin1(name));
     }
     env.insert(QStringLiteral("LANG"), language);

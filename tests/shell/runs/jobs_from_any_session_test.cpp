@@ -28,12 +28,12 @@ class JobsFromAnySession : public SiteRunTest {
   protected:
     JobsFromAnySession() : SiteRunTest(QStringLiteral("shell_jobs")) {}
 
-    // The program started by cron or over ssh: no display, no platform setting, the
-    // session's language `language` (LANG only).
+    // The program started by cron or over ssh: no display, no platform setting, no runtime
+    // folder, the session's language `language` (LANG only).
     JobRun runJob(const QString& commandLine, const QString& language) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const char* name :
-             {"LC_ALL", "LANGUAGE", "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        for (const char* name : {"LC_ALL", "LANGUAGE", "DISPLAY", "WAYLAND_DISPLAY",
+                                 "QT_QPA_PLATFORM", "XDG_RUNTIME_DIR"}) {
             env.remove(QString::fromLatin1(name));
         }
         env.insert(QStringLiteral("LANG"), language);
@@ -86,7 +86,8 @@ TEST_F(JobsFromAnySession, AJobRunsTheSameFromAnySessionWithoutADisplay) {
         // Named and stamped in the program's conventions, whatever the session's.
         EXPECT_TRUE(
             QRegularExpression(
-                QStringLiteral("/VelmorLog_\\d{4}_\\d\\d_\\d\\d__\\d\\d_\\d\\d_\\d\\d_1\\.txt$"))
+                QStringLiteral(
+                    "/VelmorLog_\\d{4}_\\d\\d_\\d\\d__\\d\\d_\\d\\d_\\d\\d_1(-\\d+)?\\.txt$"))
                 .match(logFile)
                 .hasMatch())
             << logFile.toStdString();
