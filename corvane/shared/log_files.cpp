@@ -29,6 +29,39 @@ QString numberedName(const QString& path, int number) {
            (path.endsWith(suffix) ? suffix : QString());
 }
 
+enum class Claim { Done, Taken, Failed };
+
+// Gives the written file `from` the name `candidate` unless that name is taken: a hard link,
+// or on a file system without links a new file of that name with the same content.
+Claim claimName(const QByteArray& from, const QString& candidate, const QByteArray& bytes,
+                QString* error) {
+    const QByteArray to = QFile::encodeName(candidate);
+    if (::link(from.constData(), to.constData()) == 0) {
+        return Claim::Done;
+    }
+    if (errno == EEXIST) {
+        return Claim::Taken;
+    }
+    if (errno != EPERM && errno != ENOTSUP && errno != ENOSYS) {
+        *error = QString::fromLocal8Bit(std::strerror(errno));
+        return Claim::Failed;
+    }
+    QFile file(candidate);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, kOwnerOnly)) {
+        if (QFile::exists(candidate)) {
+            return Claim::Taken;
+        }
+        *error = file.errorString();
+        return Claim::Failed;
+    }
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        *error = file.errorString();
+        file.remove();
+        return Claim::Failed;
+    }
+    return Claim::Done;
+}
+
 }  // namespace
 
 QString CurrentLogsFolder() {
@@ -110,16 +143,17 @@ bool WriteNewOwnerOnlyFile(const QString& path, const QByteArray& bytes, QString
     const QByteArray from = QFile::encodeName(temporary.fileName());
     for (int number = 1; number <= kMaxNameTries; ++number) {
         const QString candidate = numberedName(path, number);
-        if (::link(from.constData(), QFile::encodeName(candidate).constData()) == 0) {
-            if (writtenPath != nullptr) {
-                *writtenPath = candidate;
-            }
-            return true;
-        }
-        if (errno != EEXIST) {
-            return fail(
-                candidate + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno)),
-                errno);
+        QString error;
+        switch (claimName(from, candidate, bytes, &error)) {
+            case Claim::Done:
+                if (writtenPath != nullptr) {
+                    *writtenPath = candidate;
+                }
+                return true;
+            case Claim::Taken:
+                continue;
+            case Claim::Failed:
+                return fail(candidate + QStringLiteral(": ") + error, errno);
         }
     }
     return fail(path + QStringLiteral(": no free name"), EEXIST);
