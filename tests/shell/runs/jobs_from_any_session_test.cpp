@@ -107,23 +107,45 @@ TEST_F(JobsFromAnySession, AJobRunsTheSameFromAnySessionWithoutADisplay) {
 
 TEST_F(JobsFromAnySession, AFailedJobSaysWhatWhyAndWhichLogInOneLine) {
     ASSERT_NO_FATAL_FAILURE(configure());
-    const QString commandLine = QStringLiteral("/Nessuna/s");
-    const QSet<QString> before = logFiles();
-    const JobRun run = runJob(commandLine, QStringLiteral("C"));
-    EXPECT_EQ(run.status, kExitFailed);
-    const QStringList lines = run.errors.trimmed().split(QLatin1Char('\n'));
-    ASSERT_EQ(lines.size(), 1) << run.errors.toStdString();
-    const QString line = lines[0];
-    EXPECT_TRUE(line.startsWith(QStringLiteral("Corvane /Nessuna/s non riuscito: ")))
-        << line.toStdString();
-    const QString log = addedLog(before);
-    EXPECT_TRUE(line.endsWith(QStringLiteral(" (log: ") + log + QLatin1Char(')')))
-        << line.toStdString();
-    // The reason is the log's own account of the failure.
-    const QString why = line.mid(QStringLiteral("Corvane /Nessuna/s non riuscito: ").size())
-                            .section(QStringLiteral(" (log: "), 0, 0);
-    EXPECT_FALSE(why.trimmed().isEmpty());
-    EXPECT_TRUE(readText(log).simplified().contains(why.left(30))) << why.toStdString();
+    struct Case {
+        const char* name;
+        const char* commandLine;
+        const char* storedPassword;  // the web password the configuration holds
+        const char* why;             // the start of the reason
+    };
+    const Case cases[] = {
+        {"a sync that does not exist", "/Nessuna/s", "runs-pass",
+         "La sync indicata non è stata trovata"},
+        {"a refused web login", "/Articoli/s", "wrong-pass", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            auto configuration = open(locale_);
+            exec(
+                *configuration,
+                QStringLiteral("update PRG_Parametri set Valore = '%1' where ID_Proprietà = 'Pass'")
+                    .arg(EncodeDecodeText(QString::fromUtf8(c.storedPassword), true)));
+        }
+        const QString commandLine = QString::fromUtf8(c.commandLine);
+        const QSet<QString> before = logFiles();
+        const JobRun run = runJob(commandLine, QStringLiteral("C"));
+        EXPECT_EQ(run.status, kExitFailed);
+        const QStringList lines = run.errors.trimmed().split(QLatin1Char('\n'));
+        ASSERT_EQ(lines.size(), 1) << run.errors.toStdString();
+        const QString line = lines[0];
+        const QString head =
+            QStringLiteral("Corvane ") + commandLine + QStringLiteral(" non riuscito: ");
+        EXPECT_TRUE(line.startsWith(head)) << line.toStdString();
+        const QString log = addedLog(before);
+        EXPECT_TRUE(line.endsWith(QStringLiteral(" (log: ") + log + QLatin1Char(')')))
+            << line.toStdString();
+        // The reason is the log's own account of the failure.
+        const QString why = line.mid(head.size()).section(QStringLiteral(" (log: "), 0, 0);
+        EXPECT_FALSE(why.trimmed().isEmpty());
+        EXPECT_TRUE(why.startsWith(QString::fromUtf8(c.why))) << why.toStdString();
+        EXPECT_TRUE(readText(log).simplified().contains(why.left(30))) << why.toStdString();
+    }
 }
 
 }  // namespace
