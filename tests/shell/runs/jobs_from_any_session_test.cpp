@@ -7,6 +7,9 @@
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QSet>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 
 #include "corvane/shell/startup.h"
 #include "platform/appfolder/appfolder.h"
@@ -56,6 +59,23 @@ class JobsFromAnySession : public SiteRunTest {
         return files;
     }
 
+    // A statement of the web application on the account's own database.
+    void changeOnTheWeb(const QString& sql) {
+        const QString connection = QStringLiteral("jobs-web");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), connection);
+            db.setConnectOptions(QStringLiteral("UNIX_SOCKET=") +
+                                 siteFile(QStringLiteral("socket")));
+            db.setUserName(siteFile(QStringLiteral("admin-user")));
+            db.setDatabaseName(QStringLiteral("cw_%1_zk3").arg(account_.toLower()));
+            ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
+            QSqlQuery query(db);
+            EXPECT_TRUE(query.exec(sql)) << query.lastError().text().toStdString();
+            EXPECT_EQ(query.numRowsAffected(), 1);
+        }
+        QSqlDatabase::removeDatabase(connection);
+    }
+
     // The one log file a run added to `before`.
     QString addedLog(const QSet<QString>& before) const {
         const QSet<QString> added = logFiles() - before;
@@ -68,16 +88,24 @@ TEST_F(JobsFromAnySession, AJobRunsTheSameFromAnySessionWithoutADisplay) {
     ASSERT_NO_FATAL_FAILURE(configure());
     struct Case {
         const char* language;
+        const char* webChange;  // what the web application changes before the run
         const char* counts;
     };
-    // The first run sends the 20 rows of the source; the next ones find nothing to move.
+    // The first run sends the 20 rows of the source; the next one fetches the row the web
+    // application changed; the last sends the source's own row again (this sync writes
+    // nothing back into the source).
     const Case cases[] = {
-        {"C", "Record inviati al WEB: 20; record ricevuti dal WEB: 0."},
-        {"en_US.UTF-8", "Record inviati al WEB: 0; record ricevuti dal WEB: 0."},
-        {"it_IT.UTF-8", "Record inviati al WEB: 0; record ricevuti dal WEB: 0."},
+        {"C", "", "Record inviati al WEB: 20; record ricevuti dal WEB: 0."},
+        {"en_US.UTF-8",
+         "UPDATE Articoli SET SyncStatus = 'V', Nome = 'dal web' WHERE Codice = 'K3'",
+         "Record inviati al WEB: 0; record ricevuti dal WEB: 1."},
+        {"it_IT.UTF-8", "", "Record inviati al WEB: 1; record ricevuti dal WEB: 0."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.language);
+        if (*c.webChange != '\0') {
+            ASSERT_NO_FATAL_FAILURE(changeOnTheWeb(QString::fromUtf8(c.webChange)));
+        }
         const QSet<QString> before = logFiles();
         const JobRun run = runJob(QStringLiteral("/Articoli/s"), QString::fromLatin1(c.language));
         EXPECT_EQ(run.status, kExitOk) << run.errors.toStdString();
