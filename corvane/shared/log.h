@@ -7,7 +7,7 @@
 // trace file CurrentLogs/__Trace.txt of traced unattended runs, and the dated log files
 // CurrentLogs/VelmorLog_<date>__<time>[_<slot>].txt under the application folder.
 
-// Adds a line to the log: "dd/mm/yy HH:mm:ss - " + text (the user's regional date and
+// Adds a line to the log: "dd/mm/yy HH:mm:ss - " + text (the program's regional date and
 // time separators), or the bare text when `blnNoTime`. Interactively the newest line
 // stands on top; in unattended runs lines follow in the order written. While gblnTrace is
 // set the line is appended to the trace file as well (UTF-8, LF line ends). Never fails: errors are

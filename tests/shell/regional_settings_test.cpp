@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "corvane/shell/regional_settings.h"
@@ -127,10 +128,15 @@ QString programPath() {
 }
 
 ProgramRun runProgram(const QString& commandLine, const QString& language,
-                      const QString& locale = {}) {
+                      const QString& locale = {}, const QString& display = {}) {
     const QString home = scratchPath(QStringLiteral("program-") + language + locale);
     QProcess program;
-    program.setProcessEnvironment(programEnvironment(home, language, locale));
+    QProcessEnvironment env = programEnvironment(home, language, locale);
+    if (!display.isEmpty()) {
+        env.insert(QStringLiteral("DISPLAY"), display);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    }
+    program.setProcessEnvironment(env);
     program.start(programPath(), {commandLine});
     EXPECT_TRUE(program.waitForFinished(60000));
     return {program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1,
@@ -138,11 +144,22 @@ ProgramRun runProgram(const QString& commandLine, const QString& language,
 }
 
 TEST(RegionalSettings, ProgramFromAnySessionGetsPastTheCheck) {
-    for (const char* language : {"C", "en_US.UTF-8", "it_IT.UTF-8"}) {
-        SCOPED_TRACE(language);
+    struct Case {
+        const char* language;
+        const char* display;  // with the X11 platform asked for; "" none at all
+    };
+    const Case cases[] = {
+        {"C", ""},
+        {"en_US.UTF-8", ""},
+        {"it_IT.UTF-8", ""},
+        {"en_US.UTF-8", ":77"},  // a display nobody serves
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.language) + " " + c.display);
         // A job type the program does not know: the command line is read after the check.
         const ProgramRun run =
-            runProgram(QStringLiteral("/Orders/x"), QString::fromLatin1(language));
+            runProgram(QStringLiteral("/Orders/x"), QString::fromLatin1(c.language), {},
+                       QString::fromLatin1(c.display));
         EXPECT_EQ(run.status, kExitUsage) << run.errors.toStdString();
         EXPECT_NE(run.status, -1) << "the program crashed: " << run.errors.toStdString();
         EXPECT_FALSE(run.errors.contains(QStringLiteral("(virgola)"))) << run.errors.toStdString();
