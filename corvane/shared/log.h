@@ -10,8 +10,8 @@
 // Adds a line to the log: "dd/mm/yy HH:mm:ss - " + text (the program's regional date and
 // time separators), or the bare text when `blnNoTime`. Interactively the newest line
 // stands on top; in unattended runs lines follow in the order written. While gblnTrace is
-// set the line is appended to the trace file as well (UTF-8, LF line ends). Never fails: errors are
-// ignored.
+// set the line is appended to the trace file as well (UTF-8, LF line ends). Never fails:
+// errors are ignored.
 void WriteLog(const QString& strText, bool blnNoTime = false);
 
 // Writes the whole log text to a new dated log file, UTF-8 with LF line ends; a run that

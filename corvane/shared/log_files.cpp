@@ -153,7 +153,8 @@ bool WriteNewOwnerOnlyFile(const QString& path, const QByteArray& bytes, QString
             case Claim::Taken:
                 continue;
             case Claim::Failed:
-                return fail(candidate + QStringLiteral(": ") + error, errno);
+                return fail(candidate + QStringLiteral(": ") + error,
+                            static_cast<int>(QFileDevice::WriteError));
         }
     }
     return fail(path + QStringLiteral(": no free name"), EEXIST);
