@@ -1,14 +1,40 @@
 #include <QApplication>
 #include <QStringList>
+#include <vector>
 
 #include "corvane/folders/folder_sync_job.h"
 #include "corvane/shell/engine_setup.h"
+#include "corvane/shell/regional_settings.h"
 #include "corvane/shell/startup.h"
 #include "corvane/tools/mail_report.h"
 #include "corvane/writeback/writeback_component.h"
+#include "platform/instances/instances.h"
+#include "platform/locale/locale.h"
 
 int main(int argc, char* argv[]) {
-    QApplication app(argc, argv);
+    // Numbers and dates follow the program's own locale, never the session's: a job started
+    // from an English desktop, ssh or cron runs as it does from an Italian one. A locale
+    // that is not installed is reported by the regional check.
+    platform::locale::useProcessLocale(ProgramLocaleName());
+    platform::instances::provideRuntimeFolder();
+
+    // A job never needs a window system (cron, ssh and systemd have none): its process
+    // draws offscreen, whatever the session's display or platform setting.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i) {
+        arguments << QString::fromLocal8Bit(argv[i]);
+    }
+    std::vector<char*> qtArguments(argv, argv + argc);
+    char platformOption[] = "-platform";
+    char offscreen[] = "offscreen";
+    if (IsUnattendedStart(arguments)) {
+        qtArguments.push_back(platformOption);
+        qtArguments.push_back(offscreen);
+    }
+    int qtArgumentCount = static_cast<int>(qtArguments.size());
+    qtArguments.push_back(nullptr);
+
+    QApplication app(qtArgumentCount, qtArguments.data());
     QApplication::setQuitOnLastWindowClosed(true);
     // The subsystems built after the shell join here.
     InstallSourceWriteBack();
@@ -17,7 +43,7 @@ int main(int argc, char* argv[]) {
         return corvane::tools::MailSyncReport(
             text, syncId.isEmpty() ? std::nullopt : std::optional<QString>(syncId));
     });
-    QStringList arguments = QApplication::arguments();
+    arguments = QApplication::arguments();
     arguments.removeFirst();
     const int status = Main(arguments);
     if (status >= 0) {

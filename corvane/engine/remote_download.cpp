@@ -6,6 +6,7 @@
 #include <QSqlQuery>
 
 #include "corvane/engine/compression.h"
+#include "corvane/engine/engine_globals.h"
 #include "corvane/engine/exchange_reader.h"
 #include "corvane/engine/final_states.h"
 #include "corvane/engine/list_builders.h"
@@ -155,6 +156,7 @@ QString loadWEBRecordsIntoSyncTable(const RemoteSyncSettings& sync, const Remote
         if (!store.transaction()) {
             throw Failure{store.lastError().text()};
         }
+        qint64 received = 0;
         try {
             QSqlQuery insert(store);
             if (!insert.prepare(statement)) {
@@ -200,6 +202,7 @@ QString loadWEBRecordsIntoSyncTable(const RemoteSyncSettings& sync, const Remote
                     throw Failure{QStringLiteral("line %1: ").arg(reader.lineNumber()) +
                                   insert.lastError().text() + QStringLiteral("\r\n") + statement};
                 }
+                ++received;
                 const QString keyCondition = keyTerms.join(QStringLiteral(" AND "));
                 if (fields[0] == QStringLiteral("D")) {
                     fetched.addDeleted(keyCondition);
@@ -220,6 +223,7 @@ QString loadWEBRecordsIntoSyncTable(const RemoteSyncSettings& sync, const Remote
         if (!store.commit()) {
             throw Failure{store.lastError().text()};
         }
+        glngRowsFromWeb += received;
         return {};
     } catch (const Failure& failure) {
         return QStringLiteral("Corvane - loadWEBRecordsIntoSyncTable() - ") + failure.text +

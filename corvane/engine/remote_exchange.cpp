@@ -3,8 +3,10 @@
 #include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <algorithm>
 
 #include "corvane/engine/compression.h"
+#include "corvane/engine/engine_globals.h"
 #include "corvane/engine/exchange_file.h"
 #include "corvane/engine/final_states.h"
 #include "corvane/engine/list_builders.h"
@@ -134,6 +136,7 @@ QString SyncStepB_optimized(const RemoteSyncSettings& sync, const RemotePlace& p
         SetStatusBar(text("strmsg8", QStringLiteral("Record locali di pubblicazione sul WEB")), 0);
         const qint64 n = runner.count(s.countLocal);
         qint64 batches = (n + batchRows - 1) / batchRows;
+        qint64 unsent = n;
         const QString upload = place.runFolder + QLatin1Char('/') + TMP_DB_FILE;
         const QString remote = place.remoteFolderPrefix + TMP_DB_FILE + QStringLiteral(".gz");
         bool first = true;
@@ -185,6 +188,9 @@ QString SyncStepB_optimized(const RemoteSyncSettings& sync, const RemotePlace& p
                 return err.isEmpty() ? QStringLiteral("Remote_Publish: the request was stopped")
                                      : err;
             }
+            const qint64 sent = std::min<qint64>(unsent, batchRows);
+            unsent -= sent;
+            glngRowsToWeb += sent;
             logged("strmsg12", QStringLiteral("Sincronizzazione posteriore locale..."));
             for (const QString& statement : s.settleBatch) {
                 runner.run(statement);

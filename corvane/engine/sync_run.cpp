@@ -198,6 +198,8 @@ bool corvane::engine::EseguiSincronizzazione(Specifica& sync, qint32& priority, 
     }
 
     IdleGuard idle;
+    glngRowsToWeb = 0;
+    glngRowsFromWeb = 0;
     if (!gblnUseSQLServer && !gcnnLocale) {
         WriteLog(QStringLiteral("EseguiSincronizzazione: the configuration database is not open."));
         return false;
@@ -357,5 +359,6 @@ bool corvane::engine::EseguiSincronizzazione(Specifica& sync, qint32& priority, 
     if (waitShown) {
         HideWait();
     }
+    WriteLog(RowCountsText());
     return result;
 }

@@ -46,8 +46,7 @@ QString regionalDateTime(const QVariant& value) {
     if (!moment.isValid()) {
         moment = QDateTime::fromString(value.toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     }
-    return moment.isValid() ? QLocale::system().toString(moment, QLocale::ShortFormat)
-                            : value.toString();
+    return moment.isValid() ? QLocale().toString(moment, QLocale::ShortFormat) : value.toString();
 }
 
 }  // namespace

@@ -6,17 +6,36 @@
 #include "corvane/shared/translation.h"
 #include "corvane/shared/ui.h"
 #include "platform/clock/clock.h"
-#include "platform/codec/cp1252.h"
 #include "platform/settings/settings.h"
 
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
+// What the run's end report needs of the log: the newest texts and the file last saved.
+struct LogMemory {
+    QStringList recentTexts;
+    QString savedFile;
+};
+
+constexpr qsizetype kRecentTexts = 8;
+
+LogMemory& memory() {
+    static LogMemory log;
+    return log;
+}
+
 }  // namespace
 
 void WriteLog(const QString& strText, bool blnNoTime) {
     try {
+        if (!strText.trimmed().isEmpty()) {
+            QStringList& recent = memory().recentTexts;
+            recent.append(strText);
+            if (recent.size() > kRecentTexts) {
+                recent.removeFirst();
+            }
+        }
         const QString line =
             blnNoTime ? strText
                       : RegionalLogStamp(platform::clock::now()) + QStringLiteral(" - ") + strText;
@@ -29,7 +48,7 @@ void WriteLog(const QString& strText, bool blnNoTime) {
         if (gblnTrace) {
             // The log folder is made here when missing, so a traced run never loses its lines.
             if (!CurrentLogsFolder().isEmpty()) {
-                WriteOwnerOnlyFile(TraceFilePath(), platform::toAnsi(line + kCrLf), true);
+                WriteOwnerOnlyFile(TraceFilePath(), TextForPeople(line + kCrLf), true);
             }
         }
         ui.processEvents();
@@ -42,9 +61,11 @@ bool SaveLogToFile() {
     const QString path = LogFilePath(platform::clock::now());
     QString description;
     int number = 0;
+    QString written;
     if (!CurrentLogsFolder().isEmpty() &&
-        WriteOwnerOnlyFile(path, platform::toAnsi(shellUi().logText()), false, &description,
-                           &number)) {
+        WriteNewOwnerOnlyFile(path, TextForPeople(shellUi().logText()), &written, &description,
+                              &number)) {
+        memory().savedFile = written;
         return true;
     }
     if (description.isEmpty()) {
@@ -58,6 +79,14 @@ bool SaveLogToFile() {
     ShowMessage(text, 16);
     WriteLog(text);
     return false;
+}
+
+QStringList RecentLogTexts() {
+    return memory().recentTexts;
+}
+
+QString SavedLogFile() {
+    return memory().savedFile;
 }
 
 void ReadStartupSettings() {

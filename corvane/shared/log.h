@@ -1,20 +1,30 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // The operations log: the log window's text (through the shell interface of ui.h), the
 // trace file CurrentLogs/__Trace.txt of traced unattended runs, and the dated log files
 // CurrentLogs/VelmorLog_<date>__<time>[_<slot>].txt under the application folder.
 
-// Adds a line to the log: "dd/mm/yy HH:mm:ss - " + text (the user's regional date and
+// Adds a line to the log: "dd/mm/yy HH:mm:ss - " + text (the program's regional date and
 // time separators), or the bare text when `blnNoTime`. Interactively the newest line
 // stands on top; in unattended runs lines follow in the order written. While gblnTrace is
-// set the line is appended to the trace file as well. Never fails: errors are ignored.
+// set the line is appended to the trace file as well (UTF-8, LF line ends). Never fails:
+// errors are ignored.
 void WriteLog(const QString& strText, bool blnNoTime = false);
 
-// Writes the whole log text to a new dated log file (overwriting one of the same name).
-// False after a failure, which it reports itself (message and log line).
+// Writes the whole log text to a new dated log file, UTF-8 with LF line ends; a run that
+// saves in the same second as another gets a numbered name beside it, never the other's
+// file. False after a failure, which it reports itself (message and log line).
 bool SaveLogToFile();
+
+// The newest texts given to WriteLog (without their stamps, blank ones left out), oldest
+// first; a few at most. An unattended run that fails tells why from them.
+QStringList RecentLogTexts();
+
+// The log file SaveLogToFile wrote last in this process; "" before the first.
+QString SavedLogFile();
 
 // Reads the logging options of the settings section "Startup" into gblnSaveSyncLogs and
 // gblnViewStatementSync: "0" (also a missing key) is false, anything else true.

@@ -1,7 +1,12 @@
 #include "corvane/shared/log_files.h"
 
+#include <unistd.h>
+
 #include <QFile>
 #include <QSaveFile>
+#include <QTemporaryFile>
+#include <cerrno>
+#include <cstring>
 
 #include "corvane/shared/globals.h"
 #include "corvane/shared/regional_format.h"
@@ -10,6 +15,52 @@
 namespace {
 
 constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+// How many names WriteNewOwnerOnlyFile tries before it gives up.
+constexpr int kMaxNameTries = 1000;
+
+QString numberedName(const QString& path, int number) {
+    if (number <= 1) {
+        return path;
+    }
+    const QString suffix = QStringLiteral(".txt");
+    const QString stem = path.endsWith(suffix) ? path.left(path.size() - suffix.size()) : path;
+    return stem + QLatin1Char('-') + QString::number(number) +
+           (path.endsWith(suffix) ? suffix : QString());
+}
+
+enum class Claim { Done, Taken, Failed };
+
+// Gives the written file `from` the name `candidate` unless that name is taken: a hard link,
+// or on a file system without links a new file of that name with the same content.
+Claim claimName(const QByteArray& from, const QString& candidate, const QByteArray& bytes,
+                QString* error) {
+    const QByteArray to = QFile::encodeName(candidate);
+    if (::link(from.constData(), to.constData()) == 0) {
+        return Claim::Done;
+    }
+    if (errno == EEXIST) {
+        return Claim::Taken;
+    }
+    if (errno != EPERM && errno != ENOTSUP && errno != ENOSYS) {
+        *error = QString::fromLocal8Bit(std::strerror(errno));
+        return Claim::Failed;
+    }
+    QFile file(candidate);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, kOwnerOnly)) {
+        if (QFile::exists(candidate)) {
+            return Claim::Taken;
+        }
+        *error = file.errorString();
+        return Claim::Failed;
+    }
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        *error = file.errorString();
+        file.remove();
+        return Claim::Failed;
+    }
+    return Claim::Done;
+}
 
 }  // namespace
 
@@ -65,4 +116,53 @@ bool WriteOwnerOnlyFile(const QString& path, const QByteArray& bytes, bool appen
         return fail(file);
     }
     return true;
+}
+
+bool WriteNewOwnerOnlyFile(const QString& path, const QByteArray& bytes, QString* writtenPath,
+                           QString* errorText, int* errorNumber) {
+    auto fail = [&](const QString& text, int number) {
+        if (errorText != nullptr) {
+            *errorText = text;
+        }
+        if (errorNumber != nullptr) {
+            *errorNumber = number;
+        }
+        return false;
+    };
+    // The content goes to a temporary file beside the target first; a hard link then gives
+    // it its name, which the system refuses when the name is taken: no file is ever replaced
+    // and no reader sees half a file.
+    QTemporaryFile temporary(path + QStringLiteral(".XXXXXX"));
+    if (!temporary.open()) {
+        return fail(temporary.errorString(), static_cast<int>(temporary.error()));
+    }
+    temporary.setPermissions(kOwnerOnly);
+    if (temporary.write(bytes) != bytes.size() || !temporary.flush()) {
+        return fail(temporary.errorString(), static_cast<int>(temporary.error()));
+    }
+    const QByteArray from = QFile::encodeName(temporary.fileName());
+    for (int number = 1; number <= kMaxNameTries; ++number) {
+        const QString candidate = numberedName(path, number);
+        QString error;
+        switch (claimName(from, candidate, bytes, &error)) {
+            case Claim::Done:
+                if (writtenPath != nullptr) {
+                    *writtenPath = candidate;
+                }
+                return true;
+            case Claim::Taken:
+                continue;
+            case Claim::Failed:
+                return fail(candidate + QStringLiteral(": ") + error,
+                            static_cast<int>(QFileDevice::WriteError));
+        }
+    }
+    return fail(path + QStringLiteral(": no free name"), EEXIST);
+}
+
+QByteArray TextForPeople(const QString& text) {
+    QString lines = text;
+    lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    lines.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return lines.toUtf8();
 }

@@ -26,7 +26,9 @@ QString separatorAfter(const QString& format, QChar letter, const QString& fallb
 }  // namespace
 
 QString RegionalLogStamp(const QDateTime& moment) {
-    const QLocale locale = QLocale::system();
+    // The program's own locale (QLocale's default), never the session's: Qt reads the
+    // session's once, possibly before the program has set its own.
+    const QLocale locale;
     const QString dateFormat = locale.dateFormat(QLocale::ShortFormat);
     const QString timeFormat = locale.timeFormat(QLocale::LongFormat);
     const QString dateSep = separatorAfter(dateFormat, 'd', QStringLiteral("/"));
@@ -42,7 +44,7 @@ QString RegionalLogStamp(const QDateTime& moment) {
 }
 
 QString RegionalTimeText(const QTime& time) {
-    const QLocale locale = QLocale::system();
+    const QLocale locale;
     // The long format ends with the time zone; the file name wants the clock time only.
     QString format = locale.timeFormat(QLocale::LongFormat);
     format.remove(QRegularExpression(QStringLiteral("\\s*t+\\s*")));

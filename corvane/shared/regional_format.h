@@ -3,8 +3,8 @@
 #include <QDateTime>
 #include <QString>
 
-// Date and time texts in the user's regional settings (the process locale), for the log
-// stamp and the log file names.
+// Date and time texts in the program's regional settings (its own locale, QLocale's
+// default), for the log stamp and the log file names.
 
 // "dd/mm/yy HH:mm:ss" with the regional date and time separators in place of "/" and ":".
 QString RegionalLogStamp(const QDateTime& moment);

@@ -137,10 +137,11 @@ bool ICannotRun() {
     const QString report = CannotRunReport(gstrProfile, gstrRunType);
     const QString file = platform::appFile(QStringLiteral("Attenzione.txt"));
     QString error;
-    if (!WriteOwnerOnlyFile(file, report.toUtf8(), false, &error)) {
+    if (!WriteOwnerOnlyFile(file, TextForPeople(report), false, &error)) {
         WriteLog(QStringLiteral("ICannotRun\r\n") + error);
         return false;
     }
-    tellOperator(report.trimmed() + QStringLiteral(" (") + file + QStringLiteral(")"));
+    // The start-up's failure line carries it to the standard error.
+    WriteLog(report.trimmed() + QStringLiteral(" (") + file + QStringLiteral(")"));
     return true;
 }

@@ -33,7 +33,7 @@ QString UsageText();
 bool ParseCommandLine(const QString& commandLine, QString& strProfile, QString& strType);
 
 // The report of a run refused for want of a run slot: Attenzione.txt in the application
-// folder, a log line and the standard error. False when the file could not be written.
+// folder (UTF-8, LF line ends) and a log line. False when the file could not be written.
 bool ICannotRun();
 
 // The text of Attenzione.txt for a profile and a type.

@@ -1,15 +1,13 @@
 #include "corvane/shell/regional_settings.h"
 
-#include <langinfo.h>
-
 #include <QHash>
-#include <clocale>
-#include <cstdio>
 
 #include "corvane/shared/globals.h"
 #include "corvane/shared/log.h"
 #include "corvane/shared/translation.h"
 #include "corvane/shared/ui.h"
+#include "platform/locale/locale.h"
+#include "platform/settings/settings.h"
 
 namespace {
 
@@ -34,16 +32,25 @@ QString dateFormatLetters(const QString& format) {
 
 }  // namespace
 
-RegionalValues ReadRegionalValues() {
-    std::setlocale(LC_ALL, "");
-    const std::lconv* conv = std::localeconv();
+QByteArray ProgramLocaleName() {
+    const QString name =
+        platform::getSetting(AppTitle(), QStringLiteral("Startup"), QStringLiteral("Locale"), {})
+            .trimmed();
+    return name.isEmpty() ? QByteArray(platform::locale::kDefaultName) : name.toUtf8();
+}
+
+std::optional<RegionalValues> ReadRegionalValues(const QByteArray& locale) {
+    const auto conventions = platform::locale::conventionsOf(locale);
+    if (!conventions) {
+        return std::nullopt;
+    }
     RegionalValues values;
-    values.decimalSeparator = QString::fromLocal8Bit(conv->decimal_point);
-    values.groupingSymbol = QString::fromLocal8Bit(conv->thousands_sep);
-    values.currencyDecimalSeparator = QString::fromLocal8Bit(conv->mon_decimal_point);
-    values.currencyGroupingSymbol = QString::fromLocal8Bit(conv->mon_thousands_sep);
-    values.currencyDecimals = conv->frac_digits == CHAR_MAX ? 0 : conv->frac_digits;
-    values.shortDateFormat = dateFormatLetters(QString::fromLocal8Bit(nl_langinfo(D_FMT)));
+    values.decimalSeparator = conventions->decimalPoint;
+    values.groupingSymbol = conventions->thousandsSeparator;
+    values.currencyDecimalSeparator = conventions->monetaryDecimalPoint;
+    values.currencyGroupingSymbol = conventions->monetaryThousandsSeparator;
+    values.currencyDecimals = conventions->currencyDecimals;
+    values.shortDateFormat = dateFormatLetters(conventions->shortDateFormat);
     return values;
 }
 
@@ -97,15 +104,40 @@ QString RegionalSettingsMessage(const QString& key) {
                            defaults.value(key));
 }
 
-bool CheckRegionalSettings() {
-    const QString key = FirstFailingRegionalTest(ReadRegionalValues());
+QString MissingLocaleMessage(const QByteArray& locale) {
+    const QString name = QString::fromUtf8(locale);
+    return TranslateString(
+               QStringLiteral("modsupporto"), QStringLiteral("vars"), QStringLiteral("strlocale"),
+               QStringLiteral(
+                   "La localizzazione %1, che il programma usa per numeri e date, non è "
+                   "installata su questo sistema. Per installarla (Debian, Ubuntu): togliere il "
+                   "commento alla riga \"%1 UTF-8\" del file /etc/locale.gen e lanciare "
+                   "locale-gen da root (oppure dpkg-reconfigure locales). Un'altra "
+                   "localizzazione si indica con l'impostazione Locale della sezione Startup."))
+        .arg(name);
+}
+
+QString RegionalCheckFailure(const QByteArray& locale) {
+    const std::optional<RegionalValues> values = ReadRegionalValues(locale);
+    if (!values) {
+        return MissingLocaleMessage(locale);
+    }
+    const QString key = FirstFailingRegionalTest(*values);
     if (key.isEmpty()) {
+        return {};
+    }
+    // The texts name the Windows dialog; the locale says which settings on this system.
+    return RegionalSettingsMessage(key) + QStringLiteral(" (") + QString::fromUtf8(locale) +
+           QLatin1Char(')');
+}
+
+bool CheckRegionalSettings() {
+    const QString message = RegionalCheckFailure(ProgramLocaleName());
+    if (message.isEmpty()) {
         return true;
     }
-    const QString message = RegionalSettingsMessage(key);
-    // Never a box that nobody may be there to close: an unattended run reports on the
-    // standard error and in the log; an interactive one also shows the box.
-    std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+    // Never a box that nobody may be there to close: ShowMessage is silent in an
+    // unattended run, whose start-up reports on the standard error.
     WriteLog(message);
     ShowMessage(message, 16);
     return false;

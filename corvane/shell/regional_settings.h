@@ -3,8 +3,9 @@
 #include <QString>
 
 // The program writes and reads numbers and dates as text in the Italian conventions: comma
-// as decimal separator, dot as digit grouping symbol, day/month/year short dates. The
-// process locale must follow them.
+// as decimal separator, dot as digit grouping symbol, day/month/year short dates. It keeps a
+// locale of its own that follows them (it_IT.UTF-8 unless the setting Startup/Locale names
+// another), whatever the session that starts it.
 
 struct RegionalValues {
     QString decimalSeparator;
@@ -15,8 +16,14 @@ struct RegionalValues {
     QString shortDateFormat;  // in day/month/year letters: "dd/MM/yyyy"
 };
 
-// The values of the process locale (LC_ALL, LC_NUMERIC, LC_MONETARY, LC_TIME).
-RegionalValues ReadRegionalValues();
+#include <QByteArray>
+#include <optional>
+
+// The program's locale: the setting Startup/Locale, it_IT.UTF-8 when it is blank.
+QByteArray ProgramLocaleName();
+
+// The values of an installed locale; nothing when it is not installed.
+std::optional<RegionalValues> ReadRegionalValues(const QByteArray& locale);
 
 // The text key of the first test the values fail ("strmsg7" to "strmsg11"), or "" when
 // they all pass.
@@ -25,6 +32,13 @@ QString FirstFailingRegionalTest(const RegionalValues& values);
 // The message of a failing test in the current language.
 QString RegionalSettingsMessage(const QString& key);
 
-// True when the process locale fits. Otherwise false after the message: a box in an
-// interactive run, the standard error and the log in an unattended one.
+// The message for a program locale that is not installed: which one, and how to install it.
+QString MissingLocaleMessage(const QByteArray& locale);
+
+// The text of the check for `locale`: "" when it is installed and fits, else the message.
+QString RegionalCheckFailure(const QByteArray& locale);
+
+// True when the program's locale is installed and fits. Otherwise false after the message:
+// a box in an interactive run and the log in both (an unattended run's start-up reports its
+// failure on the standard error).
 bool CheckRegionalSettings();

@@ -7,10 +7,12 @@
 #include "corvane/shared/database_templates.h"
 #include "corvane/shared/globals.h"
 #include "corvane/shared/log.h"
+#include "corvane/shared/translation.h"
 #include "corvane/shared/ui.h"
 #include "corvane/shell/command_line.h"
 #include "corvane/shell/compaction.h"
 #include "corvane/shell/engine_setup.h"
+#include "corvane/shell/job_report.h"
 #include "corvane/shell/local_databases.h"
 #include "corvane/shell/login_window.h"
 #include "corvane/shell/main_window.h"
@@ -25,6 +27,9 @@
 #include "platform/instances/instances.h"
 #include "platform/settings/settings.h"
 
+#ifdef CORVANE_HAVE_ENGINE
+#include "corvane/engine/engine_globals.h"
+#endif
 #ifdef CORVANE_HAVE_MODEL
 #include "corvane/model/gruppi.h"
 #include "corvane/model/lookups_model.h"
@@ -37,6 +42,8 @@ std::unique_ptr<platform::instances::Entry> instanceEntry;
 std::unique_ptr<MainWindow> mainWindow;
 // The set-up after the login of the interactive main window.
 LoginSetup interactiveSetup;
+// The command line of an unattended run, as its failure report names it; "" interactively.
+QString jobCommandLine;
 
 struct StartupFailure {
     QString text;
@@ -71,16 +78,39 @@ void require(bool ok, const QString& text) {
     }
 }
 
+// The general closing texts of a failed run, which say that it failed but not why.
+QStringList closingTexts() {
+    QStringList texts{TranslateString(
+        QStringLiteral("modsync"), QStringLiteral("vars"), QStringLiteral("strmsg4"),
+        QStringLiteral("Errore nell procedura di sincronizzazione."))};
+#ifdef CORVANE_HAVE_ENGINE
+    texts << RowCountsTemplate();
+#endif
+    return texts;
+}
+
+// An unattended run that fails says so on the standard error, in one line: cron mails it.
+// Called while the configuration is still open, for the texts in the user's language.
+void reportJobFailure(const QString& why = {}) {
+    if (!jobCommandLine.isEmpty()) {
+        ReportJobFailure(jobCommandLine,
+                         why.isEmpty() ? FailureReason(RecentLogTexts(), closingTexts()) : why);
+    }
+}
+
+// Ends a start that failed: the report of an unattended run, then the program's end.
+int endFailedStart(int status, const QString& why = {}) {
+    reportJobFailure(why);
+    EndProgram();
+    return status;
+}
+
 int failurePath(const QString& text) {
     HideWait();
     const QString message = QStringLiteral("Modulo: modMain\r\nProcedura: Sub Main\r\n\r\n") + text;
     WriteLog(QStringLiteral("Sub Main() :") + message);
     ShowMessage(message, 16);
-    if (gblnSilentMode) {
-        std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
-    }
-    EndProgram();
-    return kExitFailed;
+    return endFailedStart(kExitFailed, text);
 }
 
 // The unattended run from its hidden main window's load to its unload.
@@ -101,16 +131,24 @@ int runUnattended(RunSlot& slot) {
         }
     }
     bool succeeded = false;
+    QString why;
     if (setup.blnUnloadMain) {
+        why = FailureReason(RecentLogTexts(), closingTexts());
         WriteLog(QStringLiteral("The job \"") + gstrProfile + QStringLiteral("\" (") + gstrRunType +
                  QStringLiteral(") did not run: the set-up after the web login failed."));
     } else {
         succeeded = SchedulerRun();
+        if (!succeeded) {
+            why = FailureReason(RecentLogTexts(), closingTexts());
+        }
         WriteLog(QStringLiteral("The job \"") + gstrProfile + QStringLiteral("\" (") + gstrRunType +
                  (succeeded ? QStringLiteral(") ended correctly.") : QStringLiteral(") failed.")));
     }
     slot.release();
     UnloadMainWindow(true);
+    if (!succeeded) {
+        reportJobFailure(why);
+    }
     EndProgram();
     return succeeded ? kExitOk : kExitFailed;
 }
@@ -122,9 +160,8 @@ int startup(const QStringList& arguments, RunSlot& slot) {
     SetWorkNames(false, 0);
     InstallRunServices();
     const QString commandLine = arguments.join(QLatin1Char(' ')).trimmed();
-    const bool schedulerStarted =
-        setting(QStringLiteral("Scheduler"), QStringLiteral("Started"), {}) == QStringLiteral("1");
-    const bool unattended = !commandLine.isEmpty() && !schedulerStarted;
+    const bool unattended = IsUnattendedStart(arguments);
+    jobCommandLine = unattended ? commandLine : QString();
     // Nothing before the parse may wait for an operator an unattended run does not have.
     gblnSilentMode = unattended;
 
@@ -140,7 +177,12 @@ int startup(const QStringList& arguments, RunSlot& slot) {
                     : QStringLiteral(
                           "The scheduler is compacting and repairing the database now! "
                           "Please try again later!");
-            std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+            if (unattended) {
+                WriteLog(message);
+                reportJobFailure(message);
+            } else {
+                std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+            }
             ShowMessage(message, 64);
             return kExitCompacting;
         }
@@ -148,16 +190,14 @@ int startup(const QStringList& arguments, RunSlot& slot) {
     gblnBus9 = setting(QStringLiteral("Startup"), QStringLiteral("Bus9"), QStringLiteral("0")) !=
                QStringLiteral("0");
     if (!CheckRegionalSettings()) {
-        EndProgram();
-        return kExitRegional;
+        return endFailedStart(kExitRegional);
     }
     QString error;
     require(OpenSyncDatabase(&error), error);
     require(PrepareLocaleDatabase(&error), error);
     require(OpenLocaleConnection(&error), error);
     if (!CheckIfExistVelmorMDB()) {
-        EndProgram();
-        return kExitFailed;
+        return endFailedStart(kExitFailed);
     }
     ReadMailSettings();
     // The configuration is brought to its current shape before a run slot is taken: the
@@ -169,14 +209,17 @@ int startup(const QStringList& arguments, RunSlot& slot) {
         gstrInstanceKey = gstrWebAddress;
         gblnSilentMode = false;
         if (!ParseCommandLine(commandLine, gstrProfile, gstrRunType)) {
+            // The usage text on the standard error says what is wrong with the line.
             gblnSilentMode = true;
             EndProgram();
             return kExitUsage;
         }
         if (gstrRunType == QStringLiteral("compact")) {
-            const bool compacted = CompactLocalDb();
+            if (!CompactLocalDb()) {
+                return endFailedStart(kExitFailed);
+            }
             EndProgram();
-            return compacted ? kExitOk : kExitFailed;
+            return kExitOk;
         }
         int commId = 0;
         if (gstrRunType != QStringLiteral("c")) {
@@ -187,8 +230,7 @@ int startup(const QStringList& arguments, RunSlot& slot) {
             });
             if (commId <= 0) {
                 ICannotRun();
-                EndProgram();
-                return kExitNoSlot;
+                return endFailedStart(kExitNoSlot);
             }
             slot.hold(commId);
         }
@@ -222,8 +264,7 @@ int startup(const QStringList& arguments, RunSlot& slot) {
     }
     ReadTransferBlockSize();
     if (!OpenSQLConnection() && gblnSilentMode) {
-        EndProgram();
-        return kExitFailed;
+        return endFailedStart(kExitFailed);
     }
 #ifdef CORVANE_HAVE_MODEL
     try {
@@ -250,6 +291,12 @@ int startup(const QStringList& arguments, RunSlot& slot) {
 }
 
 }  // namespace
+
+bool IsUnattendedStart(const QStringList& arguments) {
+    const bool schedulerStarted =
+        setting(QStringLiteral("Scheduler"), QStringLiteral("Started"), {}) == QStringLiteral("1");
+    return !arguments.join(QLatin1Char(' ')).trimmed().isEmpty() && !schedulerStarted;
+}
 
 int Main(const QStringList& arguments) {
     RunSlot slot;

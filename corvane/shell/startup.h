@@ -18,6 +18,11 @@ enum ExitStatus : int {
     kExitCancelled = 6,   // the operator cancelled the start
 };
 
+// True when `arguments` (the program's arguments without its name) start an unattended
+// job: a command line is given and the companion scheduler has not taken the start over.
+// Such a start never needs a window system.
+bool IsUnattendedStart(const QStringList& arguments);
+
 // Prepares the session (language, work names, local databases at their current shape, web
 // login) and either runs the unattended job that `arguments` name (the program's arguments
 // without its name) and returns its exit status, or shows the main window and returns -1:

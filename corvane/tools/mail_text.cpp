@@ -33,7 +33,7 @@ QString MailHeader(const QString& fromName, const QString& fromEmailAddress,
 }
 
 QString SyncReportText(const QString& syncId, const QDateTime& when, const QString& log) {
-    const QLocale regional = QLocale::system();
+    const QLocale regional;  // the program's own locale, never the session's
     const QString crlf = QStringLiteral("\r\n");
     return crlf + crlf + QStringLiteral("Sync:") + syncId + crlf + QStringLiteral("Date:") +
            regional.toString(when.date(), QLocale::ShortFormat) + crlf + QStringLiteral("Time:") +

@@ -47,10 +47,31 @@ bool writeEntry(const QString& caption) {
 
 }  // namespace
 
+namespace {
+
+// The runtime folder of a session that names none.
+QString fallbackRuntimeFolder() {
+    return QDir::tempPath() + QString("/corvane-%1").arg(::getuid());
+}
+
+}  // namespace
+
+void provideRuntimeFolder() {
+    if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+        return;
+    }
+    const QString folder = fallbackRuntimeFolder();
+    QDir().mkpath(folder);
+    if (QFile::setPermissions(
+            folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)) {
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(folder));
+    }
+}
+
 QString registryFolder() {
     QString base = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (base.isEmpty()) {
-        base = QDir::tempPath() + QString("/corvane-%1").arg(::getuid());
+        base = fallbackRuntimeFolder();
     }
     const QString folder = base + "/corvane";
     if (!QDir(folder).exists()) {

@@ -35,4 +35,9 @@ QList<Instance> otherInstances();
 // The folder of the registry (created owner-only).
 QString registryFolder();
 
+// A session without a runtime folder (cron, some ssh logins) gets the one the registry falls
+// back to, owner-only, named in XDG_RUNTIME_DIR for the libraries that look for it there.
+// Call it before other threads start.
+void provideRuntimeFolder();
+
 }  // namespace platform::instances

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
+
+#include "corvane/shared/globals.h"
 #include "corvane/shell/command_line.h"
+#include "platform/appfolder/appfolder.h"
 
 namespace {
 
@@ -54,6 +58,20 @@ TEST(CommandLine, RefusedRunReportNamesTheJob) {
     EXPECT_TRUE(report.endsWith(
         QStringLiteral("Type:s\r\nCorvane said:\r\nI cannot run more than 5 synchronizations in "
                        "the same time.")));
+}
+
+TEST(CommandLine, RefusedRunReportFileHasLineFeedsForPeopleOnThisSystem) {
+    gstrProfile = QStringLiteral("Ordini più");
+    gstrRunType = QStringLiteral("s");
+    ASSERT_TRUE(ICannotRun());
+    QFile file(platform::appFile(QStringLiteral("Attenzione.txt")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_EQ(bytes, QByteArray("\n\n\n\n\n\n\nSync:Ordini pi\xc3\xb9 cannot run.\nType:s\nCorvane "
+                                "said:\nI cannot run more than 5 synchronizations in the same "
+                                "time."));
+    gstrProfile.clear();
+    gstrRunType.clear();
 }
 
 }  // namespace

@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "corvane/shell/regional_settings.h"
 #include "corvane/shell/startup.h"
+#include "platform/settings/settings.h"
 #include "tests/support/scratch.h"
 
 namespace {
@@ -56,34 +62,147 @@ TEST(RegionalSettings, FirstUnsuitableValueNamesTheMessage) {
     }
 }
 
-TEST(RegionalSettings, ItalianProcessLocalePasses) {
-    // The tests run under it_IT.UTF-8.
-    EXPECT_EQ(FirstFailingRegionalTest(ReadRegionalValues()), QString());
+TEST(RegionalSettings, ChecksTheNamedLocaleNotTheSessions) {
+    struct Case {
+        const char* locale;
+        QStringList says;  // empty: the check passes
+    };
+    const Case cases[] = {
+        {"it_IT.UTF-8", {}},
+        {"en_US.UTF-8",
+         {QStringLiteral("deve essere , (virgola)"), QStringLiteral("(en_US.UTF-8)")}},
+        {"C.UTF-8", {QStringLiteral("deve essere , (virgola)")}},
+        {"xx_XX.UTF-8",
+         {QStringLiteral("xx_XX.UTF-8"), QStringLiteral("\"xx_XX.UTF-8 UTF-8\""),
+          QStringLiteral("/etc/locale.gen"), QStringLiteral("locale-gen")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale);
+        const QString failure = RegionalCheckFailure(QByteArray(c.locale));
+        EXPECT_EQ(failure.isEmpty(), c.says.isEmpty()) << failure.toStdString();
+        for (const QString& part : c.says) {
+            EXPECT_TRUE(failure.contains(part)) << failure.toStdString();
+        }
+        EXPECT_FALSE(failure.contains(QLatin1Char('\n')));
+    }
 }
 
-int runProgram(const QString& locale, QString* errorOutput) {
-    QProcess program;
+TEST(RegionalSettings, ProgramLocaleIsItalianUnlessTheSettingsNameAnother) {
+    EXPECT_EQ(ProgramLocaleName(), QByteArray("it_IT.UTF-8"));
+    platform::saveSetting(QStringLiteral("Corvane"), QStringLiteral("Startup"),
+                          QStringLiteral("Locale"), QStringLiteral(" de_CH.UTF-8 "));
+    EXPECT_EQ(ProgramLocaleName(), QByteArray("de_CH.UTF-8"));
+    platform::deleteSetting(QStringLiteral("Corvane"), QStringLiteral("Startup"),
+                            QStringLiteral("Locale"));
+}
+
+struct ProgramRun {
+    int status = -1;
+    QString errors;
+};
+
+// The program started with `commandLine` as from a session in `language` (LANG, no LC_ALL),
+// without a display; `locale` in its settings when given.
+QProcessEnvironment programEnvironment(const QString& home, const QString& language,
+                                       const QString& locale) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("LC_ALL"), locale);
-    env.insert(QStringLiteral("CORVANE_HOME"), scratchPath(QStringLiteral("program-") + locale));
+    for (const char* name :
+         {"LC_ALL", "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_RUNTIME_DIR"}) {
+        env.remove(QString::fromLatin1(name));
+    }
+    env.insert(QStringLiteral("LANG"), language);
+    env.insert(QStringLiteral("CORVANE_HOME"), home);
+    if (!locale.isEmpty()) {
+        const QString config = home + QStringLiteral("-config");
+        QDir().mkpath(config + QStringLiteral("/Corvane"));
+        QFile ini(config + QStringLiteral("/Corvane/Corvane.ini"));
+        EXPECT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[Startup]\nLocale=" + locale.toUtf8() + "\n");
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+    }
+    return env;
+}
+
+QString programPath() {
+    return qEnvironmentVariable("CORVANE_BINARY_DIR") + QStringLiteral("/corvane");
+}
+
+ProgramRun runProgram(const QString& commandLine, const QString& language,
+                      const QString& locale = {}, const QString& display = {}) {
+    const QString home = scratchPath(QStringLiteral("program-") + language + locale);
+    QProcess program;
+    QProcessEnvironment env = programEnvironment(home, language, locale);
+    if (!display.isEmpty()) {
+        env.insert(QStringLiteral("DISPLAY"), display);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    }
     program.setProcessEnvironment(env);
-    program.start(qEnvironmentVariable("CORVANE_BINARY_DIR") + QStringLiteral("/corvane"),
-                  {QStringLiteral("/Orders/s")});
+    program.start(programPath(), {commandLine});
     EXPECT_TRUE(program.waitForFinished(60000));
-    *errorOutput = QString::fromLocal8Bit(program.readAllStandardError());
-    return program.exitCode();
+    return {program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1,
+            QString::fromUtf8(program.readAllStandardError())};
 }
 
-TEST(RegionalSettings, ProgramUnderCLocaleEndsWithTheMessageAndFailureStatus) {
-    QString errors;
-    EXPECT_EQ(runProgram(QStringLiteral("C"), &errors), kExitRegional);
-    EXPECT_TRUE(errors.contains(QStringLiteral("deve essere , (virgola)"))) << errors.toStdString();
+TEST(RegionalSettings, ProgramFromAnySessionGetsPastTheCheck) {
+    struct Case {
+        const char* language;
+        const char* display;  // with the X11 platform asked for; "" none at all
+    };
+    const Case cases[] = {
+        {"C", ""},
+        {"en_US.UTF-8", ""},
+        {"it_IT.UTF-8", ""},
+        {"en_US.UTF-8", ":77"},  // a display nobody serves
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.language) + " " + c.display);
+        // A job type the program does not know: the command line is read after the check.
+        const ProgramRun run =
+            runProgram(QStringLiteral("/Orders/x"), QString::fromLatin1(c.language), {},
+                       QString::fromLatin1(c.display));
+        EXPECT_EQ(run.status, kExitUsage) << run.errors.toStdString();
+        EXPECT_NE(run.status, -1) << "the program crashed: " << run.errors.toStdString();
+        EXPECT_FALSE(run.errors.contains(QStringLiteral("(virgola)"))) << run.errors.toStdString();
+    }
 }
 
-TEST(RegionalSettings, ProgramUnderItalianLocaleGetsPastTheCheck) {
-    QString errors;
-    EXPECT_NE(runProgram(QStringLiteral("it_IT.UTF-8"), &errors), kExitRegional);
-    EXPECT_FALSE(errors.contains(QStringLiteral("(virgola)")));
+TEST(RegionalSettings, ProgramWhoseLocaleIsMissingSaysHowToInstallIt) {
+    const ProgramRun run =
+        runProgram(QStringLiteral("/Orders/s"), QStringLiteral("C"), QStringLiteral("xx_XX.UTF-8"));
+    EXPECT_EQ(run.status, kExitRegional);
+    const QStringList lines = run.errors.trimmed().split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 1) << run.errors.toStdString();
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Corvane /Orders/s non riuscito: ")))
+        << run.errors.toStdString();
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("locale-gen"))) << run.errors.toStdString();
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("(log: "))) << run.errors.toStdString();
+}
+
+TEST(RegionalSettings, SixFailedStartsAtOnceLeaveSixLogs) {
+    const QString home = scratchPath(QStringLiteral("six-starts"));
+    QDir(home).removeRecursively();
+    const QProcessEnvironment env =
+        programEnvironment(home, QStringLiteral("C"), QStringLiteral("xx_XX.UTF-8"));
+    std::vector<std::unique_ptr<QProcess>> programs;
+    for (int i = 0; i < 6; ++i) {
+        auto program = std::make_unique<QProcess>();
+        program->setProcessEnvironment(env);
+        program->start(programPath(), {QStringLiteral("/Orders/s")});
+        programs.push_back(std::move(program));
+    }
+    QStringList named;
+    for (auto& program : programs) {
+        ASSERT_TRUE(program->waitForFinished(60000));
+        EXPECT_EQ(program->exitCode(), kExitRegional);
+        named << QString::fromUtf8(program->readAllStandardError())
+                     .section(QStringLiteral("(log: "), 1)
+                     .chopped(2);  // ")\n"
+    }
+    const QStringList logs =
+        QDir(home + QStringLiteral("/CurrentLogs")).entryList({QStringLiteral("*.txt")});
+    EXPECT_EQ(logs.size(), 6) << logs.join(u' ').toStdString();
+    named.removeDuplicates();
+    EXPECT_EQ(named.size(), 6) << named.join(u' ').toStdString();
 }
 
 }  // namespace

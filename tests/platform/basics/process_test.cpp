@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 #include "platform/clock/clock.h"
@@ -81,4 +82,24 @@ TEST(Instances, SeesLiveOthersAndClearsStaleEntries) {
     other.kill();
     other.waitForFinished();
     EXPECT_TRUE(platform::instances::otherInstances().isEmpty());
+}
+
+TEST(Instances, ASessionWithoutARuntimeFolderGetsTheOneTheRegistryFallsBackTo) {
+    const QByteArray session = qgetenv("XDG_RUNTIME_DIR");
+    qunsetenv("XDG_RUNTIME_DIR");
+    const QString fallbackRegistry = platform::instances::registryFolder();
+    platform::instances::provideRuntimeFolder();
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    ASSERT_FALSE(runtime.isEmpty());
+    EXPECT_EQ(QFileInfo(runtime).permissions() &
+                  (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                   QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther),
+              QFileDevice::Permissions());
+    // Every program of the session finds the same registry, whichever way it looks.
+    EXPECT_EQ(platform::instances::registryFolder(), fallbackRegistry);
+
+    // A session that has a runtime folder keeps it.
+    qputenv("XDG_RUNTIME_DIR", session);
+    platform::instances::provideRuntimeFolder();
+    EXPECT_EQ(qgetenv("XDG_RUNTIME_DIR"), session);
 }

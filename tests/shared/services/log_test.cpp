@@ -46,7 +46,7 @@ TEST_F(LogTest, UnattendedLinesFollowInTheOrderWritten) {
     EXPECT_TRUE(ui.touchedNothing());
 }
 
-TEST_F(LogTest, TracedRunAppendsEachLineToTheTraceFileInAnsi) {
+TEST_F(LogTest, TracedRunAppendsEachLineToTheTraceFileInUtf8WithLineFeeds) {
     const QString trace = platform::appFile("CurrentLogs/__Trace.txt");
     WriteLog("not traced");
     EXPECT_FALSE(QFileInfo::exists(trace));
@@ -54,13 +54,14 @@ TEST_F(LogTest, TracedRunAppendsEachLineToTheTraceFileInAnsi) {
     gblnSilentMode = true;
     gblnTrace = true;
     WriteLog(QString::fromUtf8("perché"));
-    WriteLog("continua", true);
+    WriteLog("continua\r\nsu due righe", true);
     const QByteArray bytes = readFile(trace);
-    EXPECT_TRUE(QRegularExpression("^" + kStamp + "perch\\x{00e9}\r\ncontinua\r\n$")
-                    .match(QString::fromLatin1(bytes))
+    EXPECT_TRUE(QRegularExpression("^" + kStamp + "perch\\x{00e9}\ncontinua\nsu due righe\n$")
+                    .match(QString::fromUtf8(bytes))
                     .hasMatch())
         << bytes.toStdString();
-    EXPECT_TRUE(bytes.contains("perch\xe9\r\n"));  // Windows-1252, not UTF-8
+    EXPECT_TRUE(bytes.contains("perch\xc3\xa9\n"));  // UTF-8, for the tools of this system
+    EXPECT_FALSE(bytes.contains('\r'));
 
     // The log folder and the trace file are the user's own.
     EXPECT_EQ(permissionsOf(platform::appFile("CurrentLogs")),
@@ -72,7 +73,7 @@ TEST_F(LogTest, TraceFileIsNeverTruncated) {
     gblnTrace = true;
     WriteLog("one", true);
     WriteLog("two", true);
-    EXPECT_EQ(readFile(platform::appFile("CurrentLogs/__Trace.txt")), "one\r\ntwo\r\n");
+    EXPECT_EQ(readFile(platform::appFile("CurrentLogs/__Trace.txt")), "one\ntwo\n");
 }
 
 TEST_F(LogTest, AnUnwritableTraceFileStillLogsToTheWindow) {
@@ -89,7 +90,7 @@ TEST_F(LogTest, SavesTheWholeLogToADatedFileWithTheRunSlot) {
     ASSERT_TRUE(SaveLogToFile());
     // 14:05:33 whatever the regional time separator: ".", "," and ":" all become "_".
     const QString path = platform::appFile("CurrentLogs/VelmorLog_2003_12_25__14_05_33_2.txt");
-    EXPECT_EQ(readFile(path), "\r\nprima riga\r\n\xe8 fatto");
+    EXPECT_EQ(readFile(path), "\nprima riga\n\xc3\xa8 fatto");
     EXPECT_EQ(permissionsOf(path), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
@@ -106,18 +107,49 @@ TEST_F(LogTest, FileNameHasNoSlotInteractivelyAndSlotZeroForAFolderSyncRun) {
         QFileInfo::exists(platform::appFile("CurrentLogs/VelmorLog_2003_12_25__14_05_33_0.txt")));
 }
 
-TEST_F(LogTest, SavingOverwritesAFileOfTheSameName) {
-    ui.log = "a long first text";
-    ASSERT_TRUE(SaveLogToFile());
-    ui.log = "short";
-    ASSERT_TRUE(SaveLogToFile());
-    EXPECT_EQ(readFile(platform::appFile("CurrentLogs/VelmorLog_2003_12_25__14_05_33.txt")),
-              "short");
+TEST_F(LogTest, SavesInTheSameSecondKeepEveryLog) {
+    // Six runs of slot 1 in a row within one second: each log has a file of its own.
+    gblnSilentMode = true;
+    glngCommId = 1;
+    QStringList saved;
+    for (int run = 1; run <= 6; ++run) {
+        ui.log = QStringLiteral("run %1").arg(run);
+        ASSERT_TRUE(SaveLogToFile());
+        saved << SavedLogFile();
+    }
+    const QString base = platform::appFile("CurrentLogs/VelmorLog_2003_12_25__14_05_33_1");
+    const QStringList expected = {base + ".txt",   base + "-2.txt", base + "-3.txt",
+                                  base + "-4.txt", base + "-5.txt", base + "-6.txt"};
+    EXPECT_EQ(saved, expected);
+    for (int run = 1; run <= 6; ++run) {
+        EXPECT_EQ(readFile(expected[run - 1]), QStringLiteral("run %1").arg(run).toUtf8());
+        EXPECT_EQ(permissionsOf(expected[run - 1]),
+                  QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    // Nothing else is left in the folder (no temporary files).
+    EXPECT_EQ(QDir(platform::appFile("CurrentLogs")).entryList(QDir::Files).size(), 6);
+}
+
+TEST_F(LogTest, RemembersTheNewestTextsWithoutStampsForTheRunsEndReport) {
+    for (int i = 1; i <= 10; ++i) {
+        WriteLog(QStringLiteral("riga %1").arg(i));
+    }
+    WriteLog("   ", true);
+    const QStringList recent = RecentLogTexts();
+    ASSERT_FALSE(recent.isEmpty());
+    EXPECT_EQ(recent.last(), "riga 10");
+    EXPECT_LT(recent.size(), 10);
+}
+
+// A file where the log folder should be makes every save fail.
+void blockLogFolder() {
+    ASSERT_TRUE(QDir().mkpath(platform::appFolder()));
+    QFile blocker(platform::appFile("CurrentLogs"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
 }
 
 TEST_F(LogTest, AFailedSaveIsShownAndLoggedAndReturnsFalse) {
-    // A folder where the file should go makes the write fail.
-    ASSERT_TRUE(QDir().mkpath(platform::appFile("CurrentLogs/VelmorLog_2003_12_25__14_05_33.txt")));
+    ASSERT_NO_FATAL_FAILURE(blockLogFolder());
     ui.log = "x";
     EXPECT_FALSE(SaveLogToFile());
     ASSERT_EQ(ui.messages.size(), 1);
@@ -130,8 +162,7 @@ TEST_F(LogTest, AFailedSaveIsShownAndLoggedAndReturnsFalse) {
 
 TEST_F(LogTest, AFailedSaveInAnUnattendedRunOnlyLogs) {
     gblnSilentMode = true;
-    ASSERT_TRUE(
-        QDir().mkpath(platform::appFile("CurrentLogs/VelmorLog_2003_12_25__14_05_33_0.txt")));
+    ASSERT_NO_FATAL_FAILURE(blockLogFolder());
     EXPECT_FALSE(SaveLogToFile());
     EXPECT_TRUE(ui.messages.isEmpty());
     EXPECT_TRUE(ui.log.contains("Operazione fallita!"));
