@@ -6,6 +6,7 @@
 #include "corvane/shared/ui.h"
 #include "corvane/web/attempt_loop.h"
 #include "corvane/web/envelope.h"
+#include "corvane/web/failure_text.h"
 #include "corvane/web/import_library.h"
 #include "corvane/web/web_globals.h"
 #include "platform/settings/settings.h"
@@ -93,6 +94,9 @@ bool ReadCustomGestionale(corvane::web::MainMenu* frm, const QString& file) {
         const AttemptResult result = loop.run([&] { return SendHttpRequest(FormPost(url, body)); });
         if (result.end == AttemptEnd::Stopped) {
             return false;
+        }
+        if (result.end == AttemptEnd::GaveUp) {
+            err = GaveUpText(result.answer);
         }
         if (result.end == AttemptEnd::Answered) {
             if (result.answer.status != 200) {

@@ -15,6 +15,7 @@
 #include "corvane/web/answer_document.h"
 #include "corvane/web/attempt_loop.h"
 #include "corvane/web/envelope.h"
+#include "corvane/web/failure_text.h"
 
 namespace corvane::web {
 namespace {
@@ -87,6 +88,7 @@ HttpAnswer sendChunkRequest(const QString& script, const QByteArray& body, Attem
         throw Stopped{};
     }
     if (result.end == AttemptEnd::GaveUp) {
+        err = GaveUpText(result.answer);
         chunkFailure(operation, err);
     }
     return result.answer;

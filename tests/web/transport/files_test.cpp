@@ -273,7 +273,7 @@ TEST(FileUpload, UnattendedRunGivesUpAfterSevenAttempts) {
     QString err;
     qint64 answer = 0;
     EXPECT_THROW(Remote_PutFile("r.bin", local, err, answer), CorvaneError);
-    EXPECT_EQ(err, "Supporto: Remote_PutFile:\r\nErrore HTTP\r\nFILE:r.bin");
+    EXPECT_EQ(err, "Supporto: Remote_PutFile:\r\nErrore HTTP: Connection refused\r\nFILE:r.bin");
     EXPECT_EQ(session.waits.size(), 6);
 }
 
