@@ -2,8 +2,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QProcessEnvironment>
 
 #include "corvane/shell/startup.h"
 #include "tests/shell/shell_fixture.h"
@@ -87,12 +85,7 @@ TEST_F(UnusableConfigurationTest, AnUnattendedJobReportsTheReasonNotTheSlotLimit
         file.close();
         QFile::setPermissions(file.fileName(), c.permissions);
         QProcess program;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("CORVANE_HOME"), home);
-        program.setProcessEnvironment(env);
-        program.start(qEnvironmentVariable("CORVANE_BINARY_DIR") + QStringLiteral("/corvane"),
-                      {QStringLiteral("/Orders/s")});
-        ASSERT_TRUE(program.waitForFinished(60000)) << c.what;
+        ASSERT_TRUE(RunProgram(program, home, {QStringLiteral("/Orders/s")})) << c.what;
         const QString errors = QString::fromLocal8Bit(program.readAllStandardError());
         EXPECT_NE(program.exitCode(), kExitOk) << c.what;
         EXPECT_TRUE(errors.contains(c.reason)) << c.what << ": " << errors.toStdString();
