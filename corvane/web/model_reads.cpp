@@ -1,5 +1,7 @@
 #include "corvane/web/model_reads.h"
 
+#include <QFileInfo>
+
 #include "corvane/shared/errors.h"
 #include "corvane/shared/globals.h"
 #include "corvane/shared/log.h"
@@ -173,8 +175,12 @@ bool SetupEBusinessXml(const ModelDocument& dom) {
 
         const QString version = storedValue(QStringLiteral("Version"));
         const QString newVersion = attributes.at(2);
-        const bool install =
-            version.isEmpty() || (!sameValue(version, newVersion) && !newVersion.isEmpty());
+        // A library recorded as installed but missing from the library folder (an older
+        // version kept libraries elsewhere) is fetched again.
+        const bool missing =
+            IsPlainLibraryName(gstrDllName) && !QFileInfo::exists(ImportLibraryPath(gstrDllName));
+        const bool install = version.isEmpty() || missing ||
+                             (!sameValue(version, newVersion) && !newVersion.isEmpty());
         if (install && AddDLLFileFromWeb()) {
             storeValue(QStringLiteral("Version"), newVersion);
         }

@@ -211,6 +211,20 @@ TEST_F(ModelSetUp, ALibraryTheProgramDidNotInstallIsNeverReplaced) {
     EXPECT_EQ(session.shellUi.messages.size(), 1);
 }
 
+// A library recorded as installed whose file is not in the library folder (removed, or
+// installed by a version that kept libraries elsewhere) is fetched again.
+TEST_F(ModelSetUp, ARecordedLibraryWhoseFileIsMissingIsInstalledAgain) {
+    ModelSite site;
+    WebSession session(site.server.address());
+    platform::saveSetting("Corvane", "Xml_Dll", "DllName", "libshop.so");
+    platform::saveSetting("Corvane", "Xml_Dll", "DataXML", "1");
+    platform::saveSetting("Corvane", "Xml_Dll", "Version", "1.0");
+    ASSERT_TRUE(SetupEBusinessXml(document(R"(a="N" b="1" c="1.0" d="libshop.so" e="K")")));
+    EXPECT_EQ(readFile(installed("libshop.so")), site.library);
+    EXPECT_EQ(RegisteredImportLibrary("K"), installed("libshop.so"));
+    EXPECT_TRUE(session.shellUi.messages.isEmpty());
+}
+
 TEST_F(ModelSetUp, StepsThatAreSkippedOrStopped) {
     ModelSite site;
     WebSession session(site.server.address());
