@@ -138,7 +138,6 @@ bool AddDLLFileFromWeb() {
             WriteLog(message, true);
             return false;
         }
-        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         platform::saveSetting(AppTitle(), kInstalledSection, libraryName, contentDigest(path));
         unregisterLibrary(libraryName);
         if (!registerLibrary(libraryName, gstrDllClass)) {

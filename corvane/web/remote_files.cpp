@@ -305,7 +305,10 @@ bool Remote_GetFile(const QString& remote, const QString& local, QString& err, q
     remoteName.replace(QLatin1Char('\\'), QLatin1Char('/'));
     try {
         QSaveFile target(local);
-        if (!target.open(QIODevice::WriteOnly)) {
+        // A file of the sync exchange area holds a table's rows (or a library): it is the
+        // owner's only whatever the umask.
+        if (!target.open(QIODevice::WriteOnly) ||
+            (isSync && !target.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))) {
             throw CorvaneError(QStringLiteral("Remote_GetFile"),
                                target.errorString() + QStringLiteral(": ") + local);
         }
