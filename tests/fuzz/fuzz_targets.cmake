@@ -17,6 +17,9 @@ function(fuzz_target name)
   list(TRANSFORM ARG_SOURCES PREPEND ${root}/)
   add_executable(${name} ${root}/tests/fuzz/${name}.cpp ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${root})
+  # Qt's own range checks (QList::at and the like) stay on: an index past the end stops the
+  # run even where the sanitizer sees memory that happens to be allocated.
+  target_compile_definitions(${name} PRIVATE QT_FORCE_ASSERTS)
   target_compile_options(${name} PRIVATE ${sanitizers} -g -O1 -fno-omit-frame-pointer)
   target_link_options(${name} PRIVATE ${sanitizers})
   target_link_libraries(${name} PRIVATE Qt6::Core ${ARG_LIBS})
