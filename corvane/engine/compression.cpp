@@ -1,5 +1,8 @@
 #include "corvane/engine/compression.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QFile>
 #include <QSaveFile>
 
@@ -43,8 +46,14 @@ QString do_gzip(const QString& file) {
         return failure("strmsg1", QStringLiteral("Il gzip.exe manca"),
                        file + QStringLiteral(": ") + in.errorString());
     }
-    gzFile gz = gzopen(QFile::encodeName(gzPath).constData(), "wb9");
+    // The archive holds a whole exchange file: it is made for its owner only.
+    const int fd = ::open(QFile::encodeName(gzPath).constData(),
+                          O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    gzFile gz = fd < 0 ? nullptr : gzdopen(fd, "wb9");
     if (!gz) {
+        if (fd >= 0) {
+            ::close(fd);
+        }
         return fail(gzError(nullptr, gzPath));
     }
     QByteArray chunk;
@@ -84,7 +93,8 @@ QString do_gunzip(const QString& file) {
         return fail(gzError(nullptr, gzPath));
     }
     QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly)) {
+    if (!out.open(QIODevice::WriteOnly) ||
+        !out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
         gzclose(gz);
         return fail(file + QStringLiteral(": ") + out.errorString());
     }

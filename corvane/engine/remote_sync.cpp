@@ -8,6 +8,7 @@
 #include "corvane/shared/globals.h"
 #include "corvane/shared/lookups.h"
 #include "corvane/shared/ui.h"
+#include "platform/appfolder/appfolder.h"
 
 QString RemoteSyncSettings::webTable() const {
     return AliasSync.isEmpty() ? local.ID_Specifica : AliasSync;
@@ -94,7 +95,7 @@ RemotePlace currentRemotePlace(const QSqlDatabase& store) {
     if (gblnSilentMode) {
         p.runFolder = p.appFolder + QLatin1Char('/') + SYNC_FOLDER.toLower();
         p.remoteFolderPrefix = SYNC_FOLDER.toLower() + QLatin1Char('/');
-        QDir().mkpath(p.runFolder);
+        platform::makeOwnerOnlyFolder(p.runFolder);
     }
     p.stepATable = TMP_TABLE_NAME;
     p.stepBTable = TMP_TABLE_SYNC;

@@ -10,6 +10,7 @@
 #include "platform/ado/ado_types.h"
 #include "platform/ado/connection.h"
 #include "platform/ado/recordset.h"
+#include "platform/appfolder/appfolder.h"
 #include "platform/jet/schema_ini.h"
 #include "platform/jet/text_table.h"
 #include "platform/jet/text_table_dates.h"
@@ -46,7 +47,7 @@ QString saveRecordsetSourceIntoTextFile(const SyncSettings& sync, Connection& so
     auto isKey = [&](const QString& name) { return keys.contains(name, Qt::CaseInsensitive); };
     const QString pattern = exportDatePattern();
 
-    QDir().mkpath(runFolder);
+    platform::makeOwnerOnlyFolder(runFolder);
     QStringList schema = tabDelimitedSchemaHead(exportFile, pattern);
     for (qsizetype i = 0; i < columns.size(); ++i) {
         const QString type = schemaType(columns[i]);

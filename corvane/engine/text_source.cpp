@@ -8,6 +8,7 @@
 #include "corvane/engine/engine_globals.h"
 #include "corvane/engine/temp_table_load.h"
 #include "corvane/shared/translation.h"
+#include "platform/appfolder/appfolder.h"
 #include "platform/jet/schema_ini.h"
 
 namespace {
@@ -84,7 +85,7 @@ bool prepareTextFileSource(const SyncSettings& sync, const QSqlDatabase& configu
     fileName = found;
     if (silent) {
         // A failed copy must not let an older copy of the file be read as today's.
-        QDir().mkpath(runFolder);
+        platform::makeOwnerOnlyFolder(runFolder);
         const QString copy = QDir(runFolder).filePath(wanted);
         if ((QFile::exists(copy) && !QFile::remove(copy)) ||
             !QFile::copy(folder.filePath(found), copy)) {

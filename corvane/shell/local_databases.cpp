@@ -2,6 +2,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <cstdio>
 #include <memory>
 
@@ -54,6 +56,52 @@ bool addGeneralDataColumn(const QString& column, QString* error) {
     return true;
 }
 
+// The configuration database is written by every run (its run slot, its options), so a file
+// that cannot take a write is reported for what it is when it is opened, not later as a
+// run that finds no free slot.
+// An empty file is taken by the database engine for a new, empty database (and written to
+// at once), so it is refused before it is opened.
+bool configurationEmpty(const QString& file, QString* error) {
+    const QFileInfo info(file);
+    if (!info.exists() || info.size() != 0) {
+        return false;
+    }
+    if (error != nullptr) {
+        *error = QStringLiteral(
+                     "The configuration database %1 is empty: restore it from a copy, "
+                     "or remove it and a new one is made at the next start.")
+                     .arg(file);
+    }
+    return true;
+}
+
+bool configurationUsable(const QString& file, QString* error) {
+    const auto fail = [&](const QString& text) {
+        if (error != nullptr) {
+            *error = text;
+        }
+        return false;
+    };
+    QSqlQuery probe(gcnnLocale->Database());
+    if (!probe.exec(QStringLiteral("select count(*) from sqlite_schema"))) {
+        return fail(QStringLiteral("The configuration database %1 cannot be read: %2")
+                        .arg(file, probe.lastError().text()));
+    }
+    // A write lock taken and given back at once changes nothing; a database busy with
+    // another run's write is usable, only a file that refuses writes is not.
+    if (probe.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+        probe.exec(QStringLiteral("ROLLBACK"));
+        return true;
+    }
+    const QString reason = probe.lastError().text();
+    if (reason.contains(QStringLiteral("locked"), Qt::CaseInsensitive) ||
+        reason.contains(QStringLiteral("busy"), Qt::CaseInsensitive)) {
+        return true;
+    }
+    return fail(
+        QStringLiteral("The configuration database %1 cannot be written: %2").arg(file, reason));
+}
+
 }  // namespace
 
 QString LocaleDatabasePath() {
@@ -74,7 +122,18 @@ QString LocalConnectionString(const QString& file) {
 }
 
 bool OpenLocaleConnection(QString* error) {
-    return openConnection(gcnnLocale, LocaleDatabasePath(), error);
+    const bool wasOpen = gcnnLocale && gcnnLocale->IsOpen();
+    if (!wasOpen && configurationEmpty(LocaleDatabasePath(), error)) {
+        return false;
+    }
+    if (!openConnection(gcnnLocale, LocaleDatabasePath(), error)) {
+        return false;
+    }
+    if (!wasOpen && !configurationUsable(LocaleDatabasePath(), error)) {
+        gcnnLocale->Close();
+        return false;
+    }
+    return true;
 }
 
 bool PrepareLocaleDatabase(QString* error) {

@@ -13,7 +13,8 @@ QString SyncDatabasePath();
 // "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=<file>;Persist Security Info=False".
 QString LocalConnectionString(const QString& file);
 
-// Creates gcnnLocale when missing and opens it when closed. False when it cannot be opened.
+// Creates gcnnLocale when missing and opens it when closed. False, with the reason, when it
+// cannot be opened, or is empty, unreadable or refuses writes (every run writes to it).
 bool OpenLocaleConnection(QString* error = nullptr);
 
 // The first-run work on Locale.mdb: the installation marker Corvane.dat (size 0: the

@@ -4,6 +4,7 @@
 #include <QDomElement>
 #include <QRegularExpression>
 #include <cmath>
+#include <limits>
 
 namespace corvane::web {
 namespace {
@@ -52,7 +53,20 @@ bool IsNumericText(const QString& text, double* value) {
 }
 
 qint64 WholeNumber(double value) {
-    return static_cast<qint64>(std::nearbyint(value));
+    // The text came from the site: a number beyond the 64-bit range (or no number at all)
+    // must not reach the conversion, whose result would be undefined.
+    if (std::isnan(value)) {
+        return 0;
+    }
+    constexpr double kLimit = 9223372036854775808.0;  // 2^63, exact as a double
+    const double whole = std::nearbyint(value);
+    if (whole >= kLimit) {
+        return std::numeric_limits<qint64>::max();
+    }
+    if (whole < -kLimit) {
+        return std::numeric_limits<qint64>::min();
+    }
+    return static_cast<qint64>(whole);
 }
 
 }  // namespace corvane::web

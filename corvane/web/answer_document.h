@@ -30,7 +30,8 @@ AnswerDocument ParseAnswerDocument(const QByteArray& body);
 // an optional fraction. `value` receives it.
 bool IsNumericText(const QString& text, double* value = nullptr);
 
-// A numeric text converted to a whole number (halves go to the even neighbour).
+// A numeric text converted to a whole number (halves go to the even neighbour); beyond the
+// 64-bit range the nearest end of it, and 0 for no number (NaN).
 qint64 WholeNumber(double value);
 
 }  // namespace corvane::web

@@ -5,10 +5,15 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimer>
 #include <QUrl>
+
+#include "corvane/web/web_texts.h"
 
 namespace corvane::web {
 namespace {
+
+std::chrono::milliseconds stallLimit = kHttpStallLimit;
 
 // Errors of the network layer itself (connection, name look-up, time-out, proxy): the
 // request did not get through, whatever the server may have started to answer.
@@ -18,6 +23,14 @@ bool isTransportError(QNetworkReply::NetworkError error) {
 }
 
 }  // namespace
+
+std::chrono::milliseconds HttpStallLimit() {
+    return stallLimit;
+}
+
+void SetHttpStallLimit(std::chrono::milliseconds limit) {
+    stallLimit = limit;
+}
 
 void ProcessPendingEvents() {
     if (QCoreApplication::instance() != nullptr) {
@@ -44,7 +57,6 @@ HttpAnswer SendHttpRequest(const HttpRequest& request) {
     if (request.formHeader) {
         networkRequest.setRawHeader("Content-Type", "application/x-www-form-urlencoded");
     }
-    networkRequest.setTransferTimeout(kHttpInactivityTimeoutMs);
 
     QNetworkReply* reply = nullptr;
     if (request.method == "GET") {
@@ -56,10 +68,34 @@ HttpAnswer SendHttpRequest(const HttpRequest& request) {
                                           request.body.value_or(QByteArray()));
     }
 
+    // The stall watch restarts with every byte that moves either way, so only silence ends
+    // a request, never its length.
+    bool stalled = false;
     if (!reply->isFinished()) {
         QEventLoop loop;
+        QTimer stall;
+        stall.setSingleShot(true);
+        stall.setInterval(stallLimit);
+        QObject::connect(&stall, &QTimer::timeout, reply, [&stalled, reply] {
+            stalled = true;
+            reply->abort();
+        });
+        const auto progressed = [&stall] { stall.start(); };
+        QObject::connect(reply, &QNetworkReply::uploadProgress, &stall, progressed);
+        QObject::connect(reply, &QNetworkReply::downloadProgress, &stall, progressed);
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, &stall, progressed);
         QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        stall.start();
+        if (!reply->isFinished()) {
+            loop.exec(QEventLoop::ExcludeUserInputEvents);
+        }
+    }
+    if (stalled) {
+        const qint64 seconds = std::chrono::duration_cast<std::chrono::seconds>(stallLimit).count();
+        answer.failure = Tr("strhttp1", QStringLiteral("Nessuna risposta dal sito da %1 secondi"))
+                             .arg(seconds > 0 ? seconds : 1);
+        answer.failureCode = static_cast<int>(QNetworkReply::TimeoutError);
+        return answer;
     }
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <chrono>
 #include <optional>
 
 // One synchronous HTTP exchange with the site: the request is built, sent and answered
@@ -41,7 +42,13 @@ HttpAnswer SendHttpRequest(const HttpRequest& request);
 // Lets the interface handle its pending events once, the operator's input excepted.
 void ProcessPendingEvents();
 
-// A request that has sent nothing for this long is abandoned as a failed attempt.
-inline constexpr int kHttpInactivityTimeoutMs = 300000;
+// A request during which nothing moved either way for this long is abandoned as a failed
+// attempt (a transport error, so it is retried like a dropped connection). A transfer that
+// keeps moving, however slowly and however long, is never cut.
+inline constexpr std::chrono::milliseconds kHttpStallLimit = std::chrono::seconds(60);
+
+// The stall limit in force (kHttpStallLimit unless a test shortened it).
+std::chrono::milliseconds HttpStallLimit();
+void SetHttpStallLimit(std::chrono::milliseconds limit);
 
 }  // namespace corvane::web

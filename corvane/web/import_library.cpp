@@ -1,5 +1,8 @@
 #include "corvane/web/import_library.h"
 
+#include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include "corvane/shared/errors.h"
@@ -8,6 +11,7 @@
 #include "corvane/web/remote_files.h"
 #include "corvane/web/web_globals.h"
 #include "corvane/web/web_texts.h"
+#include "platform/appfolder/appfolder.h"
 #include "platform/settings/settings.h"
 
 namespace corvane::web {
@@ -16,6 +20,46 @@ namespace {
 // Which library file serves which class identifier: the program's record of installed
 // import classes.
 const QString kRegistrySection = QStringLiteral("ImportClasses");
+// What the program installed in the library folder: file name -> SHA-256 of its content.
+const QString kInstalledSection = QStringLiteral("ImportLibraryFiles");
+
+// The SHA-256 of the file at `path` in hex; "" when it cannot be read.
+QString contentDigest(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&file)) {
+        return {};
+    }
+    return QString::fromLatin1(hash.result().toHex());
+}
+
+// True when nothing is at `path` yet, or what is there is the very file the program
+// installed under that name.
+bool mayReplace(const QString& fileName, const QString& path) {
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink()) {
+        return true;
+    }
+    if (info.isSymLink() || !info.isFile()) {
+        return false;
+    }
+    const QString recorded = platform::getSetting(AppTitle(), kInstalledSection, fileName);
+    return !recorded.isEmpty() && recorded == contentDigest(path);
+}
+
+// The library folder, created owner-only; a folder that is a link elsewhere is refused.
+QString preparedLibraryFolder() {
+    const QString folder = ImportLibraryFolder();
+    if (QFileInfo(folder).isSymLink() || !platform::makeOwnerOnlyFolder(folder) ||
+        !QFileInfo(folder).isDir()) {
+        throw CorvaneError(QStringLiteral("AddDLLFileFromWeb"),
+                           QStringLiteral("Cannot use the library folder: ") + folder);
+    }
+    return folder;
+}
 
 // Forgets every class the library `fileName` served.
 void unregisterLibrary(const QString& fileName) {
@@ -38,12 +82,17 @@ bool registerLibrary(const QString& fileName, const QString& classId) {
 }  // namespace
 
 bool IsPlainLibraryName(const QString& name) {
-    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9_-][A-Za-z0-9._-]*$"));
+    static const QRegularExpression pattern(
+        QStringLiteral("^lib[A-Za-z0-9_+-][A-Za-z0-9._+-]*\\.so$"));
     return pattern.match(name).hasMatch();
 }
 
+QString ImportLibraryFolder() {
+    return GetAppPath() + QStringLiteral("/libraries");
+}
+
 QString ImportLibraryPath(const QString& fileName) {
-    return GetAppPath() + QLatin1Char('/') + fileName;
+    return ImportLibraryFolder() + QLatin1Char('/') + fileName;
 }
 
 }  // namespace corvane::web
@@ -52,13 +101,23 @@ bool AddDLLFileFromWeb() {
     using namespace corvane::web;
     const QString libraryName = gstrDllName;
     try {
-        // The name comes from the site: it may name a file of the program's own folder and
+        // The name comes from the site: it may name a library of the library folder and
         // nothing else.
         if (!IsPlainLibraryName(libraryName)) {
             throw CorvaneError(QStringLiteral("AddDLLFileFromWeb"),
                                QStringLiteral("Invalid library file name: ") + libraryName);
         }
+        preparedLibraryFolder();
         const QString path = ImportLibraryPath(libraryName);
+        if (!mayReplace(libraryName, path)) {
+            QString message = Tr("strlib1", QStringLiteral("Il file 'Util.dll' non è stato "
+                                                           "installato da questo programma e "
+                                                           "non viene sostituito."));
+            message.replace(QStringLiteral("Util.dll"), path);
+            ShowMessage(message, 16);
+            WriteLog(message, true);
+            return false;
+        }
         QString err;
         qint64 lastModified = 0;
         bool downloaded = false;
@@ -79,6 +138,7 @@ bool AddDLLFileFromWeb() {
             WriteLog(message, true);
             return false;
         }
+        platform::saveSetting(AppTitle(), kInstalledSection, libraryName, contentDigest(path));
         unregisterLibrary(libraryName);
         if (!registerLibrary(libraryName, gstrDllClass)) {
             ShowMessage(Tr("strmsg19", QStringLiteral("Impossibile registrare ")) + path +

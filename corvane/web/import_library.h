@@ -3,12 +3,15 @@
 #include <QString>
 
 // The order-import library named by the current model (gstrDllName, gstrDllClass): a
-// shared library kept in the program's application folder and "registered" by recording
-// in the settings which library file serves its class identifier. The program loads an
-// import class only through that record, so only a plain file name in its own folder.
+// shared library kept in a folder of its own below the application folder and "registered"
+// by recording in the settings which library file serves its class identifier. The program
+// loads an import class only through that record, so only a library name in that folder.
+// The name comes from the site, so it never reaches another file of the program: only a
+// name of the library form is taken, and a file there that the program did not install
+// (or that changed since) is never replaced.
 
-// Downloads the library from the site's library folder under its plain file name into
-// the application folder (written under a temporary name and swapped in only when
+// Downloads the library from the site's library folder under its file name into the
+// library folder (written under a temporary name and swapped in only when
 // complete, so a failed download leaves the installed library as it was), then records
 // the class. True when both succeeded; every failure has been shown (critical message)
 // and logged. Never throws.
@@ -23,11 +26,14 @@ QString RegisteredImportLibrary(const QString& classId);
 
 namespace corvane::web {
 
-// A library file name the program accepts: letters, digits, ".", "_" and "-", not
-// starting with ".".
+// A library file name the program accepts: "lib", then letters, digits, ".", "_", "+" and
+// "-", then ".so".
 bool IsPlainLibraryName(const QString& name);
 
-// Where the library `fileName` lives: the application folder.
+// The folder that holds the import libraries and nothing else.
+QString ImportLibraryFolder();
+
+// Where the library `fileName` lives: the library folder.
 QString ImportLibraryPath(const QString& fileName);
 
 }  // namespace corvane::web

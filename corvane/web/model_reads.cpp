@@ -1,11 +1,14 @@
 #include "corvane/web/model_reads.h"
 
+#include <QFileInfo>
+
 #include "corvane/shared/errors.h"
 #include "corvane/shared/globals.h"
 #include "corvane/shared/log.h"
 #include "corvane/shared/ui.h"
 #include "corvane/web/attempt_loop.h"
 #include "corvane/web/envelope.h"
+#include "corvane/web/failure_text.h"
 #include "corvane/web/import_library.h"
 #include "corvane/web/web_globals.h"
 #include "platform/settings/settings.h"
@@ -94,6 +97,9 @@ bool ReadCustomGestionale(corvane::web::MainMenu* frm, const QString& file) {
         if (result.end == AttemptEnd::Stopped) {
             return false;
         }
+        if (result.end == AttemptEnd::GaveUp) {
+            err = GaveUpText(result.answer);
+        }
         if (result.end == AttemptEnd::Answered) {
             if (result.answer.status != 200) {
                 err = QStringLiteral("Errore HTTP : ") + result.answer.statusText;
@@ -169,8 +175,12 @@ bool SetupEBusinessXml(const ModelDocument& dom) {
 
         const QString version = storedValue(QStringLiteral("Version"));
         const QString newVersion = attributes.at(2);
-        const bool install =
-            version.isEmpty() || (!sameValue(version, newVersion) && !newVersion.isEmpty());
+        // A library recorded as installed but missing from the library folder (an older
+        // version kept libraries elsewhere) is fetched again.
+        const bool missing =
+            IsPlainLibraryName(gstrDllName) && !QFileInfo::exists(ImportLibraryPath(gstrDllName));
+        const bool install = version.isEmpty() || missing ||
+                             (!sameValue(version, newVersion) && !newVersion.isEmpty());
         if (install && AddDLLFileFromWeb()) {
             storeValue(QStringLiteral("Version"), newVersion);
         }

@@ -15,6 +15,7 @@
 #include "corvane/web/answer_document.h"
 #include "corvane/web/attempt_loop.h"
 #include "corvane/web/envelope.h"
+#include "corvane/web/failure_text.h"
 
 namespace corvane::web {
 namespace {
@@ -87,6 +88,7 @@ HttpAnswer sendChunkRequest(const QString& script, const QByteArray& body, Attem
         throw Stopped{};
     }
     if (result.end == AttemptEnd::GaveUp) {
+        err = GaveUpText(result.answer);
         chunkFailure(operation, err);
     }
     return result.answer;
@@ -303,7 +305,10 @@ bool Remote_GetFile(const QString& remote, const QString& local, QString& err, q
     remoteName.replace(QLatin1Char('\\'), QLatin1Char('/'));
     try {
         QSaveFile target(local);
-        if (!target.open(QIODevice::WriteOnly)) {
+        // A file of the sync exchange area holds a table's rows (or a library): it is the
+        // owner's only whatever the umask.
+        if (!target.open(QIODevice::WriteOnly) ||
+            (isSync && !target.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))) {
             throw CorvaneError(QStringLiteral("Remote_GetFile"),
                                target.errorString() + QStringLiteral(": ") + local);
         }

@@ -5,6 +5,7 @@
 #include "corvane/web/answer_document.h"
 #include "corvane/web/attempt_loop.h"
 #include "corvane/web/envelope.h"
+#include "corvane/web/failure_text.h"
 
 namespace corvane::web {
 namespace {
@@ -94,6 +95,9 @@ bool folderCall(const FolderOperation& operation, const QString& path, QString& 
         }
         if (sent.end == AttemptEnd::Answered && read(sent.answer)) {
             return true;
+        }
+        if (sent.end == AttemptEnd::GaveUp) {
+            err = GaveUpText(sent.answer, operation.failureText.translated());
         }
     } catch (const std::exception&) {
         // Any other error ends the call like a failed request.

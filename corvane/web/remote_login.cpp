@@ -1,10 +1,12 @@
 #include "corvane/web/remote_login.h"
 
 #include "corvane/shared/globals.h"
+#include "corvane/shared/log.h"
 #include "corvane/shared/ui.h"
 #include "corvane/web/answer_document.h"
 #include "corvane/web/attempt_loop.h"
 #include "corvane/web/envelope.h"
+#include "corvane/web/failure_text.h"
 
 namespace corvane::web {
 namespace {
@@ -20,22 +22,34 @@ AttemptPolicy loginPolicy() {
 
 enum class LoginAnswer { Accepted, Repeat, Refused };
 
-LoginAnswer readLoginAnswer(const HttpAnswer& answer) {
+// How many characters of an unexpected page a message quotes.
+constexpr int kQuotedAnswer = 200;
+
+// Reads the site's answer; `reason` says why a refused one was refused: the HTTP status,
+// what came instead of the answer document, or the site's own words.
+LoginAnswer readLoginAnswer(const HttpAnswer& answer, QString& reason) {
     if (answer.status != 200) {
+        reason = QStringLiteral("Errore HTTP : ") + StatusLine(answer);
         return LoginAnswer::Refused;
     }
     const AnswerDocument document = ParseAnswerDocument(answer.body);
     if (!document.hasResponse || !document.hasBothChildren()) {
+        reason = Tr("strmsg6", QStringLiteral("Risposta HTTP invalida:")) + QLatin1Char(' ') +
+                 document.defaultText.simplified().left(kQuotedAnswer);
         return LoginAnswer::Refused;
     }
     const QString number = document.number->trimmed();
     if (number == QLatin1String("0")) {
         return LoginAnswer::Accepted;
     }
+    reason = (Tr("strlogin1", QStringLiteral("Il sito ha rifiutato l'accesso:")) +
+              QLatin1Char(' ') + document.description->trimmed())
+                 .trimmed();
     return number == QLatin1String("7") ? LoginAnswer::Repeat : LoginAnswer::Refused;
 }
 
-bool checkLogin(const QString& account, const QString& passwd, long db) {
+// True when the site accepts the login; otherwise `reason` says why not.
+bool checkLogin(const QString& account, const QString& passwd, long db, QString& reason) {
     AttemptLoop loop(loginPolicy());
     bool firstSend = true;
     bool mayRepeat = true;
@@ -61,6 +75,8 @@ bool checkLogin(const QString& account, const QString& passwd, long db) {
             return SendHttpRequest(request);
         });
         if (result.end != AttemptEnd::Answered) {
+            reason = Tr("strmsg15", QStringLiteral("Errore HTTP")) + QStringLiteral(" (") +
+                     UnansweredReason(result.answer) + QLatin1Char(')');
             return false;
         }
         if (bodiless) {
@@ -68,7 +84,7 @@ bool checkLogin(const QString& account, const QString& passwd, long db) {
             continue;
         }
         loop.resetCounter();
-        switch (readLoginAnswer(result.answer)) {
+        switch (readLoginAnswer(result.answer, reason)) {
             case LoginAnswer::Accepted:
                 return true;
             case LoginAnswer::Repeat:
@@ -100,13 +116,19 @@ int MajorVersion(const QString& versionText) {
 bool Remote_Check(const QString& account, const QString& passwd, long db) {
     using namespace corvane::web;
     bool accepted = false;
+    QString reason;
     try {
-        accepted = checkLogin(account, passwd, db);
-    } catch (const std::exception&) {
+        accepted = checkLogin(account, passwd, db, reason);
+    } catch (const std::exception& error) {
         accepted = false;
+        reason = QString::fromLocal8Bit(error.what());
     }
     if (!accepted) {
-        ShowMessage(Tr("strmsg15", QStringLiteral("Errore HTTP")), 16);
+        if (reason.isEmpty()) {
+            reason = Tr("strmsg15", QStringLiteral("Errore HTTP"));
+        }
+        ShowMessage(reason, 16);
+        WriteLog(reason);
     }
     return accepted;
 }

@@ -5,6 +5,7 @@
 #include "corvane/shared/ui.h"
 #include "corvane/web/attempt_loop.h"
 #include "corvane/web/envelope.h"
+#include "corvane/web/failure_text.h"
 
 namespace corvane::web {
 namespace {
@@ -63,6 +64,7 @@ RemoteSqlEnd RunRemoteSql(const QString& sql, QString& err, long from) {
             return RemoteSqlEnd::Stopped;
         }
         if (result.end == AttemptEnd::GaveUp) {
+            err = GaveUpText(result.answer, QStringLiteral("Errore riquesta HTTP"));
             return failureEnd(err, RemoteSqlEnd::RequestFailed);
         }
         switch (CheckEnvelope(result.answer, remoteSqlTexts(), err)) {

@@ -4,6 +4,7 @@
 #include "corvane/shared/ui.h"
 #include "corvane/web/attempt_loop.h"
 #include "corvane/web/envelope.h"
+#include "corvane/web/failure_text.h"
 #include "corvane/web/remote_login.h"
 #include "corvane/web/web_globals.h"
 
@@ -102,6 +103,7 @@ bool runTableRequest(const QByteArray& body, const std::function<QString()>& url
         return false;
     }
     if (result.end == AttemptEnd::GaveUp) {
+        err = GaveUpText(result.answer);
         return failureEnd(err);
     }
     const EnvelopeTexts texts{WebText{"strmsg5", httpErrorDefault},

@@ -95,7 +95,13 @@ std::optional<QString> WebListing::value(int row, const QString& field) const {
     if (index < 0 || row < 0 || row >= rows_.size()) {
         return std::nullopt;
     }
-    return rows_.at(row).at(index);
+    // A field may be declared after rows were read (a listing is outside input): those rows
+    // hold fewer values, and the field is Null in them.
+    const QVector<std::optional<QString>>& values = rows_.at(row);
+    if (index >= values.size()) {
+        return std::nullopt;
+    }
+    return values.at(index);
 }
 
 QString WebListing::fieldType(const QString& field) const {

@@ -6,8 +6,10 @@
 #include "corvane/shared/errors.h"
 #include "corvane/shared/globals.h"
 #include "corvane/shared/log.h"
+#include "corvane/web/answer_document.h"
 #include "corvane/web/attempt_loop.h"
 #include "corvane/web/envelope.h"
+#include "corvane/web/failure_text.h"
 #include "corvane/web/web_globals.h"
 
 namespace corvane::web {
@@ -91,6 +93,17 @@ double leadingNumber(const QString& text) {
     return ok ? value : 0;
 }
 
+// The site's own words when it answered with its answer document (a refused login, a
+// database error) instead of the list; "" otherwise.
+QString siteRefusal(const QByteArray& body) {
+    const AnswerDocument document = ParseAnswerDocument(body);
+    if (!document.hasResponse || !document.hasBothChildren() ||
+        document.number->trimmed() == QLatin1String("0")) {
+        return {};
+    }
+    return Tr("strmsg2", QStringLiteral("Errore Database Web :")) + *document.description;
+}
+
 [[noreturn]] void readDatabasesFailure(QString& err) {
     if (err.isEmpty()) {
         err = Tr("strmsg5", QStringLiteral("Errore HTTP"));
@@ -132,6 +145,9 @@ bool ReadDatabases(corvane::web::MainMenu* frm) {
         if (result.end == AttemptEnd::Stopped) {
             return false;
         }
+        if (result.end == AttemptEnd::GaveUp) {
+            err = GaveUpText(result.answer);
+        }
         if (result.end == AttemptEnd::Answered) {
             if (result.answer.status != 200) {
                 err = QStringLiteral("Errore HTTP : ") + result.answer.statusText;
@@ -141,6 +157,7 @@ bool ReadDatabases(corvane::web::MainMenu* frm) {
                 for (int i = 0; i < children->size(); ++i) {
                     const ChildNode& child = children->at(i);
                     if (child.size() < 2) {
+                        err = siteRefusal(result.answer.body);
                         readDatabasesFailure(err);
                     }
                     WebDatabaseList[i] = QStringList{child.at(0), child.at(1)};

@@ -12,7 +12,8 @@ QString appFolder();
 // A path below the application folder; "\" separators in `relative` are written as "/".
 QString appFile(const QString& relative);
 
-// Creates `path` and any missing parents owner-only (0700). True when the folder exists.
+// Creates `path` and any missing parents owner-only (0700), and makes an existing `path`
+// owner-only too. True when the folder exists.
 bool makeOwnerOnlyFolder(const QString& path);
 
 }  // namespace platform

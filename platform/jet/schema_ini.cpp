@@ -1,6 +1,7 @@
 #include "platform/jet/schema_ini.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
 
@@ -233,6 +234,9 @@ bool writeSchemaSection(const QString& iniPath, const QStringList& sectionLines,
     } else {
         out = sectionLines;
     }
+    // A new schema.ini describes exchange files and is the owner's only; one that was
+    // there keeps the mode it had.
+    const bool existed = QFileInfo::exists(iniPath);
     QSaveFile file(iniPath);
     if (!file.open(QIODevice::WriteOnly)) {
         setError(error, QStringLiteral("%1: %2").arg(iniPath, file.errorString()));
@@ -242,6 +246,9 @@ bool writeSchemaSection(const QString& iniPath, const QStringList& sectionLines,
     for (const QString& line : out) {
         bytes += platform::toAnsi(line);
         bytes += "\r\n";
+    }
+    if (!existed) {
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
     if (file.write(bytes) != bytes.size() || !file.commit()) {
         setError(error, QStringLiteral("%1: %2").arg(iniPath, file.errorString()));

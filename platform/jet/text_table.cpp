@@ -510,9 +510,14 @@ bool TextFileWriter::open(const QString& path, QString* error) {
     failed_ = false;
     buffer_.clear();
     buffer_.reserve(kWriteBuffer + (64 << 10));
-    if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    // The file is an exchange file (a whole table's rows): for its owner only, whatever the
+    // umask, created so and closed again if it was there before.
+    if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate,
+                    QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+        !file_.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
         failed_ = true;
         setError(error, QStringLiteral("%1: %2").arg(path, file_.errorString()));
+        file_.close();
         return false;
     }
     return true;

@@ -116,12 +116,7 @@ TEST(FirstRunOfTheProgram, CreatesTheApplicationFolderAndItsDatabases) {
     const QString home = scratchPath(QStringLiteral("never-used/corvane"));
     QDir(home).removeRecursively();
     QProcess program;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("CORVANE_HOME"), home);
-    program.setProcessEnvironment(env);
-    program.start(qEnvironmentVariable("CORVANE_BINARY_DIR") + QStringLiteral("/corvane"),
-                  {QStringLiteral("/compact")});
-    ASSERT_TRUE(program.waitForFinished(60000));
+    ASSERT_TRUE(RunProgram(program, home, {QStringLiteral("/compact")}));
     // The compaction command runs once the start-up has made the databases.
     EXPECT_EQ(program.exitCode(), kExitOk) << program.readAllStandardError().toStdString();
     EXPECT_EQ(QFileInfo(home).permissions() & 0077, 0);

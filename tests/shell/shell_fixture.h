@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
@@ -15,6 +17,17 @@
 #include "corvane/shell/migration.h"
 #include "platform/ado/connection.h"
 #include "tests/support/recording_ui.h"
+
+// Runs the program built beside the tests with `home` as its application folder. True when
+// it ended within a minute.
+inline bool RunProgram(QProcess& program, const QString& home, const QStringList& arguments) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("CORVANE_HOME"), home);
+    program.setProcessEnvironment(env);
+    program.start(qEnvironmentVariable("CORVANE_BINARY_DIR") + QStringLiteral("/corvane"),
+                  arguments);
+    return program.waitForFinished(60000);
+}
 
 inline void PrintTo(const QString& text, std::ostream* os) {
     *os << '"' << text.toStdString() << '"';

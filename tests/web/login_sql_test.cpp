@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QTcpServer>
+
+#include "corvane/shared/errors.h"
 #include "corvane/web/remote_login.h"
 #include "corvane/web/remote_sql.h"
+#include "corvane/web/web_databases.h"
 #include "corvane/web/web_table_helpers.h"
 #include "tests/web/reference_site.h"
 #include "tests/web/web_session.h"
@@ -14,7 +18,30 @@ TEST(SiteLogin, AcceptsTheDemoAccountAndRefusesAWrongPassword) {
     EXPECT_TRUE(session.shellUi.messages.isEmpty());
     EXPECT_TRUE(Remote_Check(kAccount, kPassword, 1)) << "a password that needs encoding";
     EXPECT_FALSE(Remote_Check("demo", "wrong", 1));
-    EXPECT_EQ(session.shellUi.messages, QStringList{"Errore HTTP"});
+    EXPECT_EQ(session.shellUi.messages,
+              QStringList{"Il sito ha rifiutato l'accesso: Login failed"});
+}
+
+// The address of a site whose server is not running: a loopback port nothing listens on.
+QString stoppedSiteAddress() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return QStringLiteral("http://127.0.0.1:%1").arg(probe.serverPort());
+}
+
+// An unattended job's first request after its login: a wrong password and a stopped site
+// leave two different lines in the log, each saying what happened.
+TEST(SiteLogin, WrongPasswordAndStoppedSiteLogTheirOwnReasons) {
+    QStringList logs;
+    for (const bool stopped : {false, true}) {
+        WebSession session(stopped ? stoppedSiteAddress() : siteAddress(), "demo", "wrong");
+        gblnSilentMode = true;
+        EXPECT_THROW(ReadDatabases(nullptr), CorvaneError);
+        logs.append(session.shellUi.log);
+    }
+    EXPECT_TRUE(logs.at(0).contains("Login failed")) << logs.at(0).toStdString();
+    EXPECT_TRUE(logs.at(1).contains("Connection refused")) << logs.at(1).toStdString();
+    EXPECT_NE(logs.at(0), logs.at(1));
 }
 
 TEST(SiteLogin, RepeatAnswerIsFollowedByASecondRequest) {

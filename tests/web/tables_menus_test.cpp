@@ -152,11 +152,11 @@ TEST(SiteModels, ModelIsReadAndItsLibraryInstalledFromTheSitesLibraryFolder) {
     const QByteArray library =
         "\x7f"
         "ELF web client test library";
-    writeFile(siteDir() + "/library/web_client_test_lib.so", library);
+    writeFile(siteDir() + "/library/libweb_client_test.so", library);
     writeFile(
         accountFolder("models") + "/WebClientTest.xml",
         "<?xml version=\"1.0\"?><tables name=\"Prova\" DataXML=\"7\" Version=\"2.1\" "
-        "DllName=\"web_client_test_lib.so\" DllClass=\"WebClientTest.Import\" model=\"database\">"
+        "DllName=\"libweb_client_test.so\" DllClass=\"WebClientTest.Import\" model=\"database\">"
         "<table name=\"t\"/></tables>");
 
     ASSERT_TRUE(ReadCustomGestionale(&session.webUi.menu, "WebClientTest.xml"));
@@ -165,7 +165,7 @@ TEST(SiteModels, ModelIsReadAndItsLibraryInstalledFromTheSitesLibraryFolder) {
     EXPECT_EQ(gxmlEBusiness.tablesAttribute("model"), "database");
     EXPECT_EQ(platform::getSetting("Corvane", "Xml_Dll", "DataXML"), "7");
     EXPECT_EQ(platform::getSetting("Corvane", "Xml_Dll", "Version"), "2.1");
-    const QString installed = GetAppPath() + "/web_client_test_lib.so";
+    const QString installed = corvane::web::ImportLibraryFolder() + "/libweb_client_test.so";
     EXPECT_EQ(readFile(installed), library);
     EXPECT_EQ(RegisteredImportLibrary("WebClientTest.Import"), installed);
     EXPECT_TRUE(session.shellUi.messages.isEmpty());
@@ -173,7 +173,7 @@ TEST(SiteModels, ModelIsReadAndItsLibraryInstalledFromTheSitesLibraryFolder) {
     // A new version whose library the site lacks: the installed one stays, and so does its version.
     writeFile(
         accountFolder("models") + "/WebClientTest.xml",
-        "<tables name=\"Prova\" DataXML=\"7\" Version=\"2.2\" DllName=\"web_client_missing.so\" "
+        "<tables name=\"Prova\" DataXML=\"7\" Version=\"2.2\" DllName=\"libweb_client_missing.so\" "
         "DllClass=\"WebClientTest.Import\"/>");
     ASSERT_TRUE(ReadCustomGestionale(nullptr, "WebClientTest.xml"));
     EXPECT_EQ(platform::getSetting("Corvane", "Xml_Dll", "Version"), "2.1");
@@ -185,7 +185,7 @@ TEST(SiteModels, ModelIsReadAndItsLibraryInstalledFromTheSitesLibraryFolder) {
     ModelDocument report;
     EXPECT_TRUE(GetTableFromXML("TablesModified.xml", report));
     EXPECT_FALSE(report.isEmpty());
-    EXPECT_EQ(platform::getSetting("Corvane", "Xml_Dll", "DllName"), "web_client_missing.so");
+    EXPECT_EQ(platform::getSetting("Corvane", "Xml_Dll", "DllName"), "libweb_client_missing.so");
     EXPECT_THROW(GetTableFromXML("NoSuchModel.xml", report), CorvaneError);
 }
 

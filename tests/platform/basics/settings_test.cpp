@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -47,6 +49,25 @@ TEST(AppFolder, FollowsCorvaneHomeAndIsOwnerOnly) {
               scratchPath("home") + "/AccessData/Velmor.mdb");
     const QFileInfo info(platform::appFolder());
     EXPECT_EQ(info.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
+}
+
+// A folder that already exists open to others (made by hand, by an older version, under a
+// loose umask) is closed when the program takes it as its own.
+TEST(AppFolder, ExistingFoldersAreMadeOwnerOnly) {
+    const mode_t previous = ::umask(0);
+    const QString nested = scratchPath("home") + "/libraries";
+    QDir().mkpath(nested);
+    for (const QString& folder : {platform::appFolder(), nested}) {
+        ASSERT_TRUE(QFile::setPermissions(folder, QFile::Permissions(0x7755)));
+    }
+    EXPECT_EQ(QFileInfo(platform::appFolder()).permissions() & 0x0077, 0);
+    EXPECT_TRUE(platform::makeOwnerOnlyFolder(nested));
+    EXPECT_EQ(QFileInfo(nested).permissions() & 0x0077, 0);
+    const QString fresh = scratchPath("home") + "/fresh/work";
+    QDir(scratchPath("home") + "/fresh").removeRecursively();
+    EXPECT_TRUE(platform::makeOwnerOnlyFolder(fresh));
+    EXPECT_EQ(QFileInfo(fresh).permissions() & 0x0077, 0);
+    ::umask(previous);
 }
 
 TEST(AppFolder, FallsBackToTheDataFolder) {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
@@ -81,6 +82,31 @@ TEST(FileDownload, AsksBlockAfterBlockUntilTheSiteReturnsNone) {
         EXPECT_EQ(lastModified,
                   QDateTime(modified.date(), modified.time(), Qt::UTC).toSecsSinceEpoch());
     }
+}
+
+// A file of the sync exchange area (a table's rows, a library) is the owner's only whatever
+// the umask; a folder sync's file is the user's own file and takes the usual mode.
+TEST(FileDownload, ExchangeFilesAreOwnerOnly) {
+    const mode_t previous = ::umask(0);
+    LocalHttpServer server(serveFile("rows"));
+    WebSession session(server.address());
+    const struct {
+        bool isSync;
+        QFile::Permissions groupAndOthers;
+    } cases[] = {
+        {true, {}},
+        {false, QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther}};
+    for (const auto& c : cases) {
+        const QString local = scratchPath("exchange.gz");
+        QFile::remove(local);
+        QString err;
+        qint64 lastModified = 0;
+        ASSERT_TRUE(Remote_GetFile("sync1/tmpdb.txt.gz", local, err, lastModified, c.isSync));
+        const QFile::Permissions open = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                        QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+        EXPECT_EQ(QFileInfo(local).permissions() & open, c.groupAndOthers) << c.isSync;
+    }
+    ::umask(previous);
 }
 
 TEST(FileDownload, BodyNamesTheBlockAndTheArea) {
@@ -273,7 +299,7 @@ TEST(FileUpload, UnattendedRunGivesUpAfterSevenAttempts) {
     QString err;
     qint64 answer = 0;
     EXPECT_THROW(Remote_PutFile("r.bin", local, err, answer), CorvaneError);
-    EXPECT_EQ(err, "Supporto: Remote_PutFile:\r\nErrore HTTP\r\nFILE:r.bin");
+    EXPECT_EQ(err, "Supporto: Remote_PutFile:\r\nErrore HTTP: Connection refused\r\nFILE:r.bin");
     EXPECT_EQ(session.waits.size(), 6);
 }
 

@@ -153,7 +153,7 @@ TEST(RemoteFolders, UnreachableSiteRaisesAfterSevenAttemptsUnlessTheRunFlagStops
         QString err;
         expectRaised(
             "unattended", [&] { Remote_RmDir("a", err); }, "Supporto: Remote_RmDir",
-            "Supporto: Remote_RmDir:Errore HTTP\r\nDIR:a");
+            "Supporto: Remote_RmDir:Errore HTTP: Connection refused\r\nDIR:a");
         EXPECT_EQ(session.waits.size(), 6);
     }
     {

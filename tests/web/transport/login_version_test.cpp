@@ -33,23 +33,33 @@ TEST(LoginCheck, RepeatAnswerIsHonouredOnce) {
         EXPECT_EQ(Remote_Check("demo", "demo", 1), c.accepted) << c.numbers.join(",").toStdString();
         EXPECT_EQ(server.requests().size(), c.requests);
         EXPECT_EQ(session.shellUi.messages,
-                  c.accepted ? QStringList() : QStringList{"Errore HTTP"});
+                  c.accepted ? QStringList() : QStringList{"Il sito ha rifiutato l'accesso:"});
         EXPECT_TRUE(session.waits.isEmpty());
     }
 }
 
-TEST(LoginCheck, EveryKindOfFailureShowsTheOneMessage) {
-    const ScriptedAnswer answers[] = {
-        {404, "Not Found", {}, false},
-        ScriptedAnswer::xml("<response><number>0</number></response>"),
-        ScriptedAnswer::xml("not xml"),
+// Each failure shows one message that says what went wrong, and logs it: a refused login is
+// never reported as a connection that cannot be made.
+TEST(LoginCheck, EveryKindOfFailureShowsAndLogsItsReason) {
+    struct Case {
+        ScriptedAnswer answer;
+        QString message;
     };
-    for (const ScriptedAnswer& answer : answers) {
-        LocalHttpServer server([&](const ReceivedRequest&) { return answer; });
+    const Case cases[] = {
+        {{404, "Not Found", {}, false}, "Errore HTTP : 404 Not Found"},
+        {ScriptedAnswer::xml("<response><number>0</number></response>"),
+         "Risposta HTTP invalida: 0"},
+        {ScriptedAnswer::xml("not xml"), "Risposta HTTP invalida: not xml"},
+        {ScriptedAnswer::envelope("3", "Login failed"),
+         "Il sito ha rifiutato l'accesso: Login failed"},
+    };
+    for (const Case& c : cases) {
+        LocalHttpServer server([&](const ReceivedRequest&) { return c.answer; });
         WebSession session(server.address());
         EXPECT_FALSE(Remote_Check("demo", "demo", 1));
-        EXPECT_EQ(session.shellUi.messages, QStringList{"Errore HTTP"});
+        EXPECT_EQ(session.shellUi.messages, QStringList{c.message});
         EXPECT_EQ(session.shellUi.styles, QList<int>{16});
+        EXPECT_TRUE(session.shellUi.log.contains(c.message)) << c.message.toStdString();
         EXPECT_EQ(server.requests().size(), 1);
     }
 }
@@ -61,7 +71,7 @@ TEST(LoginCheck, UnreachableSiteAsksAfterSevenAttemptsThenReports) {
     EXPECT_EQ(session.waits.size(), 7);
     EXPECT_EQ(session.webUi.questions, QStringList(2, "La richiesta del HTTP manca. Riprova?"));
     EXPECT_EQ(session.webUi.questionTitles.first(), "Errore HTTP");
-    EXPECT_EQ(session.shellUi.messages, QStringList{"Errore HTTP"});
+    EXPECT_EQ(session.shellUi.messages, QStringList{"Errore HTTP (Connection refused)"});
     EXPECT_TRUE(session.shellUi.statusTexts.isEmpty())
         << "the login check leaves the status bar alone";
 }

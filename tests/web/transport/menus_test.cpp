@@ -73,11 +73,14 @@ TEST(WebDatabases, FailuresAreLoggedAndRaised) {
         {"no response", ScriptedAnswer::xml("<menus/>"), "Errore HTTP"},
         {"comment child", ScriptedAnswer::xml(menus("<db a=\"x\" b=\"zk2\"/><!-- c -->")),
          "Errore HTTP"},
-        {"envelope children", ScriptedAnswer::envelope("1", "Login failed"), "Errore HTTP"},
+        {"refused login", ScriptedAnswer::envelope("1", "Login failed"),
+         "Errore Database Web :Login failed"},
+        {"stopped site", ScriptedAnswer::dropped(), "Errore HTTP: Connection refused"},
     };
     for (const Case& c : cases) {
         LocalHttpServer server([&](const ReceivedRequest&) { return c.answer; });
-        WebSession session(server.address());
+        WebSession session(c.answer.drop ? LocalHttpServer::unusedAddress() : server.address());
+        gblnSilentMode = c.answer.drop;
         try {
             ReadDatabases(nullptr);
             ADD_FAILURE() << c.what;

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 
 #include "corvane/shared/errors.h"
@@ -32,6 +33,18 @@ ModelDocument document(const QByteArray& attributes) {
 QByteArray readFile(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void writeFile(const QString& path, const QByteArray& content) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    file.write(content);
+}
+
+// Where the program keeps the import library `name`.
+QString installed(const QString& name) {
+    return corvane::web::ImportLibraryFolder() + "/" + name;
 }
 
 // A site whose library folder holds `library` (or nothing) and that records the requests.
@@ -69,7 +82,7 @@ class ModelSetUp : public ::testing::Test {
         platform::deleteSetting("Corvane", "ImportClasses");
         gstrDllName.clear();
         gstrDllClass.clear();
-        QFile::remove(GetAppPath() + "/libshop.so");
+        QDir(corvane::web::ImportLibraryFolder()).removeRecursively();
     }
 };
 
@@ -86,7 +99,7 @@ TEST_F(ModelSetUp, FirstModelRecordsTheLibraryInstallsItAndThenItsVersion) {
     EXPECT_EQ(gstrDllName, "libshop.so");
     EXPECT_EQ(gstrDllClass, "Shop.Import");
     EXPECT_TRUE(session.shellUi.messages.isEmpty());
-    const QString path = GetAppPath() + "/libshop.so";
+    const QString path = installed("libshop.so");
     EXPECT_EQ(readFile(path), site.library);
     EXPECT_EQ(RegisteredImportLibrary("Shop.Import"), path);
     EXPECT_TRUE(
@@ -122,10 +135,10 @@ TEST_F(ModelSetUp, FailedDownloadKeepsTheInstalledLibraryAndTheOldVersion) {
     site.library.clear();
     ASSERT_TRUE(SetupEBusinessXml(document(R"(a="N" b="1" c="2.0" d="libshop.so" e="K")")));
     EXPECT_EQ(stored("Version"), "1.0");
-    EXPECT_EQ(readFile(GetAppPath() + "/libshop.so"),
+    EXPECT_EQ(readFile(installed("libshop.so")),
               "\x7f"
               "ELF library v1");
-    EXPECT_EQ(RegisteredImportLibrary("K"), GetAppPath() + "/libshop.so");
+    EXPECT_EQ(RegisteredImportLibrary("K"), installed("libshop.so"));
     ASSERT_EQ(session.shellUi.messages.size(), 1);
     EXPECT_EQ(session.shellUi.messages.first(),
               "Il file 'libshop.so' della cartella del sito web non esiste. Contatta il tuo "
@@ -137,11 +150,23 @@ TEST_F(ModelSetUp, FailedDownloadKeepsTheInstalledLibraryAndTheOldVersion) {
         "ELF library v2";
     ASSERT_TRUE(SetupEBusinessXml(document(R"(a="N" b="1" c="2.0" d="libshop.so" e="K")")));
     EXPECT_EQ(stored("Version"), "2.0") << "the next set-up tries again";
-    EXPECT_EQ(readFile(GetAppPath() + "/libshop.so"), site.library);
+    EXPECT_EQ(readFile(installed("libshop.so")), site.library);
 }
 
-TEST_F(ModelSetUp, LibraryNameMustBeAPlainFileName) {
-    for (const char* name : {"../evil.so", "/tmp/evil.so", "sub/evil.so", ".hidden", "a b.so"}) {
+// The name comes from the site (over plain HTTP): nothing but a library name is taken, and
+// no file of the program's folder may be reached through it.
+TEST_F(ModelSetUp, OnlyALibraryNameIsInstalledAndNoOtherFileChanges) {
+    const QByteArray kept = "kept as it was";
+    const QStringList planted = {GetAppPath() + "/Locale.mdb", GetAppPath() + "/Corvane.ini",
+                                 GetAppPath() + "/x", GetAppPath() + "/libshop.so",
+                                 GetAppPath() + "/shop.so"};
+    for (const QString& path : planted) {
+        writeFile(path, kept);
+    }
+    for (const char* name :
+         {"Locale.mdb", "Corvane.ini", "../x", "../Locale.mdb", "../libshop.so", "/tmp/libevil.so",
+          "sub/libevil.so", ".hidden", "lib evil.so", "libshop.so.bak", "shop.so", "lib.so",
+          "libshop.SO", "LIBSHOP.so", "libshop.so/", "libshop.so\\x"}) {
         ModelSite site;
         WebSession session(site.server.address());
         platform::deleteSetting("Corvane", "Xml_Dll");
@@ -151,7 +176,53 @@ TEST_F(ModelSetUp, LibraryNameMustBeAPlainFileName) {
         EXPECT_EQ(stored("Version"), "") << name;
         EXPECT_EQ(RegisteredImportLibrary("K"), "") << name;
         EXPECT_EQ(session.shellUi.messages.size(), 1) << name;
+        for (const QString& path : planted) {
+            EXPECT_EQ(readFile(path), kept) << name << " " << path.toStdString();
+        }
+        EXPECT_FALSE(QFileInfo::exists(corvane::web::ImportLibraryFolder() + "/" + name)) << name;
     }
+}
+
+// The library folder holds what the program installed there; a file someone else put or
+// changed there is left alone, and the library is not registered over it.
+TEST_F(ModelSetUp, ALibraryTheProgramDidNotInstallIsNeverReplaced) {
+    ModelSite site;
+    WebSession session(site.server.address());
+    const QByteArray foreign = "placed by someone else";
+    writeFile(installed("libshop.so"), foreign);
+    ASSERT_TRUE(SetupEBusinessXml(document(R"(a="N" b="1" c="1.0" d="libshop.so" e="K")")));
+    EXPECT_EQ(readFile(installed("libshop.so")), foreign);
+    EXPECT_TRUE(site.server.requests().isEmpty());
+    EXPECT_EQ(RegisteredImportLibrary("K"), "");
+    EXPECT_EQ(stored("Version"), "");
+    ASSERT_EQ(session.shellUi.messages.size(), 1);
+
+    // One the program installed and someone changed afterwards is no longer its own either.
+    QFile::remove(installed("libshop.so"));
+    session.shellUi.messages.clear();
+    ASSERT_TRUE(SetupEBusinessXml(document(R"(a="N" b="1" c="1.0" d="libshop.so" e="K")")));
+    EXPECT_EQ(readFile(installed("libshop.so")), site.library);
+    writeFile(installed("libshop.so"), foreign);
+    site.server.clearRequests();
+    ASSERT_TRUE(SetupEBusinessXml(document(R"(a="N" b="1" c="2.0" d="libshop.so" e="K")")));
+    EXPECT_EQ(readFile(installed("libshop.so")), foreign);
+    EXPECT_TRUE(site.server.requests().isEmpty());
+    EXPECT_EQ(stored("Version"), "1.0");
+    EXPECT_EQ(session.shellUi.messages.size(), 1);
+}
+
+// A library recorded as installed whose file is not in the library folder (removed, or
+// installed by a version that kept libraries elsewhere) is fetched again.
+TEST_F(ModelSetUp, ARecordedLibraryWhoseFileIsMissingIsInstalledAgain) {
+    ModelSite site;
+    WebSession session(site.server.address());
+    platform::saveSetting("Corvane", "Xml_Dll", "DllName", "libshop.so");
+    platform::saveSetting("Corvane", "Xml_Dll", "DataXML", "1");
+    platform::saveSetting("Corvane", "Xml_Dll", "Version", "1.0");
+    ASSERT_TRUE(SetupEBusinessXml(document(R"(a="N" b="1" c="1.0" d="libshop.so" e="K")")));
+    EXPECT_EQ(readFile(installed("libshop.so")), site.library);
+    EXPECT_EQ(RegisteredImportLibrary("K"), installed("libshop.so"));
+    EXPECT_TRUE(session.shellUi.messages.isEmpty());
 }
 
 TEST_F(ModelSetUp, StepsThatAreSkippedOrStopped) {

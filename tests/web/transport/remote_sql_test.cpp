@@ -105,7 +105,7 @@ TEST(RemoteSqlRetries, UnattendedRunGivesUpAfterSevenAttemptsAndSixWaits) {
     gblnSilentMode = true;
     QString err;
     EXPECT_FALSE(Remote_DoSqlCmd("select 1", err));
-    EXPECT_EQ(err, "Errore riquesta HTTP");
+    EXPECT_EQ(err, "Errore riquesta HTTP: Connection refused");
     EXPECT_EQ(session.waits, QList<int>(6, 5000));
     EXPECT_TRUE(session.webUi.questions.isEmpty());
 }
@@ -116,7 +116,7 @@ TEST(RemoteSqlRetries, DroppedConnectionIsRetriedLikeAnUnreachableSite) {
     gblnSilentMode = true;
     QString err;
     EXPECT_FALSE(Remote_DoSqlCmd("select 1", err));
-    EXPECT_EQ(err, "Errore riquesta HTTP");
+    EXPECT_EQ(err, "Errore riquesta HTTP: Connection closed");
     EXPECT_EQ(session.waits.size(), 6);
     EXPECT_GE(server.requests().size(), 7);
 }
@@ -126,7 +126,7 @@ TEST(RemoteSqlRetries, InteractiveRunAsksAfterTheSeventhAttemptAndEveryLaterOne)
     session.webUi.answers = {true, true, false};
     QString err;
     EXPECT_FALSE(Remote_DoSqlCmd("select 1", err));
-    EXPECT_EQ(err, "Errore riquesta HTTP");
+    EXPECT_EQ(err, "Errore riquesta HTTP: Connection refused");
     // 9 attempts: 6 silent waits, then Yes, Yes (a wait each), then No.
     EXPECT_EQ(session.shellUi.statusTexts.count("Invia riquesta HTTP ..."), 9);
     EXPECT_EQ(session.waits.size(), 8);

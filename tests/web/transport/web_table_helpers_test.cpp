@@ -47,7 +47,7 @@ TEST(CheckRemoteTable, UnreachableSiteIsReportedNotTakenForAnExistingTable) {
     EXPECT_EQ(session.webUi.questions,
               QStringList{"La richiesta del HTTP viene a mancare. Riprova ?"})
         << "only the retry question is asked";
-    EXPECT_EQ(session.shellUi.messages, QStringList{"Errore riquesta HTTP"});
+    EXPECT_EQ(session.shellUi.messages, QStringList{"Errore riquesta HTTP: Connection refused"});
 }
 
 platform::jet::Table tableWithKey(const QString& indexName, const QStringList& columns) {

@@ -1,0 +1,98 @@
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+
+#include "corvane/shell/startup.h"
+#include "tests/shell/shell_fixture.h"
+#include "tests/support/scratch.h"
+
+namespace {
+
+struct UnusableConfiguration {
+    const char* what;
+    QByteArray content;
+    QFile::Permissions permissions;
+    // Words the report must carry.
+    QString reason;
+};
+
+QFile::Permissions ownerReadWrite() {
+    return QFile::ReadOwner | QFile::WriteOwner;
+}
+
+// A configuration database that cannot serve a run is reported for what it is, never as
+// a run that finds every slot taken.
+class UnusableConfigurationTest : public ::testing::Test {
+  protected:
+    void TearDown() override {
+        CloseLocalConnections();
+        QFile::setPermissions(LocaleDatabasePath(), ownerReadWrite());
+        QFile::remove(LocaleDatabasePath());
+    }
+
+    static std::vector<UnusableConfiguration> cases() {
+        std::vector<UnusableConfiguration> all = {
+            {"empty", QByteArray(), ownerReadWrite(), QStringLiteral("is empty")},
+            {"not a database", QByteArray(60, 'x'), ownerReadWrite(),
+             QStringLiteral("not a database")},
+        };
+        // The superuser writes through any file mode: a read-only file is read-only only to
+        // everyone else.
+        if (geteuid() != 0) {
+            QFile templ(scratchPath(QStringLiteral("template-locale.mdb")));
+            QFile::remove(templ.fileName());
+            SaveResourceToFile(templ.fileName());
+            templ.open(QIODevice::ReadOnly);
+            all.push_back({"read-only", templ.readAll(), QFile::ReadOwner,
+                           QStringLiteral("cannot be written")});
+        }
+        return all;
+    }
+
+    static void place(const UnusableConfiguration& c) {
+        CloseLocalConnections();
+        QFile::setPermissions(LocaleDatabasePath(), ownerReadWrite());
+        QFile::remove(LocaleDatabasePath());
+        QFile file(LocaleDatabasePath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.content);
+        file.close();
+        QFile::setPermissions(LocaleDatabasePath(), c.permissions);
+    }
+};
+
+TEST_F(UnusableConfigurationTest, OpeningSaysWhatIsWrongWithTheFile) {
+    for (const UnusableConfiguration& c : cases()) {
+        place(c);
+        QString error;
+        EXPECT_FALSE(OpenLocaleConnection(&error)) << c.what;
+        EXPECT_TRUE(error.contains(c.reason)) << c.what << ": " << error.toStdString();
+        EXPECT_TRUE(error.contains(LocaleDatabasePath())) << c.what;
+        EXPECT_EQ(QFileInfo(LocaleDatabasePath()).size(), c.content.size())
+            << c.what << ": the file is left as it was";
+    }
+}
+
+TEST_F(UnusableConfigurationTest, AnUnattendedJobReportsTheReasonNotTheSlotLimit) {
+    const QString home = scratchPath(QStringLiteral("unusable-configuration/corvane"));
+    for (const UnusableConfiguration& c : cases()) {
+        QDir(home).removeRecursively();
+        QDir().mkpath(home);
+        QFile file(home + QStringLiteral("/Locale.mdb"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.content);
+        file.close();
+        QFile::setPermissions(file.fileName(), c.permissions);
+        QProcess program;
+        ASSERT_TRUE(RunProgram(program, home, {QStringLiteral("/Orders/s")})) << c.what;
+        const QString errors = QString::fromLocal8Bit(program.readAllStandardError());
+        EXPECT_NE(program.exitCode(), kExitOk) << c.what;
+        EXPECT_TRUE(errors.contains(c.reason)) << c.what << ": " << errors.toStdString();
+        EXPECT_FALSE(errors.contains(QStringLiteral("more than 5"))) << c.what;
+        EXPECT_FALSE(QFile::exists(home + QStringLiteral("/Attenzione.txt"))) << c.what;
+        QFile::setPermissions(file.fileName(), ownerReadWrite());
+    }
+}
+
+}  // namespace
