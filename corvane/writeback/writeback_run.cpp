@@ -16,6 +16,8 @@
 #include "corvane/web/remote_login.h"
 #include "corvane/web/remote_sql.h"
 #include "corvane/writeback/query_table.h"
+#include "platform/ado/bound_command.h"
+#include "platform/ado/numeric_locale.h"
 #include "corvane/writeback/row_selection.h"
 #include "platform/ado/connection.h"
 #include "platform/jet/catalog.h"
@@ -42,6 +44,16 @@ QString keyPlaceholders(const QList<WriteBackColumn>& columns, NameOf nameOf) {
         }
     }
     return terms.join(QStringLiteral(" AND "));
+}
+
+QList<platform::ado::DataType> keyTypes(const QList<WriteBackColumn>& columns) {
+    QList<platform::ado::DataType> out;
+    for (const WriteBackColumn& c : columns) {
+        if (c.isKey) {
+            out.append(c.type);
+        }
+    }
+    return out;
 }
 
 QVariantList keyValues(const QList<WriteBackColumn>& columns, const WebRow& row) {
@@ -74,6 +86,17 @@ bool execBound(QSqlQuery& query, const QString& sql, const QVariantList& values,
             bindable(values[i], types.value(i, platform::ado::adEmpty), nativeDates));
     }
     return query.exec();
+}
+
+// The same on the source, whose driver may need this layer's own binding.
+bool execBound(platform::ado::BoundCommand& command, const QString& sql,
+               const QVariantList& values, const QList<platform::ado::DataType>& types,
+               bool nativeDates) {
+    QVariantList bound;
+    for (int i = 0; i < values.size(); ++i) {
+        bound.append(bindable(values[i], types.value(i, platform::ado::adEmpty), nativeDates));
+    }
+    return command.Execute(sql, bound, types);
 }
 
 }  // namespace
@@ -286,6 +309,8 @@ void RowWriteBack::applyRows(const QList<WebRow>& rows) {
         fail(QStringLiteral("SyncDataToServer: ") + source.LastError());
         return;
     }
+    // The driver turns the bound numbers into the source's text: "." whatever the locale.
+    const platform::ado::CNumericScope numeric;
     const bool nativeDates = kind_ != QLatin1String("ACCESS");
     QList<platform::ado::DataType> allTypes, keyTypes;
     for (const WriteBackColumn& c : context_.columns) {
@@ -304,7 +329,7 @@ void RowWriteBack::applyRows(const QList<WebRow>& rows) {
     for (int i = 0; i < statements.size(); ++i) {
         RowStatement s = statements[i];
         const WebRow& row = kept[i];
-        QSqlQuery query(db);
+        platform::ado::BoundCommand query(db);
         QList<platform::ado::DataType> types = allTypes;
         if (s.kind == QLatin1String("D")) {
             types = keyTypes;
@@ -314,10 +339,10 @@ void RowWriteBack::applyRows(const QList<WebRow>& rows) {
         // A new web row whose key the source already holds becomes a change of that row.
         if (s.kind == QLatin1String("A")) {
             const RowStatement probe = buildRowStatement(context_, QStringLiteral("D"), row.values);
-            QSqlQuery count(db);
+            platform::ado::BoundCommand count(db);
             if (execBound(count, QStringLiteral("Select count(*) from ") + probe.sql.mid(12),
                           probe.values, keyTypes, nativeDates) &&
-                count.next() && count.value(0).toLongLong() > 0) {
+                count.Next() && count.Value(0).toLongLong() > 0) {
                 s = buildRowStatement(context_, QStringLiteral("U"), row.values);
                 types = allTypes + keyTypes;
             }
@@ -326,7 +351,7 @@ void RowWriteBack::applyRows(const QList<WebRow>& rows) {
             WriteLog(s.text, true);
         }
         if (!execBound(query, s.sql, s.values, types, nativeDates)) {
-            const QString error = query.lastError().text();
+            const QString error = query.LastError();
             if (inTransaction) {
                 source.RollbackTrans();
             }
@@ -339,7 +364,7 @@ void RowWriteBack::applyRows(const QList<WebRow>& rows) {
             }
             return;
         }
-        if (s.kind == QLatin1String("U") && query.numRowsAffected() == 0) {
+        if (s.kind == QLatin1String("U") && query.RecordsAffected() == 0) {
             // The source has no row of that key (or not with the sync's default values):
             // the change did not arrive; the web row keeps its mark and is reported.
             WriteLog(modsync("strmsg29", QStringLiteral("Nessun record del server corrisponde "
@@ -385,6 +410,7 @@ void RowWriteBack::restoreLocalCopy(const QList<WebRow>& webRows) {
         WriteLog(QStringLiteral("SyncDataToServer: ") + source.LastError());
         return;
     }
+    const platform::ado::CNumericScope numeric;
     QStringList sourceColumns, assignments;
     for (const WriteBackColumn& c : context_.columns) {
         sourceColumns.append(context_.style.columnName(c.sourceName));
@@ -404,13 +430,15 @@ void RowWriteBack::restoreLocalCopy(const QList<WebRow>& webRows) {
                           assignments.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") +
                           localCondition;
     for (const WebRow& row : changes) {
-        QSqlQuery q(source.Database());
-        if (!execBound(q, read, keyValues(context_.columns, row), {}, false) || !q.next()) {
+        platform::ado::BoundCommand q(source.Database());
+        if (!execBound(q, read, keyValues(context_.columns, row), keyTypes(context_.columns),
+                       false) ||
+            !q.Next()) {
             continue;
         }
         QVariantList values;
         for (int i = 0; i < context_.columns.size(); ++i) {
-            values.append(q.value(i));
+            values.append(q.Value(i));
         }
         values += keyValues(context_.columns, row);
         QSqlQuery update(gcnnLocale->Database());

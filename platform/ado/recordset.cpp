@@ -3,6 +3,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include "platform/ado/numeric_locale.h"
+
 namespace platform::ado {
 
 // The query standing on the current row.
@@ -19,6 +21,52 @@ struct Recordset::Impl {
 
 namespace {
 
+// Most significant digits a double carries exactly from decimal text and back.
+constexpr int kExactDoubleDigits = 15;
+
+bool isNumberColumn(DataType type) {
+    switch (type) {
+        case adSingle:
+        case adDouble:
+        case adCurrency:
+        case adDecimal:
+        case adNumeric:
+        case adVarNumeric:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// A number the driver gave as text (ODBC connections read them so, for exact digits): a
+// double, as the other drivers give numbers, when the double holds every digit; otherwise
+// the text itself, which loses none.
+QVariant numberFromText(const QVariant& value, DataType type) {
+    if (value.typeId() != QMetaType::QString || !isNumberColumn(type)) {
+        return value;
+    }
+    const QString text = value.toString().trimmed();
+    bool ok = false;
+    const double number = text.toDouble(&ok);  // Qt's own conversion: "." whatever the locale
+    if (!ok) {
+        return value;
+    }
+    if (type == adSingle || type == adDouble) {
+        return number;
+    }
+    int digits = 0;
+    bool leading = true;
+    for (const QChar c : text) {
+        if (c.isDigit() && !(leading && c == u'0')) {
+            leading = false;
+            ++digits;
+        } else if (c == u'e' || c == u'E') {
+            break;
+        }
+    }
+    return digits <= kExactDoubleDigits ? QVariant(number) : QVariant(text);
+}
+
 const std::vector<Field>& noFields() {
     static const std::vector<Field> none;
     return none;
@@ -30,10 +78,11 @@ QVariant Field::Value() const {
     if (cursor_ == nullptr || cursor_->eof) {
         throw Error("The recordset has no current row: field " + column_.name.toStdString());
     }
+    const CNumericScope numeric;
     if (cursor_->query.isNull(index_)) {
         return {};
     }
-    return cursor_->query.value(index_);
+    return numberFromText(cursor_->query.value(index_), column_.type.type);
 }
 
 Recordset::Recordset() = default;
@@ -57,6 +106,7 @@ bool Recordset::Open(const QString& sql, const QSqlDatabase& database) {
         lastError_ = QStringLiteral("The connection is closed.");
         return false;
     }
+    const CNumericScope numeric;
     auto state = std::make_unique<Impl>(database);
     QSqlQuery& query = state->cursor.query;
     query.setForwardOnly(true);
@@ -97,6 +147,7 @@ bool Recordset::MoveNext() {
     if (Eof()) {
         return false;
     }
+    const CNumericScope numeric;
     detail::RowCursor& cursor = state_->cursor;
     cursor.eof = !cursor.query.next();
     if (cursor.eof && cursor.query.lastError().isValid()) {
