@@ -19,6 +19,9 @@ namespace {
 
 enum class BindAs { Text, Number, Date, Boolean, Binary };
 
+// Longer texts go as long data, as the drivers expect of a memo.
+constexpr qsizetype kLongText = 4000;
+
 BindAs bindAsForType(DataType type) {
     switch (type) {
         case adSmallInt:
@@ -148,6 +151,7 @@ struct BoundCommand::Odbc {
     std::vector<SQL_TIMESTAMP_STRUCT> stamps;
     std::vector<SQLLEN> indicators;
     bool hasRows = false;
+    bool wide = true;  // texts travel as wide characters
 
     ~Odbc() {
         if (statement != SQL_NULL_HSTMT) {
@@ -189,8 +193,11 @@ bool BoundCommand::Execute(const QString& sql, const QVariantList& values,
         return false;
     }
     const SQLHDBC connection = *static_cast<const SQLHDBC*>(handle.constData());
+    // Qt's driver has found out whether this ODBC driver takes wide characters.
+    const bool wide = database_.driver()->hasFeature(QSqlDriver::Unicode);
     const CNumericScope numeric;
     auto odbc = std::make_unique<Odbc>();
+    odbc->wide = wide;
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, connection, &odbc->statement))) {
         lastError_ = diagnostics(SQL_HANDLE_DBC, connection);
         return false;
@@ -214,8 +221,8 @@ bool BoundCommand::Execute(const QString& sql, const QVariantList& values,
         BindAs as = type != adEmpty ? bindAsForType(type) : bindAsForValue(value);
         QByteArray& buffer = odbc->buffers[i];
         SQLLEN& indicator = odbc->indicators[i];
-        SQLSMALLINT cType = SQL_C_WCHAR;
-        SQLSMALLINT sqlType = SQL_WVARCHAR;
+        SQLSMALLINT cType = wide ? SQL_C_WCHAR : SQL_C_CHAR;
+        SQLSMALLINT sqlType = wide ? SQL_WVARCHAR : SQL_VARCHAR;
         SQLULEN columnSize = 1;
         SQLSMALLINT digits = 0;
         SQLPOINTER data = nullptr;
@@ -315,10 +322,17 @@ bool BoundCommand::Execute(const QString& sql, const QVariantList& values,
                     break;
                 case BindAs::Text: {
                     const QString string = value.toString();
-                    buffer = QByteArray(reinterpret_cast<const char*>(string.utf16()),
-                                        string.size() * 2);
-                    // Long texts go as long data, as the drivers expect of a memo.
-                    sqlType = string.size() > 4000 ? SQL_WLONGVARCHAR : SQL_WVARCHAR;
+                    const bool longText = string.size() > kLongText;
+                    if (wide) {
+                        buffer = QByteArray(reinterpret_cast<const char*>(string.utf16()),
+                                            string.size() * 2);
+                        sqlType = longText ? SQL_WLONGVARCHAR : SQL_WVARCHAR;
+                    } else {
+                        // a driver without wide characters takes UTF-8, as Qt sends it
+                        buffer = string.toUtf8();
+                        cType = SQL_C_CHAR;
+                        sqlType = longText ? SQL_LONGVARCHAR : SQL_VARCHAR;
+                    }
                     columnSize = static_cast<SQLULEN>(std::max<qsizetype>(string.size(), 1));
                     data = buffer.data();
                     bufferLength = buffer.size();
@@ -386,6 +400,9 @@ QVariant BoundCommand::Value(int column) {
         return {};
     }
     const CNumericScope numeric;
+    if (!odbc_->wide) {
+        return narrowValue(column);
+    }
     QString text;
     SQLWCHAR chunk[1024];
     for (;;) {
@@ -412,6 +429,32 @@ QVariant BoundCommand::Value(int column) {
         }
     }
     return text;
+}
+
+QVariant BoundCommand::narrowValue(int column) {
+    QByteArray bytes;
+    char chunk[4096];
+    for (;;) {
+        SQLLEN length = 0;
+        const SQLRETURN result = SQLGetData(odbc_->statement, static_cast<SQLUSMALLINT>(column + 1),
+                                            SQL_C_CHAR, chunk, sizeof chunk, &length);
+        if (result == SQL_NO_DATA) {
+            break;
+        }
+        if (!SQL_SUCCEEDED(result)) {
+            lastError_ = diagnostics(SQL_HANDLE_STMT, odbc_->statement);
+            return {};
+        }
+        if (length == SQL_NULL_DATA) {
+            return {};
+        }
+        const qsizetype room = static_cast<qsizetype>(sizeof chunk) - 1;
+        bytes.append(chunk, length == SQL_NO_TOTAL || length > room ? room : length);
+        if (result == SQL_SUCCESS) {
+            break;
+        }
+    }
+    return QString::fromUtf8(bytes);
 }
 
 }  // namespace platform::ado
