@@ -16,10 +16,10 @@
 #include "corvane/web/remote_login.h"
 #include "corvane/web/remote_sql.h"
 #include "corvane/writeback/query_table.h"
-#include "platform/ado/bound_command.h"
-#include "platform/ado/numeric_locale.h"
 #include "corvane/writeback/row_selection.h"
+#include "platform/ado/bound_command.h"
 #include "platform/ado/connection.h"
+#include "platform/ado/driver_locale.h"
 #include "platform/jet/catalog.h"
 
 namespace {
@@ -89,9 +89,8 @@ bool execBound(QSqlQuery& query, const QString& sql, const QVariantList& values,
 }
 
 // The same on the source, whose driver may need this layer's own binding.
-bool execBound(platform::ado::BoundCommand& command, const QString& sql,
-               const QVariantList& values, const QList<platform::ado::DataType>& types,
-               bool nativeDates) {
+bool execBound(platform::ado::BoundCommand& command, const QString& sql, const QVariantList& values,
+               const QList<platform::ado::DataType>& types, bool nativeDates) {
     QVariantList bound;
     for (int i = 0; i < values.size(); ++i) {
         bound.append(bindable(values[i], types.value(i, platform::ado::adEmpty), nativeDates));
@@ -310,7 +309,7 @@ void RowWriteBack::applyRows(const QList<WebRow>& rows) {
         return;
     }
     // The driver turns the bound numbers into the source's text: "." whatever the locale.
-    const platform::ado::CNumericScope numeric;
+    const platform::ado::DriverLocaleScope driverLocale;
     const bool nativeDates = kind_ != QLatin1String("ACCESS");
     QList<platform::ado::DataType> allTypes, keyTypes;
     for (const WriteBackColumn& c : context_.columns) {
@@ -410,7 +409,7 @@ void RowWriteBack::restoreLocalCopy(const QList<WebRow>& webRows) {
         WriteLog(QStringLiteral("SyncDataToServer: ") + source.LastError());
         return;
     }
-    const platform::ado::CNumericScope numeric;
+    const platform::ado::DriverLocaleScope driverLocale;
     QStringList sourceColumns, assignments;
     for (const WriteBackColumn& c : context_.columns) {
         sourceColumns.append(context_.style.columnName(c.sourceName));

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/ado/connection.h"
-#include "platform/ado/numeric_locale.h"
+#include "platform/ado/driver_locale.h"
 
 namespace platform::ado {
 
@@ -195,7 +195,7 @@ bool BoundCommand::Execute(const QString& sql, const QVariantList& values,
     const SQLHDBC connection = *static_cast<const SQLHDBC*>(handle.constData());
     // Qt's driver has found out whether this ODBC driver takes wide characters.
     const bool wide = database_.driver()->hasFeature(QSqlDriver::Unicode);
-    const CNumericScope numeric;
+    const DriverLocaleScope driverLocale;
     auto odbc = std::make_unique<Odbc>();
     odbc->wide = wide;
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, connection, &odbc->statement))) {
@@ -215,9 +215,8 @@ bool BoundCommand::Execute(const QString& sql, const QVariantList& values,
     odbc->indicators.resize(count);
     for (std::size_t i = 0; i < count; ++i) {
         const QVariant& value = values[static_cast<int>(i)];
-        const DataType type = i < static_cast<std::size_t>(types.size())
-                                  ? types[static_cast<int>(i)]
-                                  : adEmpty;
+        const DataType type =
+            i < static_cast<std::size_t>(types.size()) ? types[static_cast<int>(i)] : adEmpty;
         BindAs as = type != adEmpty ? bindAsForType(type) : bindAsForValue(value);
         QByteArray& buffer = odbc->buffers[i];
         SQLLEN& indicator = odbc->indicators[i];
@@ -298,11 +297,11 @@ bool BoundCommand::Execute(const QString& sql, const QVariantList& values,
                     break;
                 }
                 case BindAs::Boolean: {
-                    const bool set = value.typeId() == QMetaType::QString
-                                         ? value.toString().trimmed() != u"0" &&
-                                               value.toString().compare(u"false",
-                                                                        Qt::CaseInsensitive) != 0
-                                         : value.toDouble() != 0.0 || value.toBool();
+                    const bool set =
+                        value.typeId() == QMetaType::QString
+                            ? value.toString().trimmed() != u"0" &&
+                                  value.toString().compare(u"false", Qt::CaseInsensitive) != 0
+                            : value.toDouble() != 0.0 || value.toBool();
                     buffer = QByteArray(1, set ? 1 : 0);
                     cType = SQL_C_BIT;
                     sqlType = SQL_BIT;
@@ -380,7 +379,7 @@ bool BoundCommand::Next() {
     if (!odbc_ || !odbc_->hasRows) {
         return false;
     }
-    const CNumericScope numeric;
+    const DriverLocaleScope driverLocale;
     const SQLRETURN result = SQLFetch(odbc_->statement);
     if (result == SQL_NO_DATA) {
         return false;
@@ -399,7 +398,7 @@ QVariant BoundCommand::Value(int column) {
     if (!odbc_) {
         return {};
     }
-    const CNumericScope numeric;
+    const DriverLocaleScope driverLocale;
     if (!odbc_->wide) {
         return narrowValue(column);
     }
@@ -420,9 +419,8 @@ QVariant BoundCommand::Value(int column) {
             return {};
         }
         const qsizetype room = static_cast<qsizetype>(std::size(chunk)) - 1;
-        const qsizetype got = length == SQL_NO_TOTAL || length / 2 > room
-                                  ? room
-                                  : static_cast<qsizetype>(length / 2);
+        const qsizetype got =
+            length == SQL_NO_TOTAL || length / 2 > room ? room : static_cast<qsizetype>(length / 2);
         text += QString::fromUtf16(reinterpret_cast<const char16_t*>(chunk), got);
         if (result == SQL_SUCCESS) {
             break;

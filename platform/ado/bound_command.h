@@ -26,8 +26,7 @@ class BoundCommand {
 
     // Runs `sql`. `types` gives each value's ADO type (adEmpty, or a short list, leaves the
     // value's own type to decide). False with LastError() when it fails.
-    bool Execute(const QString& sql, const QVariantList& values,
-                 const QList<DataType>& types = {});
+    bool Execute(const QString& sql, const QVariantList& values, const QList<DataType>& types = {});
     // Rows changed by the statement; -1 when unknown.
     qint64 RecordsAffected() const;
     // Moves to the next row of a query; false past the last.

@@ -4,7 +4,7 @@
 #include <atomic>
 
 #include "platform/ado/connection_string.h"
-#include "platform/ado/numeric_locale.h"
+#include "platform/ado/driver_locale.h"
 
 namespace platform::ado {
 
@@ -118,7 +118,7 @@ bool Connection::openOdbc(const QString& odbcConnectionString) {
     // its conversion to a double: exact digits, whatever the driver's own arithmetic. Every
     // query on this connection takes this as its default.
     db.setNumericalPrecisionPolicy(QSql::HighPrecision);
-    const CNumericScope numeric;
+    const DriverLocaleScope driverLocale;
     if (!db.open()) {
         return fail(errorText(db.lastError()));
     }
@@ -170,7 +170,7 @@ bool Connection::Execute(const QString& sql, qint64* recordsAffected) {
     if (!IsOpen()) {
         return fail(QStringLiteral("The connection is closed."));
     }
-    const CNumericScope numeric;
+    const DriverLocaleScope driverLocale;
     QSqlQuery query(Database());
     query.setForwardOnly(true);
     if (!query.exec(sql)) {

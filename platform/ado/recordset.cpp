@@ -3,7 +3,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-#include "platform/ado/numeric_locale.h"
+#include "platform/ado/driver_locale.h"
 
 namespace platform::ado {
 
@@ -78,7 +78,7 @@ QVariant Field::Value() const {
     if (cursor_ == nullptr || cursor_->eof) {
         throw Error("The recordset has no current row: field " + column_.name.toStdString());
     }
-    const CNumericScope numeric;
+    const DriverLocaleScope driverLocale;
     if (cursor_->query.isNull(index_)) {
         return {};
     }
@@ -106,7 +106,7 @@ bool Recordset::Open(const QString& sql, const QSqlDatabase& database) {
         lastError_ = QStringLiteral("The connection is closed.");
         return false;
     }
-    const CNumericScope numeric;
+    const DriverLocaleScope driverLocale;
     auto state = std::make_unique<Impl>(database);
     QSqlQuery& query = state->cursor.query;
     query.setForwardOnly(true);
@@ -147,7 +147,7 @@ bool Recordset::MoveNext() {
     if (Eof()) {
         return false;
     }
-    const CNumericScope numeric;
+    const DriverLocaleScope driverLocale;
     detail::RowCursor& cursor = state_->cursor;
     cursor.eof = !cursor.query.next();
     if (cursor.eof && cursor.query.lastError().isValid()) {

@@ -3,7 +3,7 @@
 #include <QSqlDriver>
 #include <QSqlQuery>
 
-#include "platform/ado/numeric_locale.h"
+#include "platform/ado/driver_locale.h"
 
 namespace platform::ado {
 
@@ -34,7 +34,7 @@ bool listColumns(const Connection& connection, const QString& table,
     if (!connection.IsOpen()) {
         return fail(QStringLiteral("The connection is closed."));
     }
-    const CNumericScope numeric;
+    const DriverLocaleScope driverLocale;
     const QSqlDatabase db = connection.Database();
     // An empty result still carries the column descriptions, for every driver.
     const QString name = db.driver()->escapeIdentifier(table, QSqlDriver::TableName);

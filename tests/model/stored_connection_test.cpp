@@ -29,8 +29,9 @@ const ServerTypeCase kServerTypes[] = {
 
 TEST(StoredConnection, TheServerTypeIsFoundWhateverTheLetterCase) {
     for (const ServerTypeCase& c : kServerTypes) {
-        EXPECT_EQ(clsConnections::GetServerType(QString::fromUtf8(c.connectionString)).toStdString(),
-                  c.kind)
+        EXPECT_EQ(
+            clsConnections::GetServerType(QString::fromUtf8(c.connectionString)).toStdString(),
+            c.kind)
             << c.connectionString;
     }
 }

@@ -28,8 +28,8 @@ const OdbcSource kSources[] = {
      "MariaDB Unicode",
      OdbcSource::Server::MariaDb,
      "`",
-     {"varchar(10) NOT NULL PRIMARY KEY", "varchar(50)", "decimal(10,2)", "decimal(19,4)",
-      "double", "datetime", "int"},
+     {"varchar(10) NOT NULL PRIMARY KEY", "varchar(50)", "decimal(10,2)", "decimal(19,4)", "double",
+      "datetime", "int"},
      "CAST(%1 AS CHAR)"},
     {"PostgresAnsi",
      "PostgreSQL ANSI",
@@ -49,8 +49,8 @@ const OdbcSource kSources[] = {
      "SQLite3",
      OdbcSource::Server::SqliteFile,
      "\"",
-     {"varchar(10) NOT NULL PRIMARY KEY", "varchar(50)", "decimal(10,2)", "decimal(19,4)",
-      "double", "timestamp", "integer"},
+     {"varchar(10) NOT NULL PRIMARY KEY", "varchar(50)", "decimal(10,2)", "decimal(19,4)", "double",
+      "timestamp", "integer"},
      "CAST(%1 AS TEXT)"},
 };
 
@@ -133,7 +133,8 @@ class OdbcValues : public EndToEndTest, public ::testing::WithParamInterface<Odb
             case OdbcSource::Server::Postgres: {
                 const QString folder = qEnvironmentVariable("CORVANE_POSTGRES_DIR");
                 const QString port = runFile(folder, "port");
-                ASSERT_FALSE(port.isEmpty()) << "the PostgreSQL fixture did not run: " << folder.toStdString();
+                ASSERT_FALSE(port.isEmpty())
+                    << "the PostgreSQL fixture did not run: " << folder.toStdString();
                 const QString server = driver + QStringLiteral("Server=127.0.0.1;Port=") + port +
                                        QStringLiteral(";Uid=") + runFile(folder, "user") +
                                        QStringLiteral(";Database=");
@@ -178,9 +179,8 @@ class OdbcValues : public EndToEndTest, public ::testing::WithParamInterface<Odb
         FonteDati& fonte = gobjGruppi->Item(QStringLiteral("Vendite"))
                                .FontiDati()
                                .Crea(QStringLiteral("Negozio"), QStringLiteral("Vendite"),
-                                     connection_, {}, {}, false, quote, quote,
-                                     QStringLiteral("'"), QStringLiteral("'"),
-                                     QStringLiteral("MSDASQL"), false);
+                                     connection_, {}, {}, false, quote, quote, QStringLiteral("'"),
+                                     QStringLiteral("'"), QStringLiteral("MSDASQL"), false);
         fonte.Specifiche().Crea(QStringLiteral("Articoli"), QStringLiteral("Negozio"),
                                 QStringLiteral("SELECT * FROM articoli"), 0, 1, 100, 0, false,
                                 false, false);

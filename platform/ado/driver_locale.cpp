@@ -1,4 +1,6 @@
-#include "platform/ado/numeric_locale.h"
+#include "platform/ado/driver_locale.h"
+
+#include <langinfo.h>
 
 #include <cstring>
 #include <string>
@@ -7,7 +9,8 @@ namespace platform::ado {
 
 namespace {
 
-// The thread's locale for driver calls: the program's locale with LC_NUMERIC "C". Made
+// The thread's locale for driver calls: the program's locale with LC_NUMERIC "C" (and a
+// UTF-8 LC_CTYPE where it has none). Made
 // again when the program's locale has changed since, but never while a scope of this
 // thread is open (that scope still uses it).
 class ThreadNumericLocale {
@@ -45,6 +48,11 @@ class ThreadNumericLocale {
             freelocale(base);
             return;
         }
+        if (std::strcmp(nl_langinfo_l(CODESET, made), "UTF-8") != 0) {
+            if (locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", made); utf8 != nullptr) {
+                made = utf8;
+            }
+        }
         if (locale_ != nullptr) {
             freelocale(locale_);
         }
@@ -61,7 +69,7 @@ thread_local ThreadNumericLocale threadLocale;
 
 }  // namespace
 
-CNumericScope::CNumericScope() {
+DriverLocaleScope::DriverLocaleScope() {
     if (locale_t numeric = threadLocale.enter(); numeric != nullptr) {
         previous_ = uselocale(numeric);
         if (previous_ == nullptr) {
@@ -70,7 +78,7 @@ CNumericScope::CNumericScope() {
     }
 }
 
-CNumericScope::~CNumericScope() {
+DriverLocaleScope::~DriverLocaleScope() {
     if (previous_ != nullptr) {
         uselocale(previous_);
         threadLocale.leave();
