@@ -3,8 +3,6 @@
 #include <sql.h>
 #include <sqlext.h>
 
-#include <QDateTime>
-#include <QLocale>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -12,116 +10,11 @@
 
 #include "platform/ado/connection.h"
 #include "platform/ado/driver_locale.h"
+#include "platform/ado/odbc_parameter.h"
 
 namespace platform::ado {
 
 namespace {
-
-enum class BindAs { Text, Number, Date, Boolean, Binary };
-
-// Longer texts go as long data, as the drivers expect of a memo.
-constexpr qsizetype kLongText = 4000;
-
-BindAs bindAsForType(DataType type) {
-    switch (type) {
-        case adSmallInt:
-        case adInteger:
-        case adSingle:
-        case adDouble:
-        case adCurrency:
-        case adDecimal:
-        case adTinyInt:
-        case adUnsignedTinyInt:
-        case adUnsignedSmallInt:
-        case adUnsignedInt:
-        case adBigInt:
-        case adUnsignedBigInt:
-        case adNumeric:
-        case adVarNumeric:
-            return BindAs::Number;
-        case adDate:
-        case adDBDate:
-        case adDBTime:
-        case adDBTimeStamp:
-            return BindAs::Date;
-        case adBoolean:
-            return BindAs::Boolean;
-        case adBinary:
-        case adVarBinary:
-        case adLongVarBinary:
-            return BindAs::Binary;
-        default:
-            return BindAs::Text;
-    }
-}
-
-BindAs bindAsForValue(const QVariant& value) {
-    switch (value.typeId()) {
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-        case QMetaType::Short:
-        case QMetaType::UShort:
-        case QMetaType::Double:
-        case QMetaType::Float:
-            return BindAs::Number;
-        case QMetaType::QDate:
-        case QMetaType::QDateTime:
-            return BindAs::Date;
-        case QMetaType::Bool:
-            return BindAs::Boolean;
-        case QMetaType::QByteArray:
-            return BindAs::Binary;
-        default:
-            return BindAs::Text;
-    }
-}
-
-// A number's decimal text, "." before the decimals whatever the locale; a number held as
-// text keeps its digits, a decimal comma made a point. Empty when it is no number.
-QByteArray numberText(const QVariant& value) {
-    switch (value.typeId()) {
-        case QMetaType::Double:
-        case QMetaType::Float:
-            return QByteArray::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
-        case QMetaType::Bool:
-            return value.toBool() ? "1" : "0";
-        case QMetaType::Int:
-        case QMetaType::LongLong:
-        case QMetaType::Short:
-            return QByteArray::number(value.toLongLong());
-        case QMetaType::UInt:
-        case QMetaType::ULongLong:
-        case QMetaType::UShort:
-            return QByteArray::number(value.toULongLong());
-        default:
-            break;
-    }
-    QString text = value.toString().trimmed();
-    text.replace(u',', u'.');
-    bool ok = false;
-    text.toDouble(&ok);
-    return ok ? text.toLatin1() : QByteArray();
-}
-
-QDateTime dateTimeFrom(const QVariant& value) {
-    if (value.typeId() == QMetaType::QDateTime) {
-        return value.toDateTime();
-    }
-    if (value.typeId() == QMetaType::QDate) {
-        return QDateTime(value.toDate(), QTime(0, 0));
-    }
-    const QString text = value.toString().trimmed();
-    for (const char* pattern :
-         {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd"}) {
-        const QDateTime when = QDateTime::fromString(text, QLatin1String(pattern));
-        if (when.isValid()) {
-            return when;
-        }
-    }
-    return QDateTime::fromString(text, Qt::ISODate);
-}
 
 QString diagnostics(SQLSMALLINT handleType, SQLHANDLE handle) {
     QStringList messages;
@@ -147,9 +40,7 @@ QString diagnostics(SQLSMALLINT handleType, SQLHANDLE handle) {
 // driver reads when the statement runs.
 struct BoundCommand::Odbc {
     SQLHSTMT statement = SQL_NULL_HSTMT;
-    std::vector<QByteArray> buffers;
-    std::vector<SQL_TIMESTAMP_STRUCT> stamps;
-    std::vector<SQLLEN> indicators;
+    std::vector<OdbcParameter> parameters;  // sized once: the driver holds pointers into them
     bool hasRows = false;
     bool wide = true;  // texts travel as wide characters
 
@@ -209,140 +100,14 @@ bool BoundCommand::Execute(const QString& sql, const QVariantList& values,
         lastError_ = diagnostics(SQL_HANDLE_STMT, odbc->statement);
         return false;
     }
-    const auto count = static_cast<std::size_t>(values.size());
-    odbc->buffers.resize(count);
-    odbc->stamps.resize(count);
-    odbc->indicators.resize(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        const QVariant& value = values[static_cast<int>(i)];
-        const DataType type =
-            i < static_cast<std::size_t>(types.size()) ? types[static_cast<int>(i)] : adEmpty;
-        BindAs as = type != adEmpty ? bindAsForType(type) : bindAsForValue(value);
-        QByteArray& buffer = odbc->buffers[i];
-        SQLLEN& indicator = odbc->indicators[i];
-        SQLSMALLINT cType = wide ? SQL_C_WCHAR : SQL_C_CHAR;
-        SQLSMALLINT sqlType = wide ? SQL_WVARCHAR : SQL_VARCHAR;
-        SQLULEN columnSize = 1;
-        SQLSMALLINT digits = 0;
-        SQLPOINTER data = nullptr;
-        SQLLEN bufferLength = 0;
-        if (as == BindAs::Number && !value.isNull()) {
-            buffer = numberText(value);
-            if (buffer.isEmpty()) {
-                as = BindAs::Text;  // not a number: the source judges the text
-            }
-        }
-        if (as == BindAs::Date && !value.isNull() && !dateTimeFrom(value).isValid()) {
-            as = BindAs::Text;
-        }
-        if (value.isNull()) {
-            indicator = SQL_NULL_DATA;
-            switch (as) {
-                case BindAs::Number:
-                    cType = SQL_C_CHAR;
-                    sqlType = SQL_DECIMAL;
-                    columnSize = 15;
-                    break;
-                case BindAs::Date:
-                    cType = SQL_C_TYPE_TIMESTAMP;
-                    sqlType = SQL_TYPE_TIMESTAMP;
-                    columnSize = 19;
-                    data = &odbc->stamps[i];
-                    break;
-                case BindAs::Boolean:
-                    cType = SQL_C_BIT;
-                    sqlType = SQL_BIT;
-                    break;
-                case BindAs::Binary:
-                    cType = SQL_C_BINARY;
-                    sqlType = SQL_VARBINARY;
-                    break;
-                case BindAs::Text:
-                    break;
-            }
-        } else {
-            switch (as) {
-                case BindAs::Number: {
-                    cType = SQL_C_CHAR;
-                    sqlType = SQL_DECIMAL;
-                    const qsizetype point = buffer.indexOf('.');
-                    const bool exponent = buffer.contains('e') || buffer.contains('E');
-                    digits = static_cast<SQLSMALLINT>(
-                        point < 0 || exponent ? 0 : buffer.size() - point - 1);
-                    if (exponent) {
-                        sqlType = SQL_DOUBLE;
-                    }
-                    columnSize = static_cast<SQLULEN>(std::max<qsizetype>(buffer.size(), 1));
-                    data = buffer.data();
-                    bufferLength = buffer.size();
-                    indicator = buffer.size();
-                    break;
-                }
-                case BindAs::Date: {
-                    const QDateTime when = dateTimeFrom(value);
-                    SQL_TIMESTAMP_STRUCT& stamp = odbc->stamps[i];
-                    stamp.year = static_cast<SQLSMALLINT>(when.date().year());
-                    stamp.month = static_cast<SQLUSMALLINT>(when.date().month());
-                    stamp.day = static_cast<SQLUSMALLINT>(when.date().day());
-                    stamp.hour = static_cast<SQLUSMALLINT>(when.time().hour());
-                    stamp.minute = static_cast<SQLUSMALLINT>(when.time().minute());
-                    stamp.second = static_cast<SQLUSMALLINT>(when.time().second());
-                    stamp.fraction = 0;
-                    cType = SQL_C_TYPE_TIMESTAMP;
-                    sqlType = SQL_TYPE_TIMESTAMP;
-                    columnSize = 19;
-                    data = &stamp;
-                    bufferLength = sizeof stamp;
-                    indicator = sizeof stamp;
-                    break;
-                }
-                case BindAs::Boolean: {
-                    const bool set =
-                        value.typeId() == QMetaType::QString
-                            ? value.toString().trimmed() != u"0" &&
-                                  value.toString().compare(u"false", Qt::CaseInsensitive) != 0
-                            : value.toDouble() != 0.0 || value.toBool();
-                    buffer = QByteArray(1, set ? 1 : 0);
-                    cType = SQL_C_BIT;
-                    sqlType = SQL_BIT;
-                    data = buffer.data();
-                    bufferLength = 1;
-                    indicator = 1;
-                    break;
-                }
-                case BindAs::Binary:
-                    buffer = value.toByteArray();
-                    cType = SQL_C_BINARY;
-                    sqlType = SQL_VARBINARY;
-                    columnSize = static_cast<SQLULEN>(std::max<qsizetype>(buffer.size(), 1));
-                    data = buffer.data();
-                    bufferLength = buffer.size();
-                    indicator = buffer.size();
-                    break;
-                case BindAs::Text: {
-                    const QString string = value.toString();
-                    const bool longText = string.size() > kLongText;
-                    if (wide) {
-                        buffer = QByteArray(reinterpret_cast<const char*>(string.utf16()),
-                                            string.size() * 2);
-                        sqlType = longText ? SQL_WLONGVARCHAR : SQL_WVARCHAR;
-                    } else {
-                        // a driver without wide characters takes UTF-8, as Qt sends it
-                        buffer = string.toUtf8();
-                        cType = SQL_C_CHAR;
-                        sqlType = longText ? SQL_LONGVARCHAR : SQL_VARCHAR;
-                    }
-                    columnSize = static_cast<SQLULEN>(std::max<qsizetype>(string.size(), 1));
-                    data = buffer.data();
-                    bufferLength = buffer.size();
-                    indicator = buffer.size();
-                    break;
-                }
-            }
-        }
+    odbc->parameters.resize(static_cast<std::size_t>(values.size()));
+    for (std::size_t i = 0; i < odbc->parameters.size(); ++i) {
+        OdbcParameter& p = odbc->parameters[i];
+        prepareParameter(p, values[static_cast<int>(i)], types.value(static_cast<int>(i), adEmpty),
+                         wide);
         if (!SQL_SUCCEEDED(SQLBindParameter(odbc->statement, static_cast<SQLUSMALLINT>(i + 1),
-                                            SQL_PARAM_INPUT, cType, sqlType, columnSize, digits,
-                                            data, bufferLength, &indicator))) {
+                                            SQL_PARAM_INPUT, p.cType, p.sqlType, p.columnSize,
+                                            p.digits, p.data, p.bufferLength, &p.indicator))) {
             lastError_ = diagnostics(SQL_HANDLE_STMT, odbc->statement);
             return false;
         }
