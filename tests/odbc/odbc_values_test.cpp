@@ -1,76 +1,14 @@
-#include <QDir>
-#include <QSqlDriver>
-
 #include "corvane/model/fonti_dati.h"
 #include "corvane/writeback/writeback_component.h"
 #include "tests/engine/end_to_end/sync_fixture.h"
+#include "tests/odbc/odbc_sources.h"
 
 // Values through every ODBC driver installed here, both ways: the source's values exported to
 // the local copy and the web, the web's changes written back into the source. Run under the
 // Italian locale (where "," is the decimal separator of the C library) and under C.
 namespace {
 
-// How one driver's source database is made and reached.
-struct OdbcSource {
-    const char* name;  // the test's name
-    const char* driver;
-    enum class Server { MariaDb, Postgres, SqliteFile } server;
-    const char* quote;  // identifier quote of its SQL
-    // Column types of the source table: key, text, price, money, double, date, integer.
-    const char* types[7];
-    // The SQL text of a column as its database spells the value (the reading we check
-    // against, with no number conversion in the client): %1 is the column.
-    const char* asText;
-};
-
-const OdbcSource kSources[] = {
-    {"MariaDb",
-     "MariaDB Unicode",
-     OdbcSource::Server::MariaDb,
-     "`",
-     {"varchar(10) NOT NULL PRIMARY KEY", "varchar(50)", "decimal(10,2)", "decimal(19,4)", "double",
-      "datetime", "int"},
-     "CAST(%1 AS CHAR)"},
-    {"PostgresAnsi",
-     "PostgreSQL ANSI",
-     OdbcSource::Server::Postgres,
-     "\"",
-     {"varchar(10) NOT NULL PRIMARY KEY", "varchar(50)", "numeric(10,2)", "numeric(19,4)",
-      "double precision", "timestamp", "integer"},
-     "CAST(%1 AS TEXT)"},
-    {"PostgresUnicode",
-     "PostgreSQL Unicode",
-     OdbcSource::Server::Postgres,
-     "\"",
-     {"varchar(10) NOT NULL PRIMARY KEY", "varchar(50)", "numeric(10,2)", "numeric(19,4)",
-      "double precision", "timestamp", "integer"},
-     "CAST(%1 AS TEXT)"},
-    {"Sqlite",
-     "SQLite3",
-     OdbcSource::Server::SqliteFile,
-     "\"",
-     {"varchar(10) NOT NULL PRIMARY KEY", "varchar(50)", "decimal(10,2)", "decimal(19,4)", "double",
-      "timestamp", "integer"},
-     "CAST(%1 AS TEXT)"},
-};
-
-// Failure messages name the driver.
-void PrintTo(const OdbcSource& source, std::ostream* os) {
-    *os << source.driver;
-}
-
 const char* const kColumns[] = {"codice", "nome", "prezzo", "costo", "peso", "giorno", "qta"};
-
-QString runFile(const QString& folder, const QString& name) {
-    QFile file(folder + u'/' + name);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed() : QString();
-}
-
-// Suffix that keeps the databases of the two locale runs apart.
-QString runTag() {
-    const QString tag = qEnvironmentVariable("CORVANE_ODBC_TAG");
-    return tag.isEmpty() ? QStringLiteral("it") : tag;
-}
 
 // A value as the checks compare it: numbers through Qt's own (locale-free) conversion, so
 // "12.340" and "12.34" agree; dates to the second; Null as "~".
@@ -116,46 +54,9 @@ class OdbcValues : public EndToEndTest, public ::testing::WithParamInterface<Odb
     // An empty database of the driver's server, open in source_; its connection string is
     // kept for the data source.
     void makeSourceDatabase() {
-        const QString database = QStringLiteral("corvane_odbc_%1_%2")
-                                     .arg(runTag(), QString::fromLatin1(odbc().name).toLower());
-        const QString driver = QStringLiteral("Driver={%1};").arg(QLatin1String(odbc().driver));
-        switch (odbc().server) {
-            case OdbcSource::Server::MariaDb: {
-                const QString site = qEnvironmentVariable("CORVANE_SITE_DIR");
-                web(QStringLiteral("DROP DATABASE IF EXISTS ") + database);
-                web(QStringLiteral("CREATE DATABASE ") + database +
-                    QStringLiteral(" CHARACTER SET utf8mb4"));
-                connection_ = driver + QStringLiteral("Socket=") + runFile(site, "socket") +
-                              QStringLiteral(";Database=") + database + QStringLiteral(";User=") +
-                              runFile(site, "admin-user");
-                break;
-            }
-            case OdbcSource::Server::Postgres: {
-                const QString folder = qEnvironmentVariable("CORVANE_POSTGRES_DIR");
-                const QString port = runFile(folder, "port");
-                ASSERT_FALSE(port.isEmpty())
-                    << "the PostgreSQL fixture did not run: " << folder.toStdString();
-                const QString server = driver + QStringLiteral("Server=127.0.0.1;Port=") + port +
-                                       QStringLiteral(";Uid=") + runFile(folder, "user") +
-                                       QStringLiteral(";Database=");
-                platform::ado::Connection admin;
-                ASSERT_TRUE(admin.Open(server + QStringLiteral("postgres")))
-                    << admin.LastError().toStdString();
-                ASSERT_TRUE(admin.Execute(QStringLiteral("DROP DATABASE IF EXISTS ") + database))
-                    << admin.LastError().toStdString();
-                ASSERT_TRUE(admin.Execute(QStringLiteral("CREATE DATABASE ") + database +
-                                          QStringLiteral(" ENCODING 'UTF8'")))
-                    << admin.LastError().toStdString();
-                connection_ = server + database;
-                break;
-            }
-            case OdbcSource::Server::SqliteFile: {
-                const QString path = scratchPath(database + QStringLiteral(".db"));
-                QFile::remove(path);
-                connection_ = driver + QStringLiteral("Database=") + path;
-                break;
-            }
-        }
+        QString error;
+        connection_ = createSourceDatabase(odbc(), QStringLiteral("sync"), &error);
+        ASSERT_FALSE(connection_.isEmpty()) << error.toStdString();
         source_ = std::make_unique<platform::ado::Connection>();
         ASSERT_TRUE(source_->Open(connection_)) << source_->LastError().toStdString();
         QStringList definitions;
