@@ -164,43 +164,15 @@ QVariant BoundCommand::Value(int column) {
         return {};
     }
     const DriverLocaleScope driverLocale;
-    if (!odbc_->wide) {
-        return narrowValue(column);
-    }
-    QString text;
-    SQLWCHAR chunk[1024];
-    for (;;) {
-        SQLLEN length = 0;
-        const SQLRETURN result = SQLGetData(odbc_->statement, static_cast<SQLUSMALLINT>(column + 1),
-                                            SQL_C_WCHAR, chunk, sizeof chunk, &length);
-        if (result == SQL_NO_DATA) {
-            break;
-        }
-        if (!SQL_SUCCEEDED(result)) {
-            lastError_ = diagnostics(SQL_HANDLE_STMT, odbc_->statement);
-            return {};
-        }
-        if (length == SQL_NULL_DATA) {
-            return {};
-        }
-        const qsizetype room = static_cast<qsizetype>(std::size(chunk)) - 1;
-        const qsizetype got =
-            length == SQL_NO_TOTAL || length / 2 > room ? room : static_cast<qsizetype>(length / 2);
-        text += QString::fromUtf16(reinterpret_cast<const char16_t*>(chunk), got);
-        if (result == SQL_SUCCESS) {
-            break;
-        }
-    }
-    return text;
-}
-
-QVariant BoundCommand::narrowValue(int column) {
+    // A driver without wide characters gives UTF-8, as Qt reads it.
+    const SQLSMALLINT cType = odbc_->wide ? SQL_C_WCHAR : SQL_C_CHAR;
+    const qsizetype unit = odbc_->wide ? 2 : 1;
     QByteArray bytes;
     char chunk[4096];
     for (;;) {
         SQLLEN length = 0;
         const SQLRETURN result = SQLGetData(odbc_->statement, static_cast<SQLUSMALLINT>(column + 1),
-                                            SQL_C_CHAR, chunk, sizeof chunk, &length);
+                                            cType, chunk, sizeof chunk, &length);
         if (result == SQL_NO_DATA) {
             break;
         }
@@ -211,13 +183,18 @@ QVariant BoundCommand::narrowValue(int column) {
         if (length == SQL_NULL_DATA) {
             return {};
         }
-        const qsizetype room = static_cast<qsizetype>(sizeof chunk) - 1;
+        // a chunk that does not hold the rest ends in a terminating character
+        const qsizetype room = static_cast<qsizetype>(sizeof chunk) - unit;
         bytes.append(chunk, length == SQL_NO_TOTAL || length > room ? room : length);
         if (result == SQL_SUCCESS) {
             break;
         }
     }
-    return QString::fromUtf8(bytes);
+    if (!odbc_->wide) {
+        return QString::fromUtf8(bytes);
+    }
+    return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()),
+                              bytes.size() / 2);
 }
 
 }  // namespace platform::ado

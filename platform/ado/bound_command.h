@@ -38,8 +38,6 @@ class BoundCommand {
     const QString& LastError() const { return lastError_; }
 
   private:
-    QVariant narrowValue(int column);
-
     struct Odbc;
     QSqlDatabase database_;
     std::unique_ptr<Odbc> odbc_;

@@ -4,6 +4,7 @@
 #include <QLocale>
 #include <optional>
 
+#include "platform/ado/field_types.h"
 #include "platform/jet/text_table_dates.h"
 
 namespace platform::ado {
@@ -16,22 +17,10 @@ enum class BindAs { Text, Number, Date, Boolean, Binary };
 constexpr qsizetype kLongText = 4000;
 
 BindAs bindAsForType(DataType type) {
+    if (isNumberType(type)) {
+        return BindAs::Number;
+    }
     switch (type) {
-        case adSmallInt:
-        case adInteger:
-        case adSingle:
-        case adDouble:
-        case adCurrency:
-        case adDecimal:
-        case adTinyInt:
-        case adUnsignedTinyInt:
-        case adUnsignedSmallInt:
-        case adUnsignedInt:
-        case adBigInt:
-        case adUnsignedBigInt:
-        case adNumeric:
-        case adVarNumeric:
-            return BindAs::Number;
         case adDate:
         case adDBDate:
         case adDBTime:

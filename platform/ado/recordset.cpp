@@ -24,25 +24,11 @@ namespace {
 // Most significant digits a double carries exactly from decimal text and back.
 constexpr int kExactDoubleDigits = 15;
 
-bool isNumberColumn(DataType type) {
-    switch (type) {
-        case adSingle:
-        case adDouble:
-        case adCurrency:
-        case adDecimal:
-        case adNumeric:
-        case adVarNumeric:
-            return true;
-        default:
-            return false;
-    }
-}
-
 // A number the driver gave as text (ODBC connections read them so, for exact digits): a
 // double, as the other drivers give numbers, when the double holds every digit; otherwise
 // the text itself, which loses none.
 QVariant numberFromText(const QVariant& value, DataType type) {
-    if (value.typeId() != QMetaType::QString || !isNumberColumn(type)) {
+    if (value.typeId() != QMetaType::QString || !isNumberType(type)) {
         return value;
     }
     const QString text = value.toString().trimmed();
