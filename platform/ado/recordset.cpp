@@ -2,6 +2,7 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <optional>
 
 #include "platform/ado/driver_locale.h"
 
@@ -11,6 +12,7 @@ namespace platform::ado {
 struct detail::RowCursor {
     QSqlQuery query;
     bool eof = true;
+    bool odbc = false;  // its reads run in the locale ODBC drivers need
 };
 
 struct Recordset::Impl {
@@ -64,7 +66,10 @@ QVariant Field::Value() const {
     if (cursor_ == nullptr || cursor_->eof) {
         throw Error("The recordset has no current row: field " + column_.name.toStdString());
     }
-    const DriverLocaleScope driverLocale;
+    std::optional<DriverLocaleScope> driverLocale;
+    if (cursor_->odbc) {
+        driverLocale.emplace();
+    }
     if (cursor_->query.isNull(index_)) {
         return {};
     }
@@ -94,6 +99,7 @@ bool Recordset::Open(const QString& sql, const QSqlDatabase& database) {
     }
     const DriverLocaleScope driverLocale;
     auto state = std::make_unique<Impl>(database);
+    state->cursor.odbc = database.driverName() == u"QODBC";
     QSqlQuery& query = state->cursor.query;
     query.setForwardOnly(true);
     if (!query.exec(sql)) {
@@ -133,8 +139,11 @@ bool Recordset::MoveNext() {
     if (Eof()) {
         return false;
     }
-    const DriverLocaleScope driverLocale;
     detail::RowCursor& cursor = state_->cursor;
+    std::optional<DriverLocaleScope> driverLocale;
+    if (cursor.odbc) {
+        driverLocale.emplace();
+    }
     cursor.eof = !cursor.query.next();
     if (cursor.eof && cursor.query.lastError().isValid()) {
         lastError_ = errorText(cursor.query.lastError());
