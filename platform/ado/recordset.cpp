@@ -73,7 +73,8 @@ QVariant Field::Value() const {
     if (cursor_->query.isNull(index_)) {
         return {};
     }
-    return numberFromText(cursor_->query.value(index_), column_.type.type);
+    const QVariant value = cursor_->query.value(index_);
+    return cursor_->odbc ? numberFromText(value, column_.type.type) : value;
 }
 
 Recordset::Recordset() = default;
