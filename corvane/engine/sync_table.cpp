@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/ado/ado_types.h"
+#include "platform/ado/field_types.h"
 #include "platform/jet/catalog.h"
 
 using namespace platform::ado;
@@ -53,25 +54,7 @@ bool isTextType(int t) {
 }
 
 bool isNumberType(int t) {
-    switch (t) {
-        case adSmallInt:
-        case adInteger:
-        case adSingle:
-        case adDouble:
-        case adCurrency:
-        case adDecimal:
-        case adTinyInt:
-        case adUnsignedTinyInt:
-        case adUnsignedSmallInt:
-        case adUnsignedInt:
-        case adBigInt:
-        case adUnsignedBigInt:
-        case adNumeric:
-        case adVarNumeric:
-            return true;
-        default:
-            return false;
-    }
+    return platform::ado::isNumberType(static_cast<platform::ado::DataType>(t));
 }
 
 bool isDateType(int t) {

@@ -11,11 +11,11 @@ using namespace corvane::model;
 QString clsConnections::GetServerType(const QString& strConnectionString) {
     for (const char* word :
          {"MSDASQL", "SQLOLEDB", "Microsoft.Jet.OLEDB.3.51", "Microsoft.Jet.OLEDB.4.0"}) {
-        if (strConnectionString.contains(QLatin1String(word))) {
+        if (strConnectionString.contains(QLatin1String(word), Qt::CaseInsensitive)) {
             return QString::fromLatin1(word);
         }
     }
-    if (strConnectionString.contains(QLatin1String("Provider=MSDAORA"))) {
+    if (strConnectionString.contains(QLatin1String("Provider=MSDAORA"), Qt::CaseInsensitive)) {
         return QStringLiteral("MSDAORA");
     }
     return {};

@@ -25,6 +25,7 @@ class clsConnections {
     bool SaveAsNew();
 
     // The provider kind a connection string names: "MSDASQL", "SQLOLEDB",
-    // "Microsoft.Jet.OLEDB.3.51", "Microsoft.Jet.OLEDB.4.0", "MSDAORA" or "".
+    // "Microsoft.Jet.OLEDB.3.51", "Microsoft.Jet.OLEDB.4.0", "MSDAORA" or "", the words found
+    // whatever their letter case ("provider=sqloledb.1" is SQL Server).
     static QString GetServerType(const QString& strConnectionString);
 };

@@ -20,7 +20,9 @@
 #include "corvane/writeback/query_table.h"
 #include "corvane/writeback/row_selection.h"
 #include "corvane/writeback/web_form.h"
+#include "platform/ado/bound_command.h"
 #include "platform/ado/connection.h"
+#include "platform/ado/driver_locale.h"
 #include "platform/jet/catalog.h"
 
 namespace {
@@ -45,6 +47,16 @@ QString keyPlaceholders(const QList<WriteBackColumn>& columns, NameOf nameOf) {
         }
     }
     return terms.join(QStringLiteral(" AND "));
+}
+
+QList<platform::ado::DataType> keyTypes(const QList<WriteBackColumn>& columns) {
+    QList<platform::ado::DataType> out;
+    for (const WriteBackColumn& c : columns) {
+        if (c.isKey) {
+            out.append(c.type);
+        }
+    }
+    return out;
 }
 
 QVariantList keyValues(const QList<WriteBackColumn>& columns, const WebRow& row) {
@@ -77,6 +89,16 @@ bool execBound(QSqlQuery& query, const QString& sql, const QVariantList& values,
             bindable(values[i], types.value(i, platform::ado::adEmpty), nativeDates));
     }
     return query.exec();
+}
+
+// The same on the source, whose driver may need this layer's own binding.
+bool execBound(platform::ado::BoundCommand& command, const QString& sql, const QVariantList& values,
+               const QList<platform::ado::DataType>& types, bool nativeDates) {
+    QVariantList bound;
+    for (int i = 0; i < values.size(); ++i) {
+        bound.append(bindable(values[i], types.value(i, platform::ado::adEmpty), nativeDates));
+    }
+    return command.Execute(sql, bound, types);
 }
 
 }  // namespace
@@ -269,21 +291,20 @@ RowWriteBack::SourceRows RowWriteBack::readSourceRows(const QSqlDatabase& db, co
                                                       bool nativeDates) const {
     SourceRows found;
     const RowStatement read = buildRowRead(context_, row.values);
-    QSqlQuery current(db);
-    current.setForwardOnly(true);
-    if (!execBound(current, read.sql, read.values, read.types, nativeDates)) {
-        return found;  // the statement itself then says what is wrong
-    }
-    while (found.count < 2 && current.next()) {
-        if (found.count == 0) {
-            for (int c = 0; c < context_.columns.size(); ++c) {
-                found.first.append(current.value(c));
-            }
+    {
+        platform::ado::BoundCommand current(db);
+        if (!execBound(current, read.sql, read.values, read.types, nativeDates)) {
+            return found;  // the statement itself then says what is wrong
         }
-        ++found.count;
-    }
-    // Some drivers allow one open result per connection.
-    current.finish();
+        while (found.count < 2 && current.Next()) {
+            if (found.count == 0) {
+                for (int c = 0; c < context_.columns.size(); ++c) {
+                    found.first.append(current.Value(c));
+                }
+            }
+            ++found.count;
+        }
+    }  // some drivers allow one open result per connection: the command ends here
     return found;
 }
 
@@ -315,6 +336,8 @@ void RowWriteBack::applyRows(const QList<WebRow>& rows) {
         fail(QStringLiteral("SyncDataToServer: ") + source.LastError());
         return;
     }
+    // The driver turns the bound numbers into the source's text: "." whatever the locale.
+    const platform::ado::DriverLocaleScope driverLocale;
     const bool nativeDates = kind_ != QLatin1String("ACCESS");
     const bool inTransaction = source.BeginTrans();
     if (!inTransaction) {
@@ -326,7 +349,6 @@ void RowWriteBack::applyRows(const QList<WebRow>& rows) {
     for (int i = 0; i < statements.size(); ++i) {
         RowStatement s = statements[i];
         const WebRow& row = kept[i];
-        QSqlQuery query(db);
         const SourceRows current = readSourceRows(db, row, nativeDates);
         if (current.count > 1) {
             // The web's row cannot say which of them it means: it reaches none, and keeps
@@ -345,8 +367,9 @@ void RowWriteBack::applyRows(const QList<WebRow>& rows) {
         if (gblnViewStatementSync) {
             WriteLog(s.text, true);
         }
+        platform::ado::BoundCommand query(db);
         if (!execBound(query, s.sql, s.values, s.types, nativeDates)) {
-            const QString error = query.lastError().text();
+            const QString error = query.LastError();
             if (inTransaction) {
                 source.RollbackTrans();
             }
@@ -359,7 +382,7 @@ void RowWriteBack::applyRows(const QList<WebRow>& rows) {
             }
             return;
         }
-        if (s.kind == QLatin1String("U") && query.numRowsAffected() == 0) {
+        if (s.kind == QLatin1String("U") && query.RecordsAffected() == 0) {
             // The source has no row of that key (or not with the sync's default values):
             // the change did not arrive; the web row keeps its mark and is reported.
             WriteLog(modsync("strmsg29", QStringLiteral("Nessun record del server corrisponde "
@@ -405,6 +428,7 @@ void RowWriteBack::restoreLocalCopy(const QList<WebRow>& webRows) {
         WriteLog(QStringLiteral("SyncDataToServer: ") + source.LastError());
         return;
     }
+    const platform::ado::DriverLocaleScope driverLocale;
     QStringList sourceColumns, assignments;
     for (const WriteBackColumn& c : context_.columns) {
         sourceColumns.append(context_.style.columnName(c.sourceName));
@@ -424,13 +448,15 @@ void RowWriteBack::restoreLocalCopy(const QList<WebRow>& webRows) {
                           assignments.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") +
                           localCondition;
     for (const WebRow& row : changes) {
-        QSqlQuery q(source.Database());
-        if (!execBound(q, read, keyValues(context_.columns, row), {}, false) || !q.next()) {
+        platform::ado::BoundCommand q(source.Database());
+        if (!execBound(q, read, keyValues(context_.columns, row), keyTypes(context_.columns),
+                       false) ||
+            !q.Next()) {
             continue;
         }
         QVariantList values;
         for (int i = 0; i < context_.columns.size(); ++i) {
-            values.append(q.value(i));
+            values.append(q.Value(i));
         }
         values += keyValues(context_.columns, row);
         QSqlQuery update(gcnnLocale->Database());

@@ -16,6 +16,9 @@ namespace {
 // Qt's MySQL driver talks to the server in utf8mb4, so text lengths arrive in its bytes.
 constexpr int kMySqlBytesPerCharacter = 4;
 
+// Characters of the name buffer of an ODBC column description.
+constexpr SQLSMALLINT kColumnNameBuffer = 256;
+
 void describeSqlite(const QVariant& handle, std::vector<ColumnDescription>& columns) {
     if (qstrcmp(handle.typeName(), "sqlite3_stmt*") != 0) {
         return;
@@ -50,11 +53,15 @@ void describeOdbc(const QVariant& handle, std::vector<ColumnDescription>& column
         SQLULEN columnSize = 0;
         SQLSMALLINT decimalDigits = 0;
         SQLSMALLINT nullable = 0;
+        // The name is Qt's already, but some drivers (PostgreSQL's Unicode one) refuse the
+        // call without a buffer for it: give one, and let a long name be cut.
+        SQLWCHAR name[kColumnNameBuffer];
+        SQLSMALLINT nameLength = 0;
         // the wide call, as Qt's driver makes it, so that a Unicode driver's own types
         // (SQL_WVARCHAR ...) come through unchanged
-        if (SQL_SUCCEEDED(SQLDescribeColW(statement, static_cast<SQLUSMALLINT>(i + 1), nullptr, 0,
-                                          nullptr, &sqlType, &columnSize, &decimalDigits,
-                                          &nullable))) {
+        if (SQL_SUCCEEDED(SQLDescribeColW(statement, static_cast<SQLUSMALLINT>(i + 1), name,
+                                          kColumnNameBuffer, &nameLength, &sqlType, &columnSize,
+                                          &decimalDigits, &nullable))) {
             columns[i].type = fromOdbcType(sqlType, static_cast<qint64>(columnSize), decimalDigits);
         }
     }

@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "platform/ado/connection_string.h"
+#include "platform/ado/driver_locale.h"
 
 namespace platform::ado {
 
@@ -113,6 +114,11 @@ bool Connection::openOdbc(const QString& odbcConnectionString) {
     odbcName_ = newConnectionName();
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), odbcName_);
     db.setDatabaseName(qodbcDatabaseName(odbcConnectionString));
+    // Decimals and floating-point values are read as the driver's text of them, not through
+    // its conversion to a double: exact digits, whatever the driver's own arithmetic. Every
+    // query on this connection takes this as its default.
+    db.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    const DriverLocaleScope driverLocale;
     if (!db.open()) {
         return fail(errorText(db.lastError()));
     }
@@ -164,6 +170,7 @@ bool Connection::Execute(const QString& sql, qint64* recordsAffected) {
     if (!IsOpen()) {
         return fail(QStringLiteral("The connection is closed."));
     }
+    const DriverLocaleScope driverLocale;
     QSqlQuery query(Database());
     query.setForwardOnly(true);
     if (!query.exec(sql)) {

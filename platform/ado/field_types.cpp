@@ -94,6 +94,28 @@ int fixedDefinedSize(DataType type) {
     return 0;
 }
 
+bool isNumberType(DataType type) {
+    switch (type) {
+        case adSmallInt:
+        case adInteger:
+        case adSingle:
+        case adDouble:
+        case adCurrency:
+        case adDecimal:
+        case adTinyInt:
+        case adUnsignedTinyInt:
+        case adUnsignedSmallInt:
+        case adUnsignedInt:
+        case adBigInt:
+        case adUnsignedBigInt:
+        case adNumeric:
+        case adVarNumeric:
+            return true;
+        default:
+            return false;
+    }
+}
+
 FieldType fromOdbcType(int sqlType, qint64 columnSize, int decimalDigits) {
     for (const OdbcRow& row : kOdbcTypes) {
         if (row.sqlType != sqlType) {

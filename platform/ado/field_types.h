@@ -20,6 +20,9 @@ struct FieldType {
 // variable-size ones.
 int fixedDefinedSize(DataType type);
 
+// True for the types that hold numbers (integers, floating point, decimals, money).
+bool isNumberType(DataType type);
+
 // ODBC: the SQL type, column size and decimal digits of SQLDescribeCol. Types ODBC has no
 // ADO number for give adEmpty.
 FieldType fromOdbcType(int sqlType, qint64 columnSize, int decimalDigits);

@@ -2,6 +2,9 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <optional>
+
+#include "platform/ado/driver_locale.h"
 
 namespace platform::ado {
 
@@ -9,6 +12,7 @@ namespace platform::ado {
 struct detail::RowCursor {
     QSqlQuery query;
     bool eof = true;
+    bool odbc = false;  // its reads run in the locale ODBC drivers need
 };
 
 struct Recordset::Impl {
@@ -18,6 +22,38 @@ struct Recordset::Impl {
 };
 
 namespace {
+
+// Most significant digits a double carries exactly from decimal text and back.
+constexpr int kExactDoubleDigits = 15;
+
+// A number the driver gave as text (ODBC connections read them so, for exact digits): a
+// double, as the other drivers give numbers, when the double holds every digit; otherwise
+// the text itself, which loses none.
+QVariant numberFromText(const QVariant& value, DataType type) {
+    if (value.typeId() != QMetaType::QString || !isNumberType(type)) {
+        return value;
+    }
+    const QString text = value.toString().trimmed();
+    bool ok = false;
+    const double number = text.toDouble(&ok);  // Qt's own conversion: "." whatever the locale
+    if (!ok) {
+        return value;
+    }
+    if (type == adSingle || type == adDouble) {
+        return number;
+    }
+    int digits = 0;
+    bool leading = true;
+    for (const QChar c : text) {
+        if (c.isDigit() && !(leading && c == u'0')) {
+            leading = false;
+            ++digits;
+        } else if (c == u'e' || c == u'E') {
+            break;
+        }
+    }
+    return digits <= kExactDoubleDigits ? QVariant(number) : QVariant(text);
+}
 
 const std::vector<Field>& noFields() {
     static const std::vector<Field> none;
@@ -30,10 +66,15 @@ QVariant Field::Value() const {
     if (cursor_ == nullptr || cursor_->eof) {
         throw Error("The recordset has no current row: field " + column_.name.toStdString());
     }
+    std::optional<DriverLocaleScope> driverLocale;
+    if (cursor_->odbc) {
+        driverLocale.emplace();
+    }
     if (cursor_->query.isNull(index_)) {
         return {};
     }
-    return cursor_->query.value(index_);
+    const QVariant value = cursor_->query.value(index_);
+    return cursor_->odbc ? numberFromText(value, column_.type.type) : value;
 }
 
 Recordset::Recordset() = default;
@@ -57,7 +98,9 @@ bool Recordset::Open(const QString& sql, const QSqlDatabase& database) {
         lastError_ = QStringLiteral("The connection is closed.");
         return false;
     }
+    const DriverLocaleScope driverLocale;
     auto state = std::make_unique<Impl>(database);
+    state->cursor.odbc = database.driverName() == u"QODBC";
     QSqlQuery& query = state->cursor.query;
     query.setForwardOnly(true);
     if (!query.exec(sql)) {
@@ -98,6 +141,10 @@ bool Recordset::MoveNext() {
         return false;
     }
     detail::RowCursor& cursor = state_->cursor;
+    std::optional<DriverLocaleScope> driverLocale;
+    if (cursor.odbc) {
+        driverLocale.emplace();
+    }
     cursor.eof = !cursor.query.next();
     if (cursor.eof && cursor.query.lastError().isValid()) {
         lastError_ = errorText(cursor.query.lastError());

@@ -29,7 +29,8 @@ class Field {
     int NumericScale() const { return column_.type.numericScale; }
     const FieldType& TypeInfo() const { return column_.type; }
 
-    // The value in the current row; Null is a null QVariant (QVariant()). Raises Error
+    // The value in the current row; Null is a null QVariant (QVariant()). A number is a
+    // double, or, past the digits a double holds, its exact decimal text. Raises Error
     // when the recordset has no current row.
     QVariant Value() const;
 

@@ -3,6 +3,8 @@
 #include <QSqlDriver>
 #include <QSqlQuery>
 
+#include "platform/ado/driver_locale.h"
+
 namespace platform::ado {
 
 std::vector<TableEntry> listTables(const Connection& connection) {
@@ -32,6 +34,7 @@ bool listColumns(const Connection& connection, const QString& table,
     if (!connection.IsOpen()) {
         return fail(QStringLiteral("The connection is closed."));
     }
+    const DriverLocaleScope driverLocale;
     const QSqlDatabase db = connection.Database();
     // An empty result still carries the column descriptions, for every driver.
     const QString name = db.driver()->escapeIdentifier(table, QSqlDriver::TableName);

@@ -1,0 +1,200 @@
+#include "platform/ado/bound_command.h"
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <vector>
+
+#include "platform/ado/connection.h"
+#include "platform/ado/driver_locale.h"
+#include "platform/ado/odbc_parameter.h"
+
+namespace platform::ado {
+
+namespace {
+
+QString diagnostics(SQLSMALLINT handleType, SQLHANDLE handle) {
+    QStringList messages;
+    for (SQLSMALLINT record = 1;; ++record) {
+        SQLWCHAR state[6] = {};
+        SQLWCHAR text[1024] = {};
+        SQLINTEGER native = 0;
+        SQLSMALLINT length = 0;
+        if (!SQL_SUCCEEDED(SQLGetDiagRecW(handleType, handle, record, state, &native, text,
+                                          static_cast<SQLSMALLINT>(std::size(text)), &length))) {
+            break;
+        }
+        messages.append(QString::fromUtf16(reinterpret_cast<const char16_t*>(text),
+                                           std::min<qsizetype>(length, std::size(text) - 1)));
+    }
+    return messages.isEmpty() ? QStringLiteral("The ODBC driver reported an error.")
+                              : messages.join(u' ');
+}
+
+}  // namespace
+
+// A statement handle of the connection, with the buffers of its bound values, which the
+// driver reads when the statement runs.
+struct BoundCommand::Odbc {
+    SQLHSTMT statement = SQL_NULL_HSTMT;
+    std::vector<OdbcParameter> parameters;  // sized once: the driver holds pointers into them
+    bool hasRows = false;
+    bool wide = true;  // texts travel as wide characters
+
+    ~Odbc() {
+        if (statement != SQL_NULL_HSTMT) {
+            SQLFreeHandle(SQL_HANDLE_STMT, statement);
+        }
+    }
+};
+
+BoundCommand::BoundCommand(const QSqlDatabase& database) : database_(database) {}
+
+BoundCommand::~BoundCommand() = default;
+
+bool BoundCommand::Execute(const QString& sql, const QVariantList& values,
+                           const QList<DataType>& types) {
+    lastError_.clear();
+    odbc_.reset();
+    query_.reset();
+    if (!database_.isOpen()) {
+        lastError_ = QStringLiteral("The connection is closed.");
+        return false;
+    }
+    if (database_.driverName() != u"QODBC") {
+        query_ = std::make_unique<QSqlQuery>(database_);
+        query_->setForwardOnly(true);
+        bool ok = query_->prepare(sql);
+        for (const QVariant& value : values) {
+            query_->addBindValue(value);
+        }
+        ok = ok && query_->exec();
+        if (!ok) {
+            lastError_ = errorText(query_->lastError());
+        }
+        return ok;
+    }
+
+    const QVariant handle = database_.driver()->handle();
+    if (handle.metaType() != QMetaType::fromType<SQLHANDLE>()) {
+        lastError_ = QStringLiteral("The ODBC connection has no handle.");
+        return false;
+    }
+    const SQLHDBC connection = *static_cast<const SQLHDBC*>(handle.constData());
+    // Qt's driver has found out whether this ODBC driver takes wide characters.
+    const bool wide = database_.driver()->hasFeature(QSqlDriver::Unicode);
+    const DriverLocaleScope driverLocale;
+    auto odbc = std::make_unique<Odbc>();
+    odbc->wide = wide;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, connection, &odbc->statement))) {
+        lastError_ = diagnostics(SQL_HANDLE_DBC, connection);
+        return false;
+    }
+    const std::u16string text = sql.toStdU16String();
+    if (!SQL_SUCCEEDED(SQLPrepareW(odbc->statement,
+                                   reinterpret_cast<SQLWCHAR*>(const_cast<char16_t*>(text.data())),
+                                   static_cast<SQLINTEGER>(text.size())))) {
+        lastError_ = diagnostics(SQL_HANDLE_STMT, odbc->statement);
+        return false;
+    }
+    odbc->parameters.resize(static_cast<std::size_t>(values.size()));
+    for (std::size_t i = 0; i < odbc->parameters.size(); ++i) {
+        OdbcParameter& p = odbc->parameters[i];
+        prepareParameter(p, values[static_cast<int>(i)], types.value(static_cast<int>(i), adEmpty),
+                         wide);
+        if (!SQL_SUCCEEDED(SQLBindParameter(odbc->statement, static_cast<SQLUSMALLINT>(i + 1),
+                                            SQL_PARAM_INPUT, p.cType, p.sqlType, p.columnSize,
+                                            p.digits, p.data, p.bufferLength, &p.indicator))) {
+            lastError_ = diagnostics(SQL_HANDLE_STMT, odbc->statement);
+            return false;
+        }
+    }
+    const SQLRETURN result = SQLExecute(odbc->statement);
+    if (!SQL_SUCCEEDED(result) && result != SQL_NO_DATA) {
+        lastError_ = diagnostics(SQL_HANDLE_STMT, odbc->statement);
+        return false;
+    }
+    SQLSMALLINT columns = 0;
+    odbc->hasRows = SQL_SUCCEEDED(SQLNumResultCols(odbc->statement, &columns)) && columns > 0;
+    odbc_ = std::move(odbc);
+    return true;
+}
+
+qint64 BoundCommand::RecordsAffected() const {
+    if (query_) {
+        return query_->numRowsAffected();
+    }
+    if (!odbc_) {
+        return -1;
+    }
+    SQLLEN rows = -1;
+    if (!SQL_SUCCEEDED(SQLRowCount(odbc_->statement, &rows))) {
+        return -1;
+    }
+    return rows;
+}
+
+bool BoundCommand::Next() {
+    if (query_) {
+        return query_->next();
+    }
+    if (!odbc_ || !odbc_->hasRows) {
+        return false;
+    }
+    const DriverLocaleScope driverLocale;
+    const SQLRETURN result = SQLFetch(odbc_->statement);
+    if (result == SQL_NO_DATA) {
+        return false;
+    }
+    if (!SQL_SUCCEEDED(result)) {
+        lastError_ = diagnostics(SQL_HANDLE_STMT, odbc_->statement);
+        return false;
+    }
+    return true;
+}
+
+QVariant BoundCommand::Value(int column) {
+    if (query_) {
+        return query_->isNull(column) ? QVariant() : query_->value(column);
+    }
+    if (!odbc_) {
+        return {};
+    }
+    const DriverLocaleScope driverLocale;
+    // A driver without wide characters gives UTF-8, as Qt reads it.
+    const SQLSMALLINT cType = odbc_->wide ? SQL_C_WCHAR : SQL_C_CHAR;
+    const qsizetype unit = odbc_->wide ? 2 : 1;
+    QByteArray bytes;
+    char chunk[4096];
+    for (;;) {
+        SQLLEN length = 0;
+        const SQLRETURN result = SQLGetData(odbc_->statement, static_cast<SQLUSMALLINT>(column + 1),
+                                            cType, chunk, sizeof chunk, &length);
+        if (result == SQL_NO_DATA) {
+            break;
+        }
+        if (!SQL_SUCCEEDED(result)) {
+            lastError_ = diagnostics(SQL_HANDLE_STMT, odbc_->statement);
+            return {};
+        }
+        if (length == SQL_NULL_DATA) {
+            return {};
+        }
+        // a chunk that does not hold the rest ends in a terminating character
+        const qsizetype room = static_cast<qsizetype>(sizeof chunk) - unit;
+        bytes.append(chunk, length == SQL_NO_TOTAL || length > room ? room : length);
+        if (result == SQL_SUCCESS) {
+            break;
+        }
+    }
+    if (!odbc_->wide) {
+        return QString::fromUtf8(bytes);
+    }
+    return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()),
+                              bytes.size() / 2);
+}
+
+}  // namespace platform::ado

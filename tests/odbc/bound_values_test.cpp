@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+
+#include "platform/ado/bound_command.h"
+#include "platform/ado/recordset.h"
+#include "platform/ado/schema.h"
+#include "tests/odbc/odbc_sources.h"
+
+// The ADO layer on its own through every ODBC driver: values it binds arrive as they were
+// (a text without a zero at its end, numbers with their decimals), and values it reads are
+// exact, under the Italian locale and under C.
+namespace {
+
+using namespace platform::ado;
+
+class OdbcLayer : public ::testing::TestWithParam<OdbcSource> {
+  protected:
+    void SetUp() override {
+        QString error;
+        const QString connection =
+            createSourceDatabase(GetParam(), QStringLiteral("layer"), &error);
+        ASSERT_FALSE(connection.isEmpty()) << error.toStdString();
+        ASSERT_TRUE(source_.Open(connection)) << source_.LastError().toStdString();
+        const OdbcSource& odbc = GetParam();
+        ASSERT_TRUE(source_.Execute(
+            QStringLiteral(
+                "CREATE TABLE t (k %1, txt %2, price %3, money %4, dbl %5, day %6, n %7)")
+                .arg(QLatin1String(odbc.types[0]), QLatin1String(odbc.types[1]),
+                     QLatin1String(odbc.types[2]), QLatin1String(odbc.types[3]),
+                     QLatin1String(odbc.types[4]), QLatin1String(odbc.types[5]),
+                     QLatin1String(odbc.types[6]))))
+            << source_.LastError().toStdString();
+    }
+
+    // The columns of `k`'s row as the database spells them, "~" for Null.
+    QStringList rowAsText(const QString& key) {
+        QStringList terms;
+        for (const char* column : {"txt", "price", "money", "dbl", "day", "n"}) {
+            terms.append(QString::fromLatin1(GetParam().asText).arg(QLatin1String(column)));
+        }
+        Recordset row;
+        EXPECT_TRUE(row.Open(QStringLiteral("SELECT ") + terms.join(u", ") +
+                                 QStringLiteral(" FROM t WHERE k = '") + key + u'\'',
+                             source_))
+            << row.LastError().toStdString();
+        QStringList values;
+        for (int i = 0; !row.Eof() && i < row.FieldCount(); ++i) {
+            const QVariant value = row.Value(i);
+            values.append(value.isNull() ? QStringLiteral("~") : value.toString());
+        }
+        return values;
+    }
+
+    Connection source_;
+};
+
+const QList<DataType> kTypes{adVarWChar, adVarWChar,    adNumeric, adNumeric,
+                             adDouble,   adDBTimeStamp, adInteger};
+
+TEST_P(OdbcLayer, BoundValuesArriveAsTheyWereAndFindTheirRow) {
+    const QString text = QStringLiteral("è € \"q\" 'a'");
+    const QString insert = QStringLiteral("INSERT INTO t VALUES (?, ?, ?, ?, ?, ?, ?)");
+    // Values as the write-back has them: doubles, numbers held as text, a date-time.
+    BoundCommand command(source_.Database());
+    ASSERT_TRUE(command.Execute(insert,
+                                {QStringLiteral("K1"), text, 12.34, QStringLiteral("99999999,9999"),
+                                 0.1, QDateTime(QDate(2001, 2, 3), QTime(4, 5, 6)), -12},
+                                kTypes))
+        << command.LastError().toStdString();
+    ASSERT_TRUE(command.Execute(insert,
+                                {QStringLiteral("K2"), QVariant(), QVariant(), QVariant(),
+                                 QVariant(), QVariant(), QVariant()},
+                                kTypes))
+        << command.LastError().toStdString();
+
+    const QStringList k1 = rowAsText(QStringLiteral("K1"));
+    ASSERT_EQ(k1.size(), 6);
+    EXPECT_EQ(k1[0], text);
+    EXPECT_EQ(k1[1].toDouble(), 12.34) << k1[1].toStdString();
+    EXPECT_EQ(k1[2], QStringLiteral("99999999.9999"));
+    EXPECT_EQ(k1[3].toDouble(), 0.1) << k1[3].toStdString();
+    EXPECT_EQ(k1[4].left(19), QStringLiteral("2001-02-03 04:05:06"));
+    EXPECT_EQ(k1[5], QStringLiteral("-12"));
+    EXPECT_EQ(rowAsText(QStringLiteral("K2")), QStringList(6, QStringLiteral("~")));
+
+    // A bound key finds its row, and a change through it counts the row.
+    ASSERT_TRUE(command.Execute(QStringLiteral("SELECT count(*) FROM t WHERE k = ? AND txt = ?"),
+                                {QStringLiteral("K1"), text}));
+    ASSERT_TRUE(command.Next());
+    EXPECT_EQ(command.Value(0).toString(), QStringLiteral("1"));
+    ASSERT_TRUE(command.Execute(QStringLiteral("UPDATE t SET price = ? WHERE k = ?"),
+                                {98.76, QStringLiteral("K1")}, {adNumeric, adVarWChar}));
+    EXPECT_EQ(command.RecordsAffected(), 1);
+    EXPECT_EQ(rowAsText(QStringLiteral("K1")).value(1).toDouble(), 98.76);
+}
+
+TEST_P(OdbcLayer, NumbersAreReadExactAndEveryColumnIsDescribed) {
+    ASSERT_TRUE(source_.Execute(QStringLiteral(
+        "INSERT INTO t VALUES ('K1', 'x', 12.34, 1234.5678, 0.1, '2001-02-03 04:05:06', 7)")));
+    std::vector<ColumnDescription> columns;
+    QString error;
+    ASSERT_TRUE(listColumns(source_, QStringLiteral("t"), columns, &error)) << error.toStdString();
+    ASSERT_EQ(columns.size(), 7u);
+    for (const ColumnDescription& column : columns) {
+        EXPECT_NE(column.type.type, adEmpty) << column.name.toStdString();
+    }
+    Recordset rows;
+    ASSERT_TRUE(rows.Open(QStringLiteral("SELECT price, money, dbl, n FROM t"), source_));
+    ASSERT_FALSE(rows.Eof());
+    EXPECT_EQ(rows.Value(0), QVariant(12.34));
+    EXPECT_EQ(rows.Value(1), QVariant(1234.5678));
+    EXPECT_EQ(rows.Value(2), QVariant(0.1));
+    EXPECT_EQ(rows.Value(3).toInt(), 7);
+
+    // Past the digits of a double, the decimal comes as its exact text.
+    if (GetParam().wideDecimal == nullptr) {
+        return;
+    }
+    ASSERT_TRUE(source_.Execute(
+        QStringLiteral("CREATE TABLE w (d %1)").arg(QLatin1String(GetParam().wideDecimal))));
+    ASSERT_TRUE(source_.Execute(QStringLiteral("INSERT INTO w VALUES (12345678901234567.8901)")));
+    Recordset wide;
+    ASSERT_TRUE(wide.Open(QStringLiteral("SELECT d FROM w"), source_));
+    ASSERT_FALSE(wide.Eof());
+    EXPECT_EQ(wide.Value(0).toString(), QStringLiteral("12345678901234567.8901"));
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryDriver, OdbcLayer, ::testing::ValuesIn(kSources),
+                         [](const ::testing::TestParamInfo<OdbcSource>& info) {
+                             return std::string(info.param.name);
+                         });
+
+}  // namespace
