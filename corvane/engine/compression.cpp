@@ -43,7 +43,9 @@ QString do_gzip(const QString& file) {
         return failure("strmsg1", QStringLiteral("Il gzip.exe manca"),
                        file + QStringLiteral(": ") + in.errorString());
     }
-    gzFile gz = gzopen(QFile::encodeName(gzPath).constData(), "wb9");
+    // gzip's own default level: the maximum costs several times the CPU for a file a few
+    // percent smaller, which the upload in parts does not win back.
+    gzFile gz = gzopen(QFile::encodeName(gzPath).constData(), "wb6");
     if (!gz) {
         return fail(gzError(nullptr, gzPath));
     }
