@@ -87,7 +87,8 @@ RemoteExchangeStatements remoteExchangeStatements(const SyncSettings& sync,
         QStringLiteral(", SyncDove) SELECT ") + f1 + QStringLiteral(", 'Loc' FROM ") + t +
         QStringLiteral(" WHERE SyncStatus <> 'S' AND SyncStatus <> 'W' AND SyncStatus <> 'R'");
     r.dropWork = QStringLiteral("DROP TABLE IF EXISTS ") + w;
-    r.conflictKeys = QStringLiteral("CREATE TABLE ") + w + QStringLiteral(" AS SELECT ") +
+    // The work table W is the connection's own temporary table, as the exploration's is.
+    r.conflictKeys = QStringLiteral("CREATE TEMP TABLE ") + w + QStringLiteral(" AS SELECT ") +
                      trimmedKeys.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + s +
                      QStringLiteral(" GROUP BY ") + trimmedGroup.join(QStringLiteral(", ")) +
                      QStringLiteral(" HAVING COUNT(*) > 1");
@@ -131,7 +132,7 @@ RemoteExchangeStatements remoteExchangeStatements(const SyncSettings& sync,
     const QString batchKeys = QStringLiteral("SELECT SyncStatus, ") + k + QStringLiteral(" FROM ") +
                               s + QStringLiteral(" WHERE SyncDove = 'Loc' ORDER BY ") + k + limit;
     r.firstBatch = {r.dropWork,
-                    QStringLiteral("CREATE TABLE ") + w + QStringLiteral(" AS ") + batchKeys,
+                    QStringLiteral("CREATE TEMP TABLE ") + w + QStringLiteral(" AS ") + batchKeys,
                     QStringLiteral("CREATE UNIQUE INDEX ") +
                         bracketName(QString(w).remove(QLatin1Char('[')).remove(QLatin1Char(']')) +
                                     QStringLiteral("_PRIMARIA")) +
