@@ -20,22 +20,52 @@ QString escapedText(QString text) {
     return text;
 }
 
+void appendNumber(QString& out, int n) {
+    if (n >= 10) {
+        appendNumber(out, n / 10);
+    }
+    out += QLatin1Char(static_cast<char>('0' + n % 10));
+}
+
 // Year-month-day hour:minute:second, each number without leading zeros.
 QString exchangeDateText(const QVariant& value, bool* ok) {
-    const auto when = platform::jet::dateTimeFromValue(value);
-    *ok = when.has_value();
-    if (!when) {
-        return {};
+    platform::jet::DateParts p;
+    if (const auto stored = value.typeId() == QMetaType::QString
+                                ? platform::jet::storedDateParts(value.toString())
+                                : std::nullopt) {
+        p = *stored;
+    } else {
+        const auto when = platform::jet::dateTimeFromValue(value);
+        if (!when) {
+            *ok = false;
+            return {};
+        }
+        const QDate d = when->date();
+        const QTime t = when->time();
+        if (d.year() < 0) {
+            *ok = true;
+            return QStringLiteral("%1-%2-%3 %4:%5:%6")
+                .arg(d.year())
+                .arg(d.month())
+                .arg(d.day())
+                .arg(t.hour())
+                .arg(t.minute())
+                .arg(t.second());
+        }
+        p = {d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second()};
     }
-    const QDate d = when->date();
-    const QTime t = when->time();
-    return QStringLiteral("%1-%2-%3 %4:%5:%6")
-        .arg(d.year())
-        .arg(d.month())
-        .arg(d.day())
-        .arg(t.hour())
-        .arg(t.minute())
-        .arg(t.second());
+    *ok = true;
+    QString out;
+    out.reserve(19);
+    const int parts[] = {p.year, p.month, p.day, p.hour, p.minute, p.second};
+    const char separators[] = {'-', '-', ' ', ':', ':'};
+    for (int i = 0; i < 6; ++i) {
+        if (i > 0) {
+            out += QLatin1Char(separators[i - 1]);
+        }
+        appendNumber(out, parts[i]);
+    }
+    return out;
 }
 
 struct Failure {
