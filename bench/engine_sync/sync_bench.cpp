@@ -55,13 +55,11 @@ QString normalValue(const QVariant& v, int column) {
         case 3:
         case 8:
             return QString::number(v.toDouble(), 'g', 17);
-        case 4: {
-            const QDateTime when =
-                v.typeId() == QMetaType::QDateTime
-                    ? v.toDateTime()
-                    : QDateTime::fromString(v.toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-            return when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        }
+        case 4:
+            // The source keeps the text "yyyy-mm-dd hh:nn:ss", the web a date.
+            return v.typeId() == QMetaType::QDateTime
+                       ? v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                       : v.toString().left(19);
         case 5:
             return QString::number(v.toLongLong());
         case 9:
