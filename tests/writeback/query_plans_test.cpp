@@ -16,34 +16,47 @@ struct PlanStep {
     QString detail;
 };
 
-// Records, while it lives, the query plan of every statement the store connection runs.
-// A plan is taken when its statement starts, so the work tables a run creates and drops
-// are there to be planned against.
+// Records, while it lives, the query plan of every statement run on the store connection
+// and on every SQLite connection opened meanwhile (the source's, for the write-back). A
+// plan is taken when its statement starts, so the work tables a run creates and drops are
+// there to be planned against.
 class PlanRecorder {
   public:
-    explicit PlanRecorder(const QSqlDatabase& db) : handle_(platform::jet::sqliteHandle(db)) {
-        if (handle_ != nullptr) {
-            sqlite3_trace_v2(handle_, SQLITE_TRACE_STMT, &PlanRecorder::onStatement, this);
+    explicit PlanRecorder(const QSqlDatabase& store) : store_(platform::jet::sqliteHandle(store)) {
+        active_ = this;
+        if (store_ != nullptr) {
+            sqlite3_trace_v2(store_, SQLITE_TRACE_STMT, &PlanRecorder::onStatement, nullptr);
         }
+        sqlite3_auto_extension(reinterpret_cast<void (*)()>(&PlanRecorder::onOpen));
     }
     ~PlanRecorder() {
-        if (handle_ != nullptr) {
-            sqlite3_trace_v2(handle_, 0, nullptr, nullptr);
+        sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&PlanRecorder::onOpen));
+        if (store_ != nullptr) {
+            sqlite3_trace_v2(store_, 0, nullptr, nullptr);
         }
+        // A connection opened meanwhile and still open keeps a callback that does nothing.
+        active_ = nullptr;
     }
     PlanRecorder(const PlanRecorder&) = delete;
     PlanRecorder& operator=(const PlanRecorder&) = delete;
 
-    bool attached() const { return handle_ != nullptr; }
+    bool attached() const { return store_ != nullptr; }
     // Statement text -> its plan, in the order the statements first ran.
     const QList<std::pair<QString, QList<PlanStep>>>& plans() const { return plans_; }
 
   private:
-    static int onStatement(unsigned, void* context, void* statement, void*) {
-        auto* self = static_cast<PlanRecorder*>(context);
-        const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
+    static int onOpen(sqlite3* db, const char**, const void*) {
+        sqlite3_trace_v2(db, SQLITE_TRACE_STMT, &PlanRecorder::onStatement, nullptr);
+        return SQLITE_OK;
+    }
+
+    static int onStatement(unsigned, void*, void* statement, void*) {
+        PlanRecorder* self = active_;
+        auto* stmt = static_cast<sqlite3_stmt*>(statement);
+        const char* sql = sqlite3_sql(stmt);
         // Trigger programs report their own lines, starting "--"; the plans are ours.
-        if (self->planning_ || sql == nullptr || QByteArray(sql).startsWith("--")) {
+        if (self == nullptr || self->planning_ || sql == nullptr ||
+            QByteArray(sql).startsWith("--")) {
             return 0;
         }
         const QString text = QString::fromUtf8(sql).trimmed();
@@ -52,16 +65,16 @@ class PlanRecorder {
         }
         self->seen_.insert(text);
         self->planning_ = true;
-        self->plans_.append({text, self->plan(text)});
+        self->plans_.append({text, plan(sqlite3_db_handle(stmt), text)});
         self->planning_ = false;
         return 0;
     }
 
-    QList<PlanStep> plan(const QString& text) const {
+    static QList<PlanStep> plan(sqlite3* db, const QString& text) {
         QList<PlanStep> steps;
         sqlite3_stmt* explain = nullptr;
         const QByteArray sql = QByteArrayLiteral("EXPLAIN QUERY PLAN ") + text.toUtf8();
-        if (sqlite3_prepare_v2(handle_, sql.constData(), -1, &explain, nullptr) != SQLITE_OK) {
+        if (sqlite3_prepare_v2(db, sql.constData(), -1, &explain, nullptr) != SQLITE_OK) {
             sqlite3_finalize(explain);
             return steps;
         }
@@ -74,7 +87,8 @@ class PlanRecorder {
         return steps;
     }
 
-    sqlite3* handle_ = nullptr;
+    static inline PlanRecorder* active_ = nullptr;
+    sqlite3* store_ = nullptr;
     bool planning_ = false;
     QSet<QString> seen_;
     QList<std::pair<QString, QList<PlanStep>>> plans_;
@@ -213,8 +227,11 @@ TEST_F(QueryPlans, EveryStatementOfATwoWayRunFindsRowsByTheKey) {
                             bad.join(QStringLiteral("\n    ")));
         }
     }
-    // The recorder saw the run's own work: the web's changes into the local copy.
+    // The recorder saw the run's own work: the web's changes into the local copy, and the
+    // write-back's statements on the source.
     EXPECT_TRUE(texts.filter(QStringLiteral("SET SyncStatus = 'W'")).size() > 0)
+        << texts.join(u'\n').toStdString();
+    EXPECT_TRUE(texts.filter(QStringLiteral("Update [Articoli] Set [Codice] = ")).size() > 0)
         << texts.join(u'\n').toStdString();
     EXPECT_EQ(failures, QStringList()) << failures.join(QStringLiteral("\n")).toStdString();
     EXPECT_EQ(states(webRows()), (QMap<QString, int>{{"S", 40}}));
