@@ -1,6 +1,9 @@
 // Times the local exploration of a sync whose source has ROWS rows of 10 columns: a first
-// run that finds every row new, then a run after a tenth of the source rows changed and a
-// few were removed. Prints the times and the peak resident memory of the process.
+// run that finds every row new, then a run after PERCENT of the source rows changed (10
+// unless given) and a few were removed. Prints the seconds of each and the peak resident
+// memory of the process.
+//
+//   bench_engine_exploration [ROWS] [FOLDER] [PERCENT]
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -9,6 +12,7 @@
 
 #include <sys/resource.h>
 
+#include <clocale>
 #include <cstdio>
 
 #include "corvane/engine/exploration.h"
@@ -25,6 +29,15 @@ long peakKilobytes() {
     return usage.ru_maxrss;
 }
 
+// Seconds of CPU the process has used, user and system: steadier than the elapsed time
+// when the machine is shared.
+double cpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 bool run(QSqlQuery& q, const QString& sql) {
     if (!q.exec(sql)) {
         std::fprintf(stderr, "%s\n", qPrintable(sql));
@@ -37,9 +50,13 @@ bool run(QSqlQuery& q, const QString& sql) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");  // seconds with a decimal point, for scripts
     const qint64 rows = argc > 1 ? QString::fromLocal8Bit(argv[1]).toLongLong() : 100000;
-    const QString folder = argc > 2 ? QString::fromLocal8Bit(argv[2])
-                                    : QDir::tempPath() + QStringLiteral("/corvane-bench");
+    const QString folder = argc > 2 && argv[2][0] != '\0'
+                               ? QString::fromLocal8Bit(argv[2])
+                               : QDir::tempPath() + QStringLiteral("/corvane-bench");
+    const double percent = argc > 3 ? QString::fromLocal8Bit(argv[3]).toDouble() : 10;
+    const qint64 every = percent > 0 ? qMax<qint64>(1, qRound64(100 / percent)) : 0;
     QDir(folder).removeRecursively();
     QDir().mkpath(folder);
     const QString storePath = folder + QStringLiteral("/Locale.mdb");
@@ -87,11 +104,13 @@ int main(int argc, char** argv) {
     timer.start();
     error = saveRecordsetSourceIntoTextFile(sync, source, folder, QStringLiteral("tmpdb.txt"),
                                             QStringLiteral("schema.ini"));
-    std::printf("export alone: %lld ms (peak RSS %ld MB)\n",
-                static_cast<long long>(timer.elapsed()), peakKilobytes() / 1024);
+    std::printf("export alone: %.3f s (peak RSS %ld MB)\n", timer.elapsed() / 1000.0,
+                peakKilobytes() / 1024);
     timer.restart();
+    double cpu = cpuSeconds();
     SyncStepA_optimized(sync, place, error);
     const qint64 first = timer.elapsed();
+    const double firstCpu = cpuSeconds() - cpu;
     std::printf("first run: peak RSS %ld MB\n", peakKilobytes() / 1024);
     if (!error.isEmpty()) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
@@ -99,12 +118,17 @@ int main(int argc, char** argv) {
     }
     QSqlQuery q(store.connection());
     run(q, QStringLiteral("update [Bench] set SyncStatus = 'S'"));
-    source.Execute(QStringLiteral("update S set name = name || '!' where id % 10 = 0"));
+    if (every > 0) {
+        source.Execute(
+            QStringLiteral("update S set name = name || '!' where id % %1 = 0").arg(every));
+    }
     source.Execute(QStringLiteral("delete from S where id % 1000 = 1"));
     std::printf("before second run: peak RSS %ld MB\n", peakKilobytes() / 1024);
     timer.restart();
+    cpu = cpuSeconds();
     SyncStepA_optimized(sync, place, error);
     const qint64 second = timer.elapsed();
+    const double secondCpu = cpuSeconds() - cpu;
     if (!error.isEmpty()) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
@@ -117,9 +141,9 @@ int main(int argc, char** argv) {
             q.value(0).toString() + QLatin1Char('=') + q.value(1).toString() + QLatin1Char(' ');
     }
     std::printf(
-        "rows %lld: first run (all new) %lld ms, second run (10%% changed) %lld ms, peak RSS %ld "
-        "MB; %s\n",
-        static_cast<long long>(rows), static_cast<long long>(first), static_cast<long long>(second),
+        "rows %lld: first run (all new) %.3f s (CPU %.3f s), second run (%g%% changed) "
+        "%.3f s (CPU %.3f s), peak RSS %ld MB; %s\n",
+        static_cast<long long>(rows), first / 1000.0, firstCpu, percent, second / 1000.0, secondCpu,
         peakKilobytes() / 1024, qPrintable(counts));
     return 0;
 }

@@ -1,62 +1,202 @@
+// Timed database syncs end to end against a running reference site; not a test.
+//
+//   bench_engine_sync [ROWS] [REPEAT] [first]
+//
+// A source table of ROWS rows x 10 columns (100,000 unless given): the first sync into an
+// empty web table, then REPEAT rounds (5 unless given) of 1% of the rows changed on the
+// source only, then REPEAT rounds of a two-way run with write-back, 0.5% of the rows changed
+// on the source and another 0.5% on the web. "first" stops after the first sync. Each line
+// gives seconds; a round's line ends with the rows that differ between the source and the
+// web afterwards, which must be 0. The last lines give the medians.
 #include <sys/resource.h>
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <algorithm>
+#include <clocale>
+#include <cstdio>
 
+#include "corvane/writeback/writeback_component.h"
 #include "tests/engine/end_to_end/sync_fixture.h"
 
 namespace {
 
-long peakKilobytes() {
+long peakMegabytes() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
+    return usage.ru_maxrss / 1024;
+}
+
+double median(QList<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? 0 : values[values.size() / 2];
+}
+
+// The positional arguments after the program's name, gtest's own left out.
+QStringList benchArguments() {
+    QStringList out;
+    for (const QString& a : QCoreApplication::arguments().mid(1)) {
+        if (!a.startsWith(QLatin1String("--gtest"))) {
+            out.append(a);
+        }
+    }
+    return out;
+}
+
+const char* const kColumns = "Codice, Nome, Nota, Prezzo, Giorno, Qta, Marca, Colore, Peso, Attivo";
+
+// A value in one form whichever side it was read from: numbers by value, dates to the
+// second, Booleans as true or false.
+QString normalValue(const QVariant& v, int column) {
+    if (v.isNull()) {
+        return QStringLiteral("~");
+    }
+    switch (column) {
+        case 3:
+        case 8:
+            return QString::number(v.toDouble(), 'g', 17);
+        case 4:
+            // The source keeps the text "yyyy-mm-dd hh:nn:ss", the web a date.
+            return v.typeId() == QMetaType::QDateTime
+                       ? v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                       : v.toString().left(19);
+        case 5:
+            return QString::number(v.toLongLong());
+        case 9:
+            return v.toLongLong() != 0 ? QStringLiteral("1") : QStringLiteral("0");
+        default:
+            return v.toString();
+    }
+}
+
+QString rowText(const QSqlQuery& q) {
+    QStringList values;
+    for (int c = 0; c < 10; ++c) {
+        values.append(normalValue(q.value(c), c));
+    }
+    return values.join(u'|');
 }
 
 class SyncBench : public EndToEndTest {
   protected:
-    void SetUp() override { setUpSite(QStringLiteral("e2e_bench"), QStringLiteral("v5")); }
+    void SetUp() override {
+        setUpSite(QStringLiteral("e2e_bench"), QStringLiteral("v5"));
+        previousWriteBack_ = InstallSyncWriteBack(&writeBack_);
+    }
+    void TearDown() override {
+        InstallSyncWriteBack(previousWriteBack_);
+        EndToEndTest::TearDown();
+    }
 
     void makeWideSource(int rows) {
         const QString path = createSource(QStringLiteral("bench-source"));
         sourceExec(QStringLiteral(
-            "CREATE TABLE Articoli (Codice text(10) NOT NULL, Nome text(50), Nota memo, "
+            "CREATE TABLE Articoli (Codice text(10) NOT NULL PRIMARY KEY, Nome text(50), Nota "
+            "memo, "
             "Prezzo double, Giorno datetime, Qta long, Marca text(30), Colore text(20), "
             "Peso double, Attivo bit)"));
-        ASSERT_TRUE(source_->BeginTrans());
-        for (int i = 1; i <= rows; ++i) {
-            sourceExec(QStringLiteral("INSERT INTO Articoli VALUES ('%1', 'Articolo %2', "
-                                      "'nota %2', %2.5, '2021-06-01 10:00:00', %2, 'Marca', "
-                                      "'Rosso', 1.25, 1)")
-                           .arg(key(i))
-                           .arg(i));
-        }
-        ASSERT_TRUE(source_->CommitTrans());
+        sourceExec(QStringLiteral(
+                       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < "
+                       "%1) INSERT INTO Articoli SELECT printf('K%04d', i), 'Articolo ' || i, "
+                       "'nota ' || i, i + 0.5, '2021-06-01 10:00:00', i, 'Marca', 'Rosso', "
+                       "1.25, 1 FROM n")
+                       .arg(rows));
         addSync(path, QStringList{QStringLiteral("Codice")});
     }
+
+    // Rows whose values differ between the source and the web, or that one side lacks;
+    // both read in key order and compared as they come.
+    qint64 differingRows() {
+        QSqlQuery local(source_->Database());
+        local.setForwardOnly(true);
+        QSqlQuery remote(QSqlDatabase::database(webConnection_));
+        remote.setForwardOnly(true);
+        const QString select =
+            QStringLiteral("SELECT %1 FROM Articoli ORDER BY Codice").arg(QLatin1String(kColumns));
+        if (!local.exec(select) || !remote.exec(select)) {
+            return -1;
+        }
+        qint64 differing = 0;
+        bool moreLocal = local.next();
+        bool moreRemote = remote.next();
+        while (moreLocal || moreRemote) {
+            const QString a = moreLocal ? local.value(0).toString() : QString();
+            const QString b = moreRemote ? remote.value(0).toString() : QString();
+            if (moreLocal && moreRemote && a == b) {
+                differing += rowText(local) != rowText(remote) ? 1 : 0;
+                moreLocal = local.next();
+                moreRemote = remote.next();
+            } else if (moreLocal && (!moreRemote || a < b)) {
+                ++differing;
+                moreLocal = local.next();
+            } else {
+                ++differing;
+                moreRemote = remote.next();
+            }
+        }
+        return differing;
+    }
+
+    double timedRun() {
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_TRUE(run()) << ui_.log.toStdString();
+        return timer.elapsed() / 1000.0;
+    }
+
+    SourceWriteBack writeBack_;
+    SyncWriteBack* previousWriteBack_ = nullptr;
 };
 
 TEST_F(SyncBench, FirstSyncThenOnePercentChanged) {
-    const int rows = qEnvironmentVariableIntValue("BENCH_ROWS") > 0
-                         ? qEnvironmentVariableIntValue("BENCH_ROWS")
-                         : 100000;
+    std::setlocale(LC_NUMERIC, "C");  // seconds with a decimal point, for scripts
+    const QStringList args = benchArguments();
+    const int rows = args.value(0).toInt() > 0 ? args.value(0).toInt() : 100000;
+    const int repeat = args.value(1).toInt() > 0 ? args.value(1).toInt() : 5;
+    const bool firstOnly = args.contains(QStringLiteral("first"));
     makeWideSource(rows);
-    QElapsedTimer timer;
-    timer.start();
-    ASSERT_TRUE(run()) << ui_.log.toStdString();
-    const qint64 first = timer.restart();
-    const long peakFirst = peakKilobytes();
-    // 0.5% changed on the source and 0.5% on the web.
-    const int half = rows / 200;
-    sourceExec(QStringLiteral("UPDATE Articoli SET Nome = 'cambiato' WHERE rowid % %1 = 0")
-                   .arg(rows / half));
-    web(QStringLiteral("UPDATE Articoli SET SyncStatus = 'V', Colore = 'Blu' WHERE "
-                       "CAST(SUBSTRING(Codice, 2) AS UNSIGNED) % %1 = 1")
-            .arg(rows / half));
-    timer.restart();
-    ASSERT_TRUE(run()) << ui_.log.toStdString();
-    const qint64 second = timer.elapsed();
-    printf("rows %d: first sync %.2f s (peak %ld MB), 1%% changed %.2f s (peak %ld MB)\n", rows,
-           first / 1000.0, peakFirst / 1024, second / 1000.0, peakKilobytes() / 1024);
+
+    const double first = timedRun();
+    const long peak = peakMegabytes();
+    std::printf("first sync: %d rows %.2f s, %.0f rows/s, peak RSS %ld MB, differing %lld\n", rows,
+                first, rows / first, peak, static_cast<long long>(differingRows()));
+    std::fflush(stdout);
+    if (firstOnly) {
+        return;
+    }
+    const int step = 100;  // 1% of the rows
+    QList<double> sourceOnly;
+    for (int round = 0; round < repeat; ++round) {
+        sourceExec(QStringLiteral("UPDATE Articoli SET Nome = 'sorgente %1' WHERE rowid % %2 = %1")
+                       .arg(round)
+                       .arg(step));
+        sourceOnly.append(timedRun());
+        std::printf("source only 1%%: %d rows %.2f s, differing %lld\n", rows, sourceOnly.last(),
+                    static_cast<long long>(differingRows()));
+        std::fflush(stdout);
+    }
+
+    sync().setWriteBack(2);
+    ASSERT_TRUE(sync().Salva());
+    QList<double> twoWay;
+    for (int round = 0; round < repeat; ++round) {
+        // Half of the 1% on each side, on different rows.
+        sourceExec(QStringLiteral("UPDATE Articoli SET Nome = 'locale %1' WHERE rowid % %2 = %3")
+                       .arg(round)
+                       .arg(2 * step)
+                       .arg(20 + round));
+        web(QStringLiteral("UPDATE Articoli SET SyncStatus = 'V', Colore = 'web %1' WHERE "
+                           "CAST(SUBSTRING(Codice, 2) AS UNSIGNED) % %2 = %3")
+                .arg(round)
+                .arg(2 * step)
+                .arg(120 + round));
+        twoWay.append(timedRun());
+        std::printf("two-way 1%% with write-back: %d rows %.2f s, differing %lld\n", rows,
+                    twoWay.last(), static_cast<long long>(differingRows()));
+        std::fflush(stdout);
+    }
+    std::printf("median source only 1%%: %.2f s\nmedian two-way 1%% with write-back: %.2f s\n",
+                median(sourceOnly), median(twoWay));
 }
 
 }  // namespace

@@ -46,10 +46,12 @@ QString do_gzip(const QString& file) {
         return failure("strmsg1", QStringLiteral("Il gzip.exe manca"),
                        file + QStringLiteral(": ") + in.errorString());
     }
-    // The archive holds a whole exchange file: it is made for its owner only.
+    // The archive holds a whole exchange file: it is made for its owner only. gzip's own
+    // default level: the maximum costs several times the CPU for a file a few percent
+    // smaller, which the upload in parts does not win back.
     const int fd = ::open(QFile::encodeName(gzPath).constData(),
                           O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    gzFile gz = fd < 0 ? nullptr : gzdopen(fd, "wb9");
+    gzFile gz = fd < 0 ? nullptr : gzdopen(fd, "wb6");
     if (!gz) {
         if (fd >= 0) {
             ::close(fd);

@@ -13,61 +13,101 @@ namespace {
 
 const QString kSource = QStringLiteral("Corvane");
 
-QString escapedText(QString text) {
-    text.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
-    text.replace(QLatin1Char('\t'), QLatin1String("\\\t"));
-    text.replace(QLatin1Char('"'), QLatin1String("\\\""));
-    return text;
+// The text with a backslash before each backslash, tab and double quote, in one pass.
+void appendEscapedText(QString& out, const QString& text) {
+    const QChar* chars = text.constData();
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = chars[i];
+        if (c == QLatin1Char('\\') || c == QLatin1Char('\t') || c == QLatin1Char('"')) {
+            out.append(chars + from, i - from);
+            out += QLatin1Char('\\');
+            from = i;
+        }
+    }
+    out.append(chars + from, text.size() - from);
+}
+
+void appendNumber(QString& out, int n) {
+    if (n >= 10) {
+        appendNumber(out, n / 10);
+    }
+    out += QLatin1Char(static_cast<char>('0' + n % 10));
 }
 
 // Year-month-day hour:minute:second, each number without leading zeros.
 QString exchangeDateText(const QVariant& value, bool* ok) {
-    const auto when = platform::jet::dateTimeFromValue(value);
-    *ok = when.has_value();
-    if (!when) {
-        return {};
+    platform::jet::DateParts p;
+    if (const auto stored = value.typeId() == QMetaType::QString
+                                ? platform::jet::storedDateParts(value.toString())
+                                : std::nullopt) {
+        p = *stored;
+    } else {
+        const auto when = platform::jet::dateTimeFromValue(value);
+        if (!when) {
+            *ok = false;
+            return {};
+        }
+        const QDate d = when->date();
+        const QTime t = when->time();
+        if (d.year() < 0) {
+            *ok = true;
+            return QStringLiteral("%1-%2-%3 %4:%5:%6")
+                .arg(d.year())
+                .arg(d.month())
+                .arg(d.day())
+                .arg(t.hour())
+                .arg(t.minute())
+                .arg(t.second());
+        }
+        p = {d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second()};
     }
-    const QDate d = when->date();
-    const QTime t = when->time();
-    return QStringLiteral("%1-%2-%3 %4:%5:%6")
-        .arg(d.year())
-        .arg(d.month())
-        .arg(d.day())
-        .arg(t.hour())
-        .arg(t.minute())
-        .arg(t.second());
+    *ok = true;
+    QString out;
+    out.reserve(19);
+    const int parts[] = {p.year, p.month, p.day, p.hour, p.minute, p.second};
+    const char separators[] = {'-', '-', ' ', ':', ':'};
+    for (int i = 0; i < 6; ++i) {
+        if (i > 0) {
+            out += QLatin1Char(separators[i - 1]);
+        }
+        appendNumber(out, parts[i]);
+    }
+    return out;
 }
 
 struct Failure {
     QString description;
 };
 
-QString fieldText(const Field& field) {
+// The field's value in quotes, followed by a tab; Null as \N.
+void appendFieldText(QString& line, const Field& field) {
     const QVariant value = field.Value();
     if (value.isNull()) {
-        return QStringLiteral("\\N\t");
+        line += QLatin1String("\\N\t");
+        return;
     }
     const int type = field.Type();
-    QString text;
+    line += QLatin1Char('"');
     if (type == adBoolean) {
-        text = booleanValue(value) ? QStringLiteral("-1") : QStringLiteral("0");
+        line += booleanValue(value) ? QLatin1String("-1") : QLatin1String("0");
     } else if (isNumberType(type)) {
         // Every number type, currency and the wide integers included, with a point: the
         // site reads the file whatever the locale of this machine.
-        text = numberText(value);
+        line += numberText(value);
     } else if (isDateType(type)) {
         bool ok = false;
-        text = exchangeDateText(value, &ok);
+        line += exchangeDateText(value, &ok);
         if (!ok) {
             throw Failure{QStringLiteral("the value \"%1\" of the column %2 is not a date")
                               .arg(value.toString(), field.Name())};
         }
     } else if (isTextType(type)) {
-        text = escapedText(value.toString());
+        appendEscapedText(line, value.toString());
     } else {
-        text = value.toString();
+        line += value.toString();
     }
-    return QLatin1Char('"') + text + QStringLiteral("\"\t");
+    line += QLatin1String("\"\t");
 }
 
 }  // namespace
@@ -100,18 +140,26 @@ QString saveRecordsetIntoFile(const SyncTableDefinition& Tabella, Recordset& row
             }
             fields.append(field);
         }
+        qsizetype statusColumn = -1;
+        for (qsizetype c = 0; c < Tabella.columns.size(); ++c) {
+            if (Tabella.columns[c].name == QLatin1String("SyncStatus")) {
+                statusColumn = c;
+            }
+        }
+        QString line;
         while (!rows.Eof()) {
-            QString status = QStringLiteral("\"\"\t");
-            QString line;
+            // The status first, then the other columns in the definition's order.
+            line.clear();
+            line += QLatin1Char('"');
+            if (statusColumn >= 0) {
+                line += fields[statusColumn]->Value().toString();
+            }
+            line += QLatin1String("\"\t");
             for (qsizetype c = 0; c < Tabella.columns.size(); ++c) {
-                if (Tabella.columns[c].name == QLatin1String("SyncStatus")) {
-                    status =
-                        QLatin1Char('"') + fields[c]->Value().toString() + QStringLiteral("\"\t");
-                } else {
-                    line += fieldText(*fields[c]);
+                if (c != statusColumn) {
+                    appendFieldText(line, *fields[c]);
                 }
             }
-            file.write(status);
             file.write(line);
             file.writeBytes("\r\n");
             if (!file.flushIfFull(&error)) {

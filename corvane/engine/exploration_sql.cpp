@@ -29,7 +29,9 @@ class SqliteDialect final : public ExplorationDialect {
             columns.append(bracketName(n.allColumns[i]) + QLatin1Char(' ') +
                            declaredTypes.value(i));
         }
-        return {QStringLiteral("create table ") + n.workTable + QStringLiteral(" (") +
+        // The connection's own temporary table: the source's rows pass through it once per
+        // run, so they stay out of the store's journal, its checkpoints and its file.
+        return {QStringLiteral("create temp table ") + n.workTable + QStringLiteral(" (") +
                 joined(columns, ", ") + QLatin1Char(')')};
     }
 

@@ -34,6 +34,36 @@ RemoteExchangeStatements remoteExchangeStatements(const SyncSettings& sync,
         }
         return terms.join(QStringLiteral(" AND "));
     };
+    // The same match of a fetched row's key (alias a) with a local row's (alias b), in a
+    // form the local copy's key index serves: a text key without trailing blanks sorts
+    // first among the keys that differ from it only by them, and all of those sort before
+    // it followed by "!", the character after the blank; the range narrows the search to
+    // them, the trimmed comparison keeps exactly the matching ones.
+    auto indexedJoin = [&](const QString& a, const QString& b) {
+        QStringList terms;
+        for (qsizetype i = 0; i < keyNames.size(); ++i) {
+            const QString local = keyTerm(b, i, false);
+            const QString fetched = keyTerm(a, i, true);
+            if (textKey[i]) {
+                terms.append(local + QStringLiteral(" >= ") + fetched);
+                terms.append(local + QStringLiteral(" < ") + fetched + QStringLiteral(" || '!'"));
+            }
+            terms.append(keyTerm(b, i, true) + QStringLiteral(" = ") + fetched);
+        }
+        return terms.join(QStringLiteral(" AND "));
+    };
+    // The keys of `alias`, trimmed or not: as a select list, and as one value for an IN test
+    // against a list that is built once rather than searched once per row.
+    auto keyList = [&](const QString& alias, bool trimmed) {
+        QStringList terms;
+        for (qsizetype i = 0; i < keyNames.size(); ++i) {
+            terms.append(keyTerm(alias, i, trimmed));
+        }
+        return terms.join(QStringLiteral(", "));
+    };
+    auto keyTuple = [&](const QString& alias, bool trimmed) {
+        return QLatin1Char('(') + keyList(alias, trimmed) + QLatin1Char(')');
+    };
     QStringList trimmedKeys;
     for (qsizetype i = 0; i < keyNames.size(); ++i) {
         trimmedKeys.append(keyTerm({}, i, true) + QStringLiteral(" AS ") + keyNames[i]);
@@ -45,8 +75,7 @@ RemoteExchangeStatements remoteExchangeStatements(const SyncSettings& sync,
     // Local rows among themselves compare exactly; fetched rows against local rows
     // (the conflicts and the web's rows into the local copy) without trailing blanks.
     const QString j1 = join(s, w, false);
-    const QString j1Fetched = join(s, w, true);
-    const QString j2 = join(s, t, true);
+    const QString j2 = indexedJoin(s, t);
     const QString j3 = join(t, w, false);
     const QString loser = remoteWins ? QStringLiteral("Loc") : QStringLiteral("Rem");
     const QString limit = QStringLiteral(" LIMIT ") + QString::number(batchSize);
@@ -58,13 +87,15 @@ RemoteExchangeStatements remoteExchangeStatements(const SyncSettings& sync,
         QStringLiteral(", SyncDove) SELECT ") + f1 + QStringLiteral(", 'Loc' FROM ") + t +
         QStringLiteral(" WHERE SyncStatus <> 'S' AND SyncStatus <> 'W' AND SyncStatus <> 'R'");
     r.dropWork = QStringLiteral("DROP TABLE IF EXISTS ") + w;
-    r.conflictKeys = QStringLiteral("CREATE TABLE ") + w + QStringLiteral(" AS SELECT ") +
+    // The work table W is the connection's own temporary table, as the exploration's is.
+    r.conflictKeys = QStringLiteral("CREATE TEMP TABLE ") + w + QStringLiteral(" AS SELECT ") +
                      trimmedKeys.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + s +
                      QStringLiteral(" GROUP BY ") + trimmedGroup.join(QStringLiteral(", ")) +
                      QStringLiteral(" HAVING COUNT(*) > 1");
     r.dropLosers = QStringLiteral("DELETE FROM ") + s + QStringLiteral(" WHERE SyncDove = '") +
-                   loser + QStringLiteral("' AND EXISTS (SELECT 1 FROM ") + w +
-                   QStringLiteral(" WHERE ") + j1Fetched + QLatin1Char(')');
+                   loser + QStringLiteral("' AND ") + keyTuple(s, true) +
+                   QStringLiteral(" IN (SELECT ") + keyList(w, true) + QStringLiteral(" FROM ") +
+                   w + QLatin1Char(')');
     const QString webRow = QStringLiteral(" AND ") + s + QStringLiteral(".SyncDove = 'Rem'");
     r.webDeletions = QStringLiteral("UPDATE ") + t + QStringLiteral(" SET SyncStatus = 'R' FROM ") +
                      s + QStringLiteral(" WHERE ") + j2 + QStringLiteral(" AND ") + s +
@@ -89,9 +120,9 @@ RemoteExchangeStatements remoteExchangeStatements(const SyncSettings& sync,
                                 QStringLiteral(".SyncStatus IN ('U', 'W')") + webRow);
         }
     }
-    r.removeReplaced = QStringLiteral("DELETE FROM ") + t +
-                       QStringLiteral(" WHERE EXISTS (SELECT 1 FROM ") + s +
-                       QStringLiteral(" WHERE ") + j2 + QStringLiteral(" AND ") + s +
+    r.removeReplaced = QStringLiteral("DELETE FROM ") + t + QStringLiteral(" WHERE ") +
+                       keyTuple(t, true) + QStringLiteral(" IN (SELECT ") + keyList(s, true) +
+                       QStringLiteral(" FROM ") + s + QStringLiteral(" WHERE ") + s +
                        QStringLiteral(".SyncStatus = 'A'") + webRow + QLatin1Char(')');
     r.webInsertions = QStringLiteral("INSERT INTO ") + t + QStringLiteral(" (SyncStatus, ") + f0 +
                       QStringLiteral(") SELECT 'W', ") + f0 + QStringLiteral(" FROM ") + s +
@@ -101,7 +132,7 @@ RemoteExchangeStatements remoteExchangeStatements(const SyncSettings& sync,
     const QString batchKeys = QStringLiteral("SELECT SyncStatus, ") + k + QStringLiteral(" FROM ") +
                               s + QStringLiteral(" WHERE SyncDove = 'Loc' ORDER BY ") + k + limit;
     r.firstBatch = {r.dropWork,
-                    QStringLiteral("CREATE TABLE ") + w + QStringLiteral(" AS ") + batchKeys,
+                    QStringLiteral("CREATE TEMP TABLE ") + w + QStringLiteral(" AS ") + batchKeys,
                     QStringLiteral("CREATE UNIQUE INDEX ") +
                         bracketName(QString(w).remove(QLatin1Char('[')).remove(QLatin1Char(']')) +
                                     QStringLiteral("_PRIMARIA")) +
@@ -113,15 +144,15 @@ RemoteExchangeStatements remoteExchangeStatements(const SyncSettings& sync,
                   GetSyncFieldsAliasList(table) + QStringLiteral(" FROM ") + s +
                   QStringLiteral(" INNER JOIN ") + w + QStringLiteral(" ON ") + j1 +
                   QStringLiteral(" WHERE ") + s + QStringLiteral(".SyncDove = 'Loc'");
-    r.settleBatch = {QStringLiteral("UPDATE ") + t + QStringLiteral(" SET SyncStatus = 'S' FROM ") +
-                         w + QStringLiteral(" WHERE ") + j3 + QStringLiteral(" AND ") + w +
-                         QStringLiteral(".SyncStatus <> 'D'"),
-                     QStringLiteral("DELETE FROM ") + t +
-                         QStringLiteral(" WHERE EXISTS (SELECT 1 FROM ") + w +
-                         QStringLiteral(" WHERE ") + j3 + QStringLiteral(" AND ") + w +
-                         QStringLiteral(".SyncStatus = 'D')"),
-                     QStringLiteral("DELETE FROM ") + s +
-                         QStringLiteral(" WHERE SyncDove = 'Loc' AND EXISTS (SELECT 1 FROM ") + w +
-                         QStringLiteral(" WHERE ") + j1 + QLatin1Char(')')};
+    r.settleBatch = {
+        QStringLiteral("UPDATE ") + t + QStringLiteral(" SET SyncStatus = 'S' FROM ") + w +
+            QStringLiteral(" WHERE ") + j3 + QStringLiteral(" AND ") + w +
+            QStringLiteral(".SyncStatus <> 'D'"),
+        QStringLiteral("DELETE FROM ") + t + QStringLiteral(" WHERE ") + keyTuple(t, false) +
+            QStringLiteral(" IN (SELECT ") + k + QStringLiteral(" FROM ") + w +
+            QStringLiteral(" WHERE ") + w + QStringLiteral(".SyncStatus = 'D')"),
+        QStringLiteral("DELETE FROM ") + s + QStringLiteral(" WHERE SyncDove = 'Loc' AND ") +
+            keyTuple(s, false) + QStringLiteral(" IN (SELECT ") + k + QStringLiteral(" FROM ") + w +
+            QLatin1Char(')')};
     return r;
 }

@@ -135,6 +135,14 @@ QString saveRecordsetSourceIntoTextFile(const SyncSettings& sync, Connection& so
                 } else if (type == adBoolean) {
                     file.writeBytes(booleanValue(value) ? "-1" : "0");
                 } else if (isDateType(type)) {
+                    // A date the source keeps as text in the export's own form goes as it is.
+                    if (value.typeId() == QMetaType::QString) {
+                        const QString text = value.toString();
+                        if (platform::jet::storedDateParts(text)) {
+                            file.write(text);
+                            continue;
+                        }
+                    }
                     const auto when = platform::jet::dateTimeFromValue(value);
                     if (!when) {
                         return failed(

@@ -187,9 +187,11 @@ QStringList viewNames(const QSqlDatabase& db) {
 }
 
 bool tableExists(const QSqlDatabase& db, const QString& name) {
+    // The connection's temporary tables count, as they do in its statements.
     QSqlQuery query(db);
     query.prepare(QStringLiteral(
-        "SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = ? COLLATE NOCASE"));
+        "SELECT 1 FROM (SELECT type, name FROM sqlite_temp_schema UNION ALL SELECT type, name "
+        "FROM sqlite_schema) WHERE type = 'table' AND name = ? COLLATE NOCASE"));
     query.addBindValue(name);
     return query.exec() && query.next();
 }

@@ -101,7 +101,9 @@ QString ansiText(const QByteArray& bytes) {
 // Reader
 
 TextTableReader::TextTableReader(TextTableSchema schema, QString filePath)
-    : schema_(std::move(schema)), filePath_(std::move(filePath)) {}
+    : schema_(std::move(schema)),
+      filePath_(std::move(filePath)),
+      storedPattern_(schema_.dateTimeFormat == QLatin1String("yyyy-mm-dd hh:nn:ss")) {}
 
 TextTableReader::~TextTableReader() = default;
 
@@ -241,6 +243,10 @@ bool TextTableReader::convert(const QList<QByteArray>& raw, const QList<bool>& q
                 values.append(*d);
                 continue;
             }
+        }
+        if (field.type == TextFieldType::DateTime && storedPattern_ && storedDateParts(bytes)) {
+            values.append(QString::fromLatin1(bytes));  // already the stored form
+            continue;
         }
         const QString text = schema_.utf8 ? QString::fromUtf8(bytes) : ansiText(bytes);
         auto bad = [&](const char* what) {

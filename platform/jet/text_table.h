@@ -51,6 +51,7 @@ class TextTableReader {
 
     TextTableSchema schema_;
     QString filePath_;
+    bool storedPattern_ = false;  // dates are written in the stored form
     QFile file_;
     qint64 line_ = 0;
     qint64 recordLine_ = 0;

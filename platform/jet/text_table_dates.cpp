@@ -236,4 +236,52 @@ std::optional<QDateTime> dateTimeFromValue(const QVariant& value) {
     return std::nullopt;
 }
 
+namespace {
+
+template <typename Text>
+std::optional<DateParts> partsOf(const Text& text) {
+    if (text.size() != 19) {
+        return std::nullopt;
+    }
+    auto number = [&](qsizetype from, qsizetype digits, int* value) {
+        int n = 0;
+        for (qsizetype i = from; i < from + digits; ++i) {
+            const int c = static_cast<int>(text[i]);
+            if (c < '0' || c > '9') {
+                return false;
+            }
+            n = n * 10 + (c - '0');
+        }
+        *value = n;
+        return true;
+    };
+    auto is = [&](qsizetype at, char c) { return static_cast<int>(text[at]) == c; };
+    DateParts p;
+    if (!number(0, 4, &p.year) || !is(4, '-') || !number(5, 2, &p.month) || !is(7, '-') ||
+        !number(8, 2, &p.day) || !is(10, ' ') || !number(11, 2, &p.hour) || !is(13, ':') ||
+        !number(14, 2, &p.minute) || !is(16, ':') || !number(17, 2, &p.second)) {
+        return std::nullopt;
+    }
+    if (p.year < 1000 || !QDate::isValid(p.year, p.month, p.day) ||
+        !QTime::isValid(p.hour, p.minute, p.second)) {
+        return std::nullopt;
+    }
+    return p;
+}
+
+}  // namespace
+
+std::optional<DateParts> storedDateParts(QStringView text) {
+    struct Chars {
+        QStringView t;
+        qsizetype size() const { return t.size(); }
+        char16_t operator[](qsizetype i) const { return t[i].unicode(); }
+    };
+    return partsOf(Chars{text});
+}
+
+std::optional<DateParts> storedDateParts(QByteArrayView text) {
+    return partsOf(text);
+}
+
 }  // namespace platform::jet

@@ -1,6 +1,8 @@
 #include <QProcess>
 #include <QSqlRecord>
 
+#include <zlib.h>
+
 #include "corvane/engine/compression.h"
 #include "corvane/engine/exchange_file.h"
 #include "engine_fixture.h"
@@ -89,6 +91,39 @@ TEST_F(ExchangeFileTest, CompressedFileRoundTripsThroughTheSystemGzip) {
     ASSERT_EQ(do_gunzip(path), QString());
     EXPECT_EQ(readFile(path), plain);
     EXPECT_FALSE(QFile::exists(path + QStringLiteral(".gz")));
+}
+
+// The archive is what gzip's default level makes of the file: maximum compression costs
+// several times the CPU of a first sync's upload for a few percent of bytes.
+TEST(Compression, ArchivesAtGzipsDefaultLevel) {
+    QByteArray plain;
+    for (int i = 0; i < 20000; ++i) {
+        plain += QStringLiteral("A\t%1\tArticolo %2\t%3.25\t2021-06-01 10:00:00\t\r\n")
+                     .arg(i * 7919 % 100003)
+                     .arg(i % 977)
+                     .arg(i % 131)
+                     .toLatin1();
+    }
+    const QString path = scratchPath(QStringLiteral("level.txt"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(plain);
+    file.close();
+    ASSERT_EQ(do_gzip(path), QString());
+
+    z_stream z{};
+    ASSERT_EQ(deflateInit2(&z, 6, Z_DEFLATED, MAX_WBITS + 16, 8, Z_DEFAULT_STRATEGY), Z_OK);
+    QByteArray expected(static_cast<qsizetype>(deflateBound(&z, plain.size())), '\0');
+    z.next_in = reinterpret_cast<Bytef*>(plain.data());
+    z.avail_in = static_cast<uInt>(plain.size());
+    z.next_out = reinterpret_cast<Bytef*>(expected.data());
+    z.avail_out = static_cast<uInt>(expected.size());
+    ASSERT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+    expected.resize(static_cast<qsizetype>(z.total_out));
+    deflateEnd(&z);
+    QFile archive(path + QStringLiteral(".gz"));
+    ASSERT_TRUE(archive.open(QIODevice::ReadOnly));
+    EXPECT_EQ(archive.readAll(), expected);
 }
 
 TEST(Compression, FailuresAreReportedAndLeaveNoStaleArchive) {

@@ -40,6 +40,21 @@ TEST_F(CatalogTest, ListsUserTablesAndViewsButNotSqlitesOwn) {
     EXPECT_FALSE(tableExists(db(), QStringLiteral("Fonti di gruppo")));
 }
 
+// A run keeps its work tables as the connection's temporary tables; they are described
+// like any other.
+TEST_F(CatalogTest, TheConnectionsTemporaryTablesAreDescribedToo) {
+    exec(QStringLiteral("CREATE TEMP TABLE [__work] ([SyncStatus] text(1), [id] long)"));
+    EXPECT_TRUE(tableExists(db(), QStringLiteral("__WORK")));
+    const auto table = describeTable(db(), QStringLiteral("__work"));
+    ASSERT_TRUE(table);
+    QStringList names;
+    for (const auto& column : table->columns) {
+        names.append(column.name);
+    }
+    EXPECT_EQ(names, (QStringList{QStringLiteral("SyncStatus"), QStringLiteral("id")}));
+    EXPECT_FALSE(tableNames(db()).contains(QStringLiteral("__work")));
+}
+
 TEST_F(CatalogTest, ColumnsComeInStoredOrderWithTheirJetAndAdoTypes) {
     const auto table = describeTable(db(), QStringLiteral("prg_fonti"));
     ASSERT_TRUE(table);

@@ -121,3 +121,31 @@ TEST(DatePatterns, WriteTheSameTextAsTheGeneralFormatter) {
                   QString::fromLatin1(text));
     }
 }
+
+// Text exactly in the stored form takes the short way, and reads as the general parser
+// reads it; everything else is left to the parser.
+TEST(DatePatterns, OnlyTheExactStoredFormTakesTheShortWay) {
+    const std::pair<const char*, bool> cases[] = {
+        {"2005-03-07 09:05:04", true},   {"2024-02-29 23:59:59", true},
+        {"1000-01-01 00:00:00", true},   {"2023-02-29 10:00:00", false},
+        {"0999-01-02 03:04:05", false},  {"2005-3-7 9:5:4", false},
+        {"2005-03-07T09:05:04", false},  {"2005-03-07 24:00:00", false},
+        {"2005-03-07 09:05:04 ", false}, {"2005-03-07", false},
+        {"2005/03/07 09:05:04", false},  {"2005-03-07 09:05:6x", false},
+    };
+    for (const auto& [text, stored] : cases) {
+        SCOPED_TRACE(text);
+        const auto parts = storedDateParts(QString::fromLatin1(text));
+        EXPECT_EQ(parts.has_value(), stored);
+        EXPECT_EQ(storedDateParts(QByteArrayView(text)).has_value(), stored);
+        if (parts) {
+            const auto parsed =
+                parseDatePattern(QString::fromLatin1(text), QStringLiteral("yyyy-mm-dd hh:nn:ss"));
+            ASSERT_TRUE(parsed);
+            EXPECT_EQ(QDateTime(QDate(parts->year, parts->month, parts->day),
+                                QTime(parts->hour, parts->minute, parts->second), Qt::UTC),
+                      QDateTime(parsed->date(), parsed->time(), Qt::UTC));
+            EXPECT_EQ(storedDateText(*parsed), QString::fromLatin1(text));
+        }
+    }
+}
