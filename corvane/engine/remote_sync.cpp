@@ -1,6 +1,7 @@
 #include "corvane/engine/remote_sync.h"
 
 #include <QDir>
+#include <QRandomGenerator>
 
 #include "corvane/engine/source_export.h"
 #include "corvane/model/specifica.h"
@@ -8,6 +9,7 @@
 #include "corvane/shared/globals.h"
 #include "corvane/shared/lookups.h"
 #include "corvane/shared/ui.h"
+#include "corvane/web/web_globals.h"
 
 QString RemoteSyncSettings::webTable() const {
     return AliasSync.isEmpty() ? local.ID_Specifica : AliasSync;
@@ -41,6 +43,7 @@ RemoteSyncSettings remoteSyncSettings(const Specifica& sync, const QSqlDatabase&
     s.IsZIDuru = sync.IsZIDuru();
     s.WriteBack = sync.WriteBack();
     s.IsEBussines = sync.IsEBussines();
+    s.local.writesBack = !s.IsEBussines && sync.IsTxtSync() == 0 && s.WriteBack != 0;
     s.SyncDatabase = sync.SyncDatabase();
     s.ContactsSerie = sync.ContactsSerie();
     s.TipoSerie = sync.TipoSerie();
@@ -62,17 +65,48 @@ RemoteSyncSettings remoteSyncSettings(const Specifica& sync, const QSqlDatabase&
     return s;
 }
 
+namespace {
+
+// Sixteen hexadecimal digits from the system's random source.
+QString runToken() {
+    const quint64 value = QRandomGenerator::system()->generate64();
+    return QStringLiteral("%1").arg(value, 16, 16, QLatin1Char('0'));
+}
+
+// Every file of the slot's folder: the folder is the run's own while it holds the slot.
+void removeLeftovers(const QString& runFolder) {
+    QDir folder(runFolder);
+    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        folder.remove(name);
+    }
+}
+
+}  // namespace
+
 RemotePlace currentRemotePlace(const QSqlDatabase& store) {
     RemotePlace p;
     p.store = store;
     p.appFolder = GetAppPath();
     p.runFolder = p.appFolder;
+    QString slot = QStringLiteral("0");
     if (gblnSilentMode) {
         p.runFolder = p.appFolder + QLatin1Char('/') + SYNC_FOLDER.toLower();
         p.remoteFolderPrefix = SYNC_FOLDER.toLower() + QLatin1Char('/');
         QDir().mkpath(p.runFolder);
+        removeLeftovers(p.runFolder);
+        slot = QString::number(glngCommId);
     }
+    p.remoteExchange = p.remoteFolderPrefix + QStringLiteral("tmpdb") + slot + QLatin1Char('_') +
+                       runToken() + QStringLiteral(".txt");
     p.stepATable = TMP_TABLE_NAME;
     p.stepBTable = TMP_TABLE_SYNC;
     return p;
+}
+
+RunExchangeName::RunExchangeName(const RemotePlace& place) {
+    gstrRunExchangeFile = place.remoteExchange;
+}
+
+RunExchangeName::~RunExchangeName() {
+    gstrRunExchangeFile.clear();
 }

@@ -1,6 +1,7 @@
 #include "corvane/shared/log.h"
 
 #include "corvane/shared/globals.h"
+#include "corvane/shared/kill_point.h"
 #include "corvane/shared/log_files.h"
 #include "corvane/shared/regional_format.h"
 #include "corvane/shared/translation.h"
@@ -16,6 +17,7 @@ const QString kCrLf = QStringLiteral("\r\n");
 }  // namespace
 
 void WriteLog(const QString& strText, bool blnNoTime) {
+    KillPoint();
     try {
         const QString line =
             blnNoTime ? strText

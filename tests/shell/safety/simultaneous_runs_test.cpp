@@ -1,0 +1,112 @@
+#include <QElapsedTimer>
+#include <QThread>
+
+#include "tests/shell/safety/installation.h"
+
+namespace {
+
+// The refusal's words that the log file's code page leaves as they are.
+const QString kRefusal = QStringLiteral("sincronizzato dal schedulatore. Riprova");
+
+class SimultaneousRuns : public InstallationTest {
+  protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(setUpSite(QStringLiteral("run_safety_twice")));
+    }
+
+    // Starts `runs` runs of the installation's sync, the n-th `gapsMs`[n] after the one before.
+    std::vector<RunEnd> runTogether(const Installation& shop, const QList<int>& gapsMs) {
+        std::vector<std::unique_ptr<QProcess>> runs;
+        for (const int gap : gapsMs) {
+            QThread::msleep(gap);
+            runs.push_back(start(shop));
+        }
+        std::vector<RunEnd> ends;
+        for (auto& run : runs) {
+            ends.push_back(finish(*run));
+        }
+        return ends;
+    }
+};
+
+TEST_F(SimultaneousRuns, ASecondRunOfTheSameSyncIsRefusedAndNothingIsLost) {
+    Installation shop;
+    ASSERT_NO_FATAL_FAILURE(shop =
+                                install(QStringLiteral("shop"), QStringLiteral("Articoli"), 300));
+    const RunEnd first = runJob(shop);
+    ASSERT_EQ(first.exitCode, kExitOk) << logs(shop).toStdString();
+    Rows expected = sourceRows(shop);
+    const QList<QList<int>> trials = {{0, 0, 0, 0, 0, 0}, {0, 100, 250, 400, 600, 800}};
+    int round = 0;
+    for (const QList<int>& gaps : trials) {
+        SCOPED_TRACE(::testing::PrintToString(gaps));
+        ++round;
+        // Changes on both sides while the runs start.
+        sourceExec(shop, QStringLiteral("UPDATE Articoli SET Nome = 'sorgente %1' WHERE Codice = "
+                                        "'K01'")
+                             .arg(round));
+        expected[QStringLiteral("K01")] = QStringLiteral("sorgente %1|1.5").arg(round);
+        web(QStringLiteral("UPDATE Articoli SET SyncStatus = 'V', Nome = 'web %1' WHERE Codice = "
+                           "'K02'")
+                .arg(round));
+        expected[QStringLiteral("K02")] = QStringLiteral("web %1|2.5").arg(round);
+        QFile::remove(shop.home + QStringLiteral("/Attenzione.txt"));
+        QDir(shop.home + QStringLiteral("/CurrentLogs")).removeRecursively();
+
+        const std::vector<RunEnd> ends = runTogether(shop, gaps);
+        int succeeded = 0;
+        int refused = 0;
+        for (const RunEnd& end : ends) {
+            EXPECT_FALSE(end.killed);
+            succeeded += end.exitCode == kExitOk ? 1 : 0;
+            refused += end.exitCode == kExitFailed ? 1 : 0;
+            EXPECT_TRUE(end.exitCode == kExitOk || end.exitCode == kExitFailed ||
+                        end.exitCode == kExitNoSlot)
+                << end.exitCode;
+        }
+        EXPECT_GE(succeeded, 1);
+        // Every failed run was refused, and said why; none failed on another's work.
+        const QString log = logs(shop);
+        EXPECT_EQ(log.count(kRefusal), refused) << log.toStdString();
+        if (gaps.count(0) == gaps.size()) {
+            EXPECT_GE(refused, 4) << "runs started together did not exclude each other";
+        }
+
+        const RunEnd settle = runJob(shop);
+        ASSERT_EQ(settle.exitCode, kExitOk) << logs(shop).toStdString();
+        ASSERT_NO_FATAL_FAILURE(expectConverged(shop, expected));
+    }
+}
+
+TEST_F(SimultaneousRuns, TwoInstallationsOnOneAccountKeepTheirRowsApart) {
+    Installation shop, office;
+    ASSERT_NO_FATAL_FAILURE(shop =
+                                install(QStringLiteral("shop"), QStringLiteral("Articoli"), 300));
+    ASSERT_NO_FATAL_FAILURE(office =
+                                install(QStringLiteral("office"), QStringLiteral("Clienti"), 300));
+    // The office's rows differ from the shop's in every key.
+    sourceExec(office, QStringLiteral("UPDATE Clienti SET Codice = 'C' || Codice"));
+    const Rows shopRows = sourceRows(shop);
+    const Rows officeRows = sourceRows(office);
+    for (int trial = 0; trial < 3; ++trial) {
+        SCOPED_TRACE(trial);
+        auto first = start(shop);
+        auto second = start(office);
+        const RunEnd shopEnd = finish(*first);
+        const RunEnd officeEnd = finish(*second);
+        ASSERT_EQ(shopEnd.exitCode, kExitOk) << logs(shop).toStdString();
+        ASSERT_EQ(officeEnd.exitCode, kExitOk) << logs(office).toStdString();
+        EXPECT_EQ(settled(webRows(QStringLiteral("Articoli"))), shopRows);
+        EXPECT_EQ(settled(webRows(QStringLiteral("Clienti"))), officeRows);
+        EXPECT_EQ(sourceRows(shop), shopRows);
+        EXPECT_EQ(sourceRows(office), officeRows);
+    }
+    // Each run removed its exchange files, here and on the site.
+    for (const Installation& i : {shop, office}) {
+        const QStringList left =
+            QDir(i.home + QStringLiteral("/sync1")).entryList(QDir::Files | QDir::NoDotAndDotDot);
+        EXPECT_TRUE(left.isEmpty()) << left.join(u' ').toStdString();
+    }
+}
+
+}  // namespace
