@@ -1,15 +1,21 @@
 #include "corvane/shared/kill_point.h"
 
+#include <unistd.h>
+
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 namespace {
 
 struct KillSettings {
     long long killAt = 0;
     std::string countFile;
+    std::string pauseAt;
+    std::string pauseFile;
 };
 
 const KillSettings& settings() {
@@ -20,6 +26,12 @@ const KillSettings& settings() {
         }
         if (const char* file = std::getenv("CORVANE_TEST_KILL_COUNT")) {
             s.countFile = file;
+        }
+        const char* pauseAt = std::getenv("CORVANE_TEST_PAUSE_AT");
+        const char* pauseFile = std::getenv("CORVANE_TEST_PAUSE_FILE");
+        if (pauseAt != nullptr && pauseFile != nullptr && *pauseAt != 0) {
+            s.pauseAt = pauseAt;
+            s.pauseFile = pauseFile;
         }
         return s;
     }();
@@ -43,5 +55,21 @@ void KillPoint() {
     }
     if (passed == s.killAt) {
         std::raise(SIGKILL);
+    }
+}
+
+void LogLinePoint(const QString& line) {
+    KillPoint();
+    static bool paused = false;
+    const KillSettings& s = settings();
+    if (paused || s.pauseAt.empty() || !line.contains(QString::fromStdString(s.pauseAt))) {
+        return;
+    }
+    paused = true;
+    if (std::FILE* file = std::fopen(s.pauseFile.c_str(), "w")) {
+        std::fclose(file);
+    }
+    while (::access(s.pauseFile.c_str(), F_OK) == 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
 }

@@ -17,7 +17,7 @@ const QString kCrLf = QStringLiteral("\r\n");
 }  // namespace
 
 void WriteLog(const QString& strText, bool blnNoTime) {
-    KillPoint();
+    LogLinePoint(strText);
     try {
         const QString line =
             blnNoTime ? strText

@@ -86,9 +86,19 @@ TEST_F(SimultaneousRuns, TwoInstallationsOnOneAccountKeepTheirRowsApart) {
                                 install(QStringLiteral("office"), QStringLiteral("Clienti"), 300));
     // The office's rows differ from the shop's in every key.
     sourceExec(office, QStringLiteral("UPDATE Clienti SET Codice = 'C' || Codice"));
-    const Rows shopRows = sourceRows(shop);
-    const Rows officeRows = sourceRows(office);
-    for (int trial = 0; trial < 3; ++trial) {
+    Rows shopRows = sourceRows(shop);
+    Rows officeRows = sourceRows(office);
+    auto expectApart = [&] {
+        EXPECT_EQ(settled(webRows(QStringLiteral("Articoli"))), shopRows);
+        EXPECT_EQ(settled(webRows(QStringLiteral("Clienti"))), officeRows);
+        EXPECT_EQ(sourceRows(shop), shopRows);
+        EXPECT_EQ(sourceRows(office), officeRows);
+        EXPECT_EQ(settled(localRows(shop)), shopRows);
+        EXPECT_EQ(settled(localRows(office)), officeRows);
+    };
+
+    // Runs started together.
+    for (int trial = 0; trial < 2; ++trial) {
         SCOPED_TRACE(trial);
         auto first = start(shop);
         auto second = start(office);
@@ -96,11 +106,29 @@ TEST_F(SimultaneousRuns, TwoInstallationsOnOneAccountKeepTheirRowsApart) {
         const RunEnd officeEnd = finish(*second);
         ASSERT_EQ(shopEnd.exitCode, kExitOk) << logs(shop).toStdString();
         ASSERT_EQ(officeEnd.exitCode, kExitOk) << logs(office).toStdString();
-        EXPECT_EQ(settled(webRows(QStringLiteral("Articoli"))), shopRows);
-        EXPECT_EQ(settled(webRows(QStringLiteral("Clienti"))), officeRows);
-        EXPECT_EQ(sourceRows(shop), shopRows);
-        EXPECT_EQ(sourceRows(office), officeRows);
+        expectApart();
     }
+
+    // The office's whole run falls between the site's writing of the shop's changes and
+    // the shop's download of them.
+    sourceExec(office, QStringLiteral("UPDATE Clienti SET Nome = 'ufficio' WHERE Codice = 'CK01'"));
+    officeRows[QStringLiteral("CK01")] = QStringLiteral("ufficio|1.5");
+    const QString pause = scratchPath(QStringLiteral("paused"));
+    QFile::remove(pause);
+    auto paused = start(
+        shop, {{QStringLiteral("CORVANE_TEST_PAUSE_AT"), QStringLiteral("Prelievo dati dal WEB")},
+               {QStringLiteral("CORVANE_TEST_PAUSE_FILE"), pause}});
+    for (int waited = 0; !QFile::exists(pause) && waited < 600; ++waited) {
+        QThread::msleep(50);
+    }
+    ASSERT_TRUE(QFile::exists(pause)) << "the shop's run did not reach its download";
+    const RunEnd between = runJob(office);
+    QFile::remove(pause);
+    const RunEnd resumed = finish(*paused);
+    ASSERT_EQ(between.exitCode, kExitOk) << logs(office).toStdString();
+    ASSERT_EQ(resumed.exitCode, kExitOk) << logs(shop).toStdString();
+    expectApart();
+
     // Each run removed its exchange files, here and on the site.
     for (const Installation& i : {shop, office}) {
         const QStringList left =
