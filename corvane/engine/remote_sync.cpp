@@ -8,6 +8,7 @@
 #include "corvane/shared/errors.h"
 #include "corvane/shared/globals.h"
 #include "corvane/shared/lookups.h"
+#include "corvane/shared/run_exclusion.h"
 #include "corvane/shared/ui.h"
 #include "corvane/web/web_globals.h"
 
@@ -67,6 +68,9 @@ RemoteSyncSettings remoteSyncSettings(const Specifica& sync, const QSqlDatabase&
 
 namespace {
 
+// The unattended runs that may work at once, each in its slot's folder "syncN".
+constexpr int kRunSlots = 5;
+
 // Sixteen hexadecimal digits from the system's random source.
 QString runToken() {
     const quint64 value = QRandomGenerator::system()->generate64();
@@ -78,6 +82,19 @@ void removeLeftovers(const QString& runFolder) {
     QDir folder(runFolder);
     for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
         folder.remove(name);
+    }
+}
+
+// This run's slot folder and the folders of the slots no live run holds: a killed run's
+// slot is given out again only when the others are taken, and its folder must not keep the
+// source's export until then. A run publishes its slot before it starts, so a live one is
+// always seen.
+void removeDeadRunsLeftovers(const QString& appFolder) {
+    const QList<int> live = FindInstanceWindows(gstrInstanceKey).numbers;
+    for (int slot = 1; slot <= kRunSlots; ++slot) {
+        if (slot == glngCommId || !live.contains(slot)) {
+            removeLeftovers(appFolder + QStringLiteral("/sync") + QString::number(slot));
+        }
     }
 }
 
@@ -93,7 +110,7 @@ RemotePlace currentRemotePlace(const QSqlDatabase& store) {
         p.runFolder = p.appFolder + QLatin1Char('/') + SYNC_FOLDER.toLower();
         p.remoteFolderPrefix = SYNC_FOLDER.toLower() + QLatin1Char('/');
         QDir().mkpath(p.runFolder);
-        removeLeftovers(p.runFolder);
+        removeDeadRunsLeftovers(p.appFolder);
         slot = QString::number(glngCommId);
     }
     p.remoteExchange = p.remoteFolderPrefix + QStringLiteral("tmpdb") + slot + QLatin1Char('_') +

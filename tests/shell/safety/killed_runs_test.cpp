@@ -93,6 +93,12 @@ TEST_F(StoppedRuns, ARunKilledAtAnyMomentLeavesEveryChangeToTheNextRun) {
             runJob(shop_, {{QStringLiteral("CORVANE_TEST_KILL_AT"), QString::number(moment)}});
         killed += stopped.killed ? 1 : 0;
         ASSERT_NO_FATAL_FAILURE(cleanRun());
+        // Nothing of the killed run stays in the slots' folders, the source's export least.
+        for (int slot = 1; slot <= 5; ++slot) {
+            const QStringList left =
+                QDir(shop_.home + QStringLiteral("/sync%1").arg(slot)).entryList(QDir::Files);
+            ASSERT_TRUE(left.isEmpty()) << slot << ": " << left.join(u' ').toStdString();
+        }
     }
     EXPECT_GE(killed, 30);
 }
