@@ -192,11 +192,8 @@ bool corvane::engine::EseguiSincronizzazione(Specifica& sync, qint32& priority, 
     ExecuteEseguibileFirst(T);
     // One run of a sync at a time, whichever process starts it: a second run would share
     // the local copy, its shadow table and the web's marks with the first.
-    const std::unique_ptr<SyncRunLock> exclusion = TakeRunExclusion(T, false);
+    const std::unique_ptr<SyncRunLock> exclusion = TakeRunExclusionOrRefuse(T, false);
     if (!exclusion) {
-        const QString text = RunningElsewhereText(T);
-        WriteLog(text);
-        ShowMessage(text, 64);
         return false;
     }
     const bool fullRun = sync.WriteBack() != 3 && sync.WriteBack() != 4;

@@ -124,11 +124,8 @@ bool DirSyncMain(Cartella& cartella, int syncType) {
 
 bool Cartella::Sincronizza(int intType) {
     // One run of a folder sync at a time, whichever process starts it.
-    const std::unique_ptr<SyncRunLock> exclusion = TakeRunExclusion(Name, true);
+    const std::unique_ptr<SyncRunLock> exclusion = TakeRunExclusionOrRefuse(Name, true);
     if (!exclusion) {
-        const QString text = RunningElsewhereText(Name);
-        WriteLog(text);
-        ShowMessage(text, 64);
         return false;
     }
     const bool result = DirSyncMain(*this, intType);

@@ -13,6 +13,7 @@
 #include "corvane/shared/globals.h"
 #include "corvane/shared/log.h"
 #include "corvane/shared/translation.h"
+#include "corvane/shared/ui.h"
 #include "platform/ado/connection.h"
 #include "platform/ado/recordset.h"
 #include "platform/appfolder/appfolder.h"
@@ -233,10 +234,18 @@ std::unique_ptr<SyncRunLock> TakeRunExclusion(const QString& strName, bool blnFo
     return exclusion;
 }
 
-QString RunningElsewhereText(const QString& strName) {
-    return strName + QLatin1Char(' ') +
-           TranslateString(QStringLiteral("frmmain"), QStringLiteral("vars"),
-                           QStringLiteral("strmsg12"),
-                           QStringLiteral("non può essere sincronizzato perchè in questo momento "
-                                          "è sincronizzato dal schedulatore. Riprova più tardi!"));
+std::unique_ptr<SyncRunLock> TakeRunExclusionOrRefuse(const QString& strName, bool blnFolder) {
+    std::unique_ptr<SyncRunLock> exclusion = TakeRunExclusion(strName, blnFolder);
+    if (!exclusion) {
+        const QString text =
+            strName + QLatin1Char(' ') +
+            TranslateString(QStringLiteral("frmmain"), QStringLiteral("vars"),
+                            QStringLiteral("strmsg12"),
+                            QStringLiteral("non può essere sincronizzato perchè in questo "
+                                           "momento è sincronizzato dal schedulatore. Riprova "
+                                           "più tardi!"));
+        WriteLog(text);
+        ShowMessage(text, 64);
+    }
+    return exclusion;
 }

@@ -42,8 +42,9 @@ class SyncRunLock {
 // refused must not make the one that holds it refuse itself too.
 std::unique_ptr<SyncRunLock> TakeRunExclusion(const QString& strName, bool blnFolder);
 
-// The refusal of a job that runs elsewhere: the name, a blank and the program's text.
-QString RunningElsewhereText(const QString& strName);
+// TakeRunExclusion, and when another run holds the job, its refusal: the name, a blank and
+// the program's text, logged and shown as information (logged only in unattended runs).
+std::unique_ptr<SyncRunLock> TakeRunExclusionOrRefuse(const QString& strName, bool blnFolder);
 
 // The captions among `captions` that hold `instanceKey` immediately followed by a run number
 // from 1 to 20: the run numbers, and each caption with that text removed (letter case

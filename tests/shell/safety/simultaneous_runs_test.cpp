@@ -1,5 +1,6 @@
 #include <QElapsedTimer>
 #include <QThread>
+#include <algorithm>
 
 #include "tests/shell/safety/installation.h"
 
@@ -65,17 +66,45 @@ TEST_F(SimultaneousRuns, ASecondRunOfTheSameSyncIsRefusedAndNothingIsLost) {
                 << end.exitCode;
         }
         EXPECT_GE(succeeded, 1);
-        // Every failed run was refused, and said why; none failed on another's work.
+        // No run failed but by a refusal. (Runs that take the same slot in the same second
+        // share a log file, so the refusals' texts are counted where the runs are held.)
         const QString log = logs(shop);
-        EXPECT_EQ(log.count(kRefusal), refused) << log.toStdString();
-        if (gaps.count(0) == gaps.size()) {
-            EXPECT_GE(refused, 4) << "runs started together did not exclude each other";
-        }
+        EXPECT_LE(log.count(kRefusal), refused) << log.toStdString();
 
         const RunEnd settle = runJob(shop);
         ASSERT_EQ(settle.exitCode, kExitOk) << logs(shop).toStdString();
         ASSERT_NO_FATAL_FAILURE(expectConverged(shop, expected));
     }
+}
+
+TEST_F(SimultaneousRuns, EveryRunStartedWhileOneWorksIsRefused) {
+    Installation shop;
+    ASSERT_NO_FATAL_FAILURE(shop = install(QStringLiteral("shop"), QStringLiteral("Articoli"), 20));
+    ASSERT_EQ(runJob(shop).exitCode, kExitOk) << logs(shop).toStdString();
+    const Rows expected = sourceRows(shop);
+
+    // The first run is held in its exchange with the site while five more start.
+    const QString pause = scratchPath(QStringLiteral("paused"));
+    QFile::remove(pause);
+    auto holder = start(shop, {{QStringLiteral("CORVANE_TEST_PAUSE_AT"),
+                                QStringLiteral("Inizio Sincronizzazione dati remoti")},
+                               {QStringLiteral("CORVANE_TEST_PAUSE_FILE"), pause}});
+    for (int waited = 0; !QFile::exists(pause) && waited < 600; ++waited) {
+        QThread::msleep(50);
+    }
+    ASSERT_TRUE(QFile::exists(pause)) << "the first run did not reach its exchange";
+    QList<int> codes;
+    for (const RunEnd& end : runTogether(shop, {0, 0, 100, 300, 800})) {
+        codes << end.exitCode;
+    }
+    QFile::remove(pause);
+    EXPECT_EQ(finish(*holder).exitCode, kExitOk) << logs(shop).toStdString();
+    // Each was refused, or found no slot left while four refused runs still held theirs.
+    EXPECT_GE(codes.count(kExitFailed), 4) << ::testing::PrintToString(codes);
+    EXPECT_EQ(codes.count(kExitFailed) + codes.count(kExitNoSlot), 5)
+        << ::testing::PrintToString(codes);
+    EXPECT_GE(logs(shop).count(kRefusal), 1);
+    ASSERT_NO_FATAL_FAILURE(expectConverged(shop, expected));
 }
 
 TEST_F(SimultaneousRuns, TwoInstallationsOnOneAccountKeepTheirRowsApart) {
