@@ -95,12 +95,15 @@ void removeExchangeFiles(const RemotePlace& place) {
     QFile::remove(download);
     QFile::remove(download + QStringLiteral(".gz"));
     QString err;
+    // The file requests speak to web database 1; the run's own stays the current one.
+    const int webDatabase = glngWebDatabase;
     try {
         Remote_UnlinkSyncFile(place.remoteExchange + QStringLiteral(".gz"), err);
     } catch (const CorvaneError&) {
         // Not there (the run stopped before the site wrote it) or not reachable: the
         // name is the run's own, so nothing else depends on it.
     }
+    glngWebDatabase = webDatabase;
 }
 
 bool hasPrimaryKey(const Specifica& sync) {
