@@ -13,6 +13,15 @@ const SYNC_SCRIPTS = [
 ];
 
 $path = rawurldecode((string) parse_url($_SERVER['REQUEST_URI'] ?? '/', PHP_URL_PATH));
+// Tests only: an address prefix /fault-SCRIPT-KIND makes every request to SCRIPT fail as a
+// broken site would; KIND "nonxml" answers a page that is no XML, "00" an envelope whose
+// number is "00", "dberror" a database error, "fileerror" a file error. KIND followed by
+// "-after" lets the script do its work first and replaces only its answer.
+$fault = null;
+if (preg_match('#^/fault-([a-z_]+)-(nonxml|00|dberror|fileerror)(-after)?(/.*)$#', $path, $m)) {
+    $fault = ['script' => $m[1], 'kind' => $m[2], 'after' => $m[3] !== ''];
+    $path = $m[4];
+}
 if (preg_match('#^/v(\d{1,3}(?:\.\d{1,3})?)(/.*)$#', $path, $m)) {
     $GLOBALS['corvane_version_override'] = str_contains($m[1], '.') ? $m[1] : $m[1] . '.0';
     $path = $m[2];
@@ -25,6 +34,25 @@ if ($path === '/version') {
 }
 
 if (preg_match('#^/sync/([a-z_]+)\.php$#', $path, $m) && in_array($m[1], SYNC_SCRIPTS, true)) {
+    if ($fault !== null && $fault['script'] === $m[1]) {
+        $broken = match ($fault['kind']) {
+            'nonxml' => '<html><body>Service Temporarily Unavailable</body></html>',
+            '00' => '<?xml version="1.0" encoding="UTF-8"?><response><number>00</number><description></description></response>',
+            'dberror' => '<?xml version="1.0" encoding="UTF-8"?><response><number>4</number><description>Deadlock found when trying to get lock</description></response>',
+            'fileerror' => '<?xml version="1.0" encoding="UTF-8"?><response><number>5</number><description>Cannot write file</description></response>',
+        };
+        if (!$fault['after']) {
+            header('Content-Type: text/xml; charset=UTF-8');
+            echo $broken;
+            return true;
+        }
+        $sent = false;
+        ob_start(static function (string $answer) use ($broken, &$sent): string {
+            $out = $sent ? '' : $broken;
+            $sent = true;
+            return $out;
+        });
+    }
     require __DIR__ . '/sync/' . $m[1] . '.php';
     return true;
 }

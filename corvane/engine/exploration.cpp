@@ -145,6 +145,7 @@ void SyncStepA_optimized(const SyncSettings& sync, const ExplorationPlace& place
         names.workTable = place.workTable;
         names.keys = keys;
         names.remoteWins = sync.Priorità == 1;
+        names.writesBack = sync.writesBack;
         for (const SyncColumn& c : sync.Tabella.columns) {
             names.allColumns.append(c.name);
             if (c.name != QLatin1String("SyncStatus")) {

@@ -45,8 +45,8 @@ class SqliteDialect final : public ExplorationDialect {
             keyTerms.append(local(k) + QStringLiteral(" = ") + work(k));
         }
         const QString k = joined(keyTerms, " and ");
-        const QString l =
-            n.remoteWins ? QStringLiteral("('U','S')") : QStringLiteral("('U','S','W')");
+        const QString l = n.remoteWins || n.writesBack ? QStringLiteral("('U','S')")
+                                                       : QStringLiteral("('U','S','W')");
 
         ExplorationStatements s;
         s.clearUnsent =

@@ -18,6 +18,7 @@ struct ExplorationNames {
     QList<SyncColumn> compared;  // every column but "SyncStatus", in definition order
     QStringList allColumns;      // every column, the status included
     bool remoteWins = false;     // Priorità 1
+    bool writesBack = false;     // "W" rows are owed to the source, never compared with it
 };
 
 struct ExplorationStatements {

@@ -39,8 +39,8 @@ class TsqlDialect final : public ExplorationDialect {
             keyTerms.append(local(k) + QStringLiteral(" = ") + work(k));
         }
         const QString k = keyTerms.join(QStringLiteral(" and "));
-        const QString l =
-            n.remoteWins ? QStringLiteral("('U','S')") : QStringLiteral("('U','S','W')");
+        const QString l = n.remoteWins || n.writesBack ? QStringLiteral("('U','S')")
+                                                       : QStringLiteral("('U','S','W')");
         QList<SyncColumn> compared;
         for (const SyncColumn& c : n.compared) {
             if (c.type != platform::ado::adLongVarWChar) {

@@ -15,6 +15,7 @@
 #include "corvane/engine/remote_sync.h"
 #include "corvane/shared/errors.h"
 #include "corvane/shared/globals.h"
+#include "corvane/shared/kill_point.h"
 #include "corvane/shared/log.h"
 #include "corvane/shared/translation.h"
 #include "corvane/shared/ui.h"
@@ -46,7 +47,28 @@ struct StepFailure {
 
 class Runner {
   public:
-    explicit Runner(const QSqlDatabase& store) : query_(store) {}
+    explicit Runner(const QSqlDatabase& store) : store_(store), query_(store) {}
+    // All of `statements` or none: a run stopped half-way must not leave the local copy
+    // with part of a step that the next run would read as changes of the source.
+    void runTogether(const QStringList& statements) {
+        if (!store_.transaction()) {
+            throw StepFailure{QStringLiteral("Corvane - SyncStepB_optimized:") +
+                              store_.lastError().text()};
+        }
+        try {
+            for (const QString& statement : statements) {
+                run(statement);
+            }
+        } catch (...) {
+            store_.rollback();
+            throw;
+        }
+        if (!store_.commit()) {
+            const QString error = store_.lastError().text();
+            store_.rollback();
+            throw StepFailure{QStringLiteral("Corvane - SyncStepB_optimized:") + error};
+        }
+    }
     void run(const QString& statement) {
         if (!query_.exec(statement)) {
             const QString error = query_.lastError().text();
@@ -56,6 +78,7 @@ class Runner {
                               QLatin1Char(')')};
         }
         query_.finish();
+        KillPoint();
     }
     qint64 count(const QString& statement) {
         if (!query_.exec(statement)) {
@@ -67,6 +90,7 @@ class Runner {
     }
 
   private:
+    QSqlDatabase store_;
     QSqlQuery query_;
 };
 
@@ -107,7 +131,7 @@ QString SyncStepB_optimized(const RemoteSyncSettings& sync, const RemotePlace& p
         }
 
         // The web's changes.
-        const QString downloadFile = place.remoteFolderPrefix + TMP_DB_FILE;
+        const QString downloadFile = place.remoteExchange;
         const QString schemaFile = place.remoteFolderPrefix + QStringLiteral("schema.ini");
         if (const QString err = loadWEBRecordsIntoSyncTable(sync, place, downloadFile, schemaFile,
                                                             isESync, fetchedRows);
@@ -125,12 +149,8 @@ QString SyncStepB_optimized(const RemoteSyncSettings& sync, const RemotePlace& p
         SetStatusBar(text("strmsg7", QStringLiteral("Record di pubblicazione di WEB sulla tabella "
                                                     "locale")),
                      0);
-        runner.run(s.webDeletions);
-        for (const QString& statement : s.webChanges) {
-            runner.run(statement);
-        }
-        runner.run(s.removeReplaced);
-        runner.run(s.webInsertions);
+        runner.runTogether(QStringList{s.webDeletions} + s.webChanges +
+                           QStringList{s.removeReplaced, s.webInsertions});
 
         // The local rows to the web, batch by batch.
         SetStatusBar(text("strmsg8", QStringLiteral("Record locali di pubblicazione sul WEB")), 0);
@@ -138,7 +158,7 @@ QString SyncStepB_optimized(const RemoteSyncSettings& sync, const RemotePlace& p
         qint64 batches = (n + batchRows - 1) / batchRows;
         qint64 unsent = n;
         const QString upload = place.runFolder + QLatin1Char('/') + TMP_DB_FILE;
-        const QString remote = place.remoteFolderPrefix + TMP_DB_FILE + QStringLiteral(".gz");
+        const QString remote = place.remoteExchange + QStringLiteral(".gz");
         bool first = true;
         while (batches >= 1) {
             logged("strmsg9",
@@ -192,9 +212,7 @@ QString SyncStepB_optimized(const RemoteSyncSettings& sync, const RemotePlace& p
             unsent -= sent;
             glngRowsToWeb += sent;
             logged("strmsg12", QStringLiteral("Sincronizzazione posteriore locale..."));
-            for (const QString& statement : s.settleBatch) {
-                runner.run(statement);
-            }
+            runner.runTogether(s.settleBatch);
             --batches;
         }
 

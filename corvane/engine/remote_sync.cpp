@@ -1,13 +1,16 @@
 #include "corvane/engine/remote_sync.h"
 
 #include <QDir>
+#include <QRandomGenerator>
 
 #include "corvane/engine/source_export.h"
 #include "corvane/model/specifica.h"
 #include "corvane/shared/errors.h"
 #include "corvane/shared/globals.h"
 #include "corvane/shared/lookups.h"
+#include "corvane/shared/run_exclusion.h"
 #include "corvane/shared/ui.h"
+#include "corvane/web/web_globals.h"
 #include "platform/appfolder/appfolder.h"
 
 QString RemoteSyncSettings::webTable() const {
@@ -65,6 +68,7 @@ RemoteSyncSettings remoteSyncSettings(const Specifica& sync, const QSqlDatabase&
     s.IsZIDuru = sync.IsZIDuru();
     s.WriteBack = sync.WriteBack();
     s.IsEBussines = sync.IsEBussines();
+    s.local.writesBack = !s.IsEBussines && sync.IsTxtSync() == 0 && s.WriteBack != 0;
     s.SyncDatabase = sync.SyncDatabase();
     s.ContactsSerie = sync.ContactsSerie();
     s.TipoSerie = sync.TipoSerie();
@@ -87,17 +91,64 @@ RemoteSyncSettings remoteSyncSettings(const Specifica& sync, const QSqlDatabase&
     return s;
 }
 
+namespace {
+
+// The unattended runs that may work at once, each in its slot's folder "syncN".
+constexpr int kRunSlots = 5;
+
+// Sixteen hexadecimal digits from the system's random source.
+QString runToken() {
+    const quint64 value = QRandomGenerator::system()->generate64();
+    return QStringLiteral("%1").arg(value, 16, 16, QLatin1Char('0'));
+}
+
+// Every file of the slot's folder: the folder is the run's own while it holds the slot.
+void removeLeftovers(const QString& runFolder) {
+    QDir folder(runFolder);
+    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        folder.remove(name);
+    }
+}
+
+// This run's slot folder and the folders of the slots no live run holds: a killed run's
+// slot is given out again only when the others are taken, and its folder must not keep the
+// source's export until then. A run publishes its slot before it starts, so a live one is
+// always seen.
+void removeDeadRunsLeftovers(const QString& appFolder) {
+    const QList<int> live = FindInstanceWindows(gstrInstanceKey).numbers;
+    for (int slot = 1; slot <= kRunSlots; ++slot) {
+        if (slot == glngCommId || !live.contains(slot)) {
+            removeLeftovers(appFolder + QStringLiteral("/sync") + QString::number(slot));
+        }
+    }
+}
+
+}  // namespace
+
 RemotePlace currentRemotePlace(const QSqlDatabase& store) {
     RemotePlace p;
     p.store = store;
     p.appFolder = GetAppPath();
     p.runFolder = p.appFolder;
+    QString slot = QStringLiteral("0");
     if (gblnSilentMode) {
         p.runFolder = p.appFolder + QLatin1Char('/') + SYNC_FOLDER.toLower();
         p.remoteFolderPrefix = SYNC_FOLDER.toLower() + QLatin1Char('/');
         platform::makeOwnerOnlyFolder(p.runFolder);
+        removeDeadRunsLeftovers(p.appFolder);
+        slot = QString::number(glngCommId);
     }
+    p.remoteExchange = p.remoteFolderPrefix + QStringLiteral("tmpdb") + slot + QLatin1Char('_') +
+                       runToken() + QStringLiteral(".txt");
     p.stepATable = TMP_TABLE_NAME;
     p.stepBTable = TMP_TABLE_SYNC;
     return p;
+}
+
+RunExchangeName::RunExchangeName(const RemotePlace& place) {
+    gstrRunExchangeFile = place.remoteExchange;
+}
+
+RunExchangeName::~RunExchangeName() {
+    gstrRunExchangeFile.clear();
 }

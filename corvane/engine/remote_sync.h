@@ -33,16 +33,31 @@ struct RemotePlace {
     QString appFolder;           // the application folder
     QString runFolder;           // appFolder, or appFolder/syncN in unattended runs
     QString remoteFolderPrefix;  // "" interactively, "syncN/" in unattended runs
-    QString stepATable;          // TMP_TABLE_NAME as it stands in SQL
-    QString stepBTable;          // TMP_TABLE_SYNC as it stands in SQL
+    // The run's exchange file in the account's sync area, without ".gz": the folder
+    // prefix, "tmpdb", the slot number (0 interactively), "_", random hexadecimal, ".txt".
+    // The site writes the web's changes into it and the upload goes through it.
+    QString remoteExchange;
+    QString stepATable;  // TMP_TABLE_NAME as it stands in SQL
+    QString stepBTable;  // TMP_TABLE_SYNC as it stands in SQL
 };
 
 // The run settings of `sync`, its local copy described from `store`. Throws CorvaneError
 // when the local copy cannot be described.
 RemoteSyncSettings remoteSyncSettings(const Specifica& sync, const QSqlDatabase& store);
 
-// The place of the current run from the run globals (application folder, run slot).
+// The place of the current run from the run globals (application folder, run slot), with
+// an exchange name of its own. An unattended run owns its slot's folder: what a run that
+// died there left behind (the source's export above all) is removed first.
 RemotePlace currentRemotePlace(const QSqlDatabase& store);
+
+// The run's exchange name on the site, set for the web requests while it lasts.
+class RunExchangeName {
+  public:
+    explicit RunExchangeName(const RemotePlace& place);
+    ~RunExchangeName();
+    RunExchangeName(const RunExchangeName&) = delete;
+    RunExchangeName& operator=(const RunExchangeName&) = delete;
+};
 
 // The date pattern the site is asked to write the downloaded rows in, and the download is
 // read with: "yyyy-mm-dd hh:nn:ss", whatever the sync's pattern, so that no part of a date

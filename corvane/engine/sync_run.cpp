@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSqlQuery>
+#include <optional>
 
 #include "corvane/engine/engine_globals.h"
 #include "corvane/engine/exploration.h"
@@ -17,9 +18,11 @@
 #include "corvane/shared/globals.h"
 #include "corvane/shared/log.h"
 #include "corvane/shared/registry.h"
+#include "corvane/shared/run_exclusion.h"
 #include "corvane/shared/sync_programs.h"
 #include "corvane/shared/translation.h"
 #include "corvane/shared/ui.h"
+#include "corvane/web/remote_folders.h"
 #include "corvane/web/web_table_helpers.h"
 #include "platform/ado/connection.h"
 #include "platform/jet/catalog.h"
@@ -72,14 +75,35 @@ void dropIgnoringErrors(const QSqlDatabase& store, const QString& table) {
     query.exec(QStringLiteral("DROP TABLE IF EXISTS ") + table);
 }
 
-// The run's work tables and exchange files.
-void removeRunLeftovers(const RemotePlace& place) {
+void dropWorkTables(const RemotePlace& place) {
     dropIgnoringErrors(place.store, place.stepATable);
     dropIgnoringErrors(place.store, place.stepBTable);
+}
+
+// The run's exchange files, here and on the site: the export holds the whole source, and
+// the site's copy is of this run alone.
+void removeExchangeFiles(const RemotePlace& place) {
     for (const QString& name :
          {TMP_DB_FILE, TMP_DB_FILE + QStringLiteral(".gz"), QStringLiteral("schema.ini")}) {
         QFile::remove(place.runFolder + QLatin1Char('/') + name);
     }
+    QFile::remove(fetchedWebRowsPath(place.runFolder));
+    if (place.remoteExchange.isEmpty()) {
+        return;
+    }
+    const QString download = place.appFolder + QLatin1Char('/') + place.remoteExchange;
+    QFile::remove(download);
+    QFile::remove(download + QStringLiteral(".gz"));
+    QString err;
+    // The file requests speak to web database 1; the run's own stays the current one.
+    const int webDatabase = glngWebDatabase;
+    try {
+        Remote_UnlinkSyncFile(place.remoteExchange + QStringLiteral(".gz"), err);
+    } catch (const CorvaneError&) {
+        // Not there (the run stopped before the site wrote it) or not reachable: the
+        // name is the run's own, so nothing else depends on it.
+    }
+    glngWebDatabase = webDatabase;
 }
 
 bool hasPrimaryKey(const Specifica& sync) {
@@ -169,6 +193,12 @@ bool corvane::engine::EseguiSincronizzazione(Specifica& sync, qint32& priority, 
     const QString T = sync.ID_Specifica();
     glngWebDatabase = sync.SyncDatabase();
     ExecuteEseguibileFirst(T);
+    // One run of a sync at a time, whichever process starts it: a second run would share
+    // the local copy, its shadow table and the web's marks with the first.
+    const std::unique_ptr<SyncRunLock> exclusion = TakeRunExclusionOrRefuse(T, false);
+    if (!exclusion) {
+        return false;
+    }
     const bool fullRun = sync.WriteBack() != 3 && sync.WriteBack() != 4;
 
     if (!hasPrimaryKey(sync)) {
@@ -205,6 +235,7 @@ bool corvane::engine::EseguiSincronizzazione(Specifica& sync, qint32& priority, 
         return false;
     }
     RemotePlace place;
+    std::optional<RunExchangeName> exchangeName;
     bool result = false;
     bool waitShown = false;
     try {
@@ -214,6 +245,7 @@ bool corvane::engine::EseguiSincronizzazione(Specifica& sync, qint32& priority, 
                 "this system.")};
         }
         place = currentRemotePlace(gcnnLocale->Database());
+        exchangeName.emplace(place);
         if (sync.LastDate().isEmpty()) {
             const QString contacts = QStringLiteral("zk_contacts");
             if ((T.compare(contacts, Qt::CaseInsensitive) == 0 ||
@@ -348,12 +380,9 @@ bool corvane::engine::EseguiSincronizzazione(Specifica& sync, qint32& priority, 
     // Clean-up: a failed run leaves nothing of itself behind; a good one keeps its work
     // tables for inspection, except in an unattended run that holds a run slot.
     if (place.store.isValid()) {
-        QFile::remove(fetchedWebRowsPath(place.runFolder));
-        if (!result) {
-            removeRunLeftovers(place);
-        } else if (glngCommId > 0) {
-            dropIgnoringErrors(place.store, place.stepATable);
-            dropIgnoringErrors(place.store, place.stepBTable);
+        removeExchangeFiles(place);
+        if (!result || glngCommId > 0) {
+            dropWorkTables(place);
         }
     }
     if (waitShown) {

@@ -46,6 +46,10 @@ struct SyncSettings {
     QString StringaSql;    // the query on a database source
     SyncTableDefinition Tabella;
     QString primaryKeyName;  // GetPrimaryKeyName(False); "" takes the table's primary key
+    // The web's changes are written back into the source: a local row marked "W" holds the
+    // web's values until the source has them, so its difference from the source is no
+    // change of the source.
+    bool writesBack = false;
 
     // The primary key's columns in key order (the key named primaryKeyName, or the
     // table's primary key); empty when there is none.

@@ -10,6 +10,7 @@
 #include "corvane/shared/globals.h"
 #include "corvane/shared/log.h"
 #include "corvane/shared/lookups.h"
+#include "corvane/shared/run_exclusion.h"
 #include "corvane/shared/ui.h"
 #include "corvane/shell/shell_globals.h"
 #include "platform/clock/clock.h"
@@ -122,6 +123,11 @@ bool DirSyncMain(Cartella& cartella, int syncType) {
 }
 
 bool Cartella::Sincronizza(int intType) {
+    // One run of a folder sync at a time, whichever process starts it.
+    const std::unique_ptr<SyncRunLock> exclusion = TakeRunExclusionOrRefuse(Name, true);
+    if (!exclusion) {
+        return false;
+    }
     const bool result = DirSyncMain(*this, intType);
     if (!result && gblnMailOnSyncError) {
 #ifdef CORVANE_HAVE_ENGINE

@@ -1,6 +1,7 @@
 #include "corvane/shared/log.h"
 
 #include "corvane/shared/globals.h"
+#include "corvane/shared/kill_point.h"
 #include "corvane/shared/log_files.h"
 #include "corvane/shared/regional_format.h"
 #include "corvane/shared/translation.h"
@@ -28,6 +29,7 @@ LogMemory& memory() {
 }  // namespace
 
 void WriteLog(const QString& strText, bool blnNoTime) {
+    LogLinePoint(strText);
     try {
         if (!strText.trimmed().isEmpty()) {
             QStringList& recent = memory().recentTexts;

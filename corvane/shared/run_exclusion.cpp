@@ -1,13 +1,22 @@
 #include "corvane/shared/run_exclusion.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <cerrno>
+#include <cstring>
 #include <optional>
 #include <stdexcept>
 
 #include "corvane/shared/config_queries.h"
 #include "corvane/shared/globals.h"
 #include "corvane/shared/log.h"
+#include "corvane/shared/translation.h"
+#include "corvane/shared/ui.h"
 #include "platform/ado/connection.h"
 #include "platform/ado/recordset.h"
+#include "platform/appfolder/appfolder.h"
 #include "platform/instances/instances.h"
 
 namespace {
@@ -96,37 +105,96 @@ bool SplitTabList(const QStringList& titles, const QString& runType, const QStri
     return false;
 }
 
+namespace {
+
+// True when the scheduler program marks the job as its running task. Throws on failure.
+bool markedByScheduler(const QString& strName, bool blnFolder) {
+    // Jet's "= true" is "<> 0" here: Booleans are stored as 1 and 0, any non-zero is true.
+    const QString runningTasks =
+        QStringLiteral(
+            "(select scheduler.sync from scheduler where scheduler.IsInExec <> 0 "
+            "and scheduler.sync=") +
+        SqlText(strName) + QStringLiteral(")");
+    const QString sql = blnFolder ? QStringLiteral(
+                                        "Select PRG_Cartelli.[name] from PRG_Cartelli where "
+                                        "PRG_Cartelli.name in ") +
+                                        runningTasks
+                                  : QStringLiteral(
+                                        "Select PRG_Specifiche.id_oggetto from PRG_Specifiche "
+                                        "where PRG_Specifiche.id_oggetto in ") +
+                                        runningTasks;
+    if (gcnnLocale == nullptr) {
+        throw std::runtime_error("The configuration database is not open.");
+    }
+    platform::ado::Recordset rst;
+    if (!rst.Open(sql, *gcnnLocale)) {
+        throw std::runtime_error(rst.LastError().toStdString());
+    }
+    return !rst.Eof();
+}
+
+// One lock file per job and kind; names compare without case, so the file's name is made
+// of the lower-cased name's bytes in hexadecimal (any character can stand in a name).
+QString lockFilePath(const QString& strName, bool blnFolder) {
+    return platform::appFile(QStringLiteral("RunLocks/")) +
+           (blnFolder ? QStringLiteral("c-") : QStringLiteral("s-")) +
+           QString::fromLatin1(strName.trimmed().toLower().toUtf8().toHex()) +
+           QStringLiteral(".lock");
+}
+
+// The open lock file, or -1 (the reason in `error`).
+int openLockFile(const QString& strName, bool blnFolder, QString* error) {
+    const QString path = lockFilePath(strName, blnFolder);
+    if (!platform::makeOwnerOnlyFolder(platform::appFile(QStringLiteral("RunLocks")))) {
+        *error = path + QStringLiteral(": the folder cannot be created");
+        return -1;
+    }
+    const int descriptor =
+        ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (descriptor < 0) {
+        *error = path + QStringLiteral(": ") + QString::fromLocal8Bit(strerror(errno));
+    }
+    return descriptor;
+}
+
+// A write lock on the whole file, owned by the open file description: a test of it takes
+// nothing, so a look from another window never makes a starting run fail.
+struct flock wholeFile(short type) {
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    return lock;
+}
+
+// True when another open description of the job's lock file holds it.
+bool heldElsewhere(const QString& strName, bool blnFolder) {
+    QString error;
+    const int descriptor = openLockFile(strName, blnFolder, &error);
+    if (descriptor < 0) {
+        throw std::runtime_error(error.toStdString());
+    }
+    struct flock probe = wholeFile(F_WRLCK);
+    const bool asked = ::fcntl(descriptor, F_OFD_GETLK, &probe) == 0;
+    ::close(descriptor);
+    if (!asked) {
+        throw std::runtime_error("IsSyncInExecution: the run lock cannot be tested");
+    }
+    return probe.l_type != F_UNLCK;
+}
+
+}  // namespace
+
 bool IsSyncInExecution(const QString& strName, bool blnFolder) {
     bool running = false;
     try {
-        // Jet's "= true" is "<> 0" here: Booleans are stored as 1 and 0, any non-zero is true.
-        const QString runningTasks =
-            QStringLiteral(
-                "(select scheduler.sync from scheduler where scheduler.IsInExec <> 0 "
-                "and scheduler.sync=") +
-            SqlText(strName) + QStringLiteral(")");
-        const QString sql = blnFolder ? QStringLiteral(
-                                            "Select PRG_Cartelli.[name] from PRG_Cartelli where "
-                                            "PRG_Cartelli.name in ") +
-                                            runningTasks
-                                      : QStringLiteral(
-                                            "Select PRG_Specifiche.id_oggetto from PRG_Specifiche "
-                                            "where PRG_Specifiche.id_oggetto in ") +
-                                            runningTasks;
-        if (gcnnLocale == nullptr) {
-            throw std::runtime_error("The configuration database is not open.");
-        }
-        {
-            platform::ado::Recordset rst;
-            if (!rst.Open(sql, *gcnnLocale)) {
-                throw std::runtime_error(rst.LastError().toStdString());
-            }
-            running = !rst.Eof();
-        }
+        running = markedByScheduler(strName, blnFolder);
         // Another unattended run of the same job. The type and name looked for stay local:
         // the command line's own type and profile decide how this run ends.
         const QString runType = blnFolder ? QStringLiteral("c") : QStringLiteral("s");
         if (SplitTabList(FindInstanceWindows(gstrInstanceKey).titles, runType, strName)) {
+            running = true;
+        }
+        if (!running && heldElsewhere(strName, blnFolder)) {
             running = true;
         }
     } catch (const std::exception& error) {
@@ -135,4 +203,49 @@ bool IsSyncInExecution(const QString& strName, bool blnFolder) {
         WriteLog(QStringLiteral("IsSyncInExecution"));
     }
     return running;
+}
+
+SyncRunLock::~SyncRunLock() {
+    ::close(descriptor_);  // closing the last descriptor lets the lock go
+}
+
+std::unique_ptr<SyncRunLock> TakeRunExclusion(const QString& strName, bool blnFolder) {
+    QString error;
+    const int descriptor = openLockFile(strName, blnFolder, &error);
+    if (descriptor < 0) {
+        WriteLog(error);
+        return nullptr;
+    }
+    struct flock lock = wholeFile(F_WRLCK);
+    if (::fcntl(descriptor, F_OFD_SETLK, &lock) != 0) {
+        ::close(descriptor);
+        return nullptr;
+    }
+    std::unique_ptr<SyncRunLock> exclusion(new SyncRunLock(descriptor));
+    try {
+        if (markedByScheduler(strName, blnFolder)) {
+            return nullptr;
+        }
+    } catch (const std::exception& failure) {
+        // The test of the schedule table is the lesser half: the lock stands for every run
+        // of this program, so a failed query is logged and the run goes on.
+        WriteLog(QString::fromStdString(failure.what()));
+    }
+    return exclusion;
+}
+
+std::unique_ptr<SyncRunLock> TakeRunExclusionOrRefuse(const QString& strName, bool blnFolder) {
+    std::unique_ptr<SyncRunLock> exclusion = TakeRunExclusion(strName, blnFolder);
+    if (!exclusion) {
+        const QString text =
+            strName + QLatin1Char(' ') +
+            TranslateString(QStringLiteral("frmmain"), QStringLiteral("vars"),
+                            QStringLiteral("strmsg12"),
+                            QStringLiteral("non può essere sincronizzato perchè in questo "
+                                           "momento è sincronizzato dal schedulatore. Riprova "
+                                           "più tardi!"));
+        WriteLog(text);
+        ShowMessage(text, 64);
+    }
+    return exclusion;
 }

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 // Whether a sync or folder sync is being run elsewhere at this moment: by the sibling
 // scheduler program, which marks its running task in the schedule table (IsInExec), or by
@@ -15,7 +16,35 @@
 // is being run by the scheduler program or by another unattended run. The test uses the
 // type and name it looks for; the command line's gstrRunType and gstrProfile stay as they
 // are. Never throws: a failure is logged and the answer found so far returned.
+// Also True while another process holds the run exclusion of that job (below).
 bool IsSyncInExecution(const QString& strName, bool blnFolder);
+
+// The exclusion one run of a sync or folder sync holds from its start to its end: an
+// exclusive lock on a file of its own in the application folder. Taking it is atomic across
+// processes, and the kernel lets it go when the holder ends, however it ends, so a killed
+// run never blocks the next one.
+class SyncRunLock {
+  public:
+    ~SyncRunLock();
+    SyncRunLock(const SyncRunLock&) = delete;
+    SyncRunLock& operator=(const SyncRunLock&) = delete;
+
+  private:
+    friend std::unique_ptr<SyncRunLock> TakeRunExclusion(const QString&, bool);
+    explicit SyncRunLock(int descriptor) : descriptor_(descriptor) {}
+    int descriptor_;
+};
+
+// Takes the run exclusion of the sync (`blnFolder` false) or folder sync named `strName`
+// (letter case ignored). Null when another run holds it, when the scheduler program marks
+// the job as running, or when the lock file cannot be made (logged). The window titles of
+// other runs are not asked: every run takes this exclusion, and a run that is being
+// refused must not make the one that holds it refuse itself too.
+std::unique_ptr<SyncRunLock> TakeRunExclusion(const QString& strName, bool blnFolder);
+
+// TakeRunExclusion, and when another run holds the job, its refusal: the name, a blank and
+// the program's text, logged and shown as information (logged only in unattended runs).
+std::unique_ptr<SyncRunLock> TakeRunExclusionOrRefuse(const QString& strName, bool blnFolder);
 
 // The captions among `captions` that hold `instanceKey` immediately followed by a run number
 // from 1 to 20: the run numbers, and each caption with that text removed (letter case

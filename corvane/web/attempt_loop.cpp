@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "corvane/shared/globals.h"
+#include "corvane/shared/kill_point.h"
 #include "corvane/shared/ui.h"
 #include "corvane/web/web_ui.h"
 #include "platform/clock/clock.h"
@@ -29,7 +30,9 @@ AttemptResult AttemptLoop::run(const std::function<HttpAnswer()>& attempt) {
         }
         ProcessPendingEvents();
         ++attempts_;
+        KillPoint();
         result.answer = attempt();
+        KillPoint();  // the site may have done the work, the answer is not read yet
         if (result.answer.answered) {
             result.end = AttemptEnd::Answered;
             return result;

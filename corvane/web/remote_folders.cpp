@@ -21,6 +21,8 @@ struct FolderOperation {
     WebText failureText;  // the text of a failure that has none of its own
     // "DIR:" or "FILE:" when the failure text is extended with the path.
     QString pathLabel;
+    // The path names a file of the account's sync area rather than of its file store.
+    bool syncArea = false;
 };
 
 const WebText kWebError{"strmsg2", QStringLiteral("Errore Database Web :")};
@@ -36,8 +38,12 @@ AttemptPolicy folderPolicy(const FolderOperation& operation) {
 // Sets glngWebDatabase to 1, then sends the operation's request for `path`.
 AttemptResult sendFolderRequest(const FolderOperation& operation, const QString& path) {
     glngWebDatabase = 1;
-    const QByteArray body =
-        FormBody().login(glngWebDatabase).encoded(operation.field, path).bytes();
+    FormBody form;
+    form.login(glngWebDatabase).encoded(operation.field, path);
+    if (operation.syncArea) {
+        form.plain(QStringLiteral("IsSync"), QStringLiteral("1"));
+    }
+    const QByteArray body = form.bytes();
     const QString url = ScriptUrl(operation.script);
     AttemptLoop loop(folderPolicy(operation));
     return loop.run([&] { return SendHttpRequest(FormPost(url, body)); });
@@ -202,18 +208,32 @@ bool Remote_RmDir(const QString& dir, QString& err) {
     return simpleOperation(operation, invalidCode, dir, err);
 }
 
-bool Remote_Unlink(const QString& file, QString& err) {
+namespace {
+
+corvane::web::FolderOperation unlinkOperation(bool syncArea) {
     using namespace corvane::web;
-    static const FolderOperation operation{
-        QStringLiteral("Remote_Unlink"),
-        QStringLiteral("/sync/unlink.php"),
-        QStringLiteral("file"),
-        WebText{"strmsg5", QStringLiteral("Errore HTTP")},
-        Untranslated(QStringLiteral("Risposta HTTP invalida : ")),
-        WebText{"strmsg5", QStringLiteral("Errore HTTP")},
-        WebText{"strmsg5", QStringLiteral("Errore HTTP")},
-        QStringLiteral("FILE:")};
-    static const WebText invalidCode{
-        "strmsg13", QStringLiteral("Risposta HTTP invalida - Codice di errore invalido =")};
-    return simpleOperation(operation, invalidCode, file, err);
+    return FolderOperation{QStringLiteral("Remote_Unlink"),
+                           QStringLiteral("/sync/unlink.php"),
+                           QStringLiteral("file"),
+                           WebText{"strmsg5", QStringLiteral("Errore HTTP")},
+                           Untranslated(QStringLiteral("Risposta HTTP invalida : ")),
+                           WebText{"strmsg5", QStringLiteral("Errore HTTP")},
+                           WebText{"strmsg5", QStringLiteral("Errore HTTP")},
+                           QStringLiteral("FILE:"),
+                           syncArea};
+}
+
+const corvane::web::WebText kUnlinkInvalidCode{
+    "strmsg13", QStringLiteral("Risposta HTTP invalida - Codice di errore invalido =")};
+
+}  // namespace
+
+bool Remote_Unlink(const QString& file, QString& err) {
+    static const corvane::web::FolderOperation operation = unlinkOperation(false);
+    return corvane::web::simpleOperation(operation, kUnlinkInvalidCode, file, err);
+}
+
+bool Remote_UnlinkSyncFile(const QString& file, QString& err) {
+    static const corvane::web::FolderOperation operation = unlinkOperation(true);
+    return corvane::web::simpleOperation(operation, kUnlinkInvalidCode, file, err);
 }

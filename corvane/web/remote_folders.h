@@ -21,3 +21,6 @@ bool Remote_RmDir(const QString& dir, QString& err);
 
 // Deletes the web file `file`.
 bool Remote_Unlink(const QString& file, QString& err);
+
+// Deletes the file `file` of the account's sync area (a run's exchange file).
+bool Remote_UnlinkSyncFile(const QString& file, QString& err);

@@ -16,15 +16,16 @@ bool isContactsSync(const SyncWebRequest& spec) {
            spec.AliasSync == QLatin1String("zk_contacts");
 }
 
-// The run-slot parts of an unattended run: the run folder's exchange file and, for the
-// publish, the run's work table.
+// The run's exchange file and, in an unattended run, for the publish, the run slot's work
+// table.
 void addSlotParts(QueryString& query, bool withWorkTable) {
-    if (!gblnSilentMode) {
-        return;
+    if (!gstrRunExchangeFile.isEmpty()) {
+        query.add(QStringLiteral("second_param"), gstrRunExchangeFile);
+    } else if (gblnSilentMode) {
+        query.add(QStringLiteral("second_param"),
+                  SYNC_FOLDER.toLower() + QLatin1Char('/') + TMP_DB_FILE);
     }
-    query.add(QStringLiteral("second_param"),
-              SYNC_FOLDER.toLower() + QLatin1Char('/') + TMP_DB_FILE);
-    if (withWorkTable) {
+    if (gblnSilentMode && withWorkTable) {
         QString workTable = TMP_TABLE_NAME;
         workTable.remove(QLatin1Char('[')).remove(QLatin1Char(']'));
         query.add(QStringLiteral("my_tmp"), workTable);

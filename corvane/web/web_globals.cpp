@@ -1,6 +1,7 @@
 #include "corvane/web/web_globals.h"
 
 QString gstrSyncColumns;
+QString gstrRunExchangeFile;
 QVector<QStringList> WebDatabaseList;
 QString gstrEBusinessXml;
 ModelDocument gxmlEBusiness;

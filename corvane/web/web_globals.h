@@ -18,6 +18,11 @@ extern QString gstrSyncColumns;
 // row n exists and stays empty. No rows before the first read.
 extern QVector<QStringList> WebDatabaseList;
 
+// The running sync's exchange file in the account's sync area, without ".gz": a name that
+// no other run uses, so that runs of other installations on the same account never read
+// each other's rows. Empty outside a run.
+extern QString gstrRunExchangeFile;
+
 // The file name of the site's custom e-commerce model, as the menu answer names it.
 extern QString gstrEBusinessXml;
 

@@ -10,6 +10,7 @@
 #include "corvane/model/specifica.h"
 #include "corvane/shared/errors.h"
 #include "corvane/shared/globals.h"
+#include "corvane/shared/kill_point.h"
 #include "corvane/shared/log.h"
 #include "corvane/shared/translation.h"
 #include "corvane/shared/type_converters.h"
@@ -397,6 +398,7 @@ void RowWriteBack::applyRows(const QList<WebRow>& rows) {
         fail(QStringLiteral("SyncDataToServer: ") + source.LastError());
         return;
     }
+    KillPoint();  // the source holds the web's changes; local copy and web not settled yet
     applied_ = applied;
 }
 
@@ -494,7 +496,9 @@ void RowWriteBack::settleLocalCopy(const QList<WebRow>& applied) {
     }
     if (!store.commit()) {
         fail(QStringLiteral("SyncDataToServer: ") + store.lastError().text());
+        return;
     }
+    KillPoint();  // the local copy is settled, the web's marks not yet
 }
 
 void RowWriteBack::settleWeb(const QList<WebRow>& applied) {

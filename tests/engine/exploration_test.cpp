@@ -68,6 +68,8 @@ TEST_F(ExplorationTest, MarksEveryLocalStateAgainstAChangedSource) {
         const char* sourceName;
         const char* sourceQty;
         const char* expectedPriority0;  // "state|name|qty" after the step, "gone" when deleted
+        // With priority 1, or when the web's changes are written back: a "W" row holds the
+        // web's values until the source has them, and is never taken for a source change.
         const char* expectedPriority1;
     };
     const Case cases[] = {
@@ -92,8 +94,10 @@ TEST_F(ExplorationTest, MarksEveryLocalStateAgainstAChangedSource) {
     auto literal = [](const char* v) {
         return v ? QStringLiteral("'%1'").arg(QString::fromUtf8(v)) : QStringLiteral("NULL");
     };
-    for (const int priority : {0, 1}) {
-        SCOPED_TRACE(priority);
+    const std::pair<int, bool> settings[] = {{0, false}, {1, false}, {0, true}};
+    for (const auto& [priority, writesBack] : settings) {
+        SCOPED_TRACE(::testing::Message()
+                     << "priority " << priority << ", write-back " << writesBack);
         exec(QStringLiteral("drop table if exists [Articoli]"));
         ddl(
             QStringLiteral("create table [Articoli] ([SyncStatus] text(1), [id] long, [name] "
@@ -114,13 +118,15 @@ TEST_F(ExplorationTest, MarksEveryLocalStateAgainstAChangedSource) {
                            .arg(literal(c.sourceName), literal(c.sourceQty)));
             }
         }
-        ASSERT_EQ(explore(sync(QStringLiteral("Articoli"), priority)), QString());
+        SyncSettings settled = sync(QStringLiteral("Articoli"), priority);
+        settled.writesBack = writesBack;
+        ASSERT_EQ(explore(settled), QString());
         for (const Case& c : cases) {
             const QStringList row =
                 rows(QStringLiteral("select SyncStatus, name, qty from [Articoli] where id = %1")
                          .arg(c.id));
-            const QString expected =
-                QString::fromUtf8(priority == 0 ? c.expectedPriority0 : c.expectedPriority1);
+            const QString expected = QString::fromUtf8(
+                priority == 0 && !writesBack ? c.expectedPriority0 : c.expectedPriority1);
             EXPECT_EQ(row.value(0, QStringLiteral("gone")), expected) << "row " << c.id;
         }
         // A second run on the unchanged source, once the marks are settled, marks nothing.
@@ -129,7 +135,7 @@ TEST_F(ExplorationTest, MarksEveryLocalStateAgainstAChangedSource) {
         exec(QStringLiteral("delete from [Articoli] where SyncStatus = 'D'"));
         // Row 11 kept its "D" while back in the source: settled, it would be new again.
         source(QStringLiteral("delete from S where id = 11"));
-        ASSERT_EQ(explore(sync(QStringLiteral("Articoli"), priority)), QString());
+        ASSERT_EQ(explore(settled), QString());
         EXPECT_EQ(rows(QStringLiteral(
                       "select count(*) from [Articoli] where SyncStatus in ('A', 'U', 'D')")),
                   QStringList{QStringLiteral("0")});

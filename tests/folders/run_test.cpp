@@ -6,6 +6,7 @@
 
 #include "corvane/folders/dir_sync.h"
 #include "corvane/shared/errors.h"
+#include "corvane/shared/run_exclusion.h"
 #include "corvane/web/remote_folders.h"
 #include "platform/codec/cp1252.h"
 #include "tests/folders/folders_fixture.h"
@@ -228,3 +229,26 @@ TEST_F(FoldersTest, RunStampsItsTimeAndAFailedLocalScanNeverReachesTheWeb) {
 }
 
 }  // namespace
+
+TEST_F(FoldersTest, AFolderSyncAnotherRunHoldsIsRefusedAndTouchesNothing) {
+    const QString local = localFolder("held");
+    const QString web = "tenuta";
+    freshWebFolder(web);
+    writeBytes(local + "/locale.txt", "solo qui");
+
+    Cartelli cartelli;
+    QString err;
+    Cartella* cartella = cartelli.Crea("Tenuta", local, "", true, err, web);
+    {
+        const auto otherRun = TakeRunExclusion("tenuta", true);
+        ASSERT_TRUE(otherRun);
+        EXPECT_FALSE(cartella->Sincronizza(2));
+        EXPECT_TRUE(session.shellUi.log.contains(
+            "Tenuta non può essere sincronizzato perchè in questo momento è sincronizzato dal "
+            "schedulatore. Riprova più tardi!"))
+            << session.shellUi.log.toStdString();
+        EXPECT_TRUE(webTree(web).isEmpty());
+    }
+    ASSERT_TRUE(cartella->Sincronizza(2)) << session.shellUi.log.toStdString();
+    EXPECT_EQ(webTree(web), tree(local));
+}

@@ -41,6 +41,11 @@ $checks->that($owner->putFile('sync3/tmpdb.txt.gz', $exchange, 1048576, ['IsSync
     'an exchange file is stored in a run folder of the sync area');
 $checks->that($owner->getFile('sync3/tmpdb.txt.gz', ['IsSync' => '1']) === $exchange, 'the exchange file reads back');
 $checks->that($owner->getFile('sync3/tmpdb.txt.gz') === null, 'the sync area is not the file store');
+$checks->equal('3', $owner->post('unlink.php', ['file' => 'sync3/tmpdb.txt.gz'])->number(),
+    'unlink without IsSync does not reach the sync area');
+$checks->that($owner->post('unlink.php', ['file' => 'sync3/tmpdb.txt.gz', 'IsSync' => '1'])->succeeded(),
+    'a run removes its exchange file from the sync area');
+$checks->that($owner->getFile('sync3/tmpdb.txt.gz', ['IsSync' => '1']) === null, 'the removed exchange file is gone');
 
 // The site's library folder is read-only and shared.
 file_put_contents($site->runDir . '/library/libcorvane_util.so', 'library bytes');
@@ -48,6 +53,8 @@ $checks->equal('library bytes', $owner->getFile('libcorvane_util.so', ['IsSync' 
     'the library is read from the site\'s library folder');
 $checks->equal('2', $owner->post('putfile.php', ['file' => 'x.so', 'opertype' => 'new', 'filedata' => '',
     'IsSync' => 'fromSyncFolder'])->number(), 'the library folder cannot be written');
+$owner->post('unlink.php', ['file' => 'libcorvane_util.so', 'IsSync' => 'fromSyncFolder']);
+$checks->that(is_file($site->runDir . '/library/libcorvane_util.so'), 'the library folder cannot be emptied by unlink');
 
 // Folders: nested creation, listing at every depth with parents first, removal of a tree.
 $made = $owner->post('mkdir.php', ['dir' => '//docs/sub']);

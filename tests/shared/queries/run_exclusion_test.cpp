@@ -30,21 +30,45 @@ TEST(OtherInstance, HoldsItsCaption) {
     }
 }
 
+// Not a test of its own: a run of another process that holds the run exclusion of the sync
+// "Ordini" in the application folder it is given, until it is killed.
+TEST(OtherInstance, HoldsARunExclusion) {
+    const QString home = qEnvironmentVariable("CORVANE_TEST_HOLD_HOME");
+    if (home.isEmpty()) {
+        GTEST_SKIP() << "runs only as the other run of the run-exclusion tests";
+    }
+    qputenv("CORVANE_HOME", home.toUtf8());
+    const auto exclusion = TakeRunExclusion(QStringLiteral("Ordini"), false);
+    std::fputs(exclusion ? "\nready\n" : "\nrefused\n", stdout);
+    std::fflush(stdout);
+    char buffer[64];
+    while (std::fread(buffer, 1, sizeof buffer, stdin) > 0) {
+    }
+}
+
 // Another running instance of the program with the given caption, for the object's lifetime.
 class OtherInstance {
   public:
+    // `caption` empty: an instance that holds the run exclusion of "Ordini" instead.
     explicit OtherInstance(const QString& caption) {
         static int counter = 0;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("CORVANE_TEST_SCRATCH"),
                    scratchPath(QStringLiteral("instance-%1").arg(++counter)));
-        env.insert(QStringLiteral("CORVANE_TEST_HOLD_CAPTION"), caption);
-        env.insert(QStringLiteral("CORVANE_TEST_HOLD_RUNTIME"),
-                   qEnvironmentVariable("XDG_RUNTIME_DIR"));
+        if (caption.isEmpty()) {
+            env.insert(QStringLiteral("CORVANE_TEST_HOLD_HOME"),
+                       qEnvironmentVariable("CORVANE_HOME"));
+        } else {
+            env.insert(QStringLiteral("CORVANE_TEST_HOLD_CAPTION"), caption);
+            env.insert(QStringLiteral("CORVANE_TEST_HOLD_RUNTIME"),
+                       qEnvironmentVariable("XDG_RUNTIME_DIR"));
+        }
         process_.setProcessEnvironment(env);
         process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process_.start(QCoreApplication::applicationFilePath(),
-                       {QStringLiteral("--gtest_filter=OtherInstance.HoldsItsCaption")});
+        process_.start(
+            QCoreApplication::applicationFilePath(),
+            {caption.isEmpty() ? QStringLiteral("--gtest_filter=OtherInstance.HoldsARunExclusion")
+                               : QStringLiteral("--gtest_filter=OtherInstance.HoldsItsCaption")});
         QByteArray output;
         while (!output.contains("\nready\n") && process_.waitForReadyRead(10000)) {
             output += process_.readAllStandardOutput();
@@ -193,6 +217,43 @@ TEST_F(RunExclusion, ADeadInstancesEntryIsIgnored) {
     ASSERT_TRUE(QFile::exists(entry)) << "a killed instance leaves its entry";
     EXPECT_FALSE(IsSyncInExecution(QStringLiteral("Ordini"), false));
     EXPECT_FALSE(QFile::exists(entry));
+}
+
+TEST_F(RunExclusion, OneRunOfAJobHoldsItUntilItEnds) {
+    auto first = TakeRunExclusion(QStringLiteral("Ordini"), false);
+    ASSERT_TRUE(first);
+    EXPECT_FALSE(TakeRunExclusion(QStringLiteral("Ordini"), false));
+    EXPECT_FALSE(TakeRunExclusion(QStringLiteral(" ORDINI"), false));
+    EXPECT_TRUE(IsSyncInExecution(QStringLiteral("Ordini"), false));
+    // Other jobs, and a folder sync of the same name, are not held by it.
+    EXPECT_TRUE(TakeRunExclusion(QStringLiteral("Clienti"), false));
+    EXPECT_TRUE(TakeRunExclusion(QStringLiteral("Ordini"), true));
+    EXPECT_FALSE(IsSyncInExecution(QStringLiteral("Ordini"), true));
+
+    first.reset();
+    EXPECT_FALSE(IsSyncInExecution(QStringLiteral("Ordini"), false));
+    EXPECT_TRUE(TakeRunExclusion(QStringLiteral("Ordini"), false));
+    EXPECT_TRUE(ui_.log.isEmpty()) << ui_.log.toStdString();
+}
+
+TEST_F(RunExclusion, ATaskTheSchedulerRunsCannotBeTakenAndIsNotLeftHeld) {
+    schedule(1, QStringLiteral("Ordini"), QStringLiteral("s"), 1);
+    EXPECT_FALSE(TakeRunExclusion(QStringLiteral("Ordini"), false));
+    exec(QStringLiteral("UPDATE Scheduler SET IsInExec = 0"));
+    EXPECT_TRUE(TakeRunExclusion(QStringLiteral("Ordini"), false));
+}
+
+TEST_F(RunExclusion, AnotherProcessHoldsItUntilItIsKilled) {
+    OtherInstance holder{QString()};
+    ASSERT_TRUE(holder.ready());
+    EXPECT_FALSE(TakeRunExclusion(QStringLiteral("Ordini"), false));
+    EXPECT_TRUE(IsSyncInExecution(QStringLiteral("Ordini"), false));
+    // A test takes nothing: the holder's exclusion is as it was.
+    EXPECT_FALSE(TakeRunExclusion(QStringLiteral("Ordini"), false));
+
+    holder.die();
+    EXPECT_FALSE(IsSyncInExecution(QStringLiteral("Ordini"), false));
+    EXPECT_TRUE(TakeRunExclusion(QStringLiteral("Ordini"), false));
 }
 
 TEST_F(RunExclusion, AFailedQueryIsLoggedAndAnswersFalse) {

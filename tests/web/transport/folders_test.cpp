@@ -36,13 +36,15 @@ TEST(RemoteFolders, BodiesCarryTheLoginDatabaseOneAndThePath) {
     EXPECT_TRUE(Remote_MkDir("x", err, number));
     EXPECT_TRUE(Remote_RmDir("x", err));
     EXPECT_TRUE(Remote_Unlink("x/f.txt", err));
-    ASSERT_EQ(server.requests().size(), 4);
+    EXPECT_TRUE(Remote_UnlinkSyncFile("sync2/tmpdb2_ab.txt.gz", err));
+    ASSERT_EQ(server.requests().size(), 5);
     const QList<QByteArray> expected = {
         "ACCOUNT=acc&PASSWD=pw&DB=1&dir=a%20b%2Fc%26d", "ACCOUNT=acc&PASSWD=pw&DB=1&dir=x",
-        "ACCOUNT=acc&PASSWD=pw&DB=1&dir=x", "ACCOUNT=acc&PASSWD=pw&DB=1&file=x%2Ff%2Etxt"};
+        "ACCOUNT=acc&PASSWD=pw&DB=1&dir=x", "ACCOUNT=acc&PASSWD=pw&DB=1&file=x%2Ff%2Etxt",
+        "ACCOUNT=acc&PASSWD=pw&DB=1&file=sync2%2Ftmpdb2%5Fab%2Etxt%2Egz&IsSync=1"};
     const QList<QByteArray> paths = {"/sync/ls.php", "/sync/mkdir.php", "/sync/rmdir.php",
-                                     "/sync/unlink.php"};
-    for (int i = 0; i < 4; ++i) {
+                                     "/sync/unlink.php", "/sync/unlink.php"};
+    for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(server.requests().at(i).target, paths.at(i));
         EXPECT_EQ(server.requests().at(i).body, expected.at(i));
     }

@@ -62,6 +62,7 @@ TEST_F(TableRequests, PublishQueryDependsOnTheSyncKindAndTheRun) {
         bool isZK;
         bool silent;
         QByteArray target;
+        QString runExchange;  // the running sync's exchange file, when a run is on
     };
     const Case cases[] = {
         {"interactive plain", {}, "", false, false, "/sync/publish.php"},
@@ -89,11 +90,26 @@ TEST_F(TableRequests, PublishQueryDependsOnTheSyncKindAndTheRun) {
          "/sync/"
          "publish.php?sColumns=a&zksync=1&c_serie=P01&c_type=person&c_compserie=A01&c_key=cod_az"
          "&second_param=sync3%2Ftmpdb.txt&my_tmp=__tmp_tmp_tmp__3"},
+        {"interactive run",
+         {},
+         "",
+         false,
+         false,
+         "/sync/publish.php?second_param=tmpdb0_00ff.txt",
+         "tmpdb0_00ff.txt"},
+        {"unattended run",
+         {},
+         "",
+         false,
+         true,
+         "/sync/publish.php?second_param=sync3%2Ftmpdb3_00ff.txt&my_tmp=__tmp_tmp_tmp__3",
+         "sync3/tmpdb3_00ff.txt"},
     };
     for (const Case& c : cases) {
         LocalHttpServer server(siteOfVersion("4.0"));
         WebSession session(server.address());
         gblnSilentMode = c.silent;
+        gstrRunExchangeFile = c.runExchange;
         QString err;
         ASSERT_TRUE(Remote_Publish(c.spec, "t", err, c.columns, c.isZK)) << c.what;
         EXPECT_EQ(QString::fromLatin1(lastScriptRequest(server).target).toStdString(),
@@ -101,6 +117,7 @@ TEST_F(TableRequests, PublishQueryDependsOnTheSyncKindAndTheRun) {
             << c.what;
         EXPECT_FALSE(lastScriptRequest(server).body.contains("pervers5")) << c.what;
     }
+    gstrRunExchangeFile.clear();
 }
 
 TEST_F(TableRequests, ContactsSyncOfNoKnownSeriesTypeFailsWithoutRetrying) {
@@ -153,6 +170,7 @@ TEST_F(TableRequests, FetchQueryOfWebProductSyncs) {
         SyncWebRequest spec;
         bool silent;
         QByteArray target;
+        QString runExchange;  // the running sync's exchange file, when a run is on
     };
     const Case cases[] = {
         {"users", users, true,

@@ -1,0 +1,125 @@
+#include "tests/shell/safety/installation.h"
+
+namespace {
+
+// A shop whose source and web application both keep changing between runs: the source
+// edits rows K01-K04, adds a row and removes the one it added before; the web edits rows
+// K05-K08 the same way, with the marks a web application sets. `expected` follows.
+class StoppedRuns : public InstallationTest {
+  protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(setUpSite(QStringLiteral("run_safety_kills")));
+        ASSERT_NO_FATAL_FAILURE(
+            shop_ = install(QStringLiteral("shop"), QStringLiteral("Articoli"), 12));
+        for (int i = 1; i <= 12; ++i) {
+            expected_.insert(key(i), QStringLiteral("Caffè %1|%1.5").arg(i));
+        }
+        const RunEnd first = runJob(shop_);
+        ASSERT_FALSE(first.killed);
+        ASSERT_EQ(first.exitCode, kExitOk) << logs(shop_).toStdString();
+        ASSERT_NO_FATAL_FAILURE(expectConverged(shop_, expected_));
+    }
+
+    void changeBothSides() {
+        const int r = ++round_;
+        const QString t = shop_.table;
+        const QString sourceRow = key(1 + r % 4);
+        sourceExec(shop_, QStringLiteral("UPDATE [%1] SET Nome = 'sorgente %2', Prezzo = %2.5 "
+                                         "WHERE Codice = '%3'")
+                              .arg(t)
+                              .arg(r)
+                              .arg(sourceRow));
+        expected_[sourceRow] = QStringLiteral("sorgente %1|%1.5").arg(r);
+        sourceExec(shop_,
+                   QStringLiteral("INSERT INTO [%1] VALUES ('S%2', 'nuovo %2', %2)").arg(t).arg(r));
+        expected_.insert(QStringLiteral("S%1").arg(r), QStringLiteral("nuovo %1|%1").arg(r));
+        if (expected_.remove(QStringLiteral("S%1").arg(r - 1)) > 0) {
+            sourceExec(shop_,
+                       QStringLiteral("DELETE FROM [%1] WHERE Codice = 'S%2'").arg(t).arg(r - 1));
+        }
+
+        const QString webRow = key(5 + r % 4);
+        web(QStringLiteral("UPDATE `%1` SET SyncStatus = 'V', Nome = 'web %2', Prezzo = %2.25 "
+                           "WHERE Codice = '%3'")
+                .arg(t)
+                .arg(r)
+                .arg(webRow));
+        expected_[webRow] = QStringLiteral("web %1|%1.25").arg(r);
+        web(QStringLiteral("INSERT INTO `%1` (SyncStatus, Codice, Nome, Prezzo) VALUES ('B', "
+                           "'W%2', 'dal web %2', %2)")
+                .arg(t)
+                .arg(r));
+        expected_.insert(QStringLiteral("W%1").arg(r), QStringLiteral("dal web %1|%1").arg(r));
+        if (expected_.remove(QStringLiteral("W%1").arg(r - 1)) > 0) {
+            web(QStringLiteral("UPDATE `%1` SET SyncStatus = 'E' WHERE Codice = 'W%2'")
+                    .arg(t)
+                    .arg(r - 1));
+        }
+    }
+
+    // A run as nothing went wrong: it succeeds and leaves all three sides as expected.
+    void cleanRun() {
+        const RunEnd end = runJob(shop_);
+        ASSERT_FALSE(end.killed);
+        ASSERT_EQ(end.exitCode, kExitOk) << logs(shop_).toStdString();
+        ASSERT_NO_FATAL_FAILURE(expectConverged(shop_, expected_));
+        ASSERT_FALSE(HasFailure()) << logs(shop_).toStdString();
+    }
+
+    Installation shop_;
+    Rows expected_;
+    int round_ = 0;
+};
+
+TEST_F(StoppedRuns, ARunKilledAtAnyMomentLeavesEveryChangeToTheNextRun) {
+    // The moments of a whole run with changes on both sides.
+    const QString counter = scratchPath(QStringLiteral("moments"));
+    changeBothSides();
+    const RunEnd counted = runJob(shop_, {{QStringLiteral("CORVANE_TEST_KILL_COUNT"), counter}});
+    ASSERT_EQ(counted.exitCode, kExitOk);
+    ASSERT_NO_FATAL_FAILURE(expectConverged(shop_, expected_));
+    QFile file(counter);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const int moments = file.readAll().trimmed().toInt();
+    ASSERT_GE(moments, 40);
+
+    constexpr int kKills = 36;
+    int killed = 0;
+    for (int i = 0; i < kKills; ++i) {
+        const int moment = 1 + i * (moments - 1) / (kKills - 1);
+        SCOPED_TRACE(::testing::Message() << "killed at moment " << moment << " of " << moments);
+        changeBothSides();
+        const RunEnd stopped =
+            runJob(shop_, {{QStringLiteral("CORVANE_TEST_KILL_AT"), QString::number(moment)}});
+        killed += stopped.killed ? 1 : 0;
+        ASSERT_NO_FATAL_FAILURE(cleanRun());
+        // Nothing of the killed run stays in the slots' folders, the source's export least.
+        for (int slot = 1; slot <= 5; ++slot) {
+            const QStringList left =
+                QDir(shop_.home + QStringLiteral("/sync%1").arg(slot)).entryList(QDir::Files);
+            ASSERT_TRUE(left.isEmpty()) << slot << ": " << left.join(u' ').toStdString();
+        }
+    }
+    EXPECT_GE(killed, 30);
+}
+
+TEST_F(StoppedRuns, ARunTheSiteFailsLeavesEveryChangeToTheNextRun) {
+    // "-after": the site did the work, only its answer is broken.
+    const char* faults[] = {
+        "putfile-fileerror",  "putfile-nonxml-after", "publish-nonxml",   "publish-00",
+        "publish-dberror",    "publish-nonxml-after", "publish-00-after", "getdata-dberror",
+        "do_sql_cmd-dberror", "do_sql_cmd-00-after",
+    };
+    for (const char* fault : faults) {
+        SCOPED_TRACE(fault);
+        changeBothSides();
+        setAddress(shop_, siteAddress(QString::fromLatin1(fault)));
+        const RunEnd failed = runJob(shop_);
+        setAddress(shop_, siteAddress());
+        EXPECT_FALSE(failed.killed);
+        EXPECT_NE(failed.exitCode, kExitOk) << "a failed run reported success";
+        ASSERT_NO_FATAL_FAILURE(cleanRun());
+    }
+}
+
+}  // namespace

@@ -1,0 +1,169 @@
+#include <QElapsedTimer>
+#include <QThread>
+#include <algorithm>
+
+#include "tests/shell/safety/installation.h"
+
+namespace {
+
+// The refusal's words that the log file's code page leaves as they are.
+const QString kRefusal = QStringLiteral("sincronizzato dal schedulatore. Riprova");
+
+class SimultaneousRuns : public InstallationTest {
+  protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(setUpSite(QStringLiteral("run_safety_twice")));
+    }
+
+    // Starts `runs` runs of the installation's sync, the n-th `gapsMs`[n] after the one before.
+    std::vector<RunEnd> runTogether(const Installation& shop, const QList<int>& gapsMs) {
+        std::vector<std::unique_ptr<QProcess>> runs;
+        for (const int gap : gapsMs) {
+            QThread::msleep(gap);
+            runs.push_back(start(shop));
+        }
+        std::vector<RunEnd> ends;
+        for (auto& run : runs) {
+            ends.push_back(finish(*run));
+        }
+        return ends;
+    }
+};
+
+TEST_F(SimultaneousRuns, ASecondRunOfTheSameSyncIsRefusedAndNothingIsLost) {
+    Installation shop;
+    ASSERT_NO_FATAL_FAILURE(shop =
+                                install(QStringLiteral("shop"), QStringLiteral("Articoli"), 300));
+    const RunEnd first = runJob(shop);
+    ASSERT_EQ(first.exitCode, kExitOk) << logs(shop).toStdString();
+    Rows expected = sourceRows(shop);
+    const QList<QList<int>> trials = {{0, 0, 0, 0, 0, 0}, {0, 100, 250, 400, 600, 800}};
+    int round = 0;
+    for (const QList<int>& gaps : trials) {
+        SCOPED_TRACE(::testing::PrintToString(gaps));
+        ++round;
+        // Changes on both sides while the runs start.
+        sourceExec(shop, QStringLiteral("UPDATE Articoli SET Nome = 'sorgente %1' WHERE Codice = "
+                                        "'K01'")
+                             .arg(round));
+        expected[QStringLiteral("K01")] = QStringLiteral("sorgente %1|1.5").arg(round);
+        web(QStringLiteral("UPDATE Articoli SET SyncStatus = 'V', Nome = 'web %1' WHERE Codice = "
+                           "'K02'")
+                .arg(round));
+        expected[QStringLiteral("K02")] = QStringLiteral("web %1|2.5").arg(round);
+        QFile::remove(shop.home + QStringLiteral("/Attenzione.txt"));
+        QDir(shop.home + QStringLiteral("/CurrentLogs")).removeRecursively();
+
+        const std::vector<RunEnd> ends = runTogether(shop, gaps);
+        int succeeded = 0;
+        int refused = 0;
+        for (const RunEnd& end : ends) {
+            EXPECT_FALSE(end.killed);
+            succeeded += end.exitCode == kExitOk ? 1 : 0;
+            refused += end.exitCode == kExitFailed ? 1 : 0;
+            EXPECT_TRUE(end.exitCode == kExitOk || end.exitCode == kExitFailed ||
+                        end.exitCode == kExitNoSlot)
+                << end.exitCode;
+        }
+        EXPECT_GE(succeeded, 1);
+        // No run failed but by a refusal. (Runs that take the same slot in the same second
+        // share a log file, so the refusals' texts are counted where the runs are held.)
+        const QString log = logs(shop);
+        EXPECT_LE(log.count(kRefusal), refused) << log.toStdString();
+
+        const RunEnd settle = runJob(shop);
+        ASSERT_EQ(settle.exitCode, kExitOk) << logs(shop).toStdString();
+        ASSERT_NO_FATAL_FAILURE(expectConverged(shop, expected));
+    }
+}
+
+TEST_F(SimultaneousRuns, EveryRunStartedWhileOneWorksIsRefused) {
+    Installation shop;
+    ASSERT_NO_FATAL_FAILURE(shop = install(QStringLiteral("shop"), QStringLiteral("Articoli"), 20));
+    ASSERT_EQ(runJob(shop).exitCode, kExitOk) << logs(shop).toStdString();
+    const Rows expected = sourceRows(shop);
+
+    // The first run is held in its exchange with the site while five more start.
+    const QString pause = scratchPath(QStringLiteral("paused"));
+    QFile::remove(pause);
+    auto holder = start(shop, {{QStringLiteral("CORVANE_TEST_PAUSE_AT"),
+                                QStringLiteral("Inizio Sincronizzazione dati remoti")},
+                               {QStringLiteral("CORVANE_TEST_PAUSE_FILE"), pause}});
+    for (int waited = 0; !QFile::exists(pause) && waited < 600; ++waited) {
+        QThread::msleep(50);
+    }
+    ASSERT_TRUE(QFile::exists(pause)) << "the first run did not reach its exchange";
+    QList<int> codes;
+    for (const RunEnd& end : runTogether(shop, {0, 0, 100, 300, 800})) {
+        codes << end.exitCode;
+    }
+    QFile::remove(pause);
+    EXPECT_EQ(finish(*holder).exitCode, kExitOk) << logs(shop).toStdString();
+    // Each was refused, or found no slot left while four refused runs still held theirs.
+    EXPECT_GE(codes.count(kExitFailed), 4) << ::testing::PrintToString(codes);
+    EXPECT_EQ(codes.count(kExitFailed) + codes.count(kExitNoSlot), 5)
+        << ::testing::PrintToString(codes);
+    EXPECT_GE(logs(shop).count(kRefusal), 1);
+    ASSERT_NO_FATAL_FAILURE(expectConverged(shop, expected));
+}
+
+TEST_F(SimultaneousRuns, TwoInstallationsOnOneAccountKeepTheirRowsApart) {
+    Installation shop, office;
+    ASSERT_NO_FATAL_FAILURE(shop =
+                                install(QStringLiteral("shop"), QStringLiteral("Articoli"), 300));
+    ASSERT_NO_FATAL_FAILURE(office =
+                                install(QStringLiteral("office"), QStringLiteral("Clienti"), 300));
+    // The office's rows differ from the shop's in every key.
+    sourceExec(office, QStringLiteral("UPDATE Clienti SET Codice = 'C' || Codice"));
+    Rows shopRows = sourceRows(shop);
+    Rows officeRows = sourceRows(office);
+    auto expectApart = [&] {
+        EXPECT_EQ(settled(webRows(QStringLiteral("Articoli"))), shopRows);
+        EXPECT_EQ(settled(webRows(QStringLiteral("Clienti"))), officeRows);
+        EXPECT_EQ(sourceRows(shop), shopRows);
+        EXPECT_EQ(sourceRows(office), officeRows);
+        EXPECT_EQ(settled(localRows(shop)), shopRows);
+        EXPECT_EQ(settled(localRows(office)), officeRows);
+    };
+
+    // Runs started together.
+    for (int trial = 0; trial < 2; ++trial) {
+        SCOPED_TRACE(trial);
+        auto first = start(shop);
+        auto second = start(office);
+        const RunEnd shopEnd = finish(*first);
+        const RunEnd officeEnd = finish(*second);
+        ASSERT_EQ(shopEnd.exitCode, kExitOk) << logs(shop).toStdString();
+        ASSERT_EQ(officeEnd.exitCode, kExitOk) << logs(office).toStdString();
+        expectApart();
+    }
+
+    // The office's whole run falls between the site's writing of the shop's changes and
+    // the shop's download of them.
+    sourceExec(office, QStringLiteral("UPDATE Clienti SET Nome = 'ufficio' WHERE Codice = 'CK01'"));
+    officeRows[QStringLiteral("CK01")] = QStringLiteral("ufficio|1.5");
+    const QString pause = scratchPath(QStringLiteral("paused"));
+    QFile::remove(pause);
+    auto paused = start(
+        shop, {{QStringLiteral("CORVANE_TEST_PAUSE_AT"), QStringLiteral("Prelievo dati dal WEB")},
+               {QStringLiteral("CORVANE_TEST_PAUSE_FILE"), pause}});
+    for (int waited = 0; !QFile::exists(pause) && waited < 600; ++waited) {
+        QThread::msleep(50);
+    }
+    ASSERT_TRUE(QFile::exists(pause)) << "the shop's run did not reach its download";
+    const RunEnd between = runJob(office);
+    QFile::remove(pause);
+    const RunEnd resumed = finish(*paused);
+    ASSERT_EQ(between.exitCode, kExitOk) << logs(office).toStdString();
+    ASSERT_EQ(resumed.exitCode, kExitOk) << logs(shop).toStdString();
+    expectApart();
+
+    // Each run removed its exchange files, here and on the site.
+    for (const Installation& i : {shop, office}) {
+        const QStringList left =
+            QDir(i.home + QStringLiteral("/sync1")).entryList(QDir::Files | QDir::NoDotAndDotDot);
+        EXPECT_TRUE(left.isEmpty()) << left.join(u' ').toStdString();
+    }
+}
+
+}  // namespace
