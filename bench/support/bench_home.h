@@ -57,6 +57,12 @@ class BenchHome {
         if (address_.isEmpty()) {
             fail(QStringLiteral("CORVANE_SITE_DIR does not name a running reference site"));
         }
+        // The program is a window program: its unattended runs need no display.
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        }
+        // The Italian regional settings the program expects, whatever the shell has.
+        qputenv("LC_ALL", "it_IT.UTF-8");
         qputenv("CORVANE_HOME", path(QStringLiteral("home")).toUtf8());
         qputenv("XDG_CONFIG_HOME", path(QStringLiteral("config")).toUtf8());
         QDir().mkpath(path(QStringLiteral("home")));
