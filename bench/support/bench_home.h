@@ -45,13 +45,23 @@ inline double median(std::vector<double> values) {
     return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
-// The application folder and the settings live in a folder of the bench; the configuration
-// database logs in to the site in CORVANE_SITE_DIR with an account of the bench's own.
+// The application folder and the settings live in a folder of the bench (BENCH_HOME when
+// set, kept afterwards for a profiler to run the program again; else a temporary one); the
+// configuration database logs in to the site in CORVANE_SITE_DIR with an account of the
+// bench's own.
 class BenchHome {
   public:
     explicit BenchHome(const QString& account) : account_(account) {
-        if (!dir_.isValid()) {
-            fail(QStringLiteral("cannot create a temporary folder"));
+        root_ = qEnvironmentVariable("BENCH_HOME");
+        if (root_.isEmpty()) {
+            if (!dir_.isValid()) {
+                fail(QStringLiteral("cannot create a temporary folder"));
+            }
+            root_ = dir_.path();
+        } else {
+            dir_.remove();
+            QDir(root_).removeRecursively();
+            QDir().mkpath(root_);
         }
         address_ = siteFile(QStringLiteral("address"));
         if (address_.isEmpty()) {
@@ -97,7 +107,7 @@ class BenchHome {
     BenchHome(const BenchHome&) = delete;
     BenchHome& operator=(const BenchHome&) = delete;
 
-    QString path(const QString& relative) const { return dir_.filePath(relative); }
+    QString path(const QString& relative) const { return root_ + u'/' + relative; }
     QString password() const { return QStringLiteral("bench-pass"); }
 
     void execute(const QString& sql) {
@@ -147,6 +157,7 @@ class BenchHome {
     }
 
     QTemporaryDir dir_;
+    QString root_;
     QString account_;
     QString address_;
 };

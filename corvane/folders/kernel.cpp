@@ -2,6 +2,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <optional>
 
 #include "corvane/folders/cartelli.h"
 #include "corvane/folders/dir_sync.h"
@@ -146,7 +147,9 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
     const QString dirTable = QStringLiteral("dir_") + name;
     const QString webTable = QStringLiteral("web_") + name;
     const QString dyncTable = QStringLiteral("Dync_") + name;
+    std::optional<LocalBatch> batch;
     try {
+        batch.emplace();
         WriteLog(DirSyncText("strmsg15", QStringLiteral("Iniziare il nocciolo di "
                                                         "sincronizzazione di cartella")));
         WriteLog(DirSyncText("strmsg16", QStringLiteral("Preparando i dati per la "
@@ -192,6 +195,7 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
         QStringList removedWebFolders;
         const int count = static_cast<int>(changes.size());
         for (int i = 0; i < count; ++i) {
+            batch->checkpoint();
             const QVariantList& row = changes.at(i);
             const QString fname = row.at(0).toString();
             const int dtype = row.at(1).toInt();
@@ -372,6 +376,7 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
         }
         execLocal(QStringLiteral("update ") + webTable +
                   QStringLiteral(" set status = 'S' where status = 'H'"));
+        batch->commit();
 
         const QString done =
             DirSyncText("strmsg21", QStringLiteral("Il nocciolo di sincronizzazione di cartella "
@@ -380,6 +385,13 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
         SetStatusBar(done, 0);
         return !mblnSomeFilesNotSynced;
     } catch (const CorvaneError& raised) {
+        if (batch) {
+            try {
+                batch->commit();
+            } catch (const CorvaneError&) {
+                // rolled back: the next run's scans find the items again
+            }
+        }
         const QString line = !error.isEmpty()
                                  ? error + QStringLiteral("\r\nFILE NAME:") + currentName
                                  : raised.source + QStringLiteral(" - ") + raised.description +

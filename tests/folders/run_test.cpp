@@ -1,13 +1,17 @@
+#include <sqlite3.h>
+
 #include <QDirIterator>
 #include <QRandomGenerator>
 #include <QSqlQuery>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "corvane/folders/dir_sync.h"
 #include "corvane/shared/errors.h"
 #include "corvane/web/remote_folders.h"
 #include "platform/codec/cp1252.h"
+#include "platform/jet/sqlite_handle.h"
 #include "tests/folders/folders_fixture.h"
 
 namespace {
@@ -225,6 +229,71 @@ TEST_F(FoldersTest, RunStampsItsTimeAndAFailedLocalScanNeverReachesTheWeb) {
     ASSERT_TRUE(stamp.exec("SELECT LastDate FROM PRG_Cartelli WHERE name = 'Sparita'"));
     ASSERT_TRUE(stamp.next());
     EXPECT_FALSE(stamp.value(0).isNull());
+}
+
+// Counts the transactions committed on the configuration database while it lives.
+class CommitCounter {
+  public:
+    CommitCounter() : db_(platform::jet::sqliteHandle(gcnnLocale->Database())) {
+        sqlite3_commit_hook(db_, &CommitCounter::counted, &commits);
+    }
+    ~CommitCounter() { sqlite3_commit_hook(db_, nullptr, nullptr); }
+    CommitCounter(const CommitCounter&) = delete;
+    CommitCounter& operator=(const CommitCounter&) = delete;
+
+    int commits = 0;
+
+  private:
+    static int counted(void* counter) {
+        ++*static_cast<int*>(counter);
+        return 0;
+    }
+    sqlite3* db_;
+};
+
+// Each item's bookkeeping is written in batches, not in a transaction of its own per
+// statement: a run of many files would otherwise wait on the disk for every one of them.
+TEST_F(FoldersTest, ARunOfManyItemsWritesItsBookkeepingInAFewCommits) {
+    const QString local = localFolder("many_items");
+    const QString web = "molti file";
+    freshWebFolder(web);
+    const auto fileOf = [](int i) { return QStringLiteral("d%1/f%2.txt").arg(i % 4).arg(i); };
+    Cartelli cartelli;
+    QString err;
+    Cartella* cartella = cartelli.Crea("Molti", local, "", true, err, web);
+    struct Case {
+        const char* what;
+        int items;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"first run: 60 files uploaded", 64,
+         [&] {
+             for (int i = 0; i < 60; ++i) {
+                 writeBytes(local + "/" + fileOf(i), QByteArray::number(i));
+             }
+         }},
+        {"30 files changed on the web: downloaded", 30,
+         [&] {
+             for (int i = 0; i < 30; ++i) {
+                 writeBytes(webStore(web) + "/" + fileOf(i), "web " + QByteArray::number(i), 120);
+             }
+         }},
+        {"30 files deleted locally: deleted on the web", 30,
+         [&] {
+             for (int i = 30; i < 60; ++i) {
+                 ASSERT_TRUE(QFile::remove(local + "/" + fileOf(i)));
+             }
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(c.change());
+        CommitCounter counter;
+        ASSERT_TRUE(cartella->Sincronizza(2)) << session.shellUi.log.toStdString();
+        EXPECT_LT(counter.commits, c.items / 2);
+        EXPECT_EQ(webTree(web), tree(local));
+    }
 }
 
 }  // namespace
