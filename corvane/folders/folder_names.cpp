@@ -11,6 +11,10 @@ QString DirSyncText(const char* key, const QString& defaultText) {
                            QString::fromLatin1(key), defaultText);
 }
 
+QString ProgressText(const QString& prefix, int position, int count) {
+    return prefix + QString::number(position) + QLatin1Char('-') + QString::number(count);
+}
+
 qint64 LocalSeconds(const QDateTime& time) {
     const QDateTime local = time.toLocalTime();
     return local.toSecsSinceEpoch() + local.offsetFromUtc();

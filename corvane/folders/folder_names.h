@@ -10,8 +10,12 @@
 
 namespace corvane::folders {
 
-// The text of `key` (form "moddirsync", object "vars") in the current language.
+// The text of `key` (form "moddirsync", object "vars") in the current language. Each call
+// is a query: loops look their texts up once.
 QString DirSyncText(const char* key, const QString& defaultText);
+
+// The progress text of the status bar: the prefix, the position, "-" and the count.
+QString ProgressText(const QString& prefix, int position, int count);
 
 // Whole seconds from 1970-01-01 00:00 to `time` read as local wall-clock time (no time-zone
 // conversion), the way the local side's times are stored.

@@ -20,10 +20,6 @@ using namespace corvane::folders;
 
 namespace {
 
-QString progress(const QString& prefix, int position, int count) {
-    return prefix + QString::number(position) + QLatin1Char('-') + QString::number(count);
-}
-
 // An item deleted on both sides needs nothing more than forgetting it; carried out as a
 // conflict, the winner's deletion would fail on the other side at every later run.
 void settleAgreedDeletions(const QString& name) {
@@ -164,7 +160,7 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
             execLocal(QStringLiteral("insert into ") + dyncTable +
                           QStringLiteral(" (fname, dtype, status, dove) values (?, ?, ?, 'L')"),
                       {ToWebName(row.at(0).toString()), row.at(1), row.at(2)});
-            SetStatusBar(progress(p, i + 1, static_cast<int>(localRows.size())), 1);
+            SetStatusBar(ProgressText(p, i + 1, static_cast<int>(localRows.size())), 1);
         }
         execLocal(QStringLiteral("insert into ") + dyncTable +
                   QStringLiteral(" (fname, dtype, status, dove) select fname, dtype, status, "
@@ -206,7 +202,8 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
             const QString localPath = LocalPathOf(cartella.Path, fname);
             const QString webPath = WebPathOf(cartella.WEBFolder, fname);
             const QString parent = ParentOf(fname);
-            const QString working = progress(p, i + 1, count) + QStringLiteral(" - ") + localPath;
+            const QString working =
+                ProgressText(p, i + 1, count) + QStringLiteral(" - ") + localPath;
             bool failed = false;
             const auto fail = [&] {
                 failed = true;
@@ -256,7 +253,7 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
                         }
                     }
                     if (!failed) {
-                        SetStatusBar(progress(p, i + 1, count), 1);
+                        SetStatusBar(ProgressText(p, i + 1, count), 1);
                         recordTransfer(webTable, fname, dirTable, localName, dtype, timeValue);
                     }
                 } else {
@@ -287,7 +284,7 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
                         timeValue = LocalSeconds(QFileInfo(localPath).lastModified());
                     }
                     if (!failed) {
-                        SetStatusBar(progress(p, i + 1, count), 1);
+                        SetStatusBar(ProgressText(p, i + 1, count), 1);
                         recordTransfer(dirTable, localName, webTable, fname, dtype, timeValue);
                     }
                 }

@@ -296,4 +296,49 @@ TEST_F(FoldersTest, ARunOfManyItemsWritesItsBookkeepingInAFewCommits) {
     }
 }
 
+// Counts the statements run on the configuration database while it lives.
+class StatementCounter {
+  public:
+    StatementCounter() : db_(platform::jet::sqliteHandle(gcnnLocale->Database())) {
+        sqlite3_trace_v2(db_, SQLITE_TRACE_STMT, &StatementCounter::counted, &statements);
+    }
+    ~StatementCounter() { sqlite3_trace_v2(db_, 0, nullptr, nullptr); }
+    StatementCounter(const StatementCounter&) = delete;
+    StatementCounter& operator=(const StatementCounter&) = delete;
+
+    int statements = 0;
+
+  private:
+    static int counted(unsigned, void* counter, void*, void*) {
+        ++*static_cast<int*>(counter);
+        return 0;
+    }
+    sqlite3* db_;
+};
+
+// With nothing changed, a run compares the listings in memory: what it asks of the
+// configuration database does not grow with the number of files.
+TEST_F(FoldersTest, AnUnchangedRunAsksTheDatabaseTheSameWhateverTheNumberOfFiles) {
+    QList<int> counts;
+    for (const int files : {10, 80}) {
+        SCOPED_TRACE(files);
+        const QString local = localFolder(QStringLiteral("unchanged_%1").arg(files));
+        const QString web = QStringLiteral("invariati %1").arg(files);
+        freshWebFolder(web);
+        for (int i = 0; i < files; ++i) {
+            writeBytes(local + QStringLiteral("/d%1/f%2.txt").arg(i % 2).arg(i),
+                       QByteArray::number(i));
+        }
+        Cartelli cartelli;
+        QString err;
+        Cartella* cartella =
+            cartelli.Crea(QStringLiteral("Invariati%1").arg(files), local, "", true, err, web);
+        ASSERT_TRUE(cartella->Sincronizza(2)) << session.shellUi.log.toStdString();
+        StatementCounter counter;
+        ASSERT_TRUE(cartella->Sincronizza(2)) << session.shellUi.log.toStdString();
+        counts.append(counter.statements);
+    }
+    EXPECT_EQ(counts.at(0), counts.at(1));
+}
+
 }  // namespace
