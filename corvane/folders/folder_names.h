@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QFileInfo>
 #include <QString>
 
 // The name forms of a folder sync's items and the texts of its run.
@@ -20,6 +21,12 @@ QString ProgressText(const QString& prefix, int position, int count);
 // Whole seconds from 1970-01-01 00:00 to `time` read as local wall-clock time (no time-zone
 // conversion), the way the local side's times are stored.
 qint64 LocalSeconds(const QDateTime& time);
+
+// LocalSeconds of the last modification of `item`, read straight from the file system (the
+// time `item` holds when that fails). A walk of thousands of files calls it for each: the
+// time-zone offset is worked out once per quarter of an hour of file times, the steps in
+// which offsets change, not once per file.
+qint64 ModifiedLocalSeconds(const QFileInfo& item);
 
 // The local form of a web-form name, and back.
 QString ToLocalName(const QString& webName);

@@ -281,7 +281,7 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
                             throw CorvaneError(QStringLiteral("Scripting"),
                                                QStringLiteral("Path not found: ") + localPath);
                         }
-                        timeValue = LocalSeconds(QFileInfo(localPath).lastModified());
+                        timeValue = ModifiedLocalSeconds(QFileInfo(localPath));
                     }
                     if (!failed) {
                         SetStatusBar(ProgressText(p, i + 1, count), 1);
@@ -342,7 +342,7 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
             execLocal(QStringLiteral("update ") + dirTable +
                           QStringLiteral(" set last_modif = ?, status = 'S' where fname = ? and "
                                          "dtype = ?"),
-                      {LocalSeconds(info.lastModified()), stored, dtype});
+                      {ModifiedLocalSeconds(info), stored, dtype});
         }
 
         // The web times, from one listing of the web folder.

@@ -83,7 +83,7 @@ QString exploreFolder(Listing& listing, const QString& folder, const QString& pr
         if (fname->size() > 255) {
             return QStringLiteral("Name too long: ") + *fname;
         }
-        listing.add(ListedItem{*fname, LocalSeconds(info.lastModified()), 1});
+        listing.add(ListedItem{*fname, ModifiedLocalSeconds(info), 1});
         const QString error = exploreFolder(listing, info.filePath(), *fname + QLatin1Char('\\'));
         if (!error.isEmpty()) {
             return error;
@@ -100,7 +100,7 @@ QString exploreFolder(Listing& listing, const QString& folder, const QString& pr
         if (fname->size() > 255) {
             return QStringLiteral("Name too long: ") + *fname;
         }
-        listing.add(ListedItem{*fname, LocalSeconds(info.lastModified()), 0});
+        listing.add(ListedItem{*fname, ModifiedLocalSeconds(info), 0});
     }
     return {};
 }

@@ -1,5 +1,7 @@
 #include "corvane/web/remote_folders.h"
 
+#include <QXmlStreamReader>
+
 #include "corvane/shared/errors.h"
 #include "corvane/shared/globals.h"
 #include "corvane/web/answer_document.h"
@@ -21,6 +23,18 @@ struct FolderOperation {
     // "DIR:" or "FILE:" when the failure text is extended with the path.
     QString pathLabel;
 };
+
+// A listing of thousands of entries is read once, as a stream: only an answer whose
+// document element is the response envelope needs reading as an answer document.
+bool isResponseEnvelope(const QByteArray& body) {
+    QXmlStreamReader reader(body);
+    while (!reader.atEnd()) {
+        if (reader.readNext() == QXmlStreamReader::StartElement) {
+            return reader.qualifiedName() == QLatin1String("response");
+        }
+    }
+    return false;
+}
 
 const WebText kWebError{"strmsg2", QStringLiteral("Errore Database Web :")};
 const WebText kInvalid{"strmsg6", QStringLiteral("Risposta HTTP invalida:")};
@@ -136,11 +150,13 @@ bool Remote_Dir(const QString& dir, WebListing& rs, QString& err) {
             err = operation.httpError.translated() + answer.statusText;
             return false;
         }
-        const AnswerDocument document = ParseAnswerDocument(answer.body);
-        if (document.hasResponse) {
-            err = document.hasBothChildren() ? kWebError.translated() + *document.description
-                                             : kInvalid.translated() + document.defaultText;
-            return false;
+        if (isResponseEnvelope(answer.body)) {
+            const AnswerDocument document = ParseAnswerDocument(answer.body);
+            if (document.hasResponse) {
+                err = document.hasBothChildren() ? kWebError.translated() + *document.description
+                                                 : kInvalid.translated() + document.defaultText;
+                return false;
+            }
         }
         return rs.read(answer.body);
     });
