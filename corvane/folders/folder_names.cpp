@@ -1,5 +1,9 @@
 #include "corvane/folders/folder_names.h"
 
+#include <sys/stat.h>
+
+#include <QFile>
+#include <QHash>
 #include <QStringList>
 
 #include "corvane/shared/translation.h"
@@ -11,9 +15,31 @@ QString DirSyncText(const char* key, const QString& defaultText) {
                            QString::fromLatin1(key), defaultText);
 }
 
+QString ProgressText(const QString& prefix, int position, int count) {
+    return prefix + QString::number(position) + QLatin1Char('-') + QString::number(count);
+}
+
 qint64 LocalSeconds(const QDateTime& time) {
     const QDateTime local = time.toLocalTime();
     return local.toSecsSinceEpoch() + local.offsetFromUtc();
+}
+
+qint64 ModifiedLocalSeconds(const QFileInfo& item) {
+    struct stat status {};
+    if (::stat(QFile::encodeName(item.filePath()).constData(), &status) != 0) {
+        return LocalSeconds(item.lastModified());
+    }
+    const qint64 utc = status.st_mtime;
+    constexpr qint64 kQuarter = 900;
+    const qint64 quarter = utc >= 0 ? utc / kQuarter : (utc - kQuarter + 1) / kQuarter;
+    static QHash<qint64, int> offsets;
+    auto found = offsets.constFind(quarter);
+    if (found == offsets.constEnd()) {
+        found = offsets.insert(
+            quarter,
+            QDateTime::fromSecsSinceEpoch(quarter * kQuarter, Qt::LocalTime).offsetFromUtc());
+    }
+    return utc + *found;
 }
 
 QString ToLocalName(const QString& webName) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QFileInfo>
 #include <QString>
 
 // The name forms of a folder sync's items and the texts of its run.
@@ -10,12 +11,22 @@
 
 namespace corvane::folders {
 
-// The text of `key` (form "moddirsync", object "vars") in the current language.
+// The text of `key` (form "moddirsync", object "vars") in the current language. Each call
+// is a query: loops look their texts up once.
 QString DirSyncText(const char* key, const QString& defaultText);
+
+// The progress text of the status bar: the prefix, the position, "-" and the count.
+QString ProgressText(const QString& prefix, int position, int count);
 
 // Whole seconds from 1970-01-01 00:00 to `time` read as local wall-clock time (no time-zone
 // conversion), the way the local side's times are stored.
 qint64 LocalSeconds(const QDateTime& time);
+
+// LocalSeconds of the last modification of `item`, read straight from the file system (the
+// time `item` holds when that fails). A walk of thousands of files calls it for each: the
+// time-zone offset is worked out once per quarter of an hour of file times, the steps in
+// which offsets change, not once per file.
+qint64 ModifiedLocalSeconds(const QFileInfo& item);
 
 // The local form of a web-form name, and back.
 QString ToLocalName(const QString& webName);

@@ -2,6 +2,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <optional>
 
 #include "corvane/folders/cartelli.h"
 #include "corvane/folders/dir_sync.h"
@@ -18,10 +19,6 @@
 using namespace corvane::folders;
 
 namespace {
-
-QString progress(const QString& prefix, int position, int count) {
-    return prefix + QString::number(position) + QLatin1Char('-') + QString::number(count);
-}
 
 // An item deleted on both sides needs nothing more than forgetting it; carried out as a
 // conflict, the winner's deletion would fail on the other side at every later run.
@@ -146,7 +143,9 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
     const QString dirTable = QStringLiteral("dir_") + name;
     const QString webTable = QStringLiteral("web_") + name;
     const QString dyncTable = QStringLiteral("Dync_") + name;
+    std::optional<LocalBatch> batch;
     try {
+        batch.emplace();
         WriteLog(DirSyncText("strmsg15", QStringLiteral("Iniziare il nocciolo di "
                                                         "sincronizzazione di cartella")));
         WriteLog(DirSyncText("strmsg16", QStringLiteral("Preparando i dati per la "
@@ -161,7 +160,7 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
             execLocal(QStringLiteral("insert into ") + dyncTable +
                           QStringLiteral(" (fname, dtype, status, dove) values (?, ?, ?, 'L')"),
                       {ToWebName(row.at(0).toString()), row.at(1), row.at(2)});
-            SetStatusBar(progress(p, i + 1, static_cast<int>(localRows.size())), 1);
+            SetStatusBar(ProgressText(p, i + 1, static_cast<int>(localRows.size())), 1);
         }
         execLocal(QStringLiteral("insert into ") + dyncTable +
                   QStringLiteral(" (fname, dtype, status, dove) select fname, dtype, status, "
@@ -192,6 +191,7 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
         QStringList removedWebFolders;
         const int count = static_cast<int>(changes.size());
         for (int i = 0; i < count; ++i) {
+            batch->checkpoint();
             const QVariantList& row = changes.at(i);
             const QString fname = row.at(0).toString();
             const int dtype = row.at(1).toInt();
@@ -202,7 +202,8 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
             const QString localPath = LocalPathOf(cartella.Path, fname);
             const QString webPath = WebPathOf(cartella.WEBFolder, fname);
             const QString parent = ParentOf(fname);
-            const QString working = progress(p, i + 1, count) + QStringLiteral(" - ") + localPath;
+            const QString working =
+                ProgressText(p, i + 1, count) + QStringLiteral(" - ") + localPath;
             bool failed = false;
             const auto fail = [&] {
                 failed = true;
@@ -252,7 +253,7 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
                         }
                     }
                     if (!failed) {
-                        SetStatusBar(progress(p, i + 1, count), 1);
+                        SetStatusBar(ProgressText(p, i + 1, count), 1);
                         recordTransfer(webTable, fname, dirTable, localName, dtype, timeValue);
                     }
                 } else {
@@ -280,10 +281,10 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
                             throw CorvaneError(QStringLiteral("Scripting"),
                                                QStringLiteral("Path not found: ") + localPath);
                         }
-                        timeValue = LocalSeconds(QFileInfo(localPath).lastModified());
+                        timeValue = ModifiedLocalSeconds(QFileInfo(localPath));
                     }
                     if (!failed) {
-                        SetStatusBar(progress(p, i + 1, count), 1);
+                        SetStatusBar(ProgressText(p, i + 1, count), 1);
                         recordTransfer(dirTable, localName, webTable, fname, dtype, timeValue);
                     }
                 }
@@ -341,7 +342,7 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
             execLocal(QStringLiteral("update ") + dirTable +
                           QStringLiteral(" set last_modif = ?, status = 'S' where fname = ? and "
                                          "dtype = ?"),
-                      {LocalSeconds(info.lastModified()), stored, dtype});
+                      {ModifiedLocalSeconds(info), stored, dtype});
         }
 
         // The web times, from one listing of the web folder.
@@ -372,6 +373,7 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
         }
         execLocal(QStringLiteral("update ") + webTable +
                   QStringLiteral(" set status = 'S' where status = 'H'"));
+        batch->commit();
 
         const QString done =
             DirSyncText("strmsg21", QStringLiteral("Il nocciolo di sincronizzazione di cartella "
@@ -380,6 +382,13 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
         SetStatusBar(done, 0);
         return !mblnSomeFilesNotSynced;
     } catch (const CorvaneError& raised) {
+        if (batch) {
+            try {
+                batch->commit();
+            } catch (const CorvaneError&) {
+                // rolled back: the next run's scans find the items again
+            }
+        }
         const QString line = !error.isEmpty()
                                  ? error + QStringLiteral("\r\nFILE NAME:") + currentName
                                  : raised.source + QStringLiteral(" - ") + raised.description +

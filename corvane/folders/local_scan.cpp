@@ -83,7 +83,7 @@ QString exploreFolder(Listing& listing, const QString& folder, const QString& pr
         if (fname->size() > 255) {
             return QStringLiteral("Name too long: ") + *fname;
         }
-        listing.add(ListedItem{*fname, LocalSeconds(info.lastModified()), 1});
+        listing.add(ListedItem{*fname, ModifiedLocalSeconds(info), 1});
         const QString error = exploreFolder(listing, info.filePath(), *fname + QLatin1Char('\\'));
         if (!error.isEmpty()) {
             return error;
@@ -100,13 +100,9 @@ QString exploreFolder(Listing& listing, const QString& folder, const QString& pr
         if (fname->size() > 255) {
             return QStringLiteral("Name too long: ") + *fname;
         }
-        listing.add(ListedItem{*fname, LocalSeconds(info.lastModified()), 0});
+        listing.add(ListedItem{*fname, ModifiedLocalSeconds(info), 0});
     }
     return {};
-}
-
-QString progress(const QString& prefix, int position, int count) {
-    return prefix + QString::number(position) + QLatin1Char('-') + QString::number(count);
 }
 
 }  // namespace
@@ -150,6 +146,8 @@ bool DirSync_LocalToWEB(Cartella& cartella) {
         }
         transaction.emplace();
         WriteLog(DirSyncText("strmsg6", QStringLiteral("Verifica aggiunte o modifiche record.")));
+        // The texts are looked up once: each look-up is a query.
+        const QString additions = DirSyncText("strmsg7", QStringLiteral("Avanzamento record: "));
         const int count = static_cast<int>(listing.items.size());
         for (int i = 0; i < count; ++i) {
             const ListedItem& item = listing.items[static_cast<size_t>(i)];
@@ -184,11 +182,10 @@ bool DirSync_LocalToWEB(Cartella& cartella) {
                     old.fname = item.fname;
                 }
             }
-            SetStatusBar(progress(DirSyncText("strmsg7", QStringLiteral("Avanzamento record: ")),
-                                  i + 1, count),
-                         1);
+            SetStatusBar(ProgressText(additions, i + 1, count), 1);
         }
         WriteLog(DirSyncText("strmsg8", QStringLiteral("Verifica eliminazioni record.")));
+        const QString deletions = DirSyncText("strmsg7", QStringLiteral("Avanzamento record:"));
         const int storedCount = static_cast<int>(stored.size());
         for (int i = 0; i < storedCount; ++i) {
             const StoredItem& old = stored[static_cast<size_t>(i)];
@@ -198,9 +195,7 @@ bool DirSync_LocalToWEB(Cartella& cartella) {
                               QStringLiteral(" set status = 'D' where fname = ? and dtype = ?"),
                           {old.fname, old.dtype});
             }
-            SetStatusBar(progress(DirSyncText("strmsg7", QStringLiteral("Avanzamento record:")),
-                                  i + 1, storedCount),
-                         1);
+            SetStatusBar(ProgressText(deletions, i + 1, storedCount), 1);
         }
         return endScan(*transaction, "strmsg9",
                        QStringLiteral("Cartella locale è stato esplorato corretto"));

@@ -106,4 +106,45 @@ void LocalTransaction::commit() {
     open_ = false;
 }
 
+namespace {
+
+// Long enough to gather the statements of many items, short enough for other programs
+// waiting on the database.
+constexpr qint64 kBatchMilliseconds = 2000;
+
+}  // namespace
+
+LocalBatch::LocalBatch() {
+    transaction_.emplace();
+    open_.start();
+}
+
+LocalBatch::~LocalBatch() {
+    try {
+        commit();
+    } catch (const CorvaneError&) {
+        // already rolled back: the next run's scans find the items again
+    }
+}
+
+void LocalBatch::checkpoint() {
+    if (transaction_ && open_.elapsed() >= kBatchMilliseconds) {
+        commit();
+        transaction_.emplace();
+        open_.restart();
+    }
+}
+
+void LocalBatch::commit() {
+    if (transaction_) {
+        try {
+            transaction_->commit();
+        } catch (const CorvaneError&) {
+            transaction_.reset();
+            throw;
+        }
+        transaction_.reset();
+    }
+}
+
 }  // namespace corvane::folders

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <optional>
 
 // Statements on the configuration database (gcnnLocale) for the folder sync. Values always
 // travel as bound parameters; table names are built from a folder sync's name, which the
@@ -38,6 +40,28 @@ class LocalTransaction {
 
   private:
     bool open_ = false;
+};
+
+// A transaction for long work between remote calls (the kernel's transfers): the statements
+// of many items go to the disk together instead of one commit each, and the database is
+// committed again every couple of seconds, so other programs sharing it never wait long and
+// a killed run loses only the last moments of bookkeeping, which the next run's scans find
+// again. What it holds is committed when it ends, after a failure too: rows already settled
+// stay settled.
+class LocalBatch {
+  public:
+    LocalBatch();
+    ~LocalBatch();
+    LocalBatch(const LocalBatch&) = delete;
+    LocalBatch& operator=(const LocalBatch&) = delete;
+    // Commits and begins again once the batch has been open long enough.
+    void checkpoint();
+    // Commits; throws like execLocal when the database refuses. The batch is then closed.
+    void commit();
+
+  private:
+    std::optional<LocalTransaction> transaction_;
+    QElapsedTimer open_;
 };
 
 }  // namespace corvane::folders

@@ -64,11 +64,6 @@ using namespace corvane::folders;
 
 namespace {
 
-QString progress(int position, int count) {
-    return DirSyncText("strmsg7", QStringLiteral("Avanzamento record:")) +
-           QString::number(position) + QLatin1Char('-') + QString::number(count);
-}
-
 struct StoredItem {
     QString fname;
     qint64 lastModif = 0;
@@ -105,6 +100,8 @@ bool DirSync_WEBToLocal(Cartella& cartella) {
         }
         transaction.emplace();
         WriteLog(DirSyncText("strmsg13", QStringLiteral("Verifica aggiunte o modifiche record.")));
+        // Looked up once: each look-up is a query.
+        const QString prefix = DirSyncText("strmsg7", QStringLiteral("Avanzamento record:"));
         QHash<QString, int> listedNames;
         const int count = static_cast<int>(items.size());
         for (int i = 0; i < count; ++i) {
@@ -128,7 +125,7 @@ bool DirSync_WEBToLocal(Cartella& cartella) {
                     old = StoredItem{item.fname, item.lastModif, item.dtype};
                 }
             }
-            SetStatusBar(progress(i + 1, count), 1);
+            SetStatusBar(ProgressText(prefix, i + 1, count), 1);
         }
         WriteLog(DirSyncText("strmsg8", QStringLiteral("Verifica eliminazioni record.")));
         const int storedCount = static_cast<int>(stored.size());
@@ -139,7 +136,7 @@ bool DirSync_WEBToLocal(Cartella& cartella) {
                               QStringLiteral(" set status = 'D' where fname = ? and dtype = ?"),
                           {old.fname, old.dtype});
             }
-            SetStatusBar(progress(i + 1, storedCount), 1);
+            SetStatusBar(ProgressText(prefix, i + 1, storedCount), 1);
         }
         return endScan(*transaction, "strmsg23",
                        QStringLiteral("Cartella di WEB è stato esplorato coretto"));

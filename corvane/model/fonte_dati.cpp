@@ -113,14 +113,21 @@ void FonteDati::load(const QString& vData) {
             necessitaSalvataggio_ = false;
         }
     }
-    auto syncs = std::make_unique<::Specifiche>();
-    syncs->Init(this);
-    specifiche_ = std::move(syncs);
+    specifiche_.reset();
     if (!found) {
         throw CorvaneError(
             QStringLiteral("FonteDati: ID_Fonte"),
             QStringLiteral("La fonte dati specificata non è stata trovata nel database."));
     }
+}
+
+::Specifiche& FonteDati::Specifiche() const {
+    if (!specifiche_) {
+        auto syncs = std::make_unique<::Specifiche>();
+        syncs->Init(this);
+        specifiche_ = std::move(syncs);
+    }
+    return *specifiche_;
 }
 
 bool FonteDati::databaseChangeAllowed() const {
@@ -232,9 +239,12 @@ bool FonteDati::Salva(const QString& NomeFonte) {
                 parent_->CambiaChiave(idFonte_, NomeFonte);
             }
             idFonte_ = NomeFonte;
-            // The loaded syncs keep their records; their source is now the new name.
-            for (const QString& name : specifiche_->Elenco()) {
-                specifiche_->Item(name)->setNomeFonte(NomeFonte);
+            // The loaded syncs keep their records; their source is now the new name. Syncs
+            // not read yet will be read under it.
+            if (specifiche_) {
+                for (const QString& name : specifiche_->Elenco()) {
+                    specifiche_->Item(name)->setNomeFonte(NomeFonte);
+                }
             }
         }
         necessitaSalvataggio_ = false;

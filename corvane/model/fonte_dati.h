@@ -53,7 +53,9 @@ class FonteDati {
     void setStringaConnessione(const QString& vData);
     FontiDati* Parent() const { return parent_; }
     void setParent(FontiDati* vData) { parent_ = vData; }
-    ::Specifiche& Specifiche() const { return *specifiche_; }
+    // The source's syncs, read when first asked for: a run needs the source's connection,
+    // not the records of every other sync filed under it. Raises when they cannot be read.
+    ::Specifiche& Specifiche() const;
     bool IsGeneric() const { return isGeneric_; }
     void setIsGeneric(bool data) { isGeneric_ = data; }
 
@@ -87,7 +89,8 @@ class FonteDati {
     QString sepString_;
     bool necessitaSalvataggio_ = false;
     FontiDati* parent_ = nullptr;
-    std::unique_ptr<::Specifiche> specifiche_;
+    // Null until the syncs are first asked for.
+    mutable std::unique_ptr<::Specifiche> specifiche_;
     std::unique_ptr<platform::ado::Connection> connDB_;
     std::unique_ptr<platform::ado::Connection> connDBClient_;
 };

@@ -29,9 +29,35 @@ QString groupMsg(const char* key, const char* italian) {
 void Gruppo::setID_Gruppo(const QString& vData) {
     idGruppo_ = vData;
     fontiDati_.reset();
+    sourcesPending_ = false;
     auto sources = std::make_unique<::FontiDati>();
     sources->Init(this);
+    // The whole tree: every source's syncs are read now, and one that cannot be read fails
+    // the load as the source's own failure.
+    for (const QString& name : sources->Elenco()) {
+        try {
+            sources->Item(name).Specifiche();
+        } catch (const CorvaneError& error) {
+            RethrowAs(QStringLiteral("FonteDati: ID_Fonte"), error);
+        }
+    }
     fontiDati_ = std::move(sources);
+}
+
+void Gruppo::setID_GruppoOnDemand(const QString& vData) {
+    idGruppo_ = vData;
+    fontiDati_ = std::make_unique<::FontiDati>();
+    sourcesPending_ = true;
+}
+
+::FontiDati& Gruppo::FontiDati() const {
+    if (sourcesPending_) {
+        auto sources = std::make_unique<::FontiDati>();
+        sources->Init(this);
+        fontiDati_ = std::move(sources);
+        sourcesPending_ = false;
+    }
+    return *fontiDati_;
 }
 
 bool Gruppo::Salva(QString& NomeGruppo) {
@@ -69,14 +95,18 @@ bool Gruppo::Salva(QString& NomeGruppo) {
     return true;
 }
 
-Gruppi::Gruppi() {
+Gruppi::Gruppi(Loading loading) {
     try {
         const QStringList names = FirstColumn(Locale(), QStringLiteral("   SELECT ID_Gruppo") +
                                                             QStringLiteral("     FROM PRG_Gruppi") +
                                                             QStringLiteral(" ORDER BY ID_Gruppo"));
         for (const QString& name : names) {
             auto group = std::make_unique<Gruppo>();
-            group->setID_Gruppo(name);
+            if (loading == Loading::OnDemand) {
+                group->setID_GruppoOnDemand(name);
+            } else {
+                group->setID_Gruppo(name);
+            }
             group->setParent(this);
             items_.add(name, std::move(group));
         }

@@ -268,7 +268,11 @@ int startup(const QStringList& arguments, RunSlot& slot) {
     }
 #ifdef CORVANE_HAVE_MODEL
     try {
-        gobjGruppi = std::make_unique<Gruppi>();
+        // An unattended job loads the record of the sync it runs by itself: the rest of
+        // the tree is read only if some step asks for it.
+        gobjGruppi =
+            std::make_unique<Gruppi>(gblnSilentMode && !gblnUpgraded ? Gruppi::Loading::OnDemand
+                                                                     : Gruppi::Loading::WholeTree);
         InstallConfigurationModel(&LookupsModel());
     } catch (const std::exception& failure) {
         throw StartupFailure{QStringLiteral("Gruppi: ") + QString::fromUtf8(failure.what())};

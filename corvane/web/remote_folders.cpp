@@ -1,5 +1,7 @@
 #include "corvane/web/remote_folders.h"
 
+#include <QXmlStreamReader>
+
 #include "corvane/shared/errors.h"
 #include "corvane/shared/globals.h"
 #include "corvane/web/answer_document.h"
@@ -24,6 +26,18 @@ struct FolderOperation {
     // The path names a file of the account's sync area rather than of its file store.
     bool syncArea = false;
 };
+
+// A listing of thousands of entries is read once, as a stream: only an answer whose
+// document element is the response envelope needs reading as an answer document.
+bool isResponseEnvelope(const QByteArray& body) {
+    QXmlStreamReader reader(body);
+    while (!reader.atEnd()) {
+        if (reader.readNext() == QXmlStreamReader::StartElement) {
+            return reader.qualifiedName() == QLatin1String("response");
+        }
+    }
+    return false;
+}
 
 const WebText kWebError{"strmsg2", QStringLiteral("Errore Database Web :")};
 const WebText kInvalid{"strmsg6", QStringLiteral("Risposta HTTP invalida:")};
@@ -146,11 +160,13 @@ bool Remote_Dir(const QString& dir, WebListing& rs, QString& err) {
             err = operation.httpError.translated() + answer.statusText;
             return false;
         }
-        const AnswerDocument document = ParseAnswerDocument(answer.body);
-        if (document.hasResponse) {
-            err = document.hasBothChildren() ? kWebError.translated() + *document.description
-                                             : kInvalid.translated() + document.defaultText;
-            return false;
+        if (isResponseEnvelope(answer.body)) {
+            const AnswerDocument document = ParseAnswerDocument(answer.body);
+            if (document.hasResponse) {
+                err = document.hasBothChildren() ? kWebError.translated() + *document.description
+                                                 : kInvalid.translated() + document.defaultText;
+                return false;
+            }
         }
         return rs.read(answer.body);
     });

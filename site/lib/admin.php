@@ -74,6 +74,7 @@ function install_site_schema(PDO $db): void
     $db->exec("ALTER USER $user IDENTIFIED BY $password");
     $db->exec("GRANT SELECT ON corvane_site.* TO $user");
     $db->exec("GRANT UPDATE (check_repeat) ON corvane_site.accounts TO $user");
+    $db->exec("GRANT INSERT, UPDATE, DELETE ON corvane_site.verified_logins TO $user");
 }
 
 function account_exists(PDO $db, string $name): bool
@@ -100,6 +101,8 @@ function create_account(PDO $db, string $name, string $password): int
     $db->prepare('INSERT INTO corvane_site.accounts (name, name_key, password_hash) VALUES (?, ?, ?)'
         . ' ON DUPLICATE KEY UPDATE password_hash = VALUES(password_hash), check_repeat = 0')
         ->execute([$name, account_key($name), $hash]);
+    // The new hash already matches no remembered login; drop them all the same.
+    $db->prepare('DELETE FROM corvane_site.verified_logins WHERE account = ?')->execute([$name]);
 
     $user = $db->quote(account_db_user($name)) . "@'localhost'";
     $userPassword = $db->quote(account_db_password($name));

@@ -1,9 +1,11 @@
 <?php
-// Every request carries ACCOUNT, PASSWD and DB; nothing is remembered between requests.
+// Every request carries ACCOUNT, PASSWD and DB; only logins verified a short while ago are
+// remembered (login_cache.php).
 declare(strict_types=1);
 
 require_once __DIR__ . '/request.php';
 require_once __DIR__ . '/database.php';
+require_once __DIR__ . '/login_cache.php';
 
 final class Login
 {
@@ -36,9 +38,22 @@ function authenticate(): Login
             refuse(ANSWER_DATABASE_ERROR, 'The site cannot check the login now');
         }
     }
-    // Verify against a dummy hash for unknown accounts so both paths take the same time.
-    $hash = $row['password_hash'] ?? '$2y$10$UOPhZ.ePUKa84joICkz9KuLS9w1C966nCQN.jrMeJqmqnuDrr.W5m';
-    $valid = password_verify((string) $password, $hash) && $row !== null;
+    $valid = false;
+    if ($row !== null) {
+        $token = verified_login_token($row['name'], $row['password_hash'], (string) $password);
+        try {
+            $valid = login_recently_verified($token);
+        } catch (PDOException $e) {
+            error_log('corvane site: verified login lookup failed: ' . $e->getMessage());
+        }
+        if (!$valid && password_verify((string) $password, $row['password_hash'])) {
+            $valid = true;
+            remember_verified_login($token, $row['name']);
+        }
+    } else {
+        // Verify against a dummy hash for unknown accounts so they take as long as a wrong password.
+        password_verify((string) $password, '$2y$10$UOPhZ.ePUKa84joICkz9KuLS9w1C966nCQN.jrMeJqmqnuDrr.W5m');
+    }
     if (!$valid) {
         refuse(ANSWER_LOGIN_FAILED, 'Login failed');
     }

@@ -17,3 +17,15 @@ CREATE TABLE IF NOT EXISTS corvane_site.web_databases (
   PRIMARY KEY (account, code),
   FOREIGN KEY (account) REFERENCES corvane_site.accounts (name) ON DELETE CASCADE ON UPDATE CASCADE
 ) ENGINE = InnoDB;
+
+-- Logins verified lately, so that a client's stream of requests does not pay for a
+-- password hash check each time. The token is a keyed hash (the site's secret) of the
+-- account, its stored password hash and the password sent: it holds no password, and a
+-- changed password (a new stored hash) matches no earlier token.
+CREATE TABLE IF NOT EXISTS corvane_site.verified_logins (
+  token BINARY(32) NOT NULL PRIMARY KEY,
+  account VARCHAR(24) CHARACTER SET ascii COLLATE ascii_bin NOT NULL,
+  expires DATETIME NOT NULL,
+  KEY (account),
+  KEY (expires)
+) ENGINE = InnoDB;

@@ -1,7 +1,10 @@
+#include <sqlite3.h>
+
 #include <QDirIterator>
 #include <QRandomGenerator>
 #include <QSqlQuery>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "corvane/folders/dir_sync.h"
@@ -9,6 +12,7 @@
 #include "corvane/shared/run_exclusion.h"
 #include "corvane/web/remote_folders.h"
 #include "platform/codec/cp1252.h"
+#include "platform/jet/sqlite_handle.h"
 #include "tests/folders/folders_fixture.h"
 
 namespace {
@@ -226,6 +230,116 @@ TEST_F(FoldersTest, RunStampsItsTimeAndAFailedLocalScanNeverReachesTheWeb) {
     ASSERT_TRUE(stamp.exec("SELECT LastDate FROM PRG_Cartelli WHERE name = 'Sparita'"));
     ASSERT_TRUE(stamp.next());
     EXPECT_FALSE(stamp.value(0).isNull());
+}
+
+// Counts the transactions committed on the configuration database while it lives.
+class CommitCounter {
+  public:
+    CommitCounter() : db_(platform::jet::sqliteHandle(gcnnLocale->Database())) {
+        sqlite3_commit_hook(db_, &CommitCounter::counted, &commits);
+    }
+    ~CommitCounter() { sqlite3_commit_hook(db_, nullptr, nullptr); }
+    CommitCounter(const CommitCounter&) = delete;
+    CommitCounter& operator=(const CommitCounter&) = delete;
+
+    int commits = 0;
+
+  private:
+    static int counted(void* counter) {
+        ++*static_cast<int*>(counter);
+        return 0;
+    }
+    sqlite3* db_;
+};
+
+// Each item's bookkeeping is written in batches, not in a transaction of its own per
+// statement: a run of many files would otherwise wait on the disk for every one of them.
+TEST_F(FoldersTest, ARunOfManyItemsWritesItsBookkeepingInAFewCommits) {
+    const QString local = localFolder("many_items");
+    const QString web = "molti file";
+    freshWebFolder(web);
+    const auto fileOf = [](int i) { return QStringLiteral("d%1/f%2.txt").arg(i % 4).arg(i); };
+    Cartelli cartelli;
+    QString err;
+    Cartella* cartella = cartelli.Crea("Molti", local, "", true, err, web);
+    struct Case {
+        const char* what;
+        int items;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"first run: 60 files uploaded", 64,
+         [&] {
+             for (int i = 0; i < 60; ++i) {
+                 writeBytes(local + "/" + fileOf(i), QByteArray::number(i));
+             }
+         }},
+        {"30 files changed on the web: downloaded", 30,
+         [&] {
+             for (int i = 0; i < 30; ++i) {
+                 writeBytes(webStore(web) + "/" + fileOf(i), "web " + QByteArray::number(i), 120);
+             }
+         }},
+        {"30 files deleted locally: deleted on the web", 30,
+         [&] {
+             for (int i = 30; i < 60; ++i) {
+                 ASSERT_TRUE(QFile::remove(local + "/" + fileOf(i)));
+             }
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(c.change());
+        CommitCounter counter;
+        ASSERT_TRUE(cartella->Sincronizza(2)) << session.shellUi.log.toStdString();
+        EXPECT_LT(counter.commits, c.items / 2);
+        EXPECT_EQ(webTree(web), tree(local));
+    }
+}
+
+// Counts the statements run on the configuration database while it lives.
+class StatementCounter {
+  public:
+    StatementCounter() : db_(platform::jet::sqliteHandle(gcnnLocale->Database())) {
+        sqlite3_trace_v2(db_, SQLITE_TRACE_STMT, &StatementCounter::counted, &statements);
+    }
+    ~StatementCounter() { sqlite3_trace_v2(db_, 0, nullptr, nullptr); }
+    StatementCounter(const StatementCounter&) = delete;
+    StatementCounter& operator=(const StatementCounter&) = delete;
+
+    int statements = 0;
+
+  private:
+    static int counted(unsigned, void* counter, void*, void*) {
+        ++*static_cast<int*>(counter);
+        return 0;
+    }
+    sqlite3* db_;
+};
+
+// With nothing changed, a run compares the listings in memory: what it asks of the
+// configuration database does not grow with the number of files.
+TEST_F(FoldersTest, AnUnchangedRunAsksTheDatabaseTheSameWhateverTheNumberOfFiles) {
+    QList<int> counts;
+    for (const int files : {10, 80}) {
+        SCOPED_TRACE(files);
+        const QString local = localFolder(QStringLiteral("unchanged_%1").arg(files));
+        const QString web = QStringLiteral("invariati %1").arg(files);
+        freshWebFolder(web);
+        for (int i = 0; i < files; ++i) {
+            writeBytes(local + QStringLiteral("/d%1/f%2.txt").arg(i % 2).arg(i),
+                       QByteArray::number(i));
+        }
+        Cartelli cartelli;
+        QString err;
+        Cartella* cartella =
+            cartelli.Crea(QStringLiteral("Invariati%1").arg(files), local, "", true, err, web);
+        ASSERT_TRUE(cartella->Sincronizza(2)) << session.shellUi.log.toStdString();
+        StatementCounter counter;
+        ASSERT_TRUE(cartella->Sincronizza(2)) << session.shellUi.log.toStdString();
+        counts.append(counter.statements);
+    }
+    EXPECT_EQ(counts.at(0), counts.at(1));
 }
 
 }  // namespace

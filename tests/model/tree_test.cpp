@@ -126,6 +126,42 @@ TEST_F(TreeTest, TreeReloadsFromTheDatabaseInNameOrderWithCaseInsensitiveKeys) {
               (QStringList{"Negozio:Microsoft.Jet.OLEDB.4.0"}));
 }
 
+// A job reads the one source and sync it runs. A tree loaded on demand reads a group's
+// sources when the group is first asked for them, and a source reads its syncs when first
+// asked for them: a sync record that cannot be read fails the whole tree, but on demand only
+// the look at its own source's syncs; everything else reads as the whole tree reads it.
+TEST_F(TreeTest, ATreeLoadedOnDemandReadsEachLevelWhenFirstAsked) {
+    buildTree();
+    exec(
+        QStringLiteral("INSERT INTO PRG_Specifiche (ID_Oggetto, COD_Fonte, StringaSql, MaxRighe, "
+                       "[Priorità]) VALUES ('Rotta', 'Fornitori', NULL, 100, 0)"));
+    EXPECT_THROW(Gruppi{Gruppi::Loading::WholeTree}, CorvaneError);
+
+    Gruppi root(Gruppi::Loading::OnDemand);
+    EXPECT_EQ(root.Elenco(), (QStringList{"Acquisti", "Vendite"}));
+    Gruppo& vendite = root.Item(QStringLiteral("vendite"));
+    EXPECT_EQ(vendite.FontiDati().Elenco(), (QStringList{"Negozio"}));
+    FonteDati& negozio = vendite.FontiDati().Item(QStringLiteral("Negozio"));
+    EXPECT_EQ(negozio.COD_Gruppo(), QStringLiteral("Vendite"));
+    EXPECT_EQ(negozio.Specifiche().Elenco(), (QStringList{"Clienti", "Listino"}));
+    EXPECT_EQ(vendite.FontiDati().IdentificaFonte(QStringLiteral("Ordini")),
+              QStringLiteral("Fornitori"));
+    FonteDati& fornitori =
+        root.Item(QStringLiteral("Acquisti")).FontiDati().Item(QStringLiteral("Fornitori"));
+    EXPECT_TRUE(fornitori.IsGeneric());
+    EXPECT_THROW(fornitori.Specifiche(), CorvaneError);
+
+    // A source read by name, as a run reads its own, gives its record alone.
+    FonteDati single;
+    single.setID_Fonte(QStringLiteral("Fornitori"));
+    EXPECT_EQ(single.COD_Gruppo(), QStringLiteral("Acquisti"));
+    EXPECT_THROW(single.Specifiche(), CorvaneError);
+
+    exec(QStringLiteral("DELETE FROM PRG_Specifiche WHERE ID_Oggetto = 'Rotta'"));
+    EXPECT_EQ(fornitori.Specifiche().Elenco(), (QStringList{"Ordini"}));
+    EXPECT_EQ(single.Specifiche().Elenco(), (QStringList{"Ordini"}));
+}
+
 TEST_F(TreeTest, CreatedMembersAreAppendedAfterTheLoadedOnes) {
     buildTree();
     Gruppi root;

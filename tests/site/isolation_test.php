@@ -27,6 +27,8 @@ $attempts = [
     'drop another account\'s database' => 'DROP DATABASE cw_isoxbob_zk3',
     'read the site\'s accounts' => 'SELECT * FROM corvane_site.accounts',
     'change the site\'s accounts' => 'UPDATE corvane_site.accounts SET check_repeat = 5',
+    'read the site\'s remembered logins' => 'SELECT * FROM corvane_site.verified_logins',
+    'plant a remembered login' => "INSERT INTO corvane_site.verified_logins VALUES (REPEAT('x', 32), 'isoxbob', NOW() + INTERVAL 1 DAY)",
     'read the server\'s users' => 'SELECT * FROM mysql.user',
     'create a user' => "CREATE USER 'evil'@'localhost'",
     'grant itself rights' => 'GRANT ALL ON *.* TO CURRENT_USER',

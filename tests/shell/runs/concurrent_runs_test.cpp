@@ -107,4 +107,35 @@ TEST_F(ConcurrentRuns, FiveRunsTakeSlotsOneToFiveAndTheSixthIsTurnedAway) {
                              QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5")}));
 }
 
+// A job reads the record of its own sync only: another sync whose record cannot be loaded
+// keeps nobody else's job from running, and its own job fails.
+TEST_F(ConcurrentRuns, AJobLoadsOnlyTheSyncItRuns) {
+    ASSERT_NO_FATAL_FAILURE(configure());
+    {
+        auto locale = open(locale_);
+        exec(*locale, QStringLiteral("delete from PRG_Eseguibile"));
+        exec(*locale, QStringLiteral("insert into PRG_Specifiche (ID_Oggetto, COD_Fonte, "
+                                     "StringaSql, MaxRighe, [Priorità]) values ('Rotta', "
+                                     "'Negozio', NULL, 100, 0)"));
+    }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("CORVANE_HOME"), platform::appFolder());
+    const struct {
+        QString job;
+        int exitCode;
+    } cases[] = {
+        {QStringLiteral("/Articoli/s"), kExitOk},
+        {QStringLiteral("/Rotta/s"), kExitFailed},
+    };
+    for (const auto& c : cases) {
+        QProcess run;
+        run.setProcessEnvironment(env);
+        run.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        run.start(qEnvironmentVariable("CORVANE_BINARY_DIR") + QStringLiteral("/corvane"), {c.job});
+        ASSERT_TRUE(run.waitForFinished(120000)) << c.job.toStdString();
+        EXPECT_EQ(run.exitStatus(), QProcess::NormalExit) << c.job.toStdString();
+        EXPECT_EQ(run.exitCode(), c.exitCode) << c.job.toStdString();
+    }
+}
+
 }  // namespace
