@@ -61,11 +61,11 @@ int setUp(const QStringList& args) {
 
     gobjGruppi = std::make_unique<Gruppi>();
     Gruppo& group = gobjGruppi->Crea("Negozio");
-    FonteDati& source = group.FontiDati().Crea(
-        "Catalogo", "Negozio",
-        "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + sourceFile +
-            ";Persist Security Info=False",
-        {}, {}, false, "[", "]", "#", "'", {}, false);
+    FonteDati& source =
+        group.FontiDati().Crea("Catalogo", "Negozio",
+                               "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + sourceFile +
+                                   ";Persist Security Info=False",
+                               {}, {}, false, "[", "]", "#", "'", {}, false);
     // Web database 1, no row limit, the source wins when both sides changed a row, and the
     // web's changes written back into the source database automatically, in every run.
     constexpr int kWriteBackAutomatically = 2;
@@ -90,8 +90,8 @@ int setUp(const QStringList& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen"
-                                                                     : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
     if (args.size() != 5) {

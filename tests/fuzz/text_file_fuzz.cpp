@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         section += platform::fromAnsi(line) + QStringLiteral("\r\n");
     }
     QString error;
-    const auto schema = platform::jet::parseSchemaSection(section, QStringLiteral("data.txt"), &error);
+    const auto schema =
+        platform::jet::parseSchemaSection(section, QStringLiteral("data.txt"), &error);
     if (!schema) {
         return 0;
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/site_run.h"
+
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -70,12 +72,8 @@ class SiteRunTest : public ::testing::Test {
         if (address_.isEmpty()) {
             GTEST_SKIP() << "the reference site is not running";
         }
-        QProcess serve;
-        serve.start(qEnvironmentVariable("CORVANE_SOURCE_DIR") + QStringLiteral("/site/serve"),
-                    {qEnvironmentVariable("CORVANE_SITE_DIR"), QStringLiteral("account"), account_,
-                     kPassword});
-        ASSERT_TRUE(serve.waitForFinished(60000));
-        ASSERT_EQ(serve.exitCode(), 0) << serve.readAllStandardError().toStdString();
+        const QString made = createSiteAccount(account_, kPassword);
+        ASSERT_TRUE(made.isEmpty()) << made.toStdString();
     }
 
     // The configuration the runs share: the web login, a group, a source database with a

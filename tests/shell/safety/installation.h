@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/site_run.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -63,12 +65,8 @@ class InstallationTest : public ::testing::Test {
             GTEST_SKIP() << "the reference site is not running";
         }
         account_ = account;
-        QProcess serve;
-        serve.start(qEnvironmentVariable("CORVANE_SOURCE_DIR") + QStringLiteral("/site/serve"),
-                    {qEnvironmentVariable("CORVANE_SITE_DIR"), QStringLiteral("account"), account_,
-                     kPassword});
-        ASSERT_TRUE(serve.waitForFinished(60000));
-        ASSERT_EQ(serve.exitCode(), 0) << serve.readAllStandardError().toStdString();
+        const QString made = createSiteAccount(account_, kPassword);
+        ASSERT_TRUE(made.isEmpty()) << made.toStdString();
         webConnection_ = QUuid::createUuid().toString();
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), webConnection_);
         db.setConnectOptions(QStringLiteral("UNIX_SOCKET=") + siteFile(QStringLiteral("socket")));
