@@ -52,6 +52,7 @@ class MainWindowTest : public ConfigurationTest {
             "INSERT INTO PRG_Fonti (ID_Fonte, COD_Gruppo) VALUES ('Clienti', 'Sede d''Alfa'), "
             "('Magazzino', 'Sede d''Alfa'), ('Vendite', 'Beta'), ('Vuota', 'Gamma')",
         });
+        exec({"UPDATE PRG_Fonti SET Stringa = 'DSN=demo', Utente = '', Pass = '', IsGeneric = 0"});
         addSync("anagrafica", "Clienti");
         addSync("contatti", "Clienti");
         addSync("Ordini web", "Clienti", "TypeS = 1, GroupNr = 'orders'");
@@ -169,7 +170,9 @@ TEST_F(MainWindowTest, TreeShowsGroupsAndLoadsTheirContentWhenExpanded) {
     EXPECT_EQ(beta->child(0)->child(1)->data(0, Qt::UserRole).toString(), "ZK");
 
     // Expanding again reads the database anew: a data source added meanwhile shows.
-    exec({"INSERT INTO PRG_Fonti (ID_Fonte, COD_Gruppo) VALUES ('Archivio', 'Sede d''Alfa')"});
+    exec(
+        {"INSERT INTO PRG_Fonti (ID_Fonte, COD_Gruppo, Stringa) VALUES ('Archivio', 'Sede "
+         "d''Alfa', 'DSN=demo')"});
     alfa->setExpanded(false);
     alfa->setExpanded(true);
     EXPECT_EQ(texts(alfa), QStringList({"Archivio", "Clienti", "Magazzino"}));
