@@ -1,8 +1,16 @@
 #include "corvane/shell/main_window.h"
 
+#include <QAction>
 #include <QCloseEvent>
+#include <QDockWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
 
+#include "corvane/model/engine_services.h"
+#include "corvane/model/gruppi.h"
 #include "corvane/shared/config_queries.h"
+#include "corvane/shared/errors.h"
 #include "corvane/shared/globals.h"
 #include "corvane/shared/log.h"
 #include "corvane/shared/sync_programs.h"
@@ -10,6 +18,8 @@
 #include "corvane/shared/ui.h"
 #include "corvane/shell/shell_globals.h"
 #include "corvane/shell/startup.h"
+#include "corvane/shell/sync_menus.h"
+#include "corvane/shell/tree_window.h"
 #include "platform/ado/connection.h"
 #include "platform/settings/settings.h"
 
@@ -24,9 +34,217 @@ QString InteractiveCaption() {
     return QStringLiteral("Corvane %1.%2").arg(kMajorVersion).arg(kMinorVersion);
 }
 
-MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
+namespace {
+
+QString menuCaption(const QString& key, const QString& italian) {
+    return TranslateString(QStringLiteral("frmmain"), QStringLiteral("menu"), key, italian);
+}
+
+// The window whose rebuild the configuration model calls after a run or a change.
+MainWindow* refreshedWindow = nullptr;
+
+QString errorText(const CorvaneError& error) {
+    return error.description + QStringLiteral(" (") + QString::number(error.number) + u')';
+}
+
+// Shows and logs a failed rebuild of tree or menus; `where` names the rebuild in the log.
+void reportRebuildFailure(const QString& where, const CorvaneError& error) {
+    ShowMessage(error.source + QStringLiteral(" - ") + errorText(error), 16);
+    WriteLog(error.source + QStringLiteral(" - ") + where + u':' + errorText(error));
+}
+
+}  // namespace
+
+MainWindow::MainWindow(QWidget* parent)
+    : QMainWindow(parent),
+      commands_(MainCommands()),
+      fontiDati_(new FontiDatiWindow),
+      treeDock_(new QDockWidget(this)) {
+    setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(InteractiveCaption());
     resize(900, 600);
+    treeDock_->setObjectName(QStringLiteral("dockFontiDati"));
+    treeDock_->setWindowTitle(FontiDatiWindow::caption());
+    treeDock_->setWidget(fontiDati_);
+    addDockWidget(Qt::LeftDockWidgetArea, treeDock_);
+
+    commands_.enable(QStringLiteral("kAggiorna"), [this] {
+        AggiornaElencoZK();
+        AggiornaElenco();
+        refreshFolderMenu();
+    });
+    commands_.enable(QStringLiteral("kVisualizza"), [this] {
+        treeDock_->setVisible(actions_.at(QStringLiteral("kVisualizza"))->isChecked());
+    });
+    commands_.enable(QStringLiteral("kChiudi"), [this] { close(); });
+    buildMenus();
+
+    refreshedWindow = this;
+    SetConfigurationTreeRefresh([this] {
+        AggiornaElenco();
+        AggiornaElencoZK();
+    });
+    if (gblnAppRunning && !gblnSilentMode) {
+        // The model was loaded by the start-up a moment ago: only tree and menus are built.
+        rebuildSyncMenu(false);
+        AggiornaElencoZK();
+        refreshFolderMenu();
+    }
+}
+
+MainWindow::~MainWindow() {
+    // A newer window may have taken the rebuild over already.
+    if (refreshedWindow == this) {
+        refreshedWindow = nullptr;
+        SetConfigurationTreeRefresh({});
+    }
+}
+
+void MainWindow::buildMenus() {
+    auto* toolbar = addToolBar(QString());
+    toolbar->setObjectName(QStringLiteral("tlbMain"));
+    for (const MenuLayout& layout : MainMenuLayout()) {
+        QMenu* menu = menuBar()->addMenu(menuCaption(layout.key, layout.caption));
+        menu->setObjectName(layout.key);
+        menus_[layout.key] = menu;
+        QMenu* target = menu;
+        for (const QString& item : layout.items) {
+            if (item == QStringLiteral("-")) {
+                target->addSeparator();
+            } else if (item.startsWith(QStringLiteral("sub:"))) {
+                const QString key = item.mid(4);
+                target = menu->addMenu(menuCaption(key, key.mid(1)));
+                target->setObjectName(key);
+                menus_[key] = target;
+            } else if (item == QStringLiteral("end")) {
+                target = menu;
+            } else {
+                const CommandEntry* entry = commands_.find(item);
+                QAction* action = target->addAction(menuCaption(item, entry->caption));
+                action->setObjectName(item);
+                action->setEnabled(static_cast<bool>(entry->handler));
+                connect(action, &QAction::triggered, this, [this, item] { uiMenuClick(item); });
+                actions_[item] = action;
+            }
+        }
+    }
+    QAction* view = actions_.at(QStringLiteral("kVisualizza"));
+    view->setCheckable(true);
+    view->setChecked(true);
+    // The tree closed by its own button only hides; the view command loses its tick.
+    connect(treeDock_->toggleViewAction(), &QAction::toggled, view, &QAction::setChecked);
+    toolbar->addAction(actions_.at(QStringLiteral("kAggiorna")));
+    toolbar->addAction(view);
+}
+
+QMenu* MainWindow::menuOf(const QString& key) const {
+    return menus_.at(key);
+}
+
+bool MainWindow::dispatch(const std::function<void()>& command) {
+    if (commandRunning_ || !gblnSyncIdle) {
+        const QString refusal = TranslateString(
+            QStringLiteral("frmmain"), QStringLiteral("vars"), QStringLiteral("strbusy"),
+            QStringLiteral("Un'altra operazione è in corso: il comando non è stato avviato."));
+        WriteLog(refusal);
+        SetStatusBar(refusal, 2);
+        return false;
+    }
+    commandRunning_ = true;
+    struct Release {
+        bool& running;
+        ~Release() { running = false; }
+    } release{commandRunning_};
+    try {
+        command();
+    } catch (const CorvaneError& error) {
+        ShowMessage(QStringLiteral("uiMenù_Click:") + error.description, 16);
+        WriteLog(error.source + QStringLiteral(" - uiMenù_Click:") + errorText(error), true);
+    } catch (const std::exception& error) {
+        ShowMessage(QStringLiteral("uiMenù_Click:") + QString::fromUtf8(error.what()), 16);
+        WriteLog(QStringLiteral("uiMenù_Click:") + QString::fromUtf8(error.what()), true);
+    }
+    return true;
+}
+
+bool MainWindow::uiMenuClick(const QString& key) {
+    const CommandEntry* entry = commands_.find(key);
+    if (entry == nullptr || !entry->handler) {
+        return false;
+    }
+    const std::function<void()> handler = entry->handler;
+    return dispatch(handler);
+}
+
+bool MainWindow::runCommand(const RunCommand& command) {
+    return dispatch([this, command] {
+        RunSyncCommand(command);
+        if (command.kind == RunKind::FolderSync) {
+            refreshFolderMenu();
+        }
+    });
+}
+
+void MainWindow::AggiornaElenco() {
+    if (!gblnAppRunning || gblnSilentMode) {
+        return;
+    }
+    rebuildSyncMenu(true);
+}
+
+void MainWindow::rebuildSyncMenu(bool reloadModel) {
+    QMenu& menu = *menuOf(QStringLiteral("kGrSincronizza"));
+    ClearRunMenu(menu);
+    try {
+        fontiDati_->rebuildTop();
+        FillSyncMenu(menu, MenuSyncs(false), false,
+                     [this](const RunCommand& command) { runCommand(command); });
+        for (const auto& [groupNr, lastRun] : ECommerceLastRuns()) {
+            for (const auto& [value, key] : ECommerceGroupKeys()) {
+                if (groupNr == value) {
+                    QAction* action = actions_.at(key);
+                    action->setText(WithLastRunSuffix(action->text(), lastRun));
+                }
+            }
+        }
+        if (reloadModel) {
+            gobjGruppi = std::make_unique<Gruppi>();
+        }
+    } catch (const CorvaneError& error) {
+        reportRebuildFailure(QStringLiteral("AggiornaElenco"), error);
+    } catch (const std::exception& error) {
+        reportRebuildFailure(
+            QStringLiteral("AggiornaElenco"),
+            CorvaneError(QStringLiteral("Gruppi"), QString::fromUtf8(error.what())));
+    }
+}
+
+void MainWindow::AggiornaElencoZK() {
+    if (!gblnAppRunning || gblnSilentMode) {
+        return;
+    }
+    QMenu& menu = *menuOf(QStringLiteral("kZK"));
+    ClearRunMenu(menu);
+    try {
+        FillSyncMenu(menu, MenuSyncs(true), true,
+                     [this](const RunCommand& command) { runCommand(command); });
+    } catch (const CorvaneError& error) {
+        reportRebuildFailure(QStringLiteral("AggiornaElencoZK"), error);
+    }
+}
+
+void MainWindow::refreshFolderMenu() {
+    if (!gblnAppRunning || gblnSilentMode) {
+        return;
+    }
+    QMenu& menu = *menuOf(QStringLiteral("kDirs"));
+    ClearRunMenu(menu);
+    try {
+        FillFolderMenu(menu, FolderSyncNames(),
+                       [this](const RunCommand& command) { runCommand(command); });
+    } catch (const CorvaneError& error) {
+        reportRebuildFailure(QStringLiteral("refreshList"), error);
+    }
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

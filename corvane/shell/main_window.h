@@ -2,7 +2,17 @@
 
 #include <QMainWindow>
 #include <QString>
+#include <functional>
+#include <map>
 #include <memory>
+
+#include "corvane/shell/command_table.h"
+#include "corvane/shell/run_commands.h"
+
+class FontiDatiWindow;
+class QAction;
+class QDockWidget;
+class QMenu;
 
 namespace platform::instances {
 class Entry;
@@ -17,14 +27,49 @@ QString SilentCaption(const QString& instanceKey, int slot, const QString& runTy
 // The caption of the interactive main window: "Corvane " and the version.
 QString InteractiveCaption();
 
-// The interactive main window, as far as the program has it: caption, the closing question
-// and the unload path.
+// The interactive main window (form frmMain): the configuration tree docked at its side,
+// the menu bar and toolbar whose commands all go through one dispatcher, the closing
+// question and the unload path.
 class MainWindow : public QMainWindow {
   public:
     explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // The dispatcher: runs the command of the key to its end. False when the key is no
+    // command, when its window is not built yet, or when it is refused because a run or
+    // another command is going on. A failure of the command is shown and logged here.
+    bool uiMenuClick(const QString& key);
+    // Runs an item of the synchronise menus under the same rules.
+    bool runCommand(const RunCommand& command);
+
+    // Rebuilds the top of the tree, the database-sync menu, the last runs of the e-commerce
+    // commands, and reloads the configuration model.
+    void AggiornaElenco();
+    // Rebuilds the ZK-sync menu.
+    void AggiornaElencoZK();
+    // Rebuilds the folder-sync menu.
+    void refreshFolderMenu();
+
+    const CommandTable& commands() const { return commands_; }
+    FontiDatiWindow* treeWindow() const { return fontiDati_; }
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+
+  private:
+    void buildMenus();
+    void rebuildSyncMenu(bool reloadModel);
+    bool dispatch(const std::function<void()>& command);
+    QMenu* menuOf(const QString& key) const;
+
+    CommandTable commands_;
+    std::map<QString, QMenu*> menus_;
+    std::map<QString, QAction*> actions_;
+    FontiDatiWindow* fontiDati_;
+    QDockWidget* treeDock_;
+    // A command is running: a click that arrives meanwhile (a repaint during a web request
+    // or a run lets events through) is refused.
+    bool commandRunning_ = false;
 };
 
 // What the main window's unload does in both instances: the log saved when configured (in

@@ -63,6 +63,10 @@ JobRunner* InstallJobRunner(JobKind kind, JobRunner* runner) {
     return previous;
 }
 
+JobRunner* InstalledJobRunner(JobKind kind) {
+    return runners[static_cast<size_t>(kind)];
+}
+
 bool SchedulerRun() {
     const QString profile = gstrProfile;
     const JobKind kind = JobKindOf(gstrRunType);

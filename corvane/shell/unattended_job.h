@@ -21,6 +21,9 @@ JobKind JobKindOf(const QString& runType);
 
 // Installs the runner of a kind (not owned; nullptr uninstalls) and returns the previous.
 JobRunner* InstallJobRunner(JobKind kind, JobRunner* runner);
+// The runner installed for a kind, nullptr when none (the main window runs folder syncs
+// through it).
+JobRunner* InstalledJobRunner(JobKind kind);
 
 // Runs the job of gstrRunType and gstrProfile. True when it ran to a correct end. A kind
 // without a runner, and a job that fails, give false with a log line: an unattended run

@@ -1,0 +1,163 @@
+#include "corvane/shell/run_commands.h"
+
+#include <QStringList>
+#include <vector>
+
+#include "corvane/model/specifica.h"
+#include "corvane/shared/errors.h"
+#include "corvane/shared/globals.h"
+#include "corvane/shared/log.h"
+#include "corvane/shared/run_exclusion.h"
+#include "corvane/shared/translation.h"
+#include "corvane/shared/ui.h"
+#include "corvane/shell/shell_globals.h"
+#include "corvane/shell/unattended_job.h"
+#include "platform/ado/connection.h"
+#include "platform/ado/recordset.h"
+
+namespace {
+
+// The program is busy for the lifetime of the object; the idle state comes back even when
+// the run throws.
+class BusyScope {
+  public:
+    BusyScope() { gblnSyncIdle = false; }
+    ~BusyScope() { gblnSyncIdle = true; }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+};
+
+QString runningElsewhereText() {
+    return TranslateString(QStringLiteral("frmmain"), QStringLiteral("vars"),
+                           QStringLiteral("strmsg12"),
+                           QStringLiteral("non può essere sincronizzato perchè in questo "
+                                          "momento è sincronizzato dal schedulatore. Riprova "
+                                          "più tardi!"));
+}
+
+// True (after telling the operator) when another run holds the sync or folder sync.
+bool refusedAsRunning(const QString& name, bool folder) {
+    if (!IsSyncInExecution(name, folder)) {
+        return false;
+    }
+    shellUi().showMessage(name + u' ' + runningElsewhereText(), 64, AppTitle());
+    return true;
+}
+
+void runLoaded(const QString& name, bool eCommerce, int showResult) {
+    Specifica sync;
+    sync.setID_Specifica(name);
+    if (eCommerce) {
+        sync.setIsEBussines(true);
+    }
+    BusyScope busy;
+    sync.Sincronizza(eCommerce, sync.Priorità(), showResult);
+}
+
+void runZkSync(const QString& name) {
+    Specifica sync;
+    sync.setID_Specifica(name);
+    const QString parent = sync.Id_OggettoParent();
+    if (!parent.isEmpty() && sync.TipoSerie() == QStringLiteral("P")) {
+        // The parent is run by this command as well: it gets the same check.
+        if (refusedAsRunning(parent, false)) {
+            return;
+        }
+        runLoaded(parent, false, 0);
+    }
+    BusyScope busy;
+    sync.Sincronizza(false, sync.Priorità(), 1);
+}
+
+void runFolderSync(const QString& name) {
+    JobRunner* runner = InstalledJobRunner(JobKind::FolderSync);
+    if (runner == nullptr) {
+        throw CorvaneError(QStringLiteral("RunSyncCommand"),
+                           QStringLiteral("Folder syncs cannot be run by this program."));
+    }
+    BusyScope busy;
+    runner->run(name);
+}
+
+bool runSeries(const QString& where) {
+    struct Entry {
+        QString name;
+        bool eCommerce;
+    };
+    std::vector<Entry> syncs;
+    {
+        platform::ado::Recordset rst;
+        if (!rst.Open(QStringLiteral("SELECT ID_Oggetto, TypeS FROM PRG_Specifiche WHERE ") +
+                          where + QStringLiteral(" ORDER BY ID_Oggetto"),
+                      *gcnnLocale)) {
+            throw CorvaneError(QStringLiteral("SyncAllTables"), rst.LastError());
+        }
+        for (; !rst.Eof(); rst.MoveNext()) {
+            syncs.push_back(
+                {rst.Value(0).toString(), !rst.Value(1).isNull() && rst.Value(1).toInt() != 0});
+        }
+    }
+    for (size_t i = 0; i < syncs.size(); ++i) {
+        const Entry& entry = syncs[i];
+        if (IsSyncInExecution(entry.name, false)) {
+            WriteLog(entry.name + u' ' + runningElsewhereText());
+            continue;
+        }
+        try {
+            runLoaded(entry.name, entry.eCommerce, i + 1 == syncs.size() ? 1 : 0);
+        } catch (const CorvaneError& error) {
+            // One sync that cannot be loaded does not stop the others.
+            WriteLog(error.source + QStringLiteral(" - ") + error.description);
+        }
+    }
+    return true;
+}
+
+QString zkCondition(bool zk) {
+    return zk ? QStringLiteral("COALESCE(IsZIDuru, 0) > 0")
+              : QStringLiteral("COALESCE(IsZIDuru, 0) = 0");
+}
+
+}  // namespace
+
+bool SyncAllTablesForFonta(const QString& strFonta, bool blnIsZK) {
+    return runSeries(QStringLiteral("COD_Fonte = '") +
+                     QString(strFonta).replace(u'\'', QStringLiteral("''")) +
+                     QStringLiteral("' AND ") + zkCondition(blnIsZK));
+}
+
+bool SyncAllExistingTables(bool blnIsZK) {
+    return runSeries(zkCondition(blnIsZK));
+}
+
+void RunSyncCommand(const RunCommand& command) {
+    switch (command.kind) {
+        case RunKind::SourceSyncs:
+            SyncAllTablesForFonta(command.name, false);
+            return;
+        case RunKind::SourceZkSyncs:
+            SyncAllTablesForFonta(command.name, true);
+            return;
+        case RunKind::AllSyncs:
+            SyncAllExistingTables(false);
+            return;
+        case RunKind::AllZkSyncs:
+            SyncAllExistingTables(true);
+            return;
+        case RunKind::Sync:
+            if (!refusedAsRunning(command.name, false)) {
+                runLoaded(command.name, command.picture != 9, 1);
+            }
+            return;
+        case RunKind::ZkSync:
+            if (!refusedAsRunning(command.name, false)) {
+                runZkSync(command.name);
+            }
+            return;
+        case RunKind::FolderSync:
+            if (!refusedAsRunning(command.name, true)) {
+                runFolderSync(command.name);
+            }
+            return;
+    }
+}
