@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <QStatusBar>
 #include <QStyle>
+#include <QWindow>
 
 #include "corvane/shell/log_window.h"
 #include "corvane/shell/wait_window.h"
@@ -94,12 +95,18 @@ void ShellUiWidgets::showMessage(const QString& prompt, int style, const QString
 void ShellUiWidgets::showWait() {
     if (wait_ == nullptr) {
         // A window of its own (not a child of the main window), so that this object alone
-        // decides when it is unloaded; it stands in front of the main window's centre.
+        // decides when it is unloaded. It belongs to the main window as its transient: in
+        // front of it, but behind a message box the operation shows meanwhile.
         wait_ = std::make_unique<frmWait>();
         wait_->adjustSize();
         if (owner_ != nullptr) {
-            const QRect area = owner_->frameGeometry();
+            QWidget* mainWindow = owner_->window();
+            const QRect area = mainWindow->frameGeometry();
             wait_->move(area.center() - wait_->rect().center());
+            wait_->winId();
+            if (wait_->windowHandle() != nullptr && mainWindow->windowHandle() != nullptr) {
+                wait_->windowHandle()->setTransientParent(mainWindow->windowHandle());
+            }
         }
     }
     wait_->show();

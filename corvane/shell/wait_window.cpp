@@ -24,7 +24,7 @@ QString WaitActivity(const QString& writtenToLog) {
     return writtenToLog.mid(begin, end - begin);
 }
 
-frmWait::frmWait(QWidget* parent) : QWidget(parent, Qt::Dialog | Qt::WindowStaysOnTopHint) {
+frmWait::frmWait(QWidget* parent) : QWidget(parent, Qt::Dialog) {
     setObjectName(QStringLiteral("frmWait"));
     setWindowTitle(AppTitle());
     Label1 = new QLabel(QStringLiteral("Per favore, attesa!"), this);

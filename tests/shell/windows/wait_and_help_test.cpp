@@ -1,5 +1,6 @@
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QWindow>
 
 #include "corvane/shared/log.h"
 #include "corvane/shell/help_window.h"
@@ -42,6 +43,18 @@ TEST_F(WaitWindow, ShowsTheNewestLineOfTheRunningOperation) {
     EXPECT_EQ(wait->lblAttivita->text(), QStringLiteral("Inizio sincronizzazione di Articoli"));
     WriteLog(QStringLiteral("142 righe inviate"), true);
     EXPECT_EQ(wait->lblAttivita->text(), QStringLiteral("142 righe inviate"));
+    HideWait();
+}
+
+TEST_F(WaitWindow, BelongsToTheMainWindowWithoutStayingOnTopOfItsMessageBoxes) {
+    ShellWindowStandIn shell;
+    shell.window.show();
+    ShowWait();
+    frmWait* wait = shell.ui.waitWindow();
+    ASSERT_NE(wait, nullptr);
+    ASSERT_NE(wait->windowHandle(), nullptr);
+    EXPECT_EQ(wait->windowHandle()->transientParent(), shell.window.windowHandle());
+    EXPECT_FALSE(wait->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     HideWait();
 }
 
