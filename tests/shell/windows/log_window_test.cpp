@@ -2,6 +2,7 @@
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QTextBlock>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -43,6 +44,17 @@ TEST_F(LogWindow, WrittenLinesAreShownNewestOnTopInteractivelyAndInOrderUnattend
         EXPECT_EQ(shellUi().logText(), c.silent ? QStringLiteral("\r\nfirst\r\nsecond")
                                                 : QStringLiteral("second\r\nfirst\r\n"));
     }
+}
+
+TEST_F(LogWindow, TheNewestLineStaysInViewAsLinesArrive) {
+    ShellWindowStandIn shell;
+    shell.window.show();
+    for (int line = 1; line <= 200; ++line) {
+        WriteLog(QStringLiteral("line %1").arg(line), true);
+    }
+    QApplication::processEvents();
+    EXPECT_EQ(shell.log->eleLog->cursorForPosition(QPoint(4, 4)).block().text(),
+              QStringLiteral("line 200"));
 }
 
 TEST_F(LogWindow, TakesOverTheLogWrittenBeforeItAndHandsItBackWhenItEnds) {
@@ -177,8 +189,9 @@ TEST_F(LogWindow, PictureInEachLanguage) {
                          : QStringLiteral("Inizio sincronizzazione di Articoli"));
         WriteLog(english ? QStringLiteral("142 rows sent to the site")
                          : QStringLiteral("142 righe inviate al sito"));
-        shell.log->setFloating(true);
-        shell.log->resize(520, 200);
+        // Docked, the window draws its own caption above the text.
+        shell.window.setCentralWidget(new QWidget(&shell.window));
+        shell.window.show();
         EXPECT_TRUE(saveScreen(*shell.log, QStringLiteral("frmVisualizzaLog"),
                                english ? QStringLiteral("en") : QStringLiteral("it")));
     }
