@@ -16,7 +16,10 @@
 #include "corvane/shared/sync_programs.h"
 #include "corvane/shared/translation.h"
 #include "corvane/shared/ui.h"
+#include "corvane/shell/log_saving.h"
+#include "corvane/shell/log_window.h"
 #include "corvane/shell/shell_globals.h"
+#include "corvane/shell/shell_ui_widgets.h"
 #include "corvane/shell/startup.h"
 #include "corvane/shell/sync_menus.h"
 #include "corvane/shell/tree_window.h"
@@ -59,7 +62,8 @@ MainWindow::MainWindow(QWidget* parent)
     : QMainWindow(parent),
       commands_(MainCommands()),
       fontiDati_(new FontiDatiWindow),
-      treeDock_(new QDockWidget(this)) {
+      treeDock_(new QDockWidget(this)),
+      log_(new frmVisualizzaLog(this)) {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(InteractiveCaption());
     resize(900, 600);
@@ -67,6 +71,9 @@ MainWindow::MainWindow(QWidget* parent)
     treeDock_->setWindowTitle(FontiDatiWindow::caption());
     treeDock_->setWidget(fontiDati_);
     addDockWidget(Qt::LeftDockWidgetArea, treeDock_);
+    log_->applyCaption();
+    addDockWidget(Qt::BottomDockWidgetArea, log_);
+    log_->setFocusTargets({fontiDati_});
 
     commands_.enable(QStringLiteral("kAggiorna"), [this] {
         AggiornaElencoZK();
@@ -77,6 +84,10 @@ MainWindow::MainWindow(QWidget* parent)
         treeDock_->setVisible(actions_.at(QStringLiteral("kVisualizza"))->isChecked());
     });
     commands_.enable(QStringLiteral("kChiudi"), [this] { close(); });
+    commands_.enable(QStringLiteral("kVisualizzaLog"), [this] {
+        log_->setVisible(actions_.at(QStringLiteral("kVisualizzaLog"))->isChecked());
+    });
+    commands_.enable(QStringLiteral("kSalva"), [this] { SaveLog(LogFileDialog(this)); });
     buildMenus();
 
     refreshedWindow = this;
@@ -92,7 +103,15 @@ MainWindow::MainWindow(QWidget* parent)
     }
 }
 
+void MainWindow::attachOperatorInterface() {
+    if (!operatorUi_) {
+        operatorUi_ = std::make_unique<ShellUiWidgets>(*log_, *statusBar(), this);
+    }
+}
+
 MainWindow::~MainWindow() {
+    // The log goes back to the interface the window replaced before its widgets go.
+    operatorUi_.reset();
     // A newer window may have taken the rebuild over already.
     if (refreshedWindow == this) {
         refreshedWindow = nullptr;
@@ -133,6 +152,12 @@ void MainWindow::buildMenus() {
     view->setChecked(true);
     // The tree closed by its own button only hides; the view command loses its tick.
     connect(treeDock_->toggleViewAction(), &QAction::toggled, view, &QAction::setChecked);
+    QAction* viewLog = actions_.at(QStringLiteral("kVisualizzaLog"));
+    viewLog->setCheckable(true);
+    viewLog->setChecked(true);
+    // Closing the log only hides it: the command's check mark follows.
+    connect(log_, &frmVisualizzaLog::closedByUser, viewLog,
+            [viewLog] { viewLog->setChecked(false); });
     toolbar->addAction(actions_.at(QStringLiteral("kAggiorna")));
     toolbar->addAction(view);
 }

@@ -10,6 +10,8 @@
 #include "corvane/shell/run_commands.h"
 
 class FontiDatiWindow;
+class ShellUiWidgets;
+class frmVisualizzaLog;
 class QAction;
 class QDockWidget;
 class QMenu;
@@ -50,8 +52,14 @@ class MainWindow : public QMainWindow {
     // Rebuilds the folder-sync menu.
     void refreshFolderMenu();
 
+    // The interactive program's way to the operator: from now on the log goes to the log
+    // window, the status texts to the status bar, the wait window and the message boxes in
+    // front of this window. Start-up calls it once the window exists.
+    void attachOperatorInterface();
+
     const CommandTable& commands() const { return commands_; }
     FontiDatiWindow* treeWindow() const { return fontiDati_; }
+    frmVisualizzaLog* logWindow() const { return log_; }
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -67,6 +75,8 @@ class MainWindow : public QMainWindow {
     std::map<QString, QAction*> actions_;
     FontiDatiWindow* fontiDati_;
     QDockWidget* treeDock_;
+    frmVisualizzaLog* log_;
+    std::unique_ptr<ShellUiWidgets> operatorUi_;
     // A command is running: a click that arrives meanwhile (a repaint during a web request
     // or a run lets events through) is refused.
     bool commandRunning_ = false;

@@ -287,6 +287,7 @@ int startup(const QStringList& arguments, RunSlot& slot) {
         return runUnattended(slot);
     }
     mainWindow = std::make_unique<MainWindow>();
+    mainWindow->attachOperatorInterface();
     mainWindow->show();
     if (!gblnLoginLater) {
         ReLogin(interactiveSetup);

@@ -4,6 +4,7 @@
 #include <QDockWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QTreeWidget>
 #include <functional>
 #include <memory>
@@ -13,6 +14,8 @@
 #include "corvane/model/specifica.h"
 #include "corvane/shared/errors.h"
 #include "corvane/shared/globals.h"
+#include "corvane/shared/log.h"
+#include "corvane/shell/log_window.h"
 #include "corvane/shell/main_window.h"
 #include "corvane/shell/shell_globals.h"
 #include "corvane/shell/tree_window.h"
@@ -226,6 +229,32 @@ TEST_F(MainWindowTest, ClosingTheTreeHidesItAndTheViewCommandShowsItAgain) {
     view->trigger();
     EXPECT_TRUE(dock->isVisible());
     EXPECT_TRUE(view->isChecked());
+}
+
+TEST_F(MainWindowTest, TheLogWindowShowsTheRunsLinesAndGivesTheLogBackWhenTheWindowGoes) {
+    WriteLog(QStringLiteral("prima dell'avvio"));
+    window->attachOperatorInterface();
+    window->show();
+    auto* log = window->findChild<frmVisualizzaLog*>("frmVisualizzaLog");
+    ASSERT_NE(log, nullptr);
+    EXPECT_TRUE(log->text().contains("prima dell'avvio")) << "the start-up's lines move in";
+    engine.duringRun = [] { WriteLog(QStringLiteral("riga della sincronizzazione")); };
+    item("kFontiClienti", "kSyncanagrafica")->trigger();
+    EXPECT_TRUE(log->eleLog->toPlainText().contains("riga della sincronizzazione"))
+        << log->text().toStdString();
+
+    // Its close button only hides it; the view command takes its tick off and shows it again.
+    QAction* viewLog = window->findChild<QAction*>("kVisualizzaLog");
+    ASSERT_TRUE(viewLog->isEnabled());
+    log->close();
+    EXPECT_FALSE(log->isVisible());
+    EXPECT_FALSE(viewLog->isChecked());
+    viewLog->trigger();
+    EXPECT_TRUE(log->isVisible());
+
+    window.reset();
+    EXPECT_TRUE(ui.log.contains("prima dell'avvio")) << ui.log.toStdString();
+    EXPECT_TRUE(ui.log.contains("riga della sincronizzazione")) << ui.log.toStdString();
 }
 
 TEST_F(MainWindowTest, RunFromTheMenuShowsTheLastRunReplacedNeverStacked) {
