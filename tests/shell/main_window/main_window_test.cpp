@@ -11,6 +11,7 @@
 #include "corvane/model/engine_services.h"
 #include "corvane/model/gruppi.h"
 #include "corvane/model/specifica.h"
+#include "corvane/shared/config_queries.h"
 #include "corvane/shared/errors.h"
 #include "corvane/shared/globals.h"
 #include "corvane/shell/main_window.h"
@@ -204,7 +205,7 @@ TEST_F(MainWindowTest, SynchroniseMenusListTheSyncsByGroupAndSource) {
 }
 
 TEST_F(MainWindowTest, CommandsWithoutTheirWindowAreThereAndDisabled) {
-    for (const char* key : {"kNewGruppo", "kNewFonte", "kOrders", "kOpzioni", "kItalian"}) {
+    for (const char* key : {"kNewGruppo", "kNewFonte", "kOrders", "kOpzioni", "kMail"}) {
         QAction* action = window->findChild<QAction*>(key);
         ASSERT_NE(action, nullptr) << key;
         EXPECT_FALSE(action->isEnabled()) << key;
@@ -340,6 +341,247 @@ TEST_F(MainWindowTest, ScreensInBothLanguages) {
     EXPECT_EQ(window->findChild<QAction*>("kChiudi")->text(), "E&xit");
     tree().topLevelItem(0)->child(2)->setExpanded(true);
     EXPECT_TRUE(saveScreen(*window, "frmMain", "en"));
+}
+
+// The tree's delete commands, the editors it opens and the language switch.
+class TreeCommandsTest : public MainWindowTest {
+  protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        SetQuestionBoxForTesting([this](const QString& prompt, int) {
+            questions.append(prompt);
+            return answer;
+        });
+    }
+    void TearDown() override {
+        SetQuestionBoxForTesting({});
+        MainWindowTest::TearDown();
+    }
+
+    // Selects the node at the path of texts from the root, expanding what it passes.
+    QTreeWidgetItem* select(const QStringList& path) {
+        QTreeWidgetItem* node = tree().topLevelItem(0);
+        for (const QString& text : path) {
+            node->setExpanded(true);
+            QTreeWidgetItem* next = nullptr;
+            for (int i = 0; i < node->childCount() && next == nullptr; ++i) {
+                if (node->child(i)->text(0) == text) {
+                    next = node->child(i);
+                }
+            }
+            if (next == nullptr) {
+                return nullptr;
+            }
+            node = next;
+        }
+        tree().setCurrentItem(node);
+        return node;
+    }
+
+    // The object name of the one visible item of the tree's pop-up, "" without a pop-up.
+    QString popupItem() {
+        QMenu* popup = window->treePopup();
+        if (popup == nullptr) {
+            return {};
+        }
+        QStringList shown;
+        for (QAction* action : popup->actions()) {
+            if (action->isVisible()) {
+                shown.append(action->objectName());
+            }
+        }
+        return shown.join(u',');
+    }
+
+    int count(const QString& table, const QString& where) {
+        return value("SELECT COUNT(*) FROM " + table + " WHERE " + where).toInt();
+    }
+
+    QStringList questions;
+    bool answer = true;
+};
+
+TEST_F(TreeCommandsTest, PopUpOffersTheDeleteOfTheSelectedNodesKind) {
+    struct Case {
+        QStringList path;
+        QString item;
+    } cases[] = {
+        {{}, ""},
+        {{"Beta"}, "mnuDelG"},
+        {{"Beta", "Vendite"}, "mnuDelF"},
+        {{"Sede d'Alfa", "Clienti", "anagrafica"}, "mnuDelS"},
+        {{"Sede d'Alfa", "Clienti", "Ordini web"}, "mnuDelS"},
+        {{"Beta", "Vendite", "zk_prodotti"}, "mnuDelS"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_NE(select(c.path), nullptr) << c.path.join('/').toStdString();
+        EXPECT_EQ(popupItem(), c.item) << c.path.join('/').toStdString();
+    }
+}
+
+TEST_F(TreeCommandsTest, DeletingASyncFromItsPopUpRemovesItEverywhereAndNothingElse) {
+    exec({
+        "INSERT INTO Scheduler (Id, Sync, IsInExec) VALUES (1, 'zk_prodotti', 0), "
+        "(2, 'contatti', 0)",
+        "INSERT INTO PRG_As (ID_Oggetto, WebCol) VALUES ('zk_prodotti', 'w'), ('contatti', 'w')",
+        "INSERT INTO PRG_As_Q (ID_Oggetto) VALUES ('zk_prodotti'), ('contatti')",
+        "INSERT INTO PRG_Eseguibile (ID_Oggetto) VALUES ('zk_prodotti'), ('contatti')",
+        "UPDATE PRG_Specifiche SET ID_Oggettoa = 'listino' WHERE ID_Oggetto IN ('zk_prodotti', "
+        "'TablesMagazzino')",
+    });
+    ASSERT_NE(select({"Beta", "Vendite", "zk_prodotti"}), nullptr);
+
+    // Answered No: nothing goes.
+    answer = false;
+    window->treePopup()->findChild<QAction*>("mnuDelS")->trigger();
+    EXPECT_EQ(count("PRG_Specifiche", "ID_Oggetto = 'zk_prodotti'"), 1);
+
+    answer = true;
+    window->treePopup()->findChild<QAction*>("mnuDelS")->trigger();
+    EXPECT_EQ(questions,
+              QStringList({"Eliminare sync 'zk_prodotti' ?", "Eliminare sync 'zk_prodotti' ?"}));
+    struct Rows {
+        QString table;
+        QString where;
+        int count;
+    } rows[] = {
+        {"PRG_Specifiche", "ID_Oggetto = 'zk_prodotti'", 0},
+        {"Scheduler", "Sync = 'zk_prodotti'", 0},
+        {"PRG_As", "ID_Oggetto = 'zk_prodotti'", 0},
+        {"PRG_As_Q", "ID_Oggetto = 'zk_prodotti'", 0},
+        {"PRG_Eseguibile", "ID_Oggetto = 'zk_prodotti'", 0},
+        // What names another sync stays.
+        {"PRG_Specifiche", "1 = 1", 6},
+        {"Scheduler", "Sync = 'contatti'", 1},
+        {"PRG_As", "ID_Oggetto = 'contatti'", 1},
+        {"PRG_As_Q", "ID_Oggetto = 'contatti'", 1},
+        {"PRG_Eseguibile", "ID_Oggetto = 'contatti'", 1},
+        // The alias the deleted sync shared is no longer held by the one left.
+        {"PRG_Specifiche", "ID_Oggetto = 'TablesMagazzino' AND ID_Oggettoa = 'listino'", 0},
+    };
+    for (const Rows& r : rows) {
+        EXPECT_EQ(count(r.table, r.where), r.count)
+            << r.table.toStdString() << " " << r.where.toStdString();
+    }
+    EXPECT_EQ(ui.messages, QStringList());
+    EXPECT_EQ(menu("kZKFontiVendite"), nullptr) << "the ZK menu is rebuilt";
+    EXPECT_EQ(menu("kZK")->findChild<QMenu*>("kZKGruppiBeta"), nullptr);
+    QTreeWidgetItem* vendite = select({"Beta", "Vendite"});
+    ASSERT_NE(vendite, nullptr);
+    vendite->setExpanded(true);
+    EXPECT_EQ(texts(vendite), QStringList({"TablesMagazzino"}));
+}
+
+TEST_F(TreeCommandsTest, AnECommerceSyncIsAskedAboutOnTwoLines) {
+    ASSERT_NE(select({"Sede d'Alfa", "Clienti", "Ordini web"}), nullptr);
+    answer = false;
+    EXPECT_TRUE(window->uiMenuClick("kEliminaS"));
+    EXPECT_EQ(questions, QStringList({"La ricreazione e la sincronizzazione di questa tabella "
+                                      "puo sovrascrivere i dati nella tabella WEB!\r\n"
+                                      "Eliminare sync 'Ordini web' ?"}));
+}
+
+TEST_F(TreeCommandsTest, ACommandOnANodeOfAnotherKindDeletesNothing) {
+    struct Case {
+        QStringList path;
+        QString key;
+        QString message;
+    } cases[] = {
+        {{"Beta", "Vendite"}, "kEliminaS", "Selezionare la sync da cancellare!"},
+        {{"Beta"}, "kEliminaS", "Selezionare la sync da cancellare!"},
+        {{}, "kEliminaS", "Selezionare la sync da cancellare!"},
+        {{"Sede d'Alfa", "Clienti", "anagrafica"},
+         "kEliminaF",
+         "Seleziona la fonte da cancellare!"},
+        {{"Beta", "Vendite"}, "kEliminaG", "Seleziona il gruppo da cancellare!"},
+    };
+    for (const Case& c : cases) {
+        ui.messages.clear();
+        ASSERT_NE(select(c.path), nullptr);
+        EXPECT_TRUE(window->uiMenuClick(c.key));
+        EXPECT_EQ(ui.messages, QStringList({c.message}))
+            << c.key.toStdString() << " " << c.path.join('/').toStdString();
+    }
+    EXPECT_EQ(questions, QStringList());
+    EXPECT_EQ(value("SELECT COUNT(*) FROM PRG_Specifiche"), "7");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM PRG_Fonti"), "4");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM PRG_Gruppi"), "3");
+}
+
+TEST_F(TreeCommandsTest, DeletingASourceOrAGroupTakesWhatHangsOnIt) {
+    exec({"INSERT INTO Scheduler (Id, Sync, IsInExec) VALUES (1, 'giacenze', 0)"});
+    ASSERT_NE(select({"Sede d'Alfa", "Magazzino"}), nullptr);
+    window->treePopup()->findChild<QAction*>("mnuDelF")->trigger();
+    ASSERT_NE(select({"Beta"}), nullptr);
+    window->treePopup()->findChild<QAction*>("mnuDelG")->trigger();
+
+    EXPECT_EQ(questions,
+              QStringList({"Eliminare la fonte dati (Magazzino) se in questo modo verranno "
+                           "cancellate tutte le sync ad essa associate?",
+                           "Eliminare il gruppo (Beta) con tutte le sue fonti e le loro sync?"}));
+    EXPECT_EQ(ui.messages, QStringList({"Operazione riuscita!", "Operazione riuscita!"}));
+    struct Rows {
+        QString table;
+        QString where;
+        int count;
+    } rows[] = {
+        {"PRG_Fonti", "ID_Fonte IN ('Magazzino', 'Vendite')", 0},
+        {"PRG_Specifiche", "COD_Fonte IN ('Magazzino', 'Vendite')", 0},
+        {"Scheduler", "Sync = 'giacenze'", 0},
+        {"PRG_Gruppi", "ID_Gruppo = 'Beta'", 0},
+        {"PRG_Fonti", "1 = 1", 2},
+        {"PRG_Specifiche", "1 = 1", 3},
+        {"PRG_Gruppi", "1 = 1", 2},
+    };
+    for (const Rows& r : rows) {
+        EXPECT_EQ(count(r.table, r.where), r.count)
+            << r.table.toStdString() << " " << r.where.toStdString();
+    }
+    EXPECT_EQ(texts(tree().topLevelItem(0)), QStringList({"Gamma", "Sede d'Alfa"}));
+    EXPECT_EQ(keys(menu("kGrSincronizza")), QStringList({"kGruppiSede d'Alfa", "kGruppiTables"}));
+}
+
+TEST_F(TreeCommandsTest, DoubleClickOpensTheNodesEditorOnceItIsBuilt) {
+    struct Case {
+        QStringList path;
+        QString editor;
+    } cases[] = {
+        {{"Beta"}, "kApriGruppo"},
+        {{"Beta", "Vendite"}, "kApriFonte"},
+        {{"Sede d'Alfa", "Clienti", "anagrafica"}, "kApriSpecifica"},
+        {{"Sede d'Alfa", "Clienti", "Ordini web"}, "kApriSpecificaE"},
+        {{"Beta", "Vendite", "zk_prodotti"}, "kApriZK"},
+        {{}, ""},
+    };
+    // No editor is built: the entries are there, without a handler, and nothing happens.
+    for (const Case& c : cases) {
+        QTreeWidgetItem* node = select(c.path);
+        ASSERT_NE(node, nullptr);
+        EXPECT_FALSE(window->openEditor(node)) << c.path.join('/').toStdString();
+        if (!c.editor.isEmpty()) {
+            ASSERT_NE(window->commands().find(c.editor), nullptr) << c.editor.toStdString();
+            EXPECT_FALSE(window->commands().find(c.editor)->handler) << c.editor.toStdString();
+        }
+    }
+    EXPECT_EQ(ui.messages, QStringList());
+
+    QStringList opened;
+    for (const char* key : {"kApriGruppo", "kApriFonte", "kApriSpecifica", "kApriSpecificaE",
+                            "kApriZK", "kApriZKTxt"}) {
+        window->enableCommand(key, [&opened, key] { opened.append(key); });
+    }
+    for (const Case& c : cases) {
+        QTreeWidgetItem* node = select(c.path);
+        emit tree().itemActivated(node, 0);
+    }
+    EXPECT_EQ(opened, QStringList({"kApriGruppo", "kApriFonte", "kApriSpecifica", "kApriSpecificaE",
+                                   "kApriZK"}));
+
+    // While a sync runs no editor opens.
+    gblnSyncIdle = false;
+    EXPECT_FALSE(window->openEditor(select({"Beta"})));
+    gblnSyncIdle = true;
+    EXPECT_EQ(opened.size(), 5);
 }
 
 }  // namespace
