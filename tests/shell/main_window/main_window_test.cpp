@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDockWidget>
+#include <QFile>
+#include <QLibraryInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTreeWidget>
@@ -14,11 +17,13 @@
 #include "corvane/shared/config_queries.h"
 #include "corvane/shared/errors.h"
 #include "corvane/shared/globals.h"
+#include "corvane/shared/ui.h"
 #include "corvane/shell/main_window.h"
 #include "corvane/shell/shell_globals.h"
 #include "corvane/shell/tree_window.h"
 #include "corvane/shell/unattended_job.h"
 #include "platform/clock/clock.h"
+#include "platform/settings/settings.h"
 #include "tests/shell/shell_fixture.h"
 #include "tests/support/screens.h"
 
@@ -582,6 +587,88 @@ TEST_F(TreeCommandsTest, DoubleClickOpensTheNodesEditorOnceItIsBuilt) {
     EXPECT_FALSE(window->openEditor(select({"Beta"})));
     gblnSyncIdle = true;
     EXPECT_EQ(opened.size(), 5);
+}
+
+// Keeps the status bar's text as well.
+class StatusUi final : public RecordingUi {
+  public:
+    void setStatusText(const QString& text) override { status = text; }
+    QString status;
+};
+
+TEST_F(TreeCommandsTest, LanguageSwitchRecaptionsEverythingBothWaysAndIsKeptAfterARestart) {
+    StatusUi statusUi;
+    ScopedShellUi scopedStatus{statusUi};
+    item("kFontiClienti", "kSyncOrdini web")->trigger();
+    QTreeWidgetItem* alfa = select({"Sede d'Alfa"});
+    ASSERT_NE(alfa, nullptr);
+    alfa->setExpanded(true);
+
+    struct Caption {
+        const char* what;
+        std::function<QString()> shown;
+        QString italian;
+        QString english;
+    };
+    const std::vector<Caption> captions = {
+        {"View menu", [&] { return menu("tVisualizza")->title(); }, "&Visualizza", "&View"},
+        {"sync menu", [&] { return menu("kGrSincronizza")->title(); }, "&Sincronizza specifiche",
+         "&Synchronize syncs"},
+        {"exit", [&] { return window->findChild<QAction*>("kChiudi")->text(); }, "C&hiudi",
+         "E&xit"},
+        {"pop-up", [&] { return window->findChild<QAction*>("mnuDelS")->text(); },
+         "Elimina la sync &selezionata", "Delete selecte&d Sync"},
+        {"all syncs of a source",
+         [&] { return item("kFontiClienti", "kSyncTablesClienti")->text(); },
+         "Tutte &queste tabelle", "&All these tables"},
+        {"last run kept", [&] { return window->findChild<QAction*>("kOrders")->text(); },
+         "&Ordini  ( 05-mar-2026 09:07 )", "&Orders  ( 05-mar-2026 09:07 )"},
+        {"tree window",
+         [&] { return window->findChild<QDockWidget*>("dockFontiDati")->windowTitle(); },
+         "Gestione sync", "Management of Sync"},
+        {"tree root", [&] { return tree().topLevelItem(0)->text(0); }, "Dati sync", "Sync data"},
+        {"status bar", [&] { return statusUi.status; }, "Pronto", "Ready"},
+        {"type caption", [] { return gstrFieldDouble; }, "Doppia", "Double"},
+        {"ticked",
+         [&] {
+             return window->findChild<QAction*>("kItalian")->isChecked() ? QStringLiteral("italian")
+                    : window->findChild<QAction*>("kEnglish")->isChecked()
+                        ? QStringLiteral("english")
+                        : QString();
+         },
+         "italian", "english"},
+    };
+    const bool qtTranslated =
+        QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + "/qtbase_it.qm");
+    const auto expectAll = [&](bool english, const char* when) {
+        for (const Caption& c : captions) {
+            EXPECT_EQ(c.shown(), english ? c.english : c.italian) << when << ": " << c.what;
+        }
+        EXPECT_EQ(platform::getSetting(AppTitle(), "Startup", "Language"),
+                  english ? "english" : "italian")
+            << when;
+        if (qtTranslated) {
+            EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"),
+                      english ? "Cancel" : "Annulla")
+                << when;
+        }
+    };
+
+    EXPECT_TRUE(window->uiMenuClick("kEnglish"));
+    expectAll(true, "switched to English");
+    EXPECT_TRUE(alfa->isExpanded()) << "the tree keeps what the operator opened";
+    EXPECT_EQ(texts(alfa), QStringList({"Clienti", "Magazzino"}));
+    EXPECT_TRUE(saveScreen(*window, "frmMain", "en"));
+
+    // A restart reads the language kept in the settings.
+    window.reset();
+    gstrLanguage = platform::getSetting(AppTitle(), "Startup", "Language", "italian");
+    window = std::make_unique<MainWindow>();
+    expectAll(true, "after a restart");
+
+    EXPECT_TRUE(window->uiMenuClick("kItalian"));
+    expectAll(false, "switched back to Italian");
+    EXPECT_TRUE(saveScreen(*window, "frmMain", "it"));
 }
 
 }  // namespace
