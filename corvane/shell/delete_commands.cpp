@@ -1,7 +1,7 @@
 #include "corvane/shell/delete_commands.h"
 
-#include <QApplication>
 #include <QTreeWidgetItem>
+#include <functional>
 
 #include "corvane/model/fonti_dati.h"
 #include "corvane/model/gruppi.h"
@@ -14,6 +14,7 @@
 #include "corvane/shared/lookups.h"
 #include "corvane/shared/translation.h"
 #include "corvane/shared/ui.h"
+#include "corvane/shell/busy_cursor.h"
 
 namespace {
 
@@ -26,14 +27,28 @@ int pictureOf(const QTreeWidgetItem* node) {
     return node == nullptr ? 0 : node->data(0, kTreeNodePictureRole).toInt();
 }
 
-// The hourglass while the model deletes; the normal pointer comes back on every path.
-class BusyPointer {
-  public:
-    BusyPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyPointer() { QApplication::restoreOverrideCursor(); }
-    BusyPointer(const BusyPointer&) = delete;
-    BusyPointer& operator=(const BusyPointer&) = delete;
-};
+// Runs the model's deletion of a data source or group under the hourglass and reports the
+// outcome: "Operazione riuscita!" while the program runs, "Operazione fallita!" and a log
+// line headed `logLabel` on a failure.
+bool deleteAndReport(const QString& logLabel, const std::function<void()>& remove) {
+    const QString failed = text("strresp2", "Operazione fallita!");
+    try {
+        {
+            BusyCursor busy;
+            remove();
+        }
+        if (gblnAppRunning) {
+            ShowMessage(text("strresp", "Operazione riuscita!"), 64);
+        }
+        return true;
+    } catch (const CorvaneError& error) {
+        ShowMessage(failed, 64);
+        WriteLog(logLabel + error.description + QStringLiteral("\r\n") + failed + u' ' +
+                     QString::number(error.number),
+                 true);
+        return false;
+    }
+}
 
 QString numbered(const CorvaneError& error) {
     return error.description + QStringLiteral(" (") + QString::number(error.number) + u')';
@@ -71,7 +86,7 @@ bool DeleteSelectedSync(const QTreeWidgetItem* node) {
         const QString alias = sync->AliasSync();
         const int database = sync->SyncDatabase();
         {
-            BusyPointer busy;
+            BusyCursor busy;
             // The model removes the row, its tables and every row that names the sync
             // (schedule, web-product layout) together.
             syncs.Elimina(name, true, database);
@@ -101,25 +116,11 @@ bool DeleteSelectedFonte(const QTreeWidgetItem* node) {
                   32)) {
         return false;
     }
-    const QString failed = text("strresp2", "Operazione fallita!");
-    try {
-        {
-            BusyPointer busy;
-            FontiDati sources;
-            sources.Init(nullptr);
-            sources.Elimina(name, false);
-        }
-        if (gblnAppRunning) {
-            ShowMessage(text("strresp", "Operazione riuscita!"), 64);
-        }
-        return true;
-    } catch (const CorvaneError& error) {
-        ShowMessage(failed, 64);
-        WriteLog(QStringLiteral("EliminaFonte:") + error.description + QStringLiteral("\r\n") +
-                     failed + u' ' + QString::number(error.number),
-                 true);
-        return false;
-    }
+    return deleteAndReport(QStringLiteral("EliminaFonte:"), [&name] {
+        FontiDati sources;
+        sources.Init(nullptr);
+        sources.Elimina(name, false);
+    });
 }
 
 bool DeleteSelectedGruppo(const QTreeWidgetItem* node) {
@@ -135,22 +136,8 @@ bool DeleteSelectedGruppo(const QTreeWidgetItem* node) {
                   32)) {
         return false;
     }
-    const QString failed = text("strresp2", "Operazione fallita!");
-    try {
-        {
-            BusyPointer busy;
-            Gruppi groups(Gruppi::Loading::OnDemand);
-            groups.Elimina(name, false);
-        }
-        if (gblnAppRunning) {
-            ShowMessage(text("strresp", "Operazione riuscita!"), 64);
-        }
-        return true;
-    } catch (const CorvaneError& error) {
-        ShowMessage(failed, 64);
-        WriteLog(QStringLiteral("EliminaGruppo:") + error.description + QStringLiteral("\r\n") +
-                     failed + u' ' + QString::number(error.number),
-                 true);
-        return false;
-    }
+    return deleteAndReport(QStringLiteral("EliminaGruppo:"), [&name] {
+        Gruppi groups(Gruppi::Loading::OnDemand);
+        groups.Elimina(name, false);
+    });
 }

@@ -402,6 +402,19 @@ class TreeCommandsTest : public MainWindowTest {
         return value("SELECT COUNT(*) FROM " + table + " WHERE " + where).toInt();
     }
 
+    // How many rows of each table meet the condition.
+    struct Rows {
+        QString table;
+        QString where;
+        int count;
+    };
+    void expectRows(std::initializer_list<Rows> rows) {
+        for (const Rows& r : rows) {
+            EXPECT_EQ(count(r.table, r.where), r.count)
+                << r.table.toStdString() << " " << r.where.toStdString();
+        }
+    }
+
     QStringList questions;
     bool answer = true;
 };
@@ -445,11 +458,7 @@ TEST_F(TreeCommandsTest, DeletingASyncFromItsPopUpRemovesItEverywhereAndNothingE
     window->treePopup()->findChild<QAction*>("mnuDelS")->trigger();
     EXPECT_EQ(questions,
               QStringList({"Eliminare sync 'zk_prodotti' ?", "Eliminare sync 'zk_prodotti' ?"}));
-    struct Rows {
-        QString table;
-        QString where;
-        int count;
-    } rows[] = {
+    expectRows({
         {"PRG_Specifiche", "ID_Oggetto = 'zk_prodotti'", 0},
         {"Scheduler", "Sync = 'zk_prodotti'", 0},
         {"PRG_As", "ID_Oggetto = 'zk_prodotti'", 0},
@@ -463,11 +472,7 @@ TEST_F(TreeCommandsTest, DeletingASyncFromItsPopUpRemovesItEverywhereAndNothingE
         {"PRG_Eseguibile", "ID_Oggetto = 'contatti'", 1},
         // The alias the deleted sync shared is no longer held by the one left.
         {"PRG_Specifiche", "ID_Oggetto = 'TablesMagazzino' AND ID_Oggettoa = 'listino'", 0},
-    };
-    for (const Rows& r : rows) {
-        EXPECT_EQ(count(r.table, r.where), r.count)
-            << r.table.toStdString() << " " << r.where.toStdString();
-    }
+    });
     EXPECT_EQ(ui.messages, QStringList());
     EXPECT_EQ(menu("kZKFontiVendite"), nullptr) << "the ZK menu is rebuilt";
     EXPECT_EQ(menu("kZK")->findChild<QMenu*>("kZKGruppiBeta"), nullptr);
@@ -525,11 +530,7 @@ TEST_F(TreeCommandsTest, DeletingASourceOrAGroupTakesWhatHangsOnIt) {
                            "cancellate tutte le sync ad essa associate?",
                            "Eliminare il gruppo (Beta) con tutte le sue fonti e le loro sync?"}));
     EXPECT_EQ(ui.messages, QStringList({"Operazione riuscita!", "Operazione riuscita!"}));
-    struct Rows {
-        QString table;
-        QString where;
-        int count;
-    } rows[] = {
+    expectRows({
         {"PRG_Fonti", "ID_Fonte IN ('Magazzino', 'Vendite')", 0},
         {"PRG_Specifiche", "COD_Fonte IN ('Magazzino', 'Vendite')", 0},
         {"Scheduler", "Sync = 'giacenze'", 0},
@@ -537,11 +538,7 @@ TEST_F(TreeCommandsTest, DeletingASourceOrAGroupTakesWhatHangsOnIt) {
         {"PRG_Fonti", "1 = 1", 2},
         {"PRG_Specifiche", "1 = 1", 3},
         {"PRG_Gruppi", "1 = 1", 2},
-    };
-    for (const Rows& r : rows) {
-        EXPECT_EQ(count(r.table, r.where), r.count)
-            << r.table.toStdString() << " " << r.where.toStdString();
-    }
+    });
     EXPECT_EQ(texts(tree().topLevelItem(0)), QStringList({"Gamma", "Sede d'Alfa"}));
     EXPECT_EQ(keys(menu("kGrSincronizza")), QStringList({"kGruppiSede d'Alfa", "kGruppiTables"}));
 }
