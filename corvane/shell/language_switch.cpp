@@ -133,7 +133,10 @@ void MainWindow::applyCaptions() {
         eBusiness = translated("modsupporto", "vars", QStringLiteral("strmsg24"),
                                QStringLiteral("Sincronizza utilizando sorgenti file di database "));
 #ifdef CORVANE_HAVE_WEB
-        eBusiness += QStringLiteral(" &") + gstrEBusinessName;
+        // The module's first letter is the item's access key; before a login there is none.
+        if (!gstrEBusinessName.isEmpty()) {
+            eBusiness += QStringLiteral(" &") + gstrEBusinessName;
+        }
 #endif
     }
     menus_.at(QStringLiteral("kBussines"))->setTitle(eBusiness);
