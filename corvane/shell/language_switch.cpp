@@ -70,10 +70,16 @@ void applyTypeCaptions() {
         {"gstrFieldNonUtlizzabile", "Non utilizzabile", {&gstrFieldNonUtlizzabile}},
     };
     for (const TypeCaption& caption : captions) {
-        const QString text = translated("modvariabili", "vars", QString::fromUtf8(caption.key),
-                                        QString::fromUtf8(caption.italian));
+        // A language without the row keeps the caption shown so far; the Italian default
+        // fills only a caption that was never set.
+        const QString text =
+            translated("modvariabili", "vars", QString::fromUtf8(caption.key), QString());
         for (QString* global : caption.globals) {
-            *global = text;
+            if (!text.isEmpty()) {
+                *global = text;
+            } else if (global->isEmpty()) {
+                *global = QString::fromUtf8(caption.italian);
+            }
         }
     }
 }

@@ -589,8 +589,14 @@ TEST_F(TreeCommandsTest, DoubleClickOpensTheNodesEditorOnceItIsBuilt) {
 // Keeps the status bar's text as well.
 class StatusUi final : public RecordingUi {
   public:
-    void setStatusText(const QString& text) override { status = text; }
+    void setStatusText(const QString& text) override {
+        status = text;
+        if (duringStatus) {
+            duringStatus();
+        }
+    }
     QString status;
+    std::function<void()> duringStatus;
 };
 
 TEST_F(TreeCommandsTest, LanguageSwitchRecaptionsEverythingBothWaysAndIsKeptAfterARestart) {
@@ -651,7 +657,14 @@ TEST_F(TreeCommandsTest, LanguageSwitchRecaptionsEverythingBothWaysAndIsKeptAfte
         }
     };
 
+    // The status bar lets events through: a language item chosen meanwhile does nothing.
+    bool nestedSwitch = true;
+    statusUi.duringStatus = [&] {
+        statusUi.duringStatus = {};
+        nestedSwitch = window->uiMenuClick("kItalian");
+    };
     EXPECT_TRUE(window->uiMenuClick("kEnglish"));
+    EXPECT_FALSE(nestedSwitch);
     expectAll(true, "switched to English");
     EXPECT_TRUE(alfa->isExpanded()) << "the tree keeps what the operator opened";
     EXPECT_EQ(texts(alfa), QStringList({"Clienti", "Magazzino"}));
