@@ -80,8 +80,9 @@ bool DeleteSelectedSync(const QTreeWidgetItem* node) {
         Specifiche& syncs = sources.Item(node->parent()->text(0)).Specifiche();
         const Specifica* sync = syncs.Item(name);
         if (sync == nullptr) {
+            // Another process took it away after the tree was filled.
             throw CorvaneError(QStringLiteral("Specifiche"),
-                               text("strmsg3", "Prima selezionare la tabella!"));
+                               text("strsyncgone", "La sync non esiste più."));
         }
         const QString alias = sync->AliasSync();
         const int database = sync->SyncDatabase();

@@ -586,6 +586,37 @@ TEST_F(TreeCommandsTest, DoubleClickOpensTheNodesEditorOnceItIsBuilt) {
     EXPECT_EQ(opened.size(), 5);
 }
 
+TEST_F(TreeCommandsTest, WhatAnotherProcessDeletedMeanwhileIsReportedAndLogged) {
+    struct Case {
+        QStringList path;
+        const char* popupItem;
+        QString deletedMeanwhile;
+        QString message;
+        QString logged;
+    } cases[] = {
+        {{"Sede d'Alfa", "Clienti", "contatti"},
+         "mnuDelS",
+         "DELETE FROM PRG_Specifiche WHERE ID_Oggetto = 'contatti'",
+         "Specifiche - La sync non esiste più.",
+         "Specifiche - EliminaSpec:La sync non esiste più."},
+        {{"Sede d'Alfa", "Magazzino"},
+         "mnuDelF",
+         "DELETE FROM PRG_Fonti WHERE ID_Fonte = 'Magazzino'",
+         "Operazione fallita!",
+         "EliminaFonte:"},
+    };
+    for (const Case& c : cases) {
+        ui.messages.clear();
+        ASSERT_NE(select(c.path), nullptr);
+        exec({c.deletedMeanwhile});
+        window->treePopup()->findChild<QAction*>(c.popupItem)->trigger();
+        ASSERT_EQ(ui.messages.size(), 1) << c.popupItem;
+        EXPECT_TRUE(ui.messages.first().startsWith(c.message)) << ui.messages.first().toStdString();
+        EXPECT_TRUE(ui.log.contains(c.logged)) << ui.log.toStdString();
+    }
+    EXPECT_EQ(count("PRG_Specifiche", "1 = 1"), 6) << "nothing else is deleted";
+}
+
 // Keeps the status bar's text as well.
 class StatusUi final : public RecordingUi {
   public:
