@@ -49,6 +49,7 @@ CommandTable MainCommands() {
         {"kEliminaC", "Elimina la ca&rtella selezionata"},
         {"kEliminaS", "Elimina la sync &selezionata"},
         {"kEliminaF", "Elimina la fo&nte selezionata"},
+        {"kEliminaG", "Elimina il &gruppo selezionato"},
         {"kVisualizzaSteps", "Visualizza gli step per creare una nuova sync"},
         {"kItalian", "Italiano"},
         {"kEnglish", "Inglese"},
@@ -73,6 +74,13 @@ CommandTable MainCommands() {
         {"kImporta", "&Importa sync"},
         {"kFilter", "Aggiungi un filtro a un sync e-commerce"},
         {"kLogin", "&Login ..."},
+        // The editors the configuration tree opens on a double-click, one per node tag.
+        {"kApriGruppo", "Gruppo"},
+        {"kApriFonte", "Fonte dati"},
+        {"kApriSpecifica", "Sync"},
+        {"kApriSpecificaE", "Sync E-Business"},
+        {"kApriZK", "Sync ZK"},
+        {"kApriZKTxt", "Sync ZK da file testo"},
     };
     for (const auto& [key, caption] : commands) {
         table.add(QString::fromUtf8(key), QString::fromUtf8(caption));
@@ -127,4 +135,17 @@ std::vector<std::pair<QString, QString>> ECommerceGroupKeys() {
             {QStringLiteral("promotions"), QStringLiteral("kPromotions")},
             {QStringLiteral("spareparts"), QStringLiteral("kSpareparts")},
             {QStringLiteral("iva"), QStringLiteral("kIva")}};
+}
+
+QString EditorCommandOf(const QString& tag) {
+    const std::pair<const char*, const char*> editors[] = {
+        {"Grp", "kApriGruppo"},      {"Fnt", "kApriFonte"}, {"Spe", "kApriSpecifica"},
+        {"SpeE", "kApriSpecificaE"}, {"ZK", "kApriZK"},     {"ZKTxt", "kApriZKTxt"},
+    };
+    for (const auto& [nodeTag, key] : editors) {
+        if (tag == QLatin1String(nodeTag)) {
+            return QString::fromUtf8(key);
+        }
+    }
+    return {};
 }

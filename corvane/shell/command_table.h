@@ -36,6 +36,10 @@ class CommandTable {
 // Every fixed command of the main window with its Italian caption, none enabled yet.
 CommandTable MainCommands();
 
+// The command that opens the editor of a configuration tree node of the tag (tree_tag),
+// "" for a tag without an editor (the root, a placeholder).
+QString EditorCommandOf(const QString& tag);
+
 // The layout of the menu bar: each top-level menu's key, its Italian caption and its items
 // in order ("-" a separator; a key starting "sub:" opens a sub-menu until "end"). The
 // synchronise menus kDirs, kGrSincronizza and kZK are filled at run time.

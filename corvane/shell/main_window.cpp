@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
+#include <QTreeWidget>
 
 #include "corvane/model/engine_services.h"
 #include "corvane/model/gruppi.h"
@@ -16,6 +17,8 @@
 #include "corvane/shared/sync_programs.h"
 #include "corvane/shared/translation.h"
 #include "corvane/shared/ui.h"
+#include "corvane/shell/config_tree.h"
+#include "corvane/shell/delete_commands.h"
 #include "corvane/shell/log_saving.h"
 #include "corvane/shell/log_window.h"
 #include "corvane/shell/shell_globals.h"
@@ -88,13 +91,22 @@ MainWindow::MainWindow(QWidget* parent)
         log_->setVisible(actions_.at(QStringLiteral("kVisualizzaLog"))->isChecked());
     });
     commands_.enable(QStringLiteral("kSalva"), [this] { SaveLog(LogFileDialog(this)); });
+    commands_.enable(QStringLiteral("kEliminaS"), [this] { deleteFromTree(DeleteSelectedSync); });
+    commands_.enable(QStringLiteral("kEliminaF"), [this] { deleteFromTree(DeleteSelectedFonte); });
+    commands_.enable(QStringLiteral("kEliminaG"), [this] { deleteFromTree(DeleteSelectedGruppo); });
+    commands_.enable(QStringLiteral("kItalian"),
+                     [this] { ChangeLanguage(QStringLiteral("italian")); });
+    commands_.enable(QStringLiteral("kEnglish"),
+                     [this] { ChangeLanguage(QStringLiteral("english")); });
     buildMenus();
+    buildTreePopup();
 
     refreshedWindow = this;
     SetConfigurationTreeRefresh([this] {
         AggiornaElenco();
         AggiornaElencoZK();
     });
+    applyCaptions();
     if (gblnAppRunning && !gblnSilentMode) {
         // The model was loaded by the start-up a moment ago: only tree and menus are built.
         rebuildSyncMenu(false);
@@ -162,6 +174,68 @@ void MainWindow::buildMenus() {
     toolbar->addAction(view);
 }
 
+void MainWindow::buildTreePopup() {
+    treePopup_ = new QMenu(this);
+    treePopup_->setObjectName(QStringLiteral("mnuDelete"));
+    const std::pair<const char*, const char*> items[] = {
+        {"mnuDelS", "kEliminaS"}, {"mnuDelF", "kEliminaF"}, {"mnuDelG", "kEliminaG"}};
+    for (const auto& [name, key] : items) {
+        const QString command = QString::fromUtf8(key);
+        QAction* action =
+            treePopup_->addAction(menuCaption(command, commands_.find(command)->caption));
+        action->setObjectName(QString::fromUtf8(name));
+        connect(action, &QAction::triggered, this, [this, command] { uiMenuClick(command); });
+    }
+    QTreeWidget* tree = fontiDati_->tree();
+    tree->setContextMenuPolicy(Qt::CustomContextMenu);
+    // The pop-up is for the selected node, whichever node is under the mouse.
+    connect(tree, &QWidget::customContextMenuRequested, this, [this, tree](const QPoint& at) {
+        if (QMenu* popup = treePopup()) {
+            popup->popup(tree->viewport()->mapToGlobal(at));
+        }
+    });
+    connect(tree, &QTreeWidget::itemActivated, this,
+            [this](QTreeWidgetItem* node) { openEditor(node); });
+}
+
+QMenu* MainWindow::treePopup() {
+    const QTreeWidgetItem* node = fontiDati_->tree()->currentItem();
+    const int picture = node == nullptr ? 0 : node->data(0, kTreeNodePictureRole).toInt();
+    const QString shown = picture >= 5 && picture <= 7   ? QStringLiteral("mnuDelS")
+                          : picture == 4                 ? QStringLiteral("mnuDelF")
+                          : picture == 2 || picture == 3 ? QStringLiteral("mnuDelG")
+                                                         : QString();
+    if (shown.isEmpty()) {
+        return nullptr;
+    }
+    for (QAction* action : treePopup_->actions()) {
+        action->setVisible(action->objectName() == shown);
+    }
+    return treePopup_;
+}
+
+bool MainWindow::openEditor(QTreeWidgetItem* node) {
+    if (node == nullptr || !gblnSyncIdle) {
+        return false;
+    }
+    const QString key = EditorCommandOf(node->data(0, Qt::UserRole).toString());
+    return !key.isEmpty() && uiMenuClick(key);
+}
+
+void MainWindow::enableCommand(const QString& key, std::function<void()> handler) {
+    commands_.enable(key, std::move(handler));
+    if (const auto action = actions_.find(key); action != actions_.end()) {
+        action->second->setEnabled(true);
+    }
+}
+
+void MainWindow::deleteFromTree(bool (*remove)(const QTreeWidgetItem*)) {
+    if (remove(fontiDati_->tree()->currentItem())) {
+        AggiornaElenco();
+        AggiornaElencoZK();
+    }
+}
+
 QMenu* MainWindow::menuOf(const QString& key) const {
     return menus_.at(key);
 }
@@ -197,6 +271,10 @@ bool MainWindow::uiMenuClick(const QString& key) {
     if (entry == nullptr || !entry->handler) {
         return false;
     }
+    if (changingLanguage_ &&
+        (key == QStringLiteral("kItalian") || key == QStringLiteral("kEnglish"))) {
+        return false;
+    }
     const std::function<void()> handler = entry->handler;
     return dispatch(handler);
 }
@@ -217,11 +295,13 @@ void MainWindow::AggiornaElenco() {
     rebuildSyncMenu(true);
 }
 
-void MainWindow::rebuildSyncMenu(bool reloadModel) {
+void MainWindow::rebuildSyncMenu(bool reloadModel, bool rebuildTree) {
     QMenu& menu = *menuOf(QStringLiteral("kGrSincronizza"));
     ClearRunMenu(menu);
     try {
-        fontiDati_->rebuildTop();
+        if (rebuildTree) {
+            fontiDati_->rebuildTop();
+        }
         FillSyncMenu(menu, MenuSyncs(false), false,
                      [this](const RunCommand& command) { runCommand(command); });
         for (const auto& [groupNr, lastRun] : ECommerceLastRuns()) {

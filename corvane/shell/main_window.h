@@ -15,6 +15,7 @@ class frmVisualizzaLog;
 class QAction;
 class QDockWidget;
 class QMenu;
+class QTreeWidgetItem;
 
 namespace platform::instances {
 class Entry;
@@ -56,6 +57,26 @@ class MainWindow : public QMainWindow {
     // window, the status texts to the status bar, the wait window and the message boxes in
     // front of this window. Start-up calls it once the window exists.
     void attachOperatorInterface();
+    // The tree's pop-up for its selected node, made ready: the delete item of the node's kind
+    // (sync, data source or group) alone is visible. nullptr when the node has none.
+    QMenu* treePopup();
+    // Opens the editor of a tree node through its command (double-click or Enter). False
+    // while a run is going on, for a node without an editor, or when the editor is not
+    // built yet.
+    bool openEditor(QTreeWidgetItem* node);
+
+    // Switches the interface language ("italian" or "english"): keeps it in the settings,
+    // ticks its View item and gives every caption of the window, the tree, the menus, the
+    // status bar and Qt's own texts the new language at once.
+    void ChangeLanguage(const QString& language);
+
+    // The e-commerce model declared by the site is read from text files: the e-business
+    // synchronise item names no database module then.
+    bool blnUSETXTMODEL = false;
+
+    // Gives a command its handler and enables its menu item when it has one: the window a
+    // command opens enables it once that window is built.
+    void enableCommand(const QString& key, std::function<void()> handler);
 
     const CommandTable& commands() const { return commands_; }
     FontiDatiWindow* treeWindow() const { return fontiDati_; }
@@ -66,7 +87,11 @@ class MainWindow : public QMainWindow {
 
   private:
     void buildMenus();
-    void rebuildSyncMenu(bool reloadModel);
+    void buildTreePopup();
+    // Gives every caption shown so far the current language.
+    void applyCaptions();
+    void deleteFromTree(bool (*remove)(const QTreeWidgetItem*));
+    void rebuildSyncMenu(bool reloadModel, bool rebuildTree = true);
     bool dispatch(const std::function<void()>& command);
     QMenu* menuOf(const QString& key) const;
 
@@ -77,9 +102,12 @@ class MainWindow : public QMainWindow {
     QDockWidget* treeDock_;
     frmVisualizzaLog* log_;
     std::unique_ptr<ShellUiWidgets> operatorUi_;
+    QMenu* treePopup_ = nullptr;
     // A command is running: a click that arrives meanwhile (a repaint during a web request
     // or a run lets events through) is refused.
     bool commandRunning_ = false;
+    // A language switch is under way: the language items are dropped meanwhile.
+    bool changingLanguage_ = false;
 };
 
 // What the main window's unload does in both instances: the log saved when configured (in

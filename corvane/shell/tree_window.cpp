@@ -9,6 +9,7 @@
 #include "corvane/shared/log.h"
 #include "corvane/shared/translation.h"
 #include "corvane/shared/ui.h"
+#include "corvane/shell/busy_cursor.h"
 #include "corvane/shell/config_tree.h"
 #include "corvane/shell/sync_menus.h"
 
@@ -26,15 +27,6 @@ QTreeWidgetItem* addNode(QTreeWidgetItem* parent, const QString& text, const QSt
 void addPlaceholder(QTreeWidgetItem* parent) {
     new QTreeWidgetItem(parent, QStringList{QString()});
 }
-
-// The hourglass for the lifetime of the object.
-class BusyCursor {
-  public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-};
 
 }  // namespace
 

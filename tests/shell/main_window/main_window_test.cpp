@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDockWidget>
+#include <QFile>
+#include <QLibraryInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -12,15 +15,18 @@
 #include "corvane/model/engine_services.h"
 #include "corvane/model/gruppi.h"
 #include "corvane/model/specifica.h"
+#include "corvane/shared/config_queries.h"
 #include "corvane/shared/errors.h"
 #include "corvane/shared/globals.h"
 #include "corvane/shared/log.h"
+#include "corvane/shared/ui.h"
 #include "corvane/shell/log_window.h"
 #include "corvane/shell/main_window.h"
 #include "corvane/shell/shell_globals.h"
 #include "corvane/shell/tree_window.h"
 #include "corvane/shell/unattended_job.h"
 #include "platform/clock/clock.h"
+#include "platform/settings/settings.h"
 #include "tests/shell/shell_fixture.h"
 #include "tests/support/screens.h"
 
@@ -207,7 +213,7 @@ TEST_F(MainWindowTest, SynchroniseMenusListTheSyncsByGroupAndSource) {
 }
 
 TEST_F(MainWindowTest, CommandsWithoutTheirWindowAreThereAndDisabled) {
-    for (const char* key : {"kNewGruppo", "kNewFonte", "kOrders", "kOpzioni", "kItalian"}) {
+    for (const char* key : {"kNewGruppo", "kNewFonte", "kOrders", "kOpzioni", "kMail"}) {
         QAction* action = window->findChild<QAction*>(key);
         ASSERT_NE(action, nullptr) << key;
         EXPECT_FALSE(action->isEnabled()) << key;
@@ -369,6 +375,373 @@ TEST_F(MainWindowTest, ScreensInBothLanguages) {
     EXPECT_EQ(window->findChild<QAction*>("kChiudi")->text(), "E&xit");
     tree().topLevelItem(0)->child(2)->setExpanded(true);
     EXPECT_TRUE(saveScreen(*window, "frmMain", "en"));
+}
+
+// The tree's delete commands, the editors it opens and the language switch.
+class TreeCommandsTest : public MainWindowTest {
+  protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        SetQuestionBoxForTesting([this](const QString& prompt, int) {
+            questions.append(prompt);
+            return answer;
+        });
+    }
+    void TearDown() override {
+        SetQuestionBoxForTesting({});
+        MainWindowTest::TearDown();
+    }
+
+    // Selects the node at the path of texts from the root, expanding what it passes.
+    QTreeWidgetItem* select(const QStringList& path) {
+        QTreeWidgetItem* node = tree().topLevelItem(0);
+        for (const QString& text : path) {
+            node->setExpanded(true);
+            QTreeWidgetItem* next = nullptr;
+            for (int i = 0; i < node->childCount() && next == nullptr; ++i) {
+                if (node->child(i)->text(0) == text) {
+                    next = node->child(i);
+                }
+            }
+            if (next == nullptr) {
+                return nullptr;
+            }
+            node = next;
+        }
+        tree().setCurrentItem(node);
+        return node;
+    }
+
+    // The object name of the one visible item of the tree's pop-up, "" without a pop-up.
+    QString popupItem() {
+        QMenu* popup = window->treePopup();
+        if (popup == nullptr) {
+            return {};
+        }
+        QStringList shown;
+        for (QAction* action : popup->actions()) {
+            if (action->isVisible()) {
+                shown.append(action->objectName());
+            }
+        }
+        return shown.join(u',');
+    }
+
+    int count(const QString& table, const QString& where) {
+        return value("SELECT COUNT(*) FROM " + table + " WHERE " + where).toInt();
+    }
+
+    // How many rows of each table meet the condition.
+    struct Rows {
+        QString table;
+        QString where;
+        int count;
+    };
+    void expectRows(std::initializer_list<Rows> rows) {
+        for (const Rows& r : rows) {
+            EXPECT_EQ(count(r.table, r.where), r.count)
+                << r.table.toStdString() << " " << r.where.toStdString();
+        }
+    }
+
+    QStringList questions;
+    bool answer = true;
+};
+
+TEST_F(TreeCommandsTest, PopUpOffersTheDeleteOfTheSelectedNodesKind) {
+    struct Case {
+        QStringList path;
+        QString item;
+    } cases[] = {
+        {{}, ""},
+        {{"Beta"}, "mnuDelG"},
+        {{"Beta", "Vendite"}, "mnuDelF"},
+        {{"Sede d'Alfa", "Clienti", "anagrafica"}, "mnuDelS"},
+        {{"Sede d'Alfa", "Clienti", "Ordini web"}, "mnuDelS"},
+        {{"Beta", "Vendite", "zk_prodotti"}, "mnuDelS"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_NE(select(c.path), nullptr) << c.path.join('/').toStdString();
+        EXPECT_EQ(popupItem(), c.item) << c.path.join('/').toStdString();
+    }
+}
+
+TEST_F(TreeCommandsTest, DeletingASyncFromItsPopUpRemovesItEverywhereAndNothingElse) {
+    exec({
+        "INSERT INTO Scheduler (Id, Sync, IsInExec) VALUES (1, 'zk_prodotti', 0), "
+        "(2, 'contatti', 0)",
+        "INSERT INTO PRG_As (ID_Oggetto, WebCol) VALUES ('zk_prodotti', 'w'), ('contatti', 'w')",
+        "INSERT INTO PRG_As_Q (ID_Oggetto) VALUES ('zk_prodotti'), ('contatti')",
+        "INSERT INTO PRG_Eseguibile (ID_Oggetto) VALUES ('zk_prodotti'), ('contatti')",
+        "UPDATE PRG_Specifiche SET ID_Oggettoa = 'listino' WHERE ID_Oggetto IN ('zk_prodotti', "
+        "'TablesMagazzino')",
+    });
+    ASSERT_NE(select({"Beta", "Vendite", "zk_prodotti"}), nullptr);
+
+    // Answered No: nothing goes.
+    answer = false;
+    window->treePopup()->findChild<QAction*>("mnuDelS")->trigger();
+    EXPECT_EQ(count("PRG_Specifiche", "ID_Oggetto = 'zk_prodotti'"), 1);
+
+    answer = true;
+    window->treePopup()->findChild<QAction*>("mnuDelS")->trigger();
+    EXPECT_EQ(questions,
+              QStringList({"Eliminare sync 'zk_prodotti' ?", "Eliminare sync 'zk_prodotti' ?"}));
+    expectRows({
+        {"PRG_Specifiche", "ID_Oggetto = 'zk_prodotti'", 0},
+        {"Scheduler", "Sync = 'zk_prodotti'", 0},
+        {"PRG_As", "ID_Oggetto = 'zk_prodotti'", 0},
+        {"PRG_As_Q", "ID_Oggetto = 'zk_prodotti'", 0},
+        {"PRG_Eseguibile", "ID_Oggetto = 'zk_prodotti'", 0},
+        // What names another sync stays.
+        {"PRG_Specifiche", "1 = 1", 6},
+        {"Scheduler", "Sync = 'contatti'", 1},
+        {"PRG_As", "ID_Oggetto = 'contatti'", 1},
+        {"PRG_As_Q", "ID_Oggetto = 'contatti'", 1},
+        {"PRG_Eseguibile", "ID_Oggetto = 'contatti'", 1},
+        // The alias the deleted sync shared is no longer held by the one left.
+        {"PRG_Specifiche", "ID_Oggetto = 'TablesMagazzino' AND ID_Oggettoa = 'listino'", 0},
+    });
+    EXPECT_EQ(ui.messages, QStringList());
+    EXPECT_EQ(menu("kZKFontiVendite"), nullptr) << "the ZK menu is rebuilt";
+    EXPECT_EQ(menu("kZK")->findChild<QMenu*>("kZKGruppiBeta"), nullptr);
+    QTreeWidgetItem* vendite = select({"Beta", "Vendite"});
+    ASSERT_NE(vendite, nullptr);
+    vendite->setExpanded(true);
+    EXPECT_EQ(texts(vendite), QStringList({"TablesMagazzino"}));
+}
+
+TEST_F(TreeCommandsTest, AnECommerceSyncIsAskedAboutOnTwoLines) {
+    ASSERT_NE(select({"Sede d'Alfa", "Clienti", "Ordini web"}), nullptr);
+    answer = false;
+    EXPECT_TRUE(window->uiMenuClick("kEliminaS"));
+    EXPECT_EQ(questions, QStringList({"La ricreazione e la sincronizzazione di questa tabella "
+                                      "puo sovrascrivere i dati nella tabella WEB!\r\n"
+                                      "Eliminare sync 'Ordini web' ?"}));
+}
+
+TEST_F(TreeCommandsTest, ACommandOnANodeOfAnotherKindDeletesNothing) {
+    struct Case {
+        QStringList path;
+        QString key;
+        QString message;
+    } cases[] = {
+        {{"Beta", "Vendite"}, "kEliminaS", "Selezionare la sync da cancellare!"},
+        {{"Beta"}, "kEliminaS", "Selezionare la sync da cancellare!"},
+        {{}, "kEliminaS", "Selezionare la sync da cancellare!"},
+        {{"Sede d'Alfa", "Clienti", "anagrafica"},
+         "kEliminaF",
+         "Seleziona la fonte da cancellare!"},
+        {{"Beta", "Vendite"}, "kEliminaG", "Seleziona il gruppo da cancellare!"},
+    };
+    for (const Case& c : cases) {
+        ui.messages.clear();
+        ASSERT_NE(select(c.path), nullptr);
+        EXPECT_TRUE(window->uiMenuClick(c.key));
+        EXPECT_EQ(ui.messages, QStringList({c.message}))
+            << c.key.toStdString() << " " << c.path.join('/').toStdString();
+    }
+    EXPECT_EQ(questions, QStringList());
+    EXPECT_EQ(value("SELECT COUNT(*) FROM PRG_Specifiche"), "7");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM PRG_Fonti"), "4");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM PRG_Gruppi"), "3");
+}
+
+TEST_F(TreeCommandsTest, DeletingASourceOrAGroupTakesWhatHangsOnIt) {
+    exec({"INSERT INTO Scheduler (Id, Sync, IsInExec) VALUES (1, 'giacenze', 0)"});
+    ASSERT_NE(select({"Sede d'Alfa", "Magazzino"}), nullptr);
+    window->treePopup()->findChild<QAction*>("mnuDelF")->trigger();
+    ASSERT_NE(select({"Beta"}), nullptr);
+    window->treePopup()->findChild<QAction*>("mnuDelG")->trigger();
+
+    EXPECT_EQ(questions,
+              QStringList({"Eliminare la fonte dati (Magazzino) se in questo modo verranno "
+                           "cancellate tutte le sync ad essa associate?",
+                           "Eliminare il gruppo (Beta) con tutte le sue fonti e le loro sync?"}));
+    EXPECT_EQ(ui.messages, QStringList({"Operazione riuscita!", "Operazione riuscita!"}));
+    expectRows({
+        {"PRG_Fonti", "ID_Fonte IN ('Magazzino', 'Vendite')", 0},
+        {"PRG_Specifiche", "COD_Fonte IN ('Magazzino', 'Vendite')", 0},
+        {"Scheduler", "Sync = 'giacenze'", 0},
+        {"PRG_Gruppi", "ID_Gruppo = 'Beta'", 0},
+        {"PRG_Fonti", "1 = 1", 2},
+        {"PRG_Specifiche", "1 = 1", 3},
+        {"PRG_Gruppi", "1 = 1", 2},
+    });
+    EXPECT_EQ(texts(tree().topLevelItem(0)), QStringList({"Gamma", "Sede d'Alfa"}));
+    EXPECT_EQ(keys(menu("kGrSincronizza")), QStringList({"kGruppiSede d'Alfa", "kGruppiTables"}));
+}
+
+TEST_F(TreeCommandsTest, DoubleClickOpensTheNodesEditorOnceItIsBuilt) {
+    struct Case {
+        QStringList path;
+        QString editor;
+    } cases[] = {
+        {{"Beta"}, "kApriGruppo"},
+        {{"Beta", "Vendite"}, "kApriFonte"},
+        {{"Sede d'Alfa", "Clienti", "anagrafica"}, "kApriSpecifica"},
+        {{"Sede d'Alfa", "Clienti", "Ordini web"}, "kApriSpecificaE"},
+        {{"Beta", "Vendite", "zk_prodotti"}, "kApriZK"},
+        {{}, ""},
+    };
+    // No editor is built: the entries are there, without a handler, and nothing happens.
+    for (const Case& c : cases) {
+        QTreeWidgetItem* node = select(c.path);
+        ASSERT_NE(node, nullptr);
+        EXPECT_FALSE(window->openEditor(node)) << c.path.join('/').toStdString();
+        if (!c.editor.isEmpty()) {
+            ASSERT_NE(window->commands().find(c.editor), nullptr) << c.editor.toStdString();
+            EXPECT_FALSE(window->commands().find(c.editor)->handler) << c.editor.toStdString();
+        }
+    }
+    EXPECT_EQ(ui.messages, QStringList());
+
+    QStringList opened;
+    for (const char* key : {"kApriGruppo", "kApriFonte", "kApriSpecifica", "kApriSpecificaE",
+                            "kApriZK", "kApriZKTxt"}) {
+        window->enableCommand(key, [&opened, key] { opened.append(key); });
+    }
+    for (const Case& c : cases) {
+        QTreeWidgetItem* node = select(c.path);
+        emit tree().itemActivated(node, 0);
+    }
+    EXPECT_EQ(opened, QStringList({"kApriGruppo", "kApriFonte", "kApriSpecifica", "kApriSpecificaE",
+                                   "kApriZK"}));
+
+    // While a sync runs no editor opens.
+    gblnSyncIdle = false;
+    EXPECT_FALSE(window->openEditor(select({"Beta"})));
+    gblnSyncIdle = true;
+    EXPECT_EQ(opened.size(), 5);
+}
+
+TEST_F(TreeCommandsTest, WhatAnotherProcessDeletedMeanwhileIsReportedAndLogged) {
+    struct Case {
+        QStringList path;
+        const char* popupItem;
+        QString deletedMeanwhile;
+        QString message;
+        QString logged;
+    } cases[] = {
+        {{"Sede d'Alfa", "Clienti", "contatti"},
+         "mnuDelS",
+         "DELETE FROM PRG_Specifiche WHERE ID_Oggetto = 'contatti'",
+         "Specifiche - La sync non esiste più.",
+         "Specifiche - EliminaSpec:La sync non esiste più."},
+        {{"Sede d'Alfa", "Magazzino"},
+         "mnuDelF",
+         "DELETE FROM PRG_Fonti WHERE ID_Fonte = 'Magazzino'",
+         "Operazione fallita!",
+         "EliminaFonte:"},
+    };
+    for (const Case& c : cases) {
+        ui.messages.clear();
+        ASSERT_NE(select(c.path), nullptr);
+        exec({c.deletedMeanwhile});
+        window->treePopup()->findChild<QAction*>(c.popupItem)->trigger();
+        ASSERT_EQ(ui.messages.size(), 1) << c.popupItem;
+        EXPECT_TRUE(ui.messages.first().startsWith(c.message)) << ui.messages.first().toStdString();
+        EXPECT_TRUE(ui.log.contains(c.logged)) << ui.log.toStdString();
+    }
+    EXPECT_EQ(count("PRG_Specifiche", "1 = 1"), 6) << "nothing else is deleted";
+}
+
+// Keeps the status bar's text as well.
+class StatusUi final : public RecordingUi {
+  public:
+    void setStatusText(const QString& text) override {
+        status = text;
+        if (duringStatus) {
+            duringStatus();
+        }
+    }
+    QString status;
+    std::function<void()> duringStatus;
+};
+
+TEST_F(TreeCommandsTest, LanguageSwitchRecaptionsEverythingBothWaysAndIsKeptAfterARestart) {
+    StatusUi statusUi;
+    ScopedShellUi scopedStatus{statusUi};
+    item("kFontiClienti", "kSyncOrdini web")->trigger();
+    QTreeWidgetItem* alfa = select({"Sede d'Alfa"});
+    ASSERT_NE(alfa, nullptr);
+    alfa->setExpanded(true);
+
+    struct Caption {
+        const char* what;
+        std::function<QString()> shown;
+        QString italian;
+        QString english;
+    };
+    const std::vector<Caption> captions = {
+        {"View menu", [&] { return menu("tVisualizza")->title(); }, "&Visualizza", "&View"},
+        {"sync menu", [&] { return menu("kGrSincronizza")->title(); }, "&Sincronizza specifiche",
+         "&Synchronize syncs"},
+        {"exit", [&] { return window->findChild<QAction*>("kChiudi")->text(); }, "C&hiudi",
+         "E&xit"},
+        {"pop-up", [&] { return window->findChild<QAction*>("mnuDelS")->text(); },
+         "Elimina la sync &selezionata", "Delete selecte&d Sync"},
+        {"all syncs of a source",
+         [&] { return item("kFontiClienti", "kSyncTablesClienti")->text(); },
+         "Tutte &queste tabelle", "&All these tables"},
+        {"last run kept", [&] { return window->findChild<QAction*>("kOrders")->text(); },
+         "&Ordini  ( 05-mar-2026 09:07 )", "&Orders  ( 05-mar-2026 09:07 )"},
+        {"tree window",
+         [&] { return window->findChild<QDockWidget*>("dockFontiDati")->windowTitle(); },
+         "Gestione sync", "Management of Sync"},
+        {"tree root", [&] { return tree().topLevelItem(0)->text(0); }, "Dati sync", "Sync data"},
+        {"log window",
+         [&] { return window->findChild<QDockWidget*>("frmVisualizzaLog")->windowTitle(); },
+         "Operazioni log", "Log Operations"},
+        {"status bar", [&] { return statusUi.status; }, "Pronto", "Ready"},
+        {"type caption", [] { return gstrFieldDouble; }, "Doppia", "Double"},
+        {"ticked",
+         [&] {
+             return window->findChild<QAction*>("kItalian")->isChecked() ? QStringLiteral("italian")
+                    : window->findChild<QAction*>("kEnglish")->isChecked()
+                        ? QStringLiteral("english")
+                        : QString();
+         },
+         "italian", "english"},
+    };
+    const bool qtTranslated =
+        QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + "/qtbase_it.qm");
+    const auto expectAll = [&](bool english, const char* when) {
+        for (const Caption& c : captions) {
+            EXPECT_EQ(c.shown(), english ? c.english : c.italian) << when << ": " << c.what;
+        }
+        EXPECT_EQ(platform::getSetting(AppTitle(), "Startup", "Language"),
+                  english ? "english" : "italian")
+            << when;
+        if (qtTranslated) {
+            EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"),
+                      english ? "Cancel" : "Annulla")
+                << when;
+        }
+    };
+
+    // The status bar lets events through: a language item chosen meanwhile does nothing.
+    bool nestedSwitch = true;
+    statusUi.duringStatus = [&] {
+        statusUi.duringStatus = {};
+        nestedSwitch = window->uiMenuClick("kItalian");
+    };
+    EXPECT_TRUE(window->uiMenuClick("kEnglish"));
+    EXPECT_FALSE(nestedSwitch);
+    expectAll(true, "switched to English");
+    EXPECT_TRUE(alfa->isExpanded()) << "the tree keeps what the operator opened";
+    EXPECT_EQ(texts(alfa), QStringList({"Clienti", "Magazzino"}));
+    EXPECT_TRUE(saveScreen(*window, "frmMain", "en"));
+
+    // A restart reads the language kept in the settings.
+    window.reset();
+    gstrLanguage = platform::getSetting(AppTitle(), "Startup", "Language", "italian");
+    window = std::make_unique<MainWindow>();
+    expectAll(true, "after a restart");
+
+    EXPECT_TRUE(window->uiMenuClick("kItalian"));
+    expectAll(false, "switched back to Italian");
+    EXPECT_TRUE(saveScreen(*window, "frmMain", "it"));
 }
 
 }  // namespace

@@ -1,0 +1,162 @@
+// The interface language switch of the main window: every caption put on screen earlier
+// (menus, docked windows, status bar, tree root, type captions) is looked up again.
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDockWidget>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QMenu>
+#include <QTranslator>
+#include <QTreeWidget>
+#include <memory>
+
+#include "corvane/shared/globals.h"
+#include "corvane/shared/translation.h"
+#include "corvane/shared/ui.h"
+#include "corvane/shell/main_window.h"
+
+#include "corvane/shell/log_window.h"
+#include "corvane/shell/tree_window.h"
+#include "platform/settings/settings.h"
+#ifdef CORVANE_HAVE_WEB
+#include "corvane/web/web_globals.h"
+#endif
+
+namespace {
+
+QString translated(const char* form, const char* object, const QString& key,
+                   const QString& italian) {
+    return TranslateString(QString::fromUtf8(form), QString::fromUtf8(object), key, italian);
+}
+
+// Qt's own texts (standard buttons, file dialogs) in the interface language. English is
+// Qt's own; a missing translation file leaves Qt's texts in English without a word.
+void loadQtTranslations(const QString& language) {
+    static std::unique_ptr<QTranslator> translator;
+    if (translator) {
+        QCoreApplication::removeTranslator(translator.get());
+        translator.reset();
+    }
+    if (language.toLower() != QStringLiteral("italian") ||
+        QCoreApplication::instance() == nullptr) {
+        return;
+    }
+    auto loaded = std::make_unique<QTranslator>();
+    if (loaded->load(QLocale(QLocale::Italian), QStringLiteral("qtbase"), QStringLiteral("_"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(loaded.get());
+        translator = std::move(loaded);
+    }
+}
+
+// The captions of column types beside the editors' fields: each text key sets these globals.
+void applyTypeCaptions() {
+    struct TypeCaption {
+        const char* key;
+        const char* italian;
+        std::initializer_list<QString*> globals;
+    };
+    const TypeCaption captions[] = {
+        {"gstrFieldBinario", "Binario", {&gstrFieldBinario, &gstrFieldLongVarBinary}},
+        {"gstrFieldBoolean", "Sì, No", {&gstrFieldBoolean}},
+        {"gstrFieldUnsignedTinyInt",
+         "Intero",
+         {&gstrFieldUnsignedTinyInt, &gstrFieldSmallInt, &gstrFieldInteger}},
+        {"gstrFieldCurrency", "Valuta", {&gstrFieldCurrency}},
+        {"gstrFieldDate", "Data", {&gstrFieldDate, &gstrFieldDBTimeStamp}},
+        {"gstrFieldDouble", "Precisione Doppia", {&gstrFieldDouble}},
+        {"gstrFieldSingle", "Precisione Singola", {&gstrFieldSingle}},
+        {"gstrFieldLongVarWChar", "Testo", {&gstrFieldLongVarWChar, &gstrFieldVarChar}},
+        {"gstrFieldLongVarChar", "Note", {&gstrFieldLongVarChar}},
+        {"gstrFieldNonUtlizzabile", "Non utilizzabile", {&gstrFieldNonUtlizzabile}},
+    };
+    for (const TypeCaption& caption : captions) {
+        // A language without the row keeps the caption shown so far; the Italian default
+        // fills only a caption that was never set.
+        const QString text =
+            translated("modvariabili", "vars", QString::fromUtf8(caption.key), QString());
+        for (QString* global : caption.globals) {
+            if (!text.isEmpty()) {
+                *global = text;
+            } else if (global->isEmpty()) {
+                *global = QString::fromUtf8(caption.italian);
+            }
+        }
+    }
+}
+
+}  // namespace
+
+void MainWindow::ChangeLanguage(const QString& language) {
+    changingLanguage_ = true;
+    struct Release {
+        bool& changing;
+        ~Release() { changing = false; }
+    } release{changingLanguage_};
+    gstrLanguage = language;
+    platform::saveSetting(AppTitle(), QStringLiteral("Startup"), QStringLiteral("Language"),
+                          language);
+    applyCaptions();
+    // The synchronise menus carry translated items ("all tables") and last-run suffixes:
+    // they are made again; the tree keeps what the operator opened.
+    if (gblnAppRunning && !gblnSilentMode) {
+        rebuildSyncMenu(false, false);
+        AggiornaElencoZK();
+        refreshFolderMenu();
+    }
+}
+
+void MainWindow::applyCaptions() {
+    const QString language = gstrLanguage;
+    loadQtTranslations(language);
+    // Exact comparison: a language written otherwise keeps the ticks as they are.
+    QAction* italian = actions_.at(QStringLiteral("kItalian"));
+    QAction* english = actions_.at(QStringLiteral("kEnglish"));
+    italian->setCheckable(true);
+    english->setCheckable(true);
+    if (language == QStringLiteral("italian") || language == QStringLiteral("english")) {
+        italian->setChecked(language == QStringLiteral("italian"));
+        english->setChecked(language == QStringLiteral("english"));
+    }
+
+    for (const MenuLayout& layout : MainMenuLayout()) {
+        menus_.at(layout.key)->setTitle(translated("frmmain", "menu", layout.key, layout.caption));
+    }
+    for (const auto& [key, action] : actions_) {
+        action->setText(translated("frmmain", "menu", key, commands_.find(key)->caption));
+    }
+    const std::pair<const char*, const char*> popupItems[] = {
+        {"mnuDelS", "kEliminaS"}, {"mnuDelF", "kEliminaF"}, {"mnuDelG", "kEliminaG"}};
+    for (const auto& [name, key] : popupItems) {
+        const QString command = QString::fromUtf8(key);
+        treePopup_->findChild<QAction*>(QString::fromUtf8(name))
+            ->setText(translated("frmmain", "menu", command, commands_.find(command)->caption));
+    }
+    QString eBusiness;
+    if (blnUSETXTMODEL) {
+        eBusiness = translated("modsupporto", "vars", QStringLiteral("strmsg23"),
+                               QStringLiteral("Sincronizza utilizando sorgenti file di testo"));
+    } else {
+        eBusiness = translated("modsupporto", "vars", QStringLiteral("strmsg24"),
+                               QStringLiteral("Sincronizza utilizando sorgenti file di database "));
+#ifdef CORVANE_HAVE_WEB
+        // The module's first letter is the item's access key; before a login there is none.
+        if (!gstrEBusinessName.isEmpty()) {
+            eBusiness += QStringLiteral(" &") + gstrEBusinessName;
+        }
+#endif
+    }
+    menus_.at(QStringLiteral("kBussines"))->setTitle(eBusiness);
+
+    treeDock_->setWindowTitle(translated("frmmain", "other", QStringLiteral("frmfontidati"),
+                                         QStringLiteral("Gestione sync")));
+    log_->applyCaption();
+    SetStatusBar(
+        translated("frmmain", "other", QStringLiteral("uiStatus"), QStringLiteral("Pronto")), 0);
+    applyTypeCaptions();
+
+    if (QTreeWidgetItem* root = fontiDati_->tree()->topLevelItem(0)) {
+        root->setText(0, FontiDatiWindow::rootCaption());
+    }
+}
