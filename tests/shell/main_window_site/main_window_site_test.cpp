@@ -12,10 +12,13 @@
 #include "corvane/model/lookups_model.h"
 #include "corvane/model/specifica.h"
 #include "corvane/shared/globals.h"
+#include "corvane/shared/ui.h"
 #include "corvane/shell/engine_setup.h"
 #include "corvane/shell/log_window.h"
 #include "corvane/shell/main_window.h"
 #include "corvane/shell/shell_globals.h"
+#include "corvane/shell/tables_modified.h"
+#include "platform/settings/settings.h"
 #include "tests/shell/runs/site_run_fixture.h"
 
 namespace {
@@ -182,6 +185,15 @@ TEST_F(MainWindowSiteRun, EverySyncOfTheSourceRunsInTurnAndEachIsReported) {
                         .contains("  ( "))
             << key << ": each shows its last run";
     }
+}
+
+TEST_F(MainWindowSiteRun, TheSitesOnlyAnnouncementIsTheOneNeverShown) {
+    const QStringList before = platform::settingKeys(AppTitle(), QStringLiteral("Modified"));
+    const QString logBefore = logText();
+    ShowTablesModified();
+    EXPECT_EQ(boxes_, QStringList());
+    EXPECT_EQ(platform::settingKeys(AppTitle(), QStringLiteral("Modified")), before);
+    EXPECT_EQ(logText(), logBefore);
 }
 
 }  // namespace
