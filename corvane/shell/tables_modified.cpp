@@ -140,19 +140,9 @@ TablesModifiedReport BuildTablesModifiedReport(
     return report;
 }
 
-void ShowTablesModified() {
-#ifdef CORVANE_HAVE_WEB
-    ModelDocument document;
-    try {
-        if (!GetTableFromXML(QStringLiteral("TablesModified.xml"), document)) {
-            return;
-        }
-    } catch (const CorvaneError&) {
-        // The fetch has told the operator already.
-        return;
-    }
+void ReportTablesModified(const QByteArray& document) {
     const TablesModifiedReport report =
-        BuildTablesModifiedReport(document.text(), [](const QString& stamp) {
+        BuildTablesModifiedReport(document, [](const QString& stamp) {
             return !platform::getSetting(AppTitle(), kSection, stamp).isEmpty();
         });
     for (const QString& stamp : report.newStamps) {
@@ -166,5 +156,19 @@ void ShowTablesModified() {
         ShowMessage(report.text, 64, AppTitle());
         WriteLog(report.text);
     }
+}
+
+void ShowTablesModified() {
+#ifdef CORVANE_HAVE_WEB
+    ModelDocument document;
+    try {
+        if (!GetTableFromXML(QStringLiteral("TablesModified.xml"), document)) {
+            return;
+        }
+    } catch (const CorvaneError&) {
+        // The fetch has told the operator already.
+        return;
+    }
+    ReportTablesModified(document.text());
 #endif
 }

@@ -26,8 +26,12 @@ struct TablesModifiedReport {
 TablesModifiedReport BuildTablesModifiedReport(
     const QByteArray& xml, const std::function<bool(const QString& stamp)>& alreadyShown);
 
-// Fetches the site's announcements, remembers the new ones in the settings section
-// "Modified", shows their report in a message box and writes it in the log. A document
-// that breaks off logs the error with the report built so far, and shows nothing. A
-// document the site cannot give is reported by the fetch itself.
+// Tells the operator of the announcements of `document` not yet shown: remembers them in
+// the settings section "Modified", shows their report in a message box and writes it in
+// the log. A document that breaks off logs the error with the report built so far, and
+// shows nothing.
+void ReportTablesModified(const QByteArray& document);
+
+// Fetches the site's announcements and reports them as above. A document the site cannot
+// give is reported by the fetch itself.
 void ShowTablesModified();

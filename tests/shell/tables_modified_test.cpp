@@ -3,7 +3,9 @@
 #include <QSet>
 
 #include "corvane/shared/globals.h"
+#include "corvane/shared/ui.h"
 #include "corvane/shell/tables_modified.h"
+#include "platform/settings/settings.h"
 #include "tests/shell/shell_fixture.h"
 
 namespace {
@@ -131,6 +133,39 @@ TEST_F(TablesModified, TheReportSpeaksTheOperatorsLanguage) {
                   kTen + "Field: Nota  was removed\r\n" + kTen +
                   "Field: Prezzo  was modified from text 10 into double 8\r\n" + kTen +
                   "Field: Colore is new and is text 20\r\n");
+}
+
+TEST_F(TablesModified, EachAnnouncementIsShownOnceUntilTheRecordIsRemoved) {
+    const QString section = QStringLiteral("Modified");
+    platform::deleteSetting(AppTitle(), section);
+    const QByteArray document(
+        "<tables><modified d=\"05/03/2026\"><t n=\"Articoli\"/></modified>"
+        "<modified d=\"21/04/2026\"/></tables>");
+    ReportTablesModified(document);
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_TRUE(ui.messages[0].contains("Il 05/03/2026 ")) << ui.messages[0].toStdString();
+    EXPECT_TRUE(ui.messages[0].contains("Il 21/04/2026 ")) << ui.messages[0].toStdString();
+    EXPECT_TRUE(ui.log.contains("Articoli è stata modificata.")) << ui.log.toStdString();
+    EXPECT_EQ(platform::getSetting(AppTitle(), section, QStringLiteral("05/03/2026")),
+              "05/03/2026");
+
+    const QString logAfterFirst = ui.log;
+    ReportTablesModified(document);
+    EXPECT_EQ(ui.messages.size(), 1) << "the next login shows nothing";
+    EXPECT_EQ(ui.log, logAfterFirst);
+
+    // A document that breaks off: no box, the log says why with the report so far, and the
+    // announcement found before the fault is not reported again.
+    const QByteArray broken(
+        "<tables><modified d=\"9\"><t n=\"Clienti\"><f n=\"Fax\"/></t></modified></tables>");
+    ReportTablesModified(broken);
+    EXPECT_EQ(ui.messages.size(), 1);
+    EXPECT_TRUE(ui.log.contains("(\r\nIl 9 sono state fatte modifiche")) << ui.log.toStdString();
+    EXPECT_EQ(platform::getSetting(AppTitle(), section, QStringLiteral("9")), "9");
+
+    platform::deleteSetting(AppTitle(), section);
+    ReportTablesModified(document);
+    EXPECT_EQ(ui.messages.size(), 2) << "without the record every announcement is new again";
 }
 
 }  // namespace
