@@ -8,33 +8,14 @@
 #include <QCoreApplication>
 
 #include "bench/support/bench_home.h"
+#include "bench/support/bench_syncs.h"
 #include "corvane/folders/cartelli.h"
-#include "corvane/model/gruppi.h"
 
 namespace {
 
 int setting(const char* name, int fallback) {
     const int value = qEnvironmentVariableIntValue(name);
     return value > 0 ? value : fallback;
-}
-
-// Syncs number `from` to `to` of the source "Negozio": rows and tables of ten columns.
-void addSyncs(bench::BenchHome& home, int from, int to) {
-    home.execute(QStringLiteral("BEGIN"));
-    for (int i = from; i <= to; ++i) {
-        const QString name = QStringLiteral("Tabella%1").arg(i, 4, 10, QChar(u'0'));
-        home.execute(QStringLiteral("INSERT INTO PRG_Specifiche (ID_Oggetto, COD_Fonte, "
-                                    "StringaSql, MaxRighe, [Priorità], WriteBack, SyncDatabase) "
-                                    "VALUES ('%1', 'Negozio', 'SELECT * FROM %1', 100, 0, 0, 1)")
-                         .arg(name));
-        const QString columns = QStringLiteral(
-            "(Codice text(10) NOT NULL, Nome text(50), Nota memo, Prezzo double, Giorno "
-            "datetime, Qta long, Marca text(30), Colore text(20), Peso double, Attivo bit, "
-            "SyncStatus text(1))");
-        home.execute(QStringLiteral("CREATE TABLE [%1] ").arg(name) + columns);
-        home.execute(QStringLiteral("CREATE TABLE [Sync_%1] ").arg(name) + columns);
-    }
-    home.execute(QStringLiteral("COMMIT"));
 }
 
 std::vector<double> timedRuns(bench::BenchHome& home, int runs) {
@@ -53,16 +34,7 @@ int main(int argc, char** argv) {
     const int runs = setting("BENCH_RUNS", 5);
 
     bench::BenchHome home(QStringLiteral("bench_startup"));
-    {
-        Gruppi root;
-        root.Crea(QStringLiteral("Vendite"))
-            .FontiDati()
-            .Crea(QStringLiteral("Negozio"), QStringLiteral("Vendite"),
-                  QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") +
-                      home.path(QStringLiteral("negozio.mdb")),
-                  {}, {}, false, QStringLiteral("["), QStringLiteral("]"), QStringLiteral("#"),
-                  QStringLiteral("'"), QStringLiteral("Microsoft.Jet.OLEDB.4.0"), false);
-    }
+    bench::addSource(home);
     const QString empty = home.path(QStringLiteral("vuota"));
     QDir().mkpath(empty);
     QDir(home.webStore(QStringLiteral("vuota"))).removeRecursively();
@@ -74,10 +46,10 @@ int main(int argc, char** argv) {
                       QStringLiteral("vuota"));
     }
 
-    addSyncs(home, 1, 1);
+    bench::addSyncs(home, 1, 1);
     home.run({QStringLiteral("/Vuota/c")});  // the first run settles the folder's rows
     const double one = bench::median(timedRuns(home, runs));
-    addSyncs(home, 2, syncs);
+    bench::addSyncs(home, 2, syncs);
     const double many = bench::median(timedRuns(home, runs));
     std::printf("RESULT startup_one_sync %.3f\n", one);
     std::printf("RESULT startup_many_syncs %.3f\n", many);

@@ -8,6 +8,7 @@
 #include "corvane/shared/log.h"
 #include "corvane/shared/ui.h"
 #include "corvane/shell/shell_globals.h"
+#include "corvane/shell/tables_modified.h"
 
 #ifdef CORVANE_HAVE_WEB
 #include "corvane/web/model_reads.h"
@@ -77,6 +78,8 @@ bool ReLogin(LoginSetup& setup) {
             RefreshConfigurationTree();
         }
 #endif
+        // Unattended runs too: the change report goes to their log.
+        ShowTablesModified();
         ReadDatabases(nullptr);
         if (gstrEBusinessXml.trimmed().isEmpty()) {
             return true;
