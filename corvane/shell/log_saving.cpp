@@ -3,6 +3,7 @@
 #include <QFileDialog>
 #include <QPointer>
 
+#include "corvane/shared/config_queries.h"
 #include "corvane/shared/log_files.h"
 #include "corvane/shared/translation.h"
 #include "corvane/shared/ui.h"
@@ -38,5 +39,20 @@ bool SaveLog(const SaveFileChooser& chooseFile) {
     ShowMessage(TranslateString(QStringLiteral("frmmain"), QStringLiteral("vars"),
                                 QStringLiteral("strresp"), QStringLiteral("Operazione riuscita!")),
                 64, AppTitle());
+    return true;
+}
+
+bool ClearLog() {
+    if (shellUi().logText().isEmpty()) {
+        return false;
+    }
+    const QString question = TranslateString(
+        QStringLiteral("frmmain"), QStringLiteral("vars"), QStringLiteral("stesto3"),
+        QStringLiteral("Procedere con l'eliminazione del log delle operazioni di "
+                       "sincronizzazione?"));
+    if (!AskYesNo(question, 32)) {
+        return false;
+    }
+    shellUi().setLogText(QString());
     return true;
 }

@@ -21,3 +21,7 @@ SaveFileChooser LogFileDialog(QWidget* parent);
 // ran to its end or the operator cancelled; false, after saying why, when the file could
 // not be written. The log itself never changes.
 bool SaveLog(const SaveFileChooser& chooseFile);
+
+// The Clear Log command: an empty log asks nothing; otherwise the operator is asked whether
+// to clear it, and only Yes empties it. True when the log was cleared.
+bool ClearLog();

@@ -91,6 +91,10 @@ MainWindow::MainWindow(QWidget* parent)
         log_->setVisible(actions_.at(QStringLiteral("kVisualizzaLog"))->isChecked());
     });
     commands_.enable(QStringLiteral("kSalva"), [this] { SaveLog(LogFileDialog(this)); });
+    commands_.enable(QStringLiteral("kSvuotaLog"), [] { ClearLog(); });
+    // Delete in the log runs the same command, through the dispatcher and its refusals.
+    connect(log_, &frmVisualizzaLog::clearRequested, this,
+            [this] { uiMenuClick(QStringLiteral("kSvuotaLog")); });
     commands_.enable(QStringLiteral("kEliminaS"), [this] { deleteFromTree(DeleteSelectedSync); });
     commands_.enable(QStringLiteral("kEliminaF"), [this] { deleteFromTree(DeleteSelectedFonte); });
     commands_.enable(QStringLiteral("kEliminaG"), [this] { deleteFromTree(DeleteSelectedGruppo); });

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDockWidget>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLibraryInfo>
 #include <QMenu>
 #include <QMenuBar>
@@ -261,6 +263,33 @@ TEST_F(MainWindowTest, TheLogWindowShowsTheRunsLinesAndGivesTheLogBackWhenTheWin
     window.reset();
     EXPECT_TRUE(ui.log.contains("prima dell'avvio")) << ui.log.toStdString();
     EXPECT_TRUE(ui.log.contains("riga della sincronizzazione")) << ui.log.toStdString();
+}
+
+TEST_F(MainWindowTest, ClearingTheLogAsksFirstAndOnlyYesEmptiesIt) {
+    window->attachOperatorInterface();
+    auto* log = window->findChild<frmVisualizzaLog*>("frmVisualizzaLog");
+    QStringList asked;
+    bool answer = false;
+    SetQuestionBoxForTesting([&](const QString& prompt, int) {
+        asked.append(prompt);
+        return answer;
+    });
+    EXPECT_TRUE(window->uiMenuClick("kSvuotaLog"));
+    EXPECT_TRUE(asked.isEmpty()) << "an empty log asks nothing";
+
+    WriteLog(QStringLiteral("da tenere"));
+    EXPECT_TRUE(window->uiMenuClick("kSvuotaLog"));
+    EXPECT_EQ(asked, QStringList({"Svuotare il log?"}));
+    EXPECT_TRUE(log->text().contains("da tenere")) << "No keeps the log";
+
+    // Delete in the log window asks the same question.
+    answer = true;
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Delete, Qt::NoModifier);
+    QApplication::sendEvent(log->eleLog, &release);
+    EXPECT_EQ(asked.size(), 2);
+    EXPECT_TRUE(log->text().isEmpty());
+    EXPECT_TRUE(log->eleLog->toPlainText().isEmpty());
+    SetQuestionBoxForTesting({});
 }
 
 TEST_F(MainWindowTest, RunFromTheMenuShowsTheLastRunReplacedNeverStacked) {
