@@ -93,9 +93,6 @@ RemoteSyncSettings remoteSyncSettings(const Specifica& sync, const QSqlDatabase&
 
 namespace {
 
-// The unattended runs that may work at once, each in its slot's folder "syncN".
-constexpr int kRunSlots = 5;
-
 // Sixteen hexadecimal digits from the system's random source.
 QString runToken() {
     const quint64 value = QRandomGenerator::system()->generate64();
@@ -116,7 +113,7 @@ void removeLeftovers(const QString& runFolder) {
 // always seen.
 void removeDeadRunsLeftovers(const QString& appFolder) {
     const QList<int> live = FindInstanceWindows(gstrInstanceKey).numbers;
-    for (int slot = 1; slot <= kRunSlots; ++slot) {
+    for (int slot = 1; slot <= kRunSlotCount; ++slot) {
         if (slot == glngCommId || !live.contains(slot)) {
             removeLeftovers(appFolder + QStringLiteral("/sync") + QString::number(slot));
         }

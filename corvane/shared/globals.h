@@ -42,8 +42,11 @@ extern bool gblnAppRunning;
 extern bool gblnSilentMode;
 // True when an unattended run's command line asks for the trace file.
 extern bool gblnTrace;
-// The run slot of an unattended run, 1 to 5; 0 interactively and for a folder-sync run.
+// The run slot of an unattended run, 1 to kRunSlotCount; 0 interactively and for a
+// folder-sync run.
 extern int glngCommId;
+// How many unattended runs may work at once, each in a slot of its own.
+inline constexpr int kRunSlotCount = 5;
 // Type letter ("s", "c", "g", "n") and profile of an unattended run's command line.
 extern QString gstrRunType;
 extern QString gstrProfile;

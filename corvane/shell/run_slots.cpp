@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int kSlots = 5;
+constexpr int kSlots = kRunSlotCount;
 
 struct SlotFailure {
     QString text;

@@ -26,6 +26,18 @@ struct OdbcSource {
     const char* wideDecimal;
 };
 
+// PostgreSQL's two drivers reach the same server with the same table.
+constexpr OdbcSource postgresSource(const char* name, const char* driver) {
+    return {name,
+            driver,
+            OdbcSource::Server::Postgres,
+            "\"",
+            {"varchar(10) NOT NULL PRIMARY KEY", "varchar(50)", "numeric(10,2)", "numeric(19,4)",
+             "double precision", "timestamp", "integer"},
+            "CAST(%1 AS TEXT)",
+            "numeric(30,4)"};
+}
+
 inline const OdbcSource kSources[] = {
     {"MariaDb",
      "MariaDB Unicode",
@@ -35,22 +47,8 @@ inline const OdbcSource kSources[] = {
       "datetime", "int"},
      "CAST(%1 AS CHAR)",
      "decimal(30,4)"},
-    {"PostgresAnsi",
-     "PostgreSQL ANSI",
-     OdbcSource::Server::Postgres,
-     "\"",
-     {"varchar(10) NOT NULL PRIMARY KEY", "varchar(50)", "numeric(10,2)", "numeric(19,4)",
-      "double precision", "timestamp", "integer"},
-     "CAST(%1 AS TEXT)",
-     "numeric(30,4)"},
-    {"PostgresUnicode",
-     "PostgreSQL Unicode",
-     OdbcSource::Server::Postgres,
-     "\"",
-     {"varchar(10) NOT NULL PRIMARY KEY", "varchar(50)", "numeric(10,2)", "numeric(19,4)",
-      "double precision", "timestamp", "integer"},
-     "CAST(%1 AS TEXT)",
-     "numeric(30,4)"},
+    postgresSource("PostgresAnsi", "PostgreSQL ANSI"),
+    postgresSource("PostgresUnicode", "PostgreSQL Unicode"),
     {"Sqlite",
      "SQLite3",
      OdbcSource::Server::SqliteFile,
