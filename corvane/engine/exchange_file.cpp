@@ -29,6 +29,10 @@ void appendEscapedText(QString& out, const QString& text) {
 }
 
 void appendNumber(QString& out, int n) {
+    if (n < 0) {
+        out += QLatin1Char('-');
+        n = -n;
+    }
     if (n >= 10) {
         appendNumber(out, n / 10);
     }
@@ -50,16 +54,6 @@ QString exchangeDateText(const QVariant& value, bool* ok) {
         }
         const QDate d = when->date();
         const QTime t = when->time();
-        if (d.year() < 0) {
-            *ok = true;
-            return QStringLiteral("%1-%2-%3 %4:%5:%6")
-                .arg(d.year())
-                .arg(d.month())
-                .arg(d.day())
-                .arg(t.hour())
-                .arg(t.minute())
-                .arg(t.second());
-        }
         p = {d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second()};
     }
     *ok = true;
