@@ -1,4 +1,5 @@
 #include "corvane/shell/main_window.h"
+#include "corvane/shell/window_commands.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -104,6 +105,7 @@ MainWindow::MainWindow(QWidget* parent)
                      [this] { ChangeLanguage(QStringLiteral("english")); });
     buildMenus();
     buildTreePopup();
+    InstallMainWindowCommands(*this);
 
     refreshedWindow = this;
     SetConfigurationTreeRefresh([this] {
