@@ -65,6 +65,16 @@ QString lineOf(const platform::ado::Recordset& rst, const QString& prefix) {
     return line + QStringLiteral("\r\n");
 }
 
+// The regional short date with a four-digit year, as the program's required regional
+// settings write it (Qt's short formats keep two digits).
+QString shortDate(const QDate& date) {
+    QString pattern = QLocale().dateFormat(QLocale::ShortFormat);
+    if (!pattern.contains(QStringLiteral("yyyy"))) {
+        pattern.replace(QStringLiteral("yy"), QStringLiteral("yyyy"));
+    }
+    return QLocale().toString(date, pattern);
+}
+
 }  // namespace
 
 QString OrderFileValue(const QVariant& value, int adoType) {
@@ -86,7 +96,7 @@ QString OrderFileValue(const QVariant& value, int adoType) {
                 QTime(0, 0));
         }
         if (moment.isValid()) {
-            text = locale.toString(moment.date(), QLocale::ShortFormat);
+            text = shortDate(moment.date());
             if (moment.time() != QTime(0, 0)) {
                 text += u' ' + RegionalTimeText(moment.time());
             }
@@ -110,7 +120,7 @@ QString OrderFileValue(const QVariant& value, int adoType) {
 }
 
 QString WebOrdersFileName(const QDateTime& now) {
-    QString date = QLocale().toString(now.date(), QLocale::ShortFormat);
+    QString date = shortDate(now.date());
     for (const QChar separator : {u'\\', u'/', u'-', u'.'}) {
         date.replace(separator, u'_');
     }

@@ -19,6 +19,7 @@ class ECommerceTest : public ConfigurationTest {
   protected:
     void SetUp() override {
         ConfigurationTest::SetUp();
+        gblnAppRunning = true;
         previousModel_ = InstallConfigurationModel(&LookupsModel());
         erpPath_ = scratchPath(QStringLiteral("gestionale.db"));
         QFile::remove(erpPath_);
@@ -39,6 +40,7 @@ class ECommerceTest : public ConfigurationTest {
     void TearDown() override {
         gobjGruppi.reset();
         gxmlEBusiness.clear();
+        gblnAppRunning = false;
         InstallConfigurationModel(previousModel_);
         ConfigurationTest::TearDown();
     }
