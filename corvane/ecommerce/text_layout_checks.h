@@ -19,7 +19,7 @@ enum class LayoutKind { Fixed, Delimited };
 struct LayoutRow {
     QString name;
     QString start;
-    QString end;
+    QString end{};
 };
 
 struct LayoutCheck {

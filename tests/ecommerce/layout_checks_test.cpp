@@ -20,8 +20,8 @@ struct Case {
     LayoutKind kind;
     Rows typed;
     QStringList keys;
-    QString message;  // "" when the layout passes
-    QString stored;   // the rows after the check, when it passes
+    QString message{};  // "" when the layout passes
+    QString stored{};   // the rows after the check, when it passes
     int row = -1;
     int column = -1;
 };

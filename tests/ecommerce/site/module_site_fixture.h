@@ -64,6 +64,11 @@ class ModuleSiteTest : public ConfigurationTest {
         db.setDatabaseName(QStringLiteral("cw_%1_zk2").arg(account_.toLower()));
         ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
         web(QStringLiteral("SET NAMES utf8mb4"));
+        // The account outlives a test run: every run starts from an empty shop.
+        for (const char* table : {"tbl_orders_heads", "tbl_orders_details", "tbl_customers",
+                                  "tbl_objects", "tbl_objects_lng", "tbl_iva"}) {
+            web(QStringLiteral("delete from ") + QLatin1String(table));
+        }
     }
 
     void TearDown() override {
