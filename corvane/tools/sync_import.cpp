@@ -208,7 +208,8 @@ bool SyncImport::isOpen() const {
            QSqlDatabase::database(connectionName_, false).isOpen();
 }
 
-bool SyncImport::load(const QString& path) {
+// By value: after an import the list is read again from path_ itself, which this clears.
+bool SyncImport::load(QString path) {
     if (QSqlDatabase::contains(connectionName_)) {
         QSqlDatabase::database(connectionName_, false).close();
         QSqlDatabase::removeDatabase(connectionName_);

@@ -39,7 +39,7 @@ class SyncImport {
 
     // Opens the file read-only and lists the syncs it holds that this configuration does not.
     // False (the list unchanged) when the file cannot be opened as a configuration database.
-    bool load(const QString& path);
+    bool load(QString path);
     bool isOpen() const;
     std::vector<ImportableSync>& syncs() { return syncs_; }
 

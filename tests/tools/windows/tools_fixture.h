@@ -43,7 +43,9 @@ class ToolsWindows : public ::testing::Test, protected TemplateDatabases {
         QString quoted = name;
         quoted.replace(QLatin1Char('\''), QLatin1String("''"));
         exec(QStringLiteral("Insert into PRG_Specifiche (ID_Oggetto, ID_Oggettoa, COD_Fonte, "
-                            "StringaSql) values ('%1', '%1', '%2', 'select * from x')")
+                            "StringaSql, MaxRighe, Priorità, TypeS, WriteBack, SyncDatabase, "
+                            "IsTxtSync, IsZIDuru) values ('%1', '%1', '%2', 'select * from x', "
+                            "0, 1, 0, 0, 0, 0, 0)")
                  .arg(quoted, source));
     }
 
