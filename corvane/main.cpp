@@ -2,6 +2,7 @@
 #include <QStringList>
 #include <vector>
 
+#include "corvane/editors/editor_commands.h"
 #include "corvane/folders/folder_sync_job.h"
 #include "corvane/shell/engine_setup.h"
 #include "corvane/shell/regional_settings.h"
@@ -40,6 +41,7 @@ int main(int argc, char* argv[]) {
     // The subsystems built after the shell join here.
     InstallSourceWriteBack();
     InstallFolderSyncJobs();
+    InstallEditorCommands();
     InstallToolsCommands();
     SetMailSender([](const QString& text, const QString& syncId) {
         return corvane::tools::MailSyncReport(
