@@ -269,6 +269,12 @@ bool MainWindow::dispatch(const std::function<void()>& command) {
         ShowMessage(QStringLiteral("uiMenù_Click:") + QString::fromUtf8(error.what()), 16);
         WriteLog(QStringLiteral("uiMenù_Click:") + QString::fromUtf8(error.what()), true);
     }
+    if (closeAfterCommand_) {
+        closeAfterCommand_ = false;
+        commandRunning_ = false;
+        // The run has stopped, so the question is not asked again.
+        close();
+    }
     return true;
 }
 
@@ -372,6 +378,16 @@ void MainWindow::closeEvent(QCloseEvent* event) {
                                                  "sicuri voi desiderate annullare il processo di "
                                                  "sincronizzazione?"));
         if (!AskYesNo(question, 32)) {
+            event->ignore();
+            return;
+        }
+        if (commandRunning_) {
+            // The close arrived through the events a running command lets through: ending
+            // the program here would close the connections under it. The run is told to
+            // stop (it looks at the flag between its steps) and the window closes when the
+            // command is over.
+            gblnAppRunning = false;
+            closeAfterCommand_ = true;
             event->ignore();
             return;
         }

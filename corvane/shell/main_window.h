@@ -108,6 +108,8 @@ class MainWindow : public QMainWindow {
     bool commandRunning_ = false;
     // A language switch is under way: the language items are dropped meanwhile.
     bool changingLanguage_ = false;
+    // The operator chose to close during a command: the window closes once it is over.
+    bool closeAfterCommand_ = false;
 };
 
 // What the main window's unload does in both instances: the log saved when configured (in

@@ -773,4 +773,36 @@ TEST_F(TreeCommandsTest, LanguageSwitchRecaptionsEverythingBothWaysAndIsKeptAfte
     EXPECT_TRUE(saveScreen(*window, "frmMain", "it"));
 }
 
+
+TEST_F(TreeCommandsTest, ClosingDuringARunStopsItFirstAndClosesOnceItIsOver) {
+    bool connectionDuringRun = false;
+    bool runningAfterClose = true;
+    engine.duringRun = [&] {
+        window->close();
+        // The run goes on to its own end with what it works on; it only learns it must stop.
+        connectionDuringRun = gcnnLocale != nullptr;
+        runningAfterClose = gblnAppRunning;
+    };
+    window->show();
+    item("kFontiClienti", "kSyncanagrafica")->trigger();
+
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_TRUE(questions[0].startsWith("I dati possono essere persi")) << "the question of a run";
+    EXPECT_TRUE(connectionDuringRun) << "the program was not ended under the running sync";
+    EXPECT_FALSE(runningAfterClose) << "the run is told to stop";
+    EXPECT_FALSE(window->isVisible()) << "the window closes once the run is over";
+    EXPECT_EQ(gcnnLocale, nullptr) << "and the program ends";
+}
+
+TEST_F(TreeCommandsTest, AnsweringNoToTheCloseQuestionOfARunLetsItGoOn) {
+    answer = false;
+    engine.duringRun = [&] { window->close(); };
+    window->show();
+    item("kFontiClienti", "kSyncanagrafica")->trigger();
+    EXPECT_EQ(questions.size(), 1);
+    EXPECT_TRUE(gblnAppRunning);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_NE(gcnnLocale, nullptr);
+}
+
 }  // namespace
