@@ -21,6 +21,7 @@
 #include "corvane/shell/relogin.h"
 #include "corvane/shell/run_slots.h"
 #include "corvane/shell/shell_globals.h"
+#include "corvane/shell/startup_reports.h"
 #include "corvane/shell/store_settings.h"
 #include "corvane/shell/unattended_job.h"
 #include "platform/ado/connection.h"
@@ -106,10 +107,7 @@ int endFailedStart(int status, const QString& why = {}) {
 }
 
 int failurePath(const QString& text) {
-    HideWait();
-    const QString message = QStringLiteral("Modulo: modMain\r\nProcedura: Sub Main\r\n\r\n") + text;
-    WriteLog(QStringLiteral("Sub Main() :") + message);
-    ShowMessage(message, 16);
+    ReportStartupFailure(text);
     return endFailedStart(kExitFailed, text);
 }
 
@@ -263,7 +261,7 @@ int startup(const QStringList& arguments, RunSlot& slot) {
         }
     }
     ReadTransferBlockSize();
-    if (!OpenSQLConnection() && gblnSilentMode) {
+    if (!OpenStoreAtStartup() && gblnSilentMode) {
         return endFailedStart(kExitFailed);
     }
 #ifdef CORVANE_HAVE_MODEL
