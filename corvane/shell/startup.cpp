@@ -41,8 +41,6 @@ namespace {
 
 std::unique_ptr<platform::instances::Entry> instanceEntry;
 std::unique_ptr<MainWindow> mainWindow;
-// The set-up after the login of the interactive main window.
-LoginSetup interactiveSetup;
 // The command line of an unattended run, as its failure report names it; "" interactively.
 QString jobCommandLine;
 
@@ -288,7 +286,7 @@ int startup(const QStringList& arguments, RunSlot& slot) {
     mainWindow->attachOperatorInterface();
     mainWindow->show();
     if (!gblnLoginLater) {
-        ReLogin(interactiveSetup);
+        mainWindow->reLogin();
     }
     return -1;
 }
