@@ -340,6 +340,27 @@ TEST_F(MainWindowTest, ItemsRunWhatTheyNameWhateverTheNameLooksLike) {
     }
 }
 
+TEST_F(MainWindowTest, EverySyncOfAKindRunsInNameOrderWhateverTheLetterCase) {
+    const struct {
+        const char* menu;
+        const char* key;
+        QStringList ran;
+    } cases[] = {
+        // Each sync runs as its own kind: one series mixes e-commerce and database runs.
+        {"kGrSincronizza",
+         "kGruppiTables",
+         {"anagrafica", "articoli", "contatti", "giacenze", "Ordini web/e", "TablesMagazzino"}},
+        {"kZK", "kZKGruppiTables", {"zk_prodotti"}},
+    };
+    for (const auto& c : cases) {
+        engine.ran.clear();
+        QAction* all = item(c.menu, c.key);
+        ASSERT_NE(all, nullptr) << c.key;
+        all->trigger();
+        EXPECT_EQ(engine.ran, c.ran) << c.key;
+    }
+}
+
 TEST_F(MainWindowTest, NoSecondCommandStartsWhileASyncRuns) {
     bool nestedRun = true;
     bool nestedRefresh = true;
