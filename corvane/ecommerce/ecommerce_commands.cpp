@@ -8,6 +8,7 @@
 #include "corvane/ecommerce/sync_ext.h"
 #include "corvane/shell/command_table.h"
 #include "corvane/shell/main_window.h"
+#include "corvane/shell/shell_globals.h"
 #include "corvane/shell/unattended_job.h"
 #include "corvane/shell/window_commands.h"
 #include "corvane/web/web_globals.h"
@@ -43,18 +44,6 @@ void InstallECommerceCommands() {
                 const QAction* item = w.findChild<QAction*>(key);
                 const QString caption = item ? item->text() : QString();
                 RunECommerceModule(module, caption, gblnUseTxtFiles || w.blnUSETXTMODEL);
-            });
-        }
-        if (QAction* withTxt = w.findChild<QAction*>(QStringLiteral("kWithTxt"))) {
-            withTxt->setCheckable(true);
-            w.enableCommand(QStringLiteral("kWithTxt"), [&w, withTxt] {
-                gblnUseTxtFiles = withTxt->isChecked();
-                for (const char* key : {"kAgents", "kPromotions", "kSpareparts"}) {
-                    if (QAction* item = w.findChild<QAction*>(QString::fromLatin1(key))) {
-                        item->setVisible(gblnUseTxtFiles);
-                    }
-                }
-                w.AggiornaElenco();
             });
         }
     });

@@ -2,8 +2,8 @@
 
 #include <QString>
 
-// Gives the main window's e-commerce module commands and text-file mode their handlers, the
-// query editor its command, and installs the runner of unattended "g" jobs (one module by
+// Gives the main window's e-commerce module commands their handlers, the query editor its
+// command, and installs the runner of unattended "g" jobs (one module by
 // its profile). Call once at start-up.
 void InstallECommerceCommands();
 

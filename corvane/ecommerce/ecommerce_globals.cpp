@@ -4,7 +4,6 @@ QString gstrSelectedSource;
 QString gstrSelectedGroup;
 int gintOrderConfirmMode = 0;
 bool gblnTxtSyncCancelled = false;
-bool gblnUseTxtFiles = false;
 
 bool IsOrdersModule(const QString& module) {
     return module.trimmed().compare(QStringLiteral("orders"), Qt::CaseInsensitive) == 0;

@@ -12,10 +12,6 @@ extern int gintOrderConfirmMode;
 // the module's tables fails; cleared by the text-file run just before it opens the wizard.
 extern bool gblnTxtSyncCancelled;
 
-// The main window's text-file mode (its check item): the module commands then run the
-// module from text files.
-extern bool gblnUseTxtFiles;
-
 // The order-confirmation codes that the orders syncs carry in WriteBack and that the
 // order-import server reads.
 inline constexpr int kConfirmNone = 10;
