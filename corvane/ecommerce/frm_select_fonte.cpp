@@ -14,6 +14,8 @@
 #include "corvane/ecommerce/ecommerce_globals.h"
 #include "corvane/ecommerce/source_chooser.h"
 #include "corvane/ecommerce/source_chooser_rules.h"
+#include "corvane/editors/editor_shell.h"
+#include "corvane/editors/group_editor.h"
 #include "corvane/shared/translation.h"
 #include "corvane/shared/ui.h"
 
@@ -59,9 +61,8 @@ frmSelectFonte::frmSelectFonte(QWidget* parent) : QDialog(parent) {
     auto* cmdNewFonte =
         named(new QPushButton(caption(QStringLiteral("cmdnewfonte"), QStringLiteral("Nuova"))),
               "cmdNewFonte");
-    // The group and data-source editors are other windows of the program; until they are
-    // reachable from here the buttons stay disabled rather than pretend to work.
-    cmdNewGruppo->setEnabled(false);
+    // The data-source editor is not reachable from here yet: its button stays disabled
+    // rather than pretend to work.
     cmdNewFonte->setEnabled(false);
 
     lblKind_ = named(
@@ -122,6 +123,10 @@ frmSelectFonte::frmSelectFonte(QWidget* parent) : QDialog(parent) {
     connect(cboGruppo_, &QComboBox::currentIndexChanged, this, [this] { cboGruppo_Click(); });
     connect(cmdOk, &QPushButton::clicked, this, [this] { cmdOk_Click(); });
     connect(cmdAnnulla, &QPushButton::clicked, this, [this] { cmdAnnulla_Click(); });
+    connect(cmdNewGruppo, &QPushButton::clicked, this, [this] {
+        ShowNewGroupEditor(this);
+        RefillGroups();
+    });
     connect(eleFonti_, &QTreeWidget::itemDoubleClicked, this, [this] { cmdOk_Click(); });
 
     cboGruppo_->addItems(ChooserGroups());
@@ -140,6 +145,26 @@ void frmSelectFonte::setOrders(bool orders) {
         lblKind_->show();
         fmForOrders_->show();
         resize(width(), 440);
+    }
+}
+
+void frmSelectFonte::RefillGroups() {
+    cboGruppo_->blockSignals(true);
+    cboGruppo_->clear();
+    cboGruppo_->addItems(ChooserGroups());
+    cboGruppo_->setCurrentIndex(-1);
+    cboGruppo_->blockSignals(false);
+    // The node selected in the configuration tree names the group and source to offer.
+    const QString group = SelectedTreeKey(false);
+    const QString source = SelectedTreeKey(true);
+    if (!group.isEmpty()) {
+        cboGruppo_->setCurrentText(group);
+        cboGruppo_Click();
+    }
+    if (!source.isEmpty()) {
+        for (int i = 0; i < eleFonti_->topLevelItemCount(); ++i) {
+            eleFonti_->topLevelItem(i)->setSelected(eleFonti_->topLevelItem(i)->text(0) == source);
+        }
     }
 }
 

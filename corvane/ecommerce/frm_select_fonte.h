@@ -35,6 +35,8 @@ class frmSelectFonte : public QDialog {
     void preset(const QString& group, const QString& source, int mode);
 
   private:
+    // After a new group: the groups listed again, and the tree's selected node offered.
+    void RefillGroups();
     void cmdOk_Click();
     void cmdAnnulla_Click();
     int selectedCode() const;

@@ -21,6 +21,7 @@
 #include "corvane/ecommerce/text_layout_store.h"
 #include "corvane/ecommerce/text_sync_builder.h"
 #include "corvane/ecommerce/text_wizard.h"
+#include "corvane/editors/group_editor.h"
 #include "corvane/model/fonte_dati.h"
 #include "corvane/model/fonti_dati.h"
 #include "corvane/model/gruppi.h"
@@ -145,8 +146,6 @@ QWidget* frmTxtSync::buildFirstPage() {
                              QStringLiteral("frmnuovaspecifica"), QStringLiteral("cmdnewgruppo"),
                              QStringLiteral("1"), QStringLiteral("&Nuovo"))),
                          "cmdNewGroup");
-    // The group editor is another window of the program; until it can be reached from here
-    // the button stays disabled rather than pretend to work.
     cmdNewGroup_->setEnabled(false);
     lblGrup3_ = label("lblGrup3", QStringLiteral("lblGrup3"),
                       QStringLiteral("ed ad uno database generic con il nome:"));
@@ -193,6 +192,13 @@ QWidget* frmTxtSync::buildFirstPage() {
         label("lblSep", QStringLiteral("lblsep"), QStringLiteral("Separatore decimale:")), row, 0);
     grid->addWidget(cboSep_, row++, 1);
 
+    connect(cmdNewGroup_, &QPushButton::clicked, this, [this] {
+        ShowNewGroupEditor(this);
+        cboGroups_->clear();
+        if (gobjGruppi) {
+            cboGroups_->addItems(gobjGruppi->Elenco());
+        }
+    });
     connect(cmdSelectPath, &QPushButton::clicked, this, [this] {
         const QString chosen = QFileDialog::getOpenFileName(
             this, message(QStringLiteral("strmsg1"), QStringLiteral("Seleziona cartella ")),
@@ -335,6 +341,8 @@ void frmTxtSync::load() {
     if (gobjGruppi) {
         cboGroups_->addItems(gobjGruppi->Elenco());
     }
+    // Without any group the syncs have nowhere to go: the operator makes one first.
+    cmdNewGroup_->setEnabled(cboGroups_->count() == 0);
     try {
         if (const auto settings = LoadTextFileSettings(arrTables_)) {
             txtPath_->setText(settings->path);
