@@ -3,6 +3,7 @@
 #include <QAction>
 
 #include "corvane/ecommerce/ecommerce_globals.h"
+#include "corvane/ecommerce/frm_ecommerce.h"
 #include "corvane/ecommerce/general_sync.h"
 #include "corvane/ecommerce/model_entries.h"
 #include "corvane/ecommerce/sync_ext.h"
@@ -46,5 +47,9 @@ void InstallECommerceCommands() {
                 RunECommerceModule(module, caption, gblnUseTxtFiles || w.blnUSETXTMODEL);
             });
         }
+        w.enableCommand(QStringLiteral("kFilter"), [&w] {
+            frmECommerce editor(&w);
+            editor.exec();
+        });
     });
 }

@@ -366,7 +366,7 @@ void frmTxtSync::cmdOk_Click() {
     if (!fmFirst_->isHidden()) {
         if (cboGroups_->currentText().isEmpty()) {
             ShowMessage(
-                message(QStringLiteral("strmsg12"), QStringLiteral("Nessun gruppo selezionato!")),
+                message(QStringLiteral("strmsg13"), QStringLiteral("Nessun gruppo selezionato!")),
                 64);
             cboGroups_->setFocus();
             return;

@@ -20,6 +20,7 @@ class ECommerceTest : public ConfigurationTest {
     void SetUp() override {
         ConfigurationTest::SetUp();
         gblnAppRunning = true;
+        gstrLanguage = QStringLiteral("italian");
         previousModel_ = InstallConfigurationModel(&LookupsModel());
         erpPath_ = scratchPath(QStringLiteral("gestionale.db"));
         QFile::remove(erpPath_);

@@ -106,7 +106,7 @@ TEST_F(LayoutChecks, RefuseWhatCannotBeReadAndKeepWhatWasTyped) {
          LayoutKind::Delimited,
          {{"x", "1"}, {"y", "due"}},
          {},
-         "Dati invalidi sulla riga  2",
+         "Dati invalidi sulla riga 2",
          "",
          1,
          1},

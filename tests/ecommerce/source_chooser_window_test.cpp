@@ -43,10 +43,10 @@ TEST_F(SourceChooserWindow, HandsBackOnlyAnErpDatabaseWithTheChosenConfirmation)
         bool closed;
     };
     const Case cases[] = {
-        {"no source selected", true, nullptr, nullptr, false, "Prima scegli il fonte!", "", -1,
-         false},
+        {"no source selected", true, nullptr, nullptr, false,
+         "Selezionare una fonte prima di continuare!", "", -1, false},
         {"a source that is no ERP database", true, "Vetrina", nullptr, false,
-         "Questo fonte non è un database Business. Seleziona un database Business!", "", 0, false},
+         "Questa fonte non è un database Business. Seleziona un database Business!", "", 0, false},
         {"orders without write-back", true, "Gestionale", "optNone", false, "", "Gestionale",
          kConfirmNone, true},
         {"another module keeps asking for all", false, "Gestionale", nullptr, false, "",
@@ -93,7 +93,7 @@ TEST_F(SourceChooserWindow, WithoutAnyGroupAsksForOneFirst) {
     EXPECT_EQ(child<QComboBox>(window, "cboGruppo")->count(), 0);
     EXPECT_EQ(child<QTreeWidget>(window, "eleFonti")->topLevelItemCount(), 0);
     child<QPushButton>(window, "cmdOk")->click();
-    EXPECT_EQ(ui.messages, QStringList{"Prima scegli il gruppo!"});
+    EXPECT_EQ(ui.messages, QStringList{"Nessun gruppo selezionato!"});
 }
 
 TEST_F(SourceChooserWindow, ConfirmationShowsTheStoredChoiceLocked) {

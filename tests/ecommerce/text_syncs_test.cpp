@@ -81,7 +81,7 @@ TEST_F(TextSyncs, ModelTypeWordsBecomeColumnTypes) {
             ADD_FAILURE() << unknown << " was accepted";
         } catch (const CorvaneError& error) {
             EXPECT_EQ(error.number, 1);
-            EXPECT_EQ(error.description, "Invalid data type in file EbusinessTxt.xml!");
+            EXPECT_EQ(error.description, "Tipo dati nel file EbusinessTxt.xml invalido!");
         }
     }
     EXPECT_EQ(GetTxtColumnType(" VarChar(40)"), std::make_pair(QStringLiteral(" Text Width "), 40));
