@@ -20,7 +20,9 @@ std::optional<QString> ModelElement::firstAttribute() const {
 
 namespace {
 
-ModelElement readElement(QXmlStreamReader& reader) {
+// An entry and its children: deeper elements mean nothing to a model and are skipped, so
+// that a deeply nested document cannot exhaust the stack.
+ModelElement readElement(QXmlStreamReader& reader, int depth) {
     ModelElement element;
     element.name = reader.name().toString();
     for (const QXmlStreamAttribute& attribute : reader.attributes()) {
@@ -28,7 +30,11 @@ ModelElement readElement(QXmlStreamReader& reader) {
             {attribute.qualifiedName().toString(), attribute.value().toString()});
     }
     while (reader.readNextStartElement()) {
-        element.children.append(readElement(reader));
+        if (depth < 1) {
+            element.children.append(readElement(reader, depth + 1));
+        } else {
+            reader.skipCurrentElement();
+        }
     }
     return element;
 }
@@ -46,7 +52,7 @@ std::optional<QList<ModelElement>> ModelEntries(const ModelDocument& document,
     }
     QList<ModelElement> entries;
     while (reader.readNextStartElement()) {
-        ModelElement element = readElement(reader);
+        ModelElement element = readElement(reader, 0);
         if (element.name == entryName) {
             entries.append(std::move(element));
         }
