@@ -1,4 +1,5 @@
 #include "corvane/ecommerce/frm_select_fonte.h"
+#include "corvane/ecommerce/form_controls.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -22,14 +23,10 @@
 namespace {
 
 QString caption(const QString& key, const QString& italian) {
-    return TranslateString(QStringLiteral("frmselectfonte"), key, QStringLiteral("1"), italian);
+    return ecommerce_form::formCaption(QStringLiteral("frmselectfonte"), key, italian);
 }
 
-template <typename T>
-T* named(T* widget, const char* name) {
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
+using ecommerce_form::named;
 
 std::function<void(const SourceChoiceRequest&)>& chooserForTesting() {
     static std::function<void(const SourceChoiceRequest&)> chooser;
