@@ -4,6 +4,7 @@
 
 #include "corvane/editors/editor_commands.h"
 #include "corvane/folders/folder_sync_job.h"
+#include "corvane/orders/order_import_command.h"
 #include "corvane/shell/engine_setup.h"
 #include "corvane/shell/regional_settings.h"
 #include "corvane/shell/startup.h"
@@ -43,6 +44,7 @@ int main(int argc, char* argv[]) {
     InstallFolderSyncJobs();
     InstallEditorCommands();
     InstallToolsCommands();
+    InstallOrderCommands();
     SetMailSender([](const QString& text, const QString& syncId) {
         return corvane::tools::MailSyncReport(
             text, syncId.isEmpty() ? std::nullopt : std::optional<QString>(syncId));

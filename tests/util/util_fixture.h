@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "platform/ado/connection.h"
+#include "tests/support/order_fixture.h"
 #include "tests/support/template_databases.h"
 #include "util/erp_automation.h"
 #include "util/import_interface.h"
@@ -73,53 +74,11 @@ class OrderImport : public ::testing::Test, protected TemplateDatabases {
     void SetUp() override {
         openConfigurationDatabases();
         erpPath_ = scratchPath(QStringLiteral("erp-%1.mdb").arg(++counter_));
-        QFile::remove(erpPath_);
-        const QString erpConnection =
-            QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + erpPath_;
+        createErpDatabase(erpPath_);
         erp_ = std::make_unique<platform::ado::Connection>();
-        ASSERT_TRUE(platform::jet::createDatabase(erpPath_));
-        ASSERT_TRUE(erp_->Open(erpConnection));
-        for (const char* sql :
-             {"Create table artico (codart text(30) not null primary key, descr text(50))",
-              "Insert into artico values ('A1', 'Vite')",
-              "Insert into artico values ('B2', 'Bullone')",
-              "Create table testord (tipork text(1) not null, anno long not null, serie "
-              "text(2) not null, numord long not null, conto text(20), datord datetime, "
-              "listino long, codagen long, scopag double, flspinc text(1), datcons datetime, "
-              "note memo, coddest long, confermato text(1), codpaga text(20), constraint pk "
-              "primary key (tipork, anno, serie, numord))",
-              "Create table movord (tipork text(1) not null, anno long not null, serie text(2) "
-              "not null, numord long not null, riga long not null, codart text(30), quant "
-              "double, perqta double, prezzo double, scont1 double, scont2 double, scont3 "
-              "double, scont4 double, scont5 double, constraint pk primary key (tipork, anno, "
-              "serie, numord, riga))",
-              "Create table expWebOrders (tipork text(1), serie text(2), anno long, numOrd "
-              "long, WebOrder long)",
-              "Create table expWebOrdDetails (tipOrk text(1), serie text(2), anno long, numOrd "
-              "long, riga long, webOrder long)"}) {
-            ASSERT_TRUE(erp_->Execute(QString::fromLatin1(sql))) << sql;
-        }
-        exec(QStringLiteral("Insert into PRG_Gruppi (ID_Gruppo) values ('Shop')"));
-        exec(QStringLiteral("Insert into PRG_Fonti (ID_Fonte, COD_Gruppo, Stringa) values "
-                            "('ERP', 'Shop', '%1')")
-                 .arg(erpConnection));
-        exec(
-            QStringLiteral("Insert into PRG_Specifiche (ID_Oggetto, ID_Oggettoa, COD_Fonte, "
-                           "StringaSql, MaxRighe, Priorità, TypeS, WriteBack) values "
-                           "('tbl_orders_heads', 'tbl_orders_heads', 'ERP', 'select 1', 0, 1, "
-                           "1, 13)"));
-        exec(QStringLiteral(
-            "Create table tbl_orders_heads (SyncStatus text(1) not null, ordernumber long not "
-            "null primary key, order_datetime datetime, anno long, serie text(2), tipork "
-            "text(2), agent_code text(20), code_payment text(20), completed short, cust_code "
-            "text(20), data_cons datetime, note memo, payc_discount double, price_list long, "
-            "Validate short, coddest long, numord long default 0)"));
-        exec(QStringLiteral(
-            "Create table tbl_orders_details (SyncStatus text(1) not null, ordernumber long not "
-            "null, riga long not null, code text(30), price double, quantity double, unit "
-            "text(10), discount1 double, discount2 double, discount3 double, discount4 double, "
-            "discount5 double, numord long default 0, constraint pk primary key (ordernumber, "
-            "riga))"));
+        ASSERT_TRUE(
+            erp_->Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + erpPath_));
+        createLocalOrderTables(*gcnnLocale, erpPath_, 13);
         util::SharedState& state = util::State();
         state.localConnection = gcnnLocale->Database();
         state.host = &host;
@@ -145,22 +104,8 @@ class OrderImport : public ::testing::Test, protected TemplateDatabases {
     }
     // A waiting web order with its rows (article codes).
     void addOrder(int number, const QStringList& articles, const QString& validate = "1") {
-        exec(QStringLiteral("Insert into tbl_orders_heads (SyncStatus, ordernumber, "
-                            "order_datetime, anno, serie, tipork, agent_code, completed, "
-                            "cust_code, note, Validate, numord) values ('W', %1, "
-                            "'2026-12-01 10:00:00', 2026, ' ab ', 'R', '99990005', 0, 'C%1', "
-                            "'L''ordine %1', %2, 0)")
-                 .arg(number)
-                 .arg(validate));
-        int line = 0;
-        for (const QString& article : articles) {
-            ++line;
-            exec(QStringLiteral("Insert into tbl_orders_details (SyncStatus, ordernumber, riga, "
-                                "code, price, quantity, numord) values ('W', %1, %2, '%3', 2.5, "
-                                "%2, 0)")
-                     .arg(number)
-                     .arg(line)
-                     .arg(article));
+        for (const QString& sql : waitingOrderStatements(number, articles, validate)) {
+            exec(sql);
         }
     }
     QVariant erpValue(const QString& sql) {
