@@ -19,6 +19,7 @@
 #include "corvane/web/remote_login.h"
 #include "corvane/web/remote_sql.h"
 #include "corvane/writeback/query_table.h"
+#include "corvane/writeback/row_savepoint.h"
 #include "corvane/writeback/row_selection.h"
 #include "corvane/writeback/web_form.h"
 #include "platform/ado/bound_command.h"
@@ -166,6 +167,13 @@ RowWriteBack::RowWriteBack(Specifica& sync, QString serverKind)
 void RowWriteBack::fail(const QString& text) {
     WriteLog(text);
     outcome_.wasAnError = true;
+}
+
+void RowWriteBack::refuseRow(const QString& statement, const QString& reason) {
+    WriteLog(QStringLiteral("Corvane - ") +
+             modsync("strmsg24", QStringLiteral("Il comando seguente non è stato eseguito: ")) +
+             QStringLiteral("\r\n") + statement + QStringLiteral("\r\n") + reason);
+    outcome_.someRowsNotWritten = true;
 }
 
 bool RowWriteBack::prepareContext(QString* error) {
@@ -368,22 +376,23 @@ void RowWriteBack::applyRows(const QList<WebRow>& rows) {
         if (gblnViewStatementSync) {
             WriteLog(s.text, true);
         }
-        platform::ado::BoundCommand query(db);
-        if (!execBound(query, s.sql, s.values, s.types, nativeDates)) {
-            const QString error = query.LastError();
-            if (inTransaction) {
-                source.RollbackTrans();
-            }
-            fail(QStringLiteral("Corvane - ") +
-                 modsync("strmsg24", QStringLiteral("Il comando seguente non è stato eseguito: ")) +
-                 QStringLiteral("\r\n") + s.text + QStringLiteral("\r\n") + error);
-            if (!inTransaction && !applied.isEmpty()) {
-                // Without a transaction the rows before stay written: settle those.
-                applied_ = applied;
-            }
-            return;
+        RowSavepoint savepoint(db, inTransaction);
+        bool refused = false;
+        QString refusal;
+        qint64 affected = -1;
+        {
+            platform::ado::BoundCommand query(db);
+            refused = !execBound(query, s.sql, s.values, s.types, nativeDates);
+            refusal = query.LastError();
+            affected = query.RecordsAffected();
+        }  // the statement ends before its savepoint is released or undone
+        if (refused) {
+            savepoint.undo();
+            refuseRow(s.text, refusal);
+            continue;
         }
-        if (s.kind == QLatin1String("U") && query.RecordsAffected() == 0) {
+        savepoint.keep();
+        if (s.kind == QLatin1String("U") && affected == 0) {
             // The source has no row of that key (or not with the sync's default values):
             // the change did not arrive; the web row keeps its mark and is reported.
             WriteLog(modsync("strmsg29", QStringLiteral("Nessun record del server corrisponde "

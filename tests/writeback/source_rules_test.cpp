@@ -1,0 +1,167 @@
+#include "corvane/model/fonti_dati.h"
+#include "corvane/writeback/writeback_component.h"
+#include "tests/engine/end_to_end/sync_fixture.h"
+
+namespace {
+
+// A source table with rules of its own (a unique index, a foreign key, a column that may
+// not be Null, a CHECK) written back from the web, the rows going set-based (the database
+// file) or one by one (the same file through its ODBC driver).
+class SourceRules : public EndToEndTest, public ::testing::WithParamInterface<bool> {
+  protected:
+    void SetUp() override {
+        setUpSite(QStringLiteral("e2e_rules"), QStringLiteral("v5"));
+        previousWriteBack_ = InstallSyncWriteBack(&writeBack_);
+    }
+    void TearDown() override {
+        InstallSyncWriteBack(previousWriteBack_);
+        EndToEndTest::TearDown();
+    }
+
+    void makeRuledSource() {
+        const QString path = createSource(QStringLiteral("rules"));
+        sourceExec("CREATE TABLE Reparti (Reparto text(10) NOT NULL PRIMARY KEY, Nome text(50))");
+        sourceExec("INSERT INTO Reparti VALUES ('R1', 'uno'), ('R2', 'due')");
+        sourceExec(
+            "CREATE TABLE Articoli (Codice text(10) NOT NULL PRIMARY KEY, Nome text(50) NOT "
+            "NULL, Ean text(13), Reparto text(10) REFERENCES Reparti (Reparto), Qta long "
+            "CONSTRAINT qta_positiva CHECK (Qta >= 0))");
+        sourceExec("CREATE UNIQUE INDEX Articoli_Ean ON Articoli (Ean)");
+        for (int i = 1; i <= 8; ++i) {
+            sourceExec(QStringLiteral("INSERT INTO Articoli VALUES ('%1', 'Articolo %2', "
+                                      "'E%2', 'R1', %2)")
+                           .arg(key(i))
+                           .arg(i));
+        }
+        addSync(path, QStringList{QStringLiteral("Codice")});
+        if (GetParam()) {
+            FonteDati& fonte = gobjGruppi->Item(QStringLiteral("Vendite"))
+                                   .FontiDati()
+                                   .Item(QStringLiteral("Negozio"));
+            fonte.setStringaConnessione(QStringLiteral("Driver={SQLite3};FKSupport=1;Database=") +
+                                        path);
+            ASSERT_TRUE(fonte.Salva());
+        }
+        sync().setWriteBack(2);
+        ASSERT_TRUE(sync().Salva());
+    }
+
+    // Key -> "Nome|Ean|Reparto|Qta" of the source.
+    QMap<QString, QString> ruledRows() {
+        QSqlQuery q(source_->Database());
+        EXPECT_TRUE(q.exec("SELECT Codice, Nome, Ean, Reparto, Qta FROM Articoli"));
+        QMap<QString, QString> out;
+        while (q.next()) {
+            QStringList values;
+            for (int c = 1; c < 5; ++c) {
+                values.append(q.value(c).isNull() ? QStringLiteral("~") : q.value(c).toString());
+            }
+            out.insert(q.value(0).toString(), values.join(u'|'));
+        }
+        return out;
+    }
+
+    // Web key -> its status letter.
+    QMap<QString, QString> webMarks() {
+        QSqlQuery q(QSqlDatabase::database(webConnection_));
+        EXPECT_TRUE(q.exec("SELECT Codice, SyncStatus FROM Articoli"));
+        QMap<QString, QString> out;
+        while (q.next()) {
+            out.insert(q.value(0).toString(), q.value(1).toString());
+        }
+        return out;
+    }
+
+    SourceWriteBack writeBack_;
+    SyncWriteBack* previousWriteBack_ = nullptr;
+};
+
+TEST_P(SourceRules, GoodRowsAreWrittenAndEachBadRowIsReportedOnceAndWaitsOnTheWeb) {
+    makeRuledSource();
+    ASSERT_TRUE(run()) << ui_.log.toStdString();
+    const auto before = ruledRows();
+
+    // Good changes of every kind...
+    web("INSERT INTO Articoli (SyncStatus, Codice, Nome, Ean, Reparto, Qta) VALUES "
+        "('B', 'W0001', 'nuovo', 'E901', 'R2', 5)");
+    web("UPDATE Articoli SET SyncStatus = 'V', Nome = 'cambiato', Qta = 20 WHERE Codice = "
+        "'K0002'");
+    web("UPDATE Articoli SET SyncStatus = 'E' WHERE Codice = 'K0003'");
+    // ... and rows that break each rule.
+    struct Bad {
+        const char* key;
+        const char* sql;
+    };
+    const Bad bad[] = {
+        {"W0002",
+         "INSERT INTO Articoli (SyncStatus, Codice, Nome, Ean, Reparto, Qta) VALUES ('B', "
+         "'W0002', NULL, 'E902', 'R1', 1)"},
+        {"K0004", "UPDATE Articoli SET SyncStatus = 'V', Reparto = 'R9' WHERE Codice = 'K0004'"},
+        {"K0005", "UPDATE Articoli SET SyncStatus = 'V', Qta = -1 WHERE Codice = 'K0005'"},
+        {"W0003",
+         "INSERT INTO Articoli (SyncStatus, Codice, Nome, Ean, Reparto, Qta) VALUES ('B', "
+         "'W0003', 'doppio', 'E6', 'R1', 1)"},
+        {"W0004",
+         "INSERT INTO Articoli (SyncStatus, Codice, Nome, Ean, Reparto, Qta) VALUES ('B', "
+         "'W0004', 'gemello', 'E777', 'R1', 1)"},
+        {"W0005",
+         "INSERT INTO Articoli (SyncStatus, Codice, Nome, Ean, Reparto, Qta) VALUES ('B', "
+         "'W0005', 'gemello', 'E777', 'R1', 1)"},
+    };
+    for (const Bad& b : bad) {
+        web(QString::fromLatin1(b.sql));
+    }
+    ui_.log.clear();
+    ASSERT_TRUE(run()) << ui_.log.toStdString();
+
+    auto expected = before;
+    expected.insert("W0001", "nuovo|E901|R2|5");
+    expected["K0002"] = "cambiato|E2|R1|20";
+    expected.remove("K0003");
+    // Two new rows sharing a unique value: the set-based check refuses both; one by one,
+    // the first goes in and the source refuses the second.
+    auto source = ruledRows();
+    QStringList twinsIn;
+    for (const char* twin : {"W0004", "W0005"}) {
+        if (source.remove(QLatin1String(twin)) > 0) {
+            twinsIn.append(QLatin1String(twin));
+        }
+    }
+    EXPECT_EQ(twinsIn.size(), GetParam() ? 1 : 0);
+    EXPECT_EQ(source, expected) << ui_.log.toStdString();
+    const auto marks = webMarks();
+    for (const Bad& b : bad) {
+        const QString key = QString::fromLatin1(b.key);
+        if (twinsIn.contains(key)) {
+            EXPECT_EQ(marks.value(key), QStringLiteral("S"));
+            continue;
+        }
+        EXPECT_EQ(marks.value(key),
+                  key.startsWith(u'W') ? QStringLiteral("B") : QStringLiteral("V"))
+            << b.key;
+        // Reported once: one line of the log names it.
+        EXPECT_EQ(ui_.log.split(u'\n').filter(key).size(), 1) << b.key << "\n"
+                                                              << ui_.log.toStdString();
+    }
+    EXPECT_EQ(marks.value("W0001"), QStringLiteral("S"));
+    EXPECT_EQ(marks.value("K0002"), QStringLiteral("S"));
+    EXPECT_FALSE(marks.contains("K0003"));
+
+    // The web mends one row: the next run writes it, the others keep waiting.
+    web("UPDATE Articoli SET SyncStatus = 'V', Qta = 3 WHERE Codice = 'K0005'");
+    ASSERT_TRUE(run()) << ui_.log.toStdString();
+    expected["K0005"] = "Articolo 5|E5|R1|3";
+    source = ruledRows();
+    for (const QString& twin : twinsIn) {
+        source.remove(twin);
+    }
+    EXPECT_EQ(source, expected) << ui_.log.toStdString();
+    EXPECT_EQ(webMarks().value("K0005"), QStringLiteral("S"));
+    EXPECT_EQ(webMarks().value("K0004"), QStringLiteral("V"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, SourceRules, ::testing::Bool(), [](const auto& info) {
+    return info.param ? std::string("Odbc") : std::string("Jet");
+});
+
+}  // namespace
