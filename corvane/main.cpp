@@ -7,6 +7,7 @@
 #include "corvane/shell/regional_settings.h"
 #include "corvane/shell/startup.h"
 #include "corvane/tools/mail_report.h"
+#include "corvane/tools/tools_commands.h"
 #include "corvane/writeback/writeback_component.h"
 #include "platform/instances/instances.h"
 #include "platform/locale/locale.h"
@@ -39,6 +40,7 @@ int main(int argc, char* argv[]) {
     // The subsystems built after the shell join here.
     InstallSourceWriteBack();
     InstallFolderSyncJobs();
+    InstallToolsCommands();
     SetMailSender([](const QString& text, const QString& syncId) {
         return corvane::tools::MailSyncReport(
             text, syncId.isEmpty() ? std::nullopt : std::optional<QString>(syncId));
