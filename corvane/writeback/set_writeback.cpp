@@ -13,7 +13,7 @@
 #include "corvane/shared/translation.h"
 #include "corvane/shared/ui.h"
 #include "corvane/shell/shell_globals.h"
-#include "corvane/writeback/query_table.h"
+#include "corvane/writeback/query_analysis.h"
 #include "corvane/writeback/row_savepoint.h"
 #include "platform/ado/bound_command.h"
 #include "platform/ado/connection_string.h"
@@ -155,7 +155,7 @@ bool clsBack::StartSyncBackToServer(const QString& TMP) {
              QStringLiteral("The connection string of the data source names no Data Source."));
         return false;
     }
-    strTableName = GetTableFromQuery(sync_.StringaSql());
+    strTableName = GetFieldsFromQuery(sync_.StringaSql(), false);
     if (!FillColl(sync_, map_)) {
         fail(QStringLiteral("Corvane - StartSyncBackToServer:") +
              QStringLiteral("The sync maps no web column to a source column."));

@@ -18,6 +18,7 @@
 #include "corvane/shell/shell_globals.h"
 #include "corvane/web/remote_login.h"
 #include "corvane/web/remote_sql.h"
+#include "corvane/writeback/query_analysis.h"
 #include "corvane/writeback/query_table.h"
 #include "corvane/writeback/row_savepoint.h"
 #include "corvane/writeback/row_selection.h"
@@ -239,7 +240,7 @@ bool RowWriteBack::prepareContext(QString* error) {
     } else {
         context_.style = LiteralStyle::brackets();
     }
-    const QString table = GetTableFromQuery(sync_.StringaSql(), true);
+    const QString table = GetFieldsFromQuery(sync_.StringaSql(), true);
     if (table.isEmpty()) {
         *error = QStringLiteral("The query of the sync names no table: ") + sync_.StringaSql();
         return false;
@@ -553,6 +554,20 @@ WriteBackOutcome RowWriteBack::Start() {
         QString error;
         if (!prepareContext(&error)) {
             fail(QStringLiteral("Corvane - SyncDataToServer:") + error);
+            return outcome_;
+        }
+        // A query over a join, a union, a filter or several tables names no one table the
+        // web's rows belong to: nothing is written, and the run says why.
+        QString connection = connectionString_;
+        if (!ICanSynchronizeBackThisQuerry(sync_.StringaSql(), connection, true)) {
+            fail(QStringLiteral("Corvane - SyncDataToServer:") +
+                 TranslateString(QStringLiteral("frmspecifica"), QStringLiteral("vars"),
+                                 QStringLiteral("strmsg5"),
+                                 QStringLiteral("Questa query non può essere sincronizzata "
+                                                "indietro sul server! Il problema è la "
+                                                "connessione al database oppure il tipo di "
+                                                "query!")) +
+                 QStringLiteral("\r\n") + sync_.StringaSql());
             return outcome_;
         }
         // The web rows of this run, as the shadow table holds them.

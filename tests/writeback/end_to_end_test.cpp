@@ -146,6 +146,21 @@ INSTANTIATE_TEST_SUITE_P(Sources, RefusedRow, ::testing::Bool(), [](const auto& 
     return info.param ? std::string("Odbc") : std::string("Jet");
 });
 
+// A query with a filter names no one table the web's rows belong to: nothing is written,
+// the run fails saying why, and the web's changes wait.
+TEST_F(WriteBackEndToEnd, AQueryThatCannotBeWrittenBackWritesNothing) {
+    startWith(2);
+    const auto before = sourceRows();
+    changeOnTheWeb();
+    sync().setStringaSql(QStringLiteral("SELECT * FROM Articoli WHERE Codice IS NOT NULL"));
+    ASSERT_TRUE(sync().Salva());
+    EXPECT_FALSE(run());
+    EXPECT_TRUE(ui_.log.contains(QStringLiteral("non può essere sincronizzata")))
+        << ui_.log.toStdString();
+    EXPECT_EQ(sourceRows(), before);
+    EXPECT_EQ(states(webRows()), (QMap<QString, int>{{"B", 1}, {"E", 1}, {"S", 18}, {"V", 1}}));
+}
+
 // A source value that the web cannot hold (characters outside Windows-1252, trailing
 // blanks in a CHAR column) reaches the web in a lossy form; a web change of another column
 // of the row must not write that lossy form back over the source's value.
