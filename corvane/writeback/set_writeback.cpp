@@ -259,7 +259,7 @@ void clsBack::SyncStepCForAcces() {
     execute(QStringLiteral("CREATE INDEX ") + bracket(TMP_TMP + QStringLiteral("_key")) +
             QStringLiteral(" ON ") + tmp() + QStringLiteral(" (") +
             keyNames.join(QStringLiteral(", ")) + QLatin1Char(')'));
-    KillPoint();  // the work table is filled, nothing of the source changed yet
+    KillPoint("writeback-staged");  // the work table is filled, the source unchanged
 
     // The checks, each report logged as it comes.
     auto logReport = [this](const QString& report) {
@@ -273,7 +273,7 @@ void clsBack::SyncStepCForAcces() {
     logReport(CheckSQLIndexes());
     leaveOutUnreachableRows();
     keepSourceValuesTheWebLeftAlone();
-    KillPoint();  // the rows are checked
+    KillPoint("writeback-checked");
 
     // The statements.
     const QString defaults =
@@ -357,7 +357,7 @@ void clsBack::SyncStepCForAcces() {
     }
     applied += changed;
     execute(QStringLiteral("DELETE FROM ") + tmp() + QStringLiteral(" WHERE SyncStatus = 'U'"));
-    KillPoint();  // deletions and changes are in the source's transaction
+    KillPoint("writeback-changed");  // deletions and changes are not committed yet
 
     // New rows are checked again against the source as it stands now.
     logReport(CheckSQLIndexes());
@@ -374,13 +374,13 @@ void clsBack::SyncStepCForAcces() {
     }
     applied += added;
     execute(QStringLiteral("DROP TABLE ") + tmp());
-    KillPoint();  // everything is applied, the source has not committed yet
+    KillPoint("writeback-applied");  // everything is applied, nothing committed yet
     if (!cnn_->CommitTrans()) {
         fail(QStringLiteral("Corvane - SyncStepCForAcces:") + cnn_->LastError());
         return;
     }
     committed = true;
-    KillPoint();  // the source holds the web's changes; local copy and web not settled yet
+    KillPoint("writeback-committed");  // local copy and web not settled yet
     applied_ = rowsOfIds(staged_, applied);
 }
 

@@ -408,7 +408,7 @@ void RowWriteBack::applyRows(const QList<WebRow>& rows) {
         fail(QStringLiteral("SyncDataToServer: ") + source.LastError());
         return;
     }
-    KillPoint();  // the source holds the web's changes; local copy and web not settled yet
+    KillPoint("writeback-committed");  // local copy and web not settled yet
     applied_ = applied;
 }
 
@@ -508,7 +508,7 @@ void RowWriteBack::settleLocalCopy(const QList<WebRow>& applied) {
         fail(QStringLiteral("SyncDataToServer: ") + store.lastError().text());
         return;
     }
-    KillPoint();  // the local copy is settled, the web's marks not yet
+    KillPoint("writeback-local-settled");  // the web's marks not settled yet
 }
 
 void RowWriteBack::settleWeb(const QList<WebRow>& applied) {
@@ -537,6 +537,7 @@ void RowWriteBack::settleWeb(const QList<WebRow>& applied) {
                 return;
             }
         }
+        KillPoint("writeback-web-settling");  // this code settled on the web, the next not yet
     }
 }
 
