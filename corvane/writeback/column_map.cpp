@@ -130,6 +130,8 @@ QString BuildKeyCondition(const QString& name, platform::ado::DataType type,
             return column + QStringLiteral("='") +
                    QString(text).replace(u'\'', QStringLiteral("''")) + QLatin1Char('\'');
         }
+        case TypeGroup::Binary:
+            return column + QLatin1Char('=') + QuerySyntax(value, type, LiteralStyle::brackets());
         case TypeGroup::Text:
             return column + QStringLiteral("='") +
                    value.toString().replace(u'\'', QStringLiteral("''")) + QLatin1Char('\'');

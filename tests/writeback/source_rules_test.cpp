@@ -160,6 +160,56 @@ TEST_P(SourceRules, GoodRowsAreWrittenAndEachBadRowIsReportedOnceAndWaitsOnTheWe
     EXPECT_EQ(webMarks().value("K0004"), QStringLiteral("V"));
 }
 
+// Every kind of column the write-back writes: a change and a new row of the web reach the
+// source with their values. The web table carries no long binary column; the source keeps
+// its own value in a changed row.
+TEST_P(SourceRules, EveryTypeOfColumnIsWritten) {
+    const QString path = createSource(QStringLiteral("types"));
+    sourceExec(
+        "CREATE TABLE Articoli (Codice text(10) NOT NULL PRIMARY KEY, Foto longbinary, "
+        "Prezzo currency, Attivo bit, Scaffale byte, Piano short, Qta long, Peso double, "
+        "Giorno datetime, Nota memo)");
+    sourceExec(
+        "INSERT INTO Articoli VALUES ('K0001', X'00FF10', 1.25, 1, 3, 4, 5, 6.5, "
+        "'2020-01-02 03:04:05', 'nota')");
+    addSync(path, QStringList{QStringLiteral("Codice")});
+    if (GetParam()) {
+        FonteDati& fonte =
+            gobjGruppi->Item(QStringLiteral("Vendite")).FontiDati().Item(QStringLiteral("Negozio"));
+        fonte.setStringaConnessione(QStringLiteral("Driver={SQLite3};Database=") + path);
+        ASSERT_TRUE(fonte.Salva());
+    }
+    sync().setWriteBack(2);
+    ASSERT_TRUE(sync().Salva());
+    ASSERT_TRUE(run()) << ui_.log.toStdString();
+
+    web("UPDATE Articoli SET SyncStatus = 'V', Prezzo = 9.75, Attivo = 0, "
+        "Scaffale = 7, Piano = -2, Qta = 123456, Peso = 0.125, Giorno = '2021-06-07 08:09:10', "
+        "Nota = 'cambiata' WHERE Codice = 'K0001'");
+    web("INSERT INTO Articoli (SyncStatus, Codice, Prezzo, Attivo, Scaffale, Piano, Qta, "
+        "Peso, Giorno, Nota) VALUES ('B', 'W0001', 2.5, 1, 1, 2, 3, 4.5, "
+        "'1999-12-31 23:59:59', 'nuova')");
+    ASSERT_TRUE(run()) << ui_.log.toStdString();
+
+    QSqlQuery q(source_->Database());
+    ASSERT_TRUE(
+        q.exec("SELECT Codice, hex(Foto), Prezzo, Attivo, Scaffale, Piano, Qta, Peso, "
+               "substr(Giorno, 1, 19), Nota FROM Articoli ORDER BY Codice"));
+    QStringList rows;
+    while (q.next()) {
+        QStringList values;
+        for (int c = 0; c < 10; ++c) {
+            values.append(q.value(c).toString());
+        }
+        rows.append(values.join(u'|'));
+    }
+    EXPECT_EQ(rows,
+              (QStringList{"K0001|00FF10|9.75|0|7|-2|123456|0.125|2021-06-07 08:09:10|cambiata",
+                           "W0001||2.5|1|1|2|3|4.5|1999-12-31 23:59:59|nuova"}))
+        << ui_.log.toStdString();
+    EXPECT_EQ(webMarks(), (QMap<QString, QString>{{"K0001", "S"}, {"W0001", "S"}}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Sources, SourceRules, ::testing::Bool(), [](const auto& info) {
     return info.param ? std::string("Odbc") : std::string("Jet");
 });
