@@ -1,13 +1,15 @@
 #include "corvane/model/fonti_dati.h"
 #include "corvane/writeback/writeback_component.h"
 #include "tests/engine/end_to_end/sync_fixture.h"
+#include "tests/odbc/odbc_sources.h"
 
 namespace {
 
-// A source table with rules of its own (a unique index, a foreign key, a column that may
-// not be Null, a CHECK) written back from the web, the rows going set-based (the database
-// file) or one by one (the same file through its ODBC driver).
-class SourceRules : public EndToEndTest, public ::testing::WithParamInterface<bool> {
+// How the source is reached: a database file (set-based), the same file through its ODBC
+// driver, a MariaDB database through its ODBC driver (both row by row).
+enum class Reach { Jet, SqliteOdbc, MariaDbOdbc };
+
+class WriteBackRulesTest : public EndToEndTest {
   protected:
     void SetUp() override {
         setUpSite(QStringLiteral("e2e_rules"), QStringLiteral("v5"));
@@ -18,32 +20,11 @@ class SourceRules : public EndToEndTest, public ::testing::WithParamInterface<bo
         EndToEndTest::TearDown();
     }
 
-    void makeRuledSource() {
-        const QString path = createSource(QStringLiteral("rules"));
-        sourceExec("CREATE TABLE Reparti (Reparto text(10) NOT NULL PRIMARY KEY, Nome text(50))");
-        sourceExec("INSERT INTO Reparti VALUES ('R1', 'uno'), ('R2', 'due')");
-        sourceExec(
-            "CREATE TABLE Articoli (Codice text(10) NOT NULL PRIMARY KEY, Nome text(50) NOT "
-            "NULL, Ean text(13), Reparto text(10) REFERENCES Reparti (Reparto), Qta long "
-            "CONSTRAINT qta_positiva CHECK (Qta >= 0))");
-        sourceExec("CREATE UNIQUE INDEX Articoli_Ean ON Articoli (Ean)");
-        for (int i = 1; i <= 8; ++i) {
-            sourceExec(QStringLiteral("INSERT INTO Articoli VALUES ('%1', 'Articolo %2', "
-                                      "'E%2', 'R1', %2)")
-                           .arg(key(i))
-                           .arg(i));
-        }
-        addSync(path, QStringList{QStringLiteral("Codice")});
-        if (GetParam()) {
-            FonteDati& fonte = gobjGruppi->Item(QStringLiteral("Vendite"))
-                                   .FontiDati()
-                                   .Item(QStringLiteral("Negozio"));
-            fonte.setStringaConnessione(QStringLiteral("Driver={SQLite3};FKSupport=1;Database=") +
-                                        path);
-            ASSERT_TRUE(fonte.Salva());
-        }
-        sync().setWriteBack(2);
-        ASSERT_TRUE(sync().Salva());
+    void reachThroughOdbc(const QString& connectionString) {
+        FonteDati& fonte =
+            gobjGruppi->Item(QStringLiteral("Vendite")).FontiDati().Item(QStringLiteral("Negozio"));
+        fonte.setStringaConnessione(connectionString);
+        ASSERT_TRUE(fonte.Salva());
     }
 
     // Key -> "Nome|Ean|Reparto|Qta" of the source.
@@ -74,6 +55,56 @@ class SourceRules : public EndToEndTest, public ::testing::WithParamInterface<bo
 
     SourceWriteBack writeBack_;
     SyncWriteBack* previousWriteBack_ = nullptr;
+};
+
+// A source table with rules of its own (a unique index, a foreign key, a column that may
+// not be Null, a CHECK) written back from the web.
+class SourceRules : public WriteBackRulesTest, public ::testing::WithParamInterface<Reach> {
+  protected:
+    void makeRuledSource() {
+        const bool maria = GetParam() == Reach::MariaDbOdbc;
+        QString path;
+        QString odbc;
+        if (maria) {
+            QString error;
+            odbc = createSourceDatabase(kSources[0], QStringLiteral("writeback_rules"), &error);
+            ASSERT_FALSE(odbc.isEmpty()) << error.toStdString();
+            source_ = std::make_unique<platform::ado::Connection>();
+            ASSERT_TRUE(source_->Open(odbc)) << source_->LastError().toStdString();
+        } else {
+            path = createSource(QStringLiteral("rules"));
+        }
+        const QString text = maria ? QStringLiteral("varchar") : QStringLiteral("text");
+        const QString number = maria ? QStringLiteral("int") : QStringLiteral("long");
+        sourceExec(QStringLiteral("CREATE TABLE Reparti (Reparto %1(10) NOT NULL PRIMARY KEY, "
+                                  "Nome %1(50))")
+                       .arg(text));
+        sourceExec("INSERT INTO Reparti VALUES ('R1', 'uno'), ('R2', 'due')");
+        sourceExec(QStringLiteral("CREATE TABLE Articoli (Codice %1(10) NOT NULL PRIMARY KEY, "
+                                  "Nome %1(50) NOT NULL, Ean %1(13), Reparto %1(10), Qta %2, "
+                                  "CONSTRAINT qta_positiva CHECK (Qta >= 0), FOREIGN KEY "
+                                  "(Reparto) REFERENCES Reparti (Reparto))")
+                       .arg(text, number));
+        sourceExec("CREATE UNIQUE INDEX Articoli_Ean ON Articoli (Ean)");
+        for (int i = 1; i <= 8; ++i) {
+            sourceExec(QStringLiteral("INSERT INTO Articoli VALUES ('%1', 'Articolo %2', "
+                                      "'E%2', 'R1', %2)")
+                           .arg(key(i))
+                           .arg(i));
+        }
+        if (maria) {
+            createArticoliSync(odbc);
+            ASSERT_TRUE(sync().Verifica(false)) << ui_.log.toStdString();
+            ASSERT_TRUE(sync().AggiungiIndice(QStringList{QStringLiteral("Codice")}));
+        } else {
+            addSync(path, QStringList{QStringLiteral("Codice")});
+        }
+        if (GetParam() == Reach::SqliteOdbc) {
+            reachThroughOdbc(QStringLiteral("Driver={SQLite3};FKSupport=1;Database=") + path);
+        }
+        sync().setWriteBack(2);
+        ASSERT_TRUE(sync().Salva());
+    }
 };
 
 TEST_P(SourceRules, GoodRowsAreWrittenAndEachBadRowIsReportedOnceAndWaitsOnTheWeb) {
@@ -127,7 +158,7 @@ TEST_P(SourceRules, GoodRowsAreWrittenAndEachBadRowIsReportedOnceAndWaitsOnTheWe
             twinsIn.append(QLatin1String(twin));
         }
     }
-    EXPECT_EQ(twinsIn.size(), GetParam() ? 1 : 0);
+    EXPECT_EQ(twinsIn.size(), GetParam() == Reach::Jet ? 0 : 1);
     EXPECT_EQ(source, expected) << ui_.log.toStdString();
     const auto marks = webMarks();
     for (const Bad& b : bad) {
@@ -160,10 +191,26 @@ TEST_P(SourceRules, GoodRowsAreWrittenAndEachBadRowIsReportedOnceAndWaitsOnTheWe
     EXPECT_EQ(webMarks().value("K0004"), QStringLiteral("V"));
 }
 
+INSTANTIATE_TEST_SUITE_P(Sources, SourceRules,
+                         ::testing::Values(Reach::Jet, Reach::SqliteOdbc, Reach::MariaDbOdbc),
+                         [](const auto& info) {
+                             switch (info.param) {
+                                 case Reach::Jet:
+                                     return std::string("Jet");
+                                 case Reach::SqliteOdbc:
+                                     return std::string("SqliteOdbc");
+                                 case Reach::MariaDbOdbc:
+                                     break;
+                             }
+                             return std::string("MariaDbOdbc");
+                         });
+
+class ColumnTypes : public WriteBackRulesTest, public ::testing::WithParamInterface<bool> {};
+
 // Every kind of column the write-back writes: a change and a new row of the web reach the
 // source with their values. The web table carries no long binary column; the source keeps
 // its own value in a changed row.
-TEST_P(SourceRules, EveryTypeOfColumnIsWritten) {
+TEST_P(ColumnTypes, EveryTypeOfColumnIsWritten) {
     const QString path = createSource(QStringLiteral("types"));
     sourceExec(
         "CREATE TABLE Articoli (Codice text(10) NOT NULL PRIMARY KEY, Foto longbinary, "
@@ -174,10 +221,7 @@ TEST_P(SourceRules, EveryTypeOfColumnIsWritten) {
         "'2020-01-02 03:04:05', 'nota')");
     addSync(path, QStringList{QStringLiteral("Codice")});
     if (GetParam()) {
-        FonteDati& fonte =
-            gobjGruppi->Item(QStringLiteral("Vendite")).FontiDati().Item(QStringLiteral("Negozio"));
-        fonte.setStringaConnessione(QStringLiteral("Driver={SQLite3};Database=") + path);
-        ASSERT_TRUE(fonte.Salva());
+        reachThroughOdbc(QStringLiteral("Driver={SQLite3};Database=") + path);
     }
     sync().setWriteBack(2);
     ASSERT_TRUE(sync().Salva());
@@ -210,7 +254,7 @@ TEST_P(SourceRules, EveryTypeOfColumnIsWritten) {
     EXPECT_EQ(webMarks(), (QMap<QString, QString>{{"K0001", "S"}, {"W0001", "S"}}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Sources, SourceRules, ::testing::Bool(), [](const auto& info) {
+INSTANTIATE_TEST_SUITE_P(Sources, ColumnTypes, ::testing::Bool(), [](const auto& info) {
     return info.param ? std::string("Odbc") : std::string("Jet");
 });
 
