@@ -321,58 +321,14 @@ void clsBack::SyncStepCForAcces() {
                            tmp() + QStringLiteral(" WHERE ") + tmp() +
                            QStringLiteral(".[SyncStatus] = 'A'");
 
-    // A whole statement the source refuses is reported and its kind applied row by row.
-    auto setFailed = [this](const QString& sql) {
-        WriteLog(QStringLiteral("Corvane - SyncStepCForAcces:") + lastError_ +
-                     QStringLiteral("\r\n") + sql,
-                 true);
-    };
-    QList<qint64> applied = rowIdsWithStatus(QStringLiteral("D"));
-    {
-        RowSavepoint savepoint(cnn_->Database(), true);
-        if (executeLogged(del)) {
-            savepoint.keep();
-        } else {
-            savepoint.undo();
-            setFailed(del);
-            applied = applyOneByOne(QStringLiteral("D"));
-        }
-    }
-    QList<qint64> changed = rowIdsWithStatus(QStringLiteral("U"));
-    {
-        RowSavepoint savepoint(cnn_->Database(), true);
-        bool done = true;
-        for (const QString& update : updates) {
-            if (done && !executeLogged(update)) {
-                done = false;
-                setFailed(update);
-            }
-        }
-        if (done) {
-            savepoint.keep();
-        } else {
-            savepoint.undo();
-            changed = applyOneByOne(QStringLiteral("U"));
-        }
-    }
-    applied += changed;
+    QList<qint64> applied = applyKind(QStringLiteral("D"), {del});
+    applied += applyKind(QStringLiteral("U"), updates);
     execute(QStringLiteral("DELETE FROM ") + tmp() + QStringLiteral(" WHERE SyncStatus = 'U'"));
     KillPoint("writeback-changed");  // deletions and changes are not committed yet
 
     // New rows are checked again against the source as it stands now.
     logReport(CheckSQLIndexes());
-    QList<qint64> added = rowIdsWithStatus(QStringLiteral("A"));
-    {
-        RowSavepoint savepoint(cnn_->Database(), true);
-        if (executeLogged(insert)) {
-            savepoint.keep();
-        } else {
-            savepoint.undo();
-            setFailed(insert);
-            added = applyOneByOne(QStringLiteral("A"));
-        }
-    }
-    applied += added;
+    applied += applyKind(QStringLiteral("A"), {insert});
     execute(QStringLiteral("DROP TABLE ") + tmp());
     KillPoint("writeback-applied");  // everything is applied, nothing committed yet
     if (!cnn_->CommitTrans()) {
@@ -382,6 +338,24 @@ void clsBack::SyncStepCForAcces() {
     committed = true;
     KillPoint("writeback-committed");  // local copy and web not settled yet
     applied_ = rowsOfIds(staged_, applied);
+}
+
+QList<qint64> clsBack::applyKind(const QString& kind, const QStringList& statements) {
+    const QList<qint64> rows = rowIdsWithStatus(kind);
+    RowSavepoint savepoint(cnn_->Database(), true);
+    for (const QString& sql : statements) {
+        if (!executeLogged(sql)) {
+            // The source refuses the whole statement for some row the checks could not
+            // foresee: reported, and that kind of change applied row by row.
+            WriteLog(QStringLiteral("Corvane - SyncStepCForAcces:") + lastError_ +
+                         QStringLiteral("\r\n") + sql,
+                     true);
+            savepoint.undo();
+            return applyOneByOne(kind);
+        }
+    }
+    savepoint.keep();
+    return rows;
 }
 
 QList<qint64> clsBack::applyOneByOne(const QString& kind) {

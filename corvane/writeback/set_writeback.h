@@ -76,6 +76,9 @@ class clsBack final : public RowWriteBack {
 
     bool execute(const QString& sql, qint64* affected = nullptr);
     bool executeLogged(const QString& sql);
+    // Applies the rows of one kind ("D", "U", "A") by its set statements, or, when the
+    // source refuses one, one row at a time; returns the row ids that reached the source.
+    QList<qint64> applyKind(const QString& kind, const QStringList& statements);
     // Applies the rows of one kind one at a time; returns the row ids that reached the
     // source.
     QList<qint64> applyOneByOne(const QString& kind);

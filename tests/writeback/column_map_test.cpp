@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QSqlError>
+#include <QSqlQuery>
 
 #include "corvane/model/specifica.h"
 #include "corvane/shared/errors.h"
@@ -76,6 +78,18 @@ class ColumnMapTest : public ::testing::Test, protected TemplateDatabases {
     void exec(const QString& sql) {
         ASSERT_TRUE(gcnnLocale->Execute(sql)) << gcnnLocale->LastError().toStdString();
     }
+    // `sync` loaded from a new configuration row: a web-product sync when `zk` is 1.
+    void load(Specifica& sync, const QString& id, int zk) {
+        QSqlQuery q(gcnnLocale->Database());
+        q.prepare(
+            QStringLiteral("INSERT INTO PRG_Specifiche (ID_Oggetto, COD_Fonte, StringaSql, "
+                           "MaxRighe, Priorità, IsZIDuru) VALUES (?, 'Negozio', 'SELECT * "
+                           "FROM T', 100, 1, ?)"));
+        q.addBindValue(id);
+        q.addBindValue(zk);
+        ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+        sync.setID_Specifica(id);
+    }
 };
 
 TEST_F(ColumnMapTest, DefaultValuesAsNamesValuesAndConditions) {
@@ -94,12 +108,8 @@ TEST_F(ColumnMapTest, DefaultValuesAsNamesValuesAndConditions) {
 }
 
 TEST_F(ColumnMapTest, TheMapOfAWebProductSyncComesFromItsMappingRows) {
-    exec(
-        "INSERT INTO PRG_Specifiche (ID_Oggetto, COD_Fonte, StringaSql, MaxRighe, Priorità, "
-        "IsZIDuru) "
-        "VALUES ('Art''icoli', 'Negozio', 'SELECT * FROM Articoli', 100, 1, 1)");
     Specifica sync;
-    sync.setID_Specifica(QStringLiteral("Art'icoli"));
+    ASSERT_NO_FATAL_FAILURE(load(sync, "Art'icoli", 1));
     ColumnMap map;
     EXPECT_FALSE(FillColl(sync, map));
     exec(
@@ -122,12 +132,8 @@ TEST_F(ColumnMapTest, TheMapOfAWebProductSyncComesFromItsMappingRows) {
 
 TEST_F(ColumnMapTest, ADatabaseSyncMapsEveryDataColumnOfItsLocalCopyToItself) {
     exec("CREATE TABLE [Clienti] (SyncStatus text(1), syncdove text(3), Code text(10))");
-    exec(
-        "INSERT INTO PRG_Specifiche (ID_Oggetto, COD_Fonte, StringaSql, MaxRighe, Priorità, "
-        "IsZIDuru) "
-        "VALUES ('Clienti', 'Negozio', 'SELECT * FROM Clienti', 100, 1, 0)");
     Specifica sync;
-    sync.setID_Specifica(QStringLiteral("Clienti"));
+    ASSERT_NO_FATAL_FAILURE(load(sync, "Clienti", 0));
     ColumnMap map;
     EXPECT_TRUE(FillColl(sync, map));
     EXPECT_TRUE(FillColl(sync, map));  // a second fill replaces the first

@@ -1,21 +1,13 @@
-#include "corvane/writeback/writeback_component.h"
-#include "tests/engine/end_to_end/sync_fixture.h"
+#include "tests/writeback/writeback_fixture.h"
 
 namespace {
 
 // The set-based write-back of a database file in the shapes its statements must handle: a
 // sync with default values, a table whose columns are all key columns, a key that the
 // default values leave empty.
-class SetApply : public EndToEndTest {
+class SetApply : public WriteBackSiteTest {
   protected:
-    void SetUp() override {
-        setUpSite(QStringLiteral("e2e_setapply"), QStringLiteral("v5"));
-        previousWriteBack_ = InstallSyncWriteBack(&writeBack_);
-    }
-    void TearDown() override {
-        InstallSyncWriteBack(previousWriteBack_);
-        EndToEndTest::TearDown();
-    }
+    void SetUp() override { startSite(QStringLiteral("e2e_setapply")); }
 
     // The source table `columns` with `rows`, synced through `query` with key `key` and the
     // sync's default values `defaults` (column, SQL literal).
@@ -53,19 +45,6 @@ class SetApply : public EndToEndTest {
         }
         return out;
     }
-
-    QMap<QString, QString> webMarks() {
-        QSqlQuery q(QSqlDatabase::database(webConnection_));
-        EXPECT_TRUE(q.exec("SELECT Codice, SyncStatus FROM Articoli"));
-        QMap<QString, QString> out;
-        while (q.next()) {
-            out.insert(q.value(0).toString(), q.value(1).toString());
-        }
-        return out;
-    }
-
-    SourceWriteBack writeBack_;
-    SyncWriteBack* previousWriteBack_ = nullptr;
 };
 
 // New rows receive the default values; changes and deletions reach only the source rows

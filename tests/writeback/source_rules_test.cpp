@@ -1,7 +1,5 @@
-#include "corvane/model/fonti_dati.h"
-#include "corvane/writeback/writeback_component.h"
-#include "tests/engine/end_to_end/sync_fixture.h"
 #include "tests/odbc/odbc_sources.h"
+#include "tests/writeback/writeback_fixture.h"
 
 namespace {
 
@@ -9,23 +7,9 @@ namespace {
 // driver, a MariaDB database through its ODBC driver (both row by row).
 enum class Reach { Jet, SqliteOdbc, MariaDbOdbc };
 
-class WriteBackRulesTest : public EndToEndTest {
+class WriteBackRulesTest : public WriteBackSiteTest {
   protected:
-    void SetUp() override {
-        setUpSite(QStringLiteral("e2e_rules"), QStringLiteral("v5"));
-        previousWriteBack_ = InstallSyncWriteBack(&writeBack_);
-    }
-    void TearDown() override {
-        InstallSyncWriteBack(previousWriteBack_);
-        EndToEndTest::TearDown();
-    }
-
-    void reachThroughOdbc(const QString& connectionString) {
-        FonteDati& fonte =
-            gobjGruppi->Item(QStringLiteral("Vendite")).FontiDati().Item(QStringLiteral("Negozio"));
-        fonte.setStringaConnessione(connectionString);
-        ASSERT_TRUE(fonte.Salva());
-    }
+    void SetUp() override { startSite(QStringLiteral("e2e_rules")); }
 
     // Key -> "Nome|Ean|Reparto|Qta" of the source.
     QMap<QString, QString> ruledRows() {
@@ -41,20 +25,6 @@ class WriteBackRulesTest : public EndToEndTest {
         }
         return out;
     }
-
-    // Web key -> its status letter.
-    QMap<QString, QString> webMarks() {
-        QSqlQuery q(QSqlDatabase::database(webConnection_));
-        EXPECT_TRUE(q.exec("SELECT Codice, SyncStatus FROM Articoli"));
-        QMap<QString, QString> out;
-        while (q.next()) {
-            out.insert(q.value(0).toString(), q.value(1).toString());
-        }
-        return out;
-    }
-
-    SourceWriteBack writeBack_;
-    SyncWriteBack* previousWriteBack_ = nullptr;
 };
 
 // A source table with rules of its own (a unique index, a foreign key, a column that may
