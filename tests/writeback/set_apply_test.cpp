@@ -79,6 +79,7 @@ TEST_F(SetApply, ATableOfKeyColumnsOnlySettlesItsChanges) {
     web("UPDATE Articoli SET SyncStatus = 'E' WHERE Codice = 'K2'");
     web("INSERT INTO Articoli (SyncStatus, Codice) VALUES ('B', 'W1')");
     ASSERT_TRUE(run()) << ui_.log.toStdString();
+    EXPECT_EQ(environment_.mails, QStringList());  // nothing to report, nothing mailed
     EXPECT_EQ(sourceTable("Codice, 1"), (QStringList{"K1|1", "W1|1"}));
     EXPECT_EQ(webMarks(), (QMap<QString, QString>{{"K1", "S"}, {"W1", "S"}}));
 }

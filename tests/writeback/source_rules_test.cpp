@@ -113,7 +113,12 @@ TEST_P(SourceRules, GoodRowsAreWrittenAndEachBadRowIsReportedOnceAndWaitsOnTheWe
         web(QString::fromLatin1(b.sql));
     }
     ui_.log.clear();
+    const qsizetype mails = environment_.mails.size();
     ASSERT_TRUE(run()) << ui_.log.toStdString();
+    // The run succeeds, says to see the log, and mails it.
+    EXPECT_TRUE(ui_.log.contains(QStringLiteral("Visualizzare il log"))) << ui_.log.toStdString();
+    ASSERT_EQ(environment_.mails.size(), mails + 1);
+    EXPECT_TRUE(environment_.mails.last().contains(QStringLiteral("K0005")));
 
     auto expected = before;
     expected.insert("W0001", "nuovo|E901|R2|5");
