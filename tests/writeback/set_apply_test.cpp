@@ -84,6 +84,25 @@ TEST_F(SetApply, ATableOfKeyColumnsOnlySettlesItsChanges) {
     EXPECT_EQ(webMarks(), (QMap<QString, QString>{{"K1", "S"}, {"W1", "S"}}));
 }
 
+// A wide table gets its changes in more than one statement; every column arrives.
+TEST_F(SetApply, EveryColumnOfAWideTableIsChanged) {
+    QStringList columns{QStringLiteral("Codice text(10) NOT NULL PRIMARY KEY")};
+    QStringList zeros{QStringLiteral("'K1'")};
+    for (int i = 1; i <= 150; ++i) {
+        columns.append(QStringLiteral("c%1 long").arg(i, 3, 10, QLatin1Char('0')));
+        zeros.append(QStringLiteral("0"));
+    }
+    makeSync(columns.join(QStringLiteral(", ")), {zeros.join(QStringLiteral(", "))},
+             "SELECT * FROM Articoli", {"Codice"}, {});
+    web("UPDATE Articoli SET SyncStatus = 'V', c001 = 1, c099 = 99, c100 = 100, c101 = 101, "
+        "c150 = 150 WHERE Codice = 'K1'");
+    ASSERT_TRUE(run()) << ui_.log.toStdString();
+    EXPECT_EQ(sourceTable("c001, c099, c100, c101, c150, c002 + c149"),
+              QStringList{"1|99|100|101|150|0"})
+        << ui_.log.toStdString();
+    EXPECT_EQ(webMarks().value("K1"), QStringLiteral("S"));
+}
+
 // A key whose every column has a default value would join every row with every web row:
 // nothing is applied, the run fails saying so, and the web's changes wait.
 TEST_F(SetApply, AKeyLeftEmptyByTheDefaultValuesAppliesNothing) {
