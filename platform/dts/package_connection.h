@@ -38,6 +38,7 @@ class PackageConnection {
     explicit PackageConnection(QString providerId) : providerId_(std::move(providerId)) {}
 
     const QString& ProviderID() const { return providerId_; }
+    void setProviderID(const QString& providerId) { providerId_ = providerId; }
     ConnectionProperties& Properties() { return properties_; }
     const ConnectionProperties& Properties() const { return properties_; }
 

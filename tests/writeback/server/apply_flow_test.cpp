@@ -59,7 +59,11 @@ class ServerApplyFlow : public testing::Test, protected TemplateDatabases {
         gblnViewStatementSync = true;
     }
 
-    void TearDown() override { gblnViewStatementSync = false; }
+    void TearDown() override {
+        gblnViewStatementSync = false;
+        gcnnLocale.reset();
+        gcnnSyncDB.reset();
+    }
 
     QString localStatus(int id) {
         QSqlQuery q(gcnnLocale->Database());
