@@ -19,7 +19,7 @@ class ScriptedServer {
 
     QList<Answer> answers;
     QList<ServerColumnType> sourceColumns;  // what describe() reports for any query
-    QStringList refused;                    // statements containing one of these fail
+    QStringList refused;                    // statements and queries containing one fail
     QStringList sent;                       // every statement and query, in order
     QStringList executed;                   // statements only
 
@@ -58,8 +58,14 @@ class Session : public ServerSession {
         }
         return true;
     }
-    bool query(const QString& sql, QList<ServerRow>* rows, QString*) override {
+    bool query(const QString& sql, QList<ServerRow>* rows, QString* error) override {
         server_.sent.append(sql);
+        for (const QString& piece : server_.refused) {
+            if (sql.contains(piece)) {
+                *error = QStringLiteral("refused by the script");
+                return false;
+            }
+        }
         for (const ScriptedServer::Answer& a : server_.answers) {
             if (sql.contains(a.piece)) {
                 *rows = a.rows;
