@@ -124,3 +124,18 @@ bool TransformDataToCanBePutOnOracle(const ServerSync& sync, const QString& work
     }
     return true;
 }
+
+bool PrepareWebRowsForOracle(Specifica& sync, const QString& workTable, const QString& sourceTable,
+                             platform::ado::Connection& source) {
+    ServerSync described;
+    QString error;
+    if (!ReadServerSync(sync, &described, &error)) {
+        WriteLog(
+            QStringLiteral("clsBackRowByRow - clsbackRowByRow:TransformDataToCanBePutOnOracle") +
+                error,
+            true);
+        return false;
+    }
+    const std::unique_ptr<ServerSession> session = SessionOn(source);
+    return TransformDataToCanBePutOnOracle(described, workTable, sourceTable, *session);
+}

@@ -25,3 +25,16 @@ bool IsNotNullCondition(const QString& condition, const QString& column);
 // then stay as they are.
 bool TransformDataToCanBePutOnOracle(const ServerSync& sync, const QString& workTable,
                                      const QString& sourceTable, ServerSession& source);
+
+class Specifica;
+namespace platform::ado {
+class Connection;
+}
+
+// The entry of the row-by-row write-back into an Oracle source, before it sends the rows:
+// reads the sync (local copy columns, column map) and prepares the staged rows of
+// `workTable` for the table `sourceTable` (upper case) of the open connection `source`.
+// False when the sync cannot be read or the dictionary not queried (reported); the rows
+// then go as they are, and the source refuses the ones it must, one by one.
+bool PrepareWebRowsForOracle(Specifica& sync, const QString& workTable, const QString& sourceTable,
+                             platform::ado::Connection& source);

@@ -2,12 +2,17 @@
 
 #include "corvane/engine/final_states.h"
 #include "corvane/engine/sync_services.h"
+#include "corvane/model/fonte_dati.h"
+#include "corvane/model/specifica.h"
+#include "corvane/shared/config_queries.h"
 #include "corvane/shared/errors.h"
 #include "corvane/shared/globals.h"
 #include "corvane/shared/kill_point.h"
 #include "corvane/shared/log.h"
 #include "corvane/shared/ui.h"
+#include "corvane/shell/shell_globals.h"
 #include "corvane/writeback/server_checks.h"
+#include "corvane/writeback/server_connection_values.h"
 #include "corvane/writeback/server_key_condition.h"
 #include "corvane/writeback/server_messages.h"
 #include "corvane/writeback/server_statements.h"
@@ -171,4 +176,42 @@ void ApplyWebRowsOnSqlServer(const ServerSync& sync, ServerWriteBackState& state
         return;
     }
     SyncStepC_optimized(sync, state, services);
+}
+
+ServerWriteBackState WriteBackOnSqlServer(Specifica& sync, const QString& workTable, bool manual,
+                                          const ServerApplyServices& services) {
+    ServerWriteBackState state;
+    state.mblnManual = manual;
+    {
+        FonteDati source;
+        source.setID_Fonte(sync.NomeFonte());
+        state.mstrConnection = source.StringaConnessione();
+        state.mstrUser = source.Utente();
+        state.mstrPassword = source.Password();
+    }
+    CompactEquals(state.mstrConnection);
+    ServerSync described;
+    QString error;
+    if (!FillTheseVariables(state.mstrConnection, state.mstrServer, state.mstrDatabase,
+                            state.mstrUser, false)) {
+        // Nothing can be written without them: said, and reported as a failure.
+        error = QStringLiteral("The connection string of the data source ") + sync.NomeFonte() +
+                QStringLiteral(" names no server, database or user.");
+    } else if (!ReadServerSync(sync, &described, &error)) {
+        error = QStringLiteral("The sync ") + sync.ID_Specifica() +
+                QStringLiteral(" cannot be read: ") + error;
+    }
+    if (!error.isEmpty()) {
+        WriteLog(QStringLiteral("clsBack - StartSyncBackToServer:") + error);
+        state.mblnWasAnError = true;
+        return state;
+    }
+    ApplyWebRowsOnSqlServer(described, state, workTable, services);
+    if (state.blnSendMail) {
+        if (gblnMailOnSyncError) {
+            Sendmail(shellUi().logText(), &sync);
+        }
+        state.blnSendMail = false;
+    }
+    return state;
 }

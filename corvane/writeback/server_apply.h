@@ -45,3 +45,13 @@ void SyncStepC_optimized(const ServerSync& sync, ServerWriteBackState& state,
 // mails the log when it is raised and mail on errors is set).
 void ApplyWebRowsOnSqlServer(const ServerSync& sync, ServerWriteBackState& state,
                              const QString& workTable, const ServerApplyServices& services);
+
+// The entry of the set-based write-back into an SQL Server source: reads the sync's data
+// source (its connection values, FillTheseVariables) and the sync itself (ReadServerSync),
+// then copies and applies (ApplyWebRowsOnSqlServer) into the work table `workTable`, the
+// staged rows coming from the shadow table, or from the manual selection table when
+// `manual`. A connection string that lacks a needed value, or a sync that cannot be read,
+// is logged and fails the write-back. Mails the log when a step asked for it and mail on
+// errors is set. Returns the run's state: its flags are the outcome.
+ServerWriteBackState WriteBackOnSqlServer(Specifica& sync, const QString& workTable, bool manual,
+                                          const ServerApplyServices& services);

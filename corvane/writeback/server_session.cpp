@@ -25,6 +25,9 @@ namespace {
 
 class AdoSession : public ServerSession {
   public:
+    AdoSession() : connection_(owned_) {}
+    explicit AdoSession(platform::ado::Connection& open) : connection_(open) {}
+
     bool open(const QString& connectionString, const QString& user, const QString& password,
               QString* error) override {
         if (!connection_.Open(connectionString, user, password)) {
@@ -74,10 +77,15 @@ class AdoSession : public ServerSession {
     }
 
   private:
-    platform::ado::Connection connection_;
+    platform::ado::Connection owned_;
+    platform::ado::Connection& connection_;
 };
 
 }  // namespace
+
+std::unique_ptr<ServerSession> SessionOn(platform::ado::Connection& open) {
+    return std::make_unique<AdoSession>(open);
+}
 
 ServerSessionFactory AdoServerSessions() {
     return [] { return std::make_unique<AdoSession>(); };

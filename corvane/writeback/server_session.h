@@ -50,5 +50,12 @@ class ServerSession {
 
 using ServerSessionFactory = std::function<std::unique_ptr<ServerSession>()>;
 
+namespace platform::ado {
+class Connection;
+}
+
 // Sessions over the ADO layer: the source's own driver.
 ServerSessionFactory AdoServerSessions();
+
+// A session over a connection already open (not owned; it must outlive the session).
+std::unique_ptr<ServerSession> SessionOn(platform::ado::Connection& open);

@@ -3,11 +3,13 @@
 #include <QSqlQuery>
 
 #include "corvane/shared/globals.h"
+#include "corvane/writeback/server_apply.h"
 #include "corvane/writeback/server_work_table.h"
 #include "platform/ado/recordset.h"
 #include "platform/dts/package.h"
 #include "tests/odbc/odbc_sources.h"
 #include "tests/platform/ado/qt_printing.h"
+#include "tests/support/articoli_sync.h"
 #include "tests/support/recording_shell_ui.h"
 #include "tests/support/template_databases.h"
 #include "tests/writeback/server/fixture_sync.h"
@@ -150,6 +152,57 @@ TEST_F(WorkTableCopy, a_row_the_work_table_refuses_fails_the_copy_and_copies_not
         << ui_.log.toStdString();
     EXPECT_TRUE(ui_.log.contains(QStringLiteral("Errore:Copy Data from Sync_Orders")));
     EXPECT_EQ(serverRows(QStringLiteral("tmp_strict")), QStringList());
+}
+
+TEST_F(WorkTableCopy, the_entry_reads_the_sync_copies_and_applies_or_says_what_is_missing) {
+    // A database sync: the local copy Orders names the source's columns.
+    ASSERT_TRUE(gcnnLocale->Execute(QStringLiteral(
+        "CREATE TABLE [Orders] (SyncStatus text(1), SyncDove text(3), id long PRIMARY KEY, "
+        "quantita long, nome text(50), note memo)")));
+    script_.sourceColumns = {{QStringLiteral("id"), platform::ado::adInteger, 4},
+                             {QStringLiteral("quantita"), platform::ado::adInteger, 4},
+                             {QStringLiteral("nome"), platform::ado::adVarChar, 50},
+                             {QStringLiteral("note"), platform::ado::adLongVarChar, 0}};
+    script_.answers[0].rows = {
+        ScriptedServer::row({{"name", "quantita"}, {"IsNullable", 0}, {"DefaultV", "((7))"}})};
+    ServerApplyServices services;
+    services.sessions = script_.sessions();
+    services.copy = services_;
+    QString settled;
+    services.settleWeb = [&settled](bool a, bool u, bool d) {
+        settled = QStringLiteral("%1%2%3").arg(a).arg(u).arg(d);
+        return QString();
+    };
+
+    Specifica& sync = createTableSync(
+        QStringLiteral("Provider = SQLOLEDB;Data Source=srv;Initial Catalog=shop;User Id=sa"),
+        QStringLiteral("Orders"));
+    FonteDati& without =
+        gobjGruppi->Item(QStringLiteral("Vendite"))
+            .FontiDati()
+            .Crea(QStringLiteral("Senza"), QStringLiteral("Vendite"),
+                  QStringLiteral("Provider=SQLOLEDB;Initial Catalog=shop;User Id=sa"), {}, {},
+                  false, {}, {}, {}, {}, {}, false);
+    without.Specifiche().Crea(QStringLiteral("Orders2"), QStringLiteral("Senza"),
+                              QStringLiteral("SELECT * FROM Orders"), 0, 1, 100, 0, false, false,
+                              false);
+    ServerWriteBackState state =
+        WriteBackOnSqlServer(*without.Specifiche().Item(QStringLiteral("Orders2")),
+                             QStringLiteral("tmp_tmp_tmp"), false, services);
+    EXPECT_TRUE(state.mblnWasAnError);
+    EXPECT_TRUE(ui_.log.contains(QStringLiteral("names no server, database or user")));
+    EXPECT_TRUE(script_.sent.isEmpty());
+
+    state = WriteBackOnSqlServer(sync, QStringLiteral("tmp_tmp_tmp"), false, services);
+    EXPECT_FALSE(state.mblnWasAnError) << ui_.log.toStdString();
+    EXPECT_EQ(settled, QStringLiteral("111"));
+    EXPECT_EQ(serverRows(QStringLiteral("tmp_tmp_tmp")).value(0),
+              "Rem|A|1|7|Perché così|" + kLongNote.left(3) + "400")
+        << "the Null takes the server's default";
+    EXPECT_TRUE(script_.executed.contains(QStringLiteral(
+        "Delete [Orders] from [Orders],[tmp_tmp_tmp] where [Orders].[id] = [tmp_tmp_tmp].[id] "
+        "AND [tmp_tmp_tmp].Syncstatus = 'D'")))
+        << script_.executed.join("\n").toStdString();
 }
 
 }  // namespace
