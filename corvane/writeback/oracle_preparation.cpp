@@ -6,6 +6,7 @@
 #include "corvane/shared/globals.h"
 #include "corvane/shared/log.h"
 #include "corvane/shared/ui.h"
+#include "corvane/writeback/value_literals.h"
 #include "platform/ado/connection.h"
 
 QString OracleNotNullQuery(const QString& table) {
@@ -27,32 +28,16 @@ namespace {
 
 // The filler of a local-copy column of ADO type `type`; empty for a kind without one.
 QString fillerOf(platform::ado::DataType type) {
-    switch (type) {
-        case platform::ado::adSmallInt:
-        case platform::ado::adInteger:
-        case platform::ado::adSingle:
-        case platform::ado::adDouble:
-        case platform::ado::adCurrency:
-        case platform::ado::adDecimal:
-        case platform::ado::adTinyInt:
-        case platform::ado::adUnsignedTinyInt:
-        case platform::ado::adUnsignedSmallInt:
-        case platform::ado::adUnsignedInt:
-        case platform::ado::adBigInt:
-        case platform::ado::adNumeric:
+    // Oracle takes no Boolean nor unsigned big integer of ours: those keep their Nulls.
+    if (type == platform::ado::adBoolean || type == platform::ado::adUnsignedBigInt) {
+        return {};
+    }
+    switch (typeGroup(type)) {
+        case TypeGroup::Number:
             return QStringLiteral("0");
-        case platform::ado::adDate:
-        case platform::ado::adDBDate:
-        case platform::ado::adDBTime:
-        case platform::ado::adDBTimeStamp:
+        case TypeGroup::Date:
             return QStringLiteral("'1900-01-01 '");
-        case platform::ado::adBSTR:
-        case platform::ado::adChar:
-        case platform::ado::adWChar:
-        case platform::ado::adVarChar:
-        case platform::ado::adLongVarChar:
-        case platform::ado::adVarWChar:
-        case platform::ado::adLongVarWChar:
+        case TypeGroup::Text:
             return QStringLiteral("' '");
         default:
             return {};

@@ -1,5 +1,21 @@
 #include "corvane/writeback/server_catalog_queries.h"
 
+namespace {
+
+// Both column queries join each column's default text and its place in the table's key.
+QString defaultAndKeyJoins() {
+    return QStringLiteral(" left join Syscomments on Syscomments.id = Syscolumns.cdefault ") +
+           QStringLiteral(
+               " left join SysIndexes on sysobjects.parent_obj = SysIndexes.id and "
+               "SysObjects.name = SysIndexes.name ") +
+           QStringLiteral(
+               " left join SysIndexKeys on Syscolumns.colid = SysIndexKeys.colid  and "
+               "SysIndexKeys.id = sysobjects.parent_obj and "
+               "SysIndexKeys.indid=SysIndexes.indid ");
+}
+
+}  // namespace
+
 QString ServerColumnQuery(const QString& table) {
     return QStringLiteral(
                " Select "
@@ -7,16 +23,8 @@ QString ServerColumnQuery(const QString& table) {
            QStringLiteral(" Syscolumns.xprec,Syscolumns.xScale,Syscomments.text as DefaultV, ") +
            QStringLiteral(" SysIndexKeys.colid as Primara from sysobjects ") +
            QStringLiteral(" inner join Syscolumns on sysobjects.id = Syscolumns.id ") +
-           QStringLiteral(" left join Syscomments on Syscomments.id = Syscolumns.cdefault ") +
-           QStringLiteral(
-               " left join SysIndexes on sysobjects.parent_obj = SysIndexes.id and "
-               "SysObjects.name = SysIndexes.name ") +
-           QStringLiteral(
-               " left join SysIndexKeys on Syscolumns.colid = SysIndexKeys.colid  and "
-               "SysIndexKeys.id = sysobjects.parent_obj and "
-               "SysIndexKeys.indid=SysIndexes.indid ") +
-           QStringLiteral(" where  Sysobjects.name = '") + table + QStringLiteral("' ") +
-           QStringLiteral(" order by Syscolumns.name ");
+           defaultAndKeyJoins() + QStringLiteral(" where  Sysobjects.name = '") + table +
+           QStringLiteral("' ") + QStringLiteral(" order by Syscolumns.name ");
 }
 
 QString ServerKeyQuery(const QString& table, KeyQueryForm form) {
@@ -31,14 +39,7 @@ QString ServerKeyQuery(const QString& table, KeyQueryForm form) {
            (condition ? QStringLiteral("Primaria") : QStringLiteral("Primara")) +
            QStringLiteral(" from sysobjects ") +
            QStringLiteral(" inner join Syscolumns on sysobjects.parent_obj = Syscolumns.id ") +
-           QStringLiteral(" left join Syscomments on Syscomments.id = Syscolumns.cdefault ") +
-           QStringLiteral(
-               " left join SysIndexes on sysobjects.parent_obj = SysIndexes.id and "
-               "SysObjects.name = SysIndexes.name ") +
-           QStringLiteral(
-               " left join SysIndexKeys on Syscolumns.colid = SysIndexKeys.colid  and "
-               "SysIndexKeys.id = sysobjects.parent_obj and "
-               "SysIndexKeys.indid=SysIndexes.indid ") +
+           defaultAndKeyJoins() +
            QStringLiteral(
                " where  sysobjects.xtype='PK' and Sysobjects.parent_obj in (Select id "
                "from sysobjects where sysobjects.name = '") +

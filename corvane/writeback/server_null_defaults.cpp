@@ -9,6 +9,7 @@
 #include "corvane/shared/ui.h"
 #include "corvane/writeback/server_catalog_queries.h"
 #include "corvane/writeback/server_messages.h"
+#include "corvane/writeback/value_literals.h"
 #include "platform/ado/connection.h"
 #include "platform/jet/catalog.h"
 
@@ -34,34 +35,12 @@ QString NullFillValue(platform::ado::DataType type, const QVariant& serverDefaul
         value.remove(0, 1);
         return value;
     }
-    switch (type) {
-        case platform::ado::adSmallInt:
-        case platform::ado::adInteger:
-        case platform::ado::adSingle:
-        case platform::ado::adDouble:
-        case platform::ado::adCurrency:
-        case platform::ado::adBoolean:
-        case platform::ado::adDecimal:
-        case platform::ado::adTinyInt:
-        case platform::ado::adUnsignedTinyInt:
-        case platform::ado::adUnsignedSmallInt:
-        case platform::ado::adUnsignedInt:
-        case platform::ado::adBigInt:
-        case platform::ado::adUnsignedBigInt:
-        case platform::ado::adNumeric:
+    switch (typeGroup(type)) {
+        case TypeGroup::Number:
             return QStringLiteral("0");
-        case platform::ado::adDate:
-        case platform::ado::adDBDate:
-        case platform::ado::adDBTime:
-        case platform::ado::adDBTimeStamp:
+        case TypeGroup::Date:
             return QStringLiteral("'1900-01-01'");
-        case platform::ado::adBSTR:
-        case platform::ado::adChar:
-        case platform::ado::adWChar:
-        case platform::ado::adVarChar:
-        case platform::ado::adLongVarChar:
-        case platform::ado::adVarWChar:
-        case platform::ado::adLongVarWChar:
+        case TypeGroup::Text:
             return QStringLiteral("''");
         default:
             return {};
