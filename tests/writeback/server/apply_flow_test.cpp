@@ -154,4 +154,39 @@ TEST_F(ServerApplyFlow, a_failed_statement_costs_only_its_kind_and_a_missing_key
     }
 }
 
+TEST_F(ServerApplyFlow, rows_whose_foreign_key_has_no_parent_are_marked_and_taken_out) {
+    server_.answers.removeAt(2);  // no check constraint
+    server_.answers.append({QStringLiteral("SysForeignkeys"),
+                            {ScriptedServer::row({{"oPadre", "Orders"},
+                                                  {"colPadre", "Qty"},
+                                                  {"oFigli", "Stock"},
+                                                  {"colFigli", "Code"}}),
+                             ScriptedServer::row({{"oPadre", "Orders"},
+                                                  {"colPadre", "Shop"},
+                                                  {"oFigli", "Shops"},
+                                                  {"colFigli", "Code"}})}});
+    const QString orphans = QStringLiteral("[quantita] not in ( Select [Code] from [Stock])");
+    server_.answers.append({orphans, {ScriptedServer::row({{"SyncStatus", "U"}, {"id", 6}})}});
+    ServerWriteBackState state = ordersState();
+    SyncStepC_optimized(mappedOrdersSync(), state, services_);
+
+    // Shop has the sync's default: its key is not checked.
+    EXPECT_FALSE(server_.sent.join("\n").contains(QLatin1String("[Shops]")));
+    EXPECT_TRUE(server_.sent.contains(
+        QStringLiteral("Select *  from [tmp_tmp_tmp] where SyncStatus In ('A','U') AND "
+                       "[quantita] Is Not Null AND ") +
+        orphans));
+    // A Null key and a web deletion stay in the work table.
+    EXPECT_EQ(server_.executed.value(0),
+              QStringLiteral("Delete  from [tmp_tmp_tmp] where SyncStatus In ('A','U') AND "
+                             "[quantita] Is Not Null AND ") +
+                  orphans);
+    EXPECT_EQ(localStatus(6), QStringLiteral("W"));
+    EXPECT_EQ(localStatus(5), QStringLiteral("A"));
+    EXPECT_TRUE(ui_.log.contains(
+        QStringLiteral("1) 1 record non si trovano nella tabella relazionale Qty ")))
+        << ui_.log.toStdString();
+    EXPECT_EQ(webSettled_, QStringLiteral("111"));
+}
+
 }  // namespace
