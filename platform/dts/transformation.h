@@ -84,8 +84,11 @@ enum class TransformStatus {
 };
 
 // A transformation of a data-pump task: given each source row, it sets destination
-// values. The engine has the copy transformation; other kinds (a script transformation,
-// for instance) are registered by the layer that runs them.
+// values. The engine has the copy transformation; other kinds are registered by the layer
+// that runs them (RegisterTransformation): a script transformation, for instance, is a
+// subclass that holds its script text and entry function, reads DTSSource("name") through
+// PumpRow::Source, sets DTSDestination("name") through PumpRow::SetDestination, sees the
+// package's variables through PumpRow::Globals and answers Ok, SkipRow or Error per row.
 class Transformation {
   public:
     explicit Transformation(QString className) : className_(std::move(className)) {}
