@@ -76,6 +76,10 @@ const Target kTargets[] = {
      Target::Kind::Odbc,
      &kSources[0],
      {"int", "varchar(50)", "decimal(10,2)", "datetime", "text", "tinyint"}},
+    {"PostgreSql",
+     Target::Kind::Odbc,
+     &kSources[2],
+     {"integer", "varchar(50)", "numeric(10,2)", "timestamp", "text", "integer"}},
     {"SqliteOdbc",
      Target::Kind::Odbc,
      &kSources[3],
@@ -261,6 +265,10 @@ TEST_P(PackageCopy, a_refused_row_fails_the_step_and_leaves_the_table_untouched)
 }
 
 TEST_P(PackageCopy, refused_rows_within_the_allowed_count_are_left_out) {
+    if (GetParam().odbc == &kSources[2]) {
+        GTEST_SKIP() << "PostgreSQL ends the whole transaction at a refused row: a copy there "
+                        "allows no refused row";
+    }
     auto package = copyPackage(QStringLiteral("severa"), 1);
     package->Execute();
     EXPECT_EQ(package->StepItem(1)->ExecutionResult(), kStepSucceeded);
