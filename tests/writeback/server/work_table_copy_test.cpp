@@ -154,6 +154,21 @@ TEST_F(WorkTableCopy, a_row_the_work_table_refuses_fails_the_copy_and_copies_not
     EXPECT_EQ(serverRows(QStringLiteral("tmp_strict")), QStringList());
 }
 
+TEST_F(WorkTableCopy, a_work_table_the_server_refuses_ends_the_copy_without_touching_options) {
+    script_.refused = {QStringLiteral(" into tmp_tmp_tmp from Orders")};
+    ServerWriteBackState state = ordersState();
+    EXPECT_FALSE(
+        StartCopyAccesToSQL(mappedOrdersSync(), state, QStringLiteral("tmp_tmp_tmp"), services_));
+    EXPECT_TRUE(state.mblnWasAnError);
+    EXPECT_EQ(script_.executed, QStringList({"drop table tmp_tmp_tmp", state.mstrCreateWorkTable}))
+        << "no database option is changed and nothing is retried";
+    EXPECT_TRUE(
+        ui_.log.contains(QStringLiteral("clsBack - StartCopyAccesToSQL: I cannot create temporary "
+                                        "table \r\nrefused by the script")));
+    EXPECT_TRUE(ui_.log.contains(QStringLiteral("Create statement :") + state.mstrCreateWorkTable));
+    EXPECT_EQ(serverRows(QStringLiteral("tmp_tmp_tmp")), QStringList());
+}
+
 TEST_F(WorkTableCopy, the_entry_reads_the_sync_copies_and_applies_or_says_what_is_missing) {
     // A database sync: the local copy Orders names the source's columns.
     ASSERT_TRUE(gcnnLocale->Execute(QStringLiteral(
