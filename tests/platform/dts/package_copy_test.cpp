@@ -65,25 +65,30 @@ struct Target {
     enum class Kind { JetFile, Odbc } kind;
     const OdbcSource* odbc;  // Odbc only
     const char* types[6];    // codice, nome, prezzo, nata, note, flag
+    const char* blob;        // a long binary column
 };
 
 const Target kTargets[] = {
     {"JetFile",
      Target::Kind::JetFile,
      nullptr,
-     {"long", "text(50)", "double", "datetime", "memo", "bit"}},
+     {"long", "text(50)", "double", "datetime", "memo", "bit"},
+     "longbinary"},
     {"MariaDb",
      Target::Kind::Odbc,
      &kSources[0],
-     {"int", "varchar(50)", "decimal(10,2)", "datetime", "text", "tinyint"}},
+     {"int", "varchar(50)", "decimal(10,2)", "datetime", "text", "tinyint"},
+     "longblob"},
     {"PostgreSql",
      Target::Kind::Odbc,
      &kSources[2],
-     {"integer", "varchar(50)", "numeric(10,2)", "timestamp", "text", "integer"}},
+     {"integer", "varchar(50)", "numeric(10,2)", "timestamp", "text", "integer"},
+     "bytea"},
     {"SqliteOdbc",
      Target::Kind::Odbc,
      &kSources[3],
-     {"integer", "varchar(50)", "decimal(10,2)", "timestamp", "text", "integer"}},
+     {"integer", "varchar(50)", "decimal(10,2)", "timestamp", "text", "integer"},
+     "blob"},
 };
 
 void PrintTo(const Target& target, std::ostream* os) {
@@ -143,7 +148,8 @@ class PackageCopy : public testing::TestWithParam<Target> {
 
     // A package of one step that copies the source rows into `table` with the source
     // columns named one by one (in another order than the destination's).
-    std::unique_ptr<Package> copyPackage(const QString& table, long maximumErrors = 0) {
+    std::unique_ptr<Package> copyPackage(const QString& table, long maximumErrors = 0,
+                                         bool namedColumns = true) {
         auto package = std::make_unique<Package>();
         package->Name = QStringLiteral("copia");
         package->Description = QStringLiteral("copia di prova");
@@ -179,7 +185,9 @@ class PackageCopy : public testing::TestWithParam<Target> {
             copy->SourceColumns.AddColumn(QLatin1String(pair[0]), ordinal);
             copy->DestinationColumns.AddColumn(QLatin1String(pair[1]), ordinal);
         }
-        pump->AddTransformation(std::move(copy));
+        if (namedColumns) {
+            pump->AddTransformation(std::move(copy));
+        }
         package->AddTask(std::move(task));
 
         auto step = package->NewStep();
@@ -277,6 +285,43 @@ TEST_P(PackageCopy, refused_rows_within_the_allowed_count_are_left_out) {
     ASSERT_EQ(rows.size(), 2);
     EXPECT_TRUE(rows[0].startsWith(QLatin1String("A|1|")));
     EXPECT_TRUE(rows[1].startsWith(QLatin1String("A|3|")));
+}
+
+TEST_P(PackageCopy, long_binary_values_arrive_byte_for_byte) {
+    QByteArray picture;
+    for (int i = 0; i < 70000; ++i) {
+        picture.append(static_cast<char>(i % 256));
+    }
+    {
+        platform::ado::Connection source;
+        ASSERT_TRUE(source.Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") +
+                                sourceFile_));
+        ASSERT_TRUE(source.Execute(QStringLiteral("CREATE TABLE foto (id long, dati longbinary)")));
+        QSqlQuery insert(source.Database());
+        insert.prepare(QStringLiteral("INSERT INTO foto VALUES (?, ?)"));
+        const QVariantList values[] = {{1, picture}, {2, QVariant()}};
+        for (const QVariantList& row : values) {
+            insert.bindValue(0, row[0]);
+            insert.bindValue(1, row[1]);
+            ASSERT_TRUE(insert.exec()) << insert.lastError().text().toStdString();
+        }
+    }
+    ASSERT_TRUE(admin_.Execute(QStringLiteral("CREATE TABLE foto (id integer, dati %1)")
+                                   .arg(QLatin1String(GetParam().blob))))
+        << admin_.LastError().toStdString();
+    // No column named: every column of the statement into every column of the table.
+    auto package = copyPackage(QStringLiteral("foto"), 0, false);
+    static_cast<DataPumpTask*>(package->Tasks()[0]->GetCustomTask())->SourceSQLStatement =
+        QStringLiteral("SELECT id, dati FROM foto ORDER BY id");
+    package->Execute();
+    ASSERT_EQ(package->StepItem(1)->ExecutionResult(), kStepSucceeded)
+        << package->StepItem(1)->GetExecutionErrorInfo().Description.toStdString();
+    package->UnInitialize();
+    platform::ado::Recordset rs;
+    ASSERT_TRUE(rs.Open(QStringLiteral("SELECT dati FROM foto ORDER BY id"), admin_));
+    EXPECT_EQ(rs.Value(0).toByteArray(), picture);
+    rs.MoveNext();
+    EXPECT_TRUE(rs.Value(0).isNull());
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, PackageCopy, testing::ValuesIn(kTargets),
