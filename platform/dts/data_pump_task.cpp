@@ -73,6 +73,23 @@ struct DestinationLayout {
     }
 };
 
+// The statements that guard one row within the destination's transaction.
+struct Savepoint {
+    QString set;
+    QString release;  // empty where the server has none
+    QString rollBack;
+};
+
+Savepoint savepointFor(const ado::Connection& connection) {
+    if (connection.DatabaseKind() == QLatin1String("SQL SERVER")) {
+        return {QStringLiteral("SAVE TRANSACTION pump_row"),
+                {},
+                QStringLiteral("ROLLBACK TRANSACTION pump_row")};
+    }
+    return {QStringLiteral("SAVEPOINT pump_row"), QStringLiteral("RELEASE SAVEPOINT pump_row"),
+            QStringLiteral("ROLLBACK TO SAVEPOINT pump_row")};
+}
+
 struct BoundTransformation {
     Transformation* transformation = nullptr;
     std::vector<int> sourcePositions;
@@ -192,6 +209,7 @@ bool DataPumpTask::Execute(Package& package, const QString& stepName, ExecutionE
         return failWith(error, code, source, description);
     };
 
+    const Savepoint savepoint = savepointFor(*to);
     ado::BoundCommand command(db);
     long rowNumber = 0;
     long refused = 0;
@@ -229,11 +247,22 @@ bool DataPumpTask::Execute(Package& package, const QString& stepName, ExecutionE
             for (std::size_t i = 0; i < out.size(); ++i) {
                 values.append(forDestination(out[i], types[static_cast<int>(i)], fileDatabase));
             }
+            // A refused row that is to be left out must not take the rows before it along:
+            // some servers end the whole transaction at an error, unless it falls after a
+            // savepoint that is rolled back to.
+            const bool guarded =
+                MaximumErrorCount > 0 && inTransaction && to->Execute(savepoint.set);
             if (command.Execute(insert, values, types)) {
                 ++rowsCopied_;
+                if (guarded && !savepoint.release.isEmpty()) {
+                    to->Execute(savepoint.release);
+                }
             } else {
                 status = TransformStatus::Error;
                 why = command.LastError();
+                if (guarded) {
+                    to->Execute(savepoint.rollBack);
+                }
             }
         }
         if (status == TransformStatus::Error && ++refused > MaximumErrorCount) {

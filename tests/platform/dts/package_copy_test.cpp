@@ -273,10 +273,6 @@ TEST_P(PackageCopy, a_refused_row_fails_the_step_and_leaves_the_table_untouched)
 }
 
 TEST_P(PackageCopy, refused_rows_within_the_allowed_count_are_left_out) {
-    if (GetParam().odbc == &kSources[2]) {
-        GTEST_SKIP() << "PostgreSQL ends the whole transaction at a refused row: a copy there "
-                        "allows no refused row";
-    }
     auto package = copyPackage(QStringLiteral("severa"), 1);
     package->Execute();
     EXPECT_EQ(package->StepItem(1)->ExecutionResult(), kStepSucceeded);
