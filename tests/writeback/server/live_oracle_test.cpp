@@ -5,33 +5,18 @@
 #include "corvane/shared/globals.h"
 #include "corvane/writeback/oracle_preparation.h"
 #include "platform/ado/connection.h"
-#include "tests/support/recording_shell_ui.h"
-#include "tests/support/template_databases.h"
+#include "tests/writeback/server/live_server.h"
 
 namespace {
 
 // The Oracle preparation against a real Oracle, when one is named: CORVANE_TEST_ORACLE
 // holds an ADO connection string of a scratch schema, where the test drops and creates the
 // table CVORDERS.
-class LiveOracle : public testing::Test, protected TemplateDatabases {
+class LiveOracle : public LiveServerTest {
   protected:
     void SetUp() override {
-        connection_ = qEnvironmentVariable("CORVANE_TEST_ORACLE");
-        if (connection_.isEmpty()) {
-            GTEST_SKIP() << "no Oracle here: set CORVANE_TEST_ORACLE to the ADO connection "
-                            "string of a scratch schema (and install its ODBC driver as "
-                            "\"Oracle\") to run this test";
-        }
-        openConfigurationDatabases();
+        useServerNamedBy("CORVANE_TEST_ORACLE", "Oracle (its ODBC driver installed as \"Oracle\")");
     }
-    void TearDown() override {
-        gcnnLocale.reset();
-        gcnnSyncDB.reset();
-    }
-
-    QString connection_;
-    RecordingShellUi ui_;
-    ScopedShellUi scopedUi_{ui_};
 };
 
 TEST_F(LiveOracle, nulls_of_not_null_columns_are_filled_from_the_dictionary) {

@@ -6,8 +6,7 @@
 #include "corvane/writeback/server_apply.h"
 #include "corvane/writeback/server_connection_values.h"
 #include "platform/ado/recordset.h"
-#include "tests/support/recording_shell_ui.h"
-#include "tests/support/template_databases.h"
+#include "tests/writeback/server/live_server.h"
 
 namespace {
 
@@ -15,24 +14,9 @@ namespace {
 // holds an ADO connection string to a scratch database (Provider=SQLOLEDB;Data
 // Source=host,1433;Initial Catalog=...;User Id=...;Password=...), where the test drops and
 // creates the table CvOrders.
-class LiveSqlServer : public testing::Test, protected TemplateDatabases {
+class LiveSqlServer : public LiveServerTest {
   protected:
-    void SetUp() override {
-        connection_ = qEnvironmentVariable("CORVANE_TEST_SQLSERVER");
-        if (connection_.isEmpty()) {
-            GTEST_SKIP() << "no SQL Server here: set CORVANE_TEST_SQLSERVER to the ADO "
-                            "connection string of a scratch database to run this test";
-        }
-        openConfigurationDatabases();
-    }
-    void TearDown() override {
-        gcnnLocale.reset();
-        gcnnSyncDB.reset();
-    }
-
-    QString connection_;
-    RecordingShellUi ui_;
-    ScopedShellUi scopedUi_{ui_};
+    void SetUp() override { useServerNamedBy("CORVANE_TEST_SQLSERVER", "SQL Server"); }
 };
 
 TEST_F(LiveSqlServer, web_changes_reach_the_source_and_a_row_breaking_a_check_is_marked) {
