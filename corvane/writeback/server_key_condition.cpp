@@ -96,8 +96,8 @@ Terms serverKeyTerms(const ServerSync& sync, const ServerWriteBackState& state,
         return terms;
     }
     // The server names no key for that table: the local copy's key stands in.
-    for (const LocalCopyColumn& c : sync.localColumns) {
-        if (!c.isKey || c.name.toLower() == QLatin1String("syncstatus")) {
+    for (const LocalCopyColumn& c : sync.keyColumns()) {
+        if (c.name.toLower() == QLatin1String("syncstatus")) {
             continue;
         }
         const QString source = sync.sourceOf(c.name);
@@ -135,6 +135,17 @@ QString RetrivePKeysCondition(const ServerSync& sync, ServerWriteBackState& stat
         state.mblnWasAnError = true;
         return {};
     }
+}
+
+QString RetrivePKeysConditionAcces(const ServerSync& sync, const QString& alias1,
+                                   const QString& alias2) {
+    Terms terms;
+    for (const LocalCopyColumn& c : sync.keyColumns()) {
+        if (!sync.hasDefault(c.name)) {
+            terms.append({c.name, c.name});
+        }
+    }
+    return KeyCondition(terms, alias1, alias2);
 }
 
 namespace {

@@ -26,6 +26,12 @@ QString RetrivePKeysCondition(const ServerSync& sync, ServerWriteBackState& stat
                               const QString& alias1, const QString& alias2,
                               const ServerSessionFactory& sessions);
 
+// The key condition over the local copy's primary key, the same name on both sides (a
+// column named SyncStatus included); key columns with a default value of the sync are left
+// out. Empty without a key.
+QString RetrivePKeysConditionAcces(const ServerSync& sync, const QString& alias1,
+                                   const QString& alias2);
+
 // The rows a server check rejected (web-named columns): each logged by its key columns
 // (the key the server declares for `table`, read on `session`) and marked "W" in the local
 // copy; then the heading line. False after a failure, which it reports.

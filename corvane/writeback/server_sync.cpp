@@ -2,6 +2,7 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <algorithm>
 
 #include "corvane/model/specifica.h"
 #include "corvane/shared/errors.h"
@@ -44,6 +45,19 @@ bool ServerSync::hasWebName(const QString& sourceName) const {
         }
     }
     return false;
+}
+
+QList<LocalCopyColumn> ServerSync::keyColumns() const {
+    QList<LocalCopyColumn> keys;
+    for (const LocalCopyColumn& c : localColumns) {
+        if (c.isKey) {
+            keys.append(c);
+        }
+    }
+    std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) {
+        return a.keyPosition < b.keyPosition;
+    });
+    return keys;
 }
 
 bool ServerSync::hasDefault(const QString& sourceField) const {
@@ -100,7 +114,8 @@ bool ReadServerSync(Specifica& sync, ServerSync* out, QString* error) {
     out->localColumns.clear();
     for (const platform::jet::Column& c : local->columns) {
         out->localColumns.append(
-            {c.name, c.type.adoType, c.type.definedSize, c.primaryKeyPosition > 0});
+            {c.name, c.type.adoType, c.type.definedSize, c.primaryKeyPosition > 0,
+             c.primaryKeyPosition});
     }
     out->webToSource.clear();
     if (out->isZk > 0) {

@@ -18,6 +18,7 @@ struct LocalCopyColumn {
     platform::ado::DataType type = platform::ado::adEmpty;
     int definedSize = 0;
     bool isKey = false;  // part of the local copy's primary key
+    int keyPosition = 0;  // its place in the key, from 1 (0: by its place in the table)
 };
 
 // A source column that the sync fills with a fixed value: the value is an SQL literal as
@@ -41,6 +42,8 @@ struct ServerSync {
     // The web name of a source column; throws CorvaneError when the map has none.
     QString webOf(const QString& sourceName) const;
     bool hasWebName(const QString& sourceName) const;
+    // The local copy's key columns in key order.
+    QList<LocalCopyColumn> keyColumns() const;
     // Whether the sync gives the source column a (non-empty) default value.
     bool hasDefault(const QString& sourceField) const;
 

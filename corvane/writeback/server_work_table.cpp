@@ -1,5 +1,7 @@
 #include "corvane/writeback/server_work_table.h"
 
+#include <QSqlQuery>
+
 #include "corvane/shared/errors.h"
 #include "corvane/shared/globals.h"
 #include "corvane/shared/log.h"
@@ -39,6 +41,11 @@ SyncStoreLocation DefaultSyncStoreLocation() {
     store.localeFile = folder + QStringLiteral("Locale.mdb");
     if (store.serverStore && gcnnSQLServer) {
         store.storeConnectionString = gcnnSQLServer->ConnectionString();
+        QSqlQuery password(gcnnLocale->Database());
+        if (password.exec(QStringLiteral("SELECT prg_Pass FROM PRg_SQL WHERE prg_Pass <> ''")) &&
+            password.next()) {
+            store.storePassword = password.value(0).toString();
+        }
     }
     return store;
 }
