@@ -2,6 +2,7 @@
 #include <QStringList>
 #include <vector>
 
+#include "corvane/editors/sync_editor_commands.h"
 #include "corvane/folders/folder_sync_job.h"
 #include "corvane/shell/engine_setup.h"
 #include "corvane/shell/regional_settings.h"
@@ -39,6 +40,7 @@ int main(int argc, char* argv[]) {
     // The subsystems built after the shell join here.
     InstallSourceWriteBack();
     InstallFolderSyncJobs();
+    InstallSyncEditorCommands();
     SetMailSender([](const QString& text, const QString& syncId) {
         return corvane::tools::MailSyncReport(
             text, syncId.isEmpty() ? std::nullopt : std::optional<QString>(syncId));

@@ -1,0 +1,16 @@
+#include "corvane/editors/sync_editor_texts.h"
+
+#include "corvane/shared/translation.h"
+
+QString SpecificaMessage(const QString& key, const QString& italian) {
+    return TranslateString(QStringLiteral("frmspecifica"), QStringLiteral("vars"), key, italian);
+}
+
+QString FormCaption(const QString& form, const QString& object, const QString& italian) {
+    return TranslateString(form, object, QStringLiteral("1"), italian);
+}
+
+QString FailureText(const QString& source, const QString& description, long number) {
+    return source + QStringLiteral(" - ") + description + QStringLiteral(" (") +
+           QString::number(number) + u')';
+}
