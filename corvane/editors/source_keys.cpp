@@ -1,6 +1,7 @@
 #include "corvane/editors/source_keys.h"
 
 #include "corvane/editors/source_key_statements.h"
+#include "corvane/editors/sync_query_text.h"
 #include "corvane/writeback/query_analysis.h"
 #include "platform/ado/connection.h"
 #include "platform/ado/recordset.h"
@@ -98,7 +99,7 @@ bool ReadOracleKeys(const Connection& connection, const QString& table, SourceKe
 bool ReadSourceKeys(const QString& connectionString, const QString& user, const QString& password,
                     const QString& query, SourceKeys& source, QString* error) {
     source = SourceKeys{};
-    const QString table = GetFieldsFromQuery(query, false);
+    const QString table = UnquotedName(GetFieldsFromQuery(query, true));
     if (table.isEmpty()) {
         return Fail(error, QStringLiteral("The query names no table."));
     }

@@ -14,6 +14,16 @@ QString QuotedName(const QString& name, const QuoteMarks& marks) {
     return marks.left + inner + marks.right;
 }
 
+QString UnquotedName(const QString& name) {
+    for (const auto& [left, right] : {std::pair{u'[', u']'}, {u'"', u'"'}, {u'`', u'`'}}) {
+        if (name.size() >= 2 && name.front() == left && name.back() == right) {
+            QString inner = name.mid(1, name.size() - 2);
+            return inner.replace(QString(2, right), QString(1, right));
+        }
+    }
+    return name;
+}
+
 bool IsPlainName(const QString& name) {
     static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
     return plain.match(name).hasMatch();
@@ -76,6 +86,8 @@ QString TableNameOfQuery(const QString& query) {
     if (lineBreak >= 0) {
         name.truncate(lineBreak);
     }
+    // A name the editor quoted with the source's marks.
+    name = UnquotedName(name);
     return name == QLatin1String("...") ? QString() : name;
 }
 

@@ -26,6 +26,10 @@ struct SourceColumn {
 // a quote or a bracket still reads as one name.
 QString QuotedName(const QString& name, const QuoteMarks& marks);
 
+// The name without the marks around it ("[...]", "\"...\"" or "`...`"), a doubled closing
+// mark inside made single again; any other name as it stands.
+QString UnquotedName(const QString& name);
+
 // Whether a name can stand bare in a statement: a letter or "_" first, then letters, digits
 // and "_".
 bool IsPlainName(const QString& name);

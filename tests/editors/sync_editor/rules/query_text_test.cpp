@@ -67,6 +67,8 @@ TEST(QueryText, TheTableOfAStoredQueryIsFoundWhateverFollowsIt) {
         {"SELECT * FROM Clienti\r\nWHERE a = 1", "CLIENTI"},
         {"SELECT * FROM Clienti ORDER BY a", "CLIENTI"},
         {"SELECT * FROM [Clienti]", "CLIENTI"},
+        {"SELECT \"a\" FROM \"Righe \"\"2\"\"\" WHERE 1", "RIGHE \"2\""},
+        {"SELECT `a` FROM `Clienti`", "CLIENTI"},
         {"SELECT * FROM ...", ""},
         {"SELECT 1", ""},
     };
