@@ -5,6 +5,7 @@
 
 #include <QSqlDriver>
 #include <QVariant>
+#include <cstdio>
 #include <map>
 #include <memory>
 
@@ -25,7 +26,7 @@ bool fail(QString* error, const QString& text) {
 // One catalogue call's statement handle, freed however the reading ends.
 class CatalogStatement {
   public:
-    explicit CatalogStatement(SQLHDBC connection) {
+    CatalogStatement(SQLHDBC connection, bool wide) : wide_(wide) {
         if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, connection, &statement_))) {
             statement_ = SQL_NULL_HSTMT;
         }
@@ -42,14 +43,24 @@ class CatalogStatement {
 
     // A text column of the current row; "" for null.
     QString text(SQLUSMALLINT column) const {
-        SQLWCHAR buffer[512] = {};
         SQLLEN indicator = 0;
+        if (wide_) {
+            SQLWCHAR buffer[512] = {};
+            if (!SQL_SUCCEEDED(SQLGetData(statement_, column, SQL_C_WCHAR, buffer, sizeof(buffer),
+                                          &indicator)) ||
+                indicator == SQL_NULL_DATA) {
+                return {};
+            }
+            return QString::fromUtf16(reinterpret_cast<const char16_t*>(buffer));
+        }
+        // A driver without wide characters gives UTF-8, as Qt reads it.
+        char buffer[1024] = {};
         if (!SQL_SUCCEEDED(
-                SQLGetData(statement_, column, SQL_C_WCHAR, buffer, sizeof(buffer), &indicator)) ||
+                SQLGetData(statement_, column, SQL_C_CHAR, buffer, sizeof(buffer), &indicator)) ||
             indicator == SQL_NULL_DATA) {
             return {};
         }
-        return QString::fromUtf16(reinterpret_cast<const char16_t*>(buffer));
+        return QString::fromUtf8(buffer);
     }
     int number(SQLUSMALLINT column) const {
         SQLINTEGER value = 0;
@@ -63,6 +74,7 @@ class CatalogStatement {
     }
 
   private:
+    bool wide_ = true;
     SQLHSTMT statement_ = SQL_NULL_HSTMT;
 };
 
@@ -87,6 +99,8 @@ bool readOdbcKeys(const QSqlDatabase& db, const QString& table, TableKeys& keys,
         return fail(error, QStringLiteral("The ODBC connection has no handle."));
     }
     const SQLHDBC connection = *static_cast<const SQLHDBC*>(handle.constData());
+    // Qt's driver has found out whether this ODBC driver takes wide characters.
+    const bool wide = db.driver()->hasFeature(QSqlDriver::Unicode);
     const DriverLocaleScope driverLocale;
     std::u16string name = table.toStdU16String();
     auto* tableName = reinterpret_cast<SQLWCHAR*>(name.data());
@@ -94,7 +108,7 @@ bool readOdbcKeys(const QSqlDatabase& db, const QString& table, TableKeys& keys,
     const QString unreadable = QStringLiteral("The catalogue of the table %1 cannot be read.");
 
     {
-        CatalogStatement keyColumns(connection);
+        CatalogStatement keyColumns(connection, wide);
         if (!SQL_SUCCEEDED(
                 SQLPrimaryKeysW(keyColumns.handle(), nullptr, 0, nullptr, 0, tableName, length))) {
             return fail(error, unreadable.arg(table));
@@ -108,7 +122,7 @@ bool readOdbcKeys(const QSqlDatabase& db, const QString& table, TableKeys& keys,
         }
     }
     {
-        CatalogStatement references(connection);
+        CatalogStatement references(connection, wide);
         if (!SQL_SUCCEEDED(SQLForeignKeysW(references.handle(), nullptr, 0, nullptr, 0, nullptr, 0,
                                            nullptr, 0, nullptr, 0, tableName, length))) {
             return fail(error, unreadable.arg(table));
@@ -122,7 +136,7 @@ bool readOdbcKeys(const QSqlDatabase& db, const QString& table, TableKeys& keys,
         keys.foreignKeys = columnLists(named);
     }
     {
-        CatalogStatement indexes(connection);
+        CatalogStatement indexes(connection, wide);
         if (!SQL_SUCCEEDED(SQLStatisticsW(indexes.handle(), nullptr, 0, nullptr, 0, tableName,
                                           length, SQL_INDEX_UNIQUE, SQL_QUICK))) {
             return fail(error, unreadable.arg(table));
