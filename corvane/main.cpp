@@ -2,12 +2,14 @@
 #include <QStringList>
 #include <vector>
 
+#include "corvane/editors/editor_commands.h"
 #include "corvane/editors/sync_editor_commands.h"
 #include "corvane/folders/folder_sync_job.h"
 #include "corvane/shell/engine_setup.h"
 #include "corvane/shell/regional_settings.h"
 #include "corvane/shell/startup.h"
 #include "corvane/tools/mail_report.h"
+#include "corvane/tools/tools_commands.h"
 #include "corvane/writeback/writeback_component.h"
 #include "platform/instances/instances.h"
 #include "platform/locale/locale.h"
@@ -40,6 +42,8 @@ int main(int argc, char* argv[]) {
     // The subsystems built after the shell join here.
     InstallSourceWriteBack();
     InstallFolderSyncJobs();
+    InstallEditorCommands();
+    InstallToolsCommands();
     InstallSyncEditorCommands();
     SetMailSender([](const QString& text, const QString& syncId) {
         return corvane::tools::MailSyncReport(

@@ -11,6 +11,7 @@
 #include "corvane/shell/tables_modified.h"
 
 #ifdef CORVANE_HAVE_WEB
+#include "corvane/web/model_document.h"
 #include "corvane/web/model_reads.h"
 #include "corvane/web/web_databases.h"
 #include "corvane/web/web_globals.h"
@@ -70,6 +71,21 @@ bool loadModelDocument(const QString& file) {
 
 }  // namespace
 
+#ifdef CORVANE_HAVE_WEB
+bool ModelListsModule(const ModelDocument& model, const QString& module, bool textModel) {
+    const QString element = textModel ? QStringLiteral("ebusstable") : QStringLiteral("table");
+    const QString attribute = textModel ? QStringLiteral("module") : QStringLiteral("grupname");
+    const QDomElement root = model.dom().documentElement();
+    for (QDomElement table = root.firstChildElement(element); !table.isNull();
+         table = table.nextSiblingElement(element)) {
+        if (table.attribute(attribute).trimmed().compare(module, Qt::CaseInsensitive) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+#endif
+
 bool ReLogin(LoginSetup& setup) {
 #ifdef CORVANE_HAVE_WEB
     try {
@@ -82,6 +98,7 @@ bool ReLogin(LoginSetup& setup) {
         ShowTablesModified();
         ReadDatabases(nullptr);
         if (gstrEBusinessXml.trimmed().isEmpty()) {
+            setup.completed = true;
             return true;
         }
         gstrEBusinessXml = modelFileName(gstrEBusinessXml);
@@ -108,6 +125,11 @@ bool ReLogin(LoginSetup& setup) {
     if (setup.blnUSETXTMODEL) {
         gstrEBusinessName = QStringLiteral("GenericDatabase");
     }
+    setup.modelKindRead = true;
+    setup.listsOther =
+        ModelListsModule(gxmlEBusiness, QStringLiteral("other"), setup.blnUSETXTMODEL);
+    setup.listsIva = ModelListsModule(gxmlEBusiness, QStringLiteral("iva"), setup.blnUSETXTMODEL);
+    setup.completed = true;
     return true;
 #else
     (void)setup;

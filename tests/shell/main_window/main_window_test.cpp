@@ -104,6 +104,13 @@ class MainWindowTest : public ConfigurationTest {
 
     QTreeWidget& tree() { return *window->treeWindow()->tree(); }
 
+    // The menus as an operator sees them once logged in.
+    void logIn() {
+        LoginSetup setup;
+        setup.completed = true;
+        window->applyLoginSetup(setup);
+    }
+
     static QStringList texts(const QTreeWidgetItem* node) {
         QStringList list;
         for (int i = 0; i < node->childCount(); ++i) {
@@ -333,6 +340,27 @@ TEST_F(MainWindowTest, ItemsRunWhatTheyNameWhateverTheNameLooksLike) {
     }
 }
 
+TEST_F(MainWindowTest, EverySyncOfAKindRunsInNameOrderWhateverTheLetterCase) {
+    const struct {
+        const char* menu;
+        const char* key;
+        QStringList ran;
+    } cases[] = {
+        // Each sync runs as its own kind: one series mixes e-commerce and database runs.
+        {"kGrSincronizza",
+         "kGruppiTables",
+         {"anagrafica", "articoli", "contatti", "giacenze", "Ordini web/e", "TablesMagazzino"}},
+        {"kZK", "kZKGruppiTables", {"zk_prodotti"}},
+    };
+    for (const auto& c : cases) {
+        engine.ran.clear();
+        QAction* all = item(c.menu, c.key);
+        ASSERT_NE(all, nullptr) << c.key;
+        all->trigger();
+        EXPECT_EQ(engine.ran, c.ran) << c.key;
+    }
+}
+
 TEST_F(MainWindowTest, NoSecondCommandStartsWhileASyncRuns) {
     bool nestedRun = true;
     bool nestedRefresh = true;
@@ -393,6 +421,7 @@ TEST_F(MainWindowTest, AFailedRunIsReportedAndLeavesTheProgramIdle) {
 }
 
 TEST_F(MainWindowTest, ScreensInBothLanguages) {
+    logIn();
     tree().topLevelItem(0)->child(2)->setExpanded(true);
     tree().topLevelItem(0)->child(2)->child(0)->setExpanded(true);
     EXPECT_TRUE(saveScreen(*window, "frmMain", "it"));
@@ -402,6 +431,7 @@ TEST_F(MainWindowTest, ScreensInBothLanguages) {
     EXPECT_EQ(tree().topLevelItem(0)->text(0), "Sync data");
     EXPECT_EQ(menu("kGrSincronizza")->title(), "&Synchronize syncs");
     EXPECT_EQ(window->findChild<QAction*>("kChiudi")->text(), "E&xit");
+    logIn();
     tree().topLevelItem(0)->child(2)->setExpanded(true);
     EXPECT_TRUE(saveScreen(*window, "frmMain", "en"));
 }
@@ -760,6 +790,7 @@ TEST_F(TreeCommandsTest, LanguageSwitchRecaptionsEverythingBothWaysAndIsKeptAfte
     expectAll(true, "switched to English");
     EXPECT_TRUE(alfa->isExpanded()) << "the tree keeps what the operator opened";
     EXPECT_EQ(texts(alfa), QStringList({"Clienti", "Magazzino"}));
+    logIn();
     EXPECT_TRUE(saveScreen(*window, "frmMain", "en"));
 
     // A restart reads the language kept in the settings.
@@ -770,7 +801,59 @@ TEST_F(TreeCommandsTest, LanguageSwitchRecaptionsEverythingBothWaysAndIsKeptAfte
 
     EXPECT_TRUE(window->uiMenuClick("kItalian"));
     expectAll(false, "switched back to Italian");
+    logIn();
     EXPECT_TRUE(saveScreen(*window, "frmMain", "it"));
+}
+
+TEST_F(TreeCommandsTest, ClosingDuringARunStopsItFirstAndClosesOnceItIsOver) {
+    bool connectionDuringRun = false;
+    bool runningAfterClose = true;
+    engine.duringRun = [&] {
+        window->close();
+        // The run goes on to its own end with what it works on; it only learns it must stop.
+        connectionDuringRun = gcnnLocale != nullptr;
+        runningAfterClose = gblnAppRunning;
+    };
+    window->show();
+    item("kFontiClienti", "kSyncanagrafica")->trigger();
+
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_TRUE(questions[0].startsWith("I dati possono essere persi")) << "the question of a run";
+    EXPECT_TRUE(connectionDuringRun) << "the program was not ended under the running sync";
+    EXPECT_FALSE(runningAfterClose) << "the run is told to stop";
+    EXPECT_FALSE(window->isVisible()) << "the window closes once the run is over";
+    EXPECT_EQ(gcnnLocale, nullptr) << "and the program ends";
+}
+
+TEST_F(TreeCommandsTest, AnsweringNoToTheCloseQuestionOfARunLetsItGoOn) {
+    answer = false;
+    engine.duringRun = [&] { window->close(); };
+    window->show();
+    item("kFontiClienti", "kSyncanagrafica")->trigger();
+    EXPECT_EQ(questions.size(), 1);
+    EXPECT_TRUE(gblnAppRunning);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_NE(gcnnLocale, nullptr);
+}
+
+TEST_F(MainWindowTest, TheTextFilesItemOffersTheTextOnlyModulesAndTakesThemBack) {
+    const auto shown = [this](const char* key) {
+        return window->findChild<QAction*>(QString::fromLatin1(key))->isVisible();
+    };
+    QAction* withTxt = window->findChild<QAction*>("kWithTxt");
+    window->findChild<QAction*>("kIva")->setVisible(true);
+    EXPECT_FALSE(withTxt->isChecked());
+    for (const bool textFiles : {true, false}) {
+        SCOPED_TRACE(textFiles);
+        withTxt->trigger();
+        EXPECT_EQ(withTxt->isChecked(), textFiles);
+        EXPECT_EQ(gblnUseTxtFiles, textFiles);
+        for (const char* key : {"kAgents", "kPromotions", "kSpareparts"}) {
+            EXPECT_EQ(shown(key), textFiles) << key;
+        }
+        EXPECT_TRUE(shown("kIva")) << "the site's modules keep their items";
+        EXPECT_TRUE(shown("kOther"));
+    }
 }
 
 }  // namespace

@@ -1,0 +1,42 @@
+#include "corvane/editors/editor_commands.h"
+
+#include <QPointer>
+#include <QTreeWidget>
+
+#include "corvane/editors/editor_shell.h"
+#include "corvane/editors/group_editor.h"
+#include "corvane/editors/steps_window.h"
+#include "corvane/shell/main_window.h"
+#include "corvane/shell/tree_window.h"
+#include "corvane/shell/window_commands.h"
+
+namespace {
+
+QString currentNodeText(MainWindow& window) {
+    const QTreeWidgetItem* node = window.treeWindow()->tree()->currentItem();
+    return node == nullptr ? QString() : node->text(0);
+}
+
+void connectShell(MainWindow& window) {
+    QPointer<MainWindow> main(&window);
+    InstallEditorShell({[main]() -> const QTreeWidgetItem* {
+                            return main ? main->treeWindow()->tree()->currentItem() : nullptr;
+                        },
+                        [main] {
+                            if (main) {
+                                main->AggiornaElenco();
+                            }
+                        }});
+}
+
+}  // namespace
+
+void InstallEditorCommands() {
+    AddMainWindowCommands([](MainWindow& w) {
+        connectShell(w);
+        w.enableCommand(QStringLiteral("kNewGruppo"), [&w] { ShowNewGroupEditor(&w); });
+        w.enableCommand(QStringLiteral("kApriGruppo"),
+                        [&w] { ShowGroupEditor(&w, currentNodeText(w)); });
+        w.enableCommand(QStringLiteral("kVisualizzaSteps"), [&w] { ShowStepsWindow(&w); });
+    });
+}

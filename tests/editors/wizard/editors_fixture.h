@@ -1,0 +1,140 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+#include "corvane/editors/confirm_delete.h"
+#include "corvane/editors/editor_shell.h"
+#include "corvane/model/gruppi.h"
+#include "corvane/shared/config_queries.h"
+#include "corvane/shared/globals.h"
+#include "corvane/web/web_ui.h"
+#include "platform/ado/recordset.h"
+#include "platform/clock/clock.h"
+#include "platform/jet/database.h"
+#include "tests/support/recording_ui.h"
+#include "tests/support/scratch.h"
+#include "tests/support/template_databases.h"
+
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
+
+// A fresh configuration (Locale.mdb, SyncDB.mdb, an empty model) in an interactive Italian
+// session; the operator's answers to questions are queued by the test, and every message
+// box is recorded.
+class EditorsTest : public ::testing::Test, protected TemplateDatabases {
+  protected:
+    void SetUp() override {
+        openConfigurationDatabases();
+        gobjGruppi = std::make_unique<Gruppi>();
+        // The web layer's waits between retries pass at once.
+        platform::clock::setSleepForTesting([](std::chrono::milliseconds) {});
+        SetQuestionBoxForTesting([this](const QString& prompt, int) {
+            questions.append(prompt);
+            return answers.isEmpty() ? false : answers.takeFirst();
+        });
+        previousShell_ =
+            InstallEditorShell({[] { return static_cast<const QTreeWidgetItem*>(nullptr); },
+                                [this] {
+                                    ++refreshes;
+                                    gobjGruppi = std::make_unique<Gruppi>();
+                                }});
+    }
+
+    void TearDown() override {
+        InstallEditorShell(previousShell_);
+        SetQuestionBoxForTesting({});
+        platform::clock::setSleepForTesting({});
+        SetWebTableDeleteAnswerForTesting({});
+        gobjGruppi.reset();
+        gcnnLocale.reset();
+        gcnnSyncDB.reset();
+        gstrLanguage = QStringLiteral("italian");
+        gblnAppRunning = false;
+    }
+
+    static void exec(platform::ado::Connection& connection, const QString& sql) {
+        ASSERT_TRUE(connection.Execute(sql))
+            << sql.toStdString() << ": " << connection.LastError().toStdString();
+    }
+    static void exec(const QString& sql) { exec(*gcnnLocale, sql); }
+
+    // The first column of a query on the configuration database, in order.
+    static QStringList column(const QString& sql) {
+        QStringList values;
+        platform::ado::Recordset rst;
+        EXPECT_TRUE(rst.Open(sql, *gcnnLocale)) << sql.toStdString();
+        for (; !rst.Eof(); rst.MoveNext()) {
+            values.append(rst.Value(0).isNull() ? QStringLiteral("<null>")
+                                                : rst.Value(0).toString());
+        }
+        return values;
+    }
+
+    static QString jetString(const QString& path) {
+        return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + path;
+    }
+
+    // A new SQLite file with one table of articles.
+    static QString makeSourceDatabase(const QString& name) {
+        const QString path = scratchPath(name);
+        QFile::remove(path);
+        QString error;
+        EXPECT_TRUE(platform::jet::createDatabase(path, &error)) << error.toStdString();
+        auto source = open(path);
+        exec(*source, QStringLiteral("CREATE TABLE Articoli (Codice text(10) NOT NULL, "
+                                     "Descrizione text(40), Prezzo double, PRIMARY KEY (Codice))"));
+        exec(*source, QStringLiteral("INSERT INTO Articoli VALUES ('A1', 'Vite', 1.5)"));
+        exec(*source, QStringLiteral("INSERT INTO Articoli VALUES ('A2', 'Dado', 2.5)"));
+        return path;
+    }
+
+    // A group with one SQLite data source; the model is loaded afresh.
+    void makeGroupWithSource(const QString& group, const QString& source) {
+        gobjGruppi->Crea(group);
+        gobjGruppi->Item(group).FontiDati().Crea(
+            source, group, jetString(makeSourceDatabase(source + QStringLiteral(".db"))), {}, {},
+            false, QStringLiteral("["), QStringLiteral("]"), QStringLiteral("#"),
+            QStringLiteral("'"), QStringLiteral("Microsoft.Jet.OLEDB.4.0"), true);
+        gobjGruppi = std::make_unique<Gruppi>();
+    }
+
+    // Runs `step` on the next modal window that opens (after the current event).
+    static void whenModal(std::function<void(QWidget*)> step) {
+        QTimer::singleShot(0, [step = std::move(step)] {
+            QWidget* modal = QApplication::activeModalWidget();
+            ASSERT_NE(modal, nullptr);
+            step(modal);
+        });
+    }
+
+    // The web client's questions (retry, existing web table) come from the same queue.
+    struct QueuedWebUi : corvane::web::WebUi {
+        explicit QueuedWebUi(EditorsTest& test) : test_(test) {}
+        bool askYesNo(const QString& prompt, const QString&) override {
+            test_.questions.append(prompt);
+            return test_.answers.isEmpty() ? false : test_.answers.takeFirst();
+        }
+        corvane::web::MainMenu* mainMenu() override { return nullptr; }
+        EditorsTest& test_;
+    };
+
+    RecordingUi ui;
+    ScopedShellUi scopedUi{ui};
+    QList<bool> answers;
+    QStringList questions;
+    QueuedWebUi webUi{*this};
+    corvane::web::ScopedWebUi scopedWebUi{webUi};
+    int refreshes = 0;
+
+  private:
+    EditorShell previousShell_;
+};
