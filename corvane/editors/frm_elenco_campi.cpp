@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 
 #include "corvane/editors/field_chooser_list.h"
-#include "corvane/editors/sync_editor_texts.h"
+#include "corvane/editors/form_captions.h"
 
 namespace {
 
@@ -23,20 +23,27 @@ frmElencoCampi::frmElencoCampi(QWidget* parent)
       cmdOk_(new QPushButton(QStringLiteral("&Ok"), this)) {
     setObjectName(QStringLiteral("frmElencoCampi"));
     setModal(true);
-    setWindowTitle(FormCaption(kForm, kForm, QStringLiteral("Seleziona campi")));
+    setWindowTitle(QStringLiteral(" Elenco campi"));
     eleCampi_->setObjectName(QStringLiteral("eleCampi"));
     eleCampi_->setRootIsDecorated(false);
     eleCampi_->setColumnCount(3);
     eleCampi_->setHeaderLabels(
-        {FormCaption(kForm, QStringLiteral("elecampi1"), QStringLiteral("Nome")),
-         FormCaption(kForm, QStringLiteral("elecampi2"), QStringLiteral("Tipo")),
-         QStringLiteral("Size")});
+        {QStringLiteral("Nome"), QStringLiteral("Tipo"), QStringLiteral("Size")});
     selectAll_->setObjectName(QStringLiteral("cmdSeleziona(0)"));
-    selectAll_->setText(
-        FormCaption(kForm, QStringLiteral("cmdseleziona(0)"), QStringLiteral("Seleziona tutti")));
+    selectAll_->setText(QStringLiteral("Seleziona tutti"));
     selectNone_->setObjectName(QStringLiteral("cmdSeleziona(1)"));
-    selectNone_->setText(
-        FormCaption(kForm, QStringLiteral("cmdseleziona(1)"), QStringLiteral("Nessuno")));
+    selectNone_->setText(QStringLiteral("Nessuno"));
+    CaptionTargets targets;
+    targets.add(kForm, [this](const QString& text) { setWindowTitle(text); })
+        .add(QStringLiteral("cmdseleziona(0)"),
+             [this](const QString& text) { selectAll_->setText(text); })
+        .add(QStringLiteral("cmdseleziona(1)"),
+             [this](const QString& text) { selectNone_->setText(text); })
+        .add(QStringLiteral("elecampi1"),
+             [this](const QString& text) { eleCampi_->headerItem()->setText(0, text); })
+        .add(QStringLiteral("elecampi2"),
+             [this](const QString& text) { eleCampi_->headerItem()->setText(1, text); });
+    TranslateCaptions(kForm, CaptionOrder::AsStored, targets);
     cmdOk_->setObjectName(QStringLiteral("cmdOk"));
     cmdOk_->setDefault(true);
 

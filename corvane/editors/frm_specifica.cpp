@@ -17,6 +17,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "corvane/editors/editor_shell.h"
+#include "corvane/editors/form_captions.h"
 #include "corvane/editors/sync_editor_texts.h"
 #include "corvane/model/gruppi.h"
 #include "corvane/shared/errors.h"
@@ -35,10 +37,6 @@ template <typename Widget>
 Widget* Named(Widget* widget, const char* name) {
     widget->setObjectName(QString::fromLatin1(name));
     return widget;
-}
-
-QString Caption(const char* key, const QString& italian) {
-    return FormCaption(kForm, QString::fromLatin1(key), italian);
 }
 
 }  // namespace
@@ -105,7 +103,6 @@ frmSpecifica::frmSpecifica(QWidget* parent)
     cmdBack_->hide();
     cmdOk_->hide();
     cmdElimina_->setEnabled(false);
-    cboPriorita_->addItem(QStringLiteral("Locale"));
     applyCaptions();
     // A new sync starts as publish only; the reset belongs to existing syncs.
     cboType_->setCurrentIndex(0);
@@ -227,74 +224,98 @@ void frmSpecifica::buildKeyPage() {
 }
 
 void frmSpecifica::applyCaptions() {
-    setWindowTitle(Caption("frmspecifica", windowTitle()));
-    const std::pair<const char*, const char*> labels[] = {
-        {"lblSteps",
+    // The window as designed, in Italian; the current language's rows then replace what they
+    // name. The lists' positions are the stored values (kind 0 to 4, priority local then
+    // remote), so they take the rows' items only when every item came.
+    struct Caption {
+        QWidget* widget;
+        const char* key;
+        const char* italian;
+    };
+    auto label = [this](const char* name) { return findChild<QLabel*>(QString::fromLatin1(name)); };
+    const Caption captions[] = {
+        {label("lblSteps"), "lblsteps",
          "Step da eseguire per sincronizzare una tabella da un Server SQL ed una tabella Web:"},
-        {"lblStep1", "Inserisci il nome della tabella Web"},
-        {"lblStep2", "Seleziona la connessione al database"},
-        {"lblStep3", "Seleziona la tabella ed i campi dalla tabella"},
-        {"lblStep4", "Seleziona i campi che compongono la chiave primaria"},
-        {"lblWebTable", "Tabella WEB"},
-        {"lblLocDatabase", "Database locale"},
-        {"lblLocTable", "Tabella locale"},
-        {"lbl(3)", "SQL Query"},
-        {"lbl(4)", "Record selezionati"},
-        {"lbl(5)", "Numero massimo di record"},
-        {"lbl(6)", "Priorità dati in sincronizzazione"},
-        {"lbl(7)", "Elenco campi facenti parte della chiave primaria"},
-        {"lblWebD", "Database WEB:"},
-        {"lblKind", "Tipo di sincronizzazione:"},
+        {lblStep_[0], "lblstep1", "Inserisci il nome della tabella Web"},
+        {lblStep_[1], "lblstep2", "Seleziona la connessione al database"},
+        {lblStep_[2], "lblstep3", "Seleziona la tabella ed i campi dalla tabella"},
+        {lblStep_[3], "lblstep4", "Seleziona i campi che compongono la chiave primaria"},
+        {cmdBack_, "cmdback", "&Indietro"},
+        {cmdAnnulla_, "cmdannulla", "&Annulla"},
+        {cmdOk_, "cmdok", "&Termina"},
+        {label("lblLocTable"), "lblloctable", "Tabella locale"},
+        {label("lblLocDatabase"), "lbllocdatabase", "Database locale"},
+        {label("lbl(3)"), "lbl(3)", "SQL Query"},
+        {label("lbl(4)"), "lbl(4)", "Record selezionati"},
+        {label("lbl(5)"), "lbl(5)", "Numero massimo di record"},
+        {label("lbl(6)"), "lbl(6)", "Priorità dati in sincronizzazione"},
+        {label("lbl(7)"), "lbl(7)", "Elenco campi facenti parte della chiave primaria"},
+        {cmdSelezionaCampi_, "cmdselezionacampi", "&Seleziona solo campi …"},
+        {cmdElimina_, "cmdelimina", "&Elimina"},
+        {cmdAvanti_, "cmdavanti", "A&vanti"},
+        {chkPrimario_, "chkprimario", "Primaria"},
+        {chkUnivoco_, "chkunivoco", "Unica"},
+        {label("lblWebD"), "lblwebdata", "Database WEB:"},
+        {label("lblKind"), "lblkind", "Tipo di sincronizzazione:"},
+        {label("lblWebTable"), "lblwebtable", "Tabella WEB"},
+        {cmdCheckQ_, "cmdcheckq", "&Controlla query"},
+        {cmdReSync_, "cmdresync", "&Reset e nuova esecuzione sync"},
+        {cmdVerifica_, "cmdverifica", "&Verifica"},
+        {cmdKeySalva_, "cmdkeysalva", "&Salva chiave"},
     };
-    for (const auto& [name, italian] : labels) {
-        const QString objectName = QString::fromLatin1(name);
-        // The web database's label has a key of its own.
-        const QString key = objectName == QLatin1String("lblWebD") ? QStringLiteral("lblwebdata")
-                                                                   : objectName.toLower();
-        if (auto* widget = findChild<QLabel*>(objectName)) {
-            widget->setText(FormCaption(kForm, key, QString::fromUtf8(italian)));
+    auto setText = [](QWidget* widget, const QString& text) {
+        if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+            button->setText(text);
+        } else if (auto* caption = qobject_cast<QLabel*>(widget)) {
+            caption->setText(text);
         }
-    }
-    const std::pair<QAbstractButton*, std::pair<const char*, const char*>> buttons[] = {
-        {cmdBack_, {"cmdback", "&Indietro"}},
-        {cmdAnnulla_, {"cmdannulla", "&Annulla"}},
-        {cmdOk_, {"cmdok", "&Termina"}},
-        {cmdElimina_, {"cmdelimina", "&Elimina"}},
-        {cmdAvanti_, {"cmdavanti", "A&vanti"}},
-        {cmdSelezionaCampi_, {"cmdselezionacampi", "&Seleziona solo campi …"}},
-        {cmdCheckQ_, {"cmdcheckq", "&Controlla query"}},
-        {cmdReSync_, {"cmdresync", "&Reset e nuova esecuzione sync"}},
-        {chkPrimario_, {"chkprimario", "Primaria"}},
-        {chkUnivoco_, {"chkunivoco", "Unica"}},
     };
-    for (const auto& [button, text] : buttons) {
-        button->setText(Caption(text.first, QString::fromUtf8(text.second)));
+    CaptionTargets targets;
+    targets.add(kForm, [this](const QString& text) { setWindowTitle(text); });
+    for (const Caption& caption : captions) {
+        setText(caption.widget, QString::fromUtf8(caption.italian));
+        targets.add(
+            QString::fromLatin1(caption.key),
+            [setText, widget = caption.widget](const QString& text) { setText(widget, text); });
     }
-    cmdVerifica_->setText(Caption("cmdverifica", QStringLiteral("&Verifica")));
-    cmdKeySalva_->setText(Caption("cmdkeysalva", QStringLiteral("&Salva chiave")));
     const char* tabs[] = {"Generale", "Dati", "Chiave primaria"};
     for (int i = 0; i < 3; ++i) {
-        mstMain_->setTabText(
-            i, FormCaption(kForm, QStringLiteral("mstmain%1").arg(i), QString::fromUtf8(tabs[i])));
+        mstMain_->setTabText(i, QString::fromUtf8(tabs[i]));
+        targets.add(QStringLiteral("mstmain%1").arg(i),
+                    [this, i](const QString& text) { mstMain_->setTabText(i, text); });
     }
-    eleCampi_->setHeaderLabels({Caption("elecampi", QStringLiteral("Campi"))});
-    // The lists' positions are the stored values: kind 0 to 4, priority local then remote.
-    cboPriorita_->clear();
-    cboPriorita_->addItem(Caption("cbopriorita1", QStringLiteral("Locale")));
-    cboPriorita_->addItem(Caption("cbopriorita2", QStringLiteral("Remota")));
-    const char* kinds[] = {"Pubblica i dati (non sincronizzare mai indietro sul server)",
-                           "Sincronizzare manualmente indietro sul server",
-                           "Sincronizzare automaticamente indietro sul server",
-                           "Solo prelievo di dati da Web (manualmente)",
-                           "Solo prelievo di dati da Web (automaticamente)"};
-    cboType_->clear();
-    for (int i = 0; i < 5; ++i) {
-        cboType_->addItem(FormCaption(kForm, QStringLiteral("cbotype%1").arg(i + 1),
-                                      QString::fromUtf8(kinds[i])));
-    }
+    eleCampi_->setHeaderLabels({QStringLiteral("Campi")});
+    targets.add(QStringLiteral("elecampi"),
+                [this](const QString& text) { eleCampi_->setHeaderLabels({text}); });
     cmdReSync_->setToolTip(
-        Caption("cmdresync1", QStringLiteral("Esegue un reset dello stato di sincronizzazione "
-                                             "ed esegue una sync (come prima esecuzione)")));
+        QStringLiteral("Esegue un reset dello stato di sincronizzazione ed "
+                       "esegue una sync (come prima esecuzione)"));
+    targets.add(QStringLiteral("cmdresync1"),
+                [this](const QString& text) { cmdReSync_->setToolTip(text); });
+    targets.addNullable(QStringLiteral("txtsql"),
+                        [this](const QString& text) { txtSql_->setToolTip(text); });
+    targets.ignore(QStringLiteral("lbl(0)")).ignore(QStringLiteral("lbl(1)"));
+    QStringList kinds{QStringLiteral("Pubblica i dati (non sincronizzare mai indietro sul server)"),
+                      QStringLiteral("Sincronizzare manualmente indietro sul server"),
+                      QStringLiteral("Sincronizzare automaticamente indietro sul server"),
+                      QStringLiteral("Solo prelievo di dati da Web (manualmente)"),
+                      QStringLiteral("Solo prelievo di dati da Web (automaticamente)")};
+    QStringList priorities{QStringLiteral("Locale"), QStringLiteral("Remota")};
+    QStringList kindRows;
+    QStringList priorityRows;
+    for (int i = 1; i <= 5; ++i) {
+        targets.add(QStringLiteral("cbotype%1").arg(i),
+                    [&kindRows](const QString& text) { kindRows.append(text); });
+    }
+    for (int i = 1; i <= 2; ++i) {
+        targets.add(QStringLiteral("cbopriorita%1").arg(i),
+                    [&priorityRows](const QString& text) { priorityRows.append(text); });
+    }
+    TranslateCaptions(kForm, CaptionOrder::ByObjectKey, targets);
+    cboType_->clear();
+    cboType_->addItems(kindRows.size() == kinds.size() ? kindRows : kinds);
+    cboPriorita_->clear();
+    cboPriorita_->addItems(priorityRows.size() == priorities.size() ? priorityRows : priorities);
 }
 
 void frmSpecifica::setSyncOpen(bool data) {
@@ -398,7 +419,7 @@ void frmSpecifica::setSpecifica(const QString& vData) {
         if (error.number == 1 && error.source == QLatin1String("Let Specifica")) {
             throw;
         }
-        fail(FailureText(error.source, error.description, error.number));
+        fail(ErrorBoxText(error));
     }
 }
 
@@ -419,9 +440,10 @@ void frmSpecifica::showPage(Page shown) {
     cmdBack_->setVisible(shown != kGeneral);
     cmdOk_->setVisible(shown != kGeneral);
     cmdAvanti_->setVisible(shown != kData);
-    cmdAvanti_->setText(shown == kKey ? SpecificaMessage(QStringLiteral("strmsg3"),
-                                                         QStringLiteral("&Dati anteriori"))
-                                      : Caption("cmdavanti", QStringLiteral("A&vanti")));
+    cmdAvanti_->setText(
+        shown == kKey
+            ? SpecificaMessage(QStringLiteral("strmsg3"), QStringLiteral("&Dati anteriori"))
+            : FormCaption(kForm, QStringLiteral("cmdavanti"), QStringLiteral("A&vanti")));
     // The step of the page in red.
     lblStep_[2]->setStyleSheet(shown == kGeneral ? QStringLiteral("color: rgb(255, 0, 0)")
                                                  : QString());

@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QTreeWidget>
 
+#include "corvane/editors/editor_shell.h"
 #include "corvane/editors/frm_specifica.h"
 #include "corvane/editors/sync_editor_texts.h"
 #include "corvane/model/fonte_dati.h"
@@ -22,7 +23,7 @@
 namespace {
 
 void ShowFailure(const CorvaneError& error) {
-    ShowMessage(FailureText(error.source, error.description, error.number), 16);
+    ShowMessage(ErrorBoxText(error), 16);
 }
 
 }  // namespace
@@ -112,7 +113,8 @@ void frmSpecifica::deleteSync() {
         const BusyCursor busy;
         const QString name = objSpecifica_->ID_Specifica();
         const int database = objSpecifica_->SyncDatabase();
-        // Deleting from the editor never drops the web table.
+        // Deleting from the editor never drops the web table, whatever was asked before.
+        gblnDeleteWebTable = false;
         source->Specifiche().Elimina(name, true, database);
         objSpecifica_ = nullptr;
     } catch (const CorvaneError& error) {
@@ -142,7 +144,7 @@ void frmSpecifica::cancel() {
         try {
             source->Specifiche().Elimina(name, false, database);
         } catch (const CorvaneError& error) {
-            WriteLog(FailureText(error.source, error.description, error.number));
+            WriteLog(ErrorBoxText(error));
         }
         objSpecifica_ = nullptr;
     }

@@ -9,8 +9,3 @@ QString SpecificaMessage(const QString& key, const QString& italian) {
 QString FormCaption(const QString& form, const QString& object, const QString& italian) {
     return TranslateString(form, object, QStringLiteral("1"), italian);
 }
-
-QString FailureText(const QString& source, const QString& description, long number) {
-    return source + QStringLiteral(" - ") + description + QStringLiteral(" (") +
-           QString::number(number) + u')';
-}

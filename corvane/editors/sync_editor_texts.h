@@ -9,6 +9,3 @@ QString SpecificaMessage(const QString& key, const QString& italian);
 // A caption of one of the editor's windows: the row (form, object, "1") in the current
 // language, else the Italian caption the window was designed with.
 QString FormCaption(const QString& form, const QString& object, const QString& italian);
-
-// An unexpected failure as the editors show it: source, " - ", description, " (" number ")".
-QString FailureText(const QString& source, const QString& description, long number);
