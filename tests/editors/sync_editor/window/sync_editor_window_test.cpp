@@ -9,11 +9,18 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 
+#include <QApplication>
+#include <QTimer>
+
 #include "corvane/editors/frm_specifica.h"
+#include "corvane/editors/sync_editor_commands.h"
 #include "corvane/model/gruppi.h"
 #include "corvane/model/lookups_model.h"
 #include "corvane/shared/config_queries.h"
 #include "corvane/shared/translation.h"
+#include "corvane/shell/main_window.h"
+#include "corvane/shell/shell_globals.h"
+#include "corvane/shell/tree_window.h"
 #include "corvane/web/remote_sql.h"
 #include "tests/shell/runs/site_run_fixture.h"
 #include "tests/support/screens.h"
@@ -227,6 +234,91 @@ TEST_F(SyncEditorWindow, DeleteKeepsTheWebTableAndNoLeavesTheSync) {
               QStringLiteral("<none>"));
     EXPECT_FALSE(platform::jet::tableExists(gcnnLocale->Database(), QStringLiteral("Articoli")));
     EXPECT_TRUE(webTableExists(web));
+}
+
+TEST_F(SyncEditorWindow, VerifyingAnExistingSyncAsksBeforeItRebuildsTheTables) {
+    frmSpecifica editor;
+    openExisting(editor, QStringLiteral("Articoli"));
+    auto keyOfLocalCopy = [] {
+        const auto table =
+            platform::jet::describeTable(gcnnLocale->Database(), QStringLiteral("Articoli"));
+        return table && table->primaryKey ? table->primaryKey->columns : QStringList();
+    };
+    answer_ = false;
+    click(editor, "cmdVerifica");
+    ASSERT_EQ(questions_.size(), 1);
+    EXPECT_TRUE(questions_[0].startsWith(QStringLiteral("Attenzione! La query")));
+    EXPECT_EQ(keyOfLocalCopy(), QStringList{QStringLiteral("Codice")});
+    answer_ = true;
+    click(editor, "cmdVerifica");
+    EXPECT_EQ(questions_.size(), 2);
+    EXPECT_TRUE(keyOfLocalCopy().isEmpty());
+    EXPECT_EQ(control<QLineEdit>(editor, "txtNumeroRecord")->text(), QStringLiteral("20"));
+}
+
+TEST_F(SyncEditorWindow, CheckingAQueryNeverChangesTheSource) {
+    frmSpecifica editor;
+    openExisting(editor, QStringLiteral("Articoli"));
+    auto* query = control<QPlainTextEdit>(editor, "txtSql");
+    const std::pair<const char*, const char*> cases[] = {
+        {"SELECT * FROM Articoli", "La query è valida!"},
+        {"UPDATE Articoli SET Prezzo = 0",
+         "Query invalida!\r\nSi può controllare solo una SELECT."},
+        {"SELECT * FROM Nessuna", "Query invalida!\r\n"},
+    };
+    for (const auto& [text, message] : cases) {
+        ui_.messages.clear();
+        query->setPlainText(QString::fromUtf8(text));
+        click(editor, "cmdCheckQ");
+        ASSERT_EQ(ui_.messages.size(), 1) << text;
+        EXPECT_TRUE(ui_.messages[0].startsWith(QString::fromUtf8(message)))
+            << ui_.messages[0].toStdString();
+    }
+    auto source = open(scratchPath(QStringLiteral("negozio.db")));
+    QSqlQuery prices(source->Database());
+    ASSERT_TRUE(prices.exec(QStringLiteral("SELECT COUNT(*) FROM Articoli WHERE Prezzo = 0")));
+    ASSERT_TRUE(prices.next());
+    EXPECT_EQ(prices.value(0).toInt(), 0);
+}
+
+// The tree's double-click opens the editor on the node's sync; Cancel on an existing sync
+// removes nothing.
+TEST_F(SyncEditorWindow, TheTreeOpensTheEditorOfASync) {
+    static const bool installed = [] {
+        InstallSyncEditorCommands();
+        return true;
+    }();
+    ASSERT_TRUE(installed);
+    gblnSyncIdle = true;
+    MainWindow window;
+    QTreeWidget* tree = window.treeWindow()->tree();
+    QTreeWidgetItem* node = tree->topLevelItem(0);
+    for (const QString& text :
+         {QStringLiteral("Vendite"), QStringLiteral("Negozio"), QStringLiteral("Articoli")}) {
+        node->setExpanded(true);
+        QTreeWidgetItem* next = nullptr;
+        for (int i = 0; i < node->childCount(); ++i) {
+            if (node->child(i)->text(0) == text) {
+                next = node->child(i);
+            }
+        }
+        ASSERT_NE(next, nullptr) << text.toStdString();
+        node = next;
+    }
+    tree->setCurrentItem(node);
+    QString shownQuery;
+    QTimer::singleShot(0, [&shownQuery] {
+        QWidget* editor = QApplication::activeModalWidget();
+        if (editor == nullptr || editor->objectName() != QLatin1String("frmSpecifica")) {
+            return;
+        }
+        shownQuery = editor->findChild<QPlainTextEdit*>(QStringLiteral("txtSql"))->toPlainText();
+        editor->findChild<QPushButton*>(QStringLiteral("cmdAnnulla"))->click();
+    });
+    EXPECT_TRUE(window.openEditor(node));
+    EXPECT_EQ(shownQuery, QStringLiteral("SELECT * FROM Articoli"));
+    EXPECT_EQ(row(QStringLiteral("Articoli"), QStringLiteral("COD_Fonte")),
+              QStringLiteral("Negozio"));
 }
 
 class NewSyncEditor : public SyncEditorWindow {
