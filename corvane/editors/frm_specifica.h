@@ -86,6 +86,9 @@ class frmSpecifica : public QDialog {
 
     // Source, table, fields and query.
     void listTables();
+    // The columns of the table chosen in the list; false (the reason shown) when none can be
+    // read.
+    bool chosenTableColumns(QList<SourceColumn>& columns);
     void writeTableQuery();
     void chooseFields();
     void verify();

@@ -79,35 +79,34 @@ void frmSpecifica::listTables() {
     lblDataS_->setText(cboFonteDati_->currentText());
 }
 
-void frmSpecifica::writeTableQuery() {
+bool frmSpecifica::chosenTableColumns(QList<SourceColumn>& columns) {
     FonteDati* source = fonte();
     if (source == nullptr || cboTabelle_->currentText().isEmpty()) {
-        return;
+        return false;
     }
-    const BusyCursor busy;
-    const QString table = cboTabelle_->currentText();
-    QList<SourceColumn> columns;
     QString error;
-    if (!SourceColumns(*source, table, columns, error)) {
+    if (!SourceColumns(*source, cboTabelle_->currentText(), columns, error)) {
         // The query box keeps its text; the operator sees why no query was written.
         ShowMessage(error, 64);
+        return false;
+    }
+    return true;
+}
+
+void frmSpecifica::writeTableQuery() {
+    const BusyCursor busy;
+    QList<SourceColumn> columns;
+    if (!chosenTableColumns(columns)) {
         return;
     }
-    setQueryText(TableQuery(table, columns, quoteMarks()));
+    setQueryText(TableQuery(cboTabelle_->currentText(), columns, quoteMarks()));
     AggiornaComandi();
     cmdAvanti_->show();
 }
 
 void frmSpecifica::chooseFields() {
-    FonteDati* source = fonte();
-    if (source == nullptr || cboTabelle_->currentText().isEmpty()) {
-        return;
-    }
-    const QString table = cboTabelle_->currentText();
     QList<SourceColumn> columns;
-    QString error;
-    if (!SourceColumns(*source, table, columns, error)) {
-        ShowMessage(error, 64);
+    if (!chosenTableColumns(columns)) {
         return;
     }
     const QuoteMarks marks = quoteMarks();
@@ -115,7 +114,7 @@ void frmSpecifica::chooseFields() {
     chooser.setTabella(columns, marks);
     chooser.exec();
     if (!chooser.ElencoTesto().isEmpty()) {
-        setQueryText(FieldChooserQuery(table, chooser.ElencoTesto(), marks));
+        setQueryText(FieldChooserQuery(cboTabelle_->currentText(), chooser.ElencoTesto(), marks));
     }
 }
 

@@ -281,6 +281,32 @@ TEST_F(SyncEditorWindow, CheckingAQueryNeverChangesTheSource) {
     EXPECT_EQ(prices.value(0).toInt(), 0);
 }
 
+TEST_F(SyncEditorWindow, TheFieldChooserWritesTheQueryOfTheTickedColumns) {
+    frmSpecifica editor;
+    openExisting(editor, QStringLiteral("Articoli"));
+    auto* query = control<QPlainTextEdit>(editor, "txtSql");
+    // Closing the chooser without a change of ticks leaves the query as it was.
+    QTimer::singleShot(0, [] {
+        if (QWidget* chooser = QApplication::activeModalWidget()) {
+            chooser->close();
+        }
+    });
+    click(editor, "cmdSelezionaCampi");
+    EXPECT_EQ(query->toPlainText(), QStringLiteral("SELECT * FROM Articoli"));
+    QTimer::singleShot(0, [] {
+        QWidget* chooser = QApplication::activeModalWidget();
+        if (chooser == nullptr || chooser->objectName() != QLatin1String("frmElencoCampi")) {
+            return;
+        }
+        auto* list = chooser->findChild<QTreeWidget*>(QStringLiteral("eleCampi"));
+        list->findItems(QStringLiteral("Prezzo"), Qt::MatchExactly)[0]->setCheckState(
+            0, Qt::Unchecked);
+        chooser->findChild<QPushButton*>(QStringLiteral("cmdOk"))->click();
+    });
+    click(editor, "cmdSelezionaCampi");
+    EXPECT_EQ(query->toPlainText(), QStringLiteral("SELECT Codice,Nome FROM Articoli"));
+}
+
 // The tree's double-click opens the editor on the node's sync; Cancel on an existing sync
 // removes nothing.
 TEST_F(SyncEditorWindow, TheTreeOpensTheEditorOfASync) {
