@@ -172,6 +172,11 @@ TEST_F(SyncEditorWindow, AnExistingSyncGetsAnotherTableKeyAndKindAndReloadsAsSav
         EXPECT_EQ(ticked(editor),
                   (QStringList{QStringLiteral("Codice"), QStringLiteral("Listino")}));
         EXPECT_TRUE(saveScreen(editor, QStringLiteral("frmSpecifica_key"), QStringLiteral("it")));
+        // The preview shows the rows the query reads.
+        click(editor, "cmdAvanti");
+        ASSERT_EQ(editor.page(), frmSpecifica::kData);
+        EXPECT_EQ(control<QLineEdit>(editor, "txtNumeroRecord")->text(), QStringLiteral("1"));
+        EXPECT_TRUE(saveScreen(editor, QStringLiteral("frmSpecifica_data"), QStringLiteral("it")));
 
         click(editor, "cmdOk");
         EXPECT_EQ(editor.result(), QDialog::Accepted) << ui_.messages.join(u'\n').toStdString();
