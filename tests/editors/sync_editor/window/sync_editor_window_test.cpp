@@ -434,3 +434,23 @@ TEST_F(SyncEditorWindow, TheEditorReadsInEnglish) {
 }
 
 }  // namespace
+
+namespace {
+
+// A sync whose row went meanwhile (another program deleted it) is not reported as created.
+TEST_F(NewSyncEditor, ASaveThatFailsKeepsTheWindowAndClaimsNoSuccess) {
+    frmSpecifica editor;
+    ASSERT_NO_FATAL_FAILURE(createAndOpen(editor));
+    auto* keys = control<QTreeWidget>(editor, "eleCampi");
+    keys->findItems(QStringLiteral("Codice"), Qt::MatchExactly)[0]->setCheckState(0, Qt::Checked);
+    exec(*gcnnLocale, QStringLiteral("DELETE FROM PRG_Specifiche WHERE ID_Oggetto = 'Nuova'"));
+    click(editor, "cmdOk");
+    EXPECT_NE(editor.result(), QDialog::Accepted);
+    ASSERT_EQ(ui_.messages.size(), 1);
+    EXPECT_TRUE(ui_.messages[0].contains(
+        QStringLiteral("Procedura di salvataggio non completata correttamente.")))
+        << ui_.messages[0].toStdString();
+    EXPECT_EQ(ui_.styles[0], 16);
+}
+
+}  // namespace
