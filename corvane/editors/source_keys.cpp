@@ -1,7 +1,8 @@
 #include "corvane/editors/source_keys.h"
 
+#include <QRegularExpression>
+
 #include "corvane/editors/source_key_statements.h"
-#include "corvane/editors/sync_query_text.h"
 #include "corvane/writeback/query_analysis.h"
 #include "platform/ado/connection.h"
 #include "platform/ado/recordset.h"
@@ -94,12 +95,37 @@ bool ReadOracleKeys(const Connection& connection, const QString& table, SourceKe
     return true;
 }
 
+// The table the query reads. A name between marks is taken whole, blanks and doubled marks
+// included, since the editor's own queries quote names that way with the source's marks.
+QString TableOfQuery(const QString& query) {
+    static const QRegularExpression from(QStringLiteral("\\sFROM\\s+"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch found = from.match(query);
+    const qsizetype start = found.hasMatch() ? found.capturedEnd() : query.size();
+    if (start >= query.size() || !QStringLiteral("[\"`").contains(query[start])) {
+        return GetFieldsFromQuery(query, false);
+    }
+    const QChar close = query[start] == u'[' ? u']' : query[start];
+    QString name;
+    for (qsizetype i = start + 1; i < query.size(); ++i) {
+        if (query[i] != close) {
+            name += query[i];
+        } else if (i + 1 < query.size() && query[i + 1] == close) {
+            name += close;
+            ++i;
+        } else {
+            break;
+        }
+    }
+    return name;
+}
+
 }  // namespace
 
 bool ReadSourceKeys(const QString& connectionString, const QString& user, const QString& password,
                     const QString& query, SourceKeys& source, QString* error) {
     source = SourceKeys{};
-    const QString table = UnquotedName(GetFieldsFromQuery(query, true));
+    const QString table = TableOfQuery(query);
     if (table.isEmpty()) {
         return Fail(error, QStringLiteral("The query names no table."));
     }

@@ -47,6 +47,14 @@ TEST(SourceKeys, ADatabaseFileTellsItsCompositeKeyForeignKeysAndUniqueIndexes) {
     EXPECT_EQ(keys.keys.foreignKeys, (QList<QStringList>{{QStringLiteral("Cliente")}}));
     EXPECT_EQ(keys.keys.uniqueIndexes, (QList<QStringList>{{QStringLiteral("Protocollo")}}));
 
+    // However the editor quoted the name, the same table is read.
+    for (const char* query : {"SELECT \"Anno\" FROM \"Righe ordine\" WHERE 1",
+                              "select * from `Righe ordine`", "SELECT * FROM [Righe ordine]"}) {
+        ASSERT_TRUE(ReadSourceKeys(connection, {}, {}, QString::fromUtf8(query), keys, &error))
+            << query << error.toStdString();
+        EXPECT_EQ(keys.keys.primaryKey.size(), 2) << query;
+    }
+
     ASSERT_TRUE(
         ReadSourceKeys(connection, {}, {}, QStringLiteral("SELECT * FROM Note"), keys, &error));
     EXPECT_TRUE(keys.keys.primaryKey.isEmpty());

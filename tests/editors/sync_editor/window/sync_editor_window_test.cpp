@@ -22,6 +22,7 @@
 #include "corvane/shell/shell_globals.h"
 #include "corvane/shell/tree_window.h"
 #include "corvane/web/remote_sql.h"
+#include "tests/odbc/odbc_sources.h"
 #include "tests/shell/runs/site_run_fixture.h"
 #include "tests/support/screens.h"
 
@@ -451,6 +452,51 @@ TEST_F(NewSyncEditor, ASaveThatFailsKeepsTheWindowAndClaimsNoSuccess) {
         QStringLiteral("Procedura di salvataggio non completata correttamente.")))
         << ui_.messages[0].toStdString();
     EXPECT_EQ(ui_.styles[0], 16);
+}
+
+}  // namespace
+
+namespace {
+
+// A new sync of a MariaDB table reached through ODBC: the query quoted with the server's own
+// marks, the composite key found in the driver's catalogue and saved in list order.
+TEST_F(NewSyncEditor, AnOdbcSourcesKeyIsFoundAndSaved) {
+    QString error;
+    const QString connection =
+        createSourceDatabase(kSources[0], QStringLiteral("sync_editor"), &error);
+    ASSERT_FALSE(connection.isEmpty()) << error.toStdString();
+    {
+        platform::ado::Connection source;
+        ASSERT_TRUE(source.Open(connection)) << source.LastError().toStdString();
+        exec(source, QStringLiteral("CREATE TABLE `Righe ordine` (anno int NOT NULL, numero int "
+                                    "NOT NULL, `nota libera` varchar(50), PRIMARY KEY (numero, "
+                                    "anno))"));
+        exec(source, QStringLiteral("INSERT INTO `Righe ordine` VALUES (2026, 1, 'prima')"));
+    }
+    gobjGruppi->Item(QStringLiteral("Vendite"))
+        .FontiDati()
+        .Crea(QStringLiteral("Maria"), QStringLiteral("Vendite"), connection, {}, {}, false, {}, {},
+              {}, {}, {}, false)
+        .Specifiche()
+        .Crea(QStringLiteral("Righe"), QStringLiteral("Maria"), QStringLiteral("SELECT * FROM ..."),
+              0, 1, 100, 0, false, false, false);
+    frmSpecifica editor;
+    editor.setSpecifica(QStringLiteral("Righe"));
+    choose(editor, "cboTabelle", QStringLiteral("Righe ordine"));
+    EXPECT_EQ(control<QPlainTextEdit>(editor, "txtSql")->toPlainText(),
+              QStringLiteral("SELECT `anno`,  `numero`,  `nota libera` FROM `Righe ordine`"));
+    choose(editor, "cboType", 2);
+    click(editor, "cmdAvanti");
+    ASSERT_EQ(editor.page(), frmSpecifica::kKey) << ui_.messages.join(u'\n').toStdString();
+    EXPECT_EQ(ticked(editor), (QStringList{QStringLiteral("anno"), QStringLiteral("numero")}));
+    click(editor, "cmdOk");
+    EXPECT_EQ(editor.result(), QDialog::Accepted) << ui_.messages.join(u'\n').toStdString();
+    EXPECT_EQ(row(QStringLiteral("Righe"), QStringLiteral("WriteBack")), QStringLiteral("2"));
+    const auto table =
+        platform::jet::describeTable(gcnnLocale->Database(), QStringLiteral("Righe"));
+    ASSERT_TRUE(table && table->primaryKey);
+    EXPECT_EQ(table->primaryKey->columns,
+              (QStringList{QStringLiteral("anno"), QStringLiteral("numero")}));
 }
 
 }  // namespace
