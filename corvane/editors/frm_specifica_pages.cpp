@@ -3,6 +3,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QStandardItemModel>
 #include <QTreeWidget>
@@ -142,7 +143,13 @@ void frmSpecifica::fillPreview(const VerifiedRows& rows) {
     for (const QList<QVariant>& values : rows.rows) {
         QList<QStandardItem*> row;
         for (const QVariant& value : values) {
-            row.append(new QStandardItem(value.isNull() ? QString() : value.toString()));
+            // Numbers read as the operator writes them.
+            const QString text =
+                value.isNull() ? QString()
+                : value.typeId() == QMetaType::Double
+                    ? QLocale().toString(value.toDouble(), 'g', QLocale::FloatingPointShortest)
+                    : value.toString();
+            row.append(new QStandardItem(text));
         }
         rstDati_->appendRow(row);
     }
