@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "corvane/editors/editor_commands.h"
+#include "corvane/editors/sync_editor_commands.h"
 #include "corvane/folders/folder_sync_job.h"
 #include "corvane/orders/order_import_command.h"
 #include "corvane/shell/engine_setup.h"
@@ -45,6 +46,7 @@ int main(int argc, char* argv[]) {
     InstallEditorCommands();
     InstallToolsCommands();
     InstallOrderCommands();
+    InstallSyncEditorCommands();
     SetMailSender([](const QString& text, const QString& syncId) {
         return corvane::tools::MailSyncReport(
             text, syncId.isEmpty() ? std::nullopt : std::optional<QString>(syncId));
