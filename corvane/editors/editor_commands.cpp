@@ -6,6 +6,7 @@
 #include "corvane/editors/data_source_editor.h"
 #include "corvane/editors/editor_shell.h"
 #include "corvane/editors/group_editor.h"
+#include "corvane/editors/new_sync_wizard.h"
 #include "corvane/editors/steps_window.h"
 #include "corvane/shell/main_window.h"
 #include "corvane/shell/tree_window.h"
@@ -41,6 +42,7 @@ void InstallEditorCommands() {
         w.enableCommand(QStringLiteral("kNewFonte"), [&w] { ShowNewDataSourceEditor(&w, true); });
         w.enableCommand(QStringLiteral("kApriFonte"),
                         [&w] { ShowDataSourceEditor(&w, currentNodeText(w)); });
+        w.enableCommand(QStringLiteral("kNewSpecifica"), [&w] { RunNewSyncWizard(&w); });
         w.enableCommand(QStringLiteral("kVisualizzaSteps"), [&w] { ShowStepsWindow(&w); });
     });
 }

@@ -97,9 +97,11 @@ class EditorsTest : public ::testing::Test, protected TemplateDatabases {
         return path;
     }
 
-    // A group with one SQLite data source; the model is loaded afresh.
+    // A SQLite data source in the group (made when missing); the model is loaded afresh.
     void makeGroupWithSource(const QString& group, const QString& source) {
-        gobjGruppi->Crea(group);
+        if (!gobjGruppi->Elenco().contains(group, Qt::CaseInsensitive)) {
+            gobjGruppi->Crea(group);
+        }
         gobjGruppi->Item(group).FontiDati().Crea(
             source, group, jetString(makeSourceDatabase(source + QStringLiteral(".db"))), {}, {},
             false, QStringLiteral("["), QStringLiteral("]"), QStringLiteral("#"),
