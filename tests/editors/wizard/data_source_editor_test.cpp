@@ -12,6 +12,7 @@
 #include "corvane/web/web_globals.h"
 #include "tests/editors/wizard/editors_fixture.h"
 #include "tests/support/screens.h"
+#include "tests/support/site_run.h"
 
 namespace {
 
@@ -323,3 +324,80 @@ TEST_F(DataSourceEditor, TheWindowsShowTheirCaptionsInBothLanguages) {
 }
 
 }  // namespace
+
+namespace {
+
+// A database of the reference site's MariaDB server, reached as an ODBC data source of the
+// user's odbc.ini; "" with the reason in `error`.
+QString mariaDbDataSource(const QString& dsn, QString* error) {
+    const QString site = qEnvironmentVariable("CORVANE_SITE_DIR");
+    const QString socket = siteRunFile(QStringLiteral("socket"));
+    const QString admin = siteRunFile(QStringLiteral("admin-user"));
+    if (socket.isEmpty() || admin.isEmpty()) {
+        *error = QStringLiteral("the reference site's MariaDB is not running");
+        return {};
+    }
+    const QString server = QStringLiteral("Driver={MariaDB Unicode};Socket=") + socket +
+                           QStringLiteral(";User=") + admin + u';';
+    platform::ado::Connection connection;
+    if (!connection.Open(server) ||
+        !connection.Execute(QStringLiteral("DROP DATABASE IF EXISTS corvane_editors_src")) ||
+        !connection.Execute(QStringLiteral("CREATE DATABASE corvane_editors_src")) ||
+        !connection.Execute(QStringLiteral("CREATE TABLE corvane_editors_src.articoli (codice "
+                                           "varchar(10) PRIMARY KEY, nome varchar(40))"))) {
+        *error = connection.LastError();
+        return {};
+    }
+    const QString ini = scratchPath(QStringLiteral("maria-odbc.ini"));
+    QFile out(ini);
+    if (!out.open(QIODevice::WriteOnly)) {
+        *error = ini;
+        return {};
+    }
+    out.write(QStringLiteral("[%1]\nDriver=MariaDB Unicode\nSocket=%2\nUser=%3\nDatabase="
+                             "corvane_editors_src\n")
+                  .arg(dsn, socket, admin)
+                  .toUtf8());
+    return ini;
+}
+
+}  // namespace
+
+TEST_F(DataSourceEditor, AnOdbcDataSourceOfAServerIsSavedOnlyWithCredentialsThatConnect) {
+    QString error;
+    const QString ini = mariaDbDataSource(QStringLiteral("NegozioMaria"), &error);
+    if (ini.isEmpty()) {
+        GTEST_SKIP() << error.toStdString();
+    }
+    qputenv("ODBCINI", ini.toUtf8());
+    gobjGruppi->Crea(QStringLiteral("Vendite"));
+    frmFonte editor;
+    editor.show();
+    editor.txtFonte->setText(QStringLiteral("Maria"));
+    whenModal([](QWidget* modal) {
+        auto& builder = *static_cast<frmBuildConnection*>(modal);
+        builder.optDsn->setChecked(true);
+        builder.cboDsn->setCurrentText(QStringLiteral("NegozioMaria"));
+        builder.cmdOk->click();
+    });
+    editor.cmdGenera->click();
+    EXPECT_EQ(editor.txtStringa->toPlainText(),
+              QStringLiteral("Provider=MSDASQL;DSN=NegozioMaria"));
+    // The server takes the data source's own account, not the one typed.
+    editor.txtUtente->setText(QStringLiteral("nessuno"));
+    editor.txtPassword->setText(QStringLiteral("sbagliata"));
+    editor.cmdOk->click();
+    EXPECT_EQ(ui.messages, QStringList{QStringLiteral("Utente o password non valida!")});
+    EXPECT_TRUE(editor.isVisible());
+    editor.txtUtente->clear();
+    editor.txtPassword->clear();
+    ui.messages.clear();
+    editor.cmdOk->click();
+    qunsetenv("ODBCINI");
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join(u'|').toStdString();
+    EXPECT_EQ(column(QStringLiteral("SELECT ID_Fonte || '|' || Stringa || '|' || con_Type FROM "
+                                    "PRG_Fonti")),
+              QStringList{QStringLiteral("Maria|Provider=MSDASQL;DSN=NegozioMaria|MSDASQL")});
+    // The password never reaches the log.
+    EXPECT_FALSE(ui.log.contains(QStringLiteral("sbagliata")));
+}
