@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -17,9 +18,12 @@
 #include "corvane/editors/group_editor.h"
 #include "corvane/editors/new_sync_rules.h"
 #include "corvane/editors/sync_editor_entry.h"
+#include "corvane/editors/web_product_tables.h"
 #include "corvane/model/gruppi.h"
+#include "corvane/shared/config_queries.h"
 #include "corvane/shared/errors.h"
 #include "corvane/shared/globals.h"
+#include "corvane/shared/lookups.h"
 #include "corvane/shared/translation.h"
 #include "corvane/shared/ui.h"
 #include "corvane/shell/busy_cursor.h"
@@ -30,6 +34,8 @@
 namespace {
 
 const QString kPlaceholderQuery = QStringLiteral("SELECT * FROM ...");
+// The generic source of the web product's text-file syncs.
+const QString kTextSyncsSource = QStringLiteral("ZK_TxtSyncs");
 
 QLabel* namedLabel(QWidget* parent, const QString& name, const QString& text) {
     auto* label = new QLabel(text, parent);
@@ -47,7 +53,8 @@ QPushButton* namedButton(QWidget* parent, const QString& name, const QString& te
 
 }  // namespace
 
-frmNuovaSpecifica::frmNuovaSpecifica(QWidget* parent) : QDialog(parent) {
+frmNuovaSpecifica::frmNuovaSpecifica(QWidget* parent, bool webProduct)
+    : QDialog(parent), blnZk(webProduct) {
     setObjectName(QStringLiteral("frmNuovaSpecifica"));
     setModal(true);
     setWindowTitle(QStringLiteral("Crea nuova tabella"));
@@ -69,6 +76,7 @@ frmNuovaSpecifica::frmNuovaSpecifica(QWidget* parent) : QDialog(parent) {
     firstLayout->addWidget(txtNomeSpecifica);
     firstLayout->addWidget(lblWebData);
     firstLayout->addWidget(cboWebData);
+    buildWebProductControls(first);
     firstLayout->addStretch();
     firstLayout->addWidget(buildDiagram(QStringLiteral("Picture1")));
     mst->addTab(first, QStringLiteral("Impostazioni iniziali"));
@@ -94,7 +102,23 @@ frmNuovaSpecifica::frmNuovaSpecifica(QWidget* parent) : QDialog(parent) {
     sourceLayout->addWidget(eleFonti, 3, 0);
     sourceLayout->addWidget(cmdNewFonte, 3, 1, Qt::AlignTop);
     sourceLayout->setColumnStretch(0, 1);
+    fmChoose = new QGroupBox(second);
+    fmChoose->setObjectName(QStringLiteral("fmChoose"));
+    lblExplain = namedLabel(fmChoose, QStringLiteral("lblExplain"),
+                            QStringLiteral("Sorgente dati utilizzata:"));
+    optDatabase = new QRadioButton(QStringLiteral("connessione al database"), fmChoose);
+    optDatabase->setObjectName(QStringLiteral("optDatabase"));
+    optDatabase->setChecked(true);
+    optTesto = new QRadioButton(QStringLiteral("file testo"), fmChoose);
+    optTesto->setObjectName(QStringLiteral("optTesto"));
+    auto* chooseLayout = new QHBoxLayout(fmChoose);
+    chooseLayout->addWidget(lblExplain);
+    chooseLayout->addWidget(optDatabase);
+    chooseLayout->addWidget(optTesto);
+    chooseLayout->addStretch();
+    fmChoose->setVisible(false);
     auto* secondLayout = new QVBoxLayout(second);
+    secondLayout->addWidget(fmChoose);
     secondLayout->addWidget(fmFonte, 1);
     secondLayout->addWidget(buildDiagram(QStringLiteral("Picture2")));
     mst->addTab(second, QStringLiteral("Seleziona la fonte"));
@@ -119,7 +143,22 @@ frmNuovaSpecifica::frmNuovaSpecifica(QWidget* parent) : QDialog(parent) {
 
     connect(txtNomeSpecifica, &QLineEdit::textChanged, this,
             [this](const QString& text) { cmdOk->setEnabled(!text.isEmpty()); });
-    connect(cboWebData, &QComboBox::currentIndexChanged, this, [this] { chooseWebDatabase(); });
+    connect(cboWebData, &QComboBox::currentIndexChanged, this, [this] {
+        chooseWebDatabase();
+        if (blnZk) {
+            loadWebTables();
+        }
+    });
+    connect(cboTabelle, &QComboBox::currentIndexChanged, this, [this] { chooseWebTable(); });
+    connect(cboZK_contacts, &QComboBox::currentIndexChanged, this, [this](int item) {
+        if (item < 0) {
+            return;
+        }
+        blnPersons = item == 1;
+        cboPadre->setVisible(blnPersons);
+        lblPadre->setVisible(blnPersons);
+    });
+    connect(optDatabase, &QRadioButton::toggled, this, [this] { chooseSourceKind(); });
     connect(cboGruppo, &QComboBox::currentIndexChanged, this, [this] { listSources(); });
     connect(cmdOk, &QPushButton::clicked, this, [this] { next(); });
     connect(cmdBack, &QPushButton::clicked, this, [this] { showPage(0); });
@@ -149,9 +188,30 @@ frmNuovaSpecifica::frmNuovaSpecifica(QWidget* parent) : QDialog(parent) {
         for (int row = 0; row + 1 < WebDatabaseList.size(); ++row) {
             cboWebData->addItem(WebDatabaseList.at(row).value(0));
         }
+        int first = 0;
+        if (blnZk) {
+            // The web product lives in the web database of code "zk2" when the site has one.
+            for (int row = 0; row + 1 < WebDatabaseList.size(); ++row) {
+                if (WebDatabaseList.at(row).value(1).compare(QLatin1String("zk2"),
+                                                             Qt::CaseInsensitive) == 0) {
+                    first = row;
+                    break;
+                }
+            }
+        }
         if (cboWebData->count() > 0) {
-            cboWebData->setCurrentIndex(0);
-            chooseWebDatabase();
+            const QSignalBlocker quiet(cboWebData);
+            cboWebData->setCurrentIndex(first);
+        }
+        chooseWebDatabase();
+        if (blnZk) {
+            loadWebTables();
+            cboPadre->addItems(LoadParentSyncs());
+            cboPadre->setCurrentIndex(-1);
+            lbl0->hide();
+            txtNomeSpecifica->hide();
+            lblTabella->show();
+            cboTabelle->show();
         }
         cboWebData->setEnabled(cboWebData->count() != 1);
     } catch (...) {
@@ -229,7 +289,14 @@ void frmNuovaSpecifica::translateCaptions() {
         .add(QStringLiteral("mst1"), [this](const QString& t) { mst->setTabText(0, t); })
         .add(QStringLiteral("mst2"), [this](const QString& t) { mst->setTabText(1, t); })
         .add(QStringLiteral("cmdnewfonte"), button(cmdNewFonte))
-        .add(QStringLiteral("cmdnewgruppo"), button(cmdNewGroup));
+        .add(QStringLiteral("cmdnewgruppo"), button(cmdNewGroup))
+        .add(QStringLiteral("lbltabella"), text(lblTabella))
+        .add(QStringLiteral("lblexplain"), text(lblExplain))
+        .add(QStringLiteral("optdatabase"), [this](const QString& t) { optDatabase->setText(t); })
+        .add(QStringLiteral("opttesto"), [this](const QString& t) { optTesto->setText(t); })
+        .add(QStringLiteral("lblzk_contact"), text(lblZk_Contact))
+        .add(QStringLiteral("lblpadre"), text(lblPadre));
+    cboZK_contacts->clear();
     TranslateCaptions(QStringLiteral("frmnuovaspecifica"), CaptionOrder::ByObjectKey, targets);
 
     // The diagram's texts are those of the web-product editor.
@@ -245,7 +312,11 @@ void frmNuovaSpecifica::translateCaptions() {
     };
     diagram.add(QStringLiteral("lblslocdatab"), both("lblSLocDatab"))
         .add(QStringLiteral("lbldlocdatab"), both("lblDLocDatab"))
-        .add(QStringLiteral("lblpsync"), both("lblPSync"));
+        .add(QStringLiteral("lblpsync"), both("lblPSync"))
+        .add(QStringLiteral("cbozk_contacts1"),
+             [this](const QString& t) { cboZK_contacts->addItem(t); })
+        .add(QStringLiteral("cbozk_contacts2"),
+             [this](const QString& t) { cboZK_contacts->addItem(t); });
     TranslateCaptions(QStringLiteral("frmzkdatabase"), CaptionOrder::ByObjectKey, diagram);
 }
 
@@ -316,6 +387,12 @@ void frmNuovaSpecifica::showPage(int page) {
     mst->setCurrentIndex(page);
     mst->setTabVisible(1 - page, false);
     cmdBack->setVisible(page == 1);
+    if (page == 1) {
+        if (cboPadre->isVisibleTo(this)) {
+            strSyncPadre = cboPadre->currentText();
+        }
+        fmChoose->setVisible(blnZk);
+    }
     for (int i = 0; i < 2; ++i) {
         const QString colour = i == page ? QStringLiteral("color: #ff0000;") : QString();
         stepNumbers[i]->setStyleSheet(colour);
@@ -341,8 +418,10 @@ void frmNuovaSpecifica::next() {
     }
     if (onSecondPage()) {
         createSync();
-    } else {
+    } else if (!blnZk) {
         leaveFirstPage();
+    } else if (leaveFirstWebProductPage()) {
+        showPage(1);
     }
 }
 
@@ -374,26 +453,45 @@ void frmNuovaSpecifica::createSync() {
         ShowMessage(WizardText({"strmsg7", "Nessun gruppo selezionato", 16}), 16);
         return;
     }
-    if (eleFonti->topLevelItemCount() == 0) {
-        ShowMessage(WizardText({"strmsg8", "Imposta una nuova fonte per questo gruppo!", 64}), 64);
-        return;
-    }
-    const QList<QTreeWidgetItem*> chosen = eleFonti->selectedItems();
-    if (chosen.isEmpty()) {
-        ShowMessage(WizardText({"strmsg9", "Devi selezionare una fonte prima di continuare!", 64}),
-                    64);
-        return;
+    blnIsZKText = blnZk && optTesto->isChecked();
+    QString source;
+    if (!blnIsZKText) {
+        if (eleFonti->topLevelItemCount() == 0) {
+            ShowMessage(WizardText({"strmsg8", "Imposta una nuova fonte per questo gruppo!", 64}),
+                        64);
+            return;
+        }
+        const QList<QTreeWidgetItem*> chosen = eleFonti->selectedItems();
+        if (chosen.isEmpty()) {
+            ShowMessage(
+                WizardText({"strmsg9", "Devi selezionare una fonte prima di continuare!", 64}), 64);
+            return;
+        }
+        source = chosen.first()->text(0);
     }
     const QString name = txtNomeSpecifica->text();
-    const QString source = chosen.first()->text(0);
     try {
         BusyCursor busy;
-        gobjGruppi->Item(cboGruppo->currentText())
-            .FontiDati()
-            .Item(source)
-            .Specifiche()
-            .Crea(name, source, kPlaceholderQuery, 0, intWebDatabase_, 0, 0, false, false, false,
-                  strAlias_);
+        QString group = cboGruppo->currentText();
+        if (blnIsZKText) {
+            // The web product's text-file syncs share one generic source, made on first use.
+            source = kTextSyncsSource;
+            QString holder;
+            if (!GetFonteGroup(source, group, holder, false)) {
+                throw CorvaneError(QStringLiteral("frmNuovaSpecifica"), source);
+            }
+            group = holder;
+            strFonte = source;
+        }
+        Specifica& created = gobjGruppi->Item(group).FontiDati().Item(source).Specifiche().Crea(
+            name, source, kPlaceholderQuery, 0, intWebDatabase_, 0, 0, false, blnIsZKText, blnZk,
+            strAlias_);
+        if (blnZk && (created.AliasSync() == QLatin1String("zk_contacts") ||
+                      created.ID_Specifica() == QLatin1String("zk_contacts"))) {
+            created.setTipoSerie(cboPadre->isVisibleTo(this) ? QStringLiteral("P")
+                                                             : QStringLiteral("C"));
+            created.Salva();
+        }
     } catch (const std::exception& error) {
         ShowMessage(ErrorBoxText(error), 16);
         return;
@@ -401,6 +499,121 @@ void frmNuovaSpecifica::createSync() {
     SpecificaName = strAlias_.isEmpty() ? name : strAlias_;
     WasCancel = false;
     accept();
+}
+
+void frmNuovaSpecifica::buildWebProductControls(QWidget* first) {
+    lblTabella = namedLabel(first, QStringLiteral("lblTabella"), QStringLiteral("Tabella WEB"));
+    cboTabelle = new QComboBox(first);
+    cboTabelle->setObjectName(QStringLiteral("cboTabelle"));
+    lblExpl = namedLabel(first, QStringLiteral("lblExpl"), QString());
+    lblZk_Contact = namedLabel(first, QStringLiteral("lblZk_Contact"),
+                               QStringLiteral("Tipi di contatto da sincronizzare"));
+    cboZK_contacts = new QComboBox(first);
+    cboZK_contacts->setObjectName(QStringLiteral("cboZK_contacts"));
+    lblPadre = namedLabel(first, QStringLiteral("lblPadre"), QString());
+    cboPadre = new QComboBox(first);
+    cboPadre->setObjectName(QStringLiteral("cboPadre"));
+    auto* layout = static_cast<QVBoxLayout*>(first->layout());
+    layout->insertWidget(0, lblTabella);
+    layout->insertWidget(1, cboTabelle);
+    for (QWidget* control : std::initializer_list<QWidget*>{lblExpl, lblZk_Contact, cboZK_contacts,
+                                                            lblPadre, cboPadre}) {
+        layout->addWidget(control);
+    }
+    for (QWidget* control : std::initializer_list<QWidget*>{lblTabella, cboTabelle, lblZk_Contact,
+                                                            cboZK_contacts, lblPadre, cboPadre}) {
+        control->hide();
+    }
+}
+
+void frmNuovaSpecifica::loadWebTables() {
+    glngWebDatabase = GetWebDatabaseNumber(cboWebData->currentText());
+    const auto tables = LoadWebTables(glngWebDatabase);
+    if (!tables) {
+        return;
+    }
+    arrWebTables_.clear();
+    const QSignalBlocker quiet(cboTabelle);
+    cboTabelle->clear();
+    for (const WebProductTable& table : *tables) {
+        arrWebTables_.append({table.name, table.description});
+        cboTabelle->addItem(table.name);
+    }
+    cboTabelle->setCurrentIndex(-1);
+    txtNomeSpecifica->clear();
+}
+
+void frmNuovaSpecifica::chooseWebTable() {
+    const QString table = cboTabelle->currentText();
+    if (!table.isEmpty()) {
+        txtNomeSpecifica->setText(table);
+        for (const QStringList& row : arrWebTables_) {
+            if (row.value(0) == table) {
+                lblExpl->setText(row.value(1));
+            }
+        }
+    }
+    const bool contacts =
+        table.trimmed().compare(QLatin1String("zk_contacts"), Qt::CaseInsensitive) == 0;
+    lblZk_Contact->setVisible(contacts);
+    cboZK_contacts->setVisible(contacts);
+    if (!contacts) {
+        cboZK_contacts->setCurrentIndex(-1);
+        blnPersons = false;
+    }
+    cboPadre->setVisible(contacts && blnPersons);
+    lblPadre->setVisible(contacts && blnPersons);
+}
+
+void frmNuovaSpecifica::chooseSourceKind() {
+    const bool database = optDatabase->isChecked();
+    lbl1->setVisible(database);
+    cmdNewFonte->setVisible(database);
+    eleFonti->setVisible(database);
+    if (database) {
+        cboGruppo->setEnabled(true);
+        return;
+    }
+    // The text-file syncs all live in the group of their generic source, once it exists.
+    const QString holder = gobjGruppi ? gobjGruppi->IdentificaGruppo(kTextSyncsSource) : QString();
+    const bool known = !holder.isEmpty();
+    if (known) {
+        cboGruppo->setCurrentIndex(cboGruppo->findText(holder, Qt::MatchFixedString));
+    }
+    cboGruppo->setEnabled(!known);
+    cmdNewGroup->setVisible(!known);
+}
+
+bool frmNuovaSpecifica::leaveFirstWebProductPage() {
+    strAlias_.clear();
+    if (cboZK_contacts->isVisibleTo(this) && cboZK_contacts->currentIndex() < 0) {
+        ShowMessage(WizardText({"strmsg14", "Scegli il tipo di contatti da sincronizzare!", 64}),
+                    64);
+        cboZK_contacts->setFocus();
+        return false;
+    }
+    QString name = txtNomeSpecifica->text();
+    bool goOn = true;
+    if (CheckNewSyncName(name, intWebDatabase_, goOn)) {
+        return true;
+    }
+    if (!goOn) {
+        return false;
+    }
+    try {
+        // The name could not name a local table (said already): no local name helps.
+        if (!ExistingSyncWebDatabase(name)) {
+            return false;
+        }
+    } catch (const std::exception& error) {
+        ShowMessage(ErrorBoxText(error), 16);
+        return false;
+    }
+    strAlias_ = NextLocalName(name);
+    ShowMessage(
+        WizardText({"strmsg12", "The sync will be named '", 64}) + strAlias_ + QStringLiteral("'!"),
+        64);
+    return !strAlias_.isEmpty();
 }
 
 void RunNewSyncWizard(QWidget* parent) {

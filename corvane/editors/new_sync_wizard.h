@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QDialog>
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 class QComboBox;
 class QGroupBox;
@@ -11,17 +13,26 @@ class QPushButton;
 class QTabWidget;
 class QTreeWidget;
 
-// The new-sync wizard of a database sync: page 1 names the web table and its web database,
-// page 2 chooses the group and the data source. Finish creates the sync's row (a placeholder
-// query, publish only) through the configuration model and hides the window; the opener
-// then reads the results and opens the database-sync editor on the sync.
+class QRadioButton;
+
+// The new-sync wizard: page 1 names the web table and its web database, page 2 chooses the
+// group and the data source. Finish creates the sync's row (a placeholder query, publish
+// only) through the configuration model and hides the window; the opener then reads the
+// results and opens the editor that completes the sync. In web-product mode the web table is
+// one of the web product's own tables, listed by the site, and its source is a database
+// connection or a text file.
 class frmNuovaSpecifica : public QDialog {
   public:
-    explicit frmNuovaSpecifica(QWidget* parent = nullptr);
+    explicit frmNuovaSpecifica(QWidget* parent = nullptr, bool webProduct = false);
 
     // Results, read by the opener once the window is closed.
-    bool WasCancel = true;  // false once a sync was created
-    QString SpecificaName;  // the created sync's name (its local name when it has one)
+    const bool blnZk;          // web-product mode
+    bool WasCancel = true;     // false once a sync was created
+    QString SpecificaName;     // the created sync's name (its local name when it has one)
+    bool blnIsZKText = false;  // web-product mode: the source is a text file
+    bool blnPersons = false;   // the contacts sync is the contact-persons one
+    QString strSyncPadre;      // its parent (companies) sync
+    QString strFonte;          // the data source of a text-file sync
 
     // Next on page 1, Finish on page 2.
     void next();
@@ -39,6 +50,19 @@ class frmNuovaSpecifica : public QDialog {
     QPushButton* cmdNewGroup = nullptr;
     QTreeWidget* eleFonti = nullptr;
     QPushButton* cmdNewFonte = nullptr;
+    // Web-product mode.
+    QComboBox* cboTabelle = nullptr;
+    QLabel* lblTabella = nullptr;
+    QLabel* lblExpl = nullptr;
+    QComboBox* cboZK_contacts = nullptr;
+    QLabel* lblZk_Contact = nullptr;
+    QComboBox* cboPadre = nullptr;
+    QLabel* lblPadre = nullptr;
+    QGroupBox* fmChoose = nullptr;
+    QRadioButton* optDatabase = nullptr;
+    QRadioButton* optTesto = nullptr;
+    QLabel* lblExplain = nullptr;
+
     QPushButton* cmdOk = nullptr;
     QPushButton* cmdBack = nullptr;
     QPushButton* cmdAnnulla = nullptr;
@@ -59,9 +83,15 @@ class frmNuovaSpecifica : public QDialog {
     bool checkName();
     void leaveFirstPage();
     void createSync();
+    void buildWebProductControls(QWidget* first);
+    void loadWebTables();
+    void chooseWebTable();
+    void chooseSourceKind();
+    bool leaveFirstWebProductPage();
 
     int intWebDatabase_ = 1;
     QString strAlias_;
+    QList<QStringList> arrWebTables_;  // name, description
 };
 
 // The main window's "new sync" command: the wizard, then, when it created a sync, the
