@@ -268,19 +268,27 @@ void frmNuovaSpecifica::translateCaptions() {
     auto text = [](QLabel* label) { return [label](const QString& t) { label->setText(t); }; };
     auto button = [](QPushButton* b) { return [b](const QString& t) { b->setText(t); }; };
     CaptionTargets targets;
+    // The steps panel tells each mode's own steps.
+    const QString tail = blnZk ? QStringLiteral("zk") : QString();
     targets
         .add(QStringLiteral("frmnuovaspecifica"), [this](const QString& t) { setWindowTitle(t); })
-        .add(QStringLiteral("lblsteps"), text(lblSteps));
+        .add(blnZk ? QStringLiteral("lblstepszk") : QStringLiteral("lblsteps"), text(lblSteps));
     for (int i = 0; i < 3; ++i) {
-        targets.add(QStringLiteral("lblstep%1").arg(i + 1), text(lblStep[i]));
+        targets.add(QStringLiteral("lblstep%1").arg(i + 1) + tail, text(lblStep[i]));
     }
-    targets
-        .add(QStringLiteral("lblstep4"),
-             [this](const QString& t) {
-                 lblStep[3]->setText(t);
-                 stepNumbers[3]->show();
-             })
-        .add(QStringLiteral("cmdback"), button(cmdBack))
+    if (blnZk) {
+        // The shipped rows leave the fourth step empty: the web product needs no key.
+        targets.addNullable(QStringLiteral("lblstep4zk"), [this](const QString& t) {
+            lblStep[3]->setText(t);
+            stepNumbers[3]->hide();
+        });
+    } else {
+        targets.add(QStringLiteral("lblstep4"), [this](const QString& t) {
+            lblStep[3]->setText(t);
+            stepNumbers[3]->show();
+        });
+    }
+    targets.add(QStringLiteral("cmdback"), button(cmdBack))
         .add(QStringLiteral("cmdannulla"), button(cmdAnnulla))
         .add(QStringLiteral("cmdok"), button(cmdOk))
         .add(QStringLiteral("lbl(0)"), text(lbl0))
@@ -318,6 +326,8 @@ void frmNuovaSpecifica::translateCaptions() {
         .add(QStringLiteral("cbozk_contacts2"),
              [this](const QString& t) { cboZK_contacts->addItem(t); });
     TranslateCaptions(QStringLiteral("frmzkdatabase"), CaptionOrder::ByObjectKey, diagram);
+    // The operator chooses the contact type: none is chosen at first.
+    cboZK_contacts->setCurrentIndex(-1);
 }
 
 void frmNuovaSpecifica::fillGroups() {
@@ -388,7 +398,7 @@ void frmNuovaSpecifica::showPage(int page) {
     mst->setTabVisible(1 - page, false);
     cmdBack->setVisible(page == 1);
     if (page == 1) {
-        if (cboPadre->isVisibleTo(this)) {
+        if (blnPersons) {
             strSyncPadre = cboPadre->currentText();
         }
         fmChoose->setVisible(blnZk);
@@ -488,8 +498,7 @@ void frmNuovaSpecifica::createSync() {
             strAlias_);
         if (blnZk && (created.AliasSync() == QLatin1String("zk_contacts") ||
                       created.ID_Specifica() == QLatin1String("zk_contacts"))) {
-            created.setTipoSerie(cboPadre->isVisibleTo(this) ? QStringLiteral("P")
-                                                             : QStringLiteral("C"));
+            created.setTipoSerie(blnPersons ? QStringLiteral("P") : QStringLiteral("C"));
             created.Salva();
         }
     } catch (const std::exception& error) {
