@@ -180,3 +180,26 @@ TEST_F(WebProductWizard, ShowsItsOwnStepsInBothLanguages) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WebProductWizard, AFailedListingKeepsTheListAndASilentSiteIsAskedAboutAfterSevenTries) {
+    const QString address = gstrWebAddress;
+    const auto listed = LoadWebTables(0);
+    ASSERT_TRUE(listed.has_value());
+    EXPECT_FALSE(listed->isEmpty());
+
+    // A page that is no answer: nothing to list, no question.
+    gstrWebAddress = address + QStringLiteral("/fault-zkGetTables-nonxml");
+    EXPECT_FALSE(LoadWebTables(0).has_value());
+    EXPECT_TRUE(questions.isEmpty());
+
+    // Nobody listens: six silent retries, then the operator is asked; No gives up.
+    gstrWebAddress = QStringLiteral("http://127.0.0.1:9");
+    answers = {true, false};
+    EXPECT_FALSE(LoadWebTables(0).has_value());
+    EXPECT_EQ(questions.size(), 2);
+    gstrWebAddress = address;
+}
+
+}  // namespace
