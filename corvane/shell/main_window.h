@@ -90,6 +90,8 @@ class MainWindow : public QMainWindow {
     void enableCommand(const QString& key, std::function<void()> handler);
 
     const CommandTable& commands() const { return commands_; }
+    // The menu item of a command or the item that opens a menu, by key.
+    QAction* menuItem(const QString& key) const;
     FontiDatiWindow* treeWindow() const { return fontiDati_; }
     frmVisualizzaLog* logWindow() const { return log_; }
 
@@ -108,8 +110,6 @@ class MainWindow : public QMainWindow {
     void rebuildSyncMenu(bool reloadModel, bool rebuildTree = true);
     bool dispatch(const std::function<void()>& command);
     QMenu* menuOf(const QString& key) const;
-    // The menu item of a command or the item that opens a menu, by key.
-    QAction* itemOf(const QString& key) const;
 
     CommandTable commands_;
     std::map<QString, QMenu*> menus_;

@@ -24,6 +24,7 @@
 #include "corvane/shared/ui.h"
 #include "corvane/shell/log_window.h"
 #include "corvane/shell/main_window.h"
+#include "corvane/shell/module_commands.h"
 #include "corvane/shell/shell_globals.h"
 #include "corvane/shell/tree_window.h"
 #include "corvane/shell/unattended_job.h"
@@ -854,6 +855,37 @@ TEST_F(MainWindowTest, TheTextFilesItemOffersTheTextOnlyModulesAndTakesThemBack)
         EXPECT_TRUE(shown("kIva")) << "the site's modules keep their items";
         EXPECT_TRUE(shown("kOther"));
     }
+}
+
+TEST_F(MainWindowTest, AModuleCommandHandsItsModuleAndWholeCaptionToTheWayTheTextFilesItemSays) {
+    addSync("clienti web", "Clienti", "TypeS = 1, GroupNr = 'clients'");
+    window->AggiornaElenco();
+    item("kFontiClienti", "kSyncclienti web")->trigger();
+    const QString caption = "&Clienti  ( 05-mar-2026 09:07 )";
+    ASSERT_EQ(window->findChild<QAction*>("kClients")->text(), caption);
+
+    QStringList calls;
+    const auto recorder = [&calls](const char* way) {
+        return [&calls, way](QString& module, QString& text) {
+            calls.append(QString::fromLatin1(way) + ' ' + module + ' ' + text);
+            text = text.left(text.indexOf('('));  // as the text-file run cuts its caption
+            return false;
+        };
+    };
+    EnableModuleCommands(*window, recorder("database"), recorder("text"));
+    for (const auto& [key, module] : ModuleCommands()) {
+        EXPECT_TRUE(window->commands().find(key)->handler) << key.toStdString();
+    }
+    QAction* clients = window->findChild<QAction*>("kClients");
+    clients->trigger();
+    window->findChild<QAction*>("kWithTxt")->trigger();
+    clients->trigger();
+    window->findChild<QAction*>("kOther")->trigger();
+    EXPECT_EQ(calls, QStringList({"database clients " + caption, "text clients " + caption,
+                                  "text other &Altri tabelle"}));
+    EXPECT_EQ(clients->text(), caption) << "the item keeps its whole caption";
+    EXPECT_TRUE(gblnUseTxtFiles) << "a failed module run leaves the text-file mode";
+    gblnUseTxtFiles = false;
 }
 
 }  // namespace
