@@ -10,6 +10,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 #include <functional>
 #include <memory>
@@ -886,6 +888,31 @@ TEST_F(MainWindowTest, AModuleCommandHandsItsModuleAndWholeCaptionToTheWayTheTex
     EXPECT_EQ(clients->text(), caption) << "the item keeps its whole caption";
     EXPECT_TRUE(gblnUseTxtFiles) << "a failed module run leaves the text-file mode";
     gblnUseTxtFiles = false;
+}
+
+TEST_F(MainWindowTest, TheLoginCommandLeftWithoutALoginChangesNoMenu) {
+    const auto shown = [this](const QString& key) { return window->menuItem(key)->isVisible(); };
+    for (const char* button : {"btnCancel", "cmdDoNotLogin"}) {
+        SCOPED_TRACE(button);
+        bool windowShown = false;
+        // The operator leaves the login window by the button.
+        std::function<void()> leave = [&] {
+            QWidget* login = QApplication::activeModalWidget();
+            if (login == nullptr || login->objectName() != QStringLiteral("frmLogin")) {
+                QTimer::singleShot(10, leave);
+                return;
+            }
+            windowShown = true;
+            login->findChild<QPushButton*>(QString::fromLatin1(button))->click();
+        };
+        QTimer::singleShot(10, leave);
+        EXPECT_TRUE(window->uiMenuClick("kLogin"));
+        EXPECT_TRUE(windowShown);
+        EXPECT_TRUE(shown("kLogin"));
+        for (const QString& key : LoginCommandKeys()) {
+            EXPECT_FALSE(shown(key)) << key.toStdString();
+        }
+    }
 }
 
 }  // namespace
