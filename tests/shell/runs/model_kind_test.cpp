@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSqlQuery>
+#include <QTimer>
 #include <optional>
 
 #include "corvane/model/engine_services.h"
@@ -154,7 +155,11 @@ TEST_F(SiteModelKind, TheMenusAfterALoginFollowTheKindAndModulesOfTheSitesModel)
         }
         EXPECT_TRUE(shown("kLogin"));
 
+        // A command chosen while the set-up waits for the site does not start inside it.
+        std::optional<bool> nestedStarted;
+        QTimer::singleShot(0, [&] { nestedStarted = window.uiMenuClick("kAggiorna"); });
         EXPECT_TRUE(window.reLogin()) << session_->shellUi.log.toStdString();
+        EXPECT_EQ(nestedStarted, std::optional<bool>(false));
         EXPECT_EQ(window.blnUSETXTMODEL, c.textFiles);
         EXPECT_EQ(window.findChild<QAction*>("kWithTxt")->isChecked(), c.textFiles);
         EXPECT_FALSE(shown("kWithTxt"));
