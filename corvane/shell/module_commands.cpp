@@ -2,21 +2,21 @@
 
 #include <QAction>
 
+#include "corvane/shell/command_table.h"
 #include "corvane/shell/main_window.h"
 #include "corvane/shell/shell_globals.h"
 
 std::vector<std::pair<QString, QString>> ModuleCommands() {
-    return {{QStringLiteral("kArticles"), QStringLiteral("articles")},
-            {QStringLiteral("kClients"), QStringLiteral("clients")},
-            {QStringLiteral("kPrices"), QStringLiteral("prices")},
-            {QStringLiteral("kDiscounts"), QStringLiteral("discounts")},
-            {QStringLiteral("kPayments"), QStringLiteral("payments")},
-            {QStringLiteral("kCategories"), QStringLiteral("categories")},
-            {QStringLiteral("kAgents"), QStringLiteral("agents")},
-            {QStringLiteral("kPromotions"), QStringLiteral("promotions")},
-            {QStringLiteral("kSpareparts"), QStringLiteral("spareparts")},
-            {QStringLiteral("kIva"), QStringLiteral("iva")},
-            {QStringLiteral("kOther"), QStringLiteral("other")}};
+    // The groups whose captions carry their last run, but orders (the order import), and
+    // the other tables, which have no last run of their own.
+    std::vector<std::pair<QString, QString>> modules;
+    for (const auto& [word, key] : ECommerceGroupKeys()) {
+        if (word != QStringLiteral("orders")) {
+            modules.emplace_back(key, word);
+        }
+    }
+    modules.emplace_back(QStringLiteral("kOther"), QStringLiteral("other"));
+    return modules;
 }
 
 void EnableModuleCommands(MainWindow& window, ModuleSync fromDatabase, ModuleSync fromTextFiles) {

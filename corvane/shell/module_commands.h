@@ -16,7 +16,7 @@ class MainWindow;
 // Runs the syncs of a module. Gets copies: what it does to them never reaches the menu.
 using ModuleSync = std::function<bool(QString& module, QString& caption)>;
 
-// The module commands' keys with their module words, in the order of the menu.
+// The module commands' keys with their module words.
 std::vector<std::pair<QString, QString>> ModuleCommands();
 
 // Gives every module command of `window` its handler; the e-commerce syncs call it from
