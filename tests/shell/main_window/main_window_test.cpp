@@ -808,35 +808,50 @@ TEST_F(TreeCommandsTest, LanguageSwitchRecaptionsEverythingBothWaysAndIsKeptAfte
     EXPECT_TRUE(saveScreen(*window, "frmMain", "it"));
 }
 
-TEST_F(TreeCommandsTest, ClosingDuringARunStopsItFirstAndClosesOnceItIsOver) {
-    bool connectionDuringRun = false;
-    bool runningAfterClose = true;
-    engine.duringRun = [&] {
-        window->close();
-        // The run goes on to its own end with what it works on; it only learns it must stop.
-        connectionDuringRun = gcnnLocale != nullptr;
-        runningAfterClose = gblnAppRunning;
+TEST_F(TreeCommandsTest, ClosingAsksFirstAndNeverEndsTheProgramUnderARunningSync) {
+    const struct {
+        const char* what;
+        bool duringRun;
+        bool answer;
+        const char* question;
+        bool closed;
+    } cases[] = {
+        {"exit command, yes", false, true, "Conferma l'uscita?", true},
+        {"closed during a run, no", true, false, "I dati possono essere persi", false},
+        {"closed during a run, yes", true, true, "I dati possono essere persi", true},
     };
-    window->show();
-    item("kFontiClienti", "kSyncanagrafica")->trigger();
-
-    ASSERT_EQ(questions.size(), 1);
-    EXPECT_TRUE(questions[0].startsWith("I dati possono essere persi")) << "the question of a run";
-    EXPECT_TRUE(connectionDuringRun) << "the program was not ended under the running sync";
-    EXPECT_FALSE(runningAfterClose) << "the run is told to stop";
-    EXPECT_FALSE(window->isVisible()) << "the window closes once the run is over";
-    EXPECT_EQ(gcnnLocale, nullptr) << "and the program ends";
-}
-
-TEST_F(TreeCommandsTest, AnsweringNoToTheCloseQuestionOfARunLetsItGoOn) {
-    answer = false;
-    engine.duringRun = [&] { window->close(); };
-    window->show();
-    item("kFontiClienti", "kSyncanagrafica")->trigger();
-    EXPECT_EQ(questions.size(), 1);
-    EXPECT_TRUE(gblnAppRunning);
-    EXPECT_TRUE(window->isVisible());
-    EXPECT_NE(gcnnLocale, nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (gcnnLocale == nullptr) {
+            ASSERT_TRUE(OpenLocaleConnection());
+        }
+        gblnAppRunning = true;
+        window = std::make_unique<MainWindow>();
+        window->show();
+        questions.clear();
+        answer = c.answer;
+        bool connectionDuringRun = false;
+        bool runningAfterClose = true;
+        engine.duringRun = [&] {
+            window->close();
+            // The run goes on to its end with what it works on; it only learns it must stop.
+            connectionDuringRun = gcnnLocale != nullptr;
+            runningAfterClose = gblnAppRunning;
+        };
+        if (c.duringRun) {
+            item("kFontiClienti", "kSyncanagrafica")->trigger();
+            EXPECT_TRUE(connectionDuringRun) << "the program was not ended under the sync";
+            EXPECT_EQ(runningAfterClose, !c.answer) << "the run is told to stop";
+        } else {
+            engine.duringRun = {};
+            EXPECT_TRUE(window->uiMenuClick("kChiudi"));
+        }
+        ASSERT_EQ(questions.size(), 1);
+        EXPECT_TRUE(questions[0].startsWith(QString::fromUtf8(c.question)))
+            << questions[0].toStdString();
+        EXPECT_EQ(window->isVisible(), !c.closed) << "the window closes once the run is over";
+        EXPECT_EQ(gcnnLocale == nullptr, c.closed) << "and the program ends";
+    }
 }
 
 TEST_F(MainWindowTest, TheTextFilesItemOffersTheTextOnlyModulesAndTakesThemBack) {
