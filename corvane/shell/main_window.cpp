@@ -195,11 +195,15 @@ void MainWindow::buildMenus() {
     toolbar->addAction(view);
 
     actions_.at(QStringLiteral("kWithTxt"))->setCheckable(true);
+}
+
+void MainWindow::offerBeforeLogin() {
     QStringList hidden = LoginCommandKeys() + TextFileModuleKeys();
     hidden.append(QStringLiteral("kIva"));
     for (const QString& key : hidden) {
         menuItem(key)->setVisible(false);
     }
+    actions_.at(QStringLiteral("kLogin"))->setVisible(true);
 }
 
 QAction* MainWindow::menuItem(const QString& key) const {

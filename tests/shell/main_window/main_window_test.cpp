@@ -858,6 +858,7 @@ TEST_F(MainWindowTest, TheTextFilesItemOffersTheTextOnlyModulesAndTakesThemBack)
     const auto shown = [this](const char* key) {
         return window->findChild<QAction*>(QString::fromLatin1(key))->isVisible();
     };
+    window->offerBeforeLogin();
     QAction* withTxt = window->findChild<QAction*>("kWithTxt");
     window->findChild<QAction*>("kIva")->setVisible(true);
     EXPECT_FALSE(withTxt->isChecked());
@@ -907,6 +908,7 @@ TEST_F(MainWindowTest, AModuleCommandHandsItsModuleAndWholeCaptionToTheWayTheTex
 
 TEST_F(MainWindowTest, TheLoginCommandLeftWithoutALoginChangesNoMenu) {
     const auto shown = [this](const QString& key) { return window->menuItem(key)->isVisible(); };
+    window->offerBeforeLogin();
     for (const char* button : {"btnCancel", "cmdDoNotLogin"}) {
         SCOPED_TRACE(button);
         bool windowShown = false;

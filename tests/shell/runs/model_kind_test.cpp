@@ -145,6 +145,7 @@ TEST_F(SiteModelKind, TheMenusAfterALoginFollowTheKindAndModulesOfTheSitesModel)
         gstrEBusinessXml.clear();
         gstrEBusinessName.clear();
         MainWindow window;
+        window.offerBeforeLogin();
         const auto shown = [&window](const char* key) {
             auto* action = window.findChild<QAction*>(QString::fromLatin1(key));
             auto* menu = window.findChild<QMenu*>(QString::fromLatin1(key));
