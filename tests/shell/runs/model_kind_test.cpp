@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QPushButton>
 #include <QSqlQuery>
 #include <QTimer>
 #include <optional>
@@ -17,6 +20,7 @@
 #include "corvane/shared/scrambler.h"
 #include "corvane/shell/main_window.h"
 #include "corvane/shell/relogin.h"
+#include "corvane/shell/shell_globals.h"
 #include "corvane/shell/startup.h"
 #include "corvane/web/web_globals.h"
 #include "platform/appfolder/appfolder.h"
@@ -171,6 +175,36 @@ TEST_F(SiteModelKind, TheMenusAfterALoginFollowTheKindAndModulesOfTheSitesModel)
             EXPECT_TRUE(shown(key.toLatin1().constData())) << key.toStdString() << " after";
         }
         EXPECT_FALSE(shown("kLogin"));
+    }
+}
+
+TEST_F(SiteModelKind, LoggingInFromTheMenuOffersWhatNeedsALogin) {
+    ASSERT_NO_FATAL_FAILURE(publishModel(QStringLiteral("database")));
+    gblnSilentMode = false;
+    gstrWebAddress = address_;
+    gstrWebAccount = kModelAccount;
+    MainWindow window;
+    window.offerBeforeLogin();
+    bool typed = false;
+    // The operator types the password and logs in.
+    std::function<void()> logIn = [&] {
+        QWidget* login = QApplication::activeModalWidget();
+        if (login == nullptr || login->objectName() != QStringLiteral("frmLogin")) {
+            QTimer::singleShot(10, logIn);
+            return;
+        }
+        typed = true;
+        login->findChild<QLineEdit*>(QStringLiteral("edPasswd"))->setText(kModelPassword);
+        login->findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
+    };
+    QTimer::singleShot(10, logIn);
+    EXPECT_TRUE(window.uiMenuClick(QStringLiteral("kLogin")));
+    EXPECT_TRUE(typed);
+    EXPECT_FALSE(gblnLoginLater);
+    EXPECT_FALSE(window.menuItem(QStringLiteral("kLogin"))->isVisible())
+        << session_->shellUi.log.toStdString();
+    for (const QString& key : LoginCommandKeys()) {
+        EXPECT_TRUE(window.menuItem(key)->isVisible()) << key.toStdString();
     }
 }
 
