@@ -11,7 +11,6 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTimer>
 #include <QTreeWidget>
 #include <functional>
 #include <memory>
@@ -33,6 +32,7 @@
 #include "platform/clock/clock.h"
 #include "platform/settings/settings.h"
 #include "tests/shell/shell_fixture.h"
+#include "tests/support/modal_window.h"
 #include "tests/support/screens.h"
 
 namespace {
@@ -913,16 +913,10 @@ TEST_F(MainWindowTest, TheLoginCommandLeftWithoutALoginChangesNoMenu) {
         SCOPED_TRACE(button);
         bool windowShown = false;
         // The operator leaves the login window by the button.
-        std::function<void()> leave = [&] {
-            QWidget* login = QApplication::activeModalWidget();
-            if (login == nullptr || login->objectName() != QStringLiteral("frmLogin")) {
-                QTimer::singleShot(10, leave);
-                return;
-            }
+        WhenModalShown(QStringLiteral("frmLogin"), [&](QWidget& login) {
             windowShown = true;
-            login->findChild<QPushButton*>(QString::fromLatin1(button))->click();
-        };
-        QTimer::singleShot(10, leave);
+            login.findChild<QPushButton*>(QString::fromLatin1(button))->click();
+        });
         EXPECT_TRUE(window->uiMenuClick("kLogin"));
         EXPECT_TRUE(windowShown);
         EXPECT_TRUE(shown("kLogin"));

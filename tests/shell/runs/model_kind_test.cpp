@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -27,6 +26,7 @@
 #include "platform/jet/database.h"
 #include "tests/shell/shell_fixture.h"
 #include "tests/support/articoli_sync.h"
+#include "tests/support/modal_window.h"
 #include "tests/support/scratch.h"
 #include "tests/support/site_run.h"
 #include "tests/web/web_session.h"
@@ -187,17 +187,11 @@ TEST_F(SiteModelKind, LoggingInFromTheMenuOffersWhatNeedsALogin) {
     window.offerBeforeLogin();
     bool typed = false;
     // The operator types the password and logs in.
-    std::function<void()> logIn = [&] {
-        QWidget* login = QApplication::activeModalWidget();
-        if (login == nullptr || login->objectName() != QStringLiteral("frmLogin")) {
-            QTimer::singleShot(10, logIn);
-            return;
-        }
+    WhenModalShown(QStringLiteral("frmLogin"), [&](QWidget& login) {
         typed = true;
-        login->findChild<QLineEdit*>(QStringLiteral("edPasswd"))->setText(kModelPassword);
-        login->findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
-    };
-    QTimer::singleShot(10, logIn);
+        login.findChild<QLineEdit*>(QStringLiteral("edPasswd"))->setText(kModelPassword);
+        login.findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
+    });
     EXPECT_TRUE(window.uiMenuClick(QStringLiteral("kLogin")));
     EXPECT_TRUE(typed);
     EXPECT_FALSE(gblnLoginLater);
