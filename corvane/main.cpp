@@ -2,6 +2,7 @@
 #include <QStringList>
 #include <vector>
 
+#include "corvane/ecommerce/ecommerce_commands.h"
 #include "corvane/editors/editor_commands.h"
 #include "corvane/editors/sync_editor_commands.h"
 #include "corvane/folders/folder_sync_job.h"
@@ -45,8 +46,10 @@ int main(int argc, char* argv[]) {
     InstallFolderSyncJobs();
     InstallEditorCommands();
     InstallToolsCommands();
-    InstallOrderCommands();
     InstallSyncEditorCommands();
+    // The Orders command of the order import replaces the plain orders module run.
+    InstallECommerceCommands();
+    InstallOrderCommands();
     SetMailSender([](const QString& text, const QString& syncId) {
         return corvane::tools::MailSyncReport(
             text, syncId.isEmpty() ? std::nullopt : std::optional<QString>(syncId));
