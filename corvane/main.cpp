@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "corvane/folders/folder_sync_job.h"
+#include "corvane/folders/folder_window_commands.h"
+#include "corvane/scheduler/scheduler_commands.h"
 #include "corvane/shell/engine_setup.h"
 #include "corvane/shell/regional_settings.h"
 #include "corvane/shell/startup.h"
@@ -39,6 +41,8 @@ int main(int argc, char* argv[]) {
     // The subsystems built after the shell join here.
     InstallSourceWriteBack();
     InstallFolderSyncJobs();
+    InstallFolderWindowCommands();
+    InstallSchedulerCommands();
     SetMailSender([](const QString& text, const QString& syncId) {
         return corvane::tools::MailSyncReport(
             text, syncId.isEmpty() ? std::nullopt : std::optional<QString>(syncId));
