@@ -51,8 +51,10 @@ void frmDirs::refreshList() {
     try {
         const auto runs = FolderSyncRuns();
         lstDirs->clear();
-        for (const auto& run : runs) {
-            lstDirs->addItem(run.first);
+        // Each entry shows the folder sync's last run, as its run item does.
+        for (const auto& [name, lastDate] : runs) {
+            auto* entry = new QListWidgetItem(FolderRunCaption(name, lastDate), lstDirs);
+            entry->setData(Qt::UserRole, name);
         }
     } catch (const CorvaneError& error) {
         ShowMessage(error.source + QStringLiteral(" - ") + error.description +
@@ -64,7 +66,7 @@ void frmDirs::refreshList() {
 
 QString frmDirs::selectedName() const {
     const QListWidgetItem* item = lstDirs->currentItem();
-    return item == nullptr || !item->isSelected() ? QString() : item->text();
+    return item == nullptr || !item->isSelected() ? QString() : item->data(Qt::UserRole).toString();
 }
 
 bool frmDirs::openSelected() {

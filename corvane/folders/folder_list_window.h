@@ -7,7 +7,8 @@ class MainWindow;
 class QListWidget;
 class QMenu;
 
-// The docked list of the folder syncs (form frmDirs): one entry per folder sync by name. It
+// The docked list of the folder syncs (form frmDirs): one entry per folder sync by name, with
+// its last run. It
 // keeps the main window's folder-sync run menu in step with itself, opens the editor of the
 // chosen entry, and offers the delete command over the list.
 class frmDirs : public QDockWidget {
