@@ -145,8 +145,11 @@ void frmExcludeFolders::addExcluded(const QString& name) {
 void frmExcludeFolders::save() {
     QString error;
     if (!SaveExcludedSubfolders(strNomeCartella_, excludedNames(), error)) {
+        // Nothing was stored: the operator corrects the list here.
         ShowMessage(QStringLiteral("SaveUpdate:\r\n") + error, 16);
-    } else if (!blnNew_ && !ApplyExcludedSubfolders(strNomeCartella_, error)) {
+        return;
+    }
+    if (!blnNew_ && !ApplyExcludedSubfolders(strNomeCartella_, error)) {
         ShowMessage(QStringLiteral("ApplyChanges:\r\n") + error, 16);
     }
     accept();

@@ -183,7 +183,7 @@ void frmCartella::ok() {
     NormaliseEditorValues(values);
     txtPath->setText(values.path);
     txtWEBPath->setText(values.webPath);
-    if (IsRefusedWebPath(values.webPath)) {
+    if (IsRefusedWebPath(values.webPath) || IsRefusedWebPath(values.webFolder)) {
         ShowMessage(EditorText("strmsg1", QStringLiteral("Nome cartella invalido!")), 48);
         return;
     }

@@ -23,7 +23,13 @@ void NormaliseEditorValues(FolderEditorValues& values) {
 }
 
 bool IsRefusedWebPath(const QString& webPath) {
-    return webPath.compare(QStringLiteral("sync"), Qt::CaseInsensitive) == 0;
+    QString path = webPath.trimmed();
+    path.replace(u'\\', u'/');
+    while (path.startsWith(u'/')) {
+        path.remove(0, 1);
+    }
+    return path.compare(QStringLiteral("sync"), Qt::CaseInsensitive) == 0 ||
+           path.startsWith(QStringLiteral("sync/"), Qt::CaseInsensitive);
 }
 
 QString EditorText(const char* key, const QString& italian) {

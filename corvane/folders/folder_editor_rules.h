@@ -20,7 +20,8 @@ struct FolderEditorValues {
 // one trailing "/" and then one leading "/" the web path; "\" in the web folder become "/".
 void NormaliseEditorValues(FolderEditorValues& values);
 
-// The web path "sync" (in any letter case) is the site's own area and is refused.
+// The site's own area "sync" (in any letter case), or a folder below it: a folder sync there
+// would upload into and delete from the site's exchange files.
 bool IsRefusedWebPath(const QString& webPath);
 
 // The text of the editor's form ("frmcartella", "vars", key) in the current language.

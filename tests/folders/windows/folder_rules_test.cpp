@@ -112,9 +112,12 @@ TEST(FolderEditor, ValuesAreTidiedBeforeTheyAreSaved) {
         EXPECT_EQ(values.webPath, c.saved.webPath);
         EXPECT_EQ(values.webFolder, c.saved.webFolder);
     }
-    EXPECT_TRUE(IsRefusedWebPath("sync"));
-    EXPECT_TRUE(IsRefusedWebPath("SyNc"));
-    EXPECT_FALSE(IsRefusedWebPath("syncs"));
+    for (const char* refused : {"sync", "SyNc", "/sync/", "sync/run1", "Sync\\x"}) {
+        EXPECT_TRUE(IsRefusedWebPath(refused)) << refused;
+    }
+    for (const char* accepted : {"", "syncs", "docs/sync", "sincro"}) {
+        EXPECT_FALSE(IsRefusedWebPath(accepted)) << accepted;
+    }
 }
 
 }  // namespace

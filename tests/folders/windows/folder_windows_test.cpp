@@ -38,6 +38,10 @@
 
 using corvane::folders::FolderSyncs;
 
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
+
 namespace {
 
 template <typename W>
@@ -263,6 +267,19 @@ TEST_F(FolderWindows, TheListOpensTheEditorOfTheChosenFolderSyncWhereOnlyPathAnd
     EXPECT_FALSE(reloaded.Item("Foto")->Priority);
 }
 
+TEST_F(FolderWindows, AFolderSyncOnTheSitesExchangeAreaIsRefused) {
+    frmCartella editor;
+    child<QLineEdit>(editor, "txtName").setText("Scambio");
+    child<QLineEdit>(editor, "txtPath").setText(localFolder("Scambio"));
+    child<QLineEdit>(editor, "txtFolderWeb").setText("Sync\\run1");
+    editor.show();
+    click(editor, "btnOK");
+    EXPECT_EQ(session.shellUi.messages, QStringList({"Nome cartella invalido!"}));
+    EXPECT_TRUE(editor.isVisible());
+    EXPECT_EQ(Cartelli().Count(), 0);
+    EXPECT_FALSE(QFileInfo::exists(webStore("Sync")));
+}
+
 // On Linux /x/Docs and /x/docs are two folders: each can have its own folder sync.
 TEST_F(FolderWindows, LocalFoldersThatDifferByLetterCaseAreTwoFolderSyncs) {
     const QString upper = localFolder("Docs");
@@ -349,10 +366,12 @@ TEST_F(FolderWindows, SavedExclusionsClearTheWorkTablesBelowTheSubfolderOnly) {
     }
     QString message;
     FolderSyncs().Crea("Sito", local, "", true, message, "");
-    for (const char* name : {"Images", "Images\\logo.png", "Images2", "Images2\\x.png", "Testi"}) {
+    for (const char* name :
+         {"Images", "Images\\logo.png", "Images2", "Images2\\x.png", "Testi", "a_b\\f", "axb\\f"}) {
         execute(QString("INSERT INTO dir_Sito VALUES ('%1', 0, 0, 'S')").arg(name));
     }
-    for (const char* name : {"Images", "Images/logo.png", "Images2", "Images2/x.png"}) {
+    for (const char* name :
+         {"Images", "Images/logo.png", "Images2", "Images2/x.png", "a_b/f", "axb/f"}) {
         execute(QString("INSERT INTO web_Sito VALUES ('%1', 0, 0, 'S')").arg(name));
         execute(QString("INSERT INTO Dync_Sito VALUES ('%1', 0, 'I', 'L')").arg(name));
     }
@@ -368,12 +387,14 @@ TEST_F(FolderWindows, SavedExclusionsClearTheWorkTablesBelowTheSubfolderOnly) {
     click(dialog, "cmdAltri");
     child<QLineEdit>(dialog, "txtAltri").setText("L'altra");
     click(dialog, "cmdAltri");
-    EXPECT_EQ(dialog.excludedNames(), QStringList({"Testi", "Images", "L'altra"}))
+    child<QLineEdit>(dialog, "txtAltri").setText("a_b");
+    click(dialog, "cmdAltri");
+    EXPECT_EQ(dialog.excludedNames(), QStringList({"Testi", "Images", "L'altra", "a_b"}))
         << "a name already there and a blank name are not added";
     click(dialog, "cmdSave");
 
-    EXPECT_EQ(corvane::folders::ExcludedSubfolders("Sito"),
-              QStringList({"Testi", "Images", "L'altra"}));
+    const QStringList stored{"Testi", "Images", "L'altra", "a_b"};
+    EXPECT_EQ(corvane::folders::ExcludedSubfolders("Sito"), stored);
     const auto names = [this](const char* table) {
         QStringList rows;
         QSqlQuery query(gcnnLocale->Database());
@@ -383,17 +404,27 @@ TEST_F(FolderWindows, SavedExclusionsClearTheWorkTablesBelowTheSubfolderOnly) {
         }
         return rows;
     };
-    EXPECT_EQ(names("dir_Sito"), QStringList({"Images2", "Images2\\x.png"}));
-    EXPECT_EQ(names("web_Sito"), QStringList({"Images2", "Images2/x.png"}));
-    EXPECT_EQ(names("Dync_Sito"), QStringList({"Images2", "Images2/x.png"}));
+    // "_" in a name is a plain character, not a wildcard: axb stays.
+    EXPECT_EQ(names("dir_Sito"), QStringList({"axb\\f", "Images2", "Images2\\x.png"}));
+    EXPECT_EQ(names("web_Sito"), QStringList({"axb/f", "Images2", "Images2/x.png"}));
+    EXPECT_EQ(names("Dync_Sito"), QStringList({"axb/f", "Images2", "Images2/x.png"}));
 
     // A name the table refuses leaves the stored list as it was.
     QString error;
     EXPECT_FALSE(
         corvane::folders::SaveExcludedSubfolders("Sito", {"Nuova", QString(101, 'x')}, error));
     EXPECT_FALSE(error.isEmpty());
-    EXPECT_EQ(corvane::folders::ExcludedSubfolders("Sito"),
-              QStringList({"Testi", "Images", "L'altra"}));
+    EXPECT_EQ(corvane::folders::ExcludedSubfolders("Sito"), stored);
+
+    // The same through the window: the message, the dialog stays open, nothing changes.
+    frmExcludeFolders tooLong("Sito", local, false);
+    child<QLineEdit>(tooLong, "txtAltri").setText(QString(101, 'x'));
+    click(tooLong, "cmdAltri");
+    tooLong.show();
+    click(tooLong, "cmdSave");
+    EXPECT_TRUE(tooLong.isVisible());
+    EXPECT_TRUE(session.shellUi.messages.last().startsWith("SaveUpdate:"));
+    EXPECT_EQ(corvane::folders::ExcludedSubfolders("Sito"), stored);
 
     gstrLanguage = "english";
     frmExcludeFolders english("Sito", local, false);
