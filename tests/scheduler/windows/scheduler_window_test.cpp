@@ -10,10 +10,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QThread>
+#include <QTreeWidget>
 #include <stdexcept>
 
 #include "corvane/scheduler/companion.h"
 #include "corvane/scheduler/scheduler_window.h"
+#include "corvane/shared/config_queries.h"
 #include "platform/settings/settings.h"
 #include "tests/scheduler/scheduler_fixture.h"
 #include "tests/support/scratch.h"
@@ -237,6 +239,63 @@ TEST_F(SchedulerWindowTest, TheActivationButtonStartsTheProgramOfTheSettingsAndC
     window.show();
     window.close();
     EXPECT_FALSE(isSchedulerAtStartup()) << "unchecked, the entry goes when the window closes";
+}
+
+TEST_F(SchedulerWindowTest, ASyncsTasksAreMadeAndDeletedFromTheTreeAndGroupCopiesAreLeftAlone) {
+    execute("INSERT INTO PRG_Gruppi (ID_Gruppo) VALUES ('Sede')");
+    execute("INSERT INTO PRG_Fonti (ID_Fonte, COD_Gruppo) VALUES ('Negozio', 'Sede')");
+    execute(
+        "INSERT INTO PRG_Specifiche (ID_Oggetto, COD_Fonte, WriteBack, TypeS, IsZiDuru) "
+        "VALUES ('Articoli', 'Negozio', 0, 0, 0)");
+    QStringList questions;
+    QList<bool> answers{false, true};
+    SetQuestionBoxForTesting([&](const QString& prompt, int) {
+        questions.append(prompt);
+        return answers.isEmpty() ? false : answers.takeFirst();
+    });
+    frmScheduler window(false);
+    click(window, "optTables");
+    QTreeWidget& tree = child<QTreeWidget>(window, "tvwTables");
+    QTreeWidgetItem* group = tree.topLevelItem(0);
+    ASSERT_NE(group, nullptr);
+    QTreeWidgetItem* sync = group->child(0)->child(0);
+    ASSERT_NE(sync, nullptr);
+
+    tree.setCurrentItem(group);
+    emit tree.itemClicked(group, 0);
+    EXPECT_FALSE(child<QPushButton>(window, "cmdNew").isEnabled()) << "a group is no sync";
+
+    tree.setCurrentItem(sync);
+    emit tree.itemClicked(sync, 0);
+    EXPECT_TRUE(child<QPushButton>(window, "cmdNew").isEnabled());
+    click(window, "cmdNew");
+    click(window, "optWhenStart");
+    click(window, "cmdSave");
+    EXPECT_EQ(row("Articoli"), "onstart|12.12|||12.12|2025-06-19|s");
+    EXPECT_EQ(child<QComboBox>(window, "cboTasks").itemText(0), "Task1");
+
+    click(window, "cmdDelete");
+    EXPECT_EQ(scalar("SELECT count(*) FROM Scheduler"), "1") << "No keeps the task";
+    click(window, "cmdDelete");
+    EXPECT_EQ(scalar("SELECT count(*) FROM Scheduler"), "0");
+    EXPECT_EQ(questions, QStringList(2, "Cancella questa attività?"));
+
+    // A copy of a custom group's task changes only with its group's task.
+    execute(
+        "INSERT INTO Scheduler (Id, Sync, SWay, SType, STime, NextTime, NextDate) VALUES "
+        "(7, 'orders', 'k', 'onstart', 12.12, 12.12, '2025-06-19'), "
+        "(8, 'Articoli', 's', 'onstart', 12.12, 12.12, '2025-06-19')");
+    execute("UPDATE Scheduler SET FatherId = 7 WHERE Id = 8");
+    emit tree.itemClicked(sync, 0);
+    ui.messages.clear();
+    click(window, "cmdDelete");
+    click(window, "cmdSave");
+    ASSERT_EQ(messages().size(), 2);
+    EXPECT_TRUE(messages()[0].startsWith("This task can not be deleted"))
+        << messages()[0].toStdString();
+    EXPECT_TRUE(messages()[1].endsWith("'Custom sync' - orders")) << messages()[1].toStdString();
+    EXPECT_EQ(scalar("SELECT count(*) FROM Scheduler"), "2");
+    SetQuestionBoxForTesting({});
 }
 
 }  // namespace
