@@ -267,6 +267,45 @@ TEST_F(FolderWindows, TheListOpensTheEditorOfTheChosenFolderSyncWhereOnlyPathAnd
     EXPECT_FALSE(reloaded.Item("Foto")->Priority);
 }
 
+TEST_F(FolderWindows, TheMainWindowShowsAndHidesTheListAndDeletesTheSelectedFolderSync) {
+    QString message;
+    FolderSyncs().Crea("Foto", localFolder("Foto"), "", true, message, "");
+    FolderSyncs().Crea("Video", localFolder("Video"), "", true, message, "");
+    MainWindow& main = mainWindow();
+    QMenu* runs = main.findChild<QMenu*>("kDirs");
+    const auto runKeys = [runs] {
+        QStringList keys;
+        for (const QAction* action : runs->actions()) {
+            keys.append(action->objectName());
+        }
+        return keys;
+    };
+    EXPECT_EQ(runKeys(), QStringList({"kCartFoto", "kCartVideo"}));
+    EXPECT_EQ(list().list()->count(), 2);
+
+    QAction* view = main.findChild<QAction*>("kVizualizzaCartelli");
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->isEnabled());
+    EXPECT_TRUE(view->isChecked());
+    view->trigger();
+    EXPECT_TRUE(list().isHidden());
+    view->trigger();
+    EXPECT_FALSE(list().isHidden());
+    list().close();
+    EXPECT_TRUE(list().isHidden()) << "its own close button only hides the list";
+    EXPECT_FALSE(view->isChecked());
+
+    selectText(*list().list(), "Foto");
+    answers = {false};
+    EXPECT_TRUE(main.uiMenuClick("kEliminaC"));
+    EXPECT_EQ(Cartelli().Count(), 2) << "No keeps it";
+    answers = {true};
+    EXPECT_TRUE(main.uiMenuClick("kEliminaC"));
+    EXPECT_EQ(Cartelli().Elenco(), QStringList({"Video"}));
+    EXPECT_EQ(list().list()->count(), 1);
+    EXPECT_EQ(runKeys(), QStringList({"kCartVideo"}));
+}
+
 TEST_F(FolderWindows, AFolderSyncOnTheSitesExchangeAreaIsRefused) {
     frmCartella editor;
     child<QLineEdit>(editor, "txtName").setText("Scambio");

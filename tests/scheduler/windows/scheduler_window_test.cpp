@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QThread>
@@ -14,10 +15,14 @@
 #include <stdexcept>
 
 #include "corvane/scheduler/companion.h"
+#include "corvane/scheduler/scheduler_commands.h"
 #include "corvane/scheduler/scheduler_window.h"
 #include "corvane/shared/config_queries.h"
+#include "corvane/shell/main_window.h"
+#include "corvane/shell/shell_globals.h"
 #include "platform/settings/settings.h"
 #include "tests/scheduler/scheduler_fixture.h"
+#include "tests/support/modal_script.h"
 #include "tests/support/scratch.h"
 #include "tests/support/screens.h"
 
@@ -296,6 +301,26 @@ TEST_F(SchedulerWindowTest, ASyncsTasksAreMadeAndDeletedFromTheTreeAndGroupCopie
     EXPECT_TRUE(messages()[1].endsWith("'Custom sync' - orders")) << messages()[1].toStdString();
     EXPECT_EQ(scalar("SELECT count(*) FROM Scheduler"), "2");
     SetQuestionBoxForTesting({});
+}
+
+TEST_F(SchedulerWindowTest, TheMainWindowsCommandOpensAFreshSchedulerEachTime) {
+    InstallSchedulerCommands();
+    gblnSyncIdle = true;
+    MainWindow main;
+    QStringList offered;
+    ModalScript script;
+    for (int round = 0; round < 2; ++round) {
+        script.then("frmScheduler", [&](QWidget& window) {
+            offered.append(child<QRadioButton>(window, "optCustom").isHidden() ? "no" : "yes");
+            click(window, "cmdClose");
+        });
+    }
+    EXPECT_TRUE(main.uiMenuClick("kScheduler"));
+    // Custom groups are offered as long as the main window offers its custom-sync menu.
+    main.findChild<QMenu*>("kCustom")->menuAction()->setVisible(false);
+    EXPECT_TRUE(main.uiMenuClick("kScheduler"));
+    EXPECT_EQ(offered, QStringList({"yes", "no"}));
+    EXPECT_TRUE(script.done());
 }
 
 }  // namespace
