@@ -184,7 +184,7 @@ void frmCartella::ok() {
     txtPath->setText(values.path);
     txtWEBPath->setText(values.webPath);
     if (IsRefusedWebPath(values.webPath) || IsRefusedWebPath(values.webFolder)) {
-        ShowMessage(EditorText("strmsg1", QStringLiteral("Nome cartella invalido!")), 48);
+        ShowMessage(EditorText("strmsg1", QStringLiteral("Nome cartella invalido!")), 64);
         return;
     }
     txtFolderWeb->setText(values.webFolder);

@@ -107,7 +107,7 @@ void frmSelectDir::takeChoice() {
     if (!Dir1->isEnabled() || currentDirectory().isEmpty()) {
         ShowMessage(pickerText(QStringLiteral("vars"), QStringLiteral("strmsg"),
                                QStringLiteral("Seleziona prima una cartella")),
-                    48);
+                    64);
         return;
     }
     WasCancel = false;

@@ -30,10 +30,12 @@
 #include "corvane/shell/main_window.h"
 #include "corvane/shell/shell_globals.h"
 #include "platform/ado/connection.h"
+#include "tests/support/controls.h"
 #include "tests/support/modal_script.h"
 #include "tests/support/scratch.h"
 #include "tests/support/screens.h"
 #include "tests/support/site_run.h"
+#include "tests/support/template_databases.h"
 #include "tests/web/web_session.h"
 
 using corvane::folders::FolderSyncs;
@@ -43,21 +45,6 @@ inline void PrintTo(const QString& text, std::ostream* os) {
 }
 
 namespace {
-
-template <typename W>
-W& child(QWidget& window, const char* name) {
-    W* found = window.findChild<W*>(QString::fromLatin1(name));
-    if (found == nullptr) {
-        ADD_FAILURE() << "no control " << name << " in " << window.objectName().toStdString();
-        static W none;
-        return none;
-    }
-    return *found;
-}
-
-void click(QWidget& window, const char* button) {
-    child<QPushButton>(window, button).click();
-}
 
 void selectText(QListWidget& list, const QString& text) {
     const auto found = list.findItems(text, Qt::MatchExactly);
@@ -100,14 +87,8 @@ class FolderWindows : public ::testing::Test {
     void SetUp() override {
         gstrLanguage = QStringLiteral("italian");
         gblnMailOnSyncError = false;
-        const QString path = scratchPath(QString::fromLatin1(
-                                 ::testing::UnitTest::GetInstance()->current_test_info()->name())) +
-                             ".mdb";
-        QFile::remove(path);
-        ASSERT_TRUE(SaveResourceToFile(path));
-        gcnnLocale = std::make_unique<platform::ado::Connection>();
-        ASSERT_TRUE(gcnnLocale->Open("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + path))
-            << gcnnLocale->LastError().toStdString();
+        gcnnLocale = TemplateDatabases::open(
+            TemplateDatabases::writeTemplate(resources::Template::Locale, "Locale.mdb"));
         gobjCartelli.reset();
         gblnSyncIdle = true;
         gobjGruppi = std::make_unique<Gruppi>();
@@ -168,12 +149,12 @@ TEST_F(FolderWindows, AFolderSyncMadeInTheEditorRunsFromTheMenuAndIsListedWithIt
     script
         .then("frmCartella",
               [&](QWidget& editor) {
-                  child<QLineEdit>(editor, "txtName").setText("Documenti");
+                  control<QLineEdit>(editor, "txtName").setText("Documenti");
                   click(editor, "btnSelDir");
                   click(editor, "cmdSelWebFolder");
                   click(editor, "cmdExclude");
-                  EXPECT_EQ(child<QLineEdit>(editor, "txtPath").text(), local);
-                  EXPECT_EQ(child<QLineEdit>(editor, "txtFolderWeb").text(), "Condivisa");
+                  EXPECT_EQ(control<QLineEdit>(editor, "txtPath").text(), local);
+                  EXPECT_EQ(control<QLineEdit>(editor, "txtFolderWeb").text(), "Condivisa");
                   saveScreen(editor, "frmCartella", "it");
                   click(editor, "btnOK");
               })
@@ -200,7 +181,7 @@ TEST_F(FolderWindows, AFolderSyncMadeInTheEditorRunsFromTheMenuAndIsListedWithIt
                   input.accept();
               })
         .then("frmExcludeFolders", [&](QWidget& exclusions) {
-            selectText(child<QListWidget>(exclusions, "lvwSub"), "Bozze");
+            selectText(control<QListWidget>(exclusions, "lvwSub"), "Bozze");
             click(exclusions, "cmdTo");
             saveScreen(exclusions, "frmExcludeFolders", "it");
             click(exclusions, "cmdSave");
@@ -248,12 +229,12 @@ TEST_F(FolderWindows, TheListOpensTheEditorOfTheChosenFolderSyncWhereOnlyPathAnd
 
     ModalScript script;
     script.then("frmCartella", [&](QWidget& editor) {
-        EXPECT_FALSE(child<QLineEdit>(editor, "txtName").isEnabled());
-        EXPECT_FALSE(child<QLineEdit>(editor, "txtFolderWeb").isEnabled());
-        EXPECT_TRUE(child<QPushButton>(editor, "cmdSelWebFolder").isHidden());
+        EXPECT_FALSE(control<QLineEdit>(editor, "txtName").isEnabled());
+        EXPECT_FALSE(control<QLineEdit>(editor, "txtFolderWeb").isEnabled());
+        EXPECT_TRUE(control<QPushButton>(editor, "cmdSelWebFolder").isHidden());
         EXPECT_EQ(editor.windowTitle(), "Cartella  Foto");
-        child<QLineEdit>(editor, "txtPath").setText(second + "/");
-        child<QComboBox>(editor, "cboPriorita").setCurrentIndex(1);
+        control<QLineEdit>(editor, "txtPath").setText(second + "/");
+        control<QComboBox>(editor, "cboPriorita").setCurrentIndex(1);
         click(editor, "btnOK");
     });
     gblnSyncIdle = false;
@@ -308,15 +289,43 @@ TEST_F(FolderWindows, TheMainWindowShowsAndHidesTheListAndDeletesTheSelectedFold
 
 TEST_F(FolderWindows, AFolderSyncOnTheSitesExchangeAreaIsRefused) {
     frmCartella editor;
-    child<QLineEdit>(editor, "txtName").setText("Scambio");
-    child<QLineEdit>(editor, "txtPath").setText(localFolder("Scambio"));
-    child<QLineEdit>(editor, "txtFolderWeb").setText("Sync\\run1");
+    control<QLineEdit>(editor, "txtName").setText("Scambio");
+    control<QLineEdit>(editor, "txtPath").setText(localFolder("Scambio"));
+    control<QLineEdit>(editor, "txtFolderWeb").setText("Sync\\run1");
     editor.show();
     click(editor, "btnOK");
     EXPECT_EQ(session.shellUi.messages, QStringList({"Nome cartella invalido!"}));
     EXPECT_TRUE(editor.isVisible());
     EXPECT_EQ(Cartelli().Count(), 0);
     EXPECT_FALSE(QFileInfo::exists(webStore("Sync")));
+}
+
+TEST(LocalFolderPicker, OkTakesTheShownFolderOnlyWhileTheDriveCanBeRead) {
+    RecordingShellUi operatorUi;
+    ScopedShellUi installed(operatorUi);
+    const QString folder = scratchPath("scelta");
+    QDir().mkpath(folder);
+    frmSelectDir picker;
+    picker.setDirectory(folder);
+    picker.show();
+    picker.chooseDrive(scratchPath("non-montato"));
+    EXPECT_TRUE(control<QWidget>(picker, "Dir1").isHidden());
+    click(picker, "btnOK");
+    EXPECT_EQ(operatorUi.messages, QStringList({"Seleziona prima una cartella"}));
+    EXPECT_TRUE(picker.isVisible());
+    EXPECT_TRUE(picker.WasCancel);
+
+    picker.setDirectory(folder);
+    EXPECT_FALSE(control<QWidget>(picker, "Dir1").isHidden());
+    click(picker, "btnOK");
+    EXPECT_FALSE(picker.WasCancel);
+    EXPECT_EQ(picker.Dir, folder);
+
+    frmSelectDir cancelled;
+    cancelled.setDirectory(folder);
+    click(cancelled, "btnCancel");
+    EXPECT_TRUE(cancelled.WasCancel);
+    EXPECT_EQ(cancelled.Dir, QString());
 }
 
 // On Linux /x/Docs and /x/docs are two folders: each can have its own folder sync.
@@ -417,16 +426,16 @@ TEST_F(FolderWindows, SavedExclusionsClearTheWorkTablesBelowTheSubfolderOnly) {
     execute("INSERT INTO Prg_ExcludeFolders VALUES ('Sito', 'Testi')");
 
     frmExcludeFolders dialog("Sito", local, false);
-    EXPECT_EQ(child<QListWidget>(dialog, "lvwSub").count(), 3);
+    EXPECT_EQ(control<QListWidget>(dialog, "lvwSub").count(), 3);
     EXPECT_EQ(dialog.excludedNames(), QStringList({"Testi"}));
-    selectText(child<QListWidget>(dialog, "lvwSub"), "Images");
+    selectText(control<QListWidget>(dialog, "lvwSub"), "Images");
     click(dialog, "cmdTo");
     click(dialog, "cmdTo");
-    child<QLineEdit>(dialog, "txtAltri").setText("   ");
+    control<QLineEdit>(dialog, "txtAltri").setText("   ");
     click(dialog, "cmdAltri");
-    child<QLineEdit>(dialog, "txtAltri").setText("L'altra");
+    control<QLineEdit>(dialog, "txtAltri").setText("L'altra");
     click(dialog, "cmdAltri");
-    child<QLineEdit>(dialog, "txtAltri").setText("a_b");
+    control<QLineEdit>(dialog, "txtAltri").setText("a_b");
     click(dialog, "cmdAltri");
     EXPECT_EQ(dialog.excludedNames(), QStringList({"Testi", "Images", "L'altra", "a_b"}))
         << "a name already there and a blank name are not added";
@@ -457,7 +466,7 @@ TEST_F(FolderWindows, SavedExclusionsClearTheWorkTablesBelowTheSubfolderOnly) {
 
     // The same through the window: the message, the dialog stays open, nothing changes.
     frmExcludeFolders tooLong("Sito", local, false);
-    child<QLineEdit>(tooLong, "txtAltri").setText(QString(101, 'x'));
+    control<QLineEdit>(tooLong, "txtAltri").setText(QString(101, 'x'));
     click(tooLong, "cmdAltri");
     tooLong.show();
     click(tooLong, "cmdSave");

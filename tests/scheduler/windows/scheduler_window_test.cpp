@@ -22,6 +22,7 @@
 #include "corvane/shell/shell_globals.h"
 #include "platform/settings/settings.h"
 #include "tests/scheduler/scheduler_fixture.h"
+#include "tests/support/controls.h"
 #include "tests/support/modal_script.h"
 #include "tests/support/scratch.h"
 #include "tests/support/screens.h"
@@ -32,22 +33,9 @@ inline void PrintTo(const QString& text, std::ostream* os) {
 
 namespace {
 
-template <typename W>
-W& child(QWidget& window, const char* name) {
-    W* found = window.findChild<W*>(QString::fromLatin1(name));
-    if (found == nullptr) {
-        throw std::runtime_error(std::string("no control ") + name);
-    }
-    return *found;
-}
-
-void click(QWidget& window, const char* name) {
-    child<QAbstractButton>(window, name).click();
-}
-
 // Types into a box and leaves it, so that its check runs.
 void type(QWidget& window, const char* box, const QString& text) {
-    QLineEdit& edit = child<QLineEdit>(window, box);
+    QLineEdit& edit = control<QLineEdit>(window, box);
     edit.setText(text);
     emit edit.editingFinished();
 }
@@ -73,7 +61,7 @@ class SchedulerWindowTest : public SchedulerTest {
     // Chooses the folder sync `name` as the item whose tasks are edited.
     static void chooseFolder(frmScheduler& window, const QString& name) {
         click(window, "optFolders");
-        QListWidget& folders = child<QListWidget>(window, "lvwCartelli");
+        QListWidget& folders = control<QListWidget>(window, "lvwCartelli");
         const auto found = folders.findItems(name, Qt::MatchExactly);
         ASSERT_EQ(found.size(), 1);
         folders.setCurrentItem(found.first());
@@ -101,8 +89,8 @@ class SchedulerWindowTest : public SchedulerTest {
 
 TEST_F(SchedulerWindowTest, MonthlyWeeklyAndEveryTasksAreStoredWithTheirFirstRuns) {
     frmScheduler window(false);
-    EXPECT_TRUE(child<QRadioButton>(window, "optCustom").isHidden());
-    EXPECT_EQ(child<QListWidget>(window, "lvwCartelli").item(0)->text(), "Foto")
+    EXPECT_TRUE(control<QRadioButton>(window, "optCustom").isHidden());
+    EXPECT_EQ(control<QListWidget>(window, "lvwCartelli").item(0)->text(), "Foto")
         << "the folder syncs show in the reverse of their stored order";
     chooseFolder(window, "Foto");
 
@@ -111,13 +99,13 @@ TEST_F(SchedulerWindowTest, MonthlyWeeklyAndEveryTasksAreStoredWithTheirFirstRun
     click(window, "cmdNew");
     click(window, "optMonthly");
     type(window, "txtDayM", "31");
-    child<QCheckBox>(window, "chkApr").setChecked(true);
-    child<QCheckBox>(window, "chkMay").setChecked(true);
+    control<QCheckBox>(window, "chkApr").setChecked(true);
+    control<QCheckBox>(window, "chkMay").setChecked(true);
     type(window, "txtStartM", "9,30");
-    EXPECT_EQ(child<QLineEdit>(window, "txtStartM").text(), "9.30");
-    EXPECT_FALSE(child<QCheckBox>(window, "chkApr").isChecked())
+    EXPECT_EQ(control<QLineEdit>(window, "txtStartM").text(), "9.30");
+    EXPECT_FALSE(control<QCheckBox>(window, "chkApr").isChecked())
         << "leaving the start time checks the day again, and April has no 31st";
-    child<QCheckBox>(window, "chkApr").setChecked(true);
+    control<QCheckBox>(window, "chkApr").setChecked(true);
     saveScreen(window, "frmScheduler", "it");
     click(window, "cmdSave");
     EXPECT_EQ(row("Foto"), "monthly|9.3||4,5,|9.3|2024-05-31|c");
@@ -128,7 +116,7 @@ TEST_F(SchedulerWindowTest, MonthlyWeeklyAndEveryTasksAreStoredWithTheirFirstRun
     click(window, "optWeekly");
     type(window, "txtStartW", "7.15");
     type(window, "txtEveryW", "3");
-    child<QCheckBox>(window, "chkSun").setChecked(true);
+    control<QCheckBox>(window, "chkSun").setChecked(true);
     click(window, "cmdSave");
     EXPECT_EQ(row("Foto"), "weekly|7.15|3|1,|7.15|2024-04-14|c");
 
@@ -139,26 +127,26 @@ TEST_F(SchedulerWindowTest, MonthlyWeeklyAndEveryTasksAreStoredWithTheirFirstRun
     click(window, "optEvery");
     type(window, "txtStart", "8");
     type(window, "txtEvery", "1,30");
-    child<QDateEdit>(window, "DTPicker1").setDate(QDate(2024, 4, 12));
+    control<QDateEdit>(window, "DTPicker1").setDate(QDate(2024, 4, 12));
     click(window, "cmdSave");
     EXPECT_EQ(row("Foto"), "every|8|1.3||11|2024-04-12|c");
 
     EXPECT_EQ(messages(), QStringList(3, "Operazione riuscita!"));
-    EXPECT_EQ(child<QComboBox>(window, "cboTasks").count(), 3);
+    EXPECT_EQ(control<QComboBox>(window, "cboTasks").count(), 3);
     EXPECT_EQ(window.taskIds().size(), 4U);
 
     // Choosing the first task shows it in its frame again.
-    child<QComboBox>(window, "cboTasks").setCurrentIndex(0);
-    emit child<QComboBox>(window, "cboTasks").activated(0);
-    EXPECT_TRUE(child<QRadioButton>(window, "optMonthly").isChecked());
-    EXPECT_EQ(child<QLineEdit>(window, "txtDayM").text(), "31");
-    EXPECT_TRUE(child<QCheckBox>(window, "chkMay").isChecked());
-    EXPECT_FALSE(child<QCheckBox>(window, "chkSun").isChecked());
+    control<QComboBox>(window, "cboTasks").setCurrentIndex(0);
+    emit control<QComboBox>(window, "cboTasks").activated(0);
+    EXPECT_TRUE(control<QRadioButton>(window, "optMonthly").isChecked());
+    EXPECT_EQ(control<QLineEdit>(window, "txtDayM").text(), "31");
+    EXPECT_TRUE(control<QCheckBox>(window, "chkMay").isChecked());
+    EXPECT_FALSE(control<QCheckBox>(window, "chkSun").isChecked());
 }
 
 TEST_F(SchedulerWindowTest, RefusedInsertsSayWhyAndWriteNothing) {
     frmScheduler window(true);
-    EXPECT_FALSE(child<QRadioButton>(window, "optCustom").isHidden());
+    EXPECT_FALSE(control<QRadioButton>(window, "optCustom").isHidden());
     chooseFolder(window, "Documenti");
 
     click(window, "cmdNew");
@@ -168,7 +156,7 @@ TEST_F(SchedulerWindowTest, RefusedInsertsSayWhyAndWriteNothing) {
 
     click(window, "cmdNew");
     click(window, "optOneTime");
-    child<QDateEdit>(window, "DTPicker2").setDate(QDate(2024, 5, 14));
+    control<QDateEdit>(window, "DTPicker2").setDate(QDate(2024, 5, 14));
     click(window, "cmdSave");
 
     click(window, "cmdNew");
@@ -216,14 +204,15 @@ TEST_F(SchedulerWindowTest, TheActivationButtonStartsTheProgramOfTheSettingsAndC
         click(window, "cmdActivate");
         EXPECT_EQ(started(), "1");
         EXPECT_TRUE(window.started());
-        EXPECT_EQ(child<QPushButton>(window, "cmdActivate").text(), "&Disattivazione schedulatore");
+        EXPECT_EQ(control<QPushButton>(window, "cmdActivate").text(),
+                  "&Disattivazione schedulatore");
         QElapsedTimer waited;
         waited.start();
         while (!QFile::exists(marker) && waited.elapsed() < 5000) {
             QThread::msleep(20);
         }
         EXPECT_TRUE(QFile::exists(marker)) << "the program named in the settings ran";
-        child<QCheckBox>(window, "chkActivate").setChecked(true);
+        control<QCheckBox>(window, "chkActivate").setChecked(true);
         EXPECT_FALSE(isSchedulerAtStartup()) << "the entry waits for the window to close";
         click(window, "cmdClose");
     }
@@ -234,13 +223,13 @@ TEST_F(SchedulerWindowTest, TheActivationButtonStartsTheProgramOfTheSettingsAndC
     platform::saveSetting("Corvane", "Scheduler", "Program", scratchPath("missing/companion"));
     ui.messages.clear();
     frmScheduler window(false);
-    EXPECT_TRUE(child<QCheckBox>(window, "chkActivate").isChecked());
+    EXPECT_TRUE(control<QCheckBox>(window, "chkActivate").isChecked());
     click(window, "cmdActivate");
     EXPECT_EQ(messages(), QStringList({"Il schedulatore non può essere attivato!"}));
     EXPECT_EQ(started(), "0");
     EXPECT_FALSE(window.started());
-    EXPECT_EQ(child<QPushButton>(window, "cmdActivate").text(), "&Attivazione / Verifica");
-    child<QCheckBox>(window, "chkActivate").setChecked(false);
+    EXPECT_EQ(control<QPushButton>(window, "cmdActivate").text(), "&Attivazione / Verifica");
+    control<QCheckBox>(window, "chkActivate").setChecked(false);
     window.show();
     window.close();
     EXPECT_FALSE(isSchedulerAtStartup()) << "unchecked, the entry goes when the window closes";
@@ -260,7 +249,7 @@ TEST_F(SchedulerWindowTest, ASyncsTasksAreMadeAndDeletedFromTheTreeAndGroupCopie
     });
     frmScheduler window(false);
     click(window, "optTables");
-    QTreeWidget& tree = child<QTreeWidget>(window, "tvwTables");
+    QTreeWidget& tree = control<QTreeWidget>(window, "tvwTables");
     QTreeWidgetItem* group = tree.topLevelItem(0);
     ASSERT_NE(group, nullptr);
     QTreeWidgetItem* sync = group->child(0)->child(0);
@@ -268,16 +257,16 @@ TEST_F(SchedulerWindowTest, ASyncsTasksAreMadeAndDeletedFromTheTreeAndGroupCopie
 
     tree.setCurrentItem(group);
     emit tree.itemClicked(group, 0);
-    EXPECT_FALSE(child<QPushButton>(window, "cmdNew").isEnabled()) << "a group is no sync";
+    EXPECT_FALSE(control<QPushButton>(window, "cmdNew").isEnabled()) << "a group is no sync";
 
     tree.setCurrentItem(sync);
     emit tree.itemClicked(sync, 0);
-    EXPECT_TRUE(child<QPushButton>(window, "cmdNew").isEnabled());
+    EXPECT_TRUE(control<QPushButton>(window, "cmdNew").isEnabled());
     click(window, "cmdNew");
     click(window, "optWhenStart");
     click(window, "cmdSave");
     EXPECT_EQ(row("Articoli"), "onstart|12.12|||12.12|2025-06-19|s");
-    EXPECT_EQ(child<QComboBox>(window, "cboTasks").itemText(0), "Task1");
+    EXPECT_EQ(control<QComboBox>(window, "cboTasks").itemText(0), "Task1");
 
     click(window, "cmdDelete");
     EXPECT_EQ(scalar("SELECT count(*) FROM Scheduler"), "1") << "No keeps the task";
@@ -311,7 +300,7 @@ TEST_F(SchedulerWindowTest, TheMainWindowsCommandOpensAFreshSchedulerEachTime) {
     ModalScript script;
     for (int round = 0; round < 2; ++round) {
         script.then("frmScheduler", [&](QWidget& window) {
-            offered.append(child<QRadioButton>(window, "optCustom").isHidden() ? "no" : "yes");
+            offered.append(control<QRadioButton>(window, "optCustom").isHidden() ? "no" : "yes");
             click(window, "cmdClose");
         });
     }
