@@ -170,6 +170,17 @@ TEST_F(SchedulerWindowTest, RefusedInsertsSayWhyAndWriteNothing) {
                            "Per eseguire questa attività devi selezionare almeno un giorno!"}));
     EXPECT_EQ(scalar("SELECT count(*) FROM Scheduler"), "0");
 
+    // The month button unchecks all at its first click, then checks all.
+    click(window, "cmdNew");
+    click(window, "optMonthly");
+    control<QCheckBox>(window, "chkMar").setChecked(true);
+    click(window, "cmdUncheck");
+    EXPECT_FALSE(control<QCheckBox>(window, "chkMar").isChecked());
+    EXPECT_EQ(control<QPushButton>(window, "cmdUncheck").text(), "&Spunta tutti");
+    click(window, "cmdUncheck");
+    EXPECT_TRUE(control<QCheckBox>(window, "chkFeb").isChecked());
+    EXPECT_TRUE(control<QCheckBox>(window, "chkDec").isChecked());
+
     gstrLanguage = QStringLiteral("english");
     frmScheduler english(true);
     chooseFolder(english, "Documenti");
@@ -212,6 +223,10 @@ TEST_F(SchedulerWindowTest, TheActivationButtonStartsTheProgramOfTheSettingsAndC
             QThread::msleep(20);
         }
         EXPECT_TRUE(QFile::exists(marker)) << "the program named in the settings ran";
+        click(window, "chkLogs");
+        EXPECT_EQ(platform::getSetting("Corvane", "Startup", "SaveAllLogs", "<none>"), "s");
+        click(window, "chkLogs");
+        EXPECT_EQ(platform::getSetting("Corvane", "Startup", "SaveAllLogs", "<none>"), "");
         control<QCheckBox>(window, "chkActivate").setChecked(true);
         EXPECT_FALSE(isSchedulerAtStartup()) << "the entry waits for the window to close";
         click(window, "cmdClose");
@@ -242,7 +257,7 @@ TEST_F(SchedulerWindowTest, ASyncsTasksAreMadeAndDeletedFromTheTreeAndGroupCopie
         "INSERT INTO PRG_Specifiche (ID_Oggetto, COD_Fonte, WriteBack, TypeS, IsZiDuru) "
         "VALUES ('Articoli', 'Negozio', 0, 0, 0)");
     QStringList questions;
-    QList<bool> answers{false, true};
+    QList<bool> answers{false};
     SetQuestionBoxForTesting([&](const QString& prompt, int) {
         questions.append(prompt);
         return answers.isEmpty() ? false : answers.takeFirst();
@@ -270,9 +285,19 @@ TEST_F(SchedulerWindowTest, ASyncsTasksAreMadeAndDeletedFromTheTreeAndGroupCopie
 
     click(window, "cmdDelete");
     EXPECT_EQ(scalar("SELECT count(*) FROM Scheduler"), "1") << "No keeps the task";
+    // A task the companion program is running is left to it.
+    execute("UPDATE Scheduler SET IsInExec = 1");
+    ui.messages.clear();
+    answers = {true};
+    click(window, "cmdDelete");
+    EXPECT_EQ(scalar("SELECT count(*) FROM Scheduler"), "1");
+    EXPECT_EQ(messages(), QStringList({"Questa attività non può essere aggiornata perché adesso "
+                                       "è in esecuzione!"}));
+    execute("UPDATE Scheduler SET IsInExec = 0");
+    answers = {true};
     click(window, "cmdDelete");
     EXPECT_EQ(scalar("SELECT count(*) FROM Scheduler"), "0");
-    EXPECT_EQ(questions, QStringList(2, "Cancella questa attività?"));
+    EXPECT_EQ(questions, QStringList(3, "Cancella questa attività?"));
 
     // A copy of a custom group's task changes only with its group's task.
     execute(
