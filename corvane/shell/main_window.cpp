@@ -427,7 +427,7 @@ void MainWindow::refreshFolderMenu() {
     QMenu& menu = *menuOf(QStringLiteral("kDirs"));
     ClearRunMenu(menu);
     try {
-        FillFolderMenu(menu, FolderSyncNames(),
+        FillFolderMenu(menu, FolderSyncRuns(),
                        [this](const RunCommand& command) { runCommand(command); });
     } catch (const CorvaneError& error) {
         reportRebuildFailure(QStringLiteral("refreshList"), error);
