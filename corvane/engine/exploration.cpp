@@ -3,6 +3,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include "corvane/engine/direct_source_copy.h"
 #include "corvane/engine/engine_globals.h"
 #include "corvane/engine/exploration_sql.h"
 #include "corvane/engine/source_export.h"
@@ -82,7 +83,39 @@ class Runner {
     QSqlQuery query_;
 };
 
+bool directCopyAllowed = true;
+
+QString loadSourceIntoWorkTable(const SyncSettings& sync, const ExplorationPlace& place,
+                                const QString& textFolder, const QString& tableFile) {
+    if (sync.IsTxtSync == 1) {
+        return loadTextFileIntoTemporaryTable(sync, place.store, textFolder, tableFile, SCHEMA_FILE,
+                                              place.workTable);
+    }
+    if (directCopyAllowed) {
+        QString error;
+        switch (copySourceIntoWorkTable(sync, *place.source, place.store, place.workTable, error)) {
+            case DirectCopy::Copied:
+                return keySourceRowsInWorkTable(sync, place.store, place.workTable);
+            case DirectCopy::Failed:
+                return error;
+            case DirectCopy::GivenWay:
+                break;
+        }
+    }
+    if (QString error = saveRecordsetSourceIntoTextFile(sync, *place.source, place.runFolder,
+                                                        TMP_DB_FILE, SCHEMA_FILE);
+        !error.isEmpty()) {
+        return error;
+    }
+    return loadTextFileIntoTemporaryTable(sync, place.store, textFolder, tableFile, SCHEMA_FILE,
+                                          place.workTable);
+}
+
 }  // namespace
+
+void setDirectSourceCopyForTesting(bool allowed) {
+    directCopyAllowed = allowed;
+}
 
 void setExplorationWindowRowsForTesting(qint64 rows) {
     rowsPerWindow = rows > 0 ? rows : kRowsPerWindow;
@@ -106,7 +139,7 @@ void SyncStepA_optimized(const SyncSettings& sync, const ExplorationPlace& place
                     .arg(T)
                     .arg(kDefaultErrorNumber)};
         }
-        // 1. The source rows into a text file.
+        // 1. A text-file source is made ready to read.
         QString textFolder = place.runFolder;
         QString tableFile = TMP_DB_FILE;
         if (sync.IsTxtSync == 1) {
@@ -130,11 +163,6 @@ void SyncStepA_optimized(const SyncSettings& sync, const ExplorationPlace& place
                         "Corvane - SyncStepA_optimized() - the data source %1 is not open (%2)")
                         .arg(sync.NomeFonte)
                         .arg(kDefaultErrorNumber);
-                return;
-            }
-            errorText = saveRecordsetSourceIntoTextFile(sync, *place.source, place.runFolder,
-                                                        TMP_DB_FILE, SCHEMA_FILE);
-            if (!errorText.isEmpty()) {
                 return;
             }
         }
@@ -169,7 +197,8 @@ void SyncStepA_optimized(const SyncSettings& sync, const ExplorationPlace& place
             runner.run(statement);
         }
 
-        // 3. The load.
+        // 3. The load: a database source the store can read itself straight from its
+        // connection, any other through the export file.
         progress("strmsg17",
                  QStringLiteral("Dati di caricamento da datasource originale nella base di dati "
                                 "dell'applicazione..."));
@@ -177,8 +206,7 @@ void SyncStepA_optimized(const SyncSettings& sync, const ExplorationPlace& place
             WriteLog(QStringLiteral("The time before loading data in temporary table is ") +
                      platform::clock::now().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")));
         }
-        errorText = loadTextFileIntoTemporaryTable(sync, place.store, textFolder, tableFile,
-                                                   SCHEMA_FILE, place.workTable);
+        errorText = loadSourceIntoWorkTable(sync, place, textFolder, tableFile);
         if (gblnTrace) {
             WriteLog(QStringLiteral("The time after loading data in temporary table is ") +
                      platform::clock::now().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")));

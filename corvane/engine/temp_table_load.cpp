@@ -22,17 +22,23 @@ QString bareName(QString table) {
     return table;
 }
 
+QString workIndexName(const QString& workTable) {
+    return bracketName(bareName(workTable) + QStringLiteral("_PRIMARIA"));
+}
+
+QString loadFailure(const QString& description, const QString& statement) {
+    return QStringLiteral("Corvane - loadTextFileIntoTemporaryTable() - ") + description +
+           QLatin1Char('(') + QString::number(kDefaultErrorNumber) + QLatin1Char(')') +
+           (statement.isEmpty() ? QString() : QStringLiteral("\r\n") + statement);
+}
+
 }  // namespace
 
 QString loadTextFileIntoTemporaryTable(const SyncSettings& sync, const QSqlDatabase& store,
                                        const QString& textFolder, const QString& tableFile,
                                        const QString& schemaFile, const QString& workTable) {
     QString statement;
-    auto failed = [&](const QString& description) {
-        return QStringLiteral("Corvane - loadTextFileIntoTemporaryTable() - ") + description +
-               QLatin1Char('(') + QString::number(kDefaultErrorNumber) + QLatin1Char(')') +
-               (statement.isEmpty() ? QString() : QStringLiteral("\r\n") + statement);
-    };
+    auto failed = [&](const QString& description) { return loadFailure(description, statement); };
     QString error;
     const auto schema =
         platform::jet::readSchemaIni(QDir(textFolder).filePath(schemaFile), tableFile, &error);
@@ -64,26 +70,38 @@ QString loadTextFileIntoTemporaryTable(const SyncSettings& sync, const QSqlDatab
                                       nullptr, &error)) {
         return failed(error);
     }
+    if (fromDatabase) {
+        return keySourceRowsInWorkTable(sync, store, workTable);
+    }
+    // A text file's rows are taken as they are; an index on the key only spares the
+    // comparison a search per row.
+    QStringList keyNames;
+    for (const QString& k : sync.primaryKeyColumns()) {
+        keyNames.append(bracketName(k));
+    }
+    if (!keyNames.isEmpty()) {
+        statement = QStringLiteral("create index ") + workIndexName(workTable) +
+                    QStringLiteral(" on ") + workTable + QStringLiteral(" (") +
+                    keyNames.join(QStringLiteral(", ")) + QLatin1Char(')');
+        QSqlQuery query(store);
+        if (!query.exec(statement)) {
+            return failed(query.lastError().text());
+        }
+    }
+    return {};
+}
+
+QString keySourceRowsInWorkTable(const SyncSettings& sync, const QSqlDatabase& store,
+                                 const QString& workTable) {
+    QString statement;
+    auto failed = [&](const QString& description) { return loadFailure(description, statement); };
     const QStringList keys = sync.primaryKeyColumns();
     QStringList keyNames;
     for (const QString& k : keys) {
         keyNames.append(bracketName(k));
     }
     QSqlQuery query(store);
-    const QString indexName = bracketName(bareName(workTable) + QStringLiteral("_PRIMARIA"));
-    if (!fromDatabase) {
-        // A text file's rows are taken as they are; an index on the key only spares the
-        // comparison a search per row.
-        if (!keyNames.isEmpty()) {
-            statement = QStringLiteral("create index ") + indexName + QStringLiteral(" on ") +
-                        workTable + QStringLiteral(" (") + keyNames.join(QStringLiteral(", ")) +
-                        QLatin1Char(')');
-            if (!query.exec(statement)) {
-                return failed(query.lastError().text());
-            }
-        }
-        return {};
-    }
+    const QString indexName = workIndexName(workTable);
     gblnSomeRowsSkipped = false;
     QStringList textKeys;
     for (const QString& k : keys) {
