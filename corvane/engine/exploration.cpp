@@ -232,8 +232,8 @@ void SyncStepA_optimized(const SyncSettings& sync, const ExplorationPlace& place
             runner.run(statement);
         }
         for (qsizetype i = 0; i < s.newRows.size(); ++i) {
-            if (i == 0 && s.newRowsDeleteWindow) {
-                runner.runByWindows(s.newRowsDeleteWindow, s.workRowids);
+            if (i == 0 && s.newRowsWindow) {
+                runner.runByWindows(s.newRowsWindow, s.workRowids);
             } else {
                 runner.run(s.newRows[i]);
             }

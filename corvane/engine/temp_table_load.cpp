@@ -4,6 +4,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <algorithm>
+
 #include "corvane/engine/engine_globals.h"
 #include "corvane/engine/key_cleanup.h"
 #include "corvane/engine/list_builders.h"
@@ -102,7 +104,20 @@ QString keySourceRowsInWorkTable(const SyncSettings& sync, const QSqlDatabase& s
     }
     QSqlQuery query(store);
     const QString indexName = workIndexName(workTable);
+    const QString uniqueIndex = QStringLiteral("create unique index ") + indexName +
+                                QStringLiteral(" on ") + workTable + QStringLiteral(" (") +
+                                keyNames.join(QStringLiteral(", ")) + QLatin1Char(')');
     gblnSomeRowsSkipped = false;
+    // Keys without text compare as they are stored: when the unique index can be built
+    // at once, no two rows share a key that is not Null, and the search for duplicates
+    // would find nothing.
+    bool indexed = false;
+    if (!keyNames.isEmpty() && std::none_of(keys.begin(), keys.end(), [&](const QString& k) {
+            const SyncColumn* column = sync.Tabella.column(k);
+            return column && isTextType(column->type);
+        })) {
+        indexed = query.exec(uniqueIndex);
+    }
     QStringList textKeys;
     for (const QString& k : keys) {
         const SyncColumn* column = sync.Tabella.column(k);
@@ -126,15 +141,16 @@ QString keySourceRowsInWorkTable(const SyncSettings& sync, const QSqlDatabase& s
     }
     // A key whose rows could not be set aside would look gone from the source: the run
     // stops instead.
+    if (indexed) {
+        return {};
+    }
     QString duplicatesError;
     DeleteDuplicates(store, keys, workTable, textKeys, sync.ID_Specifica, &duplicatesError);
     if (!duplicatesError.isEmpty()) {
         return failed(duplicatesError);
     }
     if (!keyNames.isEmpty()) {
-        statement = QStringLiteral("create unique index ") + indexName + QStringLiteral(" on ") +
-                    workTable + QStringLiteral(" (") + keyNames.join(QStringLiteral(", ")) +
-                    QLatin1Char(')');
+        statement = uniqueIndex;
         if (!query.exec(statement)) {
             return failed(query.lastError().text());
         }
