@@ -67,6 +67,14 @@ class Runner {
         }
         run(QStringLiteral("release exploration_windows"));
     }
+    bool answersOne(const QString& statement) {
+        if (!query_.exec(statement)) {
+            fail(query_, statement);
+        }
+        const bool one = query_.next() && query_.value(0).toLongLong() == 1;
+        query_.finish();
+        return one;
+    }
     void runIgnoringErrors(const QString& statement) {
         query_.exec(statement);
         query_.finish();
@@ -231,11 +239,15 @@ void SyncStepA_optimized(const SyncSettings& sync, const ExplorationPlace& place
         for (const QString& statement : s.reappearingGroups) {
             runner.run(statement);
         }
-        for (qsizetype i = 0; i < s.newRows.size(); ++i) {
-            if (i == 0 && s.newRowsWindow) {
-                runner.runByWindows(s.newRowsWindow, s.workRowids);
-            } else {
-                runner.run(s.newRows[i]);
+        if (!s.localCopyHasRows.isEmpty() && !runner.answersOne(s.localCopyHasRows)) {
+            runner.run(s.newRowsIntoEmptyCopy);
+        } else {
+            for (qsizetype i = 0; i < s.newRows.size(); ++i) {
+                if (i == 0 && s.newRowsWindow) {
+                    runner.runByWindows(s.newRowsWindow, s.workRowids);
+                } else {
+                    runner.run(s.newRows[i]);
+                }
             }
         }
         SetStatusBar(progress("strmsg22",

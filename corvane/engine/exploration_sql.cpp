@@ -91,11 +91,14 @@ class SqliteDialect final : public ExplorationDialect {
         // The source rows whose key the local copy lacks go in as new, straight from the
         // work table: the work table is left as loaded, which spares deleting from it
         // every row the local copy already has.
-        const QString newRows = QStringLiteral("insert into ") + t + QStringLiteral(" (") +
-                                joined(targets, ", ") + QStringLiteral(") select ") +
-                                joined(values, ", ") + QStringLiteral(" from ") + w +
-                                QStringLiteral(" where not exists (select 1 from ") + t +
+        const QString everyRow = QStringLiteral("insert into ") + t + QStringLiteral(" (") +
+                                 joined(targets, ", ") + QStringLiteral(") select ") +
+                                 joined(values, ", ") + QStringLiteral(" from ") + w;
+        const QString newRows = everyRow + QStringLiteral(" where not exists (select 1 from ") + t +
                                 QStringLiteral(" where ") + k + QLatin1Char(')');
+        // Into an empty local copy every row is new: no search, and nothing gathered aside.
+        s.localCopyHasRows = QStringLiteral("select exists (select 1 from ") + t + QLatin1Char(')');
+        s.newRowsIntoEmptyCopy = everyRow;
         s.newRows = {newRows};
         s.newRowsWindow = [w, newRows](qint64 first, qint64 last) {
             return newRows + QStringLiteral(" and ") + w + QStringLiteral(".rowid between ") +

@@ -33,6 +33,10 @@ struct ExplorationStatements {
     // gives the smallest and largest rowid of the work table.
     std::function<QString(qint64 first, qint64 last)> newRowsWindow;
     QString workRowids;
+    // When set, a query answering 1 when the local copy has rows; when it has none, the
+    // new-row statements give way to newRowsIntoEmptyCopy.
+    QString localCopyHasRows;
+    QString newRowsIntoEmptyCopy;
 };
 
 // The store dialect: one implementation per kind of store.
