@@ -10,6 +10,7 @@ require_once __DIR__ . '/lib/config.php';
 const SYNC_SCRIPTS = [
     'do_sql_cmd', 'check', 'ls', 'mkdir', 'rmdir', 'unlink', 'getfile', 'putfile',
     'getdata', 'publish', 'getmenus', 'getxmlfile',
+    'zkGetTables',
 ];
 
 $path = rawurldecode((string) parse_url($_SERVER['REQUEST_URI'] ?? '/', PHP_URL_PATH));
@@ -18,7 +19,7 @@ $path = rawurldecode((string) parse_url($_SERVER['REQUEST_URI'] ?? '/', PHP_URL_
 // number is "00", "dberror" a database error, "fileerror" a file error. KIND followed by
 // "-after" lets the script do its work first and replaces only its answer.
 $fault = null;
-if (preg_match('#^/fault-([a-z_]+)-(nonxml|00|dberror|fileerror)(-after)?(/.*)$#', $path, $m)) {
+if (preg_match('#^/fault-([A-Za-z_]+)-(nonxml|00|dberror|fileerror)(-after)?(/.*)$#', $path, $m)) {
     $fault = ['script' => $m[1], 'kind' => $m[2], 'after' => $m[3] !== ''];
     $path = $m[4];
 }
@@ -33,7 +34,7 @@ if ($path === '/version') {
     return true;
 }
 
-if (preg_match('#^/sync/([a-z_]+)\.php$#', $path, $m) && in_array($m[1], SYNC_SCRIPTS, true)) {
+if (preg_match('#^/sync/([A-Za-z_]+)\.php$#', $path, $m) && in_array($m[1], SYNC_SCRIPTS, true)) {
     if ($fault !== null && $fault['script'] === $m[1]) {
         $broken = match ($fault['kind']) {
             'nonxml' => '<html><body>Service Temporarily Unavailable</body></html>',

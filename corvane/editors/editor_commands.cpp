@@ -3,8 +3,10 @@
 #include <QPointer>
 #include <QTreeWidget>
 
+#include "corvane/editors/data_source_editor.h"
 #include "corvane/editors/editor_shell.h"
 #include "corvane/editors/group_editor.h"
+#include "corvane/editors/new_sync_wizard.h"
 #include "corvane/editors/steps_window.h"
 #include "corvane/shell/main_window.h"
 #include "corvane/shell/tree_window.h"
@@ -37,6 +39,10 @@ void InstallEditorCommands() {
         w.enableCommand(QStringLiteral("kNewGruppo"), [&w] { ShowNewGroupEditor(&w); });
         w.enableCommand(QStringLiteral("kApriGruppo"),
                         [&w] { ShowGroupEditor(&w, currentNodeText(w)); });
+        w.enableCommand(QStringLiteral("kNewFonte"), [&w] { ShowNewDataSourceEditor(&w, true); });
+        w.enableCommand(QStringLiteral("kApriFonte"),
+                        [&w] { ShowDataSourceEditor(&w, currentNodeText(w)); });
+        w.enableCommand(QStringLiteral("kNewSpecifica"), [&w] { RunNewSyncWizard(&w); });
         w.enableCommand(QStringLiteral("kVisualizzaSteps"), [&w] { ShowStepsWindow(&w); });
     });
 }

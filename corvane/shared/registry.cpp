@@ -495,3 +495,15 @@ bool GetConnStringFromDSN(QString& strConnection, QString& strOleDb, QString& st
     strKind = QStringLiteral("OTHER");
     return true;
 }
+
+QStringList OdbcDataSourceNames() {
+    QStringList names;
+    for (const bool user : {true, false}) {
+        for (const DataSource& source : dataSources(user)) {
+            if (!names.contains(source.name, Qt::CaseInsensitive)) {
+                names.append(source.name);
+            }
+        }
+    }
+    return names;
+}

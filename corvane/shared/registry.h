@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 // Registry keys and values, as the scheduler's start-up registration and the look-up of ODBC
@@ -55,3 +56,7 @@ QString CleanRegistryText(const QVariant& vValue);
 // the string is no ODBC one with a data-source name, or when the driver's required values
 // (database and server; the database file) are missing.
 bool GetConnStringFromDSN(QString& strConnection, QString& strOleDb, QString& strKind);
+
+// The names of the ODBC data sources the driver manager lists: the current user's, then the
+// machine's, each once (a user's data source hides a machine's of the same name).
+QStringList OdbcDataSourceNames();

@@ -195,14 +195,18 @@ void MainWindow::buildMenus() {
     toolbar->addAction(view);
 
     actions_.at(QStringLiteral("kWithTxt"))->setCheckable(true);
+}
+
+void MainWindow::offerBeforeLogin() {
     QStringList hidden = LoginCommandKeys() + TextFileModuleKeys();
     hidden.append(QStringLiteral("kIva"));
     for (const QString& key : hidden) {
-        itemOf(key)->setVisible(false);
+        menuItem(key)->setVisible(false);
     }
+    actions_.at(QStringLiteral("kLogin"))->setVisible(true);
 }
 
-QAction* MainWindow::itemOf(const QString& key) const {
+QAction* MainWindow::menuItem(const QString& key) const {
     if (const auto action = actions_.find(key); action != actions_.end()) {
         return action->second;
     }
@@ -240,7 +244,7 @@ void MainWindow::applyLoginSetup(const LoginSetup& setup) {
     }
     if (setup.completed) {
         for (const QString& key : LoginCommandKeys()) {
-            itemOf(key)->setVisible(true);
+            menuItem(key)->setVisible(true);
         }
         actions_.at(QStringLiteral("kLogin"))->setVisible(false);
     }
@@ -423,7 +427,7 @@ void MainWindow::refreshFolderMenu() {
     QMenu& menu = *menuOf(QStringLiteral("kDirs"));
     ClearRunMenu(menu);
     try {
-        FillFolderMenu(menu, FolderSyncNames(),
+        FillFolderMenu(menu, FolderSyncRuns(),
                        [this](const RunCommand& command) { runCommand(command); });
     } catch (const CorvaneError& error) {
         reportRebuildFailure(QStringLiteral("refreshList"), error);

@@ -71,6 +71,10 @@ class MainWindow : public QMainWindow {
     // e-commerce model read, the menus fitted to them. Runs as a command, so nothing else
     // starts while its web requests let events through. False when a step failed.
     bool reLogin();
+    // Leaves out of the menus what a session offers only once logged in (the commands that
+    // need a login, the e-commerce modules of the text files and of VAT) and offers the
+    // login item. The interactive start-up calls it before it shows the window.
+    void offerBeforeLogin();
     // Fits the menus to what a login set-up found: the kind of the site's model (the text
     // files item and the e-commerce menu's caption), its "other" and "iva" modules, and,
     // once every step ran, the commands that need a login shown and the login item hidden.
@@ -90,6 +94,8 @@ class MainWindow : public QMainWindow {
     void enableCommand(const QString& key, std::function<void()> handler);
 
     const CommandTable& commands() const { return commands_; }
+    // The menu item of a command or the item that opens a menu, by key.
+    QAction* menuItem(const QString& key) const;
     FontiDatiWindow* treeWindow() const { return fontiDati_; }
     frmVisualizzaLog* logWindow() const { return log_; }
 
@@ -108,8 +114,6 @@ class MainWindow : public QMainWindow {
     void rebuildSyncMenu(bool reloadModel, bool rebuildTree = true);
     bool dispatch(const std::function<void()>& command);
     QMenu* menuOf(const QString& key) const;
-    // The menu item of a command or the item that opens a menu, by key.
-    QAction* itemOf(const QString& key) const;
 
     CommandTable commands_;
     std::map<QString, QMenu*> menus_;

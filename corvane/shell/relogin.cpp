@@ -7,6 +7,7 @@
 #include "corvane/shared/globals.h"
 #include "corvane/shared/log.h"
 #include "corvane/shared/ui.h"
+#include "corvane/shell/engine_setup.h"
 #include "corvane/shell/shell_globals.h"
 #include "corvane/shell/tables_modified.h"
 
@@ -19,9 +20,6 @@
 #ifdef CORVANE_HAVE_MODEL
 #include "corvane/model/engine_services.h"
 #endif
-#ifdef CORVANE_HAVE_ENGINE
-#include "corvane/engine/sync_services.h"
-#endif
 
 QString gstrEBusinessFromGetXml;
 
@@ -32,11 +30,7 @@ void reportFailure(const CorvaneError& error) {
                          QStringLiteral(" (") + QString::number(error.number) + QStringLiteral(")");
     ShowMessage(text, 16);
     WriteLog(text);
-#ifdef CORVANE_HAVE_ENGINE
-    if (gblnMailOnSyncError) {
-        Sendmail(text, nullptr);
-    }
-#endif
+    MailFailure(text);
 }
 
 #ifdef CORVANE_HAVE_WEB

@@ -284,6 +284,7 @@ int startup(const QStringList& arguments, RunSlot& slot) {
     }
     mainWindow = std::make_unique<MainWindow>();
     mainWindow->attachOperatorInterface();
+    mainWindow->offerBeforeLogin();
     mainWindow->show();
     if (!gblnLoginLater) {
         mainWindow->reLogin();

@@ -195,6 +195,8 @@ TEST_F(WebLogin, WindowPictureInEachLanguage) {
         frmLogin window(nullptr, site(true));
         window.fill(QStringLiteral("https://negozio.example"), QStringLiteral("demo"));
         EXPECT_EQ(window.objectName(), QStringLiteral("frmLogin"));
+        EXPECT_EQ(window.findChild<QPushButton*>(QStringLiteral("btnOK")), window.btnOK);
+        EXPECT_EQ(window.findChild<QLineEdit*>(QStringLiteral("edWebPage")), window.edWebPage);
         EXPECT_EQ(window.btnOK->text(), QString::fromUtf8(l.start));
         EXPECT_TRUE(saveScreen(window, QStringLiteral("frmLogin"), QString::fromLatin1(l.file)));
     }

@@ -13,8 +13,10 @@
 #include "corvane/editors/confirm_delete.h"
 #include "corvane/editors/editor_shell.h"
 #include "corvane/model/gruppi.h"
+#include "corvane/model/lookups_model.h"
 #include "corvane/shared/config_queries.h"
 #include "corvane/shared/globals.h"
+#include "corvane/shared/lookups.h"
 #include "corvane/web/web_ui.h"
 #include "platform/ado/recordset.h"
 #include "platform/clock/clock.h"
@@ -35,6 +37,7 @@ class EditorsTest : public ::testing::Test, protected TemplateDatabases {
     void SetUp() override {
         openConfigurationDatabases();
         gobjGruppi = std::make_unique<Gruppi>();
+        previousModel_ = InstallConfigurationModel(&LookupsModel());
         // The web layer's waits between retries pass at once.
         platform::clock::setSleepForTesting([](std::chrono::milliseconds) {});
         SetQuestionBoxForTesting([this](const QString& prompt, int) {
@@ -51,6 +54,7 @@ class EditorsTest : public ::testing::Test, protected TemplateDatabases {
 
     void TearDown() override {
         InstallEditorShell(previousShell_);
+        InstallConfigurationModel(previousModel_);
         SetQuestionBoxForTesting({});
         platform::clock::setSleepForTesting({});
         SetWebTableDeleteAnswerForTesting({});
@@ -97,9 +101,11 @@ class EditorsTest : public ::testing::Test, protected TemplateDatabases {
         return path;
     }
 
-    // A group with one SQLite data source; the model is loaded afresh.
+    // A SQLite data source in the group (made when missing); the model is loaded afresh.
     void makeGroupWithSource(const QString& group, const QString& source) {
-        gobjGruppi->Crea(group);
+        if (!gobjGruppi->Elenco().contains(group, Qt::CaseInsensitive)) {
+            gobjGruppi->Crea(group);
+        }
         gobjGruppi->Item(group).FontiDati().Crea(
             source, group, jetString(makeSourceDatabase(source + QStringLiteral(".db"))), {}, {},
             false, QStringLiteral("["), QStringLiteral("]"), QStringLiteral("#"),
@@ -137,4 +143,5 @@ class EditorsTest : public ::testing::Test, protected TemplateDatabases {
 
   private:
     EditorShell previousShell_;
+    ConfigurationModel* previousModel_ = nullptr;
 };

@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTreeWidget>
 #include <functional>
 #include <memory>
@@ -24,12 +25,14 @@
 #include "corvane/shared/ui.h"
 #include "corvane/shell/log_window.h"
 #include "corvane/shell/main_window.h"
+#include "corvane/shell/module_commands.h"
 #include "corvane/shell/shell_globals.h"
 #include "corvane/shell/tree_window.h"
 #include "corvane/shell/unattended_job.h"
 #include "platform/clock/clock.h"
 #include "platform/settings/settings.h"
 #include "tests/shell/shell_fixture.h"
+#include "tests/support/modal_window.h"
 #include "tests/support/screens.h"
 
 namespace {
@@ -805,41 +808,57 @@ TEST_F(TreeCommandsTest, LanguageSwitchRecaptionsEverythingBothWaysAndIsKeptAfte
     EXPECT_TRUE(saveScreen(*window, "frmMain", "it"));
 }
 
-TEST_F(TreeCommandsTest, ClosingDuringARunStopsItFirstAndClosesOnceItIsOver) {
-    bool connectionDuringRun = false;
-    bool runningAfterClose = true;
-    engine.duringRun = [&] {
-        window->close();
-        // The run goes on to its own end with what it works on; it only learns it must stop.
-        connectionDuringRun = gcnnLocale != nullptr;
-        runningAfterClose = gblnAppRunning;
+TEST_F(TreeCommandsTest, ClosingAsksFirstAndNeverEndsTheProgramUnderARunningSync) {
+    const struct {
+        const char* what;
+        bool duringRun;
+        bool answer;
+        const char* question;
+        bool closed;
+    } cases[] = {
+        {"exit command, yes", false, true, "Conferma l'uscita?", true},
+        {"closed during a run, no", true, false, "I dati possono essere persi", false},
+        {"closed during a run, yes", true, true, "I dati possono essere persi", true},
     };
-    window->show();
-    item("kFontiClienti", "kSyncanagrafica")->trigger();
-
-    ASSERT_EQ(questions.size(), 1);
-    EXPECT_TRUE(questions[0].startsWith("I dati possono essere persi")) << "the question of a run";
-    EXPECT_TRUE(connectionDuringRun) << "the program was not ended under the running sync";
-    EXPECT_FALSE(runningAfterClose) << "the run is told to stop";
-    EXPECT_FALSE(window->isVisible()) << "the window closes once the run is over";
-    EXPECT_EQ(gcnnLocale, nullptr) << "and the program ends";
-}
-
-TEST_F(TreeCommandsTest, AnsweringNoToTheCloseQuestionOfARunLetsItGoOn) {
-    answer = false;
-    engine.duringRun = [&] { window->close(); };
-    window->show();
-    item("kFontiClienti", "kSyncanagrafica")->trigger();
-    EXPECT_EQ(questions.size(), 1);
-    EXPECT_TRUE(gblnAppRunning);
-    EXPECT_TRUE(window->isVisible());
-    EXPECT_NE(gcnnLocale, nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (gcnnLocale == nullptr) {
+            ASSERT_TRUE(OpenLocaleConnection());
+        }
+        gblnAppRunning = true;
+        window = std::make_unique<MainWindow>();
+        window->show();
+        questions.clear();
+        answer = c.answer;
+        bool connectionDuringRun = false;
+        bool runningAfterClose = true;
+        engine.duringRun = [&] {
+            window->close();
+            // The run goes on to its end with what it works on; it only learns it must stop.
+            connectionDuringRun = gcnnLocale != nullptr;
+            runningAfterClose = gblnAppRunning;
+        };
+        if (c.duringRun) {
+            item("kFontiClienti", "kSyncanagrafica")->trigger();
+            EXPECT_TRUE(connectionDuringRun) << "the program was not ended under the sync";
+            EXPECT_EQ(runningAfterClose, !c.answer) << "the run is told to stop";
+        } else {
+            engine.duringRun = {};
+            EXPECT_TRUE(window->uiMenuClick("kChiudi"));
+        }
+        ASSERT_EQ(questions.size(), 1);
+        EXPECT_TRUE(questions[0].startsWith(QString::fromUtf8(c.question)))
+            << questions[0].toStdString();
+        EXPECT_EQ(window->isVisible(), !c.closed) << "the window closes once the run is over";
+        EXPECT_EQ(gcnnLocale == nullptr, c.closed) << "and the program ends";
+    }
 }
 
 TEST_F(MainWindowTest, TheTextFilesItemOffersTheTextOnlyModulesAndTakesThemBack) {
     const auto shown = [this](const char* key) {
         return window->findChild<QAction*>(QString::fromLatin1(key))->isVisible();
     };
+    window->offerBeforeLogin();
     QAction* withTxt = window->findChild<QAction*>("kWithTxt");
     window->findChild<QAction*>("kIva")->setVisible(true);
     EXPECT_FALSE(withTxt->isChecked());
@@ -853,6 +872,57 @@ TEST_F(MainWindowTest, TheTextFilesItemOffersTheTextOnlyModulesAndTakesThemBack)
         }
         EXPECT_TRUE(shown("kIva")) << "the site's modules keep their items";
         EXPECT_TRUE(shown("kOther"));
+    }
+}
+
+TEST_F(MainWindowTest, AModuleCommandHandsItsModuleAndWholeCaptionToTheWayTheTextFilesItemSays) {
+    addSync("clienti web", "Clienti", "TypeS = 1, GroupNr = 'clients'");
+    window->AggiornaElenco();
+    item("kFontiClienti", "kSyncclienti web")->trigger();
+    const QString caption = "&Clienti  ( 05-mar-2026 09:07 )";
+    ASSERT_EQ(window->findChild<QAction*>("kClients")->text(), caption);
+
+    QStringList calls;
+    const auto recorder = [&calls](const char* way) {
+        return [&calls, way](QString& module, QString& text) {
+            calls.append(QString::fromLatin1(way) + ' ' + module + ' ' + text);
+            text = text.left(text.indexOf('('));  // as the text-file run cuts its caption
+            return false;
+        };
+    };
+    EnableModuleCommands(*window, recorder("database"), recorder("text"));
+    for (const auto& [key, module] : ModuleCommands()) {
+        EXPECT_TRUE(window->commands().find(key)->handler) << key.toStdString();
+    }
+    QAction* clients = window->findChild<QAction*>("kClients");
+    clients->trigger();
+    window->findChild<QAction*>("kWithTxt")->trigger();
+    clients->trigger();
+    window->findChild<QAction*>("kOther")->trigger();
+    EXPECT_EQ(calls, QStringList({"database clients " + caption, "text clients " + caption,
+                                  "text other &Altri tabelle"}));
+    EXPECT_EQ(clients->text(), caption) << "the item keeps its whole caption";
+    EXPECT_TRUE(gblnUseTxtFiles) << "a failed module run leaves the text-file mode";
+    gblnUseTxtFiles = false;
+}
+
+TEST_F(MainWindowTest, TheLoginCommandLeftWithoutALoginChangesNoMenu) {
+    const auto shown = [this](const QString& key) { return window->menuItem(key)->isVisible(); };
+    window->offerBeforeLogin();
+    for (const char* button : {"btnCancel", "cmdDoNotLogin"}) {
+        SCOPED_TRACE(button);
+        bool windowShown = false;
+        // The operator leaves the login window by the button.
+        WhenModalShown(QStringLiteral("frmLogin"), [&](QWidget& login) {
+            windowShown = true;
+            login.findChild<QPushButton*>(QString::fromLatin1(button))->click();
+        });
+        EXPECT_TRUE(window->uiMenuClick("kLogin"));
+        EXPECT_TRUE(windowShown);
+        EXPECT_TRUE(shown("kLogin"));
+        for (const QString& key : LoginCommandKeys()) {
+            EXPECT_FALSE(shown(key)) << key.toStdString();
+        }
     }
 }
 

@@ -3,10 +3,13 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QPushButton>
 #include <QSqlQuery>
+#include <QTimer>
 #include <optional>
 
 #include "corvane/model/engine_services.h"
@@ -16,12 +19,14 @@
 #include "corvane/shared/scrambler.h"
 #include "corvane/shell/main_window.h"
 #include "corvane/shell/relogin.h"
+#include "corvane/shell/shell_globals.h"
 #include "corvane/shell/startup.h"
 #include "corvane/web/web_globals.h"
 #include "platform/appfolder/appfolder.h"
 #include "platform/jet/database.h"
 #include "tests/shell/shell_fixture.h"
 #include "tests/support/articoli_sync.h"
+#include "tests/support/modal_window.h"
 #include "tests/support/scratch.h"
 #include "tests/support/site_run.h"
 #include "tests/web/web_session.h"
@@ -144,6 +149,7 @@ TEST_F(SiteModelKind, TheMenusAfterALoginFollowTheKindAndModulesOfTheSitesModel)
         gstrEBusinessXml.clear();
         gstrEBusinessName.clear();
         MainWindow window;
+        window.offerBeforeLogin();
         const auto shown = [&window](const char* key) {
             auto* action = window.findChild<QAction*>(QString::fromLatin1(key));
             auto* menu = window.findChild<QMenu*>(QString::fromLatin1(key));
@@ -154,7 +160,11 @@ TEST_F(SiteModelKind, TheMenusAfterALoginFollowTheKindAndModulesOfTheSitesModel)
         }
         EXPECT_TRUE(shown("kLogin"));
 
+        // A command chosen while the set-up waits for the site does not start inside it.
+        std::optional<bool> nestedStarted;
+        QTimer::singleShot(0, [&] { nestedStarted = window.uiMenuClick("kAggiorna"); });
         EXPECT_TRUE(window.reLogin()) << session_->shellUi.log.toStdString();
+        EXPECT_EQ(nestedStarted, std::optional<bool>(false));
         EXPECT_EQ(window.blnUSETXTMODEL, c.textFiles);
         EXPECT_EQ(window.findChild<QAction*>("kWithTxt")->isChecked(), c.textFiles);
         EXPECT_FALSE(shown("kWithTxt"));
@@ -165,6 +175,30 @@ TEST_F(SiteModelKind, TheMenusAfterALoginFollowTheKindAndModulesOfTheSitesModel)
             EXPECT_TRUE(shown(key.toLatin1().constData())) << key.toStdString() << " after";
         }
         EXPECT_FALSE(shown("kLogin"));
+    }
+}
+
+TEST_F(SiteModelKind, LoggingInFromTheMenuOffersWhatNeedsALogin) {
+    ASSERT_NO_FATAL_FAILURE(publishModel(QStringLiteral("database")));
+    gblnSilentMode = false;
+    gstrWebAddress = address_;
+    gstrWebAccount = kModelAccount;
+    MainWindow window;
+    window.offerBeforeLogin();
+    bool typed = false;
+    // The operator types the password and logs in.
+    WhenModalShown(QStringLiteral("frmLogin"), [&](QWidget& login) {
+        typed = true;
+        login.findChild<QLineEdit*>(QStringLiteral("edPasswd"))->setText(kModelPassword);
+        login.findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
+    });
+    EXPECT_TRUE(window.uiMenuClick(QStringLiteral("kLogin")));
+    EXPECT_TRUE(typed);
+    EXPECT_FALSE(gblnLoginLater);
+    EXPECT_FALSE(window.menuItem(QStringLiteral("kLogin"))->isVisible())
+        << session_->shellUi.log.toStdString();
+    for (const QString& key : LoginCommandKeys()) {
+        EXPECT_TRUE(window.menuItem(key)->isVisible()) << key.toStdString();
     }
 }
 
