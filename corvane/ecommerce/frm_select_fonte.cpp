@@ -15,6 +15,7 @@
 #include "corvane/ecommerce/ecommerce_globals.h"
 #include "corvane/ecommerce/source_chooser.h"
 #include "corvane/ecommerce/source_chooser_rules.h"
+#include "corvane/editors/data_source_editor.h"
 #include "corvane/editors/editor_shell.h"
 #include "corvane/editors/group_editor.h"
 #include "corvane/shared/translation.h"
@@ -58,9 +59,6 @@ frmSelectFonte::frmSelectFonte(QWidget* parent) : QDialog(parent) {
     auto* cmdNewFonte =
         named(new QPushButton(caption(QStringLiteral("cmdnewfonte"), QStringLiteral("Nuova"))),
               "cmdNewFonte");
-    // The data-source editor is not reachable from here yet: its button stays disabled
-    // rather than pretend to work.
-    cmdNewFonte->setEnabled(false);
 
     lblKind_ = named(
         new QLabel(caption(QStringLiteral("lblkind"), QStringLiteral("Tipo di sincronizzazione:"))),
@@ -123,6 +121,10 @@ frmSelectFonte::frmSelectFonte(QWidget* parent) : QDialog(parent) {
     connect(cmdNewGruppo, &QPushButton::clicked, this, [this] {
         ShowNewGroupEditor(this);
         RefillGroups();
+    });
+    connect(cmdNewFonte, &QPushButton::clicked, this, [this] {
+        ShowNewDataSourceEditor(this);
+        cboGruppo_Click();
     });
     connect(eleFonti_, &QTreeWidget::itemDoubleClicked, this, [this] { cmdOk_Click(); });
 
