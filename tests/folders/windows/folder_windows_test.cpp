@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -275,6 +276,13 @@ TEST_F(FolderWindows, TheMainWindowShowsAndHidesTheListAndDeletesTheSelectedFold
     list().close();
     EXPECT_TRUE(list().isHidden()) << "its own close button only hides the list";
     EXPECT_FALSE(view->isChecked());
+
+    main.ChangeLanguage("english");
+    QApplication::processEvents();
+    EXPECT_EQ(list().windowTitle(), "Folders") << "the list follows the interface language";
+    main.ChangeLanguage("italian");
+    QApplication::processEvents();
+    EXPECT_EQ(list().windowTitle(), "Cartelle");
 
     selectText(*list().list(), "Foto");
     answers = {false};
