@@ -452,6 +452,17 @@ TEST_F(FolderWindows, TheWebPickerRefusesBadNamesAndFolderThatExistAndTellsAFail
               QStringList({"Questa cartella esiste già!", "Nome cartella invalido!"}));
     EXPECT_FALSE(QFileInfo::exists(webStore("a/b/c:d")));
 
+    // Seleziona with nothing selected keeps the dialog open; Annulla chooses nothing.
+    frmWebFolder choosing;
+    ASSERT_TRUE(choosing.load());
+    choosing.show();
+    click(choosing, "cmdSelect");
+    EXPECT_TRUE(choosing.isVisible());
+    EXPECT_EQ(session.shellUi.messages.last(), "Seleziona prima una cartella!");
+    click(choosing, "cmdAnnulla");
+    EXPECT_TRUE(choosing.blnWasAnnulla);
+    EXPECT_EQ(choosing.strReturnPath, "");
+
     gstrLanguage = "english";
     frmWebFolder english;
     ASSERT_TRUE(english.load());
