@@ -20,13 +20,22 @@ struct ServerApplyServices {
     std::function<QString(bool accessSource)> checkIndexes;
     // Brings the local copy in line with the kinds of change that reached the source: rows
     // of applied changes and additions become "S", rows of applied deletions go; rows the
-    // checks marked "W" keep their mark.
+    // checks marked "W" keep their mark. Unset: SettleLocalCopyAfterApply.
     std::function<void(bool insertOk, bool updateOk, bool deleteOk)> settleLocalCopy;
     // Settles the web rows of the kinds that reached the source; a non-empty answer is
     // the web's failure text.
     std::function<QString(bool insertOk, bool updateOk, bool deleteOk)> settleWeb;
     WorkTableCopyServices copy;
 };
+
+// After the apply, and only for the kinds of change that reached the source: the local
+// copy's rows matching staged rows (state.mstrCopySource) of an applied change or addition
+// become "S", those matching staged rows of an applied deletion are deleted; then the rows
+// the checks of this run rejected get their "W" mark back, so the next run offers them
+// again. In the sync store's connection; a failure is logged and marks the write-back as
+// failed.
+void SettleLocalCopyAfterApply(const ServerSync& sync, ServerWriteBackState& state, bool insertOk,
+                               bool updateOk, bool deleteOk);
 
 // The services of a real run of `sync`: sessions through the ADO layer, the web settled
 // through the site, mail through the run environment. The unique-index check and the local
