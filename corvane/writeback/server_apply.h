@@ -38,8 +38,10 @@ void SettleLocalCopyAfterApply(const ServerSync& sync, ServerWriteBackState& sta
                                bool updateOk, bool deleteOk);
 
 // The services of a real run of `sync`: sessions through the ADO layer, the web settled
-// through the site, mail through the run environment. The unique-index check and the local
-// copy's settlement are the write-back class's own and are set by it.
+// through the site, mail through the run environment, the local copy settled by
+// SettleLocalCopyAfterApply. The unique-index check (new rows whose key exists become
+// changes; duplicates are taken out) is the write-back class's own and must be set by it:
+// without it a new web row whose key the source holds fails the whole insert.
 ServerApplyServices DefaultServerApplyServices(Specifica& sync);
 
 // Applies the rows already in the work table (state.TMP_TMP) to the source table; the
