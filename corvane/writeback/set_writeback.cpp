@@ -48,14 +48,11 @@ QList<WebRow> rowsOfIds(const QList<WebRow>& rows, const QList<qint64>& ids) {
 
 clsBack::clsBack(Specifica& sync) : RowWriteBack(sync, QStringLiteral("ACCESS")) {}
 
-bool clsBack::execute(const QString& sql, qint64* affected) {
+bool clsBack::execute(const QString& sql) {
     QSqlQuery q(cnn_->Database());
     if (!q.exec(sql)) {
         lastError_ = platform::ado::errorText(q.lastError());
         return false;
-    }
-    if (affected != nullptr) {
-        *affected = q.numRowsAffected();
     }
     return true;
 }
