@@ -33,6 +33,20 @@ QString bracket(const QString& name) {
 const QString kCrLf = QStringLiteral("\r\n");
 const QString kNewOrChanged = QStringLiteral(" IN ('A','U')");
 
+// The start of an item of the file checks' report ("1) 2 record non hanno "), with the
+// report's heading in front of its first item.
+QString accessReportItem(const QString& report, int number, qsizetype rows) {
+    QString item;
+    if (report.trimmed().isEmpty()) {
+        item = clsback("strmsg3", QStringLiteral("E impossibile aggiungere/modificare "
+                                                 "determinati record WEB nella "
+                                                 "tabella-sorgente Access perché:")) +
+               kCrLf;
+    }
+    return item + QString::number(number) + QStringLiteral(") ") + QString::number(rows) +
+           clsback("strmsg2", QStringLiteral(" record non hanno ")) + QLatin1Char(' ');
+}
+
 bool hasDefault(const QList<DefaultValue>& defaults, const QString& column) {
     for (const DefaultValue& d : defaults) {
         if (d.column.compare(column, Qt::CaseInsensitive) == 0) {
@@ -126,15 +140,8 @@ QString clsBack::CheckAccesValidationRules() {
         if (ids.isEmpty()) {
             return;
         }
-        if (report.trimmed().isEmpty()) {
-            report = clsback("strmsg3", QStringLiteral("E impossibile aggiungere/modificare "
-                                                       "determinati record WEB nella "
-                                                       "tabella-sorgente Access perché:")) +
-                     kCrLf;
-        }
-        report += QString::number(++counter) + QStringLiteral(") ") + QString::number(ids.size()) +
-                  clsback("strmsg2", QStringLiteral(" record non hanno ")) + QLatin1Char(' ') +
-                  name + QStringLiteral(" = ") + rule + kCrLf;
+        report += accessReportItem(report, ++counter, ids.size()) + name + QStringLiteral(" = ") +
+                  rule + kCrLf;
         LogUnsynchronizedRowsAcces(ids);
     };
     const QString status = tmp() + QStringLiteral(".[SyncStatus]") + kNewOrChanged;
@@ -233,16 +240,9 @@ QString clsBack::CheckAccesForeignKeys() {
         if (!ids || ids->isEmpty()) {
             continue;
         }
-        if (report.trimmed().isEmpty()) {
-            report = clsback("strmsg3", QStringLiteral("E impossibile aggiungere/modificare "
-                                                       "determinati record WEB nella "
-                                                       "tabella-sorgente Access perché:")) +
-                     kCrLf;
-        }
-        report += QString::number(++counter) + QStringLiteral(") ") + QString::number(ids->size()) +
-                  clsback("strmsg2", QStringLiteral(" record non hanno ")) + QLatin1Char(' ') +
-                  named.join(QLatin1Char(',')) + QStringLiteral(" in ") + fk.referencedTable +
-                  QLatin1Char('.') + parentNamed.join(QLatin1Char(',')) + QLatin1Char(' ') + kCrLf;
+        report += accessReportItem(report, ++counter, ids->size()) + named.join(QLatin1Char(',')) +
+                  QStringLiteral(" in ") + fk.referencedTable + QLatin1Char('.') +
+                  parentNamed.join(QLatin1Char(',')) + QLatin1Char(' ') + kCrLf;
         LogUnsynchronizedRowsAcces(*ids);
     }
     return report;

@@ -153,6 +153,19 @@ TEST_P(SourceRules, GoodRowsAreWrittenAndEachBadRowIsReportedOnceAndWaitsOnTheWe
     EXPECT_EQ(marks.value("K0002"), QStringLiteral("S"));
     EXPECT_FALSE(marks.contains("K0003"));
 
+    if (GetParam() == Reach::Jet) {
+        // The checks' reports name each rule and how many rows broke it.
+        for (const char* item :
+             {"1) 1 record non hanno Nome = Is Not Null",
+              "2) 1 record non hanno qta_positiva = Qta >= 0",
+              "1) 1 record non hanno Reparto in Reparti.Reparto",
+              "1) 2 record hanno valori duplicati (indice unico composto dai campi:[Ean])",
+              "2) 1  record duplicheranno valori sul server tabella (indice unico composto dai "
+              "campi:[Ean])"}) {
+            EXPECT_TRUE(ui_.log.contains(QString::fromUtf8(item))) << item;
+        }
+    }
+
     // The local copy holds what the source holds, and the refused new rows still owed to it.
     QSqlQuery local(gcnnLocale->Database());
     ASSERT_TRUE(local.exec("SELECT Codice, SyncStatus FROM Articoli"));
