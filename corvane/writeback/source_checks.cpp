@@ -384,14 +384,33 @@ void clsBack::leaveOutUnreachableRows() {
 }
 
 void clsBack::keepSourceValuesTheWebLeftAlone() {
-    for (const qint64 id : rowIdsWithStatus(QStringLiteral("U"))) {
-        const WebRow row = workRow(id);
-        const SourceRows current = readSourceRows(cnn_->Database(), row, false);
-        if (current.count != 1) {
-            continue;
+    // The changed rows beside their source rows, read in one pass over the join.
+    QStringList sourceValues;
+    for (const WriteBackColumn& c : context_.columns) {
+        sourceValues.append(table() + QLatin1Char('.') + bracket(c.sourceName));
+    }
+    QList<std::pair<qint64, QVariantList>> changes;
+    {
+        QSqlQuery pairs(cnn_->Database());
+        pairs.setForwardOnly(true);
+        if (!pairs.exec(QStringLiteral("SELECT ") + tmp() + QStringLiteral(".rowid, ") +
+                        sourceValues.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + tmp() +
+                        QStringLiteral(" JOIN ") + table() + QStringLiteral(" ON ") +
+                        RetrivePKeysCondition(table(), tmp()) + QStringLiteral(" WHERE ") + tmp() +
+                        QStringLiteral(".SyncStatus = 'U'"))) {
+            return;  // the update then writes the web's values as they are
         }
-        const QList<bool> leave =
-            columnsTheWebLeftAlone(context_.columns, row.values, current.first);
+        while (pairs.next()) {
+            QVariantList values;
+            for (int i = 0; i < context_.columns.size(); ++i) {
+                values.append(pairs.value(i + 1));
+            }
+            changes.append({pairs.value(0).toLongLong(), values});
+        }
+    }
+    for (const auto& [id, source] : changes) {
+        const WebRow row = workRow(id);
+        const QList<bool> leave = columnsTheWebLeftAlone(context_.columns, row.values, source);
         for (int i = 0; i < context_.columns.size(); ++i) {
             if (!leave.value(i) || context_.columns[i].isKey) {
                 continue;
@@ -400,7 +419,7 @@ void clsBack::keepSourceValuesTheWebLeftAlone() {
             q.prepare(QStringLiteral("UPDATE ") + tmp() + QStringLiteral(" SET ") +
                       bracket(context_.columns[i].webName) +
                       QStringLiteral(" = ? WHERE rowid = ?"));
-            q.addBindValue(current.first.value(i));
+            q.addBindValue(source.value(i));
             q.addBindValue(id);
             q.exec();
         }
