@@ -233,9 +233,9 @@ void clsBack::SyncStepCForAcces() {
     const QString insertRow = QStringLiteral("INSERT INTO ") + tmp() + QStringLiteral(" (") +
                               names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
                               marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+    QSqlQuery q(cnn_->Database());
+    q.prepare(insertRow);
     for (int i = 0; i < staged_.size(); ++i) {
-        QSqlQuery q(cnn_->Database());
-        q.prepare(insertRow);
         q.addBindValue(i + 1);
         q.addBindValue(staged_[i].status);
         for (const QVariant& v : staged_[i].values) {
