@@ -145,12 +145,7 @@ TEST_F(DataSourceEditor, LoadsASourceLockingItsGroupAndHidingItsPassword) {
 
 TEST_F(DataSourceEditor, ASourceWithSyncsKeepsItsStringBuilderClosed) {
     makeGroupWithSource(QStringLiteral("Vendite"), QStringLiteral("Negozio"));
-    gobjGruppi->Item(QStringLiteral("Vendite"))
-        .FontiDati()
-        .Item(QStringLiteral("Negozio"))
-        .Specifiche()
-        .Crea(QStringLiteral("articoli"), QStringLiteral("Negozio"),
-              QStringLiteral("SELECT * FROM Articoli"), 0, 1, 0, 0, false, false, false);
+    addSync(QStringLiteral("articoli"));
     frmFonte editor;
     editor.setFonteDati(QStringLiteral("Negozio"));
     EXPECT_FALSE(editor.cmdGenera->isEnabled());
@@ -183,12 +178,7 @@ TEST_F(DataSourceEditor, AGenericSourceIsReadOnlyAndOkSavesNothing) {
 
 TEST_F(DataSourceEditor, ChangingARenamedSourceTakesItsSyncsAndStoredConnectionAlong) {
     makeGroupWithSource(QStringLiteral("Vendite"), QStringLiteral("Negozio"));
-    gobjGruppi->Item(QStringLiteral("Vendite"))
-        .FontiDati()
-        .Item(QStringLiteral("Negozio"))
-        .Specifiche()
-        .Crea(QStringLiteral("articoli"), QStringLiteral("Negozio"),
-              QStringLiteral("SELECT * FROM Articoli"), 0, 1, 0, 0, false, false, false);
+    addSync(QStringLiteral("articoli"));
     const QString other = jetString(makeSourceDatabase(QStringLiteral("filiale.db")));
     frmFonte editor;
     editor.show();
@@ -227,12 +217,7 @@ TEST_F(DataSourceEditor, ARenameToATakenNameKeepsTheWindowAndChangesNothing) {
 
 TEST_F(DataSourceEditor, DeletingTakesTheSyncsAndStoredConnectionButNoWebTable) {
     makeGroupWithSource(QStringLiteral("Vendite"), QStringLiteral("Negozio"));
-    gobjGruppi->Item(QStringLiteral("Vendite"))
-        .FontiDati()
-        .Item(QStringLiteral("Negozio"))
-        .Specifiche()
-        .Crea(QStringLiteral("articoli"), QStringLiteral("Negozio"),
-              QStringLiteral("SELECT * FROM Articoli"), 0, 1, 0, 0, false, false, false);
+    addSync(QStringLiteral("articoli"));
     for (const bool yes : {false, true}) {
         SCOPED_TRACE(yes);
         answers = {yes};

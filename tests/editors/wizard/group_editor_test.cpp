@@ -113,13 +113,7 @@ TEST_F(GroupEditor, DeletingAsksAboutWebTablesOnlyForOrdinaryDatabaseSyncs) {
         gobjGruppi = std::make_unique<Gruppi>();
         makeGroupWithSource(QStringLiteral("Vendite"), QStringLiteral("Negozio"));
         if (c.syncKind > 0) {
-            gobjGruppi->Item(QStringLiteral("Vendite"))
-                .FontiDati()
-                .Item(QStringLiteral("Negozio"))
-                .Specifiche()
-                .Crea(QStringLiteral("articoli"), QStringLiteral("Negozio"),
-                      QStringLiteral("SELECT * FROM Articoli"), 0, 1, 0, 0, c.syncKind == 2, false,
-                      c.syncKind == 3);
+            addSync(QStringLiteral("articoli"), 1, c.syncKind == 2, c.syncKind == 3);
         }
         int confirmations = 0;
         SetWebTableDeleteAnswerForTesting([&] {
