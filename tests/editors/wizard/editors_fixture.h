@@ -67,6 +67,9 @@ class EditorsTest : public ::testing::Test, protected TemplateDatabases {
         gstrLanguage = QStringLiteral("italian");
         gblnAppRunning = false;
         WebDatabaseList.clear();
+        gstrWebAddress.clear();
+        gstrWebAccount.clear();
+        gstrWebPasswd.clear();
     }
 
     static void exec(platform::ado::Connection& connection, const QString& sql) {

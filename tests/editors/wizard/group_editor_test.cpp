@@ -102,7 +102,8 @@ TEST_F(GroupEditor, DeletingAsksAboutWebTablesOnlyForOrdinaryDatabaseSyncs) {
         {2, {true}, -1, true, ""},
         {3, {true}, -1, true, ""},
         {1, {true}, 0, true, ""},
-        // Dropping needs the site: without it the deletion stops before anything local.
+        // Dropping needs the site: when it does not answer the deletion stops before anything
+        // local is touched.
         {1, {true}, 1, false, "Gruppo: Elimina"},
     };
     for (const auto& c : cases) {
@@ -120,6 +121,7 @@ TEST_F(GroupEditor, DeletingAsksAboutWebTablesOnlyForOrdinaryDatabaseSyncs) {
             ++confirmations;
             return c.webTableAnswer == 1;
         });
+        gstrWebAddress = QStringLiteral("http://127.0.0.1:9");
         answers = c.operatorAnswers;
         questions.clear();
         ui.messages.clear();

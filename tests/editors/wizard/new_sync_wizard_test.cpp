@@ -142,7 +142,7 @@ class NewSyncWizard : public EditorsTest {
     static bool webTableExists(const QString& table, int database) {
         QString err;
         return Remote_DoSqlCmd(QStringLiteral("select 1 from `") + table + QStringLiteral("`"), err,
-                               -1, false, true, database);
+                               -1, -1, false, true, database);
     }
 };
 
@@ -262,7 +262,7 @@ TEST_F(NewSyncWizard, ASyncOfTheSameNameOnTheSameWebDatabaseIsRefusedAtFinish) {
 TEST_F(NewSyncWizard, AnExistingWebTableIsGivenUpOnlyWithTheOperatorsConsent) {
     QString err;
     ASSERT_TRUE(Remote_DoSqlCmd(QStringLiteral("create table if not exists `clienti` (c int)"), err,
-                                -1, false, true, glngWebDatabase))
+                                -1, -1, false, true, glngWebDatabase))
         << err.toStdString();
     for (const bool agree : {false, true}) {
         SCOPED_TRACE(agree);

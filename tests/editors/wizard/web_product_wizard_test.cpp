@@ -90,7 +90,8 @@ class WebProductWizard : public EditorsTest {
               "create table if not exists zk_items (i_id int) comment 'Articoli'",
               "create table if not exists altro (a int)"}) {
             QString err;
-            ASSERT_TRUE(Remote_DoSqlCmd(QString::fromLatin1(statement), err, -1, false, true, 0))
+            ASSERT_TRUE(
+                Remote_DoSqlCmd(QString::fromLatin1(statement), err, -1, -1, false, true, 0))
                 << err.toStdString();
         }
         makeGroupWithSource(QStringLiteral("Vendite"), QStringLiteral("Negozio"));
