@@ -2,12 +2,18 @@
 #include <QStringList>
 #include <vector>
 
+#include "corvane/ecommerce/ecommerce_commands.h"
 #include "corvane/editors/editor_commands.h"
+#include "corvane/editors/sync_editor_commands.h"
 #include "corvane/folders/folder_sync_job.h"
+#include "corvane/orders/order_import_command.h"
+#include "corvane/folders/folder_window_commands.h"
+#include "corvane/scheduler/scheduler_commands.h"
 #include "corvane/shell/engine_setup.h"
 #include "corvane/shell/regional_settings.h"
 #include "corvane/shell/startup.h"
 #include "corvane/tools/mail_report.h"
+#include "corvane/tools/tools_commands.h"
 #include "corvane/writeback/writeback_component.h"
 #include "platform/instances/instances.h"
 #include "platform/locale/locale.h"
@@ -41,6 +47,13 @@ int main(int argc, char* argv[]) {
     InstallSourceWriteBack();
     InstallFolderSyncJobs();
     InstallEditorCommands();
+    InstallToolsCommands();
+    InstallSyncEditorCommands();
+    // The Orders command of the order import replaces the plain orders module run.
+    InstallECommerceCommands();
+    InstallOrderCommands();
+    InstallFolderWindowCommands();
+    InstallSchedulerCommands();
     SetMailSender([](const QString& text, const QString& syncId) {
         return corvane::tools::MailSyncReport(
             text, syncId.isEmpty() ? std::nullopt : std::optional<QString>(syncId));

@@ -3,6 +3,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include "corvane/engine/direct_source_copy.h"
 #include "corvane/engine/engine_globals.h"
 #include "corvane/engine/exploration_sql.h"
 #include "corvane/engine/source_export.h"
@@ -66,6 +67,14 @@ class Runner {
         }
         run(QStringLiteral("release exploration_windows"));
     }
+    bool answersOne(const QString& statement) {
+        if (!query_.exec(statement)) {
+            fail(query_, statement);
+        }
+        const bool one = query_.next() && query_.value(0).toLongLong() == 1;
+        query_.finish();
+        return one;
+    }
     void runIgnoringErrors(const QString& statement) {
         query_.exec(statement);
         query_.finish();
@@ -82,7 +91,39 @@ class Runner {
     QSqlQuery query_;
 };
 
+bool directCopyAllowed = true;
+
+QString loadSourceIntoWorkTable(const SyncSettings& sync, const ExplorationPlace& place,
+                                const QString& textFolder, const QString& tableFile) {
+    if (sync.IsTxtSync == 1) {
+        return loadTextFileIntoTemporaryTable(sync, place.store, textFolder, tableFile, SCHEMA_FILE,
+                                              place.workTable);
+    }
+    if (directCopyAllowed) {
+        QString error;
+        switch (copySourceIntoWorkTable(sync, *place.source, place.store, place.workTable, error)) {
+            case DirectCopy::Copied:
+                return keySourceRowsInWorkTable(sync, place.store, place.workTable);
+            case DirectCopy::Failed:
+                return error;
+            case DirectCopy::GivenWay:
+                break;
+        }
+    }
+    if (QString error = saveRecordsetSourceIntoTextFile(sync, *place.source, place.runFolder,
+                                                        TMP_DB_FILE, SCHEMA_FILE);
+        !error.isEmpty()) {
+        return error;
+    }
+    return loadTextFileIntoTemporaryTable(sync, place.store, textFolder, tableFile, SCHEMA_FILE,
+                                          place.workTable);
+}
+
 }  // namespace
+
+void setDirectSourceCopyForTesting(bool allowed) {
+    directCopyAllowed = allowed;
+}
 
 void setExplorationWindowRowsForTesting(qint64 rows) {
     rowsPerWindow = rows > 0 ? rows : kRowsPerWindow;
@@ -106,7 +147,7 @@ void SyncStepA_optimized(const SyncSettings& sync, const ExplorationPlace& place
                     .arg(T)
                     .arg(kDefaultErrorNumber)};
         }
-        // 1. The source rows into a text file.
+        // 1. A text-file source is made ready to read.
         QString textFolder = place.runFolder;
         QString tableFile = TMP_DB_FILE;
         if (sync.IsTxtSync == 1) {
@@ -130,11 +171,6 @@ void SyncStepA_optimized(const SyncSettings& sync, const ExplorationPlace& place
                         "Corvane - SyncStepA_optimized() - the data source %1 is not open (%2)")
                         .arg(sync.NomeFonte)
                         .arg(kDefaultErrorNumber);
-                return;
-            }
-            errorText = saveRecordsetSourceIntoTextFile(sync, *place.source, place.runFolder,
-                                                        TMP_DB_FILE, SCHEMA_FILE);
-            if (!errorText.isEmpty()) {
                 return;
             }
         }
@@ -169,7 +205,8 @@ void SyncStepA_optimized(const SyncSettings& sync, const ExplorationPlace& place
             runner.run(statement);
         }
 
-        // 3. The load.
+        // 3. The load: a database source the store can read itself straight from its
+        // connection, any other through the export file.
         progress("strmsg17",
                  QStringLiteral("Dati di caricamento da datasource originale nella base di dati "
                                 "dell'applicazione..."));
@@ -177,8 +214,7 @@ void SyncStepA_optimized(const SyncSettings& sync, const ExplorationPlace& place
             WriteLog(QStringLiteral("The time before loading data in temporary table is ") +
                      platform::clock::now().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")));
         }
-        errorText = loadTextFileIntoTemporaryTable(sync, place.store, textFolder, tableFile,
-                                                   SCHEMA_FILE, place.workTable);
+        errorText = loadSourceIntoWorkTable(sync, place, textFolder, tableFile);
         if (gblnTrace) {
             WriteLog(QStringLiteral("The time after loading data in temporary table is ") +
                      platform::clock::now().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")));
@@ -203,11 +239,15 @@ void SyncStepA_optimized(const SyncSettings& sync, const ExplorationPlace& place
         for (const QString& statement : s.reappearingGroups) {
             runner.run(statement);
         }
-        for (qsizetype i = 0; i < s.newRows.size(); ++i) {
-            if (i == 0 && s.newRowsDeleteWindow) {
-                runner.runByWindows(s.newRowsDeleteWindow, s.workRowids);
-            } else {
-                runner.run(s.newRows[i]);
+        if (!s.localCopyHasRows.isEmpty() && !runner.answersOne(s.localCopyHasRows)) {
+            runner.run(s.newRowsIntoEmptyCopy);
+        } else {
+            for (qsizetype i = 0; i < s.newRows.size(); ++i) {
+                if (i == 0 && s.newRowsWindow) {
+                    runner.runByWindows(s.newRowsWindow, s.workRowids);
+                } else {
+                    runner.run(s.newRows[i]);
+                }
             }
         }
         SetStatusBar(progress("strmsg22",

@@ -29,3 +29,7 @@ void SyncStepA_optimized(const SyncSettings& sync, const ExplorationPlace& place
 // Statements that run window by window over the work table take this many rows per
 // window; 0 restores the usual size.
 void setExplorationWindowRowsForTesting(qint64 rows);
+
+// A database source the store can read itself is copied straight into the work table
+// unless a test turns that off to compare with the export file's way.
+void setDirectSourceCopyForTesting(bool allowed);

@@ -52,21 +52,16 @@ class SqliteDialect final : public ExplorationDialect {
         s.clearUnsent =
             QStringLiteral("delete from ") + t + QStringLiteral(" where SyncStatus in ('A', 'U')");
         for (const QList<SyncColumn>& group : columnGroups(n.compared)) {
-            QStringList set, differs, differsIgnoringCase, gotValue, lostValue;
+            QStringList set, differs, differsIgnoringCase;
             for (const SyncColumn& c : group) {
                 const QString name = bracketName(c.name);
                 set.append(name + QStringLiteral(" = ") + work(c.name));
                 const bool text = isTextType(c.type);
-                differs.append(local(c.name) + QStringLiteral(" <> ") + work(c.name) +
+                // A value that differs, appears or goes Null: one pass over the rows.
+                differs.append(local(c.name) + QStringLiteral(" is not ") + work(c.name) +
                                (text ? QStringLiteral(" collate binary") : QString()));
                 differsIgnoringCase.append(local(c.name) + QStringLiteral(" <> ") + work(c.name) +
                                            (text ? QStringLiteral(" collate nocase") : QString()));
-                gotValue.append(QStringLiteral("(") + local(c.name) +
-                                QStringLiteral(" is null and ") + work(c.name) +
-                                QStringLiteral(" is not null)"));
-                lostValue.append(QStringLiteral("(") + local(c.name) +
-                                 QStringLiteral(" is not null and ") + work(c.name) +
-                                 QStringLiteral(" is null)"));
             }
             auto update = [&](const QString& state, const QString& states,
                               const QStringList& terms) {
@@ -76,9 +71,7 @@ class SqliteDialect final : public ExplorationDialect {
                        QStringLiteral(" and ") + t + QStringLiteral(".SyncStatus in ") + states +
                        QStringLiteral(" and (") + joined(terms, " or ") + QLatin1Char(')');
             };
-            s.changedGroups.append({update(QStringLiteral("U"), l, differs),
-                                    update(QStringLiteral("U"), l, gotValue),
-                                    update(QStringLiteral("U"), l, lostValue)});
+            s.changedGroups.append({update(QStringLiteral("U"), l, differs)});
             s.reappearingGroups.append(update(
                 QStringLiteral("A"), QStringLiteral("('A', 'D', 'R')"), differsIgnoringCase));
         }
@@ -87,22 +80,29 @@ class SqliteDialect final : public ExplorationDialect {
                         " set SyncStatus = 'D' where SyncStatus not in ('W','R')"
                         " and not exists (select 1 from ") +
                     w + QStringLiteral(" where ") + k + QLatin1Char(')');
-        QStringList all;
+        QStringList targets{QStringLiteral("SyncStatus")};
+        QStringList values{QStringLiteral("'A'")};
         for (const QString& c : n.allColumns) {
-            all.append(bracketName(c));
+            if (c != QLatin1String("SyncStatus")) {
+                targets.append(bracketName(c));
+                values.append(work(c));
+            }
         }
-        const QString f = joined(all, ", ");
-        const QString alreadyLocal = QStringLiteral("exists (select 1 from ") + t +
-                                     QStringLiteral(" where ") + k + QLatin1Char(')');
-        s.newRows = {QStringLiteral("delete from ") + w + QStringLiteral(" where ") + alreadyLocal,
-                     QStringLiteral("update ") + w + QStringLiteral(" set SyncStatus = 'A'"),
-                     QStringLiteral("insert into ") + t + QStringLiteral(" (") + f +
-                         QStringLiteral(") select ") + f + QStringLiteral(" from ") + w};
-        s.newRowsDeleteWindow = [w, alreadyLocal](qint64 first, qint64 last) {
-            return QStringLiteral("delete from ") + w + QStringLiteral(" where ") + w +
-                   QStringLiteral(".rowid between ") + QString::number(first) +
-                   QStringLiteral(" and ") + QString::number(last) + QStringLiteral(" and ") +
-                   alreadyLocal;
+        // The source rows whose key the local copy lacks go in as new, straight from the
+        // work table: the work table is left as loaded, which spares deleting from it
+        // every row the local copy already has.
+        const QString everyRow = QStringLiteral("insert into ") + t + QStringLiteral(" (") +
+                                 joined(targets, ", ") + QStringLiteral(") select ") +
+                                 joined(values, ", ") + QStringLiteral(" from ") + w;
+        const QString newRows = everyRow + QStringLiteral(" where not exists (select 1 from ") + t +
+                                QStringLiteral(" where ") + k + QLatin1Char(')');
+        // Into an empty local copy every row is new: no search, and nothing gathered aside.
+        s.localCopyHasRows = QStringLiteral("select exists (select 1 from ") + t + QLatin1Char(')');
+        s.newRowsIntoEmptyCopy = everyRow;
+        s.newRows = {newRows};
+        s.newRowsWindow = [w, newRows](qint64 first, qint64 last) {
+            return newRows + QStringLiteral(" and ") + w + QStringLiteral(".rowid between ") +
+                   QString::number(first) + QStringLiteral(" and ") + QString::number(last);
         };
         s.workRowids = QStringLiteral("select min(rowid), max(rowid) from ") + w;
         return s;

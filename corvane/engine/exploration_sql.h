@@ -28,11 +28,15 @@ struct ExplorationStatements {
     QStringList reappearingGroups;     // phase 4: per group
     QStringList newRows;               // the new-row statements
     // When set, the first new-row statement is run window by window instead: the same
-    // delete kept to the work table's rowids first..last, as SQLite gathers every row a
-    // delete through a subquery removes in memory before removing any. workRowids gives
-    // the smallest and largest rowid of the work table.
-    std::function<QString(qint64 first, qint64 last)> newRowsDeleteWindow;
+    // statement kept to the work table's rowids first..last, as SQLite gathers every row
+    // such a statement reads from the table it writes before writing any. workRowids
+    // gives the smallest and largest rowid of the work table.
+    std::function<QString(qint64 first, qint64 last)> newRowsWindow;
     QString workRowids;
+    // When set, a query answering 1 when the local copy has rows; when it has none, the
+    // new-row statements give way to newRowsIntoEmptyCopy.
+    QString localCopyHasRows;
+    QString newRowsIntoEmptyCopy;
 };
 
 // The store dialect: one implementation per kind of store.

@@ -140,9 +140,12 @@ RemoteExchangeStatements remoteExchangeStatements(const SyncSettings& sync,
     r.nextBatch = {QStringLiteral("DELETE FROM ") + w, QStringLiteral("INSERT INTO ") + w +
                                                            QStringLiteral(" (SyncStatus, ") + k +
                                                            QStringLiteral(") ") + batchKeys};
+    // The batch's keys lead: each finds its one local row by the shadow table's key, so a
+    // batch costs its own rows, not every row still waiting. They are in key order, as
+    // the shadow table's key would give them.
     r.batchRows = QStringLiteral("SELECT ") + s + QStringLiteral(".SyncStatus, ") +
-                  GetSyncFieldsAliasList(table) + QStringLiteral(" FROM ") + s +
-                  QStringLiteral(" INNER JOIN ") + w + QStringLiteral(" ON ") + j1 +
+                  GetSyncFieldsAliasList(table) + QStringLiteral(" FROM ") + w +
+                  QStringLiteral(" CROSS JOIN ") + s + QStringLiteral(" ON ") + j1 +
                   QStringLiteral(" WHERE ") + s + QStringLiteral(".SyncDove = 'Loc'");
     r.settleBatch = {
         QStringLiteral("UPDATE ") + t + QStringLiteral(" SET SyncStatus = 'S' FROM ") + w +

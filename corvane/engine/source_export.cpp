@@ -2,8 +2,8 @@
 
 #include <QDir>
 
+#include "corvane/engine/export_value.h"
 #include "corvane/engine/text_layout.h"
-#include "corvane/engine/value_text.h"
 #include "corvane/shared/errors.h"
 #include "corvane/shared/log.h"
 #include "corvane/shared/ui.h"
@@ -13,23 +13,37 @@
 #include "platform/appfolder/appfolder.h"
 #include "platform/jet/schema_ini.h"
 #include "platform/jet/text_table.h"
-#include "platform/jet/text_table_dates.h"
 
 using namespace platform::ado;
 
-namespace {
-
-bool isKnownType(int t) {
-    return isNumberType(t) || isDateType(t) || isTextType(t) || t == adBoolean;
+void reportUntypedColumn(const QString& column) {
+    const QString message =
+        QStringLiteral("saveRecordsetSourceIntoTextFile1() - tip necunoscut - ") + column;
+    ShowMessage(message, 16);
+    WriteLog(message);
 }
 
-}  // namespace
+void reportUnknownFieldType(const QString& column) {
+    const QString message =
+        QStringLiteral("saveRecordsetSourceIntoTextFile2() - unknown field type - ") + column;
+    ShowMessage(message, 16);
+    WriteLog(message);
+}
 
 QString exportDatePattern() {
     // The file is the program's own: a pattern that carries every part of a date and time
     // unambiguously, whatever pattern the sync declares ("yy", "d" or no seconds would
     // lose or change values on the way back).
     return QStringLiteral("yyyy-mm-dd hh:nn:ss");
+}
+
+QStringList exportSchemaSection(const QList<SyncColumn>& columns, const QString& exportFile) {
+    QStringList schema = tabDelimitedSchemaHead(exportFile, exportDatePattern());
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        schema.append(QStringLiteral("Col%1=\"%2\"").arg(i + 1).arg(columns[i].name) +
+                      schemaType(columns[i]));
+    }
+    return schema;
 }
 
 QString saveRecordsetSourceIntoTextFile(const SyncSettings& sync, Connection& source,
@@ -45,20 +59,13 @@ QString saveRecordsetSourceIntoTextFile(const SyncSettings& sync, Connection& so
     const QList<SyncColumn> columns = columnsWithoutStatus(sync.Tabella);
     const QStringList keys = sync.primaryKeyColumns();
     auto isKey = [&](const QString& name) { return keys.contains(name, Qt::CaseInsensitive); };
-    const QString pattern = exportDatePattern();
 
     platform::makeOwnerOnlyFolder(runFolder);
-    QStringList schema = tabDelimitedSchemaHead(exportFile, pattern);
-    for (qsizetype i = 0; i < columns.size(); ++i) {
-        const QString type = schemaType(columns[i]);
-        if (type.isEmpty()) {
-            const QString message =
-                QStringLiteral("saveRecordsetSourceIntoTextFile1() - tip necunoscut - ") +
-                columns[i].name;
-            ShowMessage(message, 16);
-            WriteLog(message);
+    const QStringList schema = exportSchemaSection(columns, exportFile);
+    for (const SyncColumn& c : columns) {
+        if (schemaType(c).isEmpty()) {
+            reportUntypedColumn(c.name);
         }
-        schema.append(QStringLiteral("Col%1=\"%2\"").arg(i + 1).arg(columns[i].name) + type);
     }
     QString error;
     platform::jet::TextFileWriter file;
@@ -89,7 +96,6 @@ QString saveRecordsetSourceIntoTextFile(const SyncSettings& sync, Connection& so
     for (const SyncColumn& c : columns) {
         keyColumn.append(isKey(c.name));
     }
-    const QDateTime nullDateKey(QDate(1900, 1, 1), QTime(0, 0));
     QList<bool> reported(columns.size(), false);
     try {
         while (!rows.Eof()) {
@@ -97,62 +103,31 @@ QString saveRecordsetSourceIntoTextFile(const SyncSettings& sync, Connection& so
                 if (i > 0) {
                     file.writeBytes("\t");
                 }
-                const int type = columns[i].type;
-                const QVariant value = fields[i]->Value();
-                if (!isKnownType(type)) {
+                if (!isExportedType(columns[i].type)) {
                     if (!reported[i]) {
                         reported[i] = true;
-                        const QString message =
-                            QStringLiteral(
-                                "saveRecordsetSourceIntoTextFile2() - unknown field type - ") +
-                            columns[i].name;
-                        ShowMessage(message, 16);
-                        WriteLog(message);
+                        reportUnknownFieldType(columns[i].name);
                     }
                     continue;
                 }
-                if (value.isNull()) {
-                    if (!keyColumn[i]) {
-                        continue;
-                    }
-                    if (isTextType(type)) {
-                        file.writeBytes("\" \"");
-                    } else if (isDateType(type)) {
-                        file.write(platform::jet::formatDatePattern(nullDateKey, pattern));
-                    } else {
-                        file.writeBytes("0");
-                    }
+                const QVariant value = fields[i]->Value();
+                const auto spelled = exportValueText(columns[i].type, keyColumn[i], value);
+                if (!spelled) {
+                    return failed(QStringLiteral("the value \"%1\" of the column %2 is not a date")
+                                      .arg(value.toString(), columns[i].name));
+                }
+                if (!spelled->quoted) {
+                    file.write(spelled->text);
                     continue;
                 }
-                if (isTextType(type)) {
-                    QString text = value.toString();
-                    if (text.contains(QLatin1Char('"'))) {
-                        text.replace(QLatin1Char('"'), QLatin1String("\"\""));
-                    }
-                    file.writeBytes("\"");
-                    file.write(text);
-                    file.writeBytes("\"");
-                } else if (type == adBoolean) {
-                    file.writeBytes(booleanValue(value) ? "-1" : "0");
-                } else if (isDateType(type)) {
-                    // A date the source keeps as text in the export's own form goes as it is.
-                    if (value.typeId() == QMetaType::QString) {
-                        const QString text = value.toString();
-                        if (platform::jet::storedDateParts(text)) {
-                            file.write(text);
-                            continue;
-                        }
-                    }
-                    const auto when = platform::jet::dateTimeFromValue(value);
-                    if (!when) {
-                        return failed(
-                            QStringLiteral("the value \"%1\" of the column %2 is not a date")
-                                .arg(value.toString(), columns[i].name));
-                    }
-                    file.write(platform::jet::formatDatePattern(*when, pattern));
+                file.writeBytes("\"");
+                if (spelled->text.contains(QLatin1Char('"'))) {
+                    file.write(
+                        QString(spelled->text).replace(QLatin1Char('"'), QLatin1String("\"\"")));
                 } else {
-                    file.write(numberText(value));
+                    file.write(spelled->text);
                 }
+                file.writeBytes("\"");
             }
             file.writeBytes("\r\n");
             if (!file.flushIfFull(&error)) {

@@ -25,3 +25,13 @@ QString saveRecordsetSourceIntoTextFile(const SyncSettings& sync, platform::ado:
 
 // The date pattern the export writes and declares: "yyyy-mm-dd hh:nn:ss".
 QString exportDatePattern();
+
+// The messages of a column the export file cannot carry: its type has no word in the
+// schema section (once, as the section is written), and its values are left out (once, at
+// the first row).
+void reportUntypedColumn(const QString& column);
+void reportUnknownFieldType(const QString& column);
+
+// The schema.ini section of the export file: its opening lines, then one line per column
+// (the local copy's columns but the status, in definition order).
+QStringList exportSchemaSection(const QList<SyncColumn>& columns, const QString& exportFile);

@@ -4,6 +4,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <algorithm>
+
 #include "corvane/engine/engine_globals.h"
 #include "corvane/engine/key_cleanup.h"
 #include "corvane/engine/list_builders.h"
@@ -22,17 +24,23 @@ QString bareName(QString table) {
     return table;
 }
 
+QString workIndexName(const QString& workTable) {
+    return bracketName(bareName(workTable) + QStringLiteral("_PRIMARIA"));
+}
+
+QString loadFailure(const QString& description, const QString& statement) {
+    return QStringLiteral("Corvane - loadTextFileIntoTemporaryTable() - ") + description +
+           QLatin1Char('(') + QString::number(kDefaultErrorNumber) + QLatin1Char(')') +
+           (statement.isEmpty() ? QString() : QStringLiteral("\r\n") + statement);
+}
+
 }  // namespace
 
 QString loadTextFileIntoTemporaryTable(const SyncSettings& sync, const QSqlDatabase& store,
                                        const QString& textFolder, const QString& tableFile,
                                        const QString& schemaFile, const QString& workTable) {
     QString statement;
-    auto failed = [&](const QString& description) {
-        return QStringLiteral("Corvane - loadTextFileIntoTemporaryTable() - ") + description +
-               QLatin1Char('(') + QString::number(kDefaultErrorNumber) + QLatin1Char(')') +
-               (statement.isEmpty() ? QString() : QStringLiteral("\r\n") + statement);
-    };
+    auto failed = [&](const QString& description) { return loadFailure(description, statement); };
     QString error;
     const auto schema =
         platform::jet::readSchemaIni(QDir(textFolder).filePath(schemaFile), tableFile, &error);
@@ -64,27 +72,52 @@ QString loadTextFileIntoTemporaryTable(const SyncSettings& sync, const QSqlDatab
                                       nullptr, &error)) {
         return failed(error);
     }
+    if (fromDatabase) {
+        return keySourceRowsInWorkTable(sync, store, workTable);
+    }
+    // A text file's rows are taken as they are; an index on the key only spares the
+    // comparison a search per row.
+    QStringList keyNames;
+    for (const QString& k : sync.primaryKeyColumns()) {
+        keyNames.append(bracketName(k));
+    }
+    if (!keyNames.isEmpty()) {
+        statement = QStringLiteral("create index ") + workIndexName(workTable) +
+                    QStringLiteral(" on ") + workTable + QStringLiteral(" (") +
+                    keyNames.join(QStringLiteral(", ")) + QLatin1Char(')');
+        QSqlQuery query(store);
+        if (!query.exec(statement)) {
+            return failed(query.lastError().text());
+        }
+    }
+    return {};
+}
+
+QString keySourceRowsInWorkTable(const SyncSettings& sync, const QSqlDatabase& store,
+                                 const QString& workTable) {
+    QString statement;
+    auto failed = [&](const QString& description) { return loadFailure(description, statement); };
     const QStringList keys = sync.primaryKeyColumns();
     QStringList keyNames;
     for (const QString& k : keys) {
         keyNames.append(bracketName(k));
     }
     QSqlQuery query(store);
-    const QString indexName = bracketName(bareName(workTable) + QStringLiteral("_PRIMARIA"));
-    if (!fromDatabase) {
-        // A text file's rows are taken as they are; an index on the key only spares the
-        // comparison a search per row.
-        if (!keyNames.isEmpty()) {
-            statement = QStringLiteral("create index ") + indexName + QStringLiteral(" on ") +
-                        workTable + QStringLiteral(" (") + keyNames.join(QStringLiteral(", ")) +
-                        QLatin1Char(')');
-            if (!query.exec(statement)) {
-                return failed(query.lastError().text());
-            }
-        }
-        return {};
-    }
+    const QString indexName = workIndexName(workTable);
+    const QString uniqueIndex = QStringLiteral("create unique index ") + indexName +
+                                QStringLiteral(" on ") + workTable + QStringLiteral(" (") +
+                                keyNames.join(QStringLiteral(", ")) + QLatin1Char(')');
     gblnSomeRowsSkipped = false;
+    // Keys without text compare as they are stored: when the unique index can be built
+    // at once, no two rows share a key that is not Null, and the search for duplicates
+    // would find nothing.
+    bool indexed = false;
+    if (!keyNames.isEmpty() && std::none_of(keys.begin(), keys.end(), [&](const QString& k) {
+            const SyncColumn* column = sync.Tabella.column(k);
+            return column && isTextType(column->type);
+        })) {
+        indexed = query.exec(uniqueIndex);
+    }
     QStringList textKeys;
     for (const QString& k : keys) {
         const SyncColumn* column = sync.Tabella.column(k);
@@ -108,15 +141,16 @@ QString loadTextFileIntoTemporaryTable(const SyncSettings& sync, const QSqlDatab
     }
     // A key whose rows could not be set aside would look gone from the source: the run
     // stops instead.
+    if (indexed) {
+        return {};
+    }
     QString duplicatesError;
     DeleteDuplicates(store, keys, workTable, textKeys, sync.ID_Specifica, &duplicatesError);
     if (!duplicatesError.isEmpty()) {
         return failed(duplicatesError);
     }
     if (!keyNames.isEmpty()) {
-        statement = QStringLiteral("create unique index ") + indexName + QStringLiteral(" on ") +
-                    workTable + QStringLiteral(" (") + keyNames.join(QStringLiteral(", ")) +
-                    QLatin1Char(')');
+        statement = uniqueIndex;
         if (!query.exec(statement)) {
             return failed(query.lastError().text());
         }

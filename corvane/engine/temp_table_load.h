@@ -17,5 +17,11 @@ QString loadTextFileIntoTemporaryTable(const SyncSettings& sync, const QSqlDatab
                                        const QString& textFolder, const QString& tableFile,
                                        const QString& schemaFile, const QString& workTable);
 
+// The rows of a database source, once in the work table, made keyable as above: Null text
+// keys made blanks, unkeyable and duplicate rows logged and removed, the unique key index.
+// "" on success, else the error text.
+QString keySourceRowsInWorkTable(const SyncSettings& sync, const QSqlDatabase& store,
+                                 const QString& workTable);
+
 // The prefix of the fields that stand for gaps in a text file.
 inline constexpr char kGapFieldPrefix[] = "__gap";

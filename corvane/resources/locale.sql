@@ -144,10 +144,11 @@ CREATE TABLE [Prg_MainOptions] (
     CONSTRAINT [PRIMARIA] PRIMARY KEY ([ID_Oggetto])
 );
 
--- Folder syncs: two of them never share a name or a local directory.
+-- Folder syncs: two of them never share a name or a local directory. Local directories
+-- compare exactly: on Linux /x/Docs and /x/docs are two folders.
 CREATE TABLE [PRG_Cartelli] (
     [name] text(50) NOT NULL COLLATE NOCASE,
-    [path] text(255) COLLATE NOCASE,
+    [path] text(255),
     [web_path] text(255) COLLATE NOCASE,
     [priority] bit DEFAULT 0,
     [LastDate] datetime,

@@ -16,6 +16,7 @@ struct KillSettings {
     std::string countFile;
     std::string pauseAt;
     std::string pauseFile;
+    std::string killAtMoment;
 };
 
 const KillSettings& settings() {
@@ -26,6 +27,9 @@ const KillSettings& settings() {
         }
         if (const char* file = std::getenv("CORVANE_TEST_KILL_COUNT")) {
             s.countFile = file;
+        }
+        if (const char* moment = std::getenv("CORVANE_TEST_KILL_AT_MOMENT")) {
+            s.killAtMoment = moment;
         }
         const char* pauseAt = std::getenv("CORVANE_TEST_PAUSE_AT");
         const char* pauseFile = std::getenv("CORVANE_TEST_PAUSE_FILE");
@@ -54,6 +58,14 @@ void KillPoint() {
         }
     }
     if (passed == s.killAt) {
+        std::raise(SIGKILL);
+    }
+}
+
+void KillPoint(const char* moment) {
+    KillPoint();
+    const std::string& named = settings().killAtMoment;
+    if (!named.empty() && named == moment) {
         std::raise(SIGKILL);
     }
 }

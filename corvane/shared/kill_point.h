@@ -10,6 +10,11 @@
 // two cached values.
 void KillPoint();
 
+// The same moment, also known by a name: with CORVANE_TEST_KILL_AT_MOMENT=NAME in the
+// environment the first moment of that name ends the process, so that a test can stop a
+// run at a step it chooses however many moments come before it.
+void KillPoint(const char* moment);
+
 // A moment that is also a log line. With CORVANE_TEST_PAUSE_AT=TEXT and
 // CORVANE_TEST_PAUSE_FILE=FILE in the environment, the first line holding TEXT creates FILE
 // and holds the process until FILE is removed, so that a test can put the steps of two

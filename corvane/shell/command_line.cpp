@@ -8,6 +8,7 @@
 #include "corvane/shared/log_files.h"
 #include "corvane/shared/translation.h"
 #include "corvane/shell/compaction.h"
+#include "corvane/shell/engine_setup.h"
 #include "platform/appfolder/appfolder.h"
 
 namespace {
@@ -87,6 +88,8 @@ QString CannotRunReport(const QString& profile, const QString& type) {
 
 bool ICannotRun() {
     const QString report = CannotRunReport(gstrProfile, gstrRunType);
+    // The mail carries the report without the blank lines that open the file.
+    MailFailure(report.trimmed());
     const QString file = platform::appFile(QStringLiteral("Attenzione.txt"));
     QString error;
     if (!WriteOwnerOnlyFile(file, TextForPeople(report), false, &error)) {

@@ -149,3 +149,25 @@ QString EditorCommandOf(const QString& tag) {
     }
     return {};
 }
+
+QStringList LoginCommandKeys() {
+    return {QStringLiteral("kNewSpecifica"),
+            QStringLiteral("kNewZK"),
+            QStringLiteral("kNewSync"),
+            QStringLiteral("kNewCartella"),
+            QStringLiteral("kEliminaS"),
+            QStringLiteral("kEliminaC"),
+            QStringLiteral("kEliminaF"),
+            QStringLiteral("kVisualizza"),
+            QStringLiteral("kVizualizzaCartelli"),
+            QStringLiteral("kVissualizaSync"),
+            QStringLiteral("kDirs"),
+            QStringLiteral("kGrSincronizza"),
+            QStringLiteral("kCustom"),
+            QStringLiteral("kZK")};
+}
+
+QStringList TextFileModuleKeys() {
+    return {QStringLiteral("kAgents"), QStringLiteral("kPromotions"),
+            QStringLiteral("kSpareparts")};
+}

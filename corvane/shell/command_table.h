@@ -53,3 +53,10 @@ std::vector<MenuLayout> MainMenuLayout();
 // The fixed e-commerce commands whose captions carry the last run of their group of syncs:
 // GroupNr value and menu key, in the order the values are tested.
 std::vector<std::pair<QString, QString>> ECommerceGroupKeys();
+
+// The items and menus offered only once the set-up after a web login has run, in the
+// order that set-up shows them; hidden when the main window is created.
+QStringList LoginCommandKeys();
+
+// The e-commerce module items offered only while the module commands read text files.
+QStringList TextFileModuleKeys();

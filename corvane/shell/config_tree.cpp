@@ -137,6 +137,18 @@ QList<QPair<QString, QVariant>> ECommerceLastRuns() {
     return runs;
 }
 
-QStringList FolderSyncNames() {
-    return firstColumn(QStringLiteral("SELECT name FROM PRG_Cartelli ORDER BY name"));
+QList<QPair<QString, QVariant>> FolderSyncRuns() {
+    QList<QPair<QString, QVariant>> runs;
+    for (platform::ado::Recordset rst =
+             open(QStringLiteral("SELECT name, LastDate FROM PRG_Cartelli ORDER BY name"));
+         !rst.Eof(); rst.MoveNext()) {
+        runs.append({rst.Value(0).toString(), rst.Value(1)});
+    }
+    return runs;
+}
+
+QString FolderRunCaption(const QString& name, const QVariant& lastDate) {
+    // The sync menus set their last run off by two blanks, the folder menu by one.
+    const QString suffix = LastRunSuffix(lastDate);
+    return suffix.isEmpty() ? name : name + suffix.mid(1);
 }

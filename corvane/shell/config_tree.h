@@ -74,5 +74,9 @@ QList<MenuSync> MenuSyncs(bool zk);
 // The latest run of each e-commerce group of syncs (GroupNr, its latest LastDate).
 QList<QPair<QString, QVariant>> ECommerceLastRuns();
 
-// The folder syncs, in name order.
-QStringList FolderSyncNames();
+// The folder syncs, in name order, each with its last run (Null when never run).
+QList<QPair<QString, QVariant>> FolderSyncRuns();
+
+// The caption of a folder sync's run item: its name, then " ( dd-MMM-yyyy HH:mm )" when it
+// has run.
+QString FolderRunCaption(const QString& name, const QVariant& lastDate);

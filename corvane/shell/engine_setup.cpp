@@ -10,10 +10,24 @@ MailSender& mailSender() {
     return sender;
 }
 
+void sendThroughMailer(const QString& text, const QString& syncId) {
+    if (!mailSender()) {
+        WriteLog(QStringLiteral("Sendmail: no mailer is available; the report was not mailed."));
+        return;
+    }
+    mailSender()(text, syncId);
+}
+
 }  // namespace
 
 void SetMailSender(MailSender sender) {
     mailSender() = std::move(sender);
+}
+
+void MailFailure(const QString& text) {
+    if (gblnMailOnSyncError) {
+        sendThroughMailer(text, QString());
+    }
 }
 
 #ifdef CORVANE_HAVE_ENGINE
@@ -30,12 +44,7 @@ class ShellRunEnvironment final : public SyncRunEnvironment {
     bool syncIdle() const override { return gblnSyncIdle; }
     void setSyncIdle(bool idle) override { gblnSyncIdle = idle; }
     void sendMail(const QString& text, Specifica* sync) override {
-        if (!mailSender()) {
-            WriteLog(
-                QStringLiteral("Sendmail: no mailer is available; the report was not mailed."));
-            return;
-        }
-        mailSender()(text, sync != nullptr ? sync->ID_Specifica() : QString());
+        sendThroughMailer(text, sync != nullptr ? sync->ID_Specifica() : QString());
     }
 };
 

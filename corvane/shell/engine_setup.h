@@ -12,3 +12,7 @@ void InstallRunServices();
 // Without one, a failure report stays in the log.
 using MailSender = std::function<bool(const QString& text, const QString& syncId)>;
 void SetMailSender(MailSender sender);
+
+// A failure of the program itself (start-up, a refused run) mailed, with no sync named,
+// when the mail settings ask for a mail on failures. Without a mailer it stays in the log.
+void MailFailure(const QString& text);

@@ -88,6 +88,23 @@ void applyTypeCaptions() {
 
 }  // namespace
 
+QString MainWindow::eBusinessCaption() const {
+    if (blnUSETXTMODEL) {
+        return translated("modsupporto", "vars", QStringLiteral("strmsg23"),
+                          QStringLiteral("Sincronizza utilizando sorgenti file di testo"));
+    }
+    QString caption =
+        translated("modsupporto", "vars", QStringLiteral("strmsg24"),
+                   QStringLiteral("Sincronizza utilizando sorgenti file di database "));
+#ifdef CORVANE_HAVE_WEB
+    // The module's first letter is the item's access key; before a login there is none.
+    if (!gstrEBusinessName.isEmpty()) {
+        caption += QStringLiteral(" &") + gstrEBusinessName;
+    }
+#endif
+    return caption;
+}
+
 void MainWindow::ChangeLanguage(const QString& language) {
     changingLanguage_ = true;
     struct Release {
@@ -133,21 +150,7 @@ void MainWindow::applyCaptions() {
         treePopup_->findChild<QAction*>(QString::fromUtf8(name))
             ->setText(translated("frmmain", "menu", command, commands_.find(command)->caption));
     }
-    QString eBusiness;
-    if (blnUSETXTMODEL) {
-        eBusiness = translated("modsupporto", "vars", QStringLiteral("strmsg23"),
-                               QStringLiteral("Sincronizza utilizando sorgenti file di testo"));
-    } else {
-        eBusiness = translated("modsupporto", "vars", QStringLiteral("strmsg24"),
-                               QStringLiteral("Sincronizza utilizando sorgenti file di database "));
-#ifdef CORVANE_HAVE_WEB
-        // The module's first letter is the item's access key; before a login there is none.
-        if (!gstrEBusinessName.isEmpty()) {
-            eBusiness += QStringLiteral(" &") + gstrEBusinessName;
-        }
-#endif
-    }
-    menus_.at(QStringLiteral("kBussines"))->setTitle(eBusiness);
+    menus_.at(QStringLiteral("kBussines"))->setTitle(eBusinessCaption());
 
     treeDock_->setWindowTitle(translated("frmmain", "other", QStringLiteral("frmfontidati"),
                                          QStringLiteral("Gestione sync")));

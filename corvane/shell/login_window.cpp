@@ -152,6 +152,23 @@ frmLogin::frmLogin(QWidget* parent, SiteCheck check) : QDialog(parent), check_(s
     lbPasswd_ = new QLabel(this);
     label1_ = new QLabel(this);
     label2_ = new QLabel(QStringLiteral("WEB page:"), this);
+    const std::pair<QWidget*, const char*> names[] = {{edWebPage, "edWebPage"},
+                                                      {edAccount, "edAccount"},
+                                                      {edPasswd, "edPasswd"},
+                                                      {cbDB, "cbDB"},
+                                                      {chkShowAtStartup, "chkShowAtStartup"},
+                                                      {btnOK, "btnOK"},
+                                                      {btnCancel, "btnCancel"},
+                                                      {cmdDoNotLogin, "cmdDoNotLogin"},
+                                                      {lbAccount_, "lbAccount"},
+                                                      {lbPasswd_, "lbPasswd"},
+                                                      {label1_, "Label1"},
+                                                      {label2_, "Label2"}};
+    for (const auto& [widget, name] : names) {
+        widget->setObjectName(QString::fromLatin1(name));
+    }
+    // A whole site address stays readable.
+    edWebPage->setMinimumWidth(260);
 
     auto* fields = new QGridLayout;
     fields->addWidget(label2_, 0, 0);

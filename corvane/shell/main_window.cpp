@@ -22,6 +22,7 @@
 #include "corvane/shell/delete_commands.h"
 #include "corvane/shell/log_saving.h"
 #include "corvane/shell/log_window.h"
+#include "corvane/shell/login_window.h"
 #include "corvane/shell/shell_globals.h"
 #include "corvane/shell/shell_ui_widgets.h"
 #include "corvane/shell/startup.h"
@@ -103,6 +104,20 @@ MainWindow::MainWindow(QWidget* parent)
                      [this] { ChangeLanguage(QStringLiteral("italian")); });
     commands_.enable(QStringLiteral("kEnglish"),
                      [this] { ChangeLanguage(QStringLiteral("english")); });
+    commands_.enable(QStringLiteral("kLogin"), [this] {
+        // Going on without a login changes nothing the set-up would fit the menus to.
+        if (ShowLogin() && !gblnLoginLater) {
+            runLoginSetup();
+        }
+    });
+    commands_.enable(QStringLiteral("kWithTxt"), [this] {
+        // The item has ticked or unticked itself before its command runs.
+        gblnUseTxtFiles = actions_.at(QStringLiteral("kWithTxt"))->isChecked();
+        for (const QString& key : TextFileModuleKeys()) {
+            actions_.at(key)->setVisible(gblnUseTxtFiles);
+        }
+        AggiornaElenco();
+    });
     buildMenus();
     buildTreePopup();
     InstallMainWindowCommands(*this);
@@ -178,6 +193,61 @@ void MainWindow::buildMenus() {
             [viewLog] { viewLog->setChecked(false); });
     toolbar->addAction(actions_.at(QStringLiteral("kAggiorna")));
     toolbar->addAction(view);
+
+    actions_.at(QStringLiteral("kWithTxt"))->setCheckable(true);
+}
+
+void MainWindow::offerBeforeLogin() {
+    QStringList hidden = LoginCommandKeys() + TextFileModuleKeys();
+    hidden.append(QStringLiteral("kIva"));
+    for (const QString& key : hidden) {
+        menuItem(key)->setVisible(false);
+    }
+    actions_.at(QStringLiteral("kLogin"))->setVisible(true);
+}
+
+QAction* MainWindow::menuItem(const QString& key) const {
+    if (const auto action = actions_.find(key); action != actions_.end()) {
+        return action->second;
+    }
+    return menus_.at(key)->menuAction();
+}
+
+bool MainWindow::reLogin() {
+    bool completed = false;
+    dispatch([this, &completed] { completed = runLoginSetup(); });
+    return completed;
+}
+
+bool MainWindow::runLoginSetup() {
+    // The docked windows are offered again, also one the operator closed.
+    treeDock_->show();
+    log_->show();
+    actions_.at(QStringLiteral("kVisualizza"))->setChecked(true);
+    actions_.at(QStringLiteral("kVisualizzaLog"))->setChecked(true);
+    LoginSetup setup;
+    setup.blnUSETXTMODEL = blnUSETXTMODEL;
+    const bool completed = ReLogin(setup);
+    applyLoginSetup(setup);
+    return completed;
+}
+
+void MainWindow::applyLoginSetup(const LoginSetup& setup) {
+    if (setup.modelKindRead) {
+        blnUSETXTMODEL = setup.blnUSETXTMODEL;
+        QAction* withTxt = actions_.at(QStringLiteral("kWithTxt"));
+        withTxt->setChecked(blnUSETXTMODEL);
+        withTxt->setVisible(false);
+        menus_.at(QStringLiteral("kBussines"))->setTitle(eBusinessCaption());
+        actions_.at(QStringLiteral("kOther"))->setVisible(setup.listsOther);
+        actions_.at(QStringLiteral("kIva"))->setVisible(setup.listsIva);
+    }
+    if (setup.completed) {
+        for (const QString& key : LoginCommandKeys()) {
+            menuItem(key)->setVisible(true);
+        }
+        actions_.at(QStringLiteral("kLogin"))->setVisible(false);
+    }
 }
 
 void MainWindow::buildTreePopup() {
@@ -269,6 +339,12 @@ bool MainWindow::dispatch(const std::function<void()>& command) {
         ShowMessage(QStringLiteral("uiMenù_Click:") + QString::fromUtf8(error.what()), 16);
         WriteLog(QStringLiteral("uiMenù_Click:") + QString::fromUtf8(error.what()), true);
     }
+    if (closeAfterCommand_) {
+        closeAfterCommand_ = false;
+        commandRunning_ = false;
+        // The run has stopped, so the question is not asked again.
+        close();
+    }
     return true;
 }
 
@@ -351,7 +427,7 @@ void MainWindow::refreshFolderMenu() {
     QMenu& menu = *menuOf(QStringLiteral("kDirs"));
     ClearRunMenu(menu);
     try {
-        FillFolderMenu(menu, FolderSyncNames(),
+        FillFolderMenu(menu, FolderSyncRuns(),
                        [this](const RunCommand& command) { runCommand(command); });
     } catch (const CorvaneError& error) {
         reportRebuildFailure(QStringLiteral("refreshList"), error);
@@ -372,6 +448,16 @@ void MainWindow::closeEvent(QCloseEvent* event) {
                                                  "sicuri voi desiderate annullare il processo di "
                                                  "sincronizzazione?"));
         if (!AskYesNo(question, 32)) {
+            event->ignore();
+            return;
+        }
+        if (commandRunning_) {
+            // The close arrived through the events a running command lets through: ending
+            // the program here would close the connections under it. The run is told to
+            // stop (it looks at the flag between its steps) and the window closes when the
+            // command is over.
+            gblnAppRunning = false;
+            closeAfterCommand_ = true;
             event->ignore();
             return;
         }

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "corvane/shell/command_table.h"
+#include "corvane/shell/relogin.h"
 #include "corvane/shell/run_commands.h"
 
 class FontiDatiWindow;
@@ -65,6 +66,20 @@ class MainWindow : public QMainWindow {
     // built yet.
     bool openEditor(QTreeWidgetItem* node);
 
+    // The set-up after a web login (at start-up and after the login command): the docked
+    // windows shown, tree and menus rebuilt, the site's change report, web databases and
+    // e-commerce model read, the menus fitted to them. Runs as a command, so nothing else
+    // starts while its web requests let events through. False when a step failed.
+    bool reLogin();
+    // Leaves out of the menus what a session offers only once logged in (the commands that
+    // need a login, the e-commerce modules of the text files and of VAT) and offers the
+    // login item. The interactive start-up calls it before it shows the window.
+    void offerBeforeLogin();
+    // Fits the menus to what a login set-up found: the kind of the site's model (the text
+    // files item and the e-commerce menu's caption), its "other" and "iva" modules, and,
+    // once every step ran, the commands that need a login shown and the login item hidden.
+    void applyLoginSetup(const LoginSetup& setup);
+
     // Switches the interface language ("italian" or "english"): keeps it in the settings,
     // ticks its View item and gives every caption of the window, the tree, the menus, the
     // status bar and Qt's own texts the new language at once.
@@ -79,6 +94,8 @@ class MainWindow : public QMainWindow {
     void enableCommand(const QString& key, std::function<void()> handler);
 
     const CommandTable& commands() const { return commands_; }
+    // The menu item of a command or the item that opens a menu, by key.
+    QAction* menuItem(const QString& key) const;
     FontiDatiWindow* treeWindow() const { return fontiDati_; }
     frmVisualizzaLog* logWindow() const { return log_; }
 
@@ -88,6 +105,9 @@ class MainWindow : public QMainWindow {
   private:
     void buildMenus();
     void buildTreePopup();
+    bool runLoginSetup();
+    // The caption of the e-commerce module menu: the model's kind and module.
+    QString eBusinessCaption() const;
     // Gives every caption shown so far the current language.
     void applyCaptions();
     void deleteFromTree(bool (*remove)(const QTreeWidgetItem*));
@@ -108,6 +128,8 @@ class MainWindow : public QMainWindow {
     bool commandRunning_ = false;
     // A language switch is under way: the language items are dropped meanwhile.
     bool changingLanguage_ = false;
+    // The operator chose to close during a command: the window closes once it is over.
+    bool closeAfterCommand_ = false;
 };
 
 // What the main window's unload does in both instances: the log saved when configured (in

@@ -7,19 +7,18 @@
 #include "corvane/shared/globals.h"
 #include "corvane/shared/log.h"
 #include "corvane/shared/ui.h"
+#include "corvane/shell/engine_setup.h"
 #include "corvane/shell/shell_globals.h"
 #include "corvane/shell/tables_modified.h"
 
 #ifdef CORVANE_HAVE_WEB
+#include "corvane/web/model_document.h"
 #include "corvane/web/model_reads.h"
 #include "corvane/web/web_databases.h"
 #include "corvane/web/web_globals.h"
 #endif
 #ifdef CORVANE_HAVE_MODEL
 #include "corvane/model/engine_services.h"
-#endif
-#ifdef CORVANE_HAVE_ENGINE
-#include "corvane/engine/sync_services.h"
 #endif
 
 QString gstrEBusinessFromGetXml;
@@ -31,11 +30,7 @@ void reportFailure(const CorvaneError& error) {
                          QStringLiteral(" (") + QString::number(error.number) + QStringLiteral(")");
     ShowMessage(text, 16);
     WriteLog(text);
-#ifdef CORVANE_HAVE_ENGINE
-    if (gblnMailOnSyncError) {
-        Sendmail(text, nullptr);
-    }
-#endif
+    MailFailure(text);
 }
 
 #ifdef CORVANE_HAVE_WEB
@@ -70,6 +65,21 @@ bool loadModelDocument(const QString& file) {
 
 }  // namespace
 
+#ifdef CORVANE_HAVE_WEB
+bool ModelListsModule(const ModelDocument& model, const QString& module, bool textModel) {
+    const QString element = textModel ? QStringLiteral("ebusstable") : QStringLiteral("table");
+    const QString attribute = textModel ? QStringLiteral("module") : QStringLiteral("grupname");
+    const QDomElement root = model.dom().documentElement();
+    for (QDomElement table = root.firstChildElement(element); !table.isNull();
+         table = table.nextSiblingElement(element)) {
+        if (table.attribute(attribute).trimmed().compare(module, Qt::CaseInsensitive) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+#endif
+
 bool ReLogin(LoginSetup& setup) {
 #ifdef CORVANE_HAVE_WEB
     try {
@@ -82,6 +92,7 @@ bool ReLogin(LoginSetup& setup) {
         ShowTablesModified();
         ReadDatabases(nullptr);
         if (gstrEBusinessXml.trimmed().isEmpty()) {
+            setup.completed = true;
             return true;
         }
         gstrEBusinessXml = modelFileName(gstrEBusinessXml);
@@ -108,6 +119,11 @@ bool ReLogin(LoginSetup& setup) {
     if (setup.blnUSETXTMODEL) {
         gstrEBusinessName = QStringLiteral("GenericDatabase");
     }
+    setup.modelKindRead = true;
+    setup.listsOther =
+        ModelListsModule(gxmlEBusiness, QStringLiteral("other"), setup.blnUSETXTMODEL);
+    setup.listsIva = ModelListsModule(gxmlEBusiness, QStringLiteral("iva"), setup.blnUSETXTMODEL);
+    setup.completed = true;
     return true;
 #else
     (void)setup;

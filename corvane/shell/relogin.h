@@ -12,7 +12,21 @@ struct LoginSetup {
     bool blnUnloadMain = false;
     // The loaded model document declares the text-file model.
     bool blnUSETXTMODEL = false;
+    // The site named a model document and its kind was read: blnUSETXTMODEL is the site's.
+    bool modelKindRead = false;
+    // Whether the site's model lists tables of the modules "other" and "iva" (known once
+    // the model's kind was read).
+    bool listsOther = false;
+    bool listsIva = false;
+    // Every step ran: the commands that need a login may be offered.
+    bool completed = false;
 };
+
+class ModelDocument;
+// True when the model lists a table of the module: in the text-file model an element
+// `ebusstable` whose `module` is the module, in a database model an element `table` whose
+// `grupname` is (letter case and blanks around the value do not count).
+bool ModelListsModule(const ModelDocument& model, const QString& module, bool textModel);
 
 // "True" when the model document came through the site's model-file script, "False" when
 // it was fetched as a plain file.

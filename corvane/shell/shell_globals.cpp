@@ -5,6 +5,7 @@
 bool gblnBus9 = false;
 bool gblnMailOnSyncError = false;
 bool gblnLoginLater = false;
+bool gblnUseTxtFiles = false;
 bool gblnSyncIdle = true;
 bool gblnUpgraded = false;
 QString gstrSQLSharedFolder;

@@ -11,6 +11,9 @@ extern bool gblnBus9;
 extern bool gblnMailOnSyncError;
 // The operator chose to log in later (no login window at start-up).
 extern bool gblnLoginLater;
+// The e-commerce module commands take their data from text files (the main window's check
+// item kWithTxt); false at every start, never stored.
+extern bool gblnUseTxtFiles;
 // No sync is running in this process.
 extern bool gblnSyncIdle;
 // The migration added the literal delimiters of the data sources: the sources are then

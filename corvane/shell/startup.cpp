@@ -21,6 +21,7 @@
 #include "corvane/shell/relogin.h"
 #include "corvane/shell/run_slots.h"
 #include "corvane/shell/shell_globals.h"
+#include "corvane/shell/startup_reports.h"
 #include "corvane/shell/store_settings.h"
 #include "corvane/shell/unattended_job.h"
 #include "platform/ado/connection.h"
@@ -40,8 +41,6 @@ namespace {
 
 std::unique_ptr<platform::instances::Entry> instanceEntry;
 std::unique_ptr<MainWindow> mainWindow;
-// The set-up after the login of the interactive main window.
-LoginSetup interactiveSetup;
 // The command line of an unattended run, as its failure report names it; "" interactively.
 QString jobCommandLine;
 
@@ -106,10 +105,7 @@ int endFailedStart(int status, const QString& why = {}) {
 }
 
 int failurePath(const QString& text) {
-    HideWait();
-    const QString message = QStringLiteral("Modulo: modMain\r\nProcedura: Sub Main\r\n\r\n") + text;
-    WriteLog(QStringLiteral("Sub Main() :") + message);
-    ShowMessage(message, 16);
+    ReportStartupFailure(text);
     return endFailedStart(kExitFailed, text);
 }
 
@@ -263,7 +259,7 @@ int startup(const QStringList& arguments, RunSlot& slot) {
         }
     }
     ReadTransferBlockSize();
-    if (!OpenSQLConnection() && gblnSilentMode) {
+    if (!OpenStoreAtStartup() && gblnSilentMode) {
         return endFailedStart(kExitFailed);
     }
 #ifdef CORVANE_HAVE_MODEL
@@ -288,9 +284,10 @@ int startup(const QStringList& arguments, RunSlot& slot) {
     }
     mainWindow = std::make_unique<MainWindow>();
     mainWindow->attachOperatorInterface();
+    mainWindow->offerBeforeLogin();
     mainWindow->show();
     if (!gblnLoginLater) {
-        ReLogin(interactiveSetup);
+        mainWindow->reLogin();
     }
     return -1;
 }

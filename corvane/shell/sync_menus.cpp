@@ -132,8 +132,10 @@ void FillSyncMenu(QMenu& menu, const QList<MenuSync>& syncs, bool zk, const RunH
                {zk ? RunKind::AllZkSyncs : RunKind::AllSyncs, QString(), 0}, run);
 }
 
-void FillFolderMenu(QMenu& menu, const QStringList& names, const RunHandler& run) {
-    for (const QString& name : names) {
-        addRunItem(menu, QStringLiteral("kCart") + name, name, {RunKind::FolderSync, name, 0}, run);
+void FillFolderMenu(QMenu& menu, const QList<QPair<QString, QVariant>>& runs,
+                    const RunHandler& run) {
+    for (const auto& [name, lastDate] : runs) {
+        addRunItem(menu, QStringLiteral("kCart") + name, FolderRunCaption(name, lastDate),
+                   {RunKind::FolderSync, name, 0}, run);
     }
 }

@@ -30,5 +30,7 @@ void ClearRunMenu(QMenu& menu);
 // runs travels with the item, never parsed back from the key.
 void FillSyncMenu(QMenu& menu, const QList<MenuSync>& syncs, bool zk, const RunHandler& run);
 
-// Fills the folder-sync menu: one item per folder sync ("kCart" + name).
-void FillFolderMenu(QMenu& menu, const QStringList& names, const RunHandler& run);
+// Fills the folder-sync menu: one item per folder sync ("kCart" + name), captioned with its
+// last run (FolderRunCaption).
+void FillFolderMenu(QMenu& menu, const QList<QPair<QString, QVariant>>& runs,
+                    const RunHandler& run);

@@ -16,7 +16,63 @@ bool flag(const platform::ado::Recordset& rs, const char* column) {
     return !value.isNull() && value.toDouble() > 0;
 }
 
+QString quoted(const QString& value) {
+    QString doubled = value;
+    doubled.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + doubled + QLatin1Char('\'');
+}
+
+bool probe(platform::ado::Connection& connection, const QString& sql) {
+    platform::ado::Recordset rs;
+    return rs.Open(sql, connection);
+}
+
 }  // namespace
+
+bool CreateTableForMail(platform::ado::Connection& connection, QString& error) {
+    if (!probe(connection, QStringLiteral("Select * from PRG_Mail "))) {
+        if (!connection.Execute(QStringLiteral(
+                "Create table PRG_Mail (fSMTPServer varchar(100),fPort varchar(10) default '25',"
+                "fTo varchar(100),fFrom varchar(100),fFromName varchar(50),fSubject "
+                "varchar(200),fMessage memo,fCorvane byte,fScheduler byte,fServer byte)"))) {
+            error = connection.LastError();
+            return false;
+        }
+        return true;
+    }
+    if (!probe(connection, QStringLiteral("Select fServer from [Prg_Mail]")) &&
+        !connection.Execute(QStringLiteral("Alter table [PRG_Mail] Add column fServer byte"))) {
+        error = connection.LastError();
+        return false;
+    }
+    return true;
+}
+
+bool SaveMailSettings(platform::ado::Connection& connection, const MailSettings& settings,
+                      QString& error) {
+    const auto flag = [](bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); };
+    const QString insert =
+        QStringLiteral(
+            "Insert into PRG_Mail (fSMTPServer,fPort,fTo,fFrom,fFromName,fSubject,"
+            "fMessage,fCorvane,fScheduler,fServer) values (") +
+        quoted(settings.server) + u',' + quoted(settings.port) + u',' + quoted(settings.to) + u',' +
+        quoted(settings.from) + u',' + quoted(settings.fromName) + u',' + quoted(settings.subject) +
+        u',' +
+        (settings.message.trimmed().isEmpty() ? QStringLiteral("Null") : quoted(settings.message)) +
+        u',' + flag(settings.mailOnSyncError) + u',' + flag(settings.mailScheduler) + u',' +
+        flag(settings.mailServer) + u')';
+    if (!connection.BeginTrans()) {
+        error = connection.LastError();
+        return false;
+    }
+    if (!connection.Execute(QStringLiteral("Delete from PRG_Mail")) ||
+        !connection.Execute(insert) || !connection.CommitTrans()) {
+        error = connection.LastError();
+        connection.RollbackTrans();
+        return false;
+    }
+    return true;
+}
 
 bool LoadMailSettings(const platform::ado::Connection& connection, MailSettings& settings) {
     platform::ado::Recordset rs;

@@ -26,4 +26,13 @@ struct MailSettings {
 // table cannot be read.
 bool LoadMailSettings(const platform::ado::Connection& connection, MailSettings& settings);
 
+// Makes sure PRG_Mail exists with its column fServer (older databases lack one or both).
+// False with `error` when the table or the column cannot be made.
+bool CreateTableForMail(platform::ado::Connection& connection, QString& error);
+
+// Replaces the row of PRG_Mail by `settings` in one transaction (a failure keeps the old
+// row). A message blank after trimming is stored as Null. False with `error`.
+bool SaveMailSettings(platform::ado::Connection& connection, const MailSettings& settings,
+                      QString& error);
+
 }  // namespace corvane::tools

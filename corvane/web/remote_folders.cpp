@@ -25,6 +25,8 @@ struct FolderOperation {
     QString pathLabel;
     // The path names a file of the account's sync area rather than of its file store.
     bool syncArea = false;
+    // A listing of folders only (the web folder picker's tree).
+    bool foldersOnly = false;
 };
 
 // A listing of thousands of entries is read once, as a stream: only an answer whose
@@ -56,6 +58,9 @@ AttemptResult sendFolderRequest(const FolderOperation& operation, const QString&
     form.login(glngWebDatabase).encoded(operation.field, path);
     if (operation.syncArea) {
         form.plain(QStringLiteral("IsSync"), QStringLiteral("1"));
+    }
+    if (operation.foldersOnly) {
+        form.plain(QStringLiteral("show_only_dirs"), QStringLiteral("1"));
     }
     const QByteArray body = form.bytes();
     const QString url = ScriptUrl(operation.script);
@@ -145,16 +150,11 @@ bool simpleOperation(const FolderOperation& operation, const WebText& invalidCod
 
 using corvane::web::FolderOperation;
 
-bool Remote_Dir(const QString& dir, WebListing& rs, QString& err) {
+namespace {
+
+bool listFolder(const corvane::web::FolderOperation& operation, const QString& dir, WebListing& rs,
+                QString& err) {
     using namespace corvane::web;
-    static const FolderOperation operation{QStringLiteral("Remote_Dir"),
-                                           QStringLiteral("/sync/ls.php"),
-                                           QStringLiteral("dir"),
-                                           WebText{"strmsg5", QStringLiteral("Errore HTTP")},
-                                           kInvalid,
-                                           Untranslated(QStringLiteral("Errore HTTP")),
-                                           WebText{"strmsg5", QStringLiteral("Errore HTTP")},
-                                           QString()};
     return folderCall(operation, dir, err, [&](const HttpAnswer& answer) {
         if (answer.status != 200) {
             err = operation.httpError.translated() + answer.statusText;
@@ -170,6 +170,32 @@ bool Remote_Dir(const QString& dir, WebListing& rs, QString& err) {
         }
         return rs.read(answer.body);
     });
+}
+
+corvane::web::FolderOperation listOperation(bool foldersOnly) {
+    using namespace corvane::web;
+    return FolderOperation{QStringLiteral("Remote_Dir"),
+                           QStringLiteral("/sync/ls.php"),
+                           QStringLiteral("dir"),
+                           WebText{"strmsg5", QStringLiteral("Errore HTTP")},
+                           kInvalid,
+                           Untranslated(QStringLiteral("Errore HTTP")),
+                           WebText{"strmsg5", QStringLiteral("Errore HTTP")},
+                           QString(),
+                           false,
+                           foldersOnly};
+}
+
+}  // namespace
+
+bool Remote_Dir(const QString& dir, WebListing& rs, QString& err) {
+    static const corvane::web::FolderOperation operation = listOperation(false);
+    return listFolder(operation, dir, rs, err);
+}
+
+bool Remote_DirFolders(const QString& dir, WebListing& rs, QString& err) {
+    static const corvane::web::FolderOperation operation = listOperation(true);
+    return listFolder(operation, dir, rs, err);
 }
 
 bool Remote_MkDir(const QString& dir, QString& err, qint64& number) {

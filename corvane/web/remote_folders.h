@@ -13,6 +13,10 @@
 // Lists `dir`; on success `rs` holds the listing (fields fname, dtype, last_modif).
 bool Remote_Dir(const QString& dir, WebListing& rs, QString& err);
 
+// Lists the folders of every level below `dir`, each parent before its children, and no
+// file; otherwise as Remote_Dir.
+bool Remote_DirFolders(const QString& dir, WebListing& rs, QString& err);
+
 // Creates `dir`; on success `number` receives the whole number the site answers.
 bool Remote_MkDir(const QString& dir, QString& err, qint64& number);
 

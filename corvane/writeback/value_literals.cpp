@@ -120,6 +120,9 @@ TypeGroup typeGroup(DataType type) {
         case platform::ado::adUnsignedBigInt:
         case platform::ado::adNumeric:
             return TypeGroup::Number;
+        case platform::ado::adVarBinary:
+        case platform::ado::adLongVarBinary:
+            return TypeGroup::Binary;
         case platform::ado::adDate:
         case platform::ado::adDBDate:
         case platform::ado::adDBTime:
@@ -214,6 +217,9 @@ QString QuerySyntax(const QVariant& value, DataType type, const LiteralStyle& st
             }
             return mark + text + mark;
         }
+        case TypeGroup::Binary:
+            return QStringLiteral("X'") + QString::fromLatin1(value.toByteArray().toHex()) +
+                   QLatin1Char('\'');
         default:
             noLiteral();
     }

@@ -30,7 +30,7 @@ struct LiteralStyle {
     QString columnName(const QString& name) const;
 };
 
-enum class TypeGroup { Number, Date, Text, Other };
+enum class TypeGroup { Number, Date, Text, Binary, Other };
 TypeGroup typeGroup(platform::ado::DataType type);
 
 // A sync's date pattern, in VB tokens ("yyyy-mm-dd hh:nn:ss"), as a Qt date-time pattern:
@@ -40,8 +40,8 @@ QString qtDatePattern(const QString& vbPattern);
 // The literal of `value` of a column of `type`: NULL for a Null; numbers with a decimal
 // point; dates in the sync's pattern (Oracle: inside TO_DATE); text with its text mark
 // doubled, and, for ODBC sources whose mark is not the apostrophe, the apostrophe doubled as
-// well. Throws CorvaneError (source "QuerySyntax") for a type without literal, and for a
-// number column whose value is no number.
+// well; binary values (a picture, a document) in hexadecimal, X'0A1B'. Throws CorvaneError (source
+// "QuerySyntax") for a type without literal, and for a number column whose value is no number.
 QString QuerySyntax(const QVariant& value, platform::ado::DataType type, const LiteralStyle& style);
 
 // The date-time of a stored date value (a QDateTime, or text in ISO form); invalid when

@@ -18,7 +18,9 @@
 #include "corvane/shell/shell_globals.h"
 #include "corvane/web/remote_login.h"
 #include "corvane/web/remote_sql.h"
+#include "corvane/writeback/query_analysis.h"
 #include "corvane/writeback/query_table.h"
+#include "corvane/writeback/row_savepoint.h"
 #include "corvane/writeback/row_selection.h"
 #include "corvane/writeback/web_form.h"
 #include "platform/ado/bound_command.h"
@@ -168,6 +170,13 @@ void RowWriteBack::fail(const QString& text) {
     outcome_.wasAnError = true;
 }
 
+void RowWriteBack::refuseRow(const QString& statement, const QString& reason) {
+    WriteLog(QStringLiteral("Corvane - ") +
+             modsync("strmsg24", QStringLiteral("Il comando seguente non è stato eseguito: ")) +
+             QStringLiteral("\r\n") + statement + QStringLiteral("\r\n") + reason);
+    outcome_.someRowsNotWritten = true;
+}
+
 bool RowWriteBack::prepareContext(QString* error) {
     const QString id = sync_.ID_Specifica();
     const auto local = platform::jet::describeTable(gcnnLocale->Database(), id, error);
@@ -231,7 +240,7 @@ bool RowWriteBack::prepareContext(QString* error) {
     } else {
         context_.style = LiteralStyle::brackets();
     }
-    const QString table = GetTableFromQuery(sync_.StringaSql(), true);
+    const QString table = GetFieldsFromQuery(sync_.StringaSql(), true);
     if (table.isEmpty()) {
         *error = QStringLiteral("The query of the sync names no table: ") + sync_.StringaSql();
         return false;
@@ -368,22 +377,23 @@ void RowWriteBack::applyRows(const QList<WebRow>& rows) {
         if (gblnViewStatementSync) {
             WriteLog(s.text, true);
         }
-        platform::ado::BoundCommand query(db);
-        if (!execBound(query, s.sql, s.values, s.types, nativeDates)) {
-            const QString error = query.LastError();
-            if (inTransaction) {
-                source.RollbackTrans();
-            }
-            fail(QStringLiteral("Corvane - ") +
-                 modsync("strmsg24", QStringLiteral("Il comando seguente non è stato eseguito: ")) +
-                 QStringLiteral("\r\n") + s.text + QStringLiteral("\r\n") + error);
-            if (!inTransaction && !applied.isEmpty()) {
-                // Without a transaction the rows before stay written: settle those.
-                applied_ = applied;
-            }
-            return;
+        RowSavepoint savepoint(db, inTransaction);
+        bool refused = false;
+        QString refusal;
+        qint64 affected = -1;
+        {
+            platform::ado::BoundCommand query(db);
+            refused = !execBound(query, s.sql, s.values, s.types, nativeDates);
+            refusal = query.LastError();
+            affected = query.RecordsAffected();
+        }  // the statement ends before its savepoint is released or undone
+        if (refused) {
+            savepoint.undo();
+            refuseRow(s.text, refusal);
+            continue;
         }
-        if (s.kind == QLatin1String("U") && query.RecordsAffected() == 0) {
+        savepoint.keep();
+        if (s.kind == QLatin1String("U") && affected == 0) {
             // The source has no row of that key (or not with the sync's default values):
             // the change did not arrive; the web row keeps its mark and is reported.
             WriteLog(modsync("strmsg29", QStringLiteral("Nessun record del server corrisponde "
@@ -398,7 +408,7 @@ void RowWriteBack::applyRows(const QList<WebRow>& rows) {
         fail(QStringLiteral("SyncDataToServer: ") + source.LastError());
         return;
     }
-    KillPoint();  // the source holds the web's changes; local copy and web not settled yet
+    KillPoint("writeback-committed");  // local copy and web not settled yet
     applied_ = applied;
 }
 
@@ -498,7 +508,7 @@ void RowWriteBack::settleLocalCopy(const QList<WebRow>& applied) {
         fail(QStringLiteral("SyncDataToServer: ") + store.lastError().text());
         return;
     }
-    KillPoint();  // the local copy is settled, the web's marks not yet
+    KillPoint("writeback-local-settled");  // the web's marks not settled yet
 }
 
 void RowWriteBack::settleWeb(const QList<WebRow>& applied) {
@@ -527,6 +537,7 @@ void RowWriteBack::settleWeb(const QList<WebRow>& applied) {
                 return;
             }
         }
+        KillPoint("writeback-web-settling");  // this code settled on the web, the next not yet
     }
 }
 
@@ -544,6 +555,20 @@ WriteBackOutcome RowWriteBack::Start() {
         QString error;
         if (!prepareContext(&error)) {
             fail(QStringLiteral("Corvane - SyncDataToServer:") + error);
+            return outcome_;
+        }
+        // A query over a join, a union, a filter or several tables names no one table the
+        // web's rows belong to: nothing is written, and the run says why.
+        QString connection = connectionString_;
+        if (!ICanSynchronizeBackThisQuerry(sync_.StringaSql(), connection, true)) {
+            fail(QStringLiteral("Corvane - SyncDataToServer:") +
+                 TranslateString(QStringLiteral("frmspecifica"), QStringLiteral("vars"),
+                                 QStringLiteral("strmsg5"),
+                                 QStringLiteral("Questa query non può essere sincronizzata "
+                                                "indietro sul server! Il problema è la "
+                                                "connessione al database oppure il tipo di "
+                                                "query!")) +
+                 QStringLiteral("\r\n") + sync_.StringaSql());
             return outcome_;
         }
         // The web rows of this run, as the shadow table holds them.

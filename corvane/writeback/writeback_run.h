@@ -22,37 +22,49 @@ struct WebRow {
 // table, or of the manual selection table after the operator's choice) are applied to the
 // source table one statement per row, all inside one transaction of the source; only when
 // that transaction is committed are the local copy and the web rows settled, and only for
-// the rows that reached the source. A failing statement rolls the whole write-back back
-// and nothing is settled: the web rows keep their marks and come again in the next run.
+// the rows that reached the source. A row the source refuses costs only that row: its
+// statement is undone, logged with the source's reason and reported, its web row keeps its
+// mark and comes again in the next run, and the other rows are written.
 // A change whose source row is missing reaches nothing: it is logged and reported, and its
 // web row keeps its mark. A new row whose key the source already holds becomes a change; a
 // row whose key the source holds more than once reaches nothing and keeps its mark. A change
 // leaves alone the columns whose web value is only the web's lossy form of the source's.
+// The set-based write-back of file sources (clsBack) shares the run's flow and settlement
+// and applies the rows its own way.
 class RowWriteBack {
   public:
     // `serverKind`: "SQL SERVER", "ACCESS", "ORACLE" or "OTHER".
     RowWriteBack(Specifica& sync, QString serverKind);
+    virtual ~RowWriteBack() = default;
+    RowWriteBack(const RowWriteBack&) = delete;
+    RowWriteBack& operator=(const RowWriteBack&) = delete;
 
     WriteBackOutcome Start();
 
     // The statements context of the run (after Start has read the sync), for tests.
     const RowStatementContext& context() const { return context_; }
 
-  private:
+  protected:
     // The source rows of a web row's key: how many (at most 2) and the values of the first.
     struct SourceRows {
         int count = 0;
         QVariantList first;
     };
 
+    // Applies the rows to the source and leaves in applied_ those that reached it once the
+    // source has committed them.
+    virtual void applyRows(const QList<WebRow>& rows);
+
     bool prepareContext(QString* error);
     SourceRows readSourceRows(const QSqlDatabase& db, const WebRow& row, bool nativeDates) const;
     bool readRows(const QString& workTable, QList<WebRow>* rows, QString* error);
-    void applyRows(const QList<WebRow>& rows);
     void settleLocalCopy(const QList<WebRow>& applied);
     void settleWeb(const QList<WebRow>& applied);
     void restoreLocalCopy(const QList<WebRow>& webRows);
     void fail(const QString& text);
+    // A row the source refused: logged with its statement and the source's reason; the
+    // run goes on with the next row.
+    void refuseRow(const QString& statement, const QString& reason);
 
     Specifica& sync_;
     QString kind_;

@@ -85,6 +85,8 @@ std::optional<double> plainDecimal(const QByteArray& bytes, QChar decimalSymbol)
 
 // Windows-1252 text. Bytes outside 0x80-0x9F mean the same character in Latin-1, whose
 // conversion is much faster; the others take the code page's table.
+constexpr char kStoredPattern[] = "yyyy-mm-dd hh:nn:ss";
+
 QString ansiText(const QByteArray& bytes) {
     for (const char b : bytes) {
         const auto u = static_cast<unsigned char>(b);
@@ -101,9 +103,7 @@ QString ansiText(const QByteArray& bytes) {
 // Reader
 
 TextTableReader::TextTableReader(TextTableSchema schema, QString filePath)
-    : schema_(std::move(schema)),
-      filePath_(std::move(filePath)),
-      storedPattern_(schema_.dateTimeFormat == QLatin1String("yyyy-mm-dd hh:nn:ss")) {}
+    : schema_(std::move(schema)), filePath_(std::move(filePath)) {}
 
 TextTableReader::~TextTableReader() = default;
 
@@ -218,113 +218,121 @@ bool TextTableReader::readRawFields(QList<QByteArray>& raw, QList<bool>& quoted,
     return true;
 }
 
+std::optional<QVariant> textFieldValue(const TextTableSchema& schema, const TextField& field,
+                                       const QByteArray& bytes, bool quoted, QString* expected) {
+    if (bytes.isEmpty() && !quoted) {
+        return QVariant();
+    }
+    // Numbers in the plain form the export writes are read from the bytes as they are;
+    // every other form takes the general conversion below.
+    if (field.type == TextFieldType::Short || field.type == TextFieldType::Long ||
+        field.type == TextFieldType::Byte) {
+        if (const auto n = plainWholeNumber(bytes)) {
+            return QVariant(*n);
+        }
+    } else if (field.type == TextFieldType::Single || field.type == TextFieldType::Double ||
+               field.type == TextFieldType::Currency) {
+        if (const auto d = plainDecimal(bytes, schema.decimalSymbol)) {
+            return QVariant(*d);
+        }
+    }
+    if (field.type == TextFieldType::DateTime &&
+        schema.dateTimeFormat == QLatin1String(kStoredPattern) && storedDateParts(bytes)) {
+        return QVariant(QString::fromLatin1(bytes));  // already the stored form
+    }
+    const QString text = schema.utf8 ? QString::fromUtf8(bytes) : ansiText(bytes);
+    auto bad = [&](const QString& what) -> std::optional<QVariant> {
+        if (expected) {
+            *expected = what;
+        }
+        return std::nullopt;
+    };
+    switch (field.type) {
+        case TextFieldType::Text:
+        case TextFieldType::Memo:
+            return QVariant(text);
+        case TextFieldType::Short:
+        case TextFieldType::Long:
+        case TextFieldType::Byte: {
+            if (text.trimmed().isEmpty()) {
+                return QVariant();
+            }
+            bool ok = false;
+            const qint64 n = text.trimmed().toLongLong(&ok);
+            if (!ok) {
+                return bad(QStringLiteral("a whole number"));
+            }
+            return QVariant(n);
+        }
+        case TextFieldType::Single:
+        case TextFieldType::Double:
+        case TextFieldType::Currency: {
+            QString number = text.trimmed();
+            if (number.isEmpty()) {
+                return QVariant();
+            }
+            if (schema.decimalSymbol != QLatin1Char('.')) {
+                number.replace(schema.decimalSymbol, QLatin1Char('.'));
+            }
+            bool ok = false;
+            const double d = number.toDouble(&ok);
+            if (!ok) {
+                return bad(QStringLiteral("a number"));
+            }
+            return QVariant(d);
+        }
+        case TextFieldType::DateTime: {
+            if (text.trimmed().isEmpty()) {
+                return QVariant();
+            }
+            const auto date = parseDatePattern(text, schema.dateTimeFormat);
+            if (!date) {
+                return bad(QStringLiteral("a date of the form ") + schema.dateTimeFormat);
+            }
+            return QVariant(storedDateText(*date));
+        }
+        case TextFieldType::Bit: {
+            const QString b = text.trimmed().toLower();
+            if (b.isEmpty()) {
+                return QVariant();
+            }
+            if (b == QLatin1String("0") || b == QLatin1String("false") ||
+                b == QLatin1String("no")) {
+                return QVariant(qint64(0));
+            }
+            if (b == QLatin1String("-1") || b == QLatin1String("1") || b == QLatin1String("true") ||
+                b == QLatin1String("yes")) {
+                return QVariant(qint64(1));
+            }
+            return bad(QStringLiteral("a yes/no value"));
+        }
+    }
+    return QVariant(text);
+}
+
 bool TextTableReader::convert(const QList<QByteArray>& raw, const QList<bool>& quoted,
                               QList<QVariant>& values, QString* error) const {
     values.clear();
     values.reserve(schema_.fields.size());
     for (qsizetype f = 0; f < schema_.fields.size(); ++f) {
         const TextField& field = schema_.fields[f];
-        if (f >= raw.size() || (raw[f].isEmpty() && !(f < quoted.size() && quoted[f]))) {
+        if (f >= raw.size()) {
             values.append(QVariant());
             continue;
         }
-        const QByteArray& bytes = raw[f];
-        // Numbers in the plain form the export writes are read from the bytes as they are;
-        // every other form takes the general conversion below.
-        if (field.type == TextFieldType::Short || field.type == TextFieldType::Long ||
-            field.type == TextFieldType::Byte) {
-            if (const auto n = plainWholeNumber(bytes)) {
-                values.append(*n);
-                continue;
-            }
-        } else if (field.type == TextFieldType::Single || field.type == TextFieldType::Double ||
-                   field.type == TextFieldType::Currency) {
-            if (const auto d = plainDecimal(bytes, schema_.decimalSymbol)) {
-                values.append(*d);
-                continue;
-            }
-        }
-        if (field.type == TextFieldType::DateTime && storedPattern_ && storedDateParts(bytes)) {
-            values.append(QString::fromLatin1(bytes));  // already the stored form
-            continue;
-        }
-        const QString text = schema_.utf8 ? QString::fromUtf8(bytes) : ansiText(bytes);
-        auto bad = [&](const char* what) {
+        QString expected;
+        auto value =
+            textFieldValue(schema_, field, raw[f], f < quoted.size() && quoted[f], &expected);
+        if (!value) {
+            const QString text = schema_.utf8 ? QString::fromUtf8(raw[f]) : ansiText(raw[f]);
             setError(error, QStringLiteral("%1, line %2, field %3 (\"%4\"): \"%5\" is not %6")
                                 .arg(filePath_)
                                 .arg(recordLine_)
                                 .arg(f + 1)
-                                .arg(field.name, text, QLatin1String(what)));
+                                .arg(field.name, text, expected));
             return false;
-        };
-        switch (field.type) {
-            case TextFieldType::Text:
-            case TextFieldType::Memo:
-                values.append(text);
-                break;
-            case TextFieldType::Short:
-            case TextFieldType::Long:
-            case TextFieldType::Byte: {
-                if (text.trimmed().isEmpty()) {
-                    values.append(QVariant());
-                    break;
-                }
-                bool ok = false;
-                const qint64 n = text.trimmed().toLongLong(&ok);
-                if (!ok) {
-                    return bad("a whole number");
-                }
-                values.append(n);
-                break;
-            }
-            case TextFieldType::Single:
-            case TextFieldType::Double:
-            case TextFieldType::Currency: {
-                QString number = text.trimmed();
-                if (number.isEmpty()) {
-                    values.append(QVariant());
-                    break;
-                }
-                if (schema_.decimalSymbol != QLatin1Char('.')) {
-                    number.replace(schema_.decimalSymbol, QLatin1Char('.'));
-                }
-                bool ok = false;
-                const double d = number.toDouble(&ok);
-                if (!ok) {
-                    return bad("a number");
-                }
-                values.append(d);
-                break;
-            }
-            case TextFieldType::DateTime: {
-                if (text.trimmed().isEmpty()) {
-                    values.append(QVariant());
-                    break;
-                }
-                const auto date = parseDatePattern(text, schema_.dateTimeFormat);
-                if (!date) {
-                    return bad(
-                        qPrintable(QStringLiteral("a date of the form ") + schema_.dateTimeFormat));
-                }
-                values.append(storedDateText(*date));
-                break;
-            }
-            case TextFieldType::Bit: {
-                const QString b = text.trimmed().toLower();
-                if (b.isEmpty()) {
-                    values.append(QVariant());
-                } else if (b == QLatin1String("0") || b == QLatin1String("false") ||
-                           b == QLatin1String("no")) {
-                    values.append(qint64(0));
-                } else if (b == QLatin1String("-1") || b == QLatin1String("1") ||
-                           b == QLatin1String("true") || b == QLatin1String("yes")) {
-                    values.append(qint64(1));
-                } else {
-                    return bad("a yes/no value");
-                }
-                break;
-            }
         }
+        values.append(std::move(*value));
     }
     return true;
 }

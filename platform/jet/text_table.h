@@ -10,6 +10,7 @@
 #include <QVariant>
 
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "platform/jet/schema_ini.h"
@@ -51,12 +52,19 @@ class TextTableReader {
 
     TextTableSchema schema_;
     QString filePath_;
-    bool storedPattern_ = false;  // dates are written in the stored form
     QFile file_;
     qint64 line_ = 0;
     qint64 recordLine_ = 0;
     bool headerSkipped_ = false;
 };
+
+// The value of one field as the reader gives it, from the field's bytes as the file holds
+// them (its quotes taken off, doubled quotes made single): an empty unquoted field is
+// Null. nullopt when the text does not fit the field's type; `expected` then says what
+// it should have been ("a whole number").
+std::optional<QVariant> textFieldValue(const TextTableSchema& schema, const TextField& field,
+                                       const QByteArray& bytes, bool quoted,
+                                       QString* expected = nullptr);
 
 // Where the fields of a text file go: one target column per schema field (an empty name
 // leaves the field out), and columns set to the same value in every row.

@@ -25,8 +25,11 @@ CREATE TABLE IF NOT EXISTS tbl_orders_heads (
   payc_percexpenses DOUBLE NULL,
   price_list INT NULL,
   Validate TINYINT NULL,
+  numord INT NOT NULL DEFAULT 0,
   PRIMARY KEY (ordernumber)
 ) ENGINE = InnoDB;
+-- The ERP's order number, written back by the order import (0 while the order waits).
+ALTER TABLE tbl_orders_heads ADD COLUMN IF NOT EXISTS numord INT NOT NULL DEFAULT 0;
 
 CREATE TABLE IF NOT EXISTS tbl_orders_details (
   SyncStatus CHAR(1) NOT NULL DEFAULT 'A',
@@ -49,8 +52,10 @@ CREATE TABLE IF NOT EXISTS tbl_orders_details (
   qty_approved DOUBLE NULL,
   qty_evasa DOUBLE NULL,
   unit VARCHAR(10) NULL,
+  numord INT NOT NULL DEFAULT 0,
   PRIMARY KEY (ordernumber, riga)
 ) ENGINE = InnoDB;
+ALTER TABLE tbl_orders_details ADD COLUMN IF NOT EXISTS numord INT NOT NULL DEFAULT 0;
 
 CREATE TABLE IF NOT EXISTS tbl_customers (
   SyncStatus CHAR(1) NOT NULL DEFAULT 'A',

@@ -75,7 +75,9 @@ function stage_definition(WebTable $table, array $columns, string $stage): strin
         }
         $definitions[] = $definition . ' NULL';
     }
-    return 'CREATE TEMPORARY TABLE ' . quote_identifier($stage) . ' (' . implode(', ', $definitions) . ')';
+    // Aria: the rows only pass through, so they need no transaction log of their own; the
+    // web table's change stays all or nothing in the request's transaction.
+    return 'CREATE TEMPORARY TABLE ' . quote_identifier($stage) . ' (' . implode(', ', $definitions) . ') ENGINE=Aria';
 }
 
 function refuse_load_warnings(PDO $db): void

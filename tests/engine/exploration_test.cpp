@@ -182,7 +182,7 @@ TEST_F(ExplorationTest, ComparesWideTablesInGroupsWithCompositeKeys) {
             names.compared << c;
     }
     const ExplorationStatements statements = sqliteExplorationDialect().statements(names);
-    // 37 compared columns: two groups, three change statements and one re-appearance
+    // 37 compared columns: two groups, one change statement and one re-appearance
     // statement each.
     ASSERT_EQ(statements.changedGroups.size(), 2);
     EXPECT_EQ(statements.reappearingGroups.size(), 2);
@@ -192,8 +192,8 @@ TEST_F(ExplorationTest, ComparesWideTablesInGroupsWithCompositeKeys) {
     for (const QStringList& g : statements.changedGroups)
         all << g;
     all << statements.reappearingGroups << statements.newRows;
-    ASSERT_TRUE(statements.newRowsDeleteWindow);
-    all << statements.newRowsDeleteWindow(1, 50000);
+    ASSERT_TRUE(statements.newRowsWindow);
+    all << statements.newRowsWindow(1, 50000);
     for (const QString& statement : all) {
         const QStringList plan = rows(QStringLiteral("explain query plan ") + statement);
         int scans = 0;
@@ -234,11 +234,9 @@ TEST_F(ExplorationTest, NewRowsAreFoundWhateverTheWindowOverTheWorkTable) {
             (QStringList{QStringLiteral("1|S"), QStringLiteral("2|A"), QStringLiteral("3|A"),
                          QStringLiteral("4|S"), QStringLiteral("5|S"), QStringLiteral("6|A"),
                          QStringLiteral("7|A"), QStringLiteral("8|A"), QStringLiteral("9|S")}));
-        // The work table keeps the new rows only, as the statement over it all would.
-        EXPECT_EQ(rows(QStringLiteral("select id, SyncStatus from ") + kWork +
-                       QStringLiteral(" order by id")),
-                  (QStringList{QStringLiteral("2|A"), QStringLiteral("3|A"), QStringLiteral("6|A"),
-                               QStringLiteral("7|A"), QStringLiteral("8|A")}));
+        // Each new row went in once, whatever the window: the work table is left as loaded.
+        EXPECT_EQ(rows(QStringLiteral("select count(*), count(distinct id) from ") + kWork),
+                  QStringList{QStringLiteral("9|9")});
     }
 }
 
@@ -262,6 +260,23 @@ TEST_F(ExplorationTest, SourceKeysWithNullOrDuplicatesAreLoggedAndLeftOut) {
                            QStringLiteral("it's|1|U|y"), QStringLiteral("z|0|A|nulln")}));
     EXPECT_TRUE(gblnSomeRowsSkipped);
     EXPECT_EQ(logText().count(QStringLiteral("code = dup;n = 1;")), 1) << logText().toStdString();
+}
+
+TEST_F(ExplorationTest, DuplicateNumberKeysAreLoggedAndLeftOutLikeTextOnes) {
+    ddl(
+        QStringLiteral("create table [Numeri] ([SyncStatus] text(1), [n] long, [v] text(10), "
+                       "constraint [PRIMARIA] primary key ([n]))"));
+    exec(QStringLiteral("insert into [Numeri] values ('S', 1, 'x'), ('S', 2, 'y')"));
+    source(QStringLiteral("create table S (n long, v text(10))"));
+    source(
+        QStringLiteral("insert into S values (1, 'a'), (1, 'b'), (2, 'y'), (3, 'c'), (NULL, 'z')"));
+    ASSERT_EQ(explore(sync(QStringLiteral("Numeri"))), QString());
+    // The Null key became 0; key 1 stays as it was locally, neither changed nor gone.
+    EXPECT_EQ(rows(QStringLiteral("select n, SyncStatus, v from [Numeri] order by n")),
+              (QStringList{QStringLiteral("0|A|z"), QStringLiteral("1|S|x"),
+                           QStringLiteral("2|S|y"), QStringLiteral("3|A|c")}));
+    EXPECT_TRUE(gblnSomeRowsSkipped);
+    EXPECT_EQ(logText().count(QStringLiteral("n = 1;")), 1) << logText().toStdString();
 }
 
 TEST_F(ExplorationTest, AFailingSourceIsAFailedRunNeverAnEmptySource) {

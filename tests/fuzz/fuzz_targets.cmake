@@ -28,6 +28,8 @@ endfunction()
 fuzz_target(answer_document_fuzz SOURCES corvane/web/answer_document.cpp LIBS Qt6::Xml)
 fuzz_target(rowset_listing_fuzz SOURCES corvane/web/rowset_listing.cpp)
 fuzz_target(model_document_fuzz SOURCES corvane/web/model_document.cpp LIBS Qt6::Xml)
+fuzz_target(model_entries_fuzz SOURCES corvane/web/model_document.cpp corvane/ecommerce/model_entries.cpp
+  LIBS Qt6::Xml)
 fuzz_target(exchange_file_fuzz
   SOURCES corvane/engine/exchange_reader.cpp platform/codec/cp1252.cpp)
 fuzz_target(schema_ini_fuzz SOURCES platform/jet/schema_ini.cpp platform/codec/cp1252.cpp)

@@ -10,6 +10,7 @@
 #include "corvane/shell/shell_globals.h"
 #include "platform/settings/settings.h"
 #include "tests/shell/shell_fixture.h"
+#include "tests/support/screens.h"
 
 namespace {
 
@@ -181,6 +182,25 @@ TEST_F(WebLogin, WindowOkLogsInAndLoginLaterChecksNothing) {
         EXPECT_TRUE(calls.isEmpty());
         EXPECT_EQ(stored(QStringLiteral("Conto")), QStringLiteral("demo"));
     }
+}
+
+TEST_F(WebLogin, WindowPictureInEachLanguage) {
+    const struct {
+        const char* language;
+        const char* file;
+        const char* start;
+    } languages[] = {{"italian", "it", "&Inizio"}, {"english", "en", "&Start"}};
+    for (const auto& l : languages) {
+        gstrLanguage = QString::fromLatin1(l.language);
+        frmLogin window(nullptr, site(true));
+        window.fill(QStringLiteral("https://negozio.example"), QStringLiteral("demo"));
+        EXPECT_EQ(window.objectName(), QStringLiteral("frmLogin"));
+        EXPECT_EQ(window.findChild<QPushButton*>(QStringLiteral("btnOK")), window.btnOK);
+        EXPECT_EQ(window.findChild<QLineEdit*>(QStringLiteral("edWebPage")), window.edWebPage);
+        EXPECT_EQ(window.btnOK->text(), QString::fromUtf8(l.start));
+        EXPECT_TRUE(saveScreen(window, QStringLiteral("frmLogin"), QString::fromLatin1(l.file)));
+    }
+    gstrLanguage = QStringLiteral("italian");
 }
 
 }  // namespace

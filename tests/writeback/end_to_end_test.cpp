@@ -109,25 +109,56 @@ TEST_F(WriteBackEndToEnd, TheWebsChangesReachTheSourceWithTheirValuesIntact) {
     EXPECT_EQ(sourceRows(), source);
 }
 
-TEST_F(WriteBackEndToEnd, ARefusedRowLeavesTheSourceUntouchedAndTheWebRowsMarked) {
-    startWith(2);
+// A row the source refuses costs only that row, whether the rows go set-based (a database
+// file) or one by one (the same file through its ODBC driver).
+class RefusedRow : public WriteBackEndToEnd, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(RefusedRow, CostsOnlyItselfAndComesAgainOnceTheSourceAcceptsIt) {
+    makeSource(20);
+    if (GetParam()) {
+        reachTheSourceThroughOdbc();
+    }
+    sync().setWriteBack(2);
+    ASSERT_TRUE(sync().Salva());
+    ASSERT_TRUE(run()) << ui_.log.toStdString();
     changeOnTheWeb();
-    // The source refuses a Null name: the whole write-back is rolled back.
     sourceExec(
-        "CREATE TRIGGER no_null_name BEFORE UPDATE ON Articoli WHEN NEW.Nome = "
+        "CREATE TRIGGER no_name BEFORE UPDATE ON Articoli WHEN NEW.Nome = "
         "'O''Brien é' BEGIN SELECT RAISE(ABORT, 'nome rifiutato'); END");
+    ASSERT_TRUE(run()) << ui_.log.toStdString();
+    EXPECT_TRUE(ui_.log.contains(QStringLiteral("nome rifiutato"))) << ui_.log.toStdString();
+    EXPECT_TRUE(ui_.log.contains(QStringLiteral("K0004"))) << ui_.log.toStdString();
+    const auto source = sourceRows(GetParam());
+    EXPECT_EQ(source.value("K0004").section(u'|', 0, 0), QStringLiteral("Articolo 4"));
+    EXPECT_EQ(source.value("W0001"), kNewRow);
+    EXPECT_FALSE(source.contains("K0005"));
+    EXPECT_EQ(states(webRows()), (QMap<QString, int>{{"S", 19}, {"V", 1}}));
+    EXPECT_EQ(webRows().value("K0004").section(u'|', 0, 0), QStringLiteral("V"));
+
+    // Once the source accepts the row, the next run writes it.
+    sourceExec("DROP TRIGGER no_name");
+    ASSERT_TRUE(run()) << ui_.log.toStdString();
+    EXPECT_EQ(sourceRows(GetParam()).value("K0004"), kChangedRow);
+    EXPECT_EQ(states(webRows()), (QMap<QString, int>{{"S", 20}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, RefusedRow, ::testing::Bool(), [](const auto& info) {
+    return info.param ? std::string("Odbc") : std::string("Jet");
+});
+
+// A query with a filter names no one table the web's rows belong to: nothing is written,
+// the run fails saying why, and the web's changes wait.
+TEST_F(WriteBackEndToEnd, AQueryThatCannotBeWrittenBackWritesNothing) {
+    startWith(2);
     const auto before = sourceRows();
+    changeOnTheWeb();
+    sync().setStringaSql(QStringLiteral("SELECT * FROM Articoli WHERE Codice IS NOT NULL"));
+    ASSERT_TRUE(sync().Salva());
     EXPECT_FALSE(run());
-    EXPECT_TRUE(ui_.log.contains(QStringLiteral("nome rifiutato")));
+    EXPECT_TRUE(ui_.log.contains(QStringLiteral("non può essere sincronizzata")))
+        << ui_.log.toStdString();
     EXPECT_EQ(sourceRows(), before);
     EXPECT_EQ(states(webRows()), (QMap<QString, int>{{"B", 1}, {"E", 1}, {"S", 18}, {"V", 1}}));
-
-    // Once the source accepts the rows, the next run writes them all.
-    sourceExec("DROP TRIGGER no_null_name");
-    ASSERT_TRUE(run()) << ui_.log.toStdString();
-    EXPECT_EQ(sourceRows().value("K0004"), kChangedRow);
-    EXPECT_EQ(sourceRows().value("W0001"), kNewRow);
-    EXPECT_EQ(states(webRows()), (QMap<QString, int>{{"S", 20}}));
 }
 
 // A source value that the web cannot hold (characters outside Windows-1252, trailing

@@ -231,7 +231,7 @@ TEST_F(QueryPlans, EveryStatementOfATwoWayRunFindsRowsByTheKey) {
     // write-back's statements on the source.
     EXPECT_TRUE(texts.filter(QStringLiteral("SET SyncStatus = 'W'")).size() > 0)
         << texts.join(u'\n').toStdString();
-    EXPECT_TRUE(texts.filter(QStringLiteral("Update [Articoli] Set [Codice] = ")).size() > 0)
+    EXPECT_TRUE(texts.filter(QStringLiteral("UPDATE [Articoli] SET ")).size() > 0)
         << texts.join(u'\n').toStdString();
     EXPECT_EQ(failures, QStringList()) << failures.join(QStringLiteral("\n")).toStdString();
     EXPECT_EQ(states(webRows()), (QMap<QString, int>{{"S", 40}}));

@@ -44,6 +44,10 @@ TEST(ValueLiterals, EachKindOfSourceReadsItsOwnLiteral) {
         {"apostrophe doubled", QString("O'Brien"), adVarWChar, oracle, "'O''Brien'"},
         {"other text mark doubled too", QString("a\"b'c"), adVarChar, quoteMark, "\"a\"\"b''c\""},
         {"accents and euro kept", QString("Caffè €"), adVarWChar, server, "'Caffè €'"},
+        {"long binary in hexadecimal", QByteArray("\x00\x1b'z", 4), adLongVarBinary, oracle,
+         "X'001b277a'"},
+        {"null long binary", QVariant(QMetaType::fromType<QByteArray>()), adLongVarBinary, hash,
+         "NULL"},
     };
     for (const LiteralCase& c : cases) {
         EXPECT_EQ(QuerySyntax(c.value, c.type, c.style), c.expected) << c.name;

@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTreeWidget>
 #include <functional>
 #include <memory>
@@ -24,12 +25,14 @@
 #include "corvane/shared/ui.h"
 #include "corvane/shell/log_window.h"
 #include "corvane/shell/main_window.h"
+#include "corvane/shell/module_commands.h"
 #include "corvane/shell/shell_globals.h"
 #include "corvane/shell/tree_window.h"
 #include "corvane/shell/unattended_job.h"
 #include "platform/clock/clock.h"
 #include "platform/settings/settings.h"
 #include "tests/shell/shell_fixture.h"
+#include "tests/support/modal_window.h"
 #include "tests/support/screens.h"
 
 namespace {
@@ -103,6 +106,13 @@ class MainWindowTest : public ConfigurationTest {
     }
 
     QTreeWidget& tree() { return *window->treeWindow()->tree(); }
+
+    // The menus as an operator sees them once logged in.
+    void logIn() {
+        LoginSetup setup;
+        setup.completed = true;
+        window->applyLoginSetup(setup);
+    }
 
     static QStringList texts(const QTreeWidgetItem* node) {
         QStringList list;
@@ -333,6 +343,27 @@ TEST_F(MainWindowTest, ItemsRunWhatTheyNameWhateverTheNameLooksLike) {
     }
 }
 
+TEST_F(MainWindowTest, EverySyncOfAKindRunsInNameOrderWhateverTheLetterCase) {
+    const struct {
+        const char* menu;
+        const char* key;
+        QStringList ran;
+    } cases[] = {
+        // Each sync runs as its own kind: one series mixes e-commerce and database runs.
+        {"kGrSincronizza",
+         "kGruppiTables",
+         {"anagrafica", "articoli", "contatti", "giacenze", "Ordini web/e", "TablesMagazzino"}},
+        {"kZK", "kZKGruppiTables", {"zk_prodotti"}},
+    };
+    for (const auto& c : cases) {
+        engine.ran.clear();
+        QAction* all = item(c.menu, c.key);
+        ASSERT_NE(all, nullptr) << c.key;
+        all->trigger();
+        EXPECT_EQ(engine.ran, c.ran) << c.key;
+    }
+}
+
 TEST_F(MainWindowTest, NoSecondCommandStartsWhileASyncRuns) {
     bool nestedRun = true;
     bool nestedRefresh = true;
@@ -393,6 +424,7 @@ TEST_F(MainWindowTest, AFailedRunIsReportedAndLeavesTheProgramIdle) {
 }
 
 TEST_F(MainWindowTest, ScreensInBothLanguages) {
+    logIn();
     tree().topLevelItem(0)->child(2)->setExpanded(true);
     tree().topLevelItem(0)->child(2)->child(0)->setExpanded(true);
     EXPECT_TRUE(saveScreen(*window, "frmMain", "it"));
@@ -402,6 +434,7 @@ TEST_F(MainWindowTest, ScreensInBothLanguages) {
     EXPECT_EQ(tree().topLevelItem(0)->text(0), "Sync data");
     EXPECT_EQ(menu("kGrSincronizza")->title(), "&Synchronize syncs");
     EXPECT_EQ(window->findChild<QAction*>("kChiudi")->text(), "E&xit");
+    logIn();
     tree().topLevelItem(0)->child(2)->setExpanded(true);
     EXPECT_TRUE(saveScreen(*window, "frmMain", "en"));
 }
@@ -760,6 +793,7 @@ TEST_F(TreeCommandsTest, LanguageSwitchRecaptionsEverythingBothWaysAndIsKeptAfte
     expectAll(true, "switched to English");
     EXPECT_TRUE(alfa->isExpanded()) << "the tree keeps what the operator opened";
     EXPECT_EQ(texts(alfa), QStringList({"Clienti", "Magazzino"}));
+    logIn();
     EXPECT_TRUE(saveScreen(*window, "frmMain", "en"));
 
     // A restart reads the language kept in the settings.
@@ -770,7 +804,126 @@ TEST_F(TreeCommandsTest, LanguageSwitchRecaptionsEverythingBothWaysAndIsKeptAfte
 
     EXPECT_TRUE(window->uiMenuClick("kItalian"));
     expectAll(false, "switched back to Italian");
+    logIn();
     EXPECT_TRUE(saveScreen(*window, "frmMain", "it"));
+}
+
+TEST_F(TreeCommandsTest, ClosingAsksFirstAndNeverEndsTheProgramUnderARunningSync) {
+    const struct {
+        const char* what;
+        bool duringRun;
+        bool answer;
+        const char* question;
+        bool closed;
+    } cases[] = {
+        {"exit command, yes", false, true, "Conferma l'uscita?", true},
+        {"closed during a run, no", true, false, "I dati possono essere persi", false},
+        {"closed during a run, yes", true, true, "I dati possono essere persi", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (gcnnLocale == nullptr) {
+            ASSERT_TRUE(OpenLocaleConnection());
+        }
+        gblnAppRunning = true;
+        window = std::make_unique<MainWindow>();
+        window->show();
+        questions.clear();
+        answer = c.answer;
+        bool connectionDuringRun = false;
+        bool runningAfterClose = true;
+        engine.duringRun = [&] {
+            window->close();
+            // The run goes on to its end with what it works on; it only learns it must stop.
+            connectionDuringRun = gcnnLocale != nullptr;
+            runningAfterClose = gblnAppRunning;
+        };
+        if (c.duringRun) {
+            item("kFontiClienti", "kSyncanagrafica")->trigger();
+            EXPECT_TRUE(connectionDuringRun) << "the program was not ended under the sync";
+            EXPECT_EQ(runningAfterClose, !c.answer) << "the run is told to stop";
+        } else {
+            engine.duringRun = {};
+            EXPECT_TRUE(window->uiMenuClick("kChiudi"));
+        }
+        ASSERT_EQ(questions.size(), 1);
+        EXPECT_TRUE(questions[0].startsWith(QString::fromUtf8(c.question)))
+            << questions[0].toStdString();
+        EXPECT_EQ(window->isVisible(), !c.closed) << "the window closes once the run is over";
+        EXPECT_EQ(gcnnLocale == nullptr, c.closed) << "and the program ends";
+    }
+}
+
+TEST_F(MainWindowTest, TheTextFilesItemOffersTheTextOnlyModulesAndTakesThemBack) {
+    const auto shown = [this](const char* key) {
+        return window->findChild<QAction*>(QString::fromLatin1(key))->isVisible();
+    };
+    window->offerBeforeLogin();
+    QAction* withTxt = window->findChild<QAction*>("kWithTxt");
+    window->findChild<QAction*>("kIva")->setVisible(true);
+    EXPECT_FALSE(withTxt->isChecked());
+    for (const bool textFiles : {true, false}) {
+        SCOPED_TRACE(textFiles);
+        withTxt->trigger();
+        EXPECT_EQ(withTxt->isChecked(), textFiles);
+        EXPECT_EQ(gblnUseTxtFiles, textFiles);
+        for (const char* key : {"kAgents", "kPromotions", "kSpareparts"}) {
+            EXPECT_EQ(shown(key), textFiles) << key;
+        }
+        EXPECT_TRUE(shown("kIva")) << "the site's modules keep their items";
+        EXPECT_TRUE(shown("kOther"));
+    }
+}
+
+TEST_F(MainWindowTest, AModuleCommandHandsItsModuleAndWholeCaptionToTheWayTheTextFilesItemSays) {
+    addSync("clienti web", "Clienti", "TypeS = 1, GroupNr = 'clients'");
+    window->AggiornaElenco();
+    item("kFontiClienti", "kSyncclienti web")->trigger();
+    const QString caption = "&Clienti  ( 05-mar-2026 09:07 )";
+    ASSERT_EQ(window->findChild<QAction*>("kClients")->text(), caption);
+
+    QStringList calls;
+    const auto recorder = [&calls](const char* way) {
+        return [&calls, way](QString& module, QString& text) {
+            calls.append(QString::fromLatin1(way) + ' ' + module + ' ' + text);
+            text = text.left(text.indexOf('('));  // as the text-file run cuts its caption
+            return false;
+        };
+    };
+    EnableModuleCommands(*window, recorder("database"), recorder("text"));
+    for (const auto& [key, module] : ModuleCommands()) {
+        EXPECT_TRUE(window->commands().find(key)->handler) << key.toStdString();
+    }
+    QAction* clients = window->findChild<QAction*>("kClients");
+    clients->trigger();
+    window->findChild<QAction*>("kWithTxt")->trigger();
+    clients->trigger();
+    window->findChild<QAction*>("kOther")->trigger();
+    EXPECT_EQ(calls, QStringList({"database clients " + caption, "text clients " + caption,
+                                  "text other &Altri tabelle"}));
+    EXPECT_EQ(clients->text(), caption) << "the item keeps its whole caption";
+    EXPECT_TRUE(gblnUseTxtFiles) << "a failed module run leaves the text-file mode";
+    gblnUseTxtFiles = false;
+}
+
+TEST_F(MainWindowTest, TheLoginCommandLeftWithoutALoginChangesNoMenu) {
+    const auto shown = [this](const QString& key) { return window->menuItem(key)->isVisible(); };
+    window->offerBeforeLogin();
+    for (const char* button : {"btnCancel", "cmdDoNotLogin"}) {
+        SCOPED_TRACE(button);
+        bool windowShown = false;
+        // The operator leaves the login window by the button.
+        WhenModalShown(QStringLiteral("frmLogin"), [&](QWidget& login) {
+            windowShown = true;
+            login.findChild<QPushButton*>(QString::fromLatin1(button))->click();
+        });
+        EXPECT_TRUE(window->uiMenuClick("kLogin"));
+        EXPECT_TRUE(windowShown);
+        EXPECT_TRUE(shown("kLogin"));
+        for (const QString& key : LoginCommandKeys()) {
+            EXPECT_FALSE(shown(key)) << key.toStdString();
+        }
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -185,6 +186,39 @@ TEST_F(MainWindowSiteRun, EverySyncOfTheSourceRunsInTurnAndEachIsReported) {
                         .contains("  ( "))
             << key << ": each shows its last run";
     }
+}
+
+TEST_F(MainWindowSiteRun, TheStatusBarFollowsTheStepsOfTheRunWhileItGoesOn) {
+    // What the operator sees: the status bar's text each time the run lets the window
+    // repaint.
+    const auto* status = window_->findChild<QLabel*>(QStringLiteral("kStatusTesto"));
+    ASSERT_NE(status, nullptr);
+    QStringList shown;
+    QTimer watcher;
+    watcher.setInterval(0);
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        if (shown.isEmpty() || shown.last() != status->text()) {
+            shown.append(status->text());
+        }
+    });
+    watcher.start();
+    item(QStringLiteral("kFontiNegozio"), QStringLiteral("kSyncArticoli"))->trigger();
+    watcher.stop();
+
+    const QStringList steps = {
+        "Inizio procedura di sincronizzazione ",
+        "Iniziando la procedura di esplorazione della sorgente di dati originale...",
+        "Programma pronto",
+    };
+    qsizetype at = 0;
+    for (const QString& step : steps) {
+        at = shown.indexOf(step, at);
+        EXPECT_NE(at, -1) << step.toStdString() << " in " << shown.join(" | ").toStdString();
+        if (at == -1) {
+            break;
+        }
+    }
+    EXPECT_EQ(status->text(), "Programma pronto");
 }
 
 TEST_F(MainWindowSiteRun, TheSitesOnlyAnnouncementIsTheOneNeverShown) {

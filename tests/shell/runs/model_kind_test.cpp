@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QMenu>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QPushButton>
 #include <QSqlQuery>
+#include <QTimer>
 #include <optional>
 
 #include "corvane/model/engine_services.h"
@@ -12,13 +17,16 @@
 #include "corvane/model/lookups_model.h"
 #include "corvane/model/specifica.h"
 #include "corvane/shared/scrambler.h"
+#include "corvane/shell/main_window.h"
 #include "corvane/shell/relogin.h"
+#include "corvane/shell/shell_globals.h"
 #include "corvane/shell/startup.h"
 #include "corvane/web/web_globals.h"
 #include "platform/appfolder/appfolder.h"
 #include "platform/jet/database.h"
 #include "tests/shell/shell_fixture.h"
 #include "tests/support/articoli_sync.h"
+#include "tests/support/modal_window.h"
 #include "tests/support/scratch.h"
 #include "tests/support/site_run.h"
 #include "tests/web/web_session.h"
@@ -67,14 +75,16 @@ class SiteModelKind : public ConfigurationTest {
         ConfigurationTest::TearDown();
     }
 
-    void publishModel(const std::optional<QString>& kind) {
+    void publishModel(const std::optional<QString>& kind) { publishModel(modelDocument(kind)); }
+
+    void publishModel(const QByteArray& document) {
         const QString folder = qEnvironmentVariable("CORVANE_SITE_DIR") +
                                QStringLiteral("/accounts/") + kModelAccount +
                                QStringLiteral("/models");
         QDir().mkpath(folder);
         QFile model(folder + QStringLiteral("/Ebusiness9.xml"));
         ASSERT_TRUE(model.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        model.write(modelDocument(kind));
+        model.write(document);
     }
 
     QString address_;
@@ -105,6 +115,90 @@ TEST_F(SiteModelKind, SetUpAfterLoginTakesAModelWithoutKindAsADatabaseModel) {
         EXPECT_FALSE(setup.blnUnloadMain) << c.what;
         EXPECT_EQ(setup.blnUSETXTMODEL, c.textModel) << c.what;
         EXPECT_EQ(gstrEBusinessName, c.moduleName) << c.what;
+    }
+}
+
+TEST_F(SiteModelKind, TheMenusAfterALoginFollowTheKindAndModulesOfTheSitesModel) {
+    const QByteArray head =
+        "<?xml version=\"1.0\"?><tables name=\"NegozioAltro\" "
+        "DataXML=\"2026-02-01\" Version=\"\" DllName=\"\" DllClass=\"\"";
+    const struct {
+        const char* what;
+        QByteArray model;
+        bool textFiles;
+        QString eBusiness;
+        bool other;
+        bool iva;
+    } cases[] = {
+        {"database model listing other tables",
+         head + " model=\"database\"><table name=\"tbl_note\" grupname=\"other\"/></tables>", false,
+         "Sincronizza utilizando come sorgente il database &NegozioAltro", true, false},
+        // A text-file model lists its tables as ebusstable elements only.
+        {"text model listing VAT",
+         head + " model=\" TEXT \"><ebusstable name=\"tbl_iva\" module=\"iva\"/>"
+                "<table name=\"tbl_note\" grupname=\"other\"/></tables>",
+         true, "Sincronizza utilizando come sorgenti i file testo", false, true},
+        {"model naming no kind, listing neither",
+         head + "><table name=\"tbl_orders_heads\" grupname=\"orders\"/></tables>", false,
+         "Sincronizza utilizando come sorgente il database &NegozioAltro", false, false},
+    };
+    gblnSilentMode = false;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(publishModel(c.model));
+        gstrEBusinessXml.clear();
+        gstrEBusinessName.clear();
+        MainWindow window;
+        window.offerBeforeLogin();
+        const auto shown = [&window](const char* key) {
+            auto* action = window.findChild<QAction*>(QString::fromLatin1(key));
+            auto* menu = window.findChild<QMenu*>(QString::fromLatin1(key));
+            return action != nullptr ? action->isVisible() : menu->menuAction()->isVisible();
+        };
+        for (const QString& key : LoginCommandKeys()) {
+            EXPECT_FALSE(shown(key.toLatin1().constData())) << key.toStdString() << " before";
+        }
+        EXPECT_TRUE(shown("kLogin"));
+
+        // A command chosen while the set-up waits for the site does not start inside it.
+        std::optional<bool> nestedStarted;
+        QTimer::singleShot(0, [&] { nestedStarted = window.uiMenuClick("kAggiorna"); });
+        EXPECT_TRUE(window.reLogin()) << session_->shellUi.log.toStdString();
+        EXPECT_EQ(nestedStarted, std::optional<bool>(false));
+        EXPECT_EQ(window.blnUSETXTMODEL, c.textFiles);
+        EXPECT_EQ(window.findChild<QAction*>("kWithTxt")->isChecked(), c.textFiles);
+        EXPECT_FALSE(shown("kWithTxt"));
+        EXPECT_EQ(window.findChild<QMenu*>("kBussines")->title(), c.eBusiness);
+        EXPECT_EQ(shown("kOther"), c.other);
+        EXPECT_EQ(shown("kIva"), c.iva);
+        for (const QString& key : LoginCommandKeys()) {
+            EXPECT_TRUE(shown(key.toLatin1().constData())) << key.toStdString() << " after";
+        }
+        EXPECT_FALSE(shown("kLogin"));
+    }
+}
+
+TEST_F(SiteModelKind, LoggingInFromTheMenuOffersWhatNeedsALogin) {
+    ASSERT_NO_FATAL_FAILURE(publishModel(QStringLiteral("database")));
+    gblnSilentMode = false;
+    gstrWebAddress = address_;
+    gstrWebAccount = kModelAccount;
+    MainWindow window;
+    window.offerBeforeLogin();
+    bool typed = false;
+    // The operator types the password and logs in.
+    WhenModalShown(QStringLiteral("frmLogin"), [&](QWidget& login) {
+        typed = true;
+        login.findChild<QLineEdit*>(QStringLiteral("edPasswd"))->setText(kModelPassword);
+        login.findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
+    });
+    EXPECT_TRUE(window.uiMenuClick(QStringLiteral("kLogin")));
+    EXPECT_TRUE(typed);
+    EXPECT_FALSE(gblnLoginLater);
+    EXPECT_FALSE(window.menuItem(QStringLiteral("kLogin"))->isVisible())
+        << session_->shellUi.log.toStdString();
+    for (const QString& key : LoginCommandKeys()) {
+        EXPECT_TRUE(window.menuItem(key)->isVisible()) << key.toStdString();
     }
 }
 

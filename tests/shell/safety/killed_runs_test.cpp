@@ -103,6 +103,24 @@ TEST_F(StoppedRuns, ARunKilledAtAnyMomentLeavesEveryChangeToTheNextRun) {
     EXPECT_GE(killed, 30);
 }
 
+TEST_F(StoppedRuns, ARunKilledInItsWriteBackLeavesEveryWebChangeToTheNextRunOnce) {
+    // The write-back's own steps: the work table filled, the rows checked, deletions and
+    // changes made, everything applied but not committed, committed but not settled, the
+    // local copy settled, the web settled in part.
+    const char* moments[] = {"writeback-staged",      "writeback-checked",
+                             "writeback-changed",     "writeback-applied",
+                             "writeback-committed",   "writeback-local-settled",
+                             "writeback-web-settling"};
+    for (const char* moment : moments) {
+        SCOPED_TRACE(moment);
+        changeBothSides();
+        const RunEnd stopped = runJob(
+            shop_, {{QStringLiteral("CORVANE_TEST_KILL_AT_MOMENT"), QString::fromLatin1(moment)}});
+        EXPECT_TRUE(stopped.killed) << "the run never reached " << moment;
+        ASSERT_NO_FATAL_FAILURE(cleanRun());
+    }
+}
+
 TEST_F(StoppedRuns, ARunTheSiteFailsLeavesEveryChangeToTheNextRun) {
     // "-after": the site did the work, only its answer is broken.
     const char* faults[] = {

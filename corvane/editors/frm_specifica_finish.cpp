@@ -1,0 +1,161 @@
+// The database-sync editor's endings: Finish saves the key and the sync, Delete removes the
+// sync and keeps its web table, Cancel closes and takes back a sync just created.
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTreeWidget>
+
+#include "corvane/editors/editor_shell.h"
+#include "corvane/editors/frm_specifica.h"
+#include "corvane/editors/sync_editor_texts.h"
+#include "corvane/model/fonte_dati.h"
+#include "corvane/model/specifica.h"
+#include "corvane/shared/config_queries.h"
+#include "corvane/shared/errors.h"
+#include "corvane/shared/globals.h"
+#include "corvane/shared/log.h"
+#include "corvane/shared/translation.h"
+#include "corvane/shared/ui.h"
+#include "corvane/shell/busy_cursor.h"
+#include "corvane/web/remote_sql.h"
+
+namespace {
+
+void ShowFailure(const CorvaneError& error) {
+    ShowMessage(ErrorBoxText(error), 16);
+}
+
+}  // namespace
+
+bool frmSpecifica::saveKey() {
+    if (objSpecifica_ == nullptr) {
+        return false;
+    }
+    try {
+        const BusyCursor busy;
+        objSpecifica_->AggiungiIndice(tickedColumns());
+        return true;
+    } catch (const CorvaneError& error) {
+        ShowFailure(error);
+        blnKeySaveFailed_ = true;
+        return false;
+    }
+}
+
+void frmSpecifica::finish() {
+    if (objSpecifica_ == nullptr) {
+        // Nothing was loaded: there is no sync this window could save.
+        return;
+    }
+    ::Specifica& sync = *objSpecifica_;
+    if (!CheckIfAllPKeysAreSelected(sync, true)) {
+        return;
+    }
+    if (tickedColumns().isEmpty()) {
+        ShowMessage(SpecificaMessage(QStringLiteral("strmsg4"),
+                                     QStringLiteral("Seleziona i campi che compongono la chiave "
+                                                    "primaria")),
+                    64);
+        return;
+    }
+    // The row limit is checked before anything is written, the key included.
+    const std::optional<qint32> rowLimit = ParseRowLimit(txtRighe_->text());
+    if (!rowLimit) {
+        ShowMessage(SpecificaMessage(QStringLiteral("strrighe"),
+                                     QStringLiteral("Il numero massimo di record deve essere un "
+                                                    "numero intero da 0 in su.")),
+                    64);
+        return;
+    }
+    blnKeySaveFailed_ = false;
+    if (!saveKey()) {
+        return;
+    }
+    try {
+        const BusyCursor busy;
+        sync.setStringaSql(txtSql_->toPlainText());
+        sync.setMaxRighe(*rowLimit);
+        sync.setPriorità(cboPriorita_->currentIndex() == 0 ? 0 : 1);
+        sync.setWriteBack(intTipoSync_);
+        sync.Salva();
+    } catch (const CorvaneError& error) {
+        // A sync that was not saved stays open, and nothing says it was created.
+        ShowFailure(error);
+        return;
+    }
+    closing_ = true;
+    accept();
+    if (!syncOpen_) {
+        QString menu = TranslateString(QStringLiteral("frmmain"), QStringLiteral("menu"),
+                                       QStringLiteral("kGrSincronizza"),
+                                       QStringLiteral("Sincronizza tabelle"));
+        menu.remove(u'&');
+        ShowMessage(SpecificaMessage(QStringLiteral("strmsg"),
+                                     QStringLiteral("Sync creata con successo! Puoi "
+                                                    "sincronizzarla dal menu")) +
+                        QStringLiteral(" '") + menu + QStringLiteral("'!"),
+                    64);
+    }
+}
+
+void frmSpecifica::deleteSync() {
+    FonteDati* source = fonte();
+    if (objSpecifica_ == nullptr || source == nullptr) {
+        return;
+    }
+    if (!AskYesNo(SpecificaMessage(QStringLiteral("stesto2"),
+                                   QStringLiteral("Si desidera eliminare le sync?")),
+                  64)) {
+        return;
+    }
+    try {
+        const BusyCursor busy;
+        const QString name = objSpecifica_->ID_Specifica();
+        const int database = objSpecifica_->SyncDatabase();
+        // Deleting from the editor never drops the web table, whatever was asked before.
+        gblnDeleteWebTable = false;
+        source->Specifiche().Elimina(name, true, database);
+        objSpecifica_ = nullptr;
+    } catch (const CorvaneError& error) {
+        ShowFailure(error);
+        return;
+    }
+    if (gblnAppRunning) {
+        closing_ = true;
+        accept();
+    }
+}
+
+void frmSpecifica::cancel() {
+    FonteDati* source = fonte();
+    if (!syncOpen_ && objSpecifica_ != nullptr && source != nullptr) {
+        // The wizard made the row and Next or Verify may have built the tables: Cancel takes
+        // the whole creation back, web table included.
+        const BusyCursor busy;
+        const QString name = objSpecifica_->ID_Specifica();
+        const int database = objSpecifica_->SyncDatabase();
+        QString err;
+        if (!Remote_DoSqlCmd(
+                QStringLiteral("DROP TABLE IF EXISTS `") + objSpecifica_->WebTableName() + u'`',
+                err, -1, -1, false, true, database)) {
+            WriteLog(QStringLiteral("frmSpecifica: ") + err);
+        }
+        try {
+            source->Specifiche().Elimina(name, false, database);
+        } catch (const CorvaneError& error) {
+            WriteLog(ErrorBoxText(error));
+        }
+        objSpecifica_ = nullptr;
+    }
+    closing_ = true;
+    QDialog::reject();
+}
+
+void frmSpecifica::reject() {
+    // Escape and the close box end the window as Cancel does: a new sync is not left half
+    // made behind.
+    if (!closing_) {
+        cancel();
+    }
+}

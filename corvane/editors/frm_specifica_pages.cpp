@@ -1,0 +1,157 @@
+// The database-sync editor's Next: the checks that lead from the general page to the key page
+// and from the key page to the preview.
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QStandardItemModel>
+#include <QTreeWidget>
+
+#include "corvane/editors/frm_specifica.h"
+#include "corvane/editors/sync_editor_texts.h"
+#include "corvane/model/fonte_dati.h"
+#include "corvane/model/specifica.h"
+#include "corvane/shared/config_queries.h"
+#include "corvane/shared/lookups.h"
+#include "corvane/shared/ui.h"
+#include "corvane/shell/busy_cursor.h"
+#include "corvane/writeback/query_analysis.h"
+#include "platform/ado/connection.h"
+#include "platform/ado/recordset.h"
+
+namespace {
+
+// The preview shows this many rows at most.
+constexpr int kPreviewRows = 100;
+
+}  // namespace
+
+void frmSpecifica::next() {
+    FonteDati* source = fonte();
+    if (objSpecifica_ == nullptr || source == nullptr) {
+        return;
+    }
+    const BusyCursor busy;
+    {
+        // Every page's work needs the source: an unreachable one ends Next here.
+        platform::ado::Connection connection;
+        if (!connection.Open(source->StringaConnessione(), source->Utente(), source->Password())) {
+            ShowMessage(connection.LastError(), 16);
+            return;
+        }
+    }
+    if (page() == kKey) {
+        showPreview();
+        return;
+    }
+    if (leaveGeneralPage()) {
+        showPage(kKey);
+    }
+}
+
+bool frmSpecifica::askRebuild() {
+    return AskYesNo(
+        SpecificaMessage(QStringLiteral("strmsg41"),
+                         QStringLiteral("Attenzione! La query è stata modifica e quindi la tabella "
+                                        "web verrà \r\ncancellata e ricostruita. Sei (Lei è) "
+                                        "sicuro di volere questa cosa?")),
+        32);
+}
+
+bool frmSpecifica::leaveGeneralPage() {
+    FonteDati& source = *fonte();
+    QString connection = source.StringaConnessione();
+    if (!CheckProviderForWriteBack(this, connection, strNomeFonte_)) {
+        ShowMessage(SpecificaMessage(QStringLiteral("strmsg10"),
+                                     QStringLiteral("Imposibile sincronizare indietro sul server "
+                                                    "per questo tipo di connesione!")),
+                    64);
+        return false;
+    }
+    ::Specifica& sync = *objSpecifica_;
+    const QString query = txtSql_->toPlainText();
+    if (syncOpen_) {
+        if (SameQueryText(strLastSQLString, query)) {
+            return true;
+        }
+        if (!askRebuild()) {
+            return false;
+        }
+    }
+    VerifiedRows rows;
+    if (!sync.Verifica(false, &rows)) {
+        return false;
+    }
+    fillPreview(rows);
+    // A new sync starts from the keys its rebuilt local table has; a changed query from none.
+    fillKeyList(!syncOpen_);
+    const int kind = cboType_->currentIndex();
+    if (kind == 0) {
+        TryToSetDefaultKeys(sync, true);
+        return true;
+    }
+    if (!ICanSynchronizeBackThisQuerry(query, connection, false, false)) {
+        if (syncOpen_) {
+            setPublishOnly();
+        }
+        return false;
+    }
+    if (!TryToSetDefaultKeys(sync, false)) {
+        if (syncOpen_) {
+            setPublishOnly();
+        }
+        return false;
+    }
+    return CheckIfAllPKeysAreSelected(sync, false);
+}
+
+void frmSpecifica::showPreview() {
+    if (tickedColumns().isEmpty()) {
+        ShowMessage(SpecificaMessage(QStringLiteral("strmsg2"),
+                                     QStringLiteral("Si deve scegliere la chiave primaria per "
+                                                    "procedere!")),
+                    64);
+        return;
+    }
+    showPage(kData);
+    FonteDati& source = *fonte();
+    platform::ado::Connection connection;
+    platform::ado::Recordset rows;
+    if (!connection.Open(source.StringaConnessione(), source.Utente(), source.Password()) ||
+        !rows.Open(txtSql_->toPlainText(), connection)) {
+        ShowMessage(connection.IsOpen() ? rows.LastError() : connection.LastError(), 16);
+        return;
+    }
+    VerifiedRows preview;
+    for (const auto& field : rows.Fields()) {
+        preview.columns.append(field.Name());
+    }
+    for (int count = 0; count < kPreviewRows && !rows.Eof(); ++count, rows.MoveNext()) {
+        QList<QVariant> row;
+        for (const auto& field : rows.Fields()) {
+            row.append(field.Value());
+        }
+        preview.rows.append(row);
+    }
+    fillPreview(preview);
+}
+
+void frmSpecifica::fillPreview(const VerifiedRows& rows) {
+    rstDati_->clear();
+    rstDati_->setHorizontalHeaderLabels(rows.columns);
+    for (const QList<QVariant>& values : rows.rows) {
+        QList<QStandardItem*> row;
+        for (const QVariant& value : values) {
+            // Numbers read as the operator writes them.
+            const QString text =
+                value.isNull() ? QString()
+                : value.typeId() == QMetaType::Double
+                    ? QLocale().toString(value.toDouble(), 'g', QLocale::FloatingPointShortest)
+                    : value.toString();
+            row.append(new QStandardItem(text));
+        }
+        rstDati_->appendRow(row);
+    }
+    txtNumeroRecord_->setText(QString::number(rows.rows.size()));
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QVariant>
+
+#include "corvane/engine/sync_table.h"
+#include "platform/jet/schema_ini.h"
+
+struct sqlite3_stmt;
+
+// One column of the direct copy of a source into the exploration's work table: the value a
+// source row gives becomes exactly the value the export file and its load would have made
+// of it. The common values (plain texts, whole numbers, finite doubles, dates in the stored
+// form, Booleans, Nulls) go as they are; any other takes the export's spelling and the
+// load's reading of it, without the file between them.
+class CopiedColumn {
+  public:
+    // `field` is the column's field as the load reads it from the export's schema section
+    // `schema`, which must outlive the column.
+    CopiedColumn(const SyncColumn& column, bool isKey, platform::jet::TextField field,
+                 const platform::jet::TextTableSchema& schema);
+
+    // Binds to parameter `parameter` of `insert` the work table's value for column
+    // `column` of the row `row` stands on. False when the file could not carry the value
+    // unchanged in meaning (a text in a number column that would split its line, a value
+    // the load refuses): the file's own path must then run, to give its own result.
+    bool bind(sqlite3_stmt* row, int column, sqlite3_stmt* insert, int parameter) const;
+
+  private:
+    bool bindThroughText(const QVariant& value, sqlite3_stmt* insert, int parameter) const;
+
+    enum class Kind { Text, WholeNumber, Decimal, Date, Boolean, Other };
+    int type_ = 0;
+    bool isKey_ = false;
+    bool exported_ = false;
+    platform::jet::TextField field_;
+    const platform::jet::TextTableSchema* schema_;
+    Kind kind_ = Kind::Other;
+};
+
+// The value the source's SQLite connection gives through the recordset for a column of
+// the row `row` stands on: Null, a whole number, a double, a text or bytes.
+QVariant recordsetValue(sqlite3_stmt* row, int column);

@@ -1,0 +1,196 @@
+#include "corvane/engine/direct_source_copy.h"
+
+#include <sqlite3.h>
+
+#include <vector>
+
+#include "corvane/engine/copied_value.h"
+#include "corvane/engine/engine_globals.h"
+#include "corvane/engine/export_value.h"
+#include "corvane/engine/source_export.h"
+#include "corvane/engine/text_layout.h"
+#include "corvane/shared/errors.h"
+#include "corvane/shared/globals.h"
+#include "platform/ado/connection.h"
+#include "platform/jet/schema_ini.h"
+#include "platform/jet/sql_tokens.h"
+#include "platform/jet/sqlite_handle.h"
+
+namespace {
+
+class Statement {
+  public:
+    Statement() = default;
+    ~Statement() { sqlite3_finalize(stmt_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    bool prepare(sqlite3* db, const QByteArray& sql, const char** tail = nullptr) {
+        return sqlite3_prepare_v2(db, sql.constData(), static_cast<int>(sql.size()), &stmt_,
+                                  tail) == SQLITE_OK &&
+               stmt_ != nullptr;
+    }
+    sqlite3_stmt* get() const { return stmt_; }
+
+  private:
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+// The copy's rows all or none: rolled back unless released.
+class Savepoint {
+  public:
+    explicit Savepoint(sqlite3* db) : db_(db) {
+        open_ = sqlite3_exec(db_, "SAVEPOINT direct_source_copy", nullptr, nullptr, nullptr) ==
+                SQLITE_OK;
+    }
+    ~Savepoint() { rollback(); }
+    Savepoint(const Savepoint&) = delete;
+    Savepoint& operator=(const Savepoint&) = delete;
+    bool isOpen() const { return open_; }
+    bool release() {
+        open_ =
+            sqlite3_exec(db_, "RELEASE direct_source_copy", nullptr, nullptr, nullptr) != SQLITE_OK;
+        return !open_;
+    }
+    bool rollback() {
+        if (!open_) {
+            return true;
+        }
+        const bool undone = sqlite3_exec(db_, "ROLLBACK TO direct_source_copy", nullptr, nullptr,
+                                         nullptr) == SQLITE_OK;
+        sqlite3_exec(db_, "RELEASE direct_source_copy", nullptr, nullptr, nullptr);
+        open_ = false;
+        return undone;
+    }
+
+  private:
+    sqlite3* db_;
+    bool open_ = false;
+};
+
+bool isBlank(const char* text) {
+    for (; *text != '\0'; ++text) {
+        if (!QChar::isSpace(static_cast<unsigned char>(*text))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The recordset's name of a result column: the driver's name without double quotes. A
+// name with a quote or a dot is left to the recordset itself.
+std::optional<QString> plainColumnName(sqlite3_stmt* query, int column) {
+    const auto* name = static_cast<const QChar*>(sqlite3_column_name16(query, column));
+    if (name == nullptr) {
+        return std::nullopt;
+    }
+    QString text(name);
+    if (text.contains(QLatin1Char('"')) || text.contains(QLatin1Char('.'))) {
+        return std::nullopt;
+    }
+    return text;
+}
+
+}  // namespace
+
+DirectCopy copySourceIntoWorkTable(const SyncSettings& sync, platform::ado::Connection& source,
+                                   const QSqlDatabase& store, const QString& workTable,
+                                   QString& errorText) {
+    errorText.clear();
+    sqlite3* from = platform::jet::sqliteHandle(source.Database());
+    sqlite3* into = platform::jet::sqliteHandle(store);
+    if (from == nullptr || into == nullptr || from == into) {
+        return DirectCopy::GivenWay;
+    }
+    const QList<SyncColumn> columns = columnsWithoutStatus(sync.Tabella);
+    const QStringList keys = sync.primaryKeyColumns();
+    const auto schema = platform::jet::parseSchemaSection(
+        exportSchemaSection(columns, TMP_DB_FILE).join(QStringLiteral("\r\n")), TMP_DB_FILE);
+    if (!schema || schema->fields.size() != columns.size() || columns.isEmpty() ||
+        (columns.size() == 1 && !isExportedType(columns[0].type))) {
+        return DirectCopy::GivenWay;
+    }
+
+    // The query as the recordset runs it: one statement that only reads.
+    Statement query;
+    const QByteArray sql = sync.StringaSql.toUtf8();
+    const char* tail = nullptr;
+    if (!query.prepare(from, sql, &tail) || (tail != nullptr && !isBlank(tail)) ||
+        !sqlite3_stmt_readonly(query.get())) {
+        return DirectCopy::GivenWay;
+    }
+    const int resultColumns = sqlite3_column_count(query.get());
+    QStringList resultNames;
+    for (int i = 0; i < resultColumns; ++i) {
+        const auto name = plainColumnName(query.get(), i);
+        if (!name) {
+            return DirectCopy::GivenWay;
+        }
+        resultNames.append(*name);
+    }
+    std::vector<CopiedColumn> copied;
+    std::vector<int> sourceColumn;
+    QStringList names;
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        qsizetype at = 0;
+        while (at < resultNames.size() &&
+               resultNames[at].compare(columns[i].name, Qt::CaseInsensitive) != 0) {
+            ++at;
+        }
+        if (at == resultNames.size()) {
+            return DirectCopy::GivenWay;  // the export names the missing column
+        }
+        copied.emplace_back(columns[i], keys.contains(columns[i].name, Qt::CaseInsensitive),
+                            schema->fields[i], *schema);
+        sourceColumn.push_back(static_cast<int>(at));
+        names.append(platform::jet::sql::quoteName(columns[i].name));
+    }
+    names.append(QStringLiteral("SyncStatus"));
+    QStringList marks(names.size(), QStringLiteral("?"));
+    Statement insert;
+    if (!insert.prepare(into, (QStringLiteral("INSERT INTO ") + workTable + QStringLiteral(" (") +
+                               names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
+                               marks.join(QStringLiteral(", ")) + QLatin1Char(')'))
+                                  .toUtf8())) {
+        return DirectCopy::GivenWay;
+    }
+    const int statusParameter = static_cast<int>(names.size());
+    sqlite3_bind_text(insert.get(), statusParameter, "", 0, SQLITE_STATIC);
+
+    Savepoint savepoint(into);
+    if (!savepoint.isOpen()) {
+        return DirectCopy::GivenWay;
+    }
+    bool complete = true;
+    int step = SQLITE_ROW;
+    qint64 rows = 0;
+    while (complete && (step = sqlite3_step(query.get())) == SQLITE_ROW) {
+        ++rows;
+        for (std::size_t c = 0; c < copied.size() && complete; ++c) {
+            complete =
+                copied[c].bind(query.get(), sourceColumn[c], insert.get(), static_cast<int>(c) + 1);
+        }
+        complete = complete && sqlite3_step(insert.get()) == SQLITE_DONE;
+        sqlite3_reset(insert.get());
+    }
+    if (complete && step == SQLITE_DONE && savepoint.release()) {
+        // The messages the export gives for the columns it cannot carry.
+        for (const SyncColumn& c : columns) {
+            if (schemaType(c).isEmpty()) {
+                reportUntypedColumn(c.name);
+            }
+        }
+        for (const SyncColumn& c : columns) {
+            if (rows > 0 && !isExportedType(c.type)) {
+                reportUnknownFieldType(c.name);
+            }
+        }
+        return DirectCopy::Copied;
+    }
+    if (!savepoint.rollback()) {
+        errorText = QStringLiteral("Corvane - copySourceIntoWorkTable() - ") +
+                    QString::fromUtf8(sqlite3_errmsg(into)) + QStringLiteral(" (") +
+                    QString::number(kDefaultErrorNumber) + QLatin1Char(')');
+        return DirectCopy::Failed;
+    }
+    return DirectCopy::GivenWay;
+}

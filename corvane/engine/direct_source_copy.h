@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+
+#include "corvane/engine/sync_table.h"
+
+namespace platform::ado {
+class Connection;
+}
+
+// The source rows of the exploration straight into its work table, for a source the store
+// can read itself (an SQLite file through the Jet layer): the sync's query runs on the
+// source's own connection, and every value becomes what the export file and its load would
+// have made of it, without writing and reading the file.
+enum class DirectCopy {
+    Copied,    // every row is in the work table
+    GivenWay,  // nothing is: the source or one of its values needs the export file
+    Failed,    // the work table could not be left empty: errorText says why
+};
+
+DirectCopy copySourceIntoWorkTable(const SyncSettings& sync, platform::ado::Connection& source,
+                                   const QSqlDatabase& store, const QString& workTable,
+                                   QString& errorText);

@@ -1,0 +1,74 @@
+#include "corvane/folders/folder_editor_rules.h"
+
+#include "corvane/folders/cartelli.h"
+#include "corvane/shared/config_queries.h"
+#include "corvane/shared/errors.h"
+#include "corvane/shared/log.h"
+#include "corvane/shared/translation.h"
+#include "corvane/shared/ui.h"
+
+namespace corvane::folders {
+
+void NormaliseEditorValues(FolderEditorValues& values) {
+    if (values.path.size() > 1 && (values.path.endsWith(u'/') || values.path.endsWith(u'\\'))) {
+        values.path.chop(1);
+    }
+    if (values.webPath.endsWith(u'/')) {
+        values.webPath.chop(1);
+    }
+    if (values.webPath.startsWith(u'/')) {
+        values.webPath.remove(0, 1);
+    }
+    values.webFolder.replace(u'\\', u'/');
+}
+
+bool IsRefusedWebPath(const QString& webPath) {
+    QString path = webPath.trimmed();
+    path.replace(u'\\', u'/');
+    while (path.startsWith(u'/')) {
+        path.remove(0, 1);
+    }
+    return path.compare(QStringLiteral("sync"), Qt::CaseInsensitive) == 0 ||
+           path.startsWith(QStringLiteral("sync/"), Qt::CaseInsensitive);
+}
+
+QString EditorText(const char* key, const QString& italian) {
+    return TranslateString(QStringLiteral("frmcartella"), QStringLiteral("vars"),
+                           QString::fromLatin1(key), italian);
+}
+
+Cartelli& FolderSyncs() {
+    if (!gobjCartelli) {
+        gobjCartelli = std::make_unique<Cartelli>();
+    }
+    return *gobjCartelli;
+}
+
+bool DeleteFolderSyncAsking(const QString& name) {
+    if (!AskYesNo(EditorText("strmsg4",
+                             QStringLiteral("Si desidera eliminare la cartella selezionata ?")),
+                  32)) {
+        return false;
+    }
+    Cartella* cartella = FolderSyncs().Item(name);
+    const QString webFolder = cartella != nullptr ? cartella->WEBFolder : QString();
+    bool deleteWebFolder = false;
+    if (!webFolder.trimmed().isEmpty()) {
+        deleteWebFolder =
+            AskYesNo(
+                EditorText("strmsg2", QStringLiteral("Si desidera eliminare la cartella WEB ")) +
+                    QStringLiteral(": '") + webFolder + QStringLiteral("'"),
+                32) &&
+            AskYesNo(EditorText("strmsg3", QStringLiteral("Siete sicuri?")), 32);
+    }
+    try {
+        FolderSyncs().Elimina(name, deleteWebFolder ? webFolder : QString());
+        return true;
+    } catch (const CorvaneError& error) {
+        WriteLog(error.source + QStringLiteral(" - ") + error.description);
+        ShowMessage(error.description, 16);
+        return false;
+    }
+}
+
+}  // namespace corvane::folders

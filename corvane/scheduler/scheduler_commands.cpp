@@ -1,0 +1,19 @@
+#include "corvane/scheduler/scheduler_commands.h"
+
+#include <QMenu>
+
+#include "corvane/scheduler/scheduler_window.h"
+#include "corvane/shell/main_window.h"
+#include "corvane/shell/window_commands.h"
+
+void InstallSchedulerCommands() {
+    AddMainWindowCommands([](MainWindow& window) {
+        window.enableCommand(QStringLiteral("kScheduler"), [&window] {
+            // Custom groups are offered when the site offers its custom catalogue, that is
+            // when the main window shows the custom-sync menu.
+            const QMenu* custom = window.findChild<QMenu*>(QStringLiteral("kCustom"));
+            frmScheduler scheduler(custom != nullptr && custom->menuAction()->isVisible(), &window);
+            scheduler.exec();
+        });
+    });
+}

@@ -1,0 +1,130 @@
+#include "corvane/tools/sync_options.h"
+
+#include "corvane/shared/globals.h"
+#include "platform/ado/connection.h"
+#include "platform/ado/recordset.h"
+
+namespace corvane::tools {
+namespace {
+
+QString quoted(const QString& text) {
+    QString doubled = text;
+    doubled.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + doubled + QLatin1Char('\'');
+}
+
+QString textOrNull(const QString& text) {
+    return text.trimmed().isEmpty() ? QStringLiteral("NULL") : quoted(text);
+}
+
+// Runs the statements in one transaction on the configuration database.
+bool runInTransaction(const QStringList& statements, QString& error) {
+    if (!gcnnLocale) {
+        error = QStringLiteral("the configuration database is not open");
+        return false;
+    }
+    platform::ado::Connection& db = *gcnnLocale;
+    if (!db.BeginTrans()) {
+        error = db.LastError();
+        return false;
+    }
+    for (const QString& statement : statements) {
+        if (!db.Execute(statement)) {
+            error = db.LastError();
+            db.RollbackTrans();
+            return false;
+        }
+    }
+    if (!db.CommitTrans()) {
+        error = db.LastError();
+        db.RollbackTrans();
+        return false;
+    }
+    return true;
+}
+
+QString text(const platform::ado::Recordset& rs, const char* column) {
+    const QVariant value = rs.Value(QString::fromLatin1(column));
+    return value.isNull() ? QString() : value.toString();
+}
+
+}  // namespace
+
+std::vector<SyncListEntry> ListSyncsForOptions() {
+    std::vector<SyncListEntry> entries;
+    if (!gcnnLocale) {
+        return entries;
+    }
+    platform::ado::Recordset rs;
+    if (!rs.Open(QStringLiteral("Select * from PRG_Specifiche"), *gcnnLocale)) {
+        return entries;
+    }
+    while (!rs.Eof()) {
+        const QVariant zk = rs.Value(QStringLiteral("IsZIDuru"));
+        entries.push_back({text(rs, "ID_Oggetto"), !zk.isNull() && zk.toDouble() > 0});
+        if (!rs.MoveNext()) {
+            break;
+        }
+    }
+    return entries;
+}
+
+std::optional<QString> LoadDateFormat(const QString& syncName) {
+    if (!gcnnLocale) {
+        return std::nullopt;
+    }
+    platform::ado::Recordset rs;
+    if (!rs.Open(
+            QStringLiteral("Select * from Prg_MainOptions where Id_Oggetto = ") + quoted(syncName),
+            *gcnnLocale) ||
+        rs.Eof()) {
+        return std::nullopt;
+    }
+    return text(rs, "DateType");
+}
+
+bool SaveDateFormat(const QString& syncName, bool allSyncs, const QString& format, QString& error) {
+    if (allSyncs) {
+        return runInTransaction(
+            {QStringLiteral("Delete from PRG_MainOPtions"),
+             QStringLiteral("Insert into Prg_MainOptions (ID_Oggetto,DateType) Select "
+                            "ID_Oggetto,") +
+                 quoted(format) + QStringLiteral(" as DateType from PRG_Specifiche")},
+            error);
+    }
+    const QString name = quoted(syncName);
+    return runInTransaction(
+        {QStringLiteral("Delete from PRG_MainOPtions where ID_OGGETTO = ") + name,
+         QStringLiteral("Insert into Prg_MainOptions (ID_OGGETTO,DateType) values (") + name +
+             QLatin1Char(',') + quoted(format) + QLatin1Char(')')},
+        error);
+}
+
+SyncPrograms LoadSyncPrograms(const QString& syncName) {
+    SyncPrograms programs;
+    if (!gcnnLocale) {
+        return programs;
+    }
+    platform::ado::Recordset rs;
+    if (rs.Open(
+            QStringLiteral("Select * from PRG_Eseguibile where Id_Oggetto = ") + quoted(syncName),
+            *gcnnLocale) &&
+        !rs.Eof()) {
+        programs.after = text(rs, "Eseg");
+        programs.before = text(rs, "DopoEseg");
+    }
+    return programs;
+}
+
+bool SaveSyncPrograms(const QString& syncName, const SyncPrograms& programs, QString& error) {
+    const QString name = quoted(syncName);
+    return runInTransaction(
+        {QStringLiteral("Delete from PRG_Eseguibile where ID_OGGETTO = ") + name,
+         QStringLiteral("Insert into PRG_Eseguibile (ID_OGGETTO,Eseg,WaitTo,DopoEseg) values (") +
+             name + QLatin1Char(',') + textOrNull(programs.after) + QLatin1Char(',') +
+             (programs.waitTo ? QStringLiteral("1") : QStringLiteral("0")) + QLatin1Char(',') +
+             textOrNull(programs.before) + QLatin1Char(')')},
+        error);
+}
+
+}  // namespace corvane::tools

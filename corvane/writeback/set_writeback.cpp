@@ -1,0 +1,392 @@
+#include "corvane/writeback/set_writeback.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include "corvane/model/specifica.h"
+#include "corvane/shared/config_queries.h"
+#include "corvane/shared/errors.h"
+#include "corvane/shared/globals.h"
+#include "corvane/shared/kill_point.h"
+#include "corvane/shared/log.h"
+#include "corvane/shared/translation.h"
+#include "corvane/shared/ui.h"
+#include "corvane/shell/shell_globals.h"
+#include "corvane/writeback/query_analysis.h"
+#include "corvane/writeback/row_savepoint.h"
+#include "platform/ado/bound_command.h"
+#include "platform/ado/connection_string.h"
+
+namespace {
+
+QString clsback(const char* key, const QString& italian) {
+    return TranslateString(QStringLiteral("clsback"), QStringLiteral("vars"), QLatin1String(key),
+                           italian);
+}
+
+QString bracket(const QString& name) {
+    return QLatin1Char('[') + name + QLatin1Char(']');
+}
+
+// The work table's name: the run's own when the shell named it.
+QString workTableName() {
+    return TMP_TABLE_SERVER.isEmpty() ? QStringLiteral("tmp_tmp_tmp") : TMP_TABLE_SERVER;
+}
+
+}  // namespace
+
+QList<WebRow> rowsOfIds(const QList<WebRow>& rows, const QList<qint64>& ids) {
+    QList<WebRow> out;
+    for (const qint64 id : ids) {
+        if (id >= 1 && id <= rows.size()) {
+            out.append(rows[id - 1]);
+        }
+    }
+    return out;
+}
+
+clsBack::clsBack(Specifica& sync) : RowWriteBack(sync, QStringLiteral("ACCESS")) {}
+
+bool clsBack::execute(const QString& sql, qint64* affected) {
+    QSqlQuery q(cnn_->Database());
+    if (!q.exec(sql)) {
+        lastError_ = platform::ado::errorText(q.lastError());
+        return false;
+    }
+    if (affected != nullptr) {
+        *affected = q.numRowsAffected();
+    }
+    return true;
+}
+
+// A statement of the apply: shown in the log first when the operator asked to see them.
+bool clsBack::executeLogged(const QString& sql) {
+    if (gblnViewStatementSync) {
+        WriteLog(sql, true);
+    }
+    return execute(sql);
+}
+
+std::optional<QList<qint64>> clsBack::selectRowIds(const QString& sql) {
+    QSqlQuery q(cnn_->Database());
+    q.setForwardOnly(true);
+    if (!q.exec(sql)) {
+        lastError_ = platform::ado::errorText(q.lastError());
+        return std::nullopt;
+    }
+    QList<qint64> ids;
+    while (q.next()) {
+        ids.append(q.value(0).toLongLong());
+    }
+    return ids;
+}
+
+QList<qint64> clsBack::rowIdsWithStatus(const QString& status) {
+    return selectRowIds(QStringLiteral("SELECT rowid FROM ") + tmp() +
+                        QStringLiteral(" WHERE SyncStatus = '") + status +
+                        QStringLiteral("' ORDER BY rowid"))
+        .value_or(QList<qint64>{});
+}
+
+WebRow clsBack::workRow(qint64 rowId) {
+    WebRow row;
+    QStringList names;
+    for (const WriteBackColumn& c : context_.columns) {
+        names.append(bracket(c.webName));
+    }
+    QSqlQuery q(cnn_->Database());
+    q.prepare(QStringLiteral("SELECT SyncStatus, ") + names.join(QStringLiteral(", ")) +
+              QStringLiteral(" FROM ") + tmp() + QStringLiteral(" WHERE rowid = ?"));
+    q.addBindValue(rowId);
+    if (q.exec() && q.next()) {
+        row.status = q.value(0).toString().trimmed().toUpper();
+        for (int i = 0; i < context_.columns.size(); ++i) {
+            row.values.append(q.value(i + 1));
+        }
+    }
+    return row;
+}
+
+QString clsBack::keyText(const WebRow& row) const {
+    QString line;
+    for (int i = 0; i < context_.columns.size(); ++i) {
+        if (context_.columns[i].isKey) {
+            const QVariant v = row.values.value(i);
+            line += context_.columns[i].webName + QStringLiteral(" = ") +
+                    (v.isNull() ? QString() : v.toString()) + QLatin1Char('\t');
+        }
+    }
+    return line;
+}
+
+void clsBack::applyRows(const QList<WebRow>& rows) {
+    staged_.clear();
+    for (const WebRow& row : rows) {
+        if (row.status == QLatin1String("A") || row.status == QLatin1String("U") ||
+            row.status == QLatin1String("D")) {
+            staged_.append(row);
+        }
+    }
+    if (staged_.isEmpty()) {
+        return;
+    }
+    try {
+        if (StartSyncBackToServer(workTableName())) {
+            SyncStepCForAcces();
+        }
+    } catch (const CorvaneError& e) {
+        fail(e.source + QStringLiteral(" - StartSyncBackToServer:") + e.description +
+             QStringLiteral(" (") + QString::number(e.number) + QLatin1Char(')'));
+        applied_.clear();
+    }
+    cnn_.reset();
+}
+
+bool clsBack::StartSyncBackToServer(const QString& TMP) {
+    TMP_TMP = TMP;
+    mstrConnection_ = connectionString_;
+    CompactEquals(mstrConnection_);
+    mstrServer_ = platform::ado::ConnectionString::parse(mstrConnection_)
+                      .value(QStringLiteral("Data Source"));
+    if (mstrServer_.trimmed().isEmpty()) {
+        // Nothing can be written without the file: said, never passed over as a success.
+        fail(QStringLiteral("Corvane - StartSyncBackToServer:") +
+             QStringLiteral("The connection string of the data source names no Data Source."));
+        return false;
+    }
+    strTableName = GetFieldsFromQuery(sync_.StringaSql(), false);
+    if (!FillColl(sync_, map_)) {
+        fail(QStringLiteral("Corvane - StartSyncBackToServer:") +
+             QStringLiteral("The sync maps no web column to a source column."));
+        return false;
+    }
+    return true;
+}
+
+void clsBack::SyncStepCForAcces() {
+    cnn_ = std::make_unique<platform::ado::Connection>();
+    if (!cnn_->Open(connectionString_, user_, password_)) {
+        const QString text =
+            clsback("strmsg6", QStringLiteral("Impossibile collegare al server ")) +
+            QLatin1Char(' ') + mstrServer_;
+        ShowMessage(QStringLiteral("Corvane - ") + text, 16);
+        fail(QStringLiteral("Corvane - SyncStepCForAcces:") + text + QStringLiteral(" (") +
+             cnn_->LastError() + QLatin1Char(')'));
+        return;
+    }
+    QString error;
+    const auto source = platform::jet::describeTable(cnn_->Database(), strTableName, &error);
+    const auto local =
+        platform::jet::describeTable(gcnnLocale->Database(), sync_.ID_Specifica(), &error);
+    if (!source || !local) {
+        fail(QStringLiteral("Corvane - SyncStepCForAcces:") + error);
+        return;
+    }
+    source_ = *source;
+    local_ = *local;
+    const QString k = RetrivePKeysCondition(table(), tmp());
+    if (k.isEmpty()) {
+        // Without a key every statement would reach every row of the table.
+        fail(QStringLiteral("Corvane - SyncStepCForAcces:") +
+             QStringLiteral("I don't have primary key into table ") + strTableName);
+        return;
+    }
+
+    // A work table of the same name left by an earlier run goes first.
+    execute(QStringLiteral("DROP TABLE IF EXISTS ") + tmp());
+    if (!cnn_->BeginTrans()) {
+        fail(QStringLiteral("Corvane - SyncStepCForAcces:") + cnn_->LastError());
+        return;
+    }
+    bool committed = false;
+    struct Rollback {
+        platform::ado::Connection& cnn;
+        const bool& committed;
+        ~Rollback() {
+            if (!committed) {
+                cnn.RollbackTrans();
+            }
+        }
+    } rollback{*cnn_, committed};
+
+    // The work table: the status and the sync's columns under their web names, with the
+    // local copy's declared types; row id n is the run's nth row.
+    QStringList columns{QStringLiteral("[SyncStatus] text(1)")};
+    QStringList names{QStringLiteral("rowid"), QStringLiteral("[SyncStatus]")};
+    QStringList marks{QStringLiteral("?"), QStringLiteral("?")};
+    for (const WriteBackColumn& c : context_.columns) {
+        const platform::jet::Column* declared = local_.column(c.webName);
+        columns.append(bracket(c.webName) + QLatin1Char(' ') +
+                       (declared != nullptr ? declared->declaredType : QString()));
+        names.append(bracket(c.webName));
+        marks.append(QStringLiteral("?"));
+    }
+    if (!execute(QStringLiteral("CREATE TABLE ") + tmp() + QStringLiteral(" (") +
+                 columns.join(QStringLiteral(", ")) + QLatin1Char(')'))) {
+        const QString text =
+            clsback("strmsg7",
+                    QStringLiteral("Impossibile creare la tabella temporanea sul server ")) +
+            QLatin1Char(' ') + mstrServer_;
+        ShowMessage(QStringLiteral("Corvane - ") + text, 16);
+        fail(QStringLiteral("Corvane - SyncStepCForAcces:") + text + QStringLiteral(" (") +
+             lastError_ + QLatin1Char(')'));
+        return;
+    }
+    const QString insertRow = QStringLiteral("INSERT INTO ") + tmp() + QStringLiteral(" (") +
+                              names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
+                              marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+    for (int i = 0; i < staged_.size(); ++i) {
+        QSqlQuery q(cnn_->Database());
+        q.prepare(insertRow);
+        q.addBindValue(i + 1);
+        q.addBindValue(staged_[i].status);
+        for (const QVariant& v : staged_[i].values) {
+            q.addBindValue(v);
+        }
+        if (!q.exec()) {
+            fail(QStringLiteral("Corvane - SyncStepCForAcces:") +
+                 platform::ado::errorText(q.lastError()));
+            return;
+        }
+    }
+    QStringList keyNames;
+    for (const WriteBackColumn& c : context_.columns) {
+        if (c.isKey) {
+            keyNames.append(bracket(c.webName));
+        }
+    }
+    execute(QStringLiteral("CREATE INDEX ") + bracket(TMP_TMP + QStringLiteral("_key")) +
+            QStringLiteral(" ON ") + tmp() + QStringLiteral(" (") +
+            keyNames.join(QStringLiteral(", ")) + QLatin1Char(')'));
+    KillPoint("writeback-staged");  // the work table is filled, the source unchanged
+
+    // The checks, each report logged as it comes.
+    auto logReport = [this](const QString& report) {
+        if (!report.trimmed().isEmpty()) {
+            WriteLog(report);
+            outcome_.someRowsNotWritten = true;
+        }
+    };
+    logReport(CheckAccesValidationRules());
+    logReport(CheckAccesForeignKeys());
+    logReport(CheckSQLIndexes());
+    leaveOutUnreachableRows();
+    keepSourceValuesTheWebLeftAlone();
+    KillPoint("writeback-checked");
+
+    // The statements.
+    const QString defaults =
+        GiveMeCriteriaForDefaultValues(sync_.ID_Specifica(), strTableName, true);
+    const QString onDefaults =
+        defaults.trimmed().isEmpty() ? QString() : defaults + QStringLiteral(" AND ");
+    const QString del = QStringLiteral("DELETE FROM ") + table() +
+                        QStringLiteral(" WHERE rowid IN (SELECT ") + table() +
+                        QStringLiteral(".rowid FROM ") + table() + QStringLiteral(" JOIN ") +
+                        tmp() + QStringLiteral(" ON ") + k + QStringLiteral(" WHERE ") +
+                        onDefaults + tmp() + QStringLiteral(".[SyncStatus] = 'D')");
+    QStringList assignments, insertColumns, selectList;
+    for (const WriteBackColumn& c : context_.columns) {
+        const QString s = map_.sourceOf(c.webName);
+        if (s.isEmpty()) {
+            throw CorvaneError(QStringLiteral("SyncStepCForAcces"),
+                               QStringLiteral("The column ") + c.webName +
+                                   QStringLiteral(" of the sync has no source column."));
+        }
+        insertColumns.append(bracket(s));
+        selectList.append(tmp() + QLatin1Char('.') + bracket(c.webName));
+        if (!c.isKey) {
+            assignments.append(bracket(s) + QStringLiteral(" = ") + tmp() + QLatin1Char('.') +
+                               bracket(c.webName));
+        }
+    }
+    const QString defaultNames = GiveMeTheDefaultValues(sync_.ID_Specifica(), true, false, true);
+    const QString defaultValues = GiveMeTheDefaultValues(sync_.ID_Specifica(), false, true, true);
+    if (!defaultNames.isEmpty()) {
+        insertColumns.append(defaultNames);
+        selectList.append(defaultValues);
+    }
+    // Wide tables get their changes in statements of at most 100 columns.
+    QStringList updates;
+    for (qsizetype from = 0; from < assignments.size(); from += 100) {
+        updates.append(QStringLiteral("UPDATE ") + table() + QStringLiteral(" SET ") +
+                       assignments.mid(from, 100).join(QStringLiteral(", ")) +
+                       QStringLiteral(" FROM ") + tmp() + QStringLiteral(" WHERE ") + k +
+                       QStringLiteral(" AND ") + onDefaults + tmp() +
+                       QStringLiteral(".[SyncStatus] = 'U'"));
+    }
+    const QString insert = QStringLiteral("INSERT INTO ") + table() + QStringLiteral(" (") +
+                           insertColumns.join(QStringLiteral(", ")) + QStringLiteral(") SELECT ") +
+                           selectList.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
+                           tmp() + QStringLiteral(" WHERE ") + tmp() +
+                           QStringLiteral(".[SyncStatus] = 'A'");
+
+    QList<qint64> applied = applyKind(QStringLiteral("D"), {del});
+    applied += applyKind(QStringLiteral("U"), updates);
+    execute(QStringLiteral("DELETE FROM ") + tmp() + QStringLiteral(" WHERE SyncStatus = 'U'"));
+    KillPoint("writeback-changed");  // deletions and changes are not committed yet
+
+    // New rows are checked again against the source as it stands now.
+    logReport(CheckSQLIndexes());
+    applied += applyKind(QStringLiteral("A"), {insert});
+    execute(QStringLiteral("DROP TABLE ") + tmp());
+    KillPoint("writeback-applied");  // everything is applied, nothing committed yet
+    if (!cnn_->CommitTrans()) {
+        fail(QStringLiteral("Corvane - SyncStepCForAcces:") + cnn_->LastError());
+        return;
+    }
+    committed = true;
+    KillPoint("writeback-committed");  // local copy and web not settled yet
+    applied_ = rowsOfIds(staged_, applied);
+}
+
+QList<qint64> clsBack::applyKind(const QString& kind, const QStringList& statements) {
+    const QList<qint64> rows = rowIdsWithStatus(kind);
+    RowSavepoint savepoint(cnn_->Database(), true);
+    for (const QString& sql : statements) {
+        if (!executeLogged(sql)) {
+            // The source refuses the whole statement for some row the checks could not
+            // foresee: reported, and that kind of change applied row by row.
+            WriteLog(QStringLiteral("Corvane - SyncStepCForAcces:") + lastError_ +
+                         QStringLiteral("\r\n") + sql,
+                     true);
+            savepoint.undo();
+            return applyOneByOne(kind);
+        }
+    }
+    savepoint.keep();
+    return rows;
+}
+
+QList<qint64> clsBack::applyOneByOne(const QString& kind) {
+    QList<qint64> reached;
+    for (const qint64 id : rowIdsWithStatus(kind)) {
+        const WebRow row = workRow(id);
+        const RowStatement s = buildRowStatement(context_, kind, row.values);
+        if (gblnViewStatementSync) {
+            WriteLog(s.text, true);
+        }
+        RowSavepoint savepoint(cnn_->Database(), true);
+        bool refused = false;
+        qint64 affected = -1;
+        QString reason;
+        {
+            platform::ado::BoundCommand command(cnn_->Database());
+            refused = !command.Execute(s.sql, s.values, s.types);
+            reason = command.LastError();
+            affected = command.RecordsAffected();
+        }
+        if (refused) {
+            savepoint.undo();
+            refuseRow(s.text, reason);
+            continue;
+        }
+        savepoint.keep();
+        if (kind == QLatin1String("U") && affected == 0) {
+            outcome_.someRowsNotWritten = true;
+            continue;
+        }
+        reached.append(id);
+    }
+    return reached;
+}

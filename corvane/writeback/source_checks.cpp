@@ -1,0 +1,408 @@
+// The checks of the set-based write-back: the rows of the work table are tested against the
+// source table's rules before anything is applied, and the rows that would break one are
+// reported, marked and taken out.
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include "corvane/engine/key_cleanup.h"
+#include "corvane/model/specifica.h"
+#include "corvane/shared/errors.h"
+#include "corvane/shared/globals.h"
+#include "corvane/shared/log.h"
+#include "corvane/shared/translation.h"
+#include "corvane/writeback/check_rules.h"
+#include "corvane/writeback/set_writeback.h"
+#include "corvane/writeback/web_form.h"
+
+namespace {
+
+QString clsback(const char* key, const QString& italian) {
+    return TranslateString(QStringLiteral("clsback"), QStringLiteral("vars"), QLatin1String(key),
+                           italian);
+}
+
+QString modsync(const char* key, const QString& italian) {
+    return TranslateString(QStringLiteral("modsync"), QStringLiteral("vars"), QLatin1String(key),
+                           italian);
+}
+
+QString bracket(const QString& name) {
+    return QLatin1Char('[') + name + QLatin1Char(']');
+}
+
+const QString kCrLf = QStringLiteral("\r\n");
+const QString kNewOrChanged = QStringLiteral(" IN ('A','U')");
+
+bool hasDefault(const QList<DefaultValue>& defaults, const QString& column) {
+    for (const DefaultValue& d : defaults) {
+        if (d.column.compare(column, Qt::CaseInsensitive) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+QString clsBack::RetrivePKeysCondition(const QString& alias1, const QString& alias2) const {
+    const QList<DefaultValue> defaults = syncDefaultValues(sync_.ID_Specifica());
+    QStringList terms;
+    auto add = [&](const QString& sourceName, const QString& webName) {
+        if (!hasDefault(defaults, sourceName) && !webName.isEmpty()) {
+            terms.append(alias1 + QStringLiteral(".[") + sourceName + QStringLiteral("] = ") +
+                         alias2 + QStringLiteral(".[") + webName + QLatin1Char(']'));
+        }
+    };
+    if (source_.primaryKey) {
+        for (const QString& c : source_.primaryKey->columns) {
+            add(c, map_.webOf(c));
+        }
+    } else {
+        // A source table without a declared key is reached by the sync's own key.
+        for (const WriteBackColumn& c : context_.columns) {
+            if (c.isKey) {
+                add(map_.sourceOf(c.webName), c.webName);
+            }
+        }
+    }
+    return terms.join(QStringLiteral(" AND "));
+}
+
+void clsBack::removeFromWorkTable(const QList<qint64>& rowIds) {
+    QStringList ids;
+    for (const qint64 id : rowIds) {
+        ids.append(QString::number(id));
+    }
+    if (!ids.isEmpty()) {
+        execute(QStringLiteral("DELETE FROM ") + tmp() + QStringLiteral(" WHERE rowid IN (") +
+                ids.join(QLatin1Char(',')) + QLatin1Char(')'));
+    }
+}
+
+bool clsBack::LogUnsynchronizedRowsAcces(const QList<qint64>& rowIds) {
+    outcome_.someRowsNotWritten = true;
+    bool allMarked = true;
+    for (const qint64 id : rowIds) {
+        const WebRow row = workRow(id);
+        QStringList terms;
+        try {
+            for (int i = 0; i < context_.columns.size(); ++i) {
+                const WriteBackColumn& c = context_.columns[i];
+                if (c.isKey) {
+                    terms.append(BuildKeyCondition(c.webName, c.type, row.values.value(i)));
+                }
+            }
+        } catch (const CorvaneError& e) {
+            WriteLog(e.source + QStringLiteral(" - LogUnsynchronizedRowsAcces:") + e.description +
+                         QStringLiteral(" (") + QString::number(e.number) + QLatin1Char(')'),
+                     true);
+            outcome_.wasAnError = true;
+            return false;
+        }
+        WriteLog(keyText(row), true);
+        const QString mark = QStringLiteral("Update [") + sync_.ID_Specifica() +
+                             QStringLiteral("] Set SyncStatus = 'W' where ") +
+                             terms.join(QStringLiteral(" AND "));
+        if (!gcnnLocale->Execute(mark)) {
+            WriteLog(QStringLiteral("Corvane - LogUnsynchronizedRowsAcces:") +
+                         gcnnLocale->LastError() + kCrLf + mark,
+                     true);
+            outcome_.wasAnError = true;
+            allMarked = false;
+        }
+    }
+    WriteLog(clsback("strmsg12", QStringLiteral("I record he non possono essere sincronizzati "
+                                                "indietro sul server sono (solo campi che "
+                                                "compongo la chiave primaria):")),
+             true);
+    removeFromWorkTable(rowIds);
+    return allMarked;
+}
+
+QString clsBack::CheckAccesValidationRules() {
+    QString report;
+    int counter = 0;
+    auto reject = [&](const QList<qint64>& ids, const QString& name, const QString& rule) {
+        if (ids.isEmpty()) {
+            return;
+        }
+        if (report.trimmed().isEmpty()) {
+            report = clsback("strmsg3", QStringLiteral("E impossibile aggiungere/modificare "
+                                                       "determinati record WEB nella "
+                                                       "tabella-sorgente Access perché:")) +
+                     kCrLf;
+        }
+        report += QString::number(++counter) + QStringLiteral(") ") + QString::number(ids.size()) +
+                  clsback("strmsg2", QStringLiteral(" record non hanno ")) + QLatin1Char(' ') +
+                  name + QStringLiteral(" = ") + rule + kCrLf;
+        LogUnsynchronizedRowsAcces(ids);
+    };
+    const QString status = tmp() + QStringLiteral(".[SyncStatus]") + kNewOrChanged;
+
+    // A column that may not be Null: a Null takes the column's own default when it has one,
+    // and without one the row cannot be written (an invented value would be worse).
+    for (const platform::jet::Column& c : source_.columns) {
+        const QString w = map_.webOf(c.name);
+        if (c.nullable || w.isEmpty()) {
+            continue;
+        }
+        const QString isNull = tmp() + QLatin1Char('.') + bracket(w) + QStringLiteral(" IS NULL");
+        if (!c.defaultValue.isEmpty()) {
+            execute(QStringLiteral("UPDATE ") + tmp() + QStringLiteral(" SET ") + bracket(w) +
+                    QStringLiteral(" = ") + c.defaultValue + QStringLiteral(" WHERE ") + isNull +
+                    QStringLiteral(" AND ") + status);
+            continue;
+        }
+        reject(selectRowIds(QStringLiteral("SELECT rowid FROM ") + tmp() +
+                            QStringLiteral(" WHERE ") + isNull + QStringLiteral(" AND ") + status)
+                   .value_or(QList<qint64>{}),
+               c.name, QStringLiteral("Is Not Null"));
+    }
+
+    // CHECK rules, evaluated on the rows as the source would hold them: the work table's
+    // columns under their source names, the columns the web does not carry with the
+    // sync's default or the column's own.
+    QStringList asSource{QStringLiteral("rowid AS corvane_row"),
+                         QStringLiteral("SyncStatus AS corvane_status")};
+    const QList<DefaultValue> defaults = syncDefaultValues(sync_.ID_Specifica());
+    for (const platform::jet::Column& c : source_.columns) {
+        const QString w = map_.webOf(c.name);
+        QString value = w.isEmpty() ? QString() : bracket(w);
+        for (const DefaultValue& d : defaults) {
+            if (value.isEmpty() && d.column.compare(c.name, Qt::CaseInsensitive) == 0) {
+                value = d.value;
+            }
+        }
+        if (value.isEmpty()) {
+            value = c.defaultValue.isEmpty() ? QStringLiteral("NULL") : c.defaultValue;
+        }
+        asSource.append(QLatin1Char('(') + value + QStringLiteral(") AS ") + bracket(c.name));
+    }
+    const QString rows = QStringLiteral("SELECT corvane_row FROM (SELECT ") +
+                         asSource.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + tmp() +
+                         QStringLiteral(") WHERE corvane_status") + kNewOrChanged +
+                         QStringLiteral(" AND NOT (");
+    for (const CheckRule& rule : checkRulesOf(cnn_->Database(), strTableName)) {
+        // A rule this form cannot evaluate is left to the source itself.
+        const auto ids = selectRowIds(rows + rule.expression + QStringLiteral(")"));
+        if (ids) {
+            const QString name = !rule.column.isEmpty() ? rule.column
+                                 : !rule.name.isEmpty() ? rule.name
+                                                        : QStringLiteral("CHECK");
+            reject(*ids, name, rule.expression);
+        }
+    }
+    return report;
+}
+
+QString clsBack::CheckAccesForeignKeys() {
+    QString report;
+    int counter = 0;
+    const QList<DefaultValue> defaults = syncDefaultValues(sync_.ID_Specifica());
+    for (const platform::jet::ForeignKey& fk : source_.foreignKeys) {
+        QStringList parentColumns = fk.referencedColumns;
+        if (parentColumns.isEmpty() || parentColumns.join(QString()).isEmpty()) {
+            const auto parent = platform::jet::describeTable(cnn_->Database(), fk.referencedTable);
+            if (parent && parent->primaryKey) {
+                parentColumns = parent->primaryKey->columns;
+            }
+        }
+        QStringList notNull, matches, named, parentNamed;
+        for (qsizetype i = 0; i < fk.columns.size() && i < parentColumns.size(); ++i) {
+            const QString w = map_.webOf(fk.columns[i]);
+            if (w.isEmpty() || hasDefault(defaults, fk.columns[i])) {
+                continue;
+            }
+            const QString web = tmp() + QLatin1Char('.') + bracket(w);
+            notNull.append(web + QStringLiteral(" IS NOT NULL"));
+            matches.append(bracket(fk.referencedTable) + QLatin1Char('.') +
+                           bracket(parentColumns[i]) + QStringLiteral(" = ") + web);
+            named.append(fk.columns[i]);
+            parentNamed.append(parentColumns[i]);
+        }
+        if (matches.isEmpty()) {
+            continue;
+        }
+        // A value that is Null refers to nothing and is never refused.
+        const auto ids = selectRowIds(
+            QStringLiteral("SELECT rowid FROM ") + tmp() + QStringLiteral(" WHERE ") + tmp() +
+            QStringLiteral(".[SyncStatus]") + kNewOrChanged + QStringLiteral(" AND ") +
+            notNull.join(QStringLiteral(" AND ")) +
+            QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM ") + bracket(fk.referencedTable) +
+            QStringLiteral(" WHERE ") + matches.join(QStringLiteral(" AND ")) + QLatin1Char(')'));
+        if (!ids || ids->isEmpty()) {
+            continue;
+        }
+        if (report.trimmed().isEmpty()) {
+            report = clsback("strmsg3", QStringLiteral("E impossibile aggiungere/modificare "
+                                                       "determinati record WEB nella "
+                                                       "tabella-sorgente Access perché:")) +
+                     kCrLf;
+        }
+        report += QString::number(++counter) + QStringLiteral(") ") + QString::number(ids->size()) +
+                  clsback("strmsg2", QStringLiteral(" record non hanno ")) + QLatin1Char(' ') +
+                  named.join(QLatin1Char(',')) + QStringLiteral(" in ") + fk.referencedTable +
+                  QLatin1Char('.') + parentNamed.join(QLatin1Char(',')) + QLatin1Char(' ') + kCrLf;
+        LogUnsynchronizedRowsAcces(*ids);
+    }
+    return report;
+}
+
+QString clsBack::CheckSQLIndexes() {
+    const QString w = tmp();
+    const QString t = table();
+    const QString k = RetrivePKeysCondition(t, w);
+    // A new web row whose key the source holds already changes that row.
+    execute(QStringLiteral("UPDATE ") + w +
+            QStringLiteral(" SET SyncStatus = 'U' WHERE SyncStatus = 'A' AND rowid IN (") +
+            matchedRows(QString()) + QLatin1Char(')'));
+
+    QString report;
+    int counter = 0;
+    auto addItem = [&](int number, qsizetype rows, const QString& text, const QString& fields) {
+        if (report.trimmed().isEmpty()) {
+            report = clsback("strmsg1", QStringLiteral("E impossibile aggiungere/modificare "
+                                                       "determinati record WEB sul server SQL "
+                                                       "perché:"));
+        }
+        report += kCrLf + QString::number(number) + QStringLiteral(") ") + QString::number(rows) +
+                  text + fields + QLatin1Char(')');
+    };
+    const QList<DefaultValue> defaults = syncDefaultValues(sync_.ID_Specifica());
+    QList<platform::jet::Index> indexes = source_.indexes;
+    if (source_.primaryKey) {
+        bool listed = false;
+        for (const platform::jet::Index& index : indexes) {
+            listed = listed || index.primaryKey;
+        }
+        if (!listed) {
+            platform::jet::Index key;
+            key.columns = source_.primaryKey->columns;
+            key.unique = true;
+            key.primaryKey = true;
+            indexes.prepend(key);
+        }
+    }
+    for (const platform::jet::Index& index : indexes) {
+        if (!index.unique) {
+            continue;
+        }
+        QStringList pairs, sourceMatch, fields;
+        bool carried = true;
+        for (const QString& c : index.columns) {
+            if (hasDefault(defaults, c)) {
+                continue;
+            }
+            const QString web = map_.webOf(c);
+            if (web.isEmpty()) {
+                carried = false;  // the source fills it itself; its own check applies
+                break;
+            }
+            pairs.append(QStringLiteral("b.") + bracket(web) + QStringLiteral(" = a.") +
+                         bracket(web));
+            sourceMatch.append(w + QLatin1Char('.') + bracket(web) + QStringLiteral(" = ") + t +
+                               QLatin1Char('.') + bracket(c));
+            fields.append(bracket(web));
+        }
+        if (!carried || pairs.isEmpty()) {
+            continue;
+        }
+        // Web rows of one kind that share the values among themselves.
+        const auto twins = selectRowIds(
+            QStringLiteral("SELECT DISTINCT a.rowid FROM ") + w + QStringLiteral(" AS a JOIN ") +
+            w + QStringLiteral(" AS b ON ") + pairs.join(QStringLiteral(" AND ")) +
+            QStringLiteral(" AND b.SyncStatus = a.SyncStatus AND b.rowid <> a.rowid WHERE "
+                           "a.SyncStatus") +
+            kNewOrChanged);
+        if (twins && !twins->isEmpty()) {
+            const int number = ++counter;
+            LogUnsynchronizedRowsAcces(*twins);
+            addItem(number, twins->size(),
+                    clsback("strmsg10", QStringLiteral(" record hanno valori duplicati (indice "
+                                                       "unico composto dai campi:")),
+                    fields.join(QLatin1Char(',')));
+        }
+        // Web rows whose values another row of the source holds.
+        const QString which = index.primaryKey
+                                  ? QStringLiteral(".SyncStatus IN ('A')")
+                                  : QStringLiteral(".SyncStatus") + kNewOrChanged +
+                                        QStringLiteral(" AND NOT (") + k + QLatin1Char(')');
+        const auto clashes =
+            selectRowIds(QStringLiteral("SELECT rowid FROM ") + w +
+                         QStringLiteral(" WHERE EXISTS (SELECT 1 FROM ") + t +
+                         QStringLiteral(" WHERE ") + sourceMatch.join(QStringLiteral(" AND ")) +
+                         QStringLiteral(" AND ") + w + which + QLatin1Char(')'));
+        if (clashes && !clashes->isEmpty()) {
+            LogUnsynchronizedRowsAcces(*clashes);
+            addItem(++counter, clashes->size(),
+                    QLatin1Char(' ') +
+                        clsback("strmsg11", QStringLiteral(" record duplicheranno valori sul "
+                                                           "server tabella (indice unico composto "
+                                                           "dai campi:")),
+                    fields.join(QLatin1Char(',')));
+        }
+    }
+    return report;
+}
+
+QString clsBack::matchedRows(const QString& sourceCondition) const {
+    return QStringLiteral("SELECT ") + tmp() + QStringLiteral(".rowid FROM ") + tmp() +
+           QStringLiteral(" JOIN ") + table() + QStringLiteral(" ON ") +
+           RetrivePKeysCondition(table(), tmp()) +
+           (sourceCondition.trimmed().isEmpty() ? QString()
+                                                : QStringLiteral(" AND ") + sourceCondition);
+}
+
+void clsBack::leaveOutUnreachableRows() {
+    const QString w = tmp();
+    // A key the source holds more than once: the web's row cannot say which row it means,
+    // so it reaches none and keeps its mark until the source is put right.
+    const auto doubled = selectRowIds(matchedRows(QString()) + QStringLiteral(" GROUP BY ") + w +
+                                      QStringLiteral(".rowid HAVING COUNT(*) > 1"));
+    if (doubled && !doubled->isEmpty()) {
+        for (const qint64 id : *doubled) {
+            WriteLog(duplicateKeysMessage() + kCrLf + keyText(workRow(id)));
+        }
+        outcome_.someRowsNotWritten = true;
+        removeFromWorkTable(*doubled);
+    }
+    // A change whose source row is gone (or holds other default values) reaches nothing.
+    const QString defaults =
+        GiveMeCriteriaForDefaultValues(sync_.ID_Specifica(), strTableName, true);
+    const auto missing = selectRowIds(QStringLiteral("SELECT rowid FROM ") + w +
+                                      QStringLiteral(" WHERE SyncStatus = 'U' AND rowid NOT IN (") +
+                                      matchedRows(defaults) + QLatin1Char(')'));
+    if (missing && !missing->isEmpty()) {
+        for (const qint64 id : *missing) {
+            WriteLog(modsync("strmsg29", QStringLiteral("Nessun record del server corrisponde "
+                                                        "alla modifica seguente:")) +
+                     kCrLf + keyText(workRow(id)));
+        }
+        outcome_.someRowsNotWritten = true;
+        removeFromWorkTable(*missing);
+    }
+}
+
+void clsBack::keepSourceValuesTheWebLeftAlone() {
+    for (const qint64 id : rowIdsWithStatus(QStringLiteral("U"))) {
+        const WebRow row = workRow(id);
+        const SourceRows current = readSourceRows(cnn_->Database(), row, false);
+        if (current.count != 1) {
+            continue;
+        }
+        const QList<bool> leave =
+            columnsTheWebLeftAlone(context_.columns, row.values, current.first);
+        for (int i = 0; i < context_.columns.size(); ++i) {
+            if (!leave.value(i) || context_.columns[i].isKey) {
+                continue;
+            }
+            QSqlQuery q(cnn_->Database());
+            q.prepare(QStringLiteral("UPDATE ") + tmp() + QStringLiteral(" SET ") +
+                      bracket(context_.columns[i].webName) +
+                      QStringLiteral(" = ? WHERE rowid = ?"));
+            q.addBindValue(current.first.value(i));
+            q.addBindValue(id);
+            q.exec();
+        }
+    }
+}

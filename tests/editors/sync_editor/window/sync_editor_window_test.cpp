@@ -1,0 +1,502 @@
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSqlRecord>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+#include <QApplication>
+#include <QTimer>
+
+#include "corvane/editors/frm_specifica.h"
+#include "corvane/editors/sync_editor_commands.h"
+#include "corvane/model/gruppi.h"
+#include "corvane/model/lookups_model.h"
+#include "corvane/shared/config_queries.h"
+#include "corvane/shared/translation.h"
+#include "corvane/shell/main_window.h"
+#include "corvane/shell/shell_globals.h"
+#include "corvane/shell/tree_window.h"
+#include "corvane/web/remote_sql.h"
+#include "tests/odbc/odbc_sources.h"
+#include "tests/shell/runs/site_run_fixture.h"
+#include "tests/support/screens.h"
+
+namespace {
+
+// The editor on the shared site configuration: group "Vendite", source "Negozio" (a database
+// file with the table Articoli, and Listini, keyed by Listino and Codice and linked to Valute
+// by Valuta), and the sync "Articoli" of the whole Articoli table, keyed by Codice.
+class SyncEditorWindow : public SiteRunTest {
+  protected:
+    SyncEditorWindow() : SiteRunTest(QStringLiteral("sync_editor")) {}
+
+    void SetUp() override {
+        SiteRunTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
+        }
+        ASSERT_NO_FATAL_FAILURE(configure());
+        {
+            auto source = open(scratchPath(QStringLiteral("negozio.db")));
+            exec(*source, QStringLiteral("CREATE TABLE Valute (Sigla text(3) PRIMARY KEY)"));
+            exec(*source, QStringLiteral("INSERT INTO Valute VALUES ('EUR')"));
+            exec(*source, QStringLiteral(
+                              "CREATE TABLE Listini (Listino text(5) NOT NULL, Codice text(10) "
+                              "NOT NULL, Prezzo double, Valuta text(3) REFERENCES Valute (Sigla), "
+                              "CONSTRAINT PRIMARIA PRIMARY KEY (Listino, Codice))"));
+            exec(*source, QStringLiteral("INSERT INTO Listini VALUES ('L1', 'K1', 2.5, 'EUR')"));
+        }
+        gcnnLocale = open(locale_);
+        QString error;
+        ASSERT_TRUE(OpenSyncDatabase(&error)) << error.toStdString();
+        gblnAppRunning = true;
+        gblnSilentMode = false;
+        gstrLanguage = QStringLiteral("italian");
+        ApplyCaptionGlobals();
+        previousModel_ = InstallConfigurationModel(&LookupsModel());
+        gobjGruppi = std::make_unique<Gruppi>();
+        SetQuestionBoxForTesting([this](const QString& prompt, int) {
+            questions_.append(prompt);
+            return answer_;
+        });
+    }
+
+    void TearDown() override {
+        SetQuestionBoxForTesting({});
+        gobjGruppi.reset();
+        if (previousModel_ != nullptr) {
+            InstallConfigurationModel(previousModel_);
+        }
+        CloseLocalConnections();
+        gblnAppRunning = false;
+        SiteRunTest::TearDown();
+    }
+
+    template <typename Widget>
+    Widget* control(frmSpecifica& editor, const char* name) {
+        auto* widget = editor.findChild<Widget*>(QString::fromLatin1(name));
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+
+    // Chooses an item of a list as the operator does.
+    void choose(frmSpecifica& editor, const char* list, const QString& text) {
+        auto* combo = control<QComboBox>(editor, list);
+        const int position = combo->findText(text);
+        ASSERT_GE(position, 0) << text.toStdString();
+        combo->setCurrentIndex(position);
+        emit combo->activated(position);
+    }
+    void choose(frmSpecifica& editor, const char* list, int position) {
+        auto* combo = control<QComboBox>(editor, list);
+        combo->setCurrentIndex(position);
+        emit combo->activated(position);
+    }
+
+    void click(frmSpecifica& editor, const char* button) {
+        auto* widget = control<QPushButton>(editor, button);
+        ASSERT_TRUE(widget->isEnabled()) << button;
+        widget->click();
+    }
+
+    QStringList ticked(frmSpecifica& editor) {
+        auto* list = control<QTreeWidget>(editor, "eleCampi");
+        QStringList names;
+        for (int i = 0; i < list->topLevelItemCount(); ++i) {
+            if (list->topLevelItem(i)->checkState(0) == Qt::Checked) {
+                names.append(list->topLevelItem(i)->text(0));
+            }
+        }
+        return names;
+    }
+
+    // Opens an existing sync the way the configuration tree does.
+    void openExisting(frmSpecifica& editor, const QString& name) {
+        editor.setSpecifica(name);
+        editor.setSyncOpen(true);
+        editor.strLastSQLString = control<QPlainTextEdit>(editor, "txtSql")->toPlainText();
+    }
+
+    // Whether the web table exists: dropping it without IF EXISTS fails otherwise.
+    bool webTableExists(const QString& table) {
+        QString err;
+        return Remote_DoSqlCmd(QStringLiteral("DROP TABLE `") + table + u'`', err, -1, -1, false,
+                               true, 1);
+    }
+
+    QString row(const QString& sync, const QString& columns) {
+        QSqlQuery query(gcnnLocale->Database());
+        if (!query.exec(QStringLiteral("SELECT %1 FROM PRG_Specifiche WHERE ID_Oggetto = '%2'")
+                            .arg(columns, sync)) ||
+            !query.next()) {
+            return QStringLiteral("<none>");
+        }
+        QStringList values;
+        for (int i = 0; i < query.record().count(); ++i) {
+            values.append(query.value(i).toString());
+        }
+        return values.join(u'|');
+    }
+
+    ConfigurationModel* previousModel_ = nullptr;
+    QStringList questions_;
+    bool answer_ = true;
+};
+
+TEST_F(SyncEditorWindow, AnExistingSyncGetsAnotherTableKeyAndKindAndReloadsAsSaved) {
+    {
+        frmSpecifica editor;
+        openExisting(editor, QStringLiteral("Articoli"));
+        EXPECT_EQ(control<QLineEdit>(editor, "txtSpecifica")->text(), QStringLiteral("Articoli"));
+        EXPECT_EQ(control<QComboBox>(editor, "cboTabelle")->currentText(),
+                  QStringLiteral("Articoli"));
+        EXPECT_EQ(ticked(editor), QStringList{QStringLiteral("Codice")});
+        EXPECT_TRUE(saveScreen(editor, QStringLiteral("frmSpecifica"), QStringLiteral("it")));
+
+        choose(editor, "cboTabelle", QStringLiteral("Listini"));
+        EXPECT_EQ(
+            control<QPlainTextEdit>(editor, "txtSql")->toPlainText(),
+            QStringLiteral(
+                "SELECT \"Listino\",  \"Codice\",  \"Prezzo\",  \"Valuta\" FROM \"Listini\""));
+        choose(editor, "cboType", 2);
+        choose(editor, "cboPriorita", 1);
+        control<QLineEdit>(editor, "txtRighe")->setText(QStringLiteral("50"));
+        click(editor, "cmdAvanti");
+        // The changed query rebuilds the web table, which the operator agreed to.
+        EXPECT_EQ(questions_.size(), 1);
+        ASSERT_EQ(editor.page(), frmSpecifica::kKey) << ui_.messages.join(u'\n').toStdString();
+        EXPECT_EQ(ticked(editor),
+                  (QStringList{QStringLiteral("Codice"), QStringLiteral("Listino")}));
+        EXPECT_TRUE(saveScreen(editor, QStringLiteral("frmSpecifica_key"), QStringLiteral("it")));
+        // The preview shows the rows the query reads.
+        click(editor, "cmdAvanti");
+        ASSERT_EQ(editor.page(), frmSpecifica::kData);
+        EXPECT_EQ(control<QLineEdit>(editor, "txtNumeroRecord")->text(), QStringLiteral("1"));
+        EXPECT_TRUE(saveScreen(editor, QStringLiteral("frmSpecifica_data"), QStringLiteral("it")));
+
+        click(editor, "cmdOk");
+        EXPECT_EQ(editor.result(), QDialog::Accepted) << ui_.messages.join(u'\n').toStdString();
+        // No success message for a sync that already existed.
+        EXPECT_TRUE(ui_.messages.isEmpty()) << ui_.messages.join(u'\n').toStdString();
+    }
+    EXPECT_EQ(row(QStringLiteral("Articoli"), QStringLiteral("WriteBack, Priorità, MaxRighe")),
+              QStringLiteral("2|1|50"));
+
+    gobjGruppi = std::make_unique<Gruppi>();
+    frmSpecifica reloaded;
+    openExisting(reloaded, QStringLiteral("Articoli"));
+    EXPECT_EQ(control<QPlainTextEdit>(reloaded, "txtSql")->toPlainText(),
+              QStringLiteral(
+                  "SELECT \"Listino\",  \"Codice\",  \"Prezzo\",  \"Valuta\" FROM \"Listini\""));
+    EXPECT_EQ(control<QComboBox>(reloaded, "cboTabelle")->currentText(), QStringLiteral("Listini"));
+    EXPECT_EQ(control<QComboBox>(reloaded, "cboType")->currentIndex(), 2);
+    EXPECT_EQ(control<QComboBox>(reloaded, "cboPriorita")->currentIndex(), 1);
+    EXPECT_EQ(control<QLineEdit>(reloaded, "txtRighe")->text(), QStringLiteral("50"));
+    EXPECT_EQ(ticked(reloaded), (QStringList{QStringLiteral("Codice"), QStringLiteral("Listino")}));
+    // The unchanged query goes to the key page without asking again.
+    click(reloaded, "cmdAvanti");
+    EXPECT_EQ(reloaded.page(), frmSpecifica::kKey);
+    EXPECT_EQ(questions_.size(), 1);
+}
+
+TEST_F(SyncEditorWindow, AWriteBackWithoutTheForeignKeyColumnFallsBackToPublishing) {
+    frmSpecifica editor;
+    openExisting(editor, QStringLiteral("Articoli"));
+    choose(editor, "cboType", 1);
+    control<QPlainTextEdit>(editor, "txtSql")
+        ->setPlainText(QStringLiteral("SELECT Listino, Codice, Prezzo FROM Listini"));
+    click(editor, "cmdAvanti");
+    EXPECT_EQ(editor.page(), frmSpecifica::kGeneral);
+    ASSERT_EQ(ui_.messages.size(), 1);
+    EXPECT_TRUE(ui_.messages[0].endsWith(QStringLiteral("Valuta (foreign key)")))
+        << ui_.messages[0].toStdString();
+    EXPECT_EQ(control<QComboBox>(editor, "cboType")->currentIndex(), 0);
+}
+
+TEST_F(SyncEditorWindow, DeleteKeepsTheWebTableAndNoLeavesTheSync) {
+    const QString web = gobjGruppi->Item(QStringLiteral("Vendite"))
+                            .FontiDati()
+                            .Item(QStringLiteral("Negozio"))
+                            .Specifiche()
+                            .Item(QStringLiteral("Articoli"))
+                            ->WebTableName();
+    {
+        frmSpecifica editor;
+        openExisting(editor, QStringLiteral("Articoli"));
+        answer_ = false;
+        click(editor, "cmdElimina");
+        EXPECT_EQ(row(QStringLiteral("Articoli"), QStringLiteral("COD_Fonte")),
+                  QStringLiteral("Negozio"));
+        answer_ = true;
+        click(editor, "cmdElimina");
+        EXPECT_EQ(editor.result(), QDialog::Accepted);
+    }
+    EXPECT_EQ(row(QStringLiteral("Articoli"), QStringLiteral("COD_Fonte")),
+              QStringLiteral("<none>"));
+    EXPECT_FALSE(platform::jet::tableExists(gcnnLocale->Database(), QStringLiteral("Articoli")));
+    EXPECT_TRUE(webTableExists(web));
+}
+
+TEST_F(SyncEditorWindow, VerifyingAnExistingSyncAsksBeforeItRebuildsTheTables) {
+    frmSpecifica editor;
+    openExisting(editor, QStringLiteral("Articoli"));
+    auto keyOfLocalCopy = [] {
+        const auto table =
+            platform::jet::describeTable(gcnnLocale->Database(), QStringLiteral("Articoli"));
+        return table && table->primaryKey ? table->primaryKey->columns : QStringList();
+    };
+    answer_ = false;
+    click(editor, "cmdVerifica");
+    ASSERT_EQ(questions_.size(), 1);
+    EXPECT_TRUE(questions_[0].startsWith(QStringLiteral("Attenzione! La query")));
+    EXPECT_EQ(keyOfLocalCopy(), QStringList{QStringLiteral("Codice")});
+    answer_ = true;
+    click(editor, "cmdVerifica");
+    EXPECT_EQ(questions_.size(), 2);
+    EXPECT_TRUE(keyOfLocalCopy().isEmpty());
+    EXPECT_EQ(control<QLineEdit>(editor, "txtNumeroRecord")->text(), QStringLiteral("20"));
+}
+
+TEST_F(SyncEditorWindow, CheckingAQueryNeverChangesTheSource) {
+    frmSpecifica editor;
+    openExisting(editor, QStringLiteral("Articoli"));
+    auto* query = control<QPlainTextEdit>(editor, "txtSql");
+    const std::pair<const char*, const char*> cases[] = {
+        {"SELECT * FROM Articoli", "La query è valida!"},
+        {"UPDATE Articoli SET Prezzo = 0",
+         "Query invalida!\r\nSi può controllare solo una SELECT."},
+        {"SELECT * FROM Nessuna", "Query invalida!\r\n"},
+    };
+    for (const auto& [text, message] : cases) {
+        ui_.messages.clear();
+        query->setPlainText(QString::fromUtf8(text));
+        click(editor, "cmdCheckQ");
+        ASSERT_EQ(ui_.messages.size(), 1) << text;
+        EXPECT_TRUE(ui_.messages[0].startsWith(QString::fromUtf8(message)))
+            << ui_.messages[0].toStdString();
+    }
+    auto source = open(scratchPath(QStringLiteral("negozio.db")));
+    QSqlQuery prices(source->Database());
+    ASSERT_TRUE(prices.exec(QStringLiteral("SELECT COUNT(*) FROM Articoli WHERE Prezzo = 0")));
+    ASSERT_TRUE(prices.next());
+    EXPECT_EQ(prices.value(0).toInt(), 0);
+}
+
+TEST_F(SyncEditorWindow, TheFieldChooserWritesTheQueryOfTheTickedColumns) {
+    frmSpecifica editor;
+    openExisting(editor, QStringLiteral("Articoli"));
+    auto* query = control<QPlainTextEdit>(editor, "txtSql");
+    // Closing the chooser without a change of ticks leaves the query as it was.
+    QTimer::singleShot(0, [] {
+        if (QWidget* chooser = QApplication::activeModalWidget()) {
+            chooser->close();
+        }
+    });
+    click(editor, "cmdSelezionaCampi");
+    EXPECT_EQ(query->toPlainText(), QStringLiteral("SELECT * FROM Articoli"));
+    QTimer::singleShot(0, [] {
+        QWidget* chooser = QApplication::activeModalWidget();
+        if (chooser == nullptr || chooser->objectName() != QLatin1String("frmElencoCampi")) {
+            return;
+        }
+        auto* list = chooser->findChild<QTreeWidget*>(QStringLiteral("eleCampi"));
+        list->findItems(QStringLiteral("Prezzo"), Qt::MatchExactly)[0]->setCheckState(
+            0, Qt::Unchecked);
+        chooser->findChild<QPushButton*>(QStringLiteral("cmdOk"))->click();
+    });
+    click(editor, "cmdSelezionaCampi");
+    EXPECT_EQ(query->toPlainText(), QStringLiteral("SELECT Codice,Nome FROM Articoli"));
+}
+
+// The tree's double-click opens the editor on the node's sync; Cancel on an existing sync
+// removes nothing.
+TEST_F(SyncEditorWindow, TheTreeOpensTheEditorOfASync) {
+    static const bool installed = [] {
+        InstallSyncEditorCommands();
+        return true;
+    }();
+    ASSERT_TRUE(installed);
+    gblnSyncIdle = true;
+    MainWindow window;
+    QTreeWidget* tree = window.treeWindow()->tree();
+    QTreeWidgetItem* node = tree->topLevelItem(0);
+    for (const QString& text :
+         {QStringLiteral("Vendite"), QStringLiteral("Negozio"), QStringLiteral("Articoli")}) {
+        node->setExpanded(true);
+        QTreeWidgetItem* next = nullptr;
+        for (int i = 0; i < node->childCount(); ++i) {
+            if (node->child(i)->text(0) == text) {
+                next = node->child(i);
+            }
+        }
+        ASSERT_NE(next, nullptr) << text.toStdString();
+        node = next;
+    }
+    tree->setCurrentItem(node);
+    QString shownQuery;
+    QTimer::singleShot(0, [&shownQuery] {
+        QWidget* editor = QApplication::activeModalWidget();
+        if (editor == nullptr || editor->objectName() != QLatin1String("frmSpecifica")) {
+            return;
+        }
+        shownQuery = editor->findChild<QPlainTextEdit*>(QStringLiteral("txtSql"))->toPlainText();
+        editor->findChild<QPushButton*>(QStringLiteral("cmdAnnulla"))->click();
+    });
+    EXPECT_TRUE(window.openEditor(node));
+    EXPECT_EQ(shownQuery, QStringLiteral("SELECT * FROM Articoli"));
+    EXPECT_EQ(row(QStringLiteral("Articoli"), QStringLiteral("COD_Fonte")),
+              QStringLiteral("Negozio"));
+}
+
+class NewSyncEditor : public SyncEditorWindow {
+  protected:
+    // The row the new-sync wizard leaves, then the editor it opens.
+    void createAndOpen(frmSpecifica& editor) {
+        gobjGruppi->Item(QStringLiteral("Vendite"))
+            .FontiDati()
+            .Item(QStringLiteral("Negozio"))
+            .Specifiche()
+            .Crea(QStringLiteral("Nuova"), QStringLiteral("Negozio"),
+                  QStringLiteral("SELECT * FROM ..."), 0, 1, 100, 0, false, false, false);
+        editor.setSpecifica(QStringLiteral("Nuova"));
+        choose(editor, "cboTabelle", QStringLiteral("Articoli"));
+        click(editor, "cmdAvanti");
+        ASSERT_EQ(editor.page(), frmSpecifica::kKey) << ui_.messages.join(u'\n').toStdString();
+        ASSERT_TRUE(webTableExists(QStringLiteral("Nuova")));
+        // The check above dropped it: Next builds it again.
+        editor.findChild<QPushButton*>(QStringLiteral("cmdBack"))->click();
+        ASSERT_EQ(editor.page(), frmSpecifica::kGeneral);
+        click(editor, "cmdAvanti");
+        ASSERT_EQ(editor.page(), frmSpecifica::kKey);
+    }
+};
+
+TEST_F(NewSyncEditor, CancelTakesBackTheRowAndEveryTable) {
+    {
+        frmSpecifica editor;
+        ASSERT_NO_FATAL_FAILURE(createAndOpen(editor));
+        click(editor, "cmdAnnulla");
+        EXPECT_EQ(editor.result(), QDialog::Rejected);
+    }
+    EXPECT_EQ(row(QStringLiteral("Nuova"), QStringLiteral("COD_Fonte")), QStringLiteral("<none>"));
+    EXPECT_FALSE(platform::jet::tableExists(gcnnLocale->Database(), QStringLiteral("Nuova")));
+    EXPECT_FALSE(platform::jet::tableExists(gcnnLocale->Database(), QStringLiteral("Sync_Nuova")));
+    EXPECT_FALSE(webTableExists(QStringLiteral("Nuova")));
+}
+
+TEST_F(NewSyncEditor, FinishSavesTheChosenKeyAndNamesTheMenuToRunItFrom) {
+    frmSpecifica editor;
+    ASSERT_NO_FATAL_FAILURE(createAndOpen(editor));
+    // Articoli has no key of its own: the operator chooses it, after being told to.
+    EXPECT_TRUE(ticked(editor).isEmpty());
+    click(editor, "cmdOk");
+    ASSERT_EQ(ui_.messages.size(), 1);
+    EXPECT_EQ(ui_.messages[0], QStringLiteral("Scegliere la chiave primaria per procedere!"));
+    auto* keys = control<QTreeWidget>(editor, "eleCampi");
+    keys->findItems(QStringLiteral("Codice"), Qt::MatchExactly)[0]->setCheckState(0, Qt::Checked);
+    // An impossible row limit stops before anything is written.
+    control<QLineEdit>(editor, "txtRighe")->setText(QStringLiteral("-4"));
+    click(editor, "cmdOk");
+    ASSERT_EQ(ui_.messages.size(), 2);
+    EXPECT_NE(editor.result(), QDialog::Accepted);
+    EXPECT_EQ(row(QStringLiteral("Nuova"), QStringLiteral("StringaSql")),
+              QStringLiteral("SELECT * FROM ..."));
+    control<QLineEdit>(editor, "txtRighe")->setText(QStringLiteral("0"));
+    click(editor, "cmdOk");
+    EXPECT_EQ(editor.result(), QDialog::Accepted);
+    ASSERT_EQ(ui_.messages.size(), 3);
+    EXPECT_EQ(ui_.messages[2], QStringLiteral("Sync creata con successo! È possibile "
+                                              "sincronizzarla dal menu 'Sincronizza specifiche'!"));
+    EXPECT_EQ(row(QStringLiteral("Nuova"), QStringLiteral("StringaSql, MaxRighe")),
+              QStringLiteral("SELECT \"Codice\",  \"Nome\",  \"Prezzo\" FROM \"Articoli\"|0"));
+    const auto table =
+        platform::jet::describeTable(gcnnLocale->Database(), QStringLiteral("Nuova"));
+    ASSERT_TRUE(table && table->primaryKey);
+    EXPECT_EQ(table->primaryKey->columns, QStringList{QStringLiteral("Codice")});
+}
+
+TEST_F(SyncEditorWindow, TheEditorReadsInEnglish) {
+    gstrLanguage = QStringLiteral("english");
+    ApplyCaptionGlobals();
+    frmSpecifica editor;
+    openExisting(editor, QStringLiteral("Articoli"));
+    choose(editor, "cboType", 2);
+    choose(editor, "cboPriorita", 1);
+    EXPECT_EQ(control<QPushButton>(editor, "cmdOk")->text(), QStringLiteral("&End"));
+    EXPECT_TRUE(editor.findChild<QLabel*>(QStringLiteral("lblExplain"))
+                    ->text()
+                    .contains(QStringLiteral("the record from the Web table will have priority")));
+    EXPECT_TRUE(saveScreen(editor, QStringLiteral("frmSpecifica"), QStringLiteral("en")));
+}
+
+}  // namespace
+
+namespace {
+
+// A sync whose row went meanwhile (another program deleted it) is not reported as created.
+TEST_F(NewSyncEditor, ASaveThatFailsKeepsTheWindowAndClaimsNoSuccess) {
+    frmSpecifica editor;
+    ASSERT_NO_FATAL_FAILURE(createAndOpen(editor));
+    auto* keys = control<QTreeWidget>(editor, "eleCampi");
+    keys->findItems(QStringLiteral("Codice"), Qt::MatchExactly)[0]->setCheckState(0, Qt::Checked);
+    exec(*gcnnLocale, QStringLiteral("DELETE FROM PRG_Specifiche WHERE ID_Oggetto = 'Nuova'"));
+    click(editor, "cmdOk");
+    EXPECT_NE(editor.result(), QDialog::Accepted);
+    ASSERT_EQ(ui_.messages.size(), 1);
+    EXPECT_TRUE(ui_.messages[0].contains(
+        QStringLiteral("Procedura di salvataggio non completata correttamente.")))
+        << ui_.messages[0].toStdString();
+    EXPECT_EQ(ui_.styles[0], 16);
+}
+
+}  // namespace
+
+namespace {
+
+// A new sync of a MariaDB table reached through ODBC: the query quoted with the server's own
+// marks, the composite key found in the driver's catalogue and saved in list order.
+TEST_F(NewSyncEditor, AnOdbcSourcesKeyIsFoundAndSaved) {
+    QString error;
+    const QString connection =
+        createSourceDatabase(kSources[0], QStringLiteral("sync_editor"), &error);
+    ASSERT_FALSE(connection.isEmpty()) << error.toStdString();
+    {
+        platform::ado::Connection source;
+        ASSERT_TRUE(source.Open(connection)) << source.LastError().toStdString();
+        exec(source, QStringLiteral("CREATE TABLE `Righe ordine` (anno int NOT NULL, numero int "
+                                    "NOT NULL, `nota libera` varchar(50), PRIMARY KEY (numero, "
+                                    "anno))"));
+        exec(source, QStringLiteral("INSERT INTO `Righe ordine` VALUES (2026, 1, 'prima')"));
+    }
+    gobjGruppi->Item(QStringLiteral("Vendite"))
+        .FontiDati()
+        .Crea(QStringLiteral("Maria"), QStringLiteral("Vendite"), connection, {}, {}, false, {}, {},
+              {}, {}, {}, false)
+        .Specifiche()
+        .Crea(QStringLiteral("Righe"), QStringLiteral("Maria"), QStringLiteral("SELECT * FROM ..."),
+              0, 1, 100, 0, false, false, false);
+    frmSpecifica editor;
+    editor.setSpecifica(QStringLiteral("Righe"));
+    choose(editor, "cboTabelle", QStringLiteral("Righe ordine"));
+    EXPECT_EQ(control<QPlainTextEdit>(editor, "txtSql")->toPlainText(),
+              QStringLiteral("SELECT `anno`,  `numero`,  `nota libera` FROM `Righe ordine`"));
+    choose(editor, "cboType", 2);
+    click(editor, "cmdAvanti");
+    ASSERT_EQ(editor.page(), frmSpecifica::kKey) << ui_.messages.join(u'\n').toStdString();
+    EXPECT_EQ(ticked(editor), (QStringList{QStringLiteral("anno"), QStringLiteral("numero")}));
+    click(editor, "cmdOk");
+    EXPECT_EQ(editor.result(), QDialog::Accepted) << ui_.messages.join(u'\n').toStdString();
+    EXPECT_EQ(row(QStringLiteral("Righe"), QStringLiteral("WriteBack")), QStringLiteral("2"));
+    const auto table =
+        platform::jet::describeTable(gcnnLocale->Database(), QStringLiteral("Righe"));
+    ASSERT_TRUE(table && table->primaryKey);
+    EXPECT_EQ(table->primaryKey->columns,
+              (QStringList{QStringLiteral("anno"), QStringLiteral("numero")}));
+}
+
+}  // namespace

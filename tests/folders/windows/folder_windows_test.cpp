@@ -1,0 +1,560 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTreeWidget>
+
+#include "corvane/folders/cartelli.h"
+#include "corvane/folders/exclude_folders_window.h"
+#include "corvane/folders/excluded_subfolders.h"
+#include "corvane/folders/folder_editor.h"
+#include "corvane/folders/folder_editor_rules.h"
+#include "corvane/folders/folder_list_window.h"
+#include "corvane/folders/folder_sync_job.h"
+#include "corvane/folders/folder_window_commands.h"
+#include "corvane/folders/local_folder_picker.h"
+#include "corvane/folders/web_folder_picker.h"
+#include "corvane/model/gruppi.h"
+#include "corvane/shared/config_queries.h"
+#include "corvane/shared/database_templates.h"
+#include "corvane/shared/globals.h"
+#include "corvane/shell/main_window.h"
+#include "corvane/shell/shell_globals.h"
+#include "platform/ado/connection.h"
+#include "tests/support/controls.h"
+#include "tests/support/modal_script.h"
+#include "tests/support/scratch.h"
+#include "tests/support/screens.h"
+#include "tests/support/site_run.h"
+#include "tests/support/template_databases.h"
+#include "tests/web/web_session.h"
+
+using corvane::folders::FolderSyncs;
+
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+void selectText(QListWidget& list, const QString& text) {
+    const auto found = list.findItems(text, Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1) << text.toStdString();
+    list.setCurrentItem(found.first());
+}
+
+const QString kAccount = QStringLiteral("folder_window_tests");
+const QString kPassword = QStringLiteral("finestre & cartelle");
+
+void writeBytes(const QString& path, const QByteArray& content) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    file.write(content);
+}
+
+QByteArray readBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// The account's file store on the site's disk.
+QString webStore(const QString& relative = {}) {
+    return qEnvironmentVariable("CORVANE_SITE_DIR") + "/accounts/" + kAccount + "/files" +
+           (relative.isEmpty() ? QString() : "/" + relative);
+}
+
+// The folder-sync windows over a fresh configuration, an account of their own on the site,
+// and the main window of the interactive program.
+class FolderWindows : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        ASSERT_FALSE(siteRunFile("address").isEmpty()) << "no reference site";
+        ASSERT_EQ(createSiteAccount(kAccount, kPassword), QString());
+        InstallFolderSyncJobs();
+        InstallFolderWindowCommands();
+    }
+
+    void SetUp() override {
+        gstrLanguage = QStringLiteral("italian");
+        gblnMailOnSyncError = false;
+        gcnnLocale = TemplateDatabases::open(
+            TemplateDatabases::writeTemplate(resources::Template::Locale, "Locale.mdb"));
+        gobjCartelli.reset();
+        gblnSyncIdle = true;
+        gobjGruppi = std::make_unique<Gruppi>();
+        QDir(webStore()).removeRecursively();
+        QDir().mkpath(webStore());
+        SetQuestionBoxForTesting([this](const QString& prompt, int) {
+            questions.append(prompt);
+            return answers.isEmpty() ? false : answers.takeFirst();
+        });
+    }
+
+    void TearDown() override {
+        SetQuestionBoxForTesting({});
+        window.reset();
+        gobjCartelli.reset();
+        gobjGruppi.reset();
+        gcnnLocale.reset();
+    }
+
+    void execute(const QString& sql) {
+        ASSERT_TRUE(gcnnLocale->Execute(sql))
+            << sql.toStdString() << ": " << gcnnLocale->LastError().toStdString();
+    }
+
+    // A local folder of this test, empty.
+    QString localFolder(const QString& name) {
+        const QString path = scratchPath(name);
+        QDir(path).removeRecursively();
+        QDir().mkpath(path);
+        return path;
+    }
+
+    WebSession session{siteRunFile("address"), kAccount, kPassword};
+
+    MainWindow& mainWindow() {
+        if (!window) {
+            window = std::make_unique<MainWindow>();
+            window->show();
+        }
+        return *window;
+    }
+
+    frmDirs& list() { return *mainWindow().findChild<frmDirs*>(QStringLiteral("frmDirs")); }
+
+    QStringList questions;
+    QList<bool> answers;
+    std::unique_ptr<MainWindow> window;
+};
+
+TEST_F(FolderWindows, AFolderSyncMadeInTheEditorRunsFromTheMenuAndIsListedWithItsLastRun) {
+    const QString local = localFolder("Documenti");
+    writeBytes(local + "/note.txt", "appunti");
+    writeBytes(local + "/Archivio/vecchio.txt", "archivio");
+    writeBytes(local + "/Bozze/prova.txt", "bozza");
+    QDir().mkpath(webStore("Esistente"));
+
+    ModalScript script;
+    script
+        .then("frmCartella",
+              [&](QWidget& editor) {
+                  control<QLineEdit>(editor, "txtName").setText("Documenti");
+                  click(editor, "btnSelDir");
+                  click(editor, "cmdSelWebFolder");
+                  click(editor, "cmdExclude");
+                  EXPECT_EQ(control<QLineEdit>(editor, "txtPath").text(), local);
+                  EXPECT_EQ(control<QLineEdit>(editor, "txtFolderWeb").text(), "Condivisa");
+                  saveScreen(editor, "frmCartella", "it");
+                  click(editor, "btnOK");
+              })
+        .then("frmSelectDir",
+              [&](QWidget& picker) {
+                  static_cast<frmSelectDir&>(picker).setDirectory(local);
+                  saveScreen(picker, "frmSelectDir", "it");
+                  click(picker, "btnOK");
+              })
+        .then("frmWebFolder",
+              [&](QWidget& picker) {
+                  auto& web = static_cast<frmWebFolder&>(picker);
+                  EXPECT_TRUE(web.selectKey("Esistente")) << "the site's folders are listed";
+                  ASSERT_TRUE(web.selectKey("/"));
+                  click(picker, "cmdNewFolder");
+                  ASSERT_TRUE(web.selectKey("Condivisa")) << "the new folder joins the tree";
+                  saveScreen(picker, "frmWebFolder", "it");
+                  click(picker, "cmdSelect");
+              })
+        .then("QInputDialog",
+              [](QWidget& dialog) {
+                  auto& input = static_cast<QInputDialog&>(dialog);
+                  input.setTextValue("Condivisa");
+                  input.accept();
+              })
+        .then("frmExcludeFolders", [&](QWidget& exclusions) {
+            selectText(control<QListWidget>(exclusions, "lvwSub"), "Bozze");
+            click(exclusions, "cmdTo");
+            saveScreen(exclusions, "frmExcludeFolders", "it");
+            click(exclusions, "cmdSave");
+        });
+    ASSERT_TRUE(mainWindow().uiMenuClick("kNewCartella"));
+    EXPECT_TRUE(script.done());
+    EXPECT_EQ(script.unexpected, QStringList());
+    EXPECT_EQ(session.shellUi.messages, QStringList());
+
+    EXPECT_TRUE(QFileInfo(webStore("Condivisa")).isDir()) << "the picker made the web folder";
+    Cartella* made = gobjCartelli->Item("Documenti");
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->Path, local);
+    EXPECT_EQ(made->WEBFolder, "Condivisa");
+    EXPECT_TRUE(made->Priority);
+    EXPECT_EQ(corvane::folders::ExcludedSubfolders("Documenti"), QStringList({"Bozze"}));
+    EXPECT_EQ(list().list()->count(), 1);
+
+    QMenu* runs = mainWindow().findChild<QMenu*>("kDirs");
+    ASSERT_NE(runs, nullptr);
+    QAction* run = runs->findChild<QAction*>("kCartDocumenti");
+    ASSERT_NE(run, nullptr);
+    EXPECT_EQ(run->text(), "Documenti") << "never run yet";
+    run->trigger();
+
+    EXPECT_EQ(readBytes(webStore("Condivisa/note.txt")), "appunti")
+        << session.shellUi.log.toStdString();
+    EXPECT_EQ(readBytes(webStore("Condivisa/Archivio/vecchio.txt")), "archivio");
+    EXPECT_FALSE(QFileInfo::exists(webStore("Condivisa/Bozze"))) << "the excluded subfolder stays";
+    ASSERT_EQ(list().list()->count(), 1);
+    const QString shown = list().list()->item(0)->text();
+    EXPECT_TRUE(shown.startsWith("Documenti ( ") && shown.endsWith(" )")) << shown.toStdString();
+    QAction* after = mainWindow().findChild<QMenu*>("kDirs")->findChild<QAction*>("kCartDocumenti");
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(after->text(), shown) << "the list and the run menu show the same last run";
+    saveScreen(mainWindow(), "frmDirs", "it");
+}
+
+TEST_F(FolderWindows, TheListOpensTheEditorOfTheChosenFolderSyncWhereOnlyPathAndPriorityChange) {
+    const QString first = localFolder("Prima");
+    const QString second = localFolder("Seconda");
+    QString message;
+    FolderSyncs().Crea("Foto", first, "", true, message, "");
+    selectText(*list().list(), "Foto");
+
+    ModalScript script;
+    script.then("frmCartella", [&](QWidget& editor) {
+        EXPECT_FALSE(control<QLineEdit>(editor, "txtName").isEnabled());
+        EXPECT_FALSE(control<QLineEdit>(editor, "txtFolderWeb").isEnabled());
+        EXPECT_TRUE(control<QPushButton>(editor, "cmdSelWebFolder").isHidden());
+        EXPECT_EQ(editor.windowTitle(), "Cartella  Foto");
+        control<QLineEdit>(editor, "txtPath").setText(second + "/");
+        control<QComboBox>(editor, "cboPriorita").setCurrentIndex(1);
+        click(editor, "btnOK");
+    });
+    gblnSyncIdle = false;
+    EXPECT_FALSE(list().openSelected()) << "nothing opens while a sync runs";
+    gblnSyncIdle = true;
+    EXPECT_TRUE(list().openSelected());
+    EXPECT_TRUE(script.done());
+    Cartelli reloaded;
+    ASSERT_NE(reloaded.Item("Foto"), nullptr);
+    EXPECT_EQ(reloaded.Item("Foto")->Path, second) << "one trailing separator is dropped";
+    EXPECT_FALSE(reloaded.Item("Foto")->Priority);
+}
+
+TEST_F(FolderWindows, TheMainWindowShowsAndHidesTheListAndDeletesTheSelectedFolderSync) {
+    QString message;
+    FolderSyncs().Crea("Foto", localFolder("Foto"), "", true, message, "");
+    FolderSyncs().Crea("Video", localFolder("Video"), "", true, message, "");
+    MainWindow& main = mainWindow();
+    QMenu* runs = main.findChild<QMenu*>("kDirs");
+    const auto runKeys = [runs] {
+        QStringList keys;
+        for (const QAction* action : runs->actions()) {
+            keys.append(action->objectName());
+        }
+        return keys;
+    };
+    EXPECT_EQ(runKeys(), QStringList({"kCartFoto", "kCartVideo"}));
+    EXPECT_EQ(list().list()->count(), 2);
+
+    QAction* view = main.findChild<QAction*>("kVizualizzaCartelli");
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->isEnabled());
+    EXPECT_TRUE(view->isChecked());
+    view->trigger();
+    EXPECT_TRUE(list().isHidden());
+    view->trigger();
+    EXPECT_FALSE(list().isHidden());
+    list().close();
+    EXPECT_TRUE(list().isHidden()) << "its own close button only hides the list";
+    EXPECT_FALSE(view->isChecked());
+
+    main.ChangeLanguage("english");
+    QApplication::processEvents();
+    EXPECT_EQ(list().windowTitle(), "Folders") << "the list follows the interface language";
+    main.ChangeLanguage("italian");
+    QApplication::processEvents();
+    EXPECT_EQ(list().windowTitle(), "Cartelle");
+
+    selectText(*list().list(), "Foto");
+    answers = {false};
+    EXPECT_TRUE(main.uiMenuClick("kEliminaC"));
+    EXPECT_EQ(Cartelli().Count(), 2) << "No keeps it";
+    answers = {true};
+    EXPECT_TRUE(main.uiMenuClick("kEliminaC"));
+    EXPECT_EQ(Cartelli().Elenco(), QStringList({"Video"}));
+    EXPECT_EQ(list().list()->count(), 1);
+    EXPECT_EQ(runKeys(), QStringList({"kCartVideo"}));
+}
+
+TEST_F(FolderWindows, TheEditorsOkCreatesAsAnsweredAndTellsWhyACreationFailed) {
+    const QString used = localFolder("Usata");
+    QString message;
+    FolderSyncs().Crea("Prima", used, "", true, message, "");
+    struct Case {
+        const char* what;
+        const char* name;
+        QString path;
+        const char* webFolder;
+        QList<bool> answers;
+        bool created;
+        bool stillOpen;
+        const char* shown;  // the start of the one message shown, "" for none
+    };
+    const Case cases[] = {
+        {"no web folder, No", "Intera", localFolder("Intera"), "", {false}, false, true, ""},
+        {"no web folder, Yes", "Intera", localFolder("Intera"), "", {true}, true, false, ""},
+        {"a folder another one has",
+         "Doppia",
+         used,
+         "Nuova\\2024",
+         {},
+         false,
+         true,
+         "Nome cartella invalido!\n"},
+    };
+    for (const Case& c : cases) {
+        session.shellUi.messages.clear();
+        answers = c.answers;
+        frmCartella editor;
+        control<QLineEdit>(editor, "txtName").setText(c.name);
+        control<QLineEdit>(editor, "txtPath").setText(c.path);
+        control<QLineEdit>(editor, "txtFolderWeb").setText(c.webFolder);
+        editor.show();
+        click(editor, "btnOK");
+        EXPECT_EQ(Cartelli().Item(c.name) != nullptr, c.created) << c.what;
+        EXPECT_EQ(editor.isVisible(), c.stillOpen) << c.what;
+        if (QString::fromLatin1(c.shown).isEmpty()) {
+            EXPECT_EQ(session.shellUi.messages, QStringList()) << c.what;
+        } else {
+            ASSERT_EQ(session.shellUi.messages.size(), 1) << c.what;
+            EXPECT_TRUE(session.shellUi.messages[0].startsWith(c.shown))
+                << c.what << ": " << session.shellUi.messages[0].toStdString();
+            EXPECT_GT(session.shellUi.messages[0].size(), qsizetype(strlen(c.shown)))
+                << "the reason follows";
+        }
+    }
+    EXPECT_EQ(Cartelli().Item("Intera")->WEBFolder, "");
+    EXPECT_TRUE(QFileInfo(webStore("Nuova/2024")).isDir())
+        << "the web folder is made before the creation is refused";
+}
+
+TEST_F(FolderWindows, AFolderSyncOnTheSitesExchangeAreaIsRefused) {
+    frmCartella editor;
+    control<QLineEdit>(editor, "txtName").setText("Scambio");
+    control<QLineEdit>(editor, "txtPath").setText(localFolder("Scambio"));
+    control<QLineEdit>(editor, "txtFolderWeb").setText("Sync\\run1");
+    editor.show();
+    click(editor, "btnOK");
+    EXPECT_EQ(session.shellUi.messages, QStringList({"Nome cartella invalido!"}));
+    EXPECT_TRUE(editor.isVisible());
+    EXPECT_EQ(Cartelli().Count(), 0);
+    EXPECT_FALSE(QFileInfo::exists(webStore("Sync")));
+}
+
+TEST(LocalFolderPicker, OkTakesTheShownFolderOnlyWhileTheDriveCanBeRead) {
+    RecordingShellUi operatorUi;
+    ScopedShellUi installed(operatorUi);
+    const QString folder = scratchPath("scelta");
+    QDir().mkpath(folder);
+    frmSelectDir picker;
+    picker.setDirectory(folder);
+    picker.show();
+    picker.chooseDrive(scratchPath("non-montato"));
+    EXPECT_TRUE(control<QWidget>(picker, "Dir1").isHidden());
+    click(picker, "btnOK");
+    EXPECT_EQ(operatorUi.messages, QStringList({"Seleziona prima una cartella"}));
+    EXPECT_TRUE(picker.isVisible());
+    EXPECT_TRUE(picker.WasCancel);
+
+    picker.setDirectory(folder);
+    EXPECT_FALSE(control<QWidget>(picker, "Dir1").isHidden());
+    click(picker, "btnOK");
+    EXPECT_FALSE(picker.WasCancel);
+    EXPECT_EQ(picker.Dir, folder);
+
+    frmSelectDir cancelled;
+    cancelled.setDirectory(folder);
+    click(cancelled, "btnCancel");
+    EXPECT_TRUE(cancelled.WasCancel);
+    EXPECT_EQ(cancelled.Dir, QString());
+}
+
+// On Linux /x/Docs and /x/docs are two folders: each can have its own folder sync.
+TEST_F(FolderWindows, LocalFoldersThatDifferByLetterCaseAreTwoFolderSyncs) {
+    const QString upper = localFolder("Docs");
+    const QString lower = localFolder("docs");
+    QString message;
+    EXPECT_NO_THROW(FolderSyncs().Crea("Maiuscole", upper, "", true, message, ""));
+    EXPECT_NO_THROW(FolderSyncs().Crea("Minuscole", lower, "", true, message, ""));
+    EXPECT_THROW(FolderSyncs().Crea("Doppia", lower, "", true, message, ""), CorvaneError)
+        << "the same folder twice is still refused";
+    EXPECT_EQ(Cartelli().Count(), 2);
+}
+
+TEST_F(FolderWindows, DeletingAsksOnceWithoutWebFolderAndTwiceMoreBeforeTheWebFolderGoes) {
+    struct Case {
+        const char* what;
+        const char* webFolder;
+        QList<bool> answers;
+        int questionsAsked;
+        bool definitionGone;
+        bool webFolderGone;
+    };
+    const Case cases[] = {
+        {"no to the first question", "Alfa", {false}, 1, false, false},
+        {"no web folder", "", {true}, 1, true, false},
+        {"the web folder kept", "Alfa", {true, true, false}, 3, true, false},
+        {"the web folder deleted", "Alfa", {true, true, true}, 3, true, true},
+    };
+    for (const Case& c : cases) {
+        gobjCartelli.reset();
+        execute("DELETE FROM PRG_Cartelli");
+        QDir().mkpath(webStore("Alfa"));
+        QString message;
+        FolderSyncs().Crea("Alfa", localFolder("Alfa"), "", true, message, c.webFolder);
+        frmCartella editor;
+        ASSERT_TRUE(editor.setCartella("Alfa"));
+        questions.clear();
+        answers = c.answers;
+        click(editor, "btnDel");
+        EXPECT_EQ(questions.size(), c.questionsAsked) << c.what;
+        EXPECT_EQ(Cartelli().Item("Alfa") == nullptr, c.definitionGone) << c.what;
+        EXPECT_EQ(!QFileInfo::exists(webStore("Alfa")), c.webFolderGone) << c.what;
+    }
+    frmCartella creating;
+    questions.clear();
+    answers = {true};
+    click(creating, "btnDel");
+    EXPECT_EQ(questions.size(), 1) << "creation mode asks, then deletes nothing";
+}
+
+TEST_F(FolderWindows, TheWebPickerRefusesBadNamesAndFolderThatExistAndTellsAFailedListing) {
+    QDir().mkpath(webStore("a/b"));
+    frmWebFolder picker;
+    ASSERT_TRUE(picker.load()) << session.shellUi.messages.join("\n").toStdString();
+    ASSERT_TRUE(picker.selectKey("a/b"));
+    picker.createFolder("x");
+    EXPECT_TRUE(QFileInfo(webStore("a/b/x")).isDir());
+    EXPECT_TRUE(picker.selectKey("a/b/x"));
+    picker.selectKey("a/b");
+    picker.createFolder("x");
+    picker.createFolder("c:d");
+    EXPECT_EQ(session.shellUi.messages,
+              QStringList({"Questa cartella esiste già!", "Nome cartella invalido!"}));
+    EXPECT_FALSE(QFileInfo::exists(webStore("a/b/c:d")));
+
+    // Seleziona with nothing selected keeps the dialog open; Annulla chooses nothing.
+    frmWebFolder choosing;
+    ASSERT_TRUE(choosing.load());
+    choosing.show();
+    click(choosing, "cmdSelect");
+    EXPECT_TRUE(choosing.isVisible());
+    EXPECT_EQ(session.shellUi.messages.last(), "Seleziona prima una cartella!");
+    click(choosing, "cmdAnnulla");
+    EXPECT_TRUE(choosing.blnWasAnnulla);
+    EXPECT_EQ(choosing.strReturnPath, "");
+
+    gstrLanguage = "english";
+    frmWebFolder english;
+    ASSERT_TRUE(english.load());
+    saveScreen(english, "frmWebFolder", "en");
+
+    gstrWebPasswd = "wrong";
+    session.webUi.answers = {};
+    frmWebFolder refused;
+    EXPECT_FALSE(refused.load());
+    EXPECT_TRUE(refused.blnErroreInLoad);
+    ASSERT_FALSE(session.shellUi.messages.isEmpty());
+    EXPECT_TRUE(session.shellUi.messages.last().startsWith("Errore :"))
+        << session.shellUi.messages.last().toStdString();
+}
+
+TEST_F(FolderWindows, SavedExclusionsClearTheWorkTablesBelowTheSubfolderOnly) {
+    const QString local = localFolder("Sito");
+    for (const char* sub : {"Images", "Images2", "Testi"}) {
+        QDir().mkpath(local + "/" + sub);
+    }
+    QString message;
+    FolderSyncs().Crea("Sito", local, "", true, message, "");
+    for (const char* name :
+         {"Images", "Images\\logo.png", "Images2", "Images2\\x.png", "Testi", "a_b\\f", "axb\\f"}) {
+        execute(QString("INSERT INTO dir_Sito VALUES ('%1', 0, 0, 'S')").arg(name));
+    }
+    for (const char* name :
+         {"Images", "Images/logo.png", "Images2", "Images2/x.png", "a_b/f", "axb/f"}) {
+        execute(QString("INSERT INTO web_Sito VALUES ('%1', 0, 0, 'S')").arg(name));
+        execute(QString("INSERT INTO Dync_Sito VALUES ('%1', 0, 'I', 'L')").arg(name));
+    }
+    execute("INSERT INTO Prg_ExcludeFolders VALUES ('Sito', 'Testi')");
+
+    frmExcludeFolders dialog("Sito", local, false);
+    EXPECT_EQ(control<QListWidget>(dialog, "lvwSub").count(), 3);
+    EXPECT_EQ(dialog.excludedNames(), QStringList({"Testi"}));
+    selectText(control<QListWidget>(dialog, "lvwSub"), "Images");
+    click(dialog, "cmdTo");
+    click(dialog, "cmdTo");
+    control<QLineEdit>(dialog, "txtAltri").setText("   ");
+    click(dialog, "cmdAltri");
+    control<QLineEdit>(dialog, "txtAltri").setText("L'altra");
+    click(dialog, "cmdAltri");
+    control<QLineEdit>(dialog, "txtAltri").setText("a_b");
+    click(dialog, "cmdAltri");
+    EXPECT_EQ(dialog.excludedNames(), QStringList({"Testi", "Images", "L'altra", "a_b"}))
+        << "a name already there and a blank name are not added";
+    click(dialog, "cmdSave");
+
+    const QStringList stored{"Testi", "Images", "L'altra", "a_b"};
+    EXPECT_EQ(corvane::folders::ExcludedSubfolders("Sito"), stored);
+    const auto names = [this](const char* table) {
+        QStringList rows;
+        QSqlQuery query(gcnnLocale->Database());
+        query.exec(QString("SELECT fname FROM %1 ORDER BY fname").arg(table));
+        while (query.next()) {
+            rows.append(query.value(0).toString());
+        }
+        return rows;
+    };
+    // "_" in a name is a plain character, not a wildcard: axb stays.
+    EXPECT_EQ(names("dir_Sito"), QStringList({"axb\\f", "Images2", "Images2\\x.png"}));
+    EXPECT_EQ(names("web_Sito"), QStringList({"axb/f", "Images2", "Images2/x.png"}));
+    EXPECT_EQ(names("Dync_Sito"), QStringList({"axb/f", "Images2", "Images2/x.png"}));
+
+    // A name the table refuses leaves the stored list as it was.
+    QString error;
+    EXPECT_FALSE(
+        corvane::folders::SaveExcludedSubfolders("Sito", {"Nuova", QString(101, 'x')}, error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(corvane::folders::ExcludedSubfolders("Sito"), stored);
+
+    // The same through the window: the message, the dialog stays open, nothing changes.
+    frmExcludeFolders tooLong("Sito", local, false);
+    control<QLineEdit>(tooLong, "txtAltri").setText(QString(101, 'x'));
+    click(tooLong, "cmdAltri");
+    tooLong.show();
+    click(tooLong, "cmdSave");
+    EXPECT_TRUE(tooLong.isVisible());
+    EXPECT_TRUE(session.shellUi.messages.last().startsWith("SaveUpdate:"));
+    EXPECT_EQ(corvane::folders::ExcludedSubfolders("Sito"), stored);
+
+    gstrLanguage = "english";
+    frmExcludeFolders english("Sito", local, false);
+    saveScreen(english, "frmExcludeFolders", "en");
+    frmSelectDir picker;
+    picker.setDirectory(local);
+    saveScreen(picker, "frmSelectDir", "en");
+    frmCartella editor;
+    ASSERT_TRUE(editor.setCartella("Sito"));
+    saveScreen(editor, "frmCartella", "en");
+    saveScreen(mainWindow(), "frmDirs", "en");
+}
+
+}  // namespace

@@ -1,0 +1,347 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QThread>
+#include <QTreeWidget>
+#include <stdexcept>
+
+#include "corvane/scheduler/companion.h"
+#include "corvane/scheduler/scheduler_commands.h"
+#include "corvane/scheduler/scheduler_window.h"
+#include "corvane/shared/config_queries.h"
+#include "corvane/shell/main_window.h"
+#include "corvane/shell/shell_globals.h"
+#include "platform/settings/settings.h"
+#include "tests/scheduler/scheduler_fixture.h"
+#include "tests/support/controls.h"
+#include "tests/support/modal_script.h"
+#include "tests/support/scratch.h"
+#include "tests/support/screens.h"
+
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+// Types into a box and leaves it, so that its check runs.
+void type(QWidget& window, const char* box, const QString& text) {
+    QLineEdit& edit = control<QLineEdit>(window, box);
+    edit.setText(text);
+    emit edit.editingFinished();
+}
+
+// The scheduler window over a configuration with two folder syncs, the companion program's
+// settings and start-up entry of its own.
+class SchedulerWindowTest : public SchedulerTest {
+  protected:
+    void SetUp() override {
+        SchedulerTest::SetUp();
+        platform::deleteAllSettings(QStringLiteral("Corvane"));
+        QFile::remove(autostartEntryPath());
+        execute(
+            "INSERT INTO PRG_Cartelli (name, path) VALUES ('Foto', '/dati/foto'), "
+            "('Documenti', '/dati/documenti')");
+    }
+    void TearDown() override {
+        platform::deleteAllSettings(QStringLiteral("Corvane"));
+        QFile::remove(autostartEntryPath());
+        SchedulerTest::TearDown();
+    }
+
+    // Chooses the folder sync `name` as the item whose tasks are edited.
+    static void chooseFolder(frmScheduler& window, const QString& name) {
+        click(window, "optFolders");
+        QListWidget& folders = control<QListWidget>(window, "lvwCartelli");
+        const auto found = folders.findItems(name, Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1);
+        folders.setCurrentItem(found.first());
+        emit folders.itemClicked(found.first());
+    }
+
+    QStringList messages() const {
+        QStringList texts;
+        for (const auto& message : ui.messages) {
+            texts.append(message.prompt);
+        }
+        return texts;
+    }
+
+    QString row(const QString& sync) {
+        return scalar(
+            "SELECT SType || '|' || printf('%g', STime) || '|' || "
+            "CASE WHEN STime2 IS NULL THEN '' ELSE printf('%g', STime2) END || '|' || "
+            "coalesce(SMonthsDays, '') || "
+            "'|' || printf('%g', NextTime) || '|' || substr(NextDate, 1, 10) || '|' || "
+            "SWay FROM Scheduler WHERE Sync = '" +
+            sync + "' ORDER BY Id DESC LIMIT 1");
+    }
+};
+
+TEST_F(SchedulerWindowTest, MonthlyWeeklyAndEveryTasksAreStoredWithTheirFirstRuns) {
+    frmScheduler window(false);
+    EXPECT_TRUE(control<QRadioButton>(window, "optCustom").isHidden());
+    EXPECT_EQ(control<QListWidget>(window, "lvwCartelli").item(0)->text(), "Foto")
+        << "the folder syncs show in the reverse of their stored order";
+    chooseFolder(window, "Foto");
+
+    // Day 31 with April and May ticked, saved on 10 April: April has no 31st.
+    setNow(QDate(2024, 4, 10), QTime(10, 0));
+    click(window, "cmdNew");
+    click(window, "optMonthly");
+    type(window, "txtDayM", "31");
+    control<QCheckBox>(window, "chkApr").setChecked(true);
+    control<QCheckBox>(window, "chkMay").setChecked(true);
+    type(window, "txtStartM", "9,30");
+    EXPECT_EQ(control<QLineEdit>(window, "txtStartM").text(), "9.30");
+    EXPECT_FALSE(control<QCheckBox>(window, "chkApr").isChecked())
+        << "leaving the start time checks the day again, and April has no 31st";
+    control<QCheckBox>(window, "chkApr").setChecked(true);
+    saveScreen(window, "frmScheduler", "it");
+    click(window, "cmdSave");
+    EXPECT_EQ(row("Foto"), "monthly|9.3||4,5,|9.3|2024-05-31|c");
+
+    // Sunday every 3 weeks, saved on a Friday: the Sunday two days later.
+    setNow(QDate(2024, 4, 12), QTime(10, 0));
+    click(window, "cmdNew");
+    click(window, "optWeekly");
+    type(window, "txtStartW", "7.15");
+    type(window, "txtEveryW", "3");
+    control<QCheckBox>(window, "chkSun").setChecked(true);
+    click(window, "cmdSave");
+    EXPECT_EQ(row("Foto"), "weekly|7.15|3|1,|7.15|2024-04-14|c");
+
+    // Every 1.30 from 8.00, saved at 10:15: 9.30 has passed, the next run is 11.00 today.
+    setNow(QDate(2024, 4, 12), QTime(10, 15));
+    click(window, "cmdNew");
+    click(window, "optDaily");
+    click(window, "optEvery");
+    type(window, "txtStart", "8");
+    type(window, "txtEvery", "1,30");
+    control<QDateEdit>(window, "DTPicker1").setDate(QDate(2024, 4, 12));
+    click(window, "cmdSave");
+    EXPECT_EQ(row("Foto"), "every|8|1.3||11|2024-04-12|c");
+
+    EXPECT_EQ(messages(), QStringList(3, "Operazione riuscita!"));
+    EXPECT_EQ(control<QComboBox>(window, "cboTasks").count(), 3);
+    EXPECT_EQ(window.taskIds().size(), 4U);
+
+    // Choosing the first task shows it in its frame again.
+    control<QComboBox>(window, "cboTasks").setCurrentIndex(0);
+    emit control<QComboBox>(window, "cboTasks").activated(0);
+    EXPECT_TRUE(control<QRadioButton>(window, "optMonthly").isChecked());
+    EXPECT_EQ(control<QLineEdit>(window, "txtDayM").text(), "31");
+    EXPECT_TRUE(control<QCheckBox>(window, "chkMay").isChecked());
+    EXPECT_FALSE(control<QCheckBox>(window, "chkSun").isChecked());
+
+    // "Delete all tasks" over the folder list: this folder sync's tasks only.
+    execute("INSERT INTO Scheduler (Id, Sync, SWay, SType) VALUES (90, 'Foto', 's', 'onstart')");
+    window.findChild<QAction*>("mnuDelete")->trigger();
+    EXPECT_EQ(scalar("SELECT group_concat(Id) FROM Scheduler WHERE Sync = 'Foto'"), "90")
+        << "a sync of the same name keeps its task";
+}
+
+TEST_F(SchedulerWindowTest, RefusedInsertsSayWhyAndWriteNothing) {
+    frmScheduler window(true);
+    EXPECT_FALSE(control<QRadioButton>(window, "optCustom").isHidden());
+    chooseFolder(window, "Documenti");
+
+    click(window, "cmdNew");
+    click(window, "optMonthly");
+    type(window, "txtDayM", "5");
+    click(window, "cmdSave");
+
+    click(window, "cmdNew");
+    click(window, "optOneTime");
+    control<QDateEdit>(window, "DTPicker2").setDate(QDate(2024, 5, 14));
+    click(window, "cmdSave");
+
+    click(window, "cmdNew");
+    click(window, "optWeekly");
+    click(window, "cmdSave");
+
+    EXPECT_EQ(messages(),
+              QStringList({"Per eseguire questa attività devi selezionare almeno un mese!",
+                           "Questa attività non verrà eseguita perché la data inizio è inferiore "
+                           "alla data corrente!",
+                           "Per eseguire questa attività devi selezionare almeno un giorno!"}));
+    EXPECT_EQ(scalar("SELECT count(*) FROM Scheduler"), "0");
+
+    // The month button unchecks all at its first click, then checks all.
+    click(window, "cmdNew");
+    click(window, "optMonthly");
+    control<QCheckBox>(window, "chkMar").setChecked(true);
+    click(window, "cmdUncheck");
+    EXPECT_FALSE(control<QCheckBox>(window, "chkMar").isChecked());
+    EXPECT_EQ(control<QPushButton>(window, "cmdUncheck").text(), "&Spunta tutti");
+    click(window, "cmdUncheck");
+    EXPECT_TRUE(control<QCheckBox>(window, "chkFeb").isChecked());
+    EXPECT_TRUE(control<QCheckBox>(window, "chkDec").isChecked());
+
+    gstrLanguage = QStringLiteral("english");
+    frmScheduler english(true);
+    chooseFolder(english, "Documenti");
+    click(english, "cmdNew");
+    click(english, "optWeekly");
+    saveScreen(english, "frmScheduler", "en");
+}
+
+TEST_F(SchedulerWindowTest, TheActivationButtonStartsTheProgramOfTheSettingsAndClosingRegistersIt) {
+    const QString marker = scratchPath(QStringLiteral("companion-ran"));
+    QFile::remove(marker);
+    const QString program = scratchPath(QStringLiteral("bin dir/companion"));
+    QDir().mkpath(QFileInfo(program).absolutePath());
+    {
+        QFile file(program);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\ntouch \"" + marker.toUtf8() + "\"\n");
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    platform::saveSetting("Corvane", "Scheduler", "Program", program);
+    const auto started = [] {
+        return platform::getSetting("Corvane", "Scheduler", "Started", "<none>");
+    };
+
+    {
+        frmScheduler window(false);
+        click(window, "cmdActivate");
+        EXPECT_EQ(messages(), QStringList({"Per attivare il schedulatore, devi inserire almeno "
+                                           "un'attività!"}));
+        EXPECT_EQ(started(), "<none>");
+        execute("INSERT INTO Scheduler (Id, Sync, SWay, SType) VALUES (1, 'Foto', 'c', 'onstart')");
+        click(window, "cmdActivate");
+        EXPECT_EQ(started(), "1");
+        EXPECT_TRUE(window.started());
+        EXPECT_EQ(control<QPushButton>(window, "cmdActivate").text(),
+                  "&Disattivazione schedulatore");
+        QElapsedTimer waited;
+        waited.start();
+        while (!QFile::exists(marker) && waited.elapsed() < 5000) {
+            QThread::msleep(20);
+        }
+        EXPECT_TRUE(QFile::exists(marker)) << "the program named in the settings ran";
+        click(window, "chkLogs");
+        EXPECT_EQ(platform::getSetting("Corvane", "Startup", "SaveAllLogs", "<none>"), "s");
+        click(window, "chkLogs");
+        EXPECT_EQ(platform::getSetting("Corvane", "Startup", "SaveAllLogs", "<none>"), "");
+        control<QCheckBox>(window, "chkActivate").setChecked(true);
+        EXPECT_FALSE(isSchedulerAtStartup()) << "the entry waits for the window to close";
+        click(window, "cmdClose");
+    }
+    EXPECT_TRUE(isSchedulerAtStartup());
+
+    // A program that cannot start: the window says so and does not claim a running scheduler.
+    platform::saveSetting("Corvane", "Scheduler", "Started", "0");
+    platform::saveSetting("Corvane", "Scheduler", "Program", scratchPath("missing/companion"));
+    ui.messages.clear();
+    frmScheduler window(false);
+    EXPECT_TRUE(control<QCheckBox>(window, "chkActivate").isChecked());
+    click(window, "cmdActivate");
+    EXPECT_EQ(messages(), QStringList({"Il schedulatore non può essere attivato!"}));
+    EXPECT_EQ(started(), "0");
+    EXPECT_FALSE(window.started());
+    EXPECT_EQ(control<QPushButton>(window, "cmdActivate").text(), "&Attivazione / Verifica");
+    control<QCheckBox>(window, "chkActivate").setChecked(false);
+    window.show();
+    window.close();
+    EXPECT_FALSE(isSchedulerAtStartup()) << "unchecked, the entry goes when the window closes";
+}
+
+TEST_F(SchedulerWindowTest, ASyncsTasksAreMadeAndDeletedFromTheTreeAndGroupCopiesAreLeftAlone) {
+    execute("INSERT INTO PRG_Gruppi (ID_Gruppo) VALUES ('Sede')");
+    execute("INSERT INTO PRG_Fonti (ID_Fonte, COD_Gruppo) VALUES ('Negozio', 'Sede')");
+    execute(
+        "INSERT INTO PRG_Specifiche (ID_Oggetto, COD_Fonte, WriteBack, TypeS, IsZiDuru) "
+        "VALUES ('Articoli', 'Negozio', 0, 0, 0)");
+    QStringList questions;
+    QList<bool> answers{false};
+    SetQuestionBoxForTesting([&](const QString& prompt, int) {
+        questions.append(prompt);
+        return answers.isEmpty() ? false : answers.takeFirst();
+    });
+    frmScheduler window(false);
+    click(window, "optTables");
+    QTreeWidget& tree = control<QTreeWidget>(window, "tvwTables");
+    QTreeWidgetItem* group = tree.topLevelItem(0);
+    ASSERT_NE(group, nullptr);
+    QTreeWidgetItem* sync = group->child(0)->child(0);
+    ASSERT_NE(sync, nullptr);
+
+    tree.setCurrentItem(group);
+    emit tree.itemClicked(group, 0);
+    EXPECT_FALSE(control<QPushButton>(window, "cmdNew").isEnabled()) << "a group is no sync";
+
+    tree.setCurrentItem(sync);
+    emit tree.itemClicked(sync, 0);
+    EXPECT_TRUE(control<QPushButton>(window, "cmdNew").isEnabled());
+    click(window, "cmdNew");
+    click(window, "optWhenStart");
+    click(window, "cmdSave");
+    EXPECT_EQ(row("Articoli"), "onstart|12.12|||12.12|2025-06-19|s");
+    EXPECT_EQ(control<QComboBox>(window, "cboTasks").itemText(0), "Task1");
+
+    click(window, "cmdDelete");
+    EXPECT_EQ(scalar("SELECT count(*) FROM Scheduler"), "1") << "No keeps the task";
+    // A task the companion program is running is left to it.
+    execute("UPDATE Scheduler SET IsInExec = 1");
+    ui.messages.clear();
+    answers = {true};
+    click(window, "cmdDelete");
+    EXPECT_EQ(scalar("SELECT count(*) FROM Scheduler"), "1");
+    EXPECT_EQ(messages(), QStringList({"Questa attività non può essere aggiornata perché adesso "
+                                       "è in esecuzione!"}));
+    execute("UPDATE Scheduler SET IsInExec = 0");
+    answers = {true};
+    click(window, "cmdDelete");
+    EXPECT_EQ(scalar("SELECT count(*) FROM Scheduler"), "0");
+    EXPECT_EQ(questions, QStringList(3, "Cancella questa attività?"));
+
+    // A copy of a custom group's task changes only with its group's task.
+    execute(
+        "INSERT INTO Scheduler (Id, Sync, SWay, SType, STime, NextTime, NextDate) VALUES "
+        "(7, 'orders', 'k', 'onstart', 12.12, 12.12, '2025-06-19'), "
+        "(8, 'Articoli', 's', 'onstart', 12.12, 12.12, '2025-06-19')");
+    execute("UPDATE Scheduler SET FatherId = 7 WHERE Id = 8");
+    emit tree.itemClicked(sync, 0);
+    ui.messages.clear();
+    click(window, "cmdDelete");
+    click(window, "cmdSave");
+    ASSERT_EQ(messages().size(), 2);
+    EXPECT_TRUE(messages()[0].startsWith("This task can not be deleted"))
+        << messages()[0].toStdString();
+    EXPECT_TRUE(messages()[1].endsWith("'Custom sync' - orders")) << messages()[1].toStdString();
+    EXPECT_EQ(scalar("SELECT count(*) FROM Scheduler"), "2");
+    SetQuestionBoxForTesting({});
+}
+
+TEST_F(SchedulerWindowTest, TheMainWindowsCommandOpensAFreshSchedulerEachTime) {
+    InstallSchedulerCommands();
+    gblnSyncIdle = true;
+    MainWindow main;
+    QStringList offered;
+    ModalScript script;
+    for (int round = 0; round < 2; ++round) {
+        script.then("frmScheduler", [&](QWidget& window) {
+            offered.append(control<QRadioButton>(window, "optCustom").isHidden() ? "no" : "yes");
+            click(window, "cmdClose");
+        });
+    }
+    EXPECT_TRUE(main.uiMenuClick("kScheduler"));
+    // Custom groups are offered as long as the main window offers its custom-sync menu.
+    main.findChild<QMenu*>("kCustom")->menuAction()->setVisible(false);
+    EXPECT_TRUE(main.uiMenuClick("kScheduler"));
+    EXPECT_EQ(offered, QStringList({"yes", "no"}));
+    EXPECT_TRUE(script.done());
+}
+
+}  // namespace

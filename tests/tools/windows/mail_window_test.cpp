@@ -1,0 +1,89 @@
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include "corvane/shell/shell_globals.h"
+#include "corvane/tools/mail_report.h"
+#include "corvane/tools/mail_window.h"
+#include "tests/support/screens.h"
+#include "tests/tools/smtp_server.h"
+#include "tests/tools/windows/tools_fixture.h"
+
+namespace {
+
+template <typename Widget>
+Widget& control(QWidget& window, const char* name) {
+    auto* found = window.findChild<Widget*>(QString::fromLatin1(name));
+    if (found == nullptr) {
+        throw std::runtime_error(std::string("no control ") + name);
+    }
+    return *found;
+}
+
+class MailWindowTest : public ToolsWindows {};
+
+TEST_F(MailWindowTest, StoredSettingsMailTheFailureOfASync) {
+    // an older database: the table without its last column
+    exec(QStringLiteral("Drop table PRG_Mail"));
+    exec(
+        QStringLiteral("Create table PRG_Mail (fSMTPServer varchar(100),fPort varchar(10) "
+                       "default '25',fTo varchar(100),fFrom varchar(100),fFromName varchar(50),"
+                       "fSubject varchar(200),fMessage memo,fCorvane byte,fScheduler byte)"));
+    SmtpServer server;
+    {
+        MailWindow window;
+        EXPECT_EQ(control<QLineEdit>(window, "txtRemotePort").text(), "25");
+        EXPECT_FALSE(control<QCheckBox>(window, "chkVelmor").isChecked());
+        control<QLineEdit>(window, "txtEmailServer").setText(QStringLiteral("127.0.0.1"));
+        control<QLineEdit>(window, "txtRemotePort").setText(server.port());
+        control<QLineEdit>(window, "txtFromEmailAddress").setText(QStringLiteral("corvane@x.it"));
+        control<QLineEdit>(window, "txtFromName").setText(QStringLiteral("Corvane"));
+        control<QLineEdit>(window, "txtToEmailAddress").setText(QStringLiteral("a@x.it;b@x.it"));
+        control<QLineEdit>(window, "txtEmailSubject").setText(QStringLiteral("L'errore"));
+        control<QPlainTextEdit>(window, "txtMessage").setPlainText(QStringLiteral("   "));
+        control<QCheckBox>(window, "chkVelmor").setChecked(true);
+        control<QCheckBox>(window, "chkServer").setChecked(true);
+        // the test button sends with what the fields show
+        control<QPushButton>(window, "CmdSendMail").click();
+        EXPECT_EQ(control<QLabel>(window, "StatusTxt").text(), "Mail inviata !");
+        saveScreen(window, QStringLiteral("frmSMTPMail"), QStringLiteral("it"));
+        control<QPushButton>(window, "cmdEsci").click();
+    }
+    EXPECT_TRUE(gblnMailOnSyncError);
+    EXPECT_TRUE(single("Select fMessage from PRG_Mail").isNull()) << "blanks are stored as Null";
+    EXPECT_EQ(single("Select fSubject from PRG_Mail"), QVariant("L'errore"));
+    EXPECT_EQ(single("Select fServer from PRG_Mail").toInt(), 1);
+    EXPECT_EQ(single("Select count(*) from PRG_Mail").toInt(), 1);
+
+    // a failed sync's report goes out with the stored settings
+    server.commands.clear();
+    EXPECT_TRUE(corvane::tools::MailSyncReport(QStringLiteral("Errore: tabella bloccata"),
+                                               QStringLiteral("Articoli")));
+    EXPECT_TRUE(server.commands.contains("rcpt to: a@x.it"));
+    EXPECT_TRUE(server.commands.contains("rcpt to: b@x.it"));
+    EXPECT_TRUE(server.mail.contains("Subject: L'errore\r\n"));
+    EXPECT_TRUE(server.mail.contains("\r\nSync:Articoli\r\n"));
+    EXPECT_TRUE(server.mail.contains("\r\nLog:Errore: tabella bloccata\r\n"));
+
+    // the close box keeps what is stored
+    gstrLanguage = QStringLiteral("english");
+    {
+        MailWindow window;
+        EXPECT_EQ(window.windowTitle(), "Send mail for synhronization error");
+        EXPECT_EQ(control<QPushButton>(window, "cmdEsci").text(), "&Save / Exit");
+        EXPECT_EQ(control<QLineEdit>(window, "txtEmailSubject").text(), "L'errore");
+        EXPECT_TRUE(control<QCheckBox>(window, "chkServer").isChecked());
+        saveScreen(window, QStringLiteral("frmSMTPMail"), QStringLiteral("en"));
+        control<QCheckBox>(window, "chkVelmor").setChecked(false);
+        window.reject();
+    }
+    gstrLanguage = QStringLiteral("italian");
+    EXPECT_TRUE(gblnMailOnSyncError);
+    EXPECT_EQ(single("Select fCorvane from PRG_Mail").toInt(), 1);
+}
+
+}  // namespace

@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include "corvane/shared/ui.h"
+#include "corvane/writeback/query_analysis.h"
+#include "tests/support/recording_shell_ui.h"
+
+namespace {
+
+const QString kJet4 = QStringLiteral("Provider = Microsoft.Jet.OLEDB.4.0;Data Source=/x/a.mdb");
+
+struct EligibilityCase {
+    const char* query;
+    bool allowAs;
+    bool expected;
+};
+
+TEST(WriteBackEligibility, OnlyAPlainReadOfOneTableCanBeWrittenBack) {
+    const EligibilityCase cases[] = {
+        {"select * from Customers", false, true},
+        {"select * from Customers where Id > 0", false, false},
+        {"select * from Customers order by Name, City", false, true},
+        {"select * from Customers, Orders", false, false},
+        {"select * from Customers , Orders", false, false},
+        // a list of tables stays a list when its tables carry aliases
+        {"select * from Customers c, Orders o", false, false},
+        {"select Code as Id from Items", false, false},
+        {"select Code as Id from Items", true, true},
+        {"select Id from A union select Id from B", false, false},
+        {"select * from Customers c", false, true},
+        {"select * from Customers as c", false, false},
+        {"select * from Customers as c", true, true},
+        {"select * from A inner join B on A.x = B.x", false, false},
+        {"select x, count(*) from A group by x", false, false},
+        // keywords at a line start or after a tab are seen all the same
+        {"select Id from A\r\nunion select Id from B", false, false},
+        {"select * from Customers\nWHERE Id > 0", false, false},
+        {"select *\tfrom A\tjoin B on A.x = B.x", false, false},
+        {"SELECT * FROM [Order Details] ORDER BY OrderID", false, true},
+    };
+    for (const auto& c : cases) {
+        RecordingShellUi ui;
+        ScopedShellUi scoped{ui};
+        QString connection = kJet4;
+        EXPECT_EQ(
+            ICanSynchronizeBackThisQuerry(QString::fromUtf8(c.query), connection, false, c.allowAs),
+            c.expected)
+            << c.query;
+        EXPECT_EQ(ui.messages.size(), c.expected ? 0 : 1) << c.query;
+        if (!c.expected && !ui.messages.isEmpty()) {
+            EXPECT_TRUE(ui.messages[0].prompt.startsWith(
+                QStringLiteral("Questa query non può essere sincronizzata indietro")))
+                << c.query;
+            EXPECT_EQ(ui.messages[0].style, 64);
+        }
+        EXPECT_EQ(connection,
+                  QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/x/a.mdb"));
+    }
+}
+
+TEST(WriteBackEligibility, ConnectionsThatCannotBeWrittenThroughAreRefusedWithTheirReason) {
+    RecordingShellUi ui;
+    ScopedShellUi scoped{ui};
+    QString jet3 = QStringLiteral("Provider=Microsoft.Jet.OLEDB.3.51;Data Source=/x/a.mdb");
+    EXPECT_FALSE(ICanSynchronizeBackThisQuerry(QStringLiteral("select * from A"), jet3));
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_TRUE(ui.messages[0].prompt.contains(QStringLiteral("Jet OLE DB 4.0")));
+
+    // an ODBC connection whose data source cannot be told
+    QString odbc = QStringLiteral("Provider = MSDASQL");
+    EXPECT_FALSE(ICanSynchronizeBackThisQuerry(QStringLiteral("select * from A"), odbc));
+    ASSERT_EQ(ui.messages.size(), 2);
+    EXPECT_TRUE(ui.messages[1].prompt.contains(QStringLiteral("MSDASQL")));
+    EXPECT_TRUE(ui.log.contains(QStringLiteral("ICanSynchronizeBackThisQuerry:")));
+    EXPECT_EQ(odbc, QStringLiteral("Provider=MSDASQL"));
+
+    // silent: the same answers, nothing shown, nothing logged
+    RecordingShellUi quiet;
+    ScopedShellUi scopedQuiet{quiet};
+    QString odbcAgain = QStringLiteral("Provider=MSDASQL");
+    EXPECT_FALSE(ICanSynchronizeBackThisQuerry(QStringLiteral("select * from A"), odbcAgain, true));
+    QString jet4 = kJet4;
+    EXPECT_FALSE(ICanSynchronizeBackThisQuerry(QStringLiteral("select * from A, B"), jet4, true));
+    EXPECT_TRUE(quiet.messages.isEmpty());
+    EXPECT_TRUE(quiet.log.isEmpty());
+}
+
+TEST(WriteBackEligibility, TheTableNameOfAQuery) {
+    const struct {
+        const char* query;
+        const char* plain;
+        const char* bracketed;
+    } cases[] = {
+        {"select * from Items", "Items", "Items"},
+        {"select * from [Order] where x = 1", "Order", "[Order]"},
+        {"SELECT * FROM  [Items] ORDER BY Code", "Items", "[Items]"},
+        {"select a from x,y", "x", "x"},
+        {"select * from Customers c", "Customers", "Customers"},
+        {"select * from [Customers] as c", "Customers", "[Customers]"},
+        {"SELECT * FROM Items\r\nWHERE Code = 1", "Items", "Items"},
+        // a bracketed name keeps its blank
+        {"select * from [Order Details]", "Order Details", "[Order Details]"},
+        {"select 1", "", ""},
+    };
+    for (const auto& c : cases) {
+        const QString query = QString::fromUtf8(c.query);
+        EXPECT_EQ(GetTableFromQuery(query), QString::fromUtf8(c.plain)) << c.query;
+        EXPECT_EQ(GetFieldsFromQuery(query, false), QString::fromUtf8(c.plain)) << c.query;
+        EXPECT_EQ(GetFieldsFromQuery(query, true), QString::fromUtf8(c.bracketed)) << c.query;
+    }
+}
+
+}  // namespace
