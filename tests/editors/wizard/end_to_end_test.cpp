@@ -210,4 +210,72 @@ TEST_F(EditorsEndToEnd, AGroupASourceAndASyncMadeInTheWindowsRunFromTheMenu) {
               QStringList{QStringLiteral("articoli_e2e")});
 }
 
+// Runs `step` on the modal window named `form` once it is the one in front (it may open
+// from inside another window's handler).
+void whenWindow(const QString& form, std::function<void(QWidget*)> step, int triesLeft = 200) {
+    QTimer::singleShot(20, [form, step = std::move(step), triesLeft]() mutable {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal != nullptr && modal->objectName() == form) {
+            step(modal);
+        } else if (triesLeft > 0) {
+            whenWindow(form, std::move(step), triesLeft - 1);
+        } else {
+            ADD_FAILURE() << form.toStdString() << " never opened";
+        }
+    });
+}
+
+TEST_F(EditorsEndToEnd, TheWizardEndsInTheSyncEditorWhoseSyncRunsFromTheMenu) {
+    const QString file = makeSourceDatabase(QStringLiteral("e2e-editor.db"));
+    gobjGruppi->Crea(QStringLiteral("Vendite"));
+    gobjGruppi->Item(QStringLiteral("Vendite"))
+        .FontiDati()
+        .Crea(QStringLiteral("Negozio"), QStringLiteral("Vendite"), jetString(file), {}, {}, false,
+              QStringLiteral("["), QStringLiteral("]"), QStringLiteral("#"), QStringLiteral("'"),
+              QStringLiteral("Microsoft.Jet.OLEDB.4.0"), true);
+    window->AggiornaElenco();
+    answers = {true, true, true};
+
+    bool editorShown = false;
+    whenModal([&editorShown](QWidget* modal) {
+        auto& wizard = *static_cast<frmNuovaSpecifica*>(modal);
+        wizard.txtNomeSpecifica->setText(QStringLiteral("articoli_e2e"));
+        wizard.cboWebData->setCurrentIndex(1);
+        wizard.cmdOk->click();
+        wizard.cboGruppo->setCurrentText(QStringLiteral("Vendite"));
+        // The database-sync editor opens once the wizard is done: table, key, Finish.
+        whenWindow(QStringLiteral("frmSpecifica"), [&editorShown](QWidget* editor) {
+            editorShown = true;
+            auto* tables = editor->findChild<QComboBox*>(QStringLiteral("cboTabelle"));
+            const int position = tables->findText(QStringLiteral("Articoli"));
+            tables->setCurrentIndex(position);
+            emit tables->activated(position);
+            editor->findChild<QPushButton*>(QStringLiteral("cmdAvanti"))->click();
+            editor->findChild<QPushButton*>(QStringLiteral("cmdOk"))->click();
+            if (editor->isVisible()) {
+                editor->findChild<QPushButton*>(QStringLiteral("cmdAnnulla"))->click();
+            }
+        });
+        if (wizard.eleFonti->topLevelItemCount() > 0) {
+            wizard.eleFonti->topLevelItem(0)->setSelected(true);
+            wizard.cmdOk->click();
+        }
+        if (wizard.isVisible()) {
+            wizard.reject();
+        }
+    });
+    ASSERT_TRUE(window->uiMenuClick(QStringLiteral("kNewSpecifica")));
+    ASSERT_TRUE(editorShown);
+
+    QMenu* sourceMenu = window->findChild<QMenu*>(QStringLiteral("kFontiNegozio"));
+    ASSERT_NE(sourceMenu, nullptr) << boxes.join(u'|').toStdString();
+    QAction* run = sourceMenu->findChild<QAction*>(QStringLiteral("kSyncarticoli_e2e"),
+                                                   Qt::FindDirectChildrenOnly);
+    ASSERT_NE(run, nullptr) << boxes.join(u'|').toStdString();
+    run->trigger();
+    EXPECT_EQ(webRows(QStringLiteral("articoli_e2e")), (QStringList{"A1=Vite", "A2=Dado"}))
+        << boxes.join(u'|').toStdString();
+    EXPECT_EQ(column(QStringLiteral("SELECT StringaSql FROM PRG_Specifiche")).size(), 1);
+}
+
 }  // namespace
