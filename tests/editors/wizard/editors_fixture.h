@@ -70,6 +70,7 @@ class EditorsTest : public ::testing::Test, protected TemplateDatabases {
         gstrWebAddress.clear();
         gstrWebAccount.clear();
         gstrWebPasswd.clear();
+        qunsetenv("ODBCINI");
     }
 
     static void exec(platform::ado::Connection& connection, const QString& sql) {
@@ -150,6 +151,41 @@ class EditorsTest : public ::testing::Test, protected TemplateDatabases {
         gstrWebPasswd = password;
         EXPECT_TRUE(ReadDatabases(nullptr));
         return address;
+    }
+
+    // A database of the reference site's MariaDB server, reached as an ODBC data source of the
+    // user's odbc.ini; "" with the reason in `error`.
+    static QString mariaDbDataSource(const QString& dsn, QString* error) {
+        const QString socket = siteRunFile(QStringLiteral("socket"));
+        const QString admin = siteRunFile(QStringLiteral("admin-user"));
+        if (socket.isEmpty() || admin.isEmpty()) {
+            *error = QStringLiteral("the reference site's MariaDB is not running");
+            return {};
+        }
+        const QString server = QStringLiteral("Driver={MariaDB Unicode};Socket=") + socket +
+                               QStringLiteral(";User=") + admin + u';';
+        platform::ado::Connection connection;
+        if (!connection.Open(server) ||
+            !connection.Execute(QStringLiteral("DROP DATABASE IF EXISTS corvane_editors_src")) ||
+            !connection.Execute(QStringLiteral("CREATE DATABASE corvane_editors_src")) ||
+            !connection.Execute(QStringLiteral("CREATE TABLE corvane_editors_src.articoli (codice "
+                                               "varchar(10) PRIMARY KEY, nome varchar(40))")) ||
+            !connection.Execute(QStringLiteral("INSERT INTO corvane_editors_src.articoli VALUES "
+                                               "('M1', 'Bullone'), ('M2', 'Rondella')"))) {
+            *error = connection.LastError();
+            return {};
+        }
+        const QString ini = scratchPath(QStringLiteral("maria-odbc.ini"));
+        QFile out(ini);
+        if (!out.open(QIODevice::WriteOnly)) {
+            *error = ini;
+            return {};
+        }
+        out.write(QStringLiteral("[%1]\nDriver=MariaDB Unicode\nSocket=%2\nUser=%3\nDatabase="
+                                 "corvane_editors_src\n")
+                      .arg(dsn, socket, admin)
+                      .toUtf8());
+        return ini;
     }
 
     // Runs `step` on the next modal window that opens (after the current event).

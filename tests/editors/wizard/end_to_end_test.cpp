@@ -93,7 +93,8 @@ class EditorsEndToEnd : public EditorsTest {
     }
 
     // The rows of the web table, read from the site's database server.
-    static QStringList webRows(const QString& table) {
+    static QStringList webRows(const QString& table,
+                               const QString& columns = QStringLiteral("Codice, Descrizione")) {
         platform::ado::Connection server;
         const QString socket = siteRunFile(QStringLiteral("socket"));
         EXPECT_TRUE(server.Open(QStringLiteral("Driver={MariaDB Unicode};Socket=") + socket +
@@ -103,8 +104,8 @@ class EditorsEndToEnd : public EditorsTest {
             << server.LastError().toStdString();
         QStringList rows;
         QSqlQuery query(server.Database());
-        EXPECT_TRUE(query.exec(QStringLiteral("SELECT Codice, Descrizione FROM `") + table +
-                               QStringLiteral("` ORDER BY Codice")));
+        EXPECT_TRUE(query.exec(QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM `") +
+                               table + QStringLiteral("` ORDER BY 1")));
         while (query.next()) {
             rows << query.value(0).toString() + u'=' + query.value(1).toString();
         }
@@ -276,6 +277,85 @@ TEST_F(EditorsEndToEnd, TheWizardEndsInTheSyncEditorWhoseSyncRunsFromTheMenu) {
     EXPECT_EQ(webRows(QStringLiteral("articoli_e2e")), (QStringList{"A1=Vite", "A2=Dado"}))
         << boxes.join(u'|').toStdString();
     EXPECT_EQ(column(QStringLiteral("SELECT StringaSql FROM PRG_Specifiche")).size(), 1);
+}
+
+TEST_F(EditorsEndToEnd, ASyncOfAServerReachedAsAnOdbcDataSourceRunsFromTheMenu) {
+    QString error;
+    const QString ini = mariaDbDataSource(QStringLiteral("NegozioMaria"), &error);
+    if (ini.isEmpty()) {
+        GTEST_SKIP() << error.toStdString();
+    }
+    qputenv("ODBCINI", ini.toUtf8());
+    QString err;
+    ASSERT_TRUE(Remote_DoSqlCmd(QStringLiteral("drop table if exists `articoli_maria`"), err, -1,
+                                -1, false, true, 1));
+    gobjGruppi->Crea(QStringLiteral("Vendite"));
+    window->AggiornaElenco();
+    answers = {true, true, true};
+
+    whenModal([](QWidget* modal) {
+        auto& editor = *static_cast<frmFonte*>(modal);
+        editor.txtFonte->setText(QStringLiteral("Maria"));
+        editor.cboGruppo->setCurrentText(QStringLiteral("Vendite"));
+        whenModal([](QWidget* builderWindow) {
+            auto& builder = *static_cast<frmBuildConnection*>(builderWindow);
+            builder.optDsn->setChecked(true);
+            builder.cboDsn->setCurrentText(QStringLiteral("NegozioMaria"));
+            builder.cmdOk->click();
+        });
+        editor.cmdGenera->click();
+        editor.txtLeft->setText(QStringLiteral("`"));
+        editor.txtRight->setText(QStringLiteral("`"));
+        editor.cmdOk->click();
+        if (editor.isVisible()) {
+            editor.reject();
+        }
+    });
+    ASSERT_TRUE(window->uiMenuClick(QStringLiteral("kNewFonte")));
+    ASSERT_EQ(column(QStringLiteral("SELECT Stringa FROM PRG_Fonti")),
+              QStringList{QStringLiteral("Provider=MSDASQL;DSN=NegozioMaria")})
+        << boxes.join(u'|').toStdString();
+
+    bool saved = false;
+    whenModal([&saved](QWidget* modal) {
+        auto& wizard = *static_cast<frmNuovaSpecifica*>(modal);
+        wizard.txtNomeSpecifica->setText(QStringLiteral("articoli_maria"));
+        wizard.cboWebData->setCurrentIndex(1);
+        wizard.cmdOk->click();
+        wizard.cboGruppo->setCurrentText(QStringLiteral("Vendite"));
+        whenWindow(QStringLiteral("frmSpecifica"), [&saved](QWidget* editor) {
+            auto* tables = editor->findChild<QComboBox*>(QStringLiteral("cboTabelle"));
+            const int position = tables->findText(QStringLiteral("articoli"));
+            tables->setCurrentIndex(position);
+            emit tables->activated(position);
+            editor->findChild<QPushButton*>(QStringLiteral("cmdAvanti"))->click();
+            editor->findChild<QPushButton*>(QStringLiteral("cmdOk"))->click();
+            saved = !editor->isVisible();
+            if (editor->isVisible()) {
+                editor->findChild<QPushButton*>(QStringLiteral("cmdAnnulla"))->click();
+            }
+        });
+        if (wizard.eleFonti->topLevelItemCount() > 0) {
+            wizard.eleFonti->topLevelItem(0)->setSelected(true);
+            wizard.cmdOk->click();
+        }
+        if (wizard.isVisible()) {
+            wizard.reject();
+        }
+    });
+    ASSERT_TRUE(window->uiMenuClick(QStringLiteral("kNewSpecifica")));
+    ASSERT_TRUE(saved) << boxes.join(u'|').toStdString();
+
+    QMenu* sourceMenu = window->findChild<QMenu*>(QStringLiteral("kFontiMaria"));
+    ASSERT_NE(sourceMenu, nullptr);
+    QAction* run = sourceMenu->findChild<QAction*>(QStringLiteral("kSyncarticoli_maria"),
+                                                   Qt::FindDirectChildrenOnly);
+    ASSERT_NE(run, nullptr);
+    run->trigger();
+    EXPECT_EQ(webRows(QStringLiteral("articoli_maria"), QStringLiteral("codice, nome")),
+              (QStringList{"M1=Bullone", "M2=Rondella"}))
+        << boxes.join(u'|').toStdString();
+    qunsetenv("ODBCINI");
 }
 
 }  // namespace
