@@ -28,6 +28,21 @@
 
 namespace {
 
+// Runs `step` on the modal window named `form` once it is the one in front (it may open
+// from inside another window's handler).
+void whenWindow(const QString& form, std::function<void(QWidget*)> step, int triesLeft = 200) {
+    QTimer::singleShot(20, [form, step = std::move(step), triesLeft]() mutable {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal != nullptr && modal->objectName() == form) {
+            step(modal);
+        } else if (triesLeft > 0) {
+            whenWindow(form, std::move(step), triesLeft - 1);
+        } else {
+            ADD_FAILURE() << form.toStdString() << " never opened";
+        }
+    });
+}
+
 // The program's own configuration, the main window with the editors' commands, and the web
 // login of the reference site's account "editors_e2e".
 class EditorsEndToEnd : public EditorsTest {
@@ -112,6 +127,55 @@ class EditorsEndToEnd : public EditorsTest {
         return rows;
     }
 
+    // The "new sync" command: the wizard names the web table `name` on the second web
+    // database and takes the group's first source; the database-sync editor it ends in takes
+    // the source's table `table` and the key found for it. True when the editor saved.
+    bool createSyncInWizard(const QString& name, const QString& table) {
+        bool saved = false;
+        whenModal([&saved, name, table](QWidget* modal) {
+            auto& wizard = *static_cast<frmNuovaSpecifica*>(modal);
+            wizard.txtNomeSpecifica->setText(name);
+            wizard.cboWebData->setCurrentIndex(1);
+            wizard.cmdOk->click();
+            wizard.cboGruppo->setCurrentText(QStringLiteral("Vendite"));
+            whenWindow(QStringLiteral("frmSpecifica"), [&saved, table](QWidget* editor) {
+                auto* tables = editor->findChild<QComboBox*>(QStringLiteral("cboTabelle"));
+                const int position = tables->findText(table);
+                tables->setCurrentIndex(position);
+                emit tables->activated(position);
+                editor->findChild<QPushButton*>(QStringLiteral("cmdAvanti"))->click();
+                editor->findChild<QPushButton*>(QStringLiteral("cmdOk"))->click();
+                saved = !editor->isVisible();
+                if (editor->isVisible()) {
+                    editor->findChild<QPushButton*>(QStringLiteral("cmdAnnulla"))->click();
+                }
+            });
+            if (wizard.eleFonti->topLevelItemCount() > 0) {
+                wizard.eleFonti->topLevelItem(0)->setSelected(true);
+                wizard.cmdOk->click();
+            }
+            if (wizard.isVisible()) {
+                wizard.reject();  // a refusal: the caller fails instead of waiting
+            }
+        });
+        return window->uiMenuClick(QStringLiteral("kNewSpecifica")) && saved;
+    }
+
+    // Runs the sync `sync` of the source `source` from its synchronise menu; false when the
+    // menu has no such item.
+    bool runFromMenu(const QString& source, const QString& sync) {
+        QMenu* sourceMenu = window->findChild<QMenu*>(QStringLiteral("kFonti") + source);
+        QAction* run = sourceMenu == nullptr
+                           ? nullptr
+                           : sourceMenu->findChild<QAction*>(QStringLiteral("kSync") + sync,
+                                                             Qt::FindDirectChildrenOnly);
+        if (run == nullptr) {
+            return false;
+        }
+        run->trigger();
+        return true;
+    }
+
     std::unique_ptr<MainWindow> window;
     QTimer closer;
     QStringList boxes;
@@ -185,12 +249,7 @@ TEST_F(EditorsEndToEnd, AGroupASourceAndASyncMadeInTheWindowsRunFromTheMenu) {
     ASSERT_EQ(edited, QStringList{QStringLiteral("articoli_e2e")})
         << boxes.join(u'|').toStdString() << questions.join(u'|').toStdString();
 
-    QMenu* sourceMenu = window->findChild<QMenu*>(QStringLiteral("kFontiNegozio"));
-    ASSERT_NE(sourceMenu, nullptr);
-    QAction* run = sourceMenu->findChild<QAction*>(QStringLiteral("kSyncarticoli_e2e"),
-                                                   Qt::FindDirectChildrenOnly);
-    ASSERT_NE(run, nullptr);
-    run->trigger();
+    ASSERT_TRUE(runFromMenu(QStringLiteral("Negozio"), QStringLiteral("articoli_e2e")));
     EXPECT_EQ(webRows(QStringLiteral("articoli_e2e")), (QStringList{"A1=Vite", "A2=Dado"}))
         << boxes.join(u'|').toStdString();
 
@@ -211,21 +270,6 @@ TEST_F(EditorsEndToEnd, AGroupASourceAndASyncMadeInTheWindowsRunFromTheMenu) {
               QStringList{QStringLiteral("articoli_e2e")});
 }
 
-// Runs `step` on the modal window named `form` once it is the one in front (it may open
-// from inside another window's handler).
-void whenWindow(const QString& form, std::function<void(QWidget*)> step, int triesLeft = 200) {
-    QTimer::singleShot(20, [form, step = std::move(step), triesLeft]() mutable {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (modal != nullptr && modal->objectName() == form) {
-            step(modal);
-        } else if (triesLeft > 0) {
-            whenWindow(form, std::move(step), triesLeft - 1);
-        } else {
-            ADD_FAILURE() << form.toStdString() << " never opened";
-        }
-    });
-}
-
 TEST_F(EditorsEndToEnd, TheWizardEndsInTheSyncEditorWhoseSyncRunsFromTheMenu) {
     const QString file = makeSourceDatabase(QStringLiteral("e2e-editor.db"));
     gobjGruppi->Crea(QStringLiteral("Vendite"));
@@ -237,43 +281,9 @@ TEST_F(EditorsEndToEnd, TheWizardEndsInTheSyncEditorWhoseSyncRunsFromTheMenu) {
     window->AggiornaElenco();
     answers = {true, true, true};
 
-    bool editorShown = false;
-    whenModal([&editorShown](QWidget* modal) {
-        auto& wizard = *static_cast<frmNuovaSpecifica*>(modal);
-        wizard.txtNomeSpecifica->setText(QStringLiteral("articoli_e2e"));
-        wizard.cboWebData->setCurrentIndex(1);
-        wizard.cmdOk->click();
-        wizard.cboGruppo->setCurrentText(QStringLiteral("Vendite"));
-        // The database-sync editor opens once the wizard is done: table, key, Finish.
-        whenWindow(QStringLiteral("frmSpecifica"), [&editorShown](QWidget* editor) {
-            editorShown = true;
-            auto* tables = editor->findChild<QComboBox*>(QStringLiteral("cboTabelle"));
-            const int position = tables->findText(QStringLiteral("Articoli"));
-            tables->setCurrentIndex(position);
-            emit tables->activated(position);
-            editor->findChild<QPushButton*>(QStringLiteral("cmdAvanti"))->click();
-            editor->findChild<QPushButton*>(QStringLiteral("cmdOk"))->click();
-            if (editor->isVisible()) {
-                editor->findChild<QPushButton*>(QStringLiteral("cmdAnnulla"))->click();
-            }
-        });
-        if (wizard.eleFonti->topLevelItemCount() > 0) {
-            wizard.eleFonti->topLevelItem(0)->setSelected(true);
-            wizard.cmdOk->click();
-        }
-        if (wizard.isVisible()) {
-            wizard.reject();
-        }
-    });
-    ASSERT_TRUE(window->uiMenuClick(QStringLiteral("kNewSpecifica")));
-    ASSERT_TRUE(editorShown);
-
-    QMenu* sourceMenu = window->findChild<QMenu*>(QStringLiteral("kFontiNegozio"));
-    ASSERT_NE(sourceMenu, nullptr) << boxes.join(u'|').toStdString();
-    QAction* run = sourceMenu->findChild<QAction*>(QStringLiteral("kSyncarticoli_e2e"),
-                                                   Qt::FindDirectChildrenOnly);
-    ASSERT_NE(run, nullptr) << boxes.join(u'|').toStdString();
-    run->trigger();
+    ASSERT_TRUE(createSyncInWizard(QStringLiteral("articoli_e2e"), QStringLiteral("Articoli")))
+        << boxes.join(u'|').toStdString();
+    ASSERT_TRUE(runFromMenu(QStringLiteral("Negozio"), QStringLiteral("articoli_e2e")));
     EXPECT_EQ(webRows(QStringLiteral("articoli_e2e")), (QStringList{"A1=Vite", "A2=Dado"}))
         << boxes.join(u'|').toStdString();
     EXPECT_EQ(column(QStringLiteral("SELECT StringaSql FROM PRG_Specifiche")).size(), 1);
@@ -316,42 +326,9 @@ TEST_F(EditorsEndToEnd, ASyncOfAServerReachedAsAnOdbcDataSourceRunsFromTheMenu) 
               QStringList{QStringLiteral("Provider=MSDASQL;DSN=NegozioMaria")})
         << boxes.join(u'|').toStdString();
 
-    bool saved = false;
-    whenModal([&saved](QWidget* modal) {
-        auto& wizard = *static_cast<frmNuovaSpecifica*>(modal);
-        wizard.txtNomeSpecifica->setText(QStringLiteral("articoli_maria"));
-        wizard.cboWebData->setCurrentIndex(1);
-        wizard.cmdOk->click();
-        wizard.cboGruppo->setCurrentText(QStringLiteral("Vendite"));
-        whenWindow(QStringLiteral("frmSpecifica"), [&saved](QWidget* editor) {
-            auto* tables = editor->findChild<QComboBox*>(QStringLiteral("cboTabelle"));
-            const int position = tables->findText(QStringLiteral("articoli"));
-            tables->setCurrentIndex(position);
-            emit tables->activated(position);
-            editor->findChild<QPushButton*>(QStringLiteral("cmdAvanti"))->click();
-            editor->findChild<QPushButton*>(QStringLiteral("cmdOk"))->click();
-            saved = !editor->isVisible();
-            if (editor->isVisible()) {
-                editor->findChild<QPushButton*>(QStringLiteral("cmdAnnulla"))->click();
-            }
-        });
-        if (wizard.eleFonti->topLevelItemCount() > 0) {
-            wizard.eleFonti->topLevelItem(0)->setSelected(true);
-            wizard.cmdOk->click();
-        }
-        if (wizard.isVisible()) {
-            wizard.reject();
-        }
-    });
-    ASSERT_TRUE(window->uiMenuClick(QStringLiteral("kNewSpecifica")));
-    ASSERT_TRUE(saved) << boxes.join(u'|').toStdString();
-
-    QMenu* sourceMenu = window->findChild<QMenu*>(QStringLiteral("kFontiMaria"));
-    ASSERT_NE(sourceMenu, nullptr);
-    QAction* run = sourceMenu->findChild<QAction*>(QStringLiteral("kSyncarticoli_maria"),
-                                                   Qt::FindDirectChildrenOnly);
-    ASSERT_NE(run, nullptr);
-    run->trigger();
+    ASSERT_TRUE(createSyncInWizard(QStringLiteral("articoli_maria"), QStringLiteral("articoli")))
+        << boxes.join(u'|').toStdString();
+    ASSERT_TRUE(runFromMenu(QStringLiteral("Maria"), QStringLiteral("articoli_maria")));
     EXPECT_EQ(webRows(QStringLiteral("articoli_maria"), QStringLiteral("codice, nome")),
               (QStringList{"M1=Bullone", "M2=Rondella"}))
         << boxes.join(u'|').toStdString();
