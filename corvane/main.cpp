@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "corvane/ecommerce/ecommerce_commands.h"
+#include "corvane/editors/data_source_editor.h"
 #include "corvane/editors/editor_commands.h"
 #include "corvane/editors/sync_editor_commands.h"
 #include "corvane/folders/folder_sync_job.h"
@@ -13,6 +14,7 @@
 #include "corvane/shell/regional_settings.h"
 #include "corvane/shell/startup.h"
 #include "corvane/tools/mail_report.h"
+#include "corvane/tools/sync_import_window.h"
 #include "corvane/tools/tools_commands.h"
 #include "corvane/writeback/writeback_component.h"
 #include "platform/instances/instances.h"
@@ -48,6 +50,7 @@ int main(int argc, char* argv[]) {
     InstallFolderSyncJobs();
     InstallEditorCommands();
     InstallToolsCommands();
+    SetNewDataSourceEditor([](QWidget* parent) { ShowNewDataSourceEditor(parent); });
     InstallSyncEditorCommands();
     // The Orders command of the order import replaces the plain orders module run.
     InstallECommerceCommands();
