@@ -172,7 +172,7 @@ Interpreter::Flow Interpreter::loop(const Stmt& s, Frame& frame) {
     };
     switch (s.kind) {
         case Stmt::Kind::For: {
-            Value counter = evaluate(*s.value, frame);
+            const Value counter = evaluate(*s.value, frame);
             const Value limit = evaluate(*s.limit, frame);
             const Value step = s.step ? evaluate(*s.step, frame) : Value::integer(1);
             if (counter.isNull() || limit.isNull() || step.isNull()) {
@@ -180,16 +180,17 @@ Interpreter::Flow Interpreter::loop(const Stmt& s, Frame& frame) {
             }
             const double limitValue = limit.toDouble();
             const double stepValue = step.toDouble();
+            // The variable holds the start even when the loop runs no time.
+            assign(*s.target, counter, frame);
             for (;;) {
-                const double c = counter.toDouble();
+                const double c = evaluate(*s.target, frame).toDouble();
                 if (stepValue >= 0 ? c > limitValue : c < limitValue) {
                     return Flow::Normal;
                 }
-                assign(*s.target, counter, frame);
                 if (const auto flow = body()) {
                     return *flow;
                 }
-                counter = add(evaluate(*s.target, frame), step);
+                assign(*s.target, add(evaluate(*s.target, frame), step), frame);
             }
         }
         case Stmt::Kind::ForEach: {

@@ -157,6 +157,14 @@ class Parser {
             if (peek().kind == Tok::EndOfText || stop()) {
                 return b;
             }
+            // A closing word of another block: the caller says which one it expected.
+            static const char* closers[] = {"end",  "loop",   "next", "wend",
+                                            "else", "elseif", "case"};
+            for (const char* word : closers) {
+                if (peek().is(word)) {
+                    return b;
+                }
+            }
             if (peek().is("function") || peek().is("sub") ||
                 ((peek().is("public") || peek().is("private")) &&
                  (peek(1).is("function") || peek(1).is("sub")))) {
