@@ -36,13 +36,7 @@ Value Interpreter::call(const Procedure& procedure, std::vector<Value> arguments
                                   .arg(procedure.spelling)},
             procedure.line, procedure.column};
     }
-    Frame frame;
-    frame.procedure = &procedure;
-    frame.cells.resize(static_cast<size_t>(procedure.slotCount));
-    frame.refs.resize(frame.cells.size());
-    for (size_t i = 0; i < frame.cells.size(); ++i) {
-        frame.refs[i] = &frame.cells[i];
-    }
+    Frame frame(procedure);
     for (size_t i = 0; i < arguments.size(); ++i) {
         frame.cells[i + 1] = std::move(arguments[i]);
     }
@@ -373,32 +367,26 @@ Value Interpreter::binary(const Expr& e, Frame& frame) {
         case Op::Concat:
             return concat(a, b);
         case Op::Eq:
-            return relate(Relation::Eq, a, b);
         case Op::Ne:
-            return relate(Relation::Ne, a, b);
         case Op::Lt:
-            return relate(Relation::Lt, a, b);
         case Op::Le:
-            return relate(Relation::Le, a, b);
         case Op::Gt:
-            return relate(Relation::Gt, a, b);
         case Op::Ge:
-            return relate(Relation::Ge, a, b);
+            // Both enumerations list the comparisons in the same order.
+            return relate(static_cast<Relation>(static_cast<int>(e.op) - static_cast<int>(Op::Eq)),
+                          a, b);
         case Op::Is:
             if (a.kind() != Kind::Object || b.kind() != Kind::Object) {
                 raise(424, QStringLiteral("Object required"));
             }
             return Value::boolean(true);  // the only object there is: Nothing
         case Op::And:
-            return logic(Logic::And, a, b);
         case Op::Or:
-            return logic(Logic::Or, a, b);
         case Op::Xor:
-            return logic(Logic::Xor, a, b);
         case Op::Eqv:
-            return logic(Logic::Eqv, a, b);
         case Op::Imp:
-            return logic(Logic::Imp, a, b);
+            return logic(static_cast<Logic>(static_cast<int>(e.op) - static_cast<int>(Op::And)), a,
+                         b);
         default:
             return {};
     }
@@ -458,12 +446,7 @@ Value Interpreter::name(const Expr& e, Frame& frame) {
         return hostRead(*it, e, frame);
     }
     if (const auto it = host_->functions.constFind(e.name); it != host_->functions.cend()) {
-        QString message;
-        const QVariant result = (*it)(variants(values(e.arguments, frame)), message);
-        if (!message.isEmpty()) {
-            raise(5, message);
-        }
-        return Value::fromVariant(result);
+        return callHost(*it, e, frame);
     }
     const Value& v = e.globalImplicit ? globals_[static_cast<size_t>(e.slot)]
                                       : *frame.refs[static_cast<size_t>(e.slot)];
@@ -479,15 +462,19 @@ Value Interpreter::name(const Expr& e, Frame& frame) {
     return v;
 }
 
+Value Interpreter::callHost(const Context::Function& function, const Expr& e, Frame& frame) {
+    QString message;
+    const QVariant result = function(variants(values(e.arguments, frame)), message);
+    if (!message.isEmpty()) {
+        raise(5, message);
+    }
+    return Value::fromVariant(result);
+}
+
 Value Interpreter::builtin(const Expr& e, Frame& frame) {
     if (!host_->functions.isEmpty()) {
         if (const auto it = host_->functions.constFind(e.name); it != host_->functions.cend()) {
-            QString message;
-            const QVariant result = (*it)(variants(values(e.arguments, frame)), message);
-            if (!message.isEmpty()) {
-                raise(5, message);
-            }
-            return Value::fromVariant(result);
+            return callHost(*it, e, frame);
         }
     }
     const Builtin& b = *e.builtin;
@@ -504,13 +491,7 @@ Value Interpreter::invoke(const Procedure& p, const std::vector<ExprPtr>& argume
     if (arguments.size() != p.parameters.size()) {
         wrongArguments(p.spelling);
     }
-    Frame frame;
-    frame.procedure = &p;
-    frame.cells.resize(static_cast<size_t>(p.slotCount));
-    frame.refs.resize(frame.cells.size());
-    for (size_t i = 0; i < frame.cells.size(); ++i) {
-        frame.refs[i] = &frame.cells[i];
-    }
+    Frame frame(p);
     for (size_t i = 0; i < arguments.size(); ++i) {
         const Expr* a = arguments[i].get();
         if (a == nullptr) {
