@@ -11,6 +11,31 @@ namespace {
     typeMismatch(e.spelling);
 }
 
+bool isConstant(const Expr& e) {
+    return e.kind == Expr::Kind::Literal ||
+           (e.kind == Expr::Kind::Name && e.scope == Scope::Constant) ||
+           (e.kind == Expr::Kind::Unary && e.op == Op::Neg && isConstant(*e.left));
+}
+
+// `constant` in the kind of `variable` where one is a text and the other a number or date.
+Value constantLike(const Value& constant, const Value& variable) {
+    if (constant.isString() && variable.isNumeric() && !variable.isEmpty()) {
+        double d = 0;
+        if (variable.kind() == Kind::Date && parseDate(constant.rawString(), d)) {
+            return Value::date(d);
+        }
+        if (parseNumber(constant.rawString(), d)) {
+            return Value::number(d);
+        }
+        typeMismatch();
+    }
+    if (variable.isString() && !constant.isString() && constant.isNumeric() &&
+        !constant.isEmpty()) {
+        return Value::string(constant.toString());
+    }
+    return constant;
+}
+
 [[noreturn]] void wrongArguments(const QString& name) {
     raise(
         450,
@@ -347,8 +372,17 @@ Value Interpreter::evaluate(const Expr& e, Frame& frame) {
 }
 
 Value Interpreter::binary(const Expr& e, Frame& frame) {
-    const Value a = evaluate(*e.left, frame);
-    const Value b = evaluate(*e.right, frame);
+    Value a = evaluate(*e.left, frame);
+    Value b = evaluate(*e.right, frame);
+    if (e.op >= Op::Eq && e.op <= Op::Ge) {
+        // A variable compared with a constant written in the script takes the constant in
+        // its own kind: 1 = "1" holds, while two variables 1 and "1" differ.
+        if (isConstant(*e.right) && !isConstant(*e.left)) {
+            b = constantLike(b, a);
+        } else if (isConstant(*e.left) && !isConstant(*e.right)) {
+            a = constantLike(a, b);
+        }
+    }
     switch (e.op) {
         case Op::Add:
             return add(a, b);

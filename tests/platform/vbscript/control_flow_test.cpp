@@ -131,6 +131,13 @@ TEST(ScriptStatements, ControlFlowDeclarationsAndProcedures) {
          "Next\n"
          "  Main = i\nEnd Function",
          "3"},
+        {"A variable against a written constant compares in the variable's kind",
+         "Function Main()\n"
+         "  n = 1: t = \"1\": d = #12/31/2003#\n"
+         "  Main = (n = \"1\") & \" \" & (t = 1) & \" \" & (n = t) & \" \" & (d = \"31/12/2003\") "
+         "& \" \" & (n < \"10\")\n"
+         "End Function",
+         "True True False True True"},
         {"Letter case of names does not matter",
          "FUNCTION main()\n  DIM Value\n  value = \"ok\"\n  MAIN = VALUE\nend function", "ok"},
     };
