@@ -11,6 +11,20 @@ namespace {
     typeMismatch(e.spelling);
 }
 
+constexpr int kMostNestedCalls = 1000;
+
+// Counts a call in while it runs, however it ends.
+class DepthGuard {
+  public:
+    explicit DepthGuard(int& depth) : depth_(depth) { ++depth_; }
+    ~DepthGuard() { --depth_; }
+    DepthGuard(const DepthGuard&) = delete;
+    DepthGuard& operator=(const DepthGuard&) = delete;
+
+  private:
+    int& depth_;
+};
+
 bool isConstant(const Expr& e) {
     return e.kind == Expr::Kind::Literal ||
            (e.kind == Expr::Kind::Name && e.scope == Scope::Constant) ||
@@ -525,6 +539,11 @@ Value Interpreter::invoke(const Procedure& p, const std::vector<ExprPtr>& argume
     if (arguments.size() != p.parameters.size()) {
         wrongArguments(p.spelling);
     }
+    // Runaway recursion ends as a script error, not as the end of the program.
+    if (depth_ >= kMostNestedCalls) {
+        raise(28, QStringLiteral("Out of stack space"));
+    }
+    const DepthGuard guard(depth_);
     Frame frame(p);
     for (size_t i = 0; i < arguments.size(); ++i) {
         const Expr* a = arguments[i].get();

@@ -80,6 +80,7 @@ class Interpreter {
     std::vector<Value>& globals_;
     Context::Data* host_ = nullptr;
     std::mt19937 random_{12345};
+    int depth_ = 0;
 };
 
 }  // namespace platform::vbscript

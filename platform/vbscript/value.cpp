@@ -676,6 +676,10 @@ Value Value::fromVariant(const QVariant& v) {
 
 // ---- arrays -------------------------------------------------------------------------------
 
+namespace {
+constexpr size_t kMostArrayElements = 16 * 1024 * 1024;
+}
+
 std::shared_ptr<Array> Array::make(const std::vector<int>& upper) {
     auto a = std::make_shared<Array>();
     a->upper = upper;
@@ -685,6 +689,10 @@ std::shared_ptr<Array> Array::make(const std::vector<int>& upper) {
             raise(9, QStringLiteral("Subscript out of range"));
         }
         count *= static_cast<size_t>(u + 1);
+        // A bound from a bad row must not take the whole memory of the run.
+        if (count > kMostArrayElements) {
+            raise(7, QStringLiteral("Out of memory"));
+        }
     }
     a->items.resize(upper.empty() ? 0 : count);
     return a;

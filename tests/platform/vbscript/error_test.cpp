@@ -63,6 +63,10 @@ TEST(ScriptErrors, RuntimeErrorsGiveTheFailingStatement) {
         {"Function Main()\n  Err.Raise 513\nEnd Function", "error 513 2:3"},
         {"Function Main()\n  Dim a(1)\n  ReDim a(3)\nEnd Function", "error 10 3:3"},
         {"Dim a\na = 1 / 0\nFunction Main()\nEnd Function", "error 11 2:1"},
+        {"Function Deep(n)\n  Deep = Deep(n + 1)\nEnd Function\nFunction Main()\n  Main = "
+         "Deep(1)\nEnd Function",
+         "error 28 2:3"},
+        {"Function Main()\n  ReDim a(100000, 100000)\nEnd Function", "error 7 2:3"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(vbscript_test::runMain(QString::fromUtf8(c.script)).toStdString(), c.expected)
