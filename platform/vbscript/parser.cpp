@@ -484,6 +484,10 @@ class Parser {
         expectWord("next", 1020, QStringLiteral("Expected 'Next'"));
         if (peek().kind == Tok::Identifier && !peek().is("else")) {
             next();  // the loop variable, repeated
+        } else if (peek().is("(") && peek(1).kind == Tok::Identifier && peek(2).is(")")) {
+            next();  // the same, in parentheses
+            next();
+            next();
         }
         endOfStatement();
     }

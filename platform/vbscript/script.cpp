@@ -1,10 +1,21 @@
 #include "platform/vbscript/script.h"
 
+#include <exception>
+
 #include "platform/vbscript/context_data.h"
 #include "platform/vbscript/interpreter.h"
 #include "platform/vbscript/parser.h"
 
 namespace platform::vbscript {
+namespace {
+
+// A failure of the machine rather than of the script (memory): reported, not let through.
+ScriptError unexpected(const std::exception& failure) {
+    return ScriptError{
+        0, 0, QStringLiteral("Out of memory: %1").arg(QString::fromLocal8Bit(failure.what())), 7};
+}
+
+}  // namespace
 
 Context::Context() : data_(std::make_unique<Data>()) {}
 Context::~Context() = default;
@@ -69,6 +80,9 @@ bool Script::runModule(Context& context, ScriptError& error) {
         error =
             ScriptError{failure.line, failure.column, failure.error.message, failure.error.number};
         return false;
+    } catch (const std::exception& failure) {
+        error = unexpected(failure);
+        return false;
     }
 }
 
@@ -93,6 +107,9 @@ QVariant Script::call(const QString& function, Context& context, ScriptError& er
     } catch (const LocatedError& failure) {
         error =
             ScriptError{failure.line, failure.column, failure.error.message, failure.error.number};
+        return {};
+    } catch (const std::exception& failure) {
+        error = unexpected(failure);
         return {};
     }
 }

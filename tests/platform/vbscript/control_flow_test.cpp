@@ -27,7 +27,8 @@ TEST(ScriptStatements, ControlFlowDeclarationsAndProcedures) {
          "& i\nEnd Function",
          "0 5"},
         {"For Each over an array",
-         "Function Main()\n  For Each x In Array(\"a\", \"b\", \"c\")\n    s = x & s\n  Next\n  "
+         "Function Main()\n  For Each x In Array(\"a\", \"b\", \"c\")\n    s = x & s\n  Next (x)\n "
+         " "
          "Main = s\nEnd Function",
          "cba"},
         {"Do While, Do Until, Loop While, Loop Until, While Wend",
