@@ -103,6 +103,43 @@ TEST(ScriptHost, GeneralScriptTemplatesTransformARow) {
     }
 }
 
+TEST(ScriptHost, TheWholeSideScriptCallsItsStoredTransformations) {
+    // Main with one call line per stored transformation, the plain copies and the status
+    // line, then the stored functions with their declarations, CR LF throughout.
+    const QString text = QStringLiteral(
+        "Function Main()\r\n"
+        "\t Call Amount\r\n"
+        "DTSDestination(\"Code\") = DTSSource(\"Code\")\r\n"
+        "DTSDestination(\"SyncStatus\") = DTSSource(\"SyncStatus\")\r\n"
+        "Main = DTSTransformStat_OK\r\n"
+        "End Function\r\n"
+        "\r\n"
+        "\r\n"
+        "Dim aaAmount\r\n"
+        "Function Amount()\r\n"
+        "    if Not IsNumeric(DTSSource(\"Price\")) then\r\n"
+        "        aaAmount = 0\r\n"
+        "    else\r\n"
+        "        aaAmount = CDbl(DTSSource(\"Price\"))\r\n"
+        "    end if\r\n"
+        "    DTSDestination(\"Amount\") = aaAmount\r\n"
+        "End Function\r\n"
+        "\r\n");
+    ScriptError error;
+    auto script = Script::parse(text, error);
+    ASSERT_TRUE(script) << error.line << ":" << error.column << " " << error.message.toStdString();
+    Row row;
+    row.source = {{QStringLiteral("code"), QStringLiteral("A'1")},
+                  {QStringLiteral("syncstatus"), QStringLiteral("N")},
+                  {QStringLiteral("price"), QStringLiteral("1.234,56")}};
+    Context context = row.context();
+    EXPECT_EQ(script->call(QStringLiteral("Main"), context, error).toInt(), DTSTransformStat_OK);
+    EXPECT_FALSE(error.isSet()) << error.message.toStdString();
+    EXPECT_EQ(row.destination.value(QStringLiteral("code")).toString(), QStringLiteral("A'1"));
+    EXPECT_EQ(row.destination.value(QStringLiteral("syncstatus")).toString(), QStringLiteral("N"));
+    EXPECT_DOUBLE_EQ(row.destination.value(QStringLiteral("amount")).toDouble(), 1234.56);
+}
+
 TEST(ScriptHost, OneParsedScriptRunsOverManyRows) {
     ScriptError error;
     auto script =
