@@ -43,6 +43,8 @@ struct Script::Impl {
     std::vector<Value> globals;
     std::unique_ptr<Interpreter> interpreter;
     bool moduleRan = false;
+    QString lastName;
+    const Procedure* lastProcedure = nullptr;
 };
 
 Script::Script(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -91,7 +93,12 @@ QVariant Script::call(const QString& function, Context& context, ScriptError& er
     if (!runModule(context, error)) {
         return {};
     }
-    const Procedure* procedure = impl_->program->find(function.toLower());
+    // The engine calls the same entry for every row: look it up once.
+    if (impl_->lastProcedure == nullptr || impl_->lastName != function) {
+        impl_->lastProcedure = impl_->program->find(function.toLower());
+        impl_->lastName = function;
+    }
+    const Procedure* procedure = impl_->lastProcedure;
     if (procedure == nullptr) {
         error = ScriptError{0, 0, QStringLiteral("Type mismatch: '%1'").arg(function), 13};
         return {};
