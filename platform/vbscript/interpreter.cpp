@@ -11,6 +11,45 @@ namespace {
     typeMismatch(e.spelling);
 }
 
+constexpr int kMostNestedCalls = 1000;
+
+// Counts a call in while it runs, however it ends.
+class DepthGuard {
+  public:
+    explicit DepthGuard(int& depth) : depth_(depth) { ++depth_; }
+    ~DepthGuard() { --depth_; }
+    DepthGuard(const DepthGuard&) = delete;
+    DepthGuard& operator=(const DepthGuard&) = delete;
+
+  private:
+    int& depth_;
+};
+
+bool isConstant(const Expr& e) {
+    return e.kind == Expr::Kind::Literal ||
+           (e.kind == Expr::Kind::Name && e.scope == Scope::Constant) ||
+           (e.kind == Expr::Kind::Unary && e.op == Op::Neg && isConstant(*e.left));
+}
+
+// `constant` in the kind of `variable` where one is a text and the other a number or date.
+Value constantLike(const Value& constant, const Value& variable) {
+    if (constant.isString() && variable.isNumeric() && !variable.isEmpty()) {
+        double d = 0;
+        if (variable.kind() == Kind::Date && parseDate(constant.rawString(), d)) {
+            return Value::date(d);
+        }
+        if (parseNumber(constant.rawString(), d)) {
+            return Value::number(d);
+        }
+        typeMismatch();
+    }
+    if (variable.isString() && !constant.isString() && constant.isNumeric() &&
+        !constant.isEmpty()) {
+        return Value::string(constant.toString());
+    }
+    return constant;
+}
+
 [[noreturn]] void wrongArguments(const QString& name) {
     raise(
         450,
@@ -36,13 +75,7 @@ Value Interpreter::call(const Procedure& procedure, std::vector<Value> arguments
                                   .arg(procedure.spelling)},
             procedure.line, procedure.column};
     }
-    Frame frame;
-    frame.procedure = &procedure;
-    frame.cells.resize(static_cast<size_t>(procedure.slotCount));
-    frame.refs.resize(frame.cells.size());
-    for (size_t i = 0; i < frame.cells.size(); ++i) {
-        frame.refs[i] = &frame.cells[i];
-    }
+    Frame frame(procedure);
     for (size_t i = 0; i < arguments.size(); ++i) {
         frame.cells[i + 1] = std::move(arguments[i]);
     }
@@ -172,7 +205,7 @@ Interpreter::Flow Interpreter::loop(const Stmt& s, Frame& frame) {
     };
     switch (s.kind) {
         case Stmt::Kind::For: {
-            Value counter = evaluate(*s.value, frame);
+            const Value counter = evaluate(*s.value, frame);
             const Value limit = evaluate(*s.limit, frame);
             const Value step = s.step ? evaluate(*s.step, frame) : Value::integer(1);
             if (counter.isNull() || limit.isNull() || step.isNull()) {
@@ -180,16 +213,17 @@ Interpreter::Flow Interpreter::loop(const Stmt& s, Frame& frame) {
             }
             const double limitValue = limit.toDouble();
             const double stepValue = step.toDouble();
+            // The variable holds the start even when the loop runs no time.
+            assign(*s.target, counter, frame);
             for (;;) {
-                const double c = counter.toDouble();
+                const double c = evaluate(*s.target, frame).toDouble();
                 if (stepValue >= 0 ? c > limitValue : c < limitValue) {
                     return Flow::Normal;
                 }
-                assign(*s.target, counter, frame);
                 if (const auto flow = body()) {
                     return *flow;
                 }
-                counter = add(evaluate(*s.target, frame), step);
+                assign(*s.target, add(evaluate(*s.target, frame), step), frame);
             }
         }
         case Stmt::Kind::ForEach: {
@@ -352,8 +386,17 @@ Value Interpreter::evaluate(const Expr& e, Frame& frame) {
 }
 
 Value Interpreter::binary(const Expr& e, Frame& frame) {
-    const Value a = evaluate(*e.left, frame);
-    const Value b = evaluate(*e.right, frame);
+    Value a = evaluate(*e.left, frame);
+    Value b = evaluate(*e.right, frame);
+    if (e.op >= Op::Eq && e.op <= Op::Ge) {
+        // A variable compared with a constant written in the script takes the constant in
+        // its own kind: 1 = "1" holds, while two variables 1 and "1" differ.
+        if (isConstant(*e.right) && !isConstant(*e.left)) {
+            b = constantLike(b, a);
+        } else if (isConstant(*e.left) && !isConstant(*e.right)) {
+            a = constantLike(a, b);
+        }
+    }
     switch (e.op) {
         case Op::Add:
             return add(a, b);
@@ -372,32 +415,26 @@ Value Interpreter::binary(const Expr& e, Frame& frame) {
         case Op::Concat:
             return concat(a, b);
         case Op::Eq:
-            return relate(Relation::Eq, a, b);
         case Op::Ne:
-            return relate(Relation::Ne, a, b);
         case Op::Lt:
-            return relate(Relation::Lt, a, b);
         case Op::Le:
-            return relate(Relation::Le, a, b);
         case Op::Gt:
-            return relate(Relation::Gt, a, b);
         case Op::Ge:
-            return relate(Relation::Ge, a, b);
+            // Both enumerations list the comparisons in the same order.
+            return relate(static_cast<Relation>(static_cast<int>(e.op) - static_cast<int>(Op::Eq)),
+                          a, b);
         case Op::Is:
             if (a.kind() != Kind::Object || b.kind() != Kind::Object) {
                 raise(424, QStringLiteral("Object required"));
             }
             return Value::boolean(true);  // the only object there is: Nothing
         case Op::And:
-            return logic(Logic::And, a, b);
         case Op::Or:
-            return logic(Logic::Or, a, b);
         case Op::Xor:
-            return logic(Logic::Xor, a, b);
         case Op::Eqv:
-            return logic(Logic::Eqv, a, b);
         case Op::Imp:
-            return logic(Logic::Imp, a, b);
+            return logic(static_cast<Logic>(static_cast<int>(e.op) - static_cast<int>(Op::And)), a,
+                         b);
         default:
             return {};
     }
@@ -457,12 +494,7 @@ Value Interpreter::name(const Expr& e, Frame& frame) {
         return hostRead(*it, e, frame);
     }
     if (const auto it = host_->functions.constFind(e.name); it != host_->functions.cend()) {
-        QString message;
-        const QVariant result = (*it)(variants(values(e.arguments, frame)), message);
-        if (!message.isEmpty()) {
-            raise(5, message);
-        }
-        return Value::fromVariant(result);
+        return callHost(*it, e, frame);
     }
     const Value& v = e.globalImplicit ? globals_[static_cast<size_t>(e.slot)]
                                       : *frame.refs[static_cast<size_t>(e.slot)];
@@ -478,15 +510,19 @@ Value Interpreter::name(const Expr& e, Frame& frame) {
     return v;
 }
 
+Value Interpreter::callHost(const Context::Function& function, const Expr& e, Frame& frame) {
+    QString message;
+    const QVariant result = function(variants(values(e.arguments, frame)), message);
+    if (!message.isEmpty()) {
+        raise(5, message);
+    }
+    return Value::fromVariant(result);
+}
+
 Value Interpreter::builtin(const Expr& e, Frame& frame) {
     if (!host_->functions.isEmpty()) {
         if (const auto it = host_->functions.constFind(e.name); it != host_->functions.cend()) {
-            QString message;
-            const QVariant result = (*it)(variants(values(e.arguments, frame)), message);
-            if (!message.isEmpty()) {
-                raise(5, message);
-            }
-            return Value::fromVariant(result);
+            return callHost(*it, e, frame);
         }
     }
     const Builtin& b = *e.builtin;
@@ -503,13 +539,12 @@ Value Interpreter::invoke(const Procedure& p, const std::vector<ExprPtr>& argume
     if (arguments.size() != p.parameters.size()) {
         wrongArguments(p.spelling);
     }
-    Frame frame;
-    frame.procedure = &p;
-    frame.cells.resize(static_cast<size_t>(p.slotCount));
-    frame.refs.resize(frame.cells.size());
-    for (size_t i = 0; i < frame.cells.size(); ++i) {
-        frame.refs[i] = &frame.cells[i];
+    // Runaway recursion ends as a script error, not as the end of the program.
+    if (depth_ >= kMostNestedCalls) {
+        raise(28, QStringLiteral("Out of stack space"));
     }
+    const DepthGuard guard(depth_);
+    Frame frame(p);
     for (size_t i = 0; i < arguments.size(); ++i) {
         const Expr* a = arguments[i].get();
         if (a == nullptr) {

@@ -41,6 +41,14 @@ class Interpreter {
 
   private:
     struct Frame {
+        Frame() = default;
+        // The frame of a call: the result, the parameters and the locals, each its own cell.
+        explicit Frame(const Procedure& p)
+            : cells(static_cast<size_t>(p.slotCount)), refs(cells.size()), procedure(&p) {
+            for (size_t i = 0; i < cells.size(); ++i) {
+                refs[i] = &cells[i];
+            }
+        }
         std::vector<Value> cells;
         std::vector<Value*> refs;
         bool resumeNext = false;
@@ -58,6 +66,7 @@ class Interpreter {
     void assign(const Expr& target, Value value, Frame& frame);
     Value invoke(const Procedure& p, const std::vector<ExprPtr>& arguments, Frame& frame);
     Value builtin(const Expr& e, Frame& frame);
+    Value callHost(const Context::Function& function, const Expr& e, Frame& frame);
     Value errMember(const QString& name, const std::vector<ExprPtr>& arguments, Frame& frame);
     Value* variable(const Expr& e, Frame& frame);
     std::vector<int> indexes(const std::vector<ExprPtr>& arguments, Frame& frame);
@@ -71,6 +80,7 @@ class Interpreter {
     std::vector<Value>& globals_;
     Context::Data* host_ = nullptr;
     std::mt19937 random_{12345};
+    int depth_ = 0;
 };
 
 }  // namespace platform::vbscript

@@ -51,6 +51,7 @@ class Linker {
 
     void procedure(Procedure& p) {
         locals_.clear();
+        implicitLocals_.clear();
         current_ = &p;
         p.slotNames = {p.name};
         for (const auto& parameter : p.parameters) {
@@ -157,7 +158,11 @@ class Linker {
         // The host's name, or else a variable the script makes by using it.
         e.scope = Scope::Dynamic;
         if (p != nullptr && !implicitGlobals_.contains(e.name)) {
-            e.slot = addLocal(e.name);
+            if (!implicitLocals_.contains(e.name)) {
+                implicitLocals_.insert(e.name, static_cast<int>(p->slotNames.size()));
+                p->slotNames.push_back(e.name);
+            }
+            e.slot = implicitLocals_.value(e.name);
         } else {
             if (!implicitGlobals_.contains(e.name)) {
                 implicitGlobals_.insert(e.name, static_cast<int>(program_.globalNames.size()));
@@ -172,6 +177,7 @@ class Linker {
     QHash<QString, int> globals_;
     QHash<QString, int> implicitGlobals_;
     QHash<QString, int> locals_;
+    QHash<QString, int> implicitLocals_;  // used without Dim: the host's name comes first
     Procedure* current_ = nullptr;
 };
 

@@ -157,6 +157,14 @@ class Parser {
             if (peek().kind == Tok::EndOfText || stop()) {
                 return b;
             }
+            // A closing word of another block: the caller says which one it expected.
+            static const char* closers[] = {"end",  "loop",   "next", "wend",
+                                            "else", "elseif", "case"};
+            for (const char* word : closers) {
+                if (peek().is(word)) {
+                    return b;
+                }
+            }
             if (peek().is("function") || peek().is("sub") ||
                 ((peek().is("public") || peek().is("private")) &&
                  (peek(1).is("function") || peek(1).is("sub")))) {
@@ -476,6 +484,10 @@ class Parser {
         expectWord("next", 1020, QStringLiteral("Expected 'Next'"));
         if (peek().kind == Tok::Identifier && !peek().is("else")) {
             next();  // the loop variable, repeated
+        } else if (peek().is("(") && peek(1).kind == Tok::Identifier && peek(2).is(")")) {
+            next();  // the same, in parentheses
+            next();
+            next();
         }
         endOfStatement();
     }
@@ -673,49 +685,39 @@ class Parser {
         }
     }
 
-    ExprPtr concatenation() {
-        ExprPtr left = additive();
-        while (peek().is("&")) {
+    struct Level {
+        const char* word;
+        Op op;
+    };
+
+    // One left-associative level: operands from `operand`, joined by the operators of `ops`.
+    ExprPtr leftAssociative(std::initializer_list<Level> ops, ExprPtr (Parser::*operand)()) {
+        ExprPtr left = (this->*operand)();
+        for (;;) {
+            const Level* found = nullptr;
+            for (const Level& level : ops) {
+                if (peek().is(level.word)) {
+                    found = &level;
+                }
+            }
+            if (found == nullptr) {
+                return left;
+            }
             const Token& t = next();
-            left = binary(Op::Concat, std::move(left), additive(), t);
+            left = binary(found->op, std::move(left), (this->*operand)(), t);
         }
-        return left;
     }
 
+    ExprPtr concatenation() { return leftAssociative({{"&", Op::Concat}}, &Parser::additive); }
     ExprPtr additive() {
-        ExprPtr left = modulus();
-        while (peek().is("+") || peek().is("-")) {
-            const Token& t = next();
-            left = binary(t.is("+") ? Op::Add : Op::Sub, std::move(left), modulus(), t);
-        }
-        return left;
+        return leftAssociative({{"+", Op::Add}, {"-", Op::Sub}}, &Parser::modulus);
     }
-
-    ExprPtr modulus() {
-        ExprPtr left = integerDivision();
-        while (peek().is("mod")) {
-            const Token& t = next();
-            left = binary(Op::Mod, std::move(left), integerDivision(), t);
-        }
-        return left;
-    }
-
+    ExprPtr modulus() { return leftAssociative({{"mod", Op::Mod}}, &Parser::integerDivision); }
     ExprPtr integerDivision() {
-        ExprPtr left = multiplicative();
-        while (peek().is("\\")) {
-            const Token& t = next();
-            left = binary(Op::IntDiv, std::move(left), multiplicative(), t);
-        }
-        return left;
+        return leftAssociative({{"\\", Op::IntDiv}}, &Parser::multiplicative);
     }
-
     ExprPtr multiplicative() {
-        ExprPtr left = negation();
-        while (peek().is("*") || peek().is("/")) {
-            const Token& t = next();
-            left = binary(t.is("*") ? Op::Mul : Op::Div, std::move(left), negation(), t);
-        }
-        return left;
+        return leftAssociative({{"*", Op::Mul}, {"/", Op::Div}}, &Parser::negation);
     }
 
     ExprPtr negation() {

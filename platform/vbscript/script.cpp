@@ -1,10 +1,21 @@
 #include "platform/vbscript/script.h"
 
+#include <exception>
+
 #include "platform/vbscript/context_data.h"
 #include "platform/vbscript/interpreter.h"
 #include "platform/vbscript/parser.h"
 
 namespace platform::vbscript {
+namespace {
+
+// A failure of the machine rather than of the script (memory): reported, not let through.
+ScriptError unexpected(const std::exception& failure) {
+    return ScriptError{
+        0, 0, QStringLiteral("Out of memory: %1").arg(QString::fromLocal8Bit(failure.what())), 7};
+}
+
+}  // namespace
 
 Context::Context() : data_(std::make_unique<Data>()) {}
 Context::~Context() = default;
@@ -32,6 +43,8 @@ struct Script::Impl {
     std::vector<Value> globals;
     std::unique_ptr<Interpreter> interpreter;
     bool moduleRan = false;
+    QString lastName;
+    const Procedure* lastProcedure = nullptr;
 };
 
 Script::Script(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -69,6 +82,9 @@ bool Script::runModule(Context& context, ScriptError& error) {
         error =
             ScriptError{failure.line, failure.column, failure.error.message, failure.error.number};
         return false;
+    } catch (const std::exception& failure) {
+        error = unexpected(failure);
+        return false;
     }
 }
 
@@ -77,7 +93,12 @@ QVariant Script::call(const QString& function, Context& context, ScriptError& er
     if (!runModule(context, error)) {
         return {};
     }
-    const Procedure* procedure = impl_->program->find(function.toLower());
+    // The engine calls the same entry for every row: look it up once.
+    if (impl_->lastProcedure == nullptr || impl_->lastName != function) {
+        impl_->lastProcedure = impl_->program->find(function.toLower());
+        impl_->lastName = function;
+    }
+    const Procedure* procedure = impl_->lastProcedure;
     if (procedure == nullptr) {
         error = ScriptError{0, 0, QStringLiteral("Type mismatch: '%1'").arg(function), 13};
         return {};
@@ -93,6 +114,9 @@ QVariant Script::call(const QString& function, Context& context, ScriptError& er
     } catch (const LocatedError& failure) {
         error =
             ScriptError{failure.line, failure.column, failure.error.message, failure.error.number};
+        return {};
+    } catch (const std::exception& failure) {
+        error = unexpected(failure);
         return {};
     }
 }

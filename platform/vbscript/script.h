@@ -66,7 +66,7 @@ class Context {
 };
 
 // A parsed script. Its module-level variables keep their values from one call to the next,
-// as they would while one transformation runs over many rows.
+// as they would while one transformation runs over many rows. One thread at a time.
 class Script {
   public:
     // The tree of `text`; nothing, with the first error's line, column and message, when the

@@ -30,74 +30,52 @@ void invalidUseOfNull() {
 
 // ---- construction -------------------------------------------------------------------------
 
-Value Value::null() {
+Value Value::make(Kind kind, int64_t i, double d) {
     Value v;
-    v.kind_ = Kind::Null;
-    return v;
-}
-Value Value::boolean(bool b) {
-    Value v;
-    v.kind_ = Kind::Boolean;
-    v.i_ = b ? -1 : 0;
-    return v;
-}
-Value Value::integer(int32_t i) {
-    Value v;
-    v.kind_ = (i >= -32768 && i <= 32767) ? Kind::Integer : Kind::Long;
+    v.kind_ = kind;
     v.i_ = i;
-    return v;
-}
-Value Value::longValue(int32_t i) {
-    Value v;
-    v.kind_ = Kind::Long;
-    v.i_ = i;
-    return v;
-}
-Value Value::byteValue(uint8_t b) {
-    Value v;
-    v.kind_ = Kind::Byte;
-    v.i_ = b;
-    return v;
-}
-Value Value::single(double d) {
-    Value v;
-    v.kind_ = Kind::Single;
-    v.d_ = static_cast<float>(d);
-    return v;
-}
-Value Value::number(double d) {
-    Value v;
-    v.kind_ = Kind::Double;
     v.d_ = d;
     return v;
 }
+
+Value Value::null() {
+    return make(Kind::Null, 0, 0);
+}
+Value Value::boolean(bool b) {
+    return make(Kind::Boolean, b ? -1 : 0, 0);
+}
+Value Value::integer(int32_t i) {
+    return make((i >= -32768 && i <= 32767) ? Kind::Integer : Kind::Long, i, 0);
+}
+Value Value::longValue(int32_t i) {
+    return make(Kind::Long, i, 0);
+}
+Value Value::byteValue(uint8_t b) {
+    return make(Kind::Byte, b, 0);
+}
+Value Value::single(double d) {
+    return make(Kind::Single, 0, static_cast<float>(d));
+}
+Value Value::number(double d) {
+    return make(Kind::Double, 0, d);
+}
 Value Value::currency(int64_t scaled) {
-    Value v;
-    v.kind_ = Kind::Currency;
-    v.i_ = scaled;
-    return v;
+    return make(Kind::Currency, scaled, 0);
 }
 Value Value::date(double ole) {
-    Value v;
-    v.kind_ = Kind::Date;
-    v.d_ = ole;
-    return v;
+    return make(Kind::Date, 0, ole);
+}
+Value Value::nothing() {
+    return make(Kind::Object, 0, 0);
 }
 Value Value::string(QString s) {
-    Value v;
-    v.kind_ = Kind::String;
+    Value v = make(Kind::String, 0, 0);
     v.s_ = std::move(s);
     return v;
 }
 Value Value::array(std::shared_ptr<Array> a) {
-    Value v;
-    v.kind_ = Kind::Array;
+    Value v = make(Kind::Array, 0, 0);
     v.a_ = std::move(a);
-    return v;
-}
-Value Value::nothing() {
-    Value v;
-    v.kind_ = Kind::Object;
     return v;
 }
 
@@ -676,6 +654,10 @@ Value Value::fromVariant(const QVariant& v) {
 
 // ---- arrays -------------------------------------------------------------------------------
 
+namespace {
+constexpr size_t kMostArrayElements = 16 * 1024 * 1024;
+}
+
 std::shared_ptr<Array> Array::make(const std::vector<int>& upper) {
     auto a = std::make_shared<Array>();
     a->upper = upper;
@@ -685,6 +667,10 @@ std::shared_ptr<Array> Array::make(const std::vector<int>& upper) {
             raise(9, QStringLiteral("Subscript out of range"));
         }
         count *= static_cast<size_t>(u + 1);
+        // A bound from a bad row must not take the whole memory of the run.
+        if (count > kMostArrayElements) {
+            raise(7, QStringLiteral("Out of memory"));
+        }
     }
     a->items.resize(upper.empty() ? 0 : count);
     return a;

@@ -90,6 +90,8 @@ class Value {
     static Value fromVariant(const QVariant& v);
 
   private:
+    static Value make(Kind kind, int64_t i, double d);
+
     Kind kind_ = Kind::Empty;
     int64_t i_ = 0;
     double d_ = 0;

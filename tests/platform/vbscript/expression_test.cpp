@@ -222,6 +222,8 @@ TEST(ScriptExpressions, DateFunctions) {
         {"FormatDateTime(#1/2/2003 13:04:05#, 4)", "String 13:04"},
         {"FormatDateTime(#1/2/2003 13:04:05#, 2)", "String 02/01/2003"},
         {"Year(Date) = Year(Now)", "Boolean True"},
+        {"Minute (Time) >= 0 And Second (Time) < 60", "Boolean True"},
+        {"WeekdayName(1, True, vbMonday)", "String lun"},
     });
 }
 
