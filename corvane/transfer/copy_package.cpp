@@ -1,6 +1,7 @@
 #include "corvane/transfer/copy_package.h"
 
 #include "corvane/shared/log.h"
+#include "corvane/transfer/script_transformation.h"
 #include "corvane/transfer/transfer_profile.h"
 #include "corvane/transfer/work_tables.h"
 #include "platform/ado/connection_string.h"
@@ -69,21 +70,55 @@ std::unique_ptr<Package> BuildCopyPackage(clsGeneralData& profile, int side) {
     pump->DestinationObjectName = QLatin1Char('[') +
                                   QLatin1String(fromDestination ? kTblDestTmp : kTblSourceTmp) +
                                   QLatin1Char(']');
+    // The source side's scripted fields get their values from their scripts, which may read
+    // any column the copy reads; every other field is copied as it is.
     auto copy = pump->NewTransformation(QString::fromLatin1(CopyTransformation::kClassName));
     copy->Name = QStringLiteral("Copy");
     QStringList selected;
-    int ordinal = 0;
+    QStringList read;
     for (const TransferField& field : profile.obFields) {
+        const QString& column = fromDestination ? field.strFieldDest : field.strFieldSource;
+        if (!column.isEmpty() && !read.contains(column, Qt::CaseInsensitive)) {
+            read << column;
+            selected << QuotedName(connection, column);
+        }
+    }
+    QStringList keys;
+    for (const TransferField& field : profile.obFields) {
+        if (field.blnKey) {
+            keys << (fromDestination ? field.strFieldDest : field.strFieldSource);
+        }
+    }
+    int ordinal = 0;
+    std::vector<std::unique_ptr<Transformation>> scripts;
+    for (const TransferField& field : profile.obFields) {
+        if (!fromDestination && !field.strScript.isEmpty()) {
+            auto script = std::make_unique<ScriptTransformation>();
+            script->Name = QStringLiteral("Script_") + field.strFieldDest;
+            script->Text = field.strScript;
+            if (!field.strScriptFunction.isEmpty()) {
+                script->FunctionEntry = field.strScriptFunction;
+            }
+            script->KeyColumns = keys;
+            for (int i = 0; i < read.size(); ++i) {
+                script->SourceColumns.AddColumn(read[i], i + 1);
+            }
+            script->DestinationColumns.AddColumn(field.strFieldDest, 1);
+            scripts.push_back(std::move(script));
+            continue;
+        }
         ++ordinal;
-        const QString& read = fromDestination ? field.strFieldDest : field.strFieldSource;
-        selected << QuotedName(connection, read);
-        copy->SourceColumns.AddColumn(read, ordinal);
+        const QString& column = fromDestination ? field.strFieldDest : field.strFieldSource;
+        copy->SourceColumns.AddColumn(column, ordinal);
         copy->DestinationColumns.AddColumn(field.strFieldDest, ordinal);
     }
     pump->SourceSQLStatement =
         QStringLiteral("SELECT ") + selected.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
         QuotedName(connection, fromDestination ? profile.strTableDest : profile.strTableSource);
     pump->AddTransformation(std::move(copy));
+    for (auto& script : scripts) {
+        pump->AddTransformation(std::move(script));
+    }
     package->AddTask(std::move(task));
 
     auto step = package->NewStep();

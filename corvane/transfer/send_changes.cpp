@@ -86,10 +86,10 @@ bool clsSendData::send(bool toDestination) {
         return fail(error);
     }
     const QString workTable = QString::fromLatin1(toDestination ? kTblSource : kTblDestination);
-    const QStringList workColumns = WorkColumns(*Profile, workTable);
-    const QStringList keys = WorkColumns(*Profile, QString::fromLatin1(kTblConflict));
+    // Going back to the source, a field that only a script writes has no source column.
+    QStringList workColumns;
     QStringList targetColumns;
-    for (const QString& column : workColumns) {
+    for (const QString& column : WorkColumns(*Profile, workTable)) {
         QString name = column;
         if (!toDestination) {
             for (const TransferField& field : Profile->obFields) {
@@ -98,8 +98,12 @@ bool clsSendData::send(bool toDestination) {
                 }
             }
         }
-        targetColumns << name;
+        if (!name.isEmpty()) {
+            workColumns << column;
+            targetColumns << name;
+        }
     }
+    const QStringList keys = WorkColumns(*Profile, QString::fromLatin1(kTblConflict));
     const clsConnections& target = toDestination ? Profile->conD : Profile->conS;
     const TargetStatements statements =
         BuildStatements(target, toDestination ? Profile->strTableDest : Profile->strTableSource,

@@ -2,6 +2,7 @@
 
 #include "corvane/shared/log.h"
 #include "corvane/shell/unattended_job.h"
+#include "corvane/transfer/script_transformation.h"
 #include "corvane/transfer/transfer_profile.h"
 #include "corvane/transfer/transfer_run.h"
 
@@ -24,5 +25,6 @@ class TransferProfileJob final : public JobRunner {
 
 void InstallTransferJobs() {
     static TransferProfileJob job;
+    RegisterScriptTransformation();
     InstallJobRunner(JobKind::TransferProfile, &job);
 }

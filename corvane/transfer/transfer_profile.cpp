@@ -114,7 +114,22 @@ bool clsGeneralData::OpenProfile(qint32 id) {
             strTableSource = Text(fields, "fie_Table");
             strTableDest = Text(fields, "fie_TableDest");
         }
-        if (!field.strFieldSource.isEmpty() && !field.strFieldDest.isEmpty()) {
+        const int transformation = Number(fields, "fie_IdTransf");
+        if (transformation > 0) {
+            platform::ado::Recordset script;
+            if (script.Open(QStringLiteral("Select tra_ScriptSource, tra_ScriptFunction from "
+                                           "App_Transformations where tra_Profile = ") +
+                                QString::number(id) + QStringLiteral(" AND tra_Id = ") +
+                                QString::number(transformation) +
+                                QStringLiteral(" AND tra_ForDest = 0"),
+                            *gcnnSyncDB) &&
+                !script.Eof()) {
+                field.strScript = Text(script, "tra_ScriptSource");
+                field.strScriptFunction = Text(script, "tra_ScriptFunction");
+            }
+        }
+        if (!field.strFieldDest.isEmpty() &&
+            (!field.strFieldSource.isEmpty() || !field.strScript.isEmpty())) {
             obFields.push_back(field);
         }
     }

@@ -13,6 +13,10 @@ struct TransferField {
     QString strFieldSource;
     QString strFieldDest;
     bool blnKey = false;
+    // A field written by a script on its way from the source: the script and its entry
+    // function (App_Transformations); empty for a plain copy.
+    QString strScript;
+    QString strScriptFunction;
 };
 
 // One normal-sync profile while it is in use: its row of App_GeneralData, its two stored

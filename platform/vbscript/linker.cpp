@@ -1,6 +1,7 @@
 #include "platform/vbscript/linker.h"
 
 #include <QHash>
+#include <QSet>
 
 #include "platform/vbscript/builtins.h"
 
@@ -51,6 +52,7 @@ class Linker {
 
     void procedure(Procedure& p) {
         locals_.clear();
+        hostLocals_.clear();
         current_ = &p;
         p.slotNames = {p.name};
         for (const auto& parameter : p.parameters) {
@@ -126,7 +128,9 @@ class Linker {
                 return;
             }
             if (const auto it = locals_.constFind(e.name); it != locals_.cend() && *it != 0) {
-                e.scope = Scope::Local;
+                // A name first met undeclared may be the host's: every later use of it must
+                // look at the host first too, not only the first one.
+                e.scope = hostLocals_.contains(e.name) ? Scope::Dynamic : Scope::Local;
                 e.slot = *it;
                 return;
             }
@@ -158,6 +162,7 @@ class Linker {
         e.scope = Scope::Dynamic;
         if (p != nullptr && !implicitGlobals_.contains(e.name)) {
             e.slot = addLocal(e.name);
+            hostLocals_.insert(e.name);
         } else {
             if (!implicitGlobals_.contains(e.name)) {
                 implicitGlobals_.insert(e.name, static_cast<int>(program_.globalNames.size()));
@@ -172,6 +177,7 @@ class Linker {
     QHash<QString, int> globals_;
     QHash<QString, int> implicitGlobals_;
     QHash<QString, int> locals_;
+    QSet<QString> hostLocals_;
     Procedure* current_ = nullptr;
 };
 

@@ -70,6 +70,23 @@ class ProfileHome {
                       key ? "1" : "0"));
     }
 
+    // A source-side script that writes the field `dest`.
+    void addScriptedField(int profile, int transformation, const QString& sourceTable,
+                          const QString& destTable, const QString& dest, const QString& script) {
+        QString doubled = script;
+        doubled.replace(QLatin1Char('\''), QStringLiteral("''"));
+        sync(QStringLiteral("INSERT INTO App_Transformations (tra_Profile, tra_Id, "
+                            "tra_ScriptSource, tra_ForDest, "
+                            "tra_ScriptFunction) VALUES (%1, %2, '%3', 0, 'Main')")
+                 .arg(QString::number(profile), QString::number(transformation), doubled));
+        sync(QStringLiteral(
+                 "INSERT INTO App_Fields (fie_IdFather, fie_FldName, fie_FldNameDest, fie_Table, "
+                 "fie_TableDest, fie_IdTransf, fie_IdTransfDest, fie_PK) VALUES (%1, '', '%2', "
+                 "'%3', '%4', %5, 0, 0)")
+                 .arg(QString::number(profile), dest, sourceTable, destTable,
+                      QString::number(transformation)));
+    }
+
     // Runs `corvane /NAME/n` in this home; its exit status.
     int runUnattended(const QString& profile) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

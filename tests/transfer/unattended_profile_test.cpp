@@ -36,10 +36,10 @@ class UnattendedProfile : public testing::TestWithParam<ProfileKind> {
         exec(source_,
              "CREATE TABLE articoli (codice integer NOT NULL, variante varchar(10) NOT NULL, "
              "nome varchar(50), prezzo double, nato datetime, PRIMARY KEY (codice, variante))");
-        exec(
-            destination_,
-            "CREATE TABLE prodotti (cod int NOT NULL, var varchar(10) NOT NULL, "
-            "descrizione varchar(50), costo decimal(10,2), data datetime, PRIMARY KEY (cod, var))");
+        exec(destination_,
+             "CREATE TABLE prodotti (cod int NOT NULL, var varchar(10) NOT NULL, "
+             "descrizione varchar(50), costo decimal(10,2), data datetime, etichetta varchar(80), "
+             "PRIMARY KEY (cod, var))");
         exec(destination_, "CREATE TABLE scritture (n int)");
         exec(destination_, "INSERT INTO scritture VALUES (0)");
         for (const char* event : {"INSERT", "UPDATE", "DELETE"}) {
@@ -59,6 +59,14 @@ class UnattendedProfile : public testing::TestWithParam<ProfileKind> {
             home_->addField(1, QStringLiteral("articoli"), QLatin1String(m[0]),
                             QStringLiteral("prodotti"), QLatin1String(m[1]), m[2][0] == '1');
         }
+        home_->addScriptedField(
+            1, 5, QStringLiteral("articoli"), QStringLiteral("prodotti"),
+            QStringLiteral("etichetta"),
+            QStringLiteral("Function Main()\n"
+                           "    DTSDestination(\"etichetta\") = LCase(DTSSource(\"variante\")) & "
+                           "\"-\" & DTSSource(\"codice\")\n"
+                           "    Main = DTSTransformStat_OK\n"
+                           "End Function\n"));
         home_->addProfile(1, QStringLiteral("Listino"), kind.type, kind.priority);
         CloseLocalConnections();
     }
@@ -103,7 +111,7 @@ TEST_P(UnattendedProfile, RowsArriveExactlyAndTheSecondRunMovesNothing) {
     if (GetParam().type > 0) {
         exec(destination_,
              "INSERT INTO prodotti VALUES (7, 'X', 'Dalla destinazione €', 99.99, '2020-02-29 "
-             "12:00:00')");
+             "12:00:00', 'x-7')");
     }
     ASSERT_EQ(home_->runUnattended(QStringLiteral("Listino")), 0) << home_->logs().toStdString();
     const QStringList destination = destinationRows();
@@ -115,6 +123,10 @@ TEST_P(UnattendedProfile, RowsArriveExactlyAndTheSecondRunMovesNothing) {
     if (GetParam().type > 0) {
         EXPECT_EQ(sourceRows(), destination);
     }
+    EXPECT_EQ(
+        Lines(destination_, QStringLiteral("SELECT etichetta FROM prodotti ORDER BY cod, var")),
+        (GetParam().type > 0 ? QStringList{"a-1", "b-1", "a-2", "x-7"}
+                             : QStringList{"a-1", "b-1", "a-2"}));
 
     exec(source_, "UPDATE articoli SET nome = 'Orzo', prezzo = 0.3 WHERE codice = 2");
     exec(source_, "DELETE FROM articoli WHERE codice = 1 AND variante = 'B'");
