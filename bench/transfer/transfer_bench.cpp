@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <clocale>
 #include <cstdio>
 
 #include "corvane/shared/database_templates.h"
@@ -65,6 +66,7 @@ bool Fill(platform::ado::Connection& c, const QString& table, int rows) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");  // seconds with a decimal point, for scripts
     const int rows = argc > 1 ? std::atoi(argv[1]) : 100000;
     const double percent = argc > 2 ? std::atof(argv[2]) : 1.0;
     QTemporaryDir dir;
