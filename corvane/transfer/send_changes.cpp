@@ -137,7 +137,11 @@ bool clsSendData::send(bool toDestination) {
         }
         bool ok = true;
         if (state == QLatin1String("A")) {
-            ok = command.Execute(statements.insert, row);
+            // A run stopped after this commit but before its rows were settled sends them
+            // again as new: the row of that key already there gives way, so that the next
+            // run makes good instead of failing on the key for ever.
+            ok = command.Execute(statements.remove, Pick(row, statements.keyOrder)) &&
+                 command.Execute(statements.insert, row);
             ++Inserted;
         } else if (state == QLatin1String("U")) {
             if (!statements.update.isEmpty()) {

@@ -107,6 +107,20 @@ TEST_F(TransferRun, OneWayCarriesNewChangedAndGoneRowsExactlyAndThenNothing) {
     EXPECT_EQ(writes(), 6) << "a run without changes wrote to the destination";
 }
 
+TEST_F(TransferRun, ARunStoppedAfterItsSendButBeforeSettlingIsMadeGoodByTheNext) {
+    exec(source_, "INSERT INTO articoli VALUES (1, 'A', 'uno', 1, NULL)");
+    exec(source_, "INSERT INTO articoli VALUES (2, 'A', 'due', 2, NULL)");
+    ASSERT_TRUE(SyncStepA_new(1));
+    // As if the run had ended right after the destination committed the new rows.
+    platform::ado::Connection work;
+    ASSERT_TRUE(work.Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") +
+                          home_->home + QStringLiteral("/DB1/DB.mdb")));
+    exec(work, "UPDATE tbl_source SET SyncStatus = 'A'");
+    work.Close();
+    ASSERT_TRUE(SyncStepA_new(1)) << RecentLogTexts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(destinationRows(), sourceRows());
+}
+
 TEST_F(TransferRun, TwoWayMeetsInTheMiddleAndTheDestinationWinsItsConflicts) {
     exec(source_, "INSERT INTO articoli VALUES (1, 'A', 'uno', 1, NULL)");
     exec(source_, "INSERT INTO articoli VALUES (2, 'A', 'due', 2, NULL)");
