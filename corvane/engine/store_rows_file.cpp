@@ -7,8 +7,8 @@
 #include <optional>
 #include <vector>
 
-#include "corvane/engine/copied_value.h"
 #include "corvane/engine/exchange_file.h"
+#include "corvane/engine/sqlite_rows.h"
 #include "corvane/shared/errors.h"
 #include "platform/ado/ado_types.h"
 #include "platform/ado/field_types.h"
@@ -19,35 +19,11 @@
 
 namespace {
 
-class Statement {
-  public:
-    ~Statement() { sqlite3_finalize(stmt_); }
-    bool prepare(sqlite3* db, const QByteArray& sql) {
-        const char* tail = nullptr;
-        return sqlite3_prepare_v2(db, sql.constData(), static_cast<int>(sql.size()), &stmt_,
-                                  &tail) == SQLITE_OK &&
-               stmt_ != nullptr && (tail == nullptr || QByteArray(tail).trimmed().isEmpty());
-    }
-    sqlite3_stmt* get() const { return stmt_; }
-
-  private:
-    sqlite3_stmt* stmt_ = nullptr;
-};
-
 struct FileColumn {
     int index = 0;  // in the statement's result
     int type = 0;   // the ADO type the recordset would report
     QString name;
 };
-
-bool isPlainAscii(const unsigned char* text, int size) {
-    for (int i = 0; i < size; ++i) {
-        if (text[i] >= 0x80) {
-            return false;
-        }
-    }
-    return true;
-}
 
 void appendNumber(QByteArray& out, int n) {
     char digits[12];
@@ -129,7 +105,7 @@ std::optional<QString> saveStoreRowsIntoFile(const SyncTableDefinition& Tabella,
                                              const QSqlDatabase& store, const QString& select,
                                              const QString& path) {
     sqlite3* db = platform::jet::sqliteHandle(store);
-    Statement query;
+    SqliteStatement query;
     if (db == nullptr || !query.prepare(db, select.toUtf8())) {
         return std::nullopt;
     }
@@ -138,14 +114,12 @@ std::optional<QString> saveStoreRowsIntoFile(const SyncTableDefinition& Tabella,
     QStringList names;
     QList<int> types;
     for (int i = 0; i < count; ++i) {
-        const char* name = sqlite3_column_name(query.get(), i);
+        const auto name = recordsetColumnName(query.get(), i);
         const char* declared = sqlite3_column_decltype(query.get(), i);
-        const QString text = QString::fromUtf8(name ? name : "");
-        if (declared == nullptr || *declared == 0 || text.contains(QLatin1Char('"')) ||
-            text.contains(QLatin1Char('.'))) {
+        if (!name || declared == nullptr || *declared == 0) {
             return std::nullopt;
         }
-        names.append(text);
+        names.append(*name);
         types.append(platform::ado::fromSqliteDeclaredType(QString::fromUtf8(declared)).type);
     }
     std::vector<FileColumn> columns;
