@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "corvane/engine/export_value.h"
+#include "corvane/engine/sqlite_rows.h"
 #include "platform/ado/ado_types.h"
 #include "platform/codec/cp1252.h"
 #include "platform/jet/text_table.h"
@@ -22,39 +23,10 @@ bool isDecimalField(TextFieldType t) {
     return t == TextFieldType::Single || t == TextFieldType::Double || t == TextFieldType::Currency;
 }
 
-bool isPlainAscii(const unsigned char* text, int size) {
-    for (int i = 0; i < size; ++i) {
-        if (text[i] >= 0x80) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // Whole numbers up to here are doubles exactly, whichever way they are converted.
 constexpr sqlite3_int64 kExactInDouble = sqlite3_int64(1) << 53;
 
 }  // namespace
-
-QVariant recordsetValue(sqlite3_stmt* row, int column) {
-    switch (sqlite3_column_type(row, column)) {
-        case SQLITE_NULL:
-            return {};
-        case SQLITE_INTEGER:
-            return QVariant(qint64(sqlite3_column_int64(row, column)));
-        case SQLITE_FLOAT:
-            return QVariant(sqlite3_column_double(row, column));
-        case SQLITE_BLOB: {
-            const auto* bytes = static_cast<const char*>(sqlite3_column_blob(row, column));
-            return QVariant(QByteArray(bytes, sqlite3_column_bytes(row, column)));
-        }
-        default: {
-            const auto* text = static_cast<const QChar*>(sqlite3_column_text16(row, column));
-            const int size = sqlite3_column_bytes16(row, column);
-            return QVariant(QString(text, size / static_cast<int>(sizeof(QChar))));
-        }
-    }
-}
 
 CopiedColumn::CopiedColumn(const SyncColumn& column, bool isKey, platform::jet::TextField field,
                            const platform::jet::TextTableSchema& schema)

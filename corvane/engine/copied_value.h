@@ -36,7 +36,3 @@ class CopiedColumn {
     const platform::jet::TextTableSchema* schema_;
     Kind kind_ = Kind::Other;
 };
-
-// The value the source's SQLite connection gives through the recordset for a column of
-// the row `row` stands on: Null, a whole number, a double, a text or bytes.
-QVariant recordsetValue(sqlite3_stmt* row, int column);

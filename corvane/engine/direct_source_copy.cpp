@@ -8,6 +8,7 @@
 #include "corvane/engine/engine_globals.h"
 #include "corvane/engine/export_value.h"
 #include "corvane/engine/source_export.h"
+#include "corvane/engine/sqlite_rows.h"
 #include "corvane/engine/text_layout.h"
 #include "corvane/shared/errors.h"
 #include "corvane/shared/globals.h"
@@ -17,23 +18,6 @@
 #include "platform/jet/sqlite_handle.h"
 
 namespace {
-
-class Statement {
-  public:
-    Statement() = default;
-    ~Statement() { sqlite3_finalize(stmt_); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-    bool prepare(sqlite3* db, const QByteArray& sql, const char** tail = nullptr) {
-        return sqlite3_prepare_v2(db, sql.constData(), static_cast<int>(sql.size()), &stmt_,
-                                  tail) == SQLITE_OK &&
-               stmt_ != nullptr;
-    }
-    sqlite3_stmt* get() const { return stmt_; }
-
-  private:
-    sqlite3_stmt* stmt_ = nullptr;
-};
 
 // The copy's rows all or none: rolled back unless released.
 class Savepoint {
@@ -67,29 +51,6 @@ class Savepoint {
     bool open_ = false;
 };
 
-bool isBlank(const char* text) {
-    for (; *text != '\0'; ++text) {
-        if (!QChar::isSpace(static_cast<unsigned char>(*text))) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// The recordset's name of a result column: the driver's name without double quotes. A
-// name with a quote or a dot is left to the recordset itself.
-std::optional<QString> plainColumnName(sqlite3_stmt* query, int column) {
-    const auto* name = static_cast<const QChar*>(sqlite3_column_name16(query, column));
-    if (name == nullptr) {
-        return std::nullopt;
-    }
-    QString text(name);
-    if (text.contains(QLatin1Char('"')) || text.contains(QLatin1Char('.'))) {
-        return std::nullopt;
-    }
-    return text;
-}
-
 }  // namespace
 
 DirectCopy copySourceIntoWorkTable(const SyncSettings& sync, platform::ado::Connection& source,
@@ -111,17 +72,14 @@ DirectCopy copySourceIntoWorkTable(const SyncSettings& sync, platform::ado::Conn
     }
 
     // The query as the recordset runs it: one statement that only reads.
-    Statement query;
-    const QByteArray sql = sync.StringaSql.toUtf8();
-    const char* tail = nullptr;
-    if (!query.prepare(from, sql, &tail) || (tail != nullptr && !isBlank(tail)) ||
-        !sqlite3_stmt_readonly(query.get())) {
+    SqliteStatement query;
+    if (!query.prepare(from, sync.StringaSql.toUtf8()) || !sqlite3_stmt_readonly(query.get())) {
         return DirectCopy::GivenWay;
     }
     const int resultColumns = sqlite3_column_count(query.get());
     QStringList resultNames;
     for (int i = 0; i < resultColumns; ++i) {
-        const auto name = plainColumnName(query.get(), i);
+        const auto name = recordsetColumnName(query.get(), i);
         if (!name) {
             return DirectCopy::GivenWay;
         }
@@ -146,7 +104,7 @@ DirectCopy copySourceIntoWorkTable(const SyncSettings& sync, platform::ado::Conn
     }
     names.append(QStringLiteral("SyncStatus"));
     QStringList marks(names.size(), QStringLiteral("?"));
-    Statement insert;
+    SqliteStatement insert;
     if (!insert.prepare(into, (QStringLiteral("INSERT INTO ") + workTable + QStringLiteral(" (") +
                                names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
                                marks.join(QStringLiteral(", ")) + QLatin1Char(')'))

@@ -70,18 +70,14 @@ QString exchangeDateText(const QVariant& value, bool* ok) {
     return out;
 }
 
-struct Failure {
-    QString description;
-};
+}  // namespace
 
 // The field's value in quotes, followed by a tab; Null as \N.
-void appendFieldText(QString& line, const Field& field) {
-    const QVariant value = field.Value();
+void appendExchangeValue(QString& line, const QVariant& value, int type, const QString& name) {
     if (value.isNull()) {
         line += QLatin1String("\\N\t");
         return;
     }
-    const int type = field.Type();
     line += QLatin1Char('"');
     if (type == adBoolean) {
         line += booleanValue(value) ? QLatin1String("-1") : QLatin1String("0");
@@ -93,8 +89,9 @@ void appendFieldText(QString& line, const Field& field) {
         bool ok = false;
         line += exchangeDateText(value, &ok);
         if (!ok) {
-            throw Failure{QStringLiteral("the value \"%1\" of the column %2 is not a date")
-                              .arg(value.toString(), field.Name())};
+            throw ExchangeValueFailure{
+                QStringLiteral("the value \"%1\" of the column %2 is not a date")
+                    .arg(value.toString(), name)};
         }
     } else if (isTextType(type)) {
         appendEscapedText(line, value.toString());
@@ -103,8 +100,6 @@ void appendFieldText(QString& line, const Field& field) {
     }
     line += QLatin1String("\"\t");
 }
-
-}  // namespace
 
 QString saveRecordsetIntoFile(const SyncTableDefinition& Tabella, Recordset& rows,
                               const QString& path) {
@@ -151,7 +146,8 @@ QString saveRecordsetIntoFile(const SyncTableDefinition& Tabella, Recordset& row
             line += QLatin1String("\"\t");
             for (qsizetype c = 0; c < Tabella.columns.size(); ++c) {
                 if (c != statusColumn) {
-                    appendFieldText(line, *fields[c]);
+                    appendExchangeValue(line, fields[c]->Value(), fields[c]->Type(),
+                                        fields[c]->Name());
                 }
             }
             file.write(line);
@@ -163,7 +159,7 @@ QString saveRecordsetIntoFile(const SyncTableDefinition& Tabella, Recordset& row
                 return failed(rows.LastError());
             }
         }
-    } catch (const Failure& failure) {
+    } catch (const ExchangeValueFailure& failure) {
         return failed(failure.description);
     } catch (const std::exception& e) {
         return failed(QString::fromUtf8(e.what()));

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QSqlDatabase>
 #include <QString>
+#include <QVariant>
+
+#include <optional>
 
 #include "corvane/engine/sync_table.h"
 
@@ -17,3 +21,17 @@ class Recordset;
 // the file. A recordset without rows is an error, as there is nothing to send.
 QString saveRecordsetIntoFile(const SyncTableDefinition& Tabella, platform::ado::Recordset& rows,
                               const QString& path);
+
+// The same file from a query on the store itself (an SQLite connection), read straight
+// from its statement. nullopt, with nothing written, when the statement cannot be read so
+// (the recordset's way then applies); otherwise what saveRecordsetIntoFile returns.
+std::optional<QString> saveStoreRowsIntoFile(const SyncTableDefinition& Tabella,
+                                             const QSqlDatabase& store, const QString& select,
+                                             const QString& path);
+
+// One value of the file: in quotes with a tab after, Null as \N. A date column's value that
+// is not a date raises ExchangeValueFailure.
+struct ExchangeValueFailure {
+    QString description;
+};
+void appendExchangeValue(QString& line, const QVariant& value, int type, const QString& name);

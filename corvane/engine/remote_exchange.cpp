@@ -167,7 +167,12 @@ QString SyncStepB_optimized(const RemoteSyncSettings& sync, const RemotePlace& p
                 runner.run(statement);
             }
             first = false;
-            {
+            if (const auto written =
+                    saveStoreRowsIntoFile(local.Tabella, place.store, s.batchRows, upload)) {
+                if (!written->isEmpty()) {
+                    return *written;
+                }
+            } else {
                 platform::ado::Recordset rows;
                 if (!rows.Open(s.batchRows, place.store)) {
                     WriteLog(s.batchRows);

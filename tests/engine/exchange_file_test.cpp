@@ -159,3 +159,43 @@ TEST(Compression, FailuresAreReportedAndLeaveNoStaleArchive) {
     QFile::remove(path + QStringLiteral(".gz"));
     EXPECT_NE(do_gunzip(path), QString()) << "a missing archive";
 }
+
+// The file written straight from the store's statement is the recordset's, byte for byte,
+// for every type and odd value, failures included.
+TEST_F(ExchangeFileTest, WrittenFromTheStoreItIsTheRecordsetsFileByteForByte) {
+    ddl(
+        QStringLiteral("create table [O] ([SyncStatus] text(1), [k] text(10), [t] text(50), "
+                       "[m] memo, [n] long, [d] double, [c] currency, [w] datetime, [b] bit, "
+                       "[y] byte, [bin] longbinary, constraint [PRIMARIA] primary key ([k]))"));
+    const QString rows = QStringLiteral(
+        "('A', 'a', 'plain', 'back\\slash tab' || char(9) || 'quote\"', 1, 1.5, 12.25, "
+        "'2004-12-31 23:59:07', 1, 255, x'0102'), "
+        "('U', 'b', 'città €', 'Ωmega 中', -9223372036854775808, -0.0, 1e300, "
+        "'2004-01-02', 0, 0, NULL), "
+        "(NULL, 'c', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL), "
+        "('Dé', 'd', 123, 4.5, 'abc', 'x', 1.25, '2004-01-02T03:04:05', 2, 1.5, 'text'), "
+        "('S', 'e', '', '', 2.5, 1e-7, 7, '0999-01-01 00:00:00', 0.5, 'z', x''), "
+        "('W', 'f', x'41', 1, 12, 1e20, -3, '09:30:00', '-1', 3, 1)");
+    exec(QStringLiteral("insert into [O] values ") + rows);
+    const SyncTableDefinition table = describe(QStringLiteral("O"));
+    int call = 0;
+    auto both = [&](const QString& select) {
+        ++call;
+        SCOPED_TRACE(select.toStdString());
+        platform::ado::Recordset rs;
+        EXPECT_TRUE(rs.Open(select, store())) << rs.LastError().toStdString();
+        const QString viaRecordset = scratchPath(QStringLiteral("recordset%1.txt").arg(call));
+        const QString viaStore = scratchPath(QStringLiteral("store%1.txt").arg(call));
+        const QString recordsetResult = saveRecordsetIntoFile(table, rs, viaRecordset);
+        const auto storeResult = saveStoreRowsIntoFile(table, store(), select, viaStore);
+        ASSERT_TRUE(storeResult.has_value());
+        EXPECT_EQ(*storeResult, recordsetResult);
+        EXPECT_EQ(readFile(viaStore), readFile(viaRecordset));
+    };
+    both(QStringLiteral("select * from [O] order by k"));
+    // A date column's value that is not a date stops both at the same row.
+    exec(QStringLiteral("insert into [O] (SyncStatus, k, w) values ('A', 'g', 'yesterday')"));
+    both(QStringLiteral("select * from [O] order by k"));
+    // No rows: the same error.
+    both(QStringLiteral("select * from [O] where 0"));
+}
