@@ -48,5 +48,12 @@ std::optional<ExportValueText> exportValueText(int type, bool isKey, const QVari
         }
         return ExportValueText{platform::jet::formatDatePattern(*when, exportDatePattern())};
     }
-    return ExportValueText{numberText(value)};
+    // A number column can hold text (a database file keeps what it is given): text that
+    // would split its line in the file, or read back as a quoted field, cannot go as a number.
+    QString text = numberText(value);
+    if (text.startsWith(QLatin1Char('"')) || text.contains(QLatin1Char('\t')) ||
+        text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'))) {
+        return std::nullopt;
+    }
+    return ExportValueText{std::move(text)};
 }

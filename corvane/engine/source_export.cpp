@@ -113,8 +113,10 @@ QString saveRecordsetSourceIntoTextFile(const SyncSettings& sync, Connection& so
                 const QVariant value = fields[i]->Value();
                 const auto spelled = exportValueText(columns[i].type, keyColumn[i], value);
                 if (!spelled) {
-                    return failed(QStringLiteral("the value \"%1\" of the column %2 is not a date")
-                                      .arg(value.toString(), columns[i].name));
+                    return failed(QStringLiteral("the value \"%1\" of the column %2 is not a %3")
+                                      .arg(value.toString(), columns[i].name,
+                                           isDateType(columns[i].type) ? QStringLiteral("date")
+                                                                       : QStringLiteral("number")));
                 }
                 if (!spelled->quoted) {
                     file.write(spelled->text);

@@ -1,4 +1,5 @@
 #include <QDir>
+#include <QSqlQuery>
 
 #include "corvane/engine/source_export.h"
 #include "engine_fixture.h"
@@ -50,4 +51,35 @@ TEST_F(StoreTest, TheExportFileAndItsSchemaSectionAreWrittenAsTheTextDriverReads
             "Col2=\"code\" Text Width 10\r\nCol3=\"n\" Long\r\nCol4=\"note\" Memo\r\nCol5=\"ok\" "
             "Bit\r\n"
             "Col6=\"price\" Double\r\nCol7=\"when\" DateTime\r\nCol8=\"wide\" Text Width 255\r\n"));
+}
+
+// A number column of a database file can hold any text. Text that would split its line or
+// read as a quoted field stops the export with its reason instead of shifting the row's
+// later values into the wrong columns.
+TEST_F(StoreTest, TextInANumberColumnThatCannotStandInTheFileStopsTheExport) {
+    ddl(
+        QStringLiteral("create table [N] ([SyncStatus] text(1), [code] text(10), [n] long, "
+                       "constraint [PRIMARIA] primary key ([code]))"));
+    const QString sourcePath = scratchPath(QStringLiteral("export-number.db"));
+    for (const char* text : {"12\t5", "7\r\n8", "\"9"}) {
+        QFile::remove(sourcePath);
+        ASSERT_TRUE(platform::jet::createDatabase(sourcePath));
+        platform::ado::Connection source;
+        ASSERT_TRUE(source.Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") +
+                                sourcePath));
+        ASSERT_TRUE(source.Execute(QStringLiteral("create table S (code text(10), n long)")));
+        QSqlQuery insert(source.Database());
+        insert.prepare(QStringLiteral("insert into S values ('a', ?)"));
+        insert.addBindValue(QString::fromLatin1(text));
+        ASSERT_TRUE(insert.exec());
+        SyncSettings sync;
+        sync.ID_Specifica = QStringLiteral("N");
+        sync.StringaSql = QStringLiteral("select * from S");
+        sync.Tabella = describe(QStringLiteral("N"));
+        const QString error = saveRecordsetSourceIntoTextFile(
+            sync, source, scratchPath(QStringLiteral("export-number")), QStringLiteral("tmpdb.txt"),
+            QStringLiteral("schema.ini"));
+        EXPECT_TRUE(error.contains(QStringLiteral("of the column n is not a number")))
+            << text << ": " << error.toStdString();
+    }
 }
