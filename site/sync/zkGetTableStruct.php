@@ -15,6 +15,7 @@ try {
         "SELECT column_name, data_type, "
         . "COALESCE(character_maximum_length, numeric_precision, datetime_precision, 0), column_key "
         . "FROM information_schema.columns WHERE table_schema = DATABASE() AND table_name = ? "
+        . "AND column_name <> 'SyncStatus' "
         . "ORDER BY ordinal_position"
     );
     $query->execute([$table]);
