@@ -177,10 +177,10 @@ frmZKTxt::frmZKTxt(QWidget* parent) : QDialog(parent) {
         new QLabel(zkCaption("lblpriorit", QStringLiteral("Priorità dei dati:"))), "lblPriorit");
     cboPriorit = named(new QComboBox, "cboPriorit");
     cboPriorit->addItem(TranslateString(QStringLiteral("frmcartella"),
-                                        QStringLiteral("cbopriorita1"), QStringLiteral("2"),
+                                        QStringLiteral("cbopriorita1"), QStringLiteral("1"),
                                         QStringLiteral("Locale")));
     cboPriorit->addItem(TranslateString(QStringLiteral("frmcartella"),
-                                        QStringLiteral("cbopriorita2"), QStringLiteral("2"),
+                                        QStringLiteral("cbopriorita2"), QStringLiteral("1"),
                                         QStringLiteral("Remota")));
     cboPriorit->setCurrentIndex(-1);
     lblExplain = wrapped(named(new QLabel, "lblExplain"));
@@ -268,7 +268,7 @@ QGroupBox* frmZKTxt::buildLayoutFrame(LayoutKind kind) {
             << zkMessage("strfieldsize", QStringLiteral("Dimensione campo"))
             << zkMessage("strkey", QStringLiteral("Chiave primaria"));
     grid->setHorizontalHeaderLabels(headers);
-    grid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    grid->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     grid->setColumnHidden(fixed ? kFixedKey : kDelimitedKey, true);
     connect(grid, &QTableWidget::itemChanged, this, [this, kind](QTableWidgetItem* item) {
         if (item->column() == (kind == LayoutKind::Fixed ? kFixedKey : kDelimitedKey)) {
@@ -337,9 +337,11 @@ QGroupBox* frmZKTxt::buildLayoutFrame(LayoutKind kind) {
     blue->hide();
     help->addWidget(blue);
     help->addStretch();
-    layout->addLayout(help, 1, 2);
-    layout->setColumnStretch(0, 3);
-    layout->setColumnStretch(2, 2);
+    auto* helpPanel = new QWidget(frame);
+    helpPanel->setLayout(help);
+    helpPanel->setMaximumWidth(300);
+    layout->addWidget(helpPanel, 1, 2);
+    layout->setColumnStretch(0, 1);
     return frame;
 }
 

@@ -1,6 +1,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -67,13 +68,13 @@ class TextWizardSite : public ModuleSiteTest {
 
     // A new text sync of a product table, as the new-sync wizard leaves it.
     void newSync(const QString& table, const QString& tipoSerie = {}) {
-        Specifica& sync = gobjGruppi->Item(QStringLiteral("Web"))
-                              .FontiDati()
-                              .Item(QStringLiteral("ZK_TxtSyncs"))
-                              .Specifiche()
-                              .Crea(table, QStringLiteral("ZK_TxtSyncs"),
-                                    QStringLiteral("SELECT * FROM ..."), 0, 0, 0, 0, false, true,
-                                    true);
+        Specifica& sync =
+            gobjGruppi->Item(QStringLiteral("Web"))
+                .FontiDati()
+                .Item(QStringLiteral("ZK_TxtSyncs"))
+                .Specifiche()
+                .Crea(table, QStringLiteral("ZK_TxtSyncs"), QStringLiteral("SELECT * FROM ..."), 0,
+                      0, 0, 0, false, true, true);
         if (!tipoSerie.isEmpty()) {
             sync.setTipoSerie(tipoSerie);
             sync.Salva();
@@ -168,6 +169,31 @@ TEST_F(TextWizardSite, DescribedFilesArriveOnTheWebWithTheirSeriesAndAChangedLin
               (QStringList{"1|Rossi|Roma|S9", "2|Bianchi|Milano|S9"}));
     EXPECT_EQ(web(QStringLiteral("select i_code, i_desc, i_price from zk_items order by i_code")),
               (QStringList{"A001|Penna|1.5", "B002|Quaderno|2.25"}));
+
+    // Re-opened from the tree: the stored layout comes back and finishing keeps the tables.
+    {
+        frmZKTxt wizard;
+        wizard.strFile = QStringLiteral("zk_items");
+        wizard.blnWasOPen = true;
+        ASSERT_TRUE(wizard.load());
+        wizard.show();
+        EXPECT_TRUE(wizard.optColFixed->isChecked());
+        EXPECT_TRUE(wizard.TdbGridFixed->isVisible());
+        EXPECT_EQ(wizard.cboSep->currentText(), QStringLiteral("."));
+        EXPECT_EQ(wizard.lblDatabase->text(), GetWebDatabaseName(0));
+        QStringList shown;
+        for (int row = 0; row < wizard.TdbGridFixed->rowCount(); ++row) {
+            shown << wizard.TdbGridFixed->item(row, 0)->text() + u'|' +
+                         wizard.TdbGridFixed->item(row, 1)->text() + u'|' +
+                         wizard.TdbGridFixed->item(row, 2)->text();
+        }
+        EXPECT_EQ(shown, (QStringList{"i_code|1|4", "i_desc|5|14", "i_price|15|20"}));
+        ui.messages.clear();
+        wizard.cmdOk->click();
+        EXPECT_FALSE(wizard.blnWasCancel) << ui.messages.join(u'|').toStdString();
+        EXPECT_TRUE(ui.messages.isEmpty());
+    }
+    EXPECT_EQ(value(QStringLiteral("select count(*) from [zk_items]")), QStringLiteral("2"));
 
     writeFile(QStringLiteral("zk_contacts.txt"),
               "codice;nome;citta\r\n1;Rossi;Roma\r\n2;Bianchi;Torino\r\n");
