@@ -1,7 +1,8 @@
 <?php
 // The columns of one web table of the requested web database, in column order: one <field>
 // child of <response> per column, with its name, its type word, its length and whether it
-// belongs to the primary key ("yes"). A table the database lacks answers a description.
+// belongs to the primary key ("yes"); SyncStatus, the sync's own bookkeeping, is left out.
+// A table the database lacks answers a description.
 declare(strict_types=1);
 
 require_once __DIR__ . '/../lib/auth.php';
