@@ -282,19 +282,16 @@ QGroupBox* frmZKTxt::buildLayoutFrame(LayoutKind kind) {
                       0, 0, 1, 3);
     layout->addWidget(grid, 1, 0, 1, 2);
     auto* help = new QVBoxLayout;
+    auto addHelp = [help](const char* key, const QString& italian) {
+        help->addWidget(wrapped(named(new QLabel(txtCaption(key, italian)), key)));
+    };
     if (fixed) {
         TdbGridFixed = grid;
-        help->addWidget(wrapped(named(
-            new QLabel(txtCaption("lblFixDetails", QStringLiteral("Per ogni colonna esistente "
-                                                                  "nella sorgente del file testo "
-                                                                  "devi impostare la sua "
-                                                                  "lunghezza."))),
-            "lblFixDetails")));
-        help->addWidget(wrapped(named(
-            new QLabel(txtCaption("lblFixDetails2", QStringLiteral("Esempio: Colonna1: Punto di "
-                                                                   "partenza = 1; Punto di arrivo "
-                                                                   "= 19"))),
-            "lblFixDetails2")));
+        addHelp("lblFixDetails",
+                QStringLiteral("Per ogni colonna esistente nella sorgente del file "
+                               "testo devi impostare la sua lunghezza."));
+        addHelp("lblFixDetails2",
+                QStringLiteral("Esempio: Colonna1: Punto di partenza = 1; Punto di arrivo = 19"));
     } else {
         tdbgDelimited = grid;
         auto* lblColumns =
@@ -317,16 +314,9 @@ QGroupBox* frmZKTxt::buildLayoutFrame(LayoutKind kind) {
         separator->addWidget(txtCustomSep);
         separator->addStretch();
         help->addLayout(separator);
-        help->addWidget(wrapped(named(
-            new QLabel(txtCaption("lblDetDelimited", QStringLiteral("Per ogni colonna esistente "
-                                                                    "nella sorgente del file "
-                                                                    "testo devi impostare il suo "
-                                                                    "ordine."))),
-            "lblDetDelimited")));
-        help->addWidget(wrapped(named(
-            new QLabel(txtCaption("lblDetDelimited2", QStringLiteral("Esempio: Colonna1: Campo "
-                                                                     "testo no. = 1"))),
-            "lblDetDelimited2")));
+        addHelp("lblDetDelimited", QStringLiteral("Per ogni colonna esistente nella sorgente del "
+                                                  "file testo devi impostare il suo ordine."));
+        addHelp("lblDetDelimited2", QStringLiteral("Esempio: Colonna1: Campo testo no. = 1"));
     }
     help->addWidget(legend(frame, fixed ? "lblRedFixed" : "lblRedDelimited", QColor(255, 0, 0),
                            txtCaption("label1", QStringLiteral("Campi obbligatori"))));

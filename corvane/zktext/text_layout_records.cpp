@@ -6,6 +6,7 @@
 #include "corvane/ecommerce/text_model_tables.h"
 #include "corvane/model/config_sql.h"
 #include "corvane/shared/errors.h"
+#include "corvane/zktext/locale_statements.h"
 #include "platform/ado/connection.h"
 
 using corvane::model::Locale;
@@ -13,16 +14,7 @@ using corvane::model::Locale;
 namespace {
 
 QSqlQuery run(const QString& sql, const QVariantList& values) {
-    QSqlQuery query(Locale().Database());
-    query.prepare(sql);
-    for (const QVariant& value : values) {
-        query.addBindValue(value);
-    }
-    if (!query.exec()) {
-        throw CorvaneError(corvane::model::kDatabaseErrorNumber,
-                           QStringLiteral("StoreZkTextLayout"), query.lastError().text());
-    }
-    return query;
+    return RunOnLocale(QStringLiteral("StoreZkTextLayout"), sql, values);
 }
 
 QString storedDateFormat(const QString& typed) {

@@ -8,6 +8,7 @@
 #include "corvane/model/specifica.h"
 #include "corvane/shared/errors.h"
 #include "corvane/shared/translation.h"
+#include "corvane/zktext/locale_statements.h"
 #include "corvane/zktext/text_sync_tables.h"
 #include "platform/ado/connection.h"
 
@@ -21,31 +22,17 @@ QString zkText(const char* key, const QString& italian) {
 }
 
 void run(const QString& sql, const QVariantList& values) {
-    QSqlQuery query(Locale().Database());
-    query.prepare(sql);
-    for (const QVariant& value : values) {
-        query.addBindValue(value);
-    }
-    if (!query.exec()) {
-        throw CorvaneError(corvane::model::kDatabaseErrorNumber, QStringLiteral("FinishZkTextSync"),
-                           query.lastError().text());
-    }
+    RunOnLocale(QStringLiteral("FinishZkTextSync"), sql, values);
 }
 
 // A series another web-product sync of the same kind already feeds.
 bool seriesTaken(const QString& series, const Specifica& sync) {
-    QSqlQuery query(Locale().Database());
-    query.prepare(
-        QStringLiteral("Select count(*) from PRG_Specifiche where IsZIDuru > 0 and "
-                       "ContactSerie = ? and ID_Oggetto <> ? and TipoSerie = ?"));
-    query.addBindValue(series);
-    query.addBindValue(sync.ID_Specifica());
-    query.addBindValue(sync.TipoSerie());
-    if (!query.exec() || !query.next()) {
-        throw CorvaneError(corvane::model::kDatabaseErrorNumber, QStringLiteral("FinishZkTextSync"),
-                           query.lastError().text());
-    }
-    return query.value(0).toInt() > 0;
+    QSqlQuery query = RunOnLocale(
+        QStringLiteral("FinishZkTextSync"),
+        QStringLiteral("Select count(*) from PRG_Specifiche where IsZIDuru > 0 and ContactSerie = "
+                       "? and ID_Oggetto <> ? and TipoSerie = ?"),
+        {series, sync.ID_Specifica(), sync.TipoSerie()});
+    return query.next() && query.value(0).toInt() > 0;
 }
 
 ZkFinishOutcome refused(const QString& message, FinishFocus focus, int row = -1, int column = -1) {

@@ -13,6 +13,7 @@
 #include "corvane/zktext/web_table_struct.h"
 #include "tests/shell/shell_fixture.h"
 #include "tests/support/scratch.h"
+#include "tests/zktext/text_sync_setup.h"
 
 // A configuration database with the group "Web" and its generic source of text syncs, and
 // a folder for the syncs' text files.
@@ -22,12 +23,7 @@ class ZkTextTest : public ConfigurationTest {
         ConfigurationTest::SetUp();
         gstrLanguage = QStringLiteral("italian");
         previousModel_ = InstallConfigurationModel(&LookupsModel());
-        gobjGruppi = std::make_unique<Gruppi>();
-        gobjGruppi->Crea(QStringLiteral("Web"));
-        gobjGruppi->Item(QStringLiteral("Web"))
-            .FontiDati()
-            .Crea(QStringLiteral("ZK_TxtSyncs"), QStringLiteral("Web"), QStringLiteral("Generic"),
-                  {}, {}, true, {}, {}, {}, {}, {}, false);
+        MakeTextSyncsGroup();
         folder_ = scratchPath(QStringLiteral("zk-files"));
         QDir(folder_).removeRecursively();
         QDir().mkpath(folder_);
@@ -39,23 +35,9 @@ class ZkTextTest : public ConfigurationTest {
         ConfigurationTest::TearDown();
     }
 
-    // A new web-product text sync `name`, of the web table `webTable` when that is another;
-    // `tipoSerie` for a contacts sync.
     Specifica& makeSync(const QString& name, const QString& webTable = {},
                         const QString& tipoSerie = {}) {
-        Specifica& sync =
-            gobjGruppi->Item(QStringLiteral("Web"))
-                .FontiDati()
-                .Item(QStringLiteral("ZK_TxtSyncs"))
-                .Specifiche()
-                .Crea(webTable.isEmpty() ? name : webTable, QStringLiteral("ZK_TxtSyncs"),
-                      QStringLiteral("SELECT * FROM ..."), 0, 0, 0, 0, false, true, true,
-                      webTable.isEmpty() ? QString() : name);
-        if (!tipoSerie.isEmpty()) {
-            sync.setTipoSerie(tipoSerie);
-            sync.Salva();
-        }
-        return sync;
+        return MakeTextSync(name, webTable, tipoSerie);
     }
 
     void writeFile(const QString& name, const QByteArray& text = "x\n") {

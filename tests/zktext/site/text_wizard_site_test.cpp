@@ -14,6 +14,7 @@
 #include "corvane/zktext/frm_zk_txt.h"
 #include "tests/ecommerce/site/module_site_fixture.h"
 #include "tests/support/screens.h"
+#include "tests/zktext/text_sync_setup.h"
 
 namespace {
 
@@ -46,12 +47,7 @@ class TextWizardSite : public ModuleSiteTest {
             web(QString::fromLatin1(statement));
         }
         previousModel_ = InstallConfigurationModel(&LookupsModel());
-        gobjGruppi = std::make_unique<Gruppi>();
-        gobjGruppi->Crea(QStringLiteral("Web"));
-        gobjGruppi->Item(QStringLiteral("Web"))
-            .FontiDati()
-            .Crea(QStringLiteral("ZK_TxtSyncs"), QStringLiteral("Web"), QStringLiteral("Generic"),
-                  {}, {}, true, {}, {}, {}, {}, {}, false);
+        MakeTextSyncsGroup();
         folder_ = scratchPath(account_ + QStringLiteral("-files"));
         QDir(folder_).removeRecursively();
         QDir().mkpath(folder_);
@@ -64,21 +60,6 @@ class TextWizardSite : public ModuleSiteTest {
             InstallConfigurationModel(previousModel_);
         }
         ModuleSiteTest::TearDown();
-    }
-
-    // A new text sync of a product table, as the new-sync wizard leaves it.
-    void newSync(const QString& table, const QString& tipoSerie = {}) {
-        Specifica& sync =
-            gobjGruppi->Item(QStringLiteral("Web"))
-                .FontiDati()
-                .Item(QStringLiteral("ZK_TxtSyncs"))
-                .Specifiche()
-                .Crea(table, QStringLiteral("ZK_TxtSyncs"), QStringLiteral("SELECT * FROM ..."), 0,
-                      0, 0, 0, false, true, true);
-        if (!tipoSerie.isEmpty()) {
-            sync.setTipoSerie(tipoSerie);
-            sync.Salva();
-        }
     }
 
     void writeFile(const QString& name, const QByteArray& text) {
@@ -109,8 +90,8 @@ class TextWizardSite : public ModuleSiteTest {
 };
 
 TEST_F(TextWizardSite, DescribedFilesArriveOnTheWebWithTheirSeriesAndAChangedLineArrivesAsAChange) {
-    newSync(QStringLiteral("zk_contacts"), QStringLiteral("C"));
-    newSync(QStringLiteral("zk_items"));
+    MakeTextSync(QStringLiteral("zk_contacts"), {}, QStringLiteral("C"));
+    MakeTextSync(QStringLiteral("zk_items"));
     writeFile(QStringLiteral("zk_contacts.txt"),
               "codice;nome;citta\r\n1;Rossi;Roma\r\n2;Bianchi;Milano\r\n");
     writeFile(QStringLiteral("ZK_ITEMS.TXT"), "A001Penna     1.5\r\nB002Quaderno  2.25\r\n");
