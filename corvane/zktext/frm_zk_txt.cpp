@@ -597,6 +597,14 @@ QString frmZKTxt::delimitedFormat() const {
 
 void frmZKTxt::finish() {
     const bool fixed = fmColFixed->isVisible() || optColFixed->isChecked();
+    if (!fixed && chkCustom->isChecked() && txtCustomSep->text().isEmpty()) {
+        // "Delimited()" would leave the reader without a separator.
+        ShowMessage(zkMessage("strmsg29", QStringLiteral("Scrivi il carattere che separa le "
+                                                         "colonne!")),
+                    64);
+        txtCustomSep->setFocus();
+        return;
+    }
     ZkTextFinish input;
     input.wasOpen = blnWasOPen;
     input.kind = fixed ? LayoutKind::Fixed : LayoutKind::Delimited;
