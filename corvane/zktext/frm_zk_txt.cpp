@@ -17,7 +17,11 @@
 #include "corvane/ecommerce/text_folder_check.h"
 #include "corvane/ecommerce/text_layout_store.h"
 #include "corvane/model/engine_services.h"
+#include "corvane/model/fonte_dati.h"
+#include "corvane/model/fonti_dati.h"
+#include "corvane/model/gruppi.h"
 #include "corvane/model/specifica.h"
+#include "corvane/model/specifiche.h"
 #include "corvane/shared/errors.h"
 #include "corvane/shared/globals.h"
 #include "corvane/shared/translation.h"
@@ -670,4 +674,26 @@ bool RunZkTextWizard(QWidget* parent, const QString& sync, bool wasOpen, const Q
     }
     RefreshConfigurationTree();
     return !wizard.blnWasCancel;
+}
+
+bool CompleteNewZkTextSync(QWidget* parent, const QString& sync, const QString& webDatabase,
+                           bool persons, const QString& syncPadre) {
+    if (RunZkTextWizard(parent, sync, false, webDatabase, persons, syncPadre)) {
+        return true;
+    }
+    try {
+        if (gobjGruppi) {
+            FontiDati all;
+            all.Init(nullptr);
+            const QString source = all.IdentificaFonte(sync);
+            if (!source.isEmpty()) {
+                const QString group = gobjGruppi->IdentificaGruppo(source);
+                gobjGruppi->Item(group).FontiDati().Item(source).Specifiche().Elimina(sync);
+            }
+        }
+    } catch (const std::exception& error) {
+        ShowMessage(QString::fromUtf8(error.what()), 16);
+    }
+    RefreshConfigurationTree();
+    return false;
 }

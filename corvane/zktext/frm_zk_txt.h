@@ -102,3 +102,9 @@ class frmZKTxt : public QDialog {
 bool RunZkTextWizard(QWidget* parent, const QString& sync, bool wasOpen,
                      const QString& webDatabase = {}, bool persons = false,
                      const QString& syncPadre = {});
+
+// The end of the new-sync wizard for a text sync of the product: the wizard on the sync just
+// created; when the operator leaves without Termina the sync is removed again, with what
+// was made for it, so that no half-made sync stays behind. True when it was stored.
+bool CompleteNewZkTextSync(QWidget* parent, const QString& sync, const QString& webDatabase,
+                           bool persons, const QString& syncPadre);

@@ -13,6 +13,7 @@
 #include "corvane/web/web_globals.h"
 #include "corvane/zktext/frm_zk_txt.h"
 #include "tests/ecommerce/site/module_site_fixture.h"
+#include "tests/support/modal_window.h"
 #include "tests/support/screens.h"
 #include "tests/zktext/text_sync_setup.h"
 
@@ -181,6 +182,25 @@ TEST_F(TextWizardSite, DescribedFilesArriveOnTheWebWithTheirSeriesAndAChangedLin
     run(QStringLiteral("zk_contacts"));
     EXPECT_EQ(web(QStringLiteral("select c_id, c_city from zk_contacts order by c_id")),
               (QStringList{"1|Roma", "2|Torino"}));
+}
+
+TEST_F(TextWizardSite, ANewSyncLeftWithoutTerminaIsRemoved) {
+    const struct {
+        const char* how;
+        std::function<void(QWidget&)> leave;
+    } cases[] = {
+        {"Annulla", [](QWidget& w) { w.findChild<QPushButton*>("cmdAnnulla")->click(); }},
+        {"close box", [](QWidget& w) { w.close(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        MakeTextSync(QStringLiteral("zk_items"));
+        WhenModalShown(QStringLiteral("frmZKTxt"), c.leave);
+        EXPECT_FALSE(CompleteNewZkTextSync(nullptr, QStringLiteral("zk_items"),
+                                           GetWebDatabaseName(0), false, {}));
+        EXPECT_EQ(value(QStringLiteral("select count(*) from PRG_Specifiche")),
+                  QStringLiteral("0"));
+    }
 }
 
 }  // namespace
