@@ -255,4 +255,33 @@ TEST_F(FinishingTextSyncs, ANewCompanySeriesTakesItsFlaggedKeysAndPlacedLinkColu
     EXPECT_EQ(local->primaryKey->columns, QStringList{"c_name"});
 }
 
+TEST_F(FinishingTextSyncs, AContactPersonsSyncMustPlaceItsCompanysLinkColumnsAndKeepsItsParent) {
+    Specifica& parent =
+        makeSync(QStringLiteral("aziende"), QStringLiteral("zk_contacts"), QStringLiteral("C"));
+    parent.setLinkFieldsParent(QStringLiteral("tsync1"));
+    parent.Salva();
+    Specifica& sync =
+        makeSync(QStringLiteral("persone"), QStringLiteral("zk_contacts"), QStringLiteral("P"));
+    writeFile(QStringLiteral("persone.txt"));
+    ZkTextFinish finish;
+    finish.rows = delimitedRows({"1", "2"});
+    finish.rows[0].key = true;
+    finish.fields = contactsFields();
+    finish.settings = settingsIn(folder_, QStringLiteral("CSVDelimited"));
+    finish.series = QStringLiteral("P1");
+    finish.syncPadre = QStringLiteral("aziende");
+    const ZkFinishOutcome refused = FinishZkTextSync(sync, finish);
+    EXPECT_FALSE(refused.done);
+    EXPECT_TRUE(refused.message.startsWith(QStringLiteral("'tsync1' rappresenta")))
+        << refused.message.toStdString();
+    EXPECT_EQ(value("select count(*) from PRG_TxtCampi"), QStringLiteral("0"));
+
+    finish.rows[4].start = QStringLiteral("3");
+    const ZkFinishOutcome done = FinishZkTextSync(sync, finish);
+    ASSERT_TRUE(done.done) << done.message.toStdString();
+    EXPECT_EQ(rows("select ContactSerie, Id_OggettoParent, LinkFieldsParent from PRG_Specifiche "
+                   "where ID_Oggetto = 'persone'"),
+              QStringList{"P1|aziende|tsync1"});
+}
+
 }  // namespace
