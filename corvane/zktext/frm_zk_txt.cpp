@@ -676,8 +676,8 @@ bool RunZkTextWizard(QWidget* parent, const QString& sync, bool wasOpen, const Q
     return !wizard.blnWasCancel;
 }
 
-bool CompleteNewZkTextSync(QWidget* parent, const QString& sync, const QString& webDatabase,
-                           bool persons, const QString& syncPadre) {
+bool OpenTextSyncWizard(QWidget* parent, const QString& sync, const QString& webDatabase,
+                        bool persons, const QString& syncPadre) {
     if (RunZkTextWizard(parent, sync, false, webDatabase, persons, syncPadre)) {
         return true;
     }

@@ -106,5 +106,5 @@ bool RunZkTextWizard(QWidget* parent, const QString& sync, bool wasOpen,
 // The end of the new-sync wizard for a text sync of the product: the wizard on the sync just
 // created; when the operator leaves without Termina the sync is removed again, with what
 // was made for it, so that no half-made sync stays behind. True when it was stored.
-bool CompleteNewZkTextSync(QWidget* parent, const QString& sync, const QString& webDatabase,
-                           bool persons, const QString& syncPadre);
+bool OpenTextSyncWizard(QWidget* parent, const QString& sync, const QString& webDatabase,
+                        bool persons, const QString& syncPadre);

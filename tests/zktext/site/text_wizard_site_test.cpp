@@ -196,8 +196,8 @@ TEST_F(TextWizardSite, ANewSyncLeftWithoutTerminaIsRemoved) {
         SCOPED_TRACE(c.how);
         MakeTextSync(QStringLiteral("zk_items"));
         WhenModalShown(QStringLiteral("frmZKTxt"), c.leave);
-        EXPECT_FALSE(CompleteNewZkTextSync(nullptr, QStringLiteral("zk_items"),
-                                           GetWebDatabaseName(0), false, {}));
+        EXPECT_FALSE(OpenTextSyncWizard(nullptr, QStringLiteral("zk_items"), GetWebDatabaseName(0),
+                                        false, {}));
         EXPECT_EQ(value(QStringLiteral("select count(*) from PRG_Specifiche")),
                   QStringLiteral("0"));
     }
