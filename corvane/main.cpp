@@ -17,6 +17,7 @@
 #include "corvane/tools/sync_import_window.h"
 #include "corvane/tools/tools_commands.h"
 #include "corvane/writeback/writeback_component.h"
+#include "corvane/zktext/zktext_commands.h"
 #include "corvane/transfer/transfer_job.h"
 #include "platform/instances/instances.h"
 #include "platform/locale/locale.h"
@@ -58,6 +59,7 @@ int main(int argc, char* argv[]) {
     InstallOrderCommands();
     InstallFolderWindowCommands();
     InstallSchedulerCommands();
+    InstallZkTextCommands();
     InstallTransferJobs();
     SetMailSender([](const QString& text, const QString& syncId) {
         return corvane::tools::MailSyncReport(

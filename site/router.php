@@ -11,6 +11,7 @@ const SYNC_SCRIPTS = [
     'do_sql_cmd', 'check', 'ls', 'mkdir', 'rmdir', 'unlink', 'getfile', 'putfile',
     'getdata', 'publish', 'getmenus', 'getxmlfile',
     'zkGetTables',
+    'zkGetTableStruct', 'zkContactSeries',
 ];
 
 $path = rawurldecode((string) parse_url($_SERVER['REQUEST_URI'] ?? '/', PHP_URL_PATH));
