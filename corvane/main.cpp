@@ -15,6 +15,7 @@
 #include "corvane/tools/mail_report.h"
 #include "corvane/tools/tools_commands.h"
 #include "corvane/writeback/writeback_component.h"
+#include "corvane/zkeditor/zk_database_wizard.h"
 #include "platform/instances/instances.h"
 #include "platform/locale/locale.h"
 
@@ -54,6 +55,7 @@ int main(int argc, char* argv[]) {
     InstallOrderCommands();
     InstallFolderWindowCommands();
     InstallSchedulerCommands();
+    InstallZkEditorCommands();
     SetMailSender([](const QString& text, const QString& syncId) {
         return corvane::tools::MailSyncReport(
             text, syncId.isEmpty() ? std::nullopt : std::optional<QString>(syncId));

@@ -97,7 +97,8 @@ bool DefaultValues::save() {
                                "DefValue) values (?, ?, ?)"));
             q.addBindValue(syncId_);
             q.addBindValue(field.name);
-            q.addBindValue(field.value);
+            // "No default" is an empty text: the column takes no Null.
+            q.addBindValue(field.value.isNull() ? QStringLiteral("") : field.value);
             if (!q.exec()) {
                 throw std::runtime_error(q.lastError().text().toStdString());
             }
@@ -108,6 +109,18 @@ bool DefaultValues::save() {
         return false;
     }
     return true;
+}
+
+bool ClearDefaultValue(const QString& syncId, const QString& column) {
+    DefaultValues values;
+    if (!values.load(syncId)) {
+        return false;
+    }
+    if (!values.hasDefault(column)) {
+        return true;
+    }
+    values.set(column, QString());
+    return values.save();
 }
 
 DefaultValueKind DefaultValueKindOf(int adoType) {

@@ -45,3 +45,7 @@ DefaultValueKind DefaultValueKindOf(int adoType);
 // written. Dates stand between their delimiters (' or #) as day/month/year or year-month-day;
 // Booleans are -1 or 0.
 QString CheckDefaultValue(DefaultValueKind kind, const QString& value);
+
+// Takes the default away from `column` of `syncId` (a column the web feeds has none); the
+// other defaults stay. False (after a message) when they cannot be read or saved.
+bool ClearDefaultValue(const QString& syncId, const QString& column);
