@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStringList>
 #include <QVariant>
 
 #include "corvane/model/config_sql.h"
@@ -149,6 +150,22 @@ DefaultValueKind DefaultValueKindOf(int adoType) {
         default:
             return DefaultValueKind::Other;
     }
+}
+
+DefaultValueKind DefaultValueKindOfType(const QString& genericType) {
+    const QString type = genericType.trimmed().toLower();
+    static const QStringList numbers = {"double", "single", "long",     "int",
+                                        "short",  "byte",   "currency", "decimal"};
+    if (numbers.contains(type)) {
+        return DefaultValueKind::Number;
+    }
+    if (type == QLatin1String("datetime") || type == QLatin1String("date")) {
+        return DefaultValueKind::Date;
+    }
+    if (type == QLatin1String("boolean") || type == QLatin1String("bit")) {
+        return DefaultValueKind::Boolean;
+    }
+    return DefaultValueKind::Other;
 }
 
 QString CheckDefaultValue(DefaultValueKind kind, const QString& value) {

@@ -39,6 +39,9 @@ enum class DefaultValueKind { Number, Date, Boolean, Other };
 // The family of an ADO type number.
 DefaultValueKind DefaultValueKindOf(int adoType);
 
+// The family of a column's generic type word (Long, Double, DateTime, Boolean, Text, ...).
+DefaultValueKind DefaultValueKindOfType(const QString& genericType);
+
 // Why `value` cannot be the default of a column of kind `kind` (the operator's message), or
 // empty when it can. An empty value (no default) always can. Numbers are SQL literals (an optional
 // sign, digits and a decimal point), whatever the regional settings: the value goes into SQL as

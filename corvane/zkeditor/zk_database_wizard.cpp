@@ -27,6 +27,7 @@
 #include "corvane/shared/ui.h"
 #include "corvane/zkeditor/column_type_rules.h"
 #include "corvane/zkeditor/default_values.h"
+#include "corvane/zkeditor/default_values_editor.h"
 #include "corvane/zkeditor/finish_checks.h"
 #include "corvane/zkeditor/table_columns.h"
 #include "platform/ado/connection.h"
@@ -208,6 +209,7 @@ void frmZKDatabase::buildMappingPage(QWidget* page) {
     TDBL = Grid(page, "TDBL", {"LocColumn", "LocType", "LocSize"});
     TDBRel = Grid(page, "TDBRel", {"WebColumn", "LocColumn", "Pk"});
     cmdAutoMapppig = Named<QPushButton>(page, "cmdAutoMapppig");
+    cmdSolo = Named<QPushButton>(page, "cmdSolo");
     auto* series = Named<QGroupBox>(page, "fmSeries");
     auto* seriesLayout = new QGridLayout(series);
     optExistingSeries = Named<QRadioButton>(series, "optExistingSeries");
@@ -227,8 +229,10 @@ void frmZKDatabase::buildMappingPage(QWidget* page) {
     grid->addWidget(TDBRel, 2, 1);
     grid->addWidget(TDBL, 2, 2);
     grid->addWidget(cmdAutoMapppig, 3, 1);
+    grid->addWidget(cmdSolo, 3, 2);
     grid->addWidget(series, 4, 0, 1, 3);
     connect(cmdAutoMapppig, &QPushButton::clicked, this, [this] { autoMap(); });
+    connect(cmdSolo, &QPushButton::clicked, this, [this] { showDefaultValues(); });
     connect(optExistingSeries, &QRadioButton::toggled, this, [this] { seriesModeChanged(); });
     connect(cboSeries, &QComboBox::activated, this, [this] { seriesPicked(); });
 }
@@ -250,6 +254,7 @@ void frmZKDatabase::translateCaptions() {
                               "Per ogni campo della tabella Web da sincronizzare, scegli "
                               "l'apposito campo della tabella (query) sorgente."));
     cmdAutoMapppig->setText(Caption("frmzkdatabase", "cmdautomapppig", "Trova automaticamente"));
+    cmdSolo->setText(Caption("frmzkdatabase", "cmdsolo", "Valori predefiniti"));
     optExistingSeries->setText(
         Caption("frmzkdatabase", "optexistingseries", "Usa una serie essistente"));
     optNewSerie->setText(Caption("frmzkdatabase", "optnewserie", "Usa una nuova serie"));
@@ -493,6 +498,31 @@ void frmZKDatabase::autoMap() {
             }
         }
     }
+    TDBRel->setCurrentCell(current, 0);
+}
+
+void frmZKDatabase::showDefaultValues() {
+    const int current = TDBRel->currentRow();
+    const auto rowsOf = [this](const QString& local) {
+        QList<int> rows;
+        for (int i = 0; i < TDBRel->rowCount(); ++i) {
+            const auto* choice = qobject_cast<QComboBox*>(TDBRel->cellWidget(i, 1));
+            if (choice && choice->currentText().compare(local, Qt::CaseInsensitive) == 0) {
+                rows.append(i);
+            }
+        }
+        return rows;
+    };
+    frmSoloPrelievo editor(
+        syncName_, localColumns_,
+        [rowsOf](const QString& local) { return !rowsOf(local).isEmpty(); },
+        [this, rowsOf](const QString& local) {
+            for (int row : rowsOf(local)) {
+                qobject_cast<QComboBox*>(TDBRel->cellWidget(row, 1))->setCurrentIndex(0);
+            }
+        },
+        this);
+    editor.exec();
     TDBRel->setCurrentCell(current, 0);
 }
 

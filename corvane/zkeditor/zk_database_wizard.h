@@ -84,6 +84,7 @@ class frmZKDatabase : public QDialog {
     QTableWidget* TDBL = nullptr;
     QTableWidget* TDBRel = nullptr;
     QPushButton* cmdAutoMapppig = nullptr;
+    QPushButton* cmdSolo = nullptr;
     QRadioButton* optExistingSeries = nullptr;
     QRadioButton* optNewSerie = nullptr;
     QComboBox* cboSeries = nullptr;
@@ -99,6 +100,7 @@ class frmZKDatabase : public QDialog {
     bool buildLists();
     void fillGrids();
     void seriesPicked();
+    void showDefaultValues();
     void seriesModeChanged();
     bool checkPairs(const QList<ColumnMapRow>& map);
     QString sourceStatement() const;
