@@ -644,9 +644,23 @@ bool frmZKDatabase::finish() {
         ShowMessage(error, 16);
         return false;
     }
-    // The local copy and its shadow table follow the rebuilt query's columns.
-    sync_->Verifica(true);
+    // The local copy and its shadow table follow the rebuilt query's columns, keyed on the
+    // map's key (the site's table keeps its own).
     saved_ = true;
+    if (sync_->Verifica(true)) {
+        QStringList keys;
+        for (const ColumnMapRow& row : map) {
+            if (row.isKey && !row.localColumn.trimmed().isEmpty()) {
+                keys.append(row.webColumn);
+            }
+        }
+        try {
+            sync_->SetTabella(sync_->ID_Specifica());
+            sync_->AggiungiIndice(keys);
+        } catch (const std::exception& error) {
+            ShowMessage(ErrorBoxText(error), 16);
+        }
+    }
     return true;
 }
 

@@ -14,6 +14,7 @@
 #include "corvane/zkeditor/default_values.h"
 #include "corvane/zkeditor/zk_column_map.h"
 #include "corvane/zkeditor/zk_database_wizard.h"
+#include "platform/jet/catalog.h"
 #include "tests/editors/wizard/editors_fixture.h"
 #include "tests/support/screens.h"
 
@@ -116,6 +117,17 @@ TEST_F(ZkWizardTest, CompaniesAndPersonsSyncsAreFinishedAndReopened) {
     EXPECT_EQ(aziende.WriteBack(), 1);
     EXPECT_EQ(aziende.StringaSql(),
               QStringLiteral(" Select codice As [c_code],[c_name] from [Clienti]"));
+    // Its local copy holds the rebuilt query's columns, keyed like the map.
+    QString error;
+    const auto local = platform::jet::describeTable(gcnnLocale->Database(), "aziende", &error);
+    ASSERT_TRUE(local) << error.toStdString();
+    QStringList keyed;
+    for (const platform::jet::Column& c : local->columns) {
+        if (c.primaryKeyPosition > 0) {
+            keyed.append(c.name);
+        }
+    }
+    EXPECT_EQ(keyed, QStringList{"c_code"});
 
     // Re-opened: the source, the type and the map come back.
     {
