@@ -9,8 +9,8 @@
 #include "corvane/shared/globals.h"
 #include "corvane/shared/translation.h"
 #include "corvane/shared/ui.h"
-#include "corvane/web/attempt_loop.h"
 #include "corvane/web/envelope.h"
+#include "corvane/zkeditor/product_request.h"
 #include "corvane/zkeditor/zk_column_map.h"
 #include "platform/ado/recordset.h"
 
@@ -91,25 +91,14 @@ std::optional<QList<ContactSeries>> ParseContactSeries(const QByteArray& body, b
 }
 
 std::optional<QList<ContactSeries>> LoadContactSeries(int database, bool persons, QString* error) {
-    using namespace corvane::web;
-    AttemptPolicy policy =
-        RetryingPolicy(WebText{"strmsg4", QStringLiteral("La richiesta del HTTP manca. Riprova?")},
-                       WebText{"strmsg5", QStringLiteral("Errore HTTP")});
-    policy.sendStatus = WebText{"strmsg1", QStringLiteral("Invia richiesta HTTP")};
-    AttemptLoop loop(policy);
-    const QByteArray body = FormBody().login(database).bytes();
-    const QString url = ScriptUrl(QStringLiteral("/sync/zkContactSeries.php"));
-    const AttemptResult result = loop.run([&] { return SendHttpRequest(FormPost(url, body)); });
+    const auto body = PostProductRequest(QStringLiteral("/sync/zkContactSeries.php"),
+                                         corvane::web::FormBody().login(database).bytes(), error);
     std::optional<QList<ContactSeries>> series;
-    if (result.end != AttemptEnd::Answered) {
-        *error = SupportText("strmsg4", "La richiesta del HTTP manca. Riprova?");
-    } else if (result.answer.status != 200) {
-        *error = SupportText("strmsg5", "Errore HTTP") + result.answer.statusText;
-    } else {
-        series = ParseContactSeries(result.answer.body, persons, error);
-    }
-    if (!series) {
-        SetStatusBar(QString(), 0);
+    if (body) {
+        series = ParseContactSeries(*body, persons, error);
+        if (!series) {
+            SetStatusBar(QString(), 0);
+        }
     }
     return series;
 }

@@ -8,8 +8,8 @@
 #include "corvane/shared/translation.h"
 #include "corvane/shared/type_converters.h"
 #include "corvane/shared/ui.h"
-#include "corvane/web/attempt_loop.h"
 #include "corvane/web/envelope.h"
+#include "corvane/zkeditor/product_request.h"
 #include "platform/ado/column_description.h"
 #include "platform/ado/connection.h"
 
@@ -73,26 +73,16 @@ std::optional<QList<WebColumnInfo>> ParseWebTableStructure(const QByteArray& bod
 
 std::optional<QList<WebColumnInfo>> LoadWebTableStructure(int database, const QString& table,
                                                           QString* error) {
-    using namespace corvane::web;
-    AttemptPolicy policy =
-        RetryingPolicy(WebText{"strmsg4", QStringLiteral("La richiesta del HTTP manca. Riprova?")},
-                       WebText{"strmsg5", QStringLiteral("Errore HTTP")});
-    policy.sendStatus = WebText{"strmsg1", QStringLiteral("Invia richiesta HTTP")};
-    AttemptLoop loop(policy);
-    const QByteArray body =
-        FormBody().login(database).encoded(QStringLiteral("table"), table).bytes();
-    const QString url = ScriptUrl(QStringLiteral("/sync/zkGetTableStruct.php"));
-    const AttemptResult result = loop.run([&] { return SendHttpRequest(FormPost(url, body)); });
+    const auto body = PostProductRequest(
+        QStringLiteral("/sync/zkGetTableStruct.php"),
+        corvane::web::FormBody().login(database).encoded(QStringLiteral("table"), table).bytes(),
+        error);
     std::optional<QList<WebColumnInfo>> columns;
-    if (result.end != AttemptEnd::Answered) {
-        *error = SupportText("strmsg5", "Errore HTTP");
-    } else if (result.answer.status != 200) {
-        *error = SupportText("strmsg5", "Errore HTTP") + result.answer.statusText;
-    } else {
-        columns = ParseWebTableStructure(result.answer.body, false, error);
-    }
-    if (!columns) {
-        SetStatusBar(QString(), 0);
+    if (body) {
+        columns = ParseWebTableStructure(*body, false, error);
+        if (!columns) {
+            SetStatusBar(QString(), 0);
+        }
     }
     return columns;
 }
