@@ -665,13 +665,28 @@ bool frmZKDatabase::finish() {
 }
 
 void frmZKDatabase::cancel() {
-    if (!opened_) {
-        deleteSync();
-    }
     reject();
 }
 
+void frmZKDatabase::reject() {
+    // However the window is left unsaved (Cancel, Escape, its close box), a sync made for
+    // this run goes again; an opened one stays as it was.
+    if (!opened_ && !saved_ && !removed_) {
+        removeSync();
+    }
+    QDialog::reject();
+}
+
 bool frmZKDatabase::deleteSync() {
+    if (!removeSync()) {
+        return false;
+    }
+    QDialog::reject();
+    return true;
+}
+
+bool frmZKDatabase::removeSync() {
+    removed_ = true;
     try {
         if (gobjGruppi) {
             FontiDati all;
@@ -691,6 +706,5 @@ bool frmZKDatabase::deleteSync() {
         return false;
     }
     RefreshConfiguration();
-    reject();
     return true;
 }

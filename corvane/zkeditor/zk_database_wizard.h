@@ -59,6 +59,7 @@ class frmZKDatabase : public QDialog {
     void cancel();
     // Delete, after the operator's Yes.
     bool deleteSync();
+    void reject() override;
 
     bool saved() const { return saved_; }
     QList<ColumnMapRow> currentMap() const;
@@ -103,6 +104,7 @@ class frmZKDatabase : public QDialog {
     void showDefaultValues();
     void seriesModeChanged();
     bool checkPairs(const QList<ColumnMapRow>& map);
+    bool removeSync();
     QString sourceStatement() const;
 
     QString syncName_;
@@ -119,6 +121,7 @@ class frmZKDatabase : public QDialog {
     QList<ColumnMapRow> savedMap_;
     QList<ContactSeries> series_;
     bool filling_ = false;
+    bool removed_ = false;
 };
 
 // Opens the wizard on a web-product sync; true when it was saved.

@@ -209,6 +209,15 @@ TEST_F(ZkWizardTest, CancelRemovesANewSyncAndKeepsAnOpenedOne) {
     }
     EXPECT_TRUE(
         column("select ID_Oggetto from PRG_Specifiche where ID_Oggetto = 'nuova'").isEmpty());
+    // Closing the window unsaved is a Cancel too.
+    ASSERT_NO_FATAL_FAILURE(createContactsSync("chiusa", "C", ""));
+    {
+        frmZKDatabase w(QStringLiteral("chiusa"), false, nullptr, web);
+        w.show();
+        w.close();
+    }
+    EXPECT_TRUE(
+        column("select ID_Oggetto from PRG_Specifiche where ID_Oggetto = 'chiusa'").isEmpty());
     ASSERT_NO_FATAL_FAILURE(createContactsSync("tenuta", "C", ""));
     {
         frmZKDatabase w(QStringLiteral("tenuta"), true, nullptr, web);
