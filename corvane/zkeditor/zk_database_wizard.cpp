@@ -25,10 +25,12 @@
 #include "corvane/shared/globals.h"
 #include "corvane/shared/translation.h"
 #include "corvane/shared/ui.h"
+#include "corvane/writeback/query_table.h"
 #include "corvane/zkeditor/column_type_rules.h"
 #include "corvane/zkeditor/default_values.h"
 #include "corvane/zkeditor/default_values_editor.h"
 #include "corvane/zkeditor/finish_checks.h"
+#include "corvane/zkeditor/source_key_check.h"
 #include "corvane/zkeditor/table_columns.h"
 #include "platform/ado/connection.h"
 
@@ -614,6 +616,9 @@ bool frmZKDatabase::finish() {
             return false;
         }
     }
+    if (!sourceKeysFilled(map)) {
+        return false;
+    }
     QList<MappedColumn> mapped;
     for (const ColumnMapRow& row : map) {
         mapped.append({row.webColumn, row.localColumn});
@@ -660,6 +665,47 @@ bool frmZKDatabase::finish() {
         } catch (const std::exception& error) {
             ShowMessage(ErrorBoxText(error), 16);
         }
+    }
+    return true;
+}
+
+bool frmZKDatabase::sourceKeysFilled(const QList<ColumnMapRow>& map) {
+    const int type = cboType->currentIndex();
+    if (type == static_cast<int>(ZkSyncType::PublishOnly)) {
+        return true;
+    }
+    platform::ado::Connection source;
+    // Only a database file of our own kind has a catalog to read here.
+    if (!source.Open(connection_, user_, password_) ||
+        source.DriverName() != QLatin1String("QSQLITE")) {
+        return true;
+    }
+    QStringList filled;
+    for (const ColumnMapRow& row : map) {
+        if (!row.localColumn.trimmed().isEmpty()) {
+            filled.append(row.localColumn);
+        }
+    }
+    if (IsFetchOnly(type)) {
+        DefaultValues defaults;
+        if (defaults.load(syncName_)) {
+            for (const DefaultValues::Field& field : defaults.fields()) {
+                if (!field.value.isEmpty()) {
+                    filled.append(field.name);
+                }
+            }
+        }
+    }
+    const QString table = optOneTable->isChecked()
+                              ? cboTabelle->currentText()
+                              : GetTableFromQuery(rtbQuery->toPlainText(), false);
+    const auto described = platform::jet::describeTable(source.Database(), table);
+    if (!described) {
+        return true;
+    }
+    if (const auto missing = FirstUnfilledKeyColumn(*described, filled)) {
+        ShowMessage(MissingKeyColumnText(*missing), 64);
+        return false;
     }
     return true;
 }

@@ -105,6 +105,7 @@ class frmZKDatabase : public QDialog {
     void seriesModeChanged();
     bool checkPairs(const QList<ColumnMapRow>& map);
     bool removeSync();
+    bool sourceKeysFilled(const QList<ColumnMapRow>& map);
     QString sourceStatement() const;
 
     QString syncName_;
