@@ -1,5 +1,6 @@
 #include "corvane/zkeditor/table_columns.h"
 
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QXmlStreamReader>
@@ -96,6 +97,20 @@ std::optional<QList<LocalColumnInfo>> ReadSourceColumns(const QString& connectio
         *error = QStringLiteral("Connessione database invalida!\r\n") + source.LastError();
         return std::nullopt;
     }
+    // The operator's text runs on the source only to learn its columns: a single select,
+    // inside a transaction that is always undone.
+    if (!statement.trimmed().startsWith(QLatin1String("select"), Qt::CaseInsensitive)) {
+        *error = TranslateString(QStringLiteral("frmzkdatabase"), QStringLiteral("vars"),
+                                 QStringLiteral("strquery1"),
+                                 QStringLiteral("La query non comincia con Select."));
+        return std::nullopt;
+    }
+    const bool undo = source.BeginTrans();
+    const auto rollback = qScopeGuard([&] {
+        if (undo) {
+            source.RollbackTrans();
+        }
+    });
     QList<LocalColumnInfo> columns;
     {
         QSqlQuery q(source.Database());
