@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "corvane/ecommerce/ecommerce_commands.h"
+#include "corvane/editors/data_source_editor.h"
 #include "corvane/editors/editor_commands.h"
 #include "corvane/editors/sync_editor_commands.h"
 #include "corvane/folders/folder_sync_job.h"
@@ -13,9 +14,11 @@
 #include "corvane/shell/regional_settings.h"
 #include "corvane/shell/startup.h"
 #include "corvane/tools/mail_report.h"
+#include "corvane/tools/sync_import_window.h"
 #include "corvane/tools/tools_commands.h"
 #include "corvane/writeback/writeback_component.h"
 #include "corvane/zkeditor/zk_database_wizard.h"
+#include "corvane/transfer/transfer_job.h"
 #include "platform/instances/instances.h"
 #include "platform/locale/locale.h"
 
@@ -49,6 +52,7 @@ int main(int argc, char* argv[]) {
     InstallFolderSyncJobs();
     InstallEditorCommands();
     InstallToolsCommands();
+    SetNewDataSourceEditor([](QWidget* parent) { ShowNewDataSourceEditor(parent); });
     InstallSyncEditorCommands();
     // The Orders command of the order import replaces the plain orders module run.
     InstallECommerceCommands();
@@ -56,6 +60,7 @@ int main(int argc, char* argv[]) {
     InstallFolderWindowCommands();
     InstallSchedulerCommands();
     InstallZkEditorCommands();
+    InstallTransferJobs();
     SetMailSender([](const QString& text, const QString& syncId) {
         return corvane::tools::MailSyncReport(
             text, syncId.isEmpty() ? std::nullopt : std::optional<QString>(syncId));

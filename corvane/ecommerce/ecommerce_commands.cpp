@@ -1,15 +1,12 @@
 #include "corvane/ecommerce/ecommerce_commands.h"
 
-#include <QAction>
-
 #include "corvane/ecommerce/ecommerce_globals.h"
 #include "corvane/ecommerce/frm_ecommerce.h"
 #include "corvane/ecommerce/general_sync.h"
 #include "corvane/ecommerce/model_entries.h"
 #include "corvane/ecommerce/sync_ext.h"
-#include "corvane/shell/command_table.h"
 #include "corvane/shell/main_window.h"
-#include "corvane/shell/shell_globals.h"
+#include "corvane/shell/module_commands.h"
 #include "corvane/shell/unattended_job.h"
 #include "corvane/shell/window_commands.h"
 #include "corvane/web/web_globals.h"
@@ -36,17 +33,14 @@ void InstallECommerceCommands() {
     static ECommerceModuleJob job;
     InstallJobRunner(JobKind::EcommerceGroup, &job);
     AddMainWindowCommands([](MainWindow& w) {
-        for (const auto& [module, key] : ECommerceGroupKeys()) {
-            // Orders are imported by the order-import command, which is not this module's.
-            if (key == QStringLiteral("kOrders")) {
-                continue;
-            }
-            w.enableCommand(key, [&w, module = module, key = key] {
-                const QAction* item = w.findChild<QAction*>(key);
-                const QString caption = item ? item->text() : QString();
-                RunECommerceModule(module, caption, gblnUseTxtFiles || w.blnUSETXTMODEL);
-            });
-        }
+        // A site whose model is the text model has no database module to run: its modules
+        // run from text files whichever way the operator asked.
+        EnableModuleCommands(
+            w,
+            [](QString& module, QString& caption) {
+                return RunECommerceModule(module, caption, false);
+            },
+            [](QString& module, QString& caption) { return SyncExt(module, caption); });
         w.enableCommand(QStringLiteral("kFilter"), [&w] {
             frmECommerce editor(&w);
             editor.exec();

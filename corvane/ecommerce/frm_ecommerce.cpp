@@ -1,4 +1,5 @@
 #include "corvane/ecommerce/frm_ecommerce.h"
+#include "corvane/ecommerce/form_controls.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -20,14 +21,10 @@
 namespace {
 
 QString caption(const QString& key, const QString& italian) {
-    return TranslateString(QStringLiteral("frmecommerce"), key, QStringLiteral("1"), italian);
+    return ecommerce_form::formCaption(QStringLiteral("frmecommerce"), key, italian);
 }
 
-template <typename T>
-T* named(T* widget, const char* name) {
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
+using ecommerce_form::named;
 
 const char kTagProperty[] = "tag";
 

@@ -1,4 +1,5 @@
 #include "corvane/ecommerce/frm_select_fonte.h"
+#include "corvane/ecommerce/form_controls.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -14,6 +15,7 @@
 #include "corvane/ecommerce/ecommerce_globals.h"
 #include "corvane/ecommerce/source_chooser.h"
 #include "corvane/ecommerce/source_chooser_rules.h"
+#include "corvane/editors/data_source_editor.h"
 #include "corvane/editors/editor_shell.h"
 #include "corvane/editors/group_editor.h"
 #include "corvane/shared/translation.h"
@@ -22,14 +24,10 @@
 namespace {
 
 QString caption(const QString& key, const QString& italian) {
-    return TranslateString(QStringLiteral("frmselectfonte"), key, QStringLiteral("1"), italian);
+    return ecommerce_form::formCaption(QStringLiteral("frmselectfonte"), key, italian);
 }
 
-template <typename T>
-T* named(T* widget, const char* name) {
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
+using ecommerce_form::named;
 
 std::function<void(const SourceChoiceRequest&)>& chooserForTesting() {
     static std::function<void(const SourceChoiceRequest&)> chooser;
@@ -61,9 +59,6 @@ frmSelectFonte::frmSelectFonte(QWidget* parent) : QDialog(parent) {
     auto* cmdNewFonte =
         named(new QPushButton(caption(QStringLiteral("cmdnewfonte"), QStringLiteral("Nuova"))),
               "cmdNewFonte");
-    // The data-source editor is not reachable from here yet: its button stays disabled
-    // rather than pretend to work.
-    cmdNewFonte->setEnabled(false);
 
     lblKind_ = named(
         new QLabel(caption(QStringLiteral("lblkind"), QStringLiteral("Tipo di sincronizzazione:"))),
@@ -126,6 +121,10 @@ frmSelectFonte::frmSelectFonte(QWidget* parent) : QDialog(parent) {
     connect(cmdNewGruppo, &QPushButton::clicked, this, [this] {
         ShowNewGroupEditor(this);
         RefillGroups();
+    });
+    connect(cmdNewFonte, &QPushButton::clicked, this, [this] {
+        ShowNewDataSourceEditor(this);
+        cboGruppo_Click();
     });
     connect(eleFonti_, &QTreeWidget::itemDoubleClicked, this, [this] { cmdOk_Click(); });
 

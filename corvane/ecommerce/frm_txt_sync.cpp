@@ -1,4 +1,5 @@
 #include "corvane/ecommerce/frm_txt_sync.h"
+#include "corvane/ecommerce/form_controls.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -33,18 +34,14 @@
 namespace {
 
 QString caption(const QString& key, const QString& italian) {
-    return TranslateString(QStringLiteral("frmtxtsync"), key, QStringLiteral("1"), italian);
+    return ecommerce_form::formCaption(QStringLiteral("frmtxtsync"), key, italian);
 }
 
 QString message(const QString& key, const QString& italian) {
     return TranslateString(QStringLiteral("frmtxtsync"), QStringLiteral("vars"), key, italian);
 }
 
-template <typename T>
-T* named(T* widget, const char* name) {
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
+using ecommerce_form::named;
 
 QLabel* label(const char* name, const QString& key, const QString& italian) {
     auto* l = named(new QLabel(caption(key, italian)), name);

@@ -9,6 +9,7 @@
 #include "corvane/shared/ui.h"
 #include "platform/ado/ado_types.h"
 #include "platform/ado/connection.h"
+#include "platform/ado/field_types.h"
 #include "platform/ado/recordset.h"
 #include "platform/clock/clock.h"
 #include "platform/codec/cp1252.h"
@@ -32,29 +33,6 @@ const QString kRowsQuery = QStringLiteral(
 bool isDateType(int type) {
     using namespace platform::ado;
     return type == adDate || type == adDBDate || type == adDBTimeStamp;
-}
-
-bool isNumberType(int type) {
-    using namespace platform::ado;
-    switch (type) {
-        case adSmallInt:
-        case adInteger:
-        case adSingle:
-        case adDouble:
-        case adCurrency:
-        case adDecimal:
-        case adTinyInt:
-        case adUnsignedTinyInt:
-        case adUnsignedSmallInt:
-        case adUnsignedInt:
-        case adBigInt:
-        case adUnsignedBigInt:
-        case adNumeric:
-        case adBoolean:
-            return true;
-        default:
-            return false;
-    }
 }
 
 QString lineOf(const platform::ado::Recordset& rst, const QString& prefix) {
@@ -103,7 +81,8 @@ QString OrderFileValue(const QVariant& value, int adoType) {
         } else {
             text = value.toString();
         }
-    } else if (isNumberType(adoType)) {
+    } else if (platform::ado::isNumberType(static_cast<platform::ado::DataType>(adoType)) ||
+               adoType == platform::ado::adBoolean) {
         bool ok = false;
         const double number = value.toDouble(&ok);
         text = ok ? locale.toString(number, 'g', 15) : value.toString();

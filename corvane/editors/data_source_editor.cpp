@@ -14,6 +14,7 @@
 #include "corvane/editors/connection_builder.h"
 #include "corvane/editors/data_source_rules.h"
 #include "corvane/editors/editor_shell.h"
+#include "corvane/editors/editor_widgets.h"
 #include "corvane/editors/form_captions.h"
 #include "corvane/editors/group_editor.h"
 #include "corvane/model/gruppi.h"
@@ -39,11 +40,7 @@ QString sourceText(const char* key, const char* italian) {
 }
 
 Gruppi& groups() {
-    if (!gobjGruppi) {
-        throw CorvaneError(QStringLiteral("frmFonte"),
-                           QStringLiteral("La configurazione non è stata caricata."));
-    }
-    return *gobjGruppi;
+    return ConfigurationGroups(QStringLiteral("frmFonte"));
 }
 
 QLineEdit* delimiterBox(QWidget* parent, const char* name, const QString& text) {
@@ -88,9 +85,7 @@ void keepStoredConnectionInStep(const clsConnections& connection) {
 }  // namespace
 
 QLabel* frmFonte::label(const QString& name, const QString& text) {
-    auto* created = new QLabel(text, this);
-    created->setObjectName(name);
-    return created;
+    return NamedLabel(this, name, text);
 }
 
 frmFonte::frmFonte(QWidget* parent) : QDialog(parent) {
@@ -187,21 +182,12 @@ frmFonte::frmFonte(QWidget* parent) : QDialog(parent) {
     advancedLayout->setRowStretch(7, 1);
     mstMain->addTab(advanced, QStringLiteral("Avanzata/e"));
 
-    cmdOk = new QPushButton(QStringLiteral("&Ok"), this);
-    cmdOk->setObjectName(QStringLiteral("cmdOk"));
+    cmdOk = NamedButton(this, QStringLiteral("cmdOk"), QStringLiteral("&Ok"));
     cmdOk->setDefault(true);
-    cmdElimina = new QPushButton(QStringLiteral("&Elimina"), this);
-    cmdElimina->setObjectName(QStringLiteral("cmdElimina"));
-    cmdElimina->setAutoDefault(false);
+    cmdElimina = NamedButton(this, QStringLiteral("cmdElimina"), QStringLiteral("&Elimina"));
     cmdElimina->setEnabled(false);
-    cmdAnnulla = new QPushButton(QStringLiteral("&Annulla"), this);
-    cmdAnnulla->setObjectName(QStringLiteral("cmdAnnulla"));
-    cmdAnnulla->setAutoDefault(false);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cmdOk);
-    buttons->addWidget(cmdElimina);
-    buttons->addWidget(cmdAnnulla);
+    cmdAnnulla = NamedButton(this, QStringLiteral("cmdAnnulla"), QStringLiteral("&Annulla"));
+    auto* buttons = ButtonRow({cmdOk, cmdElimina, cmdAnnulla});
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(mstMain);
     layout->addLayout(buttons);

@@ -8,6 +8,8 @@
 #include "corvane/editors/group_editor.h"
 #include "corvane/editors/new_sync_wizard.h"
 #include "corvane/editors/steps_window.h"
+#include "corvane/editors/sync_editor_commands.h"
+#include "corvane/editors/sync_editor_entry.h"
 #include "corvane/shell/main_window.h"
 #include "corvane/shell/tree_window.h"
 #include "corvane/shell/window_commands.h"
@@ -36,6 +38,10 @@ void connectShell(MainWindow& window) {
 void InstallEditorCommands() {
     AddMainWindowCommands([](MainWindow& w) {
         connectShell(w);
+        // The new-sync wizard ends in the database-sync editor of this window.
+        RegisterSyncEditor([&w](QWidget*, const QString& name, bool created) {
+            return OpenSyncEditor(w, name, created);
+        });
         w.enableCommand(QStringLiteral("kNewGruppo"), [&w] { ShowNewGroupEditor(&w); });
         w.enableCommand(QStringLiteral("kApriGruppo"),
                         [&w] { ShowGroupEditor(&w, currentNodeText(w)); });

@@ -11,6 +11,7 @@
 
 #include "corvane/editors/confirm_delete.h"
 #include "corvane/editors/editor_shell.h"
+#include "corvane/editors/editor_widgets.h"
 #include "corvane/editors/form_captions.h"
 #include "corvane/model/gruppi.h"
 #include "corvane/shared/config_queries.h"
@@ -26,11 +27,7 @@ namespace {
 constexpr int kGroupNameLength = 15;
 
 Gruppi& groups() {
-    if (!gobjGruppi) {
-        throw CorvaneError(QStringLiteral("frmGruppo"),
-                           QStringLiteral("La configurazione non è stata caricata."));
-    }
-    return *gobjGruppi;
+    return ConfigurationGroups(QStringLiteral("frmGruppo"));
 }
 
 QString groupText(const char* key, const char* italian) {
@@ -59,13 +56,12 @@ frmGruppo::frmGruppo(QWidget* parent) : QDialog(parent) {
     mstMain = new QTabWidget(this);
     mstMain->setObjectName(QStringLiteral("mstMain"));
     auto* page = new QWidget;
-    lbl1 = new QLabel(QStringLiteral(" Nome Gruppo"), page);
-    lbl1->setObjectName(QStringLiteral("lbl(1)"));
+    lbl1 = NamedLabel(page, QStringLiteral("lbl(1)"), QStringLiteral(" Nome Gruppo"));
     txtGruppo = new QLineEdit(page);
     txtGruppo->setObjectName(QStringLiteral("txtGruppo"));
     txtGruppo->setMaxLength(kGroupNameLength);
-    lbl0 = new QLabel(QStringLiteral(" Elenco Gruppi  attualmente memorizzati"), page);
-    lbl0->setObjectName(QStringLiteral("lbl(0)"));
+    lbl0 = NamedLabel(page, QStringLiteral("lbl(0)"),
+                      QStringLiteral(" Elenco Gruppi  attualmente memorizzati"));
     eleGruppi = new QTreeWidget(page);
     eleGruppi->setObjectName(QStringLiteral("eleGruppi"));
     eleGruppi->setColumnCount(1);
@@ -81,22 +77,12 @@ frmGruppo::frmGruppo(QWidget* parent) : QDialog(parent) {
     pageLayout->addWidget(eleGruppi);
     mstMain->addTab(page, QStringLiteral("Generale"));
 
-    cmdOk = new QPushButton(QStringLiteral("&Ok"), this);
-    cmdOk->setObjectName(QStringLiteral("cmdOk"));
+    cmdOk = NamedButton(this, QStringLiteral("cmdOk"), QStringLiteral("&Ok"));
     cmdOk->setDefault(true);
-    cmdOk->setAutoDefault(true);
-    cmdAnnulla = new QPushButton(QStringLiteral("&Annulla"), this);
-    cmdAnnulla->setObjectName(QStringLiteral("cmdAnnulla"));
-    cmdAnnulla->setAutoDefault(false);
-    cmdElimina = new QPushButton(QStringLiteral("&Elimina"), this);
-    cmdElimina->setObjectName(QStringLiteral("cmdElimina"));
-    cmdElimina->setAutoDefault(false);
+    cmdAnnulla = NamedButton(this, QStringLiteral("cmdAnnulla"), QStringLiteral("&Annulla"));
+    cmdElimina = NamedButton(this, QStringLiteral("cmdElimina"), QStringLiteral("&Elimina"));
     cmdElimina->setEnabled(false);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cmdOk);
-    buttons->addWidget(cmdElimina);
-    buttons->addWidget(cmdAnnulla);
+    auto* buttons = ButtonRow({cmdOk, cmdElimina, cmdAnnulla});
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(mstMain);
     layout->addLayout(buttons);

@@ -14,6 +14,7 @@
 
 #include "corvane/editors/data_source_editor.h"
 #include "corvane/editors/editor_shell.h"
+#include "corvane/editors/editor_widgets.h"
 #include "corvane/editors/form_captions.h"
 #include "corvane/editors/group_editor.h"
 #include "corvane/editors/new_sync_rules.h"
@@ -38,17 +39,9 @@ const QString kPlaceholderQuery = QStringLiteral("SELECT * FROM ...");
 const QString kTextSyncsSource = QStringLiteral("ZK_TxtSyncs");
 
 QLabel* namedLabel(QWidget* parent, const QString& name, const QString& text) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
+    QLabel* label = NamedLabel(parent, name, text);
     label->setWordWrap(true);
     return label;
-}
-
-QPushButton* namedButton(QWidget* parent, const QString& name, const QString& text) {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    return button;
 }
 
 }  // namespace
@@ -87,13 +80,13 @@ frmNuovaSpecifica::frmNuovaSpecifica(QWidget* parent, bool webProduct)
     lbl2 = namedLabel(fmFonte, QStringLiteral("lbl(2)"), QStringLiteral("Gruppo:"));
     cboGruppo = new QComboBox(fmFonte);
     cboGruppo->setObjectName(QStringLiteral("cboGruppo"));
-    cmdNewGroup = namedButton(fmFonte, QStringLiteral("cmdNewGroup"), QStringLiteral("..."));
+    cmdNewGroup = NamedButton(fmFonte, QStringLiteral("cmdNewGroup"), QStringLiteral("..."));
     lbl1 = namedLabel(fmFonte, QStringLiteral("lbl(1)"), QStringLiteral("Associata alla fonte:"));
     eleFonti = new QTreeWidget(fmFonte);
     eleFonti->setObjectName(QStringLiteral("eleFonti"));
     eleFonti->setHeaderLabels({QStringLiteral("Nome Fonte")});
     eleFonti->setRootIsDecorated(false);
-    cmdNewFonte = namedButton(fmFonte, QStringLiteral("cmdNewFonte"), QStringLiteral("..."));
+    cmdNewFonte = NamedButton(fmFonte, QStringLiteral("cmdNewFonte"), QStringLiteral("..."));
     auto* sourceLayout = new QGridLayout(fmFonte);
     sourceLayout->addWidget(lbl2, 0, 0, 1, 2);
     sourceLayout->addWidget(cboGruppo, 1, 0);
@@ -123,11 +116,11 @@ frmNuovaSpecifica::frmNuovaSpecifica(QWidget* parent, bool webProduct)
     secondLayout->addWidget(buildDiagram(QStringLiteral("Picture2")));
     mst->addTab(second, QStringLiteral("Seleziona la fonte"));
 
-    cmdBack = namedButton(this, QStringLiteral("cmdBack"), QStringLiteral("&Indietro"));
-    cmdOk = namedButton(this, QStringLiteral("cmdOk"), QStringLiteral("&Avanti"));
+    cmdBack = NamedButton(this, QStringLiteral("cmdBack"), QStringLiteral("&Indietro"));
+    cmdOk = NamedButton(this, QStringLiteral("cmdOk"), QStringLiteral("&Avanti"));
     cmdOk->setDefault(true);
     cmdOk->setEnabled(false);
-    cmdAnnulla = namedButton(this, QStringLiteral("cmdAnnulla"), QStringLiteral("&Annulla"));
+    cmdAnnulla = NamedButton(this, QStringLiteral("cmdAnnulla"), QStringLiteral("&Annulla"));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(cmdBack);

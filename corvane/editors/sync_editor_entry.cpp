@@ -2,15 +2,15 @@
 
 namespace {
 
-OpenSyncEditor& registered() {
-    static OpenSyncEditor editor;
+SyncEditorOpener& registered() {
+    static SyncEditorOpener editor;
     return editor;
 }
 
 }  // namespace
 
-OpenSyncEditor RegisterSyncEditor(OpenSyncEditor editor) {
-    OpenSyncEditor previous = std::move(registered());
+SyncEditorOpener RegisterSyncEditor(SyncEditorOpener editor) {
+    SyncEditorOpener previous = std::move(registered());
     registered() = std::move(editor);
     return previous;
 }

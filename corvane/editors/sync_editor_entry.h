@@ -9,10 +9,11 @@ class QWidget;
 // editor registers itself here at program start; the wizard knows only this entry.
 // `newSync` is true for a sync the wizard has just created. The editor returns true when
 // the operator saved the sync, false when it was cancelled.
-using OpenSyncEditor = std::function<bool(QWidget* parent, const QString& syncName, bool newSync)>;
+using SyncEditorOpener =
+    std::function<bool(QWidget* parent, const QString& syncName, bool newSync)>;
 
 // Registers the editor (an empty function: none) and returns the previous one.
-OpenSyncEditor RegisterSyncEditor(OpenSyncEditor editor);
+SyncEditorOpener RegisterSyncEditor(SyncEditorOpener editor);
 
 // Opens the registered editor; false when none is registered.
 bool OpenRegisteredSyncEditor(QWidget* parent, const QString& syncName, bool newSync);

@@ -1,35 +1,10 @@
 #include "corvane/editors/web_product_tables.h"
 
-#include <QXmlStreamReader>
-
 #include "corvane/shared/globals.h"
 #include "corvane/shared/ui.h"
 #include "corvane/web/attempt_loop.h"
 #include "corvane/web/envelope.h"
 #include "platform/ado/recordset.h"
-
-std::optional<QList<WebProductTable>> ParseWebProductTables(const QByteArray& body) {
-    QXmlStreamReader reader(body);
-    if (!reader.readNextStartElement() || reader.name() != QLatin1String("response")) {
-        return std::nullopt;
-    }
-    QList<WebProductTable> tables;
-    while (reader.readNextStartElement()) {
-        if (reader.name() != QLatin1String("table")) {
-            reader.skipCurrentElement();
-            continue;
-        }
-        // The reader keeps the attributes in document order: the first one names the table.
-        const QXmlStreamAttributes attributes = reader.attributes();
-        const QString name =
-            attributes.isEmpty() ? QString() : attributes.first().value().toString();
-        tables.append({name, reader.readElementText(QXmlStreamReader::IncludeChildElements)});
-    }
-    if (reader.hasError()) {
-        return std::nullopt;
-    }
-    return tables;
-}
 
 std::optional<QList<WebProductTable>> LoadWebTables(int database) {
     using namespace corvane::web;

@@ -5,6 +5,8 @@
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMenu>
+#include <QPlainTextEdit>
+#include <QTreeWidget>
 
 #include "corvane/folders/folder_editor.h"
 #include "corvane/folders/folder_editor_rules.h"
@@ -12,8 +14,10 @@
 #include "corvane/shared/translation.h"
 #include "corvane/shared/ui.h"
 #include "corvane/shell/config_tree.h"
+#include "corvane/shell/log_window.h"
 #include "corvane/shell/main_window.h"
 #include "corvane/shell/shell_globals.h"
+#include "corvane/shell/tree_window.h"
 
 using namespace corvane::folders;
 
@@ -43,8 +47,21 @@ frmDirs::frmDirs(MainWindow& main)
         mnuDeleteCartella->popup(lstDirs->viewport()->mapToGlobal(at));
     });
     refreshList();
+    applyCaption();
+}
+
+void frmDirs::applyCaption() {
     setWindowTitle(TranslateString(QStringLiteral("frmdirs"), QStringLiteral("frmdirs"),
                                    QStringLiteral("1"), QStringLiteral("Cartelle")));
+}
+
+void frmDirs::changeEvent(QEvent* event) {
+    // A switch of the interface language: the caption, and the months of the last runs.
+    if (event->type() == QEvent::LanguageChange) {
+        applyCaption();
+        refreshList();
+    }
+    QDockWidget::changeEvent(event);
 }
 
 void frmDirs::refreshList() {
@@ -91,6 +108,19 @@ bool frmDirs::eventFilter(QObject* watched, QEvent* event) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
             openSelected();
+            return true;
+        }
+        // Ctrl+Tab goes on to the next docked window that is shown.
+        if (key->key() == Qt::Key_Tab && key->modifiers() == Qt::ControlModifier) {
+            QWidget* next = nullptr;
+            if (main_.logWindow() != nullptr && main_.logWindow()->isVisible()) {
+                next = main_.logWindow()->eleLog;
+            } else if (main_.treeWindow() != nullptr && main_.treeWindow()->isVisible()) {
+                next = main_.treeWindow()->tree();
+            }
+            if (next != nullptr) {
+                next->setFocus(Qt::TabFocusReason);
+            }
             return true;
         }
     }

@@ -27,8 +27,11 @@ class frmDirs : public QDockWidget {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
   private:
+    void applyCaption();
+
     MainWindow& main_;
     QListWidget* lstDirs;
     QMenu* mnuDeleteCartella;

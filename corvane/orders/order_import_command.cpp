@@ -2,6 +2,7 @@
 
 #include <QSqlQuery>
 
+#include "corvane/ecommerce/orders_module_runs.h"
 #include "corvane/orders/program_host.h"
 #include "corvane/orders/util_library.h"
 #include "corvane/shared/globals.h"
@@ -101,6 +102,7 @@ void RunOrderImport() {
 }
 
 void InstallOrderCommands() {
+    SetOrdersModuleRuns(RunOrdersModuleSync, RunOrdersTextExport);
     AddMainWindowCommands([](MainWindow& window) {
         window.enableCommand(QStringLiteral("kOrders"), [] { RunOrderImport(); });
     });

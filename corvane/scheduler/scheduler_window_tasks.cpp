@@ -66,6 +66,22 @@ void setPicture(QTreeWidgetItem* node, const QString& key) {
     node->setIcon(0, picture(key));
 }
 
+template <size_t N>
+void showTicks(const std::vector<QCheckBox*>& boxes, const std::array<bool, N>& ticks) {
+    for (size_t i = 0; i < N && i < boxes.size(); ++i) {
+        boxes[i]->setChecked(ticks[i]);
+    }
+}
+
+template <size_t N>
+std::array<bool, N> ticksOf(const std::vector<QCheckBox*>& boxes) {
+    std::array<bool, N> ticks{};
+    for (size_t i = 0; i < N && i < boxes.size(); ++i) {
+        ticks[i] = boxes[i]->isChecked();
+    }
+    return ticks;
+}
+
 QString lblOperationCaption(const char* key, const char* italian) {
     return TranslateString(QStringLiteral("frmscheduler"), QString::fromLatin1(key),
                            QStringLiteral("1"), QString::fromUtf8(italian));
@@ -330,16 +346,12 @@ bool frmScheduler::FillDataForTask(qint32 id) {
         optWeekly->setChecked(true);
         txtStartW->setText(shown.startTime);
         txtEveryW->setText(shown.weeks);
-        for (size_t i = 0; i < dayBoxes_.size(); ++i) {
-            dayBoxes_[i]->setChecked(shown.days[i]);
-        }
+        showTicks(dayBoxes_, shown.days);
     } else if (kind == schedule_kind::monthly) {
         optMonthly->setChecked(true);
         txtStartM->setText(shown.startTime);
         txtDayM->setText(shown.day);
-        for (size_t i = 0; i < monthBoxes_.size(); ++i) {
-            monthBoxes_[i]->setChecked(shown.months[i]);
-        }
+        showTicks(monthBoxes_, shown.months);
     } else if (kind == schedule_kind::onetime) {
         optOneTime->setChecked(true);
         txtStartO->setText(shown.startTime);
@@ -417,16 +429,12 @@ TaskInputs frmScheduler::inputs() const {
         values.kind = schedule_kind::weekly;
         values.startTime = txtStartW->text();
         values.weeks = txtEveryW->text();
-        for (size_t i = 0; i < dayBoxes_.size(); ++i) {
-            values.days[i] = dayBoxes_[i]->isChecked();
-        }
+        values.days = ticksOf<7>(dayBoxes_);
     } else if (!fmMonthly->isHidden()) {
         values.kind = schedule_kind::monthly;
         values.startTime = txtStartM->text();
         values.day = txtDayM->text();
-        for (size_t i = 0; i < monthBoxes_.size(); ++i) {
-            values.months[i] = monthBoxes_[i]->isChecked();
-        }
+        values.months = ticksOf<12>(monthBoxes_);
     } else if (!fmOneTimeOnly->isHidden()) {
         values.kind = schedule_kind::onetime;
         values.startTime = txtStartO->text();
@@ -570,16 +578,11 @@ void frmScheduler::validate(QLineEdit* edit) {
         accepted = checkWeeksBox(text);
     } else if (edit == txtDayM || edit == txtStartM) {
         QString day = txtDayM->text();
-        std::array<bool, 12> months{};
-        for (size_t i = 0; i < monthBoxes_.size(); ++i) {
-            months[i] = monthBoxes_[i]->isChecked();
-        }
+        std::array<bool, 12> months = ticksOf<12>(monthBoxes_);
         const bool dayAccepted = checkDayBox(day, months);
         if (dayAccepted) {
             txtDayM->setText(day);
-            for (size_t i = 0; i < monthBoxes_.size(); ++i) {
-                monthBoxes_[i]->setChecked(months[i]);
-            }
+            showTicks(monthBoxes_, months);
         }
         if (edit == txtDayM) {
             return dayAccepted ? void() : QTimer::singleShot(0, edit, [edit] { edit->setFocus(); });

@@ -16,6 +16,7 @@
 #include "corvane/writeback/server_key_condition.h"
 #include "corvane/writeback/server_messages.h"
 #include "corvane/writeback/server_statements.h"
+#include "platform/ado/connection.h"
 
 ServerApplyServices DefaultServerApplyServices(Specifica& sync) {
     ServerApplyServices services;
@@ -62,6 +63,59 @@ void reportStatement(ServerWriteBackState& state, const char* key, const QString
 }
 
 }  // namespace
+
+void SettleLocalCopyAfterApply(const ServerSync& sync, ServerWriteBackState& state, bool insertOk,
+                               bool updateOk, bool deleteOk) {
+    const QString id = QLatin1Char('[') + sync.id + QLatin1Char(']');
+    const QString staged = QLatin1Char('[') + state.mstrCopySource + QLatin1Char(']');
+    const QString key = RetrivePKeysConditionAcces(sync, id, staged);
+    QStringList codes;
+    if (updateOk) {
+        codes << QStringLiteral("'U'");
+    }
+    if (insertOk) {
+        codes << QStringLiteral("'A'");
+    }
+    QStringList statements;
+    if (!key.isEmpty() && !codes.isEmpty()) {
+        statements << QStringLiteral("UPDATE ") + id +
+                          QStringLiteral(" SET SyncStatus = 'S' WHERE EXISTS (SELECT 1 FROM ") +
+                          staged + QStringLiteral(" WHERE ") + key + QStringLiteral(" AND ") +
+                          staged + QStringLiteral(".[SyncStatus] IN (") + codes.join(u',') +
+                          QStringLiteral("))");
+    }
+    if (!key.isEmpty() && deleteOk) {
+        statements << QStringLiteral("DELETE FROM ") + id +
+                          QStringLiteral(" WHERE EXISTS (SELECT 1 FROM ") + staged +
+                          QStringLiteral(" WHERE ") + key + QStringLiteral(" AND ") + staged +
+                          QStringLiteral(".[SyncStatus] = 'D')");
+    }
+    platform::ado::Connection* store =
+        gblnUseSQLServer && gcnnSQLServer ? gcnnSQLServer.get() : gcnnLocale.get();
+    for (const QString& statement : statements) {
+        if (gblnViewStatementSync) {
+            WriteLog(statement, true);
+        }
+        if (!store->Execute(statement)) {
+            WriteLog(QStringLiteral("strResult is ") + statement);
+            WriteLog(ErrorLine(QStringLiteral("clsBack"), QStringLiteral("SyncStepC_optimized:"),
+                               store->LastError(), kDefaultErrorNumber),
+                     true);
+            state.mblnWasAnError = true;
+            state.blnSendMail = true;
+        }
+    }
+    // The rows the checks rejected were settled with the others: their marks go back.
+    for (const RejectedRowMark& mark : state.rejectedMarks) {
+        QString error;
+        if (!MarkRejectedRow(mark, &error)) {
+            WriteLog(ErrorLine(QStringLiteral("clsBack"),
+                               QStringLiteral("LogUnsynchronizedRowsSQL:"), error,
+                               kDefaultErrorNumber));
+            state.mblnWasAnError = true;
+        }
+    }
+}
 
 void SyncStepC_optimized(const ServerSync& sync, ServerWriteBackState& state,
                          const ServerApplyServices& services) {
@@ -159,6 +213,9 @@ void SyncStepC_optimized(const ServerSync& sync, ServerWriteBackState& state,
     KillPoint();  // the source holds what was applied; local copy and web not settled yet
     if (services.settleLocalCopy) {
         services.settleLocalCopy(outcome.insertOk, outcome.updateOk, outcome.deleteOk);
+    } else {
+        SettleLocalCopyAfterApply(sync, state, outcome.insertOk, outcome.updateOk,
+                                  outcome.deleteOk);
     }
     if (services.settleWeb) {
         const QString answer =

@@ -20,7 +20,7 @@ struct ServerApplyServices {
     std::function<QString(bool accessSource)> checkIndexes;
     // Brings the local copy in line with the kinds of change that reached the source: rows
     // of applied changes and additions become "S", rows of applied deletions go; rows the
-    // checks marked "W" keep their mark.
+    // checks marked "W" keep their mark. Unset: SettleLocalCopyAfterApply.
     std::function<void(bool insertOk, bool updateOk, bool deleteOk)> settleLocalCopy;
     // Settles the web rows of the kinds that reached the source; a non-empty answer is
     // the web's failure text.
@@ -28,9 +28,20 @@ struct ServerApplyServices {
     WorkTableCopyServices copy;
 };
 
+// After the apply, and only for the kinds of change that reached the source: the local
+// copy's rows matching staged rows (state.mstrCopySource) of an applied change or addition
+// become "S", those matching staged rows of an applied deletion are deleted; then the rows
+// the checks of this run rejected get their "W" mark back, so the next run offers them
+// again. In the sync store's connection; a failure is logged and marks the write-back as
+// failed.
+void SettleLocalCopyAfterApply(const ServerSync& sync, ServerWriteBackState& state, bool insertOk,
+                               bool updateOk, bool deleteOk);
+
 // The services of a real run of `sync`: sessions through the ADO layer, the web settled
-// through the site, mail through the run environment. The unique-index check and the local
-// copy's settlement are the write-back class's own and are set by it.
+// through the site, mail through the run environment, the local copy settled by
+// SettleLocalCopyAfterApply. The unique-index check (new rows whose key exists become
+// changes; duplicates are taken out) is the write-back class's own and must be set by it:
+// without it a new web row whose key the source holds fails the whole insert.
 ServerApplyServices DefaultServerApplyServices(Specifica& sync);
 
 // Applies the rows already in the work table (state.TMP_TMP) to the source table; the

@@ -160,6 +160,19 @@ QVariant asStored(const QVariant& value) {
 
 }  // namespace
 
+bool MarkRejectedRow(const RejectedRowMark& mark, QString* error) {
+    QSqlQuery query(gcnnLocale->Database());
+    query.prepare(mark.sql);
+    for (const QVariant& v : mark.values) {
+        query.addBindValue(v);
+    }
+    if (!query.exec()) {
+        *error = query.lastError().text();
+        return false;
+    }
+    return true;
+}
+
 bool LogUnsynchronizedRowsSQL(const ServerSync& sync, ServerWriteBackState& state,
                               const QString& table, ServerSession& session,
                               const QList<ServerRow>& rejected) {
@@ -199,16 +212,15 @@ bool LogUnsynchronizedRowsSQL(const ServerSync& sync, ServerWriteBackState& stat
                 }
             }
             WriteLog(line, true);
-            QSqlQuery mark(gcnnLocale->Database());
-            mark.prepare(QStringLiteral("Update [") + sync.id +
-                         QStringLiteral("] Set SyncStatus = 'W' where ") +
-                         terms.join(QStringLiteral(" AND ")));
-            for (const QVariant& v : values) {
-                mark.addBindValue(v);
+            const RejectedRowMark mark{QStringLiteral("Update [") + sync.id +
+                                           QStringLiteral("] Set SyncStatus = 'W' where ") +
+                                           terms.join(QStringLiteral(" AND ")),
+                                       values};
+            QString error;
+            if (!MarkRejectedRow(mark, &error)) {
+                throw CorvaneError(QStringLiteral("clsBack"), error);
             }
-            if (!mark.exec()) {
-                throw CorvaneError(QStringLiteral("clsBack"), mark.lastError().text());
-            }
+            state.rejectedMarks.append(mark);
         }
         WriteLog(clsbackText("strmsg12", QStringLiteral("I record he non possono essere "
                                                         "sincronizzati indietro sul server sono "

@@ -32,9 +32,13 @@ QString RetrivePKeysCondition(const ServerSync& sync, ServerWriteBackState& stat
 QString RetrivePKeysConditionAcces(const ServerSync& sync, const QString& alias1,
                                    const QString& alias2);
 
+// Puts one "W" mark in the local copy. False with `error` when it cannot.
+bool MarkRejectedRow(const RejectedRowMark& mark, QString* error);
+
 // The rows a server check rejected (web-named columns): each logged by its key columns
 // (the key the server declares for `table`, read on `session`) and marked "W" in the local
-// copy; then the heading line. False after a failure, which it reports.
+// copy (the marks kept in the state); then the heading line. False after a failure, which
+// it reports.
 bool LogUnsynchronizedRowsSQL(const ServerSync& sync, ServerWriteBackState& state,
                               const QString& table, ServerSession& session,
                               const QList<ServerRow>& rejected);

@@ -54,9 +54,8 @@ QList<LocalCopyColumn> ServerSync::keyColumns() const {
             keys.append(c);
         }
     }
-    std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) {
-        return a.keyPosition < b.keyPosition;
-    });
+    std::stable_sort(keys.begin(), keys.end(),
+                     [](const auto& a, const auto& b) { return a.keyPosition < b.keyPosition; });
     return keys;
 }
 
@@ -113,9 +112,8 @@ bool ReadServerSync(Specifica& sync, ServerSync* out, QString* error) {
     }
     out->localColumns.clear();
     for (const platform::jet::Column& c : local->columns) {
-        out->localColumns.append(
-            {c.name, c.type.adoType, c.type.definedSize, c.primaryKeyPosition > 0,
-             c.primaryKeyPosition});
+        out->localColumns.append({c.name, c.type.adoType, c.type.definedSize,
+                                  c.primaryKeyPosition > 0, c.primaryKeyPosition});
     }
     out->webToSource.clear();
     if (out->isZk > 0) {

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 #include "platform/ado/ado_types.h"
 
@@ -17,7 +18,7 @@ struct LocalCopyColumn {
     QString name;  // the web column name
     platform::ado::DataType type = platform::ado::adEmpty;
     int definedSize = 0;
-    bool isKey = false;  // part of the local copy's primary key
+    bool isKey = false;   // part of the local copy's primary key
     int keyPosition = 0;  // its place in the key, from 1 (0: by its place in the table)
 };
 
@@ -60,6 +61,13 @@ bool isBookkeepingColumn(const QString& name);
 // The state of one set-based write-back into a server source: the tables, the source's
 // connection values and the run's flags, which only ever go from false to true (except
 // blnSendMail, which the entry lowers after mailing).
+// A "W" mark of a rejected web row in the local copy, kept so that it can be put back
+// after the local copy is settled.
+struct RejectedRowMark {
+    QString sql;  // with "?" for the key values
+    QVariantList values;
+};
+
 struct ServerWriteBackState {
     QString strTableName;         // the source table T
     QString TMP_TMP;              // the work table W in the source database
@@ -75,6 +83,7 @@ struct ServerWriteBackState {
     bool blnSendMail = false;
     bool mblnWasAnError = false;
     bool mblnRowsNotSynchronized = false;
+    QList<RejectedRowMark> rejectedMarks;  // the marks the checks of this run made
 };
 
 // Reads the sync's local copy columns (from the configuration database), its column map

@@ -48,14 +48,11 @@ QList<WebRow> rowsOfIds(const QList<WebRow>& rows, const QList<qint64>& ids) {
 
 clsBack::clsBack(Specifica& sync) : RowWriteBack(sync, QStringLiteral("ACCESS")) {}
 
-bool clsBack::execute(const QString& sql, qint64* affected) {
+bool clsBack::execute(const QString& sql) {
     QSqlQuery q(cnn_->Database());
     if (!q.exec(sql)) {
         lastError_ = platform::ado::errorText(q.lastError());
         return false;
-    }
-    if (affected != nullptr) {
-        *affected = q.numRowsAffected();
     }
     return true;
 }
@@ -236,9 +233,9 @@ void clsBack::SyncStepCForAcces() {
     const QString insertRow = QStringLiteral("INSERT INTO ") + tmp() + QStringLiteral(" (") +
                               names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
                               marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+    QSqlQuery q(cnn_->Database());
+    q.prepare(insertRow);
     for (int i = 0; i < staged_.size(); ++i) {
-        QSqlQuery q(cnn_->Database());
-        q.prepare(insertRow);
         q.addBindValue(i + 1);
         q.addBindValue(staged_[i].status);
         for (const QVariant& v : staged_[i].values) {

@@ -29,7 +29,7 @@ class clsBack final : public RowWriteBack {
     bool WasAnError() const { return outcome_.wasAnError; }
     bool SomeRecordsWasNotSynchronized() const { return outcome_.someRowsNotWritten; }
 
-    // The source table and the work table of the run (after the run, for tests).
+    // The source table and the work table inside the source file.
     QString strTableName;
     QString TMP_TMP;
 
@@ -74,7 +74,7 @@ class clsBack final : public RowWriteBack {
     WebRow workRow(qint64 rowId);
     QString keyText(const WebRow& row) const;
 
-    bool execute(const QString& sql, qint64* affected = nullptr);
+    bool execute(const QString& sql);
     bool executeLogged(const QString& sql);
     // Applies the rows of one kind ("D", "U", "A") by its set statements, or, when the
     // source refuses one, one row at a time; returns the row ids that reached the source.

@@ -33,6 +33,20 @@ QString bracket(const QString& name) {
 const QString kCrLf = QStringLiteral("\r\n");
 const QString kNewOrChanged = QStringLiteral(" IN ('A','U')");
 
+// The start of an item of the file checks' report ("1) 2 record non hanno "), with the
+// report's heading in front of its first item.
+QString accessReportItem(const QString& report, int number, qsizetype rows) {
+    QString item;
+    if (report.trimmed().isEmpty()) {
+        item = clsback("strmsg3", QStringLiteral("E impossibile aggiungere/modificare "
+                                                 "determinati record WEB nella "
+                                                 "tabella-sorgente Access perché:")) +
+               kCrLf;
+    }
+    return item + QString::number(number) + QStringLiteral(") ") + QString::number(rows) +
+           clsback("strmsg2", QStringLiteral(" record non hanno ")) + QLatin1Char(' ');
+}
+
 bool hasDefault(const QList<DefaultValue>& defaults, const QString& column) {
     for (const DefaultValue& d : defaults) {
         if (d.column.compare(column, Qt::CaseInsensitive) == 0) {
@@ -126,15 +140,8 @@ QString clsBack::CheckAccesValidationRules() {
         if (ids.isEmpty()) {
             return;
         }
-        if (report.trimmed().isEmpty()) {
-            report = clsback("strmsg3", QStringLiteral("E impossibile aggiungere/modificare "
-                                                       "determinati record WEB nella "
-                                                       "tabella-sorgente Access perché:")) +
-                     kCrLf;
-        }
-        report += QString::number(++counter) + QStringLiteral(") ") + QString::number(ids.size()) +
-                  clsback("strmsg2", QStringLiteral(" record non hanno ")) + QLatin1Char(' ') +
-                  name + QStringLiteral(" = ") + rule + kCrLf;
+        report += accessReportItem(report, ++counter, ids.size()) + name + QStringLiteral(" = ") +
+                  rule + kCrLf;
         LogUnsynchronizedRowsAcces(ids);
     };
     const QString status = tmp() + QStringLiteral(".[SyncStatus]") + kNewOrChanged;
@@ -233,16 +240,9 @@ QString clsBack::CheckAccesForeignKeys() {
         if (!ids || ids->isEmpty()) {
             continue;
         }
-        if (report.trimmed().isEmpty()) {
-            report = clsback("strmsg3", QStringLiteral("E impossibile aggiungere/modificare "
-                                                       "determinati record WEB nella "
-                                                       "tabella-sorgente Access perché:")) +
-                     kCrLf;
-        }
-        report += QString::number(++counter) + QStringLiteral(") ") + QString::number(ids->size()) +
-                  clsback("strmsg2", QStringLiteral(" record non hanno ")) + QLatin1Char(' ') +
-                  named.join(QLatin1Char(',')) + QStringLiteral(" in ") + fk.referencedTable +
-                  QLatin1Char('.') + parentNamed.join(QLatin1Char(',')) + QLatin1Char(' ') + kCrLf;
+        report += accessReportItem(report, ++counter, ids->size()) + named.join(QLatin1Char(',')) +
+                  QStringLiteral(" in ") + fk.referencedTable + QLatin1Char('.') +
+                  parentNamed.join(QLatin1Char(',')) + QLatin1Char(' ') + kCrLf;
         LogUnsynchronizedRowsAcces(*ids);
     }
     return report;
@@ -384,14 +384,33 @@ void clsBack::leaveOutUnreachableRows() {
 }
 
 void clsBack::keepSourceValuesTheWebLeftAlone() {
-    for (const qint64 id : rowIdsWithStatus(QStringLiteral("U"))) {
-        const WebRow row = workRow(id);
-        const SourceRows current = readSourceRows(cnn_->Database(), row, false);
-        if (current.count != 1) {
-            continue;
+    // The changed rows beside their source rows, read in one pass over the join.
+    QStringList sourceValues;
+    for (const WriteBackColumn& c : context_.columns) {
+        sourceValues.append(table() + QLatin1Char('.') + bracket(c.sourceName));
+    }
+    QList<std::pair<qint64, QVariantList>> changes;
+    {
+        QSqlQuery pairs(cnn_->Database());
+        pairs.setForwardOnly(true);
+        if (!pairs.exec(QStringLiteral("SELECT ") + tmp() + QStringLiteral(".rowid, ") +
+                        sourceValues.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + tmp() +
+                        QStringLiteral(" JOIN ") + table() + QStringLiteral(" ON ") +
+                        RetrivePKeysCondition(table(), tmp()) + QStringLiteral(" WHERE ") + tmp() +
+                        QStringLiteral(".SyncStatus = 'U'"))) {
+            return;  // the update then writes the web's values as they are
         }
-        const QList<bool> leave =
-            columnsTheWebLeftAlone(context_.columns, row.values, current.first);
+        while (pairs.next()) {
+            QVariantList values;
+            for (int i = 0; i < context_.columns.size(); ++i) {
+                values.append(pairs.value(i + 1));
+            }
+            changes.append({pairs.value(0).toLongLong(), values});
+        }
+    }
+    for (const auto& [id, source] : changes) {
+        const WebRow row = workRow(id);
+        const QList<bool> leave = columnsTheWebLeftAlone(context_.columns, row.values, source);
         for (int i = 0; i < context_.columns.size(); ++i) {
             if (!leave.value(i) || context_.columns[i].isKey) {
                 continue;
@@ -400,7 +419,7 @@ void clsBack::keepSourceValuesTheWebLeftAlone() {
             q.prepare(QStringLiteral("UPDATE ") + tmp() + QStringLiteral(" SET ") +
                       bracket(context_.columns[i].webName) +
                       QStringLiteral(" = ? WHERE rowid = ?"));
-            q.addBindValue(current.first.value(i));
+            q.addBindValue(source.value(i));
             q.addBindValue(id);
             q.exec();
         }

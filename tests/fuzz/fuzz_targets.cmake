@@ -39,3 +39,4 @@ fuzz_target(text_file_fuzz
           platform/jet/schema_ini.cpp platform/codec/cp1252.cpp
   LIBS Qt6::Sql SQLite::SQLite3)
 fuzz_target(command_line_fuzz SOURCES corvane/shell/command_line_parse.cpp)
+fuzz_target(web_product_tables_fuzz SOURCES corvane/editors/web_product_answer.cpp)

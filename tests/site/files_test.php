@@ -48,13 +48,13 @@ $checks->that($owner->post('unlink.php', ['file' => 'sync3/tmpdb.txt.gz', 'IsSyn
 $checks->that($owner->getFile('sync3/tmpdb.txt.gz', ['IsSync' => '1']) === null, 'the removed exchange file is gone');
 
 // The site's library folder is read-only and shared.
-file_put_contents($site->runDir . '/library/libcorvane_util.so', 'library bytes');
-$checks->equal('library bytes', $owner->getFile('libcorvane_util.so', ['IsSync' => 'fromSyncFolder']),
+file_put_contents($site->runDir . '/library/libsite_files_test.so', 'library bytes');
+$checks->equal('library bytes', $owner->getFile('libsite_files_test.so', ['IsSync' => 'fromSyncFolder']),
     'the library is read from the site\'s library folder');
 $checks->equal('2', $owner->post('putfile.php', ['file' => 'x.so', 'opertype' => 'new', 'filedata' => '',
     'IsSync' => 'fromSyncFolder'])->number(), 'the library folder cannot be written');
-$owner->post('unlink.php', ['file' => 'libcorvane_util.so', 'IsSync' => 'fromSyncFolder']);
-$checks->that(is_file($site->runDir . '/library/libcorvane_util.so'), 'the library folder cannot be emptied by unlink');
+$owner->post('unlink.php', ['file' => 'libsite_files_test.so', 'IsSync' => 'fromSyncFolder']);
+$checks->that(is_file($site->runDir . '/library/libsite_files_test.so'), 'the library folder cannot be emptied by unlink');
 
 // Folders: nested creation, listing at every depth with parents first, removal of a tree.
 $made = $owner->post('mkdir.php', ['dir' => '//docs/sub']);

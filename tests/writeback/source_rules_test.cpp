@@ -153,6 +153,36 @@ TEST_P(SourceRules, GoodRowsAreWrittenAndEachBadRowIsReportedOnceAndWaitsOnTheWe
     EXPECT_EQ(marks.value("K0002"), QStringLiteral("S"));
     EXPECT_FALSE(marks.contains("K0003"));
 
+    if (GetParam() == Reach::Jet) {
+        // The checks' reports name each rule and how many rows broke it.
+        for (const char* item :
+             {"1) 1 record non hanno Nome = Is Not Null",
+              "2) 1 record non hanno qta_positiva = Qta >= 0",
+              "1) 1 record non hanno Reparto in Reparti.Reparto",
+              "1) 2 record hanno valori duplicati (indice unico composto dai campi:[Ean])",
+              "2) 1  record duplicheranno valori sul server tabella (indice unico composto dai "
+              "campi:[Ean])"}) {
+            EXPECT_TRUE(ui_.log.contains(QString::fromUtf8(item))) << item;
+        }
+    }
+
+    // The local copy holds what the source holds, and the refused new rows still owed to it.
+    QSqlQuery local(gcnnLocale->Database());
+    ASSERT_TRUE(local.exec("SELECT Codice, SyncStatus FROM Articoli"));
+    QMap<QString, QString> owed;
+    while (local.next()) {
+        if (local.value(1).toString() != QLatin1String("S")) {
+            owed.insert(local.value(0).toString(), local.value(1).toString());
+        }
+    }
+    QMap<QString, QString> refusedNew;
+    for (const Bad& b : bad) {
+        if (b.key[0] == 'W' && !twinsIn.contains(QLatin1String(b.key))) {
+            refusedNew.insert(QLatin1String(b.key), QStringLiteral("W"));
+        }
+    }
+    EXPECT_EQ(owed, refusedNew);
+
     // The web mends one row: the next run writes it, the others keep waiting.
     web("UPDATE Articoli SET SyncStatus = 'V', Qta = 3 WHERE Codice = 'K0005'");
     ASSERT_TRUE(run()) << ui_.log.toStdString();

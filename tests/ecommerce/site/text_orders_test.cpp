@@ -53,12 +53,12 @@ class TextOrders : public ModuleSiteTest {
         QDir(exportFolder_).removeRecursively();
         QDir().mkpath(exportFolder_);
         writeExport(QStringLiteral("tbl_orders_heads.txt"),
-                    "NUMERO CLIENTE   NOTE\r\n"
-                    "9001  C0001     Già evaso \"urgente\"\r\n");
+                    "NUMERO CLIENTE   ORDINE NOTE\r\n"
+                    "9001  C0001     101   Già evaso \"urgente\"\r\n");
         writeExport(QStringLiteral("tbl_orders_details.txt"),
-                    "ordine;riga;articolo;prezzo;qta\r\n"
-                    "9001;1;TÈ-VERDE;4.75;3.5\r\n"
-                    "9001;2;ZUC-500;1.2;10\r\n");
+                    "ordine;riga;articolo;prezzo;qta;numero\r\n"
+                    "9001;1;TÈ-VERDE;4.75;3.5;101\r\n"
+                    "9001;2;ZUC-500;1.2;10;101\r\n");
         QDir().mkpath(platform::appFolder() + QStringLiteral("/TxtWebOrd"));
         QDir(platform::appFolder() + QStringLiteral("/TxtWebOrd")).removeRecursively();
     }
@@ -131,7 +131,10 @@ TEST_F(TextOrders, DescribedInTheWizardRunUnattendedAndNewWebOrdersGoToTheOrderF
         child<QRadioButton>(wizard, "optColFixed")->click();
         selectTable(wizard, "tvwFixed", QStringLiteral("tbl_orders_heads"));
         type(wizard, "TdbGridFixed",
-             {{"ordernumber", {"1", "6"}}, {"cust_code", {"7", "16"}}, {"note", {"17", "60"}}});
+             {{"ordernumber", {"1", "6"}},
+              {"cust_code", {"7", "16"}},
+              {"numord", {"17", "22"}},
+              {"note", {"23", "60"}}});
         saveScreen(wizard, QStringLiteral("frmTxtSync_fixed"), language == "italian" ? "it" : "en");
         child<QPushButton>(wizard, "cmdSave")->click();
 
@@ -142,7 +145,8 @@ TEST_F(TextOrders, DescribedInTheWizardRunUnattendedAndNewWebOrdersGoToTheOrderF
               {"riga", {"2"}},
               {"code", {"3"}},
               {"price", {"4"}},
-              {"quantity", {"5"}}});
+              {"quantity", {"5"}},
+              {"numord", {"6"}}});
         child<QCheckBox>(wizard, "chkCustom")->setChecked(true);
         child<QLineEdit>(wizard, "txtCustomSep")->setText(QStringLiteral(";"));
         saveScreen(wizard, QStringLiteral("frmTxtSync_delimited"),
@@ -173,8 +177,8 @@ TEST_F(TextOrders, DescribedInTheWizardRunUnattendedAndNewWebOrdersGoToTheOrderF
     // No new web order yet: the run moves the ERP's order up and writes no file.
     QString output;
     ASSERT_EQ(runProgram({QStringLiteral("/orders/g")}, output), kExitOk) << output.toStdString();
-    EXPECT_EQ(web("select ordernumber, cust_code, note from tbl_orders_heads"),
-              QStringList{QStringLiteral("9001|C0001|Già evaso \"urgente\"")});
+    EXPECT_EQ(web("select ordernumber, cust_code, numord, note from tbl_orders_heads"),
+              QStringList{QStringLiteral("9001|C0001|101|Già evaso \"urgente\"")});
     EXPECT_EQ(web("select ordernumber, riga, code, price, quantity from tbl_orders_details order "
                   "by riga"),
               (QStringList{QStringLiteral("9001|1|TÈ-VERDE|4.75|3.5"),

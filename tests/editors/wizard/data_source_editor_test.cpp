@@ -145,12 +145,7 @@ TEST_F(DataSourceEditor, LoadsASourceLockingItsGroupAndHidingItsPassword) {
 
 TEST_F(DataSourceEditor, ASourceWithSyncsKeepsItsStringBuilderClosed) {
     makeGroupWithSource(QStringLiteral("Vendite"), QStringLiteral("Negozio"));
-    gobjGruppi->Item(QStringLiteral("Vendite"))
-        .FontiDati()
-        .Item(QStringLiteral("Negozio"))
-        .Specifiche()
-        .Crea(QStringLiteral("articoli"), QStringLiteral("Negozio"),
-              QStringLiteral("SELECT * FROM Articoli"), 0, 1, 0, 0, false, false, false);
+    addSync(QStringLiteral("articoli"));
     frmFonte editor;
     editor.setFonteDati(QStringLiteral("Negozio"));
     EXPECT_FALSE(editor.cmdGenera->isEnabled());
@@ -183,12 +178,7 @@ TEST_F(DataSourceEditor, AGenericSourceIsReadOnlyAndOkSavesNothing) {
 
 TEST_F(DataSourceEditor, ChangingARenamedSourceTakesItsSyncsAndStoredConnectionAlong) {
     makeGroupWithSource(QStringLiteral("Vendite"), QStringLiteral("Negozio"));
-    gobjGruppi->Item(QStringLiteral("Vendite"))
-        .FontiDati()
-        .Item(QStringLiteral("Negozio"))
-        .Specifiche()
-        .Crea(QStringLiteral("articoli"), QStringLiteral("Negozio"),
-              QStringLiteral("SELECT * FROM Articoli"), 0, 1, 0, 0, false, false, false);
+    addSync(QStringLiteral("articoli"));
     const QString other = jetString(makeSourceDatabase(QStringLiteral("filiale.db")));
     frmFonte editor;
     editor.show();
@@ -227,12 +217,7 @@ TEST_F(DataSourceEditor, ARenameToATakenNameKeepsTheWindowAndChangesNothing) {
 
 TEST_F(DataSourceEditor, DeletingTakesTheSyncsAndStoredConnectionButNoWebTable) {
     makeGroupWithSource(QStringLiteral("Vendite"), QStringLiteral("Negozio"));
-    gobjGruppi->Item(QStringLiteral("Vendite"))
-        .FontiDati()
-        .Item(QStringLiteral("Negozio"))
-        .Specifiche()
-        .Crea(QStringLiteral("articoli"), QStringLiteral("Negozio"),
-              QStringLiteral("SELECT * FROM Articoli"), 0, 1, 0, 0, false, false, false);
+    addSync(QStringLiteral("articoli"));
     for (const bool yes : {false, true}) {
         SCOPED_TRACE(yes);
         answers = {yes};
@@ -321,44 +306,6 @@ TEST_F(DataSourceEditor, TheWindowsShowTheirCaptionsInBothLanguages) {
         EXPECT_TRUE(
             saveScreen(builder, QStringLiteral("frmBuildConnection"), QString::fromLatin1(c.form)));
     }
-}
-
-}  // namespace
-
-namespace {
-
-// A database of the reference site's MariaDB server, reached as an ODBC data source of the
-// user's odbc.ini; "" with the reason in `error`.
-QString mariaDbDataSource(const QString& dsn, QString* error) {
-    const QString site = qEnvironmentVariable("CORVANE_SITE_DIR");
-    const QString socket = siteRunFile(QStringLiteral("socket"));
-    const QString admin = siteRunFile(QStringLiteral("admin-user"));
-    if (socket.isEmpty() || admin.isEmpty()) {
-        *error = QStringLiteral("the reference site's MariaDB is not running");
-        return {};
-    }
-    const QString server = QStringLiteral("Driver={MariaDB Unicode};Socket=") + socket +
-                           QStringLiteral(";User=") + admin + u';';
-    platform::ado::Connection connection;
-    if (!connection.Open(server) ||
-        !connection.Execute(QStringLiteral("DROP DATABASE IF EXISTS corvane_editors_src")) ||
-        !connection.Execute(QStringLiteral("CREATE DATABASE corvane_editors_src")) ||
-        !connection.Execute(QStringLiteral("CREATE TABLE corvane_editors_src.articoli (codice "
-                                           "varchar(10) PRIMARY KEY, nome varchar(40))"))) {
-        *error = connection.LastError();
-        return {};
-    }
-    const QString ini = scratchPath(QStringLiteral("maria-odbc.ini"));
-    QFile out(ini);
-    if (!out.open(QIODevice::WriteOnly)) {
-        *error = ini;
-        return {};
-    }
-    out.write(QStringLiteral("[%1]\nDriver=MariaDB Unicode\nSocket=%2\nUser=%3\nDatabase="
-                             "corvane_editors_src\n")
-                  .arg(dsn, socket, admin)
-                  .toUtf8());
-    return ini;
 }
 
 }  // namespace

@@ -17,12 +17,15 @@
 #include "corvane/shared/config_queries.h"
 #include "corvane/shared/globals.h"
 #include "corvane/shared/lookups.h"
+#include "corvane/web/web_databases.h"
+#include "corvane/web/web_globals.h"
 #include "corvane/web/web_ui.h"
 #include "platform/ado/recordset.h"
 #include "platform/clock/clock.h"
 #include "platform/jet/database.h"
 #include "tests/support/recording_ui.h"
 #include "tests/support/scratch.h"
+#include "tests/support/site_run.h"
 #include "tests/support/template_databases.h"
 
 inline void PrintTo(const QString& text, std::ostream* os) {
@@ -63,6 +66,11 @@ class EditorsTest : public ::testing::Test, protected TemplateDatabases {
         gcnnSyncDB.reset();
         gstrLanguage = QStringLiteral("italian");
         gblnAppRunning = false;
+        WebDatabaseList.clear();
+        gstrWebAddress.clear();
+        gstrWebAccount.clear();
+        gstrWebPasswd.clear();
+        qunsetenv("ODBCINI");
     }
 
     static void exec(platform::ado::Connection& connection, const QString& sql) {
@@ -111,6 +119,73 @@ class EditorsTest : public ::testing::Test, protected TemplateDatabases {
             false, QStringLiteral("["), QStringLiteral("]"), QStringLiteral("#"),
             QStringLiteral("'"), QStringLiteral("Microsoft.Jet.OLEDB.4.0"), true);
         gobjGruppi = std::make_unique<Gruppi>();
+    }
+
+    // The syncs of the data source "Negozio" of the group "Vendite".
+    static Specifiche& negozioSyncs() {
+        return gobjGruppi->Item(QStringLiteral("Vendite"))
+            .FontiDati()
+            .Item(QStringLiteral("Negozio"))
+            .Specifiche();
+    }
+    // A sync of "Negozio" on the web database `webDatabase`.
+    static Specifica& addSync(const QString& name, int webDatabase = 1, bool eCommerce = false,
+                              bool webProduct = false) {
+        return negozioSyncs().Crea(name, QStringLiteral("Negozio"),
+                                   QStringLiteral("SELECT * FROM Articoli"), 0, webDatabase, 0, 0,
+                                   eCommerce, false, webProduct);
+    }
+
+    // The reference site's account `account`, made afresh, as the session's web login, with
+    // its web databases read; "" when the site is not running. A failure fails the test.
+    static QString logInToSite(const QString& account) {
+        const QString address = siteRunFile(QStringLiteral("address"));
+        if (address.isEmpty()) {
+            return {};
+        }
+        const QString password = account + QStringLiteral("-pass");
+        const QString made = createSiteAccount(account, password);
+        EXPECT_TRUE(made.isEmpty()) << made.toStdString();
+        gstrWebAddress = address;
+        gstrWebAccount = account;
+        gstrWebPasswd = password;
+        EXPECT_TRUE(ReadDatabases(nullptr));
+        return address;
+    }
+
+    // A database of the reference site's MariaDB server, reached as an ODBC data source of the
+    // user's odbc.ini; "" with the reason in `error`.
+    static QString mariaDbDataSource(const QString& dsn, QString* error) {
+        const QString socket = siteRunFile(QStringLiteral("socket"));
+        const QString admin = siteRunFile(QStringLiteral("admin-user"));
+        if (socket.isEmpty() || admin.isEmpty()) {
+            *error = QStringLiteral("the reference site's MariaDB is not running");
+            return {};
+        }
+        const QString server = QStringLiteral("Driver={MariaDB Unicode};Socket=") + socket +
+                               QStringLiteral(";User=") + admin + u';';
+        platform::ado::Connection connection;
+        if (!connection.Open(server) ||
+            !connection.Execute(QStringLiteral("DROP DATABASE IF EXISTS corvane_editors_src")) ||
+            !connection.Execute(QStringLiteral("CREATE DATABASE corvane_editors_src")) ||
+            !connection.Execute(QStringLiteral("CREATE TABLE corvane_editors_src.articoli (codice "
+                                               "varchar(10) PRIMARY KEY, nome varchar(40))")) ||
+            !connection.Execute(QStringLiteral("INSERT INTO corvane_editors_src.articoli VALUES "
+                                               "('M1', 'Bullone'), ('M2', 'Rondella')"))) {
+            *error = connection.LastError();
+            return {};
+        }
+        const QString ini = scratchPath(QStringLiteral("maria-odbc.ini"));
+        QFile out(ini);
+        if (!out.open(QIODevice::WriteOnly)) {
+            *error = ini;
+            return {};
+        }
+        out.write(QStringLiteral("[%1]\nDriver=MariaDB Unicode\nSocket=%2\nUser=%3\nDatabase="
+                                 "corvane_editors_src\n")
+                      .arg(dsn, socket, admin)
+                      .toUtf8());
+        return ini;
     }
 
     // Runs `step` on the next modal window that opens (after the current event).

@@ -102,7 +102,8 @@ TEST_F(GroupEditor, DeletingAsksAboutWebTablesOnlyForOrdinaryDatabaseSyncs) {
         {2, {true}, -1, true, ""},
         {3, {true}, -1, true, ""},
         {1, {true}, 0, true, ""},
-        // Dropping needs the site: without it the deletion stops before anything local.
+        // Dropping needs the site: when it does not answer the deletion stops before anything
+        // local is touched.
         {1, {true}, 1, false, "Gruppo: Elimina"},
     };
     for (const auto& c : cases) {
@@ -113,19 +114,14 @@ TEST_F(GroupEditor, DeletingAsksAboutWebTablesOnlyForOrdinaryDatabaseSyncs) {
         gobjGruppi = std::make_unique<Gruppi>();
         makeGroupWithSource(QStringLiteral("Vendite"), QStringLiteral("Negozio"));
         if (c.syncKind > 0) {
-            gobjGruppi->Item(QStringLiteral("Vendite"))
-                .FontiDati()
-                .Item(QStringLiteral("Negozio"))
-                .Specifiche()
-                .Crea(QStringLiteral("articoli"), QStringLiteral("Negozio"),
-                      QStringLiteral("SELECT * FROM Articoli"), 0, 1, 0, 0, c.syncKind == 2, false,
-                      c.syncKind == 3);
+            addSync(QStringLiteral("articoli"), 1, c.syncKind == 2, c.syncKind == 3);
         }
         int confirmations = 0;
         SetWebTableDeleteAnswerForTesting([&] {
             ++confirmations;
             return c.webTableAnswer == 1;
         });
+        gstrWebAddress = QStringLiteral("http://127.0.0.1:9");
         answers = c.operatorAnswers;
         questions.clear();
         ui.messages.clear();

@@ -83,10 +83,7 @@ TEST_F(NewSyncNames, NumbersAreReadAsTheProgramReadsThem) {
 
 TEST_F(NewSyncNames, ALocalNameTakesTheFirstFreeNumberAfterTheSyncsOfThatWebTable) {
     makeGroupWithSource(QStringLiteral("Vendite"), QStringLiteral("Negozio"));
-    Specifiche& syncs = gobjGruppi->Item(QStringLiteral("Vendite"))
-                            .FontiDati()
-                            .Item(QStringLiteral("Negozio"))
-                            .Specifiche();
+    Specifiche& syncs = negozioSyncs();
     const QString longName = QStringLiteral("articoli_del_negozio_centrale");  // 29 characters
     const struct {
         QStringList localNames;  // syncs of the web table under a local name, created first
@@ -119,16 +116,10 @@ class NewSyncWizard : public EditorsTest {
   protected:
     void SetUp() override {
         EditorsTest::SetUp();
-        const QString address = siteRunFile(QStringLiteral("address"));
-        if (address.isEmpty()) {
+        if (logInToSite(QStringLiteral("editors_wizard")).isEmpty()) {
             GTEST_SKIP() << "the reference site is not running";
         }
-        const QString made = createSiteAccount(QStringLiteral("editors_wizard"), kPassword);
-        ASSERT_TRUE(made.isEmpty()) << made.toStdString();
-        gstrWebAddress = address;
-        gstrWebAccount = QStringLiteral("editors_wizard");
-        gstrWebPasswd = kPassword;
-        ASSERT_TRUE(ReadDatabases(nullptr));
+        ASSERT_FALSE(HasFailure());
         makeGroupWithSource(QStringLiteral("Vendite"), QStringLiteral("Negozio"));
         makeGroupWithSource(QStringLiteral("Vendite"), QStringLiteral("Filiale"));
         gobjGruppi->Crea(QStringLiteral("Acquisti"));
@@ -137,7 +128,6 @@ class NewSyncWizard : public EditorsTest {
 
     void TearDown() override {
         RegisterSyncEditor({});
-        WebDatabaseList.clear();
         EditorsTest::TearDown();
     }
 
@@ -152,10 +142,8 @@ class NewSyncWizard : public EditorsTest {
     static bool webTableExists(const QString& table, int database) {
         QString err;
         return Remote_DoSqlCmd(QStringLiteral("select 1 from `") + table + QStringLiteral("`"), err,
-                               -1, false, true, database);
+                               -1, -1, false, true, database);
     }
-
-    static inline const QString kPassword = QStringLiteral("wizard-pass");
 };
 
 TEST_F(NewSyncWizard, OpensOnTheFirstGroupAndTheSitesWebDatabases) {
@@ -235,12 +223,7 @@ TEST_F(NewSyncWizard, ANameUsedOnAnotherWebDatabaseGetsALocalName) {
     // "articoli" exists on the second web database; the wizard makes one on the first.
     frmNuovaSpecifica first;
     first.cboWebData->setCurrentIndex(1);
-    gobjGruppi->Item(QStringLiteral("Vendite"))
-        .FontiDati()
-        .Item(QStringLiteral("Negozio"))
-        .Specifiche()
-        .Crea(QStringLiteral("articoli"), QStringLiteral("Negozio"), QStringLiteral("SELECT 1"), 0,
-              GetWebDatabaseNumber(first.cboWebData->currentText()), 0, 0, false, false, false);
+    addSync(QStringLiteral("articoli"), GetWebDatabaseNumber(first.cboWebData->currentText()));
     frmNuovaSpecifica wizard;
     wizard.show();
     wizard.txtNomeSpecifica->setText(QStringLiteral("articoli"));
@@ -261,12 +244,7 @@ TEST_F(NewSyncWizard, ANameUsedOnAnotherWebDatabaseGetsALocalName) {
 TEST_F(NewSyncWizard, ASyncOfTheSameNameOnTheSameWebDatabaseIsRefusedAtFinish) {
     frmNuovaSpecifica wizard;
     wizard.show();
-    gobjGruppi->Item(QStringLiteral("Vendite"))
-        .FontiDati()
-        .Item(QStringLiteral("Negozio"))
-        .Specifiche()
-        .Crea(QStringLiteral("ordini"), QStringLiteral("Negozio"), QStringLiteral("SELECT 1"), 0,
-              glngWebDatabase, 0, 0, false, false, false);
+    addSync(QStringLiteral("ordini"), glngWebDatabase);
     wizard.txtNomeSpecifica->setText(QStringLiteral("ordini"));
     wizard.cmdOk->click();
     ASSERT_TRUE(wizard.onSecondPage());
@@ -284,7 +262,7 @@ TEST_F(NewSyncWizard, ASyncOfTheSameNameOnTheSameWebDatabaseIsRefusedAtFinish) {
 TEST_F(NewSyncWizard, AnExistingWebTableIsGivenUpOnlyWithTheOperatorsConsent) {
     QString err;
     ASSERT_TRUE(Remote_DoSqlCmd(QStringLiteral("create table if not exists `clienti` (c int)"), err,
-                                -1, false, true, glngWebDatabase))
+                                -1, -1, false, true, glngWebDatabase))
         << err.toStdString();
     for (const bool agree : {false, true}) {
         SCOPED_TRACE(agree);

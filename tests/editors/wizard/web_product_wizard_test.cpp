@@ -53,10 +53,7 @@ using ParentSyncs = EditorsTest;
 
 TEST_F(ParentSyncs, OnlyCompanySyncsOfTheContactsTableWithLinkColumnsAreOffered) {
     makeGroupWithSource(QStringLiteral("Vendite"), QStringLiteral("Negozio"));
-    Specifiche& syncs = gobjGruppi->Item(QStringLiteral("Vendite"))
-                            .FontiDati()
-                            .Item(QStringLiteral("Negozio"))
-                            .Specifiche();
+    Specifiche& syncs = negozioSyncs();
     const struct {
         const char* name;
         const char* local;
@@ -84,31 +81,21 @@ class WebProductWizard : public EditorsTest {
   protected:
     void SetUp() override {
         EditorsTest::SetUp();
-        const QString address = siteRunFile(QStringLiteral("address"));
-        if (address.isEmpty()) {
+        if (logInToSite(QStringLiteral("editors_product")).isEmpty()) {
             GTEST_SKIP() << "the reference site is not running";
         }
-        const QString made = createSiteAccount(QStringLiteral("editors_product"), kPassword);
-        ASSERT_TRUE(made.isEmpty()) << made.toStdString();
-        gstrWebAddress = address;
-        gstrWebAccount = QStringLiteral("editors_product");
-        gstrWebPasswd = kPassword;
-        ASSERT_TRUE(ReadDatabases(nullptr));
+        ASSERT_FALSE(HasFailure());
         for (const char* statement :
              {"create table if not exists zk_contacts (c_id int) comment 'Contatti'",
               "create table if not exists zk_items (i_id int) comment 'Articoli'",
               "create table if not exists altro (a int)"}) {
             QString err;
-            ASSERT_TRUE(Remote_DoSqlCmd(QString::fromLatin1(statement), err, -1, false, true, 0))
+            ASSERT_TRUE(
+                Remote_DoSqlCmd(QString::fromLatin1(statement), err, -1, -1, false, true, 0))
                 << err.toStdString();
         }
         makeGroupWithSource(QStringLiteral("Vendite"), QStringLiteral("Negozio"));
     }
-    void TearDown() override {
-        WebDatabaseList.clear();
-        EditorsTest::TearDown();
-    }
-    static inline const QString kPassword = QStringLiteral("product-pass");
 };
 
 TEST_F(WebProductWizard, ListsTheProductsTablesOfItsWebDatabaseAndTheirDescriptions) {

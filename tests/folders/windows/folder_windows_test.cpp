@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -276,6 +277,13 @@ TEST_F(FolderWindows, TheMainWindowShowsAndHidesTheListAndDeletesTheSelectedFold
     EXPECT_TRUE(list().isHidden()) << "its own close button only hides the list";
     EXPECT_FALSE(view->isChecked());
 
+    main.ChangeLanguage("english");
+    QApplication::processEvents();
+    EXPECT_EQ(list().windowTitle(), "Folders") << "the list follows the interface language";
+    main.ChangeLanguage("italian");
+    QApplication::processEvents();
+    EXPECT_EQ(list().windowTitle(), "Cartelle");
+
     selectText(*list().list(), "Foto");
     answers = {false};
     EXPECT_TRUE(main.uiMenuClick("kEliminaC"));
@@ -285,6 +293,58 @@ TEST_F(FolderWindows, TheMainWindowShowsAndHidesTheListAndDeletesTheSelectedFold
     EXPECT_EQ(Cartelli().Elenco(), QStringList({"Video"}));
     EXPECT_EQ(list().list()->count(), 1);
     EXPECT_EQ(runKeys(), QStringList({"kCartVideo"}));
+}
+
+TEST_F(FolderWindows, TheEditorsOkCreatesAsAnsweredAndTellsWhyACreationFailed) {
+    const QString used = localFolder("Usata");
+    QString message;
+    FolderSyncs().Crea("Prima", used, "", true, message, "");
+    struct Case {
+        const char* what;
+        const char* name;
+        QString path;
+        const char* webFolder;
+        QList<bool> answers;
+        bool created;
+        bool stillOpen;
+        const char* shown;  // the start of the one message shown, "" for none
+    };
+    const Case cases[] = {
+        {"no web folder, No", "Intera", localFolder("Intera"), "", {false}, false, true, ""},
+        {"no web folder, Yes", "Intera", localFolder("Intera"), "", {true}, true, false, ""},
+        {"a folder another one has",
+         "Doppia",
+         used,
+         "Nuova\\2024",
+         {},
+         false,
+         true,
+         "Nome cartella invalido!\n"},
+    };
+    for (const Case& c : cases) {
+        session.shellUi.messages.clear();
+        answers = c.answers;
+        frmCartella editor;
+        control<QLineEdit>(editor, "txtName").setText(c.name);
+        control<QLineEdit>(editor, "txtPath").setText(c.path);
+        control<QLineEdit>(editor, "txtFolderWeb").setText(c.webFolder);
+        editor.show();
+        click(editor, "btnOK");
+        EXPECT_EQ(Cartelli().Item(c.name) != nullptr, c.created) << c.what;
+        EXPECT_EQ(editor.isVisible(), c.stillOpen) << c.what;
+        if (QString::fromLatin1(c.shown).isEmpty()) {
+            EXPECT_EQ(session.shellUi.messages, QStringList()) << c.what;
+        } else {
+            ASSERT_EQ(session.shellUi.messages.size(), 1) << c.what;
+            EXPECT_TRUE(session.shellUi.messages[0].startsWith(c.shown))
+                << c.what << ": " << session.shellUi.messages[0].toStdString();
+            EXPECT_GT(session.shellUi.messages[0].size(), qsizetype(strlen(c.shown)))
+                << "the reason follows";
+        }
+    }
+    EXPECT_EQ(Cartelli().Item("Intera")->WEBFolder, "");
+    EXPECT_TRUE(QFileInfo(webStore("Nuova/2024")).isDir())
+        << "the web folder is made before the creation is refused";
 }
 
 TEST_F(FolderWindows, AFolderSyncOnTheSitesExchangeAreaIsRefused) {
@@ -391,6 +451,17 @@ TEST_F(FolderWindows, TheWebPickerRefusesBadNamesAndFolderThatExistAndTellsAFail
     EXPECT_EQ(session.shellUi.messages,
               QStringList({"Questa cartella esiste già!", "Nome cartella invalido!"}));
     EXPECT_FALSE(QFileInfo::exists(webStore("a/b/c:d")));
+
+    // Seleziona with nothing selected keeps the dialog open; Annulla chooses nothing.
+    frmWebFolder choosing;
+    ASSERT_TRUE(choosing.load());
+    choosing.show();
+    click(choosing, "cmdSelect");
+    EXPECT_TRUE(choosing.isVisible());
+    EXPECT_EQ(session.shellUi.messages.last(), "Seleziona prima una cartella!");
+    click(choosing, "cmdAnnulla");
+    EXPECT_TRUE(choosing.blnWasAnnulla);
+    EXPECT_EQ(choosing.strReturnPath, "");
 
     gstrLanguage = "english";
     frmWebFolder english;

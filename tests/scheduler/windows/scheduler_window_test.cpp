@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -142,6 +143,12 @@ TEST_F(SchedulerWindowTest, MonthlyWeeklyAndEveryTasksAreStoredWithTheirFirstRun
     EXPECT_EQ(control<QLineEdit>(window, "txtDayM").text(), "31");
     EXPECT_TRUE(control<QCheckBox>(window, "chkMay").isChecked());
     EXPECT_FALSE(control<QCheckBox>(window, "chkSun").isChecked());
+
+    // "Delete all tasks" over the folder list: this folder sync's tasks only.
+    execute("INSERT INTO Scheduler (Id, Sync, SWay, SType) VALUES (90, 'Foto', 's', 'onstart')");
+    window.findChild<QAction*>("mnuDelete")->trigger();
+    EXPECT_EQ(scalar("SELECT group_concat(Id) FROM Scheduler WHERE Sync = 'Foto'"), "90")
+        << "a sync of the same name keeps its task";
 }
 
 TEST_F(SchedulerWindowTest, RefusedInsertsSayWhyAndWriteNothing) {

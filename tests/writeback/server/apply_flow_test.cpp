@@ -120,6 +120,41 @@ TEST_F(ServerApplyFlow, rows_breaking_a_check_are_marked_and_the_rest_is_applied
     EXPECT_TRUE(ui_.log.contains(kDelete)) << "statements are logged when asked for";
 }
 
+TEST_F(ServerApplyFlow,
+       the_local_copy_is_settled_for_the_kinds_applied_and_rejected_rows_stay_marked) {
+    for (const char* sql :
+         {"CREATE TABLE [Sync_Orders] (SyncStatus text(1), SyncDove text(3), id long, quantita "
+          "long, nome text(50), note memo)",
+          "INSERT INTO [Sync_Orders] (SyncStatus, SyncDove, id) VALUES ('A', 'Rem', 5)",
+          "INSERT INTO [Sync_Orders] (SyncStatus, SyncDove, id) VALUES ('U', 'Rem', 6)",
+          "INSERT INTO [Sync_Orders] (SyncStatus, SyncDove, id) VALUES ('D', 'Rem', 7)"}) {
+        ASSERT_TRUE(gcnnLocale->Execute(QLatin1String(sql))) << sql;
+    }
+    struct Case {
+        const char* refused;
+        const char* row6;  // the changed row
+        const char* row7;  // the deleted row ("" once gone)
+    } cases[] = {
+        {"Update [Orders]", "U", ""},
+        {"Delete [Orders]", "S", "S"},
+        {"nothing", "S", ""},
+    };
+    services_.settleLocalCopy = nullptr;  // the apply's own settlement
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.refused);
+        ASSERT_TRUE(gcnnLocale->Execute(QStringLiteral("DELETE FROM [Orders]")));
+        ASSERT_TRUE(gcnnLocale->Execute(QStringLiteral(
+            "INSERT INTO [Orders] (SyncStatus, SyncDove, id) VALUES ('A', 'Rem', 5), "
+            "('U', 'Rem', 6), ('S', 'Loc', 7)")));
+        server_.refused = {QLatin1String(c.refused)};
+        ServerWriteBackState state = ordersState();
+        SyncStepC_optimized(mappedOrdersSync(), state, services_);
+        EXPECT_EQ(localStatus(5), QStringLiteral("W")) << "the rejected row stays marked";
+        EXPECT_EQ(localStatus(6), QLatin1String(c.row6));
+        EXPECT_EQ(localStatus(7), QLatin1String(c.row7));
+    }
+}
+
 TEST_F(ServerApplyFlow, a_failed_statement_costs_only_its_kind_and_a_missing_key_applies_nothing) {
     struct Case {
         const char* refused;     // a piece of the statement the server refuses

@@ -1,0 +1,250 @@
+#include "corvane/transfer/change_detection.h"
+
+#include "corvane/shared/log.h"
+#include "corvane/transfer/transfer_profile.h"
+#include "corvane/transfer/work_tables.h"
+#include "platform/ado/recordset.h"
+
+// Every statement joins a table to another by the key, which is the primary key of every
+// copy table: SQLite looks each row up through that key's index, so a statement costs one
+// pass over one table whatever the number of rows. A column is "different" when
+// `a IS NOT b`, which also catches a value gained or lost (Null on one side only).
+
+namespace {
+
+QString Bracketed(const QString& name) {
+    return QLatin1Char('[') + name + QLatin1Char(']');
+}
+
+QString Column(const QString& table, const QString& column) {
+    return Bracketed(table) + QLatin1Char('.') + Bracketed(column);
+}
+
+// "[a].[k1] = [b].[k1] AND ..." for every key column.
+QString KeyJoin(const QString& a, const QString& b, const QStringList& keys) {
+    QStringList terms;
+    for (const QString& k : keys) {
+        terms << Column(a, k) + QStringLiteral(" = ") + Column(b, k);
+    }
+    return terms.join(QStringLiteral(" AND "));
+}
+
+QString AnyDifferent(const QString& a, const QString& b, const QStringList& columns) {
+    QStringList terms;
+    for (const QString& c : columns) {
+        terms << Column(a, c) + QStringLiteral(" IS NOT ") + Column(b, c);
+    }
+    return terms.join(QStringLiteral(" OR "));
+}
+
+// "[c1] = [from].[c1], ..." for an UPDATE ... FROM.
+QString AssignFrom(const QString& from, const QStringList& columns) {
+    QStringList terms;
+    for (const QString& c : columns) {
+        terms << Bracketed(c) + QStringLiteral(" = ") + Column(from, c);
+    }
+    return terms.join(QStringLiteral(", "));
+}
+
+QString ColumnList(const QStringList& columns) {
+    QStringList terms;
+    for (const QString& c : columns) {
+        terms << Bracketed(c);
+    }
+    return terms.join(QStringLiteral(", "));
+}
+
+QString Exists(const QString& table, const QString& other, const QStringList& keys,
+               const QString& condition = {}) {
+    return QStringLiteral("EXISTS (SELECT 1 FROM ") + Bracketed(other) + QStringLiteral(" WHERE ") +
+           KeyJoin(table, other, keys) +
+           (condition.isEmpty() ? QString() : QStringLiteral(" AND ") + condition) +
+           QLatin1Char(')');
+}
+
+// Runs the statements in one transaction: a run stopped half-way leaves the work tables as
+// they were before the operation, never half-marked.
+bool RunAll(platform::ado::Connection& local, const QStringList& statements, QString* error) {
+    if (!local.BeginTrans()) {
+        *error = local.LastError();
+        return false;
+    }
+    for (const QString& statement : statements) {
+        if (!local.Execute(statement)) {
+            *error = local.LastError();
+            local.RollbackTrans();
+            return false;
+        }
+    }
+    if (!local.CommitTrans()) {
+        *error = local.LastError();
+        return false;
+    }
+    return true;
+}
+
+const QString kSource = QString::fromLatin1(kTblSource);
+const QString kDestination = QString::fromLatin1(kTblDestination);
+
+}  // namespace
+
+QStringList VerifyStatements(const QString& side, const QString& fresh, const QStringList& columns,
+                             const QStringList& keys) {
+    const QString all = QStringLiteral("[SyncStatus], ") + ColumnList(columns);
+    return {
+        // Deletions of an unfinished run are forgotten; its new and lost rows go and come
+        // back from the fresh copy when still there. Its changes ("U") are kept and sent again.
+        QStringLiteral("UPDATE [%1] SET SyncStatus = 'S' WHERE SyncStatus = 'D'").arg(side),
+        QStringLiteral("DELETE FROM [%1] WHERE SyncStatus IS NULL OR SyncStatus NOT IN ('S', 'U')")
+            .arg(side),
+        QStringLiteral("UPDATE [%1] SET SyncStatus = 'U', %2 FROM [%3] WHERE %4 AND "
+                       "[%1].SyncStatus = 'S' AND (%5)")
+            .arg(side, AssignFrom(fresh, columns), fresh, KeyJoin(side, fresh, keys),
+                 AnyDifferent(side, fresh, columns)),
+        QStringLiteral("UPDATE [%1] SET SyncStatus = 'D' WHERE NOT ").arg(side) +
+            Exists(side, fresh, keys),
+        QStringLiteral("DELETE FROM [%1] WHERE ").arg(fresh) + Exists(fresh, side, keys),
+        QStringLiteral("UPDATE [%1] SET SyncStatus = 'A'").arg(fresh),
+        QStringLiteral("INSERT INTO [%1] (%2) SELECT %2 FROM [%3]").arg(side, all, fresh),
+    };
+}
+
+void VerifyRecords(clsGeneralData& profile, bool destinationSide, QString& error) {
+    error.clear();
+    const QString side = destinationSide ? kDestination : kSource;
+    const QString fresh = QString::fromLatin1(destinationSide ? kTblDestTmp : kTblSourceTmp);
+    platform::ado::Connection* local = profile.cnnLocal(&error);
+    QString failure;
+    const QStringList keys = WorkColumns(profile, QString::fromLatin1(kTblConflict));
+    if (local == nullptr) {
+        failure = error;
+    } else if (keys.isEmpty()) {
+        failure = QStringLiteral("the work database has no key columns");
+    } else if (!RunAll(*local, VerifyStatements(side, fresh, WorkColumns(profile, side), keys),
+                       &failure)) {
+    } else {
+        return;
+    }
+    error = QStringLiteral("SyncStepA_optimized() - ") + failure;
+}
+
+QStringList ConflictMarkStatements(const QString& loser, const QString& winner,
+                                   const QStringList& keys) {
+    const QString conflicts = QString::fromLatin1(kTblConflictTmp);
+    const auto mark = [&](const QString& table, const char* to, const char* from) {
+        return QStringLiteral(
+                   "UPDATE [%1] SET SyncStatus = '%2' FROM [%3] WHERE %4 AND [%1].SyncStatus = "
+                   "'%5'")
+            .arg(table, QLatin1String(to), conflicts, KeyJoin(table, conflicts, keys),
+                 QLatin1String(from));
+    };
+    return {mark(loser, "B", "A"), mark(winner, "U", "A"), mark(loser, "V", "U")};
+}
+
+void CheckConflicts(clsGeneralData& profile, QString& error) {
+    platform::ado::Connection* local = profile.cnnLocal(&error);
+    if (local == nullptr) {
+        return;
+    }
+    const QString conflict = QString::fromLatin1(kTblConflict);
+    const QString conflicts = QString::fromLatin1(kTblConflictTmp);
+    const QStringList keys = WorkColumns(profile, conflict);
+    const QString keyList = ColumnList(keys);
+    const QStringList collect = {
+        QStringLiteral("DELETE FROM [%1]").arg(conflict),
+        QStringLiteral("INSERT INTO [%1] (SyncStatus, %2) SELECT SyncStatus, %2 FROM [%3] WHERE "
+                       "SyncStatus NOT IN ('S', 'D')")
+            .arg(conflict, keyList, kSource),
+        QStringLiteral("INSERT INTO [%1] (SyncStatus, %2) SELECT SyncStatus, %2 FROM [%3] WHERE "
+                       "SyncStatus NOT IN ('S', 'D')")
+            .arg(conflict, keyList, kDestination),
+        QStringLiteral("DROP TABLE IF EXISTS [%1]").arg(conflicts),
+        // Keyed, so that marking the losers looks each conflicting key up by its index.
+        QStringLiteral("CREATE TABLE [%1] AS SELECT %2 FROM [%3] GROUP BY %2 HAVING COUNT(*) > 1")
+            .arg(conflicts, keyList, conflict),
+        QStringLiteral("CREATE UNIQUE INDEX [%1_key] ON [%1] (%2)").arg(conflicts, keyList),
+    };
+    const bool sourceWins = profile.Priority() == 0;
+    QStringList statements = collect;
+    statements << ConflictMarkStatements(sourceWins ? kDestination : kSource,
+                                         sourceWins ? kSource : kDestination, keys);
+    QString failure;
+    if (keys.isEmpty()) {
+        error = QStringLiteral("the work database has no key columns");
+    } else if (!RunAll(*local, statements, &failure)) {
+        error = failure;
+    }
+}
+
+QStringList MirrorStatements(const QStringList& columns, const QStringList& keys) {
+    const QString& s = kSource;
+    const QString& d = kDestination;
+    const QString cols = ColumnList(columns);
+    const auto takeChange = [&](const QString& to, const QString& from) {
+        return QStringList{
+            // A row new here whose key the other side already holds is a change.
+            QStringLiteral("UPDATE [%1] SET SyncStatus = 'U' WHERE SyncStatus = 'A' AND ")
+                    .arg(from) +
+                Exists(from, to, keys),
+            QStringLiteral(
+                "UPDATE [%1] SET SyncStatus = 'S', %2 FROM [%3] WHERE %4 AND [%3].SyncStatus = 'U'")
+                .arg(to, AssignFrom(from, columns), from, KeyJoin(to, from, keys)),
+        };
+    };
+    QStringList statements = {
+        QStringLiteral("DELETE FROM [%1] WHERE ").arg(s) +
+            Exists(s, d, keys, Column(d, QStringLiteral("SyncStatus")) + QStringLiteral(" = 'D'")),
+        QStringLiteral("DELETE FROM [%1] WHERE ").arg(d) +
+            Exists(d, s, keys, Column(s, QStringLiteral("SyncStatus")) + QStringLiteral(" = 'D'")),
+    };
+    statements << takeChange(s, d) << takeChange(d, s);
+    statements
+        << QStringLiteral(
+               "INSERT INTO [%1] (%2, SyncStatus) SELECT %2, 'B' FROM [%3] WHERE SyncStatus = 'A'")
+               .arg(s, cols, d)
+        << QStringLiteral(
+               "INSERT INTO [%1] (%2, SyncStatus) SELECT %2, 'A' FROM [%3] WHERE SyncStatus = 'A'")
+               .arg(d, cols, s);
+    return statements;
+}
+
+bool BeforeFinishCorectly(clsGeneralData& profile) {
+    if (profile.ProfileType() == 0) {
+        return true;
+    }
+    QString failure;
+    platform::ado::Connection* local = profile.cnnLocal(&failure);
+    const QStringList keys = WorkColumns(profile, QString::fromLatin1(kTblConflict));
+    if (local != nullptr &&
+        RunAll(*local, MirrorStatements(WorkColumns(profile, kDestination), keys), &failure)) {
+        return true;
+    }
+    WriteLog(QStringLiteral("BeforeFinishCorectly:\r\n") + failure);
+    return false;
+}
+
+bool FinishCorectly(clsGeneralData& profile, bool destinationSide, bool newRows, bool changedRows,
+                    bool deletedRows) {
+    const QString side = destinationSide ? kDestination : kSource;
+    QStringList statements;
+    if (newRows) {
+        statements << QStringLiteral(
+                          "UPDATE [%1] SET SyncStatus = 'S' WHERE SyncStatus IN ('A', 'B')")
+                          .arg(side);
+    }
+    if (changedRows) {
+        statements << QStringLiteral(
+                          "UPDATE [%1] SET SyncStatus = 'S' WHERE SyncStatus IN ('U', 'V')")
+                          .arg(side);
+    }
+    if (deletedRows) {
+        statements << QStringLiteral("DELETE FROM [%1] WHERE SyncStatus = 'D'").arg(side);
+    }
+    QString failure;
+    platform::ado::Connection* local = profile.cnnLocal(&failure);
+    if (local != nullptr && RunAll(*local, statements, &failure)) {
+        return true;
+    }
+    WriteLog(QStringLiteral("FinishCorectly:\r\n") + failure);
+    return false;
+}

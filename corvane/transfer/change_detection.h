@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class clsGeneralData;
+
+// What happened to every row of a side since the last run, decided by set-based
+// statements on the profile's work database. Row states of tbl_source and tbl_destination:
+// "A" new, "U" changed, "D" gone, "B" new on both sides and lost, "V" changed on both
+// sides and lost, "S" in step.
+
+// Compares a side's persistent table with its fresh copy (tbl_source with tbl_source_tmp,
+// or, for `destinationSide`, tbl_destination with tbl_dest_tmp) and marks its rows.
+// `error` comes back empty on success.
+void VerifyRecords(clsGeneralData& profile, bool destinationSide, QString& error);
+
+// Keys changed on both sides: the side without priority gets "B" (both new) or "V" (both
+// changed), the side with it keeps its change ("U"). `error` is set on failure.
+void CheckConflicts(clsGeneralData& profile, QString& error);
+
+// After both sends, makes each persistent table hold what was sent to the other side.
+bool BeforeFinishCorectly(clsGeneralData& profile);
+
+// Settles a side's persistent table: new and changed rows become "S", gone rows go.
+bool FinishCorectly(clsGeneralData& profile, bool destinationSide, bool newRows, bool changedRows,
+                    bool deletedRows);
+
+// The statements of each operation, in the order they run (the tests read their plans).
+QStringList VerifyStatements(const QString& side, const QString& fresh, const QStringList& columns,
+                             const QStringList& keys);
+QStringList ConflictMarkStatements(const QString& loser, const QString& winner,
+                                   const QStringList& keys);
+QStringList MirrorStatements(const QStringList& columns, const QStringList& keys);

@@ -1,0 +1,153 @@
+#include "corvane/transfer/copy_package.h"
+
+#include "corvane/shared/log.h"
+#include "corvane/transfer/script_transformation.h"
+#include "corvane/transfer/transfer_profile.h"
+#include "corvane/transfer/work_tables.h"
+#include "platform/ado/connection_string.h"
+#include "platform/dts/data_pump_task.h"
+#include "platform/dts/transformation.h"
+
+using namespace platform::dts;
+
+namespace {
+
+constexpr int kSideConnection = 1;
+constexpr int kLocalConnection = 2;
+
+}  // namespace
+
+std::unique_ptr<PackageConnection> PackageConnectionFor(const Package& package,
+                                                        const clsConnections& connection, int id) {
+    const auto parsed = platform::ado::ConnectionString::parse(connection.strConnect);
+    QString provider = parsed.value(QStringLiteral("Provider"));
+    if (provider.isEmpty()) {
+        provider = QStringLiteral("MSDASQL");
+    }
+    auto result = package.NewConnection(provider);
+    result->ID = id;
+    result->Name = QStringLiteral("Connection ") + QString::number(id);
+    result->CopyPropertiesFrom(parsed);
+    if (!connection.strUser.isEmpty()) {
+        result->setUserID(connection.strUser);
+        result->setPassword(connection.strPass);
+    }
+    return result;
+}
+
+void AddPackageGlobalVariables(Package& package, clsGeneralData& profile) {
+    GlobalVariables& variables = package.Variables();
+    variables.AddGlobalVariable(QStringLiteral("cnn_dest"), profile.conD.strConnect);
+    variables.AddGlobalVariable(QStringLiteral("cnn_user_dest"), profile.conD.strUser);
+    variables.AddGlobalVariable(QStringLiteral("cnn_passw_dest"), profile.conD.strPass);
+    variables.AddGlobalVariable(QStringLiteral("cnn_source"), profile.conS.strConnect);
+    variables.AddGlobalVariable(QStringLiteral("cnn_user_source"), profile.conS.strUser);
+    variables.AddGlobalVariable(QStringLiteral("cnn_passw_source"), profile.conS.strPass);
+    variables.AddGlobalVariable(QStringLiteral("cnn_local"),
+                                QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") +
+                                    profile.WorkDatabasePath());
+}
+
+std::unique_ptr<Package> BuildCopyPackage(clsGeneralData& profile, int side) {
+    const bool fromDestination = side != 0;
+    const clsConnections& connection = fromDestination ? profile.conD : profile.conS;
+    auto package = std::make_unique<Package>();
+    package->Name = QStringLiteral("Copy ") + profile.ProfileName();
+    package->FailOnError = true;
+    AddPackageGlobalVariables(*package, profile);
+    package->AddConnection(PackageConnectionFor(*package, connection, kSideConnection));
+    auto local = package->NewConnection(QStringLiteral("Microsoft.Jet.OLEDB.4.0"));
+    local->ID = kLocalConnection;
+    local->Name = QStringLiteral("Local");
+    local->setDataSource(profile.WorkDatabasePath());
+    package->AddConnection(std::move(local));
+
+    auto task = package->NewTask(QString::fromLatin1(DataPumpTask::kClassName));
+    task->Name = QStringLiteral("Copy_") + profile.TMP;
+    auto* pump = static_cast<DataPumpTask*>(task->GetCustomTask());
+    pump->SourceConnectionID = kSideConnection;
+    pump->DestinationConnectionID = kLocalConnection;
+    pump->DestinationObjectName = QLatin1Char('[') +
+                                  QLatin1String(fromDestination ? kTblDestTmp : kTblSourceTmp) +
+                                  QLatin1Char(']');
+    // The source side's scripted fields get their values from their scripts, which may read
+    // any column the copy reads; every other field is copied as it is.
+    auto copy = pump->NewTransformation(QString::fromLatin1(CopyTransformation::kClassName));
+    copy->Name = QStringLiteral("Copy");
+    QStringList selected;
+    QStringList read;
+    for (const TransferField& field : profile.obFields) {
+        const QString& column = fromDestination ? field.strFieldDest : field.strFieldSource;
+        if (!column.isEmpty() && !read.contains(column, Qt::CaseInsensitive)) {
+            read << column;
+            selected << QuotedName(connection, column);
+        }
+    }
+    QStringList keys;
+    for (const TransferField& field : profile.obFields) {
+        if (field.blnKey) {
+            keys << (fromDestination ? field.strFieldDest : field.strFieldSource);
+        }
+    }
+    int ordinal = 0;
+    std::vector<std::unique_ptr<Transformation>> scripts;
+    for (const TransferField& field : profile.obFields) {
+        if (!fromDestination && !field.strScript.isEmpty()) {
+            auto script = std::make_unique<ScriptTransformation>();
+            script->Name = QStringLiteral("Script_") + field.strFieldDest;
+            script->Text = field.strScript;
+            if (!field.strScriptFunction.isEmpty()) {
+                script->FunctionEntry = field.strScriptFunction;
+            }
+            script->KeyColumns = keys;
+            for (int i = 0; i < read.size(); ++i) {
+                script->SourceColumns.AddColumn(read[i], i + 1);
+            }
+            script->DestinationColumns.AddColumn(field.strFieldDest, 1);
+            scripts.push_back(std::move(script));
+            continue;
+        }
+        ++ordinal;
+        const QString& column = fromDestination ? field.strFieldDest : field.strFieldSource;
+        copy->SourceColumns.AddColumn(column, ordinal);
+        copy->DestinationColumns.AddColumn(field.strFieldDest, ordinal);
+    }
+    pump->SourceSQLStatement =
+        QStringLiteral("SELECT ") + selected.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
+        QuotedName(connection, fromDestination ? profile.strTableDest : profile.strTableSource);
+    pump->AddTransformation(std::move(copy));
+    for (auto& script : scripts) {
+        pump->AddTransformation(std::move(script));
+    }
+    package->AddTask(std::move(task));
+
+    auto step = package->NewStep();
+    step->Name = QStringLiteral("Step_Copy");
+    step->TaskName = QStringLiteral("Copy_") + profile.TMP;
+    package->AddStep(std::move(step));
+    return package;
+}
+
+bool StartCopySourceToDestination(clsGeneralData& profile, int side) {
+    QString error;
+    platform::ado::Connection* local = profile.cnnLocal(&error);
+    const QString fresh = QString::fromLatin1(side != 0 ? kTblDestTmp : kTblSourceTmp);
+    if (local == nullptr ||
+        !local->Execute(QStringLiteral("DELETE FROM [") + fresh + QLatin1Char(']'))) {
+        WriteLog(QStringLiteral("StartCopySourceToDestination:\r\n") +
+                 (local == nullptr ? error : local->LastError()));
+        return false;
+    }
+    auto package = BuildCopyPackage(profile, side);
+    package->Execute();
+    package->UnInitialize();
+    const Step* step = package->StepItem(1);
+    if (step->ExecutionResult() != kStepSucceeded) {
+        const ExecutionErrorInfo& info = step->GetExecutionErrorInfo();
+        WriteLog(info.Source + QStringLiteral(" - StartCopySourceToDestination:\r\n") +
+                 info.Description + QStringLiteral(" (") + QString::number(info.ErrorCode) +
+                 QLatin1Char(')'));
+        return false;
+    }
+    return true;
+}

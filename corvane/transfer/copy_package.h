@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+
+#include "platform/dts/package.h"
+
+class clsGeneralData;
+class clsConnections;
+
+// A package connection that reaches a stored connection.
+std::unique_ptr<platform::dts::PackageConnection> PackageConnectionFor(
+    const platform::dts::Package& package, const clsConnections& connection, int id);
+
+// Puts the profile's connection data into the package's variables, where its
+// transformations may read them.
+void AddPackageGlobalVariables(platform::dts::Package& package, clsGeneralData& profile);
+
+// Builds the package that copies one side of the profile into its fresh work table: the
+// source table into tbl_source_tmp (side 0), or the destination table into tbl_dest_tmp
+// (side 1), both under the destination's column names.
+std::unique_ptr<platform::dts::Package> BuildCopyPackage(clsGeneralData& profile, int side);
+
+// Empties the side's fresh table and runs its copy package. False, logged, when a side
+// cannot be read or the copy fails.
+bool StartCopySourceToDestination(clsGeneralData& profile, int side);

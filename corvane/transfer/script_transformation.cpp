@@ -1,0 +1,102 @@
+#include "corvane/transfer/script_transformation.h"
+
+using platform::dts::PumpRow;
+using platform::dts::TransformStatus;
+namespace vbs = platform::vbscript;
+
+namespace {
+
+QString Where(const vbs::ScriptError& error) {
+    return QStringLiteral("line %1, column %2: %3")
+        .arg(error.line)
+        .arg(error.column)
+        .arg(error.message);
+}
+
+}  // namespace
+
+bool ScriptTransformation::Prepare(QString* error) {
+    vbs::ScriptError parseError;
+    script_ = vbs::Script::parse(Text, parseError);
+    if (!script_) {
+        *error = Name + QStringLiteral(": ") + Where(parseError);
+        return false;
+    }
+    if (!script_->hasProcedure(FunctionEntry)) {
+        *error = Name + QStringLiteral(": the script has no function ") + FunctionEntry;
+        return false;
+    }
+    // The collections read and write the row being pumped, which changes from call to call.
+    context_.setCollection(
+        QStringLiteral("DTSSource"), [this](const QVariant& key, QVariant& value, QString& why) {
+            value = key.typeId() == QMetaType::QString ? current_->Source(key.toString())
+                                                       : current_->Source(key.toInt());
+            why = current_->error();
+            return current_->ok();
+        });
+    context_.setCollection(
+        QStringLiteral("DTSDestination"),
+        [](const QVariant&, QVariant&, QString& why) {
+            why = QStringLiteral("DTSDestination can only be written");
+            return false;
+        },
+        [this](const QVariant& key, const QVariant& value, QString& why) {
+            if (key.typeId() == QMetaType::QString) {
+                current_->SetDestination(key.toString(), value);
+            } else {
+                current_->SetDestination(key.toInt(), value);
+            }
+            why = current_->error();
+            return current_->ok();
+        });
+    context_.setCollection(QStringLiteral("DTSGlobalVariables"),
+                           [this](const QVariant& key, QVariant& value, QString& why) {
+                               const auto* variable = current_->Globals().Item(key.toString());
+                               if (variable == nullptr) {
+                                   why = QStringLiteral("no global variable ") + key.toString();
+                                   return false;
+                               }
+                               value = variable->Value;
+                               return true;
+                           });
+    return true;
+}
+
+QString ScriptTransformation::rowName(const PumpRow& row) const {
+    QStringList parts;
+    for (const QString& key : KeyColumns) {
+        parts << key + QLatin1Char('=') + row.Source(key).toString();
+    }
+    return parts.join(QStringLiteral(", "));
+}
+
+TransformStatus ScriptTransformation::Transform(PumpRow& row, QString* error) {
+    current_ = &row;
+    vbs::ScriptError runError;
+    const QVariant status = script_->call(FunctionEntry, context_, runError);
+    current_ = nullptr;
+    if (runError.isSet()) {
+        *error = Name + QStringLiteral(" (row ") + rowName(row) + QStringLiteral("), ") +
+                 Where(runError);
+        return TransformStatus::Error;
+    }
+    switch (status.toInt()) {
+        case vbs::DTSTransformStat_OK:
+        case vbs::DTSTransformStat_OKInfo:
+        case vbs::DTSTransformStat_Info:
+            return TransformStatus::Ok;
+        case vbs::DTSTransformStat_SkipRow:
+        case vbs::DTSTransformStat_SkipRowInfo:
+        case vbs::DTSTransformStat_SkipInsert:
+            return TransformStatus::SkipRow;
+        default:
+            *error = Name + QStringLiteral(" (row ") + rowName(row) +
+                     QStringLiteral("): the script answered ") + status.toString();
+            return TransformStatus::Error;
+    }
+}
+
+void RegisterScriptTransformation() {
+    platform::dts::RegisterTransformation(QString::fromLatin1(ScriptTransformation::kClassName),
+                                          [] { return std::make_unique<ScriptTransformation>(); });
+}

@@ -1,0 +1,30 @@
+#include "corvane/transfer/transfer_job.h"
+
+#include "corvane/shared/log.h"
+#include "corvane/shell/unattended_job.h"
+#include "corvane/transfer/script_transformation.h"
+#include "corvane/transfer/transfer_profile.h"
+#include "corvane/transfer/transfer_run.h"
+
+namespace {
+
+class TransferProfileJob final : public JobRunner {
+  public:
+    bool run(const QString& profile) override {
+        const qint32 id = ProfilIdByName(profile);
+        if (id == 0) {
+            WriteLog(QStringLiteral("SchedulerRun: cannot run \"") + profile +
+                     QStringLiteral("\": there is no data-transfer profile of that name."));
+            return false;
+        }
+        return SyncStepA_new(id);
+    }
+};
+
+}  // namespace
+
+void InstallTransferJobs() {
+    static TransferProfileJob job;
+    RegisterScriptTransformation();
+    InstallJobRunner(JobKind::TransferProfile, &job);
+}

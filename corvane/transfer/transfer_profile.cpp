@@ -1,0 +1,179 @@
+#include "corvane/transfer/transfer_profile.h"
+
+#include <QDir>
+#include <QFile>
+
+#include "corvane/shared/globals.h"
+#include "corvane/shared/ui.h"
+#include "platform/ado/recordset.h"
+#include "platform/jet/database.h"
+
+namespace {
+
+QString Text(const platform::ado::Recordset& rs, const char* column) {
+    const QVariant value = rs.Value(QString::fromLatin1(column));
+    return value.isNull() ? QString() : value.toString();
+}
+
+int Number(const platform::ado::Recordset& rs, const char* column) {
+    const QVariant value = rs.Value(QString::fromLatin1(column));
+    return value.isNull() ? 0 : value.toInt();
+}
+
+bool SyncDbOpen() {
+    return gcnnSyncDB && gcnnSyncDB->IsOpen();
+}
+
+}  // namespace
+
+QString QuotedName(const clsConnections& connection, const QString& name) {
+    return connection.strLsep + name + connection.strRSep;
+}
+
+bool LoadStoredConnection(qint32 id, clsConnections& connection) {
+    if (!SyncDbOpen()) {
+        return false;
+    }
+    platform::ado::Recordset rs;
+    if (!rs.Open(
+            QStringLiteral("Select * from App_Connections where con_Id = ") + QString::number(id),
+            *gcnnSyncDB) ||
+        rs.Eof()) {
+        return false;
+    }
+    connection.strName = Text(rs, "con_Name");
+    connection.strConnect = Text(rs, "con_ConnectionString");
+    connection.strUser = Text(rs, "con_User");
+    connection.strPass = Text(rs, "con_Pass");
+    connection.strServerName = Text(rs, "con_ServerName");
+    connection.strDatabaseName = Text(rs, "con_DatabaseName");
+    connection.strLsep = Text(rs, "con_LSeparator");
+    connection.strRSep = Text(rs, "con_RSeparator");
+    connection.strType = Text(rs, "con_Type");
+    connection.strSepString = Text(rs, "con_SepString");
+    connection.strSepDate = Text(rs, "con_SepDate");
+    if (connection.strType.isEmpty()) {
+        connection.strType = clsConnections::GetServerType(connection.strConnect);
+    }
+    return true;
+}
+
+qint32 ProfilIdByName(const QString& name) {
+    if (!SyncDbOpen()) {
+        return 0;
+    }
+    QString doubled = name;
+    doubled.replace(QLatin1Char('\''), QStringLiteral("''"));
+    platform::ado::Recordset rs;
+    if (!rs.Open(QStringLiteral("Select gen_Id from App_GeneralData where gen_ProfileName = '") +
+                     doubled + QLatin1Char('\''),
+                 *gcnnSyncDB) ||
+        rs.Eof()) {
+        return 0;
+    }
+    return Number(rs, "gen_Id");
+}
+
+bool clsGeneralData::OpenProfile(qint32 id) {
+    if (!SyncDbOpen()) {
+        return false;
+    }
+    platform::ado::Recordset rs;
+    if (!rs.Open(
+            QStringLiteral("Select * from App_GeneralData where gen_Id = ") + QString::number(id),
+            *gcnnSyncDB) ||
+        rs.Eof()) {
+        return false;
+    }
+    lngId = id;
+    profileName_ = Text(rs, "gen_ProfileName");
+    profileType_ = Number(rs, "gen_Type");
+    priority_ = Number(rs, "gen_Priority");
+    import_ = rs.FindField(QStringLiteral("gen_Import")) ? Number(rs, "gen_Import") : 0;
+    delete_ = rs.FindField(QStringLiteral("gen_Delete")) ? Number(rs, "gen_Delete") : 0;
+    const int source = Number(rs, "gen_IdConnSource");
+    const int destination = Number(rs, "gen_IdConnDestination");
+    rs.Close();
+    if (!LoadStoredConnection(source, conS) || !LoadStoredConnection(destination, conD)) {
+        return false;
+    }
+
+    obFields.clear();
+    platform::ado::Recordset fields;
+    if (!fields.Open(QStringLiteral("Select * from App_Fields where fie_IdFather = ") +
+                         QString::number(id) + QStringLiteral(" order by rowid"),
+                     *gcnnSyncDB)) {
+        return false;
+    }
+    for (; !fields.Eof(); fields.MoveNext()) {
+        TransferField field;
+        field.strFieldSource = Text(fields, "fie_FldName");
+        field.strFieldDest = Text(fields, "fie_FldNameDest");
+        field.blnKey = Number(fields, "fie_PK") > 0;
+        if (strTableSource.isEmpty()) {
+            strTableSource = Text(fields, "fie_Table");
+            strTableDest = Text(fields, "fie_TableDest");
+        }
+        const int transformation = Number(fields, "fie_IdTransf");
+        if (transformation > 0) {
+            platform::ado::Recordset script;
+            if (script.Open(QStringLiteral("Select tra_ScriptSource, tra_ScriptFunction from "
+                                           "App_Transformations where tra_Profile = ") +
+                                QString::number(id) + QStringLiteral(" AND tra_Id = ") +
+                                QString::number(transformation) +
+                                QStringLiteral(" AND tra_ForDest = 0"),
+                            *gcnnSyncDB) &&
+                !script.Eof()) {
+                field.strScript = Text(script, "tra_ScriptSource");
+                field.strScriptFunction = Text(script, "tra_ScriptFunction");
+            }
+        }
+        if (!field.strFieldDest.isEmpty() &&
+            (!field.strFieldSource.isEmpty() || !field.strScript.isEmpty())) {
+            obFields.push_back(field);
+        }
+    }
+    return !obFields.empty();
+}
+
+QString clsGeneralData::WorkFolder() const {
+    return GetAppPath() + QStringLiteral("/DB") + QString::number(lngId);
+}
+
+QString clsGeneralData::WorkDatabasePath() const {
+    return WorkFolder() + QStringLiteral("/DB.mdb");
+}
+
+platform::ado::Connection* clsGeneralData::cnnLocal(QString* error) {
+    if (local_) {
+        return local_.get();
+    }
+    const QString path = WorkDatabasePath();
+    if (!QFile::exists(path)) {
+        // Work data of the profile's own: owner-only, like the other sync work folders.
+        QDir().mkpath(WorkFolder());
+        QFile::setPermissions(WorkFolder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        if (!platform::jet::createDatabase(path, error)) {
+            return nullptr;
+        }
+    }
+    auto connection = std::make_unique<platform::ado::Connection>();
+    if (!connection->Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + path)) {
+        if (error != nullptr) {
+            *error = connection->LastError();
+        }
+        return nullptr;
+    }
+    local_ = std::move(connection);
+    return local_.get();
+}
+
+QStringList clsGeneralData::KeyFields() const {
+    QStringList keys;
+    for (const TransferField& field : obFields) {
+        if (field.blnKey) {
+            keys << field.strFieldDest;
+        }
+    }
+    return keys;
+}

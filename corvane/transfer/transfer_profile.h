@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+#include <vector>
+
+#include "corvane/model/stored_connection.h"
+#include "platform/ado/connection.h"
+
+// One column of a profile's field map: the source table's column, the destination table's
+// column (the name the work tables carry) and whether it is one of the key columns.
+struct TransferField {
+    QString strFieldSource;
+    QString strFieldDest;
+    bool blnKey = false;
+    // A field written by a script on its way from the source: the script and its entry
+    // function (App_Transformations); empty for a plain copy.
+    QString strScript;
+    QString strScriptFunction;
+};
+
+// One normal-sync profile while it is in use: its row of App_GeneralData, its two stored
+// connections, its field map and the connection to its work database DB.mdb.
+class clsGeneralData {
+  public:
+    qint32 lngId = 0;
+    clsConnections conS;
+    clsConnections conD;
+    std::vector<TransferField> obFields;
+    QString strTableSource;
+    QString strTableDest;
+    QString TMP;
+
+    // True when the profile's row, its connections and its field map were loaded.
+    bool OpenProfile(qint32 id);
+
+    const QString& ProfileName() const { return profileName_; }
+    int ProfileType() const { return profileType_; }
+    int Priority() const { return priority_; }
+    int Import() const { return import_; }
+    int Delete() const { return delete_; }
+    // For a profile put together in code rather than read from App_GeneralData.
+    void setKind(int profileType, int priority) {
+        profileType_ = profileType;
+        priority_ = priority;
+    }
+
+    // The profile's work folder ("DB" + id under the application folder) and database.
+    QString WorkFolder() const;
+    QString WorkDatabasePath() const;
+    // The work database, created empty and opened on first use; nullptr with `error` when
+    // it cannot be.
+    platform::ado::Connection* cnnLocal(QString* error = nullptr);
+    // Lets go of the work database (a package or a compaction needs it alone).
+    void releaseLocal() { local_.reset(); }
+
+    // The key columns of the field map, by their destination names, in map order.
+    QStringList KeyFields() const;
+
+  private:
+    QString profileName_;
+    int profileType_ = 0;
+    int priority_ = 0;
+    int import_ = 0;
+    int delete_ = 0;
+    std::unique_ptr<platform::ado::Connection> local_;
+};
+
+// The id of the profile of that name (letter case ignored); 0 when there is none.
+qint32 ProfilIdByName(const QString& name);
+
+// Loads stored connection `id` of App_Connections. False when there is no such row.
+bool LoadStoredConnection(qint32 id, clsConnections& connection);
+
+// A side's name quoted with the connection's own identifier quotes.
+QString QuotedName(const clsConnections& connection, const QString& name);

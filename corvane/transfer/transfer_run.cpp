@@ -1,0 +1,169 @@
+#include "corvane/transfer/transfer_run.h"
+
+#include <QDateTime>
+
+#include "corvane/engine/sync_services.h"
+#include "corvane/shared/globals.h"
+#include "corvane/shared/log.h"
+#include "corvane/shared/lookups.h"
+#include "corvane/shared/translation.h"
+#include "corvane/shared/ui.h"
+#include "corvane/shell/shell_globals.h"
+#include "corvane/transfer/change_detection.h"
+#include "corvane/transfer/copy_package.h"
+#include "corvane/transfer/send_changes.h"
+#include "corvane/transfer/transfer_profile.h"
+#include "corvane/transfer/work_tables.h"
+
+namespace {
+
+QString Message(const char* form, const char* key, const char* italian) {
+    return TranslateString(QString::fromLatin1(form), QStringLiteral("vars"),
+                           QString::fromLatin1(key), QString::fromUtf8(italian));
+}
+
+QString RunMessage(const char* key, const char* italian) {
+    return Message("modnewsync", key, italian);
+}
+
+void MailFailure(const QString& text = {}) {
+    if (!gblnMailOnSyncError) {
+        return;
+    }
+    Sendmail(text + QStringLiteral("\r\n") + RecentLogTexts().join(QStringLiteral("\r\n")),
+             nullptr);
+}
+
+// A failure of a step that reports it as an error text: shown, logged and mailed.
+bool StepFailed(QString& error, const QString& prefix, bool noTime) {
+    ShowMessage(error, 16);
+    WriteLog(prefix + error, noTime);
+    MailFailure();
+    error.clear();
+    return false;
+}
+
+bool TwoWay(const clsGeneralData& profile) {
+    return profile.ProfileType() > 0;
+}
+
+void DeleteDestinationRows(clsGeneralData& profile) {
+    WriteLog(QStringLiteral("Cancelazione dei dati dalla tabela destinazione"));
+    platform::ado::Connection destination;
+    const bool ok =
+        destination.Open(profile.conD.strConnect, profile.conD.strUser, profile.conD.strPass) &&
+        destination.Execute(QStringLiteral("Delete from ") +
+                            QuotedName(profile.conD, profile.strTableDest));
+    if (!ok) {
+        WriteLog(QStringLiteral("SyncStepA_new - Cancelazione dei dati dalla tabela destinazione "
+                                "non riuscito:\r\n") +
+                 destination.LastError());
+    }
+}
+
+bool Run(clsGeneralData& profile, const QVariant& profileId) {
+    profile.TMP = QString::fromLatin1(kStagingTable);
+    WriteLog(RunMessage("strmsg1", "Inizio sincronizzazione dati per: ") + profile.ProfileName());
+    WriteLog(Message("modsync", "strmsg1", "Inizio procedura di sincronizzazione ") +
+             profile.ProfileName());
+
+    QString error;
+    // A profile whose work tables were never built gets them from the destination's
+    // mapped columns before its first copy.
+    if (!EnsureWorkTables(profile, &error)) {
+        WriteLog(QStringLiteral("SyncStepA_new:\r\n") + error);
+        return false;
+    }
+    if (profile.Import() > 0) {
+        profile.cnnLocal()->Execute(QStringLiteral("Delete from ") + QLatin1String(kTblSource));
+    }
+    if (profile.Delete() > 0) {
+        DeleteDestinationRows(profile);
+    }
+
+    WriteLog(RunMessage("strmsg2", "Inizio copia dati dalla sorgente nel database locale"));
+    if (!StartCopySourceToDestination(profile, 0)) {
+        return false;
+    }
+    if (TwoWay(profile)) {
+        WriteLog(RunMessage("strmsg3", "Inizio copia dati dalla destinazione nel database locale"));
+        if (!StartCopySourceToDestination(profile, 1)) {
+            MailFailure();
+            return false;
+        }
+    }
+
+    WriteLog(RunMessage("strmsg6", "Inizio verifica records "));
+    VerifyRecords(profile, false, error);
+    if (!error.isEmpty()) {
+        return StepFailed(error, QStringLiteral("SyncStepA_new:\r\n"), false);
+    }
+    if (TwoWay(profile)) {
+        WriteLog(RunMessage("strmsg7", "Inizio verifica record destinazione"));
+        VerifyRecords(profile, true, error);
+        if (!error.isEmpty()) {
+            return StepFailed(error, QStringLiteral("SyncStepA_new:\r\n"), false);
+        }
+        WriteLog(RunMessage("strmsg8", "Verifica confliti"));
+        CheckConflicts(profile, error);
+        if (!error.isEmpty()) {
+            return StepFailed(error, QStringLiteral("Exec:"), true);
+        }
+    }
+
+    WriteLog(RunMessage("strmsg9", "Inizio sincronizzazione dati nella tabella destinazione"));
+    clsSendData sender;
+    sender.Profile = &profile;
+    if (!sender.SynchronizeToDestination()) {
+        MailFailure();
+        return false;
+    }
+    if (TwoWay(profile)) {
+        WriteLog(RunMessage("strmsg10", "Inizio sincronizzazione dati nella tabella source"));
+        if (!sender.SynchronizeToSource()) {
+            MailFailure();
+            return false;
+        }
+        WriteLog(RunMessage("strmsg11", "Aggiornamento database locale"));
+        if (!BeforeFinishCorectly(profile)) {
+            MailFailure();
+            return false;
+        }
+    }
+    if (!FinishCorectly(profile, false, true, true, true) ||
+        (TwoWay(profile) && !FinishCorectly(profile, true, true, true, true))) {
+        MailFailure();
+        return false;
+    }
+
+    const QString done =
+        Message("modsync", "strmsg3", "Procedura di sincronizzazione terminata con successo.");
+    WriteLog(done);
+    if (!gblnSilentMode) {
+        ShowMessage(done, 64);
+    }
+    if (gcnnSyncDB) {
+        gcnnSyncDB->Execute(QStringLiteral("Update App_GeneralData Set gen_LastDate = ") +
+                            DateToSQL(QDateTime::currentDateTime()) +
+                            QStringLiteral(" where gen_Id = ") + profileId.toString());
+    }
+    return true;
+}
+
+}  // namespace
+
+bool SyncStepA_new(const QVariant& profileId) {
+    clsGeneralData profile;
+    if (!profile.OpenProfile(profileId.toInt())) {
+        return false;
+    }
+    try {
+        return Run(profile, profileId);
+    } catch (const std::exception& e) {
+        const QString text = QStringLiteral("SyncStepA_new - Exec:") + QString::fromUtf8(e.what());
+        ShowMessage(text, 16);
+        WriteLog(text, true);
+        MailFailure(text);
+        return false;
+    }
+}

@@ -1,0 +1,227 @@
+#include "corvane/transfer/work_tables.h"
+
+#include <QSqlQuery>
+
+#include "corvane/shared/errors.h"
+#include "corvane/shared/log.h"
+#include "corvane/shared/ui.h"
+#include "corvane/transfer/transfer_profile.h"
+#include "platform/ado/recordset.h"
+#include "platform/jet/ddl.h"
+
+namespace {
+
+bool IsLong(int definedSize) {
+    return definedSize == 0 || definedSize > 255;
+}
+
+QString Sized(const char* word, int definedSize) {
+    return QString::fromLatin1(word) + QLatin1Char('(') + QString::number(definedSize) +
+           QStringLiteral(") null");
+}
+
+const char* const kCopyTables[] = {kTblDestination, kTblDestTmp, kTblSource, kTblSourceTmp};
+
+}  // namespace
+
+bool IsUnkeptType(int adoType) {
+    switch (adoType) {
+        case 0:
+        case 13:
+        case 64:
+        case 72:
+        case 128:
+        case 204:
+        case 205:
+        case 132:
+        case 136:
+        case 138:
+            return true;
+        default:
+            return false;
+    }
+}
+
+QString ConvertiTipoPerAccess(int adoType, int definedSize) {
+    switch (adoType) {
+        case 2:
+            return QStringLiteral("short null");
+        case 3:
+        case 18:
+            return QStringLiteral("long null");
+        case 4:
+            return QStringLiteral("single null");
+        case 5:
+        case 6:
+        case 14:
+        case 19:
+        case 20:
+        case 21:
+        case 131:
+        case 139:
+            return QStringLiteral("double null");
+        case 7:
+        case 133:
+        case 134:
+        case 135:
+            return QStringLiteral("datetime null");
+        case 8:
+        case 129:
+        case 201:
+        case 203:
+            return IsLong(definedSize) ? QStringLiteral("memo null") : Sized("text", definedSize);
+        case 130:
+        case 202:
+            return IsLong(definedSize) ? QStringLiteral("memo null") : Sized("Text", definedSize);
+        case 200:
+            return IsLong(definedSize) ? QStringLiteral("memo null")
+                                       : Sized("varchar", definedSize);
+        case 128:
+        case 204:
+            return IsLong(definedSize) ? QStringLiteral("memo null")
+                                       : Sized("varbinary", definedSize);
+        case 11:
+            return QStringLiteral("bit null");
+        case 16:
+        case 17:
+            return QStringLiteral("byte null");
+        case 205:
+            return QStringLiteral("longbinary null");
+        default:
+            throw CorvaneError(
+                QStringLiteral("Specifica: ConvertiTipoPerAccess"),
+                QStringLiteral("ConvertiTipoPerAccess:\r\nTipo dati ADODB sconosciuto : ") +
+                    QString::number(adoType));
+    }
+}
+
+bool CreateTables(clsGeneralData& profile,
+                  const std::vector<platform::ado::ColumnDescription>& columns,
+                  const QStringList& keyNames) {
+    QString error;
+    platform::ado::Connection* local = profile.cnnLocal(&error);
+    if (local == nullptr) {
+        throw CorvaneError(QStringLiteral("Specifica: Createtables"), error);
+    }
+    for (const char* table :
+         {kTblDestination, kTblDestTmp, kTblSource, kTblSourceTmp, kTblConflict}) {
+        local->Execute(QStringLiteral("drop table ") + QLatin1String(table));
+    }
+    QStringList definitions;
+    QStringList keyDefinitions;
+    QStringList keys;
+    try {
+        for (const auto& column : columns) {
+            if (IsUnkeptType(column.type.type)) {
+                continue;
+            }
+            const QString definition =
+                QLatin1Char('[') + column.name + QStringLiteral("] ") +
+                ConvertiTipoPerAccess(column.type.type, column.type.definedSize);
+            definitions << definition;
+            if (keyNames.contains(column.name, Qt::CaseInsensitive)) {
+                keyDefinitions << definition;
+                keys << QLatin1Char('[') + column.name + QLatin1Char(']');
+            }
+        }
+    } catch (const CorvaneError& e) {
+        throw CorvaneError(QStringLiteral("Specifica: Createtables"),
+                           e.source + QStringLiteral(" - ") + e.description + QStringLiteral(" (") +
+                               QString::number(e.number) + QLatin1Char(')'));
+    }
+    if (definitions.isEmpty()) {
+        const QString text = QStringLiteral("Questa tabella ha nessun campo da sincronizzare!");
+        ShowMessage(text, 64);
+        WriteLog(QStringLiteral("CreateTables:") + text, true);
+        return false;
+    }
+    const auto fail = [](const QString& source, const QString& description, long number) {
+        return CorvaneError(QStringLiteral("Specifica: Createtables"),
+                            source + QStringLiteral(" - ") + description + QStringLiteral(" (") +
+                                QString::number(number) + QLatin1Char(')'));
+    };
+    if (keys.isEmpty()) {
+        throw fail(QStringLiteral("CreateTables"),
+                   QStringLiteral("Invalid procedure call or argument"), 5);
+    }
+    const QSqlDatabase db = local->Database();
+    // The key goes into the table's definition: the engine's look-ups by key (every
+    // comparison between a side and its fresh copy) need its index from the start.
+    for (const char* table : kCopyTables) {
+        const QString ddl = QStringLiteral("Create table ") + QLatin1String(table) +
+                            QStringLiteral(" (SyncStatus char(1) null, ") +
+                            definitions.join(QStringLiteral(", ")) +
+                            QStringLiteral(", CONSTRAINT [PrimaryKey] PRIMARY KEY (") +
+                            keys.join(QStringLiteral(", ")) + QStringLiteral("))");
+        QString ddlError;
+        if (!platform::jet::executeDdl(db, ddl, &ddlError)) {
+            throw fail(QStringLiteral("CreateTables"), ddlError, kDefaultErrorNumber);
+        }
+    }
+    QString ddlError;
+    if (!platform::jet::executeDdl(db,
+                                   QStringLiteral("Create table ") + QLatin1String(kTblConflict) +
+                                       QStringLiteral(" (SyncStatus char(1) null, ") +
+                                       keyDefinitions.join(QStringLiteral(", ")) + QLatin1Char(')'),
+                                   &ddlError)) {
+        throw fail(QStringLiteral("CreateTables"), ddlError, kDefaultErrorNumber);
+    }
+    return true;
+}
+
+QStringList WorkColumns(clsGeneralData& profile, const QString& table) {
+    QStringList names;
+    platform::ado::Connection* local = profile.cnnLocal();
+    if (local == nullptr) {
+        return names;
+    }
+    QSqlQuery query(local->Database());
+    if (!query.exec(QStringLiteral("PRAGMA table_info([") + table + QStringLiteral("])"))) {
+        return names;
+    }
+    while (query.next()) {
+        const QString name = query.value(1).toString();
+        if (name.compare(QLatin1String("SyncStatus"), Qt::CaseInsensitive) != 0) {
+            names << name;
+        }
+    }
+    return names;
+}
+
+bool EnsureWorkTables(clsGeneralData& profile, QString* error) {
+    if (!WorkColumns(profile, QString::fromLatin1(kTblSource)).isEmpty()) {
+        return true;
+    }
+    platform::ado::Connection destination;
+    if (!destination.Open(profile.conD.strConnect, profile.conD.strUser, profile.conD.strPass)) {
+        *error = destination.LastError();
+        return false;
+    }
+    QStringList columns;
+    for (const TransferField& field : profile.obFields) {
+        columns << QuotedName(profile.conD, field.strFieldDest);
+    }
+    platform::ado::Recordset rs;
+    if (!rs.Open(QStringLiteral("Select ") + columns.join(QStringLiteral(", ")) +
+                     QStringLiteral(" from ") + QuotedName(profile.conD, profile.strTableDest) +
+                     QStringLiteral(" where 1 = 0"),
+                 destination)) {
+        *error = rs.LastError();
+        return false;
+    }
+    std::vector<platform::ado::ColumnDescription> described;
+    for (const auto& field : rs.Fields()) {
+        described.push_back({field.Name(), field.TypeInfo()});
+    }
+    rs.Close();
+    try {
+        if (!CreateTables(profile, described, profile.KeyFields())) {
+            *error = QStringLiteral("CreateTables");
+            return false;
+        }
+    } catch (const CorvaneError& e) {
+        *error = e.source + QStringLiteral(" - ") + e.description;
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+#include "platform/ado/column_description.h"
+
+class clsGeneralData;
+
+// The work tables of a profile's work database: the persistent and the fresh copy of each
+// side (tbl_source, tbl_source_tmp, tbl_destination, tbl_dest_tmp), all with a leading
+// one-letter SyncStatus and the kept columns keyed by the key columns, and tbl_conflict
+// with SyncStatus and the key columns only.
+
+inline constexpr char kTblSource[] = "tbl_source";
+inline constexpr char kTblSourceTmp[] = "tbl_source_tmp";
+inline constexpr char kTblDestination[] = "tbl_destination";
+inline constexpr char kTblDestTmp[] = "tbl_dest_tmp";
+inline constexpr char kTblConflict[] = "tbl_conflict";
+inline constexpr char kTblConflictTmp[] = "tbl_conflict_tmp";
+
+// The Jet column definition of a column of that ADO type and defined size. Raises
+// CorvaneError for a type the work tables cannot hold.
+QString ConvertiTipoPerAccess(int adoType, int definedSize);
+
+// True for the types that get no work column (binaries, GUIDs, chapters ...).
+bool IsUnkeptType(int adoType);
+
+// Drops and creates the five work tables from `columns` (the mapped destination columns)
+// keyed by `keyNames` (letter case ignored). False, after telling the operator, when no
+// column can be kept; raises CorvaneError when a table cannot be made (no kept key column
+// among them).
+bool CreateTables(clsGeneralData& profile,
+                  const std::vector<platform::ado::ColumnDescription>& columns,
+                  const QStringList& keyNames);
+
+// Makes the work tables from the destination table's mapped columns when the work
+// database has none yet (a profile whose tables were never built). False with `error`.
+bool EnsureWorkTables(clsGeneralData& profile, QString* error);
+
+// The columns of a work table in their order, SyncStatus left out.
+QStringList WorkColumns(clsGeneralData& profile, const QString& table);

@@ -1,0 +1,338 @@
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSqlQuery>
+#include <QTreeWidget>
+
+#include "corvane/editors/connection_builder.h"
+#include "corvane/editors/data_source_editor.h"
+#include "corvane/editors/editor_commands.h"
+#include "corvane/editors/group_editor.h"
+#include "corvane/editors/new_sync_wizard.h"
+#include "corvane/editors/sync_editor_entry.h"
+#include "corvane/model/specifica.h"
+#include "corvane/shared/database_templates.h"
+#include "corvane/shell/engine_setup.h"
+#include "corvane/shell/local_databases.h"
+#include "corvane/shell/main_window.h"
+#include "corvane/shell/migration.h"
+#include "corvane/shell/shell_globals.h"
+#include "corvane/web/remote_sql.h"
+#include "tests/editors/wizard/editors_fixture.h"
+
+namespace {
+
+// Runs `step` on the modal window named `form` once it is the one in front (it may open
+// from inside another window's handler).
+void whenWindow(const QString& form, std::function<void(QWidget*)> step, int triesLeft = 200) {
+    QTimer::singleShot(20, [form, step = std::move(step), triesLeft]() mutable {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal != nullptr && modal->objectName() == form) {
+            step(modal);
+        } else if (triesLeft > 0) {
+            whenWindow(form, std::move(step), triesLeft - 1);
+        } else {
+            ADD_FAILURE() << form.toStdString() << " never opened";
+        }
+    });
+}
+
+// The program's own configuration, the main window with the editors' commands, and the web
+// login of the reference site's account "editors_e2e".
+class EditorsEndToEnd : public EditorsTest {
+  protected:
+    void SetUp() override {
+        EditorsTest::SetUp();
+        if (logInToSite(QStringLiteral("editors_e2e")).isEmpty()) {
+            GTEST_SKIP() << "the reference site is not running";
+        }
+        ASSERT_FALSE(HasFailure());
+        // A web table left by an earlier run would make the wizard ask about it.
+        QString err;
+        ASSERT_TRUE(Remote_DoSqlCmd(QStringLiteral("drop table if exists `articoli_e2e`"), err, -1,
+                                    -1, false, true, 1))
+            << err.toStdString();
+        gobjGruppi.reset();
+        gcnnLocale.reset();
+        gcnnSyncDB.reset();
+        CloseLocalConnections();
+        QFile::remove(LocaleDatabasePath());
+        ASSERT_TRUE(SaveResourceToFile(LocaleDatabasePath()));
+        ASSERT_TRUE(OpenLocaleConnection());
+        ASSERT_TRUE(CreateTable_ForOptions());
+        QString error;
+        ASSERT_TRUE(OpenSyncDatabase(&error)) << error.toStdString();
+        gblnAppRunning = true;
+        gblnSyncIdle = true;
+        gobjGruppi = std::make_unique<Gruppi>();
+        InstallRunServices();
+        static const bool installed = [] {
+            InstallEditorCommands();
+            return true;
+        }();
+        (void)installed;
+        window = std::make_unique<MainWindow>();
+        window->attachOperatorInterface();
+        // The runs end with a message box: it is read and closed.
+        closer.setInterval(50);
+        QObject::connect(&closer, &QTimer::timeout, [this] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                boxes.append(box->text());
+                box->accept();
+            }
+        });
+        closer.start();
+    }
+
+    void TearDown() override {
+        closer.stop();
+        window.reset();
+        RegisterSyncEditor({});
+        EditorsTest::TearDown();
+        CloseLocalConnections();
+    }
+
+    // Every group, source and sync of the configuration with what the run depends on.
+    static QStringList configuration() {
+        return column(QStringLiteral(
+            "SELECT g.ID_Gruppo || '/' || f.ID_Fonte || '/' || f.Stringa || '/' || "
+            "COALESCE(s.ID_Oggetto, '') || '/' || COALESCE(s.StringaSql, '') || '/' || "
+            "COALESCE(s.SyncDatabase, '') FROM PRG_Gruppi g JOIN PRG_Fonti f ON f.COD_Gruppo = "
+            "g.ID_Gruppo LEFT JOIN PRG_Specifiche s ON s.COD_Fonte = f.ID_Fonte ORDER BY 1"));
+    }
+
+    // The rows of the web table, read from the site's database server.
+    static QStringList webRows(const QString& table,
+                               const QString& columns = QStringLiteral("Codice, Descrizione")) {
+        platform::ado::Connection server;
+        const QString socket = siteRunFile(QStringLiteral("socket"));
+        EXPECT_TRUE(server.Open(QStringLiteral("Driver={MariaDB Unicode};Socket=") + socket +
+                                QStringLiteral(";User=") +
+                                siteRunFile(QStringLiteral("admin-user")) +
+                                QStringLiteral(";Database=cw_editors_e2e_zk3")))
+            << server.LastError().toStdString();
+        QStringList rows;
+        QSqlQuery query(server.Database());
+        EXPECT_TRUE(query.exec(QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM `") +
+                               table + QStringLiteral("` ORDER BY 1")));
+        while (query.next()) {
+            rows << query.value(0).toString() + u'=' + query.value(1).toString();
+        }
+        return rows;
+    }
+
+    // The "new sync" command: the wizard names the web table `name` on the second web
+    // database and takes the group's first source; the database-sync editor it ends in takes
+    // the source's table `table` and the key found for it. True when the editor saved.
+    bool createSyncInWizard(const QString& name, const QString& table) {
+        bool saved = false;
+        whenModal([&saved, name, table](QWidget* modal) {
+            auto& wizard = *static_cast<frmNuovaSpecifica*>(modal);
+            wizard.txtNomeSpecifica->setText(name);
+            wizard.cboWebData->setCurrentIndex(1);
+            wizard.cmdOk->click();
+            wizard.cboGruppo->setCurrentText(QStringLiteral("Vendite"));
+            whenWindow(QStringLiteral("frmSpecifica"), [&saved, table](QWidget* editor) {
+                auto* tables = editor->findChild<QComboBox*>(QStringLiteral("cboTabelle"));
+                const int position = tables->findText(table);
+                tables->setCurrentIndex(position);
+                emit tables->activated(position);
+                editor->findChild<QPushButton*>(QStringLiteral("cmdAvanti"))->click();
+                editor->findChild<QPushButton*>(QStringLiteral("cmdOk"))->click();
+                saved = !editor->isVisible();
+                if (editor->isVisible()) {
+                    editor->findChild<QPushButton*>(QStringLiteral("cmdAnnulla"))->click();
+                }
+            });
+            if (wizard.eleFonti->topLevelItemCount() > 0) {
+                wizard.eleFonti->topLevelItem(0)->setSelected(true);
+                wizard.cmdOk->click();
+            }
+            if (wizard.isVisible()) {
+                wizard.reject();  // a refusal: the caller fails instead of waiting
+            }
+        });
+        return window->uiMenuClick(QStringLiteral("kNewSpecifica")) && saved;
+    }
+
+    // Runs the sync `sync` of the source `source` from its synchronise menu; false when the
+    // menu has no such item.
+    bool runFromMenu(const QString& source, const QString& sync) {
+        QMenu* sourceMenu = window->findChild<QMenu*>(QStringLiteral("kFonti") + source);
+        QAction* run = sourceMenu == nullptr
+                           ? nullptr
+                           : sourceMenu->findChild<QAction*>(QStringLiteral("kSync") + sync,
+                                                             Qt::FindDirectChildrenOnly);
+        if (run == nullptr) {
+            return false;
+        }
+        run->trigger();
+        return true;
+    }
+
+    std::unique_ptr<MainWindow> window;
+    QTimer closer;
+    QStringList boxes;
+};
+
+TEST_F(EditorsEndToEnd, AGroupASourceAndASyncMadeInTheWindowsRunFromTheMenu) {
+    const QString file = makeSourceDatabase(QStringLiteral("e2e-negozio.db"));
+
+    whenModal([](QWidget* modal) {
+        auto& editor = *static_cast<frmGruppo*>(modal);
+        editor.txtGruppo->setText(QStringLiteral("Vendite"));
+        editor.cmdOk->click();
+        if (editor.isVisible()) {
+            editor.reject();  // a refusal: the test fails below instead of waiting
+        }
+    });
+    ASSERT_TRUE(window->uiMenuClick(QStringLiteral("kNewGruppo")));
+
+    whenModal([file](QWidget* modal) {
+        auto& editor = *static_cast<frmFonte*>(modal);
+        editor.txtFonte->setText(QStringLiteral("Negozio"));
+        editor.cboGruppo->setCurrentText(QStringLiteral("Vendite"));
+        whenModal([file](QWidget* builderWindow) {
+            auto& builder = *static_cast<frmBuildConnection*>(builderWindow);
+            builder.optFile->setChecked(true);
+            builder.txtFile->setText(file);
+            builder.cmdOk->click();
+        });
+        editor.cmdGenera->click();
+        editor.txtLeft->setText(QStringLiteral("["));
+        editor.txtRight->setText(QStringLiteral("]"));
+        editor.cmdOk->click();
+        if (editor.isVisible()) {
+            editor.reject();
+        }
+    });
+    ASSERT_TRUE(window->uiMenuClick(QStringLiteral("kNewFonte")));
+    ASSERT_TRUE(ui.messages.isEmpty()) << ui.messages.join(u'|').toStdString();
+
+    // Stands in for the database-sync editor: the table's query and its key, saved.
+    QStringList edited;
+    RegisterSyncEditor([&edited](QWidget*, const QString& name, bool) {
+        edited << name;
+        Specifica* sync = gobjGruppi->Item(QStringLiteral("Vendite"))
+                              .FontiDati()
+                              .Item(QStringLiteral("Negozio"))
+                              .Specifiche()
+                              .Item(name);
+        if (sync == nullptr) {
+            return false;
+        }
+        sync->setStringaSql(QStringLiteral("SELECT * FROM [Articoli]"));
+        return sync->Salva() && sync->Verifica(false) &&
+               sync->AggiungiIndice(QStringList{QStringLiteral("Codice")});
+    });
+    whenModal([](QWidget* modal) {
+        auto& wizard = *static_cast<frmNuovaSpecifica*>(modal);
+        wizard.txtNomeSpecifica->setText(QStringLiteral("articoli_e2e"));
+        wizard.cboWebData->setCurrentIndex(1);
+        wizard.cmdOk->click();
+        wizard.cboGruppo->setCurrentText(QStringLiteral("Vendite"));
+        if (wizard.eleFonti->topLevelItemCount() > 0) {
+            wizard.eleFonti->topLevelItem(0)->setSelected(true);
+            wizard.cmdOk->click();
+        }
+        if (wizard.isVisible()) {
+            wizard.reject();
+        }
+    });
+    ASSERT_TRUE(window->uiMenuClick(QStringLiteral("kNewSpecifica")));
+    ASSERT_EQ(edited, QStringList{QStringLiteral("articoli_e2e")})
+        << boxes.join(u'|').toStdString() << questions.join(u'|').toStdString();
+
+    ASSERT_TRUE(runFromMenu(QStringLiteral("Negozio"), QStringLiteral("articoli_e2e")));
+    EXPECT_EQ(webRows(QStringLiteral("articoli_e2e")), (QStringList{"A1=Vite", "A2=Dado"}))
+        << boxes.join(u'|').toStdString();
+
+    // A restart reads the same configuration back.
+    const QStringList before = configuration();
+    EXPECT_EQ(before.size(), 1);
+    window.reset();
+    gobjGruppi.reset();
+    CloseLocalConnections();
+    ASSERT_TRUE(OpenLocaleConnection());
+    gobjGruppi = std::make_unique<Gruppi>();
+    EXPECT_EQ(configuration(), before);
+    EXPECT_EQ(gobjGruppi->Item(QStringLiteral("Vendite"))
+                  .FontiDati()
+                  .Item(QStringLiteral("Negozio"))
+                  .Specifiche()
+                  .Elenco(),
+              QStringList{QStringLiteral("articoli_e2e")});
+}
+
+TEST_F(EditorsEndToEnd, TheWizardEndsInTheSyncEditorWhoseSyncRunsFromTheMenu) {
+    const QString file = makeSourceDatabase(QStringLiteral("e2e-editor.db"));
+    gobjGruppi->Crea(QStringLiteral("Vendite"));
+    gobjGruppi->Item(QStringLiteral("Vendite"))
+        .FontiDati()
+        .Crea(QStringLiteral("Negozio"), QStringLiteral("Vendite"), jetString(file), {}, {}, false,
+              QStringLiteral("["), QStringLiteral("]"), QStringLiteral("#"), QStringLiteral("'"),
+              QStringLiteral("Microsoft.Jet.OLEDB.4.0"), true);
+    window->AggiornaElenco();
+    answers = {true, true, true};
+
+    ASSERT_TRUE(createSyncInWizard(QStringLiteral("articoli_e2e"), QStringLiteral("Articoli")))
+        << boxes.join(u'|').toStdString();
+    ASSERT_TRUE(runFromMenu(QStringLiteral("Negozio"), QStringLiteral("articoli_e2e")));
+    EXPECT_EQ(webRows(QStringLiteral("articoli_e2e")), (QStringList{"A1=Vite", "A2=Dado"}))
+        << boxes.join(u'|').toStdString();
+    EXPECT_EQ(column(QStringLiteral("SELECT StringaSql FROM PRG_Specifiche")).size(), 1);
+}
+
+TEST_F(EditorsEndToEnd, ASyncOfAServerReachedAsAnOdbcDataSourceRunsFromTheMenu) {
+    QString error;
+    const QString ini = mariaDbDataSource(QStringLiteral("NegozioMaria"), &error);
+    if (ini.isEmpty()) {
+        GTEST_SKIP() << error.toStdString();
+    }
+    qputenv("ODBCINI", ini.toUtf8());
+    QString err;
+    ASSERT_TRUE(Remote_DoSqlCmd(QStringLiteral("drop table if exists `articoli_maria`"), err, -1,
+                                -1, false, true, 1));
+    gobjGruppi->Crea(QStringLiteral("Vendite"));
+    window->AggiornaElenco();
+    answers = {true, true, true};
+
+    whenModal([](QWidget* modal) {
+        auto& editor = *static_cast<frmFonte*>(modal);
+        editor.txtFonte->setText(QStringLiteral("Maria"));
+        editor.cboGruppo->setCurrentText(QStringLiteral("Vendite"));
+        whenModal([](QWidget* builderWindow) {
+            auto& builder = *static_cast<frmBuildConnection*>(builderWindow);
+            builder.optDsn->setChecked(true);
+            builder.cboDsn->setCurrentText(QStringLiteral("NegozioMaria"));
+            builder.cmdOk->click();
+        });
+        editor.cmdGenera->click();
+        editor.txtLeft->setText(QStringLiteral("`"));
+        editor.txtRight->setText(QStringLiteral("`"));
+        editor.cmdOk->click();
+        if (editor.isVisible()) {
+            editor.reject();
+        }
+    });
+    ASSERT_TRUE(window->uiMenuClick(QStringLiteral("kNewFonte")));
+    ASSERT_EQ(column(QStringLiteral("SELECT Stringa FROM PRG_Fonti")),
+              QStringList{QStringLiteral("Provider=MSDASQL;DSN=NegozioMaria")})
+        << boxes.join(u'|').toStdString();
+
+    ASSERT_TRUE(createSyncInWizard(QStringLiteral("articoli_maria"), QStringLiteral("articoli")))
+        << boxes.join(u'|').toStdString();
+    ASSERT_TRUE(runFromMenu(QStringLiteral("Maria"), QStringLiteral("articoli_maria")));
+    EXPECT_EQ(webRows(QStringLiteral("articoli_maria"), QStringLiteral("codice, nome")),
+              (QStringList{"M1=Bullone", "M2=Rondella"}))
+        << boxes.join(u'|').toStdString();
+    qunsetenv("ODBCINI");
+}
+
+}  // namespace

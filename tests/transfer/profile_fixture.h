@@ -1,0 +1,142 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <memory>
+
+#include "corvane/shared/database_templates.h"
+#include "corvane/shared/globals.h"
+#include "corvane/shell/local_databases.h"
+#include "corvane/shell/migration.h"
+#include "platform/ado/connection.h"
+#include "platform/jet/database.h"
+#include "tests/support/scratch.h"
+
+// An installation with its configuration databases in a scratch home, and profiles of
+// the data-transfer engine written into its SyncDB.mdb.
+class ProfileHome {
+  public:
+    explicit ProfileHome(const QString& name) : home(scratchPath(name)) {
+        QDir(home).removeRecursively();
+        QDir().mkpath(home);
+        qputenv("CORVANE_HOME", home.toUtf8());
+        EXPECT_TRUE(SaveResourceToFile(LocaleDatabasePath()));
+        gcnnLocale = std::make_unique<platform::ado::Connection>();
+        EXPECT_TRUE(gcnnLocale->Open(LocalConnectionString(LocaleDatabasePath())));
+        EXPECT_TRUE(CreateTable_ForOptions());
+        QString error;
+        EXPECT_TRUE(OpenSyncDatabase(&error)) << error.toStdString();
+    }
+    ~ProfileHome() { CloseLocalConnections(); }
+
+    void sync(const QString& sql) {
+        ASSERT_TRUE(gcnnSyncDB->Execute(sql))
+            << sql.toStdString() << ": " << gcnnSyncDB->LastError().toStdString();
+    }
+
+    // A stored connection; quotes are the identifier quotes of its SQL.
+    void addConnection(int id, const QString& connect, const QString& left, const QString& right) {
+        QString doubled = connect;
+        doubled.replace(QLatin1Char('\''), QStringLiteral("''"));
+        sync(QStringLiteral("INSERT INTO App_Connections (con_Id, con_Name, con_ConnectionString, "
+                            "con_LSeparator, con_RSeparator, con_User, con_Pass) VALUES (%1, "
+                            "'c%1', '%2', '%3', '%4', '', '')")
+                 .arg(QString::number(id), doubled, left, right));
+    }
+
+    // A profile between connections 1 (source) and 2 (destination).
+    void addProfile(int id, const QString& name, int type, int priority) {
+        sync(QStringLiteral(
+                 "INSERT INTO App_GeneralData (gen_Id, gen_ProfileName, gen_IdConnSource, "
+                 "gen_IdConnDestination, gen_Type, gen_Priority, gen_OneMany, gen_Select) "
+                 "VALUES (%1, '%2', 1, 2, %3, %4, 0, ' ')")
+                 .arg(QString::number(id), name, QString::number(type), QString::number(priority)));
+    }
+
+    void addField(int profile, const QString& sourceTable, const QString& source,
+                  const QString& destTable, const QString& dest, bool key) {
+        sync(QStringLiteral(
+                 "INSERT INTO App_Fields (fie_IdFather, fie_FldName, fie_FldNameDest, fie_Table, "
+                 "fie_TableDest, fie_IdTransf, fie_IdTransfDest, fie_PK) VALUES (%1, '%2', '%3', "
+                 "'%4', '%5', 0, 0, %6)")
+                 .arg(QString::number(profile), source, dest, sourceTable, destTable,
+                      key ? "1" : "0"));
+    }
+
+    // A source-side script that writes the field `dest`.
+    void addScriptedField(int profile, int transformation, const QString& sourceTable,
+                          const QString& destTable, const QString& dest, const QString& script) {
+        QString doubled = script;
+        doubled.replace(QLatin1Char('\''), QStringLiteral("''"));
+        sync(QStringLiteral("INSERT INTO App_Transformations (tra_Profile, tra_Id, "
+                            "tra_ScriptSource, tra_ForDest, "
+                            "tra_ScriptFunction) VALUES (%1, %2, '%3', 0, 'Main')")
+                 .arg(QString::number(profile), QString::number(transformation), doubled));
+        sync(QStringLiteral(
+                 "INSERT INTO App_Fields (fie_IdFather, fie_FldName, fie_FldNameDest, fie_Table, "
+                 "fie_TableDest, fie_IdTransf, fie_IdTransfDest, fie_PK) VALUES (%1, '', '%2', "
+                 "'%3', '%4', %5, 0, 0)")
+                 .arg(QString::number(profile), dest, sourceTable, destTable,
+                      QString::number(transformation)));
+    }
+
+    // Runs `corvane /NAME/n` in this home; its exit status.
+    int runUnattended(const QString& profile) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("CORVANE_HOME"), home);
+        QProcess run;
+        run.setProcessEnvironment(env);
+        run.start(qEnvironmentVariable("CORVANE_BINARY_DIR") + QStringLiteral("/corvane"),
+                  {QLatin1Char('/') + profile + QStringLiteral("/n")});
+        EXPECT_TRUE(run.waitForFinished(120000));
+        return run.exitStatus() == QProcess::CrashExit ? -1 : run.exitCode();
+    }
+
+    // The text of every log file of the home.
+    QString logs() const {
+        QString all;
+        const QDir folder(home + QStringLiteral("/CurrentLogs"));
+        for (const QString& name : folder.entryList({QStringLiteral("*.txt")})) {
+            QFile log(folder.filePath(name));
+            if (log.open(QIODevice::ReadOnly)) {
+                all += QString::fromUtf8(log.readAll());
+            }
+        }
+        return all;
+    }
+
+    QString home;
+};
+
+// A plain SQLite database file, reached through the Jet provider.
+inline QString NewJetFile(const QString& name) {
+    const QString path = scratchPath(name);
+    QFile::remove(path);
+    QString error;
+    EXPECT_TRUE(platform::jet::createDatabase(path, &error)) << error.toStdString();
+    return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + path;
+}
+
+// Rows of a query as "a|b|c" lines, Nulls as "NULL", in the query's order.
+inline QStringList Lines(platform::ado::Connection& connection, const QString& sql) {
+    QStringList out;
+    QSqlQuery query(connection.Database());
+    EXPECT_TRUE(query.exec(sql)) << sql.toStdString() << ": "
+                                 << query.lastError().text().toStdString();
+    while (query.next()) {
+        QStringList values;
+        for (int i = 0; i < query.record().count(); ++i) {
+            values << (query.value(i).isNull() ? QStringLiteral("NULL")
+                                               : query.value(i).toString());
+        }
+        out << values.join(QLatin1Char('|'));
+    }
+    return out;
+}

@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include "corvane/shared/globals.h"
+#include "corvane/shared/log.h"
+#include "corvane/shell/shell_globals.h"
+#include "corvane/transfer/transfer_run.h"
+#include "tests/transfer/profile_fixture.h"
+
+namespace {
+
+// Source table `articoli` (codice, variante, nome, prezzo, nato) mapped onto destination
+// table `prodotti` (cod, var, descrizione, costo, data) keyed by the first two columns. A
+// trigger table counts every write the destination receives.
+class TransferRun : public testing::Test {
+  protected:
+    void SetUp() override {
+        gblnSilentMode = true;
+        gblnMailOnSyncError = false;
+        home_ = std::make_unique<ProfileHome>(QStringLiteral("run_") + name());
+        const QString source = NewJetFile(name() + QStringLiteral("_source.db"));
+        const QString destination = NewJetFile(name() + QStringLiteral("_destination.db"));
+        ASSERT_TRUE(source_.Open(source));
+        ASSERT_TRUE(destination_.Open(destination));
+        exec(source_,
+             "CREATE TABLE articoli (codice integer NOT NULL, variante varchar(10) NOT NULL, "
+             "nome varchar(50), prezzo double, nato datetime, PRIMARY KEY (codice, variante))");
+        exec(destination_,
+             "CREATE TABLE prodotti (cod integer NOT NULL, var varchar(10) NOT NULL, "
+             "descrizione varchar(50), costo double, data datetime, PRIMARY KEY (cod, var))");
+        exec(destination_, "CREATE TABLE scritture (n integer)");
+        exec(destination_, "INSERT INTO scritture VALUES (0)");
+        for (const char* event : {"INSERT", "UPDATE", "DELETE"}) {
+            exec(destination_, QStringLiteral("CREATE TRIGGER conta_%1 AFTER %1 ON prodotti BEGIN "
+                                              "UPDATE scritture SET n = n + 1; END")
+                                   .arg(QLatin1String(event)));
+        }
+        home_->addConnection(1, source, QStringLiteral("["), QStringLiteral("]"));
+        home_->addConnection(2, destination, QStringLiteral("["), QStringLiteral("]"));
+        const char* map[][3] = {{"codice", "cod", "1"},
+                                {"variante", "var", "1"},
+                                {"nome", "descrizione", "0"},
+                                {"prezzo", "costo", "0"},
+                                {"nato", "data", "0"}};
+        for (int profile : {1, 2}) {
+            for (const auto& m : map) {
+                home_->addField(profile, QStringLiteral("articoli"), QLatin1String(m[0]),
+                                QStringLiteral("prodotti"), QLatin1String(m[1]), m[2][0] == '1');
+            }
+        }
+        home_->addProfile(1, QStringLiteral("Andata"), 0, 0);
+        home_->addProfile(2, QStringLiteral("Andata e ritorno"), 1, 1);
+    }
+    void TearDown() override {
+        source_.Close();
+        destination_.Close();
+        home_.reset();
+    }
+
+    static QString name() {
+        return QString::fromLatin1(testing::UnitTest::GetInstance()->current_test_info()->name());
+    }
+    static void exec(platform::ado::Connection& c, const QString& sql) {
+        ASSERT_TRUE(c.Execute(sql)) << sql.toStdString() << ": " << c.LastError().toStdString();
+    }
+    static void exec(platform::ado::Connection& c, const char* sql) {
+        exec(c, QString::fromUtf8(sql));
+    }
+
+    QStringList sourceRows() {
+        return Lines(
+            source_,
+            QStringLiteral(
+                "SELECT codice, variante, nome, prezzo, nato FROM articoli ORDER BY 1, 2"));
+    }
+    QStringList destinationRows() {
+        return Lines(destination_,
+                     QStringLiteral(
+                         "SELECT cod, var, descrizione, costo, data FROM prodotti ORDER BY 1, 2"));
+    }
+    int writes() {
+        return Lines(destination_, QStringLiteral("SELECT n FROM scritture")).value(0).toInt();
+    }
+
+    std::unique_ptr<ProfileHome> home_;
+    platform::ado::Connection source_;
+    platform::ado::Connection destination_;
+};
+
+TEST_F(TransferRun, OneWayCarriesNewChangedAndGoneRowsExactlyAndThenNothing) {
+    exec(
+        source_,
+        "INSERT INTO articoli VALUES (1, 'A', 'Caffè l''\"aroma\"', 12.34, '2026-03-04 05:06:07')");
+    exec(source_, "INSERT INTO articoli VALUES (1, 'B', NULL, NULL, NULL)");
+    exec(source_, "INSERT INTO articoli VALUES (2, 'A', 'Tè', -0.1, '1999-12-31 23:59:59')");
+    ASSERT_TRUE(SyncStepA_new(1)) << RecentLogTexts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(destinationRows(), sourceRows());
+    EXPECT_EQ(writes(), 3);
+
+    exec(source_, "UPDATE articoli SET nome = 'Orzo', prezzo = 0.3 WHERE codice = 2");
+    exec(source_, "DELETE FROM articoli WHERE codice = 1 AND variante = 'B'");
+    exec(source_, "INSERT INTO articoli VALUES (3, 'A', 'Ginseng', 1e-3, NULL)");
+    ASSERT_TRUE(SyncStepA_new(1));
+    EXPECT_EQ(destinationRows(), sourceRows());
+    EXPECT_EQ(writes(), 6);
+
+    ASSERT_TRUE(SyncStepA_new(1));
+    EXPECT_EQ(writes(), 6) << "a run without changes wrote to the destination";
+}
+
+TEST_F(TransferRun, ARunStoppedAfterItsSendButBeforeSettlingIsMadeGoodByTheNext) {
+    exec(source_, "INSERT INTO articoli VALUES (1, 'A', 'uno', 1, NULL)");
+    exec(source_, "INSERT INTO articoli VALUES (2, 'A', 'due', 2, NULL)");
+    ASSERT_TRUE(SyncStepA_new(1));
+    // As if the run had ended right after the destination committed the new rows.
+    platform::ado::Connection work;
+    ASSERT_TRUE(work.Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") +
+                          home_->home + QStringLiteral("/DB1/DB.mdb")));
+    exec(work, "UPDATE tbl_source SET SyncStatus = 'A'");
+    work.Close();
+    ASSERT_TRUE(SyncStepA_new(1)) << RecentLogTexts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(destinationRows(), sourceRows());
+}
+
+TEST_F(TransferRun, TwoWayMeetsInTheMiddleAndTheDestinationWinsItsConflicts) {
+    exec(source_, "INSERT INTO articoli VALUES (1, 'A', 'uno', 1, NULL)");
+    exec(source_, "INSERT INTO articoli VALUES (2, 'A', 'due', 2, NULL)");
+    exec(destination_, "INSERT INTO prodotti VALUES (2, 'A', 'DUE', 2, NULL)");
+    exec(destination_, "INSERT INTO prodotti VALUES (3, 'A', 'tre', 3, '2026-01-01 00:00:00')");
+    ASSERT_TRUE(SyncStepA_new(2)) << RecentLogTexts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(sourceRows(), destinationRows());
+    EXPECT_TRUE(sourceRows().contains(QStringLiteral("2|A|DUE|2|NULL")))
+        << sourceRows().join(' ').toStdString();
+
+    exec(source_, "UPDATE articoli SET nome = 'sorgente' WHERE codice = 1");
+    exec(destination_, "UPDATE prodotti SET descrizione = 'destinazione' WHERE cod = 1");
+    exec(source_, "DELETE FROM articoli WHERE codice = 3");
+    exec(destination_, "INSERT INTO prodotti VALUES (4, 'Z', 'nuovo', NULL, NULL)");
+    ASSERT_TRUE(SyncStepA_new(2));
+    EXPECT_EQ(sourceRows(), destinationRows());
+    EXPECT_EQ(sourceRows(),
+              (QStringList{"1|A|destinazione|1|NULL", "2|A|DUE|2|NULL", "4|Z|nuovo|NULL|NULL"}));
+
+    const int before = writes();
+    ASSERT_TRUE(SyncStepA_new(2));
+    EXPECT_EQ(writes(), before);
+}
+
+TEST_F(TransferRun, AnUnknownProfileOrAnUnreachableSideFails) {
+    EXPECT_FALSE(SyncStepA_new(99));
+    home_->sync(QStringLiteral(
+        "UPDATE App_Connections SET con_ConnectionString = "
+        "'Provider=MSDASQL;Extended Properties=\"Driver={No such driver}\"' WHERE con_Id = 1"));
+    EXPECT_FALSE(SyncStepA_new(1));
+    const QString log = RecentLogTexts().join(QLatin1Char('\n'));
+    EXPECT_TRUE(log.contains(QStringLiteral("StartCopySourceToDestination"))) << log.toStdString();
+}
+
+}  // namespace

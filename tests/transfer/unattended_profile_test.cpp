@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include "tests/odbc/odbc_sources.h"
+#include "tests/platform/ado/qt_printing.h"
+#include "tests/transfer/profile_fixture.h"
+
+namespace {
+
+// `corvane /PROFILE/n` between a SQLite file (articoli) and a MariaDB database reached
+// through ODBC (prodotti, other column names), keyed by two columns; one profile per kind.
+struct ProfileKind {
+    const char* name;
+    int type;      // 0 one way, 1 both ways
+    int priority;  // 0 the source wins, 1 the destination
+};
+
+const ProfileKind kKinds[] = {{"OneWay", 0, 0}, {"TwoWay", 1, 0}};
+
+class UnattendedProfile : public testing::TestWithParam<ProfileKind> {
+  protected:
+    void SetUp() override {
+        const ProfileKind& kind = GetParam();
+        home_ =
+            std::make_unique<ProfileHome>(QStringLiteral("unattended_") + QLatin1String(kind.name));
+        const QString source =
+            NewJetFile(QStringLiteral("unattended_%1.db").arg(QLatin1String(kind.name)));
+        QString error;
+        const QString odbc = createSourceDatabase(
+            kSources[0], QStringLiteral("nsync_") + QString::fromLatin1(kind.name).toLower(),
+            &error);
+        ASSERT_FALSE(odbc.isEmpty()) << error.toStdString();
+        const QString destination =
+            QStringLiteral("Provider=MSDASQL;Extended Properties=\"") + odbc + QLatin1Char('"');
+        ASSERT_TRUE(source_.Open(source));
+        ASSERT_TRUE(destination_.Open(destination)) << destination_.LastError().toStdString();
+        exec(source_,
+             "CREATE TABLE articoli (codice integer NOT NULL, variante varchar(10) NOT NULL, "
+             "nome varchar(50), prezzo double, nato datetime, PRIMARY KEY (codice, variante))");
+        exec(destination_,
+             "CREATE TABLE prodotti (cod int NOT NULL, var varchar(10) NOT NULL, "
+             "descrizione varchar(50), costo decimal(10,2), data datetime, etichetta varchar(80), "
+             "PRIMARY KEY (cod, var))");
+        exec(destination_, "CREATE TABLE scritture (n int)");
+        exec(destination_, "INSERT INTO scritture VALUES (0)");
+        for (const char* event : {"INSERT", "UPDATE", "DELETE"}) {
+            exec(destination_,
+                 QStringLiteral("CREATE TRIGGER conta_%1 AFTER %1 ON prodotti FOR EACH ROW "
+                                "UPDATE scritture SET n = n + 1")
+                     .arg(QLatin1String(event)));
+        }
+        home_->addConnection(1, source, QStringLiteral("["), QStringLiteral("]"));
+        home_->addConnection(2, destination, QStringLiteral("`"), QStringLiteral("`"));
+        const char* map[][3] = {{"codice", "cod", "1"},
+                                {"variante", "var", "1"},
+                                {"nome", "descrizione", "0"},
+                                {"prezzo", "costo", "0"},
+                                {"nato", "data", "0"}};
+        for (const auto& m : map) {
+            home_->addField(1, QStringLiteral("articoli"), QLatin1String(m[0]),
+                            QStringLiteral("prodotti"), QLatin1String(m[1]), m[2][0] == '1');
+        }
+        home_->addScriptedField(
+            1, 5, QStringLiteral("articoli"), QStringLiteral("prodotti"),
+            QStringLiteral("etichetta"),
+            QStringLiteral("Function Main()\n"
+                           "    DTSDestination(\"etichetta\") = LCase(DTSSource(\"variante\")) & "
+                           "\"-\" & DTSSource(\"codice\")\n"
+                           "    Main = DTSTransformStat_OK\n"
+                           "End Function\n"));
+        home_->addProfile(1, QStringLiteral("Listino"), kind.type, kind.priority);
+        CloseLocalConnections();
+    }
+    void TearDown() override {
+        source_.Close();
+        destination_.Close();
+        home_.reset();
+    }
+
+    static void exec(platform::ado::Connection& c, const QString& sql) {
+        ASSERT_TRUE(c.Execute(sql)) << sql.toStdString() << ": " << c.LastError().toStdString();
+    }
+    static void exec(platform::ado::Connection& c, const char* sql) {
+        exec(c, QString::fromUtf8(sql));
+    }
+
+    QStringList sourceRows() {
+        return Lines(source_, QStringLiteral("SELECT codice, variante, nome, CASE WHEN prezzo IS "
+                                             "NULL THEN NULL ELSE printf('%.2f', prezzo) END, "
+                                             "substr(nato, 1, 19) FROM articoli ORDER BY 1, 2"));
+    }
+    QStringList destinationRows() {
+        return Lines(destination_,
+                     QStringLiteral("SELECT cod, var, descrizione, CAST(costo AS CHAR), "
+                                    "CAST(data AS CHAR) FROM prodotti ORDER BY 1, 2"));
+    }
+    int writes() {
+        return Lines(destination_, QStringLiteral("SELECT n FROM scritture")).value(0).toInt();
+    }
+
+    std::unique_ptr<ProfileHome> home_;
+    platform::ado::Connection source_;
+    platform::ado::Connection destination_;
+};
+
+TEST_P(UnattendedProfile, RowsArriveExactlyAndTheSecondRunMovesNothing) {
+    exec(source_,
+         "INSERT INTO articoli VALUES (1, 'A', 'Caffè l''\"aroma\" àèìòù', 12.34, '2026-03-04 "
+         "05:06:07')");
+    exec(source_, "INSERT INTO articoli VALUES (1, 'B', NULL, NULL, NULL)");
+    exec(source_, "INSERT INTO articoli VALUES (2, 'A', 'Tè', -0.1, '1999-12-31 23:59:59')");
+    if (GetParam().type > 0) {
+        exec(destination_,
+             "INSERT INTO prodotti VALUES (7, 'X', 'Dalla destinazione €', 99.99, '2020-02-29 "
+             "12:00:00', 'x-7')");
+    }
+    ASSERT_EQ(home_->runUnattended(QStringLiteral("Listino")), 0) << home_->logs().toStdString();
+    const QStringList destination = destinationRows();
+    EXPECT_EQ(destination.size(), GetParam().type > 0 ? 4 : 3);
+    EXPECT_TRUE(destination.contains(
+        QStringLiteral("1|A|Caffè l'\"aroma\" àèìòù|12.34|2026-03-04 05:06:07")))
+        << destination.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(destination.contains(QStringLiteral("1|B|NULL|NULL|NULL")));
+    if (GetParam().type > 0) {
+        EXPECT_EQ(sourceRows(), destination);
+    }
+    EXPECT_EQ(
+        Lines(destination_, QStringLiteral("SELECT etichetta FROM prodotti ORDER BY cod, var")),
+        (GetParam().type > 0 ? QStringList{"a-1", "b-1", "a-2", "x-7"}
+                             : QStringList{"a-1", "b-1", "a-2"}));
+
+    exec(source_, "UPDATE articoli SET nome = 'Orzo', prezzo = 0.3 WHERE codice = 2");
+    exec(source_, "DELETE FROM articoli WHERE codice = 1 AND variante = 'B'");
+    ASSERT_EQ(home_->runUnattended(QStringLiteral("Listino")), 0) << home_->logs().toStdString();
+    EXPECT_TRUE(destinationRows().contains(QStringLiteral("2|A|Orzo|0.30|1999-12-31 23:59:59")));
+    EXPECT_FALSE(destinationRows().join(QLatin1Char(' ')).contains(QStringLiteral("1|B|")));
+
+    const int before = writes();
+    ASSERT_EQ(home_->runUnattended(QStringLiteral("Listino")), 0);
+    EXPECT_EQ(writes(), before) << "a run without changes wrote to the destination";
+}
+
+TEST_P(UnattendedProfile, ASideThatCannotBeOpenedEndsWithAFailureAndALogLine) {
+    QString error;
+    ASSERT_TRUE(OpenSyncDatabase(&error)) << error.toStdString();
+    home_->sync(QStringLiteral(
+        "UPDATE App_Connections SET con_ConnectionString = "
+        "'Provider=MSDASQL;Extended Properties=\"Driver={Nessun driver}\"' WHERE con_Id = 2"));
+    CloseLocalConnections();
+    EXPECT_NE(home_->runUnattended(QStringLiteral("Listino")), 0);
+    EXPECT_NE(home_->runUnattended(QStringLiteral("Nessun profilo")), 0);
+    EXPECT_TRUE(home_->logs().contains(QStringLiteral("Nessun driver")))
+        << home_->logs().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, UnattendedProfile, testing::ValuesIn(kKinds),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

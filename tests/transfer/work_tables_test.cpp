@@ -1,0 +1,61 @@
+#include <gtest/gtest.h>
+
+#include "corvane/shared/errors.h"
+#include "corvane/transfer/work_tables.h"
+#include "tests/transfer/work_fixture.h"
+
+namespace {
+
+struct TypeCase {
+    int type;
+    int size;
+    const char* definition;  // nullptr: refused
+};
+
+const TypeCase kTypes[] = {
+    {2, 2, "short null"},       {3, 4, "long null"},        {131, 19, "double null"},
+    {6, 8, "double null"},      {135, 16, "datetime null"}, {200, 255, "varchar(255) null"},
+    {200, 256, "memo null"},    {200, 0, "memo null"},      {130, 10, "Text(10) null"},
+    {129, 10, "text(10) null"}, {203, 0, "memo null"},      {204, 16, "varbinary(16) null"},
+    {11, 2, "bit null"},        {17, 1, "byte null"},       {205, 0, "longbinary null"},
+    {12, 16, nullptr},
+};
+
+TEST(WorkTables, EachColumnTypeGetsItsDefinitionOrIsRefused) {
+    for (const TypeCase& c : kTypes) {
+        if (c.definition == nullptr) {
+            try {
+                ConvertiTipoPerAccess(c.type, c.size);
+                ADD_FAILURE() << "type " << c.type << " was accepted";
+            } catch (const CorvaneError& e) {
+                EXPECT_EQ(
+                    e.description,
+                    QStringLiteral("ConvertiTipoPerAccess:\r\nTipo dati ADODB sconosciuto : 12"));
+            }
+        } else {
+            EXPECT_EQ(ConvertiTipoPerAccess(c.type, c.size), QLatin1String(c.definition))
+                << c.type << "/" << c.size;
+        }
+    }
+}
+
+TEST(WorkTables, ATableWithoutAKeptKeyOrWithoutKeptColumnsGetsNoWorkTables) {
+    WorkDatabase work(60);
+    using platform::ado::ColumnDescription;
+    // The only key is a GUID, which no work table can hold.
+    const std::vector<ColumnDescription> guidKey = {
+        {QStringLiteral("nome"), {platform::ado::adVarWChar, 20}},
+        {QStringLiteral("id"), {platform::ado::adGUID, 16}}};
+    EXPECT_THROW(CreateTables(work.profile, guidKey, {QStringLiteral("id")}), CorvaneError);
+    EXPECT_TRUE(WorkColumns(work.profile, QString::fromLatin1(kTblSource)).isEmpty());
+    const std::vector<ColumnDescription> binaries = {
+        {QStringLiteral("foto"), {platform::ado::adLongVarBinary, 0}}};
+    EXPECT_FALSE(CreateTables(work.profile, binaries, {QStringLiteral("foto")}));
+    EXPECT_TRUE(WorkColumns(work.profile, QString::fromLatin1(kTblConflict)).isEmpty());
+    // Keys come in the column order, whatever the order of the names given.
+    WorkDatabase keyed(61);
+    EXPECT_EQ(WorkColumns(keyed.profile, QString::fromLatin1(kTblConflict)),
+              (QStringList{"k1", "k2"}));
+}
+
+}  // namespace
