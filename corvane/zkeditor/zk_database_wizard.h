@@ -128,6 +128,12 @@ class frmZKDatabase : public QDialog {
 // Opens the wizard on a web-product sync; true when it was saved.
 bool OpenZkDatabaseWizard(QWidget* parent, const QString& syncName, bool opened);
 
+// The wizard that completes a web-product text-file sync made by the new-sync command, given
+// the new sync's name; registered at program start by the module that owns it (an empty
+// function: none). Returns the previous one.
+using ZkTextWizard = std::function<void(QWidget* parent, const QString& syncName)>;
+ZkTextWizard RegisterZkTextWizard(ZkTextWizard wizard);
+
 // Gives the main window the commands that create a web-product database sync and open a
 // saved one.
 void InstallZkEditorCommands();

@@ -7,8 +7,14 @@
 
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
+#include <utility>
 
 namespace {
+
+ZkTextWizard& TextWizard() {
+    static ZkTextWizard wizard;
+    return wizard;
+}
 
 // A web-product sync over a database: the new-sync wizard in web-product mode creates its
 // row, then this wizard completes it (a text-file sync belongs to the text wizard).
@@ -26,11 +32,17 @@ void NewZkSync(QWidget* parent) {
     }
     if (!text) {
         OpenZkDatabaseWizard(parent, created, false);
+    } else if (TextWizard()) {
+        TextWizard()(parent, created);
     }
     RefreshConfiguration();
 }
 
 }  // namespace
+
+ZkTextWizard RegisterZkTextWizard(ZkTextWizard wizard) {
+    return std::exchange(TextWizard(), std::move(wizard));
+}
 
 bool OpenZkDatabaseWizard(QWidget* parent, const QString& syncName, bool opened) {
     frmZKDatabase wizard(syncName, opened, parent);
