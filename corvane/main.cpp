@@ -18,6 +18,7 @@
 #include "corvane/tools/tools_commands.h"
 #include "corvane/writeback/writeback_component.h"
 #include "corvane/zktext/zktext_commands.h"
+#include "corvane/zkeditor/zk_database_wizard.h"
 #include "corvane/transfer/transfer_job.h"
 #include "platform/instances/instances.h"
 #include "platform/locale/locale.h"
@@ -60,6 +61,7 @@ int main(int argc, char* argv[]) {
     InstallFolderWindowCommands();
     InstallSchedulerCommands();
     InstallZkTextCommands();
+    InstallZkEditorCommands();
     InstallTransferJobs();
     SetMailSender([](const QString& text, const QString& syncId) {
         return corvane::tools::MailSyncReport(

@@ -10,8 +10,7 @@ require_once __DIR__ . '/lib/config.php';
 const SYNC_SCRIPTS = [
     'do_sql_cmd', 'check', 'ls', 'mkdir', 'rmdir', 'unlink', 'getfile', 'putfile',
     'getdata', 'publish', 'getmenus', 'getxmlfile',
-    'zkGetTables',
-    'zkGetTableStruct', 'zkContactSeries',
+    'zkGetTables', 'zkGetTableStruct', 'zkContactSeries',
 ];
 
 $path = rawurldecode((string) parse_url($_SERVER['REQUEST_URI'] ?? '/', PHP_URL_PATH));

@@ -24,6 +24,13 @@ WebTableAnswer ReadWebTableAnswer(const QByteArray& body) {
     while (reader.readNextStartElement()) {
         if (reader.name() == QLatin1String("field")) {
             const QXmlStreamAttributes a = reader.attributes();
+            // SyncStatus is the sync's own bookkeeping: the text file never carries it, and
+            // the sync's tables get it of their own.
+            if (a.value(QStringLiteral("name")).compare(QLatin1String("SyncStatus"),
+                                                        Qt::CaseInsensitive) == 0) {
+                reader.skipCurrentElement();
+                continue;
+            }
             answer.fields.append(
                 {a.value(QStringLiteral("name")).toString(),
                  a.value(QStringLiteral("typ")).toString(),

@@ -7,6 +7,24 @@ CREATE TABLE IF NOT EXISTS zk_contacts_syncseries (
   cs_type VARCHAR(10) NOT NULL
 ) ENGINE = InnoDB;
 
+-- The web product's contacts: companies and contact persons, each row in one series of one
+-- kind (c_gentype), a person linked to its company through the tsync columns.
+CREATE TABLE IF NOT EXISTS zk_contacts (
+  SyncStatus CHAR(1) NOT NULL DEFAULT 'A',
+  c_id INT NOT NULL AUTO_INCREMENT,
+  c_serie VARCHAR(50) NOT NULL DEFAULT '',
+  c_gentype VARCHAR(10) NOT NULL DEFAULT 'company',
+  c_code VARCHAR(20) NULL,
+  c_name VARCHAR(100) NULL,
+  c_email VARCHAR(100) NULL,
+  c_credit DOUBLE NULL,
+  tsync1 VARCHAR(50) NULL,
+  tsync2 VARCHAR(50) NULL,
+  tsync3 VARCHAR(50) NULL,
+  tsync4 VARCHAR(50) NULL,
+  PRIMARY KEY (c_id)
+) ENGINE = InnoDB COMMENT 'Contatti';
+
 CREATE TABLE IF NOT EXISTS tbl_orders_heads (
   SyncStatus CHAR(1) NOT NULL DEFAULT 'A',
   ordernumber INT NOT NULL,

@@ -1,0 +1,756 @@
+#include "corvane/zkeditor/zk_database_wizard.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "corvane/editors/editor_shell.h"
+#include "corvane/model/fonte_dati.h"
+#include "corvane/model/fonti_dati.h"
+#include "corvane/model/gruppi.h"
+#include "corvane/model/specifica.h"
+#include "corvane/model/specifiche.h"
+#include "corvane/shared/config_queries.h"
+#include "corvane/shared/globals.h"
+#include "corvane/shared/translation.h"
+#include "corvane/shared/ui.h"
+#include "corvane/writeback/query_table.h"
+#include "corvane/zkeditor/column_type_rules.h"
+#include "corvane/zkeditor/default_values.h"
+#include "corvane/zkeditor/default_values_editor.h"
+#include "corvane/zkeditor/finish_checks.h"
+#include "corvane/zkeditor/source_key_check.h"
+#include "corvane/zkeditor/table_columns.h"
+#include "platform/ado/connection.h"
+
+namespace {
+
+QString Text(const char* form, const char* key, const char* italian) {
+    return TranslateString(QString::fromLatin1(form), QStringLiteral("vars"),
+                           QString::fromLatin1(key), QString::fromUtf8(italian));
+}
+
+QString Caption(const char* form, const char* object, const char* italian) {
+    return TranslateString(QString::fromLatin1(form), QString::fromLatin1(object),
+                           QStringLiteral("1"), QString::fromUtf8(italian));
+}
+
+template <typename T>
+T* Named(QWidget* parent, const char* name) {
+    auto* widget = new T(parent);
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+QTableWidget* Grid(QWidget* parent, const char* name, const QStringList& headers) {
+    auto* grid = Named<QTableWidget>(parent, name);
+    grid->setColumnCount(static_cast<int>(headers.size()));
+    grid->setHorizontalHeaderLabels(headers);
+    grid->horizontalHeader()->setStretchLastSection(true);
+    grid->verticalHeader()->hide();
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    return grid;
+}
+
+QTableWidgetItem* Cell(const QString& text) {
+    auto* item = new QTableWidgetItem(text);
+    item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+    return item;
+}
+
+// The web product's table a sync feeds: the one its local name stands for, or its own name.
+QString ZkWebTable(const Specifica& sync) {
+    return sync.AliasSync().trimmed().isEmpty() ? sync.ID_Specifica() : sync.AliasSync();
+}
+
+bool IsContactsTable(const Specifica& sync) {
+    return ZkWebTable(sync).compare(QLatin1String("zk_contacts"), Qt::CaseInsensitive) == 0;
+}
+
+}  // namespace
+
+frmZKDatabase::frmZKDatabase(const QString& syncName, bool opened, QWidget* parent, ZkWizardWeb web)
+    : QDialog(parent), syncName_(syncName), opened_(opened), web_(std::move(web)) {
+    setObjectName(QStringLiteral("frmZKDatabase"));
+    if (!web_.structure) {
+        web_.structure = LoadWebTableStructure;
+    }
+    if (!web_.series) {
+        web_.series = LoadContactSeries;
+    }
+    auto* layout = new QVBoxLayout(this);
+    pages = Named<QStackedWidget>(this, "pages");
+    auto* sourcePage = new QWidget(pages);
+    auto* mappingPage = new QWidget(pages);
+    buildSourcePage(sourcePage);
+    buildMappingPage(mappingPage);
+    pages->addWidget(sourcePage);
+    pages->addWidget(mappingPage);
+    layout->addWidget(pages);
+    auto* buttons = new QHBoxLayout;
+    cmdElimina = Named<QPushButton>(this, "cmdElimina");
+    cmdBack = Named<QPushButton>(this, "cmdBack");
+    cmdAnnulla = Named<QPushButton>(this, "cmdAnnulla");
+    cmdAvanti = Named<QPushButton>(this, "cmdAvanti");
+    buttons->addWidget(cmdElimina);
+    buttons->addStretch();
+    buttons->addWidget(cmdBack);
+    buttons->addWidget(cmdAnnulla);
+    buttons->addWidget(cmdAvanti);
+    layout->addLayout(buttons);
+    resize(1000, 560);
+    connect(cmdAvanti, &QPushButton::clicked, this, [this] {
+        if (pages->currentIndex() == 0) {
+            next();
+        } else if (finish()) {
+            accept();
+        }
+    });
+    connect(cmdBack, &QPushButton::clicked, this, [this] { back(); });
+    connect(cmdAnnulla, &QPushButton::clicked, this, [this] { cancel(); });
+    connect(cmdElimina, &QPushButton::clicked, this, [this] {
+        if (AskYesNo(Text("frmspecifica", "stesto2", "Si desidera eliminare le sync?"), 64)) {
+            deleteSync();
+        }
+    });
+    translateCaptions();
+    sync_ = std::make_unique<Specifica>();
+    try {
+        sync_->setID_Specifica(syncName_);
+        contacts_ = IsContactsTable(*sync_);
+        persons_ = sync_->TipoSerie().compare(QLatin1String("P"), Qt::CaseInsensitive) == 0;
+        FonteDati source;
+        source.setID_Fonte(sync_->NomeFonte());
+        connection_ = source.StringaConnessione();
+        user_ = source.Utente();
+        password_ = source.Password();
+        quoting_.left = source.dLeft().isEmpty() ? QStringLiteral("[") : source.dLeft();
+        quoting_.right = source.dRight().isEmpty() ? QStringLiteral("]") : source.dRight();
+    } catch (const std::exception& error) {
+        ShowMessage(ErrorBoxText(error), 16);
+    }
+    lblSync->setText(QStringLiteral("Sync: ") + syncName_);
+    loadSources();
+    if (contacts_) {
+        QString error;
+        const auto series = web_.series(sync_->SyncDatabase(), persons_, &error);
+        if (series) {
+            series_ = *series;
+            for (const ContactSeries& s : series_) {
+                cboSeries->addItem(s.code);
+            }
+            cboSeries->setCurrentIndex(-1);
+        } else if (!error.isEmpty()) {
+            ShowMessage(error, 16);
+        }
+    }
+    optExistingSeries->setVisible(contacts_ && !opened_);
+    optNewSerie->setVisible(contacts_ && !opened_);
+    cboSeries->setVisible(contacts_ && !opened_);
+    txtSerie->setVisible(contacts_ && !opened_);
+    lblSerie->setVisible(contacts_);
+    if (opened_) {
+        lblSerie->setText(lblSerie->text() + QLatin1Char(' ') + sync_->ContactsSerie());
+        restoreSaved();
+    }
+    optNewSerie->setChecked(true);
+    seriesModeChanged();
+    back();
+}
+
+frmZKDatabase::~frmZKDatabase() = default;
+
+void frmZKDatabase::buildSourcePage(QWidget* page) {
+    auto* grid = new QGridLayout(page);
+    lblSync = Named<QLabel>(page, "lblSync");
+    optOneTable = Named<QRadioButton>(page, "optOneTable");
+    optQuerry = Named<QRadioButton>(page, "optQuerry");
+    cboTabelle = Named<QComboBox>(page, "cboTabelle");
+    rtbQuery = Named<QPlainTextEdit>(page, "rtbQuery");
+    lblKind = Named<QLabel>(page, "lblKind");
+    cboType = Named<QComboBox>(page, "cboType");
+    lblPriority = Named<QLabel>(page, "lbl6");
+    cboPriorita = Named<QComboBox>(page, "cboPriorita");
+    grid->addWidget(lblSync, 0, 0, 1, 2);
+    grid->addWidget(optOneTable, 1, 0);
+    grid->addWidget(cboTabelle, 1, 1);
+    grid->addWidget(optQuerry, 2, 0);
+    grid->addWidget(rtbQuery, 3, 0, 1, 2);
+    grid->addWidget(lblKind, 4, 0);
+    grid->addWidget(cboType, 4, 1);
+    grid->addWidget(lblPriority, 5, 0);
+    grid->addWidget(cboPriorita, 5, 1);
+    optOneTable->setChecked(true);
+    connect(optOneTable, &QRadioButton::toggled, this, [this](bool table) {
+        cboTabelle->setEnabled(table);
+        rtbQuery->setEnabled(!table);
+    });
+    rtbQuery->setEnabled(false);
+    connect(cboType, &QComboBox::currentIndexChanged, this,
+            [this](int type) { cboPriorita->setEnabled(!IsFetchOnly(type)); });
+}
+
+void frmZKDatabase::buildMappingPage(QWidget* page) {
+    auto* grid = new QGridLayout(page);
+    lblWebCol = Named<QLabel>(page, "lblWebCol");
+    lblLocCol = Named<QLabel>(page, "lblLocCol");
+    lblExpl2 = Named<QLabel>(page, "lblExpl2");
+    lblExpl2->setWordWrap(true);
+    TDBW = Grid(page, "TDBW", {"WebColumn", "WebType", "WebSize"});
+    TDBL = Grid(page, "TDBL", {"LocColumn", "LocType", "LocSize"});
+    TDBRel = Grid(page, "TDBRel", {"WebColumn", "LocColumn", "Pk"});
+    cmdAutoMapppig = Named<QPushButton>(page, "cmdAutoMapppig");
+    cmdSolo = Named<QPushButton>(page, "cmdSolo");
+    auto* series = Named<QGroupBox>(page, "fmSeries");
+    auto* seriesLayout = new QGridLayout(series);
+    optExistingSeries = Named<QRadioButton>(series, "optExistingSeries");
+    optNewSerie = Named<QRadioButton>(series, "optNewSerie");
+    cboSeries = Named<QComboBox>(series, "cboSeries");
+    txtSerie = Named<QLineEdit>(series, "txtSerie");
+    lblSerie = Named<QLabel>(series, "lblSerie");
+    seriesLayout->addWidget(lblSerie, 0, 0, 1, 2);
+    seriesLayout->addWidget(optExistingSeries, 1, 0);
+    seriesLayout->addWidget(cboSeries, 1, 1);
+    seriesLayout->addWidget(optNewSerie, 2, 0);
+    seriesLayout->addWidget(txtSerie, 2, 1);
+    grid->addWidget(lblExpl2, 0, 0, 1, 3);
+    grid->addWidget(lblWebCol, 1, 0);
+    grid->addWidget(lblLocCol, 1, 2);
+    grid->addWidget(TDBW, 2, 0);
+    grid->addWidget(TDBRel, 2, 1);
+    grid->addWidget(TDBL, 2, 2);
+    grid->addWidget(cmdAutoMapppig, 3, 1);
+    grid->addWidget(cmdSolo, 3, 2);
+    grid->addWidget(series, 4, 0, 1, 3);
+    connect(cmdAutoMapppig, &QPushButton::clicked, this, [this] { autoMap(); });
+    connect(cmdSolo, &QPushButton::clicked, this, [this] { showDefaultValues(); });
+    connect(optExistingSeries, &QRadioButton::toggled, this, [this] { seriesModeChanged(); });
+    connect(cboSeries, &QComboBox::activated, this, [this] { seriesPicked(); });
+}
+
+void frmZKDatabase::translateCaptions() {
+    setWindowTitle(Caption("frmzkdatabase", "frmzkdatabase", "ZK Sync"));
+    optOneTable->setText(Caption("frmzkdatabase", "optonetable", "&Seleziona una tabella"));
+    optQuerry->setText(Caption("frmzkdatabase", "optquerry", "&Utilizza query"));
+    lblKind->setText(Caption("frmspecifica", "lblkind", "Tipo di sincronizzazione:"));
+    lblPriority->setText(Caption("frmspecifica", "lbl(6)", "Priorità dati in sincronizzazione"));
+    cmdAvanti->setText(Caption("frmspecifica", "cmdavanti", "A&vanti"));
+    cmdBack->setText(Caption("frmspecifica", "cmdback", "&Indietro"));
+    cmdAnnulla->setText(Caption("frmspecifica", "cmdannulla", "&Annulla"));
+    cmdElimina->setText(Caption("frmzkdatabase", "cmdelimina", "&Elimina"));
+    lblWebCol->setText(Caption("frmzkdatabase", "lblwebcol", "Struttura della tabella Web"));
+    lblLocCol->setText(
+        Caption("frmzkdatabase", "lblloccol", "Struttura della tabella (query) locale"));
+    lblExpl2->setText(Caption("frmzkdatabase", "lblexpl2",
+                              "Per ogni campo della tabella Web da sincronizzare, scegli "
+                              "l'apposito campo della tabella (query) sorgente."));
+    cmdAutoMapppig->setText(Caption("frmzkdatabase", "cmdautomapppig", "Trova automaticamente"));
+    cmdSolo->setText(Caption("frmzkdatabase", "cmdsolo", "Valori predefiniti"));
+    optExistingSeries->setText(
+        Caption("frmzkdatabase", "optexistingseries", "Usa una serie essistente"));
+    optNewSerie->setText(Caption("frmzkdatabase", "optnewserie", "Usa una nuova serie"));
+    lblSerie->setText(Caption("frmzkdatabase", "lblserie", "La serie sincronizzata è:"));
+    const char* types[][2] = {
+        {"cbotype1", "Pubblica i dati (non sincronizzare mai indietro sul server)"},
+        {"cbotype2", "Sincronizzare manualmente indietro sul server"},
+        {"cbotype3", "Sincronizzare automaticamente indietro sul server"},
+        {"cbotype4", "Solo prelievo di dati da Web (manualmente)"},
+        {"cbotype5", "Solo prelievo di dati da Web (automaticamente)"}};
+    for (const auto& [key, italian] : types) {
+        cboType->addItem(Caption("frmspecifica", key, italian));
+    }
+    cboType->setCurrentIndex(0);
+    cboPriorita->addItem(Caption("frmspecifica", "cbopriorita1", "Locale"));
+    cboPriorita->addItem(Caption("frmspecifica", "cbopriorita2", "Remota"));
+    cboPriorita->setCurrentIndex(0);
+}
+
+void frmZKDatabase::loadSources() {
+    platform::ado::Connection source;
+    if (connection_.isEmpty() || !source.Open(connection_, user_, password_)) {
+        return;
+    }
+    sourceKind_ = source.DatabaseKind();
+    QStringList tables = source.Database().tables();
+    tables.sort(Qt::CaseInsensitive);
+    cboTabelle->addItems(tables);
+}
+
+void frmZKDatabase::restoreSaved() {
+    QString error;
+    const auto saved = LoadSavedZkSync(syncName_, &error);
+    if (!saved) {
+        ShowMessage(error, 16);
+        return;
+    }
+    optOneTable->setChecked(saved->source.oneTable);
+    optQuerry->setChecked(!saved->source.oneTable);
+    if (saved->source.oneTable) {
+        cboTabelle->setCurrentText(saved->source.table);
+    } else {
+        rtbQuery->setPlainText(saved->source.query);
+    }
+    cboType->setCurrentIndex(saved->syncType);
+    cboPriorita->setCurrentIndex(IsFetchOnly(saved->syncType) ? 0 : saved->priority);
+    webColumns_ = saved->webColumns;
+    savedMap_ = saved->map;
+}
+
+QString frmZKDatabase::sourceStatement() const {
+    if (optOneTable->isChecked()) {
+        return QStringLiteral("Select * from ") + quoting_.left + cboTabelle->currentText() +
+               quoting_.right;
+    }
+    return rtbQuery->toPlainText();
+}
+
+bool frmZKDatabase::buildLists() {
+    QString error;
+    const auto local = ReadSourceColumns(connection_, user_, password_, sourceStatement(), &error);
+    if (!local) {
+        ShowMessage(error, 64);
+        return false;
+    }
+    localColumns_ = *local;
+    if (webColumns_.isEmpty() || savedMap_.isEmpty()) {
+        const auto web = web_.structure(sync_->SyncDatabase(), ZkWebTable(*sync_), &error);
+        if (!web) {
+            ShowMessage(error, 16);
+            return false;
+        }
+        webColumns_ = *web;
+    }
+    fillGrids();
+    return true;
+}
+
+void frmZKDatabase::fillGrids() {
+    filling_ = true;
+    // The pairs chosen so far survive a rebuild of the lists.
+    QList<ColumnMapRow> previous = savedMap_.isEmpty() ? currentMap() : savedMap_;
+    savedMap_.clear();
+    TDBW->setRowCount(static_cast<int>(webColumns_.size()));
+    TDBRel->setRowCount(static_cast<int>(webColumns_.size()));
+    QStringList names{QString()};
+    for (const LocalColumnInfo& c : localColumns_) {
+        names.append(c.name);
+    }
+    TDBL->setRowCount(static_cast<int>(localColumns_.size()));
+    for (int i = 0; i < localColumns_.size(); ++i) {
+        TDBL->setItem(i, 0, Cell(localColumns_[i].name));
+        TDBL->setItem(i, 1, Cell(localColumns_[i].type));
+        TDBL->setItem(i, 2, Cell(QString::number(localColumns_[i].size)));
+    }
+    for (int i = 0; i < webColumns_.size(); ++i) {
+        const WebColumnInfo& w = webColumns_[i];
+        TDBW->setItem(i, 0, Cell(w.name));
+        TDBW->setItem(i, 1, Cell(w.type));
+        TDBW->setItem(i, 2, Cell(QString::number(w.size)));
+        ColumnMapRow row{w.name, QString(), w.isKey};
+        for (const ColumnMapRow& p : previous) {
+            if (p.webColumn.compare(w.name, Qt::CaseInsensitive) == 0) {
+                row = p;
+            }
+        }
+        auto* name = Cell(w.name);
+        const bool link = w.name.startsWith(QLatin1String("tsync"), Qt::CaseInsensitive);
+        if (w.isKey || link) {
+            name->setForeground(link ? Qt::blue : Qt::red);
+        }
+        TDBRel->setItem(i, 0, name);
+        auto* choice = new QComboBox(TDBRel);
+        choice->setObjectName(QStringLiteral("cboLocColumn%1").arg(i));
+        choice->addItems(names);
+        for (const QString& n : names) {
+            if (n.compare(row.localColumn, Qt::CaseInsensitive) == 0) {
+                choice->setCurrentText(n);
+            }
+        }
+        TDBRel->setCellWidget(i, 1, choice);
+        connect(choice, &QComboBox::activated, this,
+                [this, i, choice] { chooseLocal(i, choice->currentText()); });
+        auto* key = new QTableWidgetItem;
+        key->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
+        key->setCheckState(row.isKey ? Qt::Checked : Qt::Unchecked);
+        TDBRel->setItem(i, 2, key);
+    }
+    TDBRel->resizeColumnsToContents();
+    filling_ = false;
+}
+
+QList<ColumnMapRow> frmZKDatabase::currentMap() const {
+    QList<ColumnMapRow> map;
+    for (int i = 0; i < TDBRel->rowCount(); ++i) {
+        const auto* choice = qobject_cast<QComboBox*>(TDBRel->cellWidget(i, 1));
+        map.append({TDBRel->item(i, 0) ? TDBRel->item(i, 0)->text() : QString(),
+                    choice ? choice->currentText() : QString(),
+                    TDBRel->item(i, 2) && TDBRel->item(i, 2)->checkState() == Qt::Checked});
+    }
+    return map;
+}
+
+bool frmZKDatabase::next() {
+    if (optOneTable->isChecked() && cboTabelle->currentText().isEmpty()) {
+        ShowMessage(Text("frmzkdatabase", "strmsg5", "Query invalida!"), 64);
+        return false;
+    }
+    if (!buildLists()) {
+        return false;
+    }
+    pages->setCurrentIndex(1);
+    cmdBack->setEnabled(true);
+    cmdAvanti->setText(Caption("frmspecifica", "cmdok", "&Fine"));
+    return true;
+}
+
+void frmZKDatabase::back() {
+    pages->setCurrentIndex(0);
+    cmdBack->setEnabled(false);
+    cmdAvanti->setText(Caption("frmspecifica", "cmdavanti", "A&vanti"));
+}
+
+bool frmZKDatabase::chooseLocal(int row, const QString& localColumn) {
+    auto* choice = qobject_cast<QComboBox*>(TDBRel->cellWidget(row, 1));
+    if (!choice) {
+        return false;
+    }
+    choice->setCurrentText(localColumn);
+    if (localColumn.isEmpty()) {
+        return true;
+    }
+    const ColumnMapRow pair = currentMap().at(row);
+    if (!checkPairs({pair})) {
+        choice->setCurrentIndex(0);
+        return false;
+    }
+    // A column fed from the web has no default of its own any more.
+    ClearDefaultValue(syncName_, localColumn);
+    return true;
+}
+
+bool frmZKDatabase::checkPairs(const QList<ColumnMapRow>& map) {
+    for (const ColumnMapRow& row : map) {
+        if (row.localColumn.isEmpty()) {
+            continue;
+        }
+        ColumnFacts web{row.webColumn, {}, 0};
+        ColumnFacts local{row.localColumn, {}, 0};
+        for (const WebColumnInfo& w : webColumns_) {
+            if (w.name.compare(row.webColumn, Qt::CaseInsensitive) == 0) {
+                web = {w.name, w.type, w.size};
+            }
+        }
+        for (const LocalColumnInfo& l : localColumns_) {
+            if (l.name.compare(row.localColumn, Qt::CaseInsensitive) == 0) {
+                local = {l.name, l.type, l.size};
+            }
+        }
+        switch (JudgeColumnPair(web, local, row.isKey, cboType->currentIndex(), sourceKind_)) {
+            case PairVerdict::Accepted:
+                break;
+            case PairVerdict::NeedsConversion:
+                ShowMessage(Text("frmzkdatabase", "strmsg14",
+                                 "Tipo di dati colonne diverso! Scegli una colonna con tipo "
+                                 "identico oppure transforma questa collona usando query! "
+                                 "Esempio: Select *,str(CollonaIntero) as Mio_Collona"),
+                            64);
+                return false;
+            case PairVerdict::NeedsSameType:
+                ShowMessage(Text("frmzkdatabase", "strmsg15",
+                                 "Tipo di dati colonne diverso! Scegli una colonna con tipo "
+                                 "identico!"),
+                            64);
+                return false;
+            case PairVerdict::KeySizesDiffer:
+                if (!AskYesNo(Text("frmzkdatabase", "strmsg4",
+                                   "I campi testo che compongono la chiave primaria devono avere "
+                                   "la stessa dimensione!"),
+                              64)) {
+                    return false;
+                }
+                break;
+        }
+    }
+    return true;
+}
+
+void frmZKDatabase::autoMap() {
+    const int current = TDBRel->currentRow();
+    for (int i = 0; i < TDBRel->rowCount(); ++i) {
+        const QString web = TDBRel->item(i, 0)->text();
+        for (const LocalColumnInfo& l : localColumns_) {
+            if (l.name.compare(web, Qt::CaseInsensitive) != 0) {
+                continue;
+            }
+            const WebColumnInfo& w = webColumns_.at(i);
+            if (JudgeColumnPair({w.name, w.type, w.size}, {l.name, l.type, l.size}, false,
+                                cboType->currentIndex(), sourceKind_) == PairVerdict::Accepted) {
+                qobject_cast<QComboBox*>(TDBRel->cellWidget(i, 1))->setCurrentText(l.name);
+            }
+        }
+    }
+    TDBRel->setCurrentCell(current, 0);
+}
+
+void frmZKDatabase::showDefaultValues() {
+    const int current = TDBRel->currentRow();
+    const auto rowsOf = [this](const QString& local) {
+        QList<int> rows;
+        for (int i = 0; i < TDBRel->rowCount(); ++i) {
+            const auto* choice = qobject_cast<QComboBox*>(TDBRel->cellWidget(i, 1));
+            if (choice && choice->currentText().compare(local, Qt::CaseInsensitive) == 0) {
+                rows.append(i);
+            }
+        }
+        return rows;
+    };
+    frmSoloPrelievo editor(
+        syncName_, localColumns_,
+        [rowsOf](const QString& local) { return !rowsOf(local).isEmpty(); },
+        [this, rowsOf](const QString& local) {
+            for (int row : rowsOf(local)) {
+                qobject_cast<QComboBox*>(TDBRel->cellWidget(row, 1))->setCurrentIndex(0);
+            }
+        },
+        this);
+    editor.exec();
+    TDBRel->setCurrentCell(current, 0);
+}
+
+void frmZKDatabase::seriesModeChanged() {
+    const bool existing = optExistingSeries->isChecked();
+    cboSeries->setEnabled(existing);
+    txtSerie->setEnabled(!existing);
+    // The key of an existing series is the series'; a new series keys on the ticked columns.
+    TDBRel->setColumnHidden(2, contacts_ && existing);
+    if (existing) {
+        seriesPicked();
+    }
+}
+
+void frmZKDatabase::seriesPicked() {
+    const int picked = cboSeries->currentIndex();
+    if (picked < 0 || picked >= series_.size()) {
+        return;
+    }
+    try {
+        if (IsSeriesTaken(series_[picked].code, persons_ ? "P" : "C", syncName_)) {
+            ShowMessage(Text("frmzkdatabase", "strmsg25",
+                             "Per questo serie già è stato fatto uno sync. Scegli un'altra serie "
+                             "o introduci una nuova!"),
+                        64);
+            cboSeries->setCurrentIndex(-1);
+            return;
+        }
+    } catch (const std::exception& error) {
+        ShowMessage(QStringLiteral("cboSeries_Click: ") + ErrorBoxText(error), 16);
+        return;
+    }
+    const QList<bool> flags = SeriesKeyFlags(series_[picked].keyColumns, webColumns_);
+    for (int i = 0; i < flags.size() && i < TDBRel->rowCount(); ++i) {
+        TDBRel->item(i, 2)->setCheckState(flags[i] ? Qt::Checked : Qt::Unchecked);
+    }
+}
+
+bool frmZKDatabase::finish() {
+    const QList<ColumnMapRow> map = currentMap();
+    const int type = cboType->currentIndex();
+    FinishChoices choices;
+    choices.openedSync = opened_;
+    choices.contactsTable = contacts_;
+    choices.existingSeries = optExistingSeries->isChecked();
+    choices.seriesCode =
+        choices.existingSeries ? cboSeries->currentText() : txtSerie->text().trimmed();
+    const int picked = cboSeries->currentIndex();
+    choices.seriesHasKeys =
+        !choices.existingSeries || picked < 0 || !series_.value(picked).keyColumns.isEmpty();
+    choices.personsWithParent = persons_ && !sync_->Id_OggettoParent().isEmpty();
+    choices.syncType = type;
+    choices.map = map;
+    for (const LocalColumnInfo& l : localColumns_) {
+        choices.localColumns.append(l.name);
+    }
+    try {
+        if (contacts_ && !opened_ && !choices.seriesCode.isEmpty()) {
+            choices.seriesTaken =
+                IsSeriesTaken(choices.seriesCode, persons_ ? "P" : "C", syncName_);
+        }
+    } catch (const std::exception& error) {
+        ShowMessage(ErrorBoxText(error), 16);
+        return false;
+    }
+    const FinishProblem problem = CheckBeforeFinish(choices);
+    if (!problem.ok()) {
+        ShowMessage(problem.text, 64);
+        if (problem.row >= 0) {
+            TDBRel->setCurrentCell(problem.row, 0);
+        }
+        return false;
+    }
+    if (type != static_cast<int>(ZkSyncType::PublishOnly)) {
+        QList<QString> locals;
+        for (const ColumnMapRow& row : map) {
+            locals.append(row.localColumn);
+        }
+        const QString repeated = RepeatedLocalColumn(locals);
+        if (!checkPairs(map)) {
+            return false;
+        }
+        if (!repeated.isEmpty()) {
+            ShowMessage(Text("frmzkdatabase", "strmsg27",
+                             "Sincronizarea unei coloane locale cu doua coloane din tabela Web "
+                             "nu este posibila pentru acest tip de sincronizare! (Coloana") +
+                            QLatin1Char(' ') + repeated + QLatin1Char(')'),
+                        64);
+            return false;
+        }
+    }
+    if (!sourceKeysFilled(map)) {
+        return false;
+    }
+    QList<MappedColumn> mapped;
+    for (const ColumnMapRow& row : map) {
+        mapped.append({row.webColumn, row.localColumn});
+    }
+    const ComposedQuery composed = ComposeSql(sourceStatement(), mapped, quoting_);
+    if (!composed.ok()) {
+        ShowMessage(composed.error, 64);
+        return false;
+    }
+    ZkSyncDefinition definition;
+    definition.source.oneTable = optOneTable->isChecked();
+    definition.source.table = cboTabelle->currentText();
+    definition.source.query = rtbQuery->toPlainText();
+    definition.syncType = type;
+    definition.priority = cboPriorita->currentIndex();
+    definition.webColumns = webColumns_;
+    definition.localColumns = localColumns_;
+    definition.map = map;
+    if (contacts_ && !opened_) {
+        sync_->setContactsSerie(choices.seriesCode);
+    }
+    if (contacts_) {
+        // Emptied too when no link column is mapped any more: the publishing reads it.
+        sync_->setLinkFieldsParent(LinkFieldsParent(map));
+    }
+    QString error;
+    if (!SaveColumnMap(*sync_, definition, composed.sql, &error)) {
+        ShowMessage(error, 16);
+        return false;
+    }
+    // The local copy and its shadow table follow the rebuilt query's columns, keyed on the
+    // map's key (the site's table keeps its own).
+    saved_ = true;
+    if (sync_->Verifica(true)) {
+        QStringList keys;
+        for (const ColumnMapRow& row : map) {
+            if (row.isKey && !row.localColumn.trimmed().isEmpty()) {
+                keys.append(row.webColumn);
+            }
+        }
+        try {
+            sync_->SetTabella(sync_->ID_Specifica());
+            sync_->AggiungiIndice(keys);
+        } catch (const std::exception& error) {
+            ShowMessage(ErrorBoxText(error), 16);
+        }
+    }
+    return true;
+}
+
+bool frmZKDatabase::sourceKeysFilled(const QList<ColumnMapRow>& map) {
+    const int type = cboType->currentIndex();
+    if (type == static_cast<int>(ZkSyncType::PublishOnly)) {
+        return true;
+    }
+    platform::ado::Connection source;
+    // Only a database file of our own kind has a catalog to read here.
+    if (!source.Open(connection_, user_, password_) ||
+        source.DriverName() != QLatin1String("QSQLITE")) {
+        return true;
+    }
+    QStringList filled;
+    for (const ColumnMapRow& row : map) {
+        if (!row.localColumn.trimmed().isEmpty()) {
+            filled.append(row.localColumn);
+        }
+    }
+    if (IsFetchOnly(type)) {
+        DefaultValues defaults;
+        if (defaults.load(syncName_)) {
+            for (const DefaultValues::Field& field : defaults.fields()) {
+                if (!field.value.isEmpty()) {
+                    filled.append(field.name);
+                }
+            }
+        }
+    }
+    const QString table = optOneTable->isChecked()
+                              ? cboTabelle->currentText()
+                              : GetTableFromQuery(rtbQuery->toPlainText(), false);
+    const auto described = platform::jet::describeTable(source.Database(), table);
+    if (!described) {
+        return true;
+    }
+    if (const auto missing = FirstUnfilledKeyColumn(*described, filled)) {
+        ShowMessage(MissingKeyColumnText(*missing), 64);
+        return false;
+    }
+    return true;
+}
+
+void frmZKDatabase::cancel() {
+    reject();
+}
+
+void frmZKDatabase::reject() {
+    // However the window is left unsaved (Cancel, Escape, its close box), a sync made for
+    // this run goes again; an opened one stays as it was.
+    if (!opened_ && !saved_ && !removed_) {
+        removeSync();
+    }
+    QDialog::reject();
+}
+
+bool frmZKDatabase::deleteSync() {
+    if (!removeSync()) {
+        return false;
+    }
+    QDialog::reject();
+    return true;
+}
+
+bool frmZKDatabase::removeSync() {
+    removed_ = true;
+    try {
+        if (gobjGruppi) {
+            FontiDati all;
+            all.Init(nullptr);
+            const QString source = all.IdentificaFonte(syncName_);
+            if (!source.isEmpty()) {
+                const QString group = gobjGruppi->IdentificaGruppo(source);
+                gobjGruppi->Item(group).FontiDati().Item(source).Specifiche().Elimina(syncName_);
+            }
+        }
+    } catch (const std::exception& error) {
+        ShowMessage(ErrorBoxText(error), 16);
+    }
+    QString error;
+    if (!DeleteZkSyncRows(syncName_, &error)) {
+        ShowMessage(error, 16);
+        return false;
+    }
+    RefreshConfiguration();
+    return true;
+}

@@ -1,0 +1,139 @@
+#pragma once
+
+#include <QDialog>
+#include <QList>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "corvane/zkeditor/contact_series.h"
+#include "corvane/zkeditor/source_query_analysis.h"
+#include "corvane/zkeditor/zk_column_map.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QStackedWidget;
+class QTableWidget;
+class QLineEdit;
+class Specifica;
+
+// Where the wizard takes the web side from: the site when a function is empty, a test's own
+// lists otherwise.
+struct ZkWizardWeb {
+    std::function<std::optional<QList<WebColumnInfo>>(int database, const QString& table,
+                                                      QString* error)>
+        structure;
+    std::function<std::optional<QList<ContactSeries>>(int database, bool persons, QString* error)>
+        series;
+};
+
+// The wizard of a web-product database sync: page 1 chooses the source (a table of the data
+// source or a query), the sync type and the priority; page 2 maps every web column onto a
+// source column, with the series of a contacts sync. Finish checks the choices, rebuilds the
+// query from the map and stores everything in one transaction. The rules live in plain
+// functions (query analysis, type rules, finish checks, the stored map); the window wires
+// them to its controls.
+class frmZKDatabase : public QDialog {
+  public:
+    // `syncName` names a sync the new-sync wizard has just created (`opened` false) or a
+    // saved one (`opened` true).
+    frmZKDatabase(const QString& syncName, bool opened, QWidget* parent = nullptr,
+                  ZkWizardWeb web = {});
+    ~frmZKDatabase() override;
+
+    // Next on page 1 (false when it stays), Finish on page 2 (true once saved).
+    bool next();
+    bool finish();
+    void back();
+    // Pairs every web column with the same-named source column whose type fits.
+    void autoMap();
+    // The operator's choice of a source column in map row `row` (empty: none); refused
+    // pairs are emptied after their message. False when refused.
+    bool chooseLocal(int row, const QString& localColumn);
+    // Cancel: a new sync goes again with its rows; an opened one stays as it was.
+    void cancel();
+    // Delete, after the operator's Yes.
+    bool deleteSync();
+    void reject() override;
+
+    bool saved() const { return saved_; }
+    QList<ColumnMapRow> currentMap() const;
+
+    QStackedWidget* pages = nullptr;
+    QLabel* lblSync = nullptr;
+    QRadioButton* optOneTable = nullptr;
+    QRadioButton* optQuerry = nullptr;
+    QComboBox* cboTabelle = nullptr;
+    QPlainTextEdit* rtbQuery = nullptr;
+    QComboBox* cboType = nullptr;
+    QComboBox* cboPriorita = nullptr;
+    QLabel* lblKind = nullptr;
+    QLabel* lblPriority = nullptr;
+    QPushButton* cmdAvanti = nullptr;
+    QPushButton* cmdBack = nullptr;
+    QPushButton* cmdAnnulla = nullptr;
+    QPushButton* cmdElimina = nullptr;
+    QLabel* lblWebCol = nullptr;
+    QLabel* lblLocCol = nullptr;
+    QLabel* lblExpl2 = nullptr;
+    QTableWidget* TDBW = nullptr;
+    QTableWidget* TDBL = nullptr;
+    QTableWidget* TDBRel = nullptr;
+    QPushButton* cmdAutoMapppig = nullptr;
+    QPushButton* cmdSolo = nullptr;
+    QRadioButton* optExistingSeries = nullptr;
+    QRadioButton* optNewSerie = nullptr;
+    QComboBox* cboSeries = nullptr;
+    QLineEdit* txtSerie = nullptr;
+    QLabel* lblSerie = nullptr;
+
+  private:
+    void buildSourcePage(QWidget* page);
+    void buildMappingPage(QWidget* page);
+    void translateCaptions();
+    void loadSources();
+    void restoreSaved();
+    bool buildLists();
+    void fillGrids();
+    void seriesPicked();
+    void showDefaultValues();
+    void seriesModeChanged();
+    bool checkPairs(const QList<ColumnMapRow>& map);
+    bool removeSync();
+    bool sourceKeysFilled(const QList<ColumnMapRow>& map);
+    QString sourceStatement() const;
+
+    QString syncName_;
+    bool opened_ = false;
+    bool saved_ = false;
+    ZkWizardWeb web_;
+    std::unique_ptr<Specifica> sync_;
+    QString connection_, user_, password_, sourceKind_;
+    SourceQuoting quoting_;
+    bool contacts_ = false;
+    bool persons_ = false;
+    QList<WebColumnInfo> webColumns_;
+    QList<LocalColumnInfo> localColumns_;
+    QList<ColumnMapRow> savedMap_;
+    QList<ContactSeries> series_;
+    bool filling_ = false;
+    bool removed_ = false;
+};
+
+// Opens the wizard on a web-product sync; true when it was saved.
+bool OpenZkDatabaseWizard(QWidget* parent, const QString& syncName, bool opened);
+
+// The wizard that completes a web-product text-file sync made by the new-sync command, given
+// the new sync's name; registered at program start by the module that owns it (an empty
+// function: none). Returns the previous one.
+using ZkTextWizard = std::function<void(QWidget* parent, const QString& syncName)>;
+ZkTextWizard RegisterZkTextWizard(ZkTextWizard wizard);
+
+// Gives the main window the commands that create a web-product database sync and open a
+// saved one.
+void InstallZkEditorCommands();

@@ -1,0 +1,43 @@
+// The columns of the operator's source statement, read without changing the source.
+#include <gtest/gtest.h>
+
+#include <QSqlQuery>
+
+#include "corvane/zkeditor/table_columns.h"
+#include "platform/jet/database.h"
+#include "tests/support/template_databases.h"
+
+namespace {
+
+TEST(ReadSourceColumns, ASelectIsDescribedAndNothingElseRuns) {
+    const QString path = scratchPath(QStringLiteral("columns.db"));
+    QFile::remove(path);
+    QString error;
+    ASSERT_TRUE(platform::jet::createDatabase(path, &error)) << error.toStdString();
+    const QString connection =
+        QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + path;
+    {
+        auto source = TemplateDatabases::open(path);
+        ASSERT_TRUE(source->Execute("CREATE TABLE T (codice text(20), fido long, nota memo)"));
+        ASSERT_TRUE(source->Execute("INSERT INTO T VALUES ('A', 1, 'x')"));
+    }
+    const auto columns =
+        ReadSourceColumns(connection, {}, {}, "select codice, fido from T", &error);
+    ASSERT_TRUE(columns) << error.toStdString();
+    ASSERT_EQ(columns->size(), 2);
+    EXPECT_EQ(columns->at(0).type, "Text");
+    EXPECT_EQ(columns->at(0).size, 20);
+    EXPECT_EQ(columns->at(1).type, "Long");
+    for (const char* statement :
+         {"delete from T", "update T set fido = 2", "select nowhere from T"}) {
+        EXPECT_FALSE(ReadSourceColumns(connection, {}, {}, statement, &error)) << statement;
+    }
+    auto source = TemplateDatabases::open(path);
+    QSqlQuery q(source->Database());
+    ASSERT_TRUE(q.exec("select count(*), max(fido) from T"));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toInt(), 1);
+    EXPECT_EQ(q.value(1).toInt(), 1);
+}
+
+}  // namespace

@@ -1,0 +1,230 @@
+// The web-product database-sync wizard driven offscreen: a companies sync and a persons sync
+// of the contacts table from a SQLite source, finished and re-opened with their maps.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTableWidget>
+
+#include "corvane/model/fonti_dati.h"
+#include "corvane/model/specifica.h"
+#include "corvane/model/specifiche.h"
+#include "corvane/zkeditor/default_values.h"
+#include "corvane/zkeditor/zk_column_map.h"
+#include "corvane/zkeditor/zk_database_wizard.h"
+#include "platform/jet/catalog.h"
+#include "tests/editors/wizard/editors_fixture.h"
+#include "tests/support/screens.h"
+
+namespace {
+
+class ZkWizardTest : public EditorsTest {
+  protected:
+    void SetUp() override {
+        EditorsTest::SetUp();
+        makeGroupWithSource(QStringLiteral("Vendite"), QStringLiteral("Erp"));
+        auto source = open(scratchPath(QStringLiteral("Erp.db")));
+        exec(*source,
+             QStringLiteral("CREATE TABLE Clienti (codice text(20) NOT NULL, c_name "
+                            "text(100), fido long, padre text(20), PRIMARY KEY (codice))"));
+        exec(*source, QStringLiteral("INSERT INTO Clienti VALUES ('C1', 'Rossi', 5, NULL)"));
+        web.structure = [](int, const QString& table, QString*) {
+            EXPECT_EQ(table, QStringLiteral("zk_contacts"));
+            return std::optional<QList<WebColumnInfo>>({{"c_id", "Long", 0, true},
+                                                        {"c_code", "Text", 20, false},
+                                                        {"c_name", "Text", 100, false},
+                                                        {"c_credit", "Double", 0, false},
+                                                        {"tsync1", "Text", 50, false}});
+        };
+        web.series = [](int, bool persons, QString*) {
+            return std::optional<QList<ContactSeries>>(
+                persons ? QList<ContactSeries>{{"PE", "c_code"}}
+                        : QList<ContactSeries>{{"WEB", ""}, {"AZ0", "c_code"}});
+        };
+    }
+
+    // A new web-product sync of the contacts table, as the new-sync wizard leaves it.
+    void createContactsSync(const QString& name, const QString& kind, const QString& parent) {
+        Specifica& sync = gobjGruppi->Item("Vendite").FontiDati().Item("Erp").Specifiche().Crea(
+            QStringLiteral("zk_contacts"), QStringLiteral("Erp"), QStringLiteral("SELECT 1"), 0, 0,
+            0, 0, false, false, true, name);
+        sync.setTipoSerie(kind);
+        sync.setId_OggettoParent(parent);
+        ASSERT_TRUE(sync.Salva());
+    }
+
+    static QComboBox* localChoice(frmZKDatabase& w, int row) {
+        return qobject_cast<QComboBox*>(w.TDBRel->cellWidget(row, 1));
+    }
+    static void tickKeys(frmZKDatabase& w, const QList<bool>& keys) {
+        for (int i = 0; i < keys.size(); ++i) {
+            w.TDBRel->item(i, 2)->setCheckState(keys[i] ? Qt::Checked : Qt::Unchecked);
+        }
+    }
+
+    ZkWizardWeb web;
+};
+
+TEST_F(ZkWizardTest, CompaniesAndPersonsSyncsAreFinishedAndReopened) {
+    ASSERT_NO_FATAL_FAILURE(createContactsSync("aziende", "C", ""));
+    {
+        frmZKDatabase w(QStringLiteral("aziende"), false, nullptr, web);
+        EXPECT_EQ(w.cboSeries->count(), 2);
+        w.cboTabelle->setCurrentText(QStringLiteral("Clienti"));
+        w.cboType->setCurrentIndex(1);  // two-way
+        ASSERT_TRUE(w.next()) << ui.messages.join('\n').toStdString();
+        EXPECT_EQ(w.TDBL->rowCount(), 4);
+        w.autoMap();
+        EXPECT_EQ(localChoice(w, 2)->currentText(), QStringLiteral("c_name"));
+        EXPECT_EQ(localChoice(w, 1)->currentText(), QString());
+        // A long column cannot take the web's double values in a two-way sync.
+        ui.messages.clear();
+        EXPECT_FALSE(w.chooseLocal(3, QStringLiteral("fido")));
+        EXPECT_EQ(localChoice(w, 3)->currentText(), QString());
+        ASSERT_EQ(ui.messages.size(), 1);
+        EXPECT_TRUE(ui.messages[0].startsWith(QStringLiteral("Tipo di dati colonne diverso!")));
+        ASSERT_TRUE(w.chooseLocal(1, QStringLiteral("codice")));
+        ASSERT_TRUE(w.chooseLocal(4, QStringLiteral("codice")));
+        // An existing series another companies sync serves is refused.
+        exec(
+            "INSERT INTO PRG_Specifiche (ID_Oggetto, IsZIDuru, ContactSerie, TipoSerie) "
+            "VALUES ('altra', 1, 'AZ0', 'C')");
+        w.optExistingSeries->setChecked(true);
+        w.cboSeries->setCurrentIndex(1);
+        ui.messages.clear();
+        emit w.cboSeries->activated(1);
+        EXPECT_EQ(w.cboSeries->currentIndex(), -1);
+        ASSERT_EQ(ui.messages.size(), 1);
+        // A new series, keyed on the code; the web's own key is left to the web.
+        w.optNewSerie->setChecked(true);
+        w.txtSerie->setText(QStringLiteral("AZ1"));
+        tickKeys(w, {false, true, false, false, false});
+        // The same source column for two web columns cannot be written back.
+        ui.messages.clear();
+        EXPECT_FALSE(w.finish());
+        ASSERT_EQ(ui.messages.size(), 1);
+        EXPECT_TRUE(ui.messages[0].endsWith(QStringLiteral("(Coloana codice)")));
+        w.chooseLocal(4, QString());
+        ui.messages.clear();
+        ASSERT_TRUE(w.finish()) << ui.messages.join('\n').toStdString();
+        EXPECT_TRUE(saveScreen(w, QStringLiteral("frmZKDatabase"), QStringLiteral("it")));
+    }
+    Specifica aziende;
+    aziende.setID_Specifica(QStringLiteral("aziende"));
+    EXPECT_EQ(aziende.ContactsSerie(), QStringLiteral("AZ1"));
+    EXPECT_EQ(aziende.WriteBack(), 1);
+    EXPECT_EQ(aziende.StringaSql(),
+              QStringLiteral(" Select codice As [c_code],[c_name] from [Clienti]"));
+    // Its local copy holds the rebuilt query's columns, keyed like the map.
+    QString error;
+    const auto local = platform::jet::describeTable(gcnnLocale->Database(), "aziende", &error);
+    ASSERT_TRUE(local) << error.toStdString();
+    QStringList keyed;
+    for (const platform::jet::Column& c : local->columns) {
+        if (c.primaryKeyPosition > 0) {
+            keyed.append(c.name);
+        }
+    }
+    EXPECT_EQ(keyed, QStringList{"c_code"});
+
+    // Re-opened: the source, the type and the map come back.
+    {
+        frmZKDatabase w(QStringLiteral("aziende"), true, nullptr, web);
+        EXPECT_TRUE(w.optOneTable->isChecked());
+        EXPECT_EQ(w.cboTabelle->currentText(), QStringLiteral("Clienti"));
+        EXPECT_EQ(w.cboType->currentIndex(), 1);
+        EXPECT_FALSE(w.cboSeries->isVisibleTo(&w));
+        ASSERT_TRUE(w.next());
+        const QList<ColumnMapRow> map = w.currentMap();
+        ASSERT_EQ(map.size(), 5);
+        EXPECT_EQ(map[1].localColumn, QStringLiteral("codice"));
+        EXPECT_TRUE(map[1].isKey);
+        EXPECT_EQ(map[2].localColumn, QStringLiteral("c_name"));
+        EXPECT_FALSE(map[0].isKey);
+    }
+
+    // The persons sync: a query source, publish only, linked to its company.
+    ASSERT_NO_FATAL_FAILURE(createContactsSync("persone", "P", "aziende"));
+    DefaultValues defaults;
+    ASSERT_TRUE(defaults.load(QStringLiteral("persone")));
+    defaults.set(QStringLiteral("fido"), QStringLiteral("0"));
+    defaults.set(QStringLiteral("padre"), QStringLiteral("'X'"));
+    ASSERT_TRUE(defaults.save());
+    {
+        frmZKDatabase w(QStringLiteral("persone"), false, nullptr, web);
+        EXPECT_EQ(w.cboSeries->count(), 1);
+        w.optQuerry->setChecked(true);
+        w.rtbQuery->setPlainText(QStringLiteral(
+            "select codice, c_name, fido, padre\r\nfrom Clienti where c_name <> 'a, b'"));
+        w.cboType->setCurrentIndex(0);
+        ASSERT_TRUE(w.next()) << ui.messages.join('\n').toStdString();
+        w.autoMap();
+        ASSERT_TRUE(w.chooseLocal(1, QStringLiteral("codice")));
+        // A long column may publish into a double one; once mapped it loses its default.
+        ASSERT_TRUE(w.chooseLocal(3, QStringLiteral("fido")));
+        w.txtSerie->setText(QStringLiteral("PE1"));
+        tickKeys(w, {false, true, false, false, false});
+        ui.messages.clear();
+        EXPECT_FALSE(w.finish());  // no link to the company yet
+        ASSERT_EQ(ui.messages.size(), 1);
+        EXPECT_TRUE(ui.messages[0].startsWith(QStringLiteral("I campi di identificazione")));
+        ASSERT_TRUE(w.chooseLocal(4, QStringLiteral("padre")));
+        ui.messages.clear();
+        ASSERT_TRUE(w.finish()) << ui.messages.join('\n').toStdString();
+        gstrLanguage = QStringLiteral("english");
+        frmZKDatabase en(QStringLiteral("persone"), true, nullptr, web);
+        ASSERT_TRUE(en.next());
+        EXPECT_TRUE(saveScreen(en, QStringLiteral("frmZKDatabase"), QStringLiteral("en")));
+        EXPECT_EQ(en.currentMap()[4].localColumn, QStringLiteral("padre"));
+        gstrLanguage = QStringLiteral("italian");
+    }
+    Specifica persone;
+    persone.setID_Specifica(QStringLiteral("persone"));
+    EXPECT_EQ(persone.ContactsSerie(), QStringLiteral("PE1"));
+    EXPECT_EQ(persone.LinkFieldsParent(), QStringLiteral("padre"));
+    EXPECT_EQ(persone.StringaSql(),
+              QStringLiteral(" Select codice As [c_code],[c_name],fido As [c_credit],padre As "
+                             "[tsync1] from Clienti where c_name <> 'a, b'"));
+    ASSERT_TRUE(defaults.load(QStringLiteral("persone")));
+    EXPECT_FALSE(defaults.hasDefault(QStringLiteral("fido")));
+    EXPECT_FALSE(defaults.hasDefault(QStringLiteral("padre")));
+
+    // Delete removes the sync with its rows.
+    {
+        frmZKDatabase w(QStringLiteral("persone"), true, nullptr, web);
+        EXPECT_TRUE(w.deleteSync());
+    }
+    EXPECT_TRUE(
+        column("select ID_Oggetto from PRG_Specifiche where ID_Oggetto = 'persone'").isEmpty());
+    EXPECT_TRUE(column("select WebCol from PRG_As where ID_Oggetto = 'persone'").isEmpty());
+}
+
+TEST_F(ZkWizardTest, CancelRemovesANewSyncAndKeepsAnOpenedOne) {
+    ASSERT_NO_FATAL_FAILURE(createContactsSync("nuova", "C", ""));
+    {
+        frmZKDatabase w(QStringLiteral("nuova"), false, nullptr, web);
+        w.cancel();
+    }
+    EXPECT_TRUE(
+        column("select ID_Oggetto from PRG_Specifiche where ID_Oggetto = 'nuova'").isEmpty());
+    // Closing the window unsaved is a Cancel too.
+    ASSERT_NO_FATAL_FAILURE(createContactsSync("chiusa", "C", ""));
+    {
+        frmZKDatabase w(QStringLiteral("chiusa"), false, nullptr, web);
+        w.show();
+        w.close();
+    }
+    EXPECT_TRUE(
+        column("select ID_Oggetto from PRG_Specifiche where ID_Oggetto = 'chiusa'").isEmpty());
+    ASSERT_NO_FATAL_FAILURE(createContactsSync("tenuta", "C", ""));
+    {
+        frmZKDatabase w(QStringLiteral("tenuta"), true, nullptr, web);
+        w.cancel();
+    }
+    EXPECT_EQ(column("select ID_Oggetto from PRG_Specifiche where ID_Oggetto = 'tenuta'").size(),
+              1);
+}
+
+}  // namespace
