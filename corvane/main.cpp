@@ -7,8 +7,8 @@
 #include "corvane/editors/editor_commands.h"
 #include "corvane/editors/sync_editor_commands.h"
 #include "corvane/folders/folder_sync_job.h"
-#include "corvane/orders/order_import_command.h"
 #include "corvane/folders/folder_window_commands.h"
+#include "corvane/orders/order_import_command.h"
 #include "corvane/scheduler/scheduler_commands.h"
 #include "corvane/shell/engine_setup.h"
 #include "corvane/shell/regional_settings.h"
@@ -16,10 +16,11 @@
 #include "corvane/tools/mail_report.h"
 #include "corvane/tools/sync_import_window.h"
 #include "corvane/tools/tools_commands.h"
-#include "corvane/writeback/writeback_component.h"
-#include "corvane/zktext/zktext_commands.h"
-#include "corvane/zkeditor/zk_database_wizard.h"
 #include "corvane/transfer/transfer_job.h"
+#include "corvane/writeback/writeback_component.h"
+#include "corvane/zkeditor/zk_database_wizard.h"
+#include "corvane/zktext/frm_zk_txt.h"
+#include "corvane/zktext/zktext_commands.h"
 #include "platform/instances/instances.h"
 #include "platform/locale/locale.h"
 
@@ -62,6 +63,11 @@ int main(int argc, char* argv[]) {
     InstallSchedulerCommands();
     InstallZkTextCommands();
     InstallZkEditorCommands();
+    // A new web-product sync over a text file goes on in the text-sync wizard.
+    RegisterZkTextWizard([](QWidget* parent, const QString& sync, const QString& webDatabase,
+                            bool persons, const QString& syncPadre) {
+        OpenTextSyncWizard(parent, sync, webDatabase, persons, syncPadre);
+    });
     InstallTransferJobs();
     SetMailSender([](const QString& text, const QString& syncId) {
         return corvane::tools::MailSyncReport(

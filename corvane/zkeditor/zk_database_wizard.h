@@ -131,7 +131,9 @@ bool OpenZkDatabaseWizard(QWidget* parent, const QString& syncName, bool opened)
 // The wizard that completes a web-product text-file sync made by the new-sync command, given
 // the new sync's name; registered at program start by the module that owns it (an empty
 // function: none). Returns the previous one.
-using ZkTextWizard = std::function<void(QWidget* parent, const QString& syncName)>;
+using ZkTextWizard =
+    std::function<void(QWidget* parent, const QString& syncName, const QString& webDatabase,
+                       bool persons, const QString& syncPadre)>;
 ZkTextWizard RegisterZkTextWizard(ZkTextWizard wizard);
 
 // Gives the main window the commands that create a web-product database sync and open a

@@ -5,6 +5,7 @@
 #include "corvane/shell/window_commands.h"
 #include "corvane/zkeditor/zk_database_wizard.h"
 
+#include <QComboBox>
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
 #include <utility>
@@ -20,6 +21,9 @@ ZkTextWizard& TextWizard() {
 // row, then this wizard completes it (a text-file sync belongs to the text wizard).
 void NewZkSync(QWidget* parent) {
     QString created;
+    QString webDatabase;
+    QString syncPadre;
+    bool persons = false;
     bool text = false;
     {
         frmNuovaSpecifica wizard(parent, true);
@@ -29,11 +33,14 @@ void NewZkSync(QWidget* parent) {
         }
         created = wizard.SpecificaName;
         text = wizard.blnIsZKText;
+        webDatabase = wizard.cboWebData->currentText();
+        persons = wizard.blnPersons;
+        syncPadre = wizard.strSyncPadre;
     }
     if (!text) {
         OpenZkDatabaseWizard(parent, created, false);
     } else if (TextWizard()) {
-        TextWizard()(parent, created);
+        TextWizard()(parent, created, webDatabase, persons, syncPadre);
     }
     RefreshConfiguration();
 }
