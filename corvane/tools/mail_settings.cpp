@@ -1,5 +1,7 @@
 #include "corvane/tools/mail_settings.h"
 
+#include "corvane/tools/config_transaction.h"
+
 #include "platform/ado/connection.h"
 #include "platform/ado/recordset.h"
 
@@ -61,17 +63,7 @@ bool SaveMailSettings(platform::ado::Connection& connection, const MailSettings&
         (settings.message.trimmed().isEmpty() ? QStringLiteral("Null") : quoted(settings.message)) +
         u',' + flag(settings.mailOnSyncError) + u',' + flag(settings.mailScheduler) + u',' +
         flag(settings.mailServer) + u')';
-    if (!connection.BeginTrans()) {
-        error = connection.LastError();
-        return false;
-    }
-    if (!connection.Execute(QStringLiteral("Delete from PRG_Mail")) ||
-        !connection.Execute(insert) || !connection.CommitTrans()) {
-        error = connection.LastError();
-        connection.RollbackTrans();
-        return false;
-    }
-    return true;
+    return RunInTransaction(connection, {QStringLiteral("Delete from PRG_Mail"), insert}, error);
 }
 
 bool LoadMailSettings(const platform::ado::Connection& connection, MailSettings& settings) {

@@ -1,5 +1,7 @@
 #include "corvane/tools/program_options.h"
 
+#include "corvane/tools/config_transaction.h"
+
 #include "corvane/shared/globals.h"
 #include "corvane/shared/ui.h"
 #include "corvane/shell/shell_globals.h"
@@ -85,28 +87,11 @@ bool StoreProgramOptions(const ProgramOptions& options, QString& error) {
     // The size goes into the statement as a number, and only one the list offers.
     const QString size =
         isListedPartSize(options.partSizeKb) ? options.partSizeKb : QStringLiteral("2048");
-    if (!gcnnLocale) {
-        error = QStringLiteral("the configuration database is not open");
-        return false;
-    }
-    platform::ado::Connection& db = *gcnnLocale;
-    if (!db.BeginTrans()) {
-        error = db.LastError();
-        return false;
-    }
-    if (!db.Execute(QStringLiteral("delete from PRG_UpDw_Daroder")) ||
-        !db.Execute(QStringLiteral("Insert into PRG_UpDw_Daroder (prg_Size) values (") + size +
-                    QLatin1Char(')'))) {
-        error = db.LastError();
-        db.RollbackTrans();
-        return false;
-    }
-    if (!db.CommitTrans()) {
-        error = db.LastError();
-        db.RollbackTrans();
-        return false;
-    }
-    return true;
+    return RunInConfigurationTransaction(
+        {QStringLiteral("delete from PRG_UpDw_Daroder"),
+         QStringLiteral("Insert into PRG_UpDw_Daroder (prg_Size) values (") + size +
+             QLatin1Char(')')},
+        error);
 }
 
 }  // namespace corvane::tools

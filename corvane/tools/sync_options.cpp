@@ -1,6 +1,7 @@
 #include "corvane/tools/sync_options.h"
 
 #include "corvane/shared/globals.h"
+#include "corvane/tools/config_transaction.h"
 #include "platform/ado/connection.h"
 #include "platform/ado/recordset.h"
 
@@ -15,32 +16,6 @@ QString quoted(const QString& text) {
 
 QString textOrNull(const QString& text) {
     return text.trimmed().isEmpty() ? QStringLiteral("NULL") : quoted(text);
-}
-
-// Runs the statements in one transaction on the configuration database.
-bool runInTransaction(const QStringList& statements, QString& error) {
-    if (!gcnnLocale) {
-        error = QStringLiteral("the configuration database is not open");
-        return false;
-    }
-    platform::ado::Connection& db = *gcnnLocale;
-    if (!db.BeginTrans()) {
-        error = db.LastError();
-        return false;
-    }
-    for (const QString& statement : statements) {
-        if (!db.Execute(statement)) {
-            error = db.LastError();
-            db.RollbackTrans();
-            return false;
-        }
-    }
-    if (!db.CommitTrans()) {
-        error = db.LastError();
-        db.RollbackTrans();
-        return false;
-    }
-    return true;
 }
 
 QString text(const platform::ado::Recordset& rs, const char* column) {
@@ -85,7 +60,7 @@ std::optional<QString> LoadDateFormat(const QString& syncName) {
 
 bool SaveDateFormat(const QString& syncName, bool allSyncs, const QString& format, QString& error) {
     if (allSyncs) {
-        return runInTransaction(
+        return RunInConfigurationTransaction(
             {QStringLiteral("Delete from PRG_MainOPtions"),
              QStringLiteral("Insert into Prg_MainOptions (ID_Oggetto,DateType) Select "
                             "ID_Oggetto,") +
@@ -93,7 +68,7 @@ bool SaveDateFormat(const QString& syncName, bool allSyncs, const QString& forma
             error);
     }
     const QString name = quoted(syncName);
-    return runInTransaction(
+    return RunInConfigurationTransaction(
         {QStringLiteral("Delete from PRG_MainOPtions where ID_OGGETTO = ") + name,
          QStringLiteral("Insert into Prg_MainOptions (ID_OGGETTO,DateType) values (") + name +
              QLatin1Char(',') + quoted(format) + QLatin1Char(')')},
@@ -118,7 +93,7 @@ SyncPrograms LoadSyncPrograms(const QString& syncName) {
 
 bool SaveSyncPrograms(const QString& syncName, const SyncPrograms& programs, QString& error) {
     const QString name = quoted(syncName);
-    return runInTransaction(
+    return RunInConfigurationTransaction(
         {QStringLiteral("Delete from PRG_Eseguibile where ID_OGGETTO = ") + name,
          QStringLiteral("Insert into PRG_Eseguibile (ID_OGGETTO,Eseg,WaitTo,DopoEseg) values (") +
              name + QLatin1Char(',') + textOrNull(programs.after) + QLatin1Char(',') +
