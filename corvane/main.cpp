@@ -20,6 +20,7 @@
 #include "corvane/zktext/zktext_commands.h"
 #include "corvane/zkeditor/zk_database_wizard.h"
 #include "corvane/transfer/transfer_job.h"
+#include "corvane/transfer_ui/query_window.h"
 #include "platform/instances/instances.h"
 #include "platform/locale/locale.h"
 
@@ -63,6 +64,7 @@ int main(int argc, char* argv[]) {
     InstallZkTextCommands();
     InstallZkEditorCommands();
     InstallTransferJobs();
+    InstallQueryCommands();
     SetMailSender([](const QString& text, const QString& syncId) {
         return corvane::tools::MailSyncReport(
             text, syncId.isEmpty() ? std::nullopt : std::optional<QString>(syncId));
