@@ -4,7 +4,6 @@
 #include <QSet>
 
 #include "corvane/model/gruppi.h"
-#include "corvane/shared/globals.h"
 #include "platform/ado/connection.h"
 #include "platform/ado/recordset.h"
 
@@ -24,42 +23,6 @@ QStringList QueryDataSources() {
         }
     }
     return names;
-}
-
-namespace {
-
-QString text(const platform::ado::Recordset& rs, const char* field) {
-    const QVariant value = rs.Value(QString::fromLatin1(field));
-    return value.isNull() ? QString() : value.toString();
-}
-
-}  // namespace
-
-bool LoadStoredConnectionByName(const QString& name, clsConnections& connection) {
-    if (!gcnnSyncDB) {
-        return false;
-    }
-    QString doubled = name;
-    doubled.replace(QLatin1Char('\''), QStringLiteral("''"));
-    platform::ado::Recordset rs;
-    if (!rs.Open(QStringLiteral("Select * from App_Connections where con_Name = '") + doubled +
-                     QLatin1Char('\''),
-                 *gcnnSyncDB) ||
-        rs.Eof()) {
-        return false;
-    }
-    connection.strName = text(rs, "con_Name");
-    connection.strConnect = text(rs, "con_ConnectionString");
-    connection.strUser = text(rs, "con_User");
-    connection.strPass = text(rs, "con_Pass");
-    connection.strServerName = text(rs, "con_ServerName");
-    connection.strDatabaseName = text(rs, "con_DatabaseName");
-    connection.strLsep = text(rs, "con_LSeparator");
-    connection.strRSep = text(rs, "con_RSeparator");
-    connection.strType = text(rs, "con_Type");
-    connection.strSepString = text(rs, "con_SepString");
-    connection.strSepDate = text(rs, "con_SepDate");
-    return true;
 }
 
 bool ChangesRows(const QString& sql) {

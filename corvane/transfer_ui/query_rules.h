@@ -5,8 +5,6 @@
 #include <functional>
 #include <vector>
 
-#include "corvane/model/stored_connection.h"
-
 namespace platform::ado {
 class Connection;
 }
@@ -15,10 +13,6 @@ class Connection;
 // configuration, in the model's order, except the placeholders whose connection string is
 // "generic".
 QStringList QueryDataSources();
-
-// Loads the stored connection named `name` (App_Connections, con_Name). False when there is
-// none.
-bool LoadStoredConnectionByName(const QString& name, clsConnections& connection);
 
 // True when the text changes rows (it holds the word delete, update or insert with blank
 // space, line breaks included, on both sides or at its start; letter case ignored): it is

@@ -18,22 +18,11 @@
 #include "corvane/shared/config_queries.h"
 #include "corvane/shared/translation.h"
 #include "corvane/shared/ui.h"
+#include "corvane/shell/busy_cursor.h"
 #include "corvane/shell/main_window.h"
 #include "corvane/shell/window_commands.h"
+#include "corvane/transfer/transfer_profile.h"
 #include "corvane/transfer_ui/query_rules.h"
-
-namespace {
-
-// The hourglass for the length of one run, whatever way the run ends.
-class WaitCursor {
-  public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
-}  // namespace
 
 QueryWindow::QueryWindow(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmQuery"));
@@ -164,7 +153,7 @@ bool QueryWindow::acceptModifications(const QString& sql) {
 }
 
 void QueryWindow::execute() {
-    WaitCursor wait;
+    BusyCursor wait;
     const QString sql = sql_->toPlainText();
     if (!connection_) {
         ShowMessage(QStringLiteral("frmQuery - Execute error:\r\n") + conns_->currentText());

@@ -167,11 +167,23 @@ TEST_F(QueryWindowTest, ABadStatementShowsTheSourcesErrorAndChangesNothing) {
 
 TEST_F(QueryWindowTest, TheRequestedSourceAndTextAreShownAtTheFirstShowing) {
     makeGroupWithSource(QStringLiteral("Acquisti"), QStringLiteral("Fornitori"));
+    // A placeholder source has no database to query.
+    gobjGruppi->Item(QStringLiteral("Vendite"))
+        .FontiDati()
+        .Crea(QStringLiteral("Segnaposto"), QStringLiteral("Vendite"), QStringLiteral(" Generic "),
+              {}, {}, true, QStringLiteral("["), QStringLiteral("]"), QStringLiteral("#"),
+              QStringLiteral("'"), {}, false);
+    gobjGruppi = std::make_unique<Gruppi>();
     QueryWindow window;
     window.setInitFonte(QStringLiteral("Negozio"));
     window.setInitQuery(QStringLiteral("select nome from t where id = 4"));
     auto* sources = window.findChild<QComboBox*>(QStringLiteral("cboConns"));
+    QStringList listed;
+    for (int i = 0; i < sources->count(); ++i) {
+        listed.append(sources->itemText(i));
+    }
     // Groups come in name order: Acquisti's source first.
+    EXPECT_EQ(listed, (QStringList{QStringLiteral("Fornitori"), QStringLiteral("Negozio")}));
     EXPECT_EQ(sources->currentText(), QStringLiteral("Fornitori"));
     window.show();
     EXPECT_EQ(sources->currentText(), QStringLiteral("Negozio"));
