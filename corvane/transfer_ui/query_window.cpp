@@ -113,7 +113,8 @@ void QueryWindow::selectSource(const QString& name) {
     connection_.reset();
     stored_ = clsConnections();
     if (!LoadStoredConnectionByName(name, stored_)) {
-        ShowMessage(QStringLiteral("frmQuery - ") + name);
+        ShowMessage(QStringLiteral("frmQuery - ") + name +
+                    QStringLiteral(":\r\nThe stored connection of this data source is missing."));
         return;
     }
     auto connection = std::make_unique<platform::ado::Connection>();
@@ -156,7 +157,7 @@ void QueryWindow::execute() {
     BusyCursor wait;
     const QString sql = sql_->toPlainText();
     if (!connection_) {
-        ShowMessage(QStringLiteral("frmQuery - Execute error:\r\n") + conns_->currentText());
+        ShowMessage(QStringLiteral("frmQuery - Execute error:\r\nNo data source is open."));
         sql_->setFocus();
         return;
     }
