@@ -21,6 +21,7 @@
 #include "corvane/zkeditor/zk_database_wizard.h"
 #include "corvane/zktext/frm_zk_txt.h"
 #include "corvane/zktext/zktext_commands.h"
+#include "corvane/transfer_ui/query_window.h"
 #include "platform/instances/instances.h"
 #include "platform/locale/locale.h"
 
@@ -69,6 +70,7 @@ int main(int argc, char* argv[]) {
         OpenTextSyncWizard(parent, sync, webDatabase, persons, syncPadre);
     });
     InstallTransferJobs();
+    InstallQueryCommands();
     SetMailSender([](const QString& text, const QString& syncId) {
         return corvane::tools::MailSyncReport(
             text, syncId.isEmpty() ? std::nullopt : std::optional<QString>(syncId));

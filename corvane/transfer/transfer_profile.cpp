@@ -30,14 +30,15 @@ QString QuotedName(const clsConnections& connection, const QString& name) {
     return connection.strLsep + name + connection.strRSep;
 }
 
-bool LoadStoredConnection(qint32 id, clsConnections& connection) {
+namespace {
+
+// The stored connection of the first row `where` selects in App_Connections.
+bool LoadStoredConnectionWhere(const QString& where, clsConnections& connection) {
     if (!SyncDbOpen()) {
         return false;
     }
     platform::ado::Recordset rs;
-    if (!rs.Open(
-            QStringLiteral("Select * from App_Connections where con_Id = ") + QString::number(id),
-            *gcnnSyncDB) ||
+    if (!rs.Open(QStringLiteral("Select * from App_Connections where ") + where, *gcnnSyncDB) ||
         rs.Eof()) {
         return false;
     }
@@ -56,6 +57,19 @@ bool LoadStoredConnection(qint32 id, clsConnections& connection) {
         connection.strType = clsConnections::GetServerType(connection.strConnect);
     }
     return true;
+}
+
+}  // namespace
+
+bool LoadStoredConnection(qint32 id, clsConnections& connection) {
+    return LoadStoredConnectionWhere(QStringLiteral("con_Id = ") + QString::number(id), connection);
+}
+
+bool LoadStoredConnectionByName(const QString& name, clsConnections& connection) {
+    QString doubled = name;
+    doubled.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return LoadStoredConnectionWhere(QStringLiteral("con_Name = '") + doubled + QLatin1Char('\''),
+                                     connection);
 }
 
 qint32 ProfilIdByName(const QString& name) {

@@ -71,6 +71,8 @@ qint32 ProfilIdByName(const QString& name);
 
 // Loads stored connection `id` of App_Connections. False when there is no such row.
 bool LoadStoredConnection(qint32 id, clsConnections& connection);
+// Loads the stored connection named `name` (con_Name). False when there is no such row.
+bool LoadStoredConnectionByName(const QString& name, clsConnections& connection);
 
 // A side's name quoted with the connection's own identifier quotes.
 QString QuotedName(const clsConnections& connection, const QString& name);
