@@ -17,11 +17,11 @@
 #include "corvane/tools/sync_import_window.h"
 #include "corvane/tools/tools_commands.h"
 #include "corvane/transfer/transfer_job.h"
+#include "corvane/transfer_ui/query_window.h"
 #include "corvane/writeback/writeback_component.h"
 #include "corvane/zkeditor/zk_database_wizard.h"
 #include "corvane/zktext/frm_zk_txt.h"
 #include "corvane/zktext/zktext_commands.h"
-#include "corvane/transfer_ui/query_window.h"
 #include "platform/instances/instances.h"
 #include "platform/locale/locale.h"
 
