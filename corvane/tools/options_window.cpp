@@ -455,6 +455,7 @@ void OptionsWindow::clearSqlSettings() {
         ShowMessage(error, 16);
     }
     cboDatabase_->clear();
+    cboDatabase_->clearEditText();
     for (QLineEdit* box : {txtServer_, txtUser_, txtPassword_, txtSharedPath_}) {
         box->clear();
     }

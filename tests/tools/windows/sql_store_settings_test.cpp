@@ -115,6 +115,17 @@ TEST_F(SqlStoreSettingsTest, ASaveThatCannotReachTheServerStoresNothingAndSaysWh
         << "the write test leaves its file";
 }
 
+TEST_F(SqlStoreSettingsTest, ARefusedStoreKeepsTheRowThatWasThere) {
+    storeRow(QStringLiteral("vecchio"));
+    exec(
+        QStringLiteral("CREATE TRIGGER refuse_sql BEFORE INSERT ON PRG_SQL BEGIN "
+                       "SELECT RAISE(ABORT, 'refused'); END"));
+    QString error;
+    EXPECT_FALSE(StoreSqlStoreSettings({"nuovo", "sa", "x", "vendite", ""}, error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(single("Select prg_Server from PRG_SQL").toString(), "vecchio");
+}
+
 TEST_F(SqlStoreSettingsTest, TheBulkCopyStatementQuotesTheCatalog) {
     EXPECT_EQ(BulkCopyStatement("l'archivio"),
               "exec sp_dboption @dbname = 'l''archivio',@optname = 'Select into/bulkcopy',"
