@@ -1,5 +1,7 @@
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -208,6 +210,13 @@ TEST_F(OptionsWindowTest, TheStoreTabShowsTheStoredSettingsKeepsTheWindowOnARefu
     EXPECT_EQ(ui.messages.first().prompt, "I cannot connect to the server!");
     EXPECT_TRUE(window.isVisible());
     EXPECT_EQ(single("Select prg_user from PRG_SQL").toString(), "sa");
+    // entering the list of databases asks the server again, keeping the typed catalog
+    ui.messages.clear();
+    QFocusEvent focusIn(QEvent::FocusIn);
+    QApplication::sendEvent(&control<QComboBox>(window, "cboDatabase"), &focusIn);
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(ui.messages.first().prompt, "I cannot connect to the server!");
+    EXPECT_EQ(control<QComboBox>(window, "cboDatabase").currentText(), "vendite");
 
     // clearing deletes the row at once and empties and disables the fields
     control<QPushButton>(window, "cmdDelete").click();
