@@ -2,6 +2,7 @@
 
 #include "corvane/model/config_sql.h"
 #include "corvane/shared/globals.h"
+#include "corvane/shared/scrambler.h"
 #include "platform/ado/connection.h"
 #include "platform/ado/connection_string.h"
 #include "platform/ado/recordset.h"
@@ -90,8 +91,11 @@ QString StoreConnectText(bool withPassword) {
     if (withPassword) {
         const auto password = FirstValue(
             Locale(), QStringLiteral("Select prg_pass from prg_sql Where prg_Server <> ''"));
+        // Stored scrambled, like the web password.
         text += QStringLiteral("Pwd=") +
-                (password && !password->isNull() ? password->toString() : QString()) + u';';
+                (password && !password->isNull() ? EncodeDecodeText(password->toString(), false)
+                                                 : QString()) +
+                u';';
     }
     return text;
 }

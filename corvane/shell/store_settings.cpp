@@ -62,7 +62,8 @@ bool OpenSQLConnection() {
     }
     const QString server = text(rs.Value(QStringLiteral("prg_server")));
     const QString user = text(rs.Value(QStringLiteral("prg_user")));
-    const QString password = text(rs.Value(QStringLiteral("prg_pass")));
+    // Stored scrambled, like the web password.
+    const QString password = EncodeDecodeText(text(rs.Value(QStringLiteral("prg_pass"))), false);
     const QString catalog = text(rs.Value(QStringLiteral("prg_catalog")));
     gstrSQLSharedFolder = text(rs.Value(QStringLiteral("prg_sharedfolder")));
     rs.Close();

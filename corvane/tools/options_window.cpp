@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -19,6 +20,7 @@
 #include "corvane/shell/store_settings.h"
 #include "corvane/tools/form_captions.h"
 #include "corvane/tools/program_options.h"
+#include "corvane/tools/sql_store_settings.h"
 #include "corvane/tools/sync_options.h"
 #include "platform/ado/connection.h"
 #include "platform/ado/recordset.h"
@@ -220,6 +222,10 @@ QWidget* OptionsWindow::buildSqlServerTab() {
     form->addRow(named(new QLabel(QStringLiteral("Utente")), "lblUser"), txtUser_);
     form->addRow(named(new QLabel(QStringLiteral("Password")), "lblPass"), txtPassword_);
     form->addRow(named(new QLabel(QStringLiteral("Fonte dati")), "lblDatab"), cboDatabase_);
+    txtSharedPath_ = named(new QLineEdit, "txtSharedPath");
+    txtSharedPath_->setMaxLength(255);
+    form->addRow(named(new QLabel(QStringLiteral("Cartella condivisa")), "lblSharedPath"),
+                 txtSharedPath_);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(cmdDelete_);
     buttons->addWidget(cmdSave_);
@@ -233,17 +239,21 @@ QWidget* OptionsWindow::buildSqlServerTab() {
                                                "salvare e fare la comparazione dei dati durante "
                                                "la procedura di sincronizzazione.")));
     layout->addStretch();
-    // Storing, clearing and moving the store belong to the SQL Server store, which this
-    // system does not run yet: its buttons stay disabled.
-    for (QPushButton* button : {cmdDelete_, cmdSave_, cmdImport_}) {
-        button->setEnabled(false);
-    }
+    // Moving the existing syncs' tables to the store is not built yet: its button stays
+    // disabled.
+    cmdImport_->setEnabled(false);
+    cboDatabase_->installEventFilter(this);
     connect(chkUseSQL_, &QCheckBox::toggled, this, [this](bool checked) {
-        for (QWidget* field : std::initializer_list<QWidget*>{txtServer_, txtUser_, txtPassword_,
-                                                              cboDatabase_, fmSQL_}) {
-            field->setEnabled(checked);
+        if (!checked && !loading_) {
+            clearSqlSettings();
         }
+        enableSqlFields(checked);
     });
+    connect(cmdDelete_, &QPushButton::clicked, this, [this] {
+        clearSqlSettings();
+        chkUseSQL_->setChecked(false);
+    });
+    connect(cmdSave_, &QPushButton::clicked, this, [this] { saveSqlSettings(); });
     return tab;
 }
 
@@ -317,24 +327,7 @@ void OptionsWindow::load() {
     chkBus9_->setChecked(options.bus9);
     txtCodice_->setText(options.bus9Ditta);
 
-    // The store's connection values as stored; the password is never shown.
-    if (gcnnLocale) {
-        platform::ado::Recordset rs;
-        if (rs.Open(QStringLiteral("Select * from PRG_SQL"), *gcnnLocale) && !rs.Eof()) {
-            const auto text = [&rs](const char* column) {
-                const QVariant value = rs.Value(QString::fromLatin1(column));
-                return value.isNull() ? QString() : value.toString();
-            };
-            txtServer_->setText(text("prg_Server"));
-            txtUser_->setText(text("prg_user"));
-            cboDatabase_->setEditText(text("prg_Catalog"));
-        }
-    }
-    chkUseSQL_->setChecked(!txtServer_->text().isEmpty());
-    for (QWidget* field : std::initializer_list<QWidget*>{txtServer_, txtUser_, txtPassword_,
-                                                          cboDatabase_, fmSQL_}) {
-        field->setEnabled(chkUseSQL_->isChecked());
-    }
+    loadSqlSettings();
     cboSize_->setCurrentText(options.partSizeKb);
     loading_ = false;
 }
@@ -409,6 +402,89 @@ void OptionsWindow::storeOnClose() {
     if (!StoreProgramOptions(options, error)) {
         ShowMessage(QStringLiteral(" - Form_QueryUnload -") + error, 16);
     }
+}
+
+void OptionsWindow::enableSqlFields(bool enabled) {
+    for (QWidget* field :
+         std::initializer_list<QWidget*>{txtServer_, txtUser_, txtPassword_, cboDatabase_,
+                                         txtSharedPath_, cmdDelete_, cmdSave_, fmSQL_}) {
+        field->setEnabled(enabled);
+    }
+}
+
+void OptionsWindow::loadSqlSettings() {
+    QString error;
+    const std::optional<SqlStoreSettings> stored = LoadSqlStoreSettings(error);
+    if (!error.isEmpty()) {
+        ShowMessage(QStringLiteral("LoadSQLSettings - ") + error, 16);
+    }
+    if (stored) {
+        txtServer_->setText(stored->server);
+        txtUser_->setText(stored->user);
+        txtPassword_->setText(stored->password);
+        txtSharedPath_->setText(stored->sharedFolder);
+        listServerDatabases(false);
+        // The stored catalog stays shown when the server cannot be reached now, so that a
+        // later save does not ask for it again.
+        cboDatabase_->setEditText(stored->catalog);
+    }
+    chkUseSQL_->setChecked(!txtServer_->text().isEmpty());
+    enableSqlFields(chkUseSQL_->isChecked());
+}
+
+bool OptionsWindow::listServerDatabases(bool keepList) {
+    if (!keepList) {
+        cboDatabase_->clear();
+    }
+    QString error;
+    const std::optional<QStringList> names = ListServerDatabases(
+        {txtServer_->text(), txtUser_->text(), txtPassword_->text(), {}, {}}, error);
+    if (!names) {
+        ShowMessage(QStringLiteral("I cannot connect to the server!"), 16);
+        return false;
+    }
+    const QString chosen = cboDatabase_->currentText();
+    cboDatabase_->addItems(*names);
+    cboDatabase_->setEditText(chosen);
+    return true;
+}
+
+void OptionsWindow::clearSqlSettings() {
+    QString error;
+    if (!ClearSqlStoreSettings(error)) {
+        ShowMessage(error, 16);
+    }
+    cboDatabase_->clear();
+    cboDatabase_->clearEditText();
+    for (QLineEdit* box : {txtServer_, txtUser_, txtPassword_, txtSharedPath_}) {
+        box->clear();
+    }
+}
+
+void OptionsWindow::saveSqlSettings() {
+    QStringList listed;
+    const SqlStoreSave outcome =
+        SaveSqlStoreSettings({txtServer_->text(), txtUser_->text(), txtPassword_->text(),
+                              cboDatabase_->currentText(), txtSharedPath_->text()},
+                             listed);
+    if (outcome == SqlStoreSave::Cleared) {
+        clearSqlSettings();
+        chkUseSQL_->setChecked(false);
+    }
+    const QString chosen = cboDatabase_->currentText();
+    cboDatabase_->addItems(listed);
+    cboDatabase_->setEditText(chosen);
+    if (SaveClosesWindow(outcome)) {
+        accept();
+    }
+}
+
+bool OptionsWindow::eventFilter(QObject* watched, QEvent* event) {
+    // The list of databases is asked of the server each time it is entered.
+    if (watched == cboDatabase_ && event->type() == QEvent::FocusIn && !loading_) {
+        listServerDatabases(false);
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void OptionsWindow::done(int result) {

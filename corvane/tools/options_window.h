@@ -3,6 +3,7 @@
 #include <QDialog>
 
 class QCheckBox;
+class QEvent;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -21,6 +22,7 @@ class OptionsWindow : public QDialog {
 
   protected:
     void done(int result) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     QWidget* buildDateFormatTab();
@@ -37,6 +39,11 @@ class OptionsWindow : public QDialog {
     void saveProgramsOfSync();
     void browse(QLineEdit* box);
     void storeOnClose();
+    void loadSqlSettings();
+    bool listServerDatabases(bool keepList);
+    void enableSqlFields(bool enabled);
+    void clearSqlSettings();
+    void saveSqlSettings();
 
     bool loading_ = false;
     bool stored_ = false;
@@ -68,6 +75,7 @@ class OptionsWindow : public QDialog {
     QLineEdit* txtUser_ = nullptr;
     QLineEdit* txtPassword_ = nullptr;
     QComboBox* cboDatabase_ = nullptr;
+    QLineEdit* txtSharedPath_ = nullptr;
     QPushButton* cmdDelete_ = nullptr;
     QPushButton* cmdSave_ = nullptr;
     QPushButton* cmdImport_ = nullptr;

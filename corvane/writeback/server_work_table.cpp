@@ -5,6 +5,7 @@
 #include "corvane/shared/errors.h"
 #include "corvane/shared/globals.h"
 #include "corvane/shared/log.h"
+#include "corvane/shared/scrambler.h"
 #include "corvane/shared/ui.h"
 #include "corvane/shell/shell_globals.h"
 #include "corvane/writeback/query_table.h"
@@ -44,7 +45,8 @@ SyncStoreLocation DefaultSyncStoreLocation() {
         QSqlQuery password(gcnnLocale->Database());
         if (password.exec(QStringLiteral("SELECT prg_Pass FROM PRg_SQL WHERE prg_Pass <> ''")) &&
             password.next()) {
-            store.storePassword = password.value(0).toString();
+            // Stored scrambled, like the web password.
+            store.storePassword = EncodeDecodeText(password.value(0).toString(), false);
         }
     }
     return store;

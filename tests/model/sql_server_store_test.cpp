@@ -3,6 +3,7 @@
 #include "corvane/model/linked_tables.h"
 #include "corvane/model/specifica.h"
 #include "corvane/model/sql_server_store.h"
+#include "corvane/shared/scrambler.h"
 
 namespace {
 
@@ -28,8 +29,8 @@ class SqlServerStoreTest : public ModelTest {
             }
             return true;
         });
-        exec(QStringLiteral(
-            "INSERT INTO PRG_SQL (prg_Server, prg_Pass) VALUES ('server', 'segreta')"));
+        exec(QStringLiteral("INSERT INTO PRG_SQL (prg_Server, prg_Pass) VALUES ('server', '%1')")
+                 .arg(EncodeDecodeText(QStringLiteral("segreta"), true)));
         const QString source = makeSourceDatabase(QStringLiteral("store-source.db"));
         gobjGruppi = std::make_unique<Gruppi>();
         gobjGruppi->Crea(QStringLiteral("Vendite"));

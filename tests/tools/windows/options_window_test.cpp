@@ -1,5 +1,7 @@
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -10,6 +12,7 @@
 #include "corvane/shell/shell_globals.h"
 #include "corvane/tools/options_window.h"
 #include "corvane/tools/program_options.h"
+#include "corvane/tools/sql_store_settings.h"
 #include "corvane/tools/sync_options.h"
 #include "platform/settings/settings.h"
 #include "tests/support/screens.h"
@@ -174,6 +177,78 @@ TEST_F(OptionsWindowTest, AFailedSaveKeepsTheRowsThatWereThereAndSaysSo) {
     ASSERT_TRUE(SaveDateFormat({}, true, QStringLiteral("dd.mm.yyyy"), error));
     EXPECT_EQ(single("Select count(*) from Prg_MainOptions where DateType = 'dd.mm.yyyy'").toInt(),
               2);
+}
+
+TEST_F(OptionsWindowTest, TheStoreTabShowsTheStoredSettingsKeepsTheWindowOnARefusedLogin) {
+    QString error;
+    ASSERT_TRUE(
+        StoreSqlStoreSettings({"127.0.0.1,1", "sa", "segreto", "vendite", "/srv/scambio"}, error));
+    OptionsWindow window;
+    // the stored server cannot be reached: said once, the stored catalog still shown
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(ui.messages.first().prompt, "I cannot connect to the server!");
+    EXPECT_TRUE(control<QCheckBox>(window, "chkUseSQL").isChecked());
+    EXPECT_EQ(control<QLineEdit>(window, "txtServer").text(), "127.0.0.1,1");
+    EXPECT_EQ(control<QLineEdit>(window, "txtSharedPath").text(), "/srv/scambio");
+    EXPECT_EQ(control<QComboBox>(window, "cboDatabase").currentText(), "vendite");
+    auto& password = control<QLineEdit>(window, "txtPassword");
+    EXPECT_EQ(password.echoMode(), QLineEdit::Password);
+    EXPECT_EQ(password.text(), "segreto");
+    EXPECT_TRUE(control<QPushButton>(window, "cmdSave").isEnabled());
+    EXPECT_TRUE(control<QPushButton>(window, "cmdDelete").isEnabled());
+    EXPECT_FALSE(control<QPushButton>(window, "cmdImport").isEnabled());
+    control<QTabWidget>(window, "SSTab1").setCurrentIndex(4);
+    saveScreen(window, QStringLiteral("frmOptions_sql"), QStringLiteral("it"));
+
+    // another login typed, refused by the server: nothing stored, the window stays
+    window.show();
+    control<QLineEdit>(window, "txtUser").setText(QStringLiteral("altro"));
+    control<QLineEdit>(window, "txtSharedPath").clear();
+    ui.messages.clear();
+    control<QPushButton>(window, "cmdSave").click();
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(ui.messages.first().prompt, "I cannot connect to the server!");
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(single("Select prg_user from PRG_SQL").toString(), "sa");
+    // entering the list of databases asks the server again, keeping the typed catalog
+    ui.messages.clear();
+    QFocusEvent focusIn(QEvent::FocusIn);
+    QApplication::sendEvent(&control<QComboBox>(window, "cboDatabase"), &focusIn);
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(ui.messages.first().prompt, "I cannot connect to the server!");
+    EXPECT_EQ(control<QComboBox>(window, "cboDatabase").currentText(), "vendite");
+
+    // clearing deletes the row at once and empties and disables the fields
+    control<QPushButton>(window, "cmdDelete").click();
+    EXPECT_EQ(single("Select count(*) from PRG_SQL").toInt(), 0);
+    EXPECT_FALSE(control<QCheckBox>(window, "chkUseSQL").isChecked());
+    for (const char* box : {"txtServer", "txtUser", "txtPassword", "txtSharedPath"}) {
+        EXPECT_TRUE(control<QLineEdit>(window, box).text().isEmpty()) << box;
+        EXPECT_FALSE(control<QLineEdit>(window, box).isEnabled()) << box;
+    }
+    EXPECT_EQ(control<QComboBox>(window, "cboDatabase").count(), 0);
+    EXPECT_EQ(control<QComboBox>(window, "cboDatabase").currentText(), "");
+    EXPECT_FALSE(control<QPushButton>(window, "cmdSave").isEnabled());
+
+    // unchecking the box clears a stored row too; saving all empty clears and closes
+    ASSERT_TRUE(StoreSqlStoreSettings({"srv", "sa", "", "vendite", ""}, error));
+    control<QCheckBox>(window, "chkUseSQL").setChecked(true);
+    control<QCheckBox>(window, "chkUseSQL").setChecked(false);
+    EXPECT_EQ(single("Select count(*) from PRG_SQL").toInt(), 0);
+    ASSERT_TRUE(StoreSqlStoreSettings({"srv", "sa", "", "vendite", ""}, error));
+    control<QCheckBox>(window, "chkUseSQL").setChecked(true);
+    control<QLineEdit>(window, "txtSharedPath").setText(QStringLiteral("/tmp"));
+    ASSERT_TRUE(control<QPushButton>(window, "cmdSave").isEnabled());
+    control<QPushButton>(window, "cmdSave").click();
+    EXPECT_EQ(single("Select count(*) from PRG_SQL").toInt(), 0);
+    EXPECT_FALSE(window.isVisible());
+
+    gstrLanguage = QStringLiteral("english");
+    OptionsWindow english;
+    control<QTabWidget>(english, "SSTab1").setCurrentIndex(4);
+    EXPECT_EQ(control<QPushButton>(english, "cmdDelete").text(), "&Clear");
+    saveScreen(english, QStringLiteral("frmOptions_sql"), QStringLiteral("en"));
+    gstrLanguage = QStringLiteral("italian");
 }
 
 }  // namespace
