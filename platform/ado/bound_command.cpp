@@ -34,6 +34,18 @@ QString diagnostics(SQLSMALLINT handleType, SQLHANDLE handle) {
                               : messages.join(u' ');
 }
 
+// The MariaDB driver miscounts a wide text with several letters beyond ASCII: it reads one
+// character past the text's end, so a zero or stray bytes land in the column. It takes and
+// gives UTF-8 exactly, so with it texts travel as UTF-8.
+bool takesWideTexts(SQLHDBC connection) {
+    SQLCHAR name[128] = {};
+    SQLSMALLINT length = 0;
+    if (!SQL_SUCCEEDED(SQLGetInfo(connection, SQL_DRIVER_NAME, name, sizeof name, &length))) {
+        return true;
+    }
+    return !QByteArray(reinterpret_cast<const char*>(name)).contains("maodbc");
+}
+
 }  // namespace
 
 // A statement handle of the connection, with the buffers of its bound values, which the
@@ -85,7 +97,8 @@ bool BoundCommand::Execute(const QString& sql, const QVariantList& values,
     }
     const SQLHDBC connection = *static_cast<const SQLHDBC*>(handle.constData());
     // Qt's driver has found out whether this ODBC driver takes wide characters.
-    const bool wide = database_.driver()->hasFeature(QSqlDriver::Unicode);
+    const bool wide =
+        database_.driver()->hasFeature(QSqlDriver::Unicode) && takesWideTexts(connection);
     const DriverLocaleScope driverLocale;
     auto odbc = std::make_unique<Odbc>();
     odbc->wide = wide;

@@ -95,6 +95,34 @@ TEST_P(OdbcLayer, BoundValuesArriveAsTheyWereAndFindTheirRow) {
     EXPECT_EQ(rowAsText(QStringLiteral("K1")).value(1).toDouble(), 98.76);
 }
 
+// Texts as scripts and copies make them: accents (upper and lower case), quotes, the
+// lengths around a driver's conversion of wide characters.
+TEST_P(OdbcLayer, BoundTextsArriveWithoutAnythingAddedOrLost) {
+    const QStringList texts{QStringLiteral("CAFFÈ L'\"AROMA\" ÀÈÌÒÙ-1"),
+                            QStringLiteral("Caffè l'\"aroma\" àèìòù"),
+                            QStringLiteral("TÈ-2"),
+                            QStringLiteral("-1"),
+                            QStringLiteral("ÀÈÌÒÙ"),
+                            QStringLiteral("À")};
+    BoundCommand command(source_.Database());
+    for (int i = 0; i < texts.size(); ++i) {
+        ASSERT_TRUE(command.Execute(QStringLiteral("INSERT INTO t (k, txt) VALUES (?, ?)"),
+                                    {QString::number(i), texts[i]}))
+            << command.LastError().toStdString();
+    }
+    // Each text finds its row by itself, and is read back as it was written.
+    for (int i = 0; i < texts.size(); ++i) {
+        ASSERT_TRUE(
+            command.Execute(QStringLiteral("SELECT k, txt FROM t WHERE txt = ?"), {texts[i]}));
+        ASSERT_TRUE(command.Next()) << texts[i].toStdString();
+        EXPECT_EQ(command.Value(0).toString(), QString::number(i));
+        EXPECT_EQ(command.Value(1).toString().toUtf8().toHex().toStdString(),
+                  texts[i].toUtf8().toHex().toStdString())
+            << texts[i].toStdString();
+        EXPECT_FALSE(command.Next()) << texts[i].toStdString();
+    }
+}
+
 TEST_P(OdbcLayer, NumbersAreReadExactAndEveryColumnIsDescribed) {
     ASSERT_TRUE(source_.Execute(QStringLiteral(
         "INSERT INTO t VALUES ('K1', 'x', 12.34, 1234.5678, 0.1, '2001-02-03 04:05:06', 7)")));

@@ -139,6 +139,45 @@ TEST_P(UnattendedProfile, RowsArriveExactlyAndTheSecondRunMovesNothing) {
     EXPECT_EQ(writes(), before) << "a run without changes wrote to the destination";
 }
 
+// A script's text with accents and quotes arrives byte for byte: as the work database keeps
+// it and as the server stores it, without a character added at its end.
+TEST_P(UnattendedProfile, AScriptedTextArrivesByteForByte) {
+    QString error;
+    ASSERT_TRUE(OpenSyncDatabase(&error)) << error.toStdString();
+    home_->sync(QStringLiteral(
+        "UPDATE App_Transformations SET tra_ScriptSource = 'Function Main()' || char(10) || "
+        "'    DTSDestination(\"etichetta\") = UCase(DTSSource(\"nome\")) & \"-\" & "
+        "DTSSource(\"codice\")' || char(10) || '    Main = DTSTransformStat_OK' || char(10) || "
+        "'End Function' || char(10)"));
+    CloseLocalConnections();
+    exec(source_, "INSERT INTO articoli VALUES (1, 'A', 'Caffè l''\"aroma\" àèìòù', 12.34, NULL)");
+    exec(source_, "INSERT INTO articoli VALUES (1, 'B', NULL, NULL, NULL)");
+    exec(source_, "INSERT INTO articoli VALUES (2, 'A', 'Tè', NULL, NULL)");
+    ASSERT_EQ(home_->runUnattended(QStringLiteral("Listino")), 0) << home_->logs().toStdString();
+    const QStringList labels{QStringLiteral("CAFFÈ L'\"AROMA\" ÀÈÌÒÙ-1"), QStringLiteral("-1"),
+                             QStringLiteral("TÈ-2")};
+    QStringList server;
+    QStringList work;
+    for (const QString& label : labels) {
+        const QString hex = QString::fromLatin1(label.toUtf8().toHex().toUpper());
+        server << hex + QLatin1Char('|') + QString::number(label.size());
+        work << hex;
+    }
+    EXPECT_EQ(Lines(destination_, QStringLiteral("SELECT HEX(etichetta), char_length(etichetta) "
+                                                 "FROM prodotti ORDER BY cod, var"))
+                  .join(u' ')
+                  .toStdString(),
+              server.join(u' ').toStdString());
+    platform::ado::Connection workDatabase;
+    ASSERT_TRUE(workDatabase.Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") +
+                                  home_->home + QStringLiteral("/DB1/DB.mdb")));
+    EXPECT_EQ(Lines(workDatabase,
+                    QStringLiteral("SELECT HEX(etichetta) FROM tbl_source ORDER BY cod, var"))
+                  .join(u' ')
+                  .toStdString(),
+              work.join(u' ').toStdString());
+}
+
 TEST_P(UnattendedProfile, ASideThatCannotBeOpenedEndsWithAFailureAndALogLine) {
     QString error;
     ASSERT_TRUE(OpenSyncDatabase(&error)) << error.toStdString();
