@@ -11,6 +11,8 @@
 #include "platform/ado/connection.h"
 #include "platform/jet/database.h"
 #include "tests/support/scratch.h"
+#include "tests/support/screens.h"
+#include "tests/support/template_databases.h"
 
 namespace {
 
@@ -78,6 +80,33 @@ TEST_F(RowSelectionWindowTest, CancelLeavesTheWriteBackUnconfirmed) {
     click(window, "cmdAnnulla");
     EXPECT_FALSE(window.confirmed());
     EXPECT_EQ(ticks(), "Rem,Rem,Rem");
+}
+
+// The window takes its captions from the shipped translation rows, in the current language.
+class RowSelectionWindowCaptions : public ::testing::Test, protected TemplateDatabases {};
+
+TEST_F(RowSelectionWindowCaptions, EachLanguageHasItsOwnCaptions) {
+    openConfigurationDatabases();
+    ASSERT_TRUE(gcnnLocale->Execute("CREATE TABLE [" + selectionTableName() +
+                                    "] (SyncDove text(3), SyncStatus text(1), Codice text(10) "
+                                    "PRIMARY KEY)"));
+    ASSERT_TRUE(gcnnLocale->Execute("INSERT INTO [" + selectionTableName() +
+                                    "] VALUES ('Rem', 'U', 'K1'), ('Rem', 'A', 'K2')"));
+    const struct {
+        const char* language;
+        const char* screen;
+        const char* title;
+    } cases[] = {{"italian", "it", "Sincronizza indietro sul server"},
+                 {"english", "en", "Synchronize back to server"}};
+    for (const auto& c : cases) {
+        gstrLanguage = QString::fromLatin1(c.language);
+        RowSelectionWindow window("Articoli", "Articoli");
+        EXPECT_EQ(window.windowTitle(), QString::fromLatin1(c.title));
+        EXPECT_TRUE(saveScreen(window, QStringLiteral("frmBack"), QString::fromLatin1(c.screen)));
+    }
+    gstrLanguage = QStringLiteral("italian");
+    gcnnLocale.reset();
+    gcnnSyncDB.reset();
 }
 
 }  // namespace
