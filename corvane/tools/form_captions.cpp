@@ -4,6 +4,7 @@
 #include <QGroupBox>
 #include <QLabel>
 
+#include "corvane/shared/config_queries.h"
 #include "corvane/shared/globals.h"
 #include "platform/ado/connection.h"
 #include "platform/ado/recordset.h"
@@ -15,14 +16,10 @@ QHash<QString, QString> ReadFormCaptions(const QString& form) {
     if (!gcnnLocale) {
         return captions;
     }
-    QString name = form.toLower();
-    name.replace(QLatin1Char('\''), QLatin1String("''"));
-    QString language = gstrLanguage.toLower();
-    language.replace(QLatin1Char('\''), QLatin1String("''"));
     platform::ado::Recordset rs;
-    if (!rs.Open(QStringLiteral("Select * from translatestrings where nameform = '") + name +
-                     QStringLiteral("' and objName <>'vars' and Lang='") + language +
-                     QStringLiteral("'  order by objname "),
+    if (!rs.Open(QStringLiteral("Select * from translatestrings where nameform = ") +
+                     SqlText(form.toLower()) + QStringLiteral(" and objName <>'vars' and Lang=") +
+                     SqlText(gstrLanguage.toLower()) + QStringLiteral("  order by objname "),
                  *gcnnLocale)) {
         return captions;
     }

@@ -1,4 +1,5 @@
 #include "corvane/tools/mail_settings.h"
+#include "corvane/shared/config_queries.h"
 
 #include "corvane/tools/config_transaction.h"
 
@@ -16,12 +17,6 @@ QString text(const platform::ado::Recordset& rs, const char* column) {
 bool flag(const platform::ado::Recordset& rs, const char* column) {
     const QVariant value = rs.Value(QString::fromLatin1(column));
     return !value.isNull() && value.toDouble() > 0;
-}
-
-QString quoted(const QString& value) {
-    QString doubled = value;
-    doubled.replace(QLatin1Char('\''), QLatin1String("''"));
-    return QLatin1Char('\'') + doubled + QLatin1Char('\'');
 }
 
 bool probe(platform::ado::Connection& connection, const QString& sql) {
@@ -57,10 +52,11 @@ bool SaveMailSettings(platform::ado::Connection& connection, const MailSettings&
         QStringLiteral(
             "Insert into PRG_Mail (fSMTPServer,fPort,fTo,fFrom,fFromName,fSubject,"
             "fMessage,fCorvane,fScheduler,fServer) values (") +
-        quoted(settings.server) + u',' + quoted(settings.port) + u',' + quoted(settings.to) + u',' +
-        quoted(settings.from) + u',' + quoted(settings.fromName) + u',' + quoted(settings.subject) +
-        u',' +
-        (settings.message.trimmed().isEmpty() ? QStringLiteral("Null") : quoted(settings.message)) +
+        SqlText(settings.server) + u',' + SqlText(settings.port) + u',' + SqlText(settings.to) +
+        u',' + SqlText(settings.from) + u',' + SqlText(settings.fromName) + u',' +
+        SqlText(settings.subject) + u',' +
+        (settings.message.trimmed().isEmpty() ? QStringLiteral("Null")
+                                              : SqlText(settings.message)) +
         u',' + flag(settings.mailOnSyncError) + u',' + flag(settings.mailScheduler) + u',' +
         flag(settings.mailServer) + u')';
     return RunInTransaction(connection, {QStringLiteral("Delete from PRG_Mail"), insert}, error);

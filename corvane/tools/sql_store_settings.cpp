@@ -1,4 +1,5 @@
 #include "corvane/tools/sql_store_settings.h"
+#include "corvane/shared/config_queries.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,11 +18,6 @@ namespace {
 
 constexpr int kCritical = 16;
 constexpr int kInformation = 64;
-
-QString quoted(QString text) {
-    return QLatin1Char('\'') + text.replace(QLatin1Char('\''), QLatin1String("''")) +
-           QLatin1Char('\'');
-}
 
 QString textOf(const platform::ado::Recordset& rs, const char* column) {
     const QVariant value = rs.Value(QString::fromLatin1(column));
@@ -58,12 +54,12 @@ bool StoreSqlStoreSettings(const SqlStoreSettings& settings, QString& error) {
     // Only a password with no character at all counts as none: blanks are a password.
     const QString password = settings.password.isEmpty()
                                  ? QStringLiteral("NULL")
-                                 : quoted(EncodeDecodeText(settings.password, true));
+                                 : SqlText(EncodeDecodeText(settings.password, true));
     const QString insert = QStringLiteral(
                                "Insert into PRG_SQL (prg_Server,prg_user,prg_pass,prg_catalog,"
                                "prg_sharedfolder) values (%1,%2,%3,%4,%5)")
-                               .arg(quoted(settings.server), quoted(settings.user), password,
-                                    quoted(settings.catalog), quoted(settings.sharedFolder));
+                               .arg(SqlText(settings.server), SqlText(settings.user), password,
+                                    SqlText(settings.catalog), SqlText(settings.sharedFolder));
     if (!gcnnLocale->BeginTrans()) {
         error = gcnnLocale->LastError();
         return false;
@@ -130,7 +126,7 @@ bool SharedFolderIsWritable(const QString& folder) {
 }
 
 QString BulkCopyStatement(const QString& catalog) {
-    return QStringLiteral("exec sp_dboption @dbname = ") + quoted(catalog) +
+    return QStringLiteral("exec sp_dboption @dbname = ") + SqlText(catalog) +
            QStringLiteral(",@optname = 'Select into/bulkcopy',@optvalue = 'True'");
 }
 

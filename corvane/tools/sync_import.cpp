@@ -1,4 +1,5 @@
 #include "corvane/tools/sync_import.h"
+#include "corvane/shared/config_queries.h"
 
 #include <QFileInfo>
 #include <QSqlError>
@@ -24,12 +25,6 @@ QString bracketed(const QString& name) {
     QString escaped = name;
     escaped.replace(QLatin1Char(']'), QLatin1String("]]"));
     return QLatin1Char('[') + escaped + QLatin1Char(']');
-}
-
-QString quotedText(const QString& text) {
-    QString doubled = text;
-    doubled.replace(QLatin1Char('\''), QLatin1String("''"));
-    return QLatin1Char('\'') + doubled + QLatin1Char('\'');
 }
 
 bool flagSet(const QVariant& value) {
@@ -80,7 +75,7 @@ class Statements {
         QStringList names;
         QSqlQuery query(db_);
         if (query.exec(QStringLiteral("PRAGMA ") + schema + QStringLiteral(".table_info(") +
-                       quotedText(table) + QLatin1Char(')'))) {
+                       SqlText(table) + QLatin1Char(')'))) {
             while (query.next()) {
                 names << query.value(1).toString();
             }
@@ -119,9 +114,9 @@ class Attached {
         QUrl url = QUrl::fromLocalFile(path);
         url.setQuery(QStringLiteral("mode=ro"));
         QSqlQuery query(db_);
-        ok_ = query.exec(QStringLiteral("ATTACH DATABASE ") +
-                         quotedText(url.toString(QUrl::FullyEncoded)) + QStringLiteral(" AS ") +
-                         kAlias);
+        ok_ =
+            query.exec(QStringLiteral("ATTACH DATABASE ") +
+                       SqlText(url.toString(QUrl::FullyEncoded)) + QStringLiteral(" AS ") + kAlias);
         error_ = query.lastError().text();
     }
     ~Attached() {

@@ -1,4 +1,5 @@
 #include "corvane/tools/sync_options.h"
+#include "corvane/shared/config_queries.h"
 
 #include "corvane/shared/globals.h"
 #include "corvane/tools/config_transaction.h"
@@ -8,14 +9,8 @@
 namespace corvane::tools {
 namespace {
 
-QString quoted(const QString& text) {
-    QString doubled = text;
-    doubled.replace(QLatin1Char('\''), QLatin1String("''"));
-    return QLatin1Char('\'') + doubled + QLatin1Char('\'');
-}
-
 QString textOrNull(const QString& text) {
-    return text.trimmed().isEmpty() ? QStringLiteral("NULL") : quoted(text);
+    return text.trimmed().isEmpty() ? QStringLiteral("NULL") : SqlText(text);
 }
 
 QString text(const platform::ado::Recordset& rs, const char* column) {
@@ -50,7 +45,7 @@ std::optional<QString> LoadDateFormat(const QString& syncName) {
     }
     platform::ado::Recordset rs;
     if (!rs.Open(
-            QStringLiteral("Select * from Prg_MainOptions where Id_Oggetto = ") + quoted(syncName),
+            QStringLiteral("Select * from Prg_MainOptions where Id_Oggetto = ") + SqlText(syncName),
             *gcnnLocale) ||
         rs.Eof()) {
         return std::nullopt;
@@ -64,14 +59,14 @@ bool SaveDateFormat(const QString& syncName, bool allSyncs, const QString& forma
             {QStringLiteral("Delete from PRG_MainOPtions"),
              QStringLiteral("Insert into Prg_MainOptions (ID_Oggetto,DateType) Select "
                             "ID_Oggetto,") +
-                 quoted(format) + QStringLiteral(" as DateType from PRG_Specifiche")},
+                 SqlText(format) + QStringLiteral(" as DateType from PRG_Specifiche")},
             error);
     }
-    const QString name = quoted(syncName);
+    const QString name = SqlText(syncName);
     return RunInConfigurationTransaction(
         {QStringLiteral("Delete from PRG_MainOPtions where ID_OGGETTO = ") + name,
          QStringLiteral("Insert into Prg_MainOptions (ID_OGGETTO,DateType) values (") + name +
-             QLatin1Char(',') + quoted(format) + QLatin1Char(')')},
+             QLatin1Char(',') + SqlText(format) + QLatin1Char(')')},
         error);
 }
 
@@ -82,7 +77,7 @@ SyncPrograms LoadSyncPrograms(const QString& syncName) {
     }
     platform::ado::Recordset rs;
     if (rs.Open(
-            QStringLiteral("Select * from PRG_Eseguibile where Id_Oggetto = ") + quoted(syncName),
+            QStringLiteral("Select * from PRG_Eseguibile where Id_Oggetto = ") + SqlText(syncName),
             *gcnnLocale) &&
         !rs.Eof()) {
         programs.after = text(rs, "Eseg");
@@ -92,7 +87,7 @@ SyncPrograms LoadSyncPrograms(const QString& syncName) {
 }
 
 bool SaveSyncPrograms(const QString& syncName, const SyncPrograms& programs, QString& error) {
-    const QString name = quoted(syncName);
+    const QString name = SqlText(syncName);
     return RunInConfigurationTransaction(
         {QStringLiteral("Delete from PRG_Eseguibile where ID_OGGETTO = ") + name,
          QStringLiteral("Insert into PRG_Eseguibile (ID_OGGETTO,Eseg,WaitTo,DopoEseg) values (") +
