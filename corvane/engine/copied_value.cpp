@@ -114,13 +114,8 @@ bool CopiedColumn::bindThroughText(const QVariant& value, sqlite3_stmt* insert,
     if (!spelled) {
         return false;
     }
+    // A value that could not stand unquoted in the file has been refused by its spelling.
     const QByteArray bytes = platform::toAnsi(spelled->text);
-    // An unquoted field is read up to the next delimiter or line end, and one that starts
-    // with a quote is read as quoted: such a value would not come back as it went.
-    if (!spelled->quoted && (bytes.startsWith('"') || bytes.contains('\t') ||
-                             bytes.contains('\r') || bytes.contains('\n'))) {
-        return false;
-    }
     const auto read = platform::jet::textFieldValue(*schema_, field_, bytes, spelled->quoted);
     if (!read) {
         return false;
