@@ -237,13 +237,14 @@ void StoreMove::writeRows(const platform::jet::Table& tbl, qint64 count, BulkFil
         for (const StoreColumn& column : columns) {
             const std::optional<QString> field =
                 BulkFieldText(rows.Value(column.name), column.adoType, column.key);
+            // Written empty, the column's values would be lost on the store: the sync stays
+            // where it is instead.
             if (!field) {
-                const QString unknown =
-                    QStringLiteral("CreateTheTextFile() - unknown field type - ") + column.name;
-                ShowMessage(unknown, kCritical);
-                WriteLog(unknown);
+                throw CorvaneError(
+                    QStringLiteral("CreateTheTextFile"),
+                    QStringLiteral("CreateTheTextFile() - unknown field type - ") + column.name);
             }
-            fields << field.value_or(QString());
+            fields << *field;
         }
         const QString status = BulkFieldText(rows.Value(QStringLiteral("SyncStatus")),
                                              platform::ado::adVarWChar, false)

@@ -203,6 +203,20 @@ TEST_F(StoreTablesTest, TheBulkFileHoldsEveryRowByteForByteInTheStoreColumnOrder
     ASSERT_EQ(ui.messages.size(), 1);
     EXPECT_TRUE(ui.messages.first().prompt.startsWith("CreateTheTextFile:\r\nThe text "));
     EXPECT_EQ(contents(move.strFolderDestination + "tmpdb.txt"), QByteArray());
+    // so is a column of a kind the file has no text for, rather than losing its values
+    exec(QStringLiteral("Update [Ordini Web] set Nota = 'x'"));
+    platform::jet::Table unknown = table(QStringLiteral("Ordini Web"));
+    for (platform::jet::Column& column : unknown.columns) {
+        if (column.name == QLatin1String("Importo")) {
+            column.type.adoType = adVarNumeric;
+        }
+    }
+    ui.messages.clear();
+    EXPECT_FALSE(move.CreateTheTextFile(unknown, more));
+    EXPECT_EQ(lines(prompts()),
+              "CreateTheTextFile:\r\nCreateTheTextFile() - unknown field type - Importo(" +
+                  std::to_string(kDefaultErrorNumber) + ")");
+    EXPECT_EQ(contents(move.strFolderDestination + "tmpdb.txt"), QByteArray());
     EXPECT_EQ(lines(QDir(move.strFolderDestination).entryList(QDir::Files)),
               lines(QStringList{"tmpdb.txt"}));
 }
