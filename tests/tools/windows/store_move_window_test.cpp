@@ -198,4 +198,13 @@ TEST_F(StoreMoveWindowTest, ALinkThatCannotBeMadeLeavesBothTablesUnlinked) {
     EXPECT_TRUE(nodes(again).contains("Vuota"));
 }
 
+TEST_F(StoreMoveWindowTest, TheFirstMoveOfAConfigurationMakesItsLinks) {
+    exec(QStringLiteral("Drop table PRG_LinkedTables"));
+    StoreMoveWindow window;
+    tick(window, {"Vuota"});
+    click(window, "cmdImport");
+    EXPECT_EQ(lines(LinkDefinitionNames()), lines({"Sync_Vuota", "Vuota"}));
+    EXPECT_EQ(lines(prompts()), "Operazione riuscita!");
+}
+
 }  // namespace
