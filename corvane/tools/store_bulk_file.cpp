@@ -29,13 +29,13 @@ const QString kSource = QStringLiteral("CreateTheTextFile");
 }
 
 QString integerText(const QVariant& value) {
-    bool ok = false;
     if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float) {
         const double number = value.toDouble();
         if (std::isfinite(number) && number == std::trunc(number) && std::fabs(number) < 1e18) {
             return QString::number(static_cast<qint64>(number));
         }
     } else {
+        bool ok = false;
         const qint64 number = value.toString().trimmed().toLongLong(&ok);
         if (ok) {
             return QString::number(number);
