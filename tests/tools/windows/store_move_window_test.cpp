@@ -122,8 +122,8 @@ TEST_F(StoreMoveWindowTest, TickedSyncsMoveInOrderAndAFailedOneStaysAsItWas) {
     StoreMoveWindow window;
     window.strFolderDestination() = scratchPath(QStringLiteral("condivisa"));
     QDir().mkpath(window.strFolderDestination());
-    // the store refuses the rows of "Negozio"
-    store.refused << QStringLiteral("BULK INSERT  [Negozio]");
+    // a row of "Negozio" without a status: its load is refused as a whole
+    exec(QStringLiteral("Update Negozio set SyncStatus = ''"));
     tick(window, {"Negozio", "Ordini Web", "Vuota"});
     click(window, "cmdImport");
 
@@ -165,8 +165,8 @@ TEST_F(StoreMoveWindowTest, TickedSyncsMoveInOrderAndAFailedOneStaysAsItWas) {
     }
     EXPECT_TRUE(control<QProgressBar>(window, "PBar1").isHidden());
 
-    // the failed one again, the store willing now: moved, and the report says so
-    store.refused.clear();
+    // the failed one again, its row mended: moved, and the report says so
+    exec(QStringLiteral("Update Negozio set SyncStatus = 'N'"));
     store.statements.clear();
     ui.messages.clear();
     tick(window, {"Negozio"});
