@@ -82,14 +82,15 @@ std::optional<QString> ScriptsOfDirection(qint32 profile, bool forward, qint32 e
         if (!rst.Open(sql, *gcnnSyncDB)) {
             return std::nullopt;
         }
-        QString all;
+        // The editor's text first, so that an error in it is reported at its own line.
+        QString all = editorText;
         for (; !rst.Eof(); rst.MoveNext()) {
             const QVariant script = rst.Value(0);
             if (!script.isNull()) {
                 all += u'\n' + BoxLineEnds(script.toString());
             }
         }
-        return all + u'\n' + editorText;
+        return all;
     } catch (...) {
         return std::nullopt;
     }

@@ -24,8 +24,8 @@ std::optional<ScriptRuleRefusal> CheckScriptRules(const QString& text, const QSt
 // text of that line.
 std::optional<QString> ScriptSyntaxError(const QString& text);
 
-// The stored scripts of the profile's direction, all but the transformation `exceptId` (0
-// for none), followed by `editorText`: what the transfer task will run together. nullopt
+// `editorText` followed by the stored scripts of the profile's direction, all but the
+// transformation `exceptId` (0 for none): what the transfer task will run together. nullopt
 // when the stored scripts cannot be read.
 std::optional<QString> ScriptsOfDirection(qint32 profile, bool forward, qint32 exceptId,
                                           const QString& editorText);

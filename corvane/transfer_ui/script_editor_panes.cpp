@@ -276,7 +276,8 @@ void ScriptEditorWindow::buildDefaultPane() {
         list = Named<QTreeWidget>(box, listName);
         list->setColumnCount(3);
         list->setRootIsDecorated(false);
-        list->setColumnWidth(0, 200);
+        list->setColumnWidth(0, 170);
+        list->setColumnWidth(1, 90);
         list->setColumnWidth(2, 78);
         label = Caption(box, labelName, QStringLiteral("Valore predefinita"));
         text = Named<QLineEdit>(box, textName);
