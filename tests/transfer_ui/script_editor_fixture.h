@@ -23,10 +23,14 @@
 class StandInHost : public ScriptEditorHost {
   public:
     StandInHost() {
-        rows = {{QStringLiteral("Codice"), QStringLiteral("Codice")},
-                {QStringLiteral("Price"), QStringLiteral("Prezzo")},
-                {QStringLiteral("Cost"), {}},
-                {QStringLiteral("Sconto"), {}}};
+        const auto relation = [](const char* dest, const char* source) {
+            ProfileRelationRow row;
+            row.dest = QString::fromLatin1(dest);
+            row.source = QString::fromLatin1(source);
+            return row;
+        };
+        rows = {relation("Codice", "Codice"), relation("Price", "Prezzo"), relation("Cost", ""),
+                relation("Sconto", "")};
         source = {{QStringLiteral("Codice"), QStringLiteral("String"), QStringLiteral("10")},
                   {QStringLiteral("Prezzo"), QStringLiteral("Numeric"), QStringLiteral("8")},
                   {QStringLiteral("Sconto"), QStringLiteral("Numeric"), QStringLiteral("8")}};
