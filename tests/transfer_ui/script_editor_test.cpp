@@ -2,9 +2,11 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "corvane/shared/text_colouring.h"
 #include "tests/support/controls.h"
 #include "tests/support/modal_window.h"
 #include "tests/support/screens.h"
@@ -316,6 +318,44 @@ TEST_F(ScriptEditorTest, TheWizardOpensTheEditorOnThePaneOfTheStoredTransformati
     EXPECT_TRUE(OpenScriptEditor(nullptr, host));
     EXPECT_TRUE(userPane);
     SetScriptEditorOpener({});
+}
+
+}  // namespace
+
+namespace {
+
+void mouse(QWidget& target, QEvent::Type type, int x, Qt::MouseButtons buttons) {
+    const QPointF at(x, 5);
+    QMouseEvent event(type, at, target.mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+    QApplication::sendEvent(&target, &event);
+}
+
+TEST_F(ScriptEditorTest, TheBarsShareThePaneAndThePointerIsGivenBack) {
+    {
+        ScriptEditorWindow window(host);
+        window.SetData();
+        window.show();
+        auto& left = control<QFrame>(window, "fmleft");
+        auto& box = script(window);
+        mouse(left, QEvent::MouseMove, -500, Qt::LeftButton);
+        EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::SizeHorCursor);
+        EXPECT_EQ(left.x(), 1200 / kTwipsPerPixel);
+        EXPECT_EQ(box.x(), 2655 / kTwipsPerPixel);  // the box follows on release only
+        mouse(left, QEvent::MouseButtonRelease, 0, Qt::NoButton);
+        EXPECT_EQ(box.x(), left.x() + left.width());
+        EXPECT_EQ(control<QTreeWidget>(window, "tvwScripts").width(), left.x() - 5);
+
+        // Over the script box the pointer is the usual one again.
+        mouse(left, QEvent::MouseMove, 1, Qt::NoButton);
+        mouse(*box.viewport(), QEvent::MouseMove, 10, Qt::NoButton);
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        mouse(left, QEvent::MouseMove, 1, Qt::NoButton);
+        EXPECT_NE(QApplication::overrideCursor(), nullptr);
+
+        // The script box has the script colouring.
+        EXPECT_NE(box.document()->findChild<ScriptHighlighter*>(), nullptr);
+    }
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 }  // namespace
