@@ -320,43 +320,34 @@ void ScriptEditorWindow::cmdCheckClick() {
 
 // ---- The tools over the script box ----
 
-void ScriptEditorWindow::indent() {
+ScriptSelection ScriptEditorWindow::boxSelection() const {
+    const QTextCursor cursor = rtbScript_->textCursor();
+    return {editorText(), cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart()};
+}
+
+void ScriptEditorWindow::showSelection(const ScriptSelection& box) {
+    // One edit of the whole text, so that a single undo takes it back.
     QTextCursor cursor = rtbScript_->textCursor();
-    const ScriptSelection result = IndentLines(
-        {editorText(), cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart()});
     cursor.select(QTextCursor::Document);
-    cursor.insertText(result.text);
-    cursor.setPosition(result.start);
-    cursor.setPosition(result.start + result.length, QTextCursor::KeepAnchor);
+    cursor.insertText(box.text);
+    cursor.setPosition(box.start);
+    cursor.setPosition(box.start + box.length, QTextCursor::KeepAnchor);
     rtbScript_->setTextCursor(cursor);
     rtbScript_->setFocus();
+}
+
+void ScriptEditorWindow::indent() {
+    showSelection(IndentLines(boxSelection()));
 }
 
 void ScriptEditorWindow::outdent() {
-    QTextCursor cursor = rtbScript_->textCursor();
-    const ScriptSelection result = OutdentLines(
-        {editorText(), cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart()});
-    cursor.select(QTextCursor::Document);
-    cursor.insertText(result.text);
-    cursor.setPosition(result.start);
-    cursor.setPosition(result.start + result.length, QTextCursor::KeepAnchor);
-    rtbScript_->setTextCursor(cursor);
-    rtbScript_->setFocus();
+    showSelection(OutdentLines(boxSelection()));
 }
 
 void ScriptEditorWindow::insertText(const QString& text) {
-    if (text.isEmpty()) {
-        return;
+    if (!text.isEmpty()) {
+        showSelection(InsertAtCaret(boxSelection(), text));
     }
-    QTextCursor cursor = rtbScript_->textCursor();
-    const ScriptSelection result = InsertAtCaret(
-        {editorText(), cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart()},
-        text);
-    setEditorText(result.text);
-    cursor = rtbScript_->textCursor();
-    cursor.setPosition(result.start);
-    rtbScript_->setTextCursor(cursor);
-    rtbScript_->setFocus();
 }
 
 void ScriptEditorWindow::saveToFile() {

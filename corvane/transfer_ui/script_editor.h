@@ -4,6 +4,8 @@
 #include <QString>
 #include <memory>
 
+#include "corvane/transfer_ui/default_values.h"
+#include "corvane/transfer_ui/script_blocks.h"
 #include "corvane/transfer_ui/script_editor_host.h"
 #include "corvane/transfer_ui/script_pane_layout.h"
 
@@ -63,6 +65,8 @@ class ScriptEditorWindow : public QDialog {
     bool SaveScript();
     void cmdSaveScriptClick();
     void cmdCheckClick();
+    ScriptSelection boxSelection() const;
+    void showSelection(const ScriptSelection& box);
     void indent();
     void outdent();
     void saveToFile();
@@ -76,6 +80,7 @@ class ScriptEditorWindow : public QDialog {
     bool SaveGeneral();
 
     // The default-value pane (script_editor_defaults.cpp).
+    DefaultValueSide defaultSide(bool destination) const;
     void FillTheListsWithDefaValues();
     void optDefaultvalueClick();
     void showDefaultOf(bool destination);

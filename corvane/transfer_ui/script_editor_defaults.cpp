@@ -34,6 +34,12 @@ Delimiters delimitersOf(qint32 connection) {
 
 }  // namespace
 
+DefaultValueSide ScriptEditorWindow::defaultSide(bool destination) const {
+    return {host_.profileId(),
+            destination ? host_.destinationConnectionId() : host_.sourceConnectionId(),
+            destination ? host_.destinationTable() : host_.sourceTable(), destination};
+}
+
 void ScriptEditorWindow::FillTheListsWithDefaValues() {
     lvwDest_->clear();
     lvwSource_->clear();
@@ -68,10 +74,7 @@ void ScriptEditorWindow::showDefaultOf(bool destination) {
     if (item == nullptr) {
         return;
     }
-    const DefaultValueSide side{
-        host_.profileId(),
-        destination ? host_.destinationConnectionId() : host_.sourceConnectionId(),
-        destination ? host_.destinationTable() : host_.sourceTable(), destination};
+    const DefaultValueSide side = defaultSide(destination);
     text->setText(
         OpenDefaultValue(side, item->text(0), item->text(1), delimitersOf(side.connection).text));
 }
@@ -85,10 +88,7 @@ bool ScriptEditorWindow::saveDefault(bool destination) {
     }
     const QString field = item->text(0);
     const QString type = item->text(1);
-    const DefaultValueSide side{
-        host_.profileId(),
-        destination ? host_.destinationConnectionId() : host_.sourceConnectionId(),
-        destination ? host_.destinationTable() : host_.sourceTable(), destination};
+    const DefaultValueSide side = defaultSide(destination);
     const Delimiters delimiters = delimitersOf(side.connection);
     text->setFocus();
     const bool fed = destination ? DestinationFieldIsFed(host_.relations(), field)
@@ -125,10 +125,7 @@ void ScriptEditorWindow::deleteDefault(bool destination) {
     if (item == nullptr) {
         return;
     }
-    const DefaultValueSide side{
-        host_.profileId(),
-        destination ? host_.destinationConnectionId() : host_.sourceConnectionId(),
-        destination ? host_.destinationTable() : host_.sourceTable(), destination};
+    const DefaultValueSide side = defaultSide(destination);
     QString error;
     if (!DeleteDefaultValue(side, item->text(0), error)) {
         ShowMessage(QStringLiteral("Corvane - ") +

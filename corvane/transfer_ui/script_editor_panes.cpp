@@ -13,6 +13,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "corvane/editors/editor_widgets.h"
 #include "corvane/editors/form_captions.h"
 #include "corvane/shared/text_colouring.h"
 #include "corvane/shared/translation.h"
@@ -29,15 +30,11 @@ Widget* Named(QWidget* parent, const char* name) {
 }
 
 QLabel* Caption(QWidget* parent, const char* name, const QString& text) {
-    auto* label = Named<QLabel>(parent, name);
-    label->setText(text);
-    return label;
+    return NamedLabel(parent, QString::fromLatin1(name), text);
 }
 
 QPushButton* Button(QWidget* parent, const char* name, const QString& text) {
-    auto* button = Named<QPushButton>(parent, name);
-    button->setText(text);
-    return button;
+    return NamedButton(parent, QString::fromLatin1(name), text);
 }
 
 constexpr int kPaneTop = 74;
