@@ -127,11 +127,13 @@ void ScriptEditorWindow::FillTree() {
     auto* destRoot = new QTreeWidgetItem(
         tvwScripts_, {vars("strnod1", QStringLiteral("Trasformazioni per i destinazione campi"))});
     destRoot->setData(0, kKeyRole, kDestRoot);
+    destRoot->setToolTip(0, destRoot->text(0));
     QTreeWidgetItem* sourceRoot = nullptr;
     if (host_.carriesDataBack()) {
         sourceRoot = new QTreeWidgetItem(
             tvwScripts_, {vars("strnod2", QStringLiteral("Trasformazioni per i sorgente campi"))});
         sourceRoot->setData(0, kKeyRole, kSourceRoot);
+        sourceRoot->setToolTip(0, sourceRoot->text(0));
     }
     const QList<ProfileRelationRow>& relations = host_.relations();
     const int current = host_.currentRelation();
