@@ -81,6 +81,17 @@ TEST(ScriptBlocks, AnInsertionTakesThePlaceOfTheSelection) {
     }
 }
 
+TEST(ScriptBlocks, ALongScriptTakesAnInsertionPastAnyShortCaret) {
+    ScriptSelection longScript;
+    longScript.text = QString(40000, u'x');
+    longScript.start = 39990;
+    longScript.length = 5;
+    const ScriptSelection result = InsertAtCaret(longScript, QStringLiteral("Now"));
+    EXPECT_EQ(result.text.size(), 40000 - 5 + 3);
+    EXPECT_EQ(result.text.mid(39988, 7), QStringLiteral("xxNowxx"));
+    EXPECT_EQ(result.start, 39993);
+}
+
 TEST(FunctionCatalogue, EntriesInOrderWithTheirTemplates) {
     const QList<CatalogueEntry> entries = FunctionCatalogue();
     ASSERT_EQ(entries.size(), 133);
