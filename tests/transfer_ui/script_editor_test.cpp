@@ -7,6 +7,7 @@
 #include <QRadioButton>
 
 #include "corvane/shared/text_colouring.h"
+#include "corvane/transfer_ui/default_values.h"
 #include "tests/support/controls.h"
 #include "tests/support/modal_window.h"
 #include "tests/support/screens.h"
@@ -356,6 +357,30 @@ TEST_F(ScriptEditorTest, TheBarsShareThePaneAndThePointerIsGivenBack) {
         EXPECT_NE(box.document()->findChild<ScriptHighlighter*>(), nullptr);
     }
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ScriptEditorTest, ASourceFieldIsFedByARelationOrByAScriptBack) {
+    ASSERT_TRUE(gcnnSyncDB->Execute(QStringLiteral(
+        "Insert into App_Transformations (tra_Profile, tra_Id, tra_ForDest, tra_ScriptSource) "
+        "values (7, 1, 0, 'Function Cost_Back()' || char(13, 10) || 'x = DTSSource(\"Cost\")' || "
+        "char(13, 10) || 'dtsdestination(\"Sconto\") = x' || char(13, 10) || 'End Function'), "
+        "(7, 2, 1, 'DTSDestination(\"Codice2\") = 1')")));
+    const struct {
+        const char* field;
+        bool fed;
+    } cases[] = {{"Prezzo", true},   {"SCONTO", true}, {"Codice", true},
+                 {"Codice2", false}, {"Cost", false},  {"Listino", false}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(SourceFieldIsFed(7, host.rows, QString::fromLatin1(c.field)), c.fed) << c.field;
+    }
+    EXPECT_TRUE(DestinationFieldIsFed(host.rows, QStringLiteral("price")));
+    EXPECT_FALSE(DestinationFieldIsFed(host.rows, QStringLiteral("Cost")));
+    host.rows[2].idTransfDest = 3;
+    EXPECT_TRUE(DestinationFieldIsFed(host.rows, QStringLiteral("Cost")));
 }
 
 }  // namespace
