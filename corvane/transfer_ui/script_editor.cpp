@@ -352,8 +352,20 @@ void ScriptEditorWindow::insertText(const QString& text) {
     }
 }
 
+QString ScriptEditorWindow::chooseTextFile(bool save) {
+    QFileDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("commDialog"));
+    dialog.setNameFilter(QStringLiteral("(*.txt)"));
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return {};
+    }
+    return dialog.selectedFiles().constFirst();
+}
+
 void ScriptEditorWindow::saveToFile() {
-    const QString name = QFileDialog::getSaveFileName(this, {}, {}, QStringLiteral("(*.txt)"));
+    const QString name = chooseTextFile(true);
     if (name.isEmpty()) {
         return;
     }
@@ -364,14 +376,12 @@ void ScriptEditorWindow::saveToFile() {
 }
 
 void ScriptEditorWindow::loadFromFile() {
-    const QString name = QFileDialog::getOpenFileName(this, {}, {}, QStringLiteral("(*.txt)"));
-    if (name.isEmpty()) {
-        return;
-    }
+    const QString name = chooseTextFile(false);
     QFile file(name);
-    if (file.open(QIODevice::ReadOnly)) {
-        setEditorText(QString::fromUtf8(file.readAll()));
-    }
+    // The shown text is recoloured in any case; a loaded one counts as a change.
+    setEditorText(!name.isEmpty() && file.open(QIODevice::ReadOnly)
+                      ? QString::fromUtf8(file.readAll())
+                      : editorText());
 }
 
 void ScriptEditorWindow::FillFunctions() {

@@ -69,6 +69,7 @@ class ScriptEditorWindow : public QDialog {
     void showSelection(const ScriptSelection& box);
     void indent();
     void outdent();
+    QString chooseTextFile(bool save);
     void saveToFile();
     void loadFromFile();
     void insertText(const QString& text);

@@ -1,4 +1,6 @@
 #include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,6 +12,7 @@
 #include "corvane/transfer_ui/default_values.h"
 #include "tests/support/controls.h"
 #include "tests/support/modal_window.h"
+#include "tests/support/scratch.h"
 #include "tests/support/screens.h"
 #include "tests/transfer_ui/script_editor_fixture.h"
 
@@ -381,6 +384,36 @@ TEST_F(ScriptEditorTest, ASourceFieldIsFedByARelationOrByAScriptBack) {
     EXPECT_FALSE(DestinationFieldIsFed(host.rows, QStringLiteral("Cost")));
     host.rows[2].idTransfDest = 3;
     EXPECT_TRUE(DestinationFieldIsFed(host.rows, QStringLiteral("Cost")));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ScriptEditorTest, AScriptGoesToATextFileAndComesBack) {
+    ScriptEditorWindow window(host);
+    window.SetData();
+    window.show();
+    const QString path = scratchPath(QStringLiteral("price.txt"));
+    QFile::remove(path);
+    const QString text =
+        QStringLiteral("Function Price()\nDestinationField(\"Price\") = 1\nEnd Function");
+    script(window).setPlainText(text);
+    const auto chooseFile = [&path](QWidget& dialog) {
+        static_cast<QFileDialog&>(dialog).selectFile(path);
+        static_cast<QDialog&>(dialog).accept();  // the file dialog's own acceptance
+    };
+    WhenModalShown(QStringLiteral("commDialog"), chooseFile);
+    click(window, "cmdSSave");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QString(text).replace(u'\n', QStringLiteral("\r\n")).toUtf8());
+
+    script(window).clear();
+    WhenModalShown(QStringLiteral("commDialog"), chooseFile);
+    click(window, "cmdRLoad");
+    EXPECT_EQ(script(window).toPlainText(), text);
+    EXPECT_TRUE(window.scriptChanged());
 }
 
 }  // namespace
