@@ -64,11 +64,10 @@ class UnattendedProfile : public testing::TestWithParam<ProfileKind> {
         home_->addScriptedField(
             1, 5, QStringLiteral("articoli"), QStringLiteral("prodotti"),
             QStringLiteral("etichetta"),
-            QStringLiteral("Function Main()\n"
+            QStringLiteral("Function etichetta()\r\n"
                            "    DTSDestination(\"etichetta\") = LCase(DTSSource(\"variante\")) & "
-                           "\"-\" & DTSSource(\"codice\")\n"
-                           "    Main = DTSTransformStat_OK\n"
-                           "End Function\n"));
+                           "\"-\" & DTSSource(\"codice\")\r\n"
+                           "End Function"));
         home_->addProfile(1, QStringLiteral("Listino"), kind.type, kind.priority);
         CloseLocalConnections();
     }
@@ -151,10 +150,9 @@ TEST_P(UnattendedProfile, AScriptedTextArrivesByteForByte) {
     QString error;
     ASSERT_TRUE(OpenSyncDatabase(&error)) << error.toStdString();
     home_->sync(QStringLiteral(
-        "UPDATE App_Transformations SET tra_ScriptSource = 'Function Main()' || char(10) || "
-        "'    DTSDestination(\"etichetta\") = UCase(DTSSource(\"nome\")) & \"-\" & "
-        "DTSSource(\"codice\")' || char(10) || '    Main = DTSTransformStat_OK' || char(10) || "
-        "'End Function' || char(10)"));
+        "UPDATE App_Transformations SET tra_ScriptSource = 'Function etichetta()' || char(13, "
+        "10) || '    DTSDestination(\"etichetta\") = UCase(DTSSource(\"nome\")) & \"-\" & "
+        "DTSSource(\"codice\")' || char(13, 10) || 'End Function'"));
     CloseLocalConnections();
     exec(source_, "INSERT INTO articoli VALUES (1, 'A', 'Caffè l''\"aroma\" àèìòù', 12.34, NULL)");
     exec(source_, "INSERT INTO articoli VALUES (1, 'B', NULL, NULL, NULL)");
