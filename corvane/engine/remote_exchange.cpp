@@ -124,7 +124,9 @@ QString SyncStepB_optimized(const RemoteSyncSettings& sync, const RemotePlace& p
         if (gblnTrace) {
             WriteLog(QStringLiteral("SyncStepB_optimized before first query!"));
         }
-        runner.run(s.gatherLocal);
+        for (const QString& statement : s.gatherLocal) {
+            runner.run(statement);
+        }
         if (gblnTrace) {
             WriteLog(QStringLiteral("SyncStepB_optimized After first query!"));
             WriteLog(QStringLiteral("SyncStepB_optimized before loadWEBRecordsIntoSyncTable!"));

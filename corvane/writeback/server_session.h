@@ -50,6 +50,10 @@ class ServerSession {
 
 using ServerSessionFactory = std::function<std::unique_ptr<ServerSession>()>;
 
+// Sessions that all run on `open`, a session already open (not owned; it must outlive them):
+// steps that must see, and not wait for, the changes of one transaction.
+ServerSessionFactory SessionsOn(ServerSession& open);
+
 namespace platform::ado {
 class Connection;
 }

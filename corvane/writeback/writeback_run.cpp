@@ -162,6 +162,10 @@ QStringList webSettlementStatements(const QString& webTable, const QString& lett
     return statements;
 }
 
+QString WorkTableName() {
+    return TMP_TABLE_SERVER.isEmpty() ? QStringLiteral("tmp_tmp_tmp") : TMP_TABLE_SERVER;
+}
+
 RowWriteBack::RowWriteBack(Specifica& sync, QString serverKind)
     : sync_(sync), kind_(std::move(serverKind).toUpper()) {}
 

@@ -74,6 +74,9 @@ class RowWriteBack {
     QList<WebRow> applied_;
 };
 
+// The name of a set-based write-back's work table: the run's own when the shell named it.
+QString WorkTableName();
+
 // The web's literal of a key value (MariaDB form: text quoted and escaped, dates as
 // 'yyyy-MM-dd HH:mm:ss', numbers as they are).
 QString webKeyLiteral(const QVariant& value, platform::ado::DataType type);

@@ -15,9 +15,16 @@ class ScriptedServer {
     struct Answer {
         QString piece;
         QList<ServerRow> rows;
+        bool once = false;  // a server's answer that its own statements then change
+    };
+
+    struct Count {
+        QString piece;
+        qint64 affected;
     };
 
     QList<Answer> answers;
+    QList<Count> counts;  // rows a statement containing the piece changes (else 1)
     QList<ServerColumnType> sourceColumns;  // what describe() reports for any query
     QStringList refused;                    // statements and queries containing one fail
     QStringList sent;                       // every statement and query, in order
@@ -55,6 +62,12 @@ class Session : public ServerSession {
         }
         if (affected != nullptr) {
             *affected = 1;
+            for (const ScriptedServer::Count& c : server_.counts) {
+                if (sql.contains(c.piece)) {
+                    *affected = c.affected;
+                    break;
+                }
+            }
         }
         return true;
     }
@@ -66,9 +79,12 @@ class Session : public ServerSession {
                 return false;
             }
         }
-        for (const ScriptedServer::Answer& a : server_.answers) {
-            if (sql.contains(a.piece)) {
-                *rows = a.rows;
+        for (qsizetype i = 0; i < server_.answers.size(); ++i) {
+            if (sql.contains(server_.answers[i].piece)) {
+                *rows = server_.answers[i].rows;
+                if (server_.answers[i].once) {
+                    server_.answers.removeAt(i);
+                }
                 return true;
             }
         }
