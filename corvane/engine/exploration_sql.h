@@ -63,6 +63,11 @@ inline constexpr int kColumnsPerGroup = 30;
 // makes. Built and checked on their text here; run only where such a store is set up.
 const ExplorationDialect& tsqlExplorationDialect();
 
+// Its key join K of the local copy with the work table ("[T].[k] = W.[k]", joined by
+// " and "), and the states examined for changes, "('U','S')" or "('U','S','W')".
+QString tsqlExplorationKeyJoin(const ExplorationNames& n);
+QString tsqlExaminedStates(const ExplorationNames& n);
+
 // The ntext columns of a table, "[name]" each, in definition order: the store procedure's
 // large-text list.
 QStringList largeTextColumns(const QList<SyncColumn>& columns);
