@@ -1,3 +1,5 @@
+#include <QDir>
+
 #include "corvane/engine/text_package.h"
 #include "corvane/model/linked_tables.h"
 #include "corvane/model/sql_server_store.h"
@@ -59,6 +61,10 @@ class StoreRun : public EndToEndTest {
                 "CREATE TABLE [__tmp_tmp_tmp__] (SyncStatus text(1), Codice text(10), Giorno "
                 "datetime, Nome text(50), Nota memo, Prezzo double, Qta long)"));
             mirror.Close();
+            const QString file = package.Connections().front()->DataSource();
+            QFile read(file);
+            packageFiles_.append(file);
+            packageBytes_.append(read.open(QIODevice::ReadOnly) ? read.readAll() : QByteArray());
             package.Execute();
             ++packages_;
         });
@@ -118,6 +124,14 @@ class StoreRun : public EndToEndTest {
     ScriptedServer server_;
     QString mirror_;
     int packages_ = 0;
+    QStringList packageFiles_;
+    QList<QByteArray> packageBytes_;
+};
+
+class SharedFolderEnvironment : public RecordingEnvironment {
+  public:
+    QString storeSharedFolder() const override { return folder; }
+    QString folder;
 };
 
 TEST_F(StoreRun, SendsTheStoresStatementsAndTheWebGetsTheSourceRows) {
@@ -150,6 +164,33 @@ TEST_F(StoreRun, SendsTheStoresStatementsAndTheWebGetsTheSourceRows) {
     EXPECT_EQ(packages_, 3);
     EXPECT_EQ(mirrorRows(), QStringList{QStringLiteral("A|W0001|dal web \"q\"|7.5|~")});
     EXPECT_EQ(webRows().value("W0001").section(u'|', 0, 0), QStringLiteral("S"));
+}
+
+TEST_F(StoreRun, TheExportReachesTheStoreThroughTheSharedFolderAndIsNeverTakenForAnEmptySource) {
+    SharedFolderEnvironment shared;
+    shared.folder = scratchPath(QStringLiteral("store-share"));
+    QDir(shared.folder).removeRecursively();
+    InstallSyncRunEnvironment(&shared);
+    // Without its folder the store cannot read the export: the run fails, and no local row is
+    // marked gone from the source.
+    EXPECT_FALSE(run());
+    EXPECT_TRUE(ui_.log.contains(QStringLiteral("FindPath: the shared folder")))
+        << ui_.log.toStdString();
+    EXPECT_EQ(packages_, 0);
+    for (const QString& statement : server_.sent) {
+        EXPECT_FALSE(statement.contains(QStringLiteral("SyncStatus = 'D'")))
+            << statement.toStdString();
+    }
+
+    ASSERT_TRUE(QDir().mkpath(shared.folder));
+    scriptUpload();
+    EXPECT_TRUE(run()) << ui_.log.toStdString();
+    ASSERT_EQ(packageFiles_.size(), 1);
+    EXPECT_EQ(packageFiles_[0], shared.folder + QStringLiteral("/tmpdb.txt"));
+    EXPECT_TRUE(packageBytes_[0].startsWith("\"K0001\"\t")) << packageBytes_[0].toStdString();
+    EXPECT_EQ(packageBytes_[0].count("\r\n"), 3);
+    EXPECT_EQ(webRows().size(), 3);
+    InstallSyncRunEnvironment(&environment_);
 }
 
 }  // namespace
