@@ -1,12 +1,16 @@
 #include "corvane/engine/store_exploration.h"
 
+#include <QDir>
+
 #include "corvane/engine/engine_globals.h"
 #include "corvane/engine/exploration_sql.h"
 #include "corvane/engine/list_builders.h"
 #include "corvane/engine/source_export.h"
 #include "corvane/engine/store_key_cleanup.h"
 #include "corvane/engine/store_procedure.h"
+#include "corvane/engine/text_layout.h"
 #include "corvane/engine/text_package.h"
+#include "corvane/engine/text_source.h"
 #include "corvane/model/specifica.h"
 #include "corvane/model/sql_server_store.h"
 #include "corvane/shared/errors.h"
@@ -15,6 +19,8 @@
 #include "corvane/shared/translation.h"
 #include "corvane/shared/ui.h"
 #include "platform/clock/clock.h"
+#include "platform/jet/schema_ini.h"
+#include "platform/jet/text_table.h"
 
 namespace {
 
@@ -33,6 +39,68 @@ void trace(const QString& text) {
 
 QString bare(QString name) {
     return name.remove(QLatin1Char('[')).remove(QLatin1Char(']'));
+}
+
+// A text-file source rewritten as the transfer package reads the export: one field per
+// column of the local copy but the status, in the copy's column order, texts quoted with
+// quotes doubled, Null empty; a Null key value takes the export's default (a blank, 0, or 1
+// January 1900), as the store's key cannot hold a Null.
+QString textSourceForStore(const SyncSettings& sync, const QString& readFolder,
+                           const QString& fileName, const QString& exportFile) {
+    QString error;
+    const auto schema = platform::jet::readSchemaIni(
+        QDir(readFolder).filePath(QStringLiteral("schema.ini")), fileName, &error);
+    if (!schema) {
+        return error;
+    }
+    const QList<SyncColumn> columns = columnsWithoutStatus(sync.Tabella);
+    const QStringList keys = sync.primaryKeyColumns();
+    QList<int> fieldOf;
+    for (const SyncColumn& c : columns) {
+        int at = -1;
+        for (qsizetype f = 0; f < schema->fields.size() && at < 0; ++f) {
+            if (schema->fields[f].name.compare(c.name, Qt::CaseInsensitive) == 0) {
+                at = static_cast<int>(f);
+            }
+        }
+        fieldOf.append(at);
+    }
+    platform::jet::TextTableReader reader(*schema, QDir(readFolder).filePath(fileName));
+    platform::jet::TextFileWriter out;
+    if (!reader.open(&error) || !out.open(exportFile, &error)) {
+        return error;
+    }
+    QList<QVariant> values;
+    QString line;
+    while (reader.next(values, &error)) {
+        line.clear();
+        for (qsizetype i = 0; i < columns.size(); ++i) {
+            QVariant value = fieldOf[i] >= 0 ? values.value(fieldOf[i]) : QVariant();
+            if (value.isNull() && keys.contains(columns[i].name, Qt::CaseInsensitive)) {
+                value = isTextType(columns[i].type) ? QVariant(QStringLiteral(" "))
+                        : isDateType(columns[i].type)
+                            ? QVariant(QStringLiteral("1900-01-01 00:00:00"))
+                            : QVariant(0);
+            }
+            if (i > 0) {
+                line += QLatin1Char('\t');
+            }
+            if (!value.isNull()) {
+                line += QLatin1Char('"') +
+                        value.toString().replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
+                        QLatin1Char('"');
+            }
+        }
+        out.write(line);
+        out.writeBytes("\r\n");
+        if (!out.flushIfFull(&error)) {
+            return error;
+        }
+    }
+    if (!error.isEmpty() || !out.close(&error)) {
+        return error;
+    }
+    return {};
 }
 
 }  // namespace
@@ -57,26 +125,39 @@ void SyncStepA_onStore(const SyncSettings& sync, const ExplorationPlace& place,
                     .arg(T)
                     .arg(kDefaultErrorNumber)};
         }
-        // Rows of a text file would have to reach the store row by row through the work
-        // table's link: not done here, and never half done.
+        // The source's rows into the export file, which the store loads in either case.
+        const QString exportFile = place.runFolder + QLatin1Char('/') + TMP_DB_FILE;
         if (sync.IsTxtSync == 1) {
-            throw StoreStepFailure{
-                QStringLiteral("Corvane - SyncStepA_optimized() - text-file syncs cannot run on "
-                               "the SQL Server store (%1)")
-                    .arg(kDefaultErrorNumber)};
-        }
-        progress("strmsg16", QStringLiteral("Dati protetti da datasource originale..."));
-        if (!place.source) {
-            throw StoreStepFailure{
-                QStringLiteral(
-                    "Corvane - SyncStepA_optimized() - the data source %1 is not open (%2)")
-                    .arg(sync.NomeFonte)
-                    .arg(kDefaultErrorNumber)};
-        }
-        errorText = saveRecordsetSourceIntoTextFile(sync, *place.source, place.runFolder,
-                                                    TMP_DB_FILE, SCHEMA_FILE);
-        if (!errorText.isEmpty()) {
-            return;
+            QString readFolder, fileName;
+            if (!prepareTextFileSource(sync, place.configuration, place.runFolder, place.silent,
+                                       errorText, readFolder, fileName)) {
+                if (errorText.isEmpty()) {
+                    errorText = QStringLiteral(
+                                    "Corvane - SyncStepA_optimized() - "
+                                    "prepareTextFileSource() failed (%1)")
+                                    .arg(kDefaultErrorNumber);
+                }
+                return;
+            }
+            if (const QString error = textSourceForStore(sync, readFolder, fileName, exportFile);
+                !error.isEmpty()) {
+                throw StoreStepFailure{QStringLiteral("Corvane - SyncStepA_optimized() - ") +
+                                       error + QStringLiteral(" (%1)").arg(kDefaultErrorNumber)};
+            }
+        } else {
+            progress("strmsg16", QStringLiteral("Dati protetti da datasource originale..."));
+            if (!place.source) {
+                throw StoreStepFailure{
+                    QStringLiteral(
+                        "Corvane - SyncStepA_optimized() - the data source %1 is not open (%2)")
+                        .arg(sync.NomeFonte)
+                        .arg(kDefaultErrorNumber)};
+            }
+            errorText = saveRecordsetSourceIntoTextFile(sync, *place.source, place.runFolder,
+                                                        TMP_DB_FILE, SCHEMA_FILE);
+            if (!errorText.isEmpty()) {
+                return;
+            }
         }
 
         // A fresh work table on the store, linked into the configuration database.
@@ -105,8 +186,7 @@ void SyncStepA_onStore(const SyncSettings& sync, const ExplorationPlace& place,
         trace(QStringLiteral("The time before loading data in temporary table is "));
         runner.run(QStringLiteral("Alter table ") + W +
                    QStringLiteral(" alter column SyncStatus varchar(1) null"));
-        const SharedCopy file = FindPath(place.runFolder + QLatin1Char('/') + TMP_DB_FILE,
-                                         store.sharedFolder, glngCommId, place.silent);
+        const SharedCopy file = FindPath(exportFile, store.sharedFolder, glngCommId, place.silent);
         if (!file.error.isEmpty()) {
             // An export the store cannot read is no empty source: every local row would go.
             throw StoreStepFailure{QStringLiteral("Corvane - SyncStepA_optimized() - ") +

@@ -6,7 +6,8 @@
 #include "corvane/engine/store_run.h"
 
 // The local exploration of a full run on the SQL Server store: the source exported to the
-// export file, the file loaded into the work table on the store through a transfer package
+// export file (a text-file source read by its layout and written in the same form), the file
+// loaded into the work table on the store through a transfer package
 // (rows of a duplicated key left out, the work table keyed), then the local copy's rows
 // marked against it in T-SQL: "U" changed (long wide texts by the store's procedure), "D"
 // gone from the source, "U" re-appearing with other values, "A" new. `place` gives the run
