@@ -21,6 +21,10 @@ struct ExplorationNames {
     bool writesBack = false;     // "W" rows are owed to the source, never compared with it
 };
 
+// The names of a sync's exploration with the work table W: the key, the compared columns
+// (every one but "SyncStatus") and every column, in definition order.
+ExplorationNames explorationNames(const SyncSettings& sync, const QString& workTable);
+
 struct ExplorationStatements {
     QString clearUnsent;               // phase 1
     QList<QStringList> changedGroups;  // phase 2: per group of up to 30 columns

@@ -161,18 +161,7 @@ void SyncStepA_onStore(const SyncSettings& sync, const ExplorationPlace& place,
         }
 
         // A fresh work table on the store, linked into the configuration database.
-        ExplorationNames names;
-        names.table = T;
-        names.workTable = W;
-        names.keys = keys;
-        names.remoteWins = sync.Priorità == 1;
-        names.writesBack = sync.writesBack;
-        for (const SyncColumn& c : sync.Tabella.columns) {
-            names.allColumns.append(c.name);
-            if (c.name != QLatin1String("SyncStatus")) {
-                names.compared.append(c);
-            }
-        }
+        const ExplorationNames names = explorationNames(sync, W);
         const ExplorationDialect& dialect = tsqlExplorationDialect();
         store.links->DropLink(W);
         runner.runAll(dialect.createWorkTable(names, {}));
