@@ -1,4 +1,4 @@
-#include "corvane/writeback/server_session.h"
+#include "platform/ado/server_session.h"
 
 #include "platform/ado/connection.h"
 #include "platform/ado/recordset.h"
