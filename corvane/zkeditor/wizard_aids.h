@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+// The wizard's small aids beside its pages: the help texts and the reset of a saved sync.
+
+// The help of the series controls: how contact series, their key columns and the link
+// columns between companies and their contact persons work.
+QString SeriesHelpText();
+// The help beside the query: what a source query may hold for each kind of sync.
+QString QueryHelpText();
+
+// What the reset rule reads of a saved sync.
+struct ResetFacts {
+    bool opened = false;           // a saved sync is edited
+    QString name;                  // its name
+    QString alias;                 // the web table it feeds, when not its own name
+    QString parent;                // its parent sync (a contact-persons sync)
+    bool namedAsWebTable = false;  // another sync's web table is this sync's
+};
+
+// Whether the wizard offers the reset: only a saved sync that feeds a web table of its own
+// (not the shared contacts table, not another sync's table) and has no parent sync, since
+// the reset empties the whole web table and the local copy of that name.
+bool OffersReset(const ResetFacts& facts);
+
+// Whether some sync names `syncName` as its web table.
+bool IsNamedAsWebTable(const QString& syncName);
+
+// The reset of a sync's data (its web rows deleted or marked new again, its local copy
+// emptied, after the operator's answers), which the data-transfer module owns and registers
+// at program start; an empty function: none, and the wizard's reset stays disabled.
+// Returns the previous one.
+using SyncDataReset = std::function<void(int webDatabase, const QString& table)>;
+SyncDataReset RegisterResetSyncData(SyncDataReset reset);
+const SyncDataReset& ResetSyncDataFunction();
