@@ -197,7 +197,8 @@ TEST_F(ZkContactsRoundTrip, SyncsMadeInTheWizardPublishTheirSeriesAndTakeBackWeb
         EXPECT_EQ(mapped(map, "c_id"), QString());
     }
 
-    // Persons of those companies: a new series keyed on the code; a source column the web
+    // Persons of those companies: a new series keyed on the code, under the same code as the
+    // companies' series (a code names one series of each kind); a source column the web
     // does not feed takes its default value.
     ASSERT_NO_FATAL_FAILURE(createContactsSync("persone", "P", "aziende"));
     DefaultValues defaults;
@@ -212,7 +213,7 @@ TEST_F(ZkContactsRoundTrip, SyncsMadeInTheWizardPublishTheirSeriesAndTakeBackWeb
         w.autoMap();
         ASSERT_TRUE(w.chooseLocal(mapRow(w, "tsync1"), QStringLiteral("azienda")));
         w.optNewSerie->setChecked(true);
-        w.txtSerie->setText(QStringLiteral("PE1"));
+        w.txtSerie->setText(QStringLiteral("AZ1"));
         for (int i = 0; i < w.TDBRel->rowCount(); ++i) {
             w.TDBRel->item(i, 2)->setCheckState(i == mapRow(w, "c_code") ? Qt::Checked
                                                                          : Qt::Unchecked);
@@ -233,10 +234,10 @@ TEST_F(ZkContactsRoundTrip, SyncsMadeInTheWizardPublishTheirSeriesAndTakeBackWeb
         "ORDER BY c_gentype, c_code";
     EXPECT_EQ(webRows(contacts),
               (QStringList{"AZ1|company|1|Rossi spa|info@rossi.it|R1|S",
-                           "AZ1|company|2|Bianchi srl|~|R2|S", "PE1|person|1|Mario|~|R1|S",
-                           "PE1|person|2|Anna|anna@bianchi.it|R2|S"}));
-    EXPECT_EQ(webRows("SELECT cs_serie, cs_fields, cs_type FROM zk_contacts_syncseries ORDER BY 1"),
-              (QStringList{"AZ1|c_code|company", "PE1|c_code|person"}));
+                           "AZ1|company|2|Bianchi srl|~|R2|S", "AZ1|person|1|Mario|~|R1|S",
+                           "AZ1|person|2|Anna|anna@bianchi.it|R2|S"}));
+    EXPECT_EQ(webRows("SELECT cs_serie, cs_fields, cs_type FROM zk_contacts_syncseries ORDER BY 3"),
+              (QStringList{"AZ1|c_code|company", "AZ1|c_code|person"}));
 
     // The web application (of the site's current generation, which marks changed rows "V"
     // and new ones "B") changes a company and the person of the same code, and adds a person.
@@ -245,7 +246,7 @@ TEST_F(ZkContactsRoundTrip, SyncsMadeInTheWizardPublishTheirSeriesAndTakeBackWeb
     web("UPDATE zk_contacts SET c_name = 'Mario Verdi', SyncStatus = 'V' WHERE c_code = '1' AND "
         "c_gentype = 'person'");
     web("INSERT INTO zk_contacts (SyncStatus, c_serie, c_gentype, c_code, c_name, tsync1) "
-        "VALUES ('B', 'PE1', 'person', '3', 'Luca', 'R1')");
+        "VALUES ('B', 'AZ1', 'person', '3', 'Luca', 'R1')");
     ASSERT_TRUE(run(QStringLiteral("aziende"))) << ui.log.toStdString();
     ASSERT_TRUE(run(QStringLiteral("persone"))) << ui.log.toStdString();
     EXPECT_EQ(sourceRows(QStringLiteral("SELECT * FROM Aziende ORDER BY c_code")),
