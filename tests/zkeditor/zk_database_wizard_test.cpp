@@ -20,6 +20,7 @@
 #include "platform/jet/catalog.h"
 #include "tests/editors/wizard/editors_fixture.h"
 #include "tests/support/screens.h"
+#include "tests/zkeditor/contacts_sync.h"
 
 namespace {
 
@@ -48,16 +49,6 @@ class ZkWizardTest : public EditorsTest {
         };
     }
 
-    // A new web-product sync of the contacts table, as the new-sync wizard leaves it.
-    void createContactsSync(const QString& name, const QString& kind, const QString& parent) {
-        Specifica& sync = gobjGruppi->Item("Vendite").FontiDati().Item("Erp").Specifiche().Crea(
-            QStringLiteral("zk_contacts"), QStringLiteral("Erp"), QStringLiteral("SELECT 1"), 0, 0,
-            0, 0, false, false, true, name);
-        sync.setTipoSerie(kind);
-        sync.setId_OggettoParent(parent);
-        ASSERT_TRUE(sync.Salva());
-    }
-
     static QComboBox* localChoice(frmZKDatabase& w, int row) {
         return qobject_cast<QComboBox*>(w.TDBRel->cellWidget(row, 1));
     }
@@ -83,7 +74,7 @@ class ZkWizardTest : public EditorsTest {
 };
 
 TEST_F(ZkWizardTest, CompaniesAndPersonsSyncsAreFinishedAndReopened) {
-    ASSERT_NO_FATAL_FAILURE(createContactsSync("aziende", "C", ""));
+    ASSERT_NO_FATAL_FAILURE(CreateContactsSync("aziende", "C", ""));
     {
         frmZKDatabase w(QStringLiteral("aziende"), false, nullptr, web);
         EXPECT_EQ(w.cboSeries->count(), 2);
@@ -161,7 +152,7 @@ TEST_F(ZkWizardTest, CompaniesAndPersonsSyncsAreFinishedAndReopened) {
     }
 
     // The persons sync: a query source, publish only, linked to its company.
-    ASSERT_NO_FATAL_FAILURE(createContactsSync("persone", "P", "aziende"));
+    ASSERT_NO_FATAL_FAILURE(CreateContactsSync("persone", "P", "aziende"));
     DefaultValues defaults;
     ASSERT_TRUE(defaults.load(QStringLiteral("persone")));
     defaults.set(QStringLiteral("fido"), QStringLiteral("0"));
@@ -217,7 +208,7 @@ TEST_F(ZkWizardTest, CompaniesAndPersonsSyncsAreFinishedAndReopened) {
 }
 
 TEST_F(ZkWizardTest, CancelRemovesANewSyncAndKeepsAnOpenedOne) {
-    ASSERT_NO_FATAL_FAILURE(createContactsSync("nuova", "C", ""));
+    ASSERT_NO_FATAL_FAILURE(CreateContactsSync("nuova", "C", ""));
     {
         frmZKDatabase w(QStringLiteral("nuova"), false, nullptr, web);
         w.cancel();
@@ -225,7 +216,7 @@ TEST_F(ZkWizardTest, CancelRemovesANewSyncAndKeepsAnOpenedOne) {
     EXPECT_TRUE(
         column("select ID_Oggetto from PRG_Specifiche where ID_Oggetto = 'nuova'").isEmpty());
     // Closing the window unsaved is a Cancel too.
-    ASSERT_NO_FATAL_FAILURE(createContactsSync("chiusa", "C", ""));
+    ASSERT_NO_FATAL_FAILURE(CreateContactsSync("chiusa", "C", ""));
     {
         frmZKDatabase w(QStringLiteral("chiusa"), false, nullptr, web);
         w.show();
@@ -233,7 +224,7 @@ TEST_F(ZkWizardTest, CancelRemovesANewSyncAndKeepsAnOpenedOne) {
     }
     EXPECT_TRUE(
         column("select ID_Oggetto from PRG_Specifiche where ID_Oggetto = 'chiusa'").isEmpty());
-    ASSERT_NO_FATAL_FAILURE(createContactsSync("tenuta", "C", ""));
+    ASSERT_NO_FATAL_FAILURE(CreateContactsSync("tenuta", "C", ""));
     {
         frmZKDatabase w(QStringLiteral("tenuta"), true, nullptr, web);
         w.cancel();
@@ -243,7 +234,7 @@ TEST_F(ZkWizardTest, CancelRemovesANewSyncAndKeepsAnOpenedOne) {
 }
 
 TEST_F(ZkWizardTest, TheSourcePageChecksTheQueryAndExplainsItsRules) {
-    ASSERT_NO_FATAL_FAILURE(createContactsSync("aziende", "C", ""));
+    ASSERT_NO_FATAL_FAILURE(CreateContactsSync("aziende", "C", ""));
     frmZKDatabase w(QStringLiteral("aziende"), false, nullptr, web);
     EXPECT_FALSE(w.cmdCheckQuery->isEnabled());
     EXPECT_FALSE(w.cmdReSync->isVisibleTo(&w));

@@ -23,6 +23,7 @@
 #include "corvane/zkeditor/default_values.h"
 #include "corvane/zkeditor/zk_database_wizard.h"
 #include "tests/editors/wizard/editors_fixture.h"
+#include "tests/zkeditor/contacts_sync.h"
 
 namespace {
 
@@ -88,17 +89,6 @@ class ZkContactsRoundTrip : public EditorsTest {
         EditorsTest::TearDown();
     }
 
-    // A new contacts sync of the data source, as the new-sync wizard leaves it.
-    static void createContactsSync(const QString& name, const QString& kind,
-                                   const QString& parent) {
-        Specifica& sync = gobjGruppi->Item("Vendite").FontiDati().Item("Erp").Specifiche().Crea(
-            QStringLiteral("zk_contacts"), QStringLiteral("Erp"), QStringLiteral("SELECT 1"), 0, 0,
-            0, 0, false, false, true, name);
-        sync.setTipoSerie(kind);
-        sync.setId_OggettoParent(parent);
-        ASSERT_TRUE(sync.Salva());
-    }
-
     static int mapRow(frmZKDatabase& w, const char* webColumn) {
         for (int i = 0; i < w.TDBRel->rowCount(); ++i) {
             if (w.TDBRel->item(i, 0)->text() == QLatin1String(webColumn)) {
@@ -132,21 +122,9 @@ class ZkContactsRoundTrip : public EditorsTest {
         ASSERT_TRUE(q.exec(QString::fromLatin1(sql)))
             << sql << ": " << q.lastError().text().toStdString();
     }
-    QStringList webRows(const char* sql) {
-        QSqlQuery q(QSqlDatabase::database(webConnection_));
-        EXPECT_TRUE(q.exec(QString::fromLatin1(sql))) << q.lastError().text().toStdString();
-        QStringList rows;
-        while (q.next()) {
-            QStringList values;
-            for (int i = 0; i < q.record().count(); ++i) {
-                values.append(q.value(i).isNull() ? QStringLiteral("~") : q.value(i).toString());
-            }
-            rows.append(values.join(u'|'));
-        }
-        return rows;
-    }
-    QStringList sourceRows(const QString& sql) {
-        QSqlQuery q(source_->Database());
+    // Each row of `sql` on `db` as its values joined by "|", Null as "~".
+    static QStringList rows(const QSqlDatabase& db, const QString& sql) {
+        QSqlQuery q(db);
         EXPECT_TRUE(q.exec(sql)) << q.lastError().text().toStdString();
         QStringList rows;
         while (q.next()) {
@@ -158,6 +136,10 @@ class ZkContactsRoundTrip : public EditorsTest {
         }
         return rows;
     }
+    QStringList webRows(const char* sql) {
+        return rows(QSqlDatabase::database(webConnection_), QString::fromLatin1(sql));
+    }
+    QStringList sourceRows(const QString& sql) { return rows(source_->Database(), sql); }
 
     static inline const QString kAccount = QStringLiteral("zk_round_trip");
     std::unique_ptr<platform::ado::Connection> source_;
@@ -172,7 +154,7 @@ class ZkContactsRoundTrip : public EditorsTest {
 TEST_F(ZkContactsRoundTrip, SyncsMadeInTheWizardPublishTheirSeriesAndTakeBackWebChanges) {
     // Companies: the series a deleted sync left, picked from the site's list; written back
     // automatically.
-    ASSERT_NO_FATAL_FAILURE(createContactsSync("aziende", "C", ""));
+    ASSERT_NO_FATAL_FAILURE(CreateContactsSync("aziende", "C", ""));
     {
         frmZKDatabase w(QStringLiteral("aziende"), false);
         const int az1 = w.cboSeries->findText(QStringLiteral("AZ1"));
@@ -200,7 +182,7 @@ TEST_F(ZkContactsRoundTrip, SyncsMadeInTheWizardPublishTheirSeriesAndTakeBackWeb
     // Persons of those companies: a new series keyed on the code, under the same code as the
     // companies' series (a code names one series of each kind); a source column the web
     // does not feed takes its default value.
-    ASSERT_NO_FATAL_FAILURE(createContactsSync("persone", "P", "aziende"));
+    ASSERT_NO_FATAL_FAILURE(CreateContactsSync("persone", "P", "aziende"));
     DefaultValues defaults;
     ASSERT_TRUE(defaults.load(QStringLiteral("persone")));
     defaults.set(QStringLiteral("tipo"), QStringLiteral("'P'"));
