@@ -14,6 +14,7 @@
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "corvane/editors/editor_shell.h"
 #include "corvane/model/fonte_dati.h"
@@ -352,6 +353,8 @@ void frmZKDatabase::restoreSaved() {
     cboPriorita->setCurrentIndex(IsFetchOnly(saved->syncType) ? 0 : saved->priority);
     webColumns_ = saved->webColumns;
     savedMap_ = saved->map;
+    keysKept_ = std::any_of(savedMap_.begin(), savedMap_.end(),
+                            [](const ColumnMapRow& row) { return row.isKey; });
 }
 
 QString frmZKDatabase::sourceStatement() const {
@@ -623,7 +626,8 @@ void frmZKDatabase::seriesModeChanged() {
     cboSeries->setEnabled(existing);
     txtSerie->setEnabled(!existing);
     // The key of an existing series is the series'; a new series keys on the ticked columns.
-    TDBRel->setColumnHidden(2, contacts_ && existing);
+    // A saved sync keeps its key: the site and its local copy identify its rows by it.
+    TDBRel->setColumnHidden(2, keysKept_ || (contacts_ && existing));
     if (existing) {
         seriesPicked();
     }

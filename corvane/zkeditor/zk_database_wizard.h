@@ -133,6 +133,7 @@ class frmZKDatabase : public QDialog {
     QList<ContactSeries> series_;
     bool filling_ = false;
     bool removed_ = false;
+    bool keysKept_ = false;
 };
 
 // Opens the wizard on a web-product sync; true when it was saved.

@@ -149,6 +149,7 @@ TEST_F(ZkWizardTest, CompaniesAndPersonsSyncsAreFinishedAndReopened) {
         EXPECT_TRUE(map[1].isKey);
         EXPECT_EQ(map[2].localColumn, QStringLiteral("c_name"));
         EXPECT_FALSE(map[0].isKey);
+        EXPECT_TRUE(w.TDBRel->isColumnHidden(2));  // its key stays as saved
     }
 
     // The persons sync: a query source, publish only, linked to its company.
