@@ -82,4 +82,13 @@ foreach ($refused as $what => $query) {
 $answer = publish_contacts($shop, [['A', 'C8', 'Neri', 'C8'], ['A', 'C8', 'Neri bis', 'C8']], $companies);
 $checks->that($answer->status === 200 && $answer->number() !== '0', 'a key given twice is refused: ' . $answer->body);
 $checks->equal($before, contacts($web), 'refused publishes left the contacts as they were');
+
+// One code names a series of each kind, each with the key columns its own sync registered.
+$shop->sql("replace into zk_contacts_syncseries (cs_serie,cs_fields,cs_type) values ('AZ1','c_name','person')", SHOP);
+$answer = publish_contacts($shop, [['A', 'C1', 'Mario', 'C1']], 'c_serie=AZ1&c_type=person');
+$checks->that($answer->succeeded(), 'a persons series under a companies code publishes: ' . $answer->body);
+$answer = publish_contacts($shop, [['U', 'C1', 'Rossi & C.', 'C1']], $companies);
+$checks->that($answer->succeeded(), 'the companies series keeps its own key columns: ' . $answer->body);
+$checks->equal([...array_map(static fn (string $r): string => str_replace('Rossi spa', 'Rossi & C.', $r), $before),
+    'AZ1|person|C1|Mario|C1|S'], contacts($web), 'each kind of the code changes only its own rows');
 $checks->finish();
