@@ -232,8 +232,12 @@ void frmZKDatabase::buildSourcePage(QWidget* page) {
             reset(sync_->SyncDatabase(), syncName_);
         }
     });
-    connect(cboType, &QComboBox::currentIndexChanged, this,
-            [this](int type) { cboPriorita->setEnabled(!IsFetchOnly(type)); });
+    connect(cboType, &QComboBox::currentIndexChanged, this, [this](int type) {
+        cboPriorita->setEnabled(!IsFetchOnly(type));
+        // Default values fill the source columns the web does not feed in syncs that only
+        // bring the web's rows in.
+        cmdSolo->setVisible(IsFetchOnly(type));
+    });
 }
 
 void frmZKDatabase::buildMappingPage(QWidget* page) {

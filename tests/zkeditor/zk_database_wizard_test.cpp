@@ -280,6 +280,11 @@ TEST_F(ZkWizardTest, TheSourcePageChecksTheQueryAndExplainsItsRules) {
     w.cboType->setCurrentIndex(0);  // a publish-only sync may rename its columns
     ASSERT_TRUE(w.next()) << ui.messages.join('\n').toStdString();
     EXPECT_TRUE(helpShownBy(w.cmdInfo).contains(QStringLiteral("tsync1...tsync4")));
+    // Default values are offered to the syncs that only bring the web's rows in.
+    for (int type = 0; type < 5; ++type) {
+        w.cboType->setCurrentIndex(type);
+        EXPECT_EQ(w.cmdSolo->isVisibleTo(&w), type >= 3) << type;
+    }
     gstrLanguage = QStringLiteral("english");
     frmZKDatabase en(QStringLiteral("aziende"), false, nullptr, web);
     EXPECT_TRUE(helpShownBy(en.cmdInfo).startsWith(QStringLiteral("The rows of the table")));
