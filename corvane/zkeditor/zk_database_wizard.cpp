@@ -17,6 +17,7 @@
 #include <algorithm>
 
 #include "corvane/editors/editor_shell.h"
+#include "corvane/editors/sync_query_text.h"
 #include "corvane/model/fonte_dati.h"
 #include "corvane/model/fonti_dati.h"
 #include "corvane/model/gruppi.h"
@@ -216,6 +217,10 @@ void frmZKDatabase::buildSourcePage(QWidget* page) {
     grid->addWidget(cboType, 5, 1);
     grid->addWidget(lblPriority, 6, 0);
     grid->addWidget(cboPriorita, 6, 1);
+    lblExplain = Named<QLabel>(page, "lblExplain");
+    lblExplain->setWordWrap(true);
+    grid->addWidget(lblExplain, 7, 0, 1, 2);
+    connect(cboPriorita, &QComboBox::currentIndexChanged, this, [this] { explain(); });
     optOneTable->setChecked(true);
     connect(optOneTable, &QRadioButton::toggled, this, [this](bool table) {
         cboTabelle->setEnabled(table);
@@ -237,7 +242,16 @@ void frmZKDatabase::buildSourcePage(QWidget* page) {
         // Default values fill the source columns the web does not feed in syncs that only
         // bring the web's rows in.
         cmdSolo->setVisible(IsFetchOnly(type));
+        explain();
     });
+}
+
+void frmZKDatabase::explain() {
+    // The sync type and the priority together say what happens to the rows of each side.
+    const QString key = ExplanationKey(cboType->currentIndex(), cboPriorita->currentIndex());
+    lblExplain->setText(key.isEmpty() ? QString()
+                                      : TranslateString(QStringLiteral("frmspecifica"),
+                                                        QStringLiteral("vars"), key, QString()));
 }
 
 void frmZKDatabase::buildMappingPage(QWidget* page) {

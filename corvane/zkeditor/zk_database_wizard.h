@@ -74,6 +74,7 @@ class frmZKDatabase : public QDialog {
     QComboBox* cboPriorita = nullptr;
     QLabel* lblKind = nullptr;
     QLabel* lblPriority = nullptr;
+    QLabel* lblExplain = nullptr;
     QPushButton* cmdCheckQuery = nullptr;
     QPushButton* cmdHelp = nullptr;
     QPushButton* cmdReSync = nullptr;
@@ -116,6 +117,7 @@ class frmZKDatabase : public QDialog {
     bool sourceKeysFilled(const QList<ColumnMapRow>& map);
     QString sourceStatement() const;
     bool queryAccepted(bool withWriteBack);
+    void explain();
     void checkSourceDesign();
 
     QString syncName_;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -285,6 +286,25 @@ TEST_F(ZkWizardTest, TheSourcePageChecksTheQueryAndExplainsItsRules) {
         w.cboType->setCurrentIndex(type);
         EXPECT_EQ(w.cmdSolo->isVisibleTo(&w), type >= 3) << type;
     }
+    // The type and the priority are explained together; a fetch-only type has one text.
+    struct Explained {
+        int type;
+        int priority;
+        const char* start;
+    };
+    for (const Explained& e : {Explained{0, 0, "La tabella Web conterrà una copia identica"},
+                               Explained{2, 1, "La tabella Web conterrà una copia identica"},
+                               Explained{4, 1, "Ogni aggiunta, cancellazione"}}) {
+        w.cboType->setCurrentIndex(e.type);
+        w.cboPriorita->setCurrentIndex(e.priority);
+        EXPECT_TRUE(w.lblExplain->text().startsWith(QString::fromUtf8(e.start)))
+            << e.type << e.priority << w.lblExplain->text().toStdString();
+    }
+    w.cboType->setCurrentIndex(2);
+    w.cboPriorita->setCurrentIndex(0);
+    const QString localWins = w.lblExplain->text();
+    w.cboPriorita->setCurrentIndex(1);
+    EXPECT_NE(w.lblExplain->text(), localWins);
     gstrLanguage = QStringLiteral("english");
     frmZKDatabase en(QStringLiteral("aziende"), false, nullptr, web);
     EXPECT_TRUE(helpShownBy(en.cmdInfo).startsWith(QStringLiteral("The rows of the table")));
