@@ -1,7 +1,9 @@
 #include "corvane/zkeditor/wizard_aids.h"
 
 #include <QSqlQuery>
+#include <algorithm>
 
+#include "corvane/engine/final_states.h"
 #include "corvane/shared/globals.h"
 #include "corvane/shared/translation.h"
 #include "platform/ado/connection.h"
@@ -58,4 +60,36 @@ SyncDataReset RegisterResetSyncData(SyncDataReset reset) {
 
 const SyncDataReset& ResetSyncDataFunction() {
     return Registered();
+}
+
+QString MapSignature(const QList<ColumnMapRow>& map) {
+    QList<ColumnMapRow> mapped;
+    for (const ColumnMapRow& row : map) {
+        if (!row.localColumn.isEmpty()) {
+            mapped.append(row);
+        }
+    }
+    std::stable_sort(mapped.begin(), mapped.end(),
+                     [](const ColumnMapRow& a, const ColumnMapRow& b) {
+                         return a.localColumn.compare(b.localColumn, Qt::CaseInsensitive) > 0;
+                     });
+    QString signature;
+    for (const ColumnMapRow& row : mapped) {
+        signature += row.webColumn + row.localColumn;
+    }
+    return signature;
+}
+
+QString WebRowsAsNewStatement(const QString& table, const QString& contactsSeries, bool persons,
+                              bool version5) {
+    QString statement =
+        QStringLiteral("Update ") + webName(table) + QStringLiteral(" Set SyncStatus = ") +
+        (version5 ? QStringLiteral("'B'") : QStringLiteral("'A'")) + QStringLiteral(" where ");
+    if (!contactsSeries.isEmpty()) {
+        statement += QStringLiteral("c_serie = ") + webLiteral(contactsSeries) +
+                     QStringLiteral(" AND c_gentype = ") +
+                     (persons ? QStringLiteral("'person'") : QStringLiteral("'company'")) +
+                     QStringLiteral(" and ");
+    }
+    return statement + QStringLiteral("SyncStatus <> 'D' and SyncStatus <> 'E'");
 }

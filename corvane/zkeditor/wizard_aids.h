@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <functional>
+
+#include "corvane/zkeditor/zk_column_map.h"
 
 // The wizard's small aids beside its pages: the help texts and the reset of a saved sync.
 
@@ -35,3 +38,14 @@ bool IsNamedAsWebTable(const QString& syncName);
 using SyncDataReset = std::function<void(int webDatabase, const QString& table)>;
 SyncDataReset RegisterResetSyncData(SyncDataReset reset);
 const SyncDataReset& ResetSyncDataFunction();
+
+// The pairs of a column map as one text (each mapped web column followed by its local
+// column, by descending local column): two maps with the same pairs give the same text.
+QString MapSignature(const QList<ColumnMapRow>& map);
+
+// The web statement that marks the rows of a sync's own web table `table` new again (with
+// the site's letter for a new row, "A", or "B" on a version-5 site), so the next run brings
+// them in; deleted rows stay as they are, and in the contacts table (`contactsSeries` not
+// empty) only the rows of that series and kind (`persons`) are marked.
+QString WebRowsAsNewStatement(const QString& table, const QString& contactsSeries, bool persons,
+                              bool version5);

@@ -29,6 +29,8 @@
 #include "corvane/shared/translation.h"
 #include "corvane/shared/ui.h"
 #include "corvane/shell/help_window.h"
+#include "corvane/web/remote_login.h"
+#include "corvane/web/remote_sql.h"
 #include "corvane/writeback/query_table.h"
 #include "corvane/zkeditor/column_type_rules.h"
 #include "corvane/zkeditor/default_values.h"
@@ -373,6 +375,7 @@ void frmZKDatabase::restoreSaved() {
     cboPriorita->setCurrentIndex(IsFetchOnly(saved->syncType) ? 0 : saved->priority);
     webColumns_ = saved->webColumns;
     savedMap_ = saved->map;
+    openedSignature_ = MapSignature(saved->map);
     keysKept_ = std::any_of(savedMap_.begin(), savedMap_.end(),
                             [](const ColumnMapRow& row) { return row.isKey; });
 }
@@ -766,6 +769,7 @@ bool frmZKDatabase::finish() {
     // The local copy and its shadow table follow the rebuilt query's columns, keyed on the
     // map's key (the site's table keeps its own).
     saved_ = true;
+    const bool mapChanged = !opened_ || MapSignature(map) != openedSignature_;
     if (sync_->Verifica(true)) {
         QStringList keys;
         for (const ColumnMapRow& row : map) {
@@ -780,7 +784,27 @@ bool frmZKDatabase::finish() {
             ShowMessage(ErrorBoxText(error), 16);
         }
     }
+    if (mapChanged) {
+        markWebRowsNew();
+    }
     return true;
+}
+
+void frmZKDatabase::markWebRowsNew() {
+    // Rows the web table already holds come into the new local copy at the next run. A sync
+    // that feeds another's table (the contacts' series syncs among them) leaves it alone.
+    if (!sync_->AliasSync().trimmed().isEmpty()) {
+        return;
+    }
+    const bool contacts = syncName_ == QLatin1String("zk_contacts");
+    QString error;
+    if (!SendSQLCommandToWeb(
+            WebRowsAsNewStatement(syncName_, contacts ? sync_->ContactsSerie() : QString(),
+                                  sync_->TipoSerie() != QLatin1String("C"), Remote_Version()),
+            error, static_cast<short>(sync_->SyncDatabase())) &&
+        !error.isEmpty()) {
+        ShowMessage(error, 16);
+    }
 }
 
 bool frmZKDatabase::sourceKeysFilled(const QList<ColumnMapRow>& map) {

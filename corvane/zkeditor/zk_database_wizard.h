@@ -118,6 +118,7 @@ class frmZKDatabase : public QDialog {
     QString sourceStatement() const;
     bool queryAccepted(bool withWriteBack);
     void explain();
+    void markWebRowsNew();
     void checkSourceDesign();
 
     QString syncName_;
@@ -136,6 +137,7 @@ class frmZKDatabase : public QDialog {
     bool filling_ = false;
     bool removed_ = false;
     bool keysKept_ = false;
+    QString openedSignature_;
 };
 
 // Opens the wizard on a web-product sync; true when it was saved.

@@ -242,3 +242,36 @@ TEST_F(ZkContactsRoundTrip, SyncsMadeInTheWizardPublishTheirSeriesAndTakeBackWeb
 }
 
 }  // namespace
+
+namespace {
+
+// A sync of a web table of its own name: the rows the web table already holds are marked new
+// when the sync is made, so its first run brings them into the source.
+TEST_F(ZkContactsRoundTrip, ANewSyncOfItsOwnWebTableTakesInTheRowsAlreadyThere) {
+    web("DELETE FROM tbl_iva");
+    web("INSERT INTO tbl_iva VALUES ('S', 'V22', 'Ordinaria', 22), ('E', 'V04', 'Tolta', 4)");
+    exec(*source_, QStringLiteral("CREATE TABLE Iva (vat_code text(10) NOT NULL, description "
+                                  "text(100), rate double, PRIMARY KEY (vat_code))"));
+    exec(*source_, QStringLiteral("INSERT INTO Iva VALUES ('V10', 'Ridotta', 10)"));
+    Specifica& sync = gobjGruppi->Item("Vendite").FontiDati().Item("Erp").Specifiche().Crea(
+        QStringLiteral("tbl_iva"), QStringLiteral("Erp"), QStringLiteral("SELECT 1"), 0, 0, 0, 0,
+        false, false, true);
+    ASSERT_TRUE(sync.Salva());
+    {
+        frmZKDatabase w(QStringLiteral("tbl_iva"), false);
+        w.cboTabelle->setCurrentText(QStringLiteral("Iva"));
+        w.cboType->setCurrentIndex(2);
+        ASSERT_TRUE(w.next()) << ui.messages.join('\n').toStdString();
+        w.autoMap();
+        ASSERT_TRUE(w.finish()) << ui.messages.join('\n').toStdString();
+    }
+    EXPECT_EQ(webRows("SELECT vat_code, SyncStatus FROM tbl_iva ORDER BY 1"),
+              (QStringList{"V04|E", "V22|B"}));  // the site's current letter for new
+    ASSERT_TRUE(run(QStringLiteral("tbl_iva"))) << ui.log.toStdString();
+    EXPECT_EQ(sourceRows(QStringLiteral("SELECT * FROM Iva ORDER BY vat_code")),
+              (QStringList{"V10|Ridotta|10", "V22|Ordinaria|22"}));
+    EXPECT_EQ(webRows("SELECT vat_code, SyncStatus FROM tbl_iva ORDER BY 1"),
+              (QStringList{"V10|S", "V22|S"}));
+}
+
+}  // namespace
