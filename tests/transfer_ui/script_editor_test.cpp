@@ -400,8 +400,11 @@ TEST_F(ScriptEditorTest, AScriptGoesToATextFileAndComesBack) {
         QStringLiteral("Function Price()\nDestinationField(\"Price\") = 1\nEnd Function");
     script(window).setPlainText(text);
     const auto chooseFile = [&path](QWidget& dialog) {
+        // done() rather than the file dialog's own accept(): that one checks the file through
+        // the dialog's background file-system model, which a loaded machine may not have
+        // filled yet, and then leaves the dialog open.
         static_cast<QFileDialog&>(dialog).selectFile(path);
-        static_cast<QDialog&>(dialog).accept();  // the file dialog's own acceptance
+        static_cast<QDialog&>(dialog).done(QDialog::Accepted);
     };
     WhenModalShown(QStringLiteral("commDialog"), chooseFile);
     click(window, "cmdSSave");
