@@ -1,6 +1,7 @@
 #include "corvane/writeback/server_writeback.h"
 
 #include <QSet>
+#include <algorithm>
 
 #include "corvane/model/specifica.h"
 #include "corvane/shared/log.h"
