@@ -1,6 +1,7 @@
 #include "corvane/writeback/server_writeback.h"
 
 #include <QSet>
+#include <algorithm>
 
 #include "corvane/model/specifica.h"
 #include "corvane/shared/log.h"
@@ -52,9 +53,10 @@ void SqlServerWriteBack::applyRows(const QList<WebRow>& rows) {
     }
     ServerApplyServices services = services_(sync_);
     // The run settles the local copy and the web itself, row by row, for the rows that
-    // reached the source.
+    // reached the source, and mails the log once when something went wrong.
     services.settleLocalCopy = [](bool, bool, bool) {};
     services.settleWeb = [](bool, bool, bool) { return QString(); };
+    services.copy.mail = nullptr;
     ApplyWebRowsOnSqlServer(described, state, WorkTableName(), services);
     outcome_.wasAnError = outcome_.wasAnError || state.mblnWasAnError;
     outcome_.someRowsNotWritten = outcome_.someRowsNotWritten || state.mblnRowsNotSynchronized;

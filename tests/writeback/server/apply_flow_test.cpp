@@ -27,19 +27,9 @@ class ServerApplyFlow : public testing::Test, protected TemplateDatabases {
             ASSERT_TRUE(gcnnLocale->Execute(QLatin1String(sql))) << sql;
         }
         server_.sourceColumns = ordersSourceColumns();
-        auto keyRows = [](const char* alias) {
-            QList<ServerRow> rows;
-            for (const char* name : {"Id", "Qty", "Name", "Notes", "Shop"}) {
-                rows.append(ScriptedServer::row(
-                    {{"name", QLatin1String(name)},
-                     {alias,
-                      QLatin1String(name) == QLatin1String("Id") ? QVariant(1) : QVariant()}}));
-            }
-            return rows;
-        };
         server_.answers = {
-            {QStringLiteral("as Primaria"), keyRows("Primaria")},
-            {QStringLiteral("as Primara"), keyRows("Primara")},
+            {QStringLiteral("as Primaria"), ordersKeyRows("Primaria")},
+            {QStringLiteral("as Primara"), ordersKeyRows("Primara")},
             {QStringLiteral("xtype = 'C'"), {ScriptedServer::row({{"text", "([Qty]>(0))"}})}},
             {QStringLiteral("NOT ([quantita]>(0))"),
              {ScriptedServer::row({{"SyncStatus", "A"}, {"id", 5}, {"quantita", 0}})}},
@@ -64,12 +54,6 @@ class ServerApplyFlow : public testing::Test, protected TemplateDatabases {
         gblnViewStatementSync = false;
         gcnnLocale.reset();
         gcnnSyncDB.reset();
-    }
-
-    QString localStatus(int id) {
-        QSqlQuery q(gcnnLocale->Database());
-        q.exec(QStringLiteral("SELECT SyncStatus FROM [Orders] WHERE id = %1").arg(id));
-        return q.next() ? q.value(0).toString() : QString();
     }
 
     RecordingShellUi ui_;
@@ -113,8 +97,8 @@ TEST_F(ServerApplyFlow, rows_breaking_a_check_are_marked_and_the_rest_is_applied
                        "('A','U')")));
 
     EXPECT_EQ(indexChecks_, QStringList({"check", "check"}));
-    EXPECT_EQ(localStatus(5), QStringLiteral("W"));
-    EXPECT_EQ(localStatus(6), QStringLiteral("U"));
+    EXPECT_EQ(localOrdersStatus(5), QStringLiteral("W"));
+    EXPECT_EQ(localOrdersStatus(6), QStringLiteral("U"));
     EXPECT_EQ(webSettled_, QStringLiteral("111"));
     EXPECT_EQ(localSettled_, QStringLiteral("111"));
     EXPECT_FALSE(state.mblnWasAnError);
@@ -155,9 +139,9 @@ TEST_F(ServerApplyFlow,
         server_.refused = {QLatin1String(c.refused)};
         ServerWriteBackState state = ordersState();
         SyncStepC_optimized(mappedOrdersSync(), state, services_);
-        EXPECT_EQ(localStatus(5), QStringLiteral("W")) << "the rejected row stays marked";
-        EXPECT_EQ(localStatus(6), QLatin1String(c.row6));
-        EXPECT_EQ(localStatus(7), QLatin1String(c.row7));
+        EXPECT_EQ(localOrdersStatus(5), QStringLiteral("W")) << "the rejected row stays marked";
+        EXPECT_EQ(localOrdersStatus(6), QLatin1String(c.row6));
+        EXPECT_EQ(localOrdersStatus(7), QLatin1String(c.row7));
     }
 }
 
@@ -262,8 +246,8 @@ TEST_F(ServerApplyFlow, rows_whose_foreign_key_has_no_parent_are_marked_and_take
               QStringLiteral("Delete  from [tmp_tmp_tmp] where SyncStatus In ('A','U') AND "
                              "[quantita] Is Not Null AND ") +
                   orphans);
-    EXPECT_EQ(localStatus(6), QStringLiteral("W"));
-    EXPECT_EQ(localStatus(5), QStringLiteral("A"));
+    EXPECT_EQ(localOrdersStatus(6), QStringLiteral("W"));
+    EXPECT_EQ(localOrdersStatus(5), QStringLiteral("A"));
     EXPECT_TRUE(ui_.log.contains(
         QStringLiteral("1) 1 record non si trovano nella tabella relazionale Qty ")))
         << ui_.log.toStdString();

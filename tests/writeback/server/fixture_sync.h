@@ -1,8 +1,12 @@
 #pragma once
 
+#include <QSqlQuery>
+
+#include "corvane/shared/globals.h"
 #include "corvane/writeback/server_session.h"
 #include "corvane/writeback/server_statements.h"
 #include "corvane/writeback/server_sync.h"
+#include "platform/ado/connection.h"
 
 // The sync of the statement tests: the source table Orders (Id key, Qty, Name varchar(50),
 // Notes varchar(300), and Shop that the sync fills with 'X'), written back from the web
@@ -55,4 +59,25 @@ inline ServerWriteBackState ordersState() {
     state.mstrDatabase = QStringLiteral("shop");
     state.mstrUser = QStringLiteral("sa");
     return state;
+}
+
+// The scripted server's answer to the key queries of Orders: Id is the key. `alias` names
+// the key column's number as the query asks for it ("Primaria" or "Primara").
+inline QList<ServerRow> ordersKeyRows(const char* alias) {
+    QList<ServerRow> rows;
+    for (const char* name : {"Id", "Qty", "Name", "Notes", "Shop"}) {
+        ServerRow row;
+        row.append(QStringLiteral("name"), QLatin1String(name));
+        row.append(QLatin1String(alias),
+                   QLatin1String(name) == QLatin1String("Id") ? QVariant(1) : QVariant());
+        rows.append(row);
+    }
+    return rows;
+}
+
+// The status of the row `id` of the local copy Orders in the configuration database.
+inline QString localOrdersStatus(int id) {
+    QSqlQuery q(gcnnLocale->Database());
+    q.exec(QStringLiteral("SELECT SyncStatus FROM [Orders] WHERE id = %1").arg(id));
+    return q.next() ? q.value(0).toString() : QString();
 }

@@ -27,23 +27,13 @@ class ServerIndexCheck : public testing::Test, protected TemplateDatabases {
                                "'Rem', %1)")
                     .arg(id)));
         }
-        auto keyRows = [](const char* alias) {
-            QList<ServerRow> rows;
-            for (const char* name : {"Id", "Qty", "Name"}) {
-                rows.append(ScriptedServer::row(
-                    {{"name", QLatin1String(name)},
-                     {alias,
-                      QLatin1String(name) == QLatin1String("Id") ? QVariant(1) : QVariant()}}));
-            }
-            return rows;
-        };
         auto index = [](const char* name, int primary, const char* column) {
             return ScriptedServer::row(
                 {{"IndexName", QLatin1String(name)}, {"IsPrimary", primary}, {"name", column}});
         };
         server_.answers = {
-            {QStringLiteral("as Primaria"), keyRows("Primaria")},
-            {QStringLiteral("as Primara"), keyRows("Primara")},
+            {QStringLiteral("as Primaria"), ordersKeyRows("Primaria")},
+            {QStringLiteral("as Primara"), ordersKeyRows("Primara")},
             {QStringLiteral("SysIndexKeys.keyno"),
              {index("PK_Orders", 2048, "Id"), index("UX_Name", 0, "Name"),
               index("UX_Shop", 0, "Shop")}},
@@ -54,12 +44,6 @@ class ServerIndexCheck : public testing::Test, protected TemplateDatabases {
     void TearDown() override {
         gcnnLocale.reset();
         gcnnSyncDB.reset();
-    }
-
-    QString localStatus(int id) {
-        QSqlQuery q(gcnnLocale->Database());
-        q.exec(QStringLiteral("SELECT SyncStatus FROM [Orders] WHERE id = %1").arg(id));
-        return q.next() ? q.value(0).toString() : QString();
     }
 
     RecordingShellUi ui_;
@@ -120,10 +104,10 @@ TEST_F(ServerIndexCheck, existing_keys_become_changes_and_duplicates_are_reporte
     EXPECT_EQ(ui_.log.count(QStringLiteral("id = 5\t")), 1) << ui_.log.toStdString();
     EXPECT_EQ(ui_.log.count(QStringLiteral("id = 6\t")), 1);
     EXPECT_EQ(ui_.log.count(QStringLiteral("id = 8\t")), 1);
-    EXPECT_EQ(localStatus(5), QStringLiteral("W"));
-    EXPECT_EQ(localStatus(6), QStringLiteral("W"));
-    EXPECT_EQ(localStatus(8), QStringLiteral("W"));
-    EXPECT_EQ(localStatus(7), QStringLiteral("U"));
+    EXPECT_EQ(localOrdersStatus(5), QStringLiteral("W"));
+    EXPECT_EQ(localOrdersStatus(6), QStringLiteral("W"));
+    EXPECT_EQ(localOrdersStatus(8), QStringLiteral("W"));
+    EXPECT_EQ(localOrdersStatus(7), QStringLiteral("U"));
     EXPECT_TRUE(state.mblnRowsNotSynchronized);
     EXPECT_FALSE(state.mblnWasAnError);
 }
