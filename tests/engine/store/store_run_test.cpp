@@ -184,6 +184,8 @@ TEST_F(StoreRun, TheExportReachesTheStoreThroughTheSharedFolderAndIsNeverTakenFo
     EXPECT_TRUE(packageBytes_[0].startsWith("\"K0001\"\t")) << packageBytes_[0].toStdString();
     EXPECT_EQ(packageBytes_[0].count("\r\n"), 3);
     EXPECT_EQ(webRows().size(), 3);
+    // The copies of whole tables do not stay in the shared folder.
+    EXPECT_EQ(QDir(shared.folder).entryList(QDir::Files | QDir::Hidden), QStringList{});
     InstallSyncRunEnvironment(&environment_);
 }
 

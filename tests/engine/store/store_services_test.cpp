@@ -93,6 +93,7 @@ TEST(SharedFolder, TheStoreReadsACopyInsideTheFolderOrTheFileItself) {
             ASSERT_TRUE(f.open(QIODevice::ReadOnly));
             EXPECT_EQ(f.readAll(), bytes) << c.name;
         }
+        EXPECT_EQ(copy.copy, c.folder.isEmpty() ? QString() : copy.path) << c.name;
     }
     EXPECT_EQ(QDir(base + QStringLiteral("/share")).entryList(QDir::Files | QDir::Hidden),
               (QStringList{QStringLiteral("tmpdb.txt"), QStringLiteral("tmpdb3.txt")}));
