@@ -168,12 +168,15 @@ QString loadWEBRecordsIntoStore(const RemoteSyncSettings& sync, const RemotePlac
         if (!file.error.isEmpty()) {
             throw DownloadFailure{file.error};
         }
+        bool loaded = true;
         if (!file.path.isEmpty()) {
             clsImportTxtWithDTS load;
-            if (!load.StartCopyTxtFileToSQL(W, file.path, true)) {
-                // The web's rows did not all arrive: the run must not go on as if they had.
-                return QStringLiteral("Errore di transferimento dei dati!");
-            }
+            loaded = load.StartCopyTxtFileToSQL(W, file.path, true);
+        }
+        file.removeCopy();
+        if (!loaded) {
+            // The web's rows did not all arrive: the run must not go on as if they had.
+            return QStringLiteral("Errore di transferimento dei dati!");
         }
         runner.run(storeFetchedRowsInsert(sync.local, W));
         glngRowsFromWeb += received;

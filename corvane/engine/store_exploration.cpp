@@ -187,6 +187,7 @@ void SyncStepA_onStore(const SyncSettings& sync, const ExplorationPlace& place,
                 errorText = QStringLiteral("Errore di transferimento dei dati!");
             }
         }
+        file.removeCopy();
         runner.run(QStringLiteral("Update ") + W + QStringLiteral(" Set SyncStatus = ''"));
         const QString kl = GetTablePrimaryKeyFieldsList(sync.Tabella);
         if (gblnTrace) {

@@ -171,6 +171,7 @@ SharedCopy FindPath(const QString& localFile, const QString& sharedFolder, int r
                            QStringLiteral(" cannot be copied to ") + path;
             return result;
         }
+        result.copy = path;
     }
     const QFileInfo file(path);
     if (!file.exists()) {
@@ -182,4 +183,10 @@ SharedCopy FindPath(const QString& localFile, const QString& sharedFolder, int r
         result.path = path;
     }
     return result;
+}
+
+void SharedCopy::removeCopy() const {
+    if (!copy.isEmpty()) {
+        QFile::remove(copy);
+    }
 }

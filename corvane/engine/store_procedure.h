@@ -29,6 +29,10 @@ bool CreateAndExecuteStoredProc(ServerSession& store, const QStringList& largeTe
 struct SharedCopy {
     QString path;   // "" when the file is empty: nothing to load
     QString error;  // why the file could not be made ready; never taken for an empty file
+    QString copy;   // the copy made in the shared folder, if any
+    // Removes the copy: the exchange files hold whole tables, and the shared folder is
+    // shared; they stay in it no longer than the store needs them.
+    void removeCopy() const;
 };
 
 // The file `localFile` as the store reads it: itself when no shared folder is set, else

@@ -1,12 +1,14 @@
 #include "corvane/model/linked_tables.h"
 
 #include "corvane/model/config_sql.h"
+#include "corvane/model/sql_server_store.h"
 #include "corvane/shared/globals.h"
 #include "corvane/shared/scrambler.h"
 #include "platform/ado/connection.h"
 #include "platform/ado/connection_string.h"
 #include "platform/ado/recordset.h"
 #include "platform/jet/catalog.h"
+#include "platform/jet/sql_tokens.h"
 
 namespace corvane::model {
 
@@ -98,6 +100,64 @@ QString StoreConnectText(bool withPassword) {
                 u';';
     }
     return text;
+}
+
+StatementPlace PlaceOfStatement(const QString& sql, QString* why) {
+    const QStringList links = LinkDefinitionNames();
+    if (links.isEmpty()) {
+        return StatementPlace::Locale;
+    }
+    const auto tokens = platform::jet::sql::tokenize(sql);
+    if (!tokens) {
+        return StatementPlace::Locale;  // Locale.mdb reports what is wrong with it
+    }
+    QString linked, local;
+    const QSqlDatabase db = Locale().Database();
+    for (const auto& token : *tokens) {
+        if (!token.isName()) {
+            continue;
+        }
+        const QString name = token.name();
+        if (links.contains(name, Qt::CaseInsensitive)) {
+            linked = name;
+        } else if (local.isEmpty() && platform::jet::tableExists(db, name)) {
+            local = name;
+        }
+    }
+    if (linked.isEmpty()) {
+        return StatementPlace::Locale;
+    }
+    if (!local.isEmpty()) {
+        if (why != nullptr) {
+            *why = QStringLiteral("The statement names the table ") + local +
+                   QStringLiteral(" of the configuration database and the table ") + linked +
+                   QStringLiteral(" of the SQL Server store: it cannot run on either.");
+        }
+        return StatementPlace::Refused;
+    }
+    return StatementPlace::Store;
+}
+
+bool ExecuteThroughLinks(const QString& sql, QString* error) {
+    switch (PlaceOfStatement(sql, error)) {
+        case StatementPlace::Refused:
+            return false;
+        case StatementPlace::Store: {
+            const std::unique_ptr<ServerSession> store = OpenStoreSession();
+            if (!store) {
+                *error = QStringLiteral("The SQL Server store is not open.");
+                return false;
+            }
+            return store->execute(sql, nullptr, error);
+        }
+        case StatementPlace::Locale:
+            break;
+    }
+    if (!Locale().Execute(sql)) {
+        *error = Locale().LastError();
+        return false;
+    }
+    return true;
 }
 
 }  // namespace corvane::model

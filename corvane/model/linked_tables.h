@@ -27,4 +27,15 @@ QStringList LinkDefinitionNames();
 // id>;" followed by "Pwd=<password>;" only when `withPassword` (never stored).
 QString StoreConnectText(bool withPassword);
 
+// Where a statement meant for the configuration database runs: on the store when it names
+// a linked table (a link's name, letter case aside, standing as a name in the statement),
+// else in Locale.mdb. A statement that also names a table of Locale.mdb that is no link
+// cannot run on either side and is refused.
+enum class StatementPlace { Locale, Store, Refused };
+StatementPlace PlaceOfStatement(const QString& sql, QString* why = nullptr);
+
+// Runs the statement where PlaceOfStatement sends it (through the store's session for a
+// linked table). False with `error` when it is refused or fails.
+bool ExecuteThroughLinks(const QString& sql, QString* error);
+
 }  // namespace corvane::model

@@ -5,7 +5,6 @@
 #include "corvane/model/sql_server_store.h"
 #include "platform/ado/recordset.h"
 #include "platform/dts/package.h"
-#include "platform/jet/rebuild.h"
 #include "store_golden.h"
 #include "tests/engine/end_to_end/sync_fixture.h"
 #include "tests/support/query_rows.h"
@@ -31,20 +30,15 @@ class StoreRun : public EndToEndTest {
         for (const QString& table : {QStringLiteral("Articoli"), QStringLiteral("Sync_Articoli")}) {
             corvane::model::SaveLinkDefinition(table, QStringLiteral("ODBC;"));
         }
-        // The links' descriptions carry the keys as the store names them.
-        QString error;
-        const QSqlDatabase locale = gcnnLocale->Database();
-        platform::jet::dropPrimaryKey(locale, QStringLiteral("Articoli"));
-        ASSERT_TRUE(platform::jet::addPrimaryKey(locale, QStringLiteral("Articoli"),
-                                                 QStringLiteral("PRIMARIA_Articoli"),
-                                                 {QStringLiteral("Codice")}, &error))
-            << error.toStdString();
+        // The tables' descriptions keep their key "PRIMARIA", as a move to the store leaves
+        // them; the store's own keys are named after the table.
         gblnUseSQLServer = true;
         sync().SetTabella(QStringLiteral("Articoli"));
         SetStoreSessionsForTesting(server_.sessions());
         mirror_ = scratchPath(QStringLiteral("store-mirror.db"));
         QFile::remove(mirror_);
-        ASSERT_TRUE(platform::jet::createDatabase(mirror_, &error));
+        QString error;
+        ASSERT_TRUE(platform::jet::createDatabase(mirror_, &error)) << error.toStdString();
         setTextPackageRunnerForTesting([this](platform::dts::Package& package) {
             for (const auto& c : package.Connections()) {
                 if (c->ProviderID() == QLatin1String("SQLOLEDB")) {
@@ -190,6 +184,8 @@ TEST_F(StoreRun, TheExportReachesTheStoreThroughTheSharedFolderAndIsNeverTakenFo
     EXPECT_TRUE(packageBytes_[0].startsWith("\"K0001\"\t")) << packageBytes_[0].toStdString();
     EXPECT_EQ(packageBytes_[0].count("\r\n"), 3);
     EXPECT_EQ(webRows().size(), 3);
+    // The copies of whole tables do not stay in the shared folder.
+    EXPECT_EQ(QDir(shared.folder).entryList(QDir::Files | QDir::Hidden), QStringList{});
     InstallSyncRunEnvironment(&environment_);
 }
 

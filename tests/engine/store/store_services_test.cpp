@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QSqlQuery>
 
+#include "corvane/engine/store_exchange_sql.h"
 #include "corvane/engine/store_procedure.h"
 #include "corvane/engine/text_package.h"
 #include "corvane/model/sql_server_store.h"
@@ -92,6 +93,7 @@ TEST(SharedFolder, TheStoreReadsACopyInsideTheFolderOrTheFileItself) {
             ASSERT_TRUE(f.open(QIODevice::ReadOnly));
             EXPECT_EQ(f.readAll(), bytes) << c.name;
         }
+        EXPECT_EQ(copy.copy, c.folder.isEmpty() ? QString() : copy.path) << c.name;
     }
     EXPECT_EQ(QDir(base + QStringLiteral("/share")).entryList(QDir::Files | QDir::Hidden),
               (QStringList{QStringLiteral("tmpdb.txt"), QStringLiteral("tmpdb3.txt")}));
@@ -210,4 +212,30 @@ TEST(TextFilePackage, FieldsGoToTheColumnsInTheServersNameOrderTheStatusFirst) {
         << ui.messages[0].toStdString();
     EXPECT_TRUE(load.WasAnError());
     SetStoreSessionsForTesting({});
+}
+
+// What the golden runs do not show: the web's rows winning, and the column groups of the
+// web's changes (the status counts in its group but gets no assignment).
+TEST(StoreExchangeStatements, TheWinnerAndTheColumnGroupsFollowTheSync) {
+    SyncSettings sync;
+    sync.ID_Specifica = QStringLiteral("T");
+    sync.Tabella.name = QStringLiteral("T");
+    for (int i = 1; i <= 30; ++i) {
+        sync.Tabella.columns.append({QStringLiteral("c%1").arg(i, 2, 10, QLatin1Char('0')), 3, 0});
+    }
+    sync.Tabella.columns.append({QStringLiteral("SyncStatus"), 202, 1});
+    sync.Tabella.keys = {{QStringLiteral("PRIMARIA"), 1, {QStringLiteral("c01")}}};
+    const StoreExchangeStatements local =
+        storeExchangeStatements(sync, QStringLiteral("[W]"), false, 100000);
+    const StoreExchangeStatements web =
+        storeExchangeStatements(sync, QStringLiteral("[W]"), true, 100000);
+    EXPECT_TRUE(local.dropLosers.endsWith(QStringLiteral("AND ([Sync_T].SyncDove = 'Rem')")));
+    EXPECT_TRUE(web.dropLosers.endsWith(QStringLiteral("AND ([Sync_T].SyncDove = 'Loc')")));
+    // 31 columns: the first group's 30 data columns, then a group of the status alone.
+    ASSERT_EQ(local.webChanges.size(), 1);
+    EXPECT_EQ(local.webChanges[0].count(QStringLiteral(" = [Sync_T].")), 30);
+    EXPECT_FALSE(local.webChanges[0].contains(QStringLiteral("[T].[SyncStatus] =")));
+    EXPECT_TRUE(
+        storeFetchedRowsInsert(sync, QStringLiteral("[__tmp_tmp_tmp__]"))
+            .startsWith(QStringLiteral("INSERT INTO [Sync_T] (SyncDove, SyncStatus, [c01], ")));
 }

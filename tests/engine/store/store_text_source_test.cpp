@@ -2,6 +2,7 @@
 
 #include "corvane/engine/store_exploration.h"
 #include "corvane/engine/text_package.h"
+#include "corvane/model/linked_tables.h"
 #include "corvane/model/specifica.h"
 #include "corvane/model/sql_server_store.h"
 #include "corvane/shared/globals.h"
@@ -81,4 +82,31 @@ TEST_F(StoreTest, ATextFileSourceReachesTheStoreInTheExportsLayout) {
     EXPECT_EQ(loaded,
               QByteArray("\"K1\"\t\"Caff\xe8 \"\"forte\"\"\"\r\n\" \"\t\"senza codice\"\r\n"));
     EXPECT_TRUE(server.sent.contains(QStringLiteral("delete from [__tmp_tmp_tmp__]")));
+}
+
+// A fetch-only run's step-A work table on the store: an empty copy of the local copy, its
+// link made again.
+TEST_F(StoreTest, AFetchOnlyRunMakesAnEmptyLinkedWorkTableOnTheStore) {
+    ddl(
+        QStringLiteral("create table [Listino] ([Codice] text(10) not null, [SyncStatus] text(1), "
+                       "constraint PRIMARIA primary key ([Codice]))"));
+    SyncSettings sync;
+    sync.ID_Specifica = QStringLiteral("Listino");
+    sync.Tabella = describe(QStringLiteral("Listino"));
+    gcnnLocale = std::make_unique<platform::ado::Connection>();
+    ASSERT_TRUE(
+        gcnnLocale->Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + path_));
+    ScriptedServer server;
+    SetStoreSessionsForTesting(server.sessions());
+    auto session = server.sessions()();
+    Specifica links;
+    makeEmptyStepATableOnStore(sync, StorePlace{session.get(), &links, QString()},
+                               QStringLiteral("[__tmp_tmp_tmp__2]"));
+    EXPECT_TRUE(corvane::model::LinkDefinitionExists(QStringLiteral("__tmp_tmp_tmp__2")));
+    SetStoreSessionsForTesting({});
+    gcnnLocale.reset();
+    EXPECT_EQ(server.sent, (QStringList{QStringLiteral("Drop table [__tmp_tmp_tmp__2]"),
+                                        QStringLiteral("select top 1 [Codice], [SyncStatus] into "
+                                                       "[__tmp_tmp_tmp__2] from [Listino]"),
+                                        QStringLiteral("delete from [__tmp_tmp_tmp__2]")}));
 }
