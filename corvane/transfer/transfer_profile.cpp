@@ -128,14 +128,21 @@ bool clsGeneralData::OpenProfile(qint32 id) {
             strTableSource = Text(fields, "fie_Table");
             strTableDest = Text(fields, "fie_TableDest");
         }
-        const int transformation = Number(fields, "fie_IdTransf");
-        if (transformation > 0) {
+        // The profile wizard stores the script towards the destination under
+        // fie_IdTransfDest (tra_ForDest 1); maps written before it carry theirs under
+        // fie_IdTransf (tra_ForDest 0).
+        for (const auto& [column, forDest] :
+             {std::pair{"fie_IdTransfDest", 1}, std::pair{"fie_IdTransf", 0}}) {
+            const int transformation = Number(fields, column);
+            if (transformation <= 0 || !field.strScript.isEmpty()) {
+                continue;
+            }
             platform::ado::Recordset script;
             if (script.Open(QStringLiteral("Select tra_ScriptSource, tra_ScriptFunction from "
                                            "App_Transformations where tra_Profile = ") +
                                 QString::number(id) + QStringLiteral(" AND tra_Id = ") +
                                 QString::number(transformation) +
-                                QStringLiteral(" AND tra_ForDest = 0"),
+                                QStringLiteral(" AND tra_ForDest = ") + QString::number(forDest),
                             *gcnnSyncDB) &&
                 !script.Eof()) {
                 field.strScript = Text(script, "tra_ScriptSource");

@@ -93,6 +93,7 @@ void ProfileListWindow::openSelected() {
     ProfileWizard wizard(this);
     wizard.OpenExistingData(static_cast<qint32>(item->data(Qt::UserRole).toLongLong()));
     wizard.exec();
+    FillList();
 }
 
 bool ProfileListWindow::deleteSelected() {

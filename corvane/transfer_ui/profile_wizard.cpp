@@ -271,6 +271,8 @@ QFrame* ProfileWizard::buildFieldPage() {
     tdbgRel_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tdbgRel_->setColumnHidden(2, true);
     tdbgRel_->setColumnHidden(4, true);
+    tdbgRel_->setColumnWidth(0, 170);
+    tdbgRel_->setColumnWidth(1, 120);
     auto* back = Button(page, "cmdIndietro1", "&Indietro");
     auto* fine = Button(page, "cmdFine", "&Fine");
     auto* cancel = Button(page, "cmdCancel", "&Annulla");
