@@ -46,12 +46,17 @@ class ProfileWizardTest : public EditorsTest {
         QString error;
         ASSERT_TRUE(platform::jet::createDatabase(path, &error)) << error.toStdString();
         exec(*open(path), QString::fromLatin1(table));
-        exec(*gcnnSyncDB,
-             QStringLiteral("INSERT INTO App_Connections (con_Id, con_Name, con_ConnectionString, "
-                            "con_LSeparator, con_RSeparator, con_Type) VALUES (%1, %2, %3, '[', "
-                            "']', 'Microsoft.Jet.OLEDB.4.0')")
-                 .arg(id)
-                 .arg(SqlText(name), SqlText(jetString(path))));
+        // A data source of the configuration, stored as a connection of SyncDB.mdb as well.
+        if (!gobjGruppi->Elenco().contains(QStringLiteral("Dati"))) {
+            gobjGruppi->Crea(QStringLiteral("Dati"));
+        }
+        gobjGruppi->Item(QStringLiteral("Dati"))
+            .FontiDati()
+            .Crea(name, QStringLiteral("Dati"), jetString(path), {}, {}, false, QStringLiteral("["),
+                  QStringLiteral("]"), QStringLiteral("#"), QStringLiteral("'"),
+                  QStringLiteral("Microsoft.Jet.OLEDB.4.0"), true);
+        gobjGruppi = std::make_unique<Gruppi>();
+        ASSERT_EQ(syncRows("Select max(con_Id) from App_Connections"), std::to_string(id));
     }
 
     // The rows of a query on SyncDB.mdb, in order, "a|b" for each, one a line.

@@ -1,9 +1,14 @@
+#include <QAction>
 #include <QDir>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPushButton>
+#include <QTextEdit>
 
 #include "corvane/shared/ui.h"
+#include "corvane/shell/main_window.h"
+#include "corvane/shell/shell_globals.h"
+#include "corvane/transfer_ui/profile_commands.h"
 #include "corvane/transfer_ui/profile_list_window.h"
 #include "corvane/transfer_ui/profile_store.h"
 #include "tests/support/modal_window.h"
@@ -275,6 +280,151 @@ TEST_F(ProfileWizardTest, EveryPageIsPicturedInBothLanguages) {
         ProfileListWindow list;
         EXPECT_TRUE(saveScreen(list, QStringLiteral("frmNSync"), tag));
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ProfileWizardTest,
+       ASourceQueryIsCheckedWithoutChangingTheSourceAndNeverFeedsATwoWayProfile) {
+    ProfileWizard wizard;
+    wizard.show();
+    control<QLineEdit>(wizard, "txtProfile").setText(QStringLiteral("Query"));
+    click(wizard, "cmdAvanti1");
+    choose(wizard, "cboConns", QStringLiteral("Negozio"));
+    click(wizard, "optQuery");
+    auto& query = control<QTextEdit>(wizard, "rtbQuery");
+    const auto articles = [] {
+        auto source = open(scratchPath(QStringLiteral("Negozio.db")));
+        platform::ado::Recordset rs;
+        EXPECT_TRUE(rs.Open(QStringLiteral("Select count(*) from articoli"), *source));
+        return rs.Value(0).toInt();
+    };
+    exec(*open(scratchPath(QStringLiteral("Negozio.db"))),
+         QStringLiteral("INSERT INTO articoli VALUES ('A1', 'Vite', 1.5, 3)"));
+    const struct {
+        const char* sql;
+        const char* answer;
+    } cases[] = {
+        {"select codice, nome from articoli", "La query è valida!"},
+        {"delete from articoli", "Query invalida!"},
+        {"select nosuch from articoli", "Query invalida!"},
+    };
+    for (const auto& c : cases) {
+        ui.messages.clear();
+        query.setPlainText(QString::fromLatin1(c.sql));
+        click(wizard, "cmdCheck");
+        EXPECT_EQ(ui.messages.join(u'\n').toStdString(), c.answer) << c.sql;
+    }
+    EXPECT_EQ(articles(), 1);
+
+    // Made two-way afterwards, the profile reads a table again.
+    click(wizard, "cmdIndietro");
+    control<QComboBox>(wizard, "cboType").setCurrentIndex(1);
+    click(wizard, "cmdAvanti1");
+    EXPECT_TRUE(control<QRadioButton>(wizard, "optQuery").isHidden());
+    EXPECT_TRUE(control<QRadioButton>(wizard, "optOneTable").isChecked());
+    EXPECT_FALSE(control<QComboBox>(wizard, "cboSource1").isHidden());
+}
+
+TEST_F(ProfileWizardTest, AFailedSaveKeepsTheStoredProfileAsItWas) {
+    {
+        ProfileWizard wizard;
+        wizard.show();
+        driveToFieldPage(wizard, 0);
+        pair(wizard, "cod", "codice");
+        click(wizard, "cmdFine");
+        ASSERT_EQ(wizard.result(), QDialog::Accepted);
+    }
+    exec(*gcnnSyncDB, QStringLiteral("CREATE TRIGGER no_nota BEFORE INSERT ON App_Fields WHEN "
+                                     "new.fie_FldNameDest = 'nota' BEGIN SELECT RAISE(ABORT, "
+                                     "'nota refused'); END"));
+    ProfileWizard wizard;
+    wizard.OpenExistingData(1);
+    wizard.show();
+    control<QLineEdit>(wizard, "txtProfile").setText(QStringLiteral("Rinominato"));
+    click(wizard, "cmdAvanti1");
+    click(wizard, "cmdAvanti2");
+    click(wizard, "cmdAvanti3");
+    pair(wizard, "nota", "nome");
+    ui.messages.clear();
+    click(wizard, "cmdFine");
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_TRUE(ui.messages[0].startsWith(QStringLiteral("frmSync - SaveUpdateFields:")));
+    EXPECT_TRUE(wizard.isVisible());
+    EXPECT_EQ(syncRows("Select gen_ProfileName from App_GeneralData"), "Articoli");
+    EXPECT_EQ(syncRows("Select fie_FldNameDest from App_Fields"), "cod");
+    click(wizard, "cmdCancel");
+    EXPECT_EQ(syncRows("Select gen_Id from App_GeneralData"), "1");
+}
+
+TEST_F(ProfileWizardTest, TheNewTableButtonSuggestsTheStatementAndListsTheTableMade) {
+    ProfileWizard wizard;
+    wizard.show();
+    control<QLineEdit>(wizard, "txtProfile").setText(QStringLiteral("Nuova"));
+    click(wizard, "cmdAvanti1");
+    choose(wizard, "cboConns", QStringLiteral("Negozio"));
+    choose(wizard, "cboSource1", QStringLiteral("articoli"));
+    click(wizard, "cmdAvanti2");
+    choose(wizard, "cboConnD", QStringLiteral("Magazzino"));
+    choose(wizard, "cboDest1", QStringLiteral("prodotti"));
+    QString suggested;
+    QString source;
+    WhenModalShown(QStringLiteral("frmQuery"), [&](QWidget& window) {
+        auto& text = control<QTextEdit>(window, "rtbSQL");
+        suggested = text.toPlainText();
+        source = control<QComboBox>(window, "cboConns").currentText();
+        text.setPlainText(
+            QString(suggested).replace(QStringLiteral("???????"), QStringLiteral("nuova")));
+        answers = {true};
+        click(window, "cmdExecute");
+        window.close();
+    });
+    click(wizard, "cmdCreate");
+    EXPECT_EQ(source, QStringLiteral("Magazzino"));
+    EXPECT_EQ(suggested.toStdString(),
+              "Create table ??????? \n ( [codice] Text(10) null,  [nome] Text(40) null,  [prezzo] "
+              "double null,  [qta] Long null )");
+    auto& tables = control<QComboBox>(wizard, "cboDest1");
+    EXPECT_GE(tables.findText(QStringLiteral("nuova")), 0);
+    EXPECT_EQ(tables.currentIndex(), -1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ProfileWizardTest, TheMainWindowOpensTheWizardAndShowsOrHidesTheList) {
+    static const bool installed = [] {
+        InstallProfileCommands();
+        return true;
+    }();
+    (void)installed;
+    gblnSyncIdle = true;
+    MainWindow main;
+    auto* list = main.findChild<ProfileListWindow*>(QStringLiteral("frmNSync"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(main.findChild<QAction*>(QStringLiteral("kNewSync"))->isEnabled());
+    WhenModalShown(QStringLiteral("frmSync"), [this](QWidget& shown) {
+        auto& wizard = static_cast<ProfileWizard&>(shown);
+        driveToFieldPage(wizard, 0);
+        pair(wizard, "cod", "codice");
+        click(wizard, "cmdFine");
+    });
+    EXPECT_TRUE(main.uiMenuClick(QStringLiteral("kNewSync")));
+    // Finish refreshed the docked list.
+    EXPECT_EQ(control<QListWidget>(*list, "lvwSyncs").count(), 1);
+
+    QAction* view = main.findChild<QAction*>(QStringLiteral("kVissualizaSync"));
+    ASSERT_TRUE(view->isCheckable());
+    EXPECT_TRUE(view->isChecked());
+    view->setChecked(false);
+    EXPECT_TRUE(main.uiMenuClick(QStringLiteral("kVissualizaSync")));
+    EXPECT_TRUE(list->isHidden());
+    view->setChecked(true);
+    EXPECT_TRUE(main.uiMenuClick(QStringLiteral("kVissualizaSync")));
+    EXPECT_FALSE(list->isHidden());
 }
 
 }  // namespace
