@@ -428,3 +428,39 @@ TEST_F(ProfileWizardTest, TheMainWindowOpensTheWizardAndShowsOrHidesTheList) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ProfileWizardTest, AKeyFieldTakesNoTransformationWhenASideSendsRowByRow) {
+    installScriptStandIn();
+    ProfileWizard wizard;
+    wizard.show();
+    driveToFieldPage(wizard, 1);
+    // The destination now sends one statement per row (an ODBC source).
+    exec(*gcnnSyncDB,
+         QStringLiteral("UPDATE App_Connections SET con_Type = 'MSDASQL' WHERE con_Id = 2"));
+    setTransformationFlag(wizard, "cod", true);
+    EXPECT_EQ(ui.messages.join(u'\n').toStdString(),
+              "Non è possibile utilizzare trasformazioni per i campi che compongono la chiave "
+              "primaria per questo tipo di connessione.");
+    EXPECT_EQ(editorOpenings, 0);
+    EXPECT_EQ(
+        control<QTableWidget>(wizard, "tdbgRel").item(relationRow(wizard, "cod"), 1)->checkState(),
+        Qt::Unchecked);
+    // Other fields still take one; so does the key of a profile that only publishes.
+    setTransformationFlag(wizard, "nota", true);
+    EXPECT_EQ(editorOpenings, 1);
+    click(wizard, "cmdIndietro1");
+    click(wizard, "cmdIndietro2");
+    click(wizard, "cmdIndietro");
+    control<QComboBox>(wizard, "cboType").setCurrentIndex(0);
+    click(wizard, "cmdAvanti1");
+    click(wizard, "cmdAvanti2");
+    click(wizard, "cmdAvanti3");
+    // Going back and forth kept the relation rows and their transformation.
+    EXPECT_EQ(wizard.relations()[relationRow(wizard, "nota")].idTransfDest, 1);
+    setTransformationFlag(wizard, "cod", true);
+    EXPECT_EQ(editorOpenings, 2);
+}
+
+}  // namespace
