@@ -14,6 +14,7 @@
 #include "corvane/transfer_ui/profile_wizard.h"
 #include "tests/editors/wizard/editors_fixture.h"
 #include "tests/support/controls.h"
+#include "tests/transfer_ui/wizard_driver.h"
 
 // Two SQLite databases stored as connections of SyncDB.mdb: "Negozio" (1) with the table
 // articoli and "Magazzino" (2) with the table prodotti keyed by cod.
@@ -77,51 +78,16 @@ class ProfileWizardTest : public EditorsTest {
         return values;
     }
 
-    static QString page(QWidget& wizard) {
-        return control<QStackedWidget>(wizard, "fmPages").currentWidget()->objectName();
-    }
-    static void choose(QWidget& wizard, const char* list, const QString& text) {
-        auto& combo = control<QComboBox>(wizard, list);
-        const int index = combo.findText(text);
-        ASSERT_GE(index, 0) << list << ": " << text.toStdString();
-        combo.setCurrentIndex(index);
-    }
-    static QComboBox& sourceCell(QWidget& wizard, int row) {
-        return *qobject_cast<QComboBox*>(
-            control<QTableWidget>(wizard, "tdbgRel").cellWidget(row, 3));
-    }
-    static int relationRow(QWidget& wizard, const char* destination) {
-        auto& grid = control<QTableWidget>(wizard, "tdbgRel");
-        for (int row = 0; row < grid.rowCount(); ++row) {
-            if (grid.item(row, 0)->text() == QLatin1String(destination)) {
-                return row;
-            }
-        }
-        ADD_FAILURE() << "no relation row " << destination;
-        return 0;
-    }
-    static void pair(QWidget& wizard, const char* destination, const char* source) {
-        QComboBox& cell = sourceCell(wizard, relationRow(wizard, destination));
-        cell.setCurrentIndex(cell.findText(QString::fromLatin1(source)));
-    }
-    static void setTransformationFlag(QWidget& wizard, const char* destination, bool on) {
-        control<QTableWidget>(wizard, "tdbgRel")
-            .item(relationRow(wizard, destination), 1)
-            ->setCheckState(on ? Qt::Checked : Qt::Unchecked);
-    }
-
     // A new two-way profile "Articoli" from articoli to prodotti, driven up to its field page.
-    void driveToFieldPage(ProfileWizard& wizard, int type = 1) {
-        control<QLineEdit>(wizard, "txtProfile").setText(QStringLiteral("Articoli"));
-        control<QComboBox>(wizard, "cboType").setCurrentIndex(type);
-        click(wizard, "cmdAvanti1");
-        choose(wizard, "cboConns", QStringLiteral("Negozio"));
-        choose(wizard, "cboSource1", QStringLiteral("articoli"));
-        click(wizard, "cmdAvanti2");
-        choose(wizard, "cboConnD", QStringLiteral("Magazzino"));
-        choose(wizard, "cboDest1", QStringLiteral("prodotti"));
+    static void driveToDestination(ProfileWizard& wizard, const QString& name, int type = 1) {
+        DriveToDestination(wizard, name, type, QStringLiteral("Negozio"),
+                           QStringLiteral("articoli"), QStringLiteral("Magazzino"),
+                           QStringLiteral("prodotti"));
+    }
+    static void driveToFieldPage(ProfileWizard& wizard, int type = 1) {
+        driveToDestination(wizard, QStringLiteral("Articoli"), type);
         click(wizard, "cmdAvanti3");
-        ASSERT_EQ(page(wizard), QStringLiteral("fmStep2"));
+        ASSERT_EQ(WizardPage(wizard), QStringLiteral("fmStep2"));
     }
 
     // Stands in for the script editor: stores a script for the current row's destination

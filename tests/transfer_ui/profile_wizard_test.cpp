@@ -21,7 +21,7 @@ TEST_F(ProfileWizardTest, ANewTwoWayProfileIsStoredWithItsMapTransformationAndWo
     installScriptStandIn();
     ProfileWizard wizard;
     wizard.show();
-    ASSERT_EQ(page(wizard), QStringLiteral("fmStart"));
+    ASSERT_EQ(WizardPage(wizard), QStringLiteral("fmStart"));
     EXPECT_EQ(control<QLineEdit>(wizard, "txtProfile").maxLength(), 150);
     EXPECT_TRUE(control<QLabel>(wizard, "Label4").isHidden());
 
@@ -30,7 +30,7 @@ TEST_F(ProfileWizardTest, ANewTwoWayProfileIsStoredWithItsMapTransformationAndWo
     click(wizard, "cmdAvanti1");
     EXPECT_EQ(ui.messages.value(0),
               QStringLiteral("Inserisci il nome del sync prima di continuare."));
-    EXPECT_EQ(page(wizard), QStringLiteral("fmStart"));
+    EXPECT_EQ(WizardPage(wizard), QStringLiteral("fmStart"));
     ui.messages.clear();
 
     // Two ways: the priority shows and a query cannot be the source.
@@ -41,7 +41,7 @@ TEST_F(ProfileWizardTest, ANewTwoWayProfileIsStoredWithItsMapTransformationAndWo
                     .text()
                     .contains(QStringLiteral("sorgente avrà la priorità")));
     click(wizard, "cmdAvanti1");
-    ASSERT_EQ(page(wizard), QStringLiteral("fmStep1"));
+    ASSERT_EQ(WizardPage(wizard), QStringLiteral("fmStep1"));
     EXPECT_TRUE(control<QRadioButton>(wizard, "optQuery").isHidden());
     EXPECT_TRUE(control<QRadioButton>(wizard, "optManyTables").isHidden());
 
@@ -49,17 +49,17 @@ TEST_F(ProfileWizardTest, ANewTwoWayProfileIsStoredWithItsMapTransformationAndWo
     EXPECT_EQ(ui.messages.value(0),
               QStringLiteral("Prima di continuare selezionare la tabella sorgente!"));
     ui.messages.clear();
-    choose(wizard, "cboConns", QStringLiteral("Negozio"));
-    choose(wizard, "cboSource1", QStringLiteral("articoli"));
+    Choose(wizard, "cboConns", QStringLiteral("Negozio"));
+    Choose(wizard, "cboSource1", QStringLiteral("articoli"));
     click(wizard, "cmdAvanti2");
-    ASSERT_EQ(page(wizard), QStringLiteral("fmDestinationTable"));
+    ASSERT_EQ(WizardPage(wizard), QStringLiteral("fmDestinationTable"));
 
     // The table's own key comes ticked.
     click(wizard, "cmdAvanti3");
     EXPECT_EQ(ui.messages.value(0),
               QStringLiteral("Prima di continuare selezionare la tabella destinazione."));
-    choose(wizard, "cboConnD", QStringLiteral("Magazzino"));
-    choose(wizard, "cboDest1", QStringLiteral("prodotti"));
+    Choose(wizard, "cboConnD", QStringLiteral("Magazzino"));
+    Choose(wizard, "cboDest1", QStringLiteral("prodotti"));
     auto& keys = control<QListWidget>(wizard, "lvwPKDest");
     ASSERT_EQ(keys.count(), 4);
     EXPECT_EQ(keys.item(0)->text(), QStringLiteral("cod"));
@@ -67,7 +67,8 @@ TEST_F(ProfileWizardTest, ANewTwoWayProfileIsStoredWithItsMapTransformationAndWo
     EXPECT_EQ(keys.item(1)->checkState(), Qt::Unchecked);
     ui.messages.clear();
     click(wizard, "cmdAvanti3");
-    ASSERT_EQ(page(wizard), QStringLiteral("fmStep2")) << ui.messages.join(u'\n').toStdString();
+    ASSERT_EQ(WizardPage(wizard), QStringLiteral("fmStep2"))
+        << ui.messages.join(u'\n').toStdString();
 
     auto& sourceGrid = control<QTableWidget>(wizard, "tdbgS");
     auto& destinationGrid = control<QTableWidget>(wizard, "tdbgD");
@@ -78,21 +79,21 @@ TEST_F(ProfileWizardTest, ANewTwoWayProfileIsStoredWithItsMapTransformationAndWo
     EXPECT_EQ(destinationGrid.item(0, 0)->foreground().color(), QColor(Qt::red));
     EXPECT_NE(destinationGrid.item(1, 0)->foreground().color(), QColor(Qt::red));
 
-    pair(wizard, "cod", "codice");
-    pair(wizard, "descrizione", "nome");
+    Pair(wizard, "cod", "codice");
+    Pair(wizard, "descrizione", "nome");
     // Two ways, different types: the operator is asked and No leaves the cell empty.
     answers = {false};
-    pair(wizard, "costo", "qta");
+    Pair(wizard, "costo", "qta");
     ASSERT_EQ(questions.size(), 1);
     EXPECT_TRUE(questions[0].startsWith(QStringLiteral("Tipo di dati colonne diverso!")));
-    EXPECT_EQ(sourceCell(wizard, relationRow(wizard, "costo")).currentText(), QString());
-    pair(wizard, "costo", "prezzo");
+    EXPECT_EQ(SourceCell(wizard, RelationRow(wizard, "costo")).currentText(), QString());
+    Pair(wizard, "costo", "prezzo");
     // The transformation flag opens the editor, which stores the field's script.
-    setTransformationFlag(wizard, "nota", true);
+    SetTransformationFlag(wizard, "nota", true);
     EXPECT_EQ(editorOpenings, 1);
-    EXPECT_EQ(wizard.relations()[relationRow(wizard, "nota")].idTransfDest, 1);
+    EXPECT_EQ(wizard.relations()[RelationRow(wizard, "nota")].idTransfDest, 1);
     EXPECT_EQ(
-        control<QTableWidget>(wizard, "tdbgRel").item(relationRow(wizard, "nota"), 1)->checkState(),
+        control<QTableWidget>(wizard, "tdbgRel").item(RelationRow(wizard, "nota"), 1)->checkState(),
         Qt::Checked);
 
     ui.messages.clear();
@@ -142,7 +143,7 @@ TEST_F(ProfileWizardTest, LeavingANewProfileUnsavedLeavesNothingStoredUnderItsNu
         ProfileWizard wizard;
         wizard.show();
         driveToFieldPage(wizard);
-        setTransformationFlag(wizard, "nota", true);
+        SetTransformationFlag(wizard, "nota", true);
         ASSERT_EQ(
             syncColumn("Select tra_Profile, tra_Id from App_Transformations where tra_Profile = 5"),
             QStringList{QStringLiteral("5|1")});
@@ -164,15 +165,15 @@ TEST_F(ProfileWizardTest, ClearingTheFlagAsksAndDeletesTheTransformation) {
     ProfileWizard wizard;
     wizard.show();
     driveToFieldPage(wizard, 0);
-    setTransformationFlag(wizard, "nota", true);
+    SetTransformationFlag(wizard, "nota", true);
     ASSERT_EQ(syncColumn("Select tra_Id from App_Transformations"), QStringList{"1"});
     answers = {true};
-    setTransformationFlag(wizard, "nota", false);
+    SetTransformationFlag(wizard, "nota", false);
     EXPECT_EQ(questions, QStringList{QStringLiteral("Cancellare le trasformazioni esistenti?")});
     EXPECT_EQ(syncColumn("Select tra_Id from App_Transformations"), QStringList{});
-    EXPECT_EQ(wizard.relations()[relationRow(wizard, "nota")].idTransfDest, 0);
+    EXPECT_EQ(wizard.relations()[RelationRow(wizard, "nota")].idTransfDest, 0);
     // The next one takes number 1 again: numbers follow the highest one stored.
-    setTransformationFlag(wizard, "descrizione", true);
+    SetTransformationFlag(wizard, "descrizione", true);
     EXPECT_EQ(syncColumn("Select tra_Id, tra_FieldName from App_Transformations"),
               QStringList{QStringLiteral("1|descrizione")});
 }
@@ -183,15 +184,15 @@ TEST_F(ProfileWizardTest, OneWayTypesWidenAndAStoredProfileReopensFromTheList) {
         ProfileWizard wizard;
         wizard.show();
         driveToFieldPage(wizard, 0);
-        pair(wizard, "cod", "codice");
+        Pair(wizard, "cod", "codice");
         // One way: a long fits a double; a double does not fit a text.
-        pair(wizard, "costo", "qta");
+        Pair(wizard, "costo", "qta");
         EXPECT_TRUE(ui.messages.isEmpty());
-        pair(wizard, "descrizione", "prezzo");
+        Pair(wizard, "descrizione", "prezzo");
         EXPECT_TRUE(ui.messages.value(0).startsWith(
             QStringLiteral("Il tipo di dati delle colonne è diverso!")));
-        EXPECT_EQ(sourceCell(wizard, relationRow(wizard, "descrizione")).currentText(), QString());
-        setTransformationFlag(wizard, "nota", true);
+        EXPECT_EQ(SourceCell(wizard, RelationRow(wizard, "descrizione")).currentText(), QString());
+        SetTransformationFlag(wizard, "nota", true);
         click(wizard, "cmdFine");
         ASSERT_EQ(wizard.result(), QDialog::Accepted);
     }
@@ -208,21 +209,21 @@ TEST_F(ProfileWizardTest, OneWayTypesWidenAndAStoredProfileReopensFromTheList) {
         EXPECT_EQ(control<QLineEdit>(wizard, "txtProfile").text(), QStringLiteral("Articoli"));
         EXPECT_FALSE(control<QComboBox>(wizard, "cboConnD").isEnabled());
         EXPECT_TRUE(control<QListWidget>(wizard, "lvwPKDest").isHidden());
-        EXPECT_EQ(wizard.relations()[relationRow(wizard, "costo")].source, QStringLiteral("qta"));
-        EXPECT_TRUE(wizard.relations()[relationRow(wizard, "nota")].transf);
+        EXPECT_EQ(wizard.relations()[RelationRow(wizard, "costo")].source, QStringLiteral("qta"));
+        EXPECT_TRUE(wizard.relations()[RelationRow(wizard, "nota")].transf);
         // A stored profile keeps its name; another's is refused.
         exec(*gcnnSyncDB,
              QStringLiteral(
                  "INSERT INTO App_GeneralData (gen_Id, gen_ProfileName) VALUES (9, 'Altro')"));
         control<QLineEdit>(wizard, "txtProfile").setText(QStringLiteral("altro"));
         click(wizard, "cmdAvanti1");
-        EXPECT_EQ(page(wizard), QStringLiteral("fmStart"));
+        EXPECT_EQ(WizardPage(wizard), QStringLiteral("fmStart"));
         control<QLineEdit>(wizard, "txtProfile").setText(QStringLiteral("Articoli 2"));
         click(wizard, "cmdAvanti1");
         click(wizard, "cmdAvanti2");
         click(wizard, "cmdAvanti3");
-        ASSERT_EQ(page(wizard), QStringLiteral("fmStep2"));
-        pair(wizard, "descrizione", "nome");
+        ASSERT_EQ(WizardPage(wizard), QStringLiteral("fmStep2"));
+        Pair(wizard, "descrizione", "nome");
         click(wizard, "cmdFine");
     });
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
@@ -262,15 +263,15 @@ TEST_F(ProfileWizardTest, EveryPageIsPicturedInBothLanguages) {
         control<QLineEdit>(wizard, "txtProfile").setText(QStringLiteral("Articoli"));
         EXPECT_TRUE(saveScreen(wizard, QStringLiteral("frmSync-fmStart"), tag));
         click(wizard, "cmdAvanti1");
-        choose(wizard, "cboConns", QStringLiteral("Negozio"));
-        choose(wizard, "cboSource1", QStringLiteral("articoli"));
+        Choose(wizard, "cboConns", QStringLiteral("Negozio"));
+        Choose(wizard, "cboSource1", QStringLiteral("articoli"));
         EXPECT_TRUE(saveScreen(wizard, QStringLiteral("frmSync-fmStep1"), tag));
         click(wizard, "cmdAvanti2");
-        choose(wizard, "cboConnD", QStringLiteral("Magazzino"));
-        choose(wizard, "cboDest1", QStringLiteral("prodotti"));
+        Choose(wizard, "cboConnD", QStringLiteral("Magazzino"));
+        Choose(wizard, "cboDest1", QStringLiteral("prodotti"));
         EXPECT_TRUE(saveScreen(wizard, QStringLiteral("frmSync-fmDestinationTable"), tag));
         click(wizard, "cmdAvanti3");
-        pair(wizard, "cod", "codice");
+        Pair(wizard, "cod", "codice");
         EXPECT_EQ(control<QTableWidget>(wizard, "tdbgRel").horizontalHeaderItem(1)->text(),
                   tag == QLatin1String("en") ? QStringLiteral("Transformation")
                                              : QStringLiteral("Transformazione"));
@@ -292,7 +293,7 @@ TEST_F(ProfileWizardTest,
     wizard.show();
     control<QLineEdit>(wizard, "txtProfile").setText(QStringLiteral("Query"));
     click(wizard, "cmdAvanti1");
-    choose(wizard, "cboConns", QStringLiteral("Negozio"));
+    Choose(wizard, "cboConns", QStringLiteral("Negozio"));
     click(wizard, "optQuery");
     auto& query = control<QTextEdit>(wizard, "rtbQuery");
     const auto articles = [] {
@@ -333,7 +334,7 @@ TEST_F(ProfileWizardTest, AFailedSaveKeepsTheStoredProfileAsItWas) {
         ProfileWizard wizard;
         wizard.show();
         driveToFieldPage(wizard, 0);
-        pair(wizard, "cod", "codice");
+        Pair(wizard, "cod", "codice");
         click(wizard, "cmdFine");
         ASSERT_EQ(wizard.result(), QDialog::Accepted);
     }
@@ -347,7 +348,7 @@ TEST_F(ProfileWizardTest, AFailedSaveKeepsTheStoredProfileAsItWas) {
     click(wizard, "cmdAvanti1");
     click(wizard, "cmdAvanti2");
     click(wizard, "cmdAvanti3");
-    pair(wizard, "nota", "nome");
+    Pair(wizard, "nota", "nome");
     ui.messages.clear();
     click(wizard, "cmdFine");
     ASSERT_EQ(ui.messages.size(), 1);
@@ -362,13 +363,7 @@ TEST_F(ProfileWizardTest, AFailedSaveKeepsTheStoredProfileAsItWas) {
 TEST_F(ProfileWizardTest, TheNewTableButtonSuggestsTheStatementAndListsTheTableMade) {
     ProfileWizard wizard;
     wizard.show();
-    control<QLineEdit>(wizard, "txtProfile").setText(QStringLiteral("Nuova"));
-    click(wizard, "cmdAvanti1");
-    choose(wizard, "cboConns", QStringLiteral("Negozio"));
-    choose(wizard, "cboSource1", QStringLiteral("articoli"));
-    click(wizard, "cmdAvanti2");
-    choose(wizard, "cboConnD", QStringLiteral("Magazzino"));
-    choose(wizard, "cboDest1", QStringLiteral("prodotti"));
+    driveToDestination(wizard, QStringLiteral("Nuova"), 0);
     QString suggested;
     QString source;
     WhenModalShown(QStringLiteral("frmQuery"), [&](QWidget& window) {
@@ -409,7 +404,7 @@ TEST_F(ProfileWizardTest, TheMainWindowOpensTheWizardAndShowsOrHidesTheList) {
     WhenModalShown(QStringLiteral("frmSync"), [this](QWidget& shown) {
         auto& wizard = static_cast<ProfileWizard&>(shown);
         driveToFieldPage(wizard, 0);
-        pair(wizard, "cod", "codice");
+        Pair(wizard, "cod", "codice");
         click(wizard, "cmdFine");
     });
     EXPECT_TRUE(main.uiMenuClick(QStringLiteral("kNewSync")));
@@ -439,16 +434,16 @@ TEST_F(ProfileWizardTest, AKeyFieldTakesNoTransformationWhenASideSendsRowByRow) 
     // The destination now sends one statement per row (an ODBC source).
     exec(*gcnnSyncDB,
          QStringLiteral("UPDATE App_Connections SET con_Type = 'MSDASQL' WHERE con_Id = 2"));
-    setTransformationFlag(wizard, "cod", true);
+    SetTransformationFlag(wizard, "cod", true);
     EXPECT_EQ(ui.messages.join(u'\n').toStdString(),
               "Non è possibile utilizzare trasformazioni per i campi che compongono la chiave "
               "primaria per questo tipo di connessione.");
     EXPECT_EQ(editorOpenings, 0);
     EXPECT_EQ(
-        control<QTableWidget>(wizard, "tdbgRel").item(relationRow(wizard, "cod"), 1)->checkState(),
+        control<QTableWidget>(wizard, "tdbgRel").item(RelationRow(wizard, "cod"), 1)->checkState(),
         Qt::Unchecked);
     // Other fields still take one; so does the key of a profile that only publishes.
-    setTransformationFlag(wizard, "nota", true);
+    SetTransformationFlag(wizard, "nota", true);
     EXPECT_EQ(editorOpenings, 1);
     click(wizard, "cmdIndietro1");
     click(wizard, "cmdIndietro2");
@@ -458,8 +453,8 @@ TEST_F(ProfileWizardTest, AKeyFieldTakesNoTransformationWhenASideSendsRowByRow) 
     click(wizard, "cmdAvanti2");
     click(wizard, "cmdAvanti3");
     // Going back and forth kept the relation rows and their transformation.
-    EXPECT_EQ(wizard.relations()[relationRow(wizard, "nota")].idTransfDest, 1);
-    setTransformationFlag(wizard, "cod", true);
+    EXPECT_EQ(wizard.relations()[RelationRow(wizard, "nota")].idTransfDest, 1);
+    SetTransformationFlag(wizard, "cod", true);
     EXPECT_EQ(editorOpenings, 2);
 }
 

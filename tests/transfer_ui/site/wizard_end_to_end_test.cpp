@@ -14,6 +14,7 @@
 #include "tests/support/controls.h"
 #include "tests/support/recording_ui.h"
 #include "tests/transfer/profile_fixture.h"
+#include "tests/transfer_ui/wizard_driver.h"
 
 namespace {
 
@@ -60,28 +61,6 @@ class WizardEndToEnd : public testing::Test {
         ASSERT_TRUE(c.Execute(QString::fromUtf8(sql)))
             << sql << ": " << c.LastError().toStdString();
     }
-    static void choose(QWidget& wizard, const char* list, const char* text) {
-        auto& combo = control<QComboBox>(wizard, list);
-        const int index = combo.findText(QString::fromLatin1(text), Qt::MatchFixedString);
-        ASSERT_GE(index, 0) << list << ": " << text;
-        combo.setCurrentIndex(index);
-    }
-    static int relationRow(QWidget& wizard, const char* destination) {
-        auto& grid = control<QTableWidget>(wizard, "tdbgRel");
-        for (int row = 0; row < grid.rowCount(); ++row) {
-            if (grid.item(row, 0)->text() == QLatin1String(destination)) {
-                return row;
-            }
-        }
-        ADD_FAILURE() << "no relation row " << destination;
-        return 0;
-    }
-    static void pair(QWidget& wizard, const char* destination, const char* source) {
-        auto* cell = qobject_cast<QComboBox*>(control<QTableWidget>(wizard, "tdbgRel")
-                                                  .cellWidget(relationRow(wizard, destination), 3));
-        cell->setCurrentIndex(cell->findText(QString::fromLatin1(source)));
-    }
-
     std::unique_ptr<ProfileHome> home_;
     platform::ado::Connection source_;
     platform::ado::Connection destination_;
@@ -110,22 +89,17 @@ TEST_F(WizardEndToEnd, AProfileMadeInTheWizardMovesTheRowsWithItsScriptApplied) 
     {
         ProfileWizard wizard;
         wizard.show();
-        control<QLineEdit>(wizard, "txtProfile").setText(QStringLiteral("Listino"));
-        control<QComboBox>(wizard, "cboType").setCurrentIndex(1);
-        click(wizard, "cmdAvanti1");
-        choose(wizard, "cboConns", "c1");
-        choose(wizard, "cboSource1", "articoli");
-        click(wizard, "cmdAvanti2");
-        choose(wizard, "cboConnD", "c2");
-        choose(wizard, "cboDest1", "prodotti");
+        DriveToDestination(wizard, QStringLiteral("Listino"), 1, QStringLiteral("c1"),
+                           QStringLiteral("articoli"), QStringLiteral("c2"),
+                           QStringLiteral("prodotti"));
         click(wizard, "cmdAvanti3");
         ASSERT_EQ(control<QTableWidget>(wizard, "tdbgRel").rowCount(), 4)
             << ui_.messages.join(u'\n').toStdString();
-        pair(wizard, "cod", "codice");
-        pair(wizard, "descrizione", "nome");
-        pair(wizard, "costo", "prezzo");
+        Pair(wizard, "cod", "codice");
+        Pair(wizard, "descrizione", "nome");
+        Pair(wizard, "costo", "prezzo");
         control<QTableWidget>(wizard, "tdbgRel")
-            .item(relationRow(wizard, "etichetta"), 1)
+            .item(RelationRow(wizard, "etichetta"), 1)
             ->setCheckState(Qt::Checked);
         click(wizard, "cmdFine");
         ASSERT_EQ(wizard.result(), QDialog::Accepted) << ui_.messages.join(u'\n').toStdString();
