@@ -459,3 +459,42 @@ TEST_F(ProfileWizardTest, AKeyFieldTakesNoTransformationWhenASideSendsRowByRow) 
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ProfileWizardTest, TheWorkDatabaseIsMadeAnewOnlyWhenTheMappedFieldsChange) {
+    exec(*gcnnSyncDB, QStringLiteral("INSERT INTO App_GeneralData (gen_Id, gen_ProfileName) "
+                                     "VALUES (4, 'Vecchio')"));
+    {
+        ProfileWizard wizard;
+        wizard.show();
+        driveToFieldPage(wizard, 0);
+        Pair(wizard, "cod", "codice");
+        click(wizard, "cmdFine");
+        ASSERT_EQ(wizard.result(), QDialog::Accepted);
+    }
+    // The new profile took the next free number, and its work folder that number.
+    EXPECT_EQ(syncRows("Select gen_Id from App_GeneralData where gen_ProfileName = 'Articoli'"),
+              "5");
+    const QString marker = GetAppPath() + QStringLiteral("/DB5/kept-by-a-run");
+    for (const bool newField : {false, true}) {
+        QFile file(marker);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.close();
+        ProfileWizard wizard;
+        wizard.OpenExistingData(5);
+        wizard.show();
+        click(wizard, "cmdAvanti1");
+        click(wizard, "cmdAvanti2");
+        click(wizard, "cmdAvanti3");
+        if (newField) {
+            Pair(wizard, "descrizione", "nome");
+        }
+        click(wizard, "cmdFine");
+        ASSERT_EQ(wizard.result(), QDialog::Accepted);
+        EXPECT_EQ(QFile::exists(marker), !newField);
+        EXPECT_TRUE(QFile::exists(GetAppPath() + QStringLiteral("/DB5/DB.mdb")));
+    }
+}
+
+}  // namespace
