@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextEdit>
 
@@ -495,6 +496,37 @@ TEST_F(ProfileWizardTest, TheWorkDatabaseIsMadeAnewOnlyWhenTheMappedFieldsChange
         EXPECT_EQ(QFile::exists(marker), !newField);
         EXPECT_TRUE(QFile::exists(GetAppPath() + QStringLiteral("/DB5/DB.mdb")));
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ProfileWizardTest, ANewConnectionIsListedAndTheChoicesStay) {
+    ProfileWizard wizard;
+    wizard.show();
+    driveToDestination(wizard, QStringLiteral("Articoli"));
+    const QString path = scratchPath(QStringLiteral("Archivio.db"));
+    QFile::remove(path);
+    QString error;
+    ASSERT_TRUE(platform::jet::createDatabase(path, &error)) << error.toStdString();
+    WhenModalShown(QStringLiteral("frmFonte"), [&](QWidget& editor) {
+        control<QLineEdit>(editor, "txtFonte").setText(QStringLiteral("Archivio"));
+        Choose(editor, "cboGruppo", QStringLiteral("Dati"));
+        control<QPlainTextEdit>(editor, "txtStringa").setPlainText(jetString(path));
+        click(editor, "cmdOk");
+    });
+    click(wizard, "cmdNewD");
+    auto& destinations = control<QComboBox>(wizard, "cboConnD");
+    QStringList listed;
+    for (int i = 0; i < destinations.count(); ++i) {
+        listed << destinations.itemText(i);
+    }
+    EXPECT_EQ(listed.join(u',').toStdString(), "Archivio,Magazzino,Negozio");
+    EXPECT_EQ(destinations.currentText(), QStringLiteral("Magazzino"));
+    EXPECT_EQ(control<QComboBox>(wizard, "cboDest1").currentText(), QStringLiteral("prodotti"));
+    EXPECT_EQ(control<QComboBox>(wizard, "cboConns").currentText(), QStringLiteral("Negozio"));
+    EXPECT_EQ(control<QComboBox>(wizard, "cboSource1").currentText(), QStringLiteral("articoli"));
 }
 
 }  // namespace
