@@ -71,8 +71,8 @@ int main(int argc, char* argv[]) {
         OpenTextSyncWizard(parent, sync, webDatabase, persons, syncPadre);
     });
     InstallTransferJobs();
-    InstallQueryCommands();
     InstallProfileCommands();
+    InstallQueryCommands();
     SetMailSender([](const QString& text, const QString& syncId) {
         return corvane::tools::MailSyncReport(
             text, syncId.isEmpty() ? std::nullopt : std::optional<QString>(syncId));

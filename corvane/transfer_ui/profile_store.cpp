@@ -186,13 +186,6 @@ bool DeleteTransformation(qint32 profile, qint32 id, QString* error) {
                error);
 }
 
-int TransformationKind(qint32 profile, qint32 id) {
-    return FirstValue(QStringLiteral("Select tra_Using from App_Transformations where "
-                                     "tra_Profile = ") +
-                      Number(profile) + QStringLiteral(" and tra_Id = ") + Number(id))
-        .toInt();
-}
-
 SyncDbTransaction::SyncDbTransaction() {
     open_ = gcnnSyncDB && gcnnSyncDB->IsOpen() && gcnnSyncDB->BeginTrans();
 }

@@ -60,8 +60,6 @@ bool UpdateTransformationRow(qint32 profile, qint32 id, const TransformationValu
                              QString* error);
 // Deletes transformation `id` of the profile (nothing for 0).
 bool DeleteTransformation(qint32 profile, qint32 id, QString* error);
-// The stored kind (tra_Using) of a transformation, 0 when there is none.
-int TransformationKind(qint32 profile, qint32 id);
 
 // Removes every row stored under profile number `id` (transformations, field map, profile
 // row, table relations, default values) in one transaction: all of them or none.
