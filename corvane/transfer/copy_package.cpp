@@ -96,8 +96,15 @@ std::unique_ptr<Package> BuildCopyPackage(clsGeneralData& profile, int side) {
             auto script = std::make_unique<ScriptTransformation>();
             script->Name = QStringLiteral("Script_") + field.strFieldDest;
             script->Text = field.strScript;
-            if (!field.strScriptFunction.isEmpty()) {
-                script->FunctionEntry = field.strScriptFunction;
+            const QString& function = field.strScriptFunction;
+            if (!function.isEmpty() &&
+                function.compare(QLatin1String("Main"), Qt::CaseInsensitive) != 0) {
+                // A field's own function writes its field and gives back nothing: a Main
+                // calls it and answers for the row, as the transfer does for every script.
+                script->Text += QStringLiteral("\r\nFunction Main()\r\n    Call ") + function +
+                                QStringLiteral(
+                                    "()\r\n    Main = DTSTransformStat_OK\r\n"
+                                    "End Function\r\n");
             }
             script->KeyColumns = keys;
             for (int i = 0; i < read.size(); ++i) {

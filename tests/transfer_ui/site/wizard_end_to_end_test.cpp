@@ -70,15 +70,15 @@ class WizardEndToEnd : public testing::Test {
 };
 
 TEST_F(WizardEndToEnd, AProfileMadeInTheWizardMovesTheRowsWithItsScriptApplied) {
-    // The field's script, as the editor stores it through the wizard.
+    // The field's script as the editor stores it: a function named after the field that
+    // writes the field and gives back nothing.
     SetScriptEditorOpener([](QWidget*, ScriptEditorHost& host) {
         ProfileRelationRow& row = host.relations()[host.currentRelation()];
         TransformationValues values;
         values.script = QStringLiteral(
             "Function etichetta()\r\n"
-            "    DTSDestination(\"etichetta\") = UCase(DTSSource(\"nome\")) & \"-\" & "
-            "DTSSource(\"codice\")\r\n"
-            "    etichetta = DTSTransformStat_OK\r\nEnd Function");
+            "DTSDestination(\"etichetta\") = UCase(DTSSource(\"nome\")) & \"-\" & "
+            "DTSSource(\"codice\")\r\nEnd Function");
         values.function = row.dest;
         values.kind = 2;
         values.table = host.destinationTable();
