@@ -16,7 +16,7 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
-#include "corvane/ecommerce/sql_highlighter.h"
+#include "corvane/shared/text_colouring.h"
 #include "corvane/shared/translation.h"
 
 namespace {

@@ -19,7 +19,6 @@ class QStackedWidget;
 class QTableWidget;
 class QTableWidgetItem;
 class QTextEdit;
-class SqlHighlighter;
 
 // The profile wizard (form frmSync): four pages on which the operator sets up or changes one
 // data-transfer profile (a normal sync): name, type and options; the source connection and

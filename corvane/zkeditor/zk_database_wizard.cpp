@@ -23,6 +23,7 @@
 #include "corvane/model/specifiche.h"
 #include "corvane/shared/config_queries.h"
 #include "corvane/shared/globals.h"
+#include "corvane/shared/text_colouring.h"
 #include "corvane/shared/translation.h"
 #include "corvane/shared/ui.h"
 #include "corvane/writeback/query_table.h"
@@ -178,6 +179,7 @@ void frmZKDatabase::buildSourcePage(QWidget* page) {
     optQuerry = Named<QRadioButton>(page, "optQuerry");
     cboTabelle = Named<QComboBox>(page, "cboTabelle");
     rtbQuery = Named<QPlainTextEdit>(page, "rtbQuery");
+    new SqlHighlighter(rtbQuery->document());  // owned by the document
     lblKind = Named<QLabel>(page, "lblKind");
     cboType = Named<QComboBox>(page, "cboType");
     lblPriority = Named<QLabel>(page, "lbl6");
