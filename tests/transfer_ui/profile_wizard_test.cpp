@@ -279,7 +279,11 @@ TEST_F(ProfileWizardTest, EveryPageIsPicturedInBothLanguages) {
         EXPECT_TRUE(saveScreen(wizard, QStringLiteral("frmSync-fmStep2"), tag));
         click(wizard, "cmdCancel");
 
+        exec(*gcnnSyncDB, QStringLiteral("DELETE FROM App_GeneralData"));
+        exec(*gcnnSyncDB, QStringLiteral("INSERT INTO App_GeneralData (gen_Id, gen_ProfileName) "
+                                         "VALUES (1, 'Articoli'), (2, 'Clienti verso il sito')"));
         ProfileListWindow list;
+        list.resize(260, 160);
         EXPECT_TRUE(saveScreen(list, QStringLiteral("frmNSync"), tag));
     }
 }
