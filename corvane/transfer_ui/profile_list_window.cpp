@@ -125,6 +125,18 @@ QMenu* ProfileListWindow::popup() {
     return popup_;
 }
 
+void ProfileListWindow::focusNextDockedWindow() {
+    // The log, the data sources and the folder list, the first of them that is shown.
+    QWidget* main = window();
+    for (const char* name : {"eleLog", "eleFontiDati", "lstDirs"}) {
+        auto* control = main->findChild<QWidget*>(QString::fromLatin1(name));
+        if (control != nullptr && control->isVisibleTo(main)) {
+            control->setFocus(Qt::ShortcutFocusReason);
+            return;
+        }
+    }
+}
+
 bool ProfileListWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == lvwSyncs_ && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
@@ -137,6 +149,13 @@ bool ProfileListWindow::eventFilter(QObject* watched, QEvent* event) {
             if (item != nullptr && item->isSelected()) {
                 popup()->popup(lvwSyncs_->mapToGlobal(lvwSyncs_->visualItemRect(item).center()));
             }
+            return true;
+        }
+    }
+    if (watched == lvwSyncs_ && event->type() == QEvent::KeyRelease) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Tab && key->modifiers() == Qt::ControlModifier) {
+            focusNextDockedWindow();
             return true;
         }
     }

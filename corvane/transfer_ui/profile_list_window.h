@@ -34,6 +34,9 @@ class ProfileListWindow : public QDockWidget {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    // Ctrl+Tab: the focus goes to the first docked window of the main window that is shown.
+    void focusNextDockedWindow();
+
     QListWidget* lvwSyncs_;
     QMenu* popup_;
 };

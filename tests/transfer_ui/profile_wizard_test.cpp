@@ -7,6 +7,7 @@
 #include <QTextEdit>
 
 #include "corvane/shared/ui.h"
+#include "corvane/shell/log_window.h"
 #include "corvane/shell/main_window.h"
 #include "corvane/shell/shell_globals.h"
 #include "corvane/transfer_ui/profile_commands.h"
@@ -425,6 +426,22 @@ TEST_F(ProfileWizardTest, TheMainWindowOpensTheWizardAndShowsOrHidesTheList) {
     view->setChecked(true);
     EXPECT_TRUE(main.uiMenuClick(QStringLiteral("kVissualizaSync")));
     EXPECT_FALSE(list->isHidden());
+
+    // Ctrl+Tab on the list goes on to the log window, or to the next docked window shown.
+    main.show();
+    auto& items = control<QListWidget>(*list, "lvwSyncs");
+    const auto ctrlTab = [&items] {
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Tab, Qt::ControlModifier);
+        QApplication::sendEvent(&items, &release);
+    };
+    const auto focused = [&main] {
+        return main.focusWidget() == nullptr ? QString() : main.focusWidget()->objectName();
+    };
+    ctrlTab();
+    EXPECT_EQ(focused(), QStringLiteral("eleLog"));
+    main.logWindow()->hide();
+    ctrlTab();
+    EXPECT_EQ(focused(), QStringLiteral("eleFontiDati"));
 }
 
 }  // namespace
