@@ -106,9 +106,6 @@ bool ProfileWizard::fillTheCombo(qint32 connectionId, QComboBox& list) {
     list.addItems(names);
     list.setCurrentIndex(-1);
     filling_ = false;
-    if (&list == cboDest1_) {
-        destinationTableChosen();
-    }
     return true;
 }
 
