@@ -90,6 +90,16 @@ class ProfileWizardTest : public EditorsTest {
         ASSERT_EQ(WizardPage(wizard), QStringLiteral("fmStep2"));
     }
 
+    // A one-way profile "Articoli" stored through the wizard, its key cod fed by codice.
+    static void storeOneWayProfile() {
+        ProfileWizard wizard;
+        wizard.show();
+        driveToFieldPage(wizard, 0);
+        Pair(wizard, "cod", "codice");
+        click(wizard, "cmdFine");
+        ASSERT_EQ(wizard.result(), QDialog::Accepted);
+    }
+
     // Stands in for the script editor: stores a script for the current row's destination
     // field through the host and writes its number into the row, as the editor does.
     void installScriptStandIn() {

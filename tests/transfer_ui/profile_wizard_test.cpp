@@ -336,14 +336,7 @@ TEST_F(ProfileWizardTest,
 }
 
 TEST_F(ProfileWizardTest, AFailedSaveKeepsTheStoredProfileAsItWas) {
-    {
-        ProfileWizard wizard;
-        wizard.show();
-        driveToFieldPage(wizard, 0);
-        Pair(wizard, "cod", "codice");
-        click(wizard, "cmdFine");
-        ASSERT_EQ(wizard.result(), QDialog::Accepted);
-    }
+    storeOneWayProfile();
     exec(*gcnnSyncDB, QStringLiteral("CREATE TRIGGER no_nota BEFORE INSERT ON App_Fields WHEN "
                                      "new.fie_FldNameDest = 'nota' BEGIN SELECT RAISE(ABORT, "
                                      "'nota refused'); END"));
@@ -487,14 +480,7 @@ namespace {
 TEST_F(ProfileWizardTest, TheWorkDatabaseIsMadeAnewOnlyWhenTheMappedFieldsChange) {
     exec(*gcnnSyncDB, QStringLiteral("INSERT INTO App_GeneralData (gen_Id, gen_ProfileName) "
                                      "VALUES (4, 'Vecchio')"));
-    {
-        ProfileWizard wizard;
-        wizard.show();
-        driveToFieldPage(wizard, 0);
-        Pair(wizard, "cod", "codice");
-        click(wizard, "cmdFine");
-        ASSERT_EQ(wizard.result(), QDialog::Accepted);
-    }
+    storeOneWayProfile();
     // The new profile took the next free number, and its work folder that number.
     EXPECT_EQ(syncRows("Select gen_Id from App_GeneralData where gen_ProfileName = 'Articoli'"),
               "5");
