@@ -17,6 +17,7 @@
 #include "corvane/tools/sync_import_window.h"
 #include "corvane/tools/tools_commands.h"
 #include "corvane/transfer/transfer_job.h"
+#include "corvane/transfer_ui/profile_commands.h"
 #include "corvane/transfer_ui/query_window.h"
 #include "corvane/transfer_ui/script_editor.h"
 #include "corvane/writeback/writeback_component.h"
@@ -71,6 +72,7 @@ int main(int argc, char* argv[]) {
         OpenTextSyncWizard(parent, sync, webDatabase, persons, syncPadre);
     });
     InstallTransferJobs();
+    InstallProfileCommands();
     InstallQueryCommands();
     InstallScriptEditor();
     SetMailSender([](const QString& text, const QString& syncId) {

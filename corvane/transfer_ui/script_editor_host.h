@@ -21,6 +21,7 @@ struct ProfileRelationRow {
     qint32 idTransfDest = 0;  // stored transformation towards the destination, 0 for none
     qint32 idTransf = 0;      // stored transformation back towards the source, 0 for none
     QString table;            // the source table of a one-table source
+    bool key = false;         // the destination field is one of the key fields
 };
 
 // One field of the source or destination grid.

@@ -1,0 +1,208 @@
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+
+#include "corvane/model/stored_connection.h"
+#include "corvane/shared/errors.h"
+#include "corvane/transfer_ui/create_table_statement.h"
+#include "corvane/transfer_ui/profile_checks.h"
+#include "corvane/transfer_ui/profile_fields.h"
+#include "corvane/transfer_ui/profile_list_window.h"
+
+using namespace platform::ado;
+
+namespace {
+
+TEST(ProfileFieldLists, ListTypeSizeAndGeneralTypeByAdoType) {
+    const struct {
+        int type;
+        int size;
+        const char* listed;
+        const char* listedSize;
+        const char* general;
+    } cases[] = {
+        {adSmallInt, 2, "Short", "0", "Numeric"},
+        {adInteger, 4, "Long", "0", "Numeric"},
+        {adUnsignedSmallInt, 2, "Long", "0", "Numeric"},
+        {adBigInt, 8, "Double", "0", "Numeric"},
+        {adUnsignedTinyInt, 1, "Byte", "0", "Numeric"},
+        {adDBTimeStamp, 16, "Datetime", "0", "Date"},
+        {adVarWChar, 50, "Text", "50", "String"},
+        {adVarWChar, 255, "Text", "255", "String"},
+        {adVarWChar, 300, "Memo", "0", "String"},
+        {adVarChar, 0, "Memo", "0", "String"},
+        {adLongVarWChar, 0, "Memo", "0", "String"},
+        {adBoolean, 2, "Boolean", "0", "Boolean"},
+        {adVarBinary, 16, "VarBinary", "16", "Binary"},
+        {adLongVarBinary, 0, "Ole Object", "0", "Binary"},
+    };
+    for (const auto& c : cases) {
+        FieldListRow row;
+        ASSERT_TRUE(DescribeListedType(c.type, c.size, row)) << c.type;
+        EXPECT_EQ(row.type, QLatin1String(c.listed)) << c.type << " " << c.size;
+        EXPECT_EQ(row.size, QLatin1String(c.listedSize)) << c.type << " " << c.size;
+        EXPECT_EQ(row.genType, QLatin1String(c.general)) << c.type;
+    }
+    FieldListRow row;
+    EXPECT_FALSE(DescribeListedType(adGUID, 16, row));
+}
+
+FieldListRow Field(const char* type, const char* size = "0") {
+    FieldListRow row;
+    row.type = QString::fromLatin1(type);
+    row.size = QString::fromLatin1(size);
+    return row;
+}
+
+TEST(ProfileFieldLists, APairingIsCheckedByTheWideningOfItsTypes) {
+    const struct {
+        const char* destination;
+        const char* source;
+        bool key;
+        bool twoWay;
+        PairingCheck expected;
+    } cases[] = {
+        {"Double", "Long", false, false, PairingCheck::Accept},
+        {"Long", "Double", false, false, PairingCheck::Refuse},
+        {"Text", "Memo", false, false, PairingCheck::Accept},
+        {"Memo", "Text", false, false, PairingCheck::Accept},
+        {"Byte", "Boolean", false, false, PairingCheck::Accept},
+        {"Short", "Long", false, false, PairingCheck::Refuse},
+        {"Datetime", "Text", false, false, PairingCheck::Refuse},
+        {"Long", "Double", false, true, PairingCheck::AskTypes},
+        {"Long", "long ", false, false, PairingCheck::Accept},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CheckPairing(Field(c.destination), Field(c.source), c.key, c.twoWay), c.expected)
+            << c.destination << " <- " << c.source;
+    }
+    // Key text fields must have the same size; other fields need not.
+    EXPECT_EQ(CheckPairing(Field("Text", "10"), Field("Text", "20"), true, false),
+              PairingCheck::AskKeySizes);
+    EXPECT_EQ(CheckPairing(Field("Text", "10"), Field("Text", "20"), false, false),
+              PairingCheck::Accept);
+    EXPECT_EQ(CheckPairing(Field("Text", "10"), Field("Text", "10"), true, true),
+              PairingCheck::Accept);
+}
+
+TEST(ProfileChecks, TheDestinationPageNeedsATableOtherThanTheSourceAndAKey) {
+    DestinationChoice good;
+    good.destinationConnection = QStringLiteral("Magazzino");
+    good.destinationTable = QStringLiteral("Prodotti");
+    good.sourceConnectionId = 1;
+    good.destinationConnectionId = 1;
+    good.sourceTable = QStringLiteral("Articoli");
+    good.anyKeyField = true;
+    EXPECT_EQ(CheckDestinationPage(good), QString());
+
+    const struct {
+        const char* why;
+        std::function<void(DestinationChoice&)> change;
+        const char* key;
+    } cases[] = {
+        {"no connection", [](DestinationChoice& c) { c.destinationConnection.clear(); }, "str2"},
+        {"no table", [](DestinationChoice& c) { c.destinationTable.clear(); }, "str2"},
+        {"the source table itself, in other letter case",
+         [](DestinationChoice& c) { c.destinationTable = QStringLiteral("ARTICOLI"); }, "str3"},
+        {"no key field", [](DestinationChoice& c) { c.anyKeyField = false; }, "str4"},
+        {"the same name on another connection",
+         [](DestinationChoice& c) {
+             c.destinationTable = QStringLiteral("Articoli");
+             c.destinationConnectionId = 2;
+         },
+         ""},
+    };
+    for (const auto& c : cases) {
+        DestinationChoice choice = good;
+        c.change(choice);
+        EXPECT_EQ(CheckDestinationPage(choice), QLatin1String(c.key)) << c.why;
+    }
+}
+
+ProfileRelationRow Row(const char* dest, const char* source, bool transf = false) {
+    ProfileRelationRow row;
+    row.dest = QString::fromLatin1(dest);
+    row.source = QString::fromLatin1(source);
+    row.transf = transf;
+    return row;
+}
+
+TEST(ProfileChecks, RelationRowsNeedOfferedSourcesUsedOnceWhenGoingBothWays) {
+    const QStringList offered{QStringLiteral("Codice"), QStringLiteral("Nome")};
+    const struct {
+        const char* why;
+        QList<ProfileRelationRow> rows;
+        bool twoWay;
+        const char* key;
+        int row;
+    } cases[] = {
+        {"no rows", {}, false, "str9", -1},
+        {"blank and spaced sources",
+         {Row("a", " codice "), Row("b", "  "), Row("c", "")},
+         true,
+         "",
+         -1},
+        {"a source not offered", {Row("a", "Codice"), Row("b", "Prezzo")}, false, "str10", 1},
+        {"one source twice, one way", {Row("a", "Nome"), Row("b", "nome")}, false, "", -1},
+        {"one source twice, two ways",
+         {Row("a", "Nome"), Row("b", "x", true), Row("c", "NOME")},
+         true,
+         "str10",
+         1},
+        {"one source twice in other case, two ways",
+         {Row("a", "Nome"), Row("c", "NOME")},
+         true,
+         "str12",
+         1},
+    };
+    for (const auto& c : cases) {
+        const RelationCheck check = CheckRelations(c.rows, offered, c.twoWay);
+        EXPECT_EQ(check.key, QLatin1String(c.key)) << c.why;
+        EXPECT_EQ(check.row, c.row) << c.why;
+    }
+}
+
+TEST(ProfileChecks, TheWorkTablesAreRemadeOnlyWhenTheMappedFieldsChange) {
+    const QList<ProfileRelationRow> rows{Row("Codice", "cod"), Row("Nome", ""),
+                                         Row("Prezzo", "", true)};
+    EXPECT_EQ(MappedDestinations(rows), (QStringList{"Codice", "Prezzo"}));
+    const QStringList stored{QStringLiteral("prezzo"), QStringLiteral(" CODICE")};
+    EXPECT_FALSE(MappedFieldsChanged({"Codice", "Prezzo"}, stored));
+    EXPECT_TRUE(MappedFieldsChanged({"Codice", "Nome"}, stored));
+    EXPECT_TRUE(MappedFieldsChanged({"Codice"}, stored));
+    EXPECT_TRUE(MappedFieldsChanged({"Codice", "Prezzo", "Nome"}, stored));
+}
+
+TEST(CreateTableSuggestion, ColumnsTypedForTheDestinationsDatabase) {
+    const std::vector<ColumnDescription> columns{{QStringLiteral("ID"), {adInteger, 4}},
+                                                 {QStringLiteral("Name"), {adVarWChar, 50}}};
+    clsConnections destination;
+    destination.strLsep = QStringLiteral("[");
+    destination.strRSep = QStringLiteral("]");
+    const struct {
+        const char* provider;
+        const char* second;
+    } cases[] = {
+        {"Microsoft.Jet.OLEDB.4.0", " ( [ID] Long null,  [Name] Text(50) null )"},
+        {"SQLOLEDB", " ([ID] int null, [Name] varchar(50) null )"},
+        {"MSDASQL", " ( )"},
+    };
+    for (const auto& c : cases) {
+        destination.strType = QLatin1String(c.provider);
+        const QStringList lines = CreateTableStatement(columns, destination).split(u'\n');
+        ASSERT_EQ(lines.size(), 2) << c.provider;
+        EXPECT_EQ(lines[0], QStringLiteral("Create table ??????? \r")) << c.provider;
+        EXPECT_EQ(lines[1], QLatin1String(c.second)) << c.provider;
+    }
+    destination.strType = QStringLiteral("Microsoft.Jet.OLEDB.4.0");
+    EXPECT_THROW(CreateTableStatement({{QStringLiteral("x"), {adChapter, 4}}}, destination),
+                 CorvaneError);
+}
+
+TEST(ProfileList, TheMenuCaptionAddsTheLastRunWhenThereIsOne) {
+    EXPECT_EQ(ProfileMenuCaption(QStringLiteral("Ordini"), QVariant()), QStringLiteral("Ordini"));
+    EXPECT_EQ(ProfileMenuCaption(QStringLiteral("Ordini"), QStringLiteral("2026-03-05 14:07:00")),
+              QStringLiteral("Ordini ( 05-mar-2026 14:07 )"));
+}
+
+}  // namespace
