@@ -79,6 +79,16 @@ void runFolderSync(const QString& name) {
     runner->run(name);
 }
 
+void runTransferProfile(const QString& name) {
+    JobRunner* runner = InstalledJobRunner(JobKind::TransferProfile);
+    if (runner == nullptr) {
+        throw CorvaneError(QStringLiteral("RunSyncCommand"),
+                           QStringLiteral("Data-transfer profiles cannot be run by this program."));
+    }
+    BusyScope busy;
+    runner->run(name);
+}
+
 bool runSeries(const QString& where) {
     struct Entry {
         QString name;
@@ -158,6 +168,9 @@ void RunSyncCommand(const RunCommand& command) {
             if (!refusedAsRunning(command.name, true)) {
                 runFolderSync(command.name);
             }
+            return;
+        case RunKind::TransferProfile:
+            runTransferProfile(command.name);
             return;
     }
 }
