@@ -3,7 +3,6 @@
 #include <QSqlQuery>
 
 #include "corvane/shared/log.h"
-#include "corvane/transfer/back_transformation.h"
 #include "corvane/transfer/transfer_profile.h"
 #include "corvane/transfer/work_tables.h"
 #include "platform/ado/bound_command.h"
@@ -104,19 +103,6 @@ bool clsSendData::send(bool toDestination) {
             targetColumns << name;
         }
     }
-    // Back to the source, fields with transformations of that way take their values from
-    // the profile's script, which may read any column of the row.
-    BackTransformation back;
-    const bool scripted = !toDestination && Profile->HasScripts(false);
-    QStringList readColumns = workColumns;
-    if (scripted) {
-        readColumns = WorkColumns(*Profile, workTable);
-        if (!back.Prepare(*Profile, readColumns, &error)) {
-            return fail(error);
-        }
-        targetColumns = back.SourceColumns();
-        workColumns = back.DestinationNames(*Profile);
-    }
     const QStringList keys = WorkColumns(*Profile, QString::fromLatin1(kTblConflict));
     const clsConnections& target = toDestination ? Profile->conD : Profile->conS;
     const TargetStatements statements =
@@ -131,7 +117,7 @@ bool clsSendData::send(bool toDestination) {
     QSqlQuery changed(local->Database());
     changed.setForwardOnly(true);
     QStringList selected;
-    for (const QString& column : readColumns) {
+    for (const QString& column : workColumns) {
         selected << QLatin1Char('[') + column + QLatin1Char(']');
     }
     if (!changed.exec(QStringLiteral("SELECT SyncStatus, ") + selected.join(QStringLiteral(", ")) +
@@ -146,12 +132,8 @@ bool clsSendData::send(bool toDestination) {
     while (changed.next()) {
         const QString state = changed.value(0).toString();
         QVariantList row;
-        for (int i = 0; i < readColumns.size(); ++i) {
+        for (int i = 0; i < workColumns.size(); ++i) {
             row << changed.value(i + 1);
-        }
-        if (scripted && !back.Apply(row, row, &error)) {
-            connection.RollbackTrans();
-            return fail(error);
         }
         bool ok = true;
         if (state == QLatin1String("A")) {
