@@ -23,6 +23,7 @@
 #include "corvane/editors/sync_reset_command.h"
 #include "corvane/model/gruppi.h"
 #include "corvane/shared/errors.h"
+#include "corvane/shared/text_colouring.h"
 #include "corvane/shared/translation.h"
 #include "corvane/shared/ui.h"
 #include "corvane/shell/busy_cursor.h"
@@ -172,6 +173,7 @@ void frmSpecifica::buildGeneralPage() {
     names->addStretch();
     sourceForm->addRow(names);
     txtSql_->setMinimumHeight(90);
+    new SqlHighlighter(txtSql_->document());  // owned by the document
 
     auto* kind = new QGroupBox(general);
     kind->setObjectName(QStringLiteral("fraKind"));
