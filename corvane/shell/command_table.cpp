@@ -120,6 +120,7 @@ std::vector<MenuLayout> MainMenuLayout() {
           QStringLiteral("kSpareparts"), QStringLiteral("kIva"), QStringLiteral("kOrders"),
           QStringLiteral("kOther"), QStringLiteral("end"), QStringLiteral("kWithTxt")}},
         {QStringLiteral("kZK"), QStringLiteral("Sync &ZK"), {}},
+        {QStringLiteral("kNSync"), QStringLiteral("Sync"), {}},
     };
 }
 

@@ -42,7 +42,7 @@ QString EditorCommandOf(const QString& tag);
 
 // The layout of the menu bar: each top-level menu's key, its Italian caption and its items
 // in order ("-" a separator; a key starting "sub:" opens a sub-menu until "end"). The
-// synchronise menus kDirs, kGrSincronizza and kZK are filled at run time.
+// synchronise menus kDirs, kGrSincronizza, kZK and kNSync are filled at run time.
 struct MenuLayout {
     QString key;
     QString caption;

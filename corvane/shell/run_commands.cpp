@@ -69,11 +69,14 @@ void runZkSync(const QString& name) {
     sync.Sincronizza(false, sync.Priorità(), 1);
 }
 
-void runFolderSync(const QString& name) {
-    JobRunner* runner = InstalledJobRunner(JobKind::FolderSync);
+// A job of a kind another subsystem runs (folder syncs, data-transfer profiles); `what`
+// names the kind when the program has no runner of it.
+void runInstalledJob(JobKind kind, const QString& name, const char* what) {
+    JobRunner* runner = InstalledJobRunner(kind);
     if (runner == nullptr) {
-        throw CorvaneError(QStringLiteral("RunSyncCommand"),
-                           QStringLiteral("Folder syncs cannot be run by this program."));
+        throw CorvaneError(
+            QStringLiteral("RunSyncCommand"),
+            QString::fromLatin1(what) + QStringLiteral(" cannot be run by this program."));
     }
     BusyScope busy;
     runner->run(name);
@@ -156,8 +159,11 @@ void RunSyncCommand(const RunCommand& command) {
             return;
         case RunKind::FolderSync:
             if (!refusedAsRunning(command.name, true)) {
-                runFolderSync(command.name);
+                runInstalledJob(JobKind::FolderSync, command.name, "Folder syncs");
             }
+            return;
+        case RunKind::TransferProfile:
+            runInstalledJob(JobKind::TransferProfile, command.name, "Data-transfer profiles");
             return;
     }
 }

@@ -11,13 +11,14 @@
 // themselves, so a name is never read back out of a key (a sync named "Tables…" runs
 // itself, not the syncs of another data source).
 enum class RunKind {
-    Sync,           // one database sync; the picture tells the e-commerce kind
-    ZkSync,         // one ZK sync (its contact-persons parent first)
-    SourceSyncs,    // every database sync of a data source
-    SourceZkSyncs,  // every ZK sync of a data source
-    AllSyncs,       // every database sync
-    AllZkSyncs,     // every ZK sync
-    FolderSync,     // one folder sync
+    Sync,             // one database sync; the picture tells the e-commerce kind
+    ZkSync,           // one ZK sync (its contact-persons parent first)
+    SourceSyncs,      // every database sync of a data source
+    SourceZkSyncs,    // every ZK sync of a data source
+    AllSyncs,         // every database sync
+    AllZkSyncs,       // every ZK sync
+    FolderSync,       // one folder sync
+    TransferProfile,  // one data-transfer profile, by its name
 };
 
 struct RunCommand {

@@ -2,6 +2,7 @@
 
 #include "corvane/shared/ui.h"
 #include "corvane/transfer/transfer_profile.h"
+#include "platform/ado/field_types.h"
 #include "platform/ado/recordset.h"
 #include "platform/jet/catalog.h"
 
@@ -12,46 +13,15 @@ namespace {
 constexpr char kSqlServer[] = "SQLOLEDB";
 constexpr char kDatabaseFile[] = "Microsoft.Jet.OLEDB.4.0";
 
-bool IsNumericOrBinary(int type) {
-    switch (type) {
-        case adSmallInt:
-        case adInteger:
-        case adSingle:
-        case adDouble:
-        case adCurrency:
-        case adBoolean:
-        case adDecimal:
-        case adTinyInt:
-        case adUnsignedTinyInt:
-        case adUnsignedSmallInt:
-        case adUnsignedInt:
-        case adBigInt:
-        case adUnsignedBigInt:
-        case adNumeric:
-        case adLongVarBinary:
-            return true;
-        default:
-            return false;
-    }
+// Numbers and Booleans take 0, and so do long binaries, as the side's own Null filling
+// has always done.
+bool TakesZero(int type) {
+    const auto adoType = static_cast<DataType>(type);
+    return isNumberType(adoType) || adoType == adBoolean || adoType == adLongVarBinary;
 }
 
 bool IsDate(int type) {
     return type == adDate || type == adDBDate || type == adDBTime || type == adDBTimeStamp;
-}
-
-bool IsText(int type) {
-    switch (type) {
-        case adBSTR:
-        case adChar:
-        case adWChar:
-        case adVarChar:
-        case adLongVarChar:
-        case adVarWChar:
-        case adLongVarWChar:
-            return true;
-        default:
-            return false;
-    }
 }
 
 QString Doubled(QString text) {
@@ -126,7 +96,7 @@ std::optional<QString> NullFillValue(int adoType, bool sqlServer) {
     if (adoType == adLongVarBinary && sqlServer) {
         return QStringLiteral("0x");
     }
-    if (IsNumericOrBinary(adoType)) {
+    if (TakesZero(adoType)) {
         return QStringLiteral("0");
     }
     if (IsDate(adoType)) {
@@ -134,7 +104,7 @@ std::optional<QString> NullFillValue(int adoType, bool sqlServer) {
         // comparisons order by.
         return sqlServer ? QStringLiteral("'1900-01-01'") : QStringLiteral("'1900-01-01 00:00:00'");
     }
-    if (IsText(adoType)) {
+    if (isTextType(static_cast<DataType>(adoType))) {
         return QStringLiteral("''");
     }
     return std::nullopt;

@@ -7,6 +7,7 @@
 #include "corvane/shared/translation.h"
 #include "corvane/shared/ui.h"
 #include "corvane/web/remote_sql.h"
+#include "corvane/zkeditor/wizard_aids.h"
 #include "platform/ado/connection.h"
 
 namespace {
@@ -67,5 +68,9 @@ void ResetSyncData(short webDatabase, const QString& table) {
 }
 
 void InstallSyncReset() {
+    // The database sync editor and the web-product wizard each offer the reset.
     SetSyncResetCommand(&ResetSyncData);
+    RegisterResetSyncData([](int webDatabase, const QString& table) {
+        ResetSyncData(static_cast<short>(webDatabase), table);
+    });
 }

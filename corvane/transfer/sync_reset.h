@@ -16,5 +16,5 @@ void ResetSyncData(short webDatabase, const QString& table);
 // local copy is left alone) or the local copy could not be emptied.
 bool ReStartSyncLikeFirstTime(short webDatabase, const QString& table, bool deleteWebRows);
 
-// Installs the reset as the one the sync editors call.
+// Installs the reset as the one the database sync editor and the web-product wizard call.
 void InstallSyncReset();

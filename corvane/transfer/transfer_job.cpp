@@ -4,6 +4,7 @@
 #include "corvane/shell/unattended_job.h"
 #include "corvane/transfer/script_transformation.h"
 #include "corvane/transfer/sync_reset.h"
+#include "corvane/transfer/transfer_menu.h"
 #include "corvane/transfer/transfer_profile.h"
 #include "corvane/transfer/transfer_run.h"
 
@@ -29,4 +30,5 @@ void InstallTransferJobs() {
     RegisterScriptTransformation();
     InstallJobRunner(JobKind::TransferProfile, &job);
     InstallSyncReset();
+    InstallTransferMenu();
 }

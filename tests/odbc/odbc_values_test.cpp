@@ -168,8 +168,8 @@ TEST_P(OdbcValues, TextsWithSeveralAccentedLettersArriveWhole) {
         expected.insert(key, texts[i] + QStringLiteral("|~|~|~|~|~"));
     }
     ASSERT_NO_FATAL_FAILURE(addSyncAndRun());
-    for (const QString& key : {"K1", "K2", "K3"}) {
-        expected.insert(key, kSourceRows.value(key));
+    for (const char* key : {"K1", "K2", "K3"}) {
+        expected.insert(QLatin1String(key), kSourceRows.value(QLatin1String(key)));
     }
     EXPECT_EQ(localCopyRows(), expected);
     EXPECT_EQ(webTableRows(), expected);

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "corvane/editors/sync_reset_command.h"
 #include "corvane/shared/config_queries.h"
 #include "corvane/transfer/sync_reset.h"
+#include "corvane/zkeditor/wizard_aids.h"
 #include "tests/engine/end_to_end/sync_fixture.h"
 
 // Starting a published sync again as if it ran for the first time, against the reference
@@ -62,7 +64,10 @@ TEST_P(SyncReset, TheAnswersDecideTheWebRowsAndTheLocalCopyIsEmptied) {
         questions << prompt;
         return answers.isEmpty() ? false : answers.takeFirst();
     });
-    ResetSyncData(static_cast<short>(sync().SyncDatabase()), QStringLiteral("Articoli"));
+    // Through the reset the web-product wizard calls.
+    InstallSyncReset();
+    ASSERT_TRUE(ResetSyncDataFunction());
+    ResetSyncDataFunction()(sync().SyncDatabase(), QStringLiteral("Articoli"));
     EXPECT_EQ(questions.size(), GetParam().answers.size());
     EXPECT_EQ(questions.value(0),
               QStringLiteral("Vuoi cancellare i dati anche dalla tabella web?"));
@@ -80,7 +85,11 @@ TEST_F(PublishedSync, AWebRefusalLeavesTheLocalCopyAlone) {
     SetQuestionBoxForTesting([](const QString&, int) { return false; });
     localExec(QStringLiteral("CREATE TABLE [Nessuna`tabella] (a text(5))"));
     localExec(QStringLiteral("INSERT INTO [Nessuna`tabella] VALUES ('x')"));
-    ResetSyncData(static_cast<short>(sync().SyncDatabase()), QStringLiteral("Nessuna`tabella"));
+    // Through the reset the database sync editor calls.
+    InstallSyncReset();
+    ASSERT_NE(InstalledSyncResetCommand(), nullptr);
+    InstalledSyncResetCommand()(static_cast<short>(sync().SyncDatabase()),
+                                QStringLiteral("Nessuna`tabella"));
     ASSERT_EQ(ui_.messages.size(), 2) << ui_.messages.join(u'\n').toStdString();
     EXPECT_EQ(ui_.messages[1], QStringLiteral("Operazione NON riuscita!"));
     QSqlQuery q(gcnnLocale->Database());
