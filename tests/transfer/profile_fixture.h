@@ -87,10 +87,14 @@ class ProfileHome {
                       QString::number(transformation)));
     }
 
-    // Runs `corvane /NAME/n` in this home; its exit status.
-    int runUnattended(const QString& profile) {
+    // Runs `corvane /NAME/n` in this home, with `extra` in its environment; its exit
+    // status, -1 when it was killed.
+    int runUnattended(const QString& profile, const QList<QPair<QString, QString>>& extra = {}) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("CORVANE_HOME"), home);
+        for (const auto& [name, value] : extra) {
+            env.insert(name, value);
+        }
         QProcess run;
         run.setProcessEnvironment(env);
         run.start(qEnvironmentVariable("CORVANE_BINARY_DIR") + QStringLiteral("/corvane"),
