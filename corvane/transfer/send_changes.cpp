@@ -124,7 +124,8 @@ bool clsSendData::CreateTableStatement(const SendSide& side, ServerSession& sess
                         &ignored);
         const QStringList types = DeclaredTypes(session, target, error);
         return !types.isEmpty() &&
-               session.execute(CreateFileWorkTable(target, types), nullptr, error);
+               session.execute(CreateFileWorkTable(target, types), nullptr, error) &&
+               session.execute(IndexFileWorkTable(target), nullptr, error);
     }
     session.execute(DropWorkTable(target), nullptr, &ignored);
     const QString create = CreateWorkTableFromRow(target);

@@ -150,6 +150,12 @@ QString CreateFileWorkTable(const SetBasedTarget& t, const QStringList& declared
            definitions.join(QStringLiteral(", ")) + QLatin1Char(')');
 }
 
+QString IndexFileWorkTable(const SetBasedTarget& t) {
+    return QStringLiteral("CREATE INDEX ") + t.q(t.work + QStringLiteral("_key")) +
+           QStringLiteral(" ON ") + t.q(t.work) + QStringLiteral(" (") + Quoted(t, t.keys) +
+           QLatin1Char(')');
+}
+
 QString ChangeCopyScript(const QStringList& from, const QStringList& to) {
     const auto line = [](const QString& d, const QString& s) {
         return QStringLiteral("DTSDestination(\"") + d + QStringLiteral("\") = DTSSource(\"") + s +

@@ -55,6 +55,9 @@ QString EmptyWorkTable(const SetBasedTarget& target);
 // The file database's work table, declared with the real columns' own declared types
 // (`declaredTypes` in the order of `target.columns`), so values keep their storage.
 QString CreateFileWorkTable(const SetBasedTarget& target, const QStringList& declaredTypes);
+// Its index on the key columns: each statement then finds a row's partner by key, whichever
+// table it walks.
+QString IndexFileWorkTable(const SetBasedTarget& target);
 
 // The script of the copy into the work table: each work column from the local column it
 // stands for (`from[i]` into `to[i]`), then the row's mark.

@@ -2,6 +2,10 @@
 
 #include <QDateTime>
 #include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <algorithm>
+#include <optional>
 
 #include "platform/ado/bound_command.h"
 #include "platform/ado/connection.h"
@@ -89,6 +93,72 @@ Savepoint savepointFor(const ado::Connection& connection) {
     return {QStringLiteral("SAVEPOINT pump_row"), QStringLiteral("RELEASE SAVEPOINT pump_row"),
             QStringLiteral("ROLLBACK TO SAVEPOINT pump_row")};
 }
+
+// The rows of a file database's insert, sent many at a time: one statement of many rows,
+// prepared once, costs the engine a fraction of as many one-row statements.
+class BatchInsert {
+  public:
+    BatchInsert(const QSqlDatabase& db, QString head, int width)
+        : db_(db),
+          head_(std::move(head)),
+          width_(width),
+          rowsPerBatch_(std::max(1, std::min(500, 30000 / std::max(1, width)))) {}
+
+    // False with `error` when the batch this row completes is refused.
+    bool add(const QVariantList& values, QString* error) {
+        pending_ += values;
+        ++rows_;
+        return rows_ < rowsPerBatch_ || flush(error);
+    }
+    // Rows written so far.
+    long written() const { return written_; }
+    int pendingRows() const { return rows_; }
+
+    bool flush(QString* error) {
+        if (rows_ == 0) {
+            return true;
+        }
+        QSqlQuery& query = rows_ == rowsPerBatch_ ? full_ : partial_;
+        if (&query == &partial_ || !fullPrepared_) {
+            query = QSqlQuery(db_);
+            QString row = QStringLiteral("(") + QStringLiteral("?,").repeated(width_);
+            row.chop(1);
+            row += QLatin1Char(')');
+            QStringList rows;
+            for (int i = 0; i < rows_; ++i) {
+                rows << row;
+            }
+            if (!query.prepare(head_ + rows.join(QLatin1Char(',')))) {
+                *error = ado::errorText(query.lastError());
+                return false;
+            }
+            fullPrepared_ = fullPrepared_ || &query == &full_;
+        }
+        for (qsizetype i = 0; i < pending_.size(); ++i) {
+            query.bindValue(static_cast<int>(i), pending_[i]);
+        }
+        if (!query.exec()) {
+            *error = ado::errorText(query.lastError());
+            return false;
+        }
+        written_ += rows_;
+        pending_.clear();
+        rows_ = 0;
+        return true;
+    }
+
+  private:
+    QSqlDatabase db_;
+    QString head_;
+    int width_;
+    int rowsPerBatch_;
+    QVariantList pending_;
+    int rows_ = 0;
+    long written_ = 0;
+    QSqlQuery full_;
+    QSqlQuery partial_;
+    bool fullPrepared_ = false;
+};
 
 struct BoundTransformation {
     Transformation* transformation = nullptr;
@@ -194,11 +264,18 @@ bool DataPumpTask::Execute(Package& package, const QString& stepName, ExecutionE
         marks.append(QStringLiteral("?"));
         types.append(c.type.type);
     }
-    const QString insert = QStringLiteral("INSERT INTO ") +
-                           db.driver()->escapeIdentifier(table, QSqlDriver::TableName) +
-                           QStringLiteral(" (") + names.join(QLatin1Char(',')) +
-                           QStringLiteral(") VALUES (") + marks.join(QLatin1Char(',')) +
-                           QLatin1Char(')');
+    const QString head = QStringLiteral("INSERT INTO ") +
+                         db.driver()->escapeIdentifier(table, QSqlDriver::TableName) +
+                         QStringLiteral(" (") + names.join(QLatin1Char(',')) +
+                         QStringLiteral(") VALUES ");
+    const QString insert =
+        head + QLatin1Char('(') + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+    // Rows go in batches where no refused row is to be left out alone and the destination
+    // is a file database; a server gets one bound statement per row.
+    std::optional<BatchInsert> batch;
+    if (db.driverName() == u"QSQLITE" && MaximumErrorCount == 0 && !names.isEmpty()) {
+        batch.emplace(db, head, static_cast<int>(names.size()));
+    }
 
     const bool batches = InsertCommitSize > 0 && !package.UseTransaction;
     bool inTransaction = to->BeginTrans();
@@ -247,21 +324,32 @@ bool DataPumpTask::Execute(Package& package, const QString& stepName, ExecutionE
             for (std::size_t i = 0; i < out.size(); ++i) {
                 values.append(forDestination(out[i], types[static_cast<int>(i)], fileDatabase));
             }
-            // A refused row that is to be left out must not take the rows before it along:
-            // some servers end the whole transaction at an error, unless it falls after a
-            // savepoint that is rolled back to.
-            const bool guarded =
-                MaximumErrorCount > 0 && inTransaction && to->Execute(savepoint.set);
-            if (command.Execute(insert, values, types)) {
-                ++rowsCopied_;
-                if (guarded && !savepoint.release.isEmpty()) {
-                    to->Execute(savepoint.release);
+            if (batch) {
+                if (!batch->add(values, &why)) {
+                    return abandon(kRowFailed, QStringLiteral("A row up to row %1 of the source "
+                                                              "cannot be written into %2: ")
+                                                       .arg(rowNumber)
+                                                       .arg(table) +
+                                                   why);
                 }
+                rowsCopied_ = batch->written();
             } else {
-                status = TransformStatus::Error;
-                why = command.LastError();
-                if (guarded) {
-                    to->Execute(savepoint.rollBack);
+                // A refused row that is to be left out must not take the rows before it along:
+                // some servers end the whole transaction at an error, unless it falls after a
+                // savepoint that is rolled back to.
+                const bool guarded =
+                    MaximumErrorCount > 0 && inTransaction && to->Execute(savepoint.set);
+                if (command.Execute(insert, values, types)) {
+                    ++rowsCopied_;
+                    if (guarded && !savepoint.release.isEmpty()) {
+                        to->Execute(savepoint.release);
+                    }
+                } else {
+                    status = TransformStatus::Error;
+                    why = command.LastError();
+                    if (guarded) {
+                        to->Execute(savepoint.rollBack);
+                    }
                 }
             }
         }
@@ -273,6 +361,10 @@ bool DataPumpTask::Execute(Package& package, const QString& stepName, ExecutionE
                                            why);
         }
         if (batches && ++sinceCommit >= InsertCommitSize && inTransaction) {
+            if (batch && !batch->flush(&why)) {
+                return abandon(kRowFailed, why);
+            }
+            rowsCopied_ = batch ? batch->written() : rowsCopied_;
             if (!to->CommitTrans()) {
                 return abandon(kTransactionFailed, to->LastError());
             }
@@ -292,6 +384,16 @@ bool DataPumpTask::Execute(Package& package, const QString& stepName, ExecutionE
     }
     if (!rows.LastError().isEmpty()) {
         return abandon(kSourceQueryFailed, rows.LastError());
+    }
+    if (batch) {
+        if (!batch->flush(&problem)) {
+            return abandon(kRowFailed, QStringLiteral("A row up to row %1 of the source cannot be "
+                                                      "written into %2: ")
+                                               .arg(rowNumber)
+                                               .arg(table) +
+                                           problem);
+        }
+        rowsCopied_ = batch->written();
     }
     rows.Close();
     if (inTransaction && !to->CommitTrans()) {
