@@ -105,10 +105,24 @@ class BatchInsert {
           rowsPerBatch_(std::max(1, std::min(500, 30000 / std::max(1, width)))) {}
 
     // False with `error` when the batch this row completes is refused.
-    bool add(const QVariantList& values, QString* error) {
+    bool add(long rowNumber, const QVariantList& values, QString* error) {
         pending_ += values;
+        numbers_.push_back(rowNumber);
         ++rows_;
         return rows_ < rowsPerBatch_ || flush(error);
+    }
+
+    // After a refused batch: its rows one by one with `insert`, so that the refused one is
+    // known. `failedRow` gets its number in the source.
+    void replay(ado::BoundCommand& command, const QString& insert,
+                const QList<ado::DataType>& types, long* failedRow, QString* error) {
+        for (int r = 0; r < rows_; ++r) {
+            if (!command.Execute(insert, pending_.mid(qsizetype(r) * width_, width_), types)) {
+                *failedRow = numbers_[static_cast<std::size_t>(r)];
+                *error = command.LastError();
+                return;
+            }
+        }
     }
     // Rows written so far.
     long written() const { return written_; }
@@ -143,6 +157,7 @@ class BatchInsert {
         }
         written_ += rows_;
         pending_.clear();
+        numbers_.clear();
         rows_ = 0;
         return true;
     }
@@ -153,6 +168,7 @@ class BatchInsert {
     int width_;
     int rowsPerBatch_;
     QVariantList pending_;
+    std::vector<long> numbers_;
     int rows_ = 0;
     long written_ = 0;
     QSqlQuery full_;
@@ -288,6 +304,17 @@ bool DataPumpTask::Execute(Package& package, const QString& stepName, ExecutionE
 
     const Savepoint savepoint = savepointFor(*to);
     ado::BoundCommand command(db);
+    // A refused batch is replayed row by row to name the row that the destination refuses.
+    const auto refusedBatch = [&](const QString& batchError) {
+        long failedRow = 0;
+        QString why = batchError;
+        batch->replay(command, insert, types, &failedRow, &why);
+        return abandon(kRowFailed, QStringLiteral("Row %1 of the source cannot be written "
+                                                  "into %2: ")
+                                           .arg(failedRow)
+                                           .arg(table) +
+                                       why);
+    };
     long rowNumber = 0;
     long refused = 0;
     long sinceCommit = 0;
@@ -325,12 +352,8 @@ bool DataPumpTask::Execute(Package& package, const QString& stepName, ExecutionE
                 values.append(forDestination(out[i], types[static_cast<int>(i)], fileDatabase));
             }
             if (batch) {
-                if (!batch->add(values, &why)) {
-                    return abandon(kRowFailed, QStringLiteral("A row up to row %1 of the source "
-                                                              "cannot be written into %2: ")
-                                                       .arg(rowNumber)
-                                                       .arg(table) +
-                                                   why);
+                if (!batch->add(rowNumber, values, &why)) {
+                    return refusedBatch(why);
                 }
                 rowsCopied_ = batch->written();
             } else {
@@ -362,7 +385,7 @@ bool DataPumpTask::Execute(Package& package, const QString& stepName, ExecutionE
         }
         if (batches && ++sinceCommit >= InsertCommitSize && inTransaction) {
             if (batch && !batch->flush(&why)) {
-                return abandon(kRowFailed, why);
+                return refusedBatch(why);
             }
             rowsCopied_ = batch ? batch->written() : rowsCopied_;
             if (!to->CommitTrans()) {
@@ -387,11 +410,7 @@ bool DataPumpTask::Execute(Package& package, const QString& stepName, ExecutionE
     }
     if (batch) {
         if (!batch->flush(&problem)) {
-            return abandon(kRowFailed, QStringLiteral("A row up to row %1 of the source cannot be "
-                                                      "written into %2: ")
-                                               .arg(rowNumber)
-                                               .arg(table) +
-                                           problem);
+            return refusedBatch(problem);
         }
         rowsCopied_ = batch->written();
     }
