@@ -94,6 +94,10 @@ Savepoint savepointFor(const ado::Connection& connection) {
             QStringLiteral("ROLLBACK TO SAVEPOINT pump_row")};
 }
 
+// SQLite looks each bound parameter up among all of the statement's, so a statement of very
+// many parameters costs more per value than it saves.
+constexpr int kParametersPerBatch = 250;
+
 // The rows of a file database's insert, sent many at a time: one statement of many rows,
 // prepared once, costs the engine a fraction of as many one-row statements.
 class BatchInsert {
@@ -102,7 +106,7 @@ class BatchInsert {
         : db_(db),
           head_(std::move(head)),
           width_(width),
-          rowsPerBatch_(std::max(1, std::min(500, 30000 / std::max(1, width)))) {}
+          rowsPerBatch_(std::max(1, std::min(500, kParametersPerBatch / std::max(1, width)))) {}
 
     // False with `error` when the batch this row completes is refused.
     bool add(long rowNumber, const QVariantList& values, QString* error) {
