@@ -7,6 +7,7 @@
 #include "corvane/transfer/send_side.h"
 #include "corvane/transfer/send_statements.h"
 #include "corvane/transfer/transfer_profile.h"
+#include "corvane/transfer/work_tables.h"
 #include "platform/dts/data_pump_task.h"
 
 using namespace platform::dts;
@@ -25,7 +26,8 @@ void SendPackageEvents::OnError(const QString&, long ErrorCode, const QString& S
 
 std::unique_ptr<Package> BuildChangeCopyPackage(clsGeneralData& profile, const SendSide& side,
                                                 std::unique_ptr<PackageConnection> target,
-                                                const QString& workTable, int intOptions) {
+                                                const QString& workTable, int intOptions,
+                                                const QString& text) {
     auto package = std::make_unique<Package>();
     package->Name = QStringLiteral("DTS - ") + profile.ProfileName() +
                     QStringLiteral(" - Copy data from local table ") + QString::number(intOptions);
@@ -57,17 +59,21 @@ std::unique_ptr<Package> BuildChangeCopyPackage(clsGeneralData& profile, const S
     pump->DestinationObjectName = workTable;
     auto script = std::make_unique<ScriptTransformation>();
     script->Name = QStringLiteral("Step 1");
-    script->Text = ChangeCopyScript(side.localColumns, side.columns);
+    script->Text = text;
     script->FunctionEntry = QStringLiteral("Main");
     script->KeyColumns = side.localKeys;
-    int ordinal = 0;
-    for (qsizetype i = 0; i < side.columns.size(); ++i) {
-        ++ordinal;
-        script->SourceColumns.AddColumn(side.localColumns[i], ordinal);
-        script->DestinationColumns.AddColumn(side.columns[i], ordinal);
+    // Back to the source, the scripts may read any local column; towards the destination
+    // each column is copied under its own name.
+    const QStringList read =
+        intOptions == 0 ? WorkColumns(profile, side.localTable) : side.localColumns;
+    for (qsizetype i = 0; i < read.size(); ++i) {
+        script->SourceColumns.AddColumn(read[i], static_cast<int>(i + 1));
     }
-    script->SourceColumns.AddColumn(QStringLiteral("SyncStatus"), ordinal + 1);
-    script->DestinationColumns.AddColumn(QStringLiteral("SyncStatus"), ordinal + 1);
+    for (qsizetype i = 0; i < side.columns.size(); ++i) {
+        script->DestinationColumns.AddColumn(side.columns[i], static_cast<int>(i + 1));
+    }
+    script->SourceColumns.AddColumn(QStringLiteral("SyncStatus"), read.size() + 1);
+    script->DestinationColumns.AddColumn(QStringLiteral("SyncStatus"), side.columns.size() + 1);
     pump->AddTransformation(std::move(script));
     package->AddTask(std::move(task));
 
@@ -76,6 +82,18 @@ std::unique_ptr<Package> BuildChangeCopyPackage(clsGeneralData& profile, const S
     step->TaskName = QStringLiteral("Task 1");
     package->AddStep(std::move(step));
     return package;
+}
+
+QString PlainBackScript(clsGeneralData& profile) {
+    QString script = QStringLiteral("Function Main()\r\n");
+    for (const TransferField& field : profile.obFields) {
+        if (!field.strFieldSource.isEmpty()) {
+            script += QStringLiteral("DTSDestination(\"") + field.strFieldSource +
+                      QStringLiteral("\") = DTSSource(\"") + field.strFieldDest +
+                      QStringLiteral("\")\r\n");
+        }
+    }
+    return script + QStringLiteral("Main = DTSTransformStat_OK\r\nEnd Function\r\n\r\n");
 }
 
 bool RunPackageChecked(Package& package, QString* error) {

@@ -30,11 +30,15 @@ class SendPackageEvents : public platform::dts::PackageEvents {
 
 // The package: `target` is connection 2 (the side's database, or the row-by-row work
 // database), `workTable` the table it fills, `intOptions` 0 for the copy back to the source
-// and 1 towards the destination.
+// and 1 towards the destination, `script` the transformation's text (entry "Main").
 std::unique_ptr<platform::dts::Package> BuildChangeCopyPackage(
     clsGeneralData& profile, const SendSide& side,
     std::unique_ptr<platform::dts::PackageConnection> target, const QString& workTable,
-    int intOptions);
+    int intOptions, const QString& script);
+
+// The script of the way back to the source when no field has a script of that direction:
+// every source column from the destination column it is mapped to.
+QString PlainBackScript(clsGeneralData& profile);
 
 // Runs a built package. True when every step succeeded; otherwise false with `error`
 // naming the failed step, its code and description.

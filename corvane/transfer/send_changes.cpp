@@ -158,8 +158,10 @@ bool clsSendData::StartCopySourceToDestination(int intOptions, const SendSide& s
 bool clsSendData::copyRows(const SendSide& side,
                            std::unique_ptr<platform::dts::PackageConnection> target, int intOptions,
                            const QString& label) {
+    const QString script = intOptions != 0 ? ChangeCopyScript(side.localColumns, side.columns)
+                                           : WithStatusLine(Services.backScript(*Profile));
     auto package =
-        BuildChangeCopyPackage(*Profile, side, std::move(target), Profile->TMP, intOptions);
+        BuildChangeCopyPackage(*Profile, side, std::move(target), Profile->TMP, intOptions, script);
     package->setEvents(&events_);
     if (error_) {
         return false;

@@ -16,6 +16,8 @@ enum class SendDialect;
 struct SendServices {
     ServerSessionFactory sessions = AdoServerSessions();
     PackageRunner runPackage = RunPackageChecked;
+    // The profile's script of the way back to the source (its entry function "Main").
+    std::function<QString(clsGeneralData&)> backScript = PlainBackScript;
 };
 
 // The send object: carries the rows a side's work table marks "A" (new), "U" (changed) and

@@ -156,16 +156,32 @@ QString IndexFileWorkTable(const SetBasedTarget& t) {
            QLatin1Char(')');
 }
 
+namespace {
+
+QString CopyLine(const QString& to, const QString& from) {
+    return QStringLiteral("DTSDestination(\"") + to + QStringLiteral("\") = DTSSource(\"") + from +
+           QStringLiteral("\")\r\n");
+}
+
+const QString kStatusLine = CopyLine(QStringLiteral("SyncStatus"), QStringLiteral("SyncStatus"));
+
+}  // namespace
+
 QString ChangeCopyScript(const QStringList& from, const QStringList& to) {
-    const auto line = [](const QString& d, const QString& s) {
-        return QStringLiteral("DTSDestination(\"") + d + QStringLiteral("\") = DTSSource(\"") + s +
-               QStringLiteral("\")\r\n");
-    };
     QString script = QStringLiteral("Function Main()\r\n");
     for (qsizetype i = 0; i < from.size() && i < to.size(); ++i) {
-        script += line(to[i], from[i]);
+        script += CopyLine(to[i], from[i]);
     }
-    script += line(QStringLiteral("SyncStatus"), QStringLiteral("SyncStatus"));
-    script += QStringLiteral("Main = DTSTransformStat_OK\r\nEnd Function\r\n");
-    return script;
+    return script + kStatusLine + QStringLiteral("Main = DTSTransformStat_OK\r\nEnd Function\r\n");
+}
+
+QString WithStatusLine(const QString& script) {
+    QString result = script;
+    const QString end = QStringLiteral("Main = DTSTransformStat_OK");
+    const QString replacement = QStringLiteral("\r\n") + kStatusLine + end;
+    for (qsizetype at = result.indexOf(end, 0, Qt::CaseInsensitive); at >= 0;
+         at = result.indexOf(end, at + replacement.size(), Qt::CaseInsensitive)) {
+        result.replace(at, end.size(), replacement);
+    }
+    return result;
 }

@@ -62,3 +62,7 @@ QString IndexFileWorkTable(const SetBasedTarget& target);
 // The script of the copy into the work table: each work column from the local column it
 // stands for (`from[i]` into `to[i]`), then the row's mark.
 QString ChangeCopyScript(const QStringList& from, const QStringList& to);
+
+// A direction's whole script (its entry function "Main" and the functions it calls) with
+// the copy of the row's mark before each "Main = DTSTransformStat_OK", in any letter case.
+QString WithStatusLine(const QString& script);

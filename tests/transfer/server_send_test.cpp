@@ -162,3 +162,37 @@ TEST_F(ServerSend, AWorkTableTheServerWillNotMakeEndsTheSendBeforeAnythingIsCopi
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ServerSend, TheCopyBackToTheSourceRunsTheBackScriptWithTheRowsMarkAdded) {
+    profile_.conS = profile_.conD;
+    profile_.ConnIdS = 1;
+    profile_.setKind(1, 0);
+    ASSERT_TRUE(profile_.cnnLocal()->Execute(
+        QStringLiteral("INSERT INTO tbl_destination VALUES ('U', 1, 'a', 'cambiato')")));
+    sender_.Services.backScript = [](clsGeneralData&) {
+        return QStringLiteral(
+            "Function Main()\r\n\tCall nome_Back\r\nmain = dtstransformstat_ok\r\nEnd "
+            "Function\r\n\r\nFunction nome_Back()\r\n  DTSDestination(\"nome\") = "
+            "UCase(DTSSource(\"descrizione\"))\r\nEnd Function\r\n");
+    };
+    ASSERT_TRUE(sender_.SynchronizeToSource());
+    ASSERT_EQ(copied_.size(), 4);
+    EXPECT_TRUE(copied_[0].endsWith(QStringLiteral(" - Copy data from local table 0")));
+    EXPECT_EQ(
+        copied_[1],
+        QStringLiteral("Select * from tbl_destination where SyncStatus Not In ('S','B','V')"));
+    EXPECT_TRUE(copied_[3].contains(
+        QStringLiteral("\tCall nome_Back\r\n\r\nDTSDestination(\"SyncStatus\") = "
+                       "DTSSource(\"SyncStatus\")\r\nMain = DTSTransformStat_OK\r\nEnd Function")))
+        << copied_[3].toStdString();
+    // The source's own names, its table, and the source wins a new row whose key it holds.
+    EXPECT_TRUE(server_.executed.contains(
+        QStringLiteral("Select Top 1 'A' as SyncStatus, [codice], [variante], [nome] Into "
+                       "[TMP__TMP__TMP__TMP_1] from [articoli]")));
+    EXPECT_FALSE(
+        server_.executed.filter(QStringLiteral(".SyncStatus = 'V'  from [articoli]")).isEmpty());
+}
+
+}  // namespace
