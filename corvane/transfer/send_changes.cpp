@@ -185,6 +185,13 @@ bool clsSendData::SynchronizeToDestinationODBC() {
 }
 
 bool clsSendData::rowByRowFromWorkDatabase(const SendSide& side, const QString& label) {
+    return sendRows(side, label, Profile->cnnLocal()->Database(), side.localColumns,
+                    QLatin1Char('[') + side.localTable +
+                        QStringLiteral("] WHERE SyncStatus IN ('A', 'U', 'D')"));
+}
+
+bool clsSendData::sendRows(const SendSide& side, const QString& label, const QSqlDatabase& database,
+                           const QStringList& columns, const QString& from) {
     platform::ado::Connection target;
     const clsConnections& c = *side.connection;
     if (!target.Open(c.strConnect, c.strUser, c.strPass)) {
@@ -192,13 +199,12 @@ bool clsSendData::rowByRowFromWorkDatabase(const SendSide& side, const QString& 
                                  target.LastError());
     }
     QStringList selected{QStringLiteral("SyncStatus")};
-    for (const QString& column : side.localColumns) {
+    for (const QString& column : columns) {
         selected << QLatin1Char('[') + column + QLatin1Char(']');
     }
-    const RowsToSend rows{Profile->cnnLocal()->Database(),
-                          QStringLiteral("SELECT ") + selected.join(QStringLiteral(", ")) +
-                              QStringLiteral(" FROM [") + side.localTable +
-                              QStringLiteral("] WHERE SyncStatus IN ('A', 'U', 'D')")};
+    const RowsToSend rows{database, QStringLiteral("SELECT ") +
+                                        selected.join(QStringLiteral(", ")) +
+                                        QStringLiteral(" FROM ") + from};
     return SendRowByRow(
         *Profile, side, rows, target, label,
         side.toDestination ? "send-destination-applied" : "send-source-applied",
@@ -231,21 +237,8 @@ bool clsSendData::SynchronizeToSourceODBC() {
                    RowByRowWorkDatabasePath(*Profile))) {
         return Failed(label, work.LastError());
     }
-    platform::ado::Connection target;
-    const clsConnections& c = *side.connection;
-    if (!target.Open(c.strConnect, c.strUser, c.strPass)) {
-        return Failed(label, platform::ado::maskPasswords(c.strConnect) + QStringLiteral(": ") +
-                                 target.LastError());
-    }
-    QStringList selected{QStringLiteral("SyncStatus")};
-    for (const QString& column : side.columns) {
-        selected << QLatin1Char('[') + column + QLatin1Char(']');
-    }
-    const RowsToSend rows{work.Database(),
-                          QStringLiteral("SELECT ") + selected.join(QStringLiteral(", ")) +
-                              QStringLiteral(" FROM [") + Profile->TMP + QLatin1Char(']')};
-    return SendRowByRow(*Profile, side, rows, target, label, "send-source-applied",
-                        "send-source-committed");
+    return sendRows(side, label, work.Database(), side.columns,
+                    QLatin1Char('[') + Profile->TMP + QLatin1Char(']'));
 }
 
 bool SendSideOf(clsSendData& sender, bool toDestination) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSqlDatabase>
 #include <QString>
 
 #include "corvane/transfer/change_copy.h"
@@ -54,6 +55,10 @@ class clsSendData {
     bool StartCopyDataForSourceODBC(const SendSide& side);
     // The side's marked rows, straight from the profile's work database, one by one.
     bool rowByRowFromWorkDatabase(const SendSide& side, const QString& label);
+    // Opens the side and applies, one by one, the rows that `from` (a table of `database`,
+    // with its condition) holds: the mark, then `columns` in the order of the side's.
+    bool sendRows(const SendSide& side, const QString& label, const QSqlDatabase& database,
+                  const QStringList& columns, const QString& from);
     bool copyRows(const SendSide& side, std::unique_ptr<platform::dts::PackageConnection> target,
                   int intOptions, const QString& label);
 

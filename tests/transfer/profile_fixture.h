@@ -70,6 +70,20 @@ class ProfileHome {
                       key ? "1" : "0"));
     }
 
+    // The field map of the tests' profiles from `articoli` onto `prodotti`, keyed by the
+    // first two columns.
+    void addArticoliFields(int profile) {
+        const char* map[][3] = {{"codice", "cod", "1"},
+                                {"variante", "var", "1"},
+                                {"nome", "descrizione", "0"},
+                                {"prezzo", "costo", "0"},
+                                {"nato", "data", "0"}};
+        for (const auto& m : map) {
+            addField(profile, QStringLiteral("articoli"), QLatin1String(m[0]),
+                     QStringLiteral("prodotti"), QLatin1String(m[1]), m[2][0] == '1');
+        }
+    }
+
     // A source-side script that writes the field `dest`.
     void addScriptedField(int profile, int transformation, const QString& sourceTable,
                           const QString& destTable, const QString& dest, const QString& script) {
@@ -128,6 +142,18 @@ inline QString NewJetFile(const QString& name) {
     return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + path;
 }
 
+// A statement on a test's own database; a failure fails the test.
+inline void ExecOn(platform::ado::Connection& c, const QString& sql) {
+    ASSERT_TRUE(c.Execute(sql)) << sql.toStdString() << ": " << c.LastError().toStdString();
+}
+
+// The source table of the tests' profiles: a SQLite table keyed by code and variant.
+inline void CreateArticoli(platform::ado::Connection& c) {
+    ExecOn(c, QStringLiteral("CREATE TABLE articoli (codice integer NOT NULL, variante "
+                             "varchar(10) NOT NULL, nome varchar(50), prezzo double, nato "
+                             "datetime, PRIMARY KEY (codice, variante))"));
+}
+
 // Rows of a query as "a|b|c" lines, Nulls as "NULL", in the query's order.
 inline QStringList Lines(platform::ado::Connection& connection, const QString& sql) {
     QStringList out;
@@ -143,4 +169,11 @@ inline QStringList Lines(platform::ado::Connection& connection, const QString& s
         out << values.join(QLatin1Char('|'));
     }
     return out;
+}
+
+// The rows of a source table `articoli`, prices with two decimals, dates to the second.
+inline QStringList ArticoliRows(platform::ado::Connection& source) {
+    return Lines(source, QStringLiteral("SELECT codice, variante, nome, CASE WHEN prezzo IS NULL "
+                                        "THEN NULL ELSE printf('%.2f', prezzo) END, substr(nato, "
+                                        "1, 19) FROM articoli ORDER BY 1, 2"));
 }

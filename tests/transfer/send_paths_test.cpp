@@ -34,9 +34,7 @@ class SendPaths : public testing::Test {
             const QString destination = NewJetFile(base + QStringLiteral("_d.db"));
             ASSERT_TRUE(pair.source.Open(source));
             ASSERT_TRUE(pair.destination.Open(destination));
-            exec(pair.source,
-                 "CREATE TABLE articoli (codice integer NOT NULL, variante varchar(10) NOT NULL, "
-                 "nome varchar(50), prezzo double, nato datetime, PRIMARY KEY (codice, variante))");
+            CreateArticoli(pair.source);
             exec(pair.destination,
                  "CREATE TABLE prodotti (cod integer NOT NULL, var varchar(10) NOT NULL, "
                  "descrizione varchar(50), costo double CHECK (costo IS NULL OR costo >= 0), "
@@ -57,15 +55,7 @@ class SendPaths : public testing::Test {
             home_->addConnection(path.firstConnection + 1, reach(destination),
                                  odbc ? quote : QStringLiteral("["),
                                  odbc ? quote : QStringLiteral("]"));
-            const char* map[][3] = {{"codice", "cod", "1"},
-                                    {"variante", "var", "1"},
-                                    {"nome", "descrizione", "0"},
-                                    {"prezzo", "costo", "0"},
-                                    {"nato", "data", "0"}};
-            for (const auto& m : map) {
-                home_->addField(path.profile, QStringLiteral("articoli"), QLatin1String(m[0]),
-                                QStringLiteral("prodotti"), QLatin1String(m[1]), m[2][0] == '1');
-            }
+            home_->addArticoliFields(path.profile);
             home_->sync(
                 QStringLiteral("INSERT INTO App_GeneralData (gen_Id, gen_ProfileName, "
                                "gen_IdConnSource, gen_IdConnDestination, gen_Type, gen_Priority, "
@@ -87,17 +77,14 @@ class SendPaths : public testing::Test {
     static QString name() {
         return QString::fromLatin1(testing::UnitTest::GetInstance()->current_test_info()->name());
     }
-    static void exec(platform::ado::Connection& c, const QString& sql) {
-        ASSERT_TRUE(c.Execute(sql)) << sql.toStdString() << ": " << c.LastError().toStdString();
-    }
     static void exec(platform::ado::Connection& c, const char* sql) {
-        exec(c, QString::fromUtf8(sql));
+        ExecOn(c, QString::fromUtf8(sql));
     }
 
     // The same statement on the same side of both pairs.
     void both(bool onSource, const QString& sql) {
         for (Pair& pair : pairs_) {
-            exec(onSource ? pair.source : pair.destination, sql);
+            ExecOn(onSource ? pair.source : pair.destination, sql);
         }
     }
 

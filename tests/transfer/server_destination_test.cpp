@@ -29,25 +29,15 @@ class ServerDestination : public testing::TestWithParam<OdbcSource> {
             QStringLiteral("Provider=MSDASQL;Extended Properties=\"") + odbc + QLatin1Char('"');
         ASSERT_TRUE(source_.Open(source));
         ASSERT_TRUE(destination_.Open(destination)) << destination_.LastError().toStdString();
-        exec(source_,
-             "CREATE TABLE articoli (codice integer NOT NULL, variante varchar(10) NOT NULL, "
-             "nome varchar(50), prezzo double, nato datetime, PRIMARY KEY (codice, variante))");
-        exec(destination_, QStringLiteral("CREATE TABLE prodotti (cod integer NOT NULL, var "
-                                          "varchar(10) NOT NULL, descrizione varchar(50), costo "
-                                          "decimal(10,2), data %1, PRIMARY KEY (cod, var))")
-                               .arg(QLatin1String(GetParam().types[5])));
+        CreateArticoli(source_);
+        ExecOn(destination_, QStringLiteral("CREATE TABLE prodotti (cod integer NOT NULL, var "
+                                            "varchar(10) NOT NULL, descrizione varchar(50), costo "
+                                            "decimal(10,2), data %1, PRIMARY KEY (cod, var))")
+                                 .arg(QLatin1String(GetParam().types[5])));
         const QString q = QLatin1String(GetParam().quote);
         home_->addConnection(1, source, QStringLiteral("["), QStringLiteral("]"));
         home_->addConnection(2, destination, q, q);
-        const char* map[][3] = {{"codice", "cod", "1"},
-                                {"variante", "var", "1"},
-                                {"nome", "descrizione", "0"},
-                                {"prezzo", "costo", "0"},
-                                {"nato", "data", "0"}};
-        for (const auto& m : map) {
-            home_->addField(1, QStringLiteral("articoli"), QLatin1String(m[0]),
-                            QStringLiteral("prodotti"), QLatin1String(m[1]), m[2][0] == '1');
-        }
+        home_->addArticoliFields(1);
         home_->addProfile(1, QStringLiteral("Server"), 1, 1);
     }
     void TearDown() override {
@@ -55,17 +45,10 @@ class ServerDestination : public testing::TestWithParam<OdbcSource> {
         destination_.Close();
         home_.reset();
     }
-    static void exec(platform::ado::Connection& c, const QString& sql) {
-        ASSERT_TRUE(c.Execute(sql)) << sql.toStdString() << ": " << c.LastError().toStdString();
-    }
     static void exec(platform::ado::Connection& c, const char* sql) {
-        exec(c, QString::fromUtf8(sql));
+        ExecOn(c, QString::fromUtf8(sql));
     }
-    QStringList sourceRows() {
-        return Lines(source_, QStringLiteral("SELECT codice, variante, nome, CASE WHEN prezzo IS "
-                                             "NULL THEN NULL ELSE printf('%.2f', prezzo) END, "
-                                             "substr(nato, 1, 19) FROM articoli ORDER BY 1, 2"));
-    }
+    QStringList sourceRows() { return ArticoliRows(source_); }
     QStringList destinationRows() {
         const QString text = QLatin1String(GetParam().asText);
         return Lines(destination_,
