@@ -173,6 +173,33 @@ TEST_F(SendPaths, ARowTheDestinationRefusesCostsOnlyThatRowAndWaitsForTheNextRun
     }
 }
 
+TEST_F(SendPaths, ADeletionTheDestinationRefusesIsTriedAgainByTheNextRun) {
+    both(true, QStringLiteral("INSERT INTO articoli VALUES (1, 'A', 'uno', 1, NULL), (5, 'A', "
+                              "'cinque', 5, NULL)"));
+    for (const Path& path : kPaths) {
+        ASSERT_TRUE(SyncStepA_new(path.profile));
+    }
+    both(false, QStringLiteral("CREATE TRIGGER tieni BEFORE DELETE ON prodotti WHEN old.cod = 5 "
+                               "BEGIN SELECT RAISE(ABORT, 'tenuta'); END"));
+    both(true, QStringLiteral("DELETE FROM articoli"));
+    for (const Path& path : kPaths) {
+        SCOPED_TRACE(path.name);
+        ASSERT_TRUE(SyncStepA_new(path.profile));
+        EXPECT_EQ(destinationRows(path.profile), QStringList{"5|'A'|'cinque'|5.0|NULL"});
+        const QString log = RecentLogTexts().join(QLatin1Char('\n'));
+        EXPECT_TRUE(log.contains(QStringLiteral("The following command failed:")) &&
+                    log.contains(QStringLiteral("cod = 5, var = A")))
+            << log.toStdString();
+    }
+    both(false, QStringLiteral("DROP TRIGGER tieni"));
+    for (const Path& path : kPaths) {
+        SCOPED_TRACE(path.name);
+        ASSERT_TRUE(SyncStepA_new(path.profile));
+        EXPECT_EQ(destinationRows(path.profile), QStringList());
+        EXPECT_EQ(sourceRows(path.profile), QStringList());
+    }
+}
+
 // Runs killed at each step of either send, each followed by a clean run: every change of
 // both sides arrives once.
 TEST_F(SendPaths, ARunKilledMidSendLosesOrRepeatsNothing) {

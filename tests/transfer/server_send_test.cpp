@@ -159,6 +159,10 @@ TEST_F(ServerSend, AWorkTableTheServerWillNotMakeEndsTheSendBeforeAnythingIsCopi
         QStringLiteral("exec sp_dboption @dbname = 'Vendite',@optname = 'Select "
                        "into/bulkcopy',@optvalue = 'True'")));
     EXPECT_TRUE(server_.executed.filter(QStringLiteral("TRANSACTION")).isEmpty());
+    // The object's failure stays: a later send of the same object copies nothing.
+    server_.refused.clear();
+    EXPECT_FALSE(sender_.SynchronizeToDestination(side));
+    EXPECT_TRUE(copied_.isEmpty());
 }
 
 }  // namespace
