@@ -1,5 +1,6 @@
 #include "platform/dts/data_pump_task.h"
 
+#include <sqlite3.h>
 #include <QDateTime>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -14,6 +15,7 @@
 #include "platform/ado/schema.h"
 #include "platform/dts/package.h"
 #include "platform/dts/package_events.h"
+#include "platform/jet/sqlite_handle.h"
 
 namespace platform::dts {
 
@@ -94,90 +96,101 @@ Savepoint savepointFor(const ado::Connection& connection) {
             QStringLiteral("ROLLBACK TO SAVEPOINT pump_row")};
 }
 
-// SQLite looks each bound parameter up among all of the statement's, so a statement of very
-// many parameters costs more per value than it saves.
-constexpr int kParametersPerBatch = 250;
-
-// The rows of a file database's insert, sent many at a time: one statement of many rows,
-// prepared once, costs the engine a fraction of as many one-row statements.
-class BatchInsert {
+// A file database's insert, prepared once on the connection's own SQLite handle and run
+// for each row with its values bound directly, as Qt's driver would bind them, without the
+// driver's work on every value.
+class SqliteRowInsert {
   public:
-    BatchInsert(const QSqlDatabase& db, QString head, int width)
-        : db_(db),
-          head_(std::move(head)),
-          width_(width),
-          rowsPerBatch_(std::max(1, std::min(500, kParametersPerBatch / std::max(1, width)))) {}
-
-    // False with `error` when the batch this row completes is refused.
-    bool add(long rowNumber, const QVariantList& values, QString* error) {
-        pending_ += values;
-        numbers_.push_back(rowNumber);
-        ++rows_;
-        return rows_ < rowsPerBatch_ || flush(error);
-    }
-
-    // After a refused batch: its rows one by one with `insert`, so that the refused one is
-    // known. `failedRow` gets its number in the source.
-    void replay(ado::BoundCommand& command, const QString& insert,
-                const QList<ado::DataType>& types, long* failedRow, QString* error) {
-        for (int r = 0; r < rows_; ++r) {
-            if (!command.Execute(insert, pending_.mid(qsizetype(r) * width_, width_), types)) {
-                *failedRow = numbers_[static_cast<std::size_t>(r)];
-                *error = command.LastError();
-                return;
-            }
+    SqliteRowInsert(sqlite3* db, const QString& sql) : db_(db) {
+        const QByteArray text = sql.toUtf8();
+        if (sqlite3_prepare_v2(db_, text.constData(), static_cast<int>(text.size()), &statement_,
+                               nullptr) != SQLITE_OK) {
+            statement_ = nullptr;
         }
     }
-    // Rows written so far.
-    long written() const { return written_; }
-    int pendingRows() const { return rows_; }
+    ~SqliteRowInsert() { sqlite3_finalize(statement_); }
+    SqliteRowInsert(const SqliteRowInsert&) = delete;
+    SqliteRowInsert& operator=(const SqliteRowInsert&) = delete;
 
-    bool flush(QString* error) {
-        if (rows_ == 0) {
-            return true;
+    bool prepared() const { return statement_ != nullptr; }
+
+    // False with `error` when the row is refused.
+    bool run(const QVariantList& values, QString* error) {
+        sqlite3_reset(statement_);
+        for (qsizetype i = 0; i < values.size(); ++i) {
+            bind(static_cast<int>(i + 1), values[i]);
         }
-        QSqlQuery& query = rows_ == rowsPerBatch_ ? full_ : partial_;
-        if (&query == &partial_ || !fullPrepared_) {
-            query = QSqlQuery(db_);
-            QString row = QStringLiteral("(") + QStringLiteral("?,").repeated(width_);
-            row.chop(1);
-            row += QLatin1Char(')');
-            QStringList rows;
-            for (int i = 0; i < rows_; ++i) {
-                rows << row;
-            }
-            if (!query.prepare(head_ + rows.join(QLatin1Char(',')))) {
-                *error = ado::errorText(query.lastError());
-                return false;
-            }
-            fullPrepared_ = fullPrepared_ || &query == &full_;
-        }
-        for (qsizetype i = 0; i < pending_.size(); ++i) {
-            query.bindValue(static_cast<int>(i), pending_[i]);
-        }
-        if (!query.exec()) {
-            *error = ado::errorText(query.lastError());
+        if (sqlite3_step(statement_) != SQLITE_DONE) {
+            *error = QString::fromUtf8(sqlite3_errmsg(db_));
+            sqlite3_reset(statement_);
             return false;
         }
-        written_ += rows_;
-        pending_.clear();
-        numbers_.clear();
-        rows_ = 0;
         return true;
     }
 
   private:
-    QSqlDatabase db_;
-    QString head_;
-    int width_;
-    int rowsPerBatch_;
-    QVariantList pending_;
-    std::vector<long> numbers_;
-    int rows_ = 0;
-    long written_ = 0;
-    QSqlQuery full_;
-    QSqlQuery partial_;
-    bool fullPrepared_ = false;
+    // Null as Qt's driver tells it: also a null text, date or byte array.
+    static bool isNull(const QVariant& v) {
+        if (v.isNull()) {
+            return true;
+        }
+        switch (v.typeId()) {
+            case QMetaType::QString:
+                return static_cast<const QString*>(v.constData())->isNull();
+            case QMetaType::QByteArray:
+                return static_cast<const QByteArray*>(v.constData())->isNull();
+            case QMetaType::QDate:
+                return static_cast<const QDate*>(v.constData())->isNull();
+            case QMetaType::QTime:
+                return static_cast<const QTime*>(v.constData())->isNull();
+            case QMetaType::QDateTime:
+                return static_cast<const QDateTime*>(v.constData())->isNull();
+            default:
+                return false;
+        }
+    }
+
+    void bind(int at, const QVariant& v) {
+        if (isNull(v)) {
+            sqlite3_bind_null(statement_, at);
+            return;
+        }
+        switch (v.typeId()) {
+            case QMetaType::Bool:
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::Short:
+            case QMetaType::UShort:
+            case QMetaType::Long:
+            case QMetaType::ULong:
+            case QMetaType::LongLong:
+            case QMetaType::ULongLong:
+                sqlite3_bind_int64(statement_, at, v.toLongLong());
+                return;
+            case QMetaType::Double:
+            case QMetaType::Float:
+                sqlite3_bind_double(statement_, at, v.toDouble());
+                return;
+            case QMetaType::QByteArray: {
+                const QByteArray& bytes = *static_cast<const QByteArray*>(v.constData());
+                sqlite3_bind_blob(statement_, at, bytes.constData(), static_cast<int>(bytes.size()),
+                                  SQLITE_TRANSIENT);
+                return;
+            }
+            case QMetaType::QDateTime:
+                text(at, v.toDateTime().toString(Qt::ISODateWithMs));
+                return;
+            default:
+                text(at, v.toString());
+        }
+    }
+    void text(int at, const QString& value) {
+        sqlite3_bind_text16(statement_, at, value.utf16(),
+                            static_cast<int>(value.size() * sizeof(QChar)), SQLITE_TRANSIENT);
+    }
+
+    sqlite3* db_;
+    sqlite3_stmt* statement_ = nullptr;
 };
 
 struct BoundTransformation {
@@ -284,17 +297,19 @@ bool DataPumpTask::Execute(Package& package, const QString& stepName, ExecutionE
         marks.append(QStringLiteral("?"));
         types.append(c.type.type);
     }
-    const QString head = QStringLiteral("INSERT INTO ") +
-                         db.driver()->escapeIdentifier(table, QSqlDriver::TableName) +
-                         QStringLiteral(" (") + names.join(QLatin1Char(',')) +
-                         QStringLiteral(") VALUES ");
-    const QString insert =
-        head + QLatin1Char('(') + marks.join(QLatin1Char(',')) + QLatin1Char(')');
-    // Rows go in batches where no refused row is to be left out alone and the destination
-    // is a file database; a server gets one bound statement per row.
-    std::optional<BatchInsert> batch;
-    if (db.driverName() == u"QSQLITE" && MaximumErrorCount == 0 && !names.isEmpty()) {
-        batch.emplace(db, head, static_cast<int>(names.size()));
+    const QString insert = QStringLiteral("INSERT INTO ") +
+                           db.driver()->escapeIdentifier(table, QSqlDriver::TableName) +
+                           QStringLiteral(" (") + names.join(QLatin1Char(',')) +
+                           QStringLiteral(") VALUES (") + marks.join(QLatin1Char(',')) +
+                           QLatin1Char(')');
+    // A file database gets its rows through its own library where no refused row is to be
+    // left out alone; a server gets one bound statement per row.
+    std::optional<SqliteRowInsert> fast;
+    if (sqlite3* handle = jet::sqliteHandle(db); handle != nullptr && MaximumErrorCount == 0) {
+        fast.emplace(handle, insert);
+        if (!fast->prepared()) {
+            fast.reset();
+        }
     }
 
     const bool batches = InsertCommitSize > 0 && !package.UseTransaction;
@@ -308,17 +323,6 @@ bool DataPumpTask::Execute(Package& package, const QString& stepName, ExecutionE
 
     const Savepoint savepoint = savepointFor(*to);
     ado::BoundCommand command(db);
-    // A refused batch is replayed row by row to name the row that the destination refuses.
-    const auto refusedBatch = [&](const QString& batchError) {
-        long failedRow = 0;
-        QString why = batchError;
-        batch->replay(command, insert, types, &failedRow, &why);
-        return abandon(kRowFailed, QStringLiteral("Row %1 of the source cannot be written "
-                                                  "into %2: ")
-                                           .arg(failedRow)
-                                           .arg(table) +
-                                       why);
-    };
     long rowNumber = 0;
     long refused = 0;
     long sinceCommit = 0;
@@ -355,11 +359,12 @@ bool DataPumpTask::Execute(Package& package, const QString& stepName, ExecutionE
             for (std::size_t i = 0; i < out.size(); ++i) {
                 values.append(forDestination(out[i], types[static_cast<int>(i)], fileDatabase));
             }
-            if (batch) {
-                if (!batch->add(rowNumber, values, &why)) {
-                    return refusedBatch(why);
+            if (fast) {
+                if (fast->run(values, &why)) {
+                    ++rowsCopied_;
+                } else {
+                    status = TransformStatus::Error;
                 }
-                rowsCopied_ = batch->written();
             } else {
                 // A refused row that is to be left out must not take the rows before it along:
                 // some servers end the whole transaction at an error, unless it falls after a
@@ -388,10 +393,6 @@ bool DataPumpTask::Execute(Package& package, const QString& stepName, ExecutionE
                                            why);
         }
         if (batches && ++sinceCommit >= InsertCommitSize && inTransaction) {
-            if (batch && !batch->flush(&why)) {
-                return refusedBatch(why);
-            }
-            rowsCopied_ = batch ? batch->written() : rowsCopied_;
             if (!to->CommitTrans()) {
                 return abandon(kTransactionFailed, to->LastError());
             }
@@ -411,12 +412,6 @@ bool DataPumpTask::Execute(Package& package, const QString& stepName, ExecutionE
     }
     if (!rows.LastError().isEmpty()) {
         return abandon(kSourceQueryFailed, rows.LastError());
-    }
-    if (batch) {
-        if (!batch->flush(&problem)) {
-            return refusedBatch(problem);
-        }
-        rowsCopied_ = batch->written();
     }
     rows.Close();
     if (inTransaction && !to->CommitTrans()) {
