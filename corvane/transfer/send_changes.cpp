@@ -37,6 +37,10 @@ QStringList DeclaredTypes(ServerSession& session, const SetBasedTarget& t, QStri
                        &rows, error)) {
         return {};
     }
+    if (rows.isEmpty()) {
+        *error = QStringLiteral("no such table: ") + t.table;
+        return {};
+    }
     QStringList types;
     for (const QString& column : t.columns) {
         QString type;
