@@ -102,13 +102,20 @@ bool clsSendData::setBased(bool toDestination, int intOptions) {
     for (const QString& statement : SetBasedStatements(dialect, target)) {
         if (!session->execute(statement, nullptr, &error)) {
             // A row the side refuses fails a statement of all rows: nothing of them stays,
-            // and the rows go one by one, so that only the refused ones are left out.
+            // and the staged rows go one by one, so that only the refused ones are left out.
             QString ignored;
             session->execute(RollbackSend(dialect), nullptr, &ignored);
             WriteLog(label + QStringLiteral("\r\n") + error + QStringLiteral("\r\n") + statement,
                      true);
             session.reset();
-            return rowByRowFromWorkDatabase(side, label);
+            platform::ado::Connection staged;
+            if (!staged.Open(c.strConnect, c.strUser, c.strPass)) {
+                return Failed(label, platform::ado::maskPasswords(c.strConnect) +
+                                         QStringLiteral(": ") + staged.LastError());
+            }
+            return sendRows(
+                side, label, staged.Database(), side.columns,
+                target.q(target.work) + QStringLiteral(" WHERE SyncStatus IN ('A', 'U', 'D')"));
         }
     }
     KillPoint(toDestination ? "send-destination-applied" : "send-source-applied");
