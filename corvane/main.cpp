@@ -18,6 +18,7 @@
 #include "corvane/tools/tools_commands.h"
 #include "corvane/transfer/transfer_job.h"
 #include "corvane/transfer_ui/query_window.h"
+#include "corvane/transfer_ui/script_editor.h"
 #include "corvane/writeback/writeback_component.h"
 #include "corvane/zkeditor/zk_database_wizard.h"
 #include "corvane/zktext/frm_zk_txt.h"
@@ -71,6 +72,7 @@ int main(int argc, char* argv[]) {
     });
     InstallTransferJobs();
     InstallQueryCommands();
+    InstallScriptEditor();
     SetMailSender([](const QString& text, const QString& syncId) {
         return corvane::tools::MailSyncReport(
             text, syncId.isEmpty() ? std::nullopt : std::optional<QString>(syncId));

@@ -108,19 +108,18 @@ int main(int argc, char** argv) {
                             "(1, '%1', '%1', 'articoli', 'prodotti', 0, %2)")
                  .arg(c, c == QLatin1String("id") ? QStringLiteral("1") : QStringLiteral("0")));
     }
-    Exec(
-        *gcnnSyncDB,
-        QStringLiteral(
-            "INSERT INTO App_Transformations (tra_Profile, tra_Id, tra_ScriptSource, tra_ForDest, "
-            "tra_ScriptFunction) VALUES (1, 9, 'Function Main()\n  DTSDestination(\"etichetta\") = "
-            "UCase(DTSSource(\"c1\")) & \"-\" & DTSSource(\"c5\")\n  Main = "
-            "DTSTransformStat_OK\nEnd "
-            "Function', 0, 'Main')"));
+    Exec(*gcnnSyncDB,
+         QStringLiteral(
+             "INSERT INTO App_Transformations (tra_Profile, tra_Id, tra_ScriptSource, tra_ForDest, "
+             "tra_ScriptFunction) VALUES (1, 9, 'Function etichetta()\n  "
+             "DTSDestination(\"etichetta\") "
+             "= UCase(DTSSource(\"c1\")) & \"-\" & DTSSource(\"c5\")\nEnd Function', 1, "
+             "'etichetta')"));
     Exec(*gcnnSyncDB,
          QStringLiteral(
              "INSERT INTO App_Fields (fie_IdFather, fie_FldName, fie_FldNameDest, fie_Table, "
-             "fie_TableDest, fie_IdTransf, fie_PK) VALUES (1, '', 'etichetta', 'articoli', "
-             "'prodotti', 9, 0)"));
+             "fie_TableDest, fie_IdTransf, fie_IdTransfDest, fie_PK) VALUES (1, '', 'etichetta', "
+             "'articoli', 'prodotti', 0, 9, 0)"));
 
     // Each run's time, and the processor time it took (on a shared machine the first grows
     // with the others' load, the second much less).

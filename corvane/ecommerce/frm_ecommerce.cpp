@@ -12,8 +12,8 @@
 #include <QVBoxLayout>
 
 #include "corvane/ecommerce/ecommerce_queries.h"
-#include "corvane/ecommerce/sql_highlighter.h"
 #include "corvane/shared/errors.h"
+#include "corvane/shared/text_colouring.h"
 #include "corvane/shared/translation.h"
 #include "corvane/shared/ui.h"
 #include "corvane/shell/help_window.h"

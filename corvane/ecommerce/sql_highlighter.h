@@ -1,18 +1,5 @@
 #pragma once
 
-#include <QRegularExpression>
-#include <QSyntaxHighlighter>
-
-// Colours the words of SQL in a text box: keywords, quoted texts and numbers.
-class SqlHighlighter : public QSyntaxHighlighter {
-  public:
-    explicit SqlHighlighter(QTextDocument* document);
-
-  protected:
-    void highlightBlock(const QString& text) override;
-
-  private:
-    QRegularExpression keywords_;
-    QRegularExpression texts_;
-    QRegularExpression numbers_;
-};
+// The SQL colouring moved to the shared services, where every SQL and script box of the
+// program finds it; this name stays for the windows that still include it from here.
+#include "corvane/shared/text_colouring.h"

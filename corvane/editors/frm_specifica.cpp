@@ -20,8 +20,10 @@
 #include "corvane/editors/editor_shell.h"
 #include "corvane/editors/form_captions.h"
 #include "corvane/editors/sync_editor_texts.h"
+#include "corvane/editors/sync_reset_command.h"
 #include "corvane/model/gruppi.h"
 #include "corvane/shared/errors.h"
+#include "corvane/shared/text_colouring.h"
 #include "corvane/shared/translation.h"
 #include "corvane/shared/ui.h"
 #include "corvane/shell/busy_cursor.h"
@@ -133,6 +135,7 @@ frmSpecifica::frmSpecifica(QWidget* parent)
     connect(cmdElimina_, &QPushButton::clicked, this, [this] { deleteSync(); });
     connect(cmdAnnulla_, &QPushButton::clicked, this, [this] { cancel(); });
     connect(cmdKeySalva_, &QPushButton::clicked, this, [this] { saveKey(); });
+    connect(cmdReSync_, &QPushButton::clicked, this, [this] { resetSync(); });
 }
 
 frmSpecifica::~frmSpecifica() = default;
@@ -170,6 +173,7 @@ void frmSpecifica::buildGeneralPage() {
     names->addStretch();
     sourceForm->addRow(names);
     txtSql_->setMinimumHeight(90);
+    new SqlHighlighter(txtSql_->document());  // owned by the document
 
     auto* kind = new QGroupBox(general);
     kind->setObjectName(QStringLiteral("fraKind"));
@@ -320,10 +324,19 @@ void frmSpecifica::applyCaptions() {
 
 void frmSpecifica::setSyncOpen(bool data) {
     syncOpen_ = data;
-    // The reset needs the transfer engine's reset of a sync's data, which this program does
-    // not have yet: the button shows, disabled, for the syncs it belongs to.
     cmdReSync_->setVisible(data);
-    cmdReSync_->setEnabled(false);
+    cmdReSync_->setEnabled(InstalledSyncResetCommand() != nullptr);
+}
+
+void frmSpecifica::resetSync() {
+    const SyncResetCommand reset = InstalledSyncResetCommand();
+    if (objSpecifica_ == nullptr || reset == nullptr) {
+        return;
+    }
+    // A sync with a parent shares its parent's web table and local copy.
+    const QString& parent = objSpecifica_->Id_OggettoParent();
+    reset(static_cast<short>(objSpecifica_->SyncDatabase()),
+          parent.isEmpty() ? objSpecifica_->ID_Specifica() : parent);
 }
 
 QString frmSpecifica::Specifica() const {

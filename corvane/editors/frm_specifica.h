@@ -81,6 +81,8 @@ class frmSpecifica : public QDialog {
     void back();
     void finish();
     void deleteSync();
+    // Starts the loaded sync again as if it ran for the first time (cmdReSync).
+    void resetSync();
     void cancel();
     bool saveKey();
 

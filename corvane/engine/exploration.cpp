@@ -176,18 +176,7 @@ void SyncStepA_optimized(const SyncSettings& sync, const ExplorationPlace& place
         }
 
         // 2. A fresh work table with the local copy's columns and types.
-        ExplorationNames names;
-        names.table = T;
-        names.workTable = place.workTable;
-        names.keys = keys;
-        names.remoteWins = sync.Priorità == 1;
-        names.writesBack = sync.writesBack;
-        for (const SyncColumn& c : sync.Tabella.columns) {
-            names.allColumns.append(c.name);
-            if (c.name != QLatin1String("SyncStatus")) {
-                names.compared.append(c);
-            }
-        }
+        const ExplorationNames names = explorationNames(sync, place.workTable);
         QString error;
         const auto local = platform::jet::describeTable(place.store, T, &error);
         if (!local) {

@@ -115,3 +115,19 @@ const ExplorationDialect& sqliteExplorationDialect() {
     static const SqliteDialect dialect;
     return dialect;
 }
+
+ExplorationNames explorationNames(const SyncSettings& sync, const QString& workTable) {
+    ExplorationNames names;
+    names.table = sync.ID_Specifica;
+    names.workTable = workTable;
+    names.keys = sync.primaryKeyColumns();
+    names.remoteWins = sync.Priorità == 1;
+    names.writesBack = sync.writesBack;
+    for (const SyncColumn& c : sync.Tabella.columns) {
+        names.allColumns.append(c.name);
+        if (c.name != QLatin1String("SyncStatus")) {
+            names.compared.append(c);
+        }
+    }
+    return names;
+}

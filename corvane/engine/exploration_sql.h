@@ -21,6 +21,10 @@ struct ExplorationNames {
     bool writesBack = false;     // "W" rows are owed to the source, never compared with it
 };
 
+// The names of a sync's exploration with the work table W: the key, the compared columns
+// (every one but "SyncStatus") and every column, in definition order.
+ExplorationNames explorationNames(const SyncSettings& sync, const QString& workTable);
+
 struct ExplorationStatements {
     QString clearUnsent;               // phase 1
     QList<QStringList> changedGroups;  // phase 2: per group of up to 30 columns
@@ -62,6 +66,11 @@ inline constexpr int kColumnsPerGroup = 30;
 // long wide texts (ntext) are left out of the comparison, which the store's procedure
 // makes. Built and checked on their text here; run only where such a store is set up.
 const ExplorationDialect& tsqlExplorationDialect();
+
+// Its key join K of the local copy with the work table ("[T].[k] = W.[k]", joined by
+// " and "), and the states examined for changes, "('U','S')" or "('U','S','W')".
+QString tsqlExplorationKeyJoin(const ExplorationNames& n);
+QString tsqlExaminedStates(const ExplorationNames& n);
 
 // The ntext columns of a table, "[name]" each, in definition order: the store procedure's
 // large-text list.

@@ -34,13 +34,8 @@ class TsqlDialect final : public ExplorationDialect {
         const QString w = n.workTable;
         auto local = [&](const QString& c) { return t + QLatin1Char('.') + tsqlName(c); };
         auto work = [&](const QString& c) { return w + QLatin1Char('.') + tsqlName(c); };
-        QStringList keyTerms;
-        for (const QString& k : n.keys) {
-            keyTerms.append(local(k) + QStringLiteral(" = ") + work(k));
-        }
-        const QString k = keyTerms.join(QStringLiteral(" and "));
-        const QString l = n.remoteWins || n.writesBack ? QStringLiteral("('U','S')")
-                                                       : QStringLiteral("('U','S','W')");
+        const QString k = tsqlExplorationKeyJoin(n);
+        const QString l = tsqlExaminedStates(n);
         QList<SyncColumn> compared;
         for (const SyncColumn& c : n.compared) {
             if (c.type != platform::ado::adLongVarWChar) {
@@ -100,6 +95,20 @@ class TsqlDialect final : public ExplorationDialect {
 };
 
 }  // namespace
+
+QString tsqlExplorationKeyJoin(const ExplorationNames& n) {
+    QStringList terms;
+    for (const QString& k : n.keys) {
+        terms.append(tsqlName(n.table) + QLatin1Char('.') + tsqlName(k) + QStringLiteral(" = ") +
+                     n.workTable + QLatin1Char('.') + tsqlName(k));
+    }
+    return terms.join(QStringLiteral(" and "));
+}
+
+QString tsqlExaminedStates(const ExplorationNames& n) {
+    return n.remoteWins || n.writesBack ? QStringLiteral("('U','S')")
+                                        : QStringLiteral("('U','S','W')");
+}
 
 const ExplorationDialect& tsqlExplorationDialect() {
     static const TsqlDialect dialect;

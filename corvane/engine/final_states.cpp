@@ -151,10 +151,14 @@ QString SincronizzazionePosterioreWeb(const RemoteSyncSettings& sync, bool markN
     }
     const QString table = webName(sync.webTable());
     // The contacts table holds the rows of every series; only the sync's own are its to
-    // settle. Its name is recognised whatever its letter case, as everywhere else.
+    // settle. Its name is recognised whatever its letter case, as everywhere else. A code
+    // may name a series of companies and one of persons: the kind tells them apart.
     QString seriesCondition;
     if (sync.isContactsSync()) {
-        seriesCondition = QStringLiteral(" and c_serie = ") + webLiteral(sync.ContactsSerie);
+        seriesCondition = QStringLiteral(" and c_serie = ") + webLiteral(sync.ContactsSerie) +
+                          QStringLiteral(" and c_gentype = ") +
+                          (sync.TipoSerie == QLatin1String("C") ? QStringLiteral("'company'")
+                                                                : QStringLiteral("'person'"));
     }
     const bool users = sync.local.ID_Specifica.trimmed().toLower() == QLatin1String("tbl_users") &&
                        sync.GeneralFlag > 0;
@@ -221,6 +225,7 @@ QString SincronizzazionePosterioreWeb(const Specifica& sync, bool markNew, bool 
     settings.local.ID_Specifica = sync.ID_Specifica();
     settings.AliasSync = sync.AliasSync();
     settings.ContactsSerie = sync.ContactsSerie();
+    settings.TipoSerie = sync.TipoSerie();
     settings.GeneralFlag = sync.GeneralFlag();
     settings.IsEBussines = sync.IsEBussines();
     return SincronizzazionePosterioreWeb(settings, markNew, markChanged, doDelete, quiet);

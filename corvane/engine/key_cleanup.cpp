@@ -152,6 +152,15 @@ bool DeleteDuplicates(const QSqlDatabase& store, const QStringList& keyColumns,
         QSqlQuery drop(store);
         drop.exec(dropAside);
     });
+    // Most sources have no such key: the table is then not searched a second time.
+    const QString anyAside = QStringLiteral("select 1 from ") + aside + QStringLiteral(" limit 1");
+    if (!query.exec(anyAside)) {
+        return fail(query.lastError(), anyAside);
+    }
+    if (!query.next()) {
+        return true;
+    }
+    query.finish();
     if (!query.exec(logged)) {
         return fail(query.lastError(), logged);
     }

@@ -23,9 +23,7 @@
 
 namespace {
 
-struct Failure {
-    QString text;
-};
+using Failure = DownloadFailure;
 
 void progress(const char* key, const QString& italian) {
     WriteLog(TranslateString(QStringLiteral("modlibsyncstepb"), QStringLiteral("vars"),
@@ -80,36 +78,82 @@ FetchedValue convert(const SyncColumn& column, const QString& text, const QStrin
 
 }  // namespace
 
+void readFetchedRow(const QList<SyncColumn>& columns, const QList<bool>& isKey,
+                    const QList<std::optional<QString>>& fields, const QString& pattern,
+                    qint64 line, FetchedRow& row) {
+    row.values.resize(columns.size() + 1);
+    row.values[0] = fields[0].value_or(QString());
+    row.keyTerms.clear();
+    row.rowTerms.clear();
+    row.deleted = fields[0] == QStringLiteral("D");
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        const SyncColumn& c = columns[i];
+        const auto& text = fields[i + 1];
+        const QString web = webName(c.name);
+        if (!text) {
+            // A text key must not be Null in the local copy: a blank stands in.
+            row.values[i + 1] = isKey[i] && isTextType(c.type)
+                                    ? QVariant(QStringLiteral(" "))
+                                    : QVariant(QMetaType(QMetaType::QString));
+            const QString term = web + QStringLiteral(" IS NULL");
+            (isKey[i] ? row.keyTerms : row.rowTerms).append(term);
+            continue;
+        }
+        const FetchedValue value = convert(c, *text, pattern, line);
+        row.values[i + 1] = value.local;
+        const QString literal = webLiteral(value.webText);
+        if (isKey[i]) {
+            row.keyTerms.append(web + QStringLiteral(" = ") + literal);
+        }
+        row.rowTerms.append(isDateType(c.type) ? web + QStringLiteral(" = ") + literal
+                                               : QStringLiteral("BINARY CONCAT(") + web +
+                                                     QStringLiteral(") = BINARY ") + literal);
+    }
+}
+
+void FetchedRow::listIn(FetchedWebRows& fetched) const {
+    const QString keyCondition = keyTerms.join(QStringLiteral(" AND "));
+    if (deleted) {
+        fetched.addDeleted(keyCondition);
+    } else {
+        fetched.addKept((keyTerms + rowTerms).join(QStringLiteral(" AND ")));
+    }
+}
+
+QString fetchWebChanges(const RemoteSyncSettings& sync, const QString& local,
+                        const QString& downloadFile, bool isESync) {
+    QFile::remove(local + QStringLiteral(".gz"));
+    QFile::remove(local);
+    progress("strmsg6", QStringLiteral("Record di WEB di esame..."));
+    QString err;
+    if (!Remote_GetData(sync.web, webName(sync.webTable()), err, isESync,
+                        static_cast<short>(sync.SyncDatabase), static_cast<short>(sync.IsZIDuru))) {
+        return err.isEmpty() ? QStringLiteral("Remote_GetData: the request was stopped") : err;
+    }
+    progress("strmsg4", QStringLiteral("Ottenga i dati dal WEB..."));
+    qint64 modified = 0;
+    try {
+        if (!Remote_GetFile(downloadFile + QStringLiteral(".gz"), local + QStringLiteral(".gz"),
+                            err, modified, true, isESync, false)) {
+            return err.isEmpty() ? QStringLiteral("Remote_GetFile: the request was stopped") : err;
+        }
+    } catch (const CorvaneError& e) {
+        return err.isEmpty() ? e.description : err;
+    }
+    progress("strmsg5", QStringLiteral("Dati di Web di Unarchiving..."));
+    HideWait();
+    err = do_gunzip(local);
+    ShowWait();
+    return err;
+}
+
 QString loadWEBRecordsIntoSyncTable(const RemoteSyncSettings& sync, const RemotePlace& place,
                                     const QString& downloadFile, const QString& schemaFile,
                                     bool isESync, const QString& fetchedRows) {
     const QString T = sync.local.ID_Specifica;
     const QString local = place.appFolder + QLatin1Char('/') + downloadFile;
     try {
-        QFile::remove(local + QStringLiteral(".gz"));
-        QFile::remove(local);
-        progress("strmsg6", QStringLiteral("Record di WEB di esame..."));
-        QString err;
-        if (!Remote_GetData(sync.web, webName(sync.webTable()), err, isESync,
-                            static_cast<short>(sync.SyncDatabase),
-                            static_cast<short>(sync.IsZIDuru))) {
-            return err.isEmpty() ? QStringLiteral("Remote_GetData: the request was stopped") : err;
-        }
-        progress("strmsg4", QStringLiteral("Ottenga i dati dal WEB..."));
-        qint64 modified = 0;
-        try {
-            if (!Remote_GetFile(downloadFile + QStringLiteral(".gz"), local + QStringLiteral(".gz"),
-                                err, modified, true, isESync, false)) {
-                return err.isEmpty() ? QStringLiteral("Remote_GetFile: the request was stopped")
-                                     : err;
-            }
-        } catch (const CorvaneError& e) {
-            return err.isEmpty() ? e.description : err;
-        }
-        progress("strmsg5", QStringLiteral("Dati di Web di Unarchiving..."));
-        HideWait();
-        err = do_gunzip(local);
-        ShowWait();
+        QString err = fetchWebChanges(sync, local, downloadFile, isESync);
         if (!err.isEmpty()) {
             return err;
         }
@@ -163,6 +207,7 @@ QString loadWEBRecordsIntoSyncTable(const RemoteSyncSettings& sync, const Remote
                 throw Failure{insert.lastError().text() + QStringLiteral("\r\n") + statement};
             }
             QList<std::optional<QString>> fields;
+            FetchedRow row;
             while (reader.next(fields, &err)) {
                 if (fields.size() != columns.size() + 1) {
                     throw Failure{QStringLiteral("%1: line %2: %3 fields where %4 were expected")
@@ -171,44 +216,16 @@ QString loadWEBRecordsIntoSyncTable(const RemoteSyncSettings& sync, const Remote
                                       .arg(fields.size())
                                       .arg(columns.size() + 1)};
                 }
-                insert.bindValue(0, fields[0].value_or(QString()));
-                QStringList keyTerms, rowTerms;
-                for (qsizetype i = 0; i < columns.size(); ++i) {
-                    const SyncColumn& c = columns[i];
-                    const auto& text = fields[i + 1];
-                    const QString web = webName(c.name);
-                    if (!text) {
-                        // A text key must not be Null in the local copy: a blank stands in.
-                        insert.bindValue(static_cast<int>(i + 1),
-                                         isKey[i] && isTextType(c.type)
-                                             ? QVariant(QStringLiteral(" "))
-                                             : QVariant(QMetaType(QMetaType::QString)));
-                        const QString term = web + QStringLiteral(" IS NULL");
-                        (isKey[i] ? keyTerms : rowTerms).append(term);
-                        continue;
-                    }
-                    const FetchedValue value = convert(c, *text, pattern, reader.lineNumber());
-                    insert.bindValue(static_cast<int>(i + 1), value.local);
-                    const QString literal = webLiteral(value.webText);
-                    if (isKey[i]) {
-                        keyTerms.append(web + QStringLiteral(" = ") + literal);
-                    }
-                    rowTerms.append(isDateType(c.type)
-                                        ? web + QStringLiteral(" = ") + literal
-                                        : QStringLiteral("BINARY CONCAT(") + web +
-                                              QStringLiteral(") = BINARY ") + literal);
+                readFetchedRow(columns, isKey, fields, pattern, reader.lineNumber(), row);
+                for (qsizetype i = 0; i < row.values.size(); ++i) {
+                    insert.bindValue(static_cast<int>(i), row.values[i]);
                 }
                 if (!insert.exec()) {
                     throw Failure{QStringLiteral("line %1: ").arg(reader.lineNumber()) +
                                   insert.lastError().text() + QStringLiteral("\r\n") + statement};
                 }
                 ++received;
-                const QString keyCondition = keyTerms.join(QStringLiteral(" AND "));
-                if (fields[0] == QStringLiteral("D")) {
-                    fetched.addDeleted(keyCondition);
-                } else {
-                    fetched.addKept((keyTerms + rowTerms).join(QStringLiteral(" AND ")));
-                }
+                row.listIn(fetched);
             }
             if (!err.isEmpty()) {
                 throw Failure{err};

@@ -1,6 +1,15 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <optional>
+
+#include "corvane/engine/sync_table.h"
+
+class FetchedWebRows;
 
 struct RemoteSyncSettings;
 struct RemotePlace;
@@ -17,3 +26,30 @@ struct RemotePlace;
 QString loadWEBRecordsIntoSyncTable(const RemoteSyncSettings& sync, const RemotePlace& place,
                                     const QString& downloadFile, const QString& schemaFile,
                                     bool isESync, const QString& fetchedRows);
+
+// Asks the site for the web's changed rows, downloads the compressed file into `local` +
+// ".gz" and unpacks it into `local` (any older copy removed first). "" on success, else the
+// error text.
+QString fetchWebChanges(const RemoteSyncSettings& sync, const QString& local,
+                        const QString& downloadFile, bool isESync);
+
+// Why a download's file cannot be read.
+struct DownloadFailure {
+    QString text;
+};
+
+// One line of the downloaded file as the local copy takes it: the status, then one value
+// per column (a Null text key a blank), and its entry in the run's fetched-rows list.
+struct FetchedRow {
+    QVariantList values;
+    QStringList keyTerms;
+    QStringList rowTerms;
+    bool deleted = false;
+    void listIn(FetchedWebRows& fetched) const;
+};
+
+// Reads the fields of line `line` into `row`; a value that does not fit its column raises
+// the download's failure, which names the line and column.
+void readFetchedRow(const QList<SyncColumn>& columns, const QList<bool>& isKey,
+                    const QList<std::optional<QString>>& fields, const QString& pattern,
+                    qint64 line, FetchedRow& row);

@@ -100,13 +100,47 @@ void setUploadBatchRowsForTesting(int rows) {
     batchRowsForTesting = rows;
 }
 
+int uploadBatchRows() {
+    return batchRowsForTesting > 0 ? batchRowsForTesting : kUploadBatchRows;
+}
+
+QString publishUploadFile(const RemoteSyncSettings& sync, const QString& upload,
+                          const QString& remote, bool isESync) {
+    logged("strmsg10", QStringLiteral("Archiviando i dati..."));
+    HideWait();
+    const QString zipped = do_gzip(upload);
+    ShowWait();
+    if (!zipped.isEmpty()) {
+        return zipped;
+    }
+    logged("strmsg11", QStringLiteral("Trasmetta i dati sopra il WEB..."));
+    QString err;
+    qint64 answer = 0;
+    try {
+        if (!Remote_PutFile(remote, upload + QStringLiteral(".gz"), err, answer, true, isESync) ||
+            !err.isEmpty()) {
+            return err.isEmpty() ? QStringLiteral("Remote_PutFile: the request was stopped") : err;
+        }
+    } catch (const CorvaneError& e) {
+        return err.isEmpty() ? e.description : err;
+    }
+    CleanSyncColumns(gstrSyncColumns, sync.web.QuoteOpen, sync.web.QuoteClose);
+    const bool listed = isESync || sync.IsZIDuru > 0;
+    // A publication that did not happen must not be settled as if it had.
+    if (!Remote_Publish(sync.web, sync.webTable(), err, listed ? gstrSyncColumns : QString(),
+                        sync.IsZIDuru > 0)) {
+        return err.isEmpty() ? QStringLiteral("Remote_Publish: the request was stopped") : err;
+    }
+    return {};
+}
+
 QString SyncStepB_optimized(const RemoteSyncSettings& sync, const RemotePlace& place, int priority,
                             bool isESync) {
     logged("strmsg5", QStringLiteral("Inizio Sincronizzazione dati remoti."), true);
     if (!gblnAppRunning) {
         return {};
     }
-    const int batchRows = batchRowsForTesting > 0 ? batchRowsForTesting : kUploadBatchRows;
+    const int batchRows = uploadBatchRows();
     const SyncSettings& local = sync.local;
     if (local.primaryKeyColumns().isEmpty()) {
         return QStringLiteral("Corvane - SyncStepB_optimized:the table %1 has no primary key (%2)")
@@ -124,7 +158,9 @@ QString SyncStepB_optimized(const RemoteSyncSettings& sync, const RemotePlace& p
         if (gblnTrace) {
             WriteLog(QStringLiteral("SyncStepB_optimized before first query!"));
         }
-        runner.run(s.gatherLocal);
+        for (const QString& statement : s.gatherLocal) {
+            runner.run(statement);
+        }
         if (gblnTrace) {
             WriteLog(QStringLiteral("SyncStepB_optimized After first query!"));
             WriteLog(QStringLiteral("SyncStepB_optimized before loadWEBRecordsIntoSyncTable!"));
@@ -185,33 +221,9 @@ QString SyncStepB_optimized(const RemoteSyncSettings& sync, const RemotePlace& p
                     return err;
                 }
             }
-            logged("strmsg10", QStringLiteral("Archiviando i dati..."));
-            HideWait();
-            const QString zipped = do_gzip(upload);
-            ShowWait();
-            if (!zipped.isEmpty()) {
-                return zipped;
-            }
-            logged("strmsg11", QStringLiteral("Trasmetta i dati sopra il WEB..."));
-            QString err;
-            qint64 answer = 0;
-            try {
-                if (!Remote_PutFile(remote, upload + QStringLiteral(".gz"), err, answer, true,
-                                    isESync) ||
-                    !err.isEmpty()) {
-                    return err.isEmpty() ? QStringLiteral("Remote_PutFile: the request was stopped")
-                                         : err;
-                }
-            } catch (const CorvaneError& e) {
-                return err.isEmpty() ? e.description : err;
-            }
-            CleanSyncColumns(gstrSyncColumns, sync.web.QuoteOpen, sync.web.QuoteClose);
-            const bool listed = isESync || sync.IsZIDuru > 0;
-            // A publication that did not happen must not be settled as if it had.
-            if (!Remote_Publish(sync.web, sync.webTable(), err,
-                                listed ? gstrSyncColumns : QString(), sync.IsZIDuru > 0)) {
-                return err.isEmpty() ? QStringLiteral("Remote_Publish: the request was stopped")
-                                     : err;
+            if (const QString err = publishUploadFile(sync, upload, remote, isESync);
+                !err.isEmpty()) {
+                return err;
             }
             const qint64 sent = std::min<qint64>(unsent, batchRows);
             unsent -= sent;

@@ -19,3 +19,9 @@ QString SyncStepB_optimized(const RemoteSyncSettings& sync, const RemotePlace& p
 inline constexpr int kUploadBatchRows = 100000;
 // Tests use smaller batches; 0 restores the default.
 void setUploadBatchRowsForTesting(int rows);
+int uploadBatchRows();
+
+// Sends one batch's upload file: compressed, put on the site under `remote` and published
+// into the sync's web table. "" on success, else the error text.
+QString publishUploadFile(const RemoteSyncSettings& sync, const QString& upload,
+                          const QString& remote, bool isESync);

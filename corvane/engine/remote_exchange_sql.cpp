@@ -10,7 +10,6 @@ RemoteExchangeStatements remoteExchangeStatements(const SyncSettings& sync,
     const QString t = bracketName(sync.ID_Specifica);
     const QString s = bracketName(QStringLiteral("Sync_") + sync.ID_Specifica);
     const QString w = workTable;
-    const QString f1 = GetTableFieldsList(table, true);
     const QString f0 = GetTableFieldsList(table, false);
     const QStringList keyColumns = sync.primaryKeyColumns();
     QStringList keyNames;
@@ -26,13 +25,6 @@ RemoteExchangeStatements remoteExchangeStatements(const SyncSettings& sync,
     auto keyTerm = [&](const QString& alias, qsizetype i, bool trimmed) {
         const QString term = alias.isEmpty() ? keyNames[i] : alias + QLatin1Char('.') + keyNames[i];
         return trimmed && textKey[i] ? QStringLiteral("rtrim(") + term + QLatin1Char(')') : term;
-    };
-    auto join = [&](const QString& a, const QString& b, bool trimmed) {
-        QStringList terms;
-        for (qsizetype i = 0; i < keyNames.size(); ++i) {
-            terms.append(keyTerm(a, i, trimmed) + QStringLiteral(" = ") + keyTerm(b, i, trimmed));
-        }
-        return terms.join(QStringLiteral(" AND "));
     };
     // The same match of a fetched row's key (alias a) with a local row's (alias b), in a
     // form the local copy's key index serves: a text key without trailing blanks sorts
@@ -64,38 +56,67 @@ RemoteExchangeStatements remoteExchangeStatements(const SyncSettings& sync,
     auto keyTuple = [&](const QString& alias, bool trimmed) {
         return QLatin1Char('(') + keyList(alias, trimmed) + QLatin1Char(')');
     };
-    QStringList trimmedKeys;
-    for (qsizetype i = 0; i < keyNames.size(); ++i) {
-        trimmedKeys.append(keyTerm({}, i, true) + QStringLiteral(" AS ") + keyNames[i]);
-    }
-    QStringList trimmedGroup;
-    for (qsizetype i = 0; i < keyNames.size(); ++i) {
-        trimmedGroup.append(keyTerm({}, i, true));
-    }
-    // Local rows among themselves compare exactly; fetched rows against local rows
-    // (the conflicts and the web's rows into the local copy) without trailing blanks.
-    const QString j1 = join(s, w, false);
+    // Fetched rows meet local rows (the conflicts and the web's rows into the local copy)
+    // without trailing blanks.
     const QString j2 = indexedJoin(s, t);
-    const QString j3 = join(t, w, false);
-    const QString loser = remoteWins ? QStringLiteral("Loc") : QStringLiteral("Rem");
     const QString limit = QStringLiteral(" LIMIT ") + QString::number(batchSize);
+    // The local rows still to be sent stay where they are, in the local copy; a work table
+    // of the connection lists them (their row ids, "tid") in key order, each one's place in
+    // the list ("rowid") marking how far the sending got. A row id finds its row without a
+    // search: the local copy keeps its row ids through the run.
+    const QString workName = QString(w).remove(QLatin1Char('[')).remove(QLatin1Char(']'));
+    const QString unsent = bracketName(workName + QStringLiteral("_UNSENT"));
+    const QString sentSoFar = bracketName(workName + QStringLiteral("_SENT"));
+    auto waiting = [&](const QString& alias) {
+        const QString status = alias + QStringLiteral(".SyncStatus");
+        return status + QStringLiteral(" <> 'S' AND ") + status + QStringLiteral(" <> 'W' AND ") +
+               status + QStringLiteral(" <> 'R'");
+    };
+    QStringList batchColumns{t + QStringLiteral(".SyncStatus AS SyncStatus"),
+                             unsent + QStringLiteral(".rowid AS pos"),
+                             t + QStringLiteral(".rowid AS tid")};
+    for (qsizetype i = 0; i < keyNames.size(); ++i) {
+        batchColumns.append(keyTerm(t, i, false) + QStringLiteral(" AS ") + keyNames[i]);
+    }
+    auto batchKeys = [&](const QString& after) {
+        return QStringLiteral("SELECT ") + batchColumns.join(QStringLiteral(", ")) +
+               QStringLiteral(" FROM ") + unsent + QStringLiteral(" CROSS JOIN ") + t +
+               QStringLiteral(" ON ") + t + QStringLiteral(".rowid = ") + unsent +
+               QStringLiteral(".tid WHERE ") + waiting(t) + after + QStringLiteral(" ORDER BY ") +
+               unsent + QStringLiteral(".rowid") + limit;
+    };
+    auto batchRowIds = [&](const QString& condition) {
+        return QStringLiteral(" WHERE rowid IN (SELECT tid FROM ") + w + QStringLiteral(" WHERE ") +
+               w + QStringLiteral(".SyncStatus ") + condition + QLatin1Char(')');
+    };
 
     RemoteExchangeStatements r;
     r.emptyShadow = QStringLiteral("DELETE FROM ") + s;
-    r.gatherLocal =
-        QStringLiteral("INSERT INTO ") + s + QStringLiteral(" (") + f1 +
-        QStringLiteral(", SyncDove) SELECT ") + f1 + QStringLiteral(", 'Loc' FROM ") + t +
-        QStringLiteral(" WHERE SyncStatus <> 'S' AND SyncStatus <> 'W' AND SyncStatus <> 'R'");
+    r.gatherLocal = {QStringLiteral("DROP TABLE IF EXISTS ") + unsent,
+                     QStringLiteral("CREATE TEMP TABLE ") + unsent +
+                         QStringLiteral(" AS SELECT rowid AS tid FROM ") + t +
+                         QStringLiteral(" WHERE ") + waiting(t) + QStringLiteral(" ORDER BY ") + k};
     r.dropWork = QStringLiteral("DROP TABLE IF EXISTS ") + w;
-    // The work table W is the connection's own temporary table, as the exploration's is.
-    r.conflictKeys = QStringLiteral("CREATE TEMP TABLE ") + w + QStringLiteral(" AS SELECT ") +
-                     trimmedKeys.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + s +
-                     QStringLiteral(" GROUP BY ") + trimmedGroup.join(QStringLiteral(", ")) +
-                     QStringLiteral(" HAVING COUNT(*) > 1");
-    r.dropLosers = QStringLiteral("DELETE FROM ") + s + QStringLiteral(" WHERE SyncDove = '") +
-                   loser + QStringLiteral("' AND ") + keyTuple(s, true) +
-                   QStringLiteral(" IN (SELECT ") + keyList(w, true) + QStringLiteral(" FROM ") +
-                   w + QLatin1Char(')');
+    // The work table W is the connection's own temporary table, as the exploration's is:
+    // the keys of the web's rows that meet a local row still to be sent.
+    QStringList webKeys;
+    for (qsizetype i = 0; i < keyNames.size(); ++i) {
+        webKeys.append(keyTerm(s, i, true) + QStringLiteral(" AS ") + keyNames[i]);
+    }
+    r.conflictKeys = QStringLiteral("CREATE TEMP TABLE ") + w +
+                     QStringLiteral(" AS SELECT DISTINCT ") + webKeys.join(QStringLiteral(", ")) +
+                     QStringLiteral(" FROM ") + s + QStringLiteral(" CROSS JOIN ") + t +
+                     QStringLiteral(" ON ") + indexedJoin(s, t) + QStringLiteral(" WHERE ") + s +
+                     QStringLiteral(".SyncDove = 'Rem' AND ") + waiting(t);
+    // A local row that loses is not sent: the web's row then takes its place locally.
+    r.dropLosers =
+        remoteWins
+            ? QStringLiteral("DELETE FROM ") + unsent + QStringLiteral(" WHERE tid IN (SELECT ") +
+                  t + QStringLiteral(".rowid FROM ") + w + QStringLiteral(" CROSS JOIN ") + t +
+                  QStringLiteral(" ON ") + indexedJoin(w, t) + QLatin1Char(')')
+            : QStringLiteral("DELETE FROM ") + s + QStringLiteral(" WHERE SyncDove = 'Rem' AND ") +
+                  keyTuple(s, true) + QStringLiteral(" IN (SELECT ") + keyList(w, true) +
+                  QStringLiteral(" FROM ") + w + QLatin1Char(')');
     const QString webRow = QStringLiteral(" AND ") + s + QStringLiteral(".SyncDove = 'Rem'");
     r.webDeletions = QStringLiteral("UPDATE ") + t + QStringLiteral(" SET SyncStatus = 'R' FROM ") +
                      s + QStringLiteral(" WHERE ") + j2 + QStringLiteral(" AND ") + s +
@@ -127,35 +148,32 @@ RemoteExchangeStatements remoteExchangeStatements(const SyncSettings& sync,
     r.webInsertions = QStringLiteral("INSERT INTO ") + t + QStringLiteral(" (SyncStatus, ") + f0 +
                       QStringLiteral(") SELECT 'W', ") + f0 + QStringLiteral(" FROM ") + s +
                       QStringLiteral(" WHERE SyncStatus = 'A' AND SyncDove = 'Rem'");
-    r.countLocal =
-        QStringLiteral("SELECT COUNT(*) FROM ") + s + QStringLiteral(" WHERE SyncDove = 'Loc'");
-    const QString batchKeys = QStringLiteral("SELECT SyncStatus, ") + k + QStringLiteral(" FROM ") +
-                              s + QStringLiteral(" WHERE SyncDove = 'Loc' ORDER BY ") + k + limit;
-    r.firstBatch = {r.dropWork,
-                    QStringLiteral("CREATE TEMP TABLE ") + w + QStringLiteral(" AS ") + batchKeys,
-                    QStringLiteral("CREATE UNIQUE INDEX ") +
-                        bracketName(QString(w).remove(QLatin1Char('[')).remove(QLatin1Char(']')) +
-                                    QStringLiteral("_PRIMARIA")) +
-                        QStringLiteral(" ON ") + w + QStringLiteral(" (") + k + QLatin1Char(')')};
-    r.nextBatch = {QStringLiteral("DELETE FROM ") + w, QStringLiteral("INSERT INTO ") + w +
-                                                           QStringLiteral(" (SyncStatus, ") + k +
-                                                           QStringLiteral(") ") + batchKeys};
-    // The batch's keys lead: each finds its one local row by the shadow table's key, so a
-    // batch costs its own rows, not every row still waiting. They are in key order, as
-    // the shadow table's key would give them.
-    r.batchRows = QStringLiteral("SELECT ") + s + QStringLiteral(".SyncStatus, ") +
-                  GetSyncFieldsAliasList(table) + QStringLiteral(" FROM ") + w +
-                  QStringLiteral(" CROSS JOIN ") + s + QStringLiteral(" ON ") + j1 +
-                  QStringLiteral(" WHERE ") + s + QStringLiteral(".SyncDove = 'Loc'");
-    r.settleBatch = {
-        QStringLiteral("UPDATE ") + t + QStringLiteral(" SET SyncStatus = 'S' FROM ") + w +
-            QStringLiteral(" WHERE ") + j3 + QStringLiteral(" AND ") + w +
-            QStringLiteral(".SyncStatus <> 'D'"),
-        QStringLiteral("DELETE FROM ") + t + QStringLiteral(" WHERE ") + keyTuple(t, false) +
-            QStringLiteral(" IN (SELECT ") + k + QStringLiteral(" FROM ") + w +
-            QStringLiteral(" WHERE ") + w + QStringLiteral(".SyncStatus = 'D')"),
-        QStringLiteral("DELETE FROM ") + s + QStringLiteral(" WHERE SyncDove = 'Loc' AND ") +
-            keyTuple(s, false) + QStringLiteral(" IN (SELECT ") + k + QStringLiteral(" FROM ") + w +
-            QLatin1Char(')')};
+    r.countLocal = QStringLiteral("SELECT COUNT(*) FROM ") + unsent;
+    // A batch: the next keys of the list whose local row still waits, with their place.
+    r.firstBatch = {r.dropWork, QStringLiteral("CREATE TEMP TABLE ") + w + QStringLiteral(" AS ") +
+                                    batchKeys({})};
+    r.nextBatch = {
+        QStringLiteral("DROP TABLE IF EXISTS ") + sentSoFar,
+        QStringLiteral("CREATE TEMP TABLE ") + sentSoFar +
+            QStringLiteral(" AS SELECT MAX(pos) AS pos FROM ") + w,
+        QStringLiteral("DELETE FROM ") + w,
+        QStringLiteral("INSERT INTO ") + w + QStringLiteral(" (SyncStatus, pos, tid, ") + k +
+            QStringLiteral(") ") +
+            batchKeys(QStringLiteral(" AND ") + unsent +
+                      QStringLiteral(".rowid > (SELECT pos FROM ") + sentSoFar + QLatin1Char(')'))};
+    // The batch leads: each of its rows is found by its row id, so a batch costs its own
+    // rows, not every row still waiting. They are in key order.
+    QStringList localColumns;
+    for (const SyncColumn& c : table.columns) {
+        localColumns.append(t + QLatin1Char('.') + bracketName(c.name) + QStringLiteral(" as ") +
+                            bracketName(c.name));
+    }
+    r.batchRows = QStringLiteral("SELECT ") + t + QStringLiteral(".SyncStatus, ") +
+                  localColumns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + w +
+                  QStringLiteral(" CROSS JOIN ") + t + QStringLiteral(" ON ") + t +
+                  QStringLiteral(".rowid = ") + w + QStringLiteral(".tid");
+    r.settleBatch = {QStringLiteral("UPDATE ") + t + QStringLiteral(" SET SyncStatus = 'S'") +
+                         batchRowIds(QStringLiteral("<> 'D'")),
+                     QStringLiteral("DELETE FROM ") + t + batchRowIds(QStringLiteral("= 'D'"))};
     return r;
 }

@@ -9,9 +9,9 @@
 // and key lists: the local copy [T], its shadow table [Sync_T] and the step-B work table W.
 struct RemoteExchangeStatements {
     QString emptyShadow;
-    QString gatherLocal;
+    QStringList gatherLocal;  // the keys of the local rows to send
     QString dropWork;
-    QString conflictKeys;    // W := the keys with a local and a web row
+    QString conflictKeys;    // W := the keys with a local row to send and a web row
     QString dropLosers;      // the losing side's rows of those keys
     QString webDeletions;    // [T] rows deleted on the web become "R"
     QStringList webChanges;  // per group of up to 30 columns

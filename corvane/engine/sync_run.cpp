@@ -11,9 +11,12 @@
 #include "corvane/engine/final_states.h"
 #include "corvane/engine/remote_exchange.h"
 #include "corvane/engine/remote_sync.h"
+#include "corvane/engine/store_exchange.h"
+#include "corvane/engine/store_exploration.h"
 #include "corvane/engine/sync_services.h"
 #include "corvane/model/fonte_dati.h"
 #include "corvane/model/specifica.h"
+#include "corvane/model/sql_server_store.h"
 #include "corvane/shared/errors.h"
 #include "corvane/shared/globals.h"
 #include "corvane/shared/log.h"
@@ -235,14 +238,22 @@ bool corvane::engine::EseguiSincronizzazione(Specifica& sync, qint32& priority, 
         return false;
     }
     RemotePlace place;
+    std::unique_ptr<ServerSession> storeSession;
+    StorePlace store;  // its session is set while the run is on the SQL Server store
     std::optional<RunExchangeName> exchangeName;
     bool result = false;
     bool waitShown = false;
     try {
         if (gblnUseSQLServer) {
-            throw RunFailure{QStringLiteral(
-                "Corvane - EseguiSincronizzazione: syncs on the SQL Server store cannot run on "
-                "this system.")};
+            storeSession = OpenStoreSession();
+            if (!storeSession || !gcnnLocale) {
+                throw RunFailure{QStringLiteral(
+                    "Corvane - EseguiSincronizzazione: the SQL Server store is not open.")};
+            }
+            store.store = storeSession.get();
+            store.links = &sync;
+            const SyncRunEnvironment* environment = syncRunEnvironment();
+            store.sharedFolder = environment ? environment->storeSharedFolder() : QString();
         }
         place = currentRemotePlace(gcnnLocale->Database());
         exchangeName.emplace(place);
@@ -291,17 +302,27 @@ bool corvane::engine::EseguiSincronizzazione(Specifica& sync, qint32& priority, 
                 exploration.source = source->ConnDB();
             }
             QString error;
-            SyncStepA_optimized(settings.local, exploration, error);
+            if (store.store) {
+                SyncStepA_onStore(settings.local, exploration, store, error);
+            } else {
+                SyncStepA_optimized(settings.local, exploration, error);
+            }
             if (!error.isEmpty()) {
                 stepFailed(error);
             }
         } else {
             WriteLog(
                 message("strmsg2", QStringLiteral("Sincronizzazione completa non selezionata")));
-            makeEmptyStepATable(settings, place);
+            if (store.store) {
+                makeEmptyStepATableOnStore(settings.local, store, place.stepATable);
+            } else {
+                makeEmptyStepATable(settings, place);
+            }
         }
         if (gblnAppRunning) {
-            if (const QString error = SyncStepB_optimized(settings, place, priority, isESync);
+            if (const QString error =
+                    store.store ? SyncStepB_onStore(settings, place, store, priority, isESync)
+                                : SyncStepB_optimized(settings, place, priority, isESync);
                 !error.isEmpty()) {
                 stepFailed(error);
             }
@@ -310,6 +331,9 @@ bool corvane::engine::EseguiSincronizzazione(Specifica& sync, qint32& priority, 
             bool writeBackFailed = false;
             bool rowsNotWrittenBack = false;
             if (withWriteBack) {
+                if (store.store) {
+                    RefreshLinks(T, false, false);
+                }
                 const QString kind = GetServerType(sync);
                 const QString upper = kind.toUpper();
                 if (upper != QLatin1String("ORACLE") && upper != QLatin1String("OTHER")) {
@@ -383,6 +407,10 @@ bool corvane::engine::EseguiSincronizzazione(Specifica& sync, qint32& priority, 
         removeExchangeFiles(place);
         if (!result || glngCommId > 0) {
             dropWorkTables(place);
+            if (store.store) {
+                sync.DropLink(place.stepATable);
+                sync.DropLink(place.stepBTable);
+            }
         }
     }
     if (waitShown) {

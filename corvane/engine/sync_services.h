@@ -18,6 +18,8 @@ class SyncRunEnvironment {
     virtual void setSyncIdle(bool idle) = 0;
     // Mails `text` with the stored mail settings; `sync` may be null.
     virtual void sendMail(const QString& text, Specifica* sync) = 0;
+    // The folder shared with the SQL Server store, from its settings; "" for none.
+    virtual QString storeSharedFolder() const { return {}; }
 };
 
 // Installs `environment` (not owned) and returns the previous one; nullptr uninstalls.

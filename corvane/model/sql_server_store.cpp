@@ -27,6 +27,11 @@ std::function<bool(const QString&)>& storeSink() {
     return sink;
 }
 
+ServerSessionFactory& storeSessions() {
+    static ServerSessionFactory sessions;
+    return sessions;
+}
+
 void reportLinkFailure(const QString& operation, const CorvaneError& error) {
     const QString text = error.source + QStringLiteral(" - ") + operation + QStringLiteral("\r\n") +
                          error.description + QStringLiteral(" (") + QString::number(error.number) +
@@ -113,11 +118,27 @@ bool isSingleCreateOf(const QString& statement, const QString& table) {
 
 }  // namespace
 
+std::unique_ptr<ServerSession> OpenStoreSession() {
+    if (storeSessions()) {
+        return storeSessions()();
+    }
+    if (!gcnnSQLServer || !gcnnSQLServer->IsOpen()) {
+        return nullptr;
+    }
+    return SessionOn(*gcnnSQLServer);
+}
+
+void SetStoreSessionsForTesting(ServerSessionFactory sessions) {
+    storeSessions() = std::move(sessions);
+}
+
 bool ExecuteOnStore(const QString& sql) {
     if (storeSink()) {
         return storeSink()(sql);
     }
-    return gcnnSQLServer && gcnnSQLServer->IsOpen() && gcnnSQLServer->Execute(sql);
+    const std::unique_ptr<ServerSession> store = OpenStoreSession();
+    QString error;
+    return store && store->execute(sql, nullptr, &error);
 }
 
 void SetStoreStatementSinkForTesting(std::function<bool(const QString&)> sink) {

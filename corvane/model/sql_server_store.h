@@ -4,12 +4,22 @@
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <memory>
+
+#include "platform/ado/server_session.h"
 
 class Specifica;
 
 // The SQL Server store of the sync tables: while it is in use (gblnUseSQLServer) the local
 // copy and the shadow table of every sync live on gcnnSQLServer, and Locale.mdb holds a
 // link for each of them (linked_tables.h).
+
+// A session on the store: over gcnnSQLServer, or from the sessions a test installed; nullptr
+// when no store is open.
+std::unique_ptr<ServerSession> OpenStoreSession();
+// Tests reach a store that cannot run here through sessions of their own; an empty factory
+// goes back to gcnnSQLServer.
+void SetStoreSessionsForTesting(ServerSessionFactory sessions);
 
 // Runs one statement on the store; false when it fails or no store is open.
 bool ExecuteOnStore(const QString& sql);

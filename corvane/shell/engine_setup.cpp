@@ -46,6 +46,7 @@ class ShellRunEnvironment final : public SyncRunEnvironment {
     void sendMail(const QString& text, Specifica* sync) override {
         sendThroughMailer(text, sync != nullptr ? sync->ID_Specifica() : QString());
     }
+    QString storeSharedFolder() const override { return gstrSQLSharedFolder; }
 };
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "corvane/tools/form_captions.h"
 #include "corvane/tools/program_options.h"
 #include "corvane/tools/sql_store_settings.h"
+#include "corvane/tools/store_move_window.h"
 #include "corvane/tools/sync_options.h"
 #include "platform/ado/connection.h"
 #include "platform/ado/recordset.h"
@@ -239,9 +240,6 @@ QWidget* OptionsWindow::buildSqlServerTab() {
                                                "salvare e fare la comparazione dei dati durante "
                                                "la procedura di sincronizzazione.")));
     layout->addStretch();
-    // Moving the existing syncs' tables to the store is not built yet: its button stays
-    // disabled.
-    cmdImport_->setEnabled(false);
     cboDatabase_->installEventFilter(this);
     connect(chkUseSQL_, &QCheckBox::toggled, this, [this](bool checked) {
         if (!checked && !loading_) {
@@ -254,6 +252,7 @@ QWidget* OptionsWindow::buildSqlServerTab() {
         chkUseSQL_->setChecked(false);
     });
     connect(cmdSave_, &QPushButton::clicked, this, [this] { saveSqlSettings(); });
+    connect(cmdImport_, &QPushButton::clicked, this, [this] { moveSyncsToStore(); });
     return tab;
 }
 
@@ -405,9 +404,9 @@ void OptionsWindow::storeOnClose() {
 }
 
 void OptionsWindow::enableSqlFields(bool enabled) {
-    for (QWidget* field :
-         std::initializer_list<QWidget*>{txtServer_, txtUser_, txtPassword_, cboDatabase_,
-                                         txtSharedPath_, cmdDelete_, cmdSave_, fmSQL_}) {
+    for (QWidget* field : std::initializer_list<QWidget*>{txtServer_, txtUser_, txtPassword_,
+                                                          cboDatabase_, txtSharedPath_, cmdDelete_,
+                                                          cmdSave_, fmSQL_, cmdImport_}) {
         field->setEnabled(enabled);
     }
 }
@@ -461,7 +460,7 @@ void OptionsWindow::clearSqlSettings() {
     }
 }
 
-void OptionsWindow::saveSqlSettings() {
+SqlStoreSave OptionsWindow::storeSqlSettings() {
     QStringList listed;
     const SqlStoreSave outcome =
         SaveSqlStoreSettings({txtServer_->text(), txtUser_->text(), txtPassword_->text(),
@@ -474,9 +473,25 @@ void OptionsWindow::saveSqlSettings() {
     const QString chosen = cboDatabase_->currentText();
     cboDatabase_->addItems(listed);
     cboDatabase_->setEditText(chosen);
-    if (SaveClosesWindow(outcome)) {
+    return outcome;
+}
+
+void OptionsWindow::saveSqlSettings() {
+    if (SaveClosesWindow(storeSqlSettings())) {
         accept();
     }
+}
+
+void OptionsWindow::moveSyncsToStore() {
+    const QString folder = txtSharedPath_->text();
+    // Only settings that reached the server and took bulk loads lead to the move; the
+    // window stays open either way.
+    if (storeSqlSettings() != SqlStoreSave::Stored) {
+        return;
+    }
+    StoreMoveWindow move(this);
+    move.strFolderDestination() = folder;
+    move.exec();
 }
 
 bool OptionsWindow::eventFilter(QObject* watched, QEvent* event) {

@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include "corvane/tools/sql_store_settings.h"
+
 class QCheckBox;
 class QEvent;
 class QComboBox;
@@ -44,6 +46,9 @@ class OptionsWindow : public QDialog {
     void enableSqlFields(bool enabled);
     void clearSqlSettings();
     void saveSqlSettings();
+    corvane::tools::SqlStoreSave storeSqlSettings();
+    // The settings saved, then the existing syncs' tables moved to the store.
+    void moveSyncsToStore();
 
     bool loading_ = false;
     bool stored_ = false;

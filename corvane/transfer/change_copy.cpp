@@ -84,16 +84,10 @@ std::unique_ptr<Package> BuildChangeCopyPackage(clsGeneralData& profile, const S
     return package;
 }
 
-QString PlainBackScript(clsGeneralData& profile) {
-    QString script = QStringLiteral("Function Main()\r\n");
-    for (const TransferField& field : profile.obFields) {
-        if (!field.strFieldSource.isEmpty()) {
-            script += QStringLiteral("DTSDestination(\"") + field.strFieldSource +
-                      QStringLiteral("\") = DTSSource(\"") + field.strFieldDest +
-                      QStringLiteral("\")\r\n");
-        }
-    }
-    return script + QStringLiteral("Main = DTSTransformStat_OK\r\nEnd Function\r\n\r\n");
+QString BackDirectionScript(clsGeneralData& profile) {
+    QString main;
+    profile.AllScripts(false, main);
+    return main;
 }
 
 bool RunPackageChecked(Package& package, QString* error) {

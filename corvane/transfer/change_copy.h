@@ -36,9 +36,8 @@ std::unique_ptr<platform::dts::Package> BuildChangeCopyPackage(
     std::unique_ptr<platform::dts::PackageConnection> target, const QString& workTable,
     int intOptions, const QString& script);
 
-// The script of the way back to the source when no field has a script of that direction:
-// every source column from the destination column it is mapped to.
-QString PlainBackScript(clsGeneralData& profile);
+// The profile's script of the way back to the source, with its entry function "Main".
+QString BackDirectionScript(clsGeneralData& profile);
 
 // Runs a built package. True when every step succeeded; otherwise false with `error`
 // naming the failed step, its code and description.

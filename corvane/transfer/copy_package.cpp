@@ -70,54 +70,44 @@ std::unique_ptr<Package> BuildCopyPackage(clsGeneralData& profile, int side) {
     pump->DestinationObjectName = QLatin1Char('[') +
                                   QLatin1String(fromDestination ? kTblDestTmp : kTblSourceTmp) +
                                   QLatin1Char(']');
-    // The source side's scripted fields get their values from their scripts, which may read
-    // any column the copy reads; every other field is copied as it is.
-    auto copy = pump->NewTransformation(QString::fromLatin1(CopyTransformation::kClassName));
-    copy->Name = QStringLiteral("Copy");
-    QStringList selected;
-    QStringList read;
-    for (const TransferField& field : profile.obFields) {
-        const QString& column = fromDestination ? field.strFieldDest : field.strFieldSource;
-        if (!column.isEmpty() && !read.contains(column, Qt::CaseInsensitive)) {
-            read << column;
-            selected << QuotedName(connection, column);
-        }
-    }
-    QStringList keys;
-    for (const TransferField& field : profile.obFields) {
-        if (field.blnKey) {
-            keys << (fromDestination ? field.strFieldDest : field.strFieldSource);
-        }
-    }
-    int ordinal = 0;
-    std::vector<std::unique_ptr<Transformation>> scripts;
-    for (const TransferField& field : profile.obFields) {
-        if (!fromDestination && !field.strScript.isEmpty()) {
-            auto script = std::make_unique<ScriptTransformation>();
-            script->Name = QStringLiteral("Script_") + field.strFieldDest;
-            script->Text = field.strScript;
-            if (!field.strScriptFunction.isEmpty()) {
-                script->FunctionEntry = field.strScriptFunction;
-            }
-            script->KeyColumns = keys;
-            for (int i = 0; i < read.size(); ++i) {
-                script->SourceColumns.AddColumn(read[i], i + 1);
-            }
-            script->DestinationColumns.AddColumn(field.strFieldDest, 1);
-            scripts.push_back(std::move(script));
-            continue;
-        }
-        ++ordinal;
-        const QString& column = fromDestination ? field.strFieldDest : field.strFieldSource;
-        copy->SourceColumns.AddColumn(column, ordinal);
-        copy->DestinationColumns.AddColumn(field.strFieldDest, ordinal);
-    }
-    pump->SourceSQLStatement =
-        QStringLiteral("SELECT ") + selected.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
+    const QString table =
         QuotedName(connection, fromDestination ? profile.strTableDest : profile.strTableSource);
-    pump->AddTransformation(std::move(copy));
-    for (auto& script : scripts) {
+    // With transformations towards the destination, the row goes through the profile's
+    // script, whose functions may read any column of the source table; otherwise each
+    // field is copied as it is.
+    if (!fromDestination && profile.HasScripts(true)) {
+        auto script = std::make_unique<ScriptTransformation>();
+        script->Name = QStringLiteral("Script");
+        profile.AllScripts(true, script->Text);
+        for (const TransferField& field : profile.obFields) {
+            if (field.blnKey && !field.strFieldSource.isEmpty()) {
+                script->KeyColumns << field.strFieldSource;
+            }
+        }
+        int ordinal = 0;
+        for (const TransferField& field : profile.obFields) {
+            script->DestinationColumns.AddColumn(field.strFieldDest, ++ordinal);
+        }
+        pump->SourceSQLStatement = QStringLiteral("SELECT * FROM ") + table;
         pump->AddTransformation(std::move(script));
+    } else {
+        auto copy = pump->NewTransformation(QString::fromLatin1(CopyTransformation::kClassName));
+        copy->Name = QStringLiteral("Copy");
+        QStringList selected;
+        int ordinal = 0;
+        for (const TransferField& field : profile.obFields) {
+            const QString& column = fromDestination ? field.strFieldDest : field.strFieldSource;
+            if (column.isEmpty()) {
+                continue;
+            }
+            ++ordinal;
+            selected << QuotedName(connection, column);
+            copy->SourceColumns.AddColumn(column, ordinal);
+            copy->DestinationColumns.AddColumn(field.strFieldDest, ordinal);
+        }
+        pump->SourceSQLStatement = QStringLiteral("SELECT ") + selected.join(QStringLiteral(", ")) +
+                                   QStringLiteral(" FROM ") + table;
+        pump->AddTransformation(std::move(copy));
     }
     package->AddTask(std::move(task));
 

@@ -4,7 +4,7 @@
 #include <QString>
 
 #include "corvane/transfer/change_copy.h"
-#include "corvane/writeback/server_session.h"
+#include "platform/ado/server_session.h"
 
 class clsGeneralData;
 struct SendSide;
@@ -18,7 +18,7 @@ struct SendServices {
     ServerSessionFactory sessions = AdoServerSessions();
     PackageRunner runPackage = RunPackageChecked;
     // The profile's script of the way back to the source (its entry function "Main").
-    std::function<QString(clsGeneralData&)> backScript = PlainBackScript;
+    std::function<QString(clsGeneralData&)> backScript = BackDirectionScript;
 };
 
 // The send object: carries the rows a side's work table marks "A" (new), "U" (changed) and

@@ -3,6 +3,7 @@
 #include "corvane/shared/log.h"
 #include "corvane/shell/unattended_job.h"
 #include "corvane/transfer/script_transformation.h"
+#include "corvane/transfer/sync_reset.h"
 #include "corvane/transfer/transfer_profile.h"
 #include "corvane/transfer/transfer_run.h"
 
@@ -27,4 +28,5 @@ void InstallTransferJobs() {
     static TransferProfileJob job;
     RegisterScriptTransformation();
     InstallJobRunner(JobKind::TransferProfile, &job);
+    InstallSyncReset();
 }

@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include "corvane/shared/globals.h"
+#include "corvane/shared/log.h"
 #include "corvane/shared/ui.h"
 #include "platform/ado/recordset.h"
 #include "platform/jet/database.h"
@@ -22,6 +23,27 @@ int Number(const platform::ado::Recordset& rs, const char* column) {
 
 bool SyncDbOpen() {
     return gcnnSyncDB && gcnnSyncDB->IsOpen();
+}
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+QString TransformationsOf(qint32 profile, bool towardsDestination) {
+    return QStringLiteral("Select * from App_Transformations where tra_Profile = ") +
+           QString::number(profile) + QStringLiteral(" AND tra_ForDest = ") +
+           (towardsDestination ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+bool TransformationExists(qint32 profile, qint32 id, bool towardsDestination) {
+    platform::ado::Recordset rs;
+    return rs.Open(TransformationsOf(profile, towardsDestination) +
+                       QStringLiteral(" AND tra_Id = ") + QString::number(id),
+                   *gcnnSyncDB) &&
+           !rs.Eof();
+}
+
+QString Assignment(const QString& written, const QString& read) {
+    return QStringLiteral("DTSDestination(\"") + written + QStringLiteral("\") = DTSSource(\"") +
+           read + QStringLiteral("\")");
 }
 
 }  // namespace
@@ -130,23 +152,18 @@ bool clsGeneralData::OpenProfile(qint32 id) {
             strTableSource = Text(fields, "fie_Table");
             strTableDest = Text(fields, "fie_TableDest");
         }
-        const int transformation = Number(fields, "fie_IdTransf");
-        if (transformation > 0) {
-            platform::ado::Recordset script;
-            if (script.Open(QStringLiteral("Select tra_ScriptSource, tra_ScriptFunction from "
-                                           "App_Transformations where tra_Profile = ") +
-                                QString::number(id) + QStringLiteral(" AND tra_Id = ") +
-                                QString::number(transformation) +
-                                QStringLiteral(" AND tra_ForDest = 0"),
-                            *gcnnSyncDB) &&
-                !script.Eof()) {
-                field.strScript = Text(script, "tra_ScriptSource");
-                field.strScriptFunction = Text(script, "tra_ScriptFunction");
-            }
-        }
+        field.intIdTransf = Number(fields, "fie_IdTransf");
+        field.intIdTransfDest = Number(fields, "fie_IdTransfDest");
+        // A field that only a script towards the destination writes has no source column.
         if (!field.strFieldDest.isEmpty() &&
-            (!field.strFieldSource.isEmpty() || !field.strScript.isEmpty())) {
+            (!field.strFieldSource.isEmpty() || field.intIdTransfDest > 0)) {
             obFields.push_back(field);
+        }
+    }
+    // A back-direction transformation that was removed leaves its field a plain copy.
+    for (TransferField& field : obFields) {
+        if (field.intIdTransf > 0 && !TransformationExists(id, field.intIdTransf, false)) {
+            field.intIdTransf = 0;
         }
     }
     return !obFields.empty();
@@ -182,6 +199,56 @@ platform::ado::Connection* clsGeneralData::cnnLocal(QString* error) {
     }
     local_ = std::move(connection);
     return local_.get();
+}
+
+QString clsGeneralData::AllScripts(bool blnScriptDest, QString& strMain) const {
+    strMain = QStringLiteral("Function Main()") + kCrLf;
+    QString functions;
+    const auto failed = [&](const QString& why) {
+        const QString text = QStringLiteral("AllScripts:\r\n") + why;
+        ShowMessage(text, 16);
+        WriteLog(text, true);
+        return QString();
+    };
+    if (!SyncDbOpen()) {
+        return failed(QStringLiteral("The transfer database is not open."));
+    }
+    platform::ado::Recordset rs;
+    if (!rs.Open(TransformationsOf(lngId, blnScriptDest) + QStringLiteral(" order by rowid"),
+                 *gcnnSyncDB)) {
+        return failed(rs.LastError());
+    }
+    for (; !rs.Eof(); rs.MoveNext()) {
+        const QVariant source = rs.Value(QStringLiteral("tra_ScriptSource"));
+        if (source.isNull()) {
+            continue;
+        }
+        functions += kCrLf + source.toString();
+        strMain += QStringLiteral("\t Call ") + Text(rs, "tra_ScriptFunction") + kCrLf;
+    }
+    functions += kCrLf;
+    // The columns of the direction that no transformation of it writes are copied.
+    for (const TransferField& field : obFields) {
+        const qint32 transformation = blnScriptDest ? field.intIdTransfDest : field.intIdTransf;
+        if (transformation > 0 || field.strFieldSource.isEmpty() || field.strFieldDest.isEmpty()) {
+            continue;
+        }
+        strMain += (blnScriptDest ? Assignment(field.strFieldDest, field.strFieldSource)
+                                  : Assignment(field.strFieldSource, field.strFieldDest)) +
+                   kCrLf;
+    }
+    strMain += QStringLiteral("Main = DTSTransformStat_OK") + kCrLf +
+               QStringLiteral("End Function") + kCrLf + functions;
+    return functions;
+}
+
+bool clsGeneralData::HasScripts(bool blnScriptDest) const {
+    for (const TransferField& field : obFields) {
+        if ((blnScriptDest ? field.intIdTransfDest : field.intIdTransf) > 0) {
+            return true;
+        }
+    }
+    return false;
 }
 
 QStringList clsGeneralData::KeyFields() const {

@@ -13,10 +13,10 @@ struct TransferField {
     QString strFieldSource;
     QString strFieldDest;
     bool blnKey = false;
-    // A field written by a script on its way from the source: the script and its entry
-    // function (App_Transformations); empty for a plain copy.
-    QString strScript;
-    QString strScriptFunction;
+    // The stored transformations (tra_Id of App_Transformations) that write the field on
+    // the way back to the source and on the way to the destination; 0 for a plain copy.
+    qint32 intIdTransf = 0;
+    qint32 intIdTransfDest = 0;
 };
 
 // One normal-sync profile while it is in use: its row of App_GeneralData, its two stored
@@ -59,6 +59,16 @@ class clsGeneralData {
 
     // The key columns of the field map, by their destination names, in map order.
     QStringList KeyFields() const;
+
+    // The script of one direction's transformation (`blnScriptDest`: towards the
+    // destination, else back to the source), in `strMain`: the function Main calls the
+    // function of each stored transformation of the direction and copies every plain column
+    // (the source's into the destination's, or back), then returns DTSTransformStat_OK; the
+    // stored functions follow it. Returns the stored functions alone (CR LF before each and
+    // one at the end). Empty, after a failure report, when the stored rows cannot be read.
+    QString AllScripts(bool blnScriptDest, QString& strMain) const;
+    // True when a stored transformation writes a field in that direction.
+    bool HasScripts(bool blnScriptDest) const;
 
   private:
     QString profileName_;

@@ -13,9 +13,9 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
-#include "corvane/ecommerce/sql_highlighter.h"
 #include "corvane/editors/data_source_editor.h"
 #include "corvane/shared/config_queries.h"
+#include "corvane/shared/text_colouring.h"
 #include "corvane/shared/translation.h"
 #include "corvane/shared/ui.h"
 #include "corvane/shell/busy_cursor.h"

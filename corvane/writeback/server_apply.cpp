@@ -13,7 +13,9 @@
 #include "corvane/shell/shell_globals.h"
 #include "corvane/writeback/server_checks.h"
 #include "corvane/writeback/server_connection_values.h"
+#include "corvane/writeback/server_index_check.h"
 #include "corvane/writeback/server_key_condition.h"
+#include "corvane/writeback/server_kind_apply.h"
 #include "corvane/writeback/server_messages.h"
 #include "corvane/writeback/server_statements.h"
 #include "platform/ado/connection.h"
@@ -45,7 +47,7 @@ struct Outcome {
     bool insertOk = false;
 };
 
-// A failed statement: reported in the words of its kind, its flag lowered, the run marked.
+// A refused set statement: reported in the words of its kind; its rows then go one by one.
 void reportStatement(ServerWriteBackState& state, const char* key, const QString& italian,
                      const QString& error, bool numberInBox, const QString& logLabel,
                      bool stamped) {
@@ -58,7 +60,6 @@ void reportStatement(ServerWriteBackState& state, const char* key, const QString
                 QStringLiteral("\r\n") + message);
     WriteLog(ErrorLine(source, logLabel, error, number) + QStringLiteral("\r\n") + message,
              !stamped);
-    state.mblnWasAnError = true;
     state.blnSendMail = true;
 }
 
@@ -117,12 +118,57 @@ void SettleLocalCopyAfterApply(const ServerSync& sync, ServerWriteBackState& sta
     }
 }
 
+namespace {
+
+// The apply's transaction on the source: rolled back unless committed.
+class SourceTransaction {
+  public:
+    explicit SourceTransaction(ServerSession& source) : source_(source) {
+        QString error;
+        open_ = source_.execute(QStringLiteral("BEGIN TRANSACTION"), nullptr, &error);
+        if (!open_) {
+            WriteLog(QStringLiteral("clsBack - SyncStepC_optimized: the source allows no "
+                                    "transaction (") +
+                     error + QLatin1Char(')'));
+        }
+    }
+    ~SourceTransaction() {
+        if (open_) {
+            QString ignored;
+            source_.execute(QStringLiteral("ROLLBACK TRANSACTION"), nullptr, &ignored);
+        }
+    }
+    SourceTransaction(const SourceTransaction&) = delete;
+    SourceTransaction& operator=(const SourceTransaction&) = delete;
+
+    bool isOpen() const { return open_; }
+    bool commit(QString* error) {
+        if (!open_) {
+            return true;
+        }
+        // A refused commit leaves the transaction open: the end of the scope takes it back.
+        open_ = !source_.execute(QStringLiteral("COMMIT TRANSACTION"), nullptr, error);
+        return !open_;
+    }
+
+  private:
+    ServerSession& source_;
+    bool open_ = false;
+};
+
+}  // namespace
+
 void SyncStepC_optimized(const ServerSync& sync, ServerWriteBackState& state,
                          const ServerApplyServices& services) {
     state.blnSendMail = false;
+    state.reachedRows.clear();
     Outcome outcome;
     QString strResult;
     std::unique_ptr<ServerSession> source;
+    const auto checkIndexes = [&services, &sync, &state](const ServerSessionFactory& sessions) {
+        return services.checkIndexes ? services.checkIndexes(sync, state, sessions)
+                                     : CheckSQLIndexes(sync, state, sessions);
+    };
     try {
         source = services.sessions();
         QString error;
@@ -150,53 +196,60 @@ void SyncStepC_optimized(const ServerSync& sync, ServerWriteBackState& state,
         }
         const ServerApplyStatements statements =
             BuildServerApplyStatements(sync, state, types, key);
+        const auto narrowed = [&](const QString& row) {
+            return BuildServerApplyStatements(sync, state, types, key, row);
+        };
+        const ServerSessionFactory onSource = SessionsOn(*source);
 
         logReport(strResult = CheckForConstraints(sync, state, services.sessions), state);
         logReport(strResult = CheckSQLForeignKeys(sync, state, services.sessions), state);
-        if (services.checkIndexes) {
-            logReport(strResult = services.checkIndexes(false), state);
-        }
+        logReport(strResult = checkIndexes(onSource), state);
 
-        if (gblnViewStatementSync) {
-            WriteLog(statements.deleteStatement, true);
-        }
-        outcome.deleteOk = true;
-        if (!source->execute(statements.deleteStatement, nullptr, &error)) {
-            outcome.deleteOk = false;
-            reportStatement(state, "strmsg13",
-                            QStringLiteral("Impossibile cancellare i record nella tabella di "
-                                           "provenienza!"),
-                            error, true, QStringLiteral("SyncStepC_optimized:"), false);
-        }
+        SourceTransaction transaction(*source);
+        // A refused set statement is reported in the words of its kind; its rows are then
+        // tried one by one.
+        const auto refused = [&state](const char* key, const QString& italian, bool numberInBox,
+                                      const QString& label, bool stamped) {
+            return [&state, key, italian, numberInBox, label, stamped](const QString& error) {
+                reportStatement(state, key, italian, error, numberInBox, label, stamped);
+            };
+        };
+        outcome.deleteOk =
+            ApplyKind(*source, sync, state,
+                      {QStringLiteral("D"), statements.deleteStatement, true,
+                       [&](const QString& row) { return narrowed(row).deleteStatement; }},
+                      transaction.isOpen(),
+                      refused("strmsg13",
+                              QStringLiteral("Impossibile cancellare i record nella tabella di "
+                                             "provenienza!"),
+                              true, QStringLiteral("SyncStepC_optimized:"), false));
         KillPoint();  // deletions applied, changes and additions not yet
-        if (gblnViewStatementSync) {
-            WriteLog(statements.updateStatement, true);
-        }
-        outcome.updateOk = true;
-        if (statements.hasUpdate && !source->execute(statements.updateStatement, nullptr, &error)) {
-            outcome.updateOk = false;
-            reportStatement(state, "strmsg14",
-                            QStringLiteral("Impossibile aggiornare i record nella tabella di "
-                                           "provenienza!"),
-                            error, true, QStringLiteral("clsback: SyncStepC_optimized:"), true);
-        }
+        outcome.updateOk =
+            ApplyKind(*source, sync, state,
+                      {QStringLiteral("U"), statements.updateStatement, statements.hasUpdate,
+                       [&](const QString& row) { return narrowed(row).updateStatement; }},
+                      transaction.isOpen(),
+                      refused("strmsg14",
+                              QStringLiteral("Impossibile aggiornare i record nella tabella di "
+                                             "provenienza!"),
+                              true, QStringLiteral("clsback: SyncStepC_optimized:"), true));
         QString ignored;
         source->execute(QStringLiteral("Delete from [") + state.TMP_TMP +
                             QStringLiteral("] where SyncStatus = 'U'"),
                         nullptr, &ignored);
-        if (services.checkIndexes) {
-            logReport(services.checkIndexes(false), state);
-        }
-        if (gblnViewStatementSync) {
-            WriteLog(statements.insertStatement, true);
-        }
-        outcome.insertOk = true;
-        if (!source->execute(statements.insertStatement, nullptr, &error)) {
-            outcome.insertOk = false;
-            reportStatement(state, "strmsg15",
-                            QStringLiteral("Impossibile aggiungere record alla tabella di "
-                                           "provenienza!"),
-                            error, false, QStringLiteral("SyncStepC_optimized:"), true);
+        // New rows are checked again against the source as it stands now.
+        logReport(checkIndexes(onSource), state);
+        outcome.insertOk = ApplyKind(
+            *source, sync, state,
+            {QStringLiteral("A"), statements.insertStatement, true,
+             [&](const QString& row) { return narrowed(row).insertStatement; }},
+            transaction.isOpen(),
+            refused("strmsg15",
+                    QStringLiteral("Impossibile aggiungere record alla tabella di provenienza!"),
+                    false, QStringLiteral("SyncStepC_optimized:"), true));
+        KillPoint();  // everything applied, nothing committed yet
+        if (!transaction.commit(&error)) {
+            throw CorvaneError(QStringLiteral("clsBack"), error);
         }
         source->execute(QStringLiteral("drop table [") + state.TMP_TMP + QLatin1Char(']'), nullptr,
                         &ignored);
@@ -208,6 +261,9 @@ void SyncStepC_optimized(const ServerSync& sync, ServerWriteBackState& state,
         WriteLog(QStringLiteral("strResult is ") + strResult);
         state.mblnWasAnError = true;
         state.blnSendMail = true;
+        // The transaction, when one was open, took everything back.
+        outcome = Outcome{};
+        state.reachedRows.clear();
     }
     source.reset();
     KillPoint();  // the source holds what was applied; local copy and web not settled yet
@@ -235,30 +291,39 @@ void ApplyWebRowsOnSqlServer(const ServerSync& sync, ServerWriteBackState& state
     SyncStepC_optimized(sync, state, services);
 }
 
-ServerWriteBackState WriteBackOnSqlServer(Specifica& sync, const QString& workTable, bool manual,
-                                          const ServerApplyServices& services) {
-    ServerWriteBackState state;
-    state.mblnManual = manual;
+bool ReadServerWriteBack(Specifica& sync, bool manual, ServerWriteBackState* state,
+                         ServerSync* described, QString* error) {
+    state->mblnManual = manual;
     {
         FonteDati source;
         source.setID_Fonte(sync.NomeFonte());
-        state.mstrConnection = source.StringaConnessione();
-        state.mstrUser = source.Utente();
-        state.mstrPassword = source.Password();
+        state->mstrConnection = source.StringaConnessione();
+        state->mstrUser = source.Utente();
+        state->mstrPassword = source.Password();
     }
-    CompactEquals(state.mstrConnection);
+    CompactEquals(state->mstrConnection);
+    if (!FillTheseVariables(state->mstrConnection, state->mstrServer, state->mstrDatabase,
+                            state->mstrUser, false)) {
+        // Nothing can be written without them: said, and reported as a failure.
+        *error = QStringLiteral("The connection string of the data source ") + sync.NomeFonte() +
+                 QStringLiteral(" names no server, database or user.");
+        return false;
+    }
+    QString reason;
+    if (!ReadServerSync(sync, described, &reason)) {
+        *error = QStringLiteral("The sync ") + sync.ID_Specifica() +
+                 QStringLiteral(" cannot be read: ") + reason;
+        return false;
+    }
+    return true;
+}
+
+ServerWriteBackState WriteBackOnSqlServer(Specifica& sync, const QString& workTable, bool manual,
+                                          const ServerApplyServices& services) {
+    ServerWriteBackState state;
     ServerSync described;
     QString error;
-    if (!FillTheseVariables(state.mstrConnection, state.mstrServer, state.mstrDatabase,
-                            state.mstrUser, false)) {
-        // Nothing can be written without them: said, and reported as a failure.
-        error = QStringLiteral("The connection string of the data source ") + sync.NomeFonte() +
-                QStringLiteral(" names no server, database or user.");
-    } else if (!ReadServerSync(sync, &described, &error)) {
-        error = QStringLiteral("The sync ") + sync.ID_Specifica() +
-                QStringLiteral(" cannot be read: ") + error;
-    }
-    if (!error.isEmpty()) {
+    if (!ReadServerWriteBack(sync, manual, &state, &described, &error)) {
         WriteLog(QStringLiteral("clsBack - StartSyncBackToServer:") + error);
         state.mblnWasAnError = true;
         return state;

@@ -16,8 +16,10 @@ class Specifica;
 // What the apply needs from the write-back around it.
 struct ServerApplyServices {
     ServerSessionFactory sessions;
-    // The unique-index check of the work table (false: not an Access source); its report.
-    std::function<QString(bool accessSource)> checkIndexes;
+    // The unique-index check of the work table, run on the sessions given; its report.
+    // Unset: CheckSQLIndexes.
+    std::function<QString(const ServerSync&, ServerWriteBackState&, const ServerSessionFactory&)>
+        checkIndexes;
     // Brings the local copy in line with the kinds of change that reached the source: rows
     // of applied changes and additions become "S", rows of applied deletions go; rows the
     // checks marked "W" keep their mark. Unset: SettleLocalCopyAfterApply.
@@ -39,13 +41,16 @@ void SettleLocalCopyAfterApply(const ServerSync& sync, ServerWriteBackState& sta
 
 // The services of a real run of `sync`: sessions through the ADO layer, the web settled
 // through the site, mail through the run environment, the local copy settled by
-// SettleLocalCopyAfterApply. The unique-index check (new rows whose key exists become
-// changes; duplicates are taken out) is the write-back class's own and must be set by it:
-// without it a new web row whose key the source holds fails the whole insert.
+// SettleLocalCopyAfterApply, the unique indexes checked by CheckSQLIndexes.
 ServerApplyServices DefaultServerApplyServices(Specifica& sync);
 
 // Applies the rows already in the work table (state.TMP_TMP) to the source table; the
-// outcome is in the state's flags. A key that cannot be found makes it apply nothing.
+// outcome is in the state's flags, the rows that reached the source in state.reachedRows.
+// The checks run first; then deletions, changes and additions are applied in one
+// transaction of the source, each kind by one statement, or row by row when the source
+// refuses that statement (a refused row is logged and left out; the kind then counts as
+// not applied as a whole). Only after the source committed are the local copy and the web
+// settled. A key that cannot be found makes it apply nothing.
 void SyncStepC_optimized(const ServerSync& sync, ServerWriteBackState& state,
                          const ServerApplyServices& services);
 
@@ -56,6 +61,12 @@ void SyncStepC_optimized(const ServerSync& sync, ServerWriteBackState& state,
 // mails the log when it is raised and mail on errors is set).
 void ApplyWebRowsOnSqlServer(const ServerSync& sync, ServerWriteBackState& state,
                              const QString& workTable, const ServerApplyServices& services);
+
+// What the entry reads before the copy: the sync's data source (its connection values,
+// FillTheseVariables) and the sync itself (ReadServerSync). False with the reason when a
+// needed value is missing or the sync cannot be read.
+bool ReadServerWriteBack(Specifica& sync, bool manual, ServerWriteBackState* state,
+                         ServerSync* described, QString* error);
 
 // The entry of the set-based write-back into an SQL Server source: reads the sync's data
 // source (its connection values, FillTheseVariables) and the sync itself (ReadServerSync),

@@ -66,3 +66,21 @@ QString ForeignKeyQuery(const QString& table) {
            QStringLiteral(" where o1.id in (Select id from Sysobjects where name = '") + table +
            QStringLiteral("') ");
 }
+
+QString UniqueIndexQuery(const QString& table) {
+    QString name = table;
+    name.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QStringLiteral(
+               "Select SysIndexes.name as IndexName,SysIndexes.indid,(SysIndexes.status & 2048) "
+               "as IsPrimary,Syscolumns.name,SysIndexKeys.keyno from SysIndexes ") +
+           QStringLiteral(
+               " inner join SysIndexKeys on SysIndexKeys.id = SysIndexes.id and "
+               "SysIndexKeys.indid = SysIndexes.indid ") +
+           QStringLiteral(
+               " inner join Syscolumns on Syscolumns.id = SysIndexKeys.id and "
+               "Syscolumns.colid = SysIndexKeys.colid ") +
+           QStringLiteral(
+               " where (SysIndexes.status & 2) <> 0 and SysIndexes.indid between 1 and 254 and "
+               "SysIndexes.id in (Select id from sysobjects where sysobjects.name = '") +
+           name + QStringLiteral("') order by SysIndexes.indid,SysIndexKeys.keyno");
+}

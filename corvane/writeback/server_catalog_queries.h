@@ -22,3 +22,8 @@ QString CheckConstraintQuery(const QString& table);
 // One row per column pair of every foreign key of `table`: its column (colPadre), the
 // referenced table (oFigli) and column (colFigli).
 QString ForeignKeyQuery(const QString& table);
+
+// One row per key column of every unique index of `table` (its primary key included), in
+// the order of the indexes and of their columns: the index's name (IndexName), whether it
+// is the primary key (IsPrimary, non-zero when it is) and the column's name.
+QString UniqueIndexQuery(const QString& table);

@@ -46,7 +46,10 @@ WorkTableStatements ReturnSelect(const ServerSync& sync, const ServerWriteBackSt
 ServerApplyStatements BuildServerApplyStatements(const ServerSync& sync,
                                                  const ServerWriteBackState& state,
                                                  const SourceFieldTypes& types,
-                                                 const QString& keyCondition) {
+                                                 const QString& keyCondition,
+                                                 const QString& rowCondition) {
+    const QString narrowed =
+        rowCondition.isEmpty() ? QString() : QStringLiteral(" AND ") + rowCondition;
     const QString& T = state.strTableName;
     const QString& W = state.TMP_TMP;
     QString select = QStringLiteral("Select ");
@@ -79,7 +82,7 @@ ServerApplyStatements BuildServerApplyStatements(const ServerSync& sync,
     }
     update.chop(1);
     select += QStringLiteral(" from [") + W + QStringLiteral("] where SyncStatus = ") +
-              QStringLiteral("'A'");
+              QStringLiteral("'A'") + narrowed;
     out.insertStatement = insert + QStringLiteral(") (") + select + QStringLiteral(" )");
 
     QString K = keyCondition;
@@ -89,9 +92,11 @@ ServerApplyStatements BuildServerApplyStatements(const ServerSync& sync,
     }
     out.updateStatement = update + QStringLiteral(" from [") + T + QStringLiteral("] ,[") + W +
                           QLatin1Char(']') + QStringLiteral(" where ") + K +
-                          QStringLiteral(" AND [") + W + QStringLiteral("].SyncStatus='U'");
+                          QStringLiteral(" AND [") + W + QStringLiteral("].SyncStatus='U'") +
+                          narrowed;
     out.deleteStatement = QStringLiteral("Delete [") + T + QStringLiteral("] from [") + T +
                           QStringLiteral("],[") + W + QLatin1Char(']') + QStringLiteral(" where ") +
-                          K + QStringLiteral(" AND [") + W + QStringLiteral("].Syncstatus = 'D'");
+                          K + QStringLiteral(" AND [") + W + QStringLiteral("].Syncstatus = 'D'") +
+                          narrowed;
     return out;
 }

@@ -29,7 +29,8 @@ WorkTableStatements ReturnSelect(const ServerSync& sync, const ServerWriteBackSt
 
 // The three statements that apply the work table's rows to the source table: delete ("D"),
 // update ("U", sent only when `hasUpdate`: some column is no key column) and insert ("A").
-// `keyCondition` joins the source table with the work table over the key.
+// `keyCondition` joins the source table with the work table over the key; a `rowCondition`
+// over the work table narrows each statement to the rows it selects.
 struct ServerApplyStatements {
     QString deleteStatement;
     QString updateStatement;
@@ -39,4 +40,5 @@ struct ServerApplyStatements {
 ServerApplyStatements BuildServerApplyStatements(const ServerSync& sync,
                                                  const ServerWriteBackState& state,
                                                  const SourceFieldTypes& types,
-                                                 const QString& keyCondition);
+                                                 const QString& keyCondition,
+                                                 const QString& rowCondition = {});

@@ -60,7 +60,7 @@ QList<LocalCopyColumn> ServerSync::keyColumns() const {
 }
 
 bool ServerSync::hasDefault(const QString& sourceField) const {
-    for (const DefaultValue& d : defaults) {
+    for (const ServerDefaultValue& d : defaults) {
         if (d.field.compare(sourceField, Qt::CaseInsensitive) == 0 && !d.value.isEmpty()) {
             return true;
         }
@@ -72,7 +72,7 @@ QString ServerSync::defaultList(bool onlyNames, bool withAs, bool brackets) cons
     const QString open = brackets ? QStringLiteral("[") : QString();
     const QString close = brackets ? QStringLiteral("]") : QString();
     QString text;
-    for (const DefaultValue& d : defaults) {
+    for (const ServerDefaultValue& d : defaults) {
         if (d.value.isEmpty()) {
             continue;
         }
@@ -95,7 +95,7 @@ QString ServerSync::defaultList(bool onlyNames, bool withAs, bool brackets) cons
 QString ServerSync::defaultCriteria(const QString& alias, bool brackets) const {
     QStringList fields;
     QStringList values;
-    for (const DefaultValue& d : defaults) {
+    for (const ServerDefaultValue& d : defaults) {
         fields.append(d.field);
         values.append(d.value);
     }

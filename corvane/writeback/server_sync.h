@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include "corvane/writeback/server_session.h"
 #include "platform/ado/ado_types.h"
 
 class Specifica;
@@ -24,7 +25,7 @@ struct LocalCopyColumn {
 
 // A source column that the sync fills with a fixed value: the value is an SQL literal as
 // the operator typed it (an empty one means no default).
-struct DefaultValue {
+struct ServerDefaultValue {
     QString field;
     QString value;
 };
@@ -36,7 +37,7 @@ struct ServerSync {
     QList<LocalCopyColumn> localColumns;  // bookkeeping columns included
     // The column map: web name -> source name, in the order added; and back.
     QList<QPair<QString, QString>> webToSource;
-    QList<DefaultValue> defaults;
+    QList<ServerDefaultValue> defaults;
 
     // The source name of a web column; throws CorvaneError when the map has none.
     QString sourceOf(const QString& webName) const;
@@ -84,6 +85,9 @@ struct ServerWriteBackState {
     bool mblnWasAnError = false;
     bool mblnRowsNotSynchronized = false;
     QList<RejectedRowMark> rejectedMarks;  // the marks the checks of this run made
+    // The work table's rows (SyncStatus and the local copy's key columns) that reached the
+    // source table, once the source has committed them.
+    QList<ServerRow> reachedRows;
 };
 
 // Reads the sync's local copy columns (from the configuration database), its column map

@@ -29,11 +29,6 @@ QString bracket(const QString& name) {
     return QLatin1Char('[') + name + QLatin1Char(']');
 }
 
-// The work table's name: the run's own when the shell named it.
-QString workTableName() {
-    return TMP_TABLE_SERVER.isEmpty() ? QStringLiteral("tmp_tmp_tmp") : TMP_TABLE_SERVER;
-}
-
 }  // namespace
 
 QList<WebRow> rowsOfIds(const QList<WebRow>& rows, const QList<qint64>& ids) {
@@ -129,7 +124,7 @@ void clsBack::applyRows(const QList<WebRow>& rows) {
         return;
     }
     try {
-        if (StartSyncBackToServer(workTableName())) {
+        if (StartSyncBackToServer(WorkTableName())) {
             SyncStepCForAcces();
         }
     } catch (const CorvaneError& e) {

@@ -127,14 +127,16 @@ QString webKeyLiteral(const QVariant& value, platform::ado::DataType type) {
 
 QStringList webSettlementStatements(const QString& webTable, const QString& letter,
                                     const QString& code, const QList<WriteBackColumn>& columns,
-                                    const QList<WebRow>& rows, int rowsPerStatement) {
-    const QString head = code == QLatin1String("D")
-                             ? QStringLiteral("delete from ") + webName(webTable) +
-                                   QStringLiteral(" where SyncStatus = '") + letter +
-                                   QLatin1Char('\'')
-                             : QStringLiteral("update ") + webName(webTable) +
-                                   QStringLiteral(" set SyncStatus = 'S' where SyncStatus = '") +
-                                   letter + QLatin1Char('\'');
+                                    const QList<WebRow>& rows, int rowsPerStatement,
+                                    const QString& scope) {
+    const QString head =
+        (code == QLatin1String("D")
+             ? QStringLiteral("delete from ") + webName(webTable) +
+                   QStringLiteral(" where SyncStatus = '") + letter + QLatin1Char('\'')
+             : QStringLiteral("update ") + webName(webTable) +
+                   QStringLiteral(" set SyncStatus = 'S' where SyncStatus = '") + letter +
+                   QLatin1Char('\'')) +
+        scope;
     QStringList statements;
     QStringList conditions;
     auto flush = [&] {
@@ -160,6 +162,10 @@ QStringList webSettlementStatements(const QString& webTable, const QString& lett
     }
     flush();
     return statements;
+}
+
+QString WorkTableName() {
+    return TMP_TABLE_SERVER.isEmpty() ? QStringLiteral("tmp_tmp_tmp") : TMP_TABLE_SERVER;
 }
 
 RowWriteBack::RowWriteBack(Specifica& sync, QString serverKind)
@@ -516,6 +522,17 @@ void RowWriteBack::settleWeb(const QList<WebRow>& applied) {
         return;
     }
     const bool v5 = Remote_Version();
+    // The table the run fetched from: a web-product sync's rows live in its alias's table,
+    // and a contacts sync owns only the rows of its own series and kind there.
+    const QString webTable = sync_.AliasSync().isEmpty() ? sync_.ID_Specifica() : sync_.AliasSync();
+    QString seriesCondition;
+    if (webTable.compare(QLatin1String("zk_contacts"), Qt::CaseInsensitive) == 0 ||
+        sync_.ID_Specifica().compare(QLatin1String("zk_contacts"), Qt::CaseInsensitive) == 0) {
+        seriesCondition = QStringLiteral(" AND c_serie = ") + webLiteral(sync_.ContactsSerie()) +
+                          QStringLiteral(" AND c_gentype = ") +
+                          (sync_.TipoSerie() == QLatin1String("C") ? QStringLiteral("'company'")
+                                                                   : QStringLiteral("'person'"));
+    }
     const QList<std::pair<QString, QString>> codes = {
         {QStringLiteral("D"), v5 ? QStringLiteral("E") : QStringLiteral("D")},
         {QStringLiteral("U"), v5 ? QStringLiteral("V") : QStringLiteral("U")},
@@ -527,8 +544,8 @@ void RowWriteBack::settleWeb(const QList<WebRow>& applied) {
                 rows.append(row);
             }
         }
-        for (const QString& statement :
-             webSettlementStatements(sync_.WebTableName(), letter, code, context_.columns, rows)) {
+        for (const QString& statement : webSettlementStatements(
+                 webTable, letter, code, context_.columns, rows, 100, seriesCondition)) {
             QString err;
             if (!Remote_DoSqlCmd(statement, err)) {
                 fail(QStringLiteral("SincronizzazionePosterioreWeb: ") +
@@ -558,9 +575,12 @@ WriteBackOutcome RowWriteBack::Start() {
             return outcome_;
         }
         // A query over a join, a union, a filter or several tables names no one table the
-        // web's rows belong to: nothing is written, and the run says why.
+        // web's rows belong to: nothing is written, and the run says why. A web-product
+        // sync's query renames source columns to web columns with "As" by construction; its
+        // column map turns them back.
         QString connection = connectionString_;
-        if (!ICanSynchronizeBackThisQuerry(sync_.StringaSql(), connection, true)) {
+        if (!ICanSynchronizeBackThisQuerry(sync_.StringaSql(), connection, true,
+                                           sync_.IsZIDuru() > 0)) {
             fail(QStringLiteral("Corvane - SyncDataToServer:") +
                  TranslateString(QStringLiteral("frmspecifica"), QStringLiteral("vars"),
                                  QStringLiteral("strmsg5"),

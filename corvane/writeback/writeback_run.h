@@ -74,13 +74,18 @@ class RowWriteBack {
     QList<WebRow> applied_;
 };
 
+// The name of a set-based write-back's work table: the run's own when the shell named it.
+QString WorkTableName();
+
 // The web's literal of a key value (MariaDB form: text quoted and escaped, dates as
 // 'yyyy-MM-dd HH:mm:ss', numbers as they are).
 QString webKeyLiteral(const QVariant& value, platform::ado::DataType type);
 
 // The web statements that settle the applied rows of one code: deletions are removed, new
 // and changed rows become "S", each only while it still holds the code it had (`letter`,
-// the site's letter for it). At most `rowsPerStatement` rows per statement.
+// the site's letter for it). At most `rowsPerStatement` rows per statement. `scope` (" AND
+// ...") narrows every statement to the rows the sync owns in a shared table.
 QStringList webSettlementStatements(const QString& webTable, const QString& letter,
                                     const QString& code, const QList<WriteBackColumn>& columns,
-                                    const QList<WebRow>& rows, int rowsPerStatement = 100);
+                                    const QList<WebRow>& rows, int rowsPerStatement = 100,
+                                    const QString& scope = {});

@@ -91,9 +91,13 @@ std::optional<QList<WebColumnInfo>> LoadWebTableStructure(int database, const QS
 std::optional<QList<LocalColumnInfo>> ReadSourceColumns(const QString& connection,
                                                         const QString& user,
                                                         const QString& password,
-                                                        const QString& statement, QString* error) {
+                                                        const QString& statement, QString* error,
+                                                        bool* unreachable) {
     platform::ado::Connection source;
     if (!source.Open(connection, user, password)) {
+        if (unreachable) {
+            *unreachable = true;
+        }
         *error = QStringLiteral("Connessione database invalida!\r\n") + source.LastError();
         return std::nullopt;
     }

@@ -21,8 +21,10 @@ std::optional<QList<WebColumnInfo>> LoadWebTableStructure(int database, const QS
                                                           QString* error);
 
 // The result columns of `statement` on the data source reached through `connection`, with
-// their generic type words and text lengths. nullopt and the reason when it cannot be run.
+// their generic type words and text lengths. nullopt and the reason when it cannot be run;
+// `unreachable` (when given) tells a data source that could not be opened.
 std::optional<QList<LocalColumnInfo>> ReadSourceColumns(const QString& connection,
                                                         const QString& user,
                                                         const QString& password,
-                                                        const QString& statement, QString* error);
+                                                        const QString& statement, QString* error,
+                                                        bool* unreachable = nullptr);

@@ -14,8 +14,10 @@
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "corvane/editors/editor_shell.h"
+#include "corvane/editors/sync_query_text.h"
 #include "corvane/model/fonte_dati.h"
 #include "corvane/model/fonti_dati.h"
 #include "corvane/model/gruppi.h"
@@ -23,15 +25,21 @@
 #include "corvane/model/specifiche.h"
 #include "corvane/shared/config_queries.h"
 #include "corvane/shared/globals.h"
+#include "corvane/shared/text_colouring.h"
 #include "corvane/shared/translation.h"
 #include "corvane/shared/ui.h"
+#include "corvane/shell/help_window.h"
+#include "corvane/web/remote_login.h"
+#include "corvane/web/remote_sql.h"
 #include "corvane/writeback/query_table.h"
 #include "corvane/zkeditor/column_type_rules.h"
 #include "corvane/zkeditor/default_values.h"
 #include "corvane/zkeditor/default_values_editor.h"
 #include "corvane/zkeditor/finish_checks.h"
 #include "corvane/zkeditor/source_key_check.h"
+#include "corvane/zkeditor/source_query_check.h"
 #include "corvane/zkeditor/table_columns.h"
+#include "corvane/zkeditor/wizard_aids.h"
 #include "platform/ado/connection.h"
 
 namespace {
@@ -160,9 +168,19 @@ frmZKDatabase::frmZKDatabase(const QString& syncName, bool opened, QWidget* pare
     cboSeries->setVisible(contacts_ && !opened_);
     txtSerie->setVisible(contacts_ && !opened_);
     lblSerie->setVisible(contacts_);
+    cmdInfo->setVisible(contacts_ && !opened_);
+    ResetFacts reset;
+    reset.opened = opened_;
+    reset.name = syncName_;
+    reset.alias = sync_->AliasSync();
+    reset.parent = sync_->Id_OggettoParent();
+    reset.namedAsWebTable = opened_ && IsNamedAsWebTable(syncName_);
+    cmdReSync->setVisible(OffersReset(reset));
+    cmdReSync->setEnabled(static_cast<bool>(ResetSyncDataFunction()));
     if (opened_) {
         lblSerie->setText(lblSerie->text() + QLatin1Char(' ') + sync_->ContactsSerie());
         restoreSaved();
+        checkSourceDesign();
     }
     optNewSerie->setChecked(true);
     seriesModeChanged();
@@ -178,27 +196,64 @@ void frmZKDatabase::buildSourcePage(QWidget* page) {
     optQuerry = Named<QRadioButton>(page, "optQuerry");
     cboTabelle = Named<QComboBox>(page, "cboTabelle");
     rtbQuery = Named<QPlainTextEdit>(page, "rtbQuery");
+    new SqlHighlighter(rtbQuery->document());  // owned by the document
     lblKind = Named<QLabel>(page, "lblKind");
     cboType = Named<QComboBox>(page, "cboType");
     lblPriority = Named<QLabel>(page, "lbl6");
     cboPriorita = Named<QComboBox>(page, "cboPriorita");
+    cmdCheckQuery = Named<QPushButton>(page, "cmdCheckQuery");
+    cmdHelp = Named<QPushButton>(page, "cmdHelp");
+    cmdReSync = Named<QPushButton>(page, "cmdReSync");
+    auto* queryButtons = new QHBoxLayout;
+    queryButtons->addWidget(cmdCheckQuery);
+    queryButtons->addWidget(cmdHelp);
+    queryButtons->addStretch();
+    queryButtons->addWidget(cmdReSync);
     grid->addWidget(lblSync, 0, 0, 1, 2);
     grid->addWidget(optOneTable, 1, 0);
     grid->addWidget(cboTabelle, 1, 1);
     grid->addWidget(optQuerry, 2, 0);
     grid->addWidget(rtbQuery, 3, 0, 1, 2);
-    grid->addWidget(lblKind, 4, 0);
-    grid->addWidget(cboType, 4, 1);
-    grid->addWidget(lblPriority, 5, 0);
-    grid->addWidget(cboPriorita, 5, 1);
+    grid->addLayout(queryButtons, 4, 0, 1, 2);
+    grid->addWidget(lblKind, 5, 0);
+    grid->addWidget(cboType, 5, 1);
+    grid->addWidget(lblPriority, 6, 0);
+    grid->addWidget(cboPriorita, 6, 1);
+    lblExplain = Named<QLabel>(page, "lblExplain");
+    lblExplain->setWordWrap(true);
+    grid->addWidget(lblExplain, 7, 0, 1, 2);
+    connect(cboPriorita, &QComboBox::currentIndexChanged, this, [this] { explain(); });
     optOneTable->setChecked(true);
     connect(optOneTable, &QRadioButton::toggled, this, [this](bool table) {
         cboTabelle->setEnabled(table);
         rtbQuery->setEnabled(!table);
+        cmdCheckQuery->setEnabled(!table);
     });
     rtbQuery->setEnabled(false);
-    connect(cboType, &QComboBox::currentIndexChanged, this,
-            [this](int type) { cboPriorita->setEnabled(!IsFetchOnly(type)); });
+    cmdCheckQuery->setEnabled(false);
+    connect(cmdCheckQuery, &QPushButton::clicked, this, [this] { checkQuery(); });
+    connect(cmdHelp, &QPushButton::clicked, this,
+            [this] { ShowHelp(this, QueryHelpText(), cmdHelp->text()); });
+    connect(cmdReSync, &QPushButton::clicked, this, [this] {
+        if (const SyncDataReset& reset = ResetSyncDataFunction()) {
+            reset(sync_->SyncDatabase(), syncName_);
+        }
+    });
+    connect(cboType, &QComboBox::currentIndexChanged, this, [this](int type) {
+        cboPriorita->setEnabled(!IsFetchOnly(type));
+        // Default values fill the source columns the web does not feed in syncs that only
+        // bring the web's rows in.
+        cmdSolo->setVisible(IsFetchOnly(type));
+        explain();
+    });
+}
+
+void frmZKDatabase::explain() {
+    // The sync type and the priority together say what happens to the rows of each side.
+    const QString key = ExplanationKey(cboType->currentIndex(), cboPriorita->currentIndex());
+    lblExplain->setText(key.isEmpty() ? QString()
+                                      : TranslateString(QStringLiteral("frmspecifica"),
+                                                        QStringLiteral("vars"), key, QString()));
 }
 
 void frmZKDatabase::buildMappingPage(QWidget* page) {
@@ -219,7 +274,9 @@ void frmZKDatabase::buildMappingPage(QWidget* page) {
     cboSeries = Named<QComboBox>(series, "cboSeries");
     txtSerie = Named<QLineEdit>(series, "txtSerie");
     lblSerie = Named<QLabel>(series, "lblSerie");
+    cmdInfo = Named<QPushButton>(series, "cmdInfo");
     seriesLayout->addWidget(lblSerie, 0, 0, 1, 2);
+    seriesLayout->addWidget(cmdInfo, 0, 2);
     seriesLayout->addWidget(optExistingSeries, 1, 0);
     seriesLayout->addWidget(cboSeries, 1, 1);
     seriesLayout->addWidget(optNewSerie, 2, 0);
@@ -237,6 +294,8 @@ void frmZKDatabase::buildMappingPage(QWidget* page) {
     connect(cmdSolo, &QPushButton::clicked, this, [this] { showDefaultValues(); });
     connect(optExistingSeries, &QRadioButton::toggled, this, [this] { seriesModeChanged(); });
     connect(cboSeries, &QComboBox::activated, this, [this] { seriesPicked(); });
+    connect(cmdInfo, &QPushButton::clicked, this,
+            [this] { ShowHelp(this, SeriesHelpText(), cmdInfo->text()); });
 }
 
 void frmZKDatabase::translateCaptions() {
@@ -261,6 +320,13 @@ void frmZKDatabase::translateCaptions() {
         Caption("frmzkdatabase", "optexistingseries", "Usa una serie essistente"));
     optNewSerie->setText(Caption("frmzkdatabase", "optnewserie", "Usa una nuova serie"));
     lblSerie->setText(Caption("frmzkdatabase", "lblserie", "La serie sincronizzata è:"));
+    cmdInfo->setText(Caption("frmzkdatabase", "cmdinfo", "Informazioni su serie"));
+    cmdCheckQuery->setText(Caption("frmspecifica", "cmdcheckq", "&Controlla query"));
+    cmdHelp->setText(Caption("frmzkdatabase", "cmdhelp", "&Info su query"));
+    cmdReSync->setText(Caption("frmzkdatabase", "cmdresync", "&Reset e nuova esecuzione sync"));
+    cmdReSync->setToolTip(Caption("frmzkdatabase", "cmdresync1",
+                                  "Esegue un reset dello stato di sincronizzazione ed esegue una "
+                                  "sync (come prima esecuzione)"));
     const char* types[][2] = {
         {"cbotype1", "Pubblica i dati (non sincronizzare mai indietro sul server)"},
         {"cbotype2", "Sincronizzare manualmente indietro sul server"},
@@ -297,6 +363,10 @@ void frmZKDatabase::restoreSaved() {
     optOneTable->setChecked(saved->source.oneTable);
     optQuerry->setChecked(!saved->source.oneTable);
     if (saved->source.oneTable) {
+        // A saved table the source no longer has stays named, never replaced by another.
+        if (cboTabelle->findText(saved->source.table) < 0) {
+            cboTabelle->insertItem(0, saved->source.table);
+        }
         cboTabelle->setCurrentText(saved->source.table);
     } else {
         rtbQuery->setPlainText(saved->source.query);
@@ -305,6 +375,9 @@ void frmZKDatabase::restoreSaved() {
     cboPriorita->setCurrentIndex(IsFetchOnly(saved->syncType) ? 0 : saved->priority);
     webColumns_ = saved->webColumns;
     savedMap_ = saved->map;
+    openedSignature_ = MapSignature(saved->map);
+    keysKept_ = std::any_of(savedMap_.begin(), savedMap_.end(),
+                            [](const ColumnMapRow& row) { return row.isKey; });
 }
 
 QString frmZKDatabase::sourceStatement() const {
@@ -401,8 +474,14 @@ QList<ColumnMapRow> frmZKDatabase::currentMap() const {
 }
 
 bool frmZKDatabase::next() {
-    if (optOneTable->isChecked() && cboTabelle->currentText().isEmpty()) {
-        ShowMessage(Text("frmzkdatabase", "strmsg5", "Query invalida!"), 64);
+    if (optOneTable->isChecked() && cboTabelle->currentText().trimmed().isEmpty()) {
+        ShowMessage(
+            Text("frmzkdatabase", "strmsg2", "Scegli una tabella oppure aggiungi una query!"), 64);
+        cboTabelle->setFocus();
+        return false;
+    }
+    if (optQuerry->isChecked() && !queryAccepted(true)) {
+        rtbQuery->setFocus();
         return false;
     }
     if (!buildLists()) {
@@ -412,6 +491,43 @@ bool frmZKDatabase::next() {
     cmdBack->setEnabled(true);
     cmdAvanti->setText(Caption("frmspecifica", "cmdok", "&Fine"));
     return true;
+}
+
+bool frmZKDatabase::queryAccepted(bool withWriteBack) {
+    SourceQueryContext context;
+    context.connection = connection_;
+    context.user = user_;
+    context.password = password_;
+    context.quoting = quoting_;
+    context.syncType = cboType->currentIndex();
+    context.withWriteBack = withWriteBack;
+    const SourceQueryProblem problem = CheckSourceQuery(rtbQuery->toPlainText(), context);
+    if (!problem.text.isEmpty()) {
+        ShowMessage(problem.text, problem.critical ? 16 : 64);
+    }
+    return problem.ok();
+}
+
+bool frmZKDatabase::checkQuery() {
+    if (!queryAccepted(false)) {
+        return false;
+    }
+    ShowMessage(Text("frmzkdatabase", "strmsg", "La query è valida!"), 64);
+    return true;
+}
+
+void frmZKDatabase::checkSourceDesign() {
+    // A saved source that no longer runs: the saved map stays to be seen, and the operator
+    // chooses the source again.
+    QString error;
+    bool unreachable = false;
+    if (!ReadSourceColumns(connection_, user_, password_, sourceStatement(), &error,
+                           &unreachable)) {
+        ShowMessage(unreachable
+                        ? error
+                        : QStringLiteral("The design of source tables was changed!\r\n") + error,
+                    16);
+    }
 }
 
 void frmZKDatabase::back() {
@@ -533,7 +649,8 @@ void frmZKDatabase::seriesModeChanged() {
     cboSeries->setEnabled(existing);
     txtSerie->setEnabled(!existing);
     // The key of an existing series is the series'; a new series keys on the ticked columns.
-    TDBRel->setColumnHidden(2, contacts_ && existing);
+    // A saved sync keeps its key: the site and its local copy identify its rows by it.
+    TDBRel->setColumnHidden(2, keysKept_ || (contacts_ && existing));
     if (existing) {
         seriesPicked();
     }
@@ -652,6 +769,7 @@ bool frmZKDatabase::finish() {
     // The local copy and its shadow table follow the rebuilt query's columns, keyed on the
     // map's key (the site's table keeps its own).
     saved_ = true;
+    const bool mapChanged = !opened_ || MapSignature(map) != openedSignature_;
     if (sync_->Verifica(true)) {
         QStringList keys;
         for (const ColumnMapRow& row : map) {
@@ -666,7 +784,27 @@ bool frmZKDatabase::finish() {
             ShowMessage(ErrorBoxText(error), 16);
         }
     }
+    if (mapChanged) {
+        markWebRowsNew();
+    }
     return true;
+}
+
+void frmZKDatabase::markWebRowsNew() {
+    // Rows the web table already holds come into the new local copy at the next run. A sync
+    // that feeds another's table (the contacts' series syncs among them) leaves it alone.
+    if (!sync_->AliasSync().trimmed().isEmpty()) {
+        return;
+    }
+    const bool contacts = syncName_ == QLatin1String("zk_contacts");
+    QString error;
+    if (!SendSQLCommandToWeb(
+            WebRowsAsNewStatement(syncName_, contacts ? sync_->ContactsSerie() : QString(),
+                                  sync_->TipoSerie() != QLatin1String("C"), Remote_Version()),
+            error, static_cast<short>(sync_->SyncDatabase())) &&
+        !error.isEmpty()) {
+        ShowMessage(error, 16);
+    }
 }
 
 bool frmZKDatabase::sourceKeysFilled(const QList<ColumnMapRow>& map) {

@@ -74,6 +74,10 @@ class frmZKDatabase : public QDialog {
     QComboBox* cboPriorita = nullptr;
     QLabel* lblKind = nullptr;
     QLabel* lblPriority = nullptr;
+    QLabel* lblExplain = nullptr;
+    QPushButton* cmdCheckQuery = nullptr;
+    QPushButton* cmdHelp = nullptr;
+    QPushButton* cmdReSync = nullptr;
     QPushButton* cmdAvanti = nullptr;
     QPushButton* cmdBack = nullptr;
     QPushButton* cmdAnnulla = nullptr;
@@ -91,6 +95,11 @@ class frmZKDatabase : public QDialog {
     QComboBox* cboSeries = nullptr;
     QLineEdit* txtSerie = nullptr;
     QLabel* lblSerie = nullptr;
+    QPushButton* cmdInfo = nullptr;
+
+    // The query-check button: the query runs and keeps to the sync type's rules (the
+    // write-back rule aside); true when the operator was told it is valid.
+    bool checkQuery();
 
   private:
     void buildSourcePage(QWidget* page);
@@ -107,6 +116,10 @@ class frmZKDatabase : public QDialog {
     bool removeSync();
     bool sourceKeysFilled(const QList<ColumnMapRow>& map);
     QString sourceStatement() const;
+    bool queryAccepted(bool withWriteBack);
+    void explain();
+    void markWebRowsNew();
+    void checkSourceDesign();
 
     QString syncName_;
     bool opened_ = false;
@@ -123,6 +136,8 @@ class frmZKDatabase : public QDialog {
     QList<ContactSeries> series_;
     bool filling_ = false;
     bool removed_ = false;
+    bool keysKept_ = false;
+    QString openedSignature_;
 };
 
 // Opens the wizard on a web-product sync; true when it was saved.

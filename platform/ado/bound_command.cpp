@@ -11,42 +11,9 @@
 #include "platform/ado/connection.h"
 #include "platform/ado/driver_locale.h"
 #include "platform/ado/odbc_parameter.h"
+#include "platform/ado/odbc_text.h"
 
 namespace platform::ado {
-
-namespace {
-
-QString diagnostics(SQLSMALLINT handleType, SQLHANDLE handle) {
-    QStringList messages;
-    for (SQLSMALLINT record = 1;; ++record) {
-        SQLWCHAR state[6] = {};
-        SQLWCHAR text[1024] = {};
-        SQLINTEGER native = 0;
-        SQLSMALLINT length = 0;
-        if (!SQL_SUCCEEDED(SQLGetDiagRecW(handleType, handle, record, state, &native, text,
-                                          static_cast<SQLSMALLINT>(std::size(text)), &length))) {
-            break;
-        }
-        messages.append(QString::fromUtf16(reinterpret_cast<const char16_t*>(text),
-                                           std::min<qsizetype>(length, std::size(text) - 1)));
-    }
-    return messages.isEmpty() ? QStringLiteral("The ODBC driver reported an error.")
-                              : messages.join(u' ');
-}
-
-// The MariaDB driver miscounts a wide text with several letters beyond ASCII: it reads one
-// character past the text's end, so a zero or stray bytes land in the column. It takes and
-// gives UTF-8 exactly, so with it texts travel as UTF-8.
-bool takesWideTexts(SQLHDBC connection) {
-    SQLCHAR name[128] = {};
-    SQLSMALLINT length = 0;
-    if (!SQL_SUCCEEDED(SQLGetInfo(connection, SQL_DRIVER_NAME, name, sizeof name, &length))) {
-        return true;
-    }
-    return !QByteArray(reinterpret_cast<const char*>(name)).contains("maodbc");
-}
-
-}  // namespace
 
 // A statement handle of the connection, with the buffers of its bound values, which the
 // driver reads when the statement runs.
@@ -90,27 +57,26 @@ bool BoundCommand::Execute(const QString& sql, const QVariantList& values,
         return ok;
     }
 
-    const QVariant handle = database_.driver()->handle();
-    if (handle.metaType() != QMetaType::fromType<SQLHANDLE>()) {
+    const SQLHDBC connection = odbcConnectionOf(database_);
+    if (connection == nullptr) {
         lastError_ = QStringLiteral("The ODBC connection has no handle.");
         return false;
     }
-    const SQLHDBC connection = *static_cast<const SQLHDBC*>(handle.constData());
     // Qt's driver has found out whether this ODBC driver takes wide characters.
     const bool wide =
-        database_.driver()->hasFeature(QSqlDriver::Unicode) && takesWideTexts(connection);
+        database_.driver()->hasFeature(QSqlDriver::Unicode) && !miscountsWideTexts(connection);
     const DriverLocaleScope driverLocale;
     auto odbc = std::make_unique<Odbc>();
     odbc->wide = wide;
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, connection, &odbc->statement))) {
-        lastError_ = diagnostics(SQL_HANDLE_DBC, connection);
+        lastError_ = odbcDiagnostics(SQL_HANDLE_DBC, connection);
         return false;
     }
     const std::u16string text = sql.toStdU16String();
     if (!SQL_SUCCEEDED(SQLPrepareW(odbc->statement,
                                    reinterpret_cast<SQLWCHAR*>(const_cast<char16_t*>(text.data())),
                                    static_cast<SQLINTEGER>(text.size())))) {
-        lastError_ = diagnostics(SQL_HANDLE_STMT, odbc->statement);
+        lastError_ = odbcDiagnostics(SQL_HANDLE_STMT, odbc->statement);
         return false;
     }
     odbc->parameters.resize(static_cast<std::size_t>(values.size()));
@@ -121,13 +87,13 @@ bool BoundCommand::Execute(const QString& sql, const QVariantList& values,
         if (!SQL_SUCCEEDED(SQLBindParameter(odbc->statement, static_cast<SQLUSMALLINT>(i + 1),
                                             SQL_PARAM_INPUT, p.cType, p.sqlType, p.columnSize,
                                             p.digits, p.data, p.bufferLength, &p.indicator))) {
-            lastError_ = diagnostics(SQL_HANDLE_STMT, odbc->statement);
+            lastError_ = odbcDiagnostics(SQL_HANDLE_STMT, odbc->statement);
             return false;
         }
     }
     const SQLRETURN result = SQLExecute(odbc->statement);
     if (!SQL_SUCCEEDED(result) && result != SQL_NO_DATA) {
-        lastError_ = diagnostics(SQL_HANDLE_STMT, odbc->statement);
+        lastError_ = odbcDiagnostics(SQL_HANDLE_STMT, odbc->statement);
         return false;
     }
     SQLSMALLINT columns = 0;
@@ -163,7 +129,7 @@ bool BoundCommand::Next() {
         return false;
     }
     if (!SQL_SUCCEEDED(result)) {
-        lastError_ = diagnostics(SQL_HANDLE_STMT, odbc_->statement);
+        lastError_ = odbcDiagnostics(SQL_HANDLE_STMT, odbc_->statement);
         return false;
     }
     return true;
@@ -178,36 +144,11 @@ QVariant BoundCommand::Value(int column) {
     }
     const DriverLocaleScope driverLocale;
     // A driver without wide characters gives UTF-8, as Qt reads it.
-    const SQLSMALLINT cType = odbc_->wide ? SQL_C_WCHAR : SQL_C_CHAR;
-    const qsizetype unit = odbc_->wide ? 2 : 1;
-    QByteArray bytes;
-    char chunk[4096];
-    for (;;) {
-        SQLLEN length = 0;
-        const SQLRETURN result = SQLGetData(odbc_->statement, static_cast<SQLUSMALLINT>(column + 1),
-                                            cType, chunk, sizeof chunk, &length);
-        if (result == SQL_NO_DATA) {
-            break;
-        }
-        if (!SQL_SUCCEEDED(result)) {
-            lastError_ = diagnostics(SQL_HANDLE_STMT, odbc_->statement);
-            return {};
-        }
-        if (length == SQL_NULL_DATA) {
-            return {};
-        }
-        // a chunk that does not hold the rest ends in a terminating character
-        const qsizetype room = static_cast<qsizetype>(sizeof chunk) - unit;
-        bytes.append(chunk, length == SQL_NO_TOTAL || length > room ? room : length);
-        if (result == SQL_SUCCESS) {
-            break;
-        }
+    QVariant value;
+    if (!readOdbcText(odbc_->statement, column, odbc_->wide, value, &lastError_)) {
+        return {};
     }
-    if (!odbc_->wide) {
-        return QString::fromUtf8(bytes);
-    }
-    return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()),
-                              bytes.size() / 2);
+    return value;
 }
 
 }  // namespace platform::ado

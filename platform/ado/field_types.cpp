@@ -94,6 +94,21 @@ int fixedDefinedSize(DataType type) {
     return 0;
 }
 
+bool isTextType(DataType type) {
+    switch (type) {
+        case adBSTR:
+        case adChar:
+        case adWChar:
+        case adVarChar:
+        case adLongVarChar:
+        case adVarWChar:
+        case adLongVarWChar:
+            return true;
+        default:
+            return false;
+    }
+}
+
 bool isNumberType(DataType type) {
     switch (type) {
         case adSmallInt:

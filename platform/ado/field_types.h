@@ -23,6 +23,9 @@ int fixedDefinedSize(DataType type);
 // True for the types that hold numbers (integers, floating point, decimals, money).
 bool isNumberType(DataType type);
 
+// True for the types that hold texts (fixed, variable and long; narrow and wide).
+bool isTextType(DataType type);
+
 // ODBC: the SQL type, column size and decimal digits of SQLDescribeCol. Types ODBC has no
 // ADO number for give adEmpty.
 FieldType fromOdbcType(int sqlType, qint64 columnSize, int decimalDigits);

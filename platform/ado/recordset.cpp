@@ -2,9 +2,11 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlResult>
 #include <optional>
 
 #include "platform/ado/driver_locale.h"
+#include "platform/ado/odbc_text.h"
 
 namespace platform::ado {
 
@@ -13,7 +15,41 @@ struct detail::RowCursor {
     QSqlQuery query;
     bool eof = true;
     bool odbc = false;  // its reads run in the locale ODBC drivers need
+    // A driver that miscounts wide texts (odbc_text.h): each row is read whole as it is
+    // reached, the texts as UTF-8 from the statement itself and, in column order between
+    // them, the other values through the query.
+    bool utf8Texts = false;
+    std::vector<bool> textColumns;
+    std::vector<QVariant> row;
+
+    // Reads the current row into `row`; false with `error` when the driver fails.
+    bool readRow(QString* error);
+    bool isNull(int column) const {
+        return utf8Texts ? row[column].isNull() : query.isNull(column);
+    }
+    QVariant value(int column) const { return utf8Texts ? row[column] : query.value(column); }
 };
+
+bool detail::RowCursor::readRow(QString* error) {
+    const QVariant handle = query.result()->handle();
+    if (handle.metaType() != QMetaType::fromType<SQLHANDLE>()) {
+        *error = QStringLiteral("The ODBC statement has no handle.");
+        return false;
+    }
+    const auto statement = *static_cast<const SQLHSTMT*>(handle.constData());
+    row.assign(textColumns.size(), QVariant());
+    for (std::size_t i = 0; i < textColumns.size(); ++i) {
+        const int column = static_cast<int>(i);
+        if (textColumns[i]) {
+            if (!readOdbcText(statement, column, false, row[i], error)) {
+                return false;
+            }
+        } else if (!query.isNull(column)) {
+            row[i] = query.value(column);
+        }
+    }
+    return true;
+}
 
 struct Recordset::Impl {
     explicit Impl(const QSqlDatabase& database) { cursor.query = QSqlQuery(database); }
@@ -70,10 +106,10 @@ QVariant Field::Value() const {
     if (cursor_->odbc) {
         driverLocale.emplace();
     }
-    if (cursor_->query.isNull(index_)) {
+    if (cursor_->isNull(index_)) {
         return {};
     }
-    const QVariant value = cursor_->query.value(index_);
+    const QVariant value = cursor_->value(index_);
     return cursor_->odbc ? numberFromText(value, column_.type.type) : value;
 }
 
@@ -101,6 +137,8 @@ bool Recordset::Open(const QString& sql, const QSqlDatabase& database) {
     const DriverLocaleScope driverLocale;
     auto state = std::make_unique<Impl>(database);
     state->cursor.odbc = database.driverName() == u"QODBC";
+    const SQLHDBC odbcConnection = odbcConnectionOf(database);
+    state->cursor.utf8Texts = odbcConnection != nullptr && miscountsWideTexts(odbcConnection);
     QSqlQuery& query = state->cursor.query;
     query.setForwardOnly(true);
     if (!query.exec(sql)) {
@@ -114,10 +152,17 @@ bool Recordset::Open(const QString& sql, const QSqlDatabase& database) {
     for (std::size_t i = 0; i < columns.size(); ++i) {
         state->fields.push_back(Field(std::move(columns[i]), static_cast<int>(i), &state->cursor));
     }
+    for (const Field& field : state->fields) {
+        state->cursor.textColumns.push_back(isTextType(field.Type()));
+    }
     state_ = std::move(state);
     state_->cursor.eof = !(query.isSelect() && query.next());
     if (state_->cursor.eof && query.lastError().isValid()) {
         lastError_ = errorText(query.lastError());
+        Close();
+        return false;
+    }
+    if (!state_->cursor.eof && state_->cursor.utf8Texts && !state_->cursor.readRow(&lastError_)) {
         Close();
         return false;
     }
@@ -148,6 +193,9 @@ bool Recordset::MoveNext() {
     cursor.eof = !cursor.query.next();
     if (cursor.eof && cursor.query.lastError().isValid()) {
         lastError_ = errorText(cursor.query.lastError());
+    }
+    if (!cursor.eof && cursor.utf8Texts && !cursor.readRow(&lastError_)) {
+        cursor.eof = true;
     }
     return !cursor.eof;
 }

@@ -3,8 +3,6 @@
 #include <sqlite3.h>
 #include <QDateTime>
 #include <QSqlDriver>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <algorithm>
 #include <optional>
 
@@ -15,6 +13,7 @@
 #include "platform/ado/schema.h"
 #include "platform/dts/package.h"
 #include "platform/dts/package_events.h"
+#include "platform/dts/pump_source.h"
 #include "platform/jet/sqlite_handle.h"
 
 namespace platform::dts {
@@ -213,8 +212,11 @@ bool DataPumpTask::Execute(Package& package, const QString& stepName, ExecutionE
     rowsCopied_ = 0;
     const QString source = Name.isEmpty() ? stepName : Name;
     QString problem;
-    ado::Connection* from = package.OpenConnection(SourceConnectionID, &problem);
-    if (from == nullptr) {
+    const PackageConnection* fromSettings = package.ConnectionById(SourceConnectionID);
+    const bool flatFile =
+        fromSettings != nullptr && fromSettings->ProviderID().compare(
+                                       QLatin1String(kFlatFileProvider), Qt::CaseInsensitive) == 0;
+    if (!flatFile && package.OpenConnection(SourceConnectionID, &problem) == nullptr) {
         return failWith(error, kConnectionFailed, source, problem);
     }
     ado::Connection* to = package.OpenConnection(DestinationConnectionID, &problem);
@@ -229,11 +231,19 @@ bool DataPumpTask::Execute(Package& package, const QString& stepName, ExecutionE
                             QStringLiteral(" cannot be read: ") + problem);
     }
 
-    ado::Recordset rows;
-    if (!rows.Open(SourceSQLStatement, *from)) {
-        return failWith(error, kSourceQueryFailed, source,
-                        rows.LastError() + QStringLiteral("\r\n") + SourceSQLStatement);
+    // A flat file has as many fields as the transformations name.
+    int declaredFields = 0;
+    for (const auto& t : transformations_) {
+        for (const PumpColumn& c : t->SourceColumns.all()) {
+            declaredFields = std::max(declaredFields, c.Ordinal);
+        }
     }
+    std::unique_ptr<PumpSource> opened =
+        OpenPumpSource(package, SourceConnectionID, SourceSQLStatement, declaredFields, &problem);
+    if (!opened) {
+        return failWith(error, flatFile ? kConnectionFailed : kSourceQueryFailed, source, problem);
+    }
+    PumpSource& rows = *opened;
 
     // Transformations without columns take every column of both sides by position.
     if (transformations_.empty()) {
@@ -243,8 +253,8 @@ bool DataPumpTask::Execute(Package& package, const QString& stepName, ExecutionE
     for (const auto& t : transformations_) {
         if (t->SourceColumns.empty()) {
             for (int i = 0; i < rows.FieldCount(); ++i) {
-                PumpColumn& c = t->SourceColumns.AddColumn(rows.Fields(i).Name(), i + 1);
-                c.DataType = rows.Fields(i).Type();
+                PumpColumn& c = t->SourceColumns.AddColumn(rows.FieldName(i), i + 1);
+                c.DataType = rows.FieldType(i);
             }
         }
         if (t->DestinationColumns.empty()) {
@@ -258,7 +268,7 @@ bool DataPumpTask::Execute(Package& package, const QString& stepName, ExecutionE
         for (const PumpColumn& c : t->SourceColumns.all()) {
             int at = -1;
             for (int i = 0; i < rows.FieldCount() && at < 0; ++i) {
-                if (rows.Fields(i).Name().compare(c.Name, Qt::CaseInsensitive) == 0) {
+                if (rows.FieldName(i).compare(c.Name, Qt::CaseInsensitive) == 0) {
                     at = i;
                 }
             }
@@ -413,7 +423,7 @@ bool DataPumpTask::Execute(Package& package, const QString& stepName, ExecutionE
     if (!rows.LastError().isEmpty()) {
         return abandon(kSourceQueryFailed, rows.LastError());
     }
-    rows.Close();
+    opened.reset();  // the source's statement ends before the destination commits
     if (inTransaction && !to->CommitTrans()) {
         inTransaction = false;
         return failWith(error, kTransactionFailed, source, to->LastError());

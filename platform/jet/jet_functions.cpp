@@ -65,13 +65,38 @@ void strComp(sqlite3_context* context, int argc, sqlite3_value** argv) {
     sqlite3_result_int(context, order < 0 ? -1 : order > 0 ? 1 : 0);
 }
 
-template <QString (QString::*convert)() const&>
+// Plain ASCII text, as most keys are, changes case byte by byte, as Qt would change it,
+// without the round trip through UTF-16 that a search over a whole table pays per row.
+template <QString (QString::*convert)() const&, char (*asciiConvert)(char)>
 void convertCase(sqlite3_context* context, int, sqlite3_value** argv) {
     if (isNull(argv[0])) {
         sqlite3_result_null(context);
         return;
     }
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    const int size = sqlite3_value_bytes(argv[0]);
+    QByteArray ascii(bytes, size);
+    bool plain = true;
+    for (char& c : ascii) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            plain = false;
+            break;
+        }
+        c = asciiConvert(c);
+    }
+    if (plain) {
+        sqlite3_result_text(context, ascii.constData(), size, SQLITE_TRANSIENT);
+        return;
+    }
     resultText(context, (textOf(argv[0]).*convert)());
+}
+
+char asciiUpper(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+char asciiLower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 void len(sqlite3_context* context, int, sqlite3_value** argv) {
@@ -94,8 +119,8 @@ constexpr Function kFunctions[] = {
     {"IsNull", 1, isNullFunction},
     {"StrComp", 2, strComp},
     {"StrComp", 3, strComp},
-    {"UCase", 1, convertCase<&QString::toUpper>},
-    {"LCase", 1, convertCase<&QString::toLower>},
+    {"UCase", 1, convertCase<&QString::toUpper, asciiUpper>},
+    {"LCase", 1, convertCase<&QString::toLower, asciiLower>},
     {"Len", 1, len},
 };
 

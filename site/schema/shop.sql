@@ -1,11 +1,14 @@
 -- Web tables of an account's shop database (web database zk2, DB number 0): the tables of
 -- the e-commerce model documents in site/models and the contacts series of the web product.
 -- The web application marks its own changes "A"/"U"/"D" ("B"/"V"/"E" on a version-5 site).
+-- One code may name a series of each kind, each registered with its own key columns.
 CREATE TABLE IF NOT EXISTS zk_contacts_syncseries (
-  cs_serie VARCHAR(50) NOT NULL PRIMARY KEY,
+  cs_serie VARCHAR(50) NOT NULL,
   cs_fields VARCHAR(255) NOT NULL,
-  cs_type VARCHAR(10) NOT NULL
+  cs_type VARCHAR(10) NOT NULL,
+  PRIMARY KEY (cs_serie, cs_type)
 ) ENGINE = InnoDB;
+ALTER TABLE zk_contacts_syncseries DROP PRIMARY KEY, ADD PRIMARY KEY (cs_serie, cs_type);
 
 -- The web product's contacts: companies and contact persons, each row in one series of one
 -- kind (c_gentype), a person linked to its company through the tsync columns.

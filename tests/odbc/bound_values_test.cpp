@@ -123,6 +123,93 @@ TEST_P(OdbcLayer, BoundTextsArriveWithoutAnythingAddedOrLost) {
     }
 }
 
+// The stored bytes of a text column, as the database itself spells them in hexadecimal:
+// the reading no client conversion touches.
+QString storedHex(const OdbcSource& odbc, const char* column) {
+    switch (odbc.server) {
+        case OdbcSource::Server::MariaDb:
+            return QStringLiteral("HEX(%1)").arg(QLatin1String(column));
+        case OdbcSource::Server::Postgres:
+            return QStringLiteral("encode(convert_to(%1, 'UTF8'), 'hex')")
+                .arg(QLatin1String(column));
+        case OdbcSource::Server::SqliteFile:
+            break;
+    }
+    return QStringLiteral("hex(%1)").arg(QLatin1String(column));
+}
+
+// Empty when `read` is `written`, else where and how they part (in UTF-8 bytes, hexadecimal):
+// a long text's failure stays short.
+std::string difference(const QByteArray& written, const QByteArray& read) {
+    if (written == read) {
+        return {};
+    }
+    qsizetype at = 0;
+    while (at < written.size() && at < read.size() && written[at] == read[at]) {
+        ++at;
+    }
+    return QStringLiteral("%1 bytes written, %2 read; from byte %3: written %4, read %5")
+        .arg(written.size())
+        .arg(read.size())
+        .arg(at)
+        .arg(QString::fromLatin1(written.mid(at, 12).toHex()),
+             QString::fromLatin1(read.mid(at, 12).toHex()))
+        .toStdString();
+}
+
+// Texts read back through both readers of rows (recordsets, which the transfer and the
+// source export use, and bound commands): several accented letters at different places,
+// one- to four-byte characters, quotes, empty, and texts longer than any reading chunk.
+TEST_P(OdbcLayer, TextsAreReadBackByteForByte) {
+    const QString longText = QStringLiteral("àèìòù€𝄞x").repeated(1000);
+    const QStringList texts{QStringLiteral("CAFFÈ L'\"AROMA\" ÀÈÌÒÙ-1"),
+                            QStringLiteral("CAFFÈ…-1"),
+                            QStringLiteral("ÀÈ-12"),
+                            QStringLiteral("àèìòùÀÈÌÒÙ"),
+                            QStringLiteral("a€b😀c𝄞"),
+                            QStringLiteral("'\"'"),
+                            QStringLiteral(""),
+                            QStringLiteral("x"),
+                            QStringLiteral("ÀÈÌÒÙ").repeated(400) + QStringLiteral("-7"),
+                            longText};
+    const bool mariaDb = GetParam().server == OdbcSource::Server::MariaDb;
+    // A text of a sized column and of a long one, which drivers describe apart.
+    ASSERT_TRUE(
+        source_.Execute(QStringLiteral("CREATE TABLE r (k integer, txt varchar(9000), "
+                                       "memo %1)")
+                            .arg(mariaDb ? QStringLiteral("mediumtext") : QStringLiteral("text"))))
+        << source_.LastError().toStdString();
+    BoundCommand command(source_.Database());
+    for (int i = 0; i < texts.size(); ++i) {
+        ASSERT_TRUE(command.Execute(QStringLiteral("INSERT INTO r (k, txt, memo) VALUES (?, ?, ?)"),
+                                    {i, texts[i], texts[i]}))
+            << command.LastError().toStdString();
+    }
+    const QString select = QStringLiteral("SELECT k, txt, memo, %1, %2 FROM r ORDER BY k")
+                               .arg(storedHex(GetParam(), "txt"), storedHex(GetParam(), "memo"));
+    Recordset rows;
+    ASSERT_TRUE(rows.Open(select, source_)) << rows.LastError().toStdString();
+    ASSERT_TRUE(command.Execute(select, {})) << command.LastError().toStdString();
+    for (int i = 0; i < texts.size(); ++i) {
+        const QByteArray written = texts[i].toUtf8();
+        ASSERT_FALSE(rows.Eof()) << i;
+        ASSERT_TRUE(command.Next()) << i;
+        for (int column : {1, 2}) {
+            EXPECT_EQ(difference(written,
+                                 QByteArray::fromHex(rows.Value(column + 2).toString().toLatin1())),
+                      "")
+                << "stored, column " << column << ", text " << i;
+            EXPECT_EQ(difference(written, rows.Value(column).toString().toUtf8()), "")
+                << "recordset, column " << column << ", text " << i;
+            EXPECT_EQ(difference(written, command.Value(column).toString().toUtf8()), "")
+                << "bound command, column " << column << ", text " << i;
+        }
+        rows.MoveNext();
+    }
+    EXPECT_TRUE(rows.Eof());
+    EXPECT_FALSE(command.Next());
+}
+
 TEST_P(OdbcLayer, NumbersAreReadExactAndEveryColumnIsDescribed) {
     ASSERT_TRUE(source_.Execute(QStringLiteral(
         "INSERT INTO t VALUES ('K1', 'x', 12.34, 1234.5678, 0.1, '2001-02-03 04:05:06', 7)")));

@@ -153,6 +153,28 @@ TEST_P(OdbcValues, TheSourcesValuesArriveExactInTheLocalCopyAndOnTheWeb) {
     EXPECT_EQ(webTableRows(), kSourceRows);
 }
 
+// Texts with several accented letters, which one driver miscounts when it reads them as
+// wide characters, reach the local copy and the web whole.
+TEST_P(OdbcValues, TextsWithSeveralAccentedLettersArriveWhole) {
+    const QStringList texts{QStringLiteral("CAFFÈ L'\"AROMA\" ÀÈÌÒÙ-1"),
+                            QStringLiteral("àèìòùÀÈÌÒÙ€-12"), QStringLiteral("ÀÈ-1"),
+                            QStringLiteral("ÀÈÌÒÙ").repeated(9) + QStringLiteral("-7")};
+    QMap<QString, QString> expected;
+    for (int i = 0; i < texts.size(); ++i) {
+        const QString key = QStringLiteral("T") + QString::number(i);
+        QString literal = texts[i];
+        sourceExec(QStringLiteral("INSERT INTO articoli (codice, nome) VALUES ('%1', '%2')")
+                       .arg(key, literal.replace(u'\'', QStringLiteral("''"))));
+        expected.insert(key, texts[i] + QStringLiteral("|~|~|~|~|~"));
+    }
+    ASSERT_NO_FATAL_FAILURE(addSyncAndRun());
+    for (const QString& key : {"K1", "K2", "K3"}) {
+        expected.insert(key, kSourceRows.value(key));
+    }
+    EXPECT_EQ(localCopyRows(), expected);
+    EXPECT_EQ(webTableRows(), expected);
+}
+
 TEST_P(OdbcValues, TheWebsChangesArriveExactInTheSource) {
     ASSERT_NO_FATAL_FAILURE(addSyncAndRun());
     web("SET NAMES utf8mb4");

@@ -84,19 +84,28 @@ class ProfileHome {
         }
     }
 
-    // A source-side script that writes the field `dest`.
-    void addScriptedField(int profile, int transformation, const QString& sourceTable,
-                          const QString& destTable, const QString& dest, const QString& script) {
+    // A stored transformation as the script editor writes it: the function named after the
+    // field (`forward`), or after the field with "_Back" (the way back to the source).
+    void addTransformation(int profile, int transformation, bool forward, const QString& function,
+                           const QString& script) {
         QString doubled = script;
         doubled.replace(QLatin1Char('\''), QStringLiteral("''"));
         sync(QStringLiteral("INSERT INTO App_Transformations (tra_Profile, tra_Id, "
-                            "tra_ScriptSource, tra_ForDest, "
-                            "tra_ScriptFunction) VALUES (%1, %2, '%3', 0, 'Main')")
-                 .arg(QString::number(profile), QString::number(transformation), doubled));
+                            "tra_ScriptSource, tra_ForDest, tra_ScriptFunction, tra_Using) VALUES "
+                            "(%1, %2, '%3', %4, '%5', 2)")
+                 .arg(QString::number(profile), QString::number(transformation), doubled,
+                      forward ? QStringLiteral("1") : QStringLiteral("0"), function));
+    }
+
+    // A field that only a script towards the destination writes: `dest`, by the function of
+    // that name.
+    void addScriptedField(int profile, int transformation, const QString& sourceTable,
+                          const QString& destTable, const QString& dest, const QString& script) {
+        addTransformation(profile, transformation, true, dest, script);
         sync(QStringLiteral(
                  "INSERT INTO App_Fields (fie_IdFather, fie_FldName, fie_FldNameDest, fie_Table, "
                  "fie_TableDest, fie_IdTransf, fie_IdTransfDest, fie_PK) VALUES (%1, '', '%2', "
-                 "'%3', '%4', %5, 0, 0)")
+                 "'%3', '%4', 0, %5, 0)")
                  .arg(QString::number(profile), dest, sourceTable, destTable,
                       QString::number(transformation)));
     }

@@ -8,8 +8,8 @@
 #include "corvane/transfer/work_tables.h"
 #include "platform/dts/data_pump_task.h"
 #include "tests/platform/ado/qt_printing.h"
+#include "tests/support/scripted_server.h"
 #include "tests/transfer/profile_fixture.h"
-#include "tests/writeback/server/scripted_server.h"
 
 namespace {
 

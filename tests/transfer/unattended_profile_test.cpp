@@ -40,13 +40,15 @@ class UnattendedProfile : public testing::TestWithParam<ProfileKind> {
              "CREATE TABLE prodotti (cod int NOT NULL, var varchar(10) NOT NULL, "
              "descrizione varchar(50), costo decimal(10,2), data datetime, etichetta varchar(80), "
              "PRIMARY KEY (cod, var))");
-        exec(destination_, "CREATE TABLE scritture (n int)");
-        exec(destination_, "INSERT INTO scritture VALUES (0)");
-        for (const char* event : {"INSERT", "UPDATE", "DELETE"}) {
-            exec(destination_,
-                 QStringLiteral("CREATE TRIGGER conta_%1 AFTER %1 ON prodotti FOR EACH ROW "
-                                "UPDATE scritture SET n = n + 1")
-                     .arg(QLatin1String(event)));
+        for (auto [side, table] :
+             {std::pair{&destination_, "prodotti"}, std::pair{&source_, "articoli"}}) {
+            exec(*side, "CREATE TABLE scritture (n int)");
+            exec(*side, "INSERT INTO scritture VALUES (0)");
+            for (const char* event : {"INSERT", "UPDATE", "DELETE"}) {
+                exec(*side, QStringLiteral("CREATE TRIGGER conta_%1 AFTER %1 ON %2 FOR EACH ROW "
+                                           "BEGIN UPDATE scritture SET n = n + 1; END")
+                                .arg(QLatin1String(event), QLatin1String(table)));
+            }
         }
         home_->addConnection(1, source, QStringLiteral("["), QStringLiteral("]"));
         home_->addConnection(2, destination, QStringLiteral("`"), QStringLiteral("`"));
@@ -54,11 +56,10 @@ class UnattendedProfile : public testing::TestWithParam<ProfileKind> {
         home_->addScriptedField(
             1, 5, QStringLiteral("articoli"), QStringLiteral("prodotti"),
             QStringLiteral("etichetta"),
-            QStringLiteral("Function Main()\n"
+            QStringLiteral("Function etichetta()\r\n"
                            "    DTSDestination(\"etichetta\") = LCase(DTSSource(\"variante\")) & "
-                           "\"-\" & DTSSource(\"codice\")\n"
-                           "    Main = DTSTransformStat_OK\n"
-                           "End Function\n"));
+                           "\"-\" & DTSSource(\"codice\")\r\n"
+                           "End Function"));
         home_->addProfile(1, QStringLiteral("Listino"), kind.type, kind.priority);
         CloseLocalConnections();
     }
@@ -83,6 +84,9 @@ class UnattendedProfile : public testing::TestWithParam<ProfileKind> {
     }
     int writes() {
         return Lines(destination_, QStringLiteral("SELECT n FROM scritture")).value(0).toInt();
+    }
+    int sourceWrites() {
+        return Lines(source_, QStringLiteral("SELECT n FROM scritture")).value(0).toInt();
     }
 
     std::unique_ptr<ProfileHome> home_;
@@ -128,20 +132,36 @@ TEST_P(UnattendedProfile, RowsArriveExactlyAndTheSecondRunMovesNothing) {
 }
 
 // A script's text with accents and quotes arrives byte for byte: as the work database keeps
-// it and as the server stores it, without a character added at its end.
+// it and as the server stores it, without a character added at its end; read back from the
+// server, it is the same text, so a run without changes writes nothing.
 TEST_P(UnattendedProfile, AScriptedTextArrivesByteForByte) {
     QString error;
     ASSERT_TRUE(OpenSyncDatabase(&error)) << error.toStdString();
     home_->sync(QStringLiteral(
-        "UPDATE App_Transformations SET tra_ScriptSource = 'Function Main()' || char(10) || "
-        "'    DTSDestination(\"etichetta\") = UCase(DTSSource(\"nome\")) & \"-\" & "
-        "DTSSource(\"codice\")' || char(10) || '    Main = DTSTransformStat_OK' || char(10) || "
-        "'End Function' || char(10)"));
+        "UPDATE App_Transformations SET tra_ScriptSource = 'Function etichetta()' || char(13, "
+        "10) || '    DTSDestination(\"etichetta\") = UCase(DTSSource(\"nome\")) & \"-\" & "
+        "DTSSource(\"codice\")' || char(13, 10) || 'End Function'"));
     CloseLocalConnections();
     exec(source_, "INSERT INTO articoli VALUES (1, 'A', 'Caffè l''\"aroma\" àèìòù', 12.34, NULL)");
     exec(source_, "INSERT INTO articoli VALUES (1, 'B', NULL, NULL, NULL)");
     exec(source_, "INSERT INTO articoli VALUES (2, 'A', 'Tè', NULL, NULL)");
+    // Read from the server, a text with several accented letters comes back whole: both
+    // ways it arrives as it was written.
+    const QString accented = QStringLiteral("CAFFÈ L'\"AROMA\" ÀÈÌÒÙ-1");
+    if (GetParam().type > 0) {
+        QString literal = accented;
+        exec(destination_,
+             QStringLiteral("INSERT INTO prodotti (cod, var, descrizione, etichetta) VALUES "
+                            "(3, 'Z', '%1', '%1-3')")
+                 .arg(literal.replace(u'\'', QStringLiteral("''"))));
+    }
     ASSERT_EQ(home_->runUnattended(QStringLiteral("Listino")), 0) << home_->logs().toStdString();
+    if (GetParam().type > 0) {
+        EXPECT_EQ(Lines(source_, QStringLiteral("SELECT hex(nome) FROM articoli WHERE codice = 3"))
+                      .join(u' ')
+                      .toStdString(),
+                  accented.toUtf8().toHex().toUpper().toStdString());
+    }
     const QStringList labels{QStringLiteral("CAFFÈ L'\"AROMA\" ÀÈÌÒÙ-1"), QStringLiteral("-1"),
                              QStringLiteral("TÈ-2")};
     QStringList server;
@@ -152,18 +172,26 @@ TEST_P(UnattendedProfile, AScriptedTextArrivesByteForByte) {
         work << hex;
     }
     EXPECT_EQ(Lines(destination_, QStringLiteral("SELECT HEX(etichetta), char_length(etichetta) "
-                                                 "FROM prodotti ORDER BY cod, var"))
+                                                 "FROM prodotti WHERE cod < 3 ORDER BY cod, var"))
                   .join(u' ')
                   .toStdString(),
               server.join(u' ').toStdString());
     platform::ado::Connection workDatabase;
     ASSERT_TRUE(workDatabase.Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") +
                                   home_->home + QStringLiteral("/DB1/DB.mdb")));
-    EXPECT_EQ(Lines(workDatabase,
-                    QStringLiteral("SELECT HEX(etichetta) FROM tbl_source ORDER BY cod, var"))
-                  .join(u' ')
-                  .toStdString(),
-              work.join(u' ').toStdString());
+    EXPECT_EQ(
+        Lines(workDatabase, QStringLiteral("SELECT HEX(etichetta) FROM tbl_source WHERE cod < 3 "
+                                           "ORDER BY cod, var"))
+            .join(u' ')
+            .toStdString(),
+        work.join(u' ').toStdString());
+    workDatabase.Close();
+
+    const int before = writes();
+    const int sourceBefore = sourceWrites();
+    ASSERT_EQ(home_->runUnattended(QStringLiteral("Listino")), 0) << home_->logs().toStdString();
+    EXPECT_EQ(writes(), before) << "a run without changes wrote to the destination";
+    EXPECT_EQ(sourceWrites(), sourceBefore) << "a run without changes wrote to the source";
 }
 
 TEST_P(UnattendedProfile, ASideThatCannotBeOpenedEndsWithAFailureAndALogLine) {

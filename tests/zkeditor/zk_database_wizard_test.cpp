@@ -3,20 +3,25 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QStackedWidget>
 #include <QTableWidget>
 
 #include "corvane/model/fonti_dati.h"
 #include "corvane/model/specifica.h"
 #include "corvane/model/specifiche.h"
 #include "corvane/zkeditor/default_values.h"
+#include "corvane/zkeditor/wizard_aids.h"
 #include "corvane/zkeditor/zk_column_map.h"
 #include "corvane/zkeditor/zk_database_wizard.h"
 #include "platform/jet/catalog.h"
 #include "tests/editors/wizard/editors_fixture.h"
 #include "tests/support/screens.h"
+#include "tests/zkeditor/contacts_sync.h"
 
 namespace {
 
@@ -45,16 +50,6 @@ class ZkWizardTest : public EditorsTest {
         };
     }
 
-    // A new web-product sync of the contacts table, as the new-sync wizard leaves it.
-    void createContactsSync(const QString& name, const QString& kind, const QString& parent) {
-        Specifica& sync = gobjGruppi->Item("Vendite").FontiDati().Item("Erp").Specifiche().Crea(
-            QStringLiteral("zk_contacts"), QStringLiteral("Erp"), QStringLiteral("SELECT 1"), 0, 0,
-            0, 0, false, false, true, name);
-        sync.setTipoSerie(kind);
-        sync.setId_OggettoParent(parent);
-        ASSERT_TRUE(sync.Salva());
-    }
-
     static QComboBox* localChoice(frmZKDatabase& w, int row) {
         return qobject_cast<QComboBox*>(w.TDBRel->cellWidget(row, 1));
     }
@@ -65,10 +60,22 @@ class ZkWizardTest : public EditorsTest {
     }
 
     ZkWizardWeb web;
+
+    // The text of the help window the next click opens, which is then closed.
+    QString helpShownBy(QPushButton* button) {
+        QString text;
+        whenModal([&text](QWidget* help) {
+            EXPECT_EQ(help->objectName(), QStringLiteral("frmHelp"));
+            text = help->findChild<QPlainTextEdit*>()->toPlainText();
+            help->close();
+        });
+        button->click();
+        return text;
+    }
 };
 
 TEST_F(ZkWizardTest, CompaniesAndPersonsSyncsAreFinishedAndReopened) {
-    ASSERT_NO_FATAL_FAILURE(createContactsSync("aziende", "C", ""));
+    ASSERT_NO_FATAL_FAILURE(CreateContactsSync("aziende", "C", ""));
     {
         frmZKDatabase w(QStringLiteral("aziende"), false, nullptr, web);
         EXPECT_EQ(w.cboSeries->count(), 2);
@@ -143,10 +150,11 @@ TEST_F(ZkWizardTest, CompaniesAndPersonsSyncsAreFinishedAndReopened) {
         EXPECT_TRUE(map[1].isKey);
         EXPECT_EQ(map[2].localColumn, QStringLiteral("c_name"));
         EXPECT_FALSE(map[0].isKey);
+        EXPECT_TRUE(w.TDBRel->isColumnHidden(2));  // its key stays as saved
     }
 
     // The persons sync: a query source, publish only, linked to its company.
-    ASSERT_NO_FATAL_FAILURE(createContactsSync("persone", "P", "aziende"));
+    ASSERT_NO_FATAL_FAILURE(CreateContactsSync("persone", "P", "aziende"));
     DefaultValues defaults;
     ASSERT_TRUE(defaults.load(QStringLiteral("persone")));
     defaults.set(QStringLiteral("fido"), QStringLiteral("0"));
@@ -202,7 +210,7 @@ TEST_F(ZkWizardTest, CompaniesAndPersonsSyncsAreFinishedAndReopened) {
 }
 
 TEST_F(ZkWizardTest, CancelRemovesANewSyncAndKeepsAnOpenedOne) {
-    ASSERT_NO_FATAL_FAILURE(createContactsSync("nuova", "C", ""));
+    ASSERT_NO_FATAL_FAILURE(CreateContactsSync("nuova", "C", ""));
     {
         frmZKDatabase w(QStringLiteral("nuova"), false, nullptr, web);
         w.cancel();
@@ -210,7 +218,7 @@ TEST_F(ZkWizardTest, CancelRemovesANewSyncAndKeepsAnOpenedOne) {
     EXPECT_TRUE(
         column("select ID_Oggetto from PRG_Specifiche where ID_Oggetto = 'nuova'").isEmpty());
     // Closing the window unsaved is a Cancel too.
-    ASSERT_NO_FATAL_FAILURE(createContactsSync("chiusa", "C", ""));
+    ASSERT_NO_FATAL_FAILURE(CreateContactsSync("chiusa", "C", ""));
     {
         frmZKDatabase w(QStringLiteral("chiusa"), false, nullptr, web);
         w.show();
@@ -218,13 +226,142 @@ TEST_F(ZkWizardTest, CancelRemovesANewSyncAndKeepsAnOpenedOne) {
     }
     EXPECT_TRUE(
         column("select ID_Oggetto from PRG_Specifiche where ID_Oggetto = 'chiusa'").isEmpty());
-    ASSERT_NO_FATAL_FAILURE(createContactsSync("tenuta", "C", ""));
+    ASSERT_NO_FATAL_FAILURE(CreateContactsSync("tenuta", "C", ""));
     {
         frmZKDatabase w(QStringLiteral("tenuta"), true, nullptr, web);
         w.cancel();
     }
     EXPECT_EQ(column("select ID_Oggetto from PRG_Specifiche where ID_Oggetto = 'tenuta'").size(),
               1);
+}
+
+TEST_F(ZkWizardTest, TheSourcePageChecksTheQueryAndExplainsItsRules) {
+    ASSERT_NO_FATAL_FAILURE(CreateContactsSync("aziende", "C", ""));
+    frmZKDatabase w(QStringLiteral("aziende"), false, nullptr, web);
+    EXPECT_FALSE(w.cmdCheckQuery->isEnabled());
+    EXPECT_FALSE(w.cmdReSync->isVisibleTo(&w));
+    w.cboTabelle->setCurrentIndex(-1);
+    ui.messages.clear();
+    EXPECT_FALSE(w.next());
+    EXPECT_EQ(ui.messages, QStringList{"Scegli una tabella oppure aggiungi una query!"});
+
+    w.optQuerry->setChecked(true);
+    EXPECT_TRUE(w.cmdCheckQuery->isEnabled());
+    struct Case {
+        const char* query;
+        int type;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"select codice from Nessuna", 0, "Query invalida!"},
+        {"select codice as c_code, c_name from Clienti", 0, "La query è valida!"},
+        {"select codice as c_code, c_name from Clienti", 1, "La query non può contenere"},
+        {"select codice, c_name from Clienti", 1, "La query è valida!"},
+    };
+    for (const Case& c : cases) {
+        w.rtbQuery->setPlainText(QString::fromUtf8(c.query));
+        w.cboType->setCurrentIndex(c.type);
+        ui.messages.clear();
+        w.cmdCheckQuery->click();
+        ASSERT_EQ(ui.messages.size(), 1) << c.query;
+        EXPECT_TRUE(ui.messages[0].startsWith(QString::fromUtf8(c.message)))
+            << c.query << ": " << ui.messages[0].toStdString();
+    }
+    // Next also asks whether the web's changes can be written back through the query.
+    w.rtbQuery->setPlainText(QStringLiteral("select codice as c_code from Clienti"));
+    w.cboType->setCurrentIndex(1);
+    ui.messages.clear();
+    EXPECT_FALSE(w.next());
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_TRUE(ui.messages[0].startsWith(QStringLiteral("Questa query non può essere")));
+    EXPECT_EQ(w.pages->currentIndex(), 0);
+
+    EXPECT_TRUE(helpShownBy(w.cmdHelp).startsWith(QStringLiteral("Restrizioni della query")));
+    EXPECT_TRUE(saveScreen(w, QStringLiteral("frmZKDatabase_source"), QStringLiteral("it")));
+    w.cboType->setCurrentIndex(0);  // a publish-only sync may rename its columns
+    ASSERT_TRUE(w.next()) << ui.messages.join('\n').toStdString();
+    EXPECT_TRUE(helpShownBy(w.cmdInfo).contains(QStringLiteral("tsync1...tsync4")));
+    // Default values are offered to the syncs that only bring the web's rows in.
+    for (int type = 0; type < 5; ++type) {
+        w.cboType->setCurrentIndex(type);
+        EXPECT_EQ(w.cmdSolo->isVisibleTo(&w), type >= 3) << type;
+    }
+    // The type and the priority are explained together; a fetch-only type has one text.
+    struct Explained {
+        int type;
+        int priority;
+        const char* start;
+    };
+    for (const Explained& e : {Explained{0, 0, "La tabella Web conterrà una copia identica"},
+                               Explained{2, 1, "La tabella Web conterrà una copia identica"},
+                               Explained{4, 1, "Ogni aggiunta, cancellazione"}}) {
+        w.cboType->setCurrentIndex(e.type);
+        w.cboPriorita->setCurrentIndex(e.priority);
+        EXPECT_TRUE(w.lblExplain->text().startsWith(QString::fromUtf8(e.start)))
+            << e.type << e.priority << w.lblExplain->text().toStdString();
+    }
+    w.cboType->setCurrentIndex(2);
+    w.cboPriorita->setCurrentIndex(0);
+    const QString localWins = w.lblExplain->text();
+    w.cboPriorita->setCurrentIndex(1);
+    EXPECT_NE(w.lblExplain->text(), localWins);
+    gstrLanguage = QStringLiteral("english");
+    frmZKDatabase en(QStringLiteral("aziende"), false, nullptr, web);
+    EXPECT_TRUE(helpShownBy(en.cmdInfo).startsWith(QStringLiteral("The rows of the table")));
+    EXPECT_TRUE(saveScreen(en, QStringLiteral("frmZKDatabase_source"), QStringLiteral("en")));
+    gstrLanguage = QStringLiteral("italian");
+}
+
+TEST_F(ZkWizardTest, ASavedSyncOffersItsResetAndTellsWhenItsSourceChanged) {
+    web.structure = [](int, const QString&, QString*) {
+        return std::optional<QList<WebColumnInfo>>(
+            {{"code", "Text", 20, true}, {"description", "Text", 100, false}});
+    };
+    Specifica& own = gobjGruppi->Item("Vendite").FontiDati().Item("Erp").Specifiche().Crea(
+        QStringLiteral("listino"), QStringLiteral("Erp"), QStringLiteral("SELECT 1"), 0, 0, 0, 0,
+        false, false, true);
+    ASSERT_TRUE(own.Salva());
+    {
+        frmZKDatabase w(QStringLiteral("listino"), false, nullptr, web);
+        EXPECT_FALSE(w.cmdReSync->isVisibleTo(&w));
+        w.cboTabelle->setCurrentText(QStringLiteral("Clienti"));
+        ASSERT_TRUE(w.next()) << ui.messages.join('\n').toStdString();
+        ASSERT_TRUE(w.chooseLocal(0, QStringLiteral("codice")));
+        ASSERT_TRUE(w.finish()) << ui.messages.join('\n').toStdString();
+    }
+    QList<std::pair<int, QString>> resets;
+    {
+        frmZKDatabase w(QStringLiteral("listino"), true, nullptr, web);
+        EXPECT_TRUE(w.cmdReSync->isVisibleTo(&w));
+        EXPECT_FALSE(w.cmdReSync->isEnabled());  // nothing to reset with yet
+    }
+    const SyncDataReset previous =
+        RegisterResetSyncData([&resets](int database, const QString& table) {
+            resets.append({database, table});
+        });
+    {
+        frmZKDatabase w(QStringLiteral("listino"), true, nullptr, web);
+        ASSERT_TRUE(w.cmdReSync->isEnabled());
+        w.cmdReSync->click();
+    }
+    RegisterResetSyncData(previous);
+    EXPECT_EQ(resets, (QList<std::pair<int, QString>>{{0, "listino"}}));
+    // A sync feeding another sync's web table, or the shared contacts table, is not reset.
+    for (const ResetFacts& facts : {ResetFacts{true, "listino", "", "", true},
+                                    ResetFacts{true, "aziende", "zk_contacts", "", false},
+                                    ResetFacts{true, "persone", "", "aziende", false},
+                                    ResetFacts{false, "nuova", "", "", false}}) {
+        EXPECT_FALSE(OffersReset(facts)) << facts.name.toStdString();
+    }
+
+    auto source = open(scratchPath(QStringLiteral("Erp.db")));
+    exec(*source, QStringLiteral("DROP TABLE Clienti"));
+    ui.messages.clear();
+    frmZKDatabase changed(QStringLiteral("listino"), true, nullptr, web);
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_TRUE(
+        ui.messages[0].startsWith(QStringLiteral("The design of source tables was changed!\r\n")));
+    EXPECT_EQ(ui.styles.last(), 16);
 }
 
 }  // namespace

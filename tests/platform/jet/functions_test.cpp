@@ -34,6 +34,9 @@ const FunctionCase kCases[] = {
     {"UCase('perché')", "PERCHÉ"},
     {"LCase('PERCHÉ')", "perché"},
     {"UCase(NULL)", "<null>"},
+    {"LCase('K0001 Ab-Z@[`{')", "k0001 ab-z@[`{"},  // plain ASCII, the letters alone
+    {"UCase('k0001 ab-z@[`{')", "K0001 AB-Z@[`{"},
+    {"LCase(12.5)", "12.5"},
     {"Len('perché')", "6"},
     {"Len('')", "0"},
     {"Len(12345)", "5"},

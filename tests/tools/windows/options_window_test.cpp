@@ -196,7 +196,7 @@ TEST_F(OptionsWindowTest, TheStoreTabShowsTheStoredSettingsKeepsTheWindowOnARefu
     EXPECT_EQ(password.text(), "segreto");
     EXPECT_TRUE(control<QPushButton>(window, "cmdSave").isEnabled());
     EXPECT_TRUE(control<QPushButton>(window, "cmdDelete").isEnabled());
-    EXPECT_FALSE(control<QPushButton>(window, "cmdImport").isEnabled());
+    EXPECT_TRUE(control<QPushButton>(window, "cmdImport").isEnabled());
     control<QTabWidget>(window, "SSTab1").setCurrentIndex(4);
     saveScreen(window, QStringLiteral("frmOptions_sql"), QStringLiteral("it"));
 
@@ -210,6 +210,12 @@ TEST_F(OptionsWindowTest, TheStoreTabShowsTheStoredSettingsKeepsTheWindowOnARefu
     EXPECT_EQ(ui.messages.first().prompt, "I cannot connect to the server!");
     EXPECT_TRUE(window.isVisible());
     EXPECT_EQ(single("Select prg_user from PRG_SQL").toString(), "sa");
+    // the move of the syncs saves first: refused the same way, it opens nothing
+    ui.messages.clear();
+    control<QPushButton>(window, "cmdImport").click();
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(ui.messages.first().prompt, "I cannot connect to the server!");
+    EXPECT_TRUE(window.isVisible());
     // entering the list of databases asks the server again, keeping the typed catalog
     ui.messages.clear();
     QFocusEvent focusIn(QEvent::FocusIn);

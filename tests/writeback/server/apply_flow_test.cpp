@@ -45,8 +45,9 @@ class ServerApplyFlow : public testing::Test, protected TemplateDatabases {
              {ScriptedServer::row({{"SyncStatus", "A"}, {"id", 5}, {"quantita", 0}})}},
         };
         services_.sessions = server_.sessions();
-        services_.checkIndexes = [this](bool access) {
-            indexChecks_ << (access ? "access" : "server");
+        services_.checkIndexes = [this](const ServerSync&, ServerWriteBackState&,
+                                        const ServerSessionFactory&) {
+            indexChecks_ << QStringLiteral("check");
             return QString();
         };
         services_.settleLocalCopy = [this](bool a, bool u, bool d) {
@@ -91,22 +92,27 @@ TEST_F(ServerApplyFlow, rows_breaking_a_check_are_marked_and_the_rest_is_applied
     ServerWriteBackState state = ordersState();
     SyncStepC_optimized(mappedOrdersSync(), state, services_);
 
-    ASSERT_EQ(server_.executed.size(), 6) << server_.executed.join("\n").toStdString();
+    ASSERT_EQ(server_.executed.size(), 11) << server_.executed.join("\n").toStdString();
     EXPECT_EQ(server_.executed[0],
               QStringLiteral("Delete  from tmp_tmp_tmp where  NOT ([quantita]>(0)) And SyncStatus "
                              "In ('A','U')"))
         << "only the rows reported leave the work table";
-    EXPECT_EQ(server_.executed[1], kDelete);
-    EXPECT_TRUE(server_.executed[2].startsWith(kUpdateStart));
-    EXPECT_EQ(server_.executed[3],
+    EXPECT_EQ(server_.executed[1], QStringLiteral("BEGIN TRANSACTION"));
+    EXPECT_EQ(server_.executed[3], kDelete);
+    EXPECT_TRUE(server_.executed[5].startsWith(kUpdateStart));
+    EXPECT_EQ(server_.executed[6],
               QStringLiteral("Delete from [tmp_tmp_tmp] where SyncStatus = 'U'"));
-    EXPECT_TRUE(server_.executed[4].startsWith(kInsertStart));
-    EXPECT_EQ(server_.executed[5], QStringLiteral("drop table [tmp_tmp_tmp]"));
+    EXPECT_TRUE(server_.executed[8].startsWith(kInsertStart));
+    EXPECT_EQ(server_.executed[9], QStringLiteral("COMMIT TRANSACTION"));
+    EXPECT_EQ(server_.executed[10], QStringLiteral("drop table [tmp_tmp_tmp]"));
+    for (int i : {2, 4, 7}) {
+        EXPECT_EQ(server_.executed[i], QStringLiteral("SAVE TRANSACTION corvane_set"));
+    }
     EXPECT_TRUE(server_.sent.contains(
         QStringLiteral(" Select * from tmp_tmp_tmp where  NOT ([quantita]>(0)) And SyncStatus In "
                        "('A','U')")));
 
-    EXPECT_EQ(indexChecks_, QStringList({"server", "server"}));
+    EXPECT_EQ(indexChecks_, QStringList({"check", "check"}));
     EXPECT_EQ(localStatus(5), QStringLiteral("W"));
     EXPECT_EQ(localStatus(6), QStringLiteral("U"));
     EXPECT_EQ(webSettled_, QStringLiteral("111"));
@@ -155,26 +161,51 @@ TEST_F(ServerApplyFlow,
     }
 }
 
-TEST_F(ServerApplyFlow, a_failed_statement_costs_only_its_kind_and_a_missing_key_applies_nothing) {
+TEST_F(ServerApplyFlow, a_refused_statement_goes_row_by_row_and_a_refused_row_costs_only_itself) {
+    // The work table holds the deletion 7, the change 6 and the new rows 5 and 9.
+    auto rowsOf = [](std::initializer_list<int> ids, const char* status) {
+        QList<ServerRow> rows;
+        for (int id : ids) {
+            rows.append(ScriptedServer::row({{"SyncStatus", status}, {"id", id}}));
+        }
+        return rows;
+    };
+    server_.answers.append({QStringLiteral("where SyncStatus = 'D'"), rowsOf({7}, "D")});
+    server_.answers.append({QStringLiteral("where SyncStatus = 'U'"), rowsOf({6}, "U")});
+    server_.answers.append({QStringLiteral("where SyncStatus = 'A'"), rowsOf({5, 9}, "A")});
     struct Case {
-        const char* refused;     // a piece of the statement the server refuses
+        QStringList refused;     // pieces of the statements the server refuses
         const char* connection;  // the source's connection string, when not SQL Server's
         const char* settled;     // insert, update, delete outcomes handed to the web
-        int executed;            // statements the server received
+        QList<int> reached;      // the work-table rows that reached the source
+        bool error;
         const char* logged;
     } cases[] = {
-        {"Delete [Orders]", nullptr, "110", 6,
+        {{"Delete [Orders]"},
+         nullptr,
+         "110",
+         {6, 5, 9},
+         false,
          "Impossibile cancellare i record nella tabella di provenienza!"},
-        {"Update [Orders]", nullptr, "101", 6,
+        {{"Update [Orders]"},
+         nullptr,
+         "101",
+         {7, 5, 9},
+         false,
          "Impossibile aggiornare i record nella tabella di provenienza!"},
-        {"Insert into", nullptr, "011", 6,
+        {{"SyncStatus = 'A' )", "[tmp_tmp_tmp].[id] = 5"},
+         nullptr,
+         "011",
+         {7, 6, 9},
+         false,
          "Impossibile aggiungere record alla tabella di provenienza!"},
-        {"nothing", "Provider=MSDAORA;Data Source=ora", "000", 0, "cannot be found"},
+        {{"COMMIT"}, nullptr, "000", {}, true, "refused by the script"},
+        {{}, "Provider=MSDAORA;Data Source=ora", "000", {}, true, "cannot be found"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.refused);
+        SCOPED_TRACE(c.logged);
         server_.executed.clear();
-        server_.refused = {QLatin1String(c.refused)};
+        server_.refused = c.refused;
         ui_.log.clear();
         ServerWriteBackState state = ordersState();
         if (c.connection != nullptr) {
@@ -183,9 +214,24 @@ TEST_F(ServerApplyFlow, a_failed_statement_costs_only_its_kind_and_a_missing_key
         SyncStepC_optimized(mappedOrdersSync(), state, services_);
         EXPECT_EQ(webSettled_, QLatin1String(c.settled));
         EXPECT_EQ(localSettled_, QLatin1String(c.settled));
-        EXPECT_EQ(server_.executed.size(), c.executed) << server_.executed.join("\n").toStdString();
-        EXPECT_TRUE(state.mblnWasAnError);
+        QList<int> reached;
+        for (const ServerRow& row : state.reachedRows) {
+            reached.append(row.value(QStringLiteral("id")).toInt());
+        }
+        EXPECT_EQ(reached, c.reached);
+        EXPECT_EQ(state.mblnWasAnError, c.error);
+        EXPECT_TRUE(state.blnSendMail);
         EXPECT_TRUE(ui_.log.contains(QLatin1String(c.logged))) << ui_.log.toStdString();
+        if (!c.error) {
+            // The refused row is logged with the statement that names its key, undone alone.
+            const qsizetype undo =
+                server_.executed.indexOf(QStringLiteral("ROLLBACK TRANSACTION corvane_row"));
+            ASSERT_GT(undo, 1) << server_.executed.join("\n").toStdString();
+            EXPECT_EQ(server_.executed[undo - 2], QStringLiteral("SAVE TRANSACTION corvane_row"));
+            EXPECT_TRUE(ui_.log.contains(server_.executed[undo - 1]));
+            EXPECT_TRUE(
+                server_.executed[undo - 1].contains(QLatin1String("[tmp_tmp_tmp].[id] = ")));
+        }
     }
 }
 

@@ -14,6 +14,7 @@
 
 #include "corvane/editors/frm_specifica.h"
 #include "corvane/editors/sync_editor_commands.h"
+#include "corvane/editors/sync_reset_command.h"
 #include "corvane/model/gruppi.h"
 #include "corvane/model/lookups_model.h"
 #include "corvane/shared/config_queries.h"
@@ -240,6 +241,32 @@ TEST_F(SyncEditorWindow, DeleteKeepsTheWebTableAndNoLeavesTheSync) {
               QStringLiteral("<none>"));
     EXPECT_FALSE(platform::jet::tableExists(gcnnLocale->Database(), QStringLiteral("Articoli")));
     EXPECT_TRUE(webTableExists(web));
+}
+
+// The reset command resets the sync's own web table, or its parent's when it has one, on
+// the sync's web database (the engine's reset stands in here).
+TEST_F(SyncEditorWindow, ResetStartsTheSyncOrItsParentAgain) {
+    static QStringList resets;
+    resets.clear();
+    SetSyncResetCommand([](short database, const QString& table) {
+        resets << QString::number(database) + u'|' + table;
+    });
+    for (const char* parent : {"", "Padre"}) {
+        exec(*gcnnLocale, QStringLiteral("UPDATE PRG_Specifiche SET Id_OggettoParent = '%1' WHERE "
+                                         "ID_Oggetto = 'Articoli'")
+                              .arg(QLatin1String(parent)));
+        gobjGruppi = std::make_unique<Gruppi>();
+        frmSpecifica editor;
+        openExisting(editor, QStringLiteral("Articoli"));
+        click(editor, "cmdReSync");
+    }
+    SetSyncResetCommand(nullptr);
+    const QString database = row(QStringLiteral("Articoli"), QStringLiteral("SyncDatabase"));
+    EXPECT_EQ(resets, (QStringList{database + QStringLiteral("|Articoli"),
+                                   database + QStringLiteral("|Padre")}));
+    frmSpecifica editor;
+    openExisting(editor, QStringLiteral("Articoli"));
+    EXPECT_FALSE(control<QPushButton>(editor, "cmdReSync")->isEnabled());
 }
 
 TEST_F(SyncEditorWindow, VerifyingAnExistingSyncAsksBeforeItRebuildsTheTables) {

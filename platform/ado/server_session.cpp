@@ -1,4 +1,4 @@
-#include "corvane/writeback/server_session.h"
+#include "platform/ado/server_session.h"
 
 #include "platform/ado/connection.h"
 #include "platform/ado/recordset.h"
@@ -82,6 +82,39 @@ class AdoSession : public ServerSession {
 };
 
 }  // namespace
+
+namespace {
+
+class SharedSession : public ServerSession {
+  public:
+    explicit SharedSession(ServerSession& open) : open_(open) {}
+    bool open(const QString&, const QString&, const QString&, QString* error) override {
+        if (!open_.isOpen()) {
+            *error = QStringLiteral("The connection to the source is closed.");
+            return false;
+        }
+        return true;
+    }
+    bool isOpen() const override { return open_.isOpen(); }
+    bool execute(const QString& sql, qint64* affected, QString* error) override {
+        return open_.execute(sql, affected, error);
+    }
+    bool query(const QString& sql, QList<ServerRow>* rows, QString* error) override {
+        return open_.query(sql, rows, error);
+    }
+    bool describe(const QString& sql, QList<ServerColumnType>* columns, QString* error) override {
+        return open_.describe(sql, columns, error);
+    }
+
+  private:
+    ServerSession& open_;
+};
+
+}  // namespace
+
+ServerSessionFactory SessionsOn(ServerSession& open) {
+    return [&open] { return std::make_unique<SharedSession>(open); };
+}
 
 std::unique_ptr<ServerSession> SessionOn(platform::ado::Connection& open) {
     return std::make_unique<AdoSession>(open);

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+#include "corvane/engine/sync_table.h"
+
+class ServerSession;
+
+// The duplicate keys of the work table `W` on the SQL Server store: every row of a key that
+// occurs more than once is removed (none of them is synchronised, as the log says), each
+// key logged (without time) as "k = value;" per key column, then the closing message once;
+// gblnSomeRowsSkipped is set. Key values are matched by their type: numbers with a point,
+// dates in the export's pattern, texts quoted, Booleans 1 and 0, Null with "Is NULL". True
+// when the table had no duplicate key; false when it had, or after an error (shown and
+// logged), for instance a key column of a type no condition can be written for: such a
+// table keeps every row, so no row outside a group is ever removed.
+bool DeleteDuplicatesOnStore(ServerSession& store, const SyncTableDefinition& table,
+                             const QStringList& keyColumns, const QString& W);

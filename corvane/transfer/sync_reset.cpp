@@ -1,0 +1,71 @@
+#include "corvane/transfer/sync_reset.h"
+
+#include "corvane/editors/sync_reset_command.h"
+#include "corvane/shared/config_queries.h"
+#include "corvane/shared/globals.h"
+#include "corvane/shared/log.h"
+#include "corvane/shared/translation.h"
+#include "corvane/shared/ui.h"
+#include "corvane/web/remote_sql.h"
+#include "platform/ado/connection.h"
+
+namespace {
+
+QString ResetText(const char* key, const char* italian) {
+    return TranslateString(QStringLiteral("modnewutilfunction"), QStringLiteral("vars"),
+                           QString::fromLatin1(key), QString::fromUtf8(italian));
+}
+
+// A name inside the quotes of each side: a quote in the name is doubled, so that it cannot
+// end the name and change the statement.
+QString WebName(QString table) {
+    return QLatin1Char('`') + table.replace(QLatin1Char('`'), QStringLiteral("``")) +
+           QLatin1Char('`');
+}
+
+QString LocalName(QString table) {
+    return QLatin1Char('[') + table.replace(QLatin1Char(']'), QStringLiteral("]]")) +
+           QLatin1Char(']');
+}
+
+}  // namespace
+
+bool ReStartSyncLikeFirstTime(short webDatabase, const QString& table, bool deleteWebRows) {
+    const QString statement =
+        deleteWebRows
+            ? QStringLiteral("Delete from ") + WebName(table)
+            : QStringLiteral("Update ") + WebName(table) + QStringLiteral(" Set SyncStatus = 'A'") +
+                  QStringLiteral(" where SyncStatus <> 'D' and SyncStatus <> 'E'");
+    QString error;
+    if (!SendSQLCommandToWeb(statement, error, webDatabase, -1, -1)) {
+        ShowMessage(error, 16);
+        return false;
+    }
+    platform::ado::Connection* store = gblnUseSQLServer ? gcnnSQLServer.get() : gcnnLocale.get();
+    if (store == nullptr || !store->Execute(QStringLiteral("Delete from ") + LocalName(table))) {
+        // The web has already been reset: said plainly, so that the operator runs the reset
+        // again rather than a sync against a local copy that no longer matches it.
+        const QString text =
+            QStringLiteral("ReStartSyncLikeFirstTime:\r\n") +
+            (store == nullptr ? QStringLiteral("The sync store is not open.") : store->LastError());
+        ShowMessage(text, 16);
+        WriteLog(text, true);
+        return false;
+    }
+    return true;
+}
+
+void ResetSyncData(short webDatabase, const QString& table) {
+    const bool deleteWebRows =
+        AskYesNo(ResetText("strmsg1", "Vuoi cancellare i dati anche dalla tabella web?"), 32) &&
+        AskYesNo(ResetText("strmsg2", "Sei sicuro ?"), 32);
+    if (ReStartSyncLikeFirstTime(webDatabase, table, deleteWebRows)) {
+        ShowMessage(ResetText("strmsg3", "Operazione riuscita!"), 64);
+    } else {
+        ShowMessage(ResetText("strmsg4", "Operazione NON riuscita!"), 64);
+    }
+}
+
+void InstallSyncReset() {
+    SetSyncResetCommand(&ResetSyncData);
+}

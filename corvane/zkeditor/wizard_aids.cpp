@@ -1,0 +1,95 @@
+#include "corvane/zkeditor/wizard_aids.h"
+
+#include <QSqlQuery>
+#include <algorithm>
+
+#include "corvane/engine/final_states.h"
+#include "corvane/shared/globals.h"
+#include "corvane/shared/translation.h"
+#include "platform/ado/connection.h"
+
+namespace {
+
+QString Help(const char* key, const char* italian) {
+    return TranslateString(QStringLiteral("frmzkdatabase"), QStringLiteral("vars"),
+                           QString::fromLatin1(key), QString::fromUtf8(italian));
+}
+
+SyncDataReset& Registered() {
+    static SyncDataReset reset;
+    return reset;
+}
+
+}  // namespace
+
+QString SeriesHelpText() {
+    return Help("strhelp",
+                "Le righe della tabella dei contatti sono raggruppate in serie: ogni sync dei "
+                "contatti sincronizza una sola serie, di aziende o di persone di contatto.");
+}
+
+QString QueryHelpText() {
+    return Help("strhelp2",
+                "Una query sorgente può usare 'as' e più tabelle solo per la sola pubblicazione; "
+                "con più tabelle ogni campo va prefissato dal nome della sua tabella.");
+}
+
+bool OffersReset(const ResetFacts& facts) {
+    if (!facts.opened || !facts.parent.trimmed().isEmpty() || facts.namedAsWebTable) {
+        return false;
+    }
+    const QString table = facts.alias.trimmed().isEmpty() ? facts.name : facts.alias;
+    return table.compare(facts.name, Qt::CaseInsensitive) == 0 &&
+           table.compare(QLatin1String("zk_contacts"), Qt::CaseInsensitive) != 0;
+}
+
+bool IsNamedAsWebTable(const QString& syncName) {
+    if (!gcnnLocale) {
+        return false;
+    }
+    QSqlQuery q(gcnnLocale->Database());
+    q.prepare(QStringLiteral("SELECT 1 FROM PRG_Specifiche WHERE ID_OggettoA = ?"));
+    q.addBindValue(syncName);
+    return q.exec() && q.next();
+}
+
+SyncDataReset RegisterResetSyncData(SyncDataReset reset) {
+    std::swap(Registered(), reset);
+    return reset;
+}
+
+const SyncDataReset& ResetSyncDataFunction() {
+    return Registered();
+}
+
+QString MapSignature(const QList<ColumnMapRow>& map) {
+    QList<ColumnMapRow> mapped;
+    for (const ColumnMapRow& row : map) {
+        if (!row.localColumn.isEmpty()) {
+            mapped.append(row);
+        }
+    }
+    std::stable_sort(mapped.begin(), mapped.end(),
+                     [](const ColumnMapRow& a, const ColumnMapRow& b) {
+                         return a.localColumn.compare(b.localColumn, Qt::CaseInsensitive) > 0;
+                     });
+    QString signature;
+    for (const ColumnMapRow& row : mapped) {
+        signature += row.webColumn + row.localColumn;
+    }
+    return signature;
+}
+
+QString WebRowsAsNewStatement(const QString& table, const QString& contactsSeries, bool persons,
+                              bool version5) {
+    QString statement =
+        QStringLiteral("Update ") + webName(table) + QStringLiteral(" Set SyncStatus = ") +
+        (version5 ? QStringLiteral("'B'") : QStringLiteral("'A'")) + QStringLiteral(" where ");
+    if (!contactsSeries.isEmpty()) {
+        statement += QStringLiteral("c_serie = ") + webLiteral(contactsSeries) +
+                     QStringLiteral(" AND c_gentype = ") +
+                     (persons ? QStringLiteral("'person'") : QStringLiteral("'company'")) +
+                     QStringLiteral(" and ");
+    }
+    return statement + QStringLiteral("SyncStatus <> 'D' and SyncStatus <> 'E'");
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <functional>
+
+#include "corvane/zkeditor/zk_column_map.h"
+
+// The wizard's small aids beside its pages: the help texts and the reset of a saved sync.
+
+// The help of the series controls: how contact series, their key columns and the link
+// columns between companies and their contact persons work.
+QString SeriesHelpText();
+// The help beside the query: what a source query may hold for each kind of sync.
+QString QueryHelpText();
+
+// What the reset rule reads of a saved sync.
+struct ResetFacts {
+    bool opened = false;           // a saved sync is edited
+    QString name;                  // its name
+    QString alias;                 // the web table it feeds, when not its own name
+    QString parent;                // its parent sync (a contact-persons sync)
+    bool namedAsWebTable = false;  // another sync's web table is this sync's
+};
+
+// Whether the wizard offers the reset: only a saved sync that feeds a web table of its own
+// (not the shared contacts table, not another sync's table) and has no parent sync, since
+// the reset empties the whole web table and the local copy of that name.
+bool OffersReset(const ResetFacts& facts);
+
+// Whether some sync names `syncName` as its web table.
+bool IsNamedAsWebTable(const QString& syncName);
+
+// The reset of a sync's data (its web rows deleted or marked new again, its local copy
+// emptied, after the operator's answers), which the data-transfer module owns and registers
+// at program start; an empty function: none, and the wizard's reset stays disabled.
+// Returns the previous one.
+using SyncDataReset = std::function<void(int webDatabase, const QString& table)>;
+SyncDataReset RegisterResetSyncData(SyncDataReset reset);
+const SyncDataReset& ResetSyncDataFunction();
+
+// The pairs of a column map as one text (each mapped web column followed by its local
+// column, by descending local column): two maps with the same pairs give the same text.
+QString MapSignature(const QList<ColumnMapRow>& map);
+
+// The web statement that marks the rows of a sync's own web table `table` new again (with
+// the site's letter for a new row, "A", or "B" on a version-5 site), so the next run brings
+// them in; deleted rows stay as they are, and in the contacts table (`contactsSeries` not
+// empty) only the rows of that series and kind (`persons`) are marked.
+QString WebRowsAsNewStatement(const QString& table, const QString& contactsSeries, bool persons,
+                              bool version5);

@@ -1,0 +1,85 @@
+#include "platform/ado/odbc_text.h"
+
+#include <QByteArray>
+#include <QSqlDriver>
+#include <QStringList>
+#include <iterator>
+
+namespace platform::ado {
+
+bool miscountsWideTexts(SQLHDBC connection) {
+    SQLCHAR name[128] = {};
+    SQLSMALLINT length = 0;
+    if (!SQL_SUCCEEDED(SQLGetInfo(connection, SQL_DRIVER_NAME, name, sizeof name, &length))) {
+        return false;
+    }
+    return QByteArray(reinterpret_cast<const char*>(name)).contains("maodbc");
+}
+
+SQLHDBC odbcConnectionOf(const QSqlDatabase& database) {
+    if (database.driverName() != u"QODBC" || database.driver() == nullptr) {
+        return nullptr;
+    }
+    const QVariant handle = database.driver()->handle();
+    if (handle.metaType() != QMetaType::fromType<SQLHANDLE>()) {
+        return nullptr;
+    }
+    return *static_cast<const SQLHDBC*>(handle.constData());
+}
+
+bool readOdbcText(SQLHSTMT statement, int column, bool wide, QVariant& value, QString* error) {
+    const SQLSMALLINT cType = wide ? SQL_C_WCHAR : SQL_C_CHAR;
+    const qsizetype unit = wide ? 2 : 1;
+    QByteArray bytes;
+    char chunk[4096];
+    for (;;) {
+        SQLLEN length = 0;
+        const SQLRETURN result = SQLGetData(statement, static_cast<SQLUSMALLINT>(column + 1), cType,
+                                            chunk, sizeof chunk, &length);
+        if (result == SQL_NO_DATA) {
+            break;
+        }
+        if (!SQL_SUCCEEDED(result)) {
+            *error = odbcDiagnostics(SQL_HANDLE_STMT, statement);
+            return false;
+        }
+        if (length == SQL_NULL_DATA) {
+            value = QVariant();
+            return true;
+        }
+        // a chunk that does not hold the rest ends in a terminating character
+        const qsizetype room = static_cast<qsizetype>(sizeof chunk) - unit;
+        bytes.append(chunk, length == SQL_NO_TOTAL || length > room ? room : length);
+        if (result == SQL_SUCCESS) {
+            break;
+        }
+    }
+    if (bytes.isEmpty()) {
+        value = QStringLiteral("");  // an empty text, which is not Null
+        return true;
+    }
+    value = wide ? QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()),
+                                      bytes.size() / 2)
+                 : QString::fromUtf8(bytes);
+    return true;
+}
+
+QString odbcDiagnostics(SQLSMALLINT handleType, SQLHANDLE handle) {
+    QStringList messages;
+    for (SQLSMALLINT record = 1;; ++record) {
+        SQLWCHAR state[6] = {};
+        SQLWCHAR text[1024] = {};
+        SQLINTEGER native = 0;
+        SQLSMALLINT length = 0;
+        if (!SQL_SUCCEEDED(SQLGetDiagRecW(handleType, handle, record, state, &native, text,
+                                          static_cast<SQLSMALLINT>(std::size(text)), &length))) {
+            break;
+        }
+        messages.append(QString::fromUtf16(reinterpret_cast<const char16_t*>(text),
+                                           std::min<qsizetype>(length, std::size(text) - 1)));
+    }
+    return messages.isEmpty() ? QStringLiteral("The ODBC driver reported an error.")
+                              : messages.join(u' ');
+}
+
+}  // namespace platform::ado

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <QSqlDatabase>
+#include <QVariant>
+
+namespace platform::ado {
+
+// The MariaDB driver miscounts a text of several letters beyond ASCII when it converts it
+// to or from wide characters: given one, it reads a character past its end; asked for one,
+// it reports a length short of it, and a reader that trusts the length loses the end. It
+// gives and takes UTF-8 exactly, so with it texts travel as UTF-8 both ways.
+bool miscountsWideTexts(SQLHDBC connection);
+
+// The ODBC connection handle of an open QODBC database; nullptr for any other.
+SQLHDBC odbcConnectionOf(const QSqlDatabase& database);
+
+// The text of a column of the statement's current row, read whole in chunks (as wide
+// characters, or as UTF-8 when `wide` is false); Null as QVariant(). False with `error`
+// when the driver fails. Each column can be read once per row.
+bool readOdbcText(SQLHSTMT statement, int column, bool wide, QVariant& value, QString* error);
+
+// The driver's diagnostic records of a handle as one text.
+QString odbcDiagnostics(SQLSMALLINT handleType, SQLHANDLE handle);
+
+}  // namespace platform::ado

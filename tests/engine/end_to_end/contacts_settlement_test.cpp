@@ -1,0 +1,44 @@
+#include "corvane/engine/final_states.h"
+#include "corvane/engine/remote_sync.h"
+#include "corvane/shared/globals.h"
+#include "tests/engine/end_to_end/sync_fixture.h"
+
+namespace {
+
+class ContactsSettlement : public EndToEndTest {
+  protected:
+    void SetUp() override { setUpSite(QStringLiteral("e2e_contacts"), QStringLiteral("v5")); }
+};
+
+// A code names one series of companies and one of persons in the shared contacts table: the
+// companies' sync settles its own rows only, leaving the persons' web changes to their sync.
+TEST_F(ContactsSettlement, ASyncSettlesOnlyTheRowsOfItsSeriesAndKind) {
+    web(QStringLiteral("DROP TABLE IF EXISTS zk_contacts"));
+    web(
+        QStringLiteral("CREATE TABLE zk_contacts (SyncStatus char(1), c_serie varchar(50), "
+                       "c_gentype varchar(10), c_code varchar(20))"));
+    web(
+        QStringLiteral("INSERT INTO zk_contacts VALUES ('V', 'AZ1', 'company', '1'), ('E', "
+                       "'AZ1', 'company', '2'), ('V', 'AZ1', 'person', '1'), ('E', 'AZ1', "
+                       "'person', '2'), ('V', 'AZ2', 'company', '1')"));
+    RemoteSyncSettings companies;
+    companies.local.ID_Specifica = QStringLiteral("aziende");
+    companies.AliasSync = QStringLiteral("zk_contacts");
+    companies.IsZIDuru = 1;
+    companies.ContactsSerie = QStringLiteral("AZ1");
+    companies.TipoSerie = QStringLiteral("C");
+    glngWebDatabase = 1;
+    EXPECT_EQ(SincronizzazionePosterioreWeb(companies, true, true, true, true), QString());
+    QSqlQuery q(QSqlDatabase::database(webConnection_));
+    ASSERT_TRUE(
+        q.exec(QStringLiteral("SELECT CONCAT_WS('|', c_serie, c_gentype, c_code, "
+                              "SyncStatus) FROM zk_contacts ORDER BY 1")));
+    QStringList rows;
+    while (q.next()) {
+        rows.append(q.value(0).toString());
+    }
+    EXPECT_EQ(rows, (QStringList{"AZ1|company|1|S", "AZ1|person|1|V", "AZ1|person|2|E",
+                                 "AZ2|company|1|V"}));
+}
+
+}  // namespace

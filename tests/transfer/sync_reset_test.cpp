@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include "corvane/shared/config_queries.h"
+#include "corvane/transfer/sync_reset.h"
+#include "tests/engine/end_to_end/sync_fixture.h"
+
+// Starting a published sync again as if it ran for the first time, against the reference
+// site: the operator's answers decide whether the web rows go or are marked new again; the
+// local copy is emptied either way.
+namespace {
+
+struct ResetCase {
+    const char* name;
+    QList<bool> answers;    // to "delete the web rows too?" and, after Yes, "are you sure?"
+    const char* webStates;  // the web table's SyncStatus by key afterwards
+};
+
+const ResetCase kCases[] = {
+    {"No", {false}, "D,E,A,A"},
+    {"YesThenNo", {true, false}, "D,E,A,A"},
+    {"YesThenYes", {true, true}, ""},
+};
+
+class PublishedSync : public EndToEndTest {
+  protected:
+    void SetUp() override {
+        setUpSite(QStringLiteral("reset"), QStringLiteral("v5"));
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
+        }
+        ASSERT_NO_FATAL_FAILURE(makeSource(4));
+        ASSERT_TRUE(run()) << ui_.log.toStdString();
+        web(QStringLiteral("UPDATE Articoli SET SyncStatus = 'D' WHERE Codice = 'K0001'"));
+        web(QStringLiteral("UPDATE Articoli SET SyncStatus = 'E' WHERE Codice = 'K0002'"));
+        web(QStringLiteral("UPDATE Articoli SET SyncStatus = 'V' WHERE Codice = 'K0003'"));
+    }
+    void TearDown() override {
+        SetQuestionBoxForTesting({});
+        EndToEndTest::TearDown();
+    }
+
+    QString webStates() {
+        QSqlQuery q(QSqlDatabase::database(webConnection_));
+        EXPECT_TRUE(q.exec(
+            QStringLiteral("SELECT group_concat(SyncStatus ORDER BY Codice) FROM Articoli")));
+        return q.next() ? q.value(0).toString() : QStringLiteral("?");
+    }
+    int localRows() {
+        QSqlQuery q(gcnnLocale->Database());
+        EXPECT_TRUE(q.exec(QStringLiteral("SELECT count(*) FROM Articoli")));
+        return q.next() ? q.value(0).toInt() : -1;
+    }
+};
+
+class SyncReset : public PublishedSync, public testing::WithParamInterface<ResetCase> {};
+
+TEST_P(SyncReset, TheAnswersDecideTheWebRowsAndTheLocalCopyIsEmptied) {
+    ASSERT_EQ(localRows(), 4);
+    QStringList questions;
+    QList<bool> answers = GetParam().answers;
+    SetQuestionBoxForTesting([&](const QString& prompt, int) {
+        questions << prompt;
+        return answers.isEmpty() ? false : answers.takeFirst();
+    });
+    ResetSyncData(static_cast<short>(sync().SyncDatabase()), QStringLiteral("Articoli"));
+    EXPECT_EQ(questions.size(), GetParam().answers.size());
+    EXPECT_EQ(questions.value(0),
+              QStringLiteral("Vuoi cancellare i dati anche dalla tabella web?"));
+    EXPECT_EQ(webStates(), QLatin1String(GetParam().webStates));
+    EXPECT_EQ(localRows(), 0);
+    EXPECT_EQ(ui_.messages.value(ui_.messages.size() - 1), QStringLiteral("Operazione riuscita!"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, SyncReset, testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A web table the site does not have: the site's refusal is shown and the local copy keeps
+// its rows.
+TEST_F(PublishedSync, AWebRefusalLeavesTheLocalCopyAlone) {
+    SetQuestionBoxForTesting([](const QString&, int) { return false; });
+    localExec(QStringLiteral("CREATE TABLE [Nessuna`tabella] (a text(5))"));
+    localExec(QStringLiteral("INSERT INTO [Nessuna`tabella] VALUES ('x')"));
+    ResetSyncData(static_cast<short>(sync().SyncDatabase()), QStringLiteral("Nessuna`tabella"));
+    ASSERT_EQ(ui_.messages.size(), 2) << ui_.messages.join(u'\n').toStdString();
+    EXPECT_EQ(ui_.messages[1], QStringLiteral("Operazione NON riuscita!"));
+    QSqlQuery q(gcnnLocale->Database());
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT count(*) FROM [Nessuna`tabella]")) && q.next());
+    EXPECT_EQ(q.value(0).toInt(), 1);
+    EXPECT_EQ(webStates(), QStringLiteral("D,E,V,S"));
+}
+
+}  // namespace

@@ -1,0 +1,277 @@
+// A companies sync and a persons sync of the web product's contacts, made in the wizard from a
+// SQLite source against the reference site, then run: the web rows carry their series and
+// links, and the web's changes come back into the source through the write-back.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTableWidget>
+#include <QUuid>
+
+#include "corvane/engine/sync_run.h"
+#include "corvane/engine/sync_services.h"
+#include "corvane/model/engine_services.h"
+#include "corvane/model/fonti_dati.h"
+#include "corvane/model/specifica.h"
+#include "corvane/model/specifiche.h"
+#include "corvane/writeback/writeback_component.h"
+#include "corvane/zkeditor/default_values.h"
+#include "corvane/zkeditor/zk_database_wizard.h"
+#include "tests/editors/wizard/editors_fixture.h"
+#include "tests/zkeditor/contacts_sync.h"
+
+namespace {
+
+class QuietRuns : public SyncRunEnvironment {
+  public:
+    bool mailOnSyncError() const override { return false; }
+    bool syncIdle() const override { return idle_; }
+    void setSyncIdle(bool idle) override { idle_ = idle; }
+    void sendMail(const QString&, Specifica*) override {}
+
+  private:
+    bool idle_ = true;
+};
+
+class ZkContactsRoundTrip : public EditorsTest {
+  protected:
+    void SetUp() override {
+        EditorsTest::SetUp();
+        if (logInToSite(kAccount).isEmpty()) {
+            GTEST_SKIP() << "the reference site is not running";
+        }
+        gblnAppRunning = true;
+        glngTransferBlock = 2097152;
+        previousEngine_ = InstallSyncEngine(&databaseSyncEngine());
+        previousRuns_ = InstallSyncRunEnvironment(&runs_);
+        previousWriteBack_ = InstallSyncWriteBack(&writeBack_);
+        webConnection_ = QUuid::createUuid().toString();
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), webConnection_);
+        db.setConnectOptions(QStringLiteral("UNIX_SOCKET=") +
+                             siteRunFile(QStringLiteral("socket")));
+        db.setUserName(siteRunFile(QStringLiteral("admin-user")));
+        db.setDatabaseName(QStringLiteral("cw_%1_zk2").arg(kAccount.toLower()));
+        ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
+        web("DELETE FROM zk_contacts");
+        web("DELETE FROM zk_contacts_syncseries");
+        // A companies series a sync since deleted left behind, keyed on the code.
+        web("INSERT INTO zk_contacts_syncseries VALUES ('AZ1', 'c_code', 'company')");
+
+        makeGroupWithSource(QStringLiteral("Vendite"), QStringLiteral("Erp"));
+        source_ = open(scratchPath(QStringLiteral("Erp.db")));
+        exec(*source_, QStringLiteral("CREATE TABLE Aziende (c_code text(20) NOT NULL, c_name "
+                                      "text(100), c_email text(100), rif text(50), PRIMARY KEY "
+                                      "(c_code))"));
+        exec(*source_, QStringLiteral("CREATE TABLE Persone (c_code text(20) NOT NULL, c_name "
+                                      "text(100), c_email text(100), azienda text(50), tipo "
+                                      "text(1) NOT NULL, PRIMARY KEY (c_code))"));
+        // Each table numbers its rows from 1: companies and persons share codes.
+        exec(*source_, QStringLiteral("INSERT INTO Aziende VALUES ('1', 'Rossi spa', "
+                                      "'info@rossi.it', 'R1'), ('2', 'Bianchi srl', NULL, 'R2')"));
+        exec(*source_, QStringLiteral("INSERT INTO Persone VALUES ('1', 'Mario', NULL, 'R1', "
+                                      "'P'), ('2', 'Anna', 'anna@bianchi.it', 'R2', 'P')"));
+    }
+
+    void TearDown() override {
+        InstallSyncWriteBack(previousWriteBack_);
+        InstallSyncRunEnvironment(previousRuns_);
+        InstallSyncEngine(previousEngine_);
+        source_.reset();
+        if (!webConnection_.isEmpty()) {
+            QSqlDatabase::database(webConnection_).close();
+            QSqlDatabase::removeDatabase(webConnection_);
+        }
+        EditorsTest::TearDown();
+    }
+
+    static int mapRow(frmZKDatabase& w, const char* webColumn) {
+        for (int i = 0; i < w.TDBRel->rowCount(); ++i) {
+            if (w.TDBRel->item(i, 0)->text() == QLatin1String(webColumn)) {
+                return i;
+            }
+        }
+        ADD_FAILURE() << "no map row " << webColumn;
+        return 0;
+    }
+    static QString mapped(const QList<ColumnMapRow>& map, const char* webColumn) {
+        for (const ColumnMapRow& row : map) {
+            if (row.webColumn == QLatin1String(webColumn)) {
+                return row.localColumn + (row.isKey ? QStringLiteral(" (key)") : QString());
+            }
+        }
+        return QStringLiteral("<none>");
+    }
+
+    bool run(const QString& name) {
+        gobjGruppi = std::make_unique<Gruppi>();
+        return gobjGruppi->Item("Vendite")
+            .FontiDati()
+            .Item("Erp")
+            .Specifiche()
+            .Item(name)
+            ->Sincronizza(false, 0, false);
+    }
+
+    void web(const char* sql) {
+        QSqlQuery q(QSqlDatabase::database(webConnection_));
+        ASSERT_TRUE(q.exec(QString::fromLatin1(sql)))
+            << sql << ": " << q.lastError().text().toStdString();
+    }
+    // Each row of `sql` on `db` as its values joined by "|", Null as "~".
+    static QStringList rows(const QSqlDatabase& db, const QString& sql) {
+        QSqlQuery q(db);
+        EXPECT_TRUE(q.exec(sql)) << q.lastError().text().toStdString();
+        QStringList rows;
+        while (q.next()) {
+            QStringList values;
+            for (int i = 0; i < q.record().count(); ++i) {
+                values.append(q.value(i).isNull() ? QStringLiteral("~") : q.value(i).toString());
+            }
+            rows.append(values.join(u'|'));
+        }
+        return rows;
+    }
+    QStringList webRows(const char* sql) {
+        return rows(QSqlDatabase::database(webConnection_), QString::fromLatin1(sql));
+    }
+    QStringList sourceRows(const QString& sql) { return rows(source_->Database(), sql); }
+
+    static inline const QString kAccount = QStringLiteral("zk_round_trip");
+    std::unique_ptr<platform::ado::Connection> source_;
+    QString webConnection_;
+    QuietRuns runs_;
+    SourceWriteBack writeBack_;
+    SyncEngine* previousEngine_ = nullptr;
+    SyncRunEnvironment* previousRuns_ = nullptr;
+    SyncWriteBack* previousWriteBack_ = nullptr;
+};
+
+TEST_F(ZkContactsRoundTrip, SyncsMadeInTheWizardPublishTheirSeriesAndTakeBackWebChanges) {
+    // Companies: the series a deleted sync left, picked from the site's list; written back
+    // automatically.
+    ASSERT_NO_FATAL_FAILURE(CreateContactsSync("aziende", "C", ""));
+    {
+        frmZKDatabase w(QStringLiteral("aziende"), false);
+        const int az1 = w.cboSeries->findText(QStringLiteral("AZ1"));
+        ASSERT_GE(az1, 0) << ui.messages.join('\n').toStdString();
+        w.cboTabelle->setCurrentText(QStringLiteral("Aziende"));
+        w.cboType->setCurrentIndex(2);
+        ASSERT_TRUE(w.next()) << ui.messages.join('\n').toStdString();
+        w.autoMap();
+        ASSERT_TRUE(w.chooseLocal(mapRow(w, "tsync1"), QStringLiteral("rif")));
+        w.optExistingSeries->setChecked(true);
+        w.cboSeries->setCurrentIndex(az1);
+        emit w.cboSeries->activated(az1);
+        ASSERT_TRUE(w.finish()) << ui.messages.join('\n').toStdString();
+    }
+    {
+        frmZKDatabase w(QStringLiteral("aziende"), true);
+        ASSERT_TRUE(w.next()) << ui.messages.join('\n').toStdString();
+        const QList<ColumnMapRow> map = w.currentMap();
+        EXPECT_EQ(mapped(map, "c_code"), QStringLiteral("c_code (key)"));
+        EXPECT_EQ(mapped(map, "c_email"), QStringLiteral("c_email"));
+        EXPECT_EQ(mapped(map, "tsync1"), QStringLiteral("rif"));
+        EXPECT_EQ(mapped(map, "c_id"), QString());
+    }
+
+    // Persons of those companies: a new series keyed on the code, under the same code as the
+    // companies' series (a code names one series of each kind); a source column the web
+    // does not feed takes its default value.
+    ASSERT_NO_FATAL_FAILURE(CreateContactsSync("persone", "P", "aziende"));
+    DefaultValues defaults;
+    ASSERT_TRUE(defaults.load(QStringLiteral("persone")));
+    defaults.set(QStringLiteral("tipo"), QStringLiteral("'P'"));
+    ASSERT_TRUE(defaults.save());
+    {
+        frmZKDatabase w(QStringLiteral("persone"), false);
+        w.cboTabelle->setCurrentText(QStringLiteral("Persone"));
+        w.cboType->setCurrentIndex(2);
+        ASSERT_TRUE(w.next()) << ui.messages.join('\n').toStdString();
+        w.autoMap();
+        ASSERT_TRUE(w.chooseLocal(mapRow(w, "tsync1"), QStringLiteral("azienda")));
+        w.optNewSerie->setChecked(true);
+        w.txtSerie->setText(QStringLiteral("AZ1"));
+        for (int i = 0; i < w.TDBRel->rowCount(); ++i) {
+            w.TDBRel->item(i, 2)->setCheckState(i == mapRow(w, "c_code") ? Qt::Checked
+                                                                         : Qt::Unchecked);
+        }
+        ASSERT_TRUE(w.finish()) << ui.messages.join('\n').toStdString();
+    }
+    {
+        frmZKDatabase w(QStringLiteral("persone"), true);
+        ASSERT_TRUE(w.next()) << ui.messages.join('\n').toStdString();
+        EXPECT_EQ(mapped(w.currentMap(), "c_code"), QStringLiteral("c_code (key)"));
+        EXPECT_EQ(mapped(w.currentMap(), "tsync1"), QStringLiteral("azienda"));
+    }
+
+    ASSERT_TRUE(run(QStringLiteral("aziende"))) << ui.log.toStdString();
+    ASSERT_TRUE(run(QStringLiteral("persone"))) << ui.log.toStdString();
+    const char* contacts =
+        "SELECT c_serie, c_gentype, c_code, c_name, c_email, tsync1, SyncStatus FROM zk_contacts "
+        "ORDER BY c_gentype, c_code";
+    EXPECT_EQ(webRows(contacts),
+              (QStringList{"AZ1|company|1|Rossi spa|info@rossi.it|R1|S",
+                           "AZ1|company|2|Bianchi srl|~|R2|S", "AZ1|person|1|Mario|~|R1|S",
+                           "AZ1|person|2|Anna|anna@bianchi.it|R2|S"}));
+    EXPECT_EQ(webRows("SELECT cs_serie, cs_fields, cs_type FROM zk_contacts_syncseries ORDER BY 3"),
+              (QStringList{"AZ1|c_code|company", "AZ1|c_code|person"}));
+
+    // The web application (of the site's current generation, which marks changed rows "V"
+    // and new ones "B") changes a company and the person of the same code, and adds a person.
+    web("UPDATE zk_contacts SET c_email = 'amm@rossi.it', SyncStatus = 'V' WHERE c_code = '1' "
+        "AND c_gentype = 'company'");
+    web("UPDATE zk_contacts SET c_name = 'Mario Verdi', SyncStatus = 'V' WHERE c_code = '1' AND "
+        "c_gentype = 'person'");
+    web("INSERT INTO zk_contacts (SyncStatus, c_serie, c_gentype, c_code, c_name, tsync1) "
+        "VALUES ('B', 'AZ1', 'person', '3', 'Luca', 'R1')");
+    ASSERT_TRUE(run(QStringLiteral("aziende"))) << ui.log.toStdString();
+    ASSERT_TRUE(run(QStringLiteral("persone"))) << ui.log.toStdString();
+    EXPECT_EQ(sourceRows(QStringLiteral("SELECT * FROM Aziende ORDER BY c_code")),
+              (QStringList{"1|Rossi spa|amm@rossi.it|R1", "2|Bianchi srl|~|R2"}));
+    EXPECT_EQ(
+        sourceRows(QStringLiteral("SELECT * FROM Persone ORDER BY c_code")),
+        (QStringList{"1|Mario Verdi|~|R1|P", "2|Anna|anna@bianchi.it|R2|P", "3|Luca|~|R1|P"}));
+    EXPECT_EQ(webRows("SELECT DISTINCT SyncStatus FROM zk_contacts"), QStringList{"S"})
+        << ui.log.toStdString();
+    EXPECT_EQ(webRows("SELECT COUNT(*) FROM zk_contacts"), QStringList{"5"});
+}
+
+}  // namespace
+
+namespace {
+
+// A sync of a web table of its own name: the rows the web table already holds are marked new
+// when the sync is made, so its first run brings them into the source.
+TEST_F(ZkContactsRoundTrip, ANewSyncOfItsOwnWebTableTakesInTheRowsAlreadyThere) {
+    web("DELETE FROM tbl_iva");
+    web("INSERT INTO tbl_iva VALUES ('S', 'V22', 'Ordinaria', 22), ('E', 'V04', 'Tolta', 4)");
+    exec(*source_, QStringLiteral("CREATE TABLE Iva (vat_code text(10) NOT NULL, description "
+                                  "text(100), rate double, PRIMARY KEY (vat_code))"));
+    exec(*source_, QStringLiteral("INSERT INTO Iva VALUES ('V10', 'Ridotta', 10)"));
+    Specifica& sync = gobjGruppi->Item("Vendite").FontiDati().Item("Erp").Specifiche().Crea(
+        QStringLiteral("tbl_iva"), QStringLiteral("Erp"), QStringLiteral("SELECT 1"), 0, 0, 0, 0,
+        false, false, true);
+    ASSERT_TRUE(sync.Salva());
+    {
+        frmZKDatabase w(QStringLiteral("tbl_iva"), false);
+        w.cboTabelle->setCurrentText(QStringLiteral("Iva"));
+        w.cboType->setCurrentIndex(2);
+        ASSERT_TRUE(w.next()) << ui.messages.join('\n').toStdString();
+        w.autoMap();
+        ASSERT_TRUE(w.finish()) << ui.messages.join('\n').toStdString();
+    }
+    EXPECT_EQ(webRows("SELECT vat_code, SyncStatus FROM tbl_iva ORDER BY 1"),
+              (QStringList{"V04|E", "V22|B"}));  // the site's current letter for new
+    ASSERT_TRUE(run(QStringLiteral("tbl_iva"))) << ui.log.toStdString();
+    EXPECT_EQ(sourceRows(QStringLiteral("SELECT * FROM Iva ORDER BY vat_code")),
+              (QStringList{"V10|Ridotta|10", "V22|Ordinaria|22"}));
+    EXPECT_EQ(webRows("SELECT vat_code, SyncStatus FROM tbl_iva ORDER BY 1"),
+              (QStringList{"V10|S", "V22|S"}));
+}
+
+}  // namespace
