@@ -92,6 +92,7 @@ bool clsSendData::setBased(bool toDestination, int intOptions) {
         return false;
     }
     KillPoint(toDestination ? "send-destination-staged" : "send-source-staged");
+    Services.fillNulls(*Profile, !toDestination);
 
     const DefaultValues defaults = GetDefaultValues(*Profile, side);
     target.defaultNames = defaults.names;

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include "corvane/transfer/change_copy.h"
+#include "corvane/transfer/check_nulls.h"
 #include "platform/ado/server_session.h"
 
 class clsGeneralData;
@@ -19,6 +20,8 @@ struct SendServices {
     PackageRunner runPackage = RunPackageChecked;
     // The profile's script of the way back to the source (its entry function "Main").
     std::function<QString(clsGeneralData&)> backScript = BackDirectionScript;
+    // Fills the staged Nulls that the side's table does not take (`blnSource`: the source).
+    std::function<void(clsGeneralData&, bool)> fillNulls = CheckNulls;
 };
 
 // The send object: carries the rows a side's work table marks "A" (new), "U" (changed) and

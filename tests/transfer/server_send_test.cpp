@@ -84,6 +84,9 @@ class ServerSend : public testing::Test {
             "'S'), (1, 2, 'lato', 'prodotti', '1', 'N')"));
         sender_.Profile = &profile_;
         sender_.Services.sessions = server_.sessions();
+        sender_.Services.fillNulls = [this](clsGeneralData&, bool source) {
+            filled_ << (source ? QStringLiteral("source") : QStringLiteral("destination"));
+        };
         sender_.Services.runPackage = [this](platform::dts::Package& package, QString*) {
             auto* pump =
                 static_cast<platform::dts::DataPumpTask*>(package.Tasks().front()->GetCustomTask());
@@ -104,6 +107,7 @@ class ServerSend : public testing::Test {
     ScriptedServer server_;
     clsSendData sender_;
     QStringList copied_;
+    QStringList filled_;  // the sides whose staged Nulls were filled
 };
 
 TEST_F(ServerSend, TheWorkTableIsFilledByAPackageAndAppliedInOneTransaction) {
@@ -135,6 +139,7 @@ TEST_F(ServerSend, TheWorkTableIsFilledByAPackageAndAppliedInOneTransaction) {
             W + QStringLiteral(" Where ") + W + QStringLiteral(".SyncStatus = 'A'"),
         QStringLiteral("COMMIT TRANSACTION")};
     EXPECT_EQ(server_.executed, expected);
+    EXPECT_EQ(filled_, QStringList{"destination"});
     ASSERT_EQ(copied_.size(), 4);
     EXPECT_TRUE(copied_[0].endsWith(QStringLiteral(" - Copy data from local table 1")));
     EXPECT_EQ(copied_[1],
