@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <clocale>
 #include <cstdio>
+#include <ctime>
 
 #include "corvane/shared/database_templates.h"
 #include "corvane/shared/globals.h"
@@ -120,21 +121,31 @@ int main(int argc, char** argv) {
              "fie_TableDest, fie_IdTransf, fie_IdTransfDest, fie_PK) VALUES (1, '', 'etichetta', "
              "'articoli', 'prodotti', 0, 9, 0)"));
 
+    // Each run's time, and the processor time it took (on a shared machine the first grows
+    // with the others' load, the second much less).
     QElapsedTimer timer;
+    std::clock_t cpu = std::clock();
+    const auto took = [&] {
+        const double seconds = timer.restart() / 1000.0;
+        const double processor = double(std::clock() - cpu) / CLOCKS_PER_SEC;
+        cpu = std::clock();
+        return QStringLiteral("%1 s, processor %2 s")
+            .arg(seconds, 0, 'f', 2)
+            .arg(processor, 0, 'f', 2)
+            .toStdString();
+    };
     timer.start();
     const bool first = SyncStepA_new(1);
-    std::printf("first run: %.2f s (%s)\n", timer.elapsed() / 1000.0, first ? "ok" : "FAILED");
+    std::printf("first run: %s (%s)\n", took().c_str(), first ? "ok" : "FAILED");
     const int step = std::max(1, static_cast<int>(100.0 / percent));
     Exec(s, QStringLiteral("UPDATE articoli SET c2 = 'sorgente' WHERE id % %1 = 0").arg(step));
     Exec(d, QStringLiteral("UPDATE prodotti SET c7 = 'destinazione' WHERE id % %1 = 1").arg(step));
-    timer.restart();
+    took();
     const bool changed = SyncStepA_new(1);
-    std::printf("run after %.1f%% changed on each side: %.2f s (%s)\n", percent,
-                timer.elapsed() / 1000.0, changed ? "ok" : "FAILED");
-    timer.restart();
+    std::printf("run after %.1f%% changed on each side: %s (%s)\n", percent, took().c_str(),
+                changed ? "ok" : "FAILED");
     const bool idle = SyncStepA_new(1);
-    std::printf("run without changes: %.2f s (%s)\n", timer.elapsed() / 1000.0,
-                idle ? "ok" : "FAILED");
+    std::printf("run without changes: %s (%s)\n", took().c_str(), idle ? "ok" : "FAILED");
     CloseLocalConnections();
     return first && changed && idle ? 0 : 1;
 }

@@ -1,165 +1,267 @@
 #include "corvane/transfer/send_changes.h"
 
-#include <QSqlQuery>
+#include <QSqlDatabase>
 
+#include "corvane/shared/kill_point.h"
 #include "corvane/shared/log.h"
+#include "corvane/shared/ui.h"
+#include "corvane/transfer/copy_package.h"
+#include "corvane/transfer/row_send.h"
+#include "corvane/transfer/send_side.h"
+#include "corvane/transfer/send_statements.h"
 #include "corvane/transfer/transfer_profile.h"
-#include "corvane/transfer/work_tables.h"
-#include "platform/ado/bound_command.h"
 #include "platform/ado/connection.h"
 #include "platform/ado/connection_string.h"
 
 namespace {
 
-// The statements of one target table, with "?" for the values in the order of the
-// work-table columns (values) and of the keys (conditions).
-struct TargetStatements {
-    QString insert;
-    QString update;
-    QString remove;
-    std::vector<int> updateOrder;  // work-column positions bound by the update
-    std::vector<int> keyOrder;     // work-column positions of the key
-};
-
-TargetStatements BuildStatements(const clsConnections& target, const QString& table,
-                                 const QStringList& workColumns, const QStringList& targetColumns,
-                                 const QStringList& keys) {
-    TargetStatements s;
-    QStringList names;
-    QStringList marks;
-    QStringList assignments;
-    QStringList conditions;
-    for (int i = 0; i < workColumns.size(); ++i) {
-        const QString name = QuotedName(target, targetColumns[i]);
-        names << name;
-        marks << QStringLiteral("?");
-        if (keys.contains(workColumns[i], Qt::CaseInsensitive)) {
-            conditions << name + QStringLiteral(" = ?");
-            s.keyOrder.push_back(i);
-        } else {
-            assignments << name + QStringLiteral(" = ?");
-            s.updateOrder.push_back(i);
-        }
-    }
-    const QString quotedTable = QuotedName(target, table);
-    const QString where = QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
-    s.insert = QStringLiteral("INSERT INTO ") + quotedTable + QStringLiteral(" (") +
-               names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
-               marks.join(QStringLiteral(", ")) + QLatin1Char(')');
-    if (!assignments.isEmpty()) {
-        s.update = QStringLiteral("UPDATE ") + quotedTable + QStringLiteral(" SET ") +
-                   assignments.join(QStringLiteral(", ")) + where;
-    }
-    s.remove = QStringLiteral("DELETE FROM ") + quotedTable + where;
-    return s;
+const char* Label(bool toDestination) {
+    return toDestination ? "SynchronizeToDestination:" : "SynchronizeToSource:";
 }
 
-QVariantList Pick(const QVariantList& row, const std::vector<int>& order) {
-    QVariantList values;
-    for (int i : order) {
-        values << row[i];
+// The send's failure: shown (not in unattended runs) and logged.
+bool Failed(const QString& label, const QString& why) {
+    const QString text = label + QStringLiteral("\r\n") + why;
+    ShowMessage(text, 16);
+    WriteLog(text, true);
+    return false;
+}
+
+// The declared types of a file database's table, by column name (letter case ignored).
+QStringList DeclaredTypes(ServerSession& session, const SetBasedTarget& t, QString* error) {
+    QList<ServerRow> rows;
+    QString table = t.table;
+    table.replace(QLatin1Char('\''), QStringLiteral("''"));
+    if (!session.query(QStringLiteral("SELECT name, type FROM pragma_table_info('") + table +
+                           QStringLiteral("')"),
+                       &rows, error)) {
+        return {};
     }
-    return values;
+    if (rows.isEmpty()) {
+        *error = QStringLiteral("no such table: ") + t.table;
+        return {};
+    }
+    QStringList types;
+    for (const QString& column : t.columns) {
+        QString type;
+        for (const ServerRow& row : rows) {
+            if (row.value(QStringLiteral("name")).toString().compare(column, Qt::CaseInsensitive) ==
+                0) {
+                type = row.value(QStringLiteral("type")).toString();
+            }
+        }
+        types << type;
+    }
+    return types;
 }
 
 }  // namespace
 
-bool clsSendData::SynchronizeToDestination() {
-    return send(true);
+bool clsSendData::SynchronizeToDestination(int& intOptions) {
+    return setBased(true, intOptions);
 }
 
 bool clsSendData::SynchronizeToSource() {
-    return send(false);
+    return setBased(false, 0);
 }
 
-bool clsSendData::send(bool toDestination) {
-    Inserted = Updated = Deleted = 0;
-    const QString caller = toDestination ? QStringLiteral("SynchronizeToDestination:")
-                                         : QStringLiteral("SynchronizeToSource:");
-    const auto fail = [&](const QString& why) {
-        WriteLog(caller + QStringLiteral("\r\n") + why);
-        return false;
-    };
+bool clsSendData::setBased(bool toDestination, int intOptions) {
+    const QString label = QString::fromLatin1(Label(toDestination));
+    SendSide side;
     QString error;
-    platform::ado::Connection* local = Profile->cnnLocal(&error);
-    if (local == nullptr) {
-        return fail(error);
+    if (!DescribeSide(*Profile, toDestination, side, &error)) {
+        return Failed(label, error);
     }
-    const QString workTable = QString::fromLatin1(toDestination ? kTblSource : kTblDestination);
-    // Going back to the source, a field that only a script writes has no source column.
-    QStringList workColumns;
-    QStringList targetColumns;
-    for (const QString& column : WorkColumns(*Profile, workTable)) {
-        QString name = column;
-        if (!toDestination) {
-            for (const TransferField& field : Profile->obFields) {
-                if (field.strFieldDest.compare(column, Qt::CaseInsensitive) == 0) {
-                    name = field.strFieldSource;
-                }
-            }
-        }
-        if (!name.isEmpty()) {
-            workColumns << column;
-            targetColumns << name;
-        }
-    }
-    const QStringList keys = WorkColumns(*Profile, QString::fromLatin1(kTblConflict));
-    const clsConnections& target = toDestination ? Profile->conD : Profile->conS;
-    const TargetStatements statements =
-        BuildStatements(target, toDestination ? Profile->strTableDest : Profile->strTableSource,
-                        workColumns, targetColumns, keys);
+    const clsConnections& c = *side.connection;
+    const SendDialect dialect = DialectOf(c.strType);
+    SetBasedTarget target;
+    target.left = c.strLsep;
+    target.right = c.strRSep;
+    target.table = side.table;
+    target.work = Profile->TMP;
+    target.columns = side.columns;
+    target.keys = side.keys;
+    target.existingNewRow = side.overwrittenOnConflict ? QStringLiteral("U") : QStringLiteral("V");
 
-    platform::ado::Connection connection;
-    if (!connection.Open(target.strConnect, target.strUser, target.strPass)) {
-        return fail(platform::ado::maskPasswords(target.strConnect) + QStringLiteral(": ") +
-                    connection.LastError());
+    std::unique_ptr<ServerSession> session = Services.sessions();
+    if (!session->open(c.strConnect, c.strUser, c.strPass, &error)) {
+        return Failed(label,
+                      platform::ado::maskPasswords(c.strConnect) + QStringLiteral(": ") + error);
     }
-    QSqlQuery changed(local->Database());
-    changed.setForwardOnly(true);
-    QStringList selected;
-    for (const QString& column : workColumns) {
+    if (!StartCopySourceToDestination(intOptions, side, *session, target, dialect)) {
+        return false;
+    }
+    KillPoint(toDestination ? "send-destination-staged" : "send-source-staged");
+    Services.fillNulls(*Profile, !toDestination);
+
+    const DefaultValues defaults = GetDefaultValues(*Profile, side);
+    target.defaultNames = defaults.names;
+    target.defaultValues = defaults.values;
+    if (!session->execute(BeginSend(dialect), nullptr, &error)) {
+        return Failed(label, error);
+    }
+    for (const QString& statement : SetBasedStatements(dialect, target)) {
+        if (!session->execute(statement, nullptr, &error)) {
+            // A row the side refuses fails a statement of all rows: nothing of them stays,
+            // and the staged rows go one by one, so that only the refused ones are left out.
+            QString ignored;
+            session->execute(RollbackSend(dialect), nullptr, &ignored);
+            WriteLog(label + QStringLiteral("\r\n") + error + QStringLiteral("\r\n") + statement,
+                     true);
+            session.reset();
+            platform::ado::Connection staged;
+            if (!staged.Open(c.strConnect, c.strUser, c.strPass)) {
+                return Failed(label, platform::ado::maskPasswords(c.strConnect) +
+                                         QStringLiteral(": ") + staged.LastError());
+            }
+            return sendRows(
+                side, label, staged.Database(), side.columns,
+                target.q(target.work) + QStringLiteral(" WHERE SyncStatus IN ('A', 'U', 'D')"));
+        }
+    }
+    KillPoint(toDestination ? "send-destination-applied" : "send-source-applied");
+    if (!session->execute(CommitSend(dialect), nullptr, &error)) {
+        return Failed(label, error);
+    }
+    KillPoint(toDestination ? "send-destination-committed" : "send-source-committed");
+    return true;
+}
+
+bool clsSendData::CreateTableStatement(const SendSide& side, ServerSession& session,
+                                       const SetBasedTarget& target, SendDialect dialect,
+                                       QString* error) {
+    QString ignored;
+    if (dialect == SendDialect::FileDatabase) {
+        session.execute(QStringLiteral("DROP TABLE IF EXISTS ") + target.q(target.work), nullptr,
+                        &ignored);
+        const QStringList types = DeclaredTypes(session, target, error);
+        return !types.isEmpty() &&
+               session.execute(CreateFileWorkTable(target, types), nullptr, error) &&
+               session.execute(IndexFileWorkTable(target), nullptr, error);
+    }
+    session.execute(DropWorkTable(target), nullptr, &ignored);
+    const QString create = CreateWorkTableFromRow(target);
+    if (!session.execute(create, nullptr, error)) {
+        // A database whose select-into option is off refuses the first attempt.
+        const QString catalog = platform::ado::ConnectionString::parse(side.connection->strConnect)
+                                    .value(QStringLiteral("Initial Catalog"));
+        session.execute(EnableSelectInto(catalog), nullptr, &ignored);
+        if (!session.execute(create, nullptr, error)) {
+            return false;
+        }
+    }
+    session.execute(EmptyWorkTable(target), nullptr, &ignored);
+    return true;
+}
+
+bool clsSendData::StartCopySourceToDestination(int intOptions, const SendSide& side,
+                                               ServerSession& session, const SetBasedTarget& target,
+                                               SendDialect dialect) {
+    QString error;
+    if (!CreateTableStatement(side, session, target, dialect, &error)) {
+        error_ = true;
+        return Failed(QStringLiteral("CreateTableStatement (clsSendData):"),
+                      error + QStringLiteral("\r\n") + target.table);
+    }
+    return copyRows(side, PackageConnectionFor(platform::dts::Package(), *side.connection, 2),
+                    intOptions, QStringLiteral("SendData - StartCopySourceToDestination:"));
+}
+
+bool clsSendData::copyRows(const SendSide& side,
+                           std::unique_ptr<platform::dts::PackageConnection> target, int intOptions,
+                           const QString& label) {
+    const QString script = intOptions != 0 ? ChangeCopyScript(side.localColumns, side.columns)
+                                           : WithStatusLine(Services.backScript(*Profile));
+    auto package =
+        BuildChangeCopyPackage(*Profile, side, std::move(target), Profile->TMP, intOptions, script);
+    package->setEvents(&events_);
+    if (error_) {
+        return false;
+    }
+    QString error;
+    if (!Services.runPackage(*package, &error)) {
+        error_ = true;
+        return Failed(label, error);
+    }
+    return !error_;
+}
+
+bool clsSendData::SynchronizeToDestinationODBC() {
+    const QString label = QStringLiteral("SynchronizeToDestinationODBC:");
+    SendSide side;
+    QString error;
+    if (!DescribeSide(*Profile, true, side, &error)) {
+        return Failed(label, error);
+    }
+    return rowByRowFromWorkDatabase(side, label);
+}
+
+bool clsSendData::rowByRowFromWorkDatabase(const SendSide& side, const QString& label) {
+    return sendRows(side, label, Profile->cnnLocal()->Database(), side.localColumns,
+                    QLatin1Char('[') + side.localTable +
+                        QStringLiteral("] WHERE SyncStatus IN ('A', 'U', 'D')"));
+}
+
+bool clsSendData::sendRows(const SendSide& side, const QString& label, const QSqlDatabase& database,
+                           const QStringList& columns, const QString& from) {
+    platform::ado::Connection target;
+    const clsConnections& c = *side.connection;
+    if (!target.Open(c.strConnect, c.strUser, c.strPass)) {
+        return Failed(label, platform::ado::maskPasswords(c.strConnect) + QStringLiteral(": ") +
+                                 target.LastError());
+    }
+    QStringList selected{QStringLiteral("SyncStatus")};
+    for (const QString& column : columns) {
         selected << QLatin1Char('[') + column + QLatin1Char(']');
     }
-    if (!changed.exec(QStringLiteral("SELECT SyncStatus, ") + selected.join(QStringLiteral(", ")) +
-                      QStringLiteral(" FROM [") + workTable +
-                      QStringLiteral("] WHERE SyncStatus IN ('A', 'U', 'D')"))) {
-        return fail(platform::ado::errorText(changed.lastError()));
+    const RowsToSend rows{database, QStringLiteral("SELECT ") +
+                                        selected.join(QStringLiteral(", ")) +
+                                        QStringLiteral(" FROM ") + from};
+    return SendRowByRow(
+        *Profile, side, rows, target, label,
+        side.toDestination ? "send-destination-applied" : "send-source-applied",
+        side.toDestination ? "send-destination-committed" : "send-source-committed");
+}
+
+bool clsSendData::StartCopyDataForSourceODBC(const SendSide& side) {
+    QString error;
+    if (!CreateDatabaseAndTableForODBC(*Profile, side, Profile->TMP, &error)) {
+        return Failed(QStringLiteral("CreateDatabaseAndTableForODBC:"), error);
     }
-    if (!connection.BeginTrans()) {
-        return fail(connection.LastError());
+    auto work = platform::dts::Package().NewConnection(QStringLiteral("Microsoft.Jet.OLEDB.4.0"));
+    work->setDataSource(RowByRowWorkDatabasePath(*Profile));
+    return copyRows(side, std::move(work), 0, QStringLiteral("StartCopyDataForSourceODBC:"));
+}
+
+bool clsSendData::SynchronizeToSourceODBC() {
+    const QString label = QStringLiteral("SynchronizeToSource:");
+    SendSide side;
+    QString error;
+    if (!DescribeSide(*Profile, false, side, &error)) {
+        return Failed(label, error);
     }
-    platform::ado::BoundCommand command(connection.Database());
-    while (changed.next()) {
-        const QString state = changed.value(0).toString();
-        QVariantList row;
-        for (int i = 0; i < workColumns.size(); ++i) {
-            row << changed.value(i + 1);
+    if (!StartCopyDataForSourceODBC(side)) {
+        return false;
+    }
+    KillPoint("send-source-staged");
+    platform::ado::Connection work;
+    if (!work.Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") +
+                   RowByRowWorkDatabasePath(*Profile))) {
+        return Failed(label, work.LastError());
+    }
+    return sendRows(side, label, work.Database(), side.columns,
+                    QLatin1Char('[') + Profile->TMP + QLatin1Char(']'));
+}
+
+bool SendSideOf(clsSendData& sender, bool toDestination) {
+    const clsGeneralData& profile = *sender.Profile;
+    if (toDestination) {
+        if (SendsSetBased(profile.conD.strType)) {
+            int intOptions = 1;
+            return sender.SynchronizeToDestination(intOptions);
         }
-        bool ok = true;
-        if (state == QLatin1String("A")) {
-            // A run stopped after this commit but before its rows were settled sends them
-            // again as new: the row of that key already there gives way, so that the next
-            // run makes good instead of failing on the key for ever.
-            ok = command.Execute(statements.remove, Pick(row, statements.keyOrder)) &&
-                 command.Execute(statements.insert, row);
-            ++Inserted;
-        } else if (state == QLatin1String("U")) {
-            if (!statements.update.isEmpty()) {
-                ok = command.Execute(statements.update, Pick(row, statements.updateOrder) +
-                                                            Pick(row, statements.keyOrder));
-            }
-            ++Updated;
-        } else {
-            ok = command.Execute(statements.remove, Pick(row, statements.keyOrder));
-            ++Deleted;
-        }
-        if (!ok) {
-            connection.RollbackTrans();
-            return fail(command.LastError());
-        }
+        return sender.SynchronizeToDestinationODBC();
     }
-    if (!connection.CommitTrans()) {
-        return fail(connection.LastError());
-    }
-    return true;
+    return SendsSetBased(profile.conS.strType) ? sender.SynchronizeToSource()
+                                               : sender.SynchronizeToSourceODBC();
 }

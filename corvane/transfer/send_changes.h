@@ -1,28 +1,73 @@
 #pragma once
 
+#include <QSqlDatabase>
 #include <QString>
 
-class clsGeneralData;
+#include "corvane/transfer/change_copy.h"
+#include "corvane/transfer/check_nulls.h"
+#include "platform/ado/server_session.h"
 
-// The send object: carries the rows a side's persistent work table marks "A" (new), "U"
-// (changed) and "D" (gone) to the other side's table as inserts, updates and deletes by
-// key, in one transaction, with one prepared statement of each kind. Rows in "S", "B" and
-// "V" stay where they are.
+class clsGeneralData;
+struct SendSide;
+struct SetBasedTarget;
+enum class SendDialect;
+
+// What a send reaches the outside through: sessions on a side's database for the set-based
+// statements, and the runner of the copy packages. Tests put a server that cannot run
+// here behind them.
+struct SendServices {
+    ServerSessionFactory sessions = AdoServerSessions();
+    PackageRunner runPackage = RunPackageChecked;
+    // The profile's script of the way back to the source (its entry function "Main").
+    std::function<QString(clsGeneralData&)> backScript = BackDirectionScript;
+    // Fills the staged Nulls that the side's table does not take (`blnSource`: the source).
+    std::function<void(clsGeneralData&, bool)> fillNulls = CheckNulls;
+};
+
+// The send object: carries the rows a side's work table marks "A" (new), "U" (changed) and
+// "D" (gone) to the other side's real table. A SQL Server or Jet 4 side is sent set-based
+// (the rows go into a work table on that database, then a few statements apply them all);
+// any other side row by row. Rows in "S", "B" and "V" stay where they are. Each send is one
+// transaction on the side written: a send that fails leaves nothing of itself there.
 class clsSendData {
   public:
+    clsSendData() = default;
+    clsSendData(const clsSendData&) = delete;
+    clsSendData& operator=(const clsSendData&) = delete;
+
+    QString strErrore;  // the last error a copy package reported
     clsGeneralData* Profile = nullptr;
+    SendServices Services;
 
-    // tbl_source's changes into the destination table. False, logged, on failure (nothing
-    // of this send is then left in the destination).
-    bool SynchronizeToDestination();
-    // tbl_destination's changes into the source table (two-way profiles).
+    bool WasAnError() const { return error_; }
+
+    // Set-based, tbl_source's changes into the destination (`intOptions` 1) and
+    // tbl_destination's into the source. False, logged, on failure.
+    bool SynchronizeToDestination(int& intOptions);
     bool SynchronizeToSource();
-
-    // Rows written by the last send, by kind.
-    long Inserted = 0;
-    long Updated = 0;
-    long Deleted = 0;
+    // Row by row, the same two ways.
+    bool SynchronizeToDestinationODBC();
+    bool SynchronizeToSourceODBC();
 
   private:
-    bool send(bool toDestination);
+    bool setBased(bool toDestination, int intOptions);
+    bool StartCopySourceToDestination(int intOptions, const SendSide& side, ServerSession& session,
+                                      const SetBasedTarget& target, SendDialect dialect);
+    bool CreateTableStatement(const SendSide& side, ServerSession& session,
+                              const SetBasedTarget& target, SendDialect dialect, QString* error);
+    bool StartCopyDataForSourceODBC(const SendSide& side);
+    // The side's marked rows, straight from the profile's work database, one by one.
+    bool rowByRowFromWorkDatabase(const SendSide& side, const QString& label);
+    // Opens the side and applies, one by one, the rows that `from` (a table of `database`,
+    // with its condition) holds: the mark, then `columns` in the order of the side's.
+    bool sendRows(const SendSide& side, const QString& label, const QSqlDatabase& database,
+                  const QStringList& columns, const QString& from);
+    bool copyRows(const SendSide& side, std::unique_ptr<platform::dts::PackageConnection> target,
+                  int intOptions, const QString& label);
+
+    bool error_ = false;
+    SendPackageEvents events_{error_, strErrore};
 };
+
+// The run's send of one side: set-based or row by row as the side's provider says.
+bool SendSideOf(clsSendData& sender, bool toDestination);

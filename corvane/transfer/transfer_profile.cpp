@@ -130,6 +130,8 @@ bool clsGeneralData::OpenProfile(qint32 id) {
     const int source = Number(rs, "gen_IdConnSource");
     const int destination = Number(rs, "gen_IdConnDestination");
     rs.Close();
+    ConnIdS = source;
+    ConnIdD = destination;
     if (!LoadStoredConnection(source, conS) || !LoadStoredConnection(destination, conD)) {
         return false;
     }

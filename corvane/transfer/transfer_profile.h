@@ -30,6 +30,9 @@ class clsGeneralData {
     QString strTableSource;
     QString strTableDest;
     QString TMP;
+    // The stored connections of the two sides (App_Connections' con_Id).
+    qint32 ConnIdS = 0;
+    qint32 ConnIdD = 0;
 
     // True when the profile's row, its connections and its field map were loaded.
     bool OpenProfile(qint32 id);

@@ -62,7 +62,10 @@ void DeleteDestinationRows(clsGeneralData& profile) {
 }
 
 bool Run(clsGeneralData& profile, const QVariant& profileId) {
-    profile.TMP = QString::fromLatin1(kStagingTable);
+    // One work table per profile: two profiles sending to the same database at once never
+    // fill and apply each other's rows.
+    profile.TMP =
+        QString::fromLatin1(kStagingTable) + QLatin1Char('_') + QString::number(profile.lngId);
     WriteLog(RunMessage("strmsg1", "Inizio sincronizzazione dati per: ") + profile.ProfileName());
     WriteLog(Message("modsync", "strmsg1", "Inizio procedura di sincronizzazione ") +
              profile.ProfileName());
@@ -114,13 +117,13 @@ bool Run(clsGeneralData& profile, const QVariant& profileId) {
     WriteLog(RunMessage("strmsg9", "Inizio sincronizzazione dati nella tabella destinazione"));
     clsSendData sender;
     sender.Profile = &profile;
-    if (!sender.SynchronizeToDestination()) {
+    if (!SendSideOf(sender, true)) {
         MailFailure();
         return false;
     }
     if (TwoWay(profile)) {
         WriteLog(RunMessage("strmsg10", "Inizio sincronizzazione dati nella tabella source"));
-        if (!sender.SynchronizeToSource()) {
+        if (!SendSideOf(sender, false)) {
             MailFailure();
             return false;
         }

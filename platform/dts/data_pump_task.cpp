@@ -1,8 +1,10 @@
 #include "platform/dts/data_pump_task.h"
 
+#include <sqlite3.h>
 #include <QDateTime>
 #include <QSqlDriver>
 #include <algorithm>
+#include <optional>
 
 #include "platform/ado/bound_command.h"
 #include "platform/ado/connection.h"
@@ -12,6 +14,7 @@
 #include "platform/dts/package.h"
 #include "platform/dts/package_events.h"
 #include "platform/dts/pump_source.h"
+#include "platform/jet/sqlite_handle.h"
 
 namespace platform::dts {
 
@@ -91,6 +94,103 @@ Savepoint savepointFor(const ado::Connection& connection) {
     return {QStringLiteral("SAVEPOINT pump_row"), QStringLiteral("RELEASE SAVEPOINT pump_row"),
             QStringLiteral("ROLLBACK TO SAVEPOINT pump_row")};
 }
+
+// A file database's insert, prepared once on the connection's own SQLite handle and run
+// for each row with its values bound directly, as Qt's driver would bind them, without the
+// driver's work on every value.
+class SqliteRowInsert {
+  public:
+    SqliteRowInsert(sqlite3* db, const QString& sql) : db_(db) {
+        const QByteArray text = sql.toUtf8();
+        if (sqlite3_prepare_v2(db_, text.constData(), static_cast<int>(text.size()), &statement_,
+                               nullptr) != SQLITE_OK) {
+            statement_ = nullptr;
+        }
+    }
+    ~SqliteRowInsert() { sqlite3_finalize(statement_); }
+    SqliteRowInsert(const SqliteRowInsert&) = delete;
+    SqliteRowInsert& operator=(const SqliteRowInsert&) = delete;
+
+    bool prepared() const { return statement_ != nullptr; }
+
+    // False with `error` when the row is refused.
+    bool run(const QVariantList& values, QString* error) {
+        sqlite3_reset(statement_);
+        for (qsizetype i = 0; i < values.size(); ++i) {
+            bind(static_cast<int>(i + 1), values[i]);
+        }
+        if (sqlite3_step(statement_) != SQLITE_DONE) {
+            *error = QString::fromUtf8(sqlite3_errmsg(db_));
+            sqlite3_reset(statement_);
+            return false;
+        }
+        return true;
+    }
+
+  private:
+    // Null as Qt's driver tells it: also a null text, date or byte array.
+    static bool isNull(const QVariant& v) {
+        if (v.isNull()) {
+            return true;
+        }
+        switch (v.typeId()) {
+            case QMetaType::QString:
+                return static_cast<const QString*>(v.constData())->isNull();
+            case QMetaType::QByteArray:
+                return static_cast<const QByteArray*>(v.constData())->isNull();
+            case QMetaType::QDate:
+                return static_cast<const QDate*>(v.constData())->isNull();
+            case QMetaType::QTime:
+                return static_cast<const QTime*>(v.constData())->isNull();
+            case QMetaType::QDateTime:
+                return static_cast<const QDateTime*>(v.constData())->isNull();
+            default:
+                return false;
+        }
+    }
+
+    void bind(int at, const QVariant& v) {
+        if (isNull(v)) {
+            sqlite3_bind_null(statement_, at);
+            return;
+        }
+        switch (v.typeId()) {
+            case QMetaType::Bool:
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::Short:
+            case QMetaType::UShort:
+            case QMetaType::Long:
+            case QMetaType::ULong:
+            case QMetaType::LongLong:
+            case QMetaType::ULongLong:
+                sqlite3_bind_int64(statement_, at, v.toLongLong());
+                return;
+            case QMetaType::Double:
+            case QMetaType::Float:
+                sqlite3_bind_double(statement_, at, v.toDouble());
+                return;
+            case QMetaType::QByteArray: {
+                const QByteArray& bytes = *static_cast<const QByteArray*>(v.constData());
+                sqlite3_bind_blob(statement_, at, bytes.constData(), static_cast<int>(bytes.size()),
+                                  SQLITE_TRANSIENT);
+                return;
+            }
+            case QMetaType::QDateTime:
+                text(at, v.toDateTime().toString(Qt::ISODateWithMs));
+                return;
+            default:
+                text(at, v.toString());
+        }
+    }
+    void text(int at, const QString& value) {
+        sqlite3_bind_text16(statement_, at, value.utf16(),
+                            static_cast<int>(value.size() * sizeof(QChar)), SQLITE_TRANSIENT);
+    }
+
+    sqlite3* db_;
+    sqlite3_stmt* statement_ = nullptr;
+};
 
 struct BoundTransformation {
     Transformation* transformation = nullptr;
@@ -212,6 +312,15 @@ bool DataPumpTask::Execute(Package& package, const QString& stepName, ExecutionE
                            QStringLiteral(" (") + names.join(QLatin1Char(',')) +
                            QStringLiteral(") VALUES (") + marks.join(QLatin1Char(',')) +
                            QLatin1Char(')');
+    // A file database gets its rows through its own library where no refused row is to be
+    // left out alone; a server gets one bound statement per row.
+    std::optional<SqliteRowInsert> fast;
+    if (sqlite3* handle = jet::sqliteHandle(db); handle != nullptr && MaximumErrorCount == 0) {
+        fast.emplace(handle, insert);
+        if (!fast->prepared()) {
+            fast.reset();
+        }
+    }
 
     const bool batches = InsertCommitSize > 0 && !package.UseTransaction;
     bool inTransaction = to->BeginTrans();
@@ -260,21 +369,29 @@ bool DataPumpTask::Execute(Package& package, const QString& stepName, ExecutionE
             for (std::size_t i = 0; i < out.size(); ++i) {
                 values.append(forDestination(out[i], types[static_cast<int>(i)], fileDatabase));
             }
-            // A refused row that is to be left out must not take the rows before it along:
-            // some servers end the whole transaction at an error, unless it falls after a
-            // savepoint that is rolled back to.
-            const bool guarded =
-                MaximumErrorCount > 0 && inTransaction && to->Execute(savepoint.set);
-            if (command.Execute(insert, values, types)) {
-                ++rowsCopied_;
-                if (guarded && !savepoint.release.isEmpty()) {
-                    to->Execute(savepoint.release);
+            if (fast) {
+                if (fast->run(values, &why)) {
+                    ++rowsCopied_;
+                } else {
+                    status = TransformStatus::Error;
                 }
             } else {
-                status = TransformStatus::Error;
-                why = command.LastError();
-                if (guarded) {
-                    to->Execute(savepoint.rollBack);
+                // A refused row that is to be left out must not take the rows before it along:
+                // some servers end the whole transaction at an error, unless it falls after a
+                // savepoint that is rolled back to.
+                const bool guarded =
+                    MaximumErrorCount > 0 && inTransaction && to->Execute(savepoint.set);
+                if (command.Execute(insert, values, types)) {
+                    ++rowsCopied_;
+                    if (guarded && !savepoint.release.isEmpty()) {
+                        to->Execute(savepoint.release);
+                    }
+                } else {
+                    status = TransformStatus::Error;
+                    why = command.LastError();
+                    if (guarded) {
+                        to->Execute(savepoint.rollBack);
+                    }
                 }
             }
         }

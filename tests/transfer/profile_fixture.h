@@ -70,6 +70,20 @@ class ProfileHome {
                       key ? "1" : "0"));
     }
 
+    // The field map of the tests' profiles from `articoli` onto `prodotti`, keyed by the
+    // first two columns.
+    void addArticoliFields(int profile) {
+        const char* map[][3] = {{"codice", "cod", "1"},
+                                {"variante", "var", "1"},
+                                {"nome", "descrizione", "0"},
+                                {"prezzo", "costo", "0"},
+                                {"nato", "data", "0"}};
+        for (const auto& m : map) {
+            addField(profile, QStringLiteral("articoli"), QLatin1String(m[0]),
+                     QStringLiteral("prodotti"), QLatin1String(m[1]), m[2][0] == '1');
+        }
+    }
+
     // A stored transformation as the script editor writes it: the function named after the
     // field (`forward`), or after the field with "_Back" (the way back to the source).
     void addTransformation(int profile, int transformation, bool forward, const QString& function,
@@ -96,10 +110,14 @@ class ProfileHome {
                       QString::number(transformation)));
     }
 
-    // Runs `corvane /NAME/n` in this home; its exit status.
-    int runUnattended(const QString& profile) {
+    // Runs `corvane /NAME/n` in this home, with `extra` in its environment; its exit
+    // status, -1 when it was killed.
+    int runUnattended(const QString& profile, const QList<QPair<QString, QString>>& extra = {}) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("CORVANE_HOME"), home);
+        for (const auto& [name, value] : extra) {
+            env.insert(name, value);
+        }
         QProcess run;
         run.setProcessEnvironment(env);
         run.start(qEnvironmentVariable("CORVANE_BINARY_DIR") + QStringLiteral("/corvane"),
@@ -133,6 +151,18 @@ inline QString NewJetFile(const QString& name) {
     return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + path;
 }
 
+// A statement on a test's own database; a failure fails the test.
+inline void ExecOn(platform::ado::Connection& c, const QString& sql) {
+    ASSERT_TRUE(c.Execute(sql)) << sql.toStdString() << ": " << c.LastError().toStdString();
+}
+
+// The source table of the tests' profiles: a SQLite table keyed by code and variant.
+inline void CreateArticoli(platform::ado::Connection& c) {
+    ExecOn(c, QStringLiteral("CREATE TABLE articoli (codice integer NOT NULL, variante "
+                             "varchar(10) NOT NULL, nome varchar(50), prezzo double, nato "
+                             "datetime, PRIMARY KEY (codice, variante))"));
+}
+
 // Rows of a query as "a|b|c" lines, Nulls as "NULL", in the query's order.
 inline QStringList Lines(platform::ado::Connection& connection, const QString& sql) {
     QStringList out;
@@ -148,4 +178,11 @@ inline QStringList Lines(platform::ado::Connection& connection, const QString& s
         out << values.join(QLatin1Char('|'));
     }
     return out;
+}
+
+// The rows of a source table `articoli`, prices with two decimals, dates to the second.
+inline QStringList ArticoliRows(platform::ado::Connection& source) {
+    return Lines(source, QStringLiteral("SELECT codice, variante, nome, CASE WHEN prezzo IS NULL "
+                                        "THEN NULL ELSE printf('%.2f', prezzo) END, substr(nato, "
+                                        "1, 19) FROM articoli ORDER BY 1, 2"));
 }

@@ -36,16 +36,8 @@ class TransferRun : public testing::Test {
         }
         home_->addConnection(1, source, QStringLiteral("["), QStringLiteral("]"));
         home_->addConnection(2, destination, QStringLiteral("["), QStringLiteral("]"));
-        const char* map[][3] = {{"codice", "cod", "1"},
-                                {"variante", "var", "1"},
-                                {"nome", "descrizione", "0"},
-                                {"prezzo", "costo", "0"},
-                                {"nato", "data", "0"}};
         for (int profile : {1, 2}) {
-            for (const auto& m : map) {
-                home_->addField(profile, QStringLiteral("articoli"), QLatin1String(m[0]),
-                                QStringLiteral("prodotti"), QLatin1String(m[1]), m[2][0] == '1');
-            }
+            home_->addArticoliFields(profile);
         }
         home_->addProfile(1, QStringLiteral("Andata"), 0, 0);
         home_->addProfile(2, QStringLiteral("Andata e ritorno"), 1, 1);

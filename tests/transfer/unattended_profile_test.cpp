@@ -52,15 +52,7 @@ class UnattendedProfile : public testing::TestWithParam<ProfileKind> {
         }
         home_->addConnection(1, source, QStringLiteral("["), QStringLiteral("]"));
         home_->addConnection(2, destination, QStringLiteral("`"), QStringLiteral("`"));
-        const char* map[][3] = {{"codice", "cod", "1"},
-                                {"variante", "var", "1"},
-                                {"nome", "descrizione", "0"},
-                                {"prezzo", "costo", "0"},
-                                {"nato", "data", "0"}};
-        for (const auto& m : map) {
-            home_->addField(1, QStringLiteral("articoli"), QLatin1String(m[0]),
-                            QStringLiteral("prodotti"), QLatin1String(m[1]), m[2][0] == '1');
-        }
+        home_->addArticoliFields(1);
         home_->addScriptedField(
             1, 5, QStringLiteral("articoli"), QStringLiteral("prodotti"),
             QStringLiteral("etichetta"),
@@ -84,11 +76,7 @@ class UnattendedProfile : public testing::TestWithParam<ProfileKind> {
         exec(c, QString::fromUtf8(sql));
     }
 
-    QStringList sourceRows() {
-        return Lines(source_, QStringLiteral("SELECT codice, variante, nome, CASE WHEN prezzo IS "
-                                             "NULL THEN NULL ELSE printf('%.2f', prezzo) END, "
-                                             "substr(nato, 1, 19) FROM articoli ORDER BY 1, 2"));
-    }
+    QStringList sourceRows() { return ArticoliRows(source_); }
     QStringList destinationRows() {
         return Lines(destination_,
                      QStringLiteral("SELECT cod, var, descrizione, CAST(costo AS CHAR), "

@@ -1,0 +1,323 @@
+#include "corvane/transfer/row_send.h"
+
+#include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include "corvane/shared/errors.h"
+#include "corvane/shared/kill_point.h"
+#include "corvane/shared/log.h"
+#include "corvane/transfer/transfer_profile.h"
+#include "corvane/transfer/work_tables.h"
+#include "corvane/writeback/row_savepoint.h"
+#include "platform/ado/bound_command.h"
+#include "platform/ado/connection.h"
+#include "platform/ado/connection_string.h"
+#include "platform/ado/recordset.h"
+#include "platform/jet/database.h"
+#include "platform/jet/ddl.h"
+
+namespace {
+
+QString Bracketed(const QString& name) {
+    return QLatin1Char('[') + name + QLatin1Char(']');
+}
+
+// "name = ?" per key, or "name IS NULL" for a Null key value, which "=" would never match;
+// `bound` gets the values of the "?" in order.
+QString KeyCondition(const QStringList& names, const QVariantList& values,
+                     const std::function<QString(const QString&)>& quote, QVariantList& bound) {
+    QStringList terms;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        if (values[i].isNull()) {
+            terms << quote(names[i]) + QStringLiteral(" IS NULL");
+        } else {
+            terms << quote(names[i]) + QStringLiteral(" = ?");
+            bound << values[i];
+        }
+    }
+    return terms.join(QStringLiteral(" AND "));
+}
+
+QString KeyText(const QStringList& names, const QVariantList& values) {
+    QStringList terms;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        terms << names[i] + QStringLiteral(" = ") +
+                     (values[i].isNull() ? QStringLiteral("Null") : values[i].toString());
+    }
+    return terms.join(QStringLiteral(", "));
+}
+
+// One walk: the statements of the side and the local work table's fixes after a failure.
+class RowWalk {
+  public:
+    RowWalk(clsGeneralData& profile, const SendSide& side, platform::ado::Connection& target)
+        : profile_(profile), side_(side), target_(target), command_(target.Database()) {
+        for (const QString& key : side.keys) {
+            keyAt_.push_back(static_cast<int>(side.columns.indexOf(key)));
+        }
+        const DefaultValues defaults = GetDefaultValues(profile, side);
+        QStringList names;
+        QStringList marks;
+        for (const QString& c : side.columns) {
+            names << q(c);
+            marks << QStringLiteral("?");
+            if (!side.keys.contains(c)) {
+                assignments_ << q(c) + QStringLiteral(" = ?");
+            }
+        }
+        for (qsizetype i = 0; i < defaults.names.size(); ++i) {
+            names << q(defaults.names[i]);
+            marks << defaults.values[i];
+        }
+        table_ = q(side.table);
+        insert_ = QStringLiteral("INSERT INTO ") + table_ + QStringLiteral(" (") +
+                  names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
+                  marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+    }
+
+    void apply(const QString& status, const QVariantList& row) {
+        keys_.clear();
+        for (int at : keyAt_) {
+            keys_ << row[at];
+        }
+        if (status == QLatin1String("A")) {
+            insert(row);
+        } else if (status == QLatin1String("U")) {
+            update(row);
+        } else if (status == QLatin1String("D")) {
+            remove();
+        }
+    }
+
+  private:
+    QString q(const QString& name) const {
+        return side_.connection->strLsep + name + side_.connection->strRSep;
+    }
+    QString where(QVariantList& bound) const {
+        return QStringLiteral(" WHERE ") +
+               KeyCondition(
+                   side_.keys, keys_, [this](const QString& n) { return q(n); }, bound);
+    }
+    QString keyText() const { return KeyText(side_.keys, keys_); }
+
+    // Runs one statement inside the row's savepoint; `affected` gets its count.
+    bool run(const QString& sql, const QVariantList& values, qint64* affected = nullptr) {
+        RowSavepoint savepoint(target_.Database(), true);
+        if (!command_.Execute(sql, values)) {
+            savepoint.undo();
+            return false;
+        }
+        if (affected != nullptr) {
+            *affected = command_.RecordsAffected();
+        }
+        savepoint.keep();
+        return true;
+    }
+
+    bool exists() {
+        QVariantList bound;
+        const QString sql = QStringLiteral("SELECT 1 FROM ") + table_ + where(bound);
+        if (!command_.Execute(sql, bound)) {
+            throw CorvaneError(QStringLiteral("SendRowByRow"), command_.LastError());
+        }
+        return command_.Next();
+    }
+
+    void failed(const char* what, const QString& sql) {
+        WriteLog(QString::fromLatin1(what) + QStringLiteral("\r\n") + sql +
+                     QStringLiteral("\r\n(") + keyText() + QStringLiteral(") ") +
+                     command_.LastError(),
+                 true);
+    }
+
+    // The local row is forgotten: the next run finds it again in the side it came from and
+    // sends it once more, as new.
+    void forgetLocalRow() { local(QStringLiteral("DELETE FROM ") + Bracketed(side_.localTable)); }
+    void settleLocalRow() {
+        local(QStringLiteral("UPDATE ") + Bracketed(side_.localTable) +
+              QStringLiteral(" SET SyncStatus = 'S'"));
+    }
+    // Kept until the walk is over: the rows being walked may come from the same table.
+    void local(const QString& head) {
+        QVariantList bound;
+        const QString sql = head + QStringLiteral(" WHERE ") +
+                            KeyCondition(side_.localKeys, keys_, Bracketed, bound);
+        localFixes_.push_back({sql, bound});
+    }
+
+  public:
+    void settleLocalFixes() {
+        platform::ado::BoundCommand command(profile_.cnnLocal()->Database());
+        for (const auto& [sql, bound] : localFixes_) {
+            if (!command.Execute(sql, bound)) {
+                throw CorvaneError(QStringLiteral("SendRowByRow"), command.LastError());
+            }
+        }
+    }
+
+  private:
+    QString updateStatement(QVariantList& values, const QVariantList& row) const {
+        for (qsizetype i = 0; i < side_.columns.size(); ++i) {
+            if (!side_.keys.contains(side_.columns[i])) {
+                values << row[i];
+            }
+        }
+        return QStringLiteral("UPDATE ") + table_ + QStringLiteral(" SET ") +
+               assignments_.join(QStringLiteral(", ")) + where(values);
+    }
+
+    void insert(const QVariantList& row) {
+        // A row already there (a run stopped after its commit, or a new row on both sides)
+        // is never inserted twice, whether or not the table has a key that would refuse it:
+        // when this side lost, it takes the row's values.
+        if (exists()) {
+            if (side_.overwrittenOnConflict) {
+                overwrite(row);
+            }
+            return;
+        }
+        if (!run(insert_, row)) {
+            failed("The following insert failed:", insert_);
+            forgetLocalRow();
+        }
+    }
+
+    void update(const QVariantList& row) {
+        if (assignments_.isEmpty()) {
+            return;
+        }
+        overwrite(row);
+    }
+
+    void overwrite(const QVariantList& row) {
+        QVariantList values;
+        const QString sql = updateStatement(values, row);
+        qint64 affected = -1;
+        const bool ok = run(sql, values, &affected);
+        // Some servers count only the rows whose values changed: no row counted is a
+        // failure only when the row is not there at all.
+        if (ok && (affected != 0 || exists())) {
+            return;
+        }
+        failed("The following update failed:", sql);
+        forgetLocalRow();
+    }
+
+    void remove() {
+        QVariantList bound;
+        const QString sql = QStringLiteral("DELETE FROM ") + table_ + where(bound);
+        if (!run(sql, bound)) {
+            failed("The following command failed:", sql);
+            settleLocalRow();
+        }
+    }
+
+    clsGeneralData& profile_;
+    const SendSide& side_;
+    platform::ado::Connection& target_;
+    platform::ado::BoundCommand command_;
+    std::vector<int> keyAt_;
+    QStringList assignments_;
+    QString table_;
+    QString insert_;
+    QVariantList keys_;
+    std::vector<std::pair<QString, QVariantList>> localFixes_;
+};
+
+}  // namespace
+
+bool SendRowByRow(clsGeneralData& profile, const SendSide& side, const RowsToSend& rows,
+                  platform::ado::Connection& target, const QString& label, const char* killMoment,
+                  const char* committedMoment) {
+    const auto fail = [&](const QString& why) {
+        WriteLog(label + QStringLiteral("\r\n") + why, true);
+        return false;
+    };
+    QSqlQuery walked(rows.database);
+    walked.setForwardOnly(true);
+    if (!walked.exec(rows.query)) {
+        return fail(platform::ado::errorText(walked.lastError()));
+    }
+    if (!target.BeginTrans()) {
+        return fail(target.LastError());
+    }
+    try {
+        RowWalk walk(profile, side, target);
+        while (walked.next()) {
+            QVariantList row;
+            for (qsizetype i = 0; i < side.columns.size(); ++i) {
+                row << walked.value(static_cast<int>(i + 1));
+            }
+            walk.apply(walked.value(0).toString().trimmed().toUpper(), row);
+        }
+        walked.finish();
+        walk.settleLocalFixes();
+    } catch (const CorvaneError& e) {
+        target.RollbackTrans();
+        return fail(e.description);
+    }
+    KillPoint(killMoment);  // every row applied, nothing committed
+    if (!target.CommitTrans()) {
+        return fail(target.LastError());
+    }
+    KillPoint(committedMoment);  // committed; the local rows are not settled yet
+    return true;
+}
+
+QString RowByRowWorkDatabasePath(const clsGeneralData& profile) {
+    return profile.WorkFolder() + QStringLiteral("/DB_ODBC.mdb");
+}
+
+bool CreateDatabaseAndTableForODBC(clsGeneralData& profile, const SendSide& side,
+                                   const QString& workTable, QString* error) {
+    const QString path = RowByRowWorkDatabasePath(profile);
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    if (QFile::exists(path) && !QFile::remove(path)) {
+        *error = QStringLiteral("CreateDatabaseAndTableForODBC: ") + path;
+        return false;
+    }
+    if (!platform::jet::createDatabase(path, error)) {
+        return false;
+    }
+    platform::ado::Connection source;
+    const clsConnections& c = *side.connection;
+    if (!source.Open(c.strConnect, c.strUser, c.strPass)) {
+        *error = source.LastError();
+        return false;
+    }
+    QStringList selected;
+    for (const QString& column : side.columns) {
+        selected << c.strLsep + column + c.strRSep;
+    }
+    platform::ado::Recordset rs;
+    if (!rs.Open(QStringLiteral(" Select ") + selected.join(QStringLiteral(", ")) +
+                     QStringLiteral(" from ") + c.strLsep + side.table + c.strRSep +
+                     QStringLiteral(" where 1 = 0"),
+                 source)) {
+        *error = rs.LastError();
+        return false;
+    }
+    QStringList definitions{QStringLiteral("SyncStatus Text(1)")};
+    try {
+        for (const auto& field : rs.Fields()) {
+            definitions << Bracketed(field.Name()) + QLatin1Char(' ') +
+                               ConvertiTipoPerAccess(field.TypeInfo().type,
+                                                     field.TypeInfo().definedSize);
+        }
+    } catch (const CorvaneError& e) {
+        *error = e.description;
+        return false;
+    }
+    rs.Close();
+    platform::ado::Connection work;
+    if (!work.Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + path)) {
+        *error = work.LastError();
+        return false;
+    }
+    return platform::jet::executeDdl(work.Database(),
+                                     QStringLiteral(" Create table ") + workTable +
+                                         QStringLiteral(" (") +
+                                         definitions.join(QStringLiteral(", ")) + QLatin1Char(')'),
+                                     error);
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+
+#include "corvane/transfer/send_side.h"
+
+class clsGeneralData;
+
+namespace platform::ado {
+class Connection;
+}
+
+// The row-by-row send: one insert, update or delete per marked row, each with its values
+// bound, on the side's own connection, in one transaction in which each row has a savepoint
+// of its own: a row the side refuses is logged with its key and left for the next run, and
+// the rows around it go on.
+
+// Where the rows come from: a query whose first column is the row's mark and whose
+// following columns are `side.columns` in order.
+struct RowsToSend {
+    QSqlDatabase database;
+    QString query;
+};
+
+// Applies the rows to `target` (open). `label` names the send in the log ("Synchronize...").
+// `killMoment` names the moment just before the commit; `committedMoment` the one after.
+// False with the reason logged when the rows cannot be read or the transaction cannot be
+// committed; a refused row does not make it fail.
+bool SendRowByRow(clsGeneralData& profile, const SendSide& side, const RowsToSend& rows,
+                  platform::ado::Connection& target, const QString& label, const char* killMoment,
+                  const char* committedMoment);
+
+// The row-by-row work database of the way back to the source: a file of its own beside the
+// profile's work database, made afresh with one table `workTable` (a mark, then the
+// source's columns with the source's types). False with `error`.
+QString RowByRowWorkDatabasePath(const clsGeneralData& profile);
+bool CreateDatabaseAndTableForODBC(clsGeneralData& profile, const SendSide& side,
+                                   const QString& workTable, QString* error);

@@ -1,0 +1,268 @@
+#include <gtest/gtest.h>
+
+#include "corvane/shared/globals.h"
+#include "corvane/shared/log.h"
+#include "corvane/shell/local_databases.h"
+#include "corvane/shell/shell_globals.h"
+#include "corvane/transfer/transfer_run.h"
+#include "tests/platform/ado/qt_printing.h"
+#include "tests/transfer/profile_fixture.h"
+
+namespace {
+
+// The same two-way profile twice, between two pairs of SQLite files: once through the Jet
+// provider, whose sides are sent set-based, once through the SQLite ODBC driver, whose
+// sides are sent row by row. The destination table has no key of its own, so that a row
+// sent twice shows, and refuses negative prices.
+struct Path {
+    const char* name;
+    int profile;
+    int firstConnection;
+};
+const Path kPaths[] = {{"Insieme", 1, 1}, {"RigaPerRiga", 2, 3}};
+
+class SendPaths : public testing::Test {
+  protected:
+    void SetUp() override {
+        gblnSilentMode = true;
+        gblnMailOnSyncError = false;
+        home_ = std::make_unique<ProfileHome>(QStringLiteral("send_paths_") + name());
+        for (const Path& path : kPaths) {
+            Pair& pair = pairs_[path.profile - 1];
+            const QString base = name() + QLatin1Char('_') + QLatin1String(path.name);
+            const QString source = NewJetFile(base + QStringLiteral("_s.db"));
+            const QString destination = NewJetFile(base + QStringLiteral("_d.db"));
+            ASSERT_TRUE(pair.source.Open(source));
+            ASSERT_TRUE(pair.destination.Open(destination));
+            CreateArticoli(pair.source);
+            exec(pair.destination,
+                 "CREATE TABLE prodotti (cod integer NOT NULL, var varchar(10) NOT NULL, "
+                 "descrizione varchar(50), costo double CHECK (costo IS NULL OR costo >= 0), "
+                 "data datetime)");
+            const bool odbc = path.profile == 2;
+            const auto reach = [&](const QString& jet) {
+                const QString file = jet.mid(jet.indexOf(QStringLiteral("Data Source=")) + 12);
+                return odbc ? QStringLiteral(
+                                  "Provider=MSDASQL;Extended Properties=\"Driver={"
+                                  "SQLite3};Database=") +
+                                  file + QLatin1Char('"')
+                            : jet;
+            };
+            const QString quote = odbc ? QStringLiteral("\"") : QString();
+            home_->addConnection(path.firstConnection, reach(source),
+                                 odbc ? quote : QStringLiteral("["),
+                                 odbc ? quote : QStringLiteral("]"));
+            home_->addConnection(path.firstConnection + 1, reach(destination),
+                                 odbc ? quote : QStringLiteral("["),
+                                 odbc ? quote : QStringLiteral("]"));
+            home_->addArticoliFields(path.profile);
+            home_->sync(
+                QStringLiteral("INSERT INTO App_GeneralData (gen_Id, gen_ProfileName, "
+                               "gen_IdConnSource, gen_IdConnDestination, gen_Type, gen_Priority, "
+                               "gen_OneMany, gen_Select) VALUES (%1, '%2', %3, %4, 1, 0, 0, ' ')")
+                    .arg(path.profile)
+                    .arg(QLatin1String(path.name))
+                    .arg(path.firstConnection)
+                    .arg(path.firstConnection + 1));
+        }
+    }
+    void TearDown() override {
+        for (Pair& pair : pairs_) {
+            pair.source.Close();
+            pair.destination.Close();
+        }
+        home_.reset();
+    }
+
+    static QString name() {
+        return QString::fromLatin1(testing::UnitTest::GetInstance()->current_test_info()->name());
+    }
+    static void exec(platform::ado::Connection& c, const char* sql) {
+        ExecOn(c, QString::fromUtf8(sql));
+    }
+
+    // The same statement on the same side of both pairs.
+    void both(bool onSource, const QString& sql) {
+        for (Pair& pair : pairs_) {
+            ExecOn(onSource ? pair.source : pair.destination, sql);
+        }
+    }
+
+    // Each side's rows, every value with its storage type (quote() spells a text in quotes).
+    QStringList sourceRows(int profile) {
+        return Lines(pairs_[profile - 1].source,
+                     QStringLiteral("SELECT quote(codice), quote(variante), quote(nome), "
+                                    "quote(prezzo), quote(nato) FROM articoli ORDER BY 1, 2"));
+    }
+    QStringList destinationRows(int profile) {
+        return Lines(pairs_[profile - 1].destination,
+                     QStringLiteral("SELECT quote(cod), quote(var), quote(descrizione), "
+                                    "quote(costo), quote(data) FROM prodotti ORDER BY 1, 2"));
+    }
+
+    struct Pair {
+        platform::ado::Connection source;
+        platform::ado::Connection destination;
+    };
+    std::unique_ptr<ProfileHome> home_;
+    Pair pairs_[2];
+};
+
+TEST_F(SendPaths, BothPathsLeaveTheSameTablesAfterTheSameChanges) {
+    struct Change {
+        bool onSource;
+        const char* sql;
+    };
+    const Change rounds[][9] = {
+        {{true,
+          "INSERT INTO articoli VALUES (1, 'A', 'uno', 1.5, '2026-01-02 03:04:05'), (2, 'A', "
+          "'due', NULL, NULL), (3, 'B', 'tre', 3, NULL), (4, 'A', 'l''ape \"regina\"', 4, NULL)"},
+         {false, "INSERT INTO prodotti VALUES (9, 'Z', 'solo qui', 9, NULL)"}},
+        {{true, "UPDATE articoli SET nome = 'Caffè' WHERE codice = 1"},
+         {true, "DELETE FROM articoli WHERE codice = 3"},
+         {true, "INSERT INTO articoli VALUES (5, 'A', 'cinque', 5.25, '2025-12-31 23:59:59')"},
+         {true, "INSERT INTO articoli VALUES (7, 'A', 'sette sorgente', 7, NULL)"},
+         {false, "UPDATE prodotti SET descrizione = 'destinazione' WHERE cod = 1"},
+         {false, "UPDATE prodotti SET costo = 2.5 WHERE cod = 2"},
+         {false, "DELETE FROM prodotti WHERE cod = 4"},
+         {false, "INSERT INTO prodotti VALUES (6, 'Z', 'sei', NULL, NULL)"},
+         {false, "INSERT INTO prodotti VALUES (7, 'A', 'sette destinazione', 70, NULL)"}},
+    };
+    for (const auto& round : rounds) {
+        for (const Change& change : round) {
+            if (change.sql != nullptr) {
+                both(change.onSource, QString::fromUtf8(change.sql));
+            }
+        }
+        for (const Path& path : kPaths) {
+            ASSERT_TRUE(SyncStepA_new(path.profile))
+                << path.name << RecentLogTexts().join(QLatin1Char('\n')).toStdString();
+        }
+        EXPECT_EQ(destinationRows(1), destinationRows(2));
+        EXPECT_EQ(sourceRows(1), sourceRows(2));
+    }
+    // The source won the row changed and the row added on both sides.
+    const QStringList expected{
+        "1|'A'|'Caffè'|1.5|'2026-01-02 03:04:05'",   "2|'A'|'due'|2.5|NULL",
+        "5|'A'|'cinque'|5.25|'2025-12-31 23:59:59'", "6|'Z'|'sei'|NULL|NULL",
+        "7|'A'|'sette sorgente'|7.0|NULL",           "9|'Z'|'solo qui'|9.0|NULL"};
+    EXPECT_EQ(destinationRows(1), expected);
+    EXPECT_EQ(sourceRows(1), expected);
+}
+
+TEST_F(SendPaths, ARowTheDestinationRefusesCostsOnlyThatRowAndWaitsForTheNextRun) {
+    both(true, QStringLiteral("INSERT INTO articoli VALUES (1, 'A', 'uno', 1, NULL), (8, 'A', "
+                              "'negativo', -1, NULL), (9, 'A', 'nove', 9, NULL)"));
+    for (const Path& path : kPaths) {
+        SCOPED_TRACE(path.name);
+        ASSERT_TRUE(SyncStepA_new(path.profile));
+        EXPECT_EQ(destinationRows(path.profile),
+                  (QStringList{"1|'A'|'uno'|1.0|NULL", "9|'A'|'nove'|9.0|NULL"}));
+        const QString log = RecentLogTexts().join(QLatin1Char('\n'));
+        EXPECT_TRUE(log.contains(QStringLiteral("The following insert failed:")) &&
+                    log.contains(QStringLiteral("cod = 8, var = A")))
+            << log.toStdString();
+    }
+    both(true, QStringLiteral("UPDATE articoli SET prezzo = 8 WHERE codice = 8"));
+    for (const Path& path : kPaths) {
+        SCOPED_TRACE(path.name);
+        ASSERT_TRUE(SyncStepA_new(path.profile));
+        EXPECT_EQ(destinationRows(path.profile),
+                  (QStringList{"1|'A'|'uno'|1.0|NULL", "8|'A'|'negativo'|8.0|NULL",
+                               "9|'A'|'nove'|9.0|NULL"}));
+    }
+}
+
+TEST_F(SendPaths, ADeletionTheDestinationRefusesIsTriedAgainByTheNextRun) {
+    both(true, QStringLiteral("INSERT INTO articoli VALUES (1, 'A', 'uno', 1, NULL), (5, 'A', "
+                              "'cinque', 5, NULL)"));
+    for (const Path& path : kPaths) {
+        ASSERT_TRUE(SyncStepA_new(path.profile));
+    }
+    both(false, QStringLiteral("CREATE TRIGGER tieni BEFORE DELETE ON prodotti WHEN old.cod = 5 "
+                               "BEGIN SELECT RAISE(ABORT, 'tenuta'); END"));
+    both(true, QStringLiteral("DELETE FROM articoli"));
+    for (const Path& path : kPaths) {
+        SCOPED_TRACE(path.name);
+        ASSERT_TRUE(SyncStepA_new(path.profile));
+        EXPECT_EQ(destinationRows(path.profile), QStringList{"5|'A'|'cinque'|5.0|NULL"});
+        const QString log = RecentLogTexts().join(QLatin1Char('\n'));
+        EXPECT_TRUE(log.contains(QStringLiteral("The following command failed:")) &&
+                    log.contains(QStringLiteral("cod = 5, var = A")))
+            << log.toStdString();
+    }
+    both(false, QStringLiteral("DROP TRIGGER tieni"));
+    for (const Path& path : kPaths) {
+        SCOPED_TRACE(path.name);
+        ASSERT_TRUE(SyncStepA_new(path.profile));
+        EXPECT_EQ(destinationRows(path.profile), QStringList());
+        EXPECT_EQ(sourceRows(path.profile), QStringList());
+    }
+}
+
+// Runs killed at each step of either send, each followed by a clean run: every change of
+// both sides arrives once.
+TEST_F(SendPaths, ARunKilledMidSendLosesOrRepeatsNothing) {
+    QMap<QString, QString> expected;  // key -> rest of the row, both sides
+    both(true, QStringLiteral("INSERT INTO articoli VALUES (1, 'A', 'uno', 1, NULL), (2, 'A', "
+                              "'due', 2, NULL)"));
+    expected.insert(QStringLiteral("1|'A'"), QStringLiteral("'uno'|1.0|NULL"));
+    expected.insert(QStringLiteral("2|'A'"), QStringLiteral("'due'|2.0|NULL"));
+    CloseLocalConnections();
+    for (const Path& path : kPaths) {
+        ASSERT_EQ(home_->runUnattended(QLatin1String(path.name)), 0) << home_->logs().toStdString();
+    }
+    const char* moments[] = {"send-destination-staged",    "send-destination-applied",
+                             "send-destination-committed", "send-source-staged",
+                             "send-source-applied",        "send-source-committed"};
+    int round = 0;
+    for (const char* moment : moments) {
+        ++round;
+        const QString r = QString::number(round);
+        both(true,
+             QStringLiteral("UPDATE articoli SET nome = 'sorgente %1' WHERE codice = 1").arg(r));
+        expected[QStringLiteral("1|'A'")] = QStringLiteral("'sorgente %1'|1.0|NULL").arg(r);
+        both(false,
+             QStringLiteral("UPDATE prodotti SET descrizione = 'destinazione %1' WHERE cod = 2")
+                 .arg(r));
+        expected[QStringLiteral("2|'A'")] = QStringLiteral("'destinazione %1'|2.0|NULL").arg(r);
+        both(true,
+             QStringLiteral("INSERT INTO articoli VALUES (1%1, 'S', 's%1', %1, NULL)").arg(r));
+        expected.insert(QStringLiteral("1%1|'S'").arg(r), QStringLiteral("'s%1'|%1.0|NULL").arg(r));
+        both(false,
+             QStringLiteral("INSERT INTO prodotti VALUES (2%1, 'D', 'd%1', %1, NULL)").arg(r));
+        expected.insert(QStringLiteral("2%1|'D'").arg(r), QStringLiteral("'d%1'|%1.0|NULL").arg(r));
+        if (round > 1) {
+            const QString p = QString::number(round - 1);
+            both(true, QStringLiteral("DELETE FROM articoli WHERE codice = 1%1").arg(p));
+            expected.remove(QStringLiteral("1%1|'S'").arg(p));
+            both(false, QStringLiteral("DELETE FROM prodotti WHERE cod = 2%1").arg(p));
+            expected.remove(QStringLiteral("2%1|'D'").arg(p));
+        }
+        QStringList rows;
+        for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+            rows << it.key() + QLatin1Char('|') + it.value();
+        }
+        std::sort(rows.begin(), rows.end());
+        for (const Path& path : kPaths) {
+            SCOPED_TRACE(::testing::Message() << path.name << " killed at " << moment);
+            const int killed = home_->runUnattended(
+                QLatin1String(path.name),
+                {{QStringLiteral("CORVANE_TEST_KILL_AT_MOMENT"), QString::fromLatin1(moment)}});
+            // Rows sent one by one are not staged anywhere on their way to the destination.
+            const bool staged =
+                path.profile == 1 || QLatin1String(moment) != "send-destination-staged";
+            EXPECT_EQ(killed, staged ? -1 : 0) << "the run never reached the moment";
+            ASSERT_EQ(home_->runUnattended(QLatin1String(path.name)), 0)
+                << home_->logs().toStdString();
+            QStringList destination = destinationRows(path.profile);
+            QStringList source = sourceRows(path.profile);
+            std::sort(destination.begin(), destination.end());
+            std::sort(source.begin(), source.end());
+            EXPECT_EQ(destination, rows);
+            EXPECT_EQ(source, rows);
+        }
+    }
+}
+
+}  // namespace
