@@ -200,6 +200,43 @@ TEST_F(SendPaths, ADeletionTheDestinationRefusesIsTriedAgainByTheNextRun) {
     }
 }
 
+// A default value stored by the script editor fills, on each side, a column the profile does
+// not map, in the rows inserted there; a column it maps keeps the value sent.
+TEST_F(SendPaths, StoredDefaultValuesFillTheUnmappedColumnsOfInsertedRowsBothWays) {
+    both(true, QStringLiteral("ALTER TABLE articoli ADD COLUMN origine varchar(20)"));
+    both(false, QStringLiteral("ALTER TABLE prodotti ADD COLUMN canale varchar(20)"));
+    for (const Path& path : kPaths) {
+        const auto store = [&](int connection, const char* table, const char* field,
+                               const char* value, const char* toDest) {
+            home_->sync(QStringLiteral("INSERT INTO App_DefaultValues (def_Id, def_IdConn, "
+                                       "def_FldName, def_TableName, def_Value, def_ToDest) "
+                                       "VALUES (%1, %2, '%3', '%4', '%5', '%6')")
+                            .arg(path.profile)
+                            .arg(connection)
+                            .arg(QLatin1String(field), QLatin1String(table), QLatin1String(value),
+                                 QLatin1String(toDest)));
+        };
+        store(path.firstConnection + 1, "prodotti", "canale", "''web''", "S");
+        store(path.firstConnection + 1, "prodotti", "descrizione", "''ignorata''", "S");
+        store(path.firstConnection, "articoli", "origine", "''negozio''", "N");
+    }
+    both(true, QStringLiteral("INSERT INTO articoli VALUES (1, 'A', 'uno', 1, NULL, NULL)"));
+    both(false, QStringLiteral("INSERT INTO prodotti VALUES (2, 'B', 'due', 2, NULL, NULL)"));
+    for (const Path& path : kPaths) {
+        SCOPED_TRACE(path.name);
+        ASSERT_TRUE(SyncStepA_new(path.profile))
+            << RecentLogTexts().join(QLatin1Char('\n')).toStdString();
+        Pair& pair = pairs_[path.profile - 1];
+        EXPECT_EQ(Lines(pair.destination,
+                        QStringLiteral("SELECT cod, descrizione, quote(canale) FROM prodotti "
+                                       "ORDER BY 1")),
+                  (QStringList{"1|uno|'web'", "2|due|NULL"}));
+        EXPECT_EQ(Lines(pair.source, QStringLiteral("SELECT codice, nome, quote(origine) FROM "
+                                                    "articoli ORDER BY 1")),
+                  (QStringList{"1|uno|NULL", "2|due|'negozio'"}));
+    }
+}
+
 // Runs killed at each step of either send, each followed by a clean run: every change of
 // both sides arrives once.
 TEST_F(SendPaths, ARunKilledMidSendLosesOrRepeatsNothing) {
