@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <set>
 
 #include "corvane/shared/globals.h"
 #include "corvane/shared/log.h"
@@ -143,6 +144,7 @@ bool clsGeneralData::OpenProfile(qint32 id) {
                      *gcnnSyncDB)) {
         return false;
     }
+    std::set<QString> destinationKeys;
     for (; !fields.Eof(); fields.MoveNext()) {
         TransferField field;
         field.strFieldSource = Text(fields, "fie_FldName");
@@ -154,9 +156,24 @@ bool clsGeneralData::OpenProfile(qint32 id) {
         }
         field.intIdTransf = Number(fields, "fie_IdTransf");
         field.intIdTransfDest = Number(fields, "fie_IdTransfDest");
+        if (field.strFieldDest.isEmpty()) {
+            continue;
+        }
+        // Two mappings onto one destination column would give the work tables that column
+        // twice: the map is refused here, with the mappings read so far kept.
+        const QString key = QString::number(Number(fields, "fie_ConIdDest")) + QLatin1Char('-') +
+                            Text(fields, "fie_TableDest") + QLatin1Char('-') + field.strFieldDest;
+        if (!destinationKeys.insert(key.toLower()).second) {
+            const QString text = QStringLiteral(
+                "Scripting - clsFieldsN.ColFields property get:\r\n"
+                "This key is already associated with an element "
+                "of this collection (457)");
+            ShowMessage(text, 16);
+            WriteLog(text, true);
+            return false;
+        }
         // A field that only a script towards the destination writes has no source column.
-        if (!field.strFieldDest.isEmpty() &&
-            (!field.strFieldSource.isEmpty() || field.intIdTransfDest > 0)) {
+        if (!field.strFieldSource.isEmpty() || field.intIdTransfDest > 0) {
             obFields.push_back(field);
         }
     }

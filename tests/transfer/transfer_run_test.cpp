@@ -4,6 +4,7 @@
 #include "corvane/shared/log.h"
 #include "corvane/shell/shell_globals.h"
 #include "corvane/transfer/transfer_run.h"
+#include "tests/platform/ado/qt_printing.h"
 #include "tests/transfer/profile_fixture.h"
 
 namespace {
@@ -135,6 +136,53 @@ TEST_F(TransferRun, TwoWayMeetsInTheMiddleAndTheDestinationWinsItsConflicts) {
     const int before = writes();
     ASSERT_TRUE(SyncStepA_new(2));
     EXPECT_EQ(writes(), before);
+}
+
+// Each way has its script, as the editor stores them: upper case towards the destination,
+// lower case back to the source; what arrives on one side reads back the same from the
+// other, so the next run writes nothing.
+TEST_F(TransferRun, TwoWayAppliesTheScriptOfEachWay) {
+    home_->addTransformation(2, 4, true, QStringLiteral("descrizione"),
+                             QStringLiteral("Function descrizione()\r\n"
+                                            "    DTSDestination(\"descrizione\") = "
+                                            "UCase(DTSSource(\"nome\"))\r\nEnd Function"));
+    home_->addTransformation(2, 5, false, QStringLiteral("descrizione_Back"),
+                             QStringLiteral("Function descrizione_Back()\r\n"
+                                            "    DTSDestination(\"nome\") = "
+                                            "LCase(DTSSource(\"descrizione\"))\r\nEnd Function"));
+    home_->sync(
+        QStringLiteral("UPDATE App_Fields SET fie_IdTransfDest = 4, fie_IdTransf = 5 "
+                       "WHERE fie_IdFather = 2 AND fie_FldNameDest = 'descrizione'"));
+    exec(source_, "INSERT INTO articoli VALUES (1, 'A', 'caffè', 1, NULL)");
+    exec(destination_, "INSERT INTO prodotti VALUES (7, 'X', 'TÈ VERDE', 2, NULL)");
+    ASSERT_TRUE(SyncStepA_new(2)) << RecentLogTexts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(sourceRows(), (QStringList{"1|A|caffè|1|NULL", "7|X|tè verde|2|NULL"}));
+    EXPECT_EQ(destinationRows(), (QStringList{"1|A|CAFFÈ|1|NULL", "7|X|TÈ VERDE|2|NULL"}));
+
+    exec(destination_, "UPDATE prodotti SET descrizione = 'ORZO', costo = 3 WHERE cod = 7");
+    ASSERT_TRUE(SyncStepA_new(2)) << RecentLogTexts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(sourceRows(), (QStringList{"1|A|caffè|1|NULL", "7|X|orzo|3|NULL"}));
+
+    const int before = writes();
+    ASSERT_TRUE(SyncStepA_new(2));
+    EXPECT_EQ(writes(), before);
+    EXPECT_EQ(sourceRows(), (QStringList{"1|A|caffè|1|NULL", "7|X|orzo|3|NULL"}));
+}
+
+// A normal-sync database whose field table has lost its key can hold a second mapping onto
+// a destination column (here in other letter case): the run refuses the map, moving nothing.
+TEST_F(TransferRun, TwoMappingsOntoOneDestinationColumnStopTheRunBeforeAnythingMoves) {
+    home_->sync(QStringLiteral("ALTER TABLE App_Fields RENAME TO App_Fields_Old"));
+    home_->sync(QStringLiteral("CREATE TABLE App_Fields AS SELECT * FROM App_Fields_Old"));
+    home_->addField(1, QStringLiteral("articoli"), QStringLiteral("nome"),
+                    QStringLiteral("prodotti"), QStringLiteral("COSTO"), false);
+    exec(source_, "INSERT INTO articoli VALUES (1, 'A', 'uno', 1, NULL)");
+    EXPECT_FALSE(SyncStepA_new(1));
+    EXPECT_TRUE(RecentLogTexts().contains(
+        QStringLiteral("Scripting - clsFieldsN.ColFields property get:\r\nThis key is already "
+                       "associated with an element of this collection (457)")))
+        << RecentLogTexts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(destinationRows(), QStringList());
 }
 
 TEST_F(TransferRun, AnUnknownProfileOrAnUnreachableSideFails) {
