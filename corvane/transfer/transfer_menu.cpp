@@ -51,5 +51,19 @@ void FillTransferMenu(MainWindow& window) {
 }
 
 void InstallTransferMenu() {
-    AddMainWindowCommands([](MainWindow& window) { FillTransferMenu(window); });
+    AddMainWindowCommands([](MainWindow& window) {
+        FillTransferMenu(window);
+        // Refresh keeps doing what it did and reads the profiles again as well.
+        const CommandEntry* refresh = window.commands().find(QStringLiteral("kAggiorna"));
+        std::function<void()> before = refresh != nullptr ? refresh->handler : nullptr;
+        QPointer<MainWindow> owner(&window);
+        window.enableCommand(QStringLiteral("kAggiorna"), [before, owner] {
+            if (before) {
+                before();
+            }
+            if (owner) {
+                FillTransferMenu(*owner);
+            }
+        });
+    });
 }

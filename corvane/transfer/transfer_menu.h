@@ -23,5 +23,5 @@ QList<TransferMenuProfile> TransferMenuProfiles();
 // to read them is shown; the items added before it stay.
 void FillTransferMenu(MainWindow& window);
 
-// Fills the menu of every main window built from now on.
+// Fills the menu of every main window built from now on, and again on its refresh command.
 void InstallTransferMenu();

@@ -1,9 +1,11 @@
 #include "corvane/transfer_ui/profile_commands.h"
 
 #include <QAction>
+#include <QPointer>
 
 #include "corvane/shell/main_window.h"
 #include "corvane/shell/window_commands.h"
+#include "corvane/transfer/transfer_menu.h"
 #include "corvane/transfer_ui/profile_list_window.h"
 #include "corvane/transfer_ui/profile_wizard.h"
 
@@ -11,7 +13,14 @@ void InstallProfileCommands() {
     AddMainWindowCommands([](MainWindow& window) {
         auto* list = new ProfileListWindow(&window);
         window.addDockWidget(Qt::LeftDockWidgetArea, list);
-        SetProfileListRefresh([list] { list->FillList(); });
+        // A profile saved or deleted shows in the list and in the menu of normal syncs.
+        QPointer<MainWindow> owner(&window);
+        SetProfileListRefresh([list, owner] {
+            list->FillList();
+            if (owner) {
+                FillTransferMenu(*owner);
+            }
+        });
         QObject::connect(list, &QObject::destroyed, [] { SetProfileListRefresh({}); });
 
         QAction* view = window.findChild<QAction*>(QStringLiteral("kVissualizaSync"));

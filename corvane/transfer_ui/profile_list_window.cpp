@@ -115,6 +115,7 @@ bool ProfileListWindow::deleteSelected() {
         ShowMessage(QStringLiteral("DeleteProfile:\r\n") + error, 16);
     }
     FillList();
+    RefreshProfileList();
     return deleted;
 }
 

@@ -10,6 +10,7 @@
 #include "corvane/shell/log_window.h"
 #include "corvane/shell/main_window.h"
 #include "corvane/shell/shell_globals.h"
+#include "corvane/transfer/transfer_menu.h"
 #include "corvane/transfer_ui/profile_commands.h"
 #include "corvane/transfer_ui/profile_list_window.h"
 #include "corvane/transfer_ui/profile_store.h"
@@ -389,12 +390,19 @@ TEST_F(ProfileWizardTest, TheNewTableButtonSuggestsTheStatementAndListsTheTableM
 
 namespace {
 
-TEST_F(ProfileWizardTest, TheMainWindowOpensTheWizardAndShowsOrHidesTheList) {
+// The main window's profile list, wizard command and menu of normal syncs, given once to
+// every main window of the test program.
+void InstallProfileWindowsOnce() {
     static const bool installed = [] {
         InstallProfileCommands();
+        InstallTransferMenu();
         return true;
     }();
     (void)installed;
+}
+
+TEST_F(ProfileWizardTest, TheMainWindowOpensTheWizardAndShowsOrHidesTheList) {
+    InstallProfileWindowsOnce();
     gblnSyncIdle = true;
     MainWindow main;
     auto* list = main.findChild<ProfileListWindow*>(QStringLiteral("frmNSync"));
@@ -440,6 +448,49 @@ TEST_F(ProfileWizardTest, TheMainWindowOpensTheWizardAndShowsOrHidesTheList) {
 }  // namespace
 
 namespace {
+
+// The menu of normal syncs lists the profiles stored by Finish, loses one deleted from the
+// list, and on Refresh shows one stored meanwhile by other means.
+TEST_F(ProfileWizardTest, TheMenuOfNormalSyncsFollowsFinishDeletionAndRefresh) {
+    InstallProfileWindowsOnce();
+    gblnSyncIdle = true;
+    MainWindow main;
+    const auto items = [&main] {
+        QStringList names;
+        for (QAction* item : main.findChild<QMenu*>(QStringLiteral("kNSync"))->actions()) {
+            names << item->objectName() + u'=' + item->text();
+        }
+        return names;
+    };
+    ASSERT_EQ(items(), QStringList());
+    WhenModalShown(QStringLiteral("frmSync"), [](QWidget& shown) {
+        auto& wizard = static_cast<ProfileWizard&>(shown);
+        driveToFieldPage(wizard, 0);
+        Pair(wizard, "cod", "codice");
+        click(wizard, "cmdFine");
+    });
+    ASSERT_TRUE(main.uiMenuClick(QStringLiteral("kNewSync")));
+    const QString id = QString::fromStdString(syncRows("Select gen_Id from App_GeneralData"));
+    EXPECT_EQ(items(), QStringList{QStringLiteral("kNSync") + id + QStringLiteral("=Articoli")});
+
+    exec(*gcnnSyncDB, QStringLiteral("Insert into App_GeneralData (gen_Id, gen_ProfileName, "
+                                     "gen_IdConnSource, gen_IdConnDestination, gen_Type, "
+                                     "gen_Priority, gen_OneMany, gen_Select) values (90, "
+                                     "'Listino', 1, 2, 0, 0, 0, ' ')"));
+    EXPECT_TRUE(main.uiMenuClick(QStringLiteral("kAggiorna")));
+    EXPECT_EQ(items().size(), 2);
+    EXPECT_TRUE(items().contains(QStringLiteral("kNSync90=Listino")));
+
+    auto* list = main.findChild<ProfileListWindow*>(QStringLiteral("frmNSync"));
+    auto& rows = control<QListWidget>(*list, "lvwSyncs");
+    const QList<QListWidgetItem*> found =
+        rows.findItems(QStringLiteral("Articoli"), Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1);
+    rows.setCurrentItem(found.first());
+    answers = {true};
+    EXPECT_TRUE(list->deleteSelected());
+    EXPECT_EQ(items(), QStringList{QStringLiteral("kNSync90=Listino")});
+}
 
 TEST_F(ProfileWizardTest, AKeyFieldTakesNoTransformationWhenASideSendsRowByRow) {
     installScriptStandIn();
