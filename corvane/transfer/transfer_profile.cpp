@@ -159,8 +159,8 @@ bool clsGeneralData::OpenProfile(qint32 id) {
         if (field.strFieldDest.isEmpty()) {
             continue;
         }
-        // Two mappings onto one destination column would give the work tables that column
-        // twice: the map is refused here, with the mappings read so far kept.
+        // Two mappings onto one destination column (letter case aside) would give the work
+        // tables that column twice: the map is refused before anything is made of it.
         const QString key = QString::number(Number(fields, "fie_ConIdDest")) + QLatin1Char('-') +
                             Text(fields, "fie_TableDest") + QLatin1Char('-') + field.strFieldDest;
         if (!destinationKeys.insert(key.toLower()).second) {
