@@ -353,6 +353,9 @@ void ScriptEditorWindow::insertText(const QString& text) {
 }
 
 QString ScriptEditorWindow::chooseTextFile(bool save) {
+    if (textFileChooser_) {
+        return textFileChooser_(save);
+    }
     QFileDialog dialog(this);
     dialog.setObjectName(QStringLiteral("commDialog"));
     dialog.setNameFilter(QStringLiteral("(*.txt)"));

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <functional>
 #include <memory>
 
 #include "corvane/transfer_ui/default_values.h"
@@ -42,6 +43,11 @@ class ScriptEditorWindow : public QDialog {
     // The editor's text has changed since it was last loaded or stored.
     bool scriptChanged() const;
 
+    // Who names the text file a script is saved to or loaded from (true: saving); empty when
+    // the operator cancels. The file dialog unless replaced.
+    using TextFileChooser = std::function<QString(bool save)>;
+    void setTextFileChooser(TextFileChooser chooser) { textFileChooser_ = std::move(chooser); }
+
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void reject() override;
@@ -70,6 +76,7 @@ class ScriptEditorWindow : public QDialog {
     void indent();
     void outdent();
     QString chooseTextFile(bool save);
+    TextFileChooser textFileChooser_;
     void saveToFile();
     void loadFromFile();
     void insertText(const QString& text);

@@ -1,6 +1,5 @@
 #include <QComboBox>
 #include <QFile>
-#include <QFileDialog>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -399,24 +398,21 @@ TEST_F(ScriptEditorTest, AScriptGoesToATextFileAndComesBack) {
     const QString text =
         QStringLiteral("Function Price()\nDestinationField(\"Price\") = 1\nEnd Function");
     script(window).setPlainText(text);
-    const auto chooseFile = [&path](QWidget& dialog) {
-        // done() rather than the file dialog's own accept(): that one checks the file through
-        // the dialog's background file-system model, which a loaded machine may not have
-        // filled yet, and then leaves the dialog open.
-        static_cast<QFileDialog&>(dialog).selectFile(path);
-        static_cast<QDialog&>(dialog).done(QDialog::Accepted);
-    };
-    WhenModalShown(QStringLiteral("commDialog"), chooseFile);
+    QList<bool> asked;  // true: asked for a file to save to
+    window.setTextFileChooser([&](bool save) {
+        asked.append(save);
+        return path;
+    });
     click(window, "cmdSSave");
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QString(text).replace(u'\n', QStringLiteral("\r\n")).toUtf8());
 
     script(window).clear();
-    WhenModalShown(QStringLiteral("commDialog"), chooseFile);
     click(window, "cmdRLoad");
     EXPECT_EQ(script(window).toPlainText(), text);
     EXPECT_TRUE(window.scriptChanged());
+    EXPECT_EQ(asked, (QList<bool>{true, false}));
 }
 
 }  // namespace
