@@ -419,6 +419,31 @@ TEST_F(ZkWizardTest, AFetchOnlySyncCanReadACopyOfTheWebTableInTheProgramsDatabas
               QStringList{"3|1"});
 }
 
+TEST_F(ZkWizardTest, ALocalCopyThatCannotBeBuiltLeavesTheSyncAsItWas) {
+    web.structure = [](int, const QString&, QString*) {
+        return std::optional<QList<WebColumnInfo>>({{"code", "Text", 20, true}});
+    };
+    Specifica& own = gobjGruppi->Item("Vendite").FontiDati().Item("Erp").Specifiche().Crea(
+        QStringLiteral("listino"), QStringLiteral("Erp"), QStringLiteral("SELECT 1"), 0, 0, 0, 0,
+        false, false, true);
+    ASSERT_TRUE(own.Salva());
+    // The sync's local table is already there: the shadow table is not made either.
+    exec(QStringLiteral("CREATE TABLE listino (x text(5))"));
+    frmZKDatabase w(QStringLiteral("listino"), false, nullptr, web);
+    w.cboType->setCurrentIndex(3);
+    w.chkInfoR->setChecked(true);
+    ui.messages.clear();
+    EXPECT_FALSE(w.next());
+    EXPECT_FALSE(w.saved());
+    EXPECT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(TableColumns(gcnnLocale->Database(), QStringLiteral("Sync_listino")), QStringList{});
+    EXPECT_EQ(column(QStringLiteral("SELECT COD_Fonte || '|' || SoloR FROM PRG_Specifiche WHERE "
+                                    "ID_Oggetto = 'listino'")),
+              QStringList{"Erp|0"});
+    EXPECT_EQ(column(QStringLiteral("SELECT count(*) FROM PRG_As WHERE ID_Oggetto = 'listino'")),
+              QStringList{"0"});
+}
+
 TEST_F(ZkWizardTest, ASavedSyncOffersItsResetAndTellsWhenItsSourceChanged) {
     web.structure = [](int, const QString&, QString*) {
         return std::optional<QList<WebColumnInfo>>(
