@@ -325,12 +325,12 @@ void frmSpecifica::applyCaptions() {
 void frmSpecifica::setSyncOpen(bool data) {
     syncOpen_ = data;
     cmdReSync_->setVisible(data);
-    cmdReSync_->setEnabled(InstalledSyncResetCommand() != nullptr);
+    cmdReSync_->setEnabled(static_cast<bool>(InstalledSyncResetCommand()));
 }
 
 void frmSpecifica::resetSync() {
-    const SyncResetCommand reset = InstalledSyncResetCommand();
-    if (objSpecifica_ == nullptr || reset == nullptr) {
+    const SyncResetCommand& reset = InstalledSyncResetCommand();
+    if (objSpecifica_ == nullptr || !reset) {
         return;
     }
     // A sync with a parent shares its parent's web table and local copy.

@@ -1,18 +1,21 @@
 #include "corvane/editors/sync_reset_command.h"
 
+#include <utility>
+
 namespace {
 
 SyncResetCommand& installed() {
-    static SyncResetCommand command = nullptr;
+    static SyncResetCommand command;
     return command;
 }
 
 }  // namespace
 
-void SetSyncResetCommand(SyncResetCommand command) {
-    installed() = command;
+SyncResetCommand SetSyncResetCommand(SyncResetCommand command) {
+    std::swap(installed(), command);
+    return command;
 }
 
-SyncResetCommand InstalledSyncResetCommand() {
+const SyncResetCommand& InstalledSyncResetCommand() {
     return installed();
 }

@@ -1,11 +1,15 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
-// The reset of a database-to-web sync's data, which the sync editors offer and the transfer
-// engine provides: installed at program start; until then the editors offer no reset.
-using SyncResetCommand = void (*)(short webDatabase, const QString& table);
+// The reset of a database-to-web sync's data (its web rows deleted or marked new again, its
+// local copy emptied, after the operator's answers), which the sync editors and the
+// web-product wizard offer and the transfer engine provides: installed at program start;
+// until then no editor offers a reset.
+using SyncResetCommand = std::function<void(short webDatabase, const QString& table)>;
 
-void SetSyncResetCommand(SyncResetCommand command);
-// The installed reset, nullptr when none.
-SyncResetCommand InstalledSyncResetCommand();
+// Installs `command` (empty: none) and returns the one installed before.
+SyncResetCommand SetSyncResetCommand(SyncResetCommand command);
+// The installed reset, empty when none.
+const SyncResetCommand& InstalledSyncResetCommand();

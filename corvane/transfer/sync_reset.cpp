@@ -70,7 +70,4 @@ void ResetSyncData(short webDatabase, const QString& table) {
 void InstallSyncReset() {
     // The database sync editor and the web-product wizard each offer the reset.
     SetSyncResetCommand(&ResetSyncData);
-    RegisterResetSyncData([](int webDatabase, const QString& table) {
-        ResetSyncData(static_cast<short>(webDatabase), table);
-    });
 }

@@ -51,6 +51,11 @@ ScriptEditorWindow::ScriptEditorWindow(ScriptEditorHost& host, QWidget* parent)
     buildUserScriptPane();
     buildGeneralPane();
     buildDefaultPane();
+    // Enter belongs to the lists (it inserts their entry) and to the script box (a line
+    // break); no button of the window takes it as the default.
+    for (QPushButton* button : findChildren<QPushButton*>()) {
+        button->setAutoDefault(false);
+    }
     setFixedSize(800, 74 + 445);
 
     // The load: the general pane, the field lists, the catalogue, then the captions.
@@ -444,6 +449,20 @@ bool ScriptEditorWindow::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
         return false;
+    }
+    if (event->type() == QEvent::KeyPress &&
+        (watched == lvwFunctions_ || watched == lvwDestTransf_ || watched == lvwSourceTransf_)) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key != Qt::Key_Return && key != Qt::Key_Enter) {
+            return false;
+        }
+        // Enter does what a double click does, on the selected entry only.
+        auto* list = static_cast<QListWidget*>(watched);
+        const QList<QListWidgetItem*> selected = list->selectedItems();
+        if (!selected.isEmpty()) {
+            emit list->itemDoubleClicked(selected.constFirst());
+        }
+        return true;
     }
     if (watched == tvwScripts_->viewport() && event->type() == QEvent::MouseButtonPress) {
         const auto* mouse = static_cast<QMouseEvent*>(event);

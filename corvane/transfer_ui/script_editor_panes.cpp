@@ -160,7 +160,7 @@ void ScriptEditorWindow::buildUserScriptPane() {
         query.exec();
     });
     const auto inserting = [this](QListWidget* list, auto textOf) {
-        connect(list, &QListWidget::itemActivated, this,
+        connect(list, &QListWidget::itemDoubleClicked, this,
                 [this, textOf](QListWidgetItem* item) { insertText(textOf(item)); });
     };
     inserting(lvwFunctions_,

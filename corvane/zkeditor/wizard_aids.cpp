@@ -6,6 +6,7 @@
 #include "corvane/engine/final_states.h"
 #include "corvane/shared/globals.h"
 #include "corvane/shared/translation.h"
+#include "corvane/shared/ui.h"
 #include "platform/ado/connection.h"
 
 namespace {
@@ -13,11 +14,6 @@ namespace {
 QString Help(const char* key, const char* italian) {
     return TranslateString(QStringLiteral("frmzkdatabase"), QStringLiteral("vars"),
                            QString::fromLatin1(key), QString::fromUtf8(italian));
-}
-
-SyncDataReset& Registered() {
-    static SyncDataReset reset;
-    return reset;
 }
 
 }  // namespace
@@ -32,6 +28,15 @@ QString QueryHelpText() {
     return Help("strhelp2",
                 "Una query sorgente può usare 'as' e più tabelle solo per la sola pubblicazione; "
                 "con più tabelle ogni campo va prefissato dal nome della sua tabella.");
+}
+
+QString LocalCopyHelpText(const QString& syncName) {
+    return Help("strhelp3",
+                "Per i due tipi di sola lettura dal Web si può creare e sincronizzare una copia "
+                "identica della tabella Web nel database") +
+           QStringLiteral(" '") + GetAppPath() + QStringLiteral("/AccessData/Velmor.mdb' ") +
+           Help("strhelp4", "del programma, in una tabella con il nome della sync:") +
+           QStringLiteral(" '") + syncName + QStringLiteral("'.");
 }
 
 bool OffersReset(const ResetFacts& facts) {
@@ -51,15 +56,6 @@ bool IsNamedAsWebTable(const QString& syncName) {
     q.prepare(QStringLiteral("SELECT 1 FROM PRG_Specifiche WHERE ID_OggettoA = ?"));
     q.addBindValue(syncName);
     return q.exec() && q.next();
-}
-
-SyncDataReset RegisterResetSyncData(SyncDataReset reset) {
-    std::swap(Registered(), reset);
-    return reset;
-}
-
-const SyncDataReset& ResetSyncDataFunction() {
-    return Registered();
 }
 
 QString MapSignature(const QList<ColumnMapRow>& map) {

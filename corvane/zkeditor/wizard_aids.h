@@ -13,6 +13,9 @@
 QString SeriesHelpText();
 // The help beside the query: what a source query may hold for each kind of sync.
 QString QueryHelpText();
+// The help beside the local-copy option: where the copy of the web table of sync `syncName`
+// is kept.
+QString LocalCopyHelpText(const QString& syncName);
 
 // What the reset rule reads of a saved sync.
 struct ResetFacts {
@@ -30,14 +33,6 @@ bool OffersReset(const ResetFacts& facts);
 
 // Whether some sync names `syncName` as its web table.
 bool IsNamedAsWebTable(const QString& syncName);
-
-// The reset of a sync's data (its web rows deleted or marked new again, its local copy
-// emptied, after the operator's answers), which the data-transfer module owns and registers
-// at program start; an empty function: none, and the wizard's reset stays disabled.
-// Returns the previous one.
-using SyncDataReset = std::function<void(int webDatabase, const QString& table)>;
-SyncDataReset RegisterResetSyncData(SyncDataReset reset);
-const SyncDataReset& ResetSyncDataFunction();
 
 // The pairs of a column map as one text (each mapped web column followed by its local
 // column, by descending local column): two maps with the same pairs give the same text.

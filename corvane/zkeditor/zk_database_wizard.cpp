@@ -18,6 +18,7 @@
 
 #include "corvane/editors/editor_shell.h"
 #include "corvane/editors/sync_query_text.h"
+#include "corvane/editors/sync_reset_command.h"
 #include "corvane/model/fonte_dati.h"
 #include "corvane/model/fonti_dati.h"
 #include "corvane/model/gruppi.h"
@@ -25,6 +26,7 @@
 #include "corvane/model/specifiche.h"
 #include "corvane/shared/config_queries.h"
 #include "corvane/shared/globals.h"
+#include "corvane/shared/lookups.h"
 #include "corvane/shared/text_colouring.h"
 #include "corvane/shared/translation.h"
 #include "corvane/shared/ui.h"
@@ -36,6 +38,7 @@
 #include "corvane/zkeditor/default_values.h"
 #include "corvane/zkeditor/default_values_editor.h"
 #include "corvane/zkeditor/finish_checks.h"
+#include "corvane/zkeditor/local_copy.h"
 #include "corvane/zkeditor/source_key_check.h"
 #include "corvane/zkeditor/source_query_check.h"
 #include "corvane/zkeditor/table_columns.h"
@@ -176,11 +179,15 @@ frmZKDatabase::frmZKDatabase(const QString& syncName, bool opened, QWidget* pare
     reset.parent = sync_->Id_OggettoParent();
     reset.namedAsWebTable = opened_ && IsNamedAsWebTable(syncName_);
     cmdReSync->setVisible(OffersReset(reset));
-    cmdReSync->setEnabled(static_cast<bool>(ResetSyncDataFunction()));
+    cmdReSync->setEnabled(static_cast<bool>(InstalledSyncResetCommand()));
     if (opened_) {
         lblSerie->setText(lblSerie->text() + QLatin1Char(' ') + sync_->ContactsSerie());
-        restoreSaved();
-        checkSourceDesign();
+        if (sync_->SoloR() >= 1) {
+            showLocalCopy();
+        } else {
+            restoreSaved();
+            checkSourceDesign();
+        }
     }
     optNewSerie->setChecked(true);
     seriesModeChanged();
@@ -222,6 +229,17 @@ void frmZKDatabase::buildSourcePage(QWidget* page) {
     lblExplain = Named<QLabel>(page, "lblExplain");
     lblExplain->setWordWrap(true);
     grid->addWidget(lblExplain, 7, 0, 1, 2);
+    chkInfoR = Named<QCheckBox>(page, "chkInfoR");
+    cmdInfoR = Named<QPushButton>(page, "cmdInfoR");
+    auto* localCopy = new QHBoxLayout;
+    localCopy->addWidget(chkInfoR);
+    localCopy->addWidget(cmdInfoR);
+    localCopy->addStretch();
+    grid->addLayout(localCopy, 8, 0, 1, 2);
+    chkInfoR->hide();
+    cmdInfoR->hide();
+    connect(cmdInfoR, &QPushButton::clicked, this,
+            [this] { ShowHelp(this, LocalCopyHelpText(syncName_), cmdInfoR->text()); });
     connect(cboPriorita, &QComboBox::currentIndexChanged, this, [this] { explain(); });
     optOneTable->setChecked(true);
     connect(optOneTable, &QRadioButton::toggled, this, [this](bool table) {
@@ -235,17 +253,27 @@ void frmZKDatabase::buildSourcePage(QWidget* page) {
     connect(cmdHelp, &QPushButton::clicked, this,
             [this] { ShowHelp(this, QueryHelpText(), cmdHelp->text()); });
     connect(cmdReSync, &QPushButton::clicked, this, [this] {
-        if (const SyncDataReset& reset = ResetSyncDataFunction()) {
-            reset(sync_->SyncDatabase(), syncName_);
+        if (const SyncResetCommand& reset = InstalledSyncResetCommand()) {
+            reset(static_cast<short>(sync_->SyncDatabase()), syncName_);
         }
     });
-    connect(cboType, &QComboBox::currentIndexChanged, this, [this](int type) {
-        cboPriorita->setEnabled(!IsFetchOnly(type));
-        // Default values fill the source columns the web does not feed in syncs that only
-        // bring the web's rows in.
-        cmdSolo->setVisible(IsFetchOnly(type));
-        explain();
-    });
+    connect(cboType, &QComboBox::currentIndexChanged, this,
+            [this](int type) { typeChanged(type); });
+}
+
+void frmZKDatabase::typeChanged(int type) {
+    cboPriorita->setEnabled(!IsFetchOnly(type));
+    // Default values fill the source columns the web does not feed in syncs that only
+    // bring the web's rows in.
+    cmdSolo->setVisible(IsFetchOnly(type));
+    // Such a new sync may read a copy of the web table instead; the tick is kept when the
+    // type changes, but only counts while offered.
+    if (!opened_) {
+        chkInfoR->setVisible(IsFetchOnly(type));
+        chkInfoR->setEnabled(IsFetchOnly(type));
+        cmdInfoR->setVisible(IsFetchOnly(type));
+    }
+    explain();
 }
 
 void frmZKDatabase::explain() {
@@ -324,6 +352,9 @@ void frmZKDatabase::translateCaptions() {
     cmdCheckQuery->setText(Caption("frmspecifica", "cmdcheckq", "&Controlla query"));
     cmdHelp->setText(Caption("frmzkdatabase", "cmdhelp", "&Info su query"));
     cmdReSync->setText(Caption("frmzkdatabase", "cmdresync", "&Reset e nuova esecuzione sync"));
+    chkInfoR->setText(
+        Caption("frmzkdatabase", "chkinfor", "Porta i dati dal Web nel database Corvane!"));
+    cmdInfoR->setText(Caption("frmzkdatabase", "cmdinfor", "Info"));
     cmdReSync->setToolTip(Caption("frmzkdatabase", "cmdresync1",
                                   "Esegue un reset dello stato di sincronizzazione ed esegue una "
                                   "sync (come prima esecuzione)"));
@@ -351,6 +382,92 @@ void frmZKDatabase::loadSources() {
     QStringList tables = source.Database().tables();
     tables.sort(Qt::CaseInsensitive);
     cboTabelle->addItems(tables);
+}
+
+void frmZKDatabase::showLocalCopy() {
+    // Only the type and the priority of a sync that reads the web table's copy can change.
+    localCopy_ = true;
+    cboType->setCurrentIndex(sync_->WriteBack());
+    cboPriorita->setCurrentIndex(sync_->Priorità());
+    chkInfoR->setChecked(true);
+    chkInfoR->setVisible(true);
+    chkInfoR->setEnabled(false);
+    cmdInfoR->setVisible(true);
+    if (cboTabelle->findText(syncName_) < 0) {
+        cboTabelle->insertItem(0, syncName_);
+    }
+    cboTabelle->setCurrentText(syncName_);
+    optOneTable->setChecked(true);
+    optQuerry->setEnabled(false);
+}
+
+bool frmZKDatabase::finishLocalCopy() {
+    QString error;
+    const auto web = web_.structure(sync_->SyncDatabase(), ZkWebTable(*sync_), &error);
+    if (!web) {
+        ShowMessage(error, 16);
+        return false;
+    }
+    webColumns_ = *web;
+    if (!CreateLocalCopyTables(syncName_, webColumns_, &error)) {
+        if (!error.isEmpty()) {
+            ShowMessage(error, 16);
+        }
+        return false;
+    }
+    // The copy is read through a data source of its own, made in the sync's group when the
+    // configuration has none yet.
+    const QString copySource = QStringLiteral("Velmor database");
+    QString group;
+    if (gobjGruppi) {
+        FontiDati all;
+        all.Init(nullptr);
+        group = gobjGruppi->IdentificaGruppo(all.IdentificaFonte(syncName_));
+    }
+    QString groupFound;
+    if (!GetJetFonteGroup(copySource, group, groupFound, LocalCopyConnection())) {
+        return false;
+    }
+    sync_->setNomeFonte(copySource);
+    sync_->setIsEBussines(false);
+    sync_->setIsTxtSync(0);
+    sync_->setIsZIDuru(1);
+    sync_->setSoloR(1);
+    sync_->setNecessitaSalvataggio(true);
+    const QString query = QStringLiteral("Select * from [") + syncName_ + QLatin1Char(']');
+    rtbQuery->setPlainText(query);
+    if (!SaveColumnMap(*sync_, LocalCopyDefinition(syncName_, cboType->currentIndex(), webColumns_),
+                       query, &error)) {
+        ShowMessage(error, 16);
+        return false;
+    }
+    saved_ = true;
+    markWebRowsNew();
+    RefreshConfiguration();
+    QString menu = TranslateString(QStringLiteral("frmmain"), QStringLiteral("menu"),
+                                   QStringLiteral("kZK"), QStringLiteral("Sync &ZK"));
+    menu.remove(QLatin1Char('&'));
+    ShowMessage(Text("frmzkdatabase", "strmsg13",
+                     "Sync creata con successo! Puoi sincronizzarla dal menu '") +
+                    menu + QStringLiteral("'!"),
+                64);
+    accept();
+    return true;
+}
+
+bool frmZKDatabase::keepLocalCopy() {
+    try {
+        sync_->setWriteBack(cboType->currentIndex());
+        sync_->setPriorità(cboPriorita->currentIndex());
+        sync_->setNecessitaSalvataggio(true);
+        sync_->Salva();
+    } catch (const std::exception& error) {
+        ShowMessage(ErrorBoxText(error), 16);
+        return false;
+    }
+    saved_ = true;
+    accept();
+    return true;
 }
 
 void frmZKDatabase::restoreSaved() {
@@ -474,6 +591,12 @@ QList<ColumnMapRow> frmZKDatabase::currentMap() const {
 }
 
 bool frmZKDatabase::next() {
+    if (localCopy_) {
+        return keepLocalCopy();
+    }
+    if (!chkInfoR->isHidden() && chkInfoR->isChecked()) {
+        return finishLocalCopy();
+    }
     if (optOneTable->isChecked() && cboTabelle->currentText().trimmed().isEmpty()) {
         ShowMessage(
             Text("frmzkdatabase", "strmsg2", "Scegli una tabella oppure aggiungi una query!"), 64);
@@ -533,7 +656,8 @@ void frmZKDatabase::checkSourceDesign() {
 void frmZKDatabase::back() {
     pages->setCurrentIndex(0);
     cmdBack->setEnabled(false);
-    cmdAvanti->setText(Caption("frmspecifica", "cmdavanti", "A&vanti"));
+    cmdAvanti->setText(localCopy_ ? Caption("frmspecifica", "cmdok", "&Termina")
+                                  : Caption("frmspecifica", "cmdavanti", "A&vanti"));
 }
 
 bool frmZKDatabase::chooseLocal(int row, const QString& localColumn) {

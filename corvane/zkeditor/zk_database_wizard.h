@@ -75,6 +75,8 @@ class frmZKDatabase : public QDialog {
     QLabel* lblKind = nullptr;
     QLabel* lblPriority = nullptr;
     QLabel* lblExplain = nullptr;
+    QCheckBox* chkInfoR = nullptr;
+    QPushButton* cmdInfoR = nullptr;
     QPushButton* cmdCheckQuery = nullptr;
     QPushButton* cmdHelp = nullptr;
     QPushButton* cmdReSync = nullptr;
@@ -119,6 +121,10 @@ class frmZKDatabase : public QDialog {
     bool queryAccepted(bool withWriteBack);
     void explain();
     void markWebRowsNew();
+    void typeChanged(int type);
+    void showLocalCopy();
+    bool finishLocalCopy();
+    bool keepLocalCopy();
     void checkSourceDesign();
 
     QString syncName_;
@@ -137,6 +143,8 @@ class frmZKDatabase : public QDialog {
     bool filling_ = false;
     bool removed_ = false;
     bool keysKept_ = false;
+    // A saved sync that reads the web table's copy in the program's own database.
+    bool localCopy_ = false;
     QString openedSignature_;
 };
 

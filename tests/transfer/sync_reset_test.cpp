@@ -66,8 +66,9 @@ TEST_P(SyncReset, TheAnswersDecideTheWebRowsAndTheLocalCopyIsEmptied) {
     });
     // Through the reset the web-product wizard calls.
     InstallSyncReset();
-    ASSERT_TRUE(ResetSyncDataFunction());
-    ResetSyncDataFunction()(sync().SyncDatabase(), QStringLiteral("Articoli"));
+    ASSERT_TRUE(InstalledSyncResetCommand());
+    InstalledSyncResetCommand()(static_cast<short>(sync().SyncDatabase()),
+                                QStringLiteral("Articoli"));
     EXPECT_EQ(questions.size(), GetParam().answers.size());
     EXPECT_EQ(questions.value(0),
               QStringLiteral("Vuoi cancellare i dati anche dalla tabella web?"));

@@ -6,6 +6,8 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
+#include <QTimer>
 
 #include "corvane/shared/text_colouring.h"
 #include "corvane/transfer_ui/default_values.h"
@@ -115,6 +117,79 @@ TEST_F(ScriptEditorTest, AScriptThatBreaksTheRulesOrTheSyntaxIsNotStored) {
     click(window, "cmdCheck");
     EXPECT_EQ(ui.messages.last(), QStringLiteral("Nessun errore trovato!"));
     EXPECT_TRUE(transformations(QStringLiteral("tra_Id")).isEmpty());
+}
+
+TEST_F(ScriptEditorTest, EnterInAListInsertsItsEntryAndPressesNoButton) {
+    ScriptEditorWindow window(host);
+    window.SetData();
+    window.show();
+    // Any file dialog Enter might open is recorded and closed at once.
+    QStringList modals;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&modals] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            modals.append(modal->objectName());
+            static_cast<QDialog*>(modal)->reject();
+        }
+    });
+    watch.start(20);
+    const QString start = QStringLiteral("Function Price()\n\nEnd Function");
+    const struct {
+        const char* list;
+        const char* entry;
+        const char* inserted;
+    } cases[] = {
+        {"lvwFunctions", "Loop", "Loop"},
+        {"lvwFunctions", "Abs", "Abs( <<number>> )"},
+        {"lvwDestTransf", "Cost", "DestinationField(\"Cost\")"},
+        {"lvwSourceTransf", "Sconto", "SourceField(\"Sconto\")"},
+    };
+    for (const auto& c : cases) {
+        auto& list = control<QListWidget>(window, c.list);
+        const QString inserted = QString::fromUtf8(c.inserted);
+        const QString expected = QStringLiteral("Function Price()\n%1\nEnd Function").arg(inserted);
+        for (const bool doubleClick : {false, true}) {
+            script(window).setPlainText(start);
+            caretToLine(window, 1);
+            list.setCurrentItem(
+                list.findItems(QString::fromUtf8(c.entry), Qt::MatchExactly).first());
+            list.setFocus();
+            if (doubleClick) {
+                const QPointF at = list.visualItemRect(list.currentItem()).center();
+                for (const QEvent::Type type :
+                     {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                      QEvent::MouseButtonDblClick}) {
+                    QMouseEvent mouse(
+                        type, at, list.viewport()->mapToGlobal(at), Qt::LeftButton,
+                        type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, {});
+                    QApplication::sendEvent(list.viewport(), &mouse);
+                }
+            } else {
+                QTest::keyClick(&list, Qt::Key_Return);
+            }
+            EXPECT_EQ(script(window).toPlainText(), expected) << c.entry << doubleClick;
+            EXPECT_EQ(script(window).textCursor().position(), 17 + inserted.size()) << c.entry;
+            EXPECT_EQ(window.focusWidget(), &script(window)) << c.entry;
+        }
+        // With nothing selected, Enter inserts nothing.
+        script(window).setPlainText(start);
+        list.clearSelection();
+        list.setFocus();
+        QTest::keyClick(&list, Qt::Key_Enter);
+        EXPECT_EQ(script(window).toPlainText(), start) << c.list;
+    }
+    // Enter in the script box is a line break.
+    script(window).setPlainText(start);
+    caretToLine(window, 1);
+    script(window).setFocus();
+    QTest::keyClick(&script(window), Qt::Key_Return);
+    EXPECT_EQ(script(window).toPlainText(), QStringLiteral("Function Price()\n\n\nEnd Function"));
+    QApplication::processEvents();
+    EXPECT_TRUE(modals.isEmpty()) << modals.join(u',').toStdString();
+    for (const QPushButton* button : window.findChildren<QPushButton*>()) {
+        EXPECT_FALSE(button->autoDefault() || button->isDefault())
+            << button->objectName().toStdString();
+    }
 }
 
 TEST_F(ScriptEditorTest, LeavingAChangedScriptAsksWhetherToStoreIt) {

@@ -2,19 +2,25 @@
 // of the contacts table from a SQLite source, finished and re-opened with their maps.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSqlQuery>
 #include <QStackedWidget>
 #include <QTableWidget>
 
+#include "corvane/editors/sync_reset_command.h"
 #include "corvane/model/fonti_dati.h"
 #include "corvane/model/specifica.h"
 #include "corvane/model/specifiche.h"
+#include "corvane/shared/database_templates.h"
+#include "corvane/shared/ui.h"
 #include "corvane/zkeditor/default_values.h"
+#include "corvane/zkeditor/local_copy.h"
 #include "corvane/zkeditor/wizard_aids.h"
 #include "corvane/zkeditor/zk_column_map.h"
 #include "corvane/zkeditor/zk_database_wizard.h"
@@ -312,6 +318,132 @@ TEST_F(ZkWizardTest, TheSourcePageChecksTheQueryAndExplainsItsRules) {
     gstrLanguage = QStringLiteral("italian");
 }
 
+// The columns of table `table` ("name:key" with key 1 for a primary-key column), in order.
+QStringList TableColumns(const QSqlDatabase& database, const QString& table) {
+    QStringList columns;
+    QSqlQuery q(database);
+    EXPECT_TRUE(q.exec(QStringLiteral("PRAGMA table_info([%1])").arg(table)));
+    while (q.next()) {
+        columns.append(q.value(1).toString() + u':' + QString::number(q.value(5).toInt() > 0));
+    }
+    return columns;
+}
+
+TEST_F(ZkWizardTest, AFetchOnlySyncCanReadACopyOfTheWebTableInTheProgramsDatabase) {
+    web.structure = [](int, const QString&, QString*) {
+        return std::optional<QList<WebColumnInfo>>({{"price", "Double", 0, false},
+                                                    {"code", "Text", 20, true},
+                                                    {"description", "Memo", 0, false}});
+    };
+    Specifica& own = gobjGruppi->Item("Vendite").FontiDati().Item("Erp").Specifiche().Crea(
+        QStringLiteral("listino"), QStringLiteral("Erp"), QStringLiteral("SELECT 1"), 0, 0, 0, 0,
+        false, false, true);
+    ASSERT_TRUE(own.Salva());
+    // An older copy goes with its rows.
+    ASSERT_TRUE(CheckIfExistVelmorMDB());
+    platform::ado::Connection copy;
+    ASSERT_TRUE(copy.Open(LocalCopyConnection())) << copy.LastError().toStdString();
+    exec(copy, QStringLiteral("CREATE TABLE listino (old text(5))"));
+    exec(copy, QStringLiteral("INSERT INTO listino VALUES ('x')"));
+    {
+        frmZKDatabase w(QStringLiteral("listino"), false, nullptr, web);
+        // Offered to the two types that only bring the web's rows in; the tick stays.
+        for (int type : {3, 0, 1, 2, 4}) {
+            w.cboType->setCurrentIndex(type);
+            EXPECT_EQ(w.chkInfoR->isVisibleTo(&w), type >= 3) << type;
+            EXPECT_EQ(w.cmdInfoR->isVisibleTo(&w), type >= 3) << type;
+            if (type == 3) {
+                w.chkInfoR->setChecked(true);
+            }
+        }
+        EXPECT_TRUE(w.chkInfoR->isChecked());
+        EXPECT_TRUE(w.chkInfoR->isEnabled());
+        const QString help = helpShownBy(w.cmdInfoR);
+        EXPECT_TRUE(help.contains(GetAppPath() + QStringLiteral("/AccessData/Velmor.mdb' ")))
+            << help.toStdString();
+        EXPECT_TRUE(help.endsWith(QStringLiteral(" 'listino'."))) << help.toStdString();
+        EXPECT_TRUE(saveScreen(w, QStringLiteral("frmZKDatabase_copy"), QStringLiteral("it")));
+        ui.messages.clear();
+        ASSERT_TRUE(w.next()) << ui.messages.join('\n').toStdString();
+        EXPECT_TRUE(w.saved());
+        ASSERT_FALSE(ui.messages.isEmpty());
+        EXPECT_TRUE(ui.messages.last().startsWith(QStringLiteral("Sync creata con successo!")))
+            << ui.messages.last().toStdString();
+    }
+    // The copy and the sync's two tables hold the web's columns by name, keyed on its key.
+    EXPECT_EQ(TableColumns(copy.Database(), QStringLiteral("listino")),
+              (QStringList{"code:1", "description:0", "price:0"}));
+    EXPECT_EQ(column(QStringLiteral("SELECT count(*) FROM [listino]")), QStringList{"0"});
+    EXPECT_EQ(TableColumns(gcnnLocale->Database(), QStringLiteral("listino")),
+              (QStringList{"SyncStatus:0", "code:1", "description:0", "price:0"}));
+    EXPECT_EQ(TableColumns(gcnnLocale->Database(), QStringLiteral("Sync_listino")),
+              (QStringList{"SyncDove:0", "SyncStatus:0", "code:1", "description:0", "price:0"}));
+    QSqlQuery rows(copy.Database());
+    ASSERT_TRUE(rows.exec(QStringLiteral("SELECT count(*) FROM listino")));
+    ASSERT_TRUE(rows.next());
+    EXPECT_EQ(rows.value(0).toInt(), 0);
+    // The sync reads the copy through its own data source, in the sync's group.
+    EXPECT_EQ(column(QStringLiteral("SELECT COD_Fonte || '|' || SoloR || '|' || IsZIDuru || '|' "
+                                    "|| WriteBack || '|' || StringaSql FROM PRG_Specifiche WHERE "
+                                    "ID_Oggetto = 'listino'")),
+              QStringList{"Velmor database|1|1|4|Select * from [listino]"});
+    EXPECT_EQ(column(QStringLiteral("SELECT Cod_gruppo FROM Prg_Fonti WHERE ID_fonte = 'Velmor "
+                                    "database'")),
+              QStringList{"Vendite"});
+    EXPECT_EQ(column(QStringLiteral("SELECT StringaZK FROM PRG_As_Q WHERE ID_Oggetto = 'listino'")),
+              QStringList{"listino`"});
+    EXPECT_EQ(column(QStringLiteral("SELECT WebCol || '|' || LocCol || '|' || WebType || '|' || "
+                                    "LocType || '|' || WebSize || '|' || LocSize || '|' || IsPk "
+                                    "FROM PRG_As WHERE ID_Oggetto = 'listino' ORDER BY WebCol")),
+              (QStringList{"code|code|Text|Text|20|20|1", "description|description|Memo|Memo|0|0|0",
+                           "price|price|Double|Double|0|0|0"}));
+
+    // Opened again, only its type and priority change.
+    gstrLanguage = QStringLiteral("english");
+    frmZKDatabase w(QStringLiteral("listino"), true, nullptr, web);
+    EXPECT_TRUE(w.chkInfoR->isChecked());
+    EXPECT_TRUE(w.chkInfoR->isVisibleTo(&w));
+    EXPECT_FALSE(w.chkInfoR->isEnabled());
+    EXPECT_TRUE(w.cmdInfoR->isVisibleTo(&w));
+    EXPECT_FALSE(w.optQuerry->isEnabled());
+    EXPECT_EQ(w.cboTabelle->currentText(), QStringLiteral("listino"));
+    EXPECT_EQ(w.cboType->currentIndex(), 4);
+    EXPECT_EQ(w.cmdAvanti->text(), QStringLiteral("&End"));
+    EXPECT_EQ(w.chkInfoR->text(), QStringLiteral("Put the data from Web in the Corvane database!"));
+    EXPECT_TRUE(saveScreen(w, QStringLiteral("frmZKDatabase_copy"), QStringLiteral("en")));
+    gstrLanguage = QStringLiteral("italian");
+    w.cboType->setCurrentIndex(3);
+    ASSERT_TRUE(w.next());
+    EXPECT_EQ(column(QStringLiteral("SELECT WriteBack || '|' || SoloR FROM PRG_Specifiche WHERE "
+                                    "ID_Oggetto = 'listino'")),
+              QStringList{"3|1"});
+}
+
+TEST_F(ZkWizardTest, ALocalCopyThatCannotBeBuiltLeavesTheSyncAsItWas) {
+    web.structure = [](int, const QString&, QString*) {
+        return std::optional<QList<WebColumnInfo>>({{"code", "Text", 20, true}});
+    };
+    Specifica& own = gobjGruppi->Item("Vendite").FontiDati().Item("Erp").Specifiche().Crea(
+        QStringLiteral("listino"), QStringLiteral("Erp"), QStringLiteral("SELECT 1"), 0, 0, 0, 0,
+        false, false, true);
+    ASSERT_TRUE(own.Salva());
+    // The sync's local table is already there: the shadow table is not made either.
+    exec(QStringLiteral("CREATE TABLE listino (x text(5))"));
+    frmZKDatabase w(QStringLiteral("listino"), false, nullptr, web);
+    w.cboType->setCurrentIndex(3);
+    w.chkInfoR->setChecked(true);
+    ui.messages.clear();
+    EXPECT_FALSE(w.next());
+    EXPECT_FALSE(w.saved());
+    EXPECT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(TableColumns(gcnnLocale->Database(), QStringLiteral("Sync_listino")), QStringList{});
+    EXPECT_EQ(column(QStringLiteral("SELECT COD_Fonte || '|' || SoloR FROM PRG_Specifiche WHERE "
+                                    "ID_Oggetto = 'listino'")),
+              QStringList{"Erp|0"});
+    EXPECT_EQ(column(QStringLiteral("SELECT count(*) FROM PRG_As WHERE ID_Oggetto = 'listino'")),
+              QStringList{"0"});
+}
+
 TEST_F(ZkWizardTest, ASavedSyncOffersItsResetAndTellsWhenItsSourceChanged) {
     web.structure = [](int, const QString&, QString*) {
         return std::optional<QList<WebColumnInfo>>(
@@ -335,8 +467,8 @@ TEST_F(ZkWizardTest, ASavedSyncOffersItsResetAndTellsWhenItsSourceChanged) {
         EXPECT_TRUE(w.cmdReSync->isVisibleTo(&w));
         EXPECT_FALSE(w.cmdReSync->isEnabled());  // nothing to reset with yet
     }
-    const SyncDataReset previous =
-        RegisterResetSyncData([&resets](int database, const QString& table) {
+    const SyncResetCommand previous =
+        SetSyncResetCommand([&resets](short database, const QString& table) {
             resets.append({database, table});
         });
     {
@@ -344,7 +476,7 @@ TEST_F(ZkWizardTest, ASavedSyncOffersItsResetAndTellsWhenItsSourceChanged) {
         ASSERT_TRUE(w.cmdReSync->isEnabled());
         w.cmdReSync->click();
     }
-    RegisterResetSyncData(previous);
+    SetSyncResetCommand(previous);
     EXPECT_EQ(resets, (QList<std::pair<int, QString>>{{0, "listino"}}));
     // A sync feeding another sync's web table, or the shared contacts table, is not reset.
     for (const ResetFacts& facts : {ResetFacts{true, "listino", "", "", true},

@@ -70,7 +70,7 @@ class WizardEndToEnd : public testing::Test {
         const auto found = widget.findItems(text, Qt::MatchExactly);
         ASSERT_EQ(found.size(), 1) << list << ": " << text.toStdString();
         widget.setCurrentItem(found.first());
-        emit widget.itemActivated(found.first());
+        emit widget.itemDoubleClicked(found.first());
     }
     // Types at the caret.
     static void Type(QPlainTextEdit& box, const QString& text) {
