@@ -183,9 +183,12 @@ class SqliteRowInsert {
                 text(at, v.toString());
         }
     }
+    // Bound as UTF-8, the file's own encoding: SQLite would otherwise convert the text
+    // itself at each step, much more slowly than Qt does.
     void text(int at, const QString& value) {
-        sqlite3_bind_text16(statement_, at, value.utf16(),
-                            static_cast<int>(value.size() * sizeof(QChar)), SQLITE_TRANSIENT);
+        const QByteArray utf8 = value.toUtf8();
+        sqlite3_bind_text(statement_, at, utf8.constData(), static_cast<int>(utf8.size()),
+                          SQLITE_TRANSIENT);
     }
 
     sqlite3* db_;
