@@ -103,9 +103,15 @@ QStringList VerifyStatements(const QString& side, const QString& fresh, const QS
                  AnyDifferent(side, fresh, columns)),
         QStringLiteral("UPDATE [%1] SET SyncStatus = 'D' WHERE NOT ").arg(side) +
             Exists(side, fresh, keys),
-        QStringLiteral("DELETE FROM [%1] WHERE ").arg(fresh) + Exists(fresh, side, keys),
-        QStringLiteral("UPDATE [%1] SET SyncStatus = 'A'").arg(fresh),
-        QStringLiteral("INSERT INTO [%1] (%2) SELECT %2 FROM [%3]").arg(side, all, fresh),
+        QStringLiteral("INSERT INTO [%1] (%2) SELECT 'A', %3 FROM [%4] WHERE NOT ")
+                .arg(side, all, ColumnList(columns), fresh) +
+            Exists(fresh, side, keys),
+        // The fresh copy keeps only the new keys. Emptying it whole and copying the few new
+        // rows back costs far less than deleting, row by row, the many it shares with the
+        // side.
+        QStringLiteral("DELETE FROM [%1]").arg(fresh),
+        QStringLiteral("INSERT INTO [%1] (%2) SELECT %2 FROM [%3] WHERE SyncStatus = 'A'")
+            .arg(fresh, all, side),
     };
 }
 

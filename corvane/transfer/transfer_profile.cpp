@@ -214,6 +214,10 @@ platform::ado::Connection* clsGeneralData::cnnLocal(QString* error) {
         }
         return nullptr;
     }
+    // Change detection and the settling pass over each work table several times in one
+    // run: a cache that holds the tables of a usual profile (at most 64 MiB) spares reading
+    // the same pages from the file again on every pass.
+    connection->Execute(QStringLiteral("PRAGMA cache_size = -65536"));
     local_ = std::move(connection);
     return local_.get();
 }

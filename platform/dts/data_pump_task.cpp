@@ -183,9 +183,12 @@ class SqliteRowInsert {
                 text(at, v.toString());
         }
     }
+    // Bound as UTF-8, the file's own encoding: SQLite would otherwise convert the text
+    // itself at each step, much more slowly than Qt does.
     void text(int at, const QString& value) {
-        sqlite3_bind_text16(statement_, at, value.utf16(),
-                            static_cast<int>(value.size() * sizeof(QChar)), SQLITE_TRANSIENT);
+        const QByteArray utf8 = value.toUtf8();
+        sqlite3_bind_text(statement_, at, utf8.constData(), static_cast<int>(utf8.size()),
+                          SQLITE_TRANSIENT);
     }
 
     sqlite3* db_;
@@ -337,6 +340,11 @@ bool DataPumpTask::Execute(Package& package, const QString& stepName, ExecutionE
     long refused = 0;
     long sinceCommit = 0;
     const std::size_t sourceWidth = static_cast<std::size_t>(rows.FieldCount());
+    // One row's buffers, kept from row to row: no allocation for each row.
+    std::vector<QVariant> in(sourceWidth);
+    std::vector<QVariant> out(destination.used.size());
+    QVariantList values;
+    values.reserve(static_cast<qsizetype>(out.size()));
     for (; !rows.Eof(); rows.MoveNext()) {
         ++rowNumber;
         if (rowNumber < FirstRow) {
@@ -345,11 +353,10 @@ bool DataPumpTask::Execute(Package& package, const QString& stepName, ExecutionE
         if (LastRow > 0 && rowNumber > LastRow) {
             break;
         }
-        std::vector<QVariant> in(sourceWidth);
         for (std::size_t i = 0; i < sourceWidth; ++i) {
             in[i] = rows.Value(static_cast<int>(i));
         }
-        std::vector<QVariant> out(destination.used.size());
+        std::fill(out.begin(), out.end(), QVariant());
         TransformStatus status = TransformStatus::Ok;
         QString why;
         for (const BoundTransformation& b : bound) {
@@ -365,7 +372,7 @@ bool DataPumpTask::Execute(Package& package, const QString& stepName, ExecutionE
             continue;
         }
         if (status == TransformStatus::Ok) {
-            QVariantList values;
+            values.clear();
             for (std::size_t i = 0; i < out.size(); ++i) {
                 values.append(forDestination(out[i], types[static_cast<int>(i)], fileDatabase));
             }
