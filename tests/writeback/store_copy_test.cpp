@@ -69,18 +69,33 @@ class WriteBackOnTheStore : public EndToEndTest {
     QStringList localBefore_;
 };
 
-TEST_F(WriteBackOnTheStore, TheStoresRowsAreWrittenBackAndSettledThere) {
+bool confirmAsItIs(const QString&, const QString&) {
+    return true;
+}
+
+// Automatic (2) and with the operator's choice (1), which copies the store's rows into the
+// selection table of the configuration database.
+class StoreWriteBackModes : public WriteBackOnTheStore,
+                            public ::testing::WithParamInterface<int> {};
+
+TEST_P(StoreWriteBackModes, TheStoresRowsAreWrittenBackAndSettledThere) {
+    sync().setWriteBack(GetParam());
+    const RowSelectionPrompt previous = installRowSelectionPrompt(&confirmAsItIs);
     RowWriteBack writeBack(sync(), QStringLiteral("ACCESS"));
     const WriteBackOutcome outcome = writeBack.Start();
+    installRowSelectionPrompt(previous);
     EXPECT_FALSE(outcome.wasAnError) << ui_.log.toStdString();
     EXPECT_EQ(sourceName(QStringLiteral("K0002")), QStringLiteral("dallo store"));
     EXPECT_EQ(sourceName(QStringLiteral("K0001")), QStringLiteral("Articolo 1"));
-    EXPECT_EQ(
-        server_.sent,
-        (QStringList{"SELECT * FROM [Sync_Articoli] WHERE SyncDove = 'Rem'", "BEGIN TRANSACTION",
-                     "UPDATE [Articoli] SET SyncStatus = 'S' WHERE [Codice] = 'K0002'",
-                     "COMMIT TRANSACTION"}));
+    EXPECT_EQ(server_.sent.value(0),
+              QStringLiteral("SELECT * FROM [Sync_Articoli] WHERE SyncDove = 'Rem'"));
+    EXPECT_EQ(server_.executed,
+              (QStringList{"BEGIN TRANSACTION",
+                           "UPDATE [Articoli] SET SyncStatus = 'S' WHERE [Codice] = 'K0002'",
+                           "COMMIT TRANSACTION"}));
     EXPECT_EQ(localCopies(), localBefore_);
 }
+
+INSTANTIATE_TEST_SUITE_P(Modes, StoreWriteBackModes, ::testing::Values(2, 1));
 
 }  // namespace
