@@ -36,7 +36,18 @@ class WriteBackOnTheStore : public EndToEndTest {
                                                       {"Nota", QVariant()},
                                                       {"Prezzo", 9.5},
                                                       {"Giorno", "2021-12-03 23:59:58"},
-                                                      {"Qta", 2}})}});
+                                                      {"Qta", 2}}),
+                                 // The source holds this key twice: the change reaches neither row,
+                                 // and the store's local copy takes the source's values back.
+                                 ScriptedServer::row({{"SyncDove", "Rem"},
+                                                      {"SyncStatus", "U"},
+                                                      {"Codice", "K0003"},
+                                                      {"Nome", "doppio"},
+                                                      {"Nota", QVariant()},
+                                                      {"Prezzo", 1.5},
+                                                      {"Giorno", QVariant()},
+                                                      {"Qta", 1}})}});
+        insertSourceRow(3);
         localBefore_ = localCopies();
     }
     void TearDown() override {
@@ -89,10 +100,14 @@ TEST_P(StoreWriteBackModes, TheStoresRowsAreWrittenBackAndSettledThere) {
     EXPECT_EQ(sourceName(QStringLiteral("K0001")), QStringLiteral("Articolo 1"));
     EXPECT_EQ(server_.sent.value(0),
               QStringLiteral("SELECT * FROM [Sync_Articoli] WHERE SyncDove = 'Rem'"));
-    EXPECT_EQ(server_.executed,
-              (QStringList{"BEGIN TRANSACTION",
-                           "UPDATE [Articoli] SET SyncStatus = 'S' WHERE [Codice] = 'K0002'",
-                           "COMMIT TRANSACTION"}));
+    EXPECT_EQ(
+        server_.executed,
+        (QStringList{"BEGIN TRANSACTION",
+                     "UPDATE [Articoli] SET SyncStatus = 'S' WHERE [Codice] = 'K0002'",
+                     "COMMIT TRANSACTION",
+                     "UPDATE [Articoli] SET SyncStatus = 'S', [Codice] = 'K0003', [Giorno] = "
+                     "'2021-12-04 23:59:58', [Nome] = 'Articolo 3', [Nota] = NULL, [Prezzo] = "
+                     "3.25, [Qta] = 3 WHERE [Codice] = 'K0003'"}));
     EXPECT_EQ(localCopies(), localBefore_);
 }
 
