@@ -111,12 +111,7 @@ void removeExchangeFiles(const RemotePlace& place) {
 
 bool hasPrimaryKey(const Specifica& sync) {
     try {
-        const auto& table = sync.Tabella();
-        // On the SQL Server store the table's description is its link's, which keeps the key
-        // under the name it had when the table was moved there: any primary key is the key.
-        return table && table->primaryKey &&
-               (gblnUseSQLServer || table->primaryKey->name.compare(sync.GetPrimaryKeyName(false),
-                                                                    Qt::CaseInsensitive) == 0);
+        return LocalPrimaryKey(sync) != nullptr;
     } catch (const CorvaneError&) {
         return false;
     }

@@ -156,6 +156,12 @@ class Specifica {
     int intLink_ = 0;  // failed link checks of this object's whole life
 };
 
+// The primary key of the sync's local table as its description holds it: on the SQL Server
+// store the description is its link's, which keeps the key under the name it had when the
+// table was moved there, so any primary key is the key; in the configuration database only
+// the key named GetPrimaryKeyName(false). Null when there is none.
+const platform::jet::PrimaryKey* LocalPrimaryKey(const Specifica& sync);
+
 // The Jet definition of a source column for the local tables ("long null", "text(50) null"
 // ...); raises for a type it has no conversion for.
 QString ConvertiTipoPerAccess(const AdoColumn& column);

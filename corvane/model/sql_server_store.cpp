@@ -231,6 +231,18 @@ void AddStoreKeys(Specifica& sync, const QStringList& keyColumns) {
                    QStringLiteral("] ADD CONSTRAINT ") + u' ' + sync.GetPrimaryKeyName(true) +
                    QStringLiteral(" PRIMARY KEY NONCLUSTERED ") + QStringLiteral("([SyncDove],") +
                    keyList + QStringLiteral(") ON [PRIMARY]"));
+    // The copies in Locale.mdb describe the links: they take the store's keys, under the
+    // store's names, which the run and its imports key the rows by.
+    const QSqlDatabase db = Locale().Database();
+    QString error;
+    platform::jet::dropPrimaryKey(db, t);
+    platform::jet::dropPrimaryKey(db, QStringLiteral("Sync_") + t);
+    if (!platform::jet::addPrimaryKey(db, QStringLiteral("Sync_") + t, sync.GetPrimaryKeyName(true),
+                                      QStringList{QStringLiteral("SyncDove")} + keyColumns,
+                                      &error) ||
+        !platform::jet::addPrimaryKey(db, t, sync.GetPrimaryKeyName(false), keyColumns, &error)) {
+        throw CorvaneError(kDatabaseErrorNumber, QStringLiteral("Locale.mdb"), error);
+    }
     sync.AddLink(QStringLiteral("Sync_") + t, false);
     sync.AddLink(t, false);
     sync.SetTabella(t);

@@ -213,8 +213,8 @@ QString Specifica::GiveSQL_ToImport_TxtInTable(const QString& strTempTable,
             throw CorvaneError(1, source, QStringLiteral("Error because of the primary key"));
         }
         const QString insertList = GetFieldsList(*tabella_, true).trimmed();
-        const auto& key = tabella_->primaryKey;
-        if (!key || key->name.compare(GetPrimaryKeyName(false), Qt::CaseInsensitive) != 0) {
+        const platform::jet::PrimaryKey* key = LocalPrimaryKey(*this);
+        if (key == nullptr) {
             throw CorvaneError(1, source, QStringLiteral("Error because of the primary key"));
         }
         for (const QString& c : key->columns) {

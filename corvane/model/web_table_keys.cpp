@@ -60,6 +60,18 @@ QString Specifica::GetPrimaryKeyName(bool blnForSync_) const {
     return (blnForSync_ ? QStringLiteral("PRIMARIA_Sync_") : QStringLiteral("PRIMARIA_")) + name;
 }
 
+const platform::jet::PrimaryKey* LocalPrimaryKey(const Specifica& sync) {
+    const auto& table = sync.Tabella();
+    if (!table || !table->primaryKey) {
+        return nullptr;
+    }
+    if (!gblnUseSQLServer &&
+        table->primaryKey->name.compare(sync.GetPrimaryKeyName(false), Qt::CaseInsensitive) != 0) {
+        return nullptr;
+    }
+    return &*table->primaryKey;
+}
+
 bool Specifica::CreaStrutturaRemota() {
     const QString source = QStringLiteral("Specifica: CreaStrutturaRemota");
     try {

@@ -1,8 +1,11 @@
 #include "corvane/writeback/row_selection.h"
 
 #include <QSqlQuery>
+#include <QSqlRecord>
 
+#include "corvane/model/linked_tables.h"
 #include "corvane/model/specifica.h"
+#include "corvane/model/sql_server_store.h"
 #include "corvane/shared/globals.h"
 #include "corvane/shared/log.h"
 #include "corvane/shared/translation.h"
@@ -11,6 +14,8 @@
 #include "corvane/writeback/query_table.h"
 #include "corvane/writeback/row_selection_window.h"
 #include "platform/ado/connection.h"
+#include "platform/ado/server_session.h"
+#include "platform/jet/catalog.h"
 
 bool gblnWriteBackConfirmed = false;
 
@@ -100,16 +105,65 @@ QSize boundedWindowSize(const QSize& asked) {
     return asked.expandedTo(minimumWindowSize());
 }
 
+namespace {
+
+// On the SQL Server store the shadow table is a link: its rows are the store's, read through
+// the store's session, and the selection table takes the columns of the link's description.
+bool copyFromStore(const QString& shadow, const QString& read) {
+    QString error;
+    const auto described = platform::jet::describeTable(gcnnLocale->Database(), shadow, &error);
+    const std::unique_ptr<ServerSession> store = OpenStoreSession();
+    QList<ServerRow> rows;
+    if (!described || !store || !store->query(read, &rows, &error)) {
+        WriteLog(QStringLiteral("FillBackToServer: ") + error, true);
+        return false;
+    }
+    QStringList columns, placeholders;
+    for (const platform::jet::Column& c : described->columns) {
+        columns.append(QLatin1Char('[') + c.name + QStringLiteral("] ") + c.declaredType);
+        placeholders.append(QStringLiteral("?"));
+    }
+    QSqlDatabase db = gcnnLocale->Database();
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("CREATE TABLE [") + selectionTableName() +
+                    QStringLiteral("] (") + columns.join(QStringLiteral(", ")) +
+                    QLatin1Char(')'))) {
+        return false;
+    }
+    db.transaction();
+    const QString insert = QStringLiteral("INSERT INTO [") + selectionTableName() +
+                           QStringLiteral("] VALUES (") + placeholders.join(u',') +
+                           QLatin1Char(')');
+    for (const ServerRow& row : rows) {
+        query.prepare(insert);
+        for (const platform::jet::Column& c : described->columns) {
+            query.addBindValue(row.value(c.name));
+        }
+        if (!query.exec()) {
+            db.rollback();
+            return false;
+        }
+    }
+    return db.commit();
+}
+
+}  // namespace
+
 bool FillBackToServer(Specifica& sync) {
     if (!gcnnLocale) {
         return false;
     }
     QSqlQuery query(gcnnLocale->Database());
     query.exec(QStringLiteral("DROP TABLE IF EXISTS [") + selectionTableName() + QLatin1Char(']'));
-    const QString copy = QStringLiteral("CREATE TABLE [") + selectionTableName() +
-                         QStringLiteral("] AS SELECT * FROM [Sync_") + sync.ID_Specifica() +
-                         QStringLiteral("] WHERE SyncDove = 'Rem'");
-    if (!query.exec(copy)) {
+    const QString shadow = QStringLiteral("Sync_") + sync.ID_Specifica();
+    const QString read =
+        QStringLiteral("SELECT * FROM [") + shadow + QStringLiteral("] WHERE SyncDove = 'Rem'");
+    const bool copied =
+        corvane::model::PlaceOfStatement(read) == corvane::model::StatementPlace::Store
+            ? copyFromStore(shadow, read)
+            : query.exec(QStringLiteral("CREATE TABLE [") + selectionTableName() +
+                         QStringLiteral("] AS ") + read);
+    if (!copied) {
         const QString text =
             QStringLiteral("I cannot synchronize back to server because I cannot delete table ") +
             selectionTableName();

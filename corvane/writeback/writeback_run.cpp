@@ -7,7 +7,9 @@
 #include "corvane/engine/final_states.h"
 #include "corvane/engine/key_cleanup.h"
 #include "corvane/model/fonte_dati.h"
+#include "corvane/model/linked_tables.h"
 #include "corvane/model/specifica.h"
+#include "corvane/model/sql_server_store.h"
 #include "corvane/shared/errors.h"
 #include "corvane/shared/globals.h"
 #include "corvane/shared/kill_point.h"
@@ -26,6 +28,7 @@
 #include "platform/ado/bound_command.h"
 #include "platform/ado/connection.h"
 #include "platform/ado/driver_locale.h"
+#include "platform/ado/server_session.h"
 #include "platform/jet/catalog.h"
 
 namespace {
@@ -102,6 +105,34 @@ bool execBound(platform::ado::BoundCommand& command, const QString& sql, const Q
         bound.append(bindable(values[i], types.value(i, platform::ado::adEmpty), nativeDates));
     }
     return command.Execute(sql, bound, types);
+}
+
+// The key condition of a row with its values written in, for the store, which takes no
+// bound values.
+QString keyLiterals(const QList<WriteBackColumn>& columns, const WebRow& row) {
+    QStringList terms;
+    for (int i = 0; i < columns.size(); ++i) {
+        if (columns[i].isKey) {
+            terms.append(
+                QLatin1Char('[') + columns[i].webName + QStringLiteral("] = ") +
+                QuerySyntax(row.values.value(i), columns[i].type, LiteralStyle::brackets()));
+        }
+    }
+    return terms.join(QStringLiteral(" AND "));
+}
+
+// Whether a statement on the sync's tables runs on the SQL Server store: they are links
+// there, and the copy of them in the configuration database is only their description.
+bool reachesStore(const QString& sql) {
+    return corvane::model::PlaceOfStatement(sql) == corvane::model::StatementPlace::Store;
+}
+
+std::unique_ptr<ServerSession> openStore(QString* error) {
+    std::unique_ptr<ServerSession> store = OpenStoreSession();
+    if (!store) {
+        *error = QStringLiteral("The SQL Server store is not open.");
+    }
+    return store;
 }
 
 }  // namespace
@@ -274,10 +305,14 @@ bool RowWriteBack::prepareContext(QString* error) {
 }
 
 bool RowWriteBack::readRows(const QString& workTable, QList<WebRow>* rows, QString* error) {
+    const QString sql =
+        QStringLiteral("SELECT * FROM [") + workTable + QStringLiteral("] WHERE SyncDove = 'Rem'");
+    if (reachesStore(sql)) {
+        return readStoreRows(sql, workTable, rows, error);
+    }
     QSqlQuery q(gcnnLocale->Database());
     q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT * FROM [") + workTable +
-                QStringLiteral("] WHERE SyncDove = 'Rem'"))) {
+    if (!q.exec(sql)) {
         *error = q.lastError().text();
         return false;
     }
@@ -297,6 +332,28 @@ bool RowWriteBack::readRows(const QString& workTable, QList<WebRow>* rows, QStri
         row.status = q.value(status).toString().trimmed().toUpper();
         for (const int at : positions) {
             row.values.append(q.value(at));
+        }
+        rows->append(row);
+    }
+    return true;
+}
+
+bool RowWriteBack::readStoreRows(const QString& sql, const QString& workTable, QList<WebRow>* rows,
+                                 QString* error) {
+    const std::unique_ptr<ServerSession> store = openStore(error);
+    QList<ServerRow> read;
+    if (!store || !store->query(sql, &read, error)) {
+        return false;
+    }
+    for (const ServerRow& found : read) {
+        WebRow row;
+        row.status = found.value(QStringLiteral("SyncStatus")).toString().trimmed().toUpper();
+        for (const WriteBackColumn& c : context_.columns) {
+            if (!found.has(c.webName)) {
+                *error = workTable + QStringLiteral(": no column ") + c.webName;
+                return false;
+            }
+            row.values.append(found.value(c.webName));
         }
         rows->append(row);
     }
@@ -465,6 +522,15 @@ void RowWriteBack::restoreLocalCopy(const QList<WebRow>& webRows) {
                           QStringLiteral("] SET SyncStatus = 'S', ") +
                           assignments.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") +
                           localCondition;
+    std::unique_ptr<ServerSession> store;
+    if (reachesStore(write)) {
+        QString error;
+        store = openStore(&error);
+        if (!store) {
+            WriteLog(QStringLiteral("SyncDataToServer: ") + error);
+            return;
+        }
+    }
     for (const WebRow& row : changes) {
         platform::ado::BoundCommand q(source.Database());
         if (!execBound(q, read, keyValues(context_.columns, row), keyTypes(context_.columns),
@@ -476,6 +542,10 @@ void RowWriteBack::restoreLocalCopy(const QList<WebRow>& webRows) {
         for (int i = 0; i < context_.columns.size(); ++i) {
             values.append(q.Value(i));
         }
+        if (store) {
+            restoreStoreRow(*store, values, row);
+            continue;
+        }
         values += keyValues(context_.columns, row);
         QSqlQuery update(gcnnLocale->Database());
         if (!execBound(update, write, values, {}, false)) {
@@ -485,8 +555,72 @@ void RowWriteBack::restoreLocalCopy(const QList<WebRow>& webRows) {
     }
 }
 
+void RowWriteBack::restoreStoreRow(ServerSession& store, const QVariantList& sourceValues,
+                                   const WebRow& row) {
+    QString sql;
+    try {
+        QStringList assignments;
+        for (int i = 0; i < context_.columns.size(); ++i) {
+            assignments.append(QLatin1Char('[') + context_.columns[i].webName +
+                               QStringLiteral("] = ") +
+                               QuerySyntax(sourceValues.value(i), context_.columns[i].type,
+                                           LiteralStyle::brackets()));
+        }
+        sql = QStringLiteral("UPDATE [") + sync_.ID_Specifica() +
+              QStringLiteral("] SET SyncStatus = 'S', ") + assignments.join(QStringLiteral(", ")) +
+              QStringLiteral(" WHERE ") + keyLiterals(context_.columns, row);
+    } catch (const CorvaneError& e) {
+        WriteLog(QStringLiteral("SyncDataToServer: ") + e.description);
+        return;
+    }
+    QString error;
+    if (!store.execute(sql, nullptr, &error)) {
+        WriteLog(QStringLiteral("SyncDataToServer: ") + error + QStringLiteral("\r\n") + sql);
+    }
+}
+
+// On the store the settlement runs in one transaction of its own session, as it does in
+// the configuration database.
+void RowWriteBack::settleStoreCopy(const QList<WebRow>& applied) {
+    QString error;
+    const std::unique_ptr<ServerSession> store = openStore(&error);
+    if (!store || !store->execute(QStringLiteral("BEGIN TRANSACTION"), nullptr, &error)) {
+        fail(QStringLiteral("SyncDataToServer: ") + error);
+        return;
+    }
+    const QString local = QLatin1Char('[') + sync_.ID_Specifica() + QLatin1Char(']');
+    for (const WebRow& row : applied) {
+        QString sql;
+        try {
+            const QString condition = keyLiterals(context_.columns, row);
+            sql =
+                row.status == QLatin1String("D")
+                    ? QStringLiteral("DELETE FROM ") + local + QStringLiteral(" WHERE ") + condition
+                    : QStringLiteral("UPDATE ") + local +
+                          QStringLiteral(" SET SyncStatus = 'S' WHERE ") + condition;
+        } catch (const CorvaneError& e) {
+            error = e.description;
+        }
+        if (sql.isEmpty() || !store->execute(sql, nullptr, &error)) {
+            QString ignored;
+            store->execute(QStringLiteral("ROLLBACK TRANSACTION"), nullptr, &ignored);
+            fail(QStringLiteral("SyncDataToServer: ") + error + QStringLiteral("\r\n") + sql);
+            return;
+        }
+    }
+    if (!store->execute(QStringLiteral("COMMIT TRANSACTION"), nullptr, &error)) {
+        fail(QStringLiteral("SyncDataToServer: ") + error);
+        return;
+    }
+    KillPoint("writeback-local-settled");  // the web's marks not settled yet
+}
+
 void RowWriteBack::settleLocalCopy(const QList<WebRow>& applied) {
     if (applied.isEmpty()) {
+        return;
+    }
+    if (reachesStore(QStringLiteral("SELECT * FROM [") + sync_.ID_Specifica() + QLatin1Char(']'))) {
+        settleStoreCopy(applied);
         return;
     }
     QSqlDatabase store = gcnnLocale->Database();

@@ -9,6 +9,7 @@
 #include "corvane/engine/sync_services.h"
 #include "corvane/writeback/row_statements.h"
 
+class ServerSession;
 class Specifica;
 
 // One web row of a write-back: its code ("A", "U", "D" in upper case) and its values in
@@ -58,7 +59,13 @@ class RowWriteBack {
     bool prepareContext(QString* error);
     SourceRows readSourceRows(const QSqlDatabase& db, const WebRow& row, bool nativeDates) const;
     bool readRows(const QString& workTable, QList<WebRow>* rows, QString* error);
+    // The same on the SQL Server store, where the sync's tables are links: its own session
+    // reads and writes them.
+    bool readStoreRows(const QString& sql, const QString& workTable, QList<WebRow>* rows,
+                       QString* error);
     void settleLocalCopy(const QList<WebRow>& applied);
+    void settleStoreCopy(const QList<WebRow>& applied);
+    void restoreStoreRow(ServerSession& store, const QVariantList& sourceValues, const WebRow& row);
     void settleWeb(const QList<WebRow>& applied);
     void restoreLocalCopy(const QList<WebRow>& webRows);
     void fail(const QString& text);

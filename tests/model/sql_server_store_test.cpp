@@ -89,6 +89,11 @@ TEST_F(SqlServerStoreTest, TableSetAndKeysGoToTheStoreWithLinksInTheConfiguratio
                   " ALTER TABLE dbo.[Sync_Listino Base] ADD CONSTRAINT  PRIMARIA_Sync_Listino_Base "
                   "PRIMARY KEY NONCLUSTERED ([SyncDove],[Codice],[Zeta]) ON [PRIMARY]"));
     EXPECT_EQ(LinkDefinitionNames(), (QStringList{"Listino Base", "Sync_Listino Base"}));
+    // The links' descriptions carry the store's key, which the run and its imports key by.
+    const platform::jet::PrimaryKey* key = LocalPrimaryKey(sync);
+    ASSERT_NE(key, nullptr);
+    EXPECT_EQ(key->name, QStringLiteral("PRIMARIA_Listino_Base"));
+    EXPECT_EQ(key->columns, (QStringList{"Codice", "Zeta"}));
     EXPECT_TRUE(RefreshLinks(QStringLiteral("Listino Base"), false, false));
     // The link keeps no password; it is read from PRG_SQL when the store is reached.
     const QString connect = column(QStringLiteral("SELECT Connect FROM PRG_LinkedTables")).value(0);

@@ -186,6 +186,19 @@ TEST_F(SyncRecordTest, ImportStatementGivesMissingKeyValuesByColumnType) {
                       TMP_DB_FILE));
 }
 
+// A table moved to the SQL Server store keeps, as its link's description, the key it had in
+// the configuration database: the import statement is built on that key all the same.
+TEST_F(SyncRecordTest, ImportStatementOnTheStoreTakesTheKeyTheMoveLeft) {
+    auto record = loaded();
+    Specifica& sync = *record;
+    ASSERT_TRUE(sync.Verifica(true));
+    ASSERT_TRUE(sync.AggiungiIndice(QStringList{"Codice"}));
+    const QString onJet = sync.GiveSQL_ToImport_TxtInTable(QStringLiteral("[w]"), true, true);
+    gblnUseSQLServer = true;
+    ASSERT_EQ(sync.Tabella()->primaryKey->name, QStringLiteral("PRIMARIA"));
+    EXPECT_EQ(sync.GiveSQL_ToImport_TxtInTable(QStringLiteral("[w]"), true, true), onJet);
+}
+
 TEST(LocalColumnTypes, JetDefinitionsFollowTheSourceTypeAndSize) {
     struct Case {
         int type;
