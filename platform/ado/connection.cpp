@@ -5,6 +5,7 @@
 
 #include "platform/ado/connection_string.h"
 #include "platform/ado/driver_locale.h"
+#include "platform/ado/odbc_text.h"
 
 namespace platform::ado {
 
@@ -171,6 +172,15 @@ bool Connection::Execute(const QString& sql, qint64* recordsAffected) {
         return fail(QStringLiteral("The connection is closed."));
     }
     const DriverLocaleScope driverLocale;
+    if (const SQLHDBC odbc = odbcConnectionOf(Database());
+        odbc != nullptr && miscountsWideTexts(odbc)) {
+        QString error;
+        if (!executeUtf8(odbc, sql, recordsAffected, &error)) {
+            return fail(error);
+        }
+        lastError_.clear();
+        return true;
+    }
     QSqlQuery query(Database());
     query.setForwardOnly(true);
     if (!query.exec(sql)) {

@@ -4,6 +4,8 @@
 #include <QSqlDriver>
 #include <QStringList>
 #include <iterator>
+#include <memory>
+#include <string>
 
 namespace platform::ado {
 
@@ -25,6 +27,30 @@ SQLHDBC odbcConnectionOf(const QSqlDatabase& database) {
         return nullptr;
     }
     return *static_cast<const SQLHDBC*>(handle.constData());
+}
+
+bool executeUtf8(SQLHDBC connection, const QString& sql, qint64* affected, QString* error) {
+    SQLHSTMT statement = SQL_NULL_HSTMT;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, connection, &statement))) {
+        *error = odbcDiagnostics(SQL_HANDLE_DBC, connection);
+        return false;
+    }
+    const std::unique_ptr<void, void (*)(void*)> owner(
+        statement, [](void* handle) { SQLFreeHandle(SQL_HANDLE_STMT, handle); });
+    std::u16string text = sql.toStdU16String();
+    const SQLRETURN result =
+        SQLExecDirectW(statement, reinterpret_cast<SQLWCHAR*>(text.data()), SQL_NTS);
+    if (!SQL_SUCCEEDED(result) && result != SQL_NO_DATA) {
+        *error = odbcDiagnostics(SQL_HANDLE_STMT, statement);
+        return false;
+    }
+    if (affected != nullptr) {
+        SQLSMALLINT columns = 0;
+        SQLLEN rows = 0;
+        const bool query = SQL_SUCCEEDED(SQLNumResultCols(statement, &columns)) && columns > 0;
+        *affected = query || !SQL_SUCCEEDED(SQLRowCount(statement, &rows)) ? -1 : rows;
+    }
+    return true;
 }
 
 bool readOdbcText(SQLHSTMT statement, int column, bool wide, QVariant& value, QString* error) {

@@ -22,6 +22,12 @@ SQLHDBC odbcConnectionOf(const QSqlDatabase& database);
 // when the driver fails. Each column can be read once per row.
 bool readOdbcText(SQLHSTMT statement, int column, bool wide, QVariant& value, QString* error);
 
+// Runs one statement on the connection with its text ended by a zero and its length left to
+// the driver: a driver that miscounts wide texts, given the length, reads a character past a
+// statement whose literals hold several accented letters (a stray character in the value, or
+// a refusal). `affected` gets the rows it changed, -1 for a query. False with `error`.
+bool executeUtf8(SQLHDBC connection, const QString& sql, qint64* affected, QString* error);
+
 // The driver's diagnostic records of a handle as one text.
 QString odbcDiagnostics(SQLSMALLINT handleType, SQLHANDLE handle);
 

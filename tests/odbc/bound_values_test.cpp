@@ -210,6 +210,38 @@ TEST_P(OdbcLayer, TextsAreReadBackByteForByte) {
     EXPECT_FALSE(command.Next());
 }
 
+// Texts written as literals of a statement (the query window, the store's statements): every
+// length of a run of accented letters, as a driver that misreads such a statement text may pick
+// up a character past its end only for some of them.
+TEST_P(OdbcLayer, TextsInAStatementArriveByteForByte) {
+    ASSERT_TRUE(source_.Execute(QStringLiteral("CREATE TABLE s (k integer, txt varchar(2000))")))
+        << source_.LastError().toStdString();
+    QStringList texts;
+    for (int n = 1; n <= 120; ++n) {
+        texts << QStringLiteral("ÀÈÌÒÙ€").repeated(n).left(n) + QStringLiteral("-") +
+                     QString::number(n);
+    }
+    for (int i = 0; i < texts.size(); ++i) {
+        ASSERT_TRUE(source_.Execute(QStringLiteral("INSERT INTO s (k, txt) VALUES (%1, '%2')")
+                                        .arg(QString::number(i), texts[i])))
+            << i << ": " << source_.LastError().toStdString();
+    }
+    Recordset rows;
+    ASSERT_TRUE(rows.Open(
+        QStringLiteral("SELECT k, %1 FROM s ORDER BY k").arg(storedHex(GetParam(), "txt")),
+        source_))
+        << rows.LastError().toStdString();
+    for (int i = 0; i < texts.size(); ++i) {
+        ASSERT_FALSE(rows.Eof()) << i;
+        EXPECT_EQ(
+            difference(texts[i].toUtf8(), QByteArray::fromHex(rows.Value(1).toString().toLatin1())),
+            "")
+            << "text " << i;
+        rows.MoveNext();
+    }
+    EXPECT_TRUE(rows.Eof());
+}
+
 TEST_P(OdbcLayer, NumbersAreReadExactAndEveryColumnIsDescribed) {
     ASSERT_TRUE(source_.Execute(QStringLiteral(
         "INSERT INTO t VALUES ('K1', 'x', 12.34, 1234.5678, 0.1, '2001-02-03 04:05:06', 7)")));
