@@ -459,6 +459,12 @@ TEST_F(SyncEditorWindow, TheEditorReadsInEnglish) {
                     ->text()
                     .contains(QStringLiteral("the record from the Web table will have priority")));
     EXPECT_TRUE(saveScreen(editor, QStringLiteral("frmSpecifica"), QStringLiteral("en")));
+    click(editor, "cmdAvanti");
+    ASSERT_EQ(editor.page(), frmSpecifica::kKey) << ui_.messages.join(u'\n').toStdString();
+    EXPECT_TRUE(saveScreen(editor, QStringLiteral("frmSpecifica_key"), QStringLiteral("en")));
+    click(editor, "cmdAvanti");
+    ASSERT_EQ(editor.page(), frmSpecifica::kData);
+    EXPECT_TRUE(saveScreen(editor, QStringLiteral("frmSpecifica_data"), QStringLiteral("en")));
 }
 
 }  // namespace
