@@ -175,7 +175,7 @@ bool Connection::Execute(const QString& sql, qint64* recordsAffected) {
     if (const SQLHDBC odbc = odbcConnectionOf(Database());
         odbc != nullptr && miscountsWideTexts(odbc)) {
         QString error;
-        if (!executeUtf8(odbc, sql, recordsAffected, &error)) {
+        if (!executeZeroEnded(odbc, sql, recordsAffected, &error)) {
             return fail(error);
         }
         lastError_.clear();

@@ -29,7 +29,7 @@ SQLHDBC odbcConnectionOf(const QSqlDatabase& database) {
     return *static_cast<const SQLHDBC*>(handle.constData());
 }
 
-bool executeUtf8(SQLHDBC connection, const QString& sql, qint64* affected, QString* error) {
+bool executeZeroEnded(SQLHDBC connection, const QString& sql, qint64* affected, QString* error) {
     SQLHSTMT statement = SQL_NULL_HSTMT;
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, connection, &statement))) {
         *error = odbcDiagnostics(SQL_HANDLE_DBC, connection);

@@ -26,7 +26,7 @@ bool readOdbcText(SQLHSTMT statement, int column, bool wide, QVariant& value, QS
 // the driver: a driver that miscounts wide texts, given the length, reads a character past a
 // statement whose literals hold several accented letters (a stray character in the value, or
 // a refusal). `affected` gets the rows it changed, -1 for a query. False with `error`.
-bool executeUtf8(SQLHDBC connection, const QString& sql, qint64* affected, QString* error);
+bool executeZeroEnded(SQLHDBC connection, const QString& sql, qint64* affected, QString* error);
 
 // The driver's diagnostic records of a handle as one text.
 QString odbcDiagnostics(SQLSMALLINT handleType, SQLHANDLE handle);

@@ -221,10 +221,17 @@ TEST_P(OdbcLayer, TextsInAStatementArriveByteForByte) {
         texts << QStringLiteral("ÀÈÌÒÙ€").repeated(n).left(n) + QStringLiteral("-") +
                      QString::number(n);
     }
+    // Half as plain statements, half prepared by a bound command without parameters.
+    BoundCommand command(source_.Database());
     for (int i = 0; i < texts.size(); ++i) {
-        ASSERT_TRUE(source_.Execute(QStringLiteral("INSERT INTO s (k, txt) VALUES (%1, '%2')")
-                                        .arg(QString::number(i), texts[i])))
-            << i << ": " << source_.LastError().toStdString();
+        const QString insert = QStringLiteral("INSERT INTO s (k, txt) VALUES (%1, '%2')")
+                                   .arg(QString::number(i), texts[i]);
+        if (i % 2 == 0) {
+            ASSERT_TRUE(source_.Execute(insert)) << i << ": " << source_.LastError().toStdString();
+        } else {
+            ASSERT_TRUE(command.Execute(insert, {}))
+                << i << ": " << command.LastError().toStdString();
+        }
     }
     Recordset rows;
     ASSERT_TRUE(rows.Open(
