@@ -7,8 +7,11 @@
 
 // Every statement joins a table to another by the key, which is the primary key of every
 // copy table: SQLite looks each row up through that key's index, so a statement costs one
-// pass over one table whatever the number of rows. A column is "different" when
-// `a IS NOT b`, which also catches a value gained or lost (Null on one side only).
+// pass over one table whatever the number of rows. A statement that picks a side's rows by
+// their state reaches them through the side's state index instead: after the first run
+// nearly every row is settled ("S"), so the few others cost nothing like a pass. A column
+// is "different" when `a IS NOT b`, which also catches a value gained or lost (Null on one
+// side only).
 
 namespace {
 
@@ -54,12 +57,36 @@ QString ColumnList(const QStringList& columns) {
     return terms.join(QStringLiteral(", "));
 }
 
-QString Exists(const QString& table, const QString& other, const QStringList& keys,
-               const QString& condition = {}) {
+QString Exists(const QString& table, const QString& other, const QStringList& keys) {
     return QStringLiteral("EXISTS (SELECT 1 FROM ") + Bracketed(other) + QStringLiteral(" WHERE ") +
-           KeyJoin(table, other, keys) +
-           (condition.isEmpty() ? QString() : QStringLiteral(" AND ") + condition) +
-           QLatin1Char(')');
+           KeyJoin(table, other, keys) + QLatin1Char(')');
+}
+
+// "SyncStatus is a state other than `kept`" (Null excluded, as NOT IN would), written as
+// ranges around the kept states so that the state index can serve it: NOT IN cannot use
+// an index.
+QString StateOtherThan(QStringList kept) {
+    kept.sort();
+    const auto quoted = [](const QString& state) {
+        return QLatin1Char('\'') + state + QLatin1Char('\'');
+    };
+    QStringList ranges{QStringLiteral("SyncStatus < ") + quoted(kept.first())};
+    for (qsizetype i = 1; i < kept.size(); ++i) {
+        ranges << QStringLiteral("(SyncStatus > %1 AND SyncStatus < %2)")
+                      .arg(quoted(kept[i - 1]), quoted(kept[i]));
+    }
+    ranges << QStringLiteral("SyncStatus > ") + quoted(kept.last());
+    return QLatin1Char('(') + ranges.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+}
+
+// "([k1], [k2]) IN (SELECT [k1], [k2] FROM [other] WHERE SyncStatus = 'state')": the rows
+// whose key has that state in the other side, looked up by key from the other side's few
+// rows in that state.
+QString KeyHasStateIn(const QString& other, const QStringList& keys, const char* state) {
+    const QString keyList = ColumnList(keys);
+    return QLatin1Char('(') + keyList + QStringLiteral(") IN (SELECT ") + keyList +
+           QStringLiteral(" FROM ") + Bracketed(other) + QStringLiteral(" WHERE SyncStatus = '") +
+           QLatin1String(state) + QStringLiteral("')");
 }
 
 // Runs the statements in one transaction: a run stopped half-way leaves the work tables as
@@ -95,8 +122,8 @@ QStringList VerifyStatements(const QString& side, const QString& fresh, const QS
         // Deletions of an unfinished run are forgotten; its new and lost rows go and come
         // back from the fresh copy when still there. Its changes ("U") are kept and sent again.
         QStringLiteral("UPDATE [%1] SET SyncStatus = 'S' WHERE SyncStatus = 'D'").arg(side),
-        QStringLiteral("DELETE FROM [%1] WHERE SyncStatus IS NULL OR SyncStatus NOT IN ('S', 'U')")
-            .arg(side),
+        QStringLiteral("DELETE FROM [%1] WHERE SyncStatus IS NULL OR ").arg(side) +
+            StateOtherThan({QStringLiteral("S"), QStringLiteral("U")}),
         QStringLiteral("UPDATE [%1] SET SyncStatus = 'U', %2 FROM [%3] WHERE %4 AND "
                        "[%1].SyncStatus = 'S' AND (%5)")
             .arg(side, AssignFrom(fresh, columns), fresh, KeyJoin(side, fresh, keys),
@@ -156,14 +183,15 @@ void CheckConflicts(clsGeneralData& profile, QString& error) {
     const QString conflicts = QString::fromLatin1(kTblConflictTmp);
     const QStringList keys = WorkColumns(profile, conflict);
     const QString keyList = ColumnList(keys);
+    const QString pending = StateOtherThan({QStringLiteral("S"), QStringLiteral("D")});
     const QStringList collect = {
         QStringLiteral("DELETE FROM [%1]").arg(conflict),
-        QStringLiteral("INSERT INTO [%1] (SyncStatus, %2) SELECT SyncStatus, %2 FROM [%3] WHERE "
-                       "SyncStatus NOT IN ('S', 'D')")
-            .arg(conflict, keyList, kSource),
-        QStringLiteral("INSERT INTO [%1] (SyncStatus, %2) SELECT SyncStatus, %2 FROM [%3] WHERE "
-                       "SyncStatus NOT IN ('S', 'D')")
-            .arg(conflict, keyList, kDestination),
+        QStringLiteral("INSERT INTO [%1] (SyncStatus, %2) SELECT SyncStatus, %2 FROM [%3] WHERE ")
+                .arg(conflict, keyList, kSource) +
+            pending,
+        QStringLiteral("INSERT INTO [%1] (SyncStatus, %2) SELECT SyncStatus, %2 FROM [%3] WHERE ")
+                .arg(conflict, keyList, kDestination) +
+            pending,
         QStringLiteral("DROP TABLE IF EXISTS [%1]").arg(conflicts),
         // Keyed, so that marking the losers looks each conflicting key up by its index.
         QStringLiteral("CREATE TABLE [%1] AS SELECT %2 FROM [%3] GROUP BY %2 HAVING COUNT(*) > 1")
@@ -198,10 +226,8 @@ QStringList MirrorStatements(const QStringList& columns, const QStringList& keys
         };
     };
     QStringList statements = {
-        QStringLiteral("DELETE FROM [%1] WHERE ").arg(s) +
-            Exists(s, d, keys, Column(d, QStringLiteral("SyncStatus")) + QStringLiteral(" = 'D'")),
-        QStringLiteral("DELETE FROM [%1] WHERE ").arg(d) +
-            Exists(d, s, keys, Column(s, QStringLiteral("SyncStatus")) + QStringLiteral(" = 'D'")),
+        QStringLiteral("DELETE FROM [%1] WHERE ").arg(s) + KeyHasStateIn(d, keys, "D"),
+        QStringLiteral("DELETE FROM [%1] WHERE ").arg(d) + KeyHasStateIn(s, keys, "D"),
     };
     statements << takeChange(s, d) << takeChange(d, s);
     statements

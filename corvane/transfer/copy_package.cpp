@@ -122,13 +122,13 @@ bool StartCopySourceToDestination(clsGeneralData& profile, int side) {
     QString error;
     platform::ado::Connection* local = profile.cnnLocal(&error);
     const QString fresh = QString::fromLatin1(side != 0 ? kTblDestTmp : kTblSourceTmp);
-    if (local == nullptr ||
-        !local->Execute(QStringLiteral("DELETE FROM [") + fresh + QLatin1Char(']'))) {
-        WriteLog(QStringLiteral("StartCopySourceToDestination:\r\n") +
-                 (local == nullptr ? error : local->LastError()));
+    if (local == nullptr || !CreateFreshCopy(*local, fresh, &error)) {
+        WriteLog(QStringLiteral("StartCopySourceToDestination:\r\n") + error);
         return false;
     }
     auto package = BuildCopyPackage(profile, side);
+    // The copy writes into the work connection's own temporary table.
+    package->LendConnection(kLocalConnection, *local);
     package->Execute();
     package->UnInitialize();
     const Step* step = package->StepItem(1);

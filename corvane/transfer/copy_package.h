@@ -21,6 +21,7 @@ void AddPackageGlobalVariables(platform::dts::Package& package, clsGeneralData& 
 // (side 1), both under the destination's column names.
 std::unique_ptr<platform::dts::Package> BuildCopyPackage(clsGeneralData& profile, int side);
 
-// Empties the side's fresh table and runs its copy package. False, logged, when a side
+// Makes the side's fresh copy anew (CreateFreshCopy) and runs its copy package on the work
+// connection. False, logged, when a side
 // cannot be read or the copy fails.
 bool StartCopySourceToDestination(clsGeneralData& profile, int side);

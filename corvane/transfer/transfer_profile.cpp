@@ -214,10 +214,14 @@ platform::ado::Connection* clsGeneralData::cnnLocal(QString* error) {
         }
         return nullptr;
     }
-    // Change detection and the settling pass over each work table several times in one
-    // run: a cache that holds the tables of a usual profile (at most 64 MiB) spares reading
-    // the same pages from the file again on every pass.
-    connection->Execute(QStringLiteral("PRAGMA cache_size = -65536"));
+    // Change detection passes over each side's table a few times in one run: a cache of
+    // 16 MiB keeps the pages of a usual profile's tables between passes, and stays the same
+    // whatever the number of rows (a larger one grows with the tables, up to its size, and
+    // SQLite lets a sort use as much again).
+    connection->Execute(QStringLiteral("PRAGMA cache_size = -16384"));
+    // The fresh copies of the sides are temporary tables as large as the sides: on disk,
+    // so that a large profile never holds them in memory.
+    connection->Execute(QStringLiteral("PRAGMA temp_store = FILE"));
     local_ = std::move(connection);
     return local_.get();
 }

@@ -1,6 +1,7 @@
 #include "corvane/transfer/transfer_run.h"
 
 #include <QDateTime>
+#include <QScopeGuard>
 
 #include "corvane/engine/sync_services.h"
 #include "corvane/shared/globals.h"
@@ -77,6 +78,8 @@ bool Run(clsGeneralData& profile, const QVariant& profileId) {
         WriteLog(QStringLiteral("SyncStepA_new:\r\n") + error);
         return false;
     }
+    // The fresh copies are the run's own: whatever the outcome, none outlives it.
+    const auto dropFresh = qScopeGuard([local = profile.cnnLocal()] { DropFreshCopies(*local); });
     if (profile.Import() > 0) {
         profile.cnnLocal()->Execute(QStringLiteral("Delete from ") + QLatin1String(kTblSource));
     }

@@ -6,6 +6,7 @@
 #include "corvane/shared/log.h"
 #include "corvane/shared/ui.h"
 #include "corvane/transfer/transfer_profile.h"
+#include "platform/ado/connection.h"
 #include "platform/ado/recordset.h"
 #include "platform/jet/ddl.h"
 
@@ -159,6 +160,9 @@ bool CreateTables(clsGeneralData& profile,
         }
     }
     QString ddlError;
+    if (!CreateStateIndexes(*local, &ddlError)) {
+        throw fail(QStringLiteral("CreateTables"), ddlError, kDefaultErrorNumber);
+    }
     if (!platform::jet::executeDdl(db,
                                    QStringLiteral("Create table ") + QLatin1String(kTblConflict) +
                                        QStringLiteral(" (SyncStatus char(1) null, ") +
@@ -188,9 +192,24 @@ QStringList WorkColumns(clsGeneralData& profile, const QString& table) {
     return names;
 }
 
+bool CreateStateIndexes(platform::ado::Connection& local, QString* error) {
+    for (const char* side : {kTblSource, kTblDestination}) {
+        const QString table = QLatin1String(side);
+        if (!local.Execute(QStringLiteral("CREATE INDEX IF NOT EXISTS [%1_SyncStatus] ON [%1] "
+                                          "(SyncStatus)")
+                               .arg(table))) {
+            *error = local.LastError();
+            return false;
+        }
+    }
+    return true;
+}
+
 bool EnsureWorkTables(clsGeneralData& profile, QString* error) {
     if (!WorkColumns(profile, QString::fromLatin1(kTblSource)).isEmpty()) {
-        return true;
+        // Work databases made before the sides had a state index get it on their next run.
+        platform::ado::Connection* local = profile.cnnLocal(error);
+        return local != nullptr && CreateStateIndexes(*local, error);
     }
     platform::ado::Connection destination;
     if (!destination.Open(profile.conD.strConnect, profile.conD.strUser, profile.conD.strPass)) {
@@ -224,4 +243,30 @@ bool EnsureWorkTables(clsGeneralData& profile, QString* error) {
         return false;
     }
     return true;
+}
+
+bool CreateFreshCopy(platform::ado::Connection& local, const QString& fresh, QString* error) {
+    QSqlQuery definition(local.Database());
+    definition.prepare(QStringLiteral(
+        "SELECT sql FROM main.sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"));
+    definition.addBindValue(fresh);
+    if (!definition.exec() || !definition.next()) {
+        *error = QStringLiteral("The work table ") + fresh + QStringLiteral(" is missing.");
+        return false;
+    }
+    QString create = definition.value(0).toString();
+    create.replace(0, int(qstrlen("CREATE TABLE")), QStringLiteral("CREATE TEMP TABLE"));
+    if (!local.Execute(QStringLiteral("DROP TABLE IF EXISTS temp.[") + fresh + QLatin1Char(']')) ||
+        !local.Execute(create)) {
+        *error = local.LastError();
+        return false;
+    }
+    return true;
+}
+
+void DropFreshCopies(platform::ado::Connection& local) {
+    for (const char* fresh : {kTblSourceTmp, kTblDestTmp}) {
+        local.Execute(QStringLiteral("DROP TABLE IF EXISTS temp.[") + QLatin1String(fresh) +
+                      QLatin1Char(']'));
+    }
 }

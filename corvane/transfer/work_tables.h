@@ -7,6 +7,9 @@
 #include "platform/ado/column_description.h"
 
 class clsGeneralData;
+namespace platform::ado {
+class Connection;
+}
 
 // The work tables of a profile's work database: the persistent and the fresh copy of each
 // side (tbl_source, tbl_source_tmp, tbl_destination, tbl_dest_tmp), all with a leading
@@ -41,3 +44,14 @@ bool EnsureWorkTables(clsGeneralData& profile, QString* error);
 
 // The columns of a work table in their order, SyncStatus left out.
 QStringList WorkColumns(clsGeneralData& profile, const QString& table);
+
+// Indexes each side's persistent table on SyncStatus: the statements that pick the few rows
+// in a given state reach them without a pass over the table.
+bool CreateStateIndexes(platform::ado::Connection& local, QString* error);
+
+// The fresh copy of a side lives only for one run: a temporary table of the work
+// connection with the persistent one's columns and key, kept out of the work file and its
+// log (which would write each of its pages twice), gone if the run is killed. The
+// persistent table of that name stays behind it, unused.
+bool CreateFreshCopy(platform::ado::Connection& local, const QString& fresh, QString* error);
+void DropFreshCopies(platform::ado::Connection& local);

@@ -11,7 +11,10 @@ namespace platform::dts {
 
 struct Package::Opened {
     int id = 0;
-    ado::Connection connection;
+    ado::Connection owned;
+    ado::Connection* lent = nullptr;  // a caller's connection, left open at UnInitialize
+
+    ado::Connection& connection() { return lent != nullptr ? *lent : owned; }
 };
 
 Package::Package() = default;
@@ -83,8 +86,8 @@ Step* Package::StepByName(const QString& name) const {
 
 ado::Connection* Package::OpenConnection(int id, QString* error) {
     for (const auto& opened : opened_) {
-        if (opened->id == id && opened->connection.IsOpen()) {
-            return &opened->connection;
+        if (opened->id == id && opened->connection().IsOpen()) {
+            return &opened->connection();
         }
     }
     const PackageConnection* settings = ConnectionById(id);
@@ -94,12 +97,19 @@ ado::Connection* Package::OpenConnection(int id, QString* error) {
     }
     auto opened = std::make_unique<Opened>();
     opened->id = id;
-    if (!opened->connection.Open(settings->AdoConnectionString())) {
-        *error = settings->Name + QStringLiteral(": ") + opened->connection.LastError();
+    if (!opened->owned.Open(settings->AdoConnectionString())) {
+        *error = settings->Name + QStringLiteral(": ") + opened->owned.LastError();
         return nullptr;
     }
     opened_.push_back(std::move(opened));
-    return &opened_.back()->connection;
+    return &opened_.back()->connection();
+}
+
+void Package::LendConnection(int id, ado::Connection& connection) {
+    auto opened = std::make_unique<Opened>();
+    opened->id = id;
+    opened->lent = &connection;
+    opened_.push_back(std::move(opened));
 }
 
 bool Package::runStep(Step& step, bool& cancel) {

@@ -79,6 +79,10 @@ class Package {
     // The open ADO connection of a package connection, opened on first use and kept until
     // UnInitialize. nullptr with `error` when it cannot be opened.
     ado::Connection* OpenConnection(int id, QString* error);
+    // Makes `connection`, open and owned by the caller, the package connection `id` until
+    // UnInitialize, which leaves it open: a task then works on the caller's own session
+    // (its temporary tables, its cache) instead of opening one of its own.
+    void LendConnection(int id, ado::Connection& connection);
 
   private:
     bool runStep(Step& step, bool& cancel);

@@ -112,6 +112,58 @@ INSTANTIATE_TEST_SUITE_P(Priority, ChangeDetection, testing::Values(0, 1), [](co
     return info.param == 0 ? "SourceWins" : "DestinationWins";
 });
 
+// A run stopped before it settled leaves rows in other states than "S". The next
+// verification forgets its deletions, keeps its changes to send them again and takes its
+// other rows afresh from the side, which still holds them unchanged. The states are picked
+// on either side of the kept ones, so that a state sorting before, between or after them
+// is handled alike.
+TEST(UnfinishedRun, ItsStatesAreForgottenOrKeptByTheNextVerification) {
+    const struct {
+        const char* left;  // nullptr = Null
+        const char* expected;
+    } cases[] = {{"S", "S"}, {"D", "S"}, {"U", "U"}, {nullptr, "A"}, {"A", "A"},
+                 {"B", "A"}, {"E", "A"}, {"T", "A"}, {"V", "A"},     {"W", "A"}};
+    WorkDatabase work(45);
+    int k1 = 0;
+    for (const auto& c : cases) {
+        ++k1;
+        Put(work, kTblSource, k1, "uguale", c.left);
+        Put(work, kTblSourceTmp, k1, "uguale", nullptr);
+    }
+    QString error;
+    VerifyRecords(work.profile, false, error);
+    ASSERT_EQ(error, QString());
+    k1 = 0;
+    for (const auto& c : cases) {
+        ++k1;
+        EXPECT_EQ(StateOf(work, kTblSource, k1), QLatin1String(c.expected))
+            << "left as " << (c.left != nullptr ? c.left : "Null");
+    }
+}
+
+// Past the comparison of each side with its fresh copy, every statement picks its rows by
+// state: it must reach them through the state index, never by a pass over a side.
+TEST(ChangeDetectionPlan, StatementsThatPickRowsByStateReadNoWholeTable) {
+    WorkDatabase work(51);
+    const QStringList columns = {QStringLiteral("k1"), QStringLiteral("k2"),
+                                 QStringLiteral("descr"), QStringLiteral("prezzo")};
+    const QStringList keys = {QStringLiteral("k1"), QStringLiteral("k2")};
+    const QStringList verify = VerifyStatements(kTblSource, kTblSourceTmp, columns, keys);
+    QStringList statements = MirrorStatements(columns, keys);
+    statements << verify.first() << verify[1] << verify.last();
+    for (const QString& statement : statements) {
+        QSqlQuery plan(work.profile.cnnLocal()->Database());
+        ASSERT_TRUE(plan.exec(QStringLiteral("EXPLAIN QUERY PLAN ") + statement))
+            << statement.toStdString();
+        while (plan.next()) {
+            const QString detail = plan.value(3).toString();
+            EXPECT_FALSE(detail.startsWith(QLatin1String("SCAN")))
+                << statement.toStdString() << "\n"
+                << detail.toStdString();
+        }
+    }
+}
+
 TEST(ChangeDetectionPlan, NoStatementScansATableOncePerRow) {
     WorkDatabase work(50);
     const QStringList columns = {QStringLiteral("k1"), QStringLiteral("k2"),
