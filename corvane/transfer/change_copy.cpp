@@ -54,8 +54,9 @@ std::unique_ptr<Package> BuildChangeCopyPackage(clsGeneralData& profile, const S
     auto* pump = static_cast<DataPumpTask*>(task->GetCustomTask());
     pump->SourceConnectionID = 1;
     pump->DestinationConnectionID = 2;
-    pump->SourceSQLStatement = QStringLiteral("Select * from ") + side.localTable +
-                               QStringLiteral(" where SyncStatus Not In ('S','B','V')");
+    pump->SourceSQLStatement =
+        QStringLiteral("Select * from ") + side.localTable + QStringLiteral(" where ") +
+        StateOtherThan({QStringLiteral("S"), QStringLiteral("B"), QStringLiteral("V")});
     pump->DestinationObjectName = workTable;
     auto script = std::make_unique<ScriptTransformation>();
     script->Name = QStringLiteral("Step 1");

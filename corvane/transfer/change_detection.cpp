@@ -62,23 +62,6 @@ QString Exists(const QString& table, const QString& other, const QStringList& ke
            KeyJoin(table, other, keys) + QLatin1Char(')');
 }
 
-// "SyncStatus is a state other than `kept`" (Null excluded, as NOT IN would), written as
-// ranges around the kept states so that the state index can serve it: NOT IN cannot use
-// an index.
-QString StateOtherThan(QStringList kept) {
-    kept.sort();
-    const auto quoted = [](const QString& state) {
-        return QLatin1Char('\'') + state + QLatin1Char('\'');
-    };
-    QStringList ranges{QStringLiteral("SyncStatus < ") + quoted(kept.first())};
-    for (qsizetype i = 1; i < kept.size(); ++i) {
-        ranges << QStringLiteral("(SyncStatus > %1 AND SyncStatus < %2)")
-                      .arg(quoted(kept[i - 1]), quoted(kept[i]));
-    }
-    ranges << QStringLiteral("SyncStatus > ") + quoted(kept.last());
-    return QLatin1Char('(') + ranges.join(QStringLiteral(" OR ")) + QLatin1Char(')');
-}
-
 // "([k1], [k2]) IN (SELECT [k1], [k2] FROM [other] WHERE SyncStatus = 'state')": the rows
 // whose key has that state in the other side, looked up by key from the other side's few
 // rows in that state.

@@ -124,6 +124,13 @@ bool clsSendData::setBased(bool toDestination, int intOptions) {
         return Failed(label, error);
     }
     KillPoint(toDestination ? "send-destination-committed" : "send-source-committed");
+    // The staged rows are sent: they leave the side's database, instead of staying there
+    // until the next run, as large as the largest send, for that run to drop.
+    QString ignored;
+    session->execute(dialect == SendDialect::FileDatabase
+                         ? QStringLiteral("DROP TABLE IF EXISTS ") + target.q(target.work)
+                         : DropWorkTable(target),
+                     nullptr, &ignored);
     return true;
 }
 

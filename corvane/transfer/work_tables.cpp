@@ -192,6 +192,20 @@ QStringList WorkColumns(clsGeneralData& profile, const QString& table) {
     return names;
 }
 
+QString StateOtherThan(QStringList kept) {
+    kept.sort();
+    const auto quoted = [](const QString& state) {
+        return QLatin1Char('\'') + state + QLatin1Char('\'');
+    };
+    QStringList ranges{QStringLiteral("SyncStatus < ") + quoted(kept.first())};
+    for (qsizetype i = 1; i < kept.size(); ++i) {
+        ranges << QStringLiteral("(SyncStatus > %1 AND SyncStatus < %2)")
+                      .arg(quoted(kept[i - 1]), quoted(kept[i]));
+    }
+    ranges << QStringLiteral("SyncStatus > ") + quoted(kept.last());
+    return QLatin1Char('(') + ranges.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+}
+
 bool CreateStateIndexes(platform::ado::Connection& local, QString* error) {
     for (const char* side : {kTblSource, kTblDestination}) {
         const QString table = QLatin1String(side);

@@ -45,6 +45,11 @@ bool EnsureWorkTables(clsGeneralData& profile, QString* error);
 // The columns of a work table in their order, SyncStatus left out.
 QStringList WorkColumns(clsGeneralData& profile, const QString& table);
 
+// "SyncStatus is a state other than those in `kept`" (Null excluded, as NOT IN would
+// exclude it), written as ranges around the kept states so that the state index serves it:
+// SQLite cannot use an index for NOT IN.
+QString StateOtherThan(QStringList kept);
+
 // Indexes each side's persistent table on SyncStatus: the statements that pick the few rows
 // in a given state reach them without a pass over the table.
 bool CreateStateIndexes(platform::ado::Connection& local, QString* error);

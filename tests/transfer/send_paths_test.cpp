@@ -148,6 +148,12 @@ TEST_F(SendPaths, BothPathsLeaveTheSameTablesAfterTheSameChanges) {
         "7|'A'|'sette sorgente'|7.0|NULL",           "9|'Z'|'solo qui'|9.0|NULL"};
     EXPECT_EQ(destinationRows(1), expected);
     EXPECT_EQ(sourceRows(1), expected);
+    // The set-based path leaves no staged rows behind in either side's database.
+    for (platform::ado::Connection* side : {&pairs_[0].source, &pairs_[0].destination}) {
+        EXPECT_EQ(Lines(*side, QStringLiteral("SELECT name FROM sqlite_master WHERE name LIKE "
+                                              "'TMP\\_%' ESCAPE '\\'")),
+                  QStringList());
+    }
 }
 
 TEST_F(SendPaths, ARowTheDestinationRefusesCostsOnlyThatRowAndWaitsForTheNextRun) {

@@ -120,8 +120,7 @@ TEST_F(ServerSend, TheWorkTableIsFilledByAPackageAndAppliedInOneTransaction) {
         QStringLiteral("Drop table ") + W,
         QStringLiteral("Select Top 1 'A' as SyncStatus, [cod], [var], [descrizione] Into ") + W +
             QStringLiteral(" from [prodotti]"),
-        QStringLiteral("Delete from ") + W,
-        QStringLiteral("BEGIN TRANSACTION"),
+        QStringLiteral("Delete from ") + W, QStringLiteral("BEGIN TRANSACTION"),
         QStringLiteral("update ") + W + QStringLiteral(" Set ") + W +
             QStringLiteral(".SyncStatus = 'U'  from [prodotti], ") + W +
             QStringLiteral("\r\n where ") + K + QStringLiteral(" AND \r\n ") + W +
@@ -137,13 +136,18 @@ TEST_F(ServerSend, TheWorkTableIsFilledByAPackageAndAppliedInOneTransaction) {
         QStringLiteral("Insert into  [prodotti] ([cod], [var], [descrizione], [creato])  Select "
                        "[cod], [var], [descrizione], GETDATE() As [creato] from ") +
             W + QStringLiteral(" Where ") + W + QStringLiteral(".SyncStatus = 'A'"),
-        QStringLiteral("COMMIT TRANSACTION")};
+        QStringLiteral("COMMIT TRANSACTION"),
+        // The sent rows leave the server with their work table.
+        QStringLiteral("Drop table ") + W};
     EXPECT_EQ(server_.executed, expected);
     EXPECT_EQ(filled_, QStringList{"destination"});
     ASSERT_EQ(copied_.size(), 4);
     EXPECT_TRUE(copied_[0].endsWith(QStringLiteral(" - Copy data from local table 1")));
-    EXPECT_EQ(copied_[1],
-              QStringLiteral("Select * from tbl_source where SyncStatus Not In ('S','B','V')"));
+    EXPECT_EQ(
+        copied_[1],
+        QStringLiteral("Select * from tbl_source where (SyncStatus < 'B' OR (SyncStatus > 'B' "
+                       "AND SyncStatus < 'S') OR (SyncStatus > 'S' AND SyncStatus < 'V') OR "
+                       "SyncStatus > 'V')"));
     EXPECT_EQ(copied_[2], QStringLiteral("TMP__TMP__TMP__TMP_1"));
     EXPECT_TRUE(copied_[3].contains(
         QStringLiteral("DTSDestination(\"descrizione\") = DTSSource(\"descrizione\")\r\n"
@@ -191,7 +195,9 @@ TEST_F(ServerSend, TheCopyBackToTheSourceRunsTheBackScriptWithTheRowsMarkAdded) 
     EXPECT_TRUE(copied_[0].endsWith(QStringLiteral(" - Copy data from local table 0")));
     EXPECT_EQ(
         copied_[1],
-        QStringLiteral("Select * from tbl_destination where SyncStatus Not In ('S','B','V')"));
+        QStringLiteral("Select * from tbl_destination where (SyncStatus < 'B' OR (SyncStatus > "
+                       "'B' AND SyncStatus < 'S') OR (SyncStatus > 'S' AND SyncStatus < 'V') OR "
+                       "SyncStatus > 'V')"));
     EXPECT_TRUE(copied_[3].contains(
         QStringLiteral("\tCall nome_Back\r\n\r\nDTSDestination(\"SyncStatus\") = "
                        "DTSSource(\"SyncStatus\")\r\nMain = DTSTransformStat_OK\r\nEnd Function")))
