@@ -59,8 +59,8 @@ bool ScriptTransformation::Prepare(QString* error) {
     destinationItems.find = [this](const QString& name) {
         return current_->DestinationPlace(name);
     };
-    destinationItems.write = [this](int place, const QVariant& value) {
-        current_->SetDestinationAt(place, value);
+    destinationItems.write = [this](int place, QVariant value) {
+        current_->SetDestinationAt(place, std::move(value));
     };
     context_.setCollection(
         QStringLiteral("DTSDestination"),

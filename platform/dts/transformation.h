@@ -70,9 +70,9 @@ class PumpRow {
     const QVariant& SourceAt(int place) const {
         return source_[static_cast<std::size_t>(sourcePositions_[static_cast<std::size_t>(place)])];
     }
-    void SetDestinationAt(int place, const QVariant& value) {
+    void SetDestinationAt(int place, QVariant value) {
         destination_[static_cast<std::size_t>(
-            destinationPositions_[static_cast<std::size_t>(place)])] = value;
+            destinationPositions_[static_cast<std::size_t>(place)])] = std::move(value);
     }
     const PumpColumns& SourceColumns() const { return sourceColumns_; }
     const PumpColumns& DestinationColumns() const { return destinationColumns_; }

@@ -55,7 +55,7 @@ class Context {
         std::function<int(const QString& name)> find;
         // The item's value; it must stay valid until the next call into the host.
         std::function<const QVariant&(int place)> read;
-        std::function<void(int place, const QVariant& value)> write;
+        std::function<void(int place, QVariant value)> write;
     };
 
     // A collection the script reads as Name(key) or Name(key).Value and, with a writer,

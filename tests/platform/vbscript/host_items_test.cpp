@@ -36,8 +36,8 @@ struct PlacedRow {
             return place(name);
         };
         items.read = [this](int at) -> const QVariant& { return values[static_cast<size_t>(at)]; };
-        items.write = [this](int at, const QVariant& value) {
-            written[static_cast<size_t>(at)] = value;
+        items.write = [this](int at, QVariant value) {
+            written[static_cast<size_t>(at)] = std::move(value);
         };
         // Names match exactly here: letter case is the host's to decide, not the script's.
         const auto read = [this](const QVariant& key, QVariant& value, QString& error) {
