@@ -114,6 +114,11 @@ Interpreter::Flow Interpreter::execute(const Block& block, Frame& frame) {
 Interpreter::Flow Interpreter::statement(const Stmt& s, Frame& frame) {
     switch (s.kind) {
         case Stmt::Kind::Assign:
+            if (copyItem(*s.target, *s.value)) {
+                return Flow::Normal;
+            }
+            assign(*s.target, evaluate(*s.value, frame), frame);
+            return Flow::Normal;
         case Stmt::Kind::Set:
             assign(*s.target, evaluate(*s.value, frame), frame);
             return Flow::Normal;
@@ -518,6 +523,57 @@ void Interpreter::hostWrite(const Context::Data::Collection& c, const Expr& e, c
         raise(9, message.isEmpty() ? QStringLiteral("Subscript out of range: '%1'").arg(e.spelling)
                                    : message);
     }
+}
+
+namespace {
+
+// Kinds a value keeps exactly on its way through the script and back.
+bool keepsItsKind(const QVariant& v) {
+    switch (v.metaType().id()) {
+        case QMetaType::QString:
+        case QMetaType::Int:
+        case QMetaType::Double:
+        case QMetaType::Bool:
+            return !v.isNull();
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+// Host("a") = Host("b") with both keys texts written in the script and both items found: the
+// item goes across as it is where the script's own value would give it back unchanged.
+bool Interpreter::copyItem(const Expr& target, const Expr& value) {
+    if (target.kind != Expr::Kind::Name || target.scope != Scope::Dynamic ||
+        value.kind != Expr::Kind::Name || value.scope != Scope::Dynamic ||
+        target.arguments.size() != 1 || !target.arguments[0] || value.arguments.size() != 1 ||
+        !value.arguments[0]) {
+        return false;
+    }
+    const HostSite& from = site(value);
+    const HostSite& to = site(target);
+    if (from.meaning != HostSite::Meaning::Collection ||
+        to.meaning != HostSite::Meaning::Collection) {
+        return false;
+    }
+    const Context::Data::Collection& source = *from.collection;
+    const Context::Data::Collection& destination = *to.collection;
+    if (!source.read || !source.items.read || !destination.write || !destination.items.write) {
+        return false;
+    }
+    const int read = keyPlace(source, value);
+    if (read < 0) {
+        return false;
+    }
+    const int written = keyPlace(destination, target);
+    if (written < 0) {
+        return false;
+    }
+    const QVariant& item = source.items.read(read);
+    destination.items.write(written,
+                            keepsItsKind(item) ? item : Value::fromVariant(item).toVariant());
+    return true;
 }
 
 Value Interpreter::name(const Expr& e, Frame& frame) {

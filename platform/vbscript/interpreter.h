@@ -89,6 +89,7 @@ class Interpreter {
     void hostWrite(const Context::Data::Collection& c, const Expr& e, const Value& value,
                    Frame& frame);
     HostSite& site(const Expr& e);
+    bool copyItem(const Expr& target, const Expr& value);
     int keyPlace(const Context::Data::Collection& c, const Expr& e);
     void declare(const DimItem& item, bool redim, bool preserve, Frame& frame);
     void recordError(const RuntimeError& error);

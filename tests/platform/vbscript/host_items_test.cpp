@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QStringList>
 #include <vector>
 
@@ -134,6 +135,38 @@ TEST(ScriptHostItems, OtherKeysAndMissingNamesGoToTheHostsReaderAndWriter) {
         for (int i = 0; i < 2; ++i) {  // the second call uses what the first found
             EXPECT_EQ(Call(*script, context).toStdString(), c.expected) << c.body;
         }
+    }
+}
+
+// Row("a") = Row("b") gives the column what the script's own value of Row("b") would.
+TEST(ScriptHostItems, AnItemCopiedStraightArrivesAsThroughAVariable) {
+    auto script = Parse(
+        "Function Main()\n  Row(\"a\") = Row(\"c\")\n  x = Row(\"c\")\n  Row(\"b\") = x\n"
+        "End Function");
+    ASSERT_TRUE(script);
+    const QVariant values[] = {
+        QVariant(),
+        QVariant(QMetaType::fromType<QString>()),
+        QVariant::fromValue(nullptr),
+        QStringLiteral("Però"),
+        QString(),
+        7,
+        qlonglong(8),
+        qlonglong(1) << 40,
+        2.5,
+        1.5f,
+        true,
+        short(3),
+        QDateTime(QDate(2026, 12, 14), QTime(10, 30, 15, 250)),
+        QByteArray("abc"),
+    };
+    for (const QVariant& value : values) {
+        PlacedRow row{{"a", "b", "c"}, {QVariant(), QVariant(), value}, {{}, {}, {}}};
+        Context context = row.context();
+        EXPECT_EQ(Call(*script, context).toStdString(), "");
+        EXPECT_EQ(row.written[0].metaType(), row.written[1].metaType()) << value.typeName();
+        EXPECT_EQ(row.written[0].isNull(), row.written[1].isNull()) << value.typeName();
+        EXPECT_EQ(row.written[0], row.written[1]) << value.typeName();
     }
 }
 
