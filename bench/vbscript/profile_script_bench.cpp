@@ -35,14 +35,16 @@ QString ProfileScript() {
            crlf;
 }
 
-// Rows of the shape the bench of the transfer run stores, made before the clock starts.
+// Rows of the shape the bench of the transfer run stores, with the kinds SQLite's driver
+// reads them in (whole numbers as qlonglong), made before the clock starts.
 std::vector<std::vector<QVariant>> Rows(int count) {
     std::vector<std::vector<QVariant>> rows;
-    for (int i = 1; i <= count; ++i) {
+    for (qlonglong i = 1; i <= count; ++i) {
         rows.push_back({i, QStringLiteral("Articolo %1").arg(i),
                         QStringLiteral("Però è così %1").arg(i % 97), i * 1.25, i / 3.0, i % 1000,
                         QStringLiteral("2026-01-%1 10:00:00").arg(1 + i % 28, 2, 10, QChar('0')),
-                        QStringLiteral("x"), i % 7, QVariant()});
+                        QStringLiteral("x"), i % 7,
+                        QStringLiteral("ARTICOLO %1-%2").arg(i).arg(i % 1000)});
     }
     return rows;
 }
@@ -71,7 +73,7 @@ void BM_ProfileScriptPerRow(benchmark::State& state) {
     for (auto _ : state) {
         const std::vector<QVariant>& in = rows[next];
         next = (next + 1) % rows.size();
-        std::fill(out.begin(), out.end(), QVariant());
+        std::fill(out.begin(), out.end(), QVariant());  // as the pump clears it for each row
         PumpRow row(in, out, positions, positions, script.SourceColumns, script.DestinationColumns,
                     globals);
         if (script.Transform(row, &error) != TransformStatus::Ok) {
