@@ -46,18 +46,29 @@ const ScriptCase kCases[] = {
 
 class ScriptRows : public testing::TestWithParam<ScriptCase> {};
 
-TEST_P(ScriptRows, GiveTheirValueOrSayWhichRowFailed) {
-    const ScriptCase& c = GetParam();
-    ScriptTransformation script;
+// `script` with `text`, keyed by `codice`, over source columns (codice, nome) and the
+// destination column etichetta, prepared.
+testing::AssertionResult PrepareOverCodiceNome(ScriptTransformation& script, const QString& text) {
     script.Name = QStringLiteral("Script");
-    script.Text = QStringLiteral("Function Main()\n") + QString::fromUtf8(c.body) +
-                  QStringLiteral("\nEnd Function\n");
+    script.Text = text;
     script.KeyColumns = {QStringLiteral("codice")};
     script.SourceColumns.AddColumn(QStringLiteral("codice"), 1);
     script.SourceColumns.AddColumn(QStringLiteral("nome"), 2);
     script.DestinationColumns.AddColumn(QStringLiteral("etichetta"), 1);
     QString error;
-    ASSERT_TRUE(script.Prepare(&error)) << error.toStdString();
+    if (!script.Prepare(&error)) {
+        return testing::AssertionFailure() << error.toStdString();
+    }
+    return testing::AssertionSuccess();
+}
+
+TEST_P(ScriptRows, GiveTheirValueOrSayWhichRowFailed) {
+    const ScriptCase& c = GetParam();
+    ScriptTransformation script;
+    ASSERT_TRUE(PrepareOverCodiceNome(script, QStringLiteral("Function Main()\n") +
+                                                  QString::fromUtf8(c.body) +
+                                                  QStringLiteral("\nEnd Function\n")));
+    QString error;
 
     platform::dts::GlobalVariables globals;
     globals.AddGlobalVariable(QStringLiteral("cnn_local"), QStringLiteral("!"));
@@ -94,19 +105,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, ScriptRows, testing::ValuesIn(kCases), [](const 
 // the same columns and for no other column list.
 TEST(ScriptTransformationRows, ColumnsFoundOnceHoldForEveryRowOfTheirColumnsOnly) {
     ScriptTransformation script;
-    script.Name = QStringLiteral("Script");
-    script.Text = QStringLiteral(
-        "Function Main()\n"
-        "  If DTSSource(\"Codice\") = 3 Then DTSDestination(\"etichetta\") = DTSSource(\"altro\")\n"
-        "  DTSDestination(\"ETICHETTA\") = DTSSource(\"NOME\") & \"/\" & DTSSource(\"codice\")\n"
-        "  Main = DTSTransformStat_OK\n"
-        "End Function\n");
-    script.KeyColumns = {QStringLiteral("codice")};
-    script.SourceColumns.AddColumn(QStringLiteral("codice"), 1);
-    script.SourceColumns.AddColumn(QStringLiteral("nome"), 2);
-    script.DestinationColumns.AddColumn(QStringLiteral("etichetta"), 1);
+    ASSERT_TRUE(PrepareOverCodiceNome(
+        script,
+        QStringLiteral("Function Main()\n"
+                       "  If DTSSource(\"Codice\") = 3 Then DTSDestination(\"etichetta\") = "
+                       "DTSSource(\"altro\")\n"
+                       "  DTSDestination(\"ETICHETTA\") = DTSSource(\"NOME\") & \"/\" & "
+                       "DTSSource(\"codice\")\n"
+                       "  Main = DTSTransformStat_OK\n"
+                       "End Function\n")));
     QString error;
-    ASSERT_TRUE(script.Prepare(&error)) << error.toStdString();
     // The same names in the other order, as another task's rows would bring them.
     PumpColumns reversed;
     reversed.AddColumn(QStringLiteral("nome"), 1);
