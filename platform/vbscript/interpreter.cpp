@@ -545,8 +545,8 @@ bool keepsItsKind(const QVariant& v) {
 // Host("a") = Host("b") with both keys texts written in the script and both items found: the
 // item goes across as it is where the script's own value would give it back unchanged.
 bool Interpreter::copyItem(const Expr& target, const Expr& value) {
-    if (target.kind != Expr::Kind::Name || target.scope != Scope::Dynamic ||
-        value.kind != Expr::Kind::Name || value.scope != Scope::Dynamic ||
+    if (target.kind != Expr::Kind::Name || target.scope != Scope::Dynamic || target.site < 0 ||
+        value.kind != Expr::Kind::Name || value.scope != Scope::Dynamic || value.site < 0 ||
         target.arguments.size() != 1 || !target.arguments[0] || value.arguments.size() != 1 ||
         !value.arguments[0]) {
         return false;
