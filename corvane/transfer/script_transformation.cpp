@@ -27,28 +27,62 @@ bool ScriptTransformation::Prepare(QString* error) {
         return false;
     }
     // The collections read and write the row being pumped, which changes from call to call.
+    // A column the script names as a text is found once (its place in the transformation's
+    // columns is the same in every row), then read and written by place.
+    const auto sourcePlace = [this](const QVariant& key) {
+        return key.typeId() == QMetaType::QString ? current_->SourcePlace(key.toString())
+                                                  : current_->SourcePlace(key.toInt());
+    };
+    const auto destinationPlace = [this](const QVariant& key) {
+        return key.typeId() == QMetaType::QString ? current_->DestinationPlace(key.toString())
+                                                  : current_->DestinationPlace(key.toInt());
+    };
+    vbs::Context::Items sourceItems;
+    sourceItems.find = [this](const QString& name) { return current_->SourcePlace(name); };
+    sourceItems.read = [this](int place) -> const QVariant& { return current_->SourceAt(place); };
     context_.setCollection(
-        QStringLiteral("DTSSource"), [this](const QVariant& key, QVariant& value, QString& why) {
-            value = key.typeId() == QMetaType::QString ? current_->Source(key.toString())
-                                                       : current_->Source(key.toInt());
-            why = current_->error();
-            return current_->ok();
-        });
+        QStringLiteral("DTSSource"),
+        [this, sourcePlace](const QVariant& key, QVariant& value, QString& why) {
+            const int place = sourcePlace(key);
+            if (place < 0) {
+                // The row's own words for a column it does not have.
+                value = key.typeId() == QMetaType::QString ? current_->Source(key.toString())
+                                                           : current_->Source(key.toInt());
+                why = current_->error();
+                return false;
+            }
+            value = current_->SourceAt(place);
+            return true;
+        },
+        {}, std::move(sourceItems));
+    vbs::Context::Items destinationItems;
+    destinationItems.find = [this](const QString& name) {
+        return current_->DestinationPlace(name);
+    };
+    destinationItems.write = [this](int place, QVariant value) {
+        current_->SetDestinationAt(place, std::move(value));
+    };
     context_.setCollection(
         QStringLiteral("DTSDestination"),
         [](const QVariant&, QVariant&, QString& why) {
             why = QStringLiteral("DTSDestination can only be written");
             return false;
         },
-        [this](const QVariant& key, const QVariant& value, QString& why) {
-            if (key.typeId() == QMetaType::QString) {
-                current_->SetDestination(key.toString(), value);
-            } else {
-                current_->SetDestination(key.toInt(), value);
+        [this, destinationPlace](const QVariant& key, const QVariant& value, QString& why) {
+            const int place = destinationPlace(key);
+            if (place < 0) {
+                if (key.typeId() == QMetaType::QString) {
+                    current_->SetDestination(key.toString(), value);
+                } else {
+                    current_->SetDestination(key.toInt(), value);
+                }
+                why = current_->error();
+                return false;
             }
-            why = current_->error();
-            return current_->ok();
-        });
+            current_->SetDestinationAt(place, value);
+            return true;
+        },
+        std::move(destinationItems));
     context_.setCollection(QStringLiteral("DTSGlobalVariables"),
                            [this](const QVariant& key, QVariant& value, QString& why) {
                                const auto* variable = current_->Globals().Item(key.toString());
@@ -71,6 +105,13 @@ QString ScriptTransformation::rowName(const PumpRow& row) const {
 }
 
 TransformStatus ScriptTransformation::Transform(PumpRow& row, QString* error) {
+    // The places the script found hold for rows over the same columns only.
+    if (&row.SourceColumns() != sourceColumns_ ||
+        &row.DestinationColumns() != destinationColumns_) {
+        sourceColumns_ = &row.SourceColumns();
+        destinationColumns_ = &row.DestinationColumns();
+        context_.itemsChanged();
+    }
     current_ = &row;
     vbs::ScriptError runError;
     const QVariant status = script_->call(FunctionEntry, context_, runError);

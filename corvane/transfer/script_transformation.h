@@ -32,6 +32,9 @@ class ScriptTransformation : public platform::dts::Transformation {
     std::optional<platform::vbscript::Script> script_;
     platform::vbscript::Context context_;
     platform::dts::PumpRow* current_ = nullptr;
+    // The column lists of the rows the script last ran over.
+    const platform::dts::PumpColumns* sourceColumns_ = nullptr;
+    const platform::dts::PumpColumns* destinationColumns_ = nullptr;
 };
 
 // Makes the engine able to create script transformations by their class name.

@@ -39,63 +39,81 @@ PumpRow::PumpRow(const std::vector<QVariant>& source, std::vector<QVariant>& des
       destinationColumns_(destinationColumns),
       globals_(globals) {}
 
-int PumpRow::sourceIndex(int ordinal) const {
-    const std::vector<PumpColumn>& all = sourceColumns_.all();
+namespace {
+
+int PlaceOf(const PumpColumns& columns, int ordinal) {
+    const std::vector<PumpColumn>& all = columns.all();
     for (std::size_t i = 0; i < all.size(); ++i) {
         if (all[i].Ordinal == ordinal) {
-            return sourcePositions_[i];
+            return static_cast<int>(i);
         }
     }
     return -1;
 }
 
-int PumpRow::destinationIndex(int ordinal) const {
-    const std::vector<PumpColumn>& all = destinationColumns_.all();
-    for (std::size_t i = 0; i < all.size(); ++i) {
-        if (all[i].Ordinal == ordinal) {
-            return destinationPositions_[i];
+// A name stands for its column's ordinal: the place is the first column of that ordinal.
+int PlaceOf(const PumpColumns& columns, const QString& name) {
+    for (const PumpColumn& column : columns.all()) {
+        if (column.Name.compare(name, Qt::CaseInsensitive) == 0) {
+            return PlaceOf(columns, column.Ordinal);
         }
     }
     return -1;
+}
+
+}  // namespace
+
+int PumpRow::SourcePlace(int ordinal) const {
+    return PlaceOf(sourceColumns_, ordinal);
+}
+
+int PumpRow::SourcePlace(const QString& name) const {
+    return PlaceOf(sourceColumns_, name);
+}
+
+int PumpRow::DestinationPlace(int ordinal) const {
+    return PlaceOf(destinationColumns_, ordinal);
+}
+
+int PumpRow::DestinationPlace(const QString& name) const {
+    return PlaceOf(destinationColumns_, name);
 }
 
 QVariant PumpRow::Source(int ordinal) const {
-    const int at = sourceIndex(ordinal);
-    if (at < 0) {
+    const int place = SourcePlace(ordinal);
+    if (place < 0) {
         const_cast<PumpRow*>(this)->error_ =
             QStringLiteral("No source column of ordinal %1.").arg(ordinal);
         return {};
     }
-    return source_[static_cast<std::size_t>(at)];
+    return SourceAt(place);
 }
 
 QVariant PumpRow::Source(const QString& name) const {
-    for (const PumpColumn& column : sourceColumns_.all()) {
-        if (column.Name.compare(name, Qt::CaseInsensitive) == 0) {
-            return Source(column.Ordinal);
-        }
+    const int place = SourcePlace(name);
+    if (place < 0) {
+        const_cast<PumpRow*>(this)->error_ = QStringLiteral("No source column named ") + name + '.';
+        return {};
     }
-    const_cast<PumpRow*>(this)->error_ = QStringLiteral("No source column named ") + name + '.';
-    return {};
+    return SourceAt(place);
 }
 
 void PumpRow::SetDestination(int ordinal, const QVariant& value) {
-    const int at = destinationIndex(ordinal);
-    if (at < 0) {
+    const int place = DestinationPlace(ordinal);
+    if (place < 0) {
         error_ = QStringLiteral("No destination column of ordinal %1.").arg(ordinal);
         return;
     }
-    destination_[static_cast<std::size_t>(at)] = value;
+    SetDestinationAt(place, value);
 }
 
 void PumpRow::SetDestination(const QString& name, const QVariant& value) {
-    for (const PumpColumn& column : destinationColumns_.all()) {
-        if (column.Name.compare(name, Qt::CaseInsensitive) == 0) {
-            SetDestination(column.Ordinal, value);
-            return;
-        }
+    const int place = DestinationPlace(name);
+    if (place < 0) {
+        error_ = QStringLiteral("No destination column named ") + name + '.';
+        return;
     }
-    error_ = QStringLiteral("No destination column named ") + name + '.';
+    SetDestinationAt(place, value);
 }
 
 bool Transformation::Prepare(QString*) {

@@ -59,14 +59,29 @@ class PumpRow {
     void SetDestination(const QString& name, const QVariant& value);
     const GlobalVariables& Globals() const { return globals_; }
 
+    // The place of a column in the transformation's own list (from 0), found once and then
+    // used for every row with SourceAt/SetDestinationAt: no search by name for each value.
+    // -1 when there is no such column (Source/SetDestination then say so).
+    int SourcePlace(int ordinal) const;
+    int SourcePlace(const QString& name) const;
+    int DestinationPlace(int ordinal) const;
+    int DestinationPlace(const QString& name) const;
+    // The value at a place SourcePlace gave; the row's own, valid while the row is.
+    const QVariant& SourceAt(int place) const {
+        return source_[static_cast<std::size_t>(sourcePositions_[static_cast<std::size_t>(place)])];
+    }
+    void SetDestinationAt(int place, QVariant value) {
+        destination_[static_cast<std::size_t>(
+            destinationPositions_[static_cast<std::size_t>(place)])] = std::move(value);
+    }
+    const PumpColumns& SourceColumns() const { return sourceColumns_; }
+    const PumpColumns& DestinationColumns() const { return destinationColumns_; }
+
     // False after a use of a column the transformation does not have; `error` says which.
     bool ok() const { return error_.isEmpty(); }
     const QString& error() const { return error_; }
 
   private:
-    int sourceIndex(int ordinal) const;
-    int destinationIndex(int ordinal) const;
-
     const std::vector<QVariant>& source_;
     std::vector<QVariant>& destination_;
     const std::vector<int>& sourcePositions_;

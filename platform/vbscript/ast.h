@@ -70,6 +70,7 @@ struct Expr {
     const Procedure* procedure = nullptr;
     const Builtin* builtin = nullptr;
     Value constant;
+    int site = -1;  // Dynamic: its own place among the program's host sites
 };
 
 struct Stmt;
@@ -145,6 +146,7 @@ struct Program {
     Block module;  // statements outside any procedure, in order
     std::vector<std::unique_ptr<Procedure>> procedures;
     std::vector<QString> globalNames;
+    int hostSites = 0;  // how many Dynamic names the text has
     bool optionExplicit = false;
     const Procedure* find(const QString& lowerName) const {
         for (const auto& p : procedures) {

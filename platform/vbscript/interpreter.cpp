@@ -114,6 +114,11 @@ Interpreter::Flow Interpreter::execute(const Block& block, Frame& frame) {
 Interpreter::Flow Interpreter::statement(const Stmt& s, Frame& frame) {
     switch (s.kind) {
         case Stmt::Kind::Assign:
+            if (copyItem(*s.target, *s.value)) {
+                return Flow::Normal;
+            }
+            assign(*s.target, evaluate(*s.value, frame), frame);
+            return Flow::Normal;
         case Stmt::Kind::Set:
             assign(*s.target, evaluate(*s.value, frame), frame);
             return Flow::Normal;
@@ -326,8 +331,7 @@ Value* Interpreter::variable(const Expr& e, Frame& frame) {
         case Scope::Global:
             return &globals_[static_cast<size_t>(e.slot)];
         case Scope::Dynamic:
-            if (host_->variables.contains(e.name) || host_->collections.contains(e.name) ||
-                host_->functions.contains(e.name)) {
+            if (site(e).meaning != HostSite::Meaning::Script) {
                 return nullptr;
             }
             return e.globalImplicit ? &globals_[static_cast<size_t>(e.slot)]
@@ -440,9 +444,54 @@ Value Interpreter::binary(const Expr& e, Frame& frame) {
     }
 }
 
+Interpreter::HostSite& Interpreter::site(const Expr& e) {
+    HostSite& s = e.site >= 0 ? sites_[static_cast<size_t>(e.site)] : unlinked_;
+    if (s.stamp == host_->stamp && e.site >= 0) {
+        return s;
+    }
+    s = HostSite{};
+    s.stamp = host_->stamp;
+    // The host's variables come before its collections, and those before its functions.
+    if (host_->variables.contains(e.name)) {
+        s.meaning = HostSite::Meaning::Variable;
+    } else if (const auto it = host_->collections.constFind(e.name);
+               it != host_->collections.cend()) {
+        s.meaning = HostSite::Meaning::Collection;
+        s.collection = &*it;
+    } else if (host_->functions.contains(e.name)) {
+        s.meaning = HostSite::Meaning::Function;
+    }
+    return s;
+}
+
+// The place of the item Name("text") names, where the key is a text written in the script;
+// -1 when it has none or the key is of another kind.
+int Interpreter::keyPlace(const Context::Data::Collection& c, const Expr& e) {
+    const Expr& key = *e.arguments[0];
+    const Value* text = key.kind == Expr::Kind::Literal ? &key.literal
+                        : key.kind == Expr::Kind::Name && key.scope == Scope::Constant
+                            ? &key.constant
+                            : nullptr;
+    if (text == nullptr || !text->isString() || !c.items.find || e.site < 0) {
+        return -1;
+    }
+    HostSite& s = sites_[static_cast<size_t>(e.site)];
+    if (s.keyStamp != host_->stamp || s.keyCollection != &c) {
+        s.place = c.items.find(text->rawString());
+        s.keyStamp = host_->stamp;
+        s.keyCollection = &c;
+    }
+    return s.place;
+}
+
 Value Interpreter::hostRead(const Context::Data::Collection& c, const Expr& e, Frame& frame) {
     if (e.arguments.size() != 1 || !e.arguments[0]) {
         wrongArguments(e.spelling);
+    }
+    if (c.read && c.items.read) {
+        if (const int place = keyPlace(c, e); place >= 0) {
+            return Value::fromVariant(c.items.read(place));
+        }
     }
     const QVariant key = evaluate(*e.arguments[0], frame).toVariant();
     QVariant value;
@@ -452,6 +501,79 @@ Value Interpreter::hostRead(const Context::Data::Collection& c, const Expr& e, F
                                    : message);
     }
     return Value::fromVariant(value);
+}
+
+void Interpreter::hostWrite(const Context::Data::Collection& c, const Expr& e, const Value& value,
+                            Frame& frame) {
+    if (e.arguments.size() != 1 || !e.arguments[0]) {
+        wrongArguments(e.spelling);
+    }
+    if (c.write && c.items.write) {
+        if (const int place = keyPlace(c, e); place >= 0) {
+            c.items.write(place, value.toVariant());
+            return;
+        }
+    }
+    const QVariant key = evaluate(*e.arguments[0], frame).toVariant();
+    QString message;
+    if (!c.write) {
+        raise(5, QStringLiteral("'%1' cannot be assigned").arg(e.spelling));
+    }
+    if (!c.write(key, value.toVariant(), message)) {
+        raise(9, message.isEmpty() ? QStringLiteral("Subscript out of range: '%1'").arg(e.spelling)
+                                   : message);
+    }
+}
+
+namespace {
+
+// Kinds a value keeps exactly on its way through the script and back.
+bool keepsItsKind(const QVariant& v) {
+    switch (v.metaType().id()) {
+        case QMetaType::QString:
+        case QMetaType::Int:
+        case QMetaType::Double:
+        case QMetaType::Bool:
+            return !v.isNull();
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+// Host("a") = Host("b") with both keys texts written in the script and both items found: the
+// item goes across as it is where the script's own value would give it back unchanged.
+bool Interpreter::copyItem(const Expr& target, const Expr& value) {
+    if (target.kind != Expr::Kind::Name || target.scope != Scope::Dynamic || target.site < 0 ||
+        value.kind != Expr::Kind::Name || value.scope != Scope::Dynamic || value.site < 0 ||
+        target.arguments.size() != 1 || !target.arguments[0] || value.arguments.size() != 1 ||
+        !value.arguments[0]) {
+        return false;
+    }
+    const HostSite& from = site(value);
+    const HostSite& to = site(target);
+    if (from.meaning != HostSite::Meaning::Collection ||
+        to.meaning != HostSite::Meaning::Collection) {
+        return false;
+    }
+    const Context::Data::Collection& source = *from.collection;
+    const Context::Data::Collection& destination = *to.collection;
+    if (!source.read || !source.items.read || !destination.write || !destination.items.write) {
+        return false;
+    }
+    const int read = keyPlace(source, value);
+    if (read < 0) {
+        return false;
+    }
+    const int written = keyPlace(destination, target);
+    if (written < 0) {
+        return false;
+    }
+    const QVariant& item = source.items.read(read);
+    destination.items.write(written,
+                            keepsItsKind(item) ? item : Value::fromVariant(item).toVariant());
+    return true;
 }
 
 Value Interpreter::name(const Expr& e, Frame& frame) {
@@ -485,16 +607,16 @@ Value Interpreter::name(const Expr& e, Frame& frame) {
         case Scope::Dynamic:
             break;
     }
-    if (!host_->variables.isEmpty()) {
-        if (const auto it = host_->variables.constFind(e.name); it != host_->variables.cend()) {
-            return Value::fromVariant(*it);
-        }
-    }
-    if (const auto it = host_->collections.constFind(e.name); it != host_->collections.cend()) {
-        return hostRead(*it, e, frame);
-    }
-    if (const auto it = host_->functions.constFind(e.name); it != host_->functions.cend()) {
-        return callHost(*it, e, frame);
+    const HostSite& s = site(e);
+    switch (s.meaning) {
+        case HostSite::Meaning::Variable:
+            return Value::fromVariant(host_->variables.value(e.name));
+        case HostSite::Meaning::Collection:
+            return hostRead(*s.collection, e, frame);
+        case HostSite::Meaning::Function:
+            return callHost(*host_->functions.constFind(e.name), e, frame);
+        case HostSite::Meaning::Script:
+            break;
     }
     const Value& v = e.globalImplicit ? globals_[static_cast<size_t>(e.slot)]
                                       : *frame.refs[static_cast<size_t>(e.slot)];
@@ -638,25 +760,13 @@ void Interpreter::assign(const Expr& target, Value value, Frame& frame) {
         raise(424, QStringLiteral("Object required"));
     }
     if (target.scope == Scope::Dynamic) {
-        if (const auto it = host_->variables.find(target.name); it != host_->variables.end()) {
-            *it = value.toVariant();
+        const HostSite& s = site(target);
+        if (s.meaning == HostSite::Meaning::Variable) {
+            host_->variables[target.name] = value.toVariant();
             return;
         }
-        if (const auto it = host_->collections.constFind(target.name);
-            it != host_->collections.cend()) {
-            if (target.arguments.size() != 1 || !target.arguments[0]) {
-                wrongArguments(target.spelling);
-            }
-            const QVariant key = evaluate(*target.arguments[0], frame).toVariant();
-            QString message;
-            if (!it->write) {
-                raise(5, QStringLiteral("'%1' cannot be assigned").arg(target.spelling));
-            }
-            if (!it->write(key, value.toVariant(), message)) {
-                raise(9, message.isEmpty()
-                             ? QStringLiteral("Subscript out of range: '%1'").arg(target.spelling)
-                             : message);
-            }
+        if (s.meaning == HostSite::Meaning::Collection) {
+            hostWrite(*s.collection, target, value, frame);
             return;
         }
         if (program_.optionExplicit) {

@@ -19,7 +19,7 @@ struct LocatedError {
 class Interpreter {
   public:
     Interpreter(const Program& program, std::vector<Value>& globals)
-        : program_(program), globals_(globals) {}
+        : program_(program), globals_(globals), sites_(static_cast<size_t>(program.hostSites)) {}
 
     // The host of the calls that follow.
     void setHost(Context::Data& host) { host_ = &host; }
@@ -56,6 +56,19 @@ class Interpreter {
     };
     enum class Flow { Normal, ExitDo, ExitFor, ExitProcedure };
 
+    // What a Dynamic name of the text means to the host, found on its first use and kept
+    // while the host's stamp stays the same; and, where its key is a text constant, the
+    // place of that key among the collection's items.
+    struct HostSite {
+        enum class Meaning { Variable, Collection, Function, Script };
+        quint64 stamp = 0;
+        Meaning meaning = Meaning::Script;
+        const Context::Data::Collection* collection = nullptr;
+        quint64 keyStamp = 0;
+        const Context::Data::Collection* keyCollection = nullptr;
+        int place = -1;
+    };
+
     Flow execute(const Block& block, Frame& frame);
     Flow statement(const Stmt& s, Frame& frame);
     Flow loop(const Stmt& s, Frame& frame);
@@ -73,12 +86,19 @@ class Interpreter {
     std::vector<Value> values(const std::vector<ExprPtr>& arguments, Frame& frame);
     static QVariantList variants(const std::vector<Value>& values);
     Value hostRead(const Context::Data::Collection& c, const Expr& e, Frame& frame);
+    void hostWrite(const Context::Data::Collection& c, const Expr& e, const Value& value,
+                   Frame& frame);
+    HostSite& site(const Expr& e);
+    bool copyItem(const Expr& target, const Expr& value);
+    int keyPlace(const Context::Data::Collection& c, const Expr& e);
     void declare(const DimItem& item, bool redim, bool preserve, Frame& frame);
     void recordError(const RuntimeError& error);
 
     const Program& program_;
     std::vector<Value>& globals_;
     Context::Data* host_ = nullptr;
+    std::vector<HostSite> sites_;
+    HostSite unlinked_;  // for a name the linker gave no site (resolved at every use)
     std::mt19937 random_{12345};
     int depth_ = 0;
 };

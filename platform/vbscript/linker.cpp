@@ -157,6 +157,7 @@ class Linker {
         }
         // The host's name, or else a variable the script makes by using it.
         e.scope = Scope::Dynamic;
+        e.site = program_.hostSites++;
         if (p != nullptr && !implicitGlobals_.contains(e.name)) {
             if (!implicitLocals_.contains(e.name)) {
                 implicitLocals_.insert(e.name, static_cast<int>(p->slotNames.size()));

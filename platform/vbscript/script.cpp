@@ -1,5 +1,6 @@
 #include "platform/vbscript/script.h"
 
+#include <atomic>
 #include <exception>
 
 #include "platform/vbscript/context_data.h"
@@ -17,21 +18,45 @@ ScriptError unexpected(const std::exception& failure) {
 
 }  // namespace
 
+quint64 freshHostStamp() {
+    static std::atomic<quint64> last{0};
+    return ++last;
+}
+
 Context::Context() : data_(std::make_unique<Data>()) {}
 Context::~Context() = default;
 Context::Context(Context&&) noexcept = default;
 Context& Context::operator=(Context&&) noexcept = default;
 
-void Context::setCollection(const QString& name, Reader read, Writer write) {
-    data_->collections.insert(name.toLower(), Data::Collection{std::move(read), std::move(write)});
+void Context::setCollection(const QString& name, Reader read, Writer write, Items items) {
+    data_->collections.insert(
+        name.toLower(), Data::Collection{std::move(read), std::move(write), std::move(items)});
+    data_->stamp = freshHostStamp();
 }
 
+void Context::itemsChanged() {
+    data_->stamp = freshHostStamp();
+}
+
+// A new value under a name the host had already changes what the name means to no script.
 void Context::setFunction(const QString& name, Function function) {
-    data_->functions.insert(name.toLower(), std::move(function));
+    const QString key = name.toLower();
+    if (const auto it = data_->functions.find(key); it != data_->functions.end()) {
+        *it = std::move(function);
+        return;
+    }
+    data_->functions.insert(key, std::move(function));
+    data_->stamp = freshHostStamp();
 }
 
 void Context::setVariable(const QString& name, const QVariant& value) {
-    data_->variables.insert(name.toLower(), value);
+    const QString key = name.toLower();
+    if (const auto it = data_->variables.find(key); it != data_->variables.end()) {
+        *it = value;
+        return;
+    }
+    data_->variables.insert(key, value);
+    data_->stamp = freshHostStamp();
 }
 
 QVariant Context::variable(const QString& name) const {

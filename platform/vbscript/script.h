@@ -47,9 +47,23 @@ class Context {
     Context(Context&&) noexcept;
     Context& operator=(Context&&) noexcept;
 
+    // The items of a collection whose names stay the same from call to call (the columns
+    // of a row). Where the script writes a key as a text constant, `find` gives its place
+    // once, and each use there reads or writes by that place; -1 for no such item, whose
+    // uses go to the Reader and Writer (which say why). Other keys always go to those.
+    struct Items {
+        std::function<int(const QString& name)> find;
+        // The item's value; it must stay valid until the next call into the host.
+        std::function<const QVariant&(int place)> read;
+        std::function<void(int place, QVariant value)> write;
+    };
+
     // A collection the script reads as Name(key) or Name(key).Value and, with a writer,
     // assigns as Name(key) = value. Names ignore letter case.
-    void setCollection(const QString& name, Reader read, Writer write = {});
+    void setCollection(const QString& name, Reader read, Writer write = {}, Items items = {});
+    // The collections' items are others now (places found before no longer hold): each key
+    // is looked up again on its next use.
+    void itemsChanged();
     // A function the script calls by name (a host function hides a built-in one).
     void setFunction(const QString& name, Function function);
     // A host variable the script reads and assigns by name.

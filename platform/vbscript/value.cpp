@@ -602,14 +602,17 @@ Value Value::fromVariant(const QVariant& v) {
             return integer(v.toInt());
         case QMetaType::UChar:
             return byteValue(static_cast<uint8_t>(v.toUInt()));
+        // The kinds a row's columns come in are read in place, without Qt's conversions.
         case QMetaType::Int:
-            return longValue(v.toInt());
+            return longValue(*static_cast<const int*>(v.constData()));
         case QMetaType::UInt:
         case QMetaType::Long:
         case QMetaType::LongLong:
         case QMetaType::ULong:
         case QMetaType::ULongLong: {
-            const qlonglong n = v.toLongLong();
+            const qlonglong n = v.metaType().id() == QMetaType::LongLong
+                                    ? *static_cast<const qlonglong*>(v.constData())
+                                    : v.toLongLong();
             if (n >= std::numeric_limits<int32_t>::min() &&
                 n <= std::numeric_limits<int32_t>::max()) {
                 return longValue(static_cast<int32_t>(n));
@@ -619,7 +622,7 @@ Value Value::fromVariant(const QVariant& v) {
         case QMetaType::Float:
             return single(v.toDouble());
         case QMetaType::Double:
-            return number(v.toDouble());
+            return number(*static_cast<const double*>(v.constData()));
         case QMetaType::QDate: {
             const QDate d = v.toDate();
             return date(toOleDate(d.year(), d.month(), d.day()));
@@ -642,6 +645,9 @@ Value Value::fromVariant(const QVariant& v) {
             }
             return array(std::move(a));
         }
+        case QMetaType::QString:
+            // The commonest kind of a column: its text shared, without the conversion.
+            return string(*static_cast<const QString*>(v.constData()));
         case QMetaType::QByteArray:
             return string(QString::fromLatin1(v.toByteArray()));
         default:
