@@ -22,6 +22,5 @@ void AddPackageGlobalVariables(platform::dts::Package& package, clsGeneralData& 
 std::unique_ptr<platform::dts::Package> BuildCopyPackage(clsGeneralData& profile, int side);
 
 // Makes the side's fresh copy anew (CreateFreshCopy) and runs its copy package on the work
-// connection. False, logged, when a side
-// cannot be read or the copy fails.
+// connection. False, logged, when a side cannot be read or the copy fails.
 bool StartCopySourceToDestination(clsGeneralData& profile, int side);

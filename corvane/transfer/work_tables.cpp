@@ -268,8 +268,15 @@ bool CreateFreshCopy(platform::ado::Connection& local, const QString& fresh, QSt
         *error = QStringLiteral("The work table ") + fresh + QStringLiteral(" is missing.");
         return false;
     }
-    QString create = definition.value(0).toString();
-    create.replace(0, int(qstrlen("CREATE TABLE")), QStringLiteral("CREATE TEMP TABLE"));
+    // SQLite keeps the statement as written, its first two words spelt "CREATE TABLE".
+    const QString persistent = definition.value(0).toString();
+    const QLatin1String createTable("CREATE TABLE ");
+    if (!persistent.startsWith(createTable)) {
+        *error = QStringLiteral("The work table ") + fresh + QStringLiteral(" cannot be copied.");
+        return false;
+    }
+    const QString create =
+        QStringLiteral("CREATE TEMP TABLE ") + persistent.mid(createTable.size());
     if (!local.Execute(QStringLiteral("DROP TABLE IF EXISTS temp.[") + fresh + QLatin1Char(']')) ||
         !local.Execute(create)) {
         *error = local.LastError();
