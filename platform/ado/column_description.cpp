@@ -27,16 +27,8 @@ void describeSqlite(const QVariant& handle, std::vector<ColumnDescription>& colu
     if (statement == nullptr) {
         return;
     }
-    const bool onRow = sqlite3_data_count(statement) > 0;
     for (std::size_t i = 0; i < columns.size(); ++i) {
-        const int column = static_cast<int>(i);
-        if (const char* declared = sqlite3_column_decltype(statement, column);
-            declared != nullptr && *declared != 0) {
-            columns[i].type = fromSqliteDeclaredType(QString::fromUtf8(declared));
-        } else {
-            columns[i].type = fromSqliteStorageClass(onRow ? sqlite3_column_type(statement, column)
-                                                           : SQLITE_NULL);
-        }
+        columns[i].type = describeSqliteColumn(statement, static_cast<int>(i));
     }
 }
 
@@ -76,6 +68,15 @@ void describeMySql(const QSqlRecord& record, std::vector<ColumnDescription>& col
 }
 
 }  // namespace
+
+FieldType describeSqliteColumn(sqlite3_stmt* statement, int column) {
+    if (const char* declared = sqlite3_column_decltype(statement, column);
+        declared != nullptr && *declared != 0) {
+        return fromSqliteDeclaredType(QString::fromUtf8(declared));
+    }
+    const bool onRow = sqlite3_data_count(statement) > 0;
+    return fromSqliteStorageClass(onRow ? sqlite3_column_type(statement, column) : SQLITE_NULL);
+}
 
 std::vector<ColumnDescription> describeColumns(const QSqlQuery& query, const QString& driverName) {
     const QSqlRecord record = query.record();

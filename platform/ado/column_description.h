@@ -6,6 +6,7 @@
 #include "platform/ado/field_types.h"
 
 class QSqlQuery;
+struct sqlite3_stmt;
 
 namespace platform::ado {
 
@@ -19,5 +20,10 @@ struct ColumnDescription {
 // statement for ODBC, the client library's type for MySQL. Call it before moving past the
 // first row: an SQLite expression column is typed by the value in the current row.
 std::vector<ColumnDescription> describeColumns(const QSqlQuery& query, const QString& driverName);
+
+// The type of column `column` (from 0) of an SQLite statement: its declared type, or, for an
+// expression, the storage class of its value in the row the statement stands on (text when
+// it stands on none). The one rule for every reader of SQLite statements.
+FieldType describeSqliteColumn(sqlite3_stmt* statement, int column);
 
 }  // namespace platform::ado

@@ -6,6 +6,8 @@
 
 #include "platform/ado/ado_types.h"
 
+struct sqlite3;
+
 namespace platform::dts {
 
 class Package;
@@ -36,5 +38,13 @@ class PumpSource {
 // opened.
 std::unique_ptr<PumpSource> OpenPumpSource(Package& package, int connectionId,
                                            const QString& statement, int fields, QString* error);
+
+// The rows of `statement` on an SQLite file, read through SQLite's own library on the
+// connection's handle `db`: the values, names and types a recordset on that connection
+// gives (Null an invalid QVariant, integers qlonglong, reals double, texts QString, blobs
+// QByteArray), without the driver's conversion of every text to UTF-16 and back.
+// OpenPumpSource reads every SQLite connection so. nullptr with `error` (the failure, then
+// the statement) when it cannot be run.
+std::unique_ptr<PumpSource> OpenSqliteSource(sqlite3* db, const QString& statement, QString* error);
 
 }  // namespace platform::dts
