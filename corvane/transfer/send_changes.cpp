@@ -127,10 +127,7 @@ bool clsSendData::setBased(bool toDestination, int intOptions) {
     // The staged rows are sent: they leave the side's database, instead of staying there
     // until the next run, as large as the largest send, for that run to drop.
     QString ignored;
-    session->execute(dialect == SendDialect::FileDatabase
-                         ? QStringLiteral("DROP TABLE IF EXISTS ") + target.q(target.work)
-                         : DropWorkTable(target),
-                     nullptr, &ignored);
+    session->execute(DropWorkTable(dialect, target), nullptr, &ignored);
     return true;
 }
 
@@ -138,15 +135,13 @@ bool clsSendData::CreateTableStatement(const SendSide& side, ServerSession& sess
                                        const SetBasedTarget& target, SendDialect dialect,
                                        QString* error) {
     QString ignored;
+    session.execute(DropWorkTable(dialect, target), nullptr, &ignored);
     if (dialect == SendDialect::FileDatabase) {
-        session.execute(QStringLiteral("DROP TABLE IF EXISTS ") + target.q(target.work), nullptr,
-                        &ignored);
         const QStringList types = DeclaredTypes(session, target, error);
         return !types.isEmpty() &&
                session.execute(CreateFileWorkTable(target, types), nullptr, error) &&
                session.execute(IndexFileWorkTable(target), nullptr, error);
     }
-    session.execute(DropWorkTable(target), nullptr, &ignored);
     const QString create = CreateWorkTableFromRow(target);
     if (!session.execute(create, nullptr, error)) {
         // A database whose select-into option is off refuses the first attempt.

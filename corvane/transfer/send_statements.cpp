@@ -125,6 +125,12 @@ QString DropWorkTable(const SetBasedTarget& t) {
     return QStringLiteral("Drop table ") + t.q(t.work);
 }
 
+QString DropWorkTable(SendDialect dialect, const SetBasedTarget& t) {
+    return dialect == SendDialect::FileDatabase
+               ? QStringLiteral("DROP TABLE IF EXISTS ") + t.q(t.work)
+               : DropWorkTable(t);
+}
+
 QString CreateWorkTableFromRow(const SetBasedTarget& t) {
     return QStringLiteral("Select Top 1 'A' as SyncStatus, ") + Quoted(t, t.columns) +
            QStringLiteral(" Into ") + t.q(t.work) + QStringLiteral(" from ") + t.q(t.table);

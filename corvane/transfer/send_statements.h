@@ -48,6 +48,9 @@ QString RollbackSend(SendDialect dialect);
 // Server: drop, create from one row, empty. `catalog` is used by the retry that turns on
 // the database's select-into option.
 QString DropWorkTable(const SetBasedTarget& target);
+// The drop of the work table in the side's own words: a file database's, which names no
+// table that may be missing, or SQL Server's above.
+QString DropWorkTable(SendDialect dialect, const SetBasedTarget& target);
 QString CreateWorkTableFromRow(const SetBasedTarget& target);
 QString EnableSelectInto(const QString& catalog);
 QString EmptyWorkTable(const SetBasedTarget& target);
