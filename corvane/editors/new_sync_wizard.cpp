@@ -24,6 +24,7 @@
 #include "corvane/shared/config_queries.h"
 #include "corvane/shared/errors.h"
 #include "corvane/shared/globals.h"
+#include "corvane/shared/job_names.h"
 #include "corvane/shared/lookups.h"
 #include "corvane/shared/translation.h"
 #include "corvane/shared/ui.h"
@@ -409,6 +410,10 @@ bool frmNuovaSpecifica::checkName() {
         if (QString::fromLatin1(refusal->key) != QLatin1String("strmsg0")) {
             txtNomeSpecifica->setText(txtNomeSpecifica->text().trimmed());
         }
+        return false;
+    }
+    if (const auto refusal = JobNameRefusal(txtNomeSpecifica->text().trimmed())) {
+        ShowMessage(*refusal, 64);
         return false;
     }
     txtNomeSpecifica->setText(txtNomeSpecifica->text().trimmed());

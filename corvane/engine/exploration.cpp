@@ -168,8 +168,8 @@ void SyncStepA_optimized(const SyncSettings& sync, const ExplorationPlace& place
             if (!place.source) {
                 errorText =
                     QStringLiteral(
-                        "Corvane - SyncStepA_optimized() - the data source %1 is not open (%2)")
-                        .arg(sync.NomeFonte)
+                        "Corvane - SyncStepA_optimized() - the data source %1 is not open: %2 (%3)")
+                        .arg(sync.NomeFonte, place.sourceFailure)
                         .arg(kDefaultErrorNumber);
                 return;
             }

@@ -149,8 +149,8 @@ void SyncStepA_onStore(const SyncSettings& sync, const ExplorationPlace& place,
             if (!place.source) {
                 throw StoreStepFailure{
                     QStringLiteral(
-                        "Corvane - SyncStepA_optimized() - the data source %1 is not open (%2)")
-                        .arg(sync.NomeFonte)
+                        "Corvane - SyncStepA_optimized() - the data source %1 is not open: %2 (%3)")
+                        .arg(sync.NomeFonte, place.sourceFailure)
                         .arg(kDefaultErrorNumber)};
             }
             errorText = saveRecordsetSourceIntoTextFile(sync, *place.source, place.runFolder,

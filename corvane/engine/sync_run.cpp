@@ -18,6 +18,7 @@
 #include "corvane/model/specifica.h"
 #include "corvane/model/sql_server_store.h"
 #include "corvane/shared/errors.h"
+#include "corvane/shared/failure_for_user.h"
 #include "corvane/shared/globals.h"
 #include "corvane/shared/log.h"
 #include "corvane/shared/registry.h"
@@ -297,6 +298,9 @@ bool corvane::engine::EseguiSincronizzazione(Specifica& sync, qint32& priority, 
                 source = std::make_unique<FonteDati>();
                 source->setID_Fonte(sync.NomeFonte());
                 exploration.source = source->ConnDB();
+                if (exploration.source == nullptr) {
+                    exploration.sourceFailure = FailureForUser();
+                }
             }
             QString error;
             if (store.store) {

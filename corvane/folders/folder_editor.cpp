@@ -20,6 +20,7 @@
 #include "corvane/folders/web_folder_picker.h"
 #include "corvane/shared/config_queries.h"
 #include "corvane/shared/errors.h"
+#include "corvane/shared/job_names.h"
 #include "corvane/shared/translation.h"
 #include "corvane/shared/ui.h"
 #include "corvane/shell/busy_cursor.h"
@@ -181,6 +182,12 @@ void frmCartella::ok() {
     FolderEditorValues values{txtName->text(), txtPath->text(), txtWEBPath->text(),
                               txtFolderWeb->text(), cboPriorita->currentIndex() == 0};
     NormaliseEditorValues(values);
+    if (cartella_ == nullptr) {
+        if (const auto refusal = JobNameRefusal(values.name.trimmed())) {
+            ShowMessage(*refusal, 64);
+            return;
+        }
+    }
     txtPath->setText(values.path);
     txtWEBPath->setText(values.webPath);
     if (IsRefusedWebPath(values.webPath) || IsRefusedWebPath(values.webFolder)) {

@@ -4,6 +4,7 @@
 #include "corvane/model/fonti_dati.h"
 #include "corvane/model/stored_connection.h"
 #include "corvane/shared/config_queries.h"
+#include "corvane/shared/failure_for_user.h"
 #include "corvane/shared/globals.h"
 #include "corvane/shared/log.h"
 #include "corvane/shared/ui.h"
@@ -266,12 +267,19 @@ platform::ado::Connection* FonteDati::openCached(std::unique_ptr<platform::ado::
     }
     auto connection = std::make_unique<platform::ado::Connection>();
     if (!connection->Open(stringaConnessione_, utente_, password_)) {
-        // The string is shown and logged with its passwords masked.
+        // The string is shown and logged with its passwords masked, and with the driver's
+        // reason: a missing file and a refused password call for different remedies.
+        const QString shown = platform::ado::maskPasswords(stringaConnessione_);
+        const QString reason = platform::ado::maskPasswords(connection->LastError().trimmed());
         const QString message = Message(kForm, QStringLiteral("strmsg2"),
                                         QStringLiteral("Connessione database invalida:")) +
-                                platform::ado::maskPasswords(stringaConnessione_);
+                                shown + QStringLiteral("\r\n") + reason;
         ShowMessage(message, 16);
         WriteLog(what + QStringLiteral(":\r\n") + message);
+        WriteFailureForUser(
+            Message(kForm, QStringLiteral("strnotopen"),
+                    QStringLiteral("La fonte dati %1 non può essere aperta (%2): %3"))
+                .arg(idFonte_, shown, reason));
         return nullptr;
     }
     cache = std::move(connection);

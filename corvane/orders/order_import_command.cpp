@@ -4,6 +4,7 @@
 
 #include "corvane/ecommerce/orders_module_runs.h"
 #include "corvane/orders/program_host.h"
+#include "corvane/orders/trusted_library.h"
 #include "corvane/orders/util_library.h"
 #include "corvane/shared/globals.h"
 #include "corvane/shared/log.h"
@@ -12,6 +13,7 @@
 #include "corvane/shell/main_window.h"
 #include "corvane/shell/shell_globals.h"
 #include "corvane/shell/window_commands.h"
+#include "corvane/web/import_library.h"
 #include "corvane/web/web_globals.h"
 #include "platform/ado/connection.h"
 
@@ -102,6 +104,8 @@ void RunOrderImport() {
 }
 
 void InstallOrderCommands() {
+    // The site may name any file as the library: only the build of this program is installed.
+    corvane::web::SetTrustedImportLibraryDigest(TrustedUtilLibraryDigest());
     SetOrdersModuleRuns(RunOrdersModuleSync, RunOrdersTextExport);
     AddMainWindowCommands([](MainWindow& window) {
         window.enableCommand(QStringLiteral("kOrders"), [] { RunOrderImport(); });

@@ -166,8 +166,31 @@ struct flock wholeFile(short type) {
     return lock;
 }
 
-// True when another open description of the job's lock file holds it.
-bool heldElsewhere(const QString& strName, bool blnFolder) {
+// The holder a lock file names: "<pid>\t<job>" as the holder wrote it (the job empty for
+// the interactive program).
+RunHolder holderFromLockFile(int descriptor) {
+    char buffer[512];
+    const ssize_t read = ::pread(descriptor, buffer, sizeof buffer, 0);
+    RunHolder holder;
+    holder.kind = RunHolder::Kind::Unknown;
+    if (read <= 0) {
+        return holder;
+    }
+    const QString text = QString::fromUtf8(buffer, static_cast<qsizetype>(read));
+    const qsizetype tab = text.indexOf(u'\t');
+    bool numeric = false;
+    const qint64 pid = text.left(tab).toLongLong(&numeric);
+    if (tab < 0 || !numeric || pid <= 0) {
+        return holder;
+    }
+    holder.pid = pid;
+    holder.job = text.mid(tab + 1).trimmed();
+    holder.kind = holder.job.isEmpty() ? RunHolder::Kind::Interactive : RunHolder::Kind::Job;
+    return holder;
+}
+
+// The run that holds the job's lock file from another open description; nullopt when none.
+std::optional<RunHolder> lockHolder(const QString& strName, bool blnFolder) {
     QString error;
     const int descriptor = openLockFile(strName, blnFolder, &error);
     if (descriptor < 0) {
@@ -175,34 +198,101 @@ bool heldElsewhere(const QString& strName, bool blnFolder) {
     }
     struct flock probe = wholeFile(F_WRLCK);
     const bool asked = ::fcntl(descriptor, F_OFD_GETLK, &probe) == 0;
+    std::optional<RunHolder> holder;
+    if (asked && probe.l_type != F_UNLCK) {
+        holder = holderFromLockFile(descriptor);
+    }
     ::close(descriptor);
     if (!asked) {
         throw std::runtime_error("IsSyncInExecution: the run lock cannot be tested");
     }
-    return probe.l_type != F_UNLCK;
+    return holder;
+}
+
+// Another unattended run whose caption names the job.
+std::optional<RunHolder> captionHolder(const QString& strName, bool blnFolder) {
+    const QString runType = blnFolder ? QStringLiteral("c") : QStringLiteral("s");
+    for (const platform::instances::Instance& instance : platform::instances::otherInstances()) {
+        if (SplitTabList(FindInstanceWindows(gstrInstanceKey, {instance.caption}).titles, runType,
+                         strName)) {
+            return RunHolder{RunHolder::Kind::Job,
+                             QLatin1Char('/') + strName.trimmed() + QLatin1Char('/') + runType,
+                             instance.pid};
+        }
+    }
+    return std::nullopt;
+}
+
+// What this process writes into a lock it holds, for a refused run to name it.
+QByteArray thisRunsDescription() {
+    const QString job =
+        gblnSilentMode && !gstrProfile.trimmed().isEmpty()
+            ? QLatin1Char('/') + gstrProfile.trimmed() + QLatin1Char('/') + gstrRunType
+            : QString();
+    return QByteArray::number(static_cast<qint64>(::getpid())) + '\t' + job.toUtf8() + '\n';
+}
+
+QString runningText(const char* key, const char* italian) {
+    return TranslateString(QStringLiteral("frmmain"), QStringLiteral("vars"),
+                           QString::fromLatin1(key), QString::fromUtf8(italian));
 }
 
 }  // namespace
 
-bool IsSyncInExecution(const QString& strName, bool blnFolder) {
-    bool running = false;
+std::optional<RunHolder> WhoRunsJob(const QString& strName, bool blnFolder) {
+    std::optional<RunHolder> holder;
     try {
-        running = markedByScheduler(strName, blnFolder);
+        if (markedByScheduler(strName, blnFolder)) {
+            return RunHolder{RunHolder::Kind::Scheduler, {}, 0};
+        }
         // Another unattended run of the same job. The type and name looked for stay local:
         // the command line's own type and profile decide how this run ends.
-        const QString runType = blnFolder ? QStringLiteral("c") : QStringLiteral("s");
-        if (SplitTabList(FindInstanceWindows(gstrInstanceKey).titles, runType, strName)) {
-            running = true;
-        }
-        if (!running && heldElsewhere(strName, blnFolder)) {
-            running = true;
+        holder = captionHolder(strName, blnFolder);
+        if (!holder) {
+            holder = lockHolder(strName, blnFolder);
         }
     } catch (const std::exception& error) {
         WriteLog(QString::fromStdString(error.what()));
     } catch (...) {
         WriteLog(QStringLiteral("IsSyncInExecution"));
     }
-    return running;
+    return holder;
+}
+
+bool IsSyncInExecution(const QString& strName, bool blnFolder) {
+    return WhoRunsJob(strName, blnFolder).has_value();
+}
+
+QString RunningElsewhereText(const QString& strName, const RunHolder& holder) {
+    QString text;
+    switch (holder.kind) {
+        case RunHolder::Kind::Scheduler:
+            text = runningText("strmsg12",
+                               "non può essere sincronizzato perchè in questo momento è "
+                               "sincronizzato dal schedulatore. Riprova più tardi!");
+            break;
+        case RunHolder::Kind::Job:
+            text = runningText("strrunjob",
+                               "non può essere sincronizzato perché in questo momento lo sta "
+                               "sincronizzando il job %1 (processo %2). Riprova più tardi!")
+                       .arg(holder.job)
+                       .arg(holder.pid);
+            break;
+        case RunHolder::Kind::Interactive:
+            text = runningText("strrunprogram",
+                               "non può essere sincronizzato perché in questo momento lo sta "
+                               "sincronizzando il programma Corvane aperto (processo %1). "
+                               "Riprova più tardi!")
+                       .arg(holder.pid);
+            break;
+        case RunHolder::Kind::Unknown:
+            text = runningText("strrunother",
+                               "non può essere sincronizzato perché in questo momento lo sta "
+                               "sincronizzando un'altra esecuzione di Corvane. Riprova più "
+                               "tardi!");
+            break;
+    }
+    return strName + u' ' + text;
 }
 
 SyncRunLock::~SyncRunLock() {
@@ -221,6 +311,15 @@ std::unique_ptr<SyncRunLock> TakeRunExclusion(const QString& strName, bool blnFo
         ::close(descriptor);
         return nullptr;
     }
+    // The holder names itself in the file, so that a run it turns away can say which run
+    // holds the job. A failed write only makes that refusal less precise.
+    const QByteArray description = thisRunsDescription();
+    if (::ftruncate(descriptor, 0) != 0 ||
+        ::pwrite(descriptor, description.constData(), static_cast<size_t>(description.size()), 0) !=
+            description.size()) {
+        WriteLog(lockFilePath(strName, blnFolder) + QStringLiteral(": ") +
+                 QString::fromLocal8Bit(strerror(errno)));
+    }
     std::unique_ptr<SyncRunLock> exclusion(new SyncRunLock(descriptor));
     try {
         if (markedByScheduler(strName, blnFolder)) {
@@ -237,13 +336,9 @@ std::unique_ptr<SyncRunLock> TakeRunExclusion(const QString& strName, bool blnFo
 std::unique_ptr<SyncRunLock> TakeRunExclusionOrRefuse(const QString& strName, bool blnFolder) {
     std::unique_ptr<SyncRunLock> exclusion = TakeRunExclusion(strName, blnFolder);
     if (!exclusion) {
-        const QString text =
-            strName + QLatin1Char(' ') +
-            TranslateString(QStringLiteral("frmmain"), QStringLiteral("vars"),
-                            QStringLiteral("strmsg12"),
-                            QStringLiteral("non può essere sincronizzato perchè in questo "
-                                           "momento è sincronizzato dal schedulatore. Riprova "
-                                           "più tardi!"));
+        const QString text = RunningElsewhereText(
+            strName,
+            WhoRunsJob(strName, blnFolder).value_or(RunHolder{RunHolder::Kind::Unknown, {}, 0}));
         WriteLog(text);
         ShowMessage(text, 64);
     }

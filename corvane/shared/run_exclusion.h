@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 
 // Whether a sync or folder sync is being run elsewhere at this moment: by the sibling
 // scheduler program, which marks its running task in the schedule table (IsInExec), or by
@@ -18,6 +19,27 @@
 // are. Never throws: a failure is logged and the answer found so far returned.
 // Also True while another process holds the run exclusion of that job (below).
 bool IsSyncInExecution(const QString& strName, bool blnFolder);
+
+// The run that holds a job at this moment, as a refusal names it.
+struct RunHolder {
+    enum class Kind {
+        Scheduler,    // the scheduler program marks it as its running task
+        Job,          // an unattended run: `job` is its command line ("/Ordini/s")
+        Interactive,  // the interactive program
+        Unknown,      // a run that did not say what it is
+    };
+    Kind kind = Kind::Unknown;
+    QString job;
+    qint64 pid = 0;  // the holder's process, when known
+};
+
+// Who runs the sync or folder sync `strName` now (the tests of IsSyncInExecution, in its
+// order); nullopt when nobody does. Never throws: a failure is logged.
+std::optional<RunHolder> WhoRunsJob(const QString& strName, bool blnFolder);
+
+// The refusal of a run of `strName` that `holder` holds: the name, a blank and the text
+// naming the other run, in the current language.
+QString RunningElsewhereText(const QString& strName, const RunHolder& holder);
 
 // The exclusion one run of a sync or folder sync holds from its start to its end: an
 // exclusive lock on a file of its own in the application folder. Taking it is atomic across

@@ -35,7 +35,7 @@ QString usageDefault() {
         QStringLiteral("\t- iva"),
         QStringLiteral("\t- orders"),
         QStringLiteral("\t- other"),
-        QStringLiteral("Per compattare il database si utilizza Corvane.exe \\compact "),
+        QStringLiteral("Per compattare il database si utilizza corvane /compact "),
     };
     return lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
 }

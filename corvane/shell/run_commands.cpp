@@ -27,20 +27,14 @@ class BusyScope {
     BusyScope& operator=(const BusyScope&) = delete;
 };
 
-QString runningElsewhereText() {
-    return TranslateString(QStringLiteral("frmmain"), QStringLiteral("vars"),
-                           QStringLiteral("strmsg12"),
-                           QStringLiteral("non può essere sincronizzato perchè in questo "
-                                          "momento è sincronizzato dal schedulatore. Riprova "
-                                          "più tardi!"));
-}
-
-// True (after telling the operator) when another run holds the sync or folder sync.
+// True (after telling the operator which run holds it) when another run holds the sync or
+// folder sync.
 bool refusedAsRunning(const QString& name, bool folder) {
-    if (!IsSyncInExecution(name, folder)) {
+    const std::optional<RunHolder> holder = WhoRunsJob(name, folder);
+    if (!holder) {
         return false;
     }
-    shellUi().showMessage(name + u' ' + runningElsewhereText(), 64, AppTitle());
+    shellUi().showMessage(RunningElsewhereText(name, *holder), 64, AppTitle());
     return true;
 }
 
@@ -102,8 +96,8 @@ bool runSeries(const QString& where) {
     }
     for (size_t i = 0; i < syncs.size(); ++i) {
         const Entry& entry = syncs[i];
-        if (IsSyncInExecution(entry.name, false)) {
-            WriteLog(entry.name + u' ' + runningElsewhereText());
+        if (const std::optional<RunHolder> holder = WhoRunsJob(entry.name, false)) {
+            WriteLog(RunningElsewhereText(entry.name, *holder));
             continue;
         }
         try {

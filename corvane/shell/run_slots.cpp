@@ -79,10 +79,16 @@ int chooseSlot(QSqlDatabase& db) {
 
 }  // namespace
 
-int GiveMeANumber(const std::function<bool(int slot)>& publish) {
-    if (!gcnnLocale || !gcnnLocale->IsOpen()) {
-        WriteLog(QStringLiteral("GiveMeANumber:\r\nThe configuration database is not open."));
+int GiveMeANumber(const std::function<bool(int slot)>& publish, QString* failure) {
+    const auto failed = [failure](const QString& reason) {
+        WriteLog(QStringLiteral("GiveMeANumber:\r\n") + reason);
+        if (failure != nullptr) {
+            *failure = reason;
+        }
         return -1;
+    };
+    if (!gcnnLocale || !gcnnLocale->IsOpen()) {
+        return failed(QStringLiteral("The configuration database is not open."));
     }
     QSqlDatabase db = gcnnLocale->Database();
     QSqlQuery begin(db);
@@ -96,8 +102,7 @@ int GiveMeANumber(const std::function<bool(int slot)>& publish) {
         }
     }
     if (!started) {
-        WriteLog(QStringLiteral("GiveMeANumber:\r\n") + begin.lastError().text());
-        return -1;
+        return failed(begin.lastError().text());
     }
     QSqlQuery end(db);
     try {
@@ -114,10 +119,9 @@ int GiveMeANumber(const std::function<bool(int slot)>& publish) {
             throw SlotFailure{end.lastError().text()};
         }
         return slot;
-    } catch (const SlotFailure& failure) {
+    } catch (const SlotFailure& slotFailure) {
         end.exec(QStringLiteral("ROLLBACK"));
-        WriteLog(QStringLiteral("GiveMeANumber:\r\n") + failure.text);
-        return -1;
+        return failed(slotFailure.text);
     }
 }
 

@@ -9,12 +9,13 @@
 // registry are purged.
 
 // Takes a slot: 1 to 5, or -1 when all five are held by live runs or the table cannot be
-// used (the reason is logged). The choice, the purge, the row's insertion and `publish`
+// used (the reason is logged, and given in `failure`: a database that cannot take the
+// slot's row is no full house). The choice, the purge, the row's insertion and `publish`
 // (which makes the slot known to other instances, in the instance registry) happen in one
 // exclusive transaction of the database, so two runs starting at the same moment never
 // share a slot, and no run can purge another's row before that one is published. A
 // `publish` that returns false gives the slot back and the result is -1.
-int GiveMeANumber(const std::function<bool(int slot)>& publish = {});
+int GiveMeANumber(const std::function<bool(int slot)>& publish = {}, QString* failure = nullptr);
 
 // Deletes the row of a slot taken by this run; slots of 0 or less are nothing to free.
 bool FreeRunSlot(int slot);

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "corvane/shared/database_templates.h"
+#include "corvane/shared/failure_for_user.h"
 #include "corvane/shared/globals.h"
 #include "corvane/shared/log.h"
 #include "corvane/shared/translation.h"
@@ -88,12 +89,18 @@ QStringList closingTexts() {
     return texts;
 }
 
+// Why the job failed: the failure in its user's words when a step told it, else the log's
+// newest text that says more than that the run failed.
+QString jobFailureReason() {
+    const QString told = FailureForUser();
+    return told.isEmpty() ? FailureReason(RecentLogTexts(), closingTexts()) : told;
+}
+
 // An unattended run that fails says so on the standard error, in one line: cron mails it.
 // Called while the configuration is still open, for the texts in the user's language.
 void reportJobFailure(const QString& why = {}) {
     if (!jobCommandLine.isEmpty()) {
-        ReportJobFailure(jobCommandLine,
-                         why.isEmpty() ? FailureReason(RecentLogTexts(), closingTexts()) : why);
+        ReportJobFailure(jobCommandLine, why.isEmpty() ? jobFailureReason() : why);
     }
 }
 
@@ -129,13 +136,13 @@ int runUnattended(RunSlot& slot) {
     bool succeeded = false;
     QString why;
     if (setup.blnUnloadMain) {
-        why = FailureReason(RecentLogTexts(), closingTexts());
+        why = jobFailureReason();
         WriteLog(QStringLiteral("The job \"") + gstrProfile + QStringLiteral("\" (") + gstrRunType +
                  QStringLiteral(") did not run: the set-up after the web login failed."));
     } else {
         succeeded = SchedulerRun();
         if (!succeeded) {
-            why = FailureReason(RecentLogTexts(), closingTexts());
+            why = jobFailureReason();
         }
         WriteLog(QStringLiteral("The job \"") + gstrProfile + QStringLiteral("\" (") + gstrRunType +
                  (succeeded ? QStringLiteral(") ended correctly.") : QStringLiteral(") failed.")));
@@ -219,11 +226,23 @@ int startup(const QStringList& arguments, RunSlot& slot) {
         }
         int commId = 0;
         if (gstrRunType != QStringLiteral("c")) {
-            commId = GiveMeANumber([](int taken) {
-                instanceEntry = std::make_unique<platform::instances::Entry>(
-                    SilentCaption(gstrInstanceKey, taken, gstrRunType, gstrProfile));
-                return true;
-            });
+            QString slotFailure;
+            commId = GiveMeANumber(
+                [](int taken) {
+                    instanceEntry = std::make_unique<platform::instances::Entry>(
+                        SilentCaption(gstrInstanceKey, taken, gstrRunType, gstrProfile));
+                    return true;
+                },
+                &slotFailure);
+            if (commId <= 0 && !slotFailure.isEmpty()) {
+                // The slot's row could not be written: the database is the matter, not the
+                // number of runs.
+                const QString text =
+                    QStringLiteral("The configuration database %1 cannot be written: %2")
+                        .arg(LocaleDatabasePath(), slotFailure);
+                WriteLog(text);
+                return endFailedStart(kExitFailed, text);
+            }
             if (commId <= 0) {
                 ICannotRun();
                 return endFailedStart(kExitNoSlot);
@@ -297,7 +316,10 @@ int startup(const QStringList& arguments, RunSlot& slot) {
 bool IsUnattendedStart(const QStringList& arguments) {
     const bool schedulerStarted =
         setting(QStringLiteral("Scheduler"), QStringLiteral("Started"), {}) == QStringLiteral("1");
-    return !arguments.join(QLatin1Char(' ')).trimmed().isEmpty() && !schedulerStarted;
+    // Any argument asks for a job, an empty or blank one too: a job line that lost its
+    // text (an unset variable in a cron line) must fail with the usage text, never open
+    // the interactive program where nobody is there to close it.
+    return !arguments.isEmpty() && !schedulerStarted;
 }
 
 int Main(const QStringList& arguments) {

@@ -12,6 +12,7 @@
 #include <QTextEdit>
 
 #include "corvane/model/stored_connection.h"
+#include "corvane/shared/job_names.h"
 #include "corvane/shared/translation.h"
 #include "corvane/shared/ui.h"
 #include "corvane/shell/busy_cursor.h"
@@ -33,6 +34,11 @@ void ProfileWizard::nextFromStart() {
     const QString name = txtProfile_->text();
     if (name.trimmed().isEmpty()) {
         ShowMessage(text("str1", "Inserisci il nome del sync prima di continuare."), 64);
+        txtProfile_->setFocus();
+        return;
+    }
+    if (const auto refusal = JobNameRefusal(name.trimmed())) {
+        ShowMessage(*refusal, 64);
         txtProfile_->setFocus();
         return;
     }

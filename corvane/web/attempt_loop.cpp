@@ -2,9 +2,11 @@
 
 #include <chrono>
 
+#include "corvane/shared/failure_for_user.h"
 #include "corvane/shared/globals.h"
 #include "corvane/shared/kill_point.h"
 #include "corvane/shared/ui.h"
+#include "corvane/web/failure_text.h"
 #include "corvane/web/web_ui.h"
 #include "platform/clock/clock.h"
 
@@ -41,6 +43,11 @@ AttemptResult AttemptLoop::run(const std::function<HttpAnswer()>& attempt) {
             policy_.onFailedAttempt(result.answer);
         }
         if (!prepareRetry(result.end)) {
+            if (result.end == AttemptEnd::GaveUp) {
+                WriteFailureForUser(
+                    Tr("strunreachable", QStringLiteral("Il sito %1 non è raggiungibile: %2."))
+                        .arg(gstrWebAddress, UnansweredReason(result.answer)));
+            }
             return result;
         }
     }

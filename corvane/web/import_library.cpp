@@ -4,6 +4,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 #include "corvane/shared/errors.h"
 #include "corvane/shared/log.h"
@@ -22,6 +25,59 @@ namespace {
 const QString kRegistrySection = QStringLiteral("ImportClasses");
 // What the program installed in the library folder: file name -> SHA-256 of its content.
 const QString kInstalledSection = QStringLiteral("ImportLibraryFiles");
+
+// The digest a library must have to be installed; "" takes any.
+QString& trustedDigest() {
+    static QString digest;
+    return digest;
+}
+
+// The file a download is written to before it is checked; not of the library form, so
+// nothing ever loads it.
+QString incomingPath(const QString& fileName) {
+    return ImportLibraryFolder() + QStringLiteral("/.incoming-") + fileName;
+}
+
+// Removes the incoming file however the installation ends.
+class IncomingFile {
+  public:
+    explicit IncomingFile(QString path) : path_(std::move(path)) { QFile::remove(path_); }
+    ~IncomingFile() { QFile::remove(path_); }
+    IncomingFile(const IncomingFile&) = delete;
+    IncomingFile& operator=(const IncomingFile&) = delete;
+    const QString& path() const { return path_; }
+
+  private:
+    QString path_;
+};
+
+// True when the site's file holds a byte at the size limit: it is larger than a library
+// may be. A failed question is answered by the download that follows.
+bool largerThanLimit(const QString& libraryName) {
+    QByteArray block;
+    QString err;
+    bool beyond = false;
+    try {
+        Remote_GetChunkFile(libraryName, block, err, kLargestImportLibrary, 1, beyond, true, false,
+                            true);
+    } catch (const CorvaneError&) {
+        return false;
+    }
+    return beyond;
+}
+
+void refuse(const QString& message) {
+    ShowMessage(message, 16);
+    WriteLog(message, true);
+}
+
+QString tooLargeText(const QString& libraryName) {
+    return Tr("strlibsize", QStringLiteral("Il file %1 della cartella del sito Web supera %2 MB, "
+                                           "la dimensione massima di una libreria: non viene "
+                                           "installato."))
+        .arg(libraryName)
+        .arg(kLargestImportLibrary / (1024 * 1024));
+}
 
 // The SHA-256 of the file at `path` in hex; "" when it cannot be read.
 QString contentDigest(const QString& path) {
@@ -95,6 +151,10 @@ QString ImportLibraryPath(const QString& fileName) {
     return ImportLibraryFolder() + QLatin1Char('/') + fileName;
 }
 
+void SetTrustedImportLibraryDigest(const QString& sha256Hex) {
+    trustedDigest() = sha256Hex;
+}
+
 }  // namespace corvane::web
 
 bool AddDLLFileFromWeb() {
@@ -118,11 +178,20 @@ bool AddDLLFileFromWeb() {
             WriteLog(message, true);
             return false;
         }
+        // A file larger than any library is not fetched at all.
+        if (largerThanLimit(libraryName)) {
+            refuse(tooLargeText(libraryName));
+            return false;
+        }
+        // The download goes to a name of its own and replaces the installed library only
+        // once it is known to be one the program may install.
+        const IncomingFile incoming(incomingPath(libraryName));
         QString err;
         qint64 lastModified = 0;
         bool downloaded = false;
         try {
-            downloaded = Remote_GetFile(libraryName, path, err, lastModified, true, false, true);
+            downloaded =
+                Remote_GetFile(libraryName, incoming.path(), err, lastModified, true, false, true);
         } catch (const CorvaneError&) {
             downloaded = false;
         }
@@ -138,7 +207,31 @@ bool AddDLLFileFromWeb() {
             WriteLog(message, true);
             return false;
         }
-        platform::saveSetting(AppTitle(), kInstalledSection, libraryName, contentDigest(path));
+        if (QFileInfo(incoming.path()).size() > kLargestImportLibrary) {
+            refuse(tooLargeText(libraryName));
+            return false;
+        }
+        const QString digest = contentDigest(incoming.path());
+        if (!trustedDigest().isEmpty() && digest != trustedDigest()) {
+            const bool installed = QFileInfo::exists(path);
+            refuse((installed ? Tr("strlibkept",
+                                   QStringLiteral("Il file %1 della cartella del sito Web non è "
+                                                  "la libreria di questo programma: resta "
+                                                  "installata quella di prima."))
+                              : Tr("strlibrefused",
+                                   QStringLiteral("Il file %1 della cartella del sito Web non è "
+                                                  "la libreria di questo programma: non viene "
+                                                  "installato.")))
+                       .arg(libraryName));
+            return false;
+        }
+        if (std::rename(QFile::encodeName(incoming.path()).constData(),
+                        QFile::encodeName(path).constData()) != 0) {
+            throw CorvaneError(QStringLiteral("AddDLLFileFromWeb"),
+                               QStringLiteral("Cannot replace ") + path + QStringLiteral(": ") +
+                                   QString::fromLocal8Bit(std::strerror(errno)));
+        }
+        platform::saveSetting(AppTitle(), kInstalledSection, libraryName, digest);
         unregisterLibrary(libraryName);
         if (!registerLibrary(libraryName, gstrDllClass)) {
             ShowMessage(Tr("strmsg19", QStringLiteral("Impossibile registrare ")) + path +

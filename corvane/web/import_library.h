@@ -11,10 +11,11 @@
 // (or that changed since) is never replaced.
 
 // Downloads the library from the site's library folder under its file name into the
-// library folder (written under a temporary name and swapped in only when
-// complete, so a failed download leaves the installed library as it was), then records
-// the class. True when both succeeded; every failure has been shown (critical message)
-// and logged. Never throws.
+// library folder (written under a temporary name and swapped in only when complete and,
+// when a trusted digest is set, only when it has that digest, so a failed or refused
+// download leaves the installed library as it was), then records the class. A site file
+// larger than kLargestImportLibrary is not fetched. True when both succeeded; every failure
+// has been shown (critical message) and logged. Never throws.
 bool AddDLLFileFromWeb();
 // The name other parts of the program call it by.
 inline bool RegisterImportDll() {
@@ -25,6 +26,14 @@ inline bool RegisterImportDll() {
 QString RegisteredImportLibrary(const QString& classId);
 
 namespace corvane::web {
+
+// The largest library file the program takes from the site. The order-import library is a
+// few megabytes, its debugging information included.
+inline constexpr qint64 kLargestImportLibrary = qint64(64) * 1024 * 1024;
+
+// Only a library with this SHA-256 (hex) is installed from the site from now on; "" (the
+// start) takes any file. The program sets the digest of the library built with it.
+void SetTrustedImportLibraryDigest(const QString& sha256Hex);
 
 // A library file name the program accepts: "lib", then letters, digits, ".", "_", "+" and
 // "-", then ".so".

@@ -15,8 +15,13 @@
 // are.
 QVariant webFormOf(const QVariant& sourceValue, const WriteBackColumn& column);
 
+// A web value as the source is given it: a Boolean as true or false (the exchange and the
+// local copy keep it as -1 or 0), which the source's driver writes in the source's own form
+// (1, True); other values as they are.
+QVariant sourceFormOf(const QVariant& webValue, const WriteBackColumn& column);
+
 // For each column of a changed web row: true when the web's value is just the web's form
-// of the source's current value, so the source keeps its own. Key columns are never left
-// out: they find the row.
+// of the source's current value (a Boolean of the same truth), so the source keeps its own. Key
+// columns are never left out: they find the row.
 QList<bool> columnsTheWebLeftAlone(const QList<WriteBackColumn>& columns,
                                    const QVariantList& webValues, const QVariantList& sourceValues);

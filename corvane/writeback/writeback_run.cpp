@@ -330,8 +330,8 @@ bool RowWriteBack::readRows(const QString& workTable, QList<WebRow>* rows, QStri
     while (q.next()) {
         WebRow row;
         row.status = q.value(status).toString().trimmed().toUpper();
-        for (const int at : positions) {
-            row.values.append(q.value(at));
+        for (int i = 0; i < positions.size(); ++i) {
+            row.values.append(sourceFormOf(q.value(positions[i]), context_.columns[i]));
         }
         rows->append(row);
     }
@@ -353,7 +353,7 @@ bool RowWriteBack::readStoreRows(const QString& sql, const QString& workTable, Q
                 *error = workTable + QStringLiteral(": no column ") + c.webName;
                 return false;
             }
-            row.values.append(found.value(c.webName));
+            row.values.append(sourceFormOf(found.value(c.webName), c));
         }
         rows->append(row);
     }

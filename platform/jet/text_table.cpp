@@ -196,9 +196,21 @@ bool TextTableReader::readRawFields(QList<QByteArray>& raw, QList<bool>& quoted,
                 ++i;
                 break;
             }
-            // Anything between the closing quote and the delimiter is passed over.
-            while (i < line.size() && line[i] != delimiter && line[i] != '\r' && line[i] != '\n') {
+            // A closing quote ends its field: text after it means the quote that opened the
+            // field was never closed where it should have been, and the reading has run on
+            // into the records after it. Taking them for one value would lose them silently.
+            const qsizetype after = i;
+            while (i < line.size() && line[i] == ' ' && line[i] != delimiter) {
                 ++i;
+            }
+            if (i < line.size() && line[i] != delimiter && line[i] != '\r' && line[i] != '\n') {
+                setError(error, QStringLiteral("%1, line %2: the quote that opens a value on this "
+                                               "line is not closed before the end of its value "
+                                               "(text follows a closing quote on line %3)")
+                                    .arg(filePath_)
+                                    .arg(recordLine_)
+                                    .arg(recordLine_ + line.left(after).count('\n')));
+                return false;
             }
         } else {
             const qsizetype start = i;

@@ -5,6 +5,8 @@
 #include <QUuid>
 
 #include "corvane/orders/order_import_command.h"
+#include "corvane/orders/trusted_library.h"
+#include "corvane/orders/util_library.h"
 #include "corvane/shared/globals.h"
 #include "corvane/shared/scrambler.h"
 #include "corvane/shared/ui.h"
@@ -127,6 +129,54 @@ TEST_F(OrdersCommand, ALibraryThatIsNotTheTrustedBuildIsNeverLoaded) {
               "Il file libcorvane_util.so è inesistente oppure non è stato registrato!");
     EXPECT_TRUE(ui.log.contains("is not the order-import library of this program"));
     EXPECT_EQ(erpRows("Select count(*) from testord"), QStringList{"0"});
+}
+
+// The site may name any file as the library. The installed trusted library stays when the
+// site's file is not the program's build, and a file larger than a library may be is not
+// even fetched.
+TEST_F(OrdersCommand, OnlyTheTrustedLibraryReplacesTheInstalledOneAndNoHugeFileIsFetched) {
+    corvane::web::SetTrustedImportLibraryDigest(TrustedUtilLibraryDigest());
+    const QString siteLibrary = qEnvironmentVariable("CORVANE_SITE_DIR") + "/library/";
+    QFile trusted(siteLibrary + "libcorvane_util.so");
+    ASSERT_TRUE(trusted.open(QIODevice::ReadOnly));
+    const QByteArray trustedBytes = trusted.readAll();
+    const auto place = [&](const QString& name, const QByteArray& bytes, qint64 size) {
+        QFile file(siteLibrary + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        if (size > bytes.size()) {
+            ASSERT_TRUE(file.resize(size));  // sparse: no disk is spent on it
+        }
+    };
+    gstrDllName = "libcorvane_trial.so";
+    place(gstrDllName, trustedBytes, 0);
+    ASSERT_TRUE(AddDLLFileFromWeb()) << ui.log.toStdString();
+    const QString installed = corvane::web::ImportLibraryPath(gstrDllName);
+    ASSERT_EQ(FileDigest(installed), TrustedUtilLibraryDigest());
+
+    place(gstrDllName, "not the program's library", 0);
+    ui.messages.clear();
+    EXPECT_FALSE(AddDLLFileFromWeb());
+    EXPECT_EQ(FileDigest(installed), TrustedUtilLibraryDigest()) << "the trusted file stays";
+    ASSERT_FALSE(ui.messages.isEmpty());
+    EXPECT_TRUE(ui.messages.last().prompt.contains("resta installata quella di prima"))
+        << ui.messages.last().prompt.toStdString();
+
+    gstrDllName = "libcorvane_huge.so";
+    place(gstrDllName, "x", corvane::web::kLargestImportLibrary + 1);
+    ui.messages.clear();
+    EXPECT_FALSE(AddDLLFileFromWeb());
+    ASSERT_FALSE(ui.messages.isEmpty());
+    EXPECT_TRUE(ui.messages.last().prompt.contains("64 MB"))
+        << ui.messages.last().prompt.toStdString();
+    EXPECT_EQ(QDir(corvane::web::ImportLibraryFolder())
+                  .entryList(QDir::Files | QDir::Hidden)
+                  .filter("huge"),
+              QStringList())
+        << "nothing of it is written";
+    QFile::remove(siteLibrary + "libcorvane_trial.so");
+    QFile::remove(siteLibrary + "libcorvane_huge.so");
+    corvane::web::SetTrustedImportLibraryDigest({});
 }
 
 TEST_F(OrdersCommand, ALoginInstallsTheSitesLibraryWithoutAWarning) {

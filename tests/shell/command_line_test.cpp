@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 
 #include "corvane/shared/globals.h"
 #include "corvane/shell/command_line.h"
+#include "corvane/shell/startup.h"
 #include "platform/appfolder/appfolder.h"
+#include "tests/shell/shell_fixture.h"
+#include "tests/support/scratch.h"
 
 namespace {
 
@@ -48,6 +52,40 @@ TEST(CommandLine, ReadsJobsCompactionAndRefusesTheRest) {
         EXPECT_EQ(parsed.profile, QString::fromUtf8(c.profile));
         EXPECT_EQ(parsed.type, QString::fromUtf8(c.type));
         EXPECT_EQ(parsed.trace, c.trace);
+    }
+}
+
+TEST(CommandLine, UsageNamesTheProgramAsItIsCalledHere) {
+    const QString usage = UsageText();
+    EXPECT_TRUE(usage.contains(QStringLiteral("corvane /compact"))) << usage.toStdString();
+    EXPECT_FALSE(usage.contains(QStringLiteral(".exe"))) << usage.toStdString();
+}
+
+// A job whose text is lost (an unset variable in a cron line) is a usage error: the
+// interactive program would wait for an operator nobody is there to be.
+TEST(CommandLine, AnEmptyOrBlankJobIsAUsageError) {
+    const QString home = scratchPath(QStringLiteral("empty-job/corvane"));
+    for (const QStringList& arguments : {QStringList{QString()}, QStringList{QStringLiteral("  ")},
+                                         QStringList{QString(), QString()}}) {
+        SCOPED_TRACE(arguments.join(u'|').toStdString());
+        QDir(home).removeRecursively();
+        QDir().mkpath(home);
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("CORVANE_HOME"), home);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        program.setProcessEnvironment(env);
+        program.start(qEnvironmentVariable("CORVANE_BINARY_DIR") + QStringLiteral("/corvane"),
+                      arguments);
+        const bool ended = program.waitForFinished(20000);
+        if (!ended) {
+            program.kill();
+            program.waitForFinished();
+        }
+        ASSERT_TRUE(ended) << "the program did not end by itself";
+        EXPECT_EQ(program.exitCode(), kExitUsage);
+        const QString errors = QString::fromLocal8Bit(program.readAllStandardError());
+        EXPECT_TRUE(errors.contains(QStringLiteral("corvane /compact"))) << errors.toStdString();
     }
 }
 

@@ -95,4 +95,31 @@ TEST_F(UnusableConfigurationTest, AnUnattendedJobReportsTheReasonNotTheSlotLimit
     }
 }
 
+// A configuration database that opens and takes a lock but refuses the run slot's row (a
+// read-only medium, a folder that takes no journal) is reported as such, never as a sixth
+// run.
+TEST_F(UnusableConfigurationTest, AJobWhoseSlotCannotBeWrittenSaysSoNotTheSlotLimit) {
+    const QString home = scratchPath(QStringLiteral("unwritable-slot/corvane"));
+    QDir(home).removeRecursively();
+    QDir().mkpath(home);
+    const QString locale = home + QStringLiteral("/Locale.mdb");
+    ASSERT_TRUE(SaveResourceToFile(locale));
+    {
+        platform::ado::Connection configuration;
+        ASSERT_TRUE(configuration.Open(LocalConnectionString(locale)));
+        ASSERT_TRUE(configuration.Execute(QStringLiteral(
+            "CREATE TRIGGER read_only BEFORE INSERT ON PRG_CommandID BEGIN SELECT "
+            "RAISE(ABORT, 'attempt to write a readonly database'); END")))
+            << configuration.LastError().toStdString();
+    }
+    QProcess program;
+    ASSERT_TRUE(RunProgram(program, home, {QStringLiteral("/Orders/s")}));
+    const QString errors = QString::fromLocal8Bit(program.readAllStandardError());
+    EXPECT_EQ(program.exitCode(), kExitFailed) << errors.toStdString();
+    EXPECT_TRUE(errors.contains(QStringLiteral("cannot be written"))) << errors.toStdString();
+    EXPECT_TRUE(errors.contains(QStringLiteral("readonly"))) << errors.toStdString();
+    EXPECT_FALSE(errors.contains(QStringLiteral("more than 5"))) << errors.toStdString();
+    EXPECT_FALSE(QFile::exists(home + QStringLiteral("/Attenzione.txt")));
+}
+
 }  // namespace

@@ -20,6 +20,27 @@
 
 namespace {
 
+// A profile runs as "/NAME/n": a name that line or the site's code page cannot carry stays on
+// the first page with its reason.
+TEST_F(ProfileWizardTest, ANameARunCannotCarryIsRefusedOnTheFirstPage) {
+    ProfileWizard wizard;
+    wizard.show();
+    for (const char* name : {"Ünïcødé 漢字", "Emoji 😀", "Articoli/web", "Articoli\\web"}) {
+        SCOPED_TRACE(name);
+        ui.messages.clear();
+        control<QLineEdit>(wizard, "txtProfile").setText(QString::fromUtf8(name));
+        click(wizard, "cmdAvanti1");
+        EXPECT_TRUE(ui.messages.value(0).startsWith(QStringLiteral("Il nome non può contenere")))
+            << ui.messages.join(u'|').toStdString();
+        EXPECT_EQ(WizardPage(wizard), QStringLiteral("fmStart"));
+    }
+    ui.messages.clear();
+    control<QLineEdit>(wizard, "txtProfile").setText(QStringLiteral("Prezzi più €"));
+    click(wizard, "cmdAvanti1");
+    EXPECT_EQ(ui.messages, QStringList());
+    EXPECT_EQ(WizardPage(wizard), QStringLiteral("fmStep1"));
+}
+
 TEST_F(ProfileWizardTest, ANewTwoWayProfileIsStoredWithItsMapTransformationAndWorkTables) {
     installScriptStandIn();
     ProfileWizard wizard;

@@ -109,6 +109,46 @@ TEST_F(WriteBackEndToEnd, TheWebsChangesReachTheSourceWithTheirValuesIntact) {
     EXPECT_EQ(sourceRows(), source);
 }
 
+// A source's bit column keeps its own form: the web holds a Boolean as -1 or 0, but a
+// change of another column leaves the bit as the source has it, and a bit the web changed
+// arrives as the source's own true or false, by either way of writing back.
+class BitColumn : public WriteBackEndToEnd, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(BitColumn, KeepsTheSourcesOwnFormWhateverTheWebChanged) {
+    const QString path = createSource(QStringLiteral("bits"));
+    sourceExec(QStringLiteral(
+        "CREATE TABLE Articoli (Codice text(10) NOT NULL, Nome text(50), Attivo bit)"));
+    sourceExec(
+        QStringLiteral("INSERT INTO Articoli VALUES ('K0001', 'uno', 1), ('K0002', 'due', "
+                       "0), ('K0003', 'tre', 1), ('K0004', 'quattro', 0)"));
+    addSync(path, QStringList{QStringLiteral("Codice")});
+    if (GetParam()) {
+        reachTheSourceThroughOdbc();
+    }
+    sync().setWriteBack(2);
+    ASSERT_TRUE(sync().Salva());
+    ASSERT_TRUE(run()) << ui_.log.toStdString();
+    web("UPDATE Articoli SET SyncStatus = 'V', Nome = 'uno dal web' WHERE Codice = 'K0001'");
+    web("UPDATE Articoli SET SyncStatus = 'V', Nome = 'due dal web' WHERE Codice = 'K0002'");
+    web("UPDATE Articoli SET SyncStatus = 'V', Attivo = 0 WHERE Codice = 'K0003'");
+    web("UPDATE Articoli SET SyncStatus = 'V', Attivo = -1 WHERE Codice = 'K0004'");
+    ASSERT_TRUE(run()) << ui_.log.toStdString();
+
+    QSqlQuery q(source_->Database());
+    ASSERT_TRUE(
+        q.exec(QStringLiteral("SELECT Codice, Nome, quote(Attivo) FROM Articoli ORDER BY Codice")));
+    QStringList rows;
+    while (q.next()) {
+        rows << q.value(0).toString() + u'|' + q.value(1).toString() + u'|' + q.value(2).toString();
+    }
+    EXPECT_EQ(rows, (QStringList{"K0001|uno dal web|1", "K0002|due dal web|0", "K0003|tre|0",
+                                 "K0004|quattro|1"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, BitColumn, ::testing::Bool(), [](const auto& info) {
+    return info.param ? std::string("Odbc") : std::string("Jet");
+});
+
 // A row the source refuses costs only that row, whether the rows go set-based (a database
 // file) or one by one (the same file through its ODBC driver).
 class RefusedRow : public WriteBackEndToEnd, public ::testing::WithParamInterface<bool> {};

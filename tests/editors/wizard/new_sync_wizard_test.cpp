@@ -219,6 +219,23 @@ TEST_F(NewSyncWizard, FinishCreatesThePublishOnlySyncOfTheChosenSource) {
               QStringList{QStringLiteral("listino|Filiale|SELECT * FROM ...|0|%1").arg(database)});
 }
 
+// A sync runs as "/NAME/s" and names a web table in the site's code page: a name either
+// cannot carry stays on the first page with its reason.
+TEST_F(NewSyncWizard, ANameARunCannotCarryIsRefusedOnTheFirstPage) {
+    frmNuovaSpecifica wizard;
+    wizard.show();
+    for (const char* name : {"Ünïcødé漢字", "Emoji😀", "listino/2024", "listino\\2024"}) {
+        SCOPED_TRACE(name);
+        ui.messages.clear();
+        wizard.txtNomeSpecifica->setText(QString::fromUtf8(name));
+        wizard.cmdOk->click();
+        EXPECT_FALSE(wizard.onSecondPage());
+        ASSERT_EQ(ui.messages.size(), 1);
+        EXPECT_TRUE(ui.messages[0].startsWith(QStringLiteral("Il nome non può contenere")))
+            << ui.messages[0].toStdString();
+    }
+}
+
 TEST_F(NewSyncWizard, ANameUsedOnAnotherWebDatabaseGetsALocalName) {
     // "articoli" exists on the second web database; the wizard makes one on the first.
     frmNuovaSpecifica first;

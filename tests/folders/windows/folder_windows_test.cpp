@@ -360,6 +360,27 @@ TEST_F(FolderWindows, AFolderSyncOnTheSitesExchangeAreaIsRefused) {
     EXPECT_FALSE(QFileInfo::exists(webStore("Sync")));
 }
 
+// A folder sync runs as "/NAME/c": a name that line or the site's code page cannot carry is
+// refused at OK, before any web folder is made.
+TEST_F(FolderWindows, ANameARunCannotCarryIsRefusedAtOk) {
+    for (const char* name : {"Ünïcødé 漢字", "Emoji 😀", "Foto/2024", "Foto\\2024"}) {
+        SCOPED_TRACE(name);
+        session.shellUi.messages.clear();
+        frmCartella editor;
+        control<QLineEdit>(editor, "txtName").setText(QString::fromUtf8(name));
+        control<QLineEdit>(editor, "txtPath").setText(localFolder("Nomi"));
+        control<QLineEdit>(editor, "txtFolderWeb").setText("Nomi");
+        editor.show();
+        click(editor, "btnOK");
+        ASSERT_EQ(session.shellUi.messages.size(), 1);
+        EXPECT_TRUE(session.shellUi.messages[0].startsWith("Il nome non può contenere"))
+            << session.shellUi.messages[0].toStdString();
+        EXPECT_TRUE(editor.isVisible());
+        EXPECT_EQ(Cartelli().Count(), 0);
+    }
+    EXPECT_FALSE(QFileInfo::exists(webStore("Nomi")));
+}
+
 TEST(LocalFolderPicker, OkTakesTheShownFolderOnlyWhileTheDriveCanBeRead) {
     RecordingShellUi operatorUi;
     ScopedShellUi installed(operatorUi);

@@ -189,6 +189,46 @@ TEST(TextTableReader, ReportsAValueThatDoesNotFitItsTypeWithItsPlace) {
     EXPECT_TRUE(error.contains(QStringLiteral("abc"))) << error.toStdString();
 }
 
+// A quote left open makes the reading run on into the next records until some later quote
+// closes it: those records would be taken for part of one value and, in a text sync, for
+// rows deleted from the source. The read stops at the line where the value began.
+TEST(TextTableReader, AQuoteLeftOpenStopsTheReadAtItsLine) {
+    const TextTableSchema schema =
+        schemaOf(QStringLiteral("[t.txt]\nFormat=TabDelimited\nCol1=code Text\nCol2=name Text\n"
+                                "Col3=price Double\n"),
+                 QStringLiteral("t.txt"));
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        int rowsBefore;  // records read before the failure
+        const char* line;
+    } cases[] = {
+        {"closed by a later value's opening quote",
+         "\"K1\"\t\"Caff\xe8\"\t1.5\r\n\"K2\"\t\"T\xe8\t2.5\r\n\"K3\"\t\"Latte\"\t3.5\r\n"
+         "\"K4\"\t\"Pane\"\t4.5\r\n",
+         1, "line 2"},
+        {"closed inside a later unquoted value", "K1\t\"Caff\xe8\t1.5\r\nK2\tT\xe8\t2\"5\r\n", 0,
+         "line 1"},
+        {"never closed", "K1\tx\t1\r\nK2\t\"T\xe8\t2.5\r\nK3\ty\t3\r\n", 1, "line 2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = writeFile(QStringLiteral("open-quote.txt"), c.bytes);
+        QString error;
+        const auto rows = readAll(schema, path, &error);
+        EXPECT_EQ(rows.size(), c.rowsBefore);
+        EXPECT_TRUE(error.contains(QString::fromLatin1(c.line))) << error.toStdString();
+        EXPECT_TRUE(error.contains(path)) << error.toStdString();
+    }
+    // Blanks after a closing quote are no value of their own.
+    const QString path = writeFile(QStringLiteral("blanks.txt"), "\"K1\"  \t\"x\" \t1\r\n");
+    QString error;
+    const auto rows = readAll(schema, path, &error);
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0][0].toString(), QStringLiteral("K1"));
+}
+
 TEST(TextTableLoad, AppendsAllRowsOrNone) {
     const QString dbPath = scratchPath(QStringLiteral("load.db"));
     QFile::remove(dbPath);

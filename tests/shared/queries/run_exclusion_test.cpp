@@ -264,3 +264,49 @@ TEST_F(RunExclusion, AFailedQueryIsLoggedAndAnswersFalse) {
 }
 
 }  // namespace
+
+namespace {
+
+// A run turned away says which run holds the job: the scheduler only when it is the
+// scheduler, otherwise the other run with its process.
+TEST_F(RunExclusion, ARefusalNamesTheRunThatHoldsTheJob) {
+    schedule(1, QStringLiteral("Clienti"), QStringLiteral("s"), 1);
+    OtherInstance job(caption(kKey, 4, QStringLiteral("s"), QStringLiteral("Documenti")));
+    OtherInstance holder{QString()};
+    ASSERT_TRUE(job.ready());
+    ASSERT_TRUE(holder.ready());
+    struct Case {
+        const char* name;
+        QStringList says;
+        QStringList never;
+    };
+    const Case cases[] = {
+        {"Clienti", {QStringLiteral("Clienti non può"), QStringLiteral("schedulatore")}, {}},
+        {"Documenti",
+         {QStringLiteral("il job /Documenti/s"), QStringLiteral("(processo %1)").arg(job.pid())},
+         {QStringLiteral("schedulatore")}},
+        {"Ordini",
+         {QStringLiteral("programma Corvane aperto"),
+          QStringLiteral("(processo %1)").arg(holder.pid())},
+         {QStringLiteral("schedulatore")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<RunHolder> who = WhoRunsJob(QString::fromLatin1(c.name), false);
+        ASSERT_TRUE(who);
+        const QString text = RunningElsewhereText(QString::fromLatin1(c.name), *who);
+        for (const QString& part : c.says) {
+            EXPECT_TRUE(text.contains(part)) << text.toStdString();
+        }
+        for (const QString& part : c.never) {
+            EXPECT_FALSE(text.contains(part)) << text.toStdString();
+        }
+    }
+    // The run that is turned away logs the same.
+    EXPECT_FALSE(TakeRunExclusionOrRefuse(QStringLiteral("Ordini"), false));
+    EXPECT_TRUE(ui_.log.contains(QStringLiteral("(processo %1)").arg(holder.pid())))
+        << ui_.log.toStdString();
+    EXPECT_FALSE(ui_.log.contains(QStringLiteral("schedulatore"))) << ui_.log.toStdString();
+}
+
+}  // namespace

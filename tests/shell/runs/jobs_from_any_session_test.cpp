@@ -176,4 +176,69 @@ TEST_F(JobsFromAnySession, AFailedJobSaysWhatWhyAndWhichLogInOneLine) {
     }
 }
 
+// The failure line tells the user what failed in the user's words, where the log keeps the
+// procedures and numbers for whoever looks deeper.
+TEST_F(JobsFromAnySession, AFailedJobsLineSaysWhatFailedInTheUsersWords) {
+    ASSERT_NO_FATAL_FAILURE(configure());
+    const QString source = scratchPath(QStringLiteral("negozio.db"));
+    const QString stopped = QStringLiteral("http://127.0.0.1:1/corvane");
+    struct Case {
+        const char* name;
+        QString address;
+        QString password;
+        bool sourceThere;
+        QStringList says;
+    };
+    const Case cases[] = {
+        {"a refused login",
+         address_,
+         QStringLiteral("wrong-pass"),
+         true,
+         {QStringLiteral("Il sito %1 ha rifiutato l'accesso dell'account %2")
+              .arg(address_, account_)}},
+        {"a missing source database",
+         address_,
+         kPassword,
+         false,
+         {QStringLiteral("La fonte dati "), source, QStringLiteral("): ")}},
+        {"a stopped site",
+         stopped,
+         kPassword,
+         true,
+         {QStringLiteral("Il sito %1 non è raggiungibile: ").arg(stopped)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            auto configuration = open(locale_);
+            exec(
+                *configuration,
+                QStringLiteral("update PRG_Parametri set Valore = '%1' where ID_Proprietà = 'Pass'")
+                    .arg(EncodeDecodeText(c.password, true)));
+            exec(*configuration,
+                 QStringLiteral("update PRG_Parametri set Valore = '%1' where ID_Proprietà = "
+                                "'ConRem'")
+                     .arg(c.address));
+        }
+        const QString aside = source + QStringLiteral(".aside");
+        if (!c.sourceThere) {
+            ASSERT_TRUE(QFile::rename(source, aside));
+        }
+        const JobRun run = runJob(QStringLiteral("/Articoli/s"), QStringLiteral("C"));
+        if (!c.sourceThere) {
+            ASSERT_TRUE(QFile::rename(aside, source));
+        }
+        EXPECT_EQ(run.status, kExitFailed);
+        const QString head = QStringLiteral("Corvane /Articoli/s non riuscito: ");
+        ASSERT_TRUE(run.errors.startsWith(head)) << run.errors.toStdString();
+        const QString why = run.errors.mid(head.size()).section(QStringLiteral(" (log: "), 0, 0);
+        for (const QString& part : c.says) {
+            EXPECT_TRUE(why.contains(part)) << why.toStdString();
+        }
+        for (const char* developers : {"ReLogin", "ReadDatabases", "(-2147", "SyncStepA"}) {
+            EXPECT_FALSE(why.contains(QString::fromLatin1(developers))) << why.toStdString();
+        }
+    }
+}
+
 }  // namespace

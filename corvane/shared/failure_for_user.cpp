@@ -1,0 +1,21 @@
+#include "corvane/shared/failure_for_user.h"
+
+#include "corvane/shared/log.h"
+
+namespace {
+
+QString& newest() {
+    static QString text;
+    return text;
+}
+
+}  // namespace
+
+void WriteFailureForUser(const QString& text) {
+    newest() = text.trimmed();
+    WriteLog(text);
+}
+
+QString FailureForUser() {
+    return newest();
+}
