@@ -1,10 +1,9 @@
 #include "corvane/web/envelope.h"
 
-#include "corvane/shared/failure_for_user.h"
 #include "corvane/shared/globals.h"
 #include "corvane/shared/url_encoding.h"
 #include "corvane/web/answer_document.h"
-#include "corvane/web/web_texts.h"
+#include "corvane/web/failure_text.h"
 #include "platform/codec/cp1252.h"
 
 namespace corvane::web {
@@ -70,14 +69,7 @@ EnvelopeVerdict CheckEnvelope(const HttpAnswer& answer, const EnvelopeTexts& tex
     }
     if (document.number->trimmed() != QLatin1String("0")) {
         err = texts.webError.translated() + *document.description;
-        if (document.number->trimmed() == QLatin1String("1")) {
-            // The site's answer to an account or password it does not take.
-            WriteFailureForUser(
-                Tr("strloginrefused",
-                   QStringLiteral("Il sito %1 ha rifiutato l'accesso dell'account %2: "
-                                  "controllare l'account e la password."))
-                    .arg(gstrWebAddress, gstrWebAccount));
-        }
+        TellIfLoginRefused(*document.number);
         return EnvelopeVerdict::WebError;
     }
     return EnvelopeVerdict::Success;

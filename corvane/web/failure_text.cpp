@@ -1,5 +1,7 @@
 #include "corvane/web/failure_text.h"
 
+#include "corvane/shared/failure_for_user.h"
+#include "corvane/shared/globals.h"
 #include "corvane/web/web_texts.h"
 
 namespace corvane::web {
@@ -23,6 +25,17 @@ QString GaveUpText(const HttpAnswer& lastAttempt, const QString& failure) {
 
 QString StatusLine(const HttpAnswer& answer) {
     return (QString::number(answer.status) + QLatin1Char(' ') + answer.statusText).trimmed();
+}
+
+void TellIfLoginRefused(const QString& number) {
+    // The site answers 1 to an account or a password it does not take.
+    if (number.trimmed() != QLatin1String("1")) {
+        return;
+    }
+    WriteFailureForUser(
+        Tr("strloginrefused", QStringLiteral("Il sito %1 ha rifiutato l'accesso dell'account %2: "
+                                             "controllare l'account e la password."))
+            .arg(gstrWebAddress, gstrWebAccount));
 }
 
 }  // namespace corvane::web

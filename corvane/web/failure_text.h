@@ -19,4 +19,8 @@ QString GaveUpText(const HttpAnswer& lastAttempt, const QString& failure = {});
 // "503 Service Unavailable": the status and the phrase of an answer.
 QString StatusLine(const HttpAnswer& answer);
 
+// Tells the user (WriteFailureForUser) when the answer number `number` is the site's
+// refusal of the account or its password.
+void TellIfLoginRefused(const QString& number);
+
 }  // namespace corvane::web

@@ -101,6 +101,7 @@ QString siteRefusal(const QByteArray& body) {
         document.number->trimmed() == QLatin1String("0")) {
         return {};
     }
+    TellIfLoginRefused(*document.number);
     return Tr("strmsg2", QStringLiteral("Errore Database Web :")) + *document.description;
 }
 
