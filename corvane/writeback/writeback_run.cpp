@@ -662,7 +662,8 @@ void RowWriteBack::settleWeb(const QList<WebRow>& applied) {
     QString seriesCondition;
     if (webTable.compare(QLatin1String("zk_contacts"), Qt::CaseInsensitive) == 0 ||
         sync_.ID_Specifica().compare(QLatin1String("zk_contacts"), Qt::CaseInsensitive) == 0) {
-        seriesCondition = QStringLiteral(" AND c_serie = ") + webLiteral(sync_.ContactsSerie()) +
+        seriesCondition = QStringLiteral(" AND c_serie = ") +
+                          webStandardLiteral(sync_.ContactsSerie()) +
                           QStringLiteral(" AND c_gentype = ") +
                           (sync_.TipoSerie() == QLatin1String("C") ? QStringLiteral("'company'")
                                                                    : QStringLiteral("'person'"));

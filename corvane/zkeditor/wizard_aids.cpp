@@ -82,7 +82,7 @@ QString WebRowsAsNewStatement(const QString& table, const QString& contactsSerie
         QStringLiteral("Update ") + webName(table) + QStringLiteral(" Set SyncStatus = ") +
         (version5 ? QStringLiteral("'B'") : QStringLiteral("'A'")) + QStringLiteral(" where ");
     if (!contactsSeries.isEmpty()) {
-        statement += QStringLiteral("c_serie = ") + webLiteral(contactsSeries) +
+        statement += QStringLiteral("c_serie = ") + webStandardLiteral(contactsSeries) +
                      QStringLiteral(" AND c_gentype = ") +
                      (persons ? QStringLiteral("'person'") : QStringLiteral("'company'")) +
                      QStringLiteral(" and ");

@@ -41,4 +41,47 @@ TEST_F(ContactsSettlement, ASyncSettlesOnlyTheRowsOfItsSeriesAndKind) {
                                  "AZ2|company|1|V"}));
 }
 
+// The series goes to the site as SQL quotes it: the site's server reads it alike whether or
+// not it takes backslashes for escapes.
+TEST_F(ContactsSettlement, ASeriesReadsTheSameWithAndWithoutBackslashEscapes) {
+    QSqlQuery q(QSqlDatabase::database(webConnection_));
+    for (const char* mode : {"", "NO_BACKSLASH_ESCAPES"}) {
+        ASSERT_TRUE(q.exec(QStringLiteral("SET SESSION sql_mode = '%1'").arg(mode)));
+        for (const char* series : {"A'B", "A\\B", "'\\'", "AZ1", ""}) {
+            const QString text = QString::fromLatin1(series);
+            ASSERT_TRUE(q.exec(QStringLiteral("SELECT ") + webStandardLiteral(text)))
+                << mode << ' ' << series;
+            ASSERT_TRUE(q.next());
+            EXPECT_EQ(q.value(0).toString(), text) << mode << ' ' << series;
+        }
+    }
+    ASSERT_TRUE(q.exec(QStringLiteral("SET SESSION sql_mode = DEFAULT")));
+}
+
+TEST_F(ContactsSettlement, ASeriesWithQuotesAndBackslashesSettlesItsOwnRows) {
+    web(QStringLiteral("DROP TABLE IF EXISTS zk_contacts"));
+    web(
+        QStringLiteral("CREATE TABLE zk_contacts (SyncStatus char(1), c_serie varchar(50), "
+                       "c_gentype varchar(10), c_code varchar(20))"));
+    web(
+        QStringLiteral("INSERT INTO zk_contacts VALUES ('V', 'O''K\\\\1', 'company', '1'), "
+                       "('V', 'O''K', 'company', '2')"));
+    RemoteSyncSettings companies;
+    companies.local.ID_Specifica = QStringLiteral("aziende");
+    companies.AliasSync = QStringLiteral("zk_contacts");
+    companies.IsZIDuru = 1;
+    companies.ContactsSerie = QStringLiteral("O'K\\1");
+    companies.TipoSerie = QStringLiteral("C");
+    glngWebDatabase = 1;
+    EXPECT_EQ(SincronizzazionePosterioreWeb(companies, true, true, true, true), QString());
+    QSqlQuery q(QSqlDatabase::database(webConnection_));
+    ASSERT_TRUE(q.exec(
+        QStringLiteral("SELECT CONCAT_WS('|', c_code, SyncStatus) FROM zk_contacts ORDER BY 1")));
+    QStringList rows;
+    while (q.next()) {
+        rows.append(q.value(0).toString());
+    }
+    EXPECT_EQ(rows, (QStringList{"1|S", "2|V"}));
+}
+
 }  // namespace
