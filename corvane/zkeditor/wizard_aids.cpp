@@ -1,7 +1,9 @@
 #include "corvane/zkeditor/wizard_aids.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 #include <algorithm>
+#include <optional>
 
 #include "corvane/engine/final_states.h"
 #include "corvane/shared/globals.h"
@@ -56,6 +58,38 @@ bool IsNamedAsWebTable(const QString& syncName) {
     q.prepare(QStringLiteral("SELECT 1 FROM PRG_Specifiche WHERE ID_OggettoA = ?"));
     q.addBindValue(syncName);
     return q.exec() && q.next();
+}
+
+bool SyncDatabasesDiffer(const QString& first, const QString& second) {
+    if (!gcnnLocale) {
+        return true;
+    }
+    const auto databaseOf = [](const QString& name) -> std::optional<QString> {
+        QSqlQuery q(gcnnLocale->Database());
+        q.prepare(QStringLiteral("SELECT SyncDatabase FROM PRG_Specifiche WHERE ID_Oggetto = ?"));
+        q.addBindValue(name);
+        if (!q.exec() || !q.next()) {
+            return std::nullopt;
+        }
+        return q.value(0).toString();
+    };
+    const std::optional<QString> a = databaseOf(first);
+    const std::optional<QString> b = databaseOf(second);
+    return !a || !b || *a != *b;
+}
+
+bool MakeExplicitAlias(const QString& alias, QString* error) {
+    QSqlQuery q(gcnnLocale->Database());
+    q.prepare(
+        QStringLiteral("UPDATE PRG_Specifiche SET ID_Oggettoa = ID_Oggetto") +
+        (alias == QLatin1String("zk_contacts") ? QStringLiteral(", WriteBack = 0") : QString()) +
+        QStringLiteral(" WHERE ID_Oggetto = ?"));
+    q.addBindValue(alias);
+    if (!q.exec()) {
+        *error = q.lastError().text();
+        return false;
+    }
+    return true;
 }
 
 QString MapSignature(const QList<ColumnMapRow>& map) {
