@@ -155,8 +155,9 @@ TEST_F(TextSyncs, AFailedCreationLeavesNothingBehind) {
 // and no sync is left of it.
 TEST_F(TextSyncs, AModelTableOfAnUnknownTypeIsNamedWhenItsSyncCannotBeMade) {
     // A layout stored before the model gave the table a type the program cannot make.
-    exec({"insert into Prg_TxtSpecification (TxtPath, TxtHeader, TxtDecimal, TxtFormat, "
-          "IsForEbus, ID_Oggetto) values ('/srv/erp', 1, '.', 'FixedLength', 1, 'tbl_odd')"});
+    exec(
+        {"insert into Prg_TxtSpecification (TxtPath, TxtHeader, TxtDecimal, TxtFormat, "
+         "IsForEbus, ID_Oggetto) values ('/srv/erp', 1, '.', 'FixedLength', 1, 'tbl_odd')"});
     QString group = QStringLiteral("Business");
     EXPECT_TRUE(BuildSyncs(QStringLiteral("clients"), group, {QStringLiteral("tbl_odd")}));
     const QString reason = QStringLiteral("Tipo dati nel file EbusinessTxt.xml invalido!");
