@@ -14,10 +14,10 @@ struct ExplorationPlace {
     QSqlDatabase store;          // the sync store: the local copy and the work table
     QSqlDatabase configuration;  // the configuration database (text-file layouts)
     platform::ado::Connection* source = nullptr;  // a database source, opened by the caller
-    QString sourceFailure;  // why the source could not be opened, when it could not
     QString runFolder;      // the run's folder: the export file, its schema.ini, copies
     QString workTable;      // W as it stands in SQL, "[__tmp_tmp_tmp__]"
     bool silent = false;    // an unattended run
+    QString sourceFailure;  // why the source could not be opened, when it could not
 };
 
 // The local exploration of a full run: the source rows into the work table, then the
