@@ -1,4 +1,5 @@
 #include <sqlite3.h>
+#include <QCoreApplication>
 
 #include <QDirIterator>
 #include <QRandomGenerator>
@@ -357,9 +358,13 @@ TEST_F(FoldersTest, AFolderSyncAnotherRunHoldsIsRefusedAndTouchesNothing) {
         const auto otherRun = TakeRunExclusion("tenuta", true);
         ASSERT_TRUE(otherRun);
         EXPECT_FALSE(cartella->Sincronizza(2));
+        // The refusal names the run that holds the folder sync, not the scheduler.
         EXPECT_TRUE(session.shellUi.log.contains(
-            "Tenuta non può essere sincronizzato perchè in questo momento è sincronizzato dal "
-            "schedulatore. Riprova più tardi!"))
+            QStringLiteral("Tenuta non può essere sincronizzato perché in questo momento lo sta "
+                           "sincronizzando il programma Corvane aperto (processo %1).")
+                .arg(QCoreApplication::applicationPid())))
+            << session.shellUi.log.toStdString();
+        EXPECT_FALSE(session.shellUi.log.contains("schedulatore"))
             << session.shellUi.log.toStdString();
         EXPECT_TRUE(webTree(web).isEmpty());
     }
