@@ -1,6 +1,6 @@
 #include <sqlite3.h>
-#include <QCoreApplication>
 
+#include <QCoreApplication>
 #include <QDirIterator>
 #include <QRandomGenerator>
 #include <QSqlQuery>
