@@ -7,7 +7,9 @@
 namespace {
 
 // The refusal's words that the log file's code page leaves as they are.
-const QString kRefusal = QStringLiteral("sincronizzato dal schedulatore. Riprova");
+// A run turned away names the job that holds the sync, never the scheduler, which holds
+// nothing here.
+const QString kRefusal = QStringLiteral("lo sta sincronizzando il job /Articoli/s (processo ");
 
 class SimultaneousRuns : public InstallationTest {
   protected:
@@ -104,6 +106,7 @@ TEST_F(SimultaneousRuns, EveryRunStartedWhileOneWorksIsRefused) {
     EXPECT_EQ(codes.count(kExitFailed) + codes.count(kExitNoSlot), 5)
         << ::testing::PrintToString(codes);
     EXPECT_GE(logs(shop).count(kRefusal), 1);
+    EXPECT_FALSE(logs(shop).contains(QStringLiteral("schedulatore")));
     ASSERT_NO_FATAL_FAILURE(expectConverged(shop, expected));
 }
 
