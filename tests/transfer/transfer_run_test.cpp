@@ -2,6 +2,7 @@
 
 #include "corvane/shared/globals.h"
 #include "corvane/shared/log.h"
+#include "corvane/shared/run_exclusion.h"
 #include "corvane/shell/shell_globals.h"
 #include "corvane/transfer/transfer_run.h"
 #include "tests/platform/ado/qt_printing.h"
@@ -193,6 +194,52 @@ TEST_F(TransferRun, AnUnknownProfileOrAnUnreachableSideFails) {
     EXPECT_FALSE(SyncStepA_new(1));
     const QString log = RecentLogTexts().join(QLatin1Char('\n'));
     EXPECT_TRUE(log.contains(QStringLiteral("StartCopySourceToDestination"))) << log.toStdString();
+}
+
+// A profile's run holds its exclusion from start to end: a second run of the same profile,
+// in this process or in an unattended job, is refused and leaves both sides alone; a
+// database sync of the same name has an exclusion of its own.
+TEST_F(TransferRun, ASecondRunOfAProfileIsRefusedWhileTheFirstHoldsIt) {
+    exec(source_, "INSERT INTO articoli VALUES (1, 'A', 'uno', 1, NULL)");
+    {
+        const auto held = TakeRunExclusion(QStringLiteral("andata"), RunLockKind::TransferProfile);
+        ASSERT_TRUE(held);
+        EXPECT_FALSE(SyncStepA_new(1));
+        EXPECT_TRUE(RecentLogTexts()
+                        .join(QLatin1Char('\n'))
+                        .contains(QStringLiteral("Andata non può essere sincronizzato")))
+            << RecentLogTexts().join(QLatin1Char('\n')).toStdString();
+        CloseLocalConnections();
+        EXPECT_NE(home_->runUnattended(QStringLiteral("Andata")), 0);
+        EXPECT_EQ(destinationRows(), QStringList());
+        EXPECT_TRUE(TakeRunExclusion(QStringLiteral("Andata"), false));
+    }
+    EXPECT_EQ(home_->runUnattended(QStringLiteral("Andata")), 0) << home_->logs().toStdString();
+    EXPECT_EQ(destinationRows(), QStringList{"1|A|uno|1|NULL"});
+}
+
+// An unattended run writes its log as it goes: one killed in its send leaves the lines of
+// what it did, and a run to its end leaves one log file with every line.
+TEST_F(TransferRun, AnUnattendedRunWritesItsLogAsItGoes) {
+    exec(source_, "INSERT INTO articoli VALUES (1, 'A', 'uno', 1, NULL)");
+    CloseLocalConnections();
+    EXPECT_EQ(home_->runUnattended(QStringLiteral("Andata"),
+                                   {{QStringLiteral("CORVANE_TEST_KILL_AT_MOMENT"),
+                                     QStringLiteral("send-destination-applied")}}),
+              -1);
+    const QString killed = home_->logs();
+    EXPECT_TRUE(killed.contains(QStringLiteral("Inizio sincronizzazione dati per: Andata")) &&
+                killed.contains(QStringLiteral("Inizio sincronizzazione dati nella tabella "
+                                               "destinazione")))
+        << killed.toStdString();
+    QDir(home_->home + QStringLiteral("/CurrentLogs")).removeRecursively();
+    EXPECT_EQ(home_->runUnattended(QStringLiteral("Andata")), 0);
+    const QStringList files =
+        QDir(home_->home + QStringLiteral("/CurrentLogs")).entryList({QStringLiteral("*.txt")});
+    ASSERT_EQ(files.size(), 1) << files.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(home_->logs().count(QStringLiteral("Inizio sincronizzazione dati per: Andata")), 1);
+    EXPECT_TRUE(home_->logs().contains(QStringLiteral("(n) ended correctly.")))
+        << home_->logs().toStdString();
 }
 
 }  // namespace
