@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+
 #include "corvane/shared/globals.h"
 #include "corvane/shared/log.h"
 #include "corvane/shared/run_exclusion.h"
+#include "corvane/shared/ui.h"
 #include "corvane/shell/shell_globals.h"
 #include "corvane/transfer/transfer_run.h"
+#include "platform/settings/settings.h"
 #include "tests/platform/ado/qt_printing.h"
 #include "tests/transfer/profile_fixture.h"
 
@@ -240,6 +244,37 @@ TEST_F(TransferRun, AnUnattendedRunWritesItsLogAsItGoes) {
     EXPECT_EQ(home_->logs().count(QStringLiteral("Inizio sincronizzazione dati per: Andata")), 1);
     EXPECT_TRUE(home_->logs().contains(QStringLiteral("(n) ended correctly.")))
         << home_->logs().toStdString();
+}
+
+// A transformation caught in an endless loop ends the run after the per-row time limit,
+// with a message that says so and names the row and the line, and nothing reaches the
+// destination.
+TEST_F(TransferRun, AScriptInAnEndlessLoopFailsTheRunWithinItsTimeLimit) {
+    exec(destination_, "ALTER TABLE prodotti ADD COLUMN etichetta varchar(20)");
+    home_->addScriptedField(1, 7, QStringLiteral("articoli"), QStringLiteral("prodotti"),
+                            QStringLiteral("etichetta"),
+                            QStringLiteral("Function etichetta()\r\n"
+                                           "    Do While True\r\n"
+                                           "    Loop\r\n"
+                                           "End Function"));
+    exec(source_, "INSERT INTO articoli VALUES (1, 'A', 'uno', 1, NULL)");
+    platform::saveSetting(AppTitle(), QStringLiteral("Startup"),
+                          QStringLiteral("ScriptSecondsPerRow"), QStringLiteral("1"));
+    QElapsedTimer clock;
+    clock.start();
+    const bool ran = SyncStepA_new(1);
+    const qint64 took = clock.elapsed();
+    platform::saveSetting(AppTitle(), QStringLiteral("Startup"),
+                          QStringLiteral("ScriptSecondsPerRow"), QString());
+    EXPECT_FALSE(ran);
+    EXPECT_LT(took, 30000);
+    const QString log = RecentLogTexts().join(QLatin1Char('\n'));
+    EXPECT_TRUE(log.contains(QStringLiteral("row codice=1")) &&
+                log.contains(QStringLiteral(", line ")) &&
+                (log.contains(QStringLiteral("tempo massimo di 1 secondi")) ||
+                 log.contains(QStringLiteral("longer than 1 seconds"))))
+        << log.toStdString();
+    EXPECT_EQ(destinationRows(), QStringList());
 }
 
 }  // namespace
