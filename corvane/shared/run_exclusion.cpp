@@ -133,18 +133,25 @@ bool markedByScheduler(const QString& strName, bool blnFolder) {
     return !rst.Eof();
 }
 
-// One lock file per job and kind; names compare without case, so the file's name is made
-// of the lower-cased name's bytes in hexadecimal (any character can stand in a name).
-QString lockFilePath(const QString& strName, bool blnFolder) {
-    return platform::appFile(QStringLiteral("RunLocks/")) +
-           (blnFolder ? QStringLiteral("c-") : QStringLiteral("s-")) +
+RunLockKind kindOf(bool blnFolder) {
+    return blnFolder ? RunLockKind::FolderSync : RunLockKind::Sync;
+}
+
+// One lock file per job and kind, named by the kind's command-line letter; names compare
+// without case, so the file's name is made of the lower-cased name's bytes in hexadecimal
+// (any character can stand in a name).
+QString lockFilePath(const QString& strName, RunLockKind kind) {
+    const char* letter = kind == RunLockKind::FolderSync        ? "c-"
+                         : kind == RunLockKind::TransferProfile ? "n-"
+                                                                : "s-";
+    return platform::appFile(QStringLiteral("RunLocks/")) + QLatin1String(letter) +
            QString::fromLatin1(strName.trimmed().toLower().toUtf8().toHex()) +
            QStringLiteral(".lock");
 }
 
 // The open lock file, or -1 (the reason in `error`).
-int openLockFile(const QString& strName, bool blnFolder, QString* error) {
-    const QString path = lockFilePath(strName, blnFolder);
+int openLockFile(const QString& strName, RunLockKind kind, QString* error) {
+    const QString path = lockFilePath(strName, kind);
     if (!platform::makeOwnerOnlyFolder(platform::appFile(QStringLiteral("RunLocks")))) {
         *error = path + QStringLiteral(": the folder cannot be created");
         return -1;
@@ -190,9 +197,9 @@ RunHolder holderFromLockFile(int descriptor) {
 }
 
 // The run that holds the job's lock file from another open description; nullopt when none.
-std::optional<RunHolder> lockHolder(const QString& strName, bool blnFolder) {
+std::optional<RunHolder> lockHolder(const QString& strName, RunLockKind kind) {
     QString error;
-    const int descriptor = openLockFile(strName, blnFolder, &error);
+    const int descriptor = openLockFile(strName, kind, &error);
     if (descriptor < 0) {
         throw std::runtime_error(error.toStdString());
     }
@@ -239,17 +246,24 @@ QString runningText(const char* key, const char* italian) {
 
 }  // namespace
 
-std::optional<RunHolder> WhoRunsJob(const QString& strName, bool blnFolder) {
+namespace {
+
+// Who runs the job of `kind` named `strName`: the scheduler and other runs' captions know
+// syncs and folder syncs only, every kind has its lock.
+std::optional<RunHolder> whoRunsJob(const QString& strName, RunLockKind kind) {
     std::optional<RunHolder> holder;
+    const bool folder = kind == RunLockKind::FolderSync;
     try {
-        if (markedByScheduler(strName, blnFolder)) {
-            return RunHolder{RunHolder::Kind::Scheduler, {}, 0};
+        if (kind != RunLockKind::TransferProfile) {
+            if (markedByScheduler(strName, folder)) {
+                return RunHolder{RunHolder::Kind::Scheduler, {}, 0};
+            }
+            // Another unattended run of the same job. The type and name looked for stay
+            // local: the command line's own type and profile decide how this run ends.
+            holder = captionHolder(strName, folder);
         }
-        // Another unattended run of the same job. The type and name looked for stay local:
-        // the command line's own type and profile decide how this run ends.
-        holder = captionHolder(strName, blnFolder);
         if (!holder) {
-            holder = lockHolder(strName, blnFolder);
+            holder = lockHolder(strName, kind);
         }
     } catch (const std::exception& error) {
         WriteLog(QString::fromStdString(error.what()));
@@ -257,6 +271,12 @@ std::optional<RunHolder> WhoRunsJob(const QString& strName, bool blnFolder) {
         WriteLog(QStringLiteral("IsSyncInExecution"));
     }
     return holder;
+}
+
+}  // namespace
+
+std::optional<RunHolder> WhoRunsJob(const QString& strName, bool blnFolder) {
+    return whoRunsJob(strName, kindOf(blnFolder));
 }
 
 bool IsSyncInExecution(const QString& strName, bool blnFolder) {
@@ -300,8 +320,12 @@ SyncRunLock::~SyncRunLock() {
 }
 
 std::unique_ptr<SyncRunLock> TakeRunExclusion(const QString& strName, bool blnFolder) {
+    return TakeRunExclusion(strName, kindOf(blnFolder));
+}
+
+std::unique_ptr<SyncRunLock> TakeRunExclusion(const QString& strName, RunLockKind kind) {
     QString error;
-    const int descriptor = openLockFile(strName, blnFolder, &error);
+    const int descriptor = openLockFile(strName, kind, &error);
     if (descriptor < 0) {
         WriteLog(error);
         return nullptr;
@@ -317,12 +341,15 @@ std::unique_ptr<SyncRunLock> TakeRunExclusion(const QString& strName, bool blnFo
     if (::ftruncate(descriptor, 0) != 0 ||
         ::pwrite(descriptor, description.constData(), static_cast<size_t>(description.size()), 0) !=
             description.size()) {
-        WriteLog(lockFilePath(strName, blnFolder) + QStringLiteral(": ") +
+        WriteLog(lockFilePath(strName, kind) + QStringLiteral(": ") +
                  QString::fromLocal8Bit(strerror(errno)));
     }
     std::unique_ptr<SyncRunLock> exclusion(new SyncRunLock(descriptor));
+    if (kind == RunLockKind::TransferProfile) {
+        return exclusion;
+    }
     try {
-        if (markedByScheduler(strName, blnFolder)) {
+        if (markedByScheduler(strName, kind == RunLockKind::FolderSync)) {
             return nullptr;
         }
     } catch (const std::exception& failure) {
@@ -334,11 +361,15 @@ std::unique_ptr<SyncRunLock> TakeRunExclusion(const QString& strName, bool blnFo
 }
 
 std::unique_ptr<SyncRunLock> TakeRunExclusionOrRefuse(const QString& strName, bool blnFolder) {
-    std::unique_ptr<SyncRunLock> exclusion = TakeRunExclusion(strName, blnFolder);
+    return TakeRunExclusionOrRefuse(strName, kindOf(blnFolder));
+}
+
+std::unique_ptr<SyncRunLock> TakeRunExclusionOrRefuse(const QString& strName, RunLockKind kind) {
+    std::unique_ptr<SyncRunLock> exclusion = TakeRunExclusion(strName, kind);
     if (!exclusion) {
         const QString text = RunningElsewhereText(
             strName,
-            WhoRunsJob(strName, blnFolder).value_or(RunHolder{RunHolder::Kind::Unknown, {}, 0}));
+            whoRunsJob(strName, kind).value_or(RunHolder{RunHolder::Kind::Unknown, {}, 0}));
         WriteLog(text);
         ShowMessage(text, 64);
     }

@@ -253,10 +253,10 @@ bool clsSendData::sendRows(const SendSide& side, const QString& label, const QSq
     const RowsToSend rows{database, QStringLiteral("SELECT ") +
                                         selected.join(QStringLiteral(", ")) +
                                         QStringLiteral(" FROM ") + from};
-    return SendRowByRow(
-        *Profile, side, rows, target, label,
-        side.toDestination ? "send-destination-applied" : "send-source-applied",
-        side.toDestination ? "send-destination-committed" : "send-source-committed");
+    return SendRowByRow(*Profile, side, rows, target, label,
+                        side.toDestination ? "send-destination-applied" : "send-source-applied",
+                        side.toDestination ? "send-destination-committed" : "send-source-committed",
+                        localFixes_);
 }
 
 bool clsSendData::StartCopyDataForSourceODBC(const SendSide& side) {

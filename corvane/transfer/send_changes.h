@@ -4,6 +4,7 @@
 #include <QString>
 
 #include "corvane/transfer/change_copy.h"
+#include "corvane/transfer/change_detection.h"
 #include "corvane/transfer/check_nulls.h"
 #include "platform/ado/server_session.h"
 
@@ -40,6 +41,9 @@ class clsSendData {
     SendServices Services;
 
     bool WasAnError() const { return error_; }
+    // What the sends ask of the work tables for the rows a side refused; the run applies
+    // them when it settles (SettleRun).
+    const LocalFixes& LocalFixesOfRefusedRows() const { return localFixes_; }
 
     // Set-based, tbl_source's changes into the destination (`intOptions` 1) and
     // tbl_destination's into the source. False, logged, on failure.
@@ -72,6 +76,7 @@ class clsSendData {
 
     bool error_ = false;
     SendPackageEvents events_{error_, strErrore};
+    LocalFixes localFixes_;
 };
 
 // The run's send of one side: set-based or row by row as the side's provider says.

@@ -8,6 +8,7 @@
 #include "corvane/shared/globals.h"
 #include "corvane/shared/log.h"
 #include "corvane/shared/lookups.h"
+#include "corvane/shared/run_exclusion.h"
 #include "corvane/shared/translation.h"
 #include "corvane/shared/ui.h"
 #include "corvane/shell/shell_globals.h"
@@ -164,13 +165,8 @@ bool Run(clsGeneralData& profile, const QVariant& profileId) {
             return false;
         }
         WriteLog(RunMessage("strmsg11", "Aggiornamento database locale"));
-        if (!BeforeFinishCorectly(profile)) {
-            MailFailure();
-            return false;
-        }
     }
-    if (!FinishCorectly(profile, false, true, true, true) ||
-        (TwoWay(profile) && !FinishCorectly(profile, true, true, true, true))) {
+    if (!SettleRun(profile, sender.LocalFixesOfRefusedRows())) {
         MailFailure();
         return false;
     }
@@ -194,6 +190,13 @@ bool Run(clsGeneralData& profile, const QVariant& profileId) {
 bool SyncStepA_new(const QVariant& profileId) {
     clsGeneralData profile;
     if (!profile.OpenProfile(profileId.toInt())) {
+        return false;
+    }
+    // One run of a profile at a time, whichever process starts it: two would share its work
+    // database and the work tables on its sides.
+    const std::unique_ptr<SyncRunLock> exclusion =
+        TakeRunExclusionOrRefuse(profile.ProfileName(), RunLockKind::TransferProfile);
+    if (!exclusion) {
         return false;
     }
     try {

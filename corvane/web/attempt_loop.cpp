@@ -42,7 +42,12 @@ AttemptResult AttemptLoop::run(const std::function<HttpAnswer()>& attempt) {
         if (policy_.onFailedAttempt) {
             policy_.onFailedAttempt(result.answer);
         }
-        if (!prepareRetry(result.end)) {
+        if (result.answer.timeLimit != HttpTimeLimit::None) {
+            ++timedOut_;
+        }
+        const bool silentRetriesSpent =
+            result.answer.timeLimit == HttpTimeLimit::Overrun || timedOut_ >= kTimedOutAttempts;
+        if (!prepareRetry(result.end, silentRetriesSpent)) {
             if (result.end == AttemptEnd::GaveUp) {
                 WriteFailureForUser(
                     Tr("strunreachable", QStringLiteral("Il sito %1 non è raggiungibile: %2."))
@@ -53,10 +58,10 @@ AttemptResult AttemptLoop::run(const std::function<HttpAnswer()>& attempt) {
     }
 }
 
-bool AttemptLoop::prepareRetry(AttemptEnd& end) {
+bool AttemptLoop::prepareRetry(AttemptEnd& end, bool silentRetriesSpent) {
     ++failures_;
     const std::optional<WebText>* status = &policy_.retryStatus;
-    if (failures_ > kSilentRetries) {
+    if (failures_ > kSilentRetries || silentRetriesSpent) {
         if (gblnSilentMode || !policy_.question) {
             end = AttemptEnd::GaveUp;
             return false;
