@@ -1,3 +1,36 @@
+# Precompiled headers: one set for the libraries and one for the tests, each compiled once
+# by a target of its own and reused by every library or test binary. The reusing targets
+# share the donors' compiler flags; they differ only in definitions the headers never test,
+# and the compiler warns (-Winvalid-pch, added by CMake) should a header ever be refused.
+option(CORVANE_PCH "Precompiled headers for the libraries and the tests" ON)
+if(CORVANE_PCH)
+  # Lets ccache hash the precompiled header a unit uses instead of refusing the unit.
+  add_compile_options($<$<CXX_COMPILER_ID:GNU>:-fpch-preprocess>)
+  set(pch_dir ${CMAKE_CURRENT_LIST_DIR}/pch)
+  add_library(corvane_pch_library OBJECT ${pch_dir}/pch_anchor.cpp)
+  # Only the definitions every reusing target has (Qt's core ones): the compiler refuses a
+  # precompiled header made with a macro the unit lacks. Qt's SQL module lends its
+  # folders alone.
+  set(pch_qt_includes $<TARGET_PROPERTY:Qt6::Sql,INTERFACE_INCLUDE_DIRECTORIES>)
+  target_link_libraries(corvane_pch_library PRIVATE Qt6::Core)
+  target_include_directories(corvane_pch_library SYSTEM PRIVATE ${pch_qt_includes})
+  target_precompile_headers(corvane_pch_library PRIVATE
+    $<$<COMPILE_LANGUAGE:CXX>:${pch_dir}/library_pch.h>)
+  add_library(corvane_pch_tests OBJECT ${pch_dir}/pch_anchor.cpp)
+  target_link_libraries(corvane_pch_tests PRIVATE Qt6::Core GTest::gtest)
+  target_include_directories(corvane_pch_tests SYSTEM PRIVATE ${pch_qt_includes})
+  target_precompile_headers(corvane_pch_tests PRIVATE
+    $<$<COMPILE_LANGUAGE:CXX>:${pch_dir}/test_pch.h>)
+  set_target_properties(corvane_pch_library corvane_pch_tests PROPERTIES AUTOMOC OFF)
+endif()
+
+# corvane_use_pch(<target> library|tests)
+function(corvane_use_pch target set)
+  if(CORVANE_PCH)
+    target_precompile_headers(${target} REUSE_FROM corvane_pch_${set})
+  endif()
+endfunction()
+
 # corvane_library(<name> [DEPENDS <libs>...])
 # One static library from every .cpp/.h of the calling folder (not recursive).
 function(corvane_library name)
@@ -7,18 +40,35 @@ function(corvane_library name)
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
+  corvane_use_pch(${name} library)
 endfunction()
 
-# corvane_test(<name> [DEPENDS <libs>...] [FIXTURES <fixture>...] [ENV <k=v>...])
-# One GoogleTest binary from every .cpp of the calling folder, registered as one CTest test.
+# corvane_test(<name> [BINARY <binary>] [DEPENDS <libs>...] [FIXTURES <fixture>...]
+#              [ENV <k=v>...] [TIMEOUT <seconds>])
+# The GoogleTest units of every .cpp of the calling folder, registered as one CTest test.
 # Every test gets a scratch folder of its own and runs under the Italian locale, offscreen.
+# With BINARY, the folder's units join that binary, which the folders of one subsystem share
+# (one link and one moc run instead of one per folder); the CTest test then runs only the
+# tests whose source lies in the calling folder (CORVANE_TEST_FOLDER, read by test_main).
 function(corvane_test name)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "DEPENDS;FIXTURES;ENV" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT;BINARY" "DEPENDS;FIXTURES;ENV" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
-  add_executable(${name} ${sources})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} corvane_testsupport GTest::gtest GTest::gmock)
+  set(binary ${name})
+  set(folder_env "")
+  if(ARG_BINARY)
+    set(binary ${ARG_BINARY})
+    file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+    set(folder_env "CORVANE_TEST_FOLDER=${folder}")
+  endif()
+  if(NOT TARGET ${binary})
+    add_executable(${binary})
+    target_link_libraries(${binary} PRIVATE corvane_testsupport GTest::gtest GTest::gmock)
+    corvane_use_pch(${binary} tests)
+  endif()
+  target_sources(${binary} PRIVATE ${sources})
+  target_link_libraries(${binary} PRIVATE ${ARG_DEPENDS})
   set(scratch ${CMAKE_BINARY_DIR}/test-scratch/${name})
-  add_test(NAME ${name} COMMAND ${name})
+  add_test(NAME ${name} COMMAND ${binary})
   set(env
     "CORVANE_TEST_SCRATCH=${scratch}"
     "CORVANE_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
@@ -26,6 +76,7 @@ function(corvane_test name)
     "CORVANE_SITE_DIR=${CMAKE_BINARY_DIR}/site-run"
     "QT_QPA_PLATFORM=offscreen"
     "LC_ALL=it_IT.UTF-8"
+    ${folder_env}
     ${ARG_ENV})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}")
   if(ARG_FIXTURES)
