@@ -22,12 +22,25 @@ if(CORVANE_PCH)
   target_precompile_headers(corvane_pch_tests PRIVATE
     $<$<COMPILE_LANGUAGE:CXX>:${pch_dir}/test_pch.h>)
   set_target_properties(corvane_pch_library corvane_pch_tests PROPERTIES AUTOMOC OFF)
+  # A precompiled header weighs some 150 MB, and ccache would hash it whole for every unit
+  # it looks up; with pch_external_checksum (set by scripts/configure) it hashes this small
+  # digest of it instead, written before any unit that uses the header compiles.
+  foreach(set library tests)
+    set(gch ${CMAKE_BINARY_DIR}/CMakeFiles/corvane_pch_${set}.dir/cmake_pch.hxx.gch)
+    add_custom_command(OUTPUT ${gch}.sum
+      COMMAND ${CMAKE_COMMAND} -DPCH=${gch} -P ${pch_dir}/checksum.cmake
+      DEPENDS ${gch} ${pch_dir}/checksum.cmake
+      VERBATIM)
+    add_custom_target(corvane_pch_${set}_sum DEPENDS ${gch}.sum)
+    add_dependencies(corvane_pch_${set}_sum corvane_pch_${set})
+  endforeach()
 endif()
 
 # corvane_use_pch(<target> library|tests)
 function(corvane_use_pch target set)
   if(CORVANE_PCH)
     target_precompile_headers(${target} REUSE_FROM corvane_pch_${set})
+    add_dependencies(${target} corvane_pch_${set}_sum)
   endif()
 endfunction()
 
