@@ -13,6 +13,7 @@
 #include "corvane/engine/remote_download.h"
 #include "corvane/engine/remote_exchange_sql.h"
 #include "corvane/engine/remote_sync.h"
+#include "corvane/engine/web_state_index.h"
 #include "corvane/shared/errors.h"
 #include "corvane/shared/globals.h"
 #include "corvane/shared/kill_point.h"
@@ -146,6 +147,10 @@ QString SyncStepB_optimized(const RemoteSyncSettings& sync, const RemotePlace& p
         return QStringLiteral("Corvane - SyncStepB_optimized:the table %1 has no primary key (%2)")
             .arg(local.ID_Specifica)
             .arg(kDefaultErrorNumber);
+    }
+    EnsureWebStateIndex(sync, isESync);
+    if (!gblnAppRunning) {
+        return {};
     }
     const RemoteExchangeStatements s =
         remoteExchangeStatements(local, place.stepBTable, priority != 0, batchRows);
