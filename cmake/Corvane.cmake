@@ -7,25 +7,34 @@ if(CORVANE_PCH)
   # Lets ccache hash the precompiled header a unit uses instead of refusing the unit.
   add_compile_options($<$<CXX_COMPILER_ID:GNU>:-fpch-preprocess>)
   set(pch_dir ${CMAKE_CURRENT_LIST_DIR}/pch)
-  add_library(corvane_pch_library OBJECT ${pch_dir}/pch_anchor.cpp)
+  # The headers nearly every unit includes: the standard library's common containers and
+  # Qt's core and SQL classes. The widget headers stay out: a precompiled header is loaded
+  # whole by every unit, and with them it grew by a third and cost the units that use no
+  # window more than it saved. Only headers from outside the project, named in brackets:
+  # a project header would rebuild everything on each change, and a path in the generated
+  # header would differ from clone to clone and keep ccache from sharing the result.
+  set(pch_library_headers
+    <functional> <memory> <optional> <vector>
+    <QByteArray> <QDateTime> <QDir> <QFile> <QFileInfo> <QHash> <QList> <QLocale>
+    <QRegularExpression> <QSqlDatabase> <QSqlError> <QSqlQuery> <QSqlRecord> <QString>
+    <QStringList> <QVariant>)
+  # The tests': the same, and GoogleTest, which nearly every test unit includes.
+  set(pch_tests_headers ${pch_library_headers} <gtest/gtest.h>)
   # Only the definitions every reusing target has (Qt's core ones): the compiler refuses a
   # precompiled header made with a macro the unit lacks. Qt's SQL module lends its
   # folders alone.
   set(pch_qt_includes $<TARGET_PROPERTY:Qt6::Sql,INTERFACE_INCLUDE_DIRECTORIES>)
+  add_library(corvane_pch_library OBJECT ${pch_dir}/pch_anchor.cpp)
   target_link_libraries(corvane_pch_library PRIVATE Qt6::Core)
-  target_include_directories(corvane_pch_library SYSTEM PRIVATE ${pch_qt_includes})
-  target_precompile_headers(corvane_pch_library PRIVATE
-    $<$<COMPILE_LANGUAGE:CXX>:${pch_dir}/library_pch.h>)
   add_library(corvane_pch_tests OBJECT ${pch_dir}/pch_anchor.cpp)
   target_link_libraries(corvane_pch_tests PRIVATE Qt6::Core GTest::gtest)
-  target_include_directories(corvane_pch_tests SYSTEM PRIVATE ${pch_qt_includes})
-  target_precompile_headers(corvane_pch_tests PRIVATE
-    $<$<COMPILE_LANGUAGE:CXX>:${pch_dir}/test_pch.h>)
-  set_target_properties(corvane_pch_library corvane_pch_tests PROPERTIES AUTOMOC OFF)
   # A precompiled header weighs some 150 MB, and ccache would hash it whole for every unit
   # it looks up; with pch_external_checksum (set by scripts/configure) it hashes this small
   # digest of it instead, written before any unit that uses the header compiles.
   foreach(set library tests)
+    target_include_directories(corvane_pch_${set} SYSTEM PRIVATE ${pch_qt_includes})
+    target_precompile_headers(corvane_pch_${set} PRIVATE ${pch_${set}_headers})
+    set_target_properties(corvane_pch_${set} PROPERTIES AUTOMOC OFF)
     set(gch ${CMAKE_BINARY_DIR}/CMakeFiles/corvane_pch_${set}.dir/cmake_pch.hxx.gch)
     add_custom_command(OUTPUT ${gch}.sum
       COMMAND ${CMAKE_COMMAND} -DPCH=${gch} -P ${pch_dir}/checksum.cmake
