@@ -29,15 +29,18 @@ if(CORVANE_PCH)
   add_library(corvane_pch_tests OBJECT ${pch_dir}/pch_anchor.cpp)
   target_link_libraries(corvane_pch_tests PRIVATE Qt6::Core GTest::gtest)
   # A precompiled header weighs some 150 MB, and ccache would hash it whole for every unit
-  # it looks up; with pch_external_checksum (set by scripts/configure) it hashes this small
-  # digest of it instead, written before any unit that uses the header compiles.
+  # it looks up; with pch_external_checksum (set by scripts/configure) it hashes a small
+  # digest of what the header is made from instead, written before any unit that uses the
+  # header compiles. The headers come from the compiler and the packages named here.
+  string(JOIN " " pch_stamp ${CMAKE_CXX_COMPILER_ID} ${CMAKE_CXX_COMPILER_VERSION}
+    Qt ${Qt6_VERSION} GTest ${GTest_VERSION} ${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_RELWITHDEBINFO})
   foreach(set library tests)
     target_include_directories(corvane_pch_${set} SYSTEM PRIVATE ${pch_qt_includes})
     target_precompile_headers(corvane_pch_${set} PRIVATE ${pch_${set}_headers})
     set_target_properties(corvane_pch_${set} PROPERTIES AUTOMOC OFF)
     set(gch ${CMAKE_BINARY_DIR}/CMakeFiles/corvane_pch_${set}.dir/cmake_pch.hxx.gch)
     add_custom_command(OUTPUT ${gch}.sum
-      COMMAND ${CMAKE_COMMAND} -DPCH=${gch} -P ${pch_dir}/checksum.cmake
+      COMMAND ${CMAKE_COMMAND} -DPCH=${gch} "-DSTAMP=${pch_stamp}" -P ${pch_dir}/checksum.cmake
       DEPENDS ${gch} ${pch_dir}/checksum.cmake
       VERBATIM)
     add_custom_target(corvane_pch_${set}_sum DEPENDS ${gch}.sum)
