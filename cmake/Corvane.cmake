@@ -1,8 +1,11 @@
-# Precompiled headers: one set for the libraries and one for the tests, each compiled once
-# by a target of its own and reused by every library or test binary. The reusing targets
-# share the donors' compiler flags; they differ only in definitions the headers never test,
-# and the compiler warns (-Winvalid-pch, added by CMake) should a header ever be refused.
-option(CORVANE_PCH "Precompiled headers for the libraries and the tests" ON)
+# Precompiled headers for the libraries, compiled once by a target of its own and reused by
+# every library. The reusing targets share the donor's compiler flags; they differ only in
+# definitions the headers never test, and the compiler warns (-Winvalid-pch, added by
+# CMake) should the header ever be refused. The tests use none: a g++ precompiled header is
+# loaded whole (some 150 MB, GoogleTest's set 190 MB) by every unit, and on this machine
+# that cost the test units more than it saved (6 sampled units: 116 s of processor with
+# one, 101 s without); the library units gain (14 sampled: 67 s with, 110 s without).
+option(CORVANE_PCH "Precompiled headers for the libraries" ON)
 if(CORVANE_PCH)
   # Lets ccache hash the precompiled header a unit uses instead of refusing the unit.
   add_compile_options($<$<CXX_COMPILER_ID:GNU>:-fpch-preprocess>)
@@ -18,23 +21,19 @@ if(CORVANE_PCH)
     <QByteArray> <QDateTime> <QDir> <QFile> <QFileInfo> <QHash> <QList> <QLocale>
     <QRegularExpression> <QSqlDatabase> <QSqlError> <QSqlQuery> <QSqlRecord> <QString>
     <QStringList> <QVariant>)
-  # The tests': the same, and GoogleTest, which nearly every test unit includes.
-  set(pch_tests_headers ${pch_library_headers} <gtest/gtest.h>)
   # Only the definitions every reusing target has (Qt's core ones): the compiler refuses a
   # precompiled header made with a macro the unit lacks. Qt's SQL module lends its
   # folders alone.
   set(pch_qt_includes $<TARGET_PROPERTY:Qt6::Sql,INTERFACE_INCLUDE_DIRECTORIES>)
   add_library(corvane_pch_library OBJECT ${pch_dir}/pch_anchor.cpp)
   target_link_libraries(corvane_pch_library PRIVATE Qt6::Core)
-  add_library(corvane_pch_tests OBJECT ${pch_dir}/pch_anchor.cpp)
-  target_link_libraries(corvane_pch_tests PRIVATE Qt6::Core GTest::gtest)
   # A precompiled header weighs some 150 MB, and ccache would hash it whole for every unit
   # it looks up; with pch_external_checksum (set by scripts/configure) it hashes a small
   # digest of what the header is made from instead, written before any unit that uses the
   # header compiles. The headers come from the compiler and the packages named here.
   string(JOIN " " pch_stamp ${CMAKE_CXX_COMPILER_ID} ${CMAKE_CXX_COMPILER_VERSION}
     Qt ${Qt6_VERSION} GTest ${GTest_VERSION} ${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_RELWITHDEBINFO})
-  foreach(set library tests)
+  foreach(set library)
     target_include_directories(corvane_pch_${set} SYSTEM PRIVATE ${pch_qt_includes})
     target_precompile_headers(corvane_pch_${set} PRIVATE ${pch_${set}_headers})
     set_target_properties(corvane_pch_${set} PROPERTIES AUTOMOC OFF)
@@ -48,7 +47,7 @@ if(CORVANE_PCH)
   endforeach()
 endif()
 
-# corvane_use_pch(<target> library|tests)
+# corvane_use_pch(<target> library)
 function(corvane_use_pch target set)
   if(CORVANE_PCH)
     target_precompile_headers(${target} REUSE_FROM corvane_pch_${set})
@@ -88,7 +87,6 @@ function(corvane_test name)
   if(NOT TARGET ${binary})
     add_executable(${binary})
     target_link_libraries(${binary} PRIVATE corvane_testsupport GTest::gtest GTest::gmock)
-    corvane_use_pch(${binary} tests)
   endif()
   target_sources(${binary} PRIVATE ${sources})
   target_link_libraries(${binary} PRIVATE ${ARG_DEPENDS})
