@@ -107,6 +107,8 @@ OrdersWindow::OrdersWindow(QWidget* parent)
     setWindowTitle(QStringLiteral("Syncronize orders"));
     lstOrders_->setObjectName(QStringLiteral("lstOrders"));
     lstOrders_->setRootIsDecorated(false);
+    // Each column as wide as its widest text: the dates show whole.
+    lstOrders_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     lblDetails_->setObjectName(QStringLiteral("lblDetails"));
     TDBDetails_->setObjectName(QStringLiteral("TDBDetails"));
     TDBDetails_->setModel(details_);

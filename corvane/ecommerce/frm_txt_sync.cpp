@@ -224,6 +224,10 @@ QFrame* frmTxtSync::buildLayoutFrame(LayoutKind kind) {
     }
     grid->setHorizontalHeaderLabels(headings);
     grid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    // The number columns are as wide as their headings.
+    for (int column = 1; column < grid->columnCount(); ++column) {
+        grid->horizontalHeader()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
     grid->verticalHeader()->setDefaultSectionSize(22);
     auto* save = named(new QPushButton(caption(QStringLiteral("cmdSaveDelimited"),
                                                QStringLiteral("&Salva / Aggiorna"))),

@@ -8,6 +8,7 @@
 #include "corvane/engine/compression.h"
 #include "corvane/engine/engine_globals.h"
 #include "corvane/engine/exchange_file.h"
+#include "corvane/engine/exchange_record.h"
 #include "corvane/engine/final_states.h"
 #include "corvane/engine/list_builders.h"
 #include "corvane/engine/remote_download.h"
@@ -117,6 +118,7 @@ QString publishUploadFile(const RemoteSyncSettings& sync, const QString& upload,
     logged("strmsg11", QStringLiteral("Trasmetta i dati sopra il WEB..."));
     QString err;
     qint64 answer = 0;
+    RecordExchangeFile(remote);
     try {
         if (!Remote_PutFile(remote, upload + QStringLiteral(".gz"), err, answer, true, isESync) ||
             !err.isEmpty()) {

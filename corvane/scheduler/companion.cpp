@@ -48,6 +48,11 @@ QString schedulerProgram() {
     return configured.isEmpty() ? platform::appFile(QStringLiteral("Pendrake")) : configured;
 }
 
+bool schedulerProgramInstalled() {
+    const QFileInfo program(schedulerProgram());
+    return program.isFile() && program.isExecutable();
+}
+
 QString autostartEntryPath() {
     return configHome() + QStringLiteral("/autostart/corvane-scheduler.desktop");
 }
@@ -100,6 +105,9 @@ void SetSchedulerAtStartup(bool remove) {
     if (isSchedulerAtStartup()) {
         return;  // an existing entry stays as it is, also when it names another folder
     }
+    if (!schedulerProgramInstalled()) {
+        return;  // an entry for a program that is not there would only fail at each log-on
+    }
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
@@ -121,7 +129,7 @@ bool schedulerStarted() {
            QStringLiteral("0");
 }
 
-SchedulerSwitch switchScheduler(bool& started) {
+SchedulerSwitch switchScheduler(bool& started, const QString& jobLines) {
     if (!gcnnLocale) {
         return SchedulerSwitch::Failed;
     }
@@ -145,6 +153,24 @@ SchedulerSwitch switchScheduler(bool& started) {
                                            "disattivato automatamente.")),
                     64);
         return SchedulerSwitch::Deactivated;
+    }
+    if (!schedulerProgramInstalled()) {
+        started = false;
+        platform::saveSetting(kApp, kSection, QStringLiteral("Started"), QStringLiteral("0"));
+        QString text = message(QStringLiteral("strmess15"),
+                               QStringLiteral("Il programma dello schedulatore non è installato "
+                                              "(%1): nessuna attività viene eseguita da esso."))
+                           .arg(schedulerProgram());
+        if (!jobLines.isEmpty()) {
+            text += QStringLiteral("\n\n") +
+                    message(QStringLiteral("strmess16"),
+                            QStringLiteral("Queste righe eseguono l'attività scelta alle sue "
+                                           "ore da cron (crontab -e) o da systemd; sono anche "
+                                           "nella finestra, da copiare:")) +
+                    QStringLiteral("\n\n") + jobLines;
+        }
+        ShowMessage(text, 48);
+        return SchedulerSwitch::Missing;
     }
     QString error;
     if (platform::startDetached(schedulerProgram(), {}, {}, &error)) {

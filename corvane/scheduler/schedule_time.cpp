@@ -39,6 +39,12 @@ QString hhmmText(double hhmm) {
     return QString::number(rounded == 0.0 ? 0.0 : rounded, 'g', QLocale::FloatingPointShortest);
 }
 
+QString hhmmClockText(double hhmm) {
+    const int minutes = minutesOfDay(std::fabs(hhmm));
+    return (hhmm < 0 ? QStringLiteral("-") : QString()) + QString::number(minutes / 60) +
+           QLatin1Char('.') + QStringLiteral("%1").arg(minutes % 60, 2, 10, QLatin1Char('0'));
+}
+
 double AddTimeInterval(double& time, double& interval, bool& passedMidnight) {
     const bool timeNegative = time < 0;
     const bool intervalNegative = interval < 0;

@@ -22,6 +22,9 @@ double hhmmOf(int hour, int minute);
 // The value as SQL and text want it: shortest decimal form, a point as separator, whatever
 // the locale (9.3, 12.12, 0, 10.05).
 QString hhmmText(double hhmm);
+// The value as the operator reads and types a time: hours, a point and two digits of
+// minutes (2.30, 9.05, 0.00), so that 02:30 never reads as "2.3".
+QString hhmmClockText(double hhmm);
 
 // Time plus interval. Sets passedMidnight when the sum reaches or passes midnight and never
 // clears it (the caller resets it). Negative operands are made positive in the caller's

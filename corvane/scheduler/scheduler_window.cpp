@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
@@ -21,6 +22,7 @@
 #include <QVBoxLayout>
 
 #include "corvane/scheduler/companion.h"
+#include "corvane/scheduler/job_lines.h"
 #include "corvane/scheduler/next_run.h"
 #include "corvane/scheduler/schedule_items.h"
 #include "corvane/scheduler/schedule_table.h"
@@ -103,6 +105,7 @@ frmScheduler::frmScheduler(bool customOffered, QWidget* parent)
     fmCartelli->hide();
     fmCustom->hide();
     setTaskButtons(false);
+    showJobLines(0);
 }
 
 void frmScheduler::buildControls() {
@@ -228,6 +231,12 @@ void frmScheduler::buildControls() {
 
     lblMesaj = named(new QLabel, "lblMesaj");
     lblMesaj->setWordWrap(true);
+    lblJobLines = named(new QLabel, "lblJobLines");
+    lblJobLines->setWordWrap(true);
+    txtJobLines = named(new QPlainTextEdit, "txtJobLines");
+    txtJobLines->setReadOnly(true);
+    txtJobLines->setLineWrapMode(QPlainTextEdit::NoWrap);
+    txtJobLines->setMaximumHeight(90);
     cmdNew = named(new QPushButton, "cmdNew");
     cmdSave = named(new QPushButton, "cmdSave");
     cmdDelete = named(new QPushButton, "cmdDelete");
@@ -253,6 +262,8 @@ void frmScheduler::buildControls() {
     tasks->addWidget(fmMonthly);
     tasks->addWidget(fmOneTimeOnly);
     tasks->addWidget(lblMesaj);
+    tasks->addWidget(lblJobLines);
+    tasks->addWidget(txtJobLines);
     tasks->addStretch();
     auto* taskButtons = new QHBoxLayout;
     for (QPushButton* button : {cmdNew, cmdSave, cmdDelete, cmdRefresh}) {
@@ -340,6 +351,11 @@ void frmScheduler::TranslateCaptions() {
                               QStringLiteral("Per aprire od aggiungere nuove attività, seleziona "
                                              "una tabella oppure una cartella.")));
     lblLogs->setText(caption(QStringLiteral("lbllogs"), QString()) + u' ' + logFolder());
+    lblJobLines->setText(
+        caption(QStringLiteral("lbljoblines"),
+                QStringLiteral("Il programma dello schedulatore non è installato. Queste righe "
+                               "eseguono l'attività alle sue ore da cron (crontab -e) o da "
+                               "systemd:")));
     cmdviewlog->setToolTip(caption(QStringLiteral("cmdviewlog"), QString()));
 }
 
@@ -358,8 +374,26 @@ void frmScheduler::done(int result) {
     QDialog::done(result);
 }
 
+void frmScheduler::showJobLines(qint32 id) {
+    const auto task = id > 0 && gcnnLocale && !schedulerProgramInstalled()
+                          ? schedule_table::readTask(*gcnnLocale, id)
+                          : std::nullopt;
+    const QString program = QCoreApplication::applicationFilePath();
+    QStringList lines = task ? CronLines(*task, program) : QStringList();
+    if (!lines.isEmpty()) {
+        lines.append(SystemdRunLine(*task, program));
+    }
+    txtJobLines->setPlainText(lines.join(u'\n'));
+    lblJobLines->setVisible(!lines.isEmpty());
+    txtJobLines->setVisible(!lines.isEmpty());
+}
+
+QString frmScheduler::jobLinesText() const {
+    return txtJobLines->isHidden() ? QString() : txtJobLines->toPlainText();
+}
+
 void frmScheduler::activate() {
-    switchScheduler(mblnStarted);
+    switchScheduler(mblnStarted, jobLinesText());
     cmdActivate->setText(mblnStarted ? caption(QStringLiteral("cmdactivate2"),
                                                QStringLiteral("&Disattivazione schedulatore"))
                                      : caption(QStringLiteral("cmdactivate"),

@@ -13,6 +13,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QMenu;
+class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QTreeWidget;
@@ -75,6 +76,10 @@ class frmScheduler : public QDialog {
 
     // The companion program.
     void activate();
+    // Shows the lines that run the task `id` without the companion program, when the
+    // program is not installed; 0 hides them.
+    void showJobLines(qint32 id);
+    QString jobLinesText() const;
     void viewLog();
 
     bool customOffered_;
@@ -123,6 +128,9 @@ class frmScheduler : public QDialog {
     QLineEdit* txtStartO;
     QDateEdit* DTPicker2;
     QLabel* lblMesaj;
+    // Without the companion program: the cron and systemd-run lines of the chosen task.
+    QLabel* lblJobLines;
+    QPlainTextEdit* txtJobLines;
     QPushButton* cmdNew;
     QPushButton* cmdSave;
     QPushButton* cmdDelete;

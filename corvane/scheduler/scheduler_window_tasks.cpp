@@ -282,6 +282,7 @@ void frmScheduler::listTasks(const QString& name, const QString& way) {
     if (!tasks || tasks->empty()) {
         fmPerform->hide();
         lblMesaj->show();
+        showJobLines(0);
         return;
     }
     fmPerform->show();
@@ -380,7 +381,9 @@ void frmScheduler::chooseTask(int index) {
     if (index < 0 || static_cast<size_t>(index) + 1 >= mlngTaskIds.size()) {
         return;
     }
-    FillDataForTask(mlngTaskIds[static_cast<size_t>(index) + 1]);
+    const qint32 id = mlngTaskIds[static_cast<size_t>(index) + 1];
+    FillDataForTask(id);
+    showJobLines(id);
     newTaskMode_ = false;
 }
 
@@ -393,6 +396,7 @@ void frmScheduler::newTask() {
     clearKindOptions();
     cmdDelete->setEnabled(false);
     lblMesaj->hide();
+    showJobLines(0);
 }
 
 std::optional<std::pair<QString, QString>> frmScheduler::selectedItem() const {

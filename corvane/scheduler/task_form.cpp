@@ -166,10 +166,10 @@ TaskDraft DraftTask(const TaskInputs& inputs, const QString& sync, const QString
 TaskInputs InputsOfTask(const ScheduleTask& task) {
     TaskInputs inputs;
     inputs.kind = task.stype.trimmed().toLower();
-    inputs.startTime = task.nextTime ? hhmmText(*task.nextTime) : QString();
+    inputs.startTime = task.nextTime ? hhmmClockText(*task.nextTime) : QString();
     inputs.startDate = task.nextDate.value_or(QDate());
     if (inputs.kind == schedule_kind::every && task.stime2) {
-        inputs.interval = hhmmText(*task.stime2);
+        inputs.interval = hhmmClockText(*task.stime2);
     }
     if (inputs.kind == schedule_kind::weekly) {
         inputs.weeks = task.stime2 ? QString::number(std::lround(*task.stime2)) : QString();

@@ -1,4 +1,5 @@
 #include "corvane/shared/log.h"
+#include "corvane/shared/log_following.h"
 
 #include "corvane/shared/globals.h"
 #include "corvane/shared/kill_point.h"
@@ -17,6 +18,7 @@ const QString kCrLf = QStringLiteral("\r\n");
 struct LogMemory {
     QStringList recentTexts;
     QString savedFile;
+    QString followingFile;  // the file each line goes to as it is written
 };
 
 constexpr qsizetype kRecentTexts = 8;
@@ -44,6 +46,9 @@ void WriteLog(const QString& strText, bool blnNoTime) {
         ShellUi& ui = shellUi();
         if (gblnSilentMode) {
             ui.appendLogText(kCrLf + line);
+            if (!memory().followingFile.isEmpty()) {
+                WriteOwnerOnlyFile(memory().followingFile, TextForPeople(kCrLf + line), true);
+            }
         } else {
             ui.prependLogText(line + kCrLf);
         }
@@ -59,7 +64,25 @@ void WriteLog(const QString& strText, bool blnNoTime) {
     }
 }
 
+bool FollowLogInFile() {
+    if (!gblnSilentMode || !memory().followingFile.isEmpty()) {
+        return gblnSilentMode;
+    }
+    QString written;
+    if (CurrentLogsFolder().isEmpty() ||
+        !WriteNewOwnerOnlyFile(LogFilePath(platform::clock::now()),
+                               TextForPeople(shellUi().logText()), &written)) {
+        return false;
+    }
+    memory().followingFile = written;
+    memory().savedFile = written;
+    return true;
+}
+
 bool SaveLogToFile() {
+    if (!memory().followingFile.isEmpty()) {
+        return true;  // every line is there already
+    }
     const QString path = LogFilePath(platform::clock::now());
     QString description;
     int number = 0;

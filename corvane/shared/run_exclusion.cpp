@@ -133,18 +133,25 @@ bool markedByScheduler(const QString& strName, bool blnFolder) {
     return !rst.Eof();
 }
 
-// One lock file per job and kind; names compare without case, so the file's name is made
-// of the lower-cased name's bytes in hexadecimal (any character can stand in a name).
-QString lockFilePath(const QString& strName, bool blnFolder) {
-    return platform::appFile(QStringLiteral("RunLocks/")) +
-           (blnFolder ? QStringLiteral("c-") : QStringLiteral("s-")) +
+RunLockKind kindOf(bool blnFolder) {
+    return blnFolder ? RunLockKind::FolderSync : RunLockKind::Sync;
+}
+
+// One lock file per job and kind, named by the kind's command-line letter; names compare
+// without case, so the file's name is made of the lower-cased name's bytes in hexadecimal
+// (any character can stand in a name).
+QString lockFilePath(const QString& strName, RunLockKind kind) {
+    const char* letter = kind == RunLockKind::FolderSync        ? "c-"
+                         : kind == RunLockKind::TransferProfile ? "n-"
+                                                                : "s-";
+    return platform::appFile(QStringLiteral("RunLocks/")) + QLatin1String(letter) +
            QString::fromLatin1(strName.trimmed().toLower().toUtf8().toHex()) +
            QStringLiteral(".lock");
 }
 
 // The open lock file, or -1 (the reason in `error`).
-int openLockFile(const QString& strName, bool blnFolder, QString* error) {
-    const QString path = lockFilePath(strName, blnFolder);
+int openLockFile(const QString& strName, RunLockKind kind, QString* error) {
+    const QString path = lockFilePath(strName, kind);
     if (!platform::makeOwnerOnlyFolder(platform::appFile(QStringLiteral("RunLocks")))) {
         *error = path + QStringLiteral(": the folder cannot be created");
         return -1;
@@ -169,7 +176,7 @@ struct flock wholeFile(short type) {
 // True when another open description of the job's lock file holds it.
 bool heldElsewhere(const QString& strName, bool blnFolder) {
     QString error;
-    const int descriptor = openLockFile(strName, blnFolder, &error);
+    const int descriptor = openLockFile(strName, kindOf(blnFolder), &error);
     if (descriptor < 0) {
         throw std::runtime_error(error.toStdString());
     }
@@ -210,8 +217,12 @@ SyncRunLock::~SyncRunLock() {
 }
 
 std::unique_ptr<SyncRunLock> TakeRunExclusion(const QString& strName, bool blnFolder) {
+    return TakeRunExclusion(strName, kindOf(blnFolder));
+}
+
+std::unique_ptr<SyncRunLock> TakeRunExclusion(const QString& strName, RunLockKind kind) {
     QString error;
-    const int descriptor = openLockFile(strName, blnFolder, &error);
+    const int descriptor = openLockFile(strName, kind, &error);
     if (descriptor < 0) {
         WriteLog(error);
         return nullptr;
@@ -222,8 +233,11 @@ std::unique_ptr<SyncRunLock> TakeRunExclusion(const QString& strName, bool blnFo
         return nullptr;
     }
     std::unique_ptr<SyncRunLock> exclusion(new SyncRunLock(descriptor));
+    if (kind == RunLockKind::TransferProfile) {
+        return exclusion;
+    }
     try {
-        if (markedByScheduler(strName, blnFolder)) {
+        if (markedByScheduler(strName, kind == RunLockKind::FolderSync)) {
             return nullptr;
         }
     } catch (const std::exception& failure) {
@@ -235,7 +249,11 @@ std::unique_ptr<SyncRunLock> TakeRunExclusion(const QString& strName, bool blnFo
 }
 
 std::unique_ptr<SyncRunLock> TakeRunExclusionOrRefuse(const QString& strName, bool blnFolder) {
-    std::unique_ptr<SyncRunLock> exclusion = TakeRunExclusion(strName, blnFolder);
+    return TakeRunExclusionOrRefuse(strName, kindOf(blnFolder));
+}
+
+std::unique_ptr<SyncRunLock> TakeRunExclusionOrRefuse(const QString& strName, RunLockKind kind) {
+    std::unique_ptr<SyncRunLock> exclusion = TakeRunExclusion(strName, kind);
     if (!exclusion) {
         const QString text =
             strName + QLatin1Char(' ') +

@@ -19,6 +19,10 @@
 // Also True while another process holds the run exclusion of that job (below).
 bool IsSyncInExecution(const QString& strName, bool blnFolder);
 
+// The kinds of job, each with run exclusions of its own: a sync, a folder sync and a
+// data-transfer profile may share a name.
+enum class RunLockKind { Sync, FolderSync, TransferProfile };
+
 // The exclusion one run of a sync or folder sync holds from its start to its end: an
 // exclusive lock on a file of its own in the application folder. Taking it is atomic across
 // processes, and the kernel lets it go when the holder ends, however it ends, so a killed
@@ -30,7 +34,7 @@ class SyncRunLock {
     SyncRunLock& operator=(const SyncRunLock&) = delete;
 
   private:
-    friend std::unique_ptr<SyncRunLock> TakeRunExclusion(const QString&, bool);
+    friend std::unique_ptr<SyncRunLock> TakeRunExclusion(const QString&, RunLockKind);
     explicit SyncRunLock(int descriptor) : descriptor_(descriptor) {}
     int descriptor_;
 };
@@ -41,10 +45,13 @@ class SyncRunLock {
 // other runs are not asked: every run takes this exclusion, and a run that is being
 // refused must not make the one that holds it refuse itself too.
 std::unique_ptr<SyncRunLock> TakeRunExclusion(const QString& strName, bool blnFolder);
+// The same for a job of any kind (the scheduler program runs syncs and folder syncs only).
+std::unique_ptr<SyncRunLock> TakeRunExclusion(const QString& strName, RunLockKind kind);
 
 // TakeRunExclusion, and when another run holds the job, its refusal: the name, a blank and
 // the program's text, logged and shown as information (logged only in unattended runs).
 std::unique_ptr<SyncRunLock> TakeRunExclusionOrRefuse(const QString& strName, bool blnFolder);
+std::unique_ptr<SyncRunLock> TakeRunExclusionOrRefuse(const QString& strName, RunLockKind kind);
 
 // The captions among `captions` that hold `instanceKey` immediately followed by a run number
 // from 1 to 20: the run numbers, and each caption with that text removed (letter case

@@ -2,16 +2,13 @@
 // (menus, docked windows, status bar, tree root, type captions) is looked up again.
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QDockWidget>
-#include <QLibraryInfo>
-#include <QLocale>
 #include <QMenu>
-#include <QTranslator>
 #include <QTreeWidget>
 #include <memory>
 
 #include "corvane/shared/globals.h"
+#include "corvane/shared/qt_translations.h"
 #include "corvane/shared/translation.h"
 #include "corvane/shared/ui.h"
 #include "corvane/shell/main_window.h"
@@ -28,26 +25,6 @@ namespace {
 QString translated(const char* form, const char* object, const QString& key,
                    const QString& italian) {
     return TranslateString(QString::fromUtf8(form), QString::fromUtf8(object), key, italian);
-}
-
-// Qt's own texts (standard buttons, file dialogs) in the interface language. English is
-// Qt's own; a missing translation file leaves Qt's texts in English without a word.
-void loadQtTranslations(const QString& language) {
-    static std::unique_ptr<QTranslator> translator;
-    if (translator) {
-        QCoreApplication::removeTranslator(translator.get());
-        translator.reset();
-    }
-    if (language.toLower() != QStringLiteral("italian") ||
-        QCoreApplication::instance() == nullptr) {
-        return;
-    }
-    auto loaded = std::make_unique<QTranslator>();
-    if (loaded->load(QLocale(QLocale::Italian), QStringLiteral("qtbase"), QStringLiteral("_"),
-                     QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        QCoreApplication::installTranslator(loaded.get());
-        translator = std::move(loaded);
-    }
 }
 
 // The captions of column types beside the editors' fields: each text key sets these globals.
@@ -126,7 +103,7 @@ void MainWindow::ChangeLanguage(const QString& language) {
 
 void MainWindow::applyCaptions() {
     const QString language = gstrLanguage;
-    loadQtTranslations(language);
+    LoadQtTranslations(language);
     // Exact comparison: a language written otherwise keeps the ticks as they are.
     QAction* italian = actions_.at(QStringLiteral("kItalian"));
     QAction* english = actions_.at(QStringLiteral("kEnglish"));

@@ -7,6 +7,7 @@
 #include "corvane/shared/database_templates.h"
 #include "corvane/shared/globals.h"
 #include "corvane/shared/log.h"
+#include "corvane/shared/qt_translations.h"
 #include "corvane/shared/translation.h"
 #include "corvane/shared/ui.h"
 #include "corvane/shell/command_line.h"
@@ -152,6 +153,9 @@ int runUnattended(RunSlot& slot) {
 int startup(const QStringList& arguments, RunSlot& slot) {
     const QString language = setting(QStringLiteral("Startup"), QStringLiteral("Language"), {});
     gstrLanguage = language.isEmpty() ? QStringLiteral("italian") : language;
+    // The first box may come before the main window (the compaction question): its buttons
+    // already speak the program's language.
+    LoadQtTranslations(gstrLanguage);
     ReadStartupSettings();
     SetWorkNames(false, 0);
     InstallRunServices();

@@ -61,6 +61,15 @@ MailWindow::MailWindow(QWidget* parent)
     auto* server = new QFormLayout(fmServer);
     server->addRow(named(new QLabel(QStringLiteral("Server SMTP")), "lblServer"), txtEmailServer_);
     server->addRow(named(new QLabel(QStringLiteral("Porto")), "lblPort"), txtRemotePort_);
+    // The mailer speaks plain SMTP: no AUTH, no STARTTLS. The window says so where the server
+    // is chosen.
+    auto* lblNoLogin =
+        named(new QLabel(QStringLiteral("La mail va solo a un server che la accetta senza login e "
+                                        "senza TLS (di solito il server SMTP della rete locale, "
+                                        "porto 25).")),
+              "lblNoLogin");
+    lblNoLogin->setWordWrap(true);
+    server->addRow(lblNoLogin);
     auto* fmDetails = named(new QGroupBox(QStringLiteral("Impostazioni mail")), "fmDetails");
     auto* details = new QFormLayout(fmDetails);
     details->addRow(named(new QLabel(QStringLiteral("Da")), "lblFrom"), txtFromEmailAddress_);

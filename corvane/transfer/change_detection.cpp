@@ -3,6 +3,7 @@
 #include "corvane/shared/log.h"
 #include "corvane/transfer/transfer_profile.h"
 #include "corvane/transfer/work_tables.h"
+#include "platform/ado/bound_command.h"
 #include "platform/ado/recordset.h"
 
 // Every statement joins a table to another by the key, which is the primary key of every
@@ -72,12 +73,22 @@ QString KeyHasStateIn(const QString& other, const QStringList& keys, const char*
            QLatin1String(state) + QStringLiteral("')");
 }
 
-// Runs the statements in one transaction: a run stopped half-way leaves the work tables as
-// they were before the operation, never half-marked.
-bool RunAll(platform::ado::Connection& local, const QStringList& statements, QString* error) {
+// Runs the statements in one transaction, after `first` with their bound values: a run
+// stopped half-way leaves the work tables as they were before the operation, never
+// half-marked.
+bool RunAll(platform::ado::Connection& local, const QStringList& statements, QString* error,
+            const LocalFixes& first = {}) {
     if (!local.BeginTrans()) {
         *error = local.LastError();
         return false;
+    }
+    platform::ado::BoundCommand command(local.Database());
+    for (const LocalFix& fix : first) {
+        if (!command.Execute(fix.sql, fix.bound)) {
+            *error = command.LastError();
+            local.RollbackTrans();
+            return false;
+        }
     }
     for (const QString& statement : statements) {
         if (!local.Execute(statement)) {
@@ -238,9 +249,8 @@ bool BeforeFinishCorectly(clsGeneralData& profile) {
     return false;
 }
 
-bool FinishCorectly(clsGeneralData& profile, bool destinationSide, bool newRows, bool changedRows,
-                    bool deletedRows) {
-    const QString side = destinationSide ? kDestination : kSource;
+QStringList FinishStatements(const QString& side, bool newRows, bool changedRows,
+                             bool deletedRows) {
     QStringList statements;
     if (newRows) {
         statements << QStringLiteral(
@@ -255,11 +265,38 @@ bool FinishCorectly(clsGeneralData& profile, bool destinationSide, bool newRows,
     if (deletedRows) {
         statements << QStringLiteral("DELETE FROM [%1] WHERE SyncStatus = 'D'").arg(side);
     }
+    return statements;
+}
+
+bool FinishCorectly(clsGeneralData& profile, bool destinationSide, bool newRows, bool changedRows,
+                    bool deletedRows) {
+    const QStringList statements = FinishStatements(destinationSide ? kDestination : kSource,
+                                                    newRows, changedRows, deletedRows);
     QString failure;
     platform::ado::Connection* local = profile.cnnLocal(&failure);
     if (local != nullptr && RunAll(*local, statements, &failure)) {
         return true;
     }
     WriteLog(QStringLiteral("FinishCorectly:\r\n") + failure);
+    return false;
+}
+
+bool SettleRun(clsGeneralData& profile, const LocalFixes& localFixes) {
+    const bool twoWay = profile.ProfileType() > 0;
+    QStringList statements;
+    if (twoWay) {
+        statements << MirrorStatements(WorkColumns(profile, kDestination),
+                                       WorkColumns(profile, QString::fromLatin1(kTblConflict)));
+    }
+    statements << FinishStatements(kSource, true, true, true);
+    if (twoWay) {
+        statements << FinishStatements(kDestination, true, true, true);
+    }
+    QString failure;
+    platform::ado::Connection* local = profile.cnnLocal(&failure);
+    if (local != nullptr && RunAll(*local, statements, &failure, localFixes)) {
+        return true;
+    }
+    WriteLog(QStringLiteral("SettleRun:\r\n") + failure);
     return false;
 }

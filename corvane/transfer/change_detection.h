@@ -2,6 +2,8 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
+#include <vector>
 
 class clsGeneralData;
 
@@ -26,9 +28,23 @@ bool BeforeFinishCorectly(clsGeneralData& profile);
 bool FinishCorectly(clsGeneralData& profile, bool destinationSide, bool newRows, bool changedRows,
                     bool deletedRows);
 
+// A statement on the work database, with the values of its "?".
+struct LocalFix {
+    QString sql;
+    QVariantList bound;
+};
+using LocalFixes = std::vector<LocalFix>;
+
+// The end of a run whose sends are committed, in one transaction of the work database: the
+// sends' fixes of rows a side refused, then (two-way) BeforeFinishCorectly, then
+// FinishCorectly of each side. A run stopped before it leaves every row as the run found it,
+// so that the next run finds every change again; none is taken as settled half-way.
+bool SettleRun(clsGeneralData& profile, const LocalFixes& localFixes);
+
 // The statements of each operation, in the order they run (the tests read their plans).
 QStringList VerifyStatements(const QString& side, const QString& fresh, const QStringList& columns,
                              const QStringList& keys);
 QStringList ConflictMarkStatements(const QString& loser, const QString& winner,
                                    const QStringList& keys);
 QStringList MirrorStatements(const QStringList& columns, const QStringList& keys);
+QStringList FinishStatements(const QString& side, bool newRows, bool changedRows, bool deletedRows);

@@ -52,7 +52,7 @@ QString KeyText(const QStringList& names, const QVariantList& values) {
 class RowWalk {
   public:
     RowWalk(clsGeneralData& profile, const SendSide& side, platform::ado::Connection& target)
-        : profile_(profile), side_(side), target_(target), command_(target.Database()) {
+        : side_(side), target_(target), command_(target.Database()) {
         for (const QString& key : side.keys) {
             keyAt_.push_back(static_cast<int>(side.columns.indexOf(key)));
         }
@@ -138,7 +138,8 @@ class RowWalk {
         local(QStringLiteral("UPDATE ") + Bracketed(side_.localTable) +
               QStringLiteral(" SET SyncStatus = 'S'"));
     }
-    // Kept until the walk is over: the rows being walked may come from the same table.
+    // Kept until the run settles: the rows being walked may come from the same table, and a
+    // run stopped before its end must leave the work tables as they were.
     void local(const QString& head) {
         QVariantList bound;
         const QString sql = head + QStringLiteral(" WHERE ") +
@@ -147,13 +148,9 @@ class RowWalk {
     }
 
   public:
-    void settleLocalFixes() {
-        platform::ado::BoundCommand command(profile_.cnnLocal()->Database());
-        for (const auto& [sql, bound] : localFixes_) {
-            if (!command.Execute(sql, bound)) {
-                throw CorvaneError(QStringLiteral("SendRowByRow"), command.LastError());
-            }
-        }
+    void handOverLocalFixes(LocalFixes& to) {
+        std::move(localFixes_.begin(), localFixes_.end(), std::back_inserter(to));
+        localFixes_.clear();
     }
 
   private:
@@ -213,7 +210,6 @@ class RowWalk {
         }
     }
 
-    clsGeneralData& profile_;
     const SendSide& side_;
     platform::ado::Connection& target_;
     platform::ado::BoundCommand command_;
@@ -222,14 +218,14 @@ class RowWalk {
     QString table_;
     QString insert_;
     QVariantList keys_;
-    std::vector<std::pair<QString, QVariantList>> localFixes_;
+    LocalFixes localFixes_;
 };
 
 }  // namespace
 
 bool SendRowByRow(clsGeneralData& profile, const SendSide& side, const RowsToSend& rows,
                   platform::ado::Connection& target, const QString& label, const char* killMoment,
-                  const char* committedMoment) {
+                  const char* committedMoment, LocalFixes& localFixes) {
     const auto fail = [&](const QString& why) {
         WriteLog(label + QStringLiteral("\r\n") + why, true);
         return false;
@@ -252,14 +248,14 @@ bool SendRowByRow(clsGeneralData& profile, const SendSide& side, const RowsToSen
             walk.apply(walked.value(0).toString().trimmed().toUpper(), row);
         }
         walked.finish();
-        walk.settleLocalFixes();
+        KillPoint(killMoment);  // every row applied, nothing committed
+        if (!target.CommitTrans()) {
+            return fail(target.LastError());
+        }
+        walk.handOverLocalFixes(localFixes);
     } catch (const CorvaneError& e) {
         target.RollbackTrans();
         return fail(e.description);
-    }
-    KillPoint(killMoment);  // every row applied, nothing committed
-    if (!target.CommitTrans()) {
-        return fail(target.LastError());
     }
     KillPoint(committedMoment);  // committed; the local rows are not settled yet
     return true;

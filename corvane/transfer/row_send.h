@@ -3,6 +3,7 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include "corvane/transfer/change_detection.h"
 #include "corvane/transfer/send_side.h"
 
 class clsGeneralData;
@@ -25,11 +26,14 @@ struct RowsToSend {
 
 // Applies the rows to `target` (open). `label` names the send in the log ("Synchronize...").
 // `killMoment` names the moment just before the commit; `committedMoment` the one after.
+// What a refused row asks of the local work table (forget the row, or take it as settled)
+// is added to `localFixes`, for the run's settlement to apply with the rest: until the run
+// is settled, a killed run's next run must find the work tables as this run did.
 // False with the reason logged when the rows cannot be read or the transaction cannot be
 // committed; a refused row does not make it fail.
 bool SendRowByRow(clsGeneralData& profile, const SendSide& side, const RowsToSend& rows,
                   platform::ado::Connection& target, const QString& label, const char* killMoment,
-                  const char* committedMoment);
+                  const char* committedMoment, LocalFixes& localFixes);
 
 // The row-by-row work database of the way back to the source: a file of its own beside the
 // profile's work database, made afresh with one table `workTable` (a mark, then the

@@ -1,5 +1,9 @@
 #include "corvane/transfer/script_transformation.h"
 
+#include "corvane/shared/translation.h"
+#include "corvane/shared/ui.h"
+#include "platform/settings/settings.h"
+
 using platform::dts::PumpRow;
 using platform::dts::TransformStatus;
 namespace vbs = platform::vbscript;
@@ -13,7 +17,19 @@ QString Where(const vbs::ScriptError& error) {
         .arg(error.message);
 }
 
+constexpr int kDefaultSecondsPerRow = 60;
+
 }  // namespace
+
+std::chrono::seconds ScriptTimeLimitPerRow() {
+    bool ok = false;
+    const int seconds = platform::getSetting(AppTitle(), QStringLiteral("Startup"),
+                                             QStringLiteral("ScriptSecondsPerRow"),
+                                             QString::number(kDefaultSecondsPerRow))
+                            .trimmed()
+                            .toInt(&ok);
+    return std::chrono::seconds(ok && seconds >= 0 ? seconds : kDefaultSecondsPerRow);
+}
 
 bool ScriptTransformation::Prepare(QString* error) {
     vbs::ScriptError parseError;
@@ -26,6 +42,7 @@ bool ScriptTransformation::Prepare(QString* error) {
         *error = Name + QStringLiteral(": the script has no function ") + FunctionEntry;
         return false;
     }
+    context_.setTimeLimit(ScriptTimeLimitPerRow());
     // The collections read and write the row being pumped, which changes from call to call.
     // A column the script names as a text is found once (its place in the transformation's
     // columns is the same in every row), then read and written by place.
@@ -117,6 +134,14 @@ TransformStatus ScriptTransformation::Transform(PumpRow& row, QString* error) {
     const QVariant status = script_->call(FunctionEntry, context_, runError);
     current_ = nullptr;
     if (runError.isSet()) {
+        if (runError.timedOut) {
+            runError.message =
+                TranslateString(QStringLiteral("modnewsync"), QStringLiteral("vars"),
+                                QStringLiteral("strscripttime"),
+                                QStringLiteral("lo script ha superato il tempo massimo di %1 "
+                                               "secondi per una riga: sincronizzazione interrotta"))
+                    .arg(ScriptTimeLimitPerRow().count());
+        }
         *error = Name + QStringLiteral(" (row ") + rowName(row) + QStringLiteral("), ") +
                  Where(runError);
         return TransformStatus::Error;

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -11,7 +12,10 @@
 // A transformation whose values come from a script: its entry function reads the row's
 // columns as DTSSource("name"), writes DTSDestination("name") = value, reads the package's
 // variables as DTSGlobalVariables("name") and returns DTSTransformStat_OK, _SkipRow or
-// _Error. The script is parsed once, before the first row, and called once per row.
+// _Error. The script is parsed once, before the first row, and called once per row. A call
+// that runs longer than the setting ScriptSecondsPerRow of section "Startup" allows (60
+// seconds unless set; 0 for no limit) fails the row and so the copy: a script caught in an
+// endless loop ends the run instead of holding it for ever.
 class ScriptTransformation : public platform::dts::Transformation {
   public:
     static constexpr const char* kClassName = "DTS.DataPumpTransformScript";
@@ -36,6 +40,9 @@ class ScriptTransformation : public platform::dts::Transformation {
     const platform::dts::PumpColumns* sourceColumns_ = nullptr;
     const platform::dts::PumpColumns* destinationColumns_ = nullptr;
 };
+
+// The setting's time a script may take over one row; zero for no limit.
+std::chrono::seconds ScriptTimeLimitPerRow();
 
 // Makes the engine able to create script transformations by their class name.
 void RegisterScriptTransformation();

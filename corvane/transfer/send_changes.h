@@ -4,6 +4,7 @@
 #include <QString>
 
 #include "corvane/transfer/change_copy.h"
+#include "corvane/transfer/change_detection.h"
 #include "corvane/transfer/check_nulls.h"
 #include "platform/ado/server_session.h"
 
@@ -40,6 +41,9 @@ class clsSendData {
     SendServices Services;
 
     bool WasAnError() const { return error_; }
+    // What the sends ask of the work tables for the rows a side refused; the run applies
+    // them when it settles (SettleRun).
+    const LocalFixes& LocalFixesOfRefusedRows() const { return localFixes_; }
 
     // Set-based, tbl_source's changes into the destination (`intOptions` 1) and
     // tbl_destination's into the source. False, logged, on failure.
@@ -55,6 +59,11 @@ class clsSendData {
                                       const SetBasedTarget& target, SendDialect dialect);
     bool CreateTableStatement(const SendSide& side, ServerSession& session,
                               const SetBasedTarget& target, SendDialect dialect, QString* error);
+    // Makes the SQL Server work table again with every column nullable, so that a staged
+    // Null reaches the null filling instead of failing the copy. False, logged, when it
+    // cannot; a file database's work table is made nullable from the start.
+    bool RecreateTMPToDropNulls(ServerSession& session, const SetBasedTarget& target,
+                                SendDialect dialect);
     bool StartCopyDataForSourceODBC(const SendSide& side);
     // The side's marked rows, straight from the profile's work database, one by one.
     bool rowByRowFromWorkDatabase(const SendSide& side, const QString& label);
@@ -67,6 +76,7 @@ class clsSendData {
 
     bool error_ = false;
     SendPackageEvents events_{error_, strErrore};
+    LocalFixes localFixes_;
 };
 
 // The run's send of one side: set-based or row by row as the side's provider says.

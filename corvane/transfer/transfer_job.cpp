@@ -1,6 +1,7 @@
 #include "corvane/transfer/transfer_job.h"
 
 #include "corvane/shared/log.h"
+#include "corvane/shared/log_following.h"
 #include "corvane/shell/unattended_job.h"
 #include "corvane/transfer/script_transformation.h"
 #include "corvane/transfer/sync_reset.h"
@@ -13,6 +14,8 @@ namespace {
 class TransferProfileJob final : public JobRunner {
   public:
     bool run(const QString& profile) override {
+        // A job's log is written as the run goes: a run that hangs or dies leaves its lines.
+        FollowLogInFile();
         const qint32 id = ProfilIdByName(profile);
         if (id == 0) {
             WriteLog(QStringLiteral("SchedulerRun: cannot run \"") + profile +

@@ -9,6 +9,9 @@ QString CreateTableStatement(const std::vector<platform::ado::ColumnDescription>
     const bool jet = provider == QLatin1String("microsoft.jet.oledb.4.0") ||
                      provider == QLatin1String("microsoft.jet.oledb.3.51");
     const bool sqlServer = provider == QLatin1String("sqloledb");
+    // A server reached through ODBC gets MySQL's column types: the servers whose drivers
+    // are installed here take them (MariaDB as they are).
+    const bool odbc = provider == QLatin1String("msdasql");
     QString items;
     for (const auto& column : sourceColumns) {
         const AdoColumn field{column.name, static_cast<int>(column.type.type),
@@ -22,6 +25,12 @@ QString CreateTableStatement(const std::vector<platform::ado::ColumnDescription>
         } else if (sqlServer) {
             item = destination.strLsep + column.name + destination.strRSep + QLatin1Char(' ') +
                    ConvertAdoFieldToSQLOLEDB(field, name, size);
+        } else if (odbc) {
+            const QString typed = PreparaCampoPerMySql(field);
+            // " `name` TYPE": the type follows the quoted name.
+            const QString type = typed.mid(column.name.size() + 4).trimmed();
+            item = destination.strLsep + column.name + destination.strRSep + QLatin1Char(' ') +
+                   type + QStringLiteral(" null");
         } else {
             continue;
         }

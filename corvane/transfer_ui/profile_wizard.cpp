@@ -210,6 +210,7 @@ QFrame* ProfileWizard::buildSourcePage() {
     layout->addLayout(ButtonRow({back, next, cancel}));
 
     connect(cboConns_, &QComboBox::currentIndexChanged, this, [this] { connectionChosen(true); });
+    connect(cboConns_, &QComboBox::activated, this, [this] { connectionChosenAgain(true); });
     for (QRadioButton* option : {optOneTable_, optQuery_, optManyTables_}) {
         connect(option, &QRadioButton::toggled, this, [this](bool on) {
             if (on) {
@@ -253,6 +254,7 @@ QFrame* ProfileWizard::buildDestinationPage() {
     layout->addLayout(ButtonRow({back, next, cancel}));
 
     connect(cboConnD_, &QComboBox::currentIndexChanged, this, [this] { connectionChosen(false); });
+    connect(cboConnD_, &QComboBox::activated, this, [this] { connectionChosenAgain(false); });
     connect(cboDest1_, &QComboBox::currentIndexChanged, this, [this] { destinationTableChosen(); });
     connect(cmdNewD_, &QPushButton::clicked, this, [this] { newConnection(); });
     connect(cmdCreate_, &QPushButton::clicked, this, [this] { createTable(); });

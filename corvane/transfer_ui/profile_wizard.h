@@ -71,6 +71,9 @@ class ProfileWizard : public QDialog, public ScriptEditorHost {
     // Connections, tables, source kind, query, type and key fields (profile_wizard_choice.cpp).
     void fillComboWithConnections();
     void connectionChosen(bool source);
+    // The operator chose the connection already chosen: its tables are read again (one made
+    // meanwhile shows), and the table chosen there stays chosen.
+    void connectionChosenAgain(bool source);
     bool fillTheCombo(qint32 connectionId, QComboBox& list);
     void destinationTableChosen();
     void sourceKindChosen();

@@ -79,6 +79,20 @@ void ProfileWizard::connectionChosen(bool source) {
     fillTheCombo(chosenId(connections), source ? *cboSource1_ : *cboDest1_);
 }
 
+void ProfileWizard::connectionChosenAgain(bool source) {
+    QComboBox& connections = source ? *cboConns_ : *cboConnD_;
+    if (filling_ || (source ? connsTag_ : connDTag_) != connections.currentText()) {
+        return;  // a new choice: the index change has filled the list already
+    }
+    QComboBox& tables = source ? *cboSource1_ : *cboDest1_;
+    const QString chosen = tables.currentText();
+    fillTheCombo(chosenId(connections), tables);
+    const bool wasFilling = filling_;
+    filling_ = true;
+    tables.setCurrentIndex(tables.findText(chosen, Qt::MatchFixedString));
+    filling_ = wasFilling;
+}
+
 bool ProfileWizard::fillTheCombo(qint32 connectionId, QComboBox& list) {
     filling_ = true;
     list.clear();

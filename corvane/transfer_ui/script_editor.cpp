@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -11,8 +12,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTextStream>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include "corvane/shared/config_queries.h"
 #include "corvane/shared/text_colouring.h"
@@ -124,6 +127,32 @@ void ScriptEditorWindow::showPane(QFrame* pane) {
 
 // ---- The tree of scripts ----
 
+// The tree's headings are long ("Trasformazioni per i destinazione campi"): the left bar
+// moves right until every item shows whole, never left of where the operator put it.
+void ScriptEditorWindow::widenTreeToItems() {
+    const QFontMetrics metrics(tvwScripts_->font());
+    int widest = 0;
+    for (QTreeWidgetItemIterator it(tvwScripts_); *it != nullptr; ++it) {
+        int depth = 0;
+        for (const QTreeWidgetItem* up = (*it)->parent(); up != nullptr; up = up->parent()) {
+            ++depth;
+        }
+        const int icon = (*it)->icon(0).isNull() ? 0 : tvwScripts_->iconSize().width() + 4;
+        widest = std::max(widest, depth * tvwScripts_->indentation() + icon +
+                                      metrics.horizontalAdvance((*it)->text(0)));
+    }
+    // Frame, item margins and a vertical scroll bar.
+    const int needed = widest + 2 * tvwScripts_->frameWidth() + 12 +
+                       tvwScripts_->verticalScrollBar()->sizeHint().width();
+    const int left = geometry_.tree.left() + needed * kTwipsPerPixel;
+    if (left <= geometry_.leftBar.left()) {
+        return;
+    }
+    DragLeftBar(geometry_, left);
+    ReleaseLeftBar(geometry_);
+    applyPaneGeometry();
+}
+
 void ScriptEditorWindow::FillTree() {
     const QSignalBlocker quiet(tvwScripts_);
     tvwScripts_->clear();
@@ -171,6 +200,7 @@ void ScriptEditorWindow::FillTree() {
         }
     }
     tvwScripts_->expandAll();
+    widenTreeToItems();
     if (shown != nullptr) {
         NodeClick(shown);
         tvwScripts_->scrollToItem(shown);

@@ -97,6 +97,7 @@ class ScriptEditorWindow : public QDialog {
 
     // The bars of the script pane (script_editor_layout.cpp).
     void applyPaneGeometry();
+    void widenTreeToItems();
     bool layoutEvent(QObject* watched, QEvent* event);
     void barMoved(QFrame* bar, int x, Qt::MouseButtons buttons);
     void barReleased(QFrame* bar);

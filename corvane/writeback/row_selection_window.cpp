@@ -133,7 +133,8 @@ void RowSelectionWindow::loadGrid() {
     while (model_->canFetchMore()) {
         model_->fetchMore();
     }
-    grid_->setColumnWidth(1, 87);
+    // Wide enough for its heading in either language.
+    grid_->setColumnWidth(1, std::max(87, grid_->horizontalHeader()->sectionSizeHint(1)));
 }
 
 void RowSelectionWindow::tickAll(bool tick) {

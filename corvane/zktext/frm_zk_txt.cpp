@@ -87,8 +87,9 @@ QWidget* legend(QWidget* parent, const char* name, const QColor& colour, const Q
     auto* layout = new QHBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(swatch);
-    layout->addWidget(new QLabel(text, box));
-    layout->addStretch();
+    auto* label = new QLabel(text, box);
+    label->setWordWrap(true);
+    layout->addWidget(label, 1);
     return box;
 }
 
@@ -212,7 +213,7 @@ frmZKTxt::frmZKTxt(QWidget* parent) : QDialog(parent) {
     layout->addWidget(fmSerie);
     layout->addWidget(fmSync);
     layout->addLayout(buttons);
-    resize(760, 620);
+    resize(800, 720);
 
     connect(optColFixed, &QRadioButton::toggled, this,
             [this](bool fixed) { showKind(fixed ? LayoutKind::Fixed : LayoutKind::Delimited); });
@@ -317,7 +318,8 @@ QGroupBox* frmZKTxt::buildLayoutFrame(LayoutKind kind) {
         separator->addWidget(chkCustom);
         separator->addWidget(txtCustomSep);
         separator->addStretch();
-        help->addLayout(separator);
+        // Below the grid, across the page: the help column is too narrow for the row.
+        layout->addLayout(separator, 2, 0, 1, 3);
         addHelp("lblDetDelimited", QStringLiteral("Per ogni colonna esistente nella sorgente del "
                                                   "file testo devi impostare il suo ordine."));
         addHelp("lblDetDelimited2", QStringLiteral("Esempio: Colonna1: Campo testo no. = 1"));

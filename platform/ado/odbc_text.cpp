@@ -90,6 +90,19 @@ bool readOdbcText(SQLHSTMT statement, int column, bool wide, QVariant& value, QS
     return true;
 }
 
+bool readOdbcDouble(SQLHSTMT statement, int column, QVariant& value, QString* error) {
+    double number = 0;
+    SQLLEN length = 0;
+    const SQLRETURN result = SQLGetData(statement, static_cast<SQLUSMALLINT>(column + 1),
+                                        SQL_C_DOUBLE, &number, sizeof number, &length);
+    if (!SQL_SUCCEEDED(result)) {
+        *error = odbcDiagnostics(SQL_HANDLE_STMT, statement);
+        return false;
+    }
+    value = length == SQL_NULL_DATA ? QVariant() : QVariant(number);
+    return true;
+}
+
 QString odbcDiagnostics(SQLSMALLINT handleType, SQLHANDLE handle) {
     QStringList messages;
     for (SQLSMALLINT record = 1;; ++record) {

@@ -22,6 +22,11 @@ SQLHDBC odbcConnectionOf(const QSqlDatabase& database);
 // when the driver fails. Each column can be read once per row.
 bool readOdbcText(SQLHSTMT statement, int column, bool wide, QVariant& value, QString* error);
 
+// A floating-point column of the statement's current row as the driver holds it, as a
+// double: its text would carry only the digits the driver chooses to write (some write 15,
+// which loses the last bits of many values). Null as QVariant(). False with `error`.
+bool readOdbcDouble(SQLHSTMT statement, int column, QVariant& value, QString* error);
+
 // Runs one statement on the connection with its text ended by a zero and its length left to
 // the driver: a driver that miscounts wide texts, given the length, reads a character past a
 // statement whose literals hold several accented letters (a stray character in the value, or

@@ -3,6 +3,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlResult>
+#include <algorithm>
 #include <optional>
 
 #include "platform/ado/driver_locale.h"
@@ -15,19 +16,22 @@ struct detail::RowCursor {
     QSqlQuery query;
     bool eof = true;
     bool odbc = false;  // its reads run in the locale ODBC drivers need
-    // A driver that miscounts wide texts (odbc_text.h): each row is read whole as it is
-    // reached, the texts as UTF-8 from the statement itself and, in column order between
+    // A driver that miscounts wide texts (odbc_text.h), or a row with floating-point
+    // columns: each row is read whole as it is reached, the texts of such a driver as UTF-8
+    // and the doubles as doubles from the statement itself and, in column order between
     // them, the other values through the query.
     bool utf8Texts = false;
+    bool wholeRows = false;
     std::vector<bool> textColumns;
+    std::vector<bool> doubleColumns;
     std::vector<QVariant> row;
 
     // Reads the current row into `row`; false with `error` when the driver fails.
     bool readRow(QString* error);
     bool isNull(int column) const {
-        return utf8Texts ? row[column].isNull() : query.isNull(column);
+        return wholeRows ? row[column].isNull() : query.isNull(column);
     }
-    QVariant value(int column) const { return utf8Texts ? row[column] : query.value(column); }
+    QVariant value(int column) const { return wholeRows ? row[column] : query.value(column); }
 };
 
 bool detail::RowCursor::readRow(QString* error) {
@@ -40,7 +44,11 @@ bool detail::RowCursor::readRow(QString* error) {
     row.assign(textColumns.size(), QVariant());
     for (std::size_t i = 0; i < textColumns.size(); ++i) {
         const int column = static_cast<int>(i);
-        if (textColumns[i]) {
+        if (doubleColumns[i]) {
+            if (!readOdbcDouble(statement, column, row[i], error)) {
+                return false;
+            }
+        } else if (utf8Texts && textColumns[i]) {
             if (!readOdbcText(statement, column, false, row[i], error)) {
                 return false;
             }
@@ -152,9 +160,14 @@ bool Recordset::Open(const QString& sql, const QSqlDatabase& database) {
     for (std::size_t i = 0; i < columns.size(); ++i) {
         state->fields.push_back(Field(std::move(columns[i]), static_cast<int>(i), &state->cursor));
     }
+    detail::RowCursor& cursor = state->cursor;
     for (const Field& field : state->fields) {
-        state->cursor.textColumns.push_back(isTextType(field.Type()));
+        cursor.textColumns.push_back(isTextType(field.Type()));
+        cursor.doubleColumns.push_back(odbcConnection != nullptr && field.Type() == adDouble);
     }
+    cursor.wholeRows = cursor.utf8Texts ||
+                       std::find(cursor.doubleColumns.begin(), cursor.doubleColumns.end(), true) !=
+                           cursor.doubleColumns.end();
     state_ = std::move(state);
     state_->cursor.eof = !(query.isSelect() && query.next());
     if (state_->cursor.eof && query.lastError().isValid()) {
@@ -162,7 +175,7 @@ bool Recordset::Open(const QString& sql, const QSqlDatabase& database) {
         Close();
         return false;
     }
-    if (!state_->cursor.eof && state_->cursor.utf8Texts && !state_->cursor.readRow(&lastError_)) {
+    if (!state_->cursor.eof && state_->cursor.wholeRows && !state_->cursor.readRow(&lastError_)) {
         Close();
         return false;
     }
@@ -194,7 +207,7 @@ bool Recordset::MoveNext() {
     if (cursor.eof && cursor.query.lastError().isValid()) {
         lastError_ = errorText(cursor.query.lastError());
     }
-    if (!cursor.eof && cursor.utf8Texts && !cursor.readRow(&lastError_)) {
+    if (!cursor.eof && cursor.wholeRows && !cursor.readRow(&lastError_)) {
         cursor.eof = true;
     }
     return !cursor.eof;

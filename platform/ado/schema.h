@@ -15,7 +15,8 @@ struct TableEntry {
     QString type;  // "TABLE" or "VIEW"
 };
 
-// The user tables, then the views, each in the driver's order. Empty when closed.
+// The user tables, then the views, each in the driver's order; for a server reached through
+// ODBC, those of the connection's own database only. Empty when closed.
 std::vector<TableEntry> listTables(const Connection& connection);
 
 // The columns of a table or view in their stored order, with ADO type and size. False with

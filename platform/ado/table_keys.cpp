@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "platform/ado/driver_locale.h"
+#include "platform/ado/odbc_catalog.h"
 #include "platform/jet/catalog.h"
 
 namespace platform::ado {
@@ -22,61 +23,6 @@ bool fail(QString* error, const QString& text) {
     }
     return false;
 }
-
-// One catalogue call's statement handle, freed however the reading ends.
-class CatalogStatement {
-  public:
-    CatalogStatement(SQLHDBC connection, bool wide) : wide_(wide) {
-        if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, connection, &statement_))) {
-            statement_ = SQL_NULL_HSTMT;
-        }
-    }
-    ~CatalogStatement() {
-        if (statement_ != SQL_NULL_HSTMT) {
-            SQLFreeHandle(SQL_HANDLE_STMT, statement_);
-        }
-    }
-    CatalogStatement(const CatalogStatement&) = delete;
-    CatalogStatement& operator=(const CatalogStatement&) = delete;
-
-    SQLHSTMT handle() const { return statement_; }
-
-    // A text column of the current row; "" for null.
-    QString text(SQLUSMALLINT column) const {
-        SQLLEN indicator = 0;
-        if (wide_) {
-            SQLWCHAR buffer[512] = {};
-            if (!SQL_SUCCEEDED(SQLGetData(statement_, column, SQL_C_WCHAR, buffer, sizeof(buffer),
-                                          &indicator)) ||
-                indicator == SQL_NULL_DATA) {
-                return {};
-            }
-            return QString::fromUtf16(reinterpret_cast<const char16_t*>(buffer));
-        }
-        // A driver without wide characters gives UTF-8, as Qt reads it.
-        char buffer[1024] = {};
-        if (!SQL_SUCCEEDED(
-                SQLGetData(statement_, column, SQL_C_CHAR, buffer, sizeof(buffer), &indicator)) ||
-            indicator == SQL_NULL_DATA) {
-            return {};
-        }
-        return QString::fromUtf8(buffer);
-    }
-    int number(SQLUSMALLINT column) const {
-        SQLINTEGER value = 0;
-        SQLLEN indicator = 0;
-        if (!SQL_SUCCEEDED(
-                SQLGetData(statement_, column, SQL_C_SLONG, &value, sizeof(value), &indicator)) ||
-            indicator == SQL_NULL_DATA) {
-            return 0;
-        }
-        return value;
-    }
-
-  private:
-    bool wide_ = true;
-    SQLHSTMT statement_ = SQL_NULL_HSTMT;
-};
 
 // Columns grouped by the name of their key or index, each in its position order.
 using NamedColumns = std::map<QString, std::map<int, QString>>;
@@ -94,11 +40,10 @@ QList<QStringList> columnLists(const NamedColumns& named) {
 }
 
 bool readOdbcKeys(const QSqlDatabase& db, const QString& table, TableKeys& keys, QString* error) {
-    const QVariant handle = db.driver()->handle();
-    if (handle.metaType() != QMetaType::fromType<SQLHANDLE>()) {
+    const SQLHDBC connection = odbcConnectionHandle(db);
+    if (connection == SQL_NULL_HDBC) {
         return fail(error, QStringLiteral("The ODBC connection has no handle."));
     }
-    const SQLHDBC connection = *static_cast<const SQLHDBC*>(handle.constData());
     // Qt's driver has found out whether this ODBC driver takes wide characters.
     const bool wide = db.driver()->hasFeature(QSqlDriver::Unicode);
     const DriverLocaleScope driverLocale;

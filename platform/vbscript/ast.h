@@ -55,6 +55,7 @@ struct Expr {
     enum class Kind { Literal, Name, Member, Unary, Binary } kind = Kind::Literal;
     int line = 0;
     int column = 0;
+    int height = 1;  // the longest way down the tree from here, this node counted
     Value literal;
     Op op = Op::Add;
     ExprPtr left;  // Unary/Binary operand; the object of a Member

@@ -22,6 +22,7 @@ struct Context::Data {
     QHash<QString, QVariant> variables;
     // Renewed whenever a name is set or the collections' items change.
     quint64 stamp = freshHostStamp();
+    std::chrono::milliseconds timeLimit{0};
 };
 
 }  // namespace platform::vbscript

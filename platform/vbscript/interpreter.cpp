@@ -12,6 +12,11 @@ namespace {
 }
 
 constexpr int kMostNestedCalls = 1000;
+// Calls and operations evaluated one inside the other, each a few frames of the stack: a
+// recursion whose every level evaluates a tall expression must end as a script error too.
+constexpr int kMostNestedEvaluations = 5000;
+// The clock is read once in this many steps of loops and calls.
+constexpr unsigned kStepsPerClockReading = 256;
 
 // Counts a call in while it runs, however it ends.
 class DepthGuard {
@@ -23,6 +28,23 @@ class DepthGuard {
 
   private:
     int& depth_;
+};
+
+// One more level of evaluation while it lives; beyond the most, the script's error.
+class NestingGuard {
+  public:
+    explicit NestingGuard(int& nested) : nested_(nested) {
+        if (nested_ >= kMostNestedEvaluations) {
+            raise(28, QStringLiteral("Out of stack space"));
+        }
+        ++nested_;
+    }
+    ~NestingGuard() { --nested_; }
+    NestingGuard(const NestingGuard&) = delete;
+    NestingGuard& operator=(const NestingGuard&) = delete;
+
+  private:
+    int& nested_;
 };
 
 bool isConstant(const Expr& e) {
@@ -81,6 +103,13 @@ Value Interpreter::call(const Procedure& procedure, std::vector<Value> arguments
     }
     execute(procedure.body, frame);
     return frame.cells[0];
+}
+
+void Interpreter::tick(int line, int column) {
+    if (deadline_ && ++ticks_ % kStepsPerClockReading == 0 &&
+        std::chrono::steady_clock::now() >= *deadline_) {
+        throw TimeLimitReached{line, column};
+    }
 }
 
 void Interpreter::recordError(const RuntimeError& error) {
@@ -195,6 +224,7 @@ Interpreter::Flow Interpreter::statement(const Stmt& s, Frame& frame) {
 
 Interpreter::Flow Interpreter::loop(const Stmt& s, Frame& frame) {
     const auto body = [&]() -> std::optional<Flow> {
+        tick(s.line, s.column);
         const Flow flow = execute(s.body, frame);
         if (flow == Flow::ExitProcedure) {
             return flow;
@@ -377,14 +407,19 @@ Value Interpreter::evaluate(const Expr& e, Frame& frame) {
             return e.literal;
         case Expr::Kind::Name:
             return name(e, frame);
-        case Expr::Kind::Member:
+        case Expr::Kind::Member: {
+            const NestingGuard nesting(nested_);
             return member(e, frame);
+        }
         case Expr::Kind::Unary: {
+            const NestingGuard nesting(nested_);
             const Value operand = evaluate(*e.left, frame);
             return e.op == Op::Neg ? negate(operand) : logicalNot(operand);
         }
-        case Expr::Kind::Binary:
+        case Expr::Kind::Binary: {
+            const NestingGuard nesting(nested_);
             return binary(e, frame);
+        }
     }
     return {};
 }
@@ -666,6 +701,8 @@ Value Interpreter::invoke(const Procedure& p, const std::vector<ExprPtr>& argume
         raise(28, QStringLiteral("Out of stack space"));
     }
     const DepthGuard guard(depth_);
+    const NestingGuard nesting(nested_);
+    tick(p.line, p.column);
     Frame frame(p);
     for (size_t i = 0; i < arguments.size(); ++i) {
         const Expr* a = arguments[i].get();

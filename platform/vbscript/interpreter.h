@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -16,6 +18,13 @@ struct LocatedError {
     int column = 0;
 };
 
+// The call ran past its time limit, at that place (a loop or a call): no error handler of the
+// script stops it.
+struct TimeLimitReached {
+    int line = 0;
+    int column = 0;
+};
+
 class Interpreter {
   public:
     Interpreter(const Program& program, std::vector<Value>& globals)
@@ -23,6 +32,10 @@ class Interpreter {
 
     // The host of the calls that follow.
     void setHost(Context::Data& host) { host_ = &host; }
+    // The moment the calls that follow stop with TimeLimitReached; none without.
+    void setDeadline(std::optional<std::chrono::steady_clock::time_point> deadline) {
+        deadline_ = deadline;
+    }
 
     // Runs the module-level statements.
     void runModule();
@@ -93,6 +106,8 @@ class Interpreter {
     int keyPlace(const Context::Data::Collection& c, const Expr& e);
     void declare(const DimItem& item, bool redim, bool preserve, Frame& frame);
     void recordError(const RuntimeError& error);
+    // A step of a loop or a call: past the deadline, the call ends.
+    void tick(int line, int column);
 
     const Program& program_;
     std::vector<Value>& globals_;
@@ -101,6 +116,9 @@ class Interpreter {
     HostSite unlinked_;  // for a name the linker gave no site (resolved at every use)
     std::mt19937 random_{12345};
     int depth_ = 0;
+    int nested_ = 0;  // calls and operations being evaluated, one inside the other
+    std::optional<std::chrono::steady_clock::time_point> deadline_;
+    unsigned ticks_ = 0;
 };
 
 }  // namespace platform::vbscript

@@ -11,6 +11,12 @@ struct ParseFailure {
     ScriptError error;
 };
 
+// How deep a text may nest expressions and blocks, and how tall an expression's tree may
+// grow (a long chain of operators grows it without nesting): every walk of the tree, and
+// the parse itself, goes down by recursion, so a deeper text would exhaust the stack.
+constexpr int kDeepestNesting = 256;
+constexpr int kTallestExpression = 1000;
+
 class Parser {
   public:
     explicit Parser(std::vector<Token> tokens) : tokens_(std::move(tokens)) {}
@@ -60,6 +66,50 @@ class Parser {
     }
     [[noreturn]] void fail(const Token& at, int number, const QString& message) const {
         throw ParseFailure{ScriptError{at.line, at.column, message, number}};
+    }
+    [[noreturn]] void tooDeep(const Token& at, int limit) const {
+        fail(at, 28,
+             QStringLiteral("Out of stack space: nested more than %1 levels deep").arg(limit));
+    }
+
+    // One more level of nesting while it lives.
+    class Nesting {
+      public:
+        Nesting(Parser& parser, const Token& at) : parser_(parser) {
+            if (++parser_.nesting_ > kDeepestNesting) {
+                parser_.tooDeep(at, kDeepestNesting);
+            }
+        }
+        ~Nesting() { --parser_.nesting_; }
+        Nesting(const Nesting&) = delete;
+        Nesting& operator=(const Nesting&) = delete;
+
+      private:
+        Parser& parser_;
+    };
+
+    // `e` with its height, from its operands'.
+    ExprPtr measured(ExprPtr e) {
+        int below = 0;
+        for (const ExprPtr* child : {&e->left, &e->right}) {
+            if (*child) {
+                below = std::max(below, (*child)->height);
+            }
+        }
+        for (const ExprPtr& argument : e->arguments) {
+            if (argument) {
+                below = std::max(below, argument->height);
+            }
+        }
+        e->height = below + 1;
+        if (e->height > kTallestExpression) {
+            throw ParseFailure{ScriptError{
+                e->line, e->column,
+                QStringLiteral("Out of stack space: an expression of more than %1 operations")
+                    .arg(kTallestExpression),
+                28}};
+        }
+        return e;
     }
     void expectWord(const char* word, int number, const QString& message) {
         if (!peek().is(word)) {
@@ -151,6 +201,7 @@ class Parser {
 
     template <typename Stop>
     Block block(Stop stop) {
+        const Nesting nesting(*this, peek());
         Block b;
         for (;;) {
             skipSeparators();
@@ -401,6 +452,7 @@ class Parser {
     }
 
     Block lineStatements() {
+        const Nesting nesting(*this, peek());
         Block b;
         while (!(peek().kind == Tok::EndOfStatement && peek().text.isEmpty()) &&
                peek().kind != Tok::EndOfText && !peek().is("else") && !atEnd("if")) {
@@ -594,7 +646,7 @@ class Parser {
         e->spelling = nameToken.spelling;
         e->line = dot.line;
         e->column = dot.column;
-        return e;
+        return measured(std::move(e));
     }
 
     ExprPtr postfix() {
@@ -605,6 +657,7 @@ class Parser {
                 e->hasArguments = true;
                 argumentList(*e, true);
                 expectOperator(")", 1006, QStringLiteral("Expected ')'"));
+                e = measured(std::move(e));
             } else if (peek().is(".")) {
                 const Token& dot = next();
                 e = member(std::move(e), dot);
@@ -622,7 +675,7 @@ class Parser {
         e->right = std::move(right);
         e->line = at.line;
         e->column = at.column;
-        return e;
+        return measured(std::move(e));
     }
     ExprPtr unary(Op op, ExprPtr operand, const Token& at) {
         auto e = std::make_unique<Expr>();
@@ -631,11 +684,14 @@ class Parser {
         e->left = std::move(operand);
         e->line = at.line;
         e->column = at.column;
-        return e;
+        return measured(std::move(e));
     }
 
     // Lowest first: Imp, Eqv, Xor, Or, And, Not, comparisons, &, + -, Mod, \, * /, unary -, ^.
-    ExprPtr expression() { return logical(0); }
+    ExprPtr expression() {
+        const Nesting nesting(*this, peek());
+        return logical(0);
+    }
 
     ExprPtr logical(int level) {
         static const char* words[] = {"imp", "eqv", "xor", "or", "and"};
@@ -653,6 +709,7 @@ class Parser {
 
     ExprPtr notLevel() {
         if (peek().is("not")) {
+            const Nesting nesting(*this, peek());
             const Token& t = next();
             return unary(Op::Not, notLevel(), t);
         }
@@ -722,10 +779,12 @@ class Parser {
 
     ExprPtr negation() {
         if (peek().is("-")) {
+            const Nesting nesting(*this, peek());
             const Token& t = next();
             return unary(Op::Neg, negation(), t);
         }
         if (peek().is("+")) {
+            const Nesting nesting(*this, peek());
             next();
             return negation();
         }
@@ -792,6 +851,7 @@ class Parser {
     std::vector<Token> tokens_;
     qsizetype pos_ = 0;
     int singleLineIf_ = 0;
+    int nesting_ = 0;
 };
 
 }  // namespace

@@ -16,7 +16,25 @@ ScriptError unexpected(const std::exception& failure) {
         0, 0, QStringLiteral("Out of memory: %1").arg(QString::fromLocal8Bit(failure.what())), 7};
 }
 
+ScriptError timeLimitError(const TimeLimitReached& reached) {
+    ScriptError error{reached.line, reached.column, QStringLiteral("Time limit reached"), 0};
+    error.timedOut = true;
+    return error;
+}
+
+// The interpreter of `context`'s calls, with the deadline of the call about to start.
+void startCall(Interpreter& interpreter, Context& context) {
+    interpreter.setHost(context.data());
+    const std::chrono::milliseconds limit = context.data().timeLimit;
+    interpreter.setDeadline(
+        limit.count() > 0 ? std::optional(std::chrono::steady_clock::now() + limit) : std::nullopt);
+}
+
 }  // namespace
+
+void Context::setTimeLimit(std::chrono::milliseconds perCall) {
+    data_->timeLimit = perCall;
+}
 
 quint64 freshHostStamp() {
     static std::atomic<quint64> last{0};
@@ -99,13 +117,16 @@ bool Script::runModule(Context& context, ScriptError& error) {
         return true;
     }
     impl_->moduleRan = true;
-    impl_->interpreter->setHost(context.data());
+    startCall(*impl_->interpreter, context);
     try {
         impl_->interpreter->runModule();
         return true;
     } catch (const LocatedError& failure) {
         error =
             ScriptError{failure.line, failure.column, failure.error.message, failure.error.number};
+        return false;
+    } catch (const TimeLimitReached& reached) {
+        error = timeLimitError(reached);
         return false;
     } catch (const std::exception& failure) {
         error = unexpected(failure);
@@ -133,12 +154,15 @@ QVariant Script::call(const QString& function, Context& context, ScriptError& er
     for (const QVariant& argument : arguments) {
         values.push_back(Value::fromVariant(argument));
     }
-    impl_->interpreter->setHost(context.data());
+    startCall(*impl_->interpreter, context);
     try {
         return impl_->interpreter->call(*procedure, std::move(values)).toVariant();
     } catch (const LocatedError& failure) {
         error =
             ScriptError{failure.line, failure.column, failure.error.message, failure.error.number};
+        return {};
+    } catch (const TimeLimitReached& reached) {
+        error = timeLimitError(reached);
         return {};
     } catch (const std::exception& failure) {
         error = unexpected(failure);

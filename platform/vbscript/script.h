@@ -3,6 +3,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -28,6 +29,7 @@ struct ScriptError {
     int column = 0;
     QString message;
     int number = 0;
+    bool timedOut = false;  // the call ran past the context's time limit
     bool isSet() const { return !message.isEmpty(); }
 };
 
@@ -68,6 +70,10 @@ class Context {
     void setFunction(const QString& name, Function function);
     // A host variable the script reads and assigns by name.
     void setVariable(const QString& name, const QVariant& value);
+    // How long one call may run (zero: without limit). A call still in a loop or a call
+    // beyond it ends with an error that says so (`timedOut`), which On Error Resume Next
+    // does not pass over.
+    void setTimeLimit(std::chrono::milliseconds perCall);
     // Its value now (the script may have changed it); Empty when there is none.
     QVariant variable(const QString& name) const;
 

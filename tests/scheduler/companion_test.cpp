@@ -33,8 +33,8 @@ class CompanionTest : public SchedulerTest {
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }
     // A companion program that starts and ends at once.
-    QString fakeProgram() {
-        const QString path = scratchPath(QStringLiteral("bin dir/pendrake"));
+    QString fakeProgram(const QString& relative = QStringLiteral("bin dir/pendrake")) {
+        const QString path = scratchPath(relative);
         QDir().mkpath(QFileInfo(path).absolutePath());
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
@@ -47,11 +47,19 @@ class CompanionTest : public SchedulerTest {
 
 TEST_F(CompanionTest, TheStartUpEntryFollowsTheCheckBoxAndKeepsAnExistingOne) {
     EXPECT_FALSE(isSchedulerAtStartup());
-    setProgram(QStringLiteral("/opt/Il mio $programma/Pendrake"));
+    // No entry for a program that is not there.
+    setProgram(scratchPath(QStringLiteral("manca/Pendrake")));
+    SetSchedulerAtStartup(false);
+    EXPECT_FALSE(isSchedulerAtStartup());
+    EXPECT_FALSE(QFile::exists(autostartEntryPath()));
+
+    const QString program = fakeProgram(QStringLiteral("Il mio $programma/Pendrake"));
+    setProgram(program);
     SetSchedulerAtStartup(false);
     ASSERT_TRUE(isSchedulerAtStartup());
-    EXPECT_TRUE(
-        entryText().contains(QStringLiteral("Exec=\"/opt/Il mio \\\\$programma/Pendrake\"\n")))
+    QString expected = program;
+    expected.replace(QStringLiteral("$"), QStringLiteral("\\\\$"));
+    EXPECT_TRUE(entryText().contains(QStringLiteral("Exec=\"") + expected + QStringLiteral("\"\n")))
         << entryText().toStdString();
     EXPECT_TRUE(autostartEntryPath().startsWith(qEnvironmentVariable("XDG_CONFIG_HOME")));
 
@@ -110,16 +118,29 @@ TEST_F(CompanionTest, ActivationStartsTheProgramAndDeactivationOnlyWritesTheSett
     EXPECT_TRUE(ui.messages[0].prompt.startsWith(QStringLiteral("Schedulatore disattivato.")));
 }
 
-TEST_F(CompanionTest, AProgramThatCannotStartLeavesTheSchedulerOff) {
+TEST_F(CompanionTest, AMissingProgramLeavesTheSchedulerOffAndGivesTheLinesThatRunTheTask) {
     execute("INSERT INTO Scheduler (Id, Sync, SWay, NextDate) VALUES (1, 'a', 's', '2024-05-16')");
-    setProgram(scratchPath(QStringLiteral("manca/Pendrake")));
+    const QString missing = scratchPath(QStringLiteral("manca/Pendrake"));
+    setProgram(missing);
     bool view = false;
-    EXPECT_EQ(switchScheduler(view), SchedulerSwitch::StartFailed);
+    EXPECT_EQ(switchScheduler(view, QStringLiteral("30 2 * * * corvane /a/s")),
+              SchedulerSwitch::Missing);
     EXPECT_FALSE(view);
     EXPECT_EQ(started(), "0");
     ASSERT_EQ(ui.messages.size(), 1);
-    EXPECT_EQ(ui.messages[0].prompt, QStringLiteral("Il schedulatore non può essere attivato!"));
-    EXPECT_EQ(ui.messages[0].style, 16);
+    EXPECT_TRUE(ui.messages[0].prompt.startsWith(
+        QStringLiteral("Il programma dello schedulatore non è installato (") + missing + u')'))
+        << ui.messages[0].prompt.toStdString();
+    EXPECT_TRUE(ui.messages[0].prompt.endsWith(QStringLiteral(":\n\n30 2 * * * corvane /a/s")));
+
+    // A file that is there but cannot run is no installed program either.
+    QFile file(missing);
+    QDir().mkpath(QFileInfo(missing).absolutePath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    EXPECT_FALSE(schedulerProgramInstalled());
+    EXPECT_EQ(switchScheduler(view), SchedulerSwitch::Missing);
+    EXPECT_EQ(started(), "0");
 }
 
 TEST_F(CompanionTest, StartedAndSaveAllLogsReadAsTheCompanionWritesThem) {

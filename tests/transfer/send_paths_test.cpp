@@ -244,13 +244,23 @@ TEST_F(SendPaths, StoredDefaultValuesFillTheUnmappedColumnsOfInsertedRowsBothWay
 }
 
 // Runs killed at each step of either send, each followed by a clean run: every change of
-// both sides arrives once.
+// both sides arrives once, and a row one side deleted while the other changed it ends
+// deleted, as it does without a kill.
 TEST_F(SendPaths, ARunKilledMidSendLosesOrRepeatsNothing) {
     QMap<QString, QString> expected;  // key -> rest of the row, both sides
     both(true, QStringLiteral("INSERT INTO articoli VALUES (1, 'A', 'uno', 1, NULL), (2, 'A', "
                               "'due', 2, NULL)"));
     expected.insert(QStringLiteral("1|'A'"), QStringLiteral("'uno'|1.0|NULL"));
     expected.insert(QStringLiteral("2|'A'"), QStringLiteral("'due'|2.0|NULL"));
+    // Rows 3r and 4r: in round r the source changes 3r and the destination deletes it, the
+    // destination changes 4r and the source deletes it.
+    for (int r = 1; r <= 6; ++r) {
+        both(true, QStringLiteral("INSERT INTO articoli VALUES (3%1, 'X', 'x', 3, NULL), (4%1, "
+                                  "'Y', 'y', 4, NULL)")
+                       .arg(r));
+        expected.insert(QStringLiteral("3%1|'X'").arg(r), QStringLiteral("'x'|3.0|NULL"));
+        expected.insert(QStringLiteral("4%1|'Y'").arg(r), QStringLiteral("'y'|4.0|NULL"));
+    }
     CloseLocalConnections();
     for (const Path& path : kPaths) {
         ASSERT_EQ(home_->runUnattended(QLatin1String(path.name)), 0) << home_->logs().toStdString();
@@ -275,6 +285,14 @@ TEST_F(SendPaths, ARunKilledMidSendLosesOrRepeatsNothing) {
         both(false,
              QStringLiteral("INSERT INTO prodotti VALUES (2%1, 'D', 'd%1', %1, NULL)").arg(r));
         expected.insert(QStringLiteral("2%1|'D'").arg(r), QStringLiteral("'d%1'|%1.0|NULL").arg(r));
+        both(true,
+             QStringLiteral("UPDATE articoli SET nome = 'cambiato' WHERE codice = 3%1").arg(r));
+        both(false, QStringLiteral("DELETE FROM prodotti WHERE cod = 3%1").arg(r));
+        both(false,
+             QStringLiteral("UPDATE prodotti SET descrizione = 'cambiato' WHERE cod = 4%1").arg(r));
+        both(true, QStringLiteral("DELETE FROM articoli WHERE codice = 4%1").arg(r));
+        expected.remove(QStringLiteral("3%1|'X'").arg(r));
+        expected.remove(QStringLiteral("4%1|'Y'").arg(r));
         if (round > 1) {
             const QString p = QString::number(round - 1);
             both(true, QStringLiteral("DELETE FROM articoli WHERE codice = 1%1").arg(p));

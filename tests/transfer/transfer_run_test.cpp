@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+
 #include "corvane/shared/globals.h"
 #include "corvane/shared/log.h"
+#include "corvane/shared/run_exclusion.h"
+#include "corvane/shared/ui.h"
 #include "corvane/shell/shell_globals.h"
 #include "corvane/transfer/transfer_run.h"
+#include "platform/settings/settings.h"
 #include "tests/platform/ado/qt_printing.h"
 #include "tests/transfer/profile_fixture.h"
 
@@ -193,6 +198,83 @@ TEST_F(TransferRun, AnUnknownProfileOrAnUnreachableSideFails) {
     EXPECT_FALSE(SyncStepA_new(1));
     const QString log = RecentLogTexts().join(QLatin1Char('\n'));
     EXPECT_TRUE(log.contains(QStringLiteral("StartCopySourceToDestination"))) << log.toStdString();
+}
+
+// A profile's run holds its exclusion from start to end: a second run of the same profile,
+// in this process or in an unattended job, is refused and leaves both sides alone; a
+// database sync of the same name has an exclusion of its own.
+TEST_F(TransferRun, ASecondRunOfAProfileIsRefusedWhileTheFirstHoldsIt) {
+    exec(source_, "INSERT INTO articoli VALUES (1, 'A', 'uno', 1, NULL)");
+    {
+        const auto held = TakeRunExclusion(QStringLiteral("andata"), RunLockKind::TransferProfile);
+        ASSERT_TRUE(held);
+        EXPECT_FALSE(SyncStepA_new(1));
+        EXPECT_TRUE(RecentLogTexts()
+                        .join(QLatin1Char('\n'))
+                        .contains(QStringLiteral("Andata non può essere sincronizzato")))
+            << RecentLogTexts().join(QLatin1Char('\n')).toStdString();
+        CloseLocalConnections();
+        EXPECT_NE(home_->runUnattended(QStringLiteral("Andata")), 0);
+        EXPECT_EQ(destinationRows(), QStringList());
+        EXPECT_TRUE(TakeRunExclusion(QStringLiteral("Andata"), false));
+    }
+    EXPECT_EQ(home_->runUnattended(QStringLiteral("Andata")), 0) << home_->logs().toStdString();
+    EXPECT_EQ(destinationRows(), QStringList{"1|A|uno|1|NULL"});
+}
+
+// An unattended run writes its log as it goes: one killed in its send leaves the lines of
+// what it did, and a run to its end leaves one log file with every line.
+TEST_F(TransferRun, AnUnattendedRunWritesItsLogAsItGoes) {
+    exec(source_, "INSERT INTO articoli VALUES (1, 'A', 'uno', 1, NULL)");
+    CloseLocalConnections();
+    EXPECT_EQ(home_->runUnattended(QStringLiteral("Andata"),
+                                   {{QStringLiteral("CORVANE_TEST_KILL_AT_MOMENT"),
+                                     QStringLiteral("send-destination-applied")}}),
+              -1);
+    const QString killed = home_->logs();
+    EXPECT_TRUE(killed.contains(QStringLiteral("Inizio sincronizzazione dati per: Andata")) &&
+                killed.contains(QStringLiteral("Inizio sincronizzazione dati nella tabella "
+                                               "destinazione")))
+        << killed.toStdString();
+    QDir(home_->home + QStringLiteral("/CurrentLogs")).removeRecursively();
+    EXPECT_EQ(home_->runUnattended(QStringLiteral("Andata")), 0);
+    const QStringList files =
+        QDir(home_->home + QStringLiteral("/CurrentLogs")).entryList({QStringLiteral("*.txt")});
+    ASSERT_EQ(files.size(), 1) << files.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(home_->logs().count(QStringLiteral("Inizio sincronizzazione dati per: Andata")), 1);
+    EXPECT_TRUE(home_->logs().contains(QStringLiteral("(n) ended correctly.")))
+        << home_->logs().toStdString();
+}
+
+// A transformation caught in an endless loop ends the run after the per-row time limit,
+// with a message that says so and names the row and the line, and nothing reaches the
+// destination.
+TEST_F(TransferRun, AScriptInAnEndlessLoopFailsTheRunWithinItsTimeLimit) {
+    exec(destination_, "ALTER TABLE prodotti ADD COLUMN etichetta varchar(20)");
+    home_->addScriptedField(1, 7, QStringLiteral("articoli"), QStringLiteral("prodotti"),
+                            QStringLiteral("etichetta"),
+                            QStringLiteral("Function etichetta()\r\n"
+                                           "    Do While True\r\n"
+                                           "    Loop\r\n"
+                                           "End Function"));
+    exec(source_, "INSERT INTO articoli VALUES (1, 'A', 'uno', 1, NULL)");
+    platform::saveSetting(AppTitle(), QStringLiteral("Startup"),
+                          QStringLiteral("ScriptSecondsPerRow"), QStringLiteral("1"));
+    QElapsedTimer clock;
+    clock.start();
+    const bool ran = SyncStepA_new(1);
+    const qint64 took = clock.elapsed();
+    platform::saveSetting(AppTitle(), QStringLiteral("Startup"),
+                          QStringLiteral("ScriptSecondsPerRow"), QString());
+    EXPECT_FALSE(ran);
+    EXPECT_LT(took, 30000);
+    const QString log = RecentLogTexts().join(QLatin1Char('\n'));
+    EXPECT_TRUE(log.contains(QStringLiteral("row codice=1")) &&
+                log.contains(QStringLiteral(", line ")) &&
+                (log.contains(QStringLiteral("tempo massimo di 1 secondi")) ||
+                 log.contains(QStringLiteral("longer than 1 seconds"))))
+        << log.toStdString();
+    EXPECT_EQ(destinationRows(), QStringList());
 }
 
 }  // namespace

@@ -185,7 +185,8 @@ TEST(CreateTableSuggestion, ColumnsTypedForTheDestinationsDatabase) {
     } cases[] = {
         {"Microsoft.Jet.OLEDB.4.0", " ( [ID] Long null,  [Name] Text(50) null )"},
         {"SQLOLEDB", " ([ID] int null, [Name] varchar(50) null )"},
-        {"MSDASQL", " ( )"},
+        {"MSDASQL", " ([ID] INT null, [Name] CHAR(50) null )"},
+        {"OraOLEDB.Oracle", " ( )"},
     };
     for (const auto& c : cases) {
         destination.strType = QLatin1String(c.provider);

@@ -415,10 +415,11 @@ TEST_F(ScriptEditorTest, TheBarsShareThePaneAndThePointerIsGivenBack) {
         window.show();
         auto& left = control<QFrame>(window, "fmleft");
         auto& box = script(window);
+        const int boxBefore = box.x();
         mouse(left, QEvent::MouseMove, -500, Qt::LeftButton);
         EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::SizeHorCursor);
         EXPECT_EQ(left.x(), 1200 / kTwipsPerPixel);
-        EXPECT_EQ(box.x(), 2655 / kTwipsPerPixel);  // the box follows on release only
+        EXPECT_EQ(box.x(), boxBefore);  // the box follows on release only
         mouse(left, QEvent::MouseButtonRelease, 0, Qt::NoButton);
         EXPECT_EQ(box.x(), left.x() + left.width());
         EXPECT_EQ(control<QTreeWidget>(window, "tvwScripts").width(), left.x() - 5);

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QThread>
@@ -247,7 +248,8 @@ TEST_F(SchedulerWindowTest, TheActivationButtonStartsTheProgramOfTheSettingsAndC
     frmScheduler window(false);
     EXPECT_TRUE(control<QCheckBox>(window, "chkActivate").isChecked());
     click(window, "cmdActivate");
-    EXPECT_EQ(messages(), QStringList({"Il schedulatore non può essere attivato!"}));
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_TRUE(messages()[0].startsWith("Il programma dello schedulatore non è installato ("));
     EXPECT_EQ(started(), "0");
     EXPECT_FALSE(window.started());
     EXPECT_EQ(control<QPushButton>(window, "cmdActivate").text(), "&Attivazione / Verifica");
@@ -255,6 +257,42 @@ TEST_F(SchedulerWindowTest, TheActivationButtonStartsTheProgramOfTheSettingsAndC
     window.show();
     window.close();
     EXPECT_FALSE(isSchedulerAtStartup()) << "unchecked, the entry goes when the window closes";
+}
+
+TEST_F(SchedulerWindowTest, WithoutTheCompanionProgramTheWindowGivesTheLinesThatRunTheTask) {
+    platform::saveSetting("Corvane", "Scheduler", "Program", scratchPath("manca/Pendrake"));
+    setNow(QDate(2024, 4, 12), QTime(10, 15));
+    frmScheduler window(false);
+    chooseFolder(window, "Documenti");
+    EXPECT_TRUE(control<QPlainTextEdit>(window, "txtJobLines").isHidden()) << "no task yet";
+    click(window, "cmdNew");
+    click(window, "optDaily");
+    click(window, "optEveryDay");
+    type(window, "txtStart", "2.30");
+    click(window, "cmdSave");
+    EXPECT_EQ(row("Documenti"), "daily|2.3|||2.3|2024-04-13|c");
+
+    // The saved task shows its time as typed, and the lines that run it.
+    EXPECT_EQ(control<QLineEdit>(window, "txtStart").text(), "2.30");
+    const QPlainTextEdit& lines = control<QPlainTextEdit>(window, "txtJobLines");
+    EXPECT_FALSE(lines.isHidden());
+    const QString program = QCoreApplication::applicationFilePath();
+    EXPECT_EQ(lines.toPlainText(), "30 2 * * * " + program + " /Documenti/c\n" +
+                                       "systemd-run --user --unit=corvane-documenti "
+                                       "--on-calendar='*-*-* 02:30:00' " +
+                                       program + " /Documenti/c");
+    saveScreen(window, "frmScheduler_lines", "it");
+
+    ui.messages.clear();
+    click(window, "cmdActivate");
+    ASSERT_EQ(ui.messages.size(), 1U);
+    EXPECT_TRUE(
+        ui.messages[0].prompt.startsWith("Il programma dello schedulatore non è installato"));
+    EXPECT_TRUE(ui.messages[0].prompt.endsWith(lines.toPlainText()));
+    EXPECT_FALSE(window.started());
+    control<QCheckBox>(window, "chkActivate").setChecked(true);
+    click(window, "cmdClose");
+    EXPECT_FALSE(QFile::exists(autostartEntryPath())) << "no entry for a program that is not there";
 }
 
 TEST_F(SchedulerWindowTest, ASyncsTasksAreMadeAndDeletedFromTheTreeAndGroupCopiesAreLeftAlone) {

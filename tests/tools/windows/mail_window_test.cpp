@@ -37,6 +37,8 @@ TEST_F(MailWindowTest, StoredSettingsMailTheFailureOfASync) {
     {
         MailWindow window;
         EXPECT_EQ(control<QLineEdit>(window, "txtRemotePort").text(), "25");
+        EXPECT_TRUE(
+            control<QLabel>(window, "lblNoLogin").text().contains("senza login e senza TLS"));
         EXPECT_FALSE(control<QCheckBox>(window, "chkVelmor").isChecked());
         control<QLineEdit>(window, "txtEmailServer").setText(QStringLiteral("127.0.0.1"));
         control<QLineEdit>(window, "txtRemotePort").setText(server.port());
@@ -75,6 +77,8 @@ TEST_F(MailWindowTest, StoredSettingsMailTheFailureOfASync) {
         MailWindow window;
         EXPECT_EQ(window.windowTitle(), "Send mail for synhronization error");
         EXPECT_EQ(control<QPushButton>(window, "cmdEsci").text(), "&Save / Exit");
+        EXPECT_TRUE(
+            control<QLabel>(window, "lblNoLogin").text().contains("without login and without TLS"));
         EXPECT_EQ(control<QLineEdit>(window, "txtEmailSubject").text(), "L'errore");
         EXPECT_TRUE(control<QCheckBox>(window, "chkServer").isChecked());
         saveScreen(window, QStringLiteral("frmSMTPMail"), QStringLiteral("en"));

@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QTableWidget>
 #include <QTextBlock>
+#include <QTextEdit>
 #include <QTreeWidget>
 
 #include "corvane/shared/config_queries.h"
@@ -189,6 +190,58 @@ TEST_F(WizardEndToEnd, AProfileMadeInTheWizardMovesTheRowsWithItsScriptApplied) 
                   .join(u'\n')
                   .toStdString(),
               "A1|Vite|1.5|VITE-A1\nA2|Dado àè|2.25|DADO ÀÈ-A2");
+}
+
+// The wizard's lists and new-table suggestion over the MariaDB data source: its own
+// database's tables only, a statement typed for either side, and a table made meanwhile
+// listed once the data source is chosen again.
+TEST_F(WizardEndToEnd, AnOdbcDatabaseListsItsOwnTablesAndItsColumnsForANewTable) {
+    const auto listed = [](QWidget& wizard, const char* list) {
+        QStringList names;
+        auto& combo = control<QComboBox>(wizard, list);
+        for (int i = 0; i < combo.count(); ++i) {
+            names << combo.itemText(i);
+        }
+        return names;
+    };
+    const auto suggestion = [](QWidget& wizard) {
+        QString shown;
+        WhenModalShown(QStringLiteral("frmQuery"), [&shown](QWidget& query) {
+            shown = control<QTextEdit>(query, "rtbSQL").toPlainText();
+            static_cast<QDialog&>(query).done(QDialog::Rejected);
+        });
+        click(wizard, "cmdCreate");
+        return shown;
+    };
+    ProfileWizard wizard;
+    wizard.show();
+    control<QLineEdit>(wizard, "txtProfile").setText(QStringLiteral("Ritorno"));
+    control<QComboBox>(wizard, "cboType").setCurrentIndex(1);
+    click(wizard, "cmdAvanti1");
+    Choose(wizard, "cboConns", QStringLiteral("c2"));
+    EXPECT_EQ(listed(wizard, "cboSource1"), QStringList{QStringLiteral("prodotti")});
+    Choose(wizard, "cboSource1", QStringLiteral("prodotti"));
+    click(wizard, "cmdAvanti2");
+
+    Choose(wizard, "cboConnD", QStringLiteral("c1"));
+    // The window shows the statement's line break as one.
+    EXPECT_EQ(suggestion(wizard).toStdString(),
+              "Create table ??????? \n ( [cod] Text(10) null,  [descrizione] Text(50) null,  "
+              "[costo] double null,  [etichetta] Text(80) null,  [reparto] Text(20) null )");
+    Choose(wizard, "cboConnD", QStringLiteral("c2"));
+    EXPECT_EQ(suggestion(wizard).toStdString(),
+              "Create table ??????? \n (`cod` CHAR(10) null, `descrizione` CHAR(50) null, "
+              "`costo` REAL null, `etichetta` CHAR(80) null, `reparto` CHAR(20) null )");
+    EXPECT_TRUE(ui_.messages.isEmpty()) << ui_.messages.join(u'\n').toStdString();
+
+    Choose(wizard, "cboDest1", QStringLiteral("prodotti"));
+    exec(destination_, "CREATE TABLE listino (cod varchar(10) NOT NULL PRIMARY KEY)");
+    auto& connections = control<QComboBox>(wizard, "cboConnD");
+    emit connections.activated(connections.currentIndex());
+    EXPECT_EQ(listed(wizard, "cboDest1"),
+              QStringList({QStringLiteral("listino"), QStringLiteral("prodotti")}));
+    EXPECT_EQ(control<QComboBox>(wizard, "cboDest1").currentText(), QStringLiteral("prodotti"));
+    wizard.reject();
 }
 
 }  // namespace
