@@ -1,3 +1,60 @@
+# Precompiled headers for the libraries, compiled once by a target of its own and reused by
+# every library. The reusing targets share the donor's compiler flags; they differ only in
+# definitions the headers never test, and the compiler warns (-Winvalid-pch, added by
+# CMake) should the header ever be refused. The tests use none: a g++ precompiled header is
+# loaded whole (some 150 MB, GoogleTest's set 190 MB) by every unit, and on this machine
+# that cost the test units more than it saved (6 sampled units: 116 s of processor with
+# one, 101 s without); the library units gain (14 sampled: 67 s with, 110 s without).
+option(CORVANE_PCH "Precompiled headers for the libraries" ON)
+if(CORVANE_PCH)
+  # Lets ccache hash the precompiled header a unit uses instead of refusing the unit.
+  add_compile_options($<$<CXX_COMPILER_ID:GNU>:-fpch-preprocess>)
+  set(pch_dir ${CMAKE_CURRENT_LIST_DIR}/pch)
+  # The headers nearly every unit includes: the standard library's common containers and
+  # Qt's core and SQL classes. The widget headers stay out: a precompiled header is loaded
+  # whole by every unit, and with them it grew by a third and cost the units that use no
+  # window more than it saved. Only headers from outside the project, named in brackets:
+  # a project header would rebuild everything on each change, and a path in the generated
+  # header would differ from clone to clone and keep ccache from sharing the result.
+  set(pch_library_headers
+    <functional> <memory> <optional> <vector>
+    <QByteArray> <QDateTime> <QDir> <QFile> <QFileInfo> <QHash> <QList> <QLocale>
+    <QRegularExpression> <QSqlDatabase> <QSqlError> <QSqlQuery> <QSqlRecord> <QString>
+    <QStringList> <QVariant>)
+  # Only the definitions every reusing target has (Qt's core ones): the compiler refuses a
+  # precompiled header made with a macro the unit lacks. Qt's SQL module lends its
+  # folders alone.
+  set(pch_qt_includes $<TARGET_PROPERTY:Qt6::Sql,INTERFACE_INCLUDE_DIRECTORIES>)
+  add_library(corvane_pch_library OBJECT ${pch_dir}/pch_anchor.cpp)
+  target_link_libraries(corvane_pch_library PRIVATE Qt6::Core)
+  # A precompiled header weighs some 150 MB, and ccache would hash it whole for every unit
+  # it looks up; with pch_external_checksum (set by scripts/configure) it hashes a small
+  # digest of what the header is made from instead, written before any unit that uses the
+  # header compiles. The headers come from the compiler and the packages named here.
+  string(JOIN " " pch_stamp ${CMAKE_CXX_COMPILER_ID} ${CMAKE_CXX_COMPILER_VERSION}
+    Qt ${Qt6_VERSION} GTest ${GTest_VERSION} ${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_RELWITHDEBINFO})
+  foreach(set library)
+    target_include_directories(corvane_pch_${set} SYSTEM PRIVATE ${pch_qt_includes})
+    target_precompile_headers(corvane_pch_${set} PRIVATE ${pch_${set}_headers})
+    set_target_properties(corvane_pch_${set} PROPERTIES AUTOMOC OFF)
+    set(gch ${CMAKE_BINARY_DIR}/CMakeFiles/corvane_pch_${set}.dir/cmake_pch.hxx.gch)
+    add_custom_command(OUTPUT ${gch}.sum
+      COMMAND ${CMAKE_COMMAND} -DPCH=${gch} "-DSTAMP=${pch_stamp}" -P ${pch_dir}/checksum.cmake
+      DEPENDS ${gch} ${pch_dir}/checksum.cmake
+      VERBATIM)
+    add_custom_target(corvane_pch_${set}_sum DEPENDS ${gch}.sum)
+    add_dependencies(corvane_pch_${set}_sum corvane_pch_${set})
+  endforeach()
+endif()
+
+# corvane_use_pch(<target> library)
+function(corvane_use_pch target set)
+  if(CORVANE_PCH)
+    target_precompile_headers(${target} REUSE_FROM corvane_pch_${set})
+    add_dependencies(${target} corvane_pch_${set}_sum)
+  endif()
+endfunction()
+
 # corvane_library(<name> [DEPENDS <libs>...])
 # One static library from every .cpp/.h of the calling folder (not recursive).
 function(corvane_library name)
@@ -7,18 +64,34 @@ function(corvane_library name)
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
+  corvane_use_pch(${name} library)
 endfunction()
 
-# corvane_test(<name> [DEPENDS <libs>...] [FIXTURES <fixture>...] [ENV <k=v>...])
-# One GoogleTest binary from every .cpp of the calling folder, registered as one CTest test.
+# corvane_test(<name> [BINARY <binary>] [DEPENDS <libs>...] [FIXTURES <fixture>...]
+#              [ENV <k=v>...] [TIMEOUT <seconds>])
+# The GoogleTest units of every .cpp of the calling folder, registered as one CTest test.
 # Every test gets a scratch folder of its own and runs under the Italian locale, offscreen.
+# With BINARY, the folder's units join that binary, which the folders of one subsystem share
+# (one link and one moc run instead of one per folder); the CTest test then runs only the
+# tests whose source lies in the calling folder (CORVANE_TEST_FOLDER, read by test_main).
 function(corvane_test name)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "DEPENDS;FIXTURES;ENV" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT;BINARY" "DEPENDS;FIXTURES;ENV" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
-  add_executable(${name} ${sources})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} corvane_testsupport GTest::gtest GTest::gmock)
+  set(binary ${name})
+  set(folder_env "")
+  if(ARG_BINARY)
+    set(binary ${ARG_BINARY})
+    file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+    set(folder_env "CORVANE_TEST_FOLDER=${folder}")
+  endif()
+  if(NOT TARGET ${binary})
+    add_executable(${binary})
+    target_link_libraries(${binary} PRIVATE corvane_testsupport GTest::gtest GTest::gmock)
+  endif()
+  target_sources(${binary} PRIVATE ${sources})
+  target_link_libraries(${binary} PRIVATE ${ARG_DEPENDS})
   set(scratch ${CMAKE_BINARY_DIR}/test-scratch/${name})
-  add_test(NAME ${name} COMMAND ${name})
+  add_test(NAME ${name} COMMAND ${binary})
   set(env
     "CORVANE_TEST_SCRATCH=${scratch}"
     "CORVANE_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
@@ -26,6 +99,7 @@ function(corvane_test name)
     "CORVANE_SITE_DIR=${CMAKE_BINARY_DIR}/site-run"
     "QT_QPA_PLATFORM=offscreen"
     "LC_ALL=it_IT.UTF-8"
+    ${folder_env}
     ${ARG_ENV})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}")
   if(ARG_FIXTURES)

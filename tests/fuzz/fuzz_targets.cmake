@@ -12,32 +12,33 @@ find_package(SQLite3 REQUIRED)
 set(sanitizers -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined)
 set(root ${CORVANE_ROOT})
 
-function(fuzz_target name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
-  list(TRANSFORM ARG_SOURCES PREPEND ${root}/)
-  add_executable(${name} ${root}/tests/fuzz/${name}.cpp ${ARG_SOURCES})
-  target_include_directories(${name} PRIVATE ${root})
+# The readers the targets try, each compiled once (several targets share one) into a library
+# every target links; a target takes from it only what its reader needs.
+set(reader_sources
+  corvane/web/answer_document.cpp corvane/web/rowset_listing.cpp corvane/web/model_document.cpp
+  corvane/ecommerce/model_entries.cpp corvane/engine/exchange_reader.cpp
+  platform/jet/schema_ini.cpp platform/jet/text_table.cpp platform/jet/text_table_dates.cpp
+  platform/jet/sql_tokens.cpp platform/jet/sqlite_handle.cpp platform/codec/cp1252.cpp
+  corvane/shell/command_line_parse.cpp corvane/zktext/web_table_answers.cpp
+  corvane/editors/web_product_answer.cpp)
+list(TRANSFORM reader_sources PREPEND ${root}/)
+
+function(fuzz_instrument target)
+  target_include_directories(${target} PRIVATE ${root})
   # Qt's own range checks (QList::at and the like) stay on: an index past the end stops the
   # run even where the sanitizer sees memory that happens to be allocated.
-  target_compile_definitions(${name} PRIVATE QT_FORCE_ASSERTS)
-  target_compile_options(${name} PRIVATE ${sanitizers} -g -O1 -fno-omit-frame-pointer)
-  target_link_options(${name} PRIVATE ${sanitizers})
-  target_link_libraries(${name} PRIVATE Qt6::Core ${ARG_LIBS})
+  target_compile_definitions(${target} PRIVATE QT_FORCE_ASSERTS)
+  target_compile_options(${target} PRIVATE ${sanitizers} -g -O1 -fno-omit-frame-pointer)
 endfunction()
 
-fuzz_target(answer_document_fuzz SOURCES corvane/web/answer_document.cpp LIBS Qt6::Xml)
-fuzz_target(rowset_listing_fuzz SOURCES corvane/web/rowset_listing.cpp)
-fuzz_target(model_document_fuzz SOURCES corvane/web/model_document.cpp LIBS Qt6::Xml)
-fuzz_target(model_entries_fuzz SOURCES corvane/web/model_document.cpp corvane/ecommerce/model_entries.cpp
-  LIBS Qt6::Xml)
-fuzz_target(exchange_file_fuzz
-  SOURCES corvane/engine/exchange_reader.cpp platform/codec/cp1252.cpp)
-fuzz_target(schema_ini_fuzz SOURCES platform/jet/schema_ini.cpp platform/codec/cp1252.cpp)
-fuzz_target(text_file_fuzz
-  SOURCES platform/jet/text_table.cpp platform/jet/text_table_dates.cpp
-          platform/jet/sql_tokens.cpp platform/jet/sqlite_handle.cpp
-          platform/jet/schema_ini.cpp platform/codec/cp1252.cpp
-  LIBS Qt6::Sql SQLite::SQLite3)
-fuzz_target(command_line_fuzz SOURCES corvane/shell/command_line_parse.cpp)
-fuzz_target(web_table_answer_fuzz SOURCES corvane/zktext/web_table_answers.cpp)
-fuzz_target(web_product_tables_fuzz SOURCES corvane/editors/web_product_answer.cpp)
+add_library(fuzz_readers STATIC ${reader_sources})
+fuzz_instrument(fuzz_readers)
+target_link_libraries(fuzz_readers PUBLIC Qt6::Core Qt6::Xml Qt6::Sql SQLite::SQLite3)
+
+foreach(name answer_document rowset_listing model_document model_entries exchange_file schema_ini
+        text_file command_line web_table_answer web_product_tables)
+  add_executable(${name}_fuzz ${root}/tests/fuzz/${name}_fuzz.cpp)
+  fuzz_instrument(${name}_fuzz)
+  target_link_options(${name}_fuzz PRIVATE ${sanitizers})
+  target_link_libraries(${name}_fuzz PRIVATE fuzz_readers)
+endforeach()

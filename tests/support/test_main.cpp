@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 
+#include "tests/support/folder_filter.h"
 #include "tests/support/scratch.h"
 
 // Every test binary runs in a fresh scratch folder: the application folder, the settings
@@ -28,5 +29,8 @@ int main(int argc, char** argv) {
     QCoreApplication::setOrganizationName("Corvane");
     QCoreApplication::setApplicationName("Corvane");
     ::testing::InitGoogleTest(&argc, argv);
+    if (!narrowToTestFolder()) {
+        return 1;
+    }
     return RUN_ALL_TESTS();
 }

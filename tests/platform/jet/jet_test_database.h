@@ -13,15 +13,10 @@
 
 #include "platform/jet/database.h"
 #include "platform/jet/ddl.h"
+// Readable failure messages for Qt's strings, the same ones the other platform tests print
+// (they share one binary, so one definition).
+#include "tests/platform/ado/qt_printing.h"
 #include "tests/support/scratch.h"
-
-// Readable failure messages for Qt's strings.
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
-inline void PrintTo(const QStringList& list, std::ostream* out) {
-    *out << '{' << list.join(QLatin1String(", ")).toStdString() << '}';
-}
 
 // A fresh database file in the scratch folder for each test, opened through the layer.
 class JetDatabaseTest : public ::testing::Test {

@@ -73,6 +73,12 @@ class InstallationTest : public ::testing::Test {
         account_ = account;
         const QString made = createSiteAccount(account_, kPassword);
         ASSERT_TRUE(made.isEmpty()) << made.toStdString();
+        // A site kept from an earlier test run still holds what that run's installations
+        // left in the sync area; those installations and their records are gone, so only
+        // this test's own runs may be judged by what the area holds.
+        QDir(qEnvironmentVariable("CORVANE_SITE_DIR") + QStringLiteral("/accounts/") + account_ +
+             QStringLiteral("/sync"))
+            .removeRecursively();
         webConnection_ = QUuid::createUuid().toString();
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), webConnection_);
         db.setConnectOptions(QStringLiteral("UNIX_SOCKET=") + siteFile(QStringLiteral("socket")));
