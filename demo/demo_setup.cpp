@@ -1,10 +1,11 @@
-// corvane_demo_setup SOURCE_DB WEB_ADDRESS ACCOUNT PASSWORD
+// corvane_demo_setup SOURCE_DB WEB_ADDRESS ACCOUNT PASSWORD [QUERY]
 //
 // Prepares the application folder ($CORVANE_HOME) for the demo: the configuration
 // database from its template, the web login, the group "Negozio" with the data source
 // "Catalogo" on the SQLite file SOURCE_DB, and the sync "Articoli" of its table Articoli
 // with the key Codice and automatic write-back, verified (local copy, shadow table and web
-// table built).
+// table built). QUERY replaces the sync's query over the same table (the benchmarks sync
+// other columns than the demo's).
 #include <QApplication>
 #include <QTextStream>
 #include <cstdio>
@@ -69,10 +70,12 @@ int setUp(const QStringList& args) {
     // Web database 1, no row limit, the source wins when both sides changed a row, and the
     // web's changes written back into the source database automatically, in every run.
     constexpr int kWriteBackAutomatically = 2;
+    const QString query = args.size() > 5 ? args[5]
+                                          : QStringLiteral(
+                                                "SELECT Codice, Descrizione, Prezzo, Giacenza, "
+                                                "Aggiornato, Note FROM Articoli");
     Specifica& sync = source.Specifiche().Crea(
-        "Articoli", "Catalogo",
-        "SELECT Codice, Descrizione, Prezzo, Giacenza, Aggiornato, Note FROM Articoli",
-        kWriteBackAutomatically, 1, 0, 0, false, false, false);
+        "Articoli", "Catalogo", query, kWriteBackAutomatically, 1, 0, 0, false, false, false);
     if (!sync.Verifica(false)) {
         err() << "the sync could not be verified (see the log)" << Qt::endl;
         return 1;
@@ -94,8 +97,9 @@ int main(int argc, char** argv) {
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
-    if (args.size() != 5) {
-        err() << "usage: corvane_demo_setup SOURCE_DB WEB_ADDRESS ACCOUNT PASSWORD" << Qt::endl;
+    if (args.size() != 5 && args.size() != 6) {
+        err() << "usage: corvane_demo_setup SOURCE_DB WEB_ADDRESS ACCOUNT PASSWORD [QUERY]"
+              << Qt::endl;
         return 2;
     }
     try {

@@ -27,6 +27,9 @@ void RemoveCorvaneSettings() {
     for (const char* section : kCorvaneSections) {
         platform::deleteSetting(kCorvaneApplication, section);
     }
+    for (const char* section : kImportLibrarySections) {
+        platform::deleteSetting(kCorvaneApplication, section);
+    }
     // The application's own entry goes only when nothing else is kept below it: sections
     // written by other parts of the program stay, and with them the file.
     if (!openCorvaneSettings()->childGroups().isEmpty()) {

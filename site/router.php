@@ -23,6 +23,14 @@ if (preg_match('#^/fault-([A-Za-z_]+)-(nonxml|00|dberror|fileerror)(-after)?(/.*
     $fault = ['script' => $m[1], 'kind' => $m[2], 'after' => $m[3] !== ''];
     $path = $m[4];
 }
+// Tests only: an address prefix /inplace makes putfile write every part straight into its
+// file, as a site does that knows nothing of the announced length.
+if (preg_match('#^/inplace(/.*)$#', $path, $m)) {
+    if (str_ends_with($m[1], '/sync/putfile.php')) {
+        unset($_POST['filelen'], $_POST['offset']);
+    }
+    $path = $m[1];
+}
 if (preg_match('#^/v(\d{1,3}(?:\.\d{1,3})?)(/.*)$#', $path, $m)) {
     $GLOBALS['corvane_version_override'] = str_contains($m[1], '.') ? $m[1] : $m[1] . '.0';
     $path = $m[2];

@@ -60,6 +60,13 @@ LayoutCheck ValidateLayoutGrid(QList<LayoutRow>& rows, LayoutKind kind, const QS
         }
         if (!fixed) {
             normal[i].end.clear();
+        } else if (numberOf(normal[i].start) == 0 && numberOf(normal[i].end) != 0) {
+            // Characters count from 1: an end without a start (0 to 12, say) is a column the
+            // operator meant to read, which 0 would leave out of the file unsaid.
+            return refused(text("strmsg9", QStringLiteral("Impostazioni invalide!")) +
+                               QStringLiteral("\r\n") + normal[i].name + QStringLiteral(": ") +
+                               normal[i].start + QStringLiteral(" - ") + normal[i].end,
+                           i, 1);
         }
     }
     std::stable_sort(normal.begin(), normal.end(), [](const LayoutRow& a, const LayoutRow& b) {
@@ -69,8 +76,6 @@ LayoutCheck ValidateLayoutGrid(QList<LayoutRow>& rows, LayoutKind kind, const QS
     const LayoutRow* previous = nullptr;
     for (LayoutRow& row : normal) {
         if (numberOf(row.start) == 0) {
-            // Without its first position a column is not in the file, whatever its end says.
-            row.end = fixed ? QStringLiteral("0") : QString();
             continue;
         }
         if (fixed && numberOf(row.end) < numberOf(row.start)) {

@@ -42,6 +42,13 @@ void requirePlainName(const QString& name) {
     }
 }
 
+// The box that names a sync the model could not be made into, and why.
+void ShowSyncNotCreated(const QString& name, const QString& reason) {
+    ShowMessage(QStringLiteral("Sync:") + name + QStringLiteral(" can not be created!") +
+                    QStringLiteral("\r\n") + reason,
+                64);
+}
+
 QString createTableText(const QString& table, const QString& columns) {
     return QStringLiteral("Create table [") + table +
            QStringLiteral("] (SyncStatus varchar(1) not null,") + columns + u')';
@@ -57,7 +64,14 @@ QString createSyncText(const QString& table, const QString& columns) {
 
 bool ReadXMLtxtTablesForCreateHim(const QString& strTableName, QString& strCreateTable,
                                   QString& strCreateTableSync, QStringList& arrKeys,
-                                  bool blnOnlyForArray) {
+                                  bool blnOnlyForArray, QString* failure) {
+    const auto failed = [failure](const QString& shown) {
+        ShowMessage(shown, 16);
+        if (failure != nullptr) {
+            *failure = shown;
+        }
+        return false;
+    };
     arrKeys = QStringList{QString()};
     strCreateTable.clear();
     try {
@@ -90,8 +104,7 @@ bool ReadXMLtxtTablesForCreateHim(const QString& strTableName, QString& strCreat
             }
             ExecuteLocaleDdl(strCreateTable);
         } catch (const CorvaneError&) {
-            ShowMessage(QStringLiteral("I can not create table ") + strTableName, 16);
-            return false;
+            return failed(QStringLiteral("I can not create table ") + strTableName);
         }
         QStringList definitions;
         if (const auto table = platform::jet::describeTable(Locale().Database(), strTableName)) {
@@ -108,8 +121,7 @@ bool ReadXMLtxtTablesForCreateHim(const QString& strTableName, QString& strCreat
         ExecuteLocaleDdl(QStringLiteral("drop table [") + strTableName + u']');
         return true;
     } catch (const CorvaneError& error) {
-        ShowMessage(error.description, 16);
-        return false;
+        return failed(error.description);
     }
 }
 
@@ -184,10 +196,8 @@ bool CreateESpecificaWithTxtFiles(const QString& strNomeSpecifica, const QString
             }
         }
         const auto* error = dynamic_cast<const CorvaneError*>(&failure);
-        ShowMessage(QStringLiteral("Sync:") + strNomeSpecifica +
-                        QStringLiteral(" can not be created!") + QStringLiteral("\r\n") +
-                        (error ? error->description : QString::fromUtf8(failure.what())),
-                    64);
+        ShowSyncNotCreated(strNomeSpecifica,
+                           error ? error->description : QString::fromUtf8(failure.what()));
         return false;
     }
 }
@@ -231,9 +241,14 @@ bool BuildSyncs(const QString& module, QString& strGroupIs, const QStringList& t
             QString createTable;
             QString createSync;
             QStringList keys;
-            if (ReadXMLtxtTablesForCreateHim(table, createTable, createSync, keys, false)) {
+            QString failure;
+            if (ReadXMLtxtTablesForCreateHim(table, createTable, createSync, keys, false,
+                                             &failure)) {
                 CreateESpecificaWithTxtFiles(table, QStringLiteral("Generic"), keys, sourceName,
                                              strGroupIs, createTable, createSync, module);
+            } else {
+                // The operator learns which table of the model it was, and why.
+                ShowSyncNotCreated(table, failure);
             }
         }
         return true;

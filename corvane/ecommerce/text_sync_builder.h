@@ -12,10 +12,11 @@
 // keep the model's column types and nothing runs; otherwise the types are normalised by
 // creating the table once and reading it back, then dropping it. True when done; a table
 // the model lacks gives empty texts and true (only for the key list) or the message "I can
-// not create table " + name and false. Failures are shown (critical).
+// not create table " + name and false. Failures are shown (critical); `failure`, when
+// given, receives what was shown.
 bool ReadXMLtxtTablesForCreateHim(const QString& strTableName, QString& strCreateTable,
                                   QString& strCreateTableSync, QStringList& arrKeys,
-                                  bool blnOnlyForArray);
+                                  bool blnOnlyForArray, QString* failure = nullptr);
 
 // Creates one text sync: both tables, its row (e-commerce, text source, write-back 0), the
 // keys "PRIMARIA" (the shadow's led by SyncDove), then, with a module, its GroupNr and

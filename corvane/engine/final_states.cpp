@@ -127,6 +127,19 @@ QString webLiteral(const QString& text) {
     return out;
 }
 
+QString webStandardLiteral(const QString& text) {
+    QStringList pieces;
+    for (QString piece : text.split(QLatin1Char('\\'))) {
+        pieces.append(QLatin1Char('\'') + piece.replace(QLatin1Char('\''), QStringLiteral("''")) +
+                      QLatin1Char('\''));
+    }
+    if (pieces.size() == 1) {
+        return pieces.first();
+    }
+    return QStringLiteral("CONCAT(") + pieces.join(QStringLiteral(", CHAR(92), ")) +
+           QLatin1Char(')');
+}
+
 QString webName(const QString& name) {
     QString quoted = name;
     quoted.replace(QLatin1Char('`'), QStringLiteral("``"));
@@ -155,7 +168,8 @@ QString SincronizzazionePosterioreWeb(const RemoteSyncSettings& sync, bool markN
     // may name a series of companies and one of persons: the kind tells them apart.
     QString seriesCondition;
     if (sync.isContactsSync()) {
-        seriesCondition = QStringLiteral(" and c_serie = ") + webLiteral(sync.ContactsSerie) +
+        seriesCondition = QStringLiteral(" and c_serie = ") +
+                          webStandardLiteral(sync.ContactsSerie) +
                           QStringLiteral(" and c_gentype = ") +
                           (sync.TipoSerie == QLatin1String("C") ? QStringLiteral("'company'")
                                                                 : QStringLiteral("'person'"));

@@ -8,6 +8,7 @@
 #include "corvane/engine/compression.h"
 #include "corvane/engine/engine_globals.h"
 #include "corvane/engine/exchange_reader.h"
+#include "corvane/engine/exchange_record.h"
 #include "corvane/engine/final_states.h"
 #include "corvane/engine/list_builders.h"
 #include "corvane/engine/remote_sync.h"
@@ -126,6 +127,7 @@ QString fetchWebChanges(const RemoteSyncSettings& sync, const QString& local,
     QFile::remove(local);
     progress("strmsg6", QStringLiteral("Record di WEB di esame..."));
     QString err;
+    RecordExchangeFile(downloadFile + QStringLiteral(".gz"));
     if (!Remote_GetData(sync.web, webName(sync.webTable()), err, isESync,
                         static_cast<short>(sync.SyncDatabase), static_cast<short>(sync.IsZIDuru))) {
         return err.isEmpty() ? QStringLiteral("Remote_GetData: the request was stopped") : err;

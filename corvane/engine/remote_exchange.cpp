@@ -8,11 +8,13 @@
 #include "corvane/engine/compression.h"
 #include "corvane/engine/engine_globals.h"
 #include "corvane/engine/exchange_file.h"
+#include "corvane/engine/exchange_record.h"
 #include "corvane/engine/final_states.h"
 #include "corvane/engine/list_builders.h"
 #include "corvane/engine/remote_download.h"
 #include "corvane/engine/remote_exchange_sql.h"
 #include "corvane/engine/remote_sync.h"
+#include "corvane/engine/web_state_index.h"
 #include "corvane/shared/errors.h"
 #include "corvane/shared/globals.h"
 #include "corvane/shared/kill_point.h"
@@ -116,6 +118,7 @@ QString publishUploadFile(const RemoteSyncSettings& sync, const QString& upload,
     logged("strmsg11", QStringLiteral("Trasmetta i dati sopra il WEB..."));
     QString err;
     qint64 answer = 0;
+    RecordExchangeFile(remote);
     try {
         if (!Remote_PutFile(remote, upload + QStringLiteral(".gz"), err, answer, true, isESync) ||
             !err.isEmpty()) {
@@ -146,6 +149,10 @@ QString SyncStepB_optimized(const RemoteSyncSettings& sync, const RemotePlace& p
         return QStringLiteral("Corvane - SyncStepB_optimized:the table %1 has no primary key (%2)")
             .arg(local.ID_Specifica)
             .arg(kDefaultErrorNumber);
+    }
+    EnsureWebStateIndex(sync, isESync);
+    if (!gblnAppRunning) {
+        return {};
     }
     const RemoteExchangeStatements s =
         remoteExchangeStatements(local, place.stepBTable, priority != 0, batchRows);

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "corvane/engine/engine_globals.h"
+#include "corvane/engine/exchange_record.h"
 #include "corvane/engine/exploration.h"
 #include "corvane/engine/exploration_sql.h"
 #include "corvane/engine/final_states.h"
@@ -97,16 +98,7 @@ void removeExchangeFiles(const RemotePlace& place) {
     const QString download = place.appFolder + QLatin1Char('/') + place.remoteExchange;
     QFile::remove(download);
     QFile::remove(download + QStringLiteral(".gz"));
-    QString err;
-    // The file requests speak to web database 1; the run's own stays the current one.
-    const int webDatabase = glngWebDatabase;
-    try {
-        Remote_UnlinkSyncFile(place.remoteExchange + QStringLiteral(".gz"), err);
-    } catch (const CorvaneError&) {
-        // Not there (the run stopped before the site wrote it) or not reachable: the
-        // name is the run's own, so nothing else depends on it.
-    }
-    glngWebDatabase = webDatabase;
+    RemoveExchangeFile(place.remoteExchange + QStringLiteral(".gz"));
 }
 
 bool hasPrimaryKey(const Specifica& sync) {
@@ -259,6 +251,7 @@ bool corvane::engine::EseguiSincronizzazione(Specifica& sync, qint32& priority, 
         }
         place = currentRemotePlace(gcnnLocale->Database());
         exchangeName.emplace(place);
+        RemoveDeadRunsExchangeFiles();
         if (sync.LastDate().isEmpty()) {
             const QString contacts = QStringLiteral("zk_contacts");
             if ((T.compare(contacts, Qt::CaseInsensitive) == 0 ||

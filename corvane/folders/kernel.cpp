@@ -83,6 +83,30 @@ void recordTransfer(const QString& copyTable, const QString& copyName, const QSt
               {dtype, originName});
 }
 
+// Before the first part of an upload in several parts leaves, the file's web row says that
+// the web copy is this program's own upload in progress ("P"). A run stopped in the middle,
+// or an upload that failed, leaves it so: whatever the web then holds under that name (the
+// previous version, nothing, or some parts of the file on a site that writes parts in
+// place) is not the web's change, and the local file is sent again instead of being
+// replaced by it. A file sent in one part arrives whole or not at all.
+void markOwnUpload(const QString& webTable, const QString& fname, LocalBatch& batch) {
+    if (execLocal(QStringLiteral("update ") + webTable +
+                      QStringLiteral(" set status = 'P' where fname = ? and dtype = 0"),
+                  {fname}) == 0) {
+        execLocal(QStringLiteral("insert into ") + webTable +
+                      QStringLiteral(" (fname, last_modif, dtype, status) values (?, 0, 0, 'P')"),
+                  {fname});
+    }
+    batch.flush();
+}
+
+bool isOwnUpload(const QString& webTable, const QString& fname) {
+    return !selectLocal(QStringLiteral("select 1 from ") + webTable +
+                            QStringLiteral(" where fname = ? and dtype = 0 and status = 'P'"),
+                        {fname})
+                .isEmpty();
+}
+
 bool rowExists(const QString& table, const QString& fname, int dtype) {
     return !selectLocal(QStringLiteral("select 1 from ") + table +
                             QStringLiteral(" where fname = ? and dtype = ?"),
@@ -165,7 +189,7 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
         execLocal(QStringLiteral("insert into ") + dyncTable +
                   QStringLiteral(" (fname, dtype, status, dove) select fname, dtype, status, "
                                  "'W' from ") +
-                  webTable + QStringLiteral(" where status <> 'S'"));
+                  webTable + QStringLiteral(" where status not in ('S', 'P')"));
 
         // The conflict rule: where both sides changed an item, the losing side's change goes.
         SetStatusBar(DirSyncText("strmsg17", QStringLiteral("Risoluzione conflitti")), 0);
@@ -227,6 +251,9 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
                         fail();
                         continue;
                     }
+                    if (dtype == 0 && QFileInfo(localPath).size() > UploadPartSize()) {
+                        markOwnUpload(webTable, fname, *batch);
+                    }
                     try {
                         const bool done = dtype == 0 ? Remote_PutFile(webPath, localPath, error,
                                                                       timeValue, false, false)
@@ -238,18 +265,14 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
                     } catch (const CorvaneError&) {
                         fail();
                         if (dtype == 0) {
-                            // No partial web copy stays behind.
+                            // No partial web copy stays behind. The web row stays "P": the
+                            // next run sends the file again whatever the web holds meanwhile.
                             try {
                                 Remote_Unlink(webPath, error);
                             } catch (const CorvaneError&) {
                                 WriteLog(error);
                             }
                             error.clear();
-                            if (status == QLatin1String("U")) {
-                                execLocal(QStringLiteral("Delete from ") + webTable +
-                                              QStringLiteral(" where fname = ? AND dtype = 0"),
-                                          {fname});
-                            }
                         }
                     }
                     if (!failed) {
@@ -298,6 +321,8 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
                 if (dove == QLatin1String("L")) {
                     // An item inside a web folder removed in this run went with it.
                     if (!isBelowAny(fname, removedWebFolders)) {
+                        // A file whose upload never completed may have no web copy at all.
+                        const bool mayBeMissing = dtype == 0 && isOwnUpload(webTable, fname);
                         try {
                             if (dtype == 0) {
                                 Remote_Unlink(webPath, error);
@@ -305,7 +330,11 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
                                 removedWebFolders.append(fname);
                             }
                         } catch (const CorvaneError&) {
-                            fail();
+                            if (mayBeMissing) {
+                                error.clear();
+                            } else {
+                                fail();
+                            }
                         }
                     }
                     WriteLog(webPath);

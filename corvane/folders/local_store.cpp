@@ -135,6 +135,12 @@ void LocalBatch::checkpoint() {
     }
 }
 
+void LocalBatch::flush() {
+    commit();
+    transaction_.emplace();
+    open_.restart();
+}
+
 void LocalBatch::commit() {
     if (transaction_) {
         try {

@@ -56,6 +56,8 @@ class LocalBatch {
     LocalBatch& operator=(const LocalBatch&) = delete;
     // Commits and begins again once the batch has been open long enough.
     void checkpoint();
+    // Commits and begins again now: what was written must survive whatever comes next.
+    void flush();
     // Commits; throws like execLocal when the database refuses. The batch is then closed.
     void commit();
 

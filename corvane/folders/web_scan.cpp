@@ -68,6 +68,9 @@ struct StoredItem {
     QString fname;
     qint64 lastModif = 0;
     int dtype = 0;
+    // A file this program began to upload and has not seen arrive whole ("P"): what the web
+    // holds under its name is not a change of the web's.
+    bool ownUpload = false;
 };
 
 }  // namespace
@@ -91,12 +94,13 @@ bool DirSync_WEBToLocal(Cartella& cartella) {
         std::vector<StoredItem> stored;
         QHash<QString, int> storedByName;
         for (const QVariantList& row :
-             selectLocal(QStringLiteral("select fname, last_modif, dtype from ") + table)) {
+             selectLocal(QStringLiteral("select fname, last_modif, dtype, status from ") + table)) {
             const QString name = row.at(0).toString();
             if (!storedByName.contains(name.toLower())) {
                 storedByName.insert(name.toLower(), static_cast<int>(stored.size()));
             }
-            stored.push_back(StoredItem{name, row.at(1).toLongLong(), row.at(2).toInt()});
+            stored.push_back(StoredItem{name, row.at(1).toLongLong(), row.at(2).toInt(),
+                                        row.at(3).toString() == QLatin1String("P")});
         }
         transaction.emplace();
         WriteLog(DirSyncText("strmsg13", QStringLiteral("Verifica aggiunte o modifiche record.")));
@@ -117,7 +121,9 @@ bool DirSync_WEBToLocal(Cartella& cartella) {
                 stored.push_back(StoredItem{item.fname, item.lastModif, item.dtype});
             } else {
                 StoredItem& old = stored[static_cast<size_t>(*found)];
-                if (old.lastModif != item.lastModif || old.dtype != item.dtype) {
+                if (old.ownUpload) {
+                    // left to the upload, which the kernel sends again
+                } else if (old.lastModif != item.lastModif || old.dtype != item.dtype) {
                     execLocal(QStringLiteral("update ") + table +
                                   QStringLiteral(" set fname = ?, last_modif = ?, dtype = ?, "
                                                  "status = 'U' where fname = ? and dtype = ?"),
@@ -131,7 +137,7 @@ bool DirSync_WEBToLocal(Cartella& cartella) {
         const int storedCount = static_cast<int>(stored.size());
         for (int i = 0; i < storedCount; ++i) {
             const StoredItem& old = stored[static_cast<size_t>(i)];
-            if (!listedNames.contains(old.fname.toLower())) {
+            if (!old.ownUpload && !listedNames.contains(old.fname.toLower())) {
                 execLocal(QStringLiteral("update ") + table +
                               QStringLiteral(" set status = 'D' where fname = ? and dtype = ?"),
                           {old.fname, old.dtype});

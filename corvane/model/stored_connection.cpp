@@ -5,6 +5,7 @@
 #include "corvane/shared/log.h"
 #include "corvane/shared/ui.h"
 #include "platform/ado/connection.h"
+#include "platform/ado/connection_string.h"
 
 using namespace corvane::model;
 
@@ -27,8 +28,9 @@ bool clsConnections::SaveAsNew() {
     }
     if (strType.isEmpty()) {
         if (strConnect.trimmed().toLower() != QLatin1String("generic")) {
-            const QString text = strConnect + QStringLiteral("\r\n") +
-                                 QStringLiteral("This connection cannot be used. Unknown type!");
+            // The connection string may hold a password: the box shows it masked.
+            const QString text = QStringLiteral("This connection cannot be used. Unknown type!") +
+                                 QStringLiteral("\r\n") + platform::ado::maskPasswords(strConnect);
             ShowOrLog(text, 16);
         }
         return false;

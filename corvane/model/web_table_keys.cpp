@@ -92,9 +92,8 @@ bool Specifica::CreaStrutturaRemota() {
             }
             sql += PreparaCampoPerMySql(adoColumn(column)) + QStringLiteral(", ");
         }
-        sql = sql.trimmed();
-        sql.chop(1);
-        sql += u')';
+        // The fetch of the web's changes picks rows by state.
+        sql += QStringLiteral("KEY `SyncStatus` (`SyncStatus`))");
         QString err;
         if (!Remote_DoSqlCmd(QStringLiteral("DROP TABLE IF EXISTS ") + quotedWeb(w), err)) {
             if (!gblnAppRunning) {

@@ -462,21 +462,40 @@ Lookup lookUpDataSource(quint32 root, const QString& base, const QString& name, 
     return Lookup::NotDecided;
 }
 
+// The data-source name of an ODBC string: its "Data Source", else its "DSN" (the form the
+// data-source editor writes); empty when it names none.
+QString dataSourceNameOf(const QString& connection) {
+    QString dsn;
+    for (const QString& part : connection.split(u';')) {
+        const qsizetype equals = part.indexOf(u'=');
+        if (equals < 0) {
+            continue;
+        }
+        const QString key = part.left(equals).trimmed();
+        if (key.compare(QLatin1String("Data Source"), Qt::CaseInsensitive) == 0) {
+            return part.mid(equals + 1);
+        }
+        if (key.compare(QLatin1String("DSN"), Qt::CaseInsensitive) == 0 && dsn.isNull()) {
+            dsn = part.mid(equals + 1);
+        }
+    }
+    return dsn;
+}
+
 }  // namespace
 
 bool GetConnStringFromDSN(QString& strConnection, QString& strOleDb, QString& strKind) {
     CompactEquals(strConnection);
-    static const QString kDataSource = QStringLiteral("Data source=");
-    if (!strConnection.contains(QStringLiteral("=MSDASQL"), Qt::CaseInsensitive) ||
-        !strConnection.contains(kDataSource, Qt::CaseInsensitive)) {
+    if (!strConnection.contains(QStringLiteral("=MSDASQL"), Qt::CaseInsensitive)) {
+        return false;
+    }
+    const QString name = dataSourceNameOf(strConnection);
+    if (name.isNull()) {
         return false;
     }
     if (!strConnection.endsWith(u';')) {
         strConnection += u';';
     }
-    const qsizetype start =
-        strConnection.indexOf(kDataSource, 0, Qt::CaseInsensitive) + kDataSource.size();
-    const QString name = strConnection.mid(start, strConnection.indexOf(u';', start) - start);
 
     const std::pair<quint32, QString> scopes[] = {
         {HKEY_CURRENT_USER, QStringLiteral("Software\\ODBC\\ODBC.INI")},

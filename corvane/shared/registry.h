@@ -48,7 +48,8 @@ bool DeleteValue(quint32 lngRootKey, const QString& strSubKey, const QString& st
 QString CleanRegistryText(const QVariant& vValue);
 
 // Turns a data source reached through the ODBC provider by a data-source name
-// ("Provider=MSDASQL;Data source=NAME") into a direct connection string and tells the kind of
+// ("Provider=MSDASQL;Data source=NAME", or "Provider=MSDASQL;DSN=NAME" as the data-source
+// editor writes it) into a direct connection string and tells the kind of
 // database behind it: "SQL SERVER" (the SQL Server and FreeTDS drivers), "ACCESS" (the Access
 // driver, and the SQLite 3 driver, whose files are what the Jet provider opens here), "ORACLE",
 // else "OTHER". `strConnection` loses the blanks around its "=" and gets a closing ";".

@@ -7,16 +7,33 @@
 #include "corvane/shared/globals.h"
 #include "corvane/shared/log.h"
 #include "corvane/shared/translation.h"
+#include "corvane/shared/ui.h"
 #include "platform/ado/connection.h"
 #include "platform/ado/recordset.h"
 #include "platform/clock/clock.h"
 #include "platform/process/process.h"
+#include "platform/settings/settings.h"
 
 namespace {
 
 // How long the program run after a sync is given to get going before the caller goes on
 // (at an unattended run's shutdown, the process then ends).
 constexpr std::chrono::milliseconds kPauseAfterStart{600};
+
+// A program run before a sync that never ends would hold the run, its lock and its slot for
+// ever. It gets this long (setting ProgramBeforeSyncSeconds of section Startup) and is
+// then ended, and the sync goes on as after a program that failed.
+constexpr int kProgramBeforeSyncSeconds = 1800;
+
+std::chrono::seconds programBeforeSyncLimit() {
+    bool ok = false;
+    const int seconds = platform::getSetting(AppTitle(), QStringLiteral("Startup"),
+                                             QStringLiteral("ProgramBeforeSyncSeconds"),
+                                             QString::number(kProgramBeforeSyncSeconds))
+                            .trimmed()
+                            .toInt(&ok);
+    return std::chrono::seconds(ok && seconds > 0 ? seconds : kProgramBeforeSyncSeconds);
+}
 
 QString announceText(const QString& commandLine) {
     return TranslateString("utilfunctions", "vars", "strmsg9", "Eseguendo applicazione: ") + ' ' +
@@ -68,11 +85,20 @@ bool ExecuteEseguibileFirst(const QString& sync) {
         }
         WriteLog(announceText(*commandLine));
         const QStringList parts = platform::splitCommandLine(*commandLine);
+        const std::chrono::seconds limit = programBeforeSyncLimit();
         const platform::ProcessResult result =
             parts.isEmpty() ? platform::ProcessResult{}
-                            : platform::runHiddenAndWait(parts.first(), parts.mid(1));
+                            : platform::runHiddenAndWait(parts.first(), parts.mid(1), limit);
         if (result.started && result.finished) {
             return true;
+        }
+        if (result.started) {
+            WriteLog(TranslateString("utilfunctions", "vars", "strmsg10",
+                                     "Applicazione terminata perché ancora in esecuzione dopo %1 "
+                                     "secondi: ")
+                         .arg(limit.count()) +
+                     ' ' + *commandLine);
+            return false;
         }
         WriteLog(notWorkingText(*commandLine));
         return false;

@@ -2,6 +2,7 @@
 
 #include "corvane/shared/ui.h"
 #include "corvane/transfer/transfer_profile.h"
+#include "corvane/transfer/work_tables.h"
 #include "platform/ado/field_types.h"
 #include "platform/ado/recordset.h"
 #include "platform/jet/catalog.h"
@@ -41,12 +42,9 @@ bool FillDatabaseFile(Connection& side, const QString& table, const QString& sta
     if (!real) {
         return false;
     }
-    const auto work = platform::jet::describeTable(side.Database(), staging, error);
-    if (!work) {
-        return false;
-    }
     for (const platform::jet::Column& column : real->columns) {
-        if (column.nullable || work->column(column.name) == nullptr) {
+        if (column.nullable ||
+            !TheFieldIsInTable(QLatin1Char('[') + staging + QLatin1Char(']'), column.name, side)) {
             continue;
         }
         const std::optional<QString> value = NullFillValue(column.type.adoType, false);

@@ -1,6 +1,7 @@
 #include "corvane/transfer/copy_package.h"
 
 #include "corvane/shared/log.h"
+#include "corvane/shared/ui.h"
 #include "corvane/transfer/script_transformation.h"
 #include "corvane/transfer/transfer_profile.h"
 #include "corvane/transfer/work_tables.h"
@@ -51,8 +52,13 @@ void AddPackageGlobalVariables(Package& package, clsGeneralData& profile) {
 std::unique_ptr<Package> BuildCopyPackage(clsGeneralData& profile, int side) {
     const bool fromDestination = side != 0;
     const clsConnections& connection = fromDestination ? profile.conD : profile.conS;
+    const QString fresh = QLatin1String(fromDestination ? kTblDestTmp : kTblSourceTmp);
     auto package = std::make_unique<Package>();
-    package->Name = QStringLiteral("Copy ") + profile.ProfileName();
+    package->Name =
+        QStringLiteral("DTS - ") + profile.ProfileName() + QStringLiteral(" - ") + fresh;
+    package->Description = QStringLiteral("Copy data from table source to table ") + fresh;
+    // Each step's outcome is kept beside the program, where the operator looks for it.
+    package->LogFileName = GetAppPath() + QStringLiteral("/DTSLog.txt");
     package->FailOnError = true;
     AddPackageGlobalVariables(*package, profile);
     package->AddConnection(PackageConnectionFor(*package, connection, kSideConnection));
@@ -67,9 +73,7 @@ std::unique_ptr<Package> BuildCopyPackage(clsGeneralData& profile, int side) {
     auto* pump = static_cast<DataPumpTask*>(task->GetCustomTask());
     pump->SourceConnectionID = kSideConnection;
     pump->DestinationConnectionID = kLocalConnection;
-    pump->DestinationObjectName = QLatin1Char('[') +
-                                  QLatin1String(fromDestination ? kTblDestTmp : kTblSourceTmp) +
-                                  QLatin1Char(']');
+    pump->DestinationObjectName = QLatin1Char('[') + fresh + QLatin1Char(']');
     const QString table =
         QuotedName(connection, fromDestination ? profile.strTableDest : profile.strTableSource);
     // With transformations towards the destination, the row goes through the profile's
@@ -88,7 +92,7 @@ std::unique_ptr<Package> BuildCopyPackage(clsGeneralData& profile, int side) {
         for (const TransferField& field : profile.obFields) {
             script->DestinationColumns.AddColumn(field.strFieldDest, ++ordinal);
         }
-        pump->SourceSQLStatement = QStringLiteral("SELECT * FROM ") + table;
+        pump->SourceSQLStatement = profile.SelectSource(0);
         pump->AddTransformation(std::move(script));
     } else {
         auto copy = pump->NewTransformation(QString::fromLatin1(CopyTransformation::kClassName));
@@ -105,8 +109,13 @@ std::unique_ptr<Package> BuildCopyPackage(clsGeneralData& profile, int side) {
             copy->SourceColumns.AddColumn(column, ordinal);
             copy->DestinationColumns.AddColumn(field.strFieldDest, ordinal);
         }
-        pump->SourceSQLStatement = QStringLiteral("SELECT ") + selected.join(QStringLiteral(", ")) +
-                                   QStringLiteral(" FROM ") + table;
+        // A source of several joined tables or of a query is read through its own
+        // statement; a single table only for the mapped columns.
+        pump->SourceSQLStatement = !fromDestination && profile.OneMany() != 0
+                                       ? profile.SelectSource(0)
+                                       : QStringLiteral("SELECT ") +
+                                             selected.join(QStringLiteral(", ")) +
+                                             QStringLiteral(" FROM ") + table;
         pump->AddTransformation(std::move(copy));
     }
     package->AddTask(std::move(task));

@@ -2,6 +2,7 @@
 
 #include <QSqlDatabase>
 
+#include "corvane/shared/errors.h"
 #include "corvane/shared/kill_point.h"
 #include "corvane/shared/log.h"
 #include "corvane/shared/ui.h"
@@ -160,13 +161,46 @@ bool clsSendData::StartCopySourceToDestination(int intOptions, const SendSide& s
                                                ServerSession& session, const SetBasedTarget& target,
                                                SendDialect dialect) {
     QString error;
-    if (!CreateTableStatement(side, session, target, dialect, &error)) {
+    const bool made = CreateTableStatement(side, session, target, dialect, &error) &&
+                      (RecreateTMPToDropNulls(session, target, dialect) ||
+                       CreateTableStatement(side, session, target, dialect, &error));
+    if (!made) {
         error_ = true;
         return Failed(QStringLiteral("CreateTableStatement (clsSendData):"),
                       error + QStringLiteral("\r\n") + target.table);
     }
     return copyRows(side, PackageConnectionFor(platform::dts::Package(), *side.connection, 2),
                     intOptions, QStringLiteral("SendData - StartCopySourceToDestination:"));
+}
+
+bool clsSendData::RecreateTMPToDropNulls(ServerSession& session, const SetBasedTarget& target,
+                                         SendDialect dialect) {
+    if (dialect != SendDialect::SqlServer) {
+        return true;
+    }
+    QList<ServerColumnType> described;
+    QString error;
+    try {
+        if (!session.describe(QStringLiteral("Select * from ") + target.q(target.work), &described,
+                              &error)) {
+            throw CorvaneError(QStringLiteral("RecreateTMPToDropNulls"), error);
+        }
+        if (described.isEmpty()) {
+            throw CorvaneError(QStringLiteral("RecreateTMPToDropNulls"),
+                               QStringLiteral("The work table has no column: ") + target.work);
+        }
+        const QString create = CreateNullableWorkTable(target, described);
+        QString ignored;
+        session.execute(DropWorkTable(dialect, target), nullptr, &ignored);
+        if (!session.execute(create, nullptr, &error)) {
+            throw CorvaneError(QStringLiteral("RecreateTMPToDropNulls"), error);
+        }
+    } catch (const CorvaneError& e) {
+        WriteLog(e.source + QStringLiteral(" - RecreateTMPToDropNulls:\r\n") + e.description +
+                 QStringLiteral(" (") + QString::number(e.number) + QLatin1Char(')'));
+        return false;
+    }
+    return true;
 }
 
 bool clsSendData::copyRows(const SendSide& side,

@@ -55,6 +55,11 @@ class clsSendData {
                                       const SetBasedTarget& target, SendDialect dialect);
     bool CreateTableStatement(const SendSide& side, ServerSession& session,
                               const SetBasedTarget& target, SendDialect dialect, QString* error);
+    // Makes the SQL Server work table again with every column nullable, so that a staged
+    // Null reaches the null filling instead of failing the copy. False, logged, when it
+    // cannot; a file database's work table is made nullable from the start.
+    bool RecreateTMPToDropNulls(ServerSession& session, const SetBasedTarget& target,
+                                SendDialect dialect);
     bool StartCopyDataForSourceODBC(const SendSide& side);
     // The side's marked rows, straight from the profile's work database, one by one.
     bool rowByRowFromWorkDatabase(const SendSide& side, const QString& label);

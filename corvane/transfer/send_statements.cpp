@@ -1,5 +1,7 @@
 #include "corvane/transfer/send_statements.h"
 
+#include "corvane/shared/type_converters.h"
+
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
@@ -145,6 +147,21 @@ QString EnableSelectInto(const QString& catalog) {
 
 QString EmptyWorkTable(const SetBasedTarget& t) {
     return QStringLiteral("Delete from ") + t.q(t.work);
+}
+
+QString CreateNullableWorkTable(const SetBasedTarget& t, const QList<ServerColumnType>& described) {
+    QStringList definitions;
+    for (const ServerColumnType& column : described) {
+        QString typeName;
+        QString size;
+        definitions << t.q(column.name) + QLatin1Char(' ') +
+                           ConvertAdoFieldToSQLOLEDB(
+                               AdoColumn{column.name, static_cast<int>(column.type),
+                                         column.definedSize},
+                               typeName, size);
+    }
+    return QStringLiteral("Create table ") + t.q(t.work) + QStringLiteral(" (") +
+           definitions.join(QStringLiteral(", ")) + QLatin1Char(')');
 }
 
 QString CreateFileWorkTable(const SetBasedTarget& t, const QStringList& declaredTypes) {

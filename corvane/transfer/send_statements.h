@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/ado/server_session.h"
+
 // The statements of the set-based send: a work table on the side's own database is filled
 // with the rows to send, then a few statements apply all of them at once. Two dialects:
 // SQL Server's, and that of the file databases (SQLite under the Jet provider).
@@ -54,6 +56,13 @@ QString DropWorkTable(SendDialect dialect, const SetBasedTarget& target);
 QString CreateWorkTableFromRow(const SetBasedTarget& target);
 QString EnableSelectInto(const QString& catalog);
 QString EmptyWorkTable(const SetBasedTarget& target);
+
+// The SQL Server work table made again with every column nullable, from the columns the
+// server describes for the one made by select-into (which keeps the real columns' NOT
+// NULL): "Create table [W] ([c] <type> null, ...)". Raises CorvaneError for a column type
+// SQL Server has no definition for.
+QString CreateNullableWorkTable(const SetBasedTarget& target,
+                                const QList<ServerColumnType>& described);
 
 // The file database's work table, declared with the real columns' own declared types
 // (`declaredTypes` in the order of `target.columns`), so values keep their storage.

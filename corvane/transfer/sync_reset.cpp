@@ -6,6 +6,7 @@
 #include "corvane/shared/log.h"
 #include "corvane/shared/translation.h"
 #include "corvane/shared/ui.h"
+#include "corvane/web/remote_login.h"
 #include "corvane/web/remote_sql.h"
 #include "corvane/zkeditor/wizard_aids.h"
 #include "platform/ado/connection.h"
@@ -32,11 +33,10 @@ QString LocalName(QString table) {
 }  // namespace
 
 bool ReStartSyncLikeFirstTime(short webDatabase, const QString& table, bool deleteWebRows) {
-    const QString statement =
-        deleteWebRows
-            ? QStringLiteral("Delete from ") + WebName(table)
-            : QStringLiteral("Update ") + WebName(table) + QStringLiteral(" Set SyncStatus = 'A'") +
-                  QStringLiteral(" where SyncStatus <> 'D' and SyncStatus <> 'E'");
+    // Kept rows are marked new in the letter of the site's version ("B" from version 5 on).
+    const QString statement = deleteWebRows
+                                  ? QStringLiteral("Delete from ") + WebName(table)
+                                  : WebRowsAsNewStatement(table, {}, false, Remote_Version());
     QString error;
     if (!SendSQLCommandToWeb(statement, error, webDatabase, -1, -1)) {
         ShowMessage(error, 16);

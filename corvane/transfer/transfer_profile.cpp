@@ -8,6 +8,7 @@
 #include "corvane/shared/log.h"
 #include "corvane/shared/ui.h"
 #include "platform/ado/recordset.h"
+#include "platform/jet/compact.h"
 #include "platform/jet/database.h"
 
 namespace {
@@ -123,7 +124,9 @@ bool clsGeneralData::OpenProfile(qint32 id) {
         return false;
     }
     lngId = id;
+    opened_ = true;
     profileName_ = Text(rs, "gen_ProfileName");
+    oneMany_ = Number(rs, "gen_OneMany");
     profileType_ = Number(rs, "gen_Type");
     priority_ = Number(rs, "gen_Priority");
     import_ = rs.FindField(QStringLiteral("gen_Import")) ? Number(rs, "gen_Import") : 0;
@@ -284,4 +287,89 @@ QStringList clsGeneralData::KeyFields() const {
         }
     }
     return keys;
+}
+
+QString GetJoinTables(qint32 lngIdProfile, bool blnSource) {
+    if (!SyncDbOpen()) {
+        return {};
+    }
+    platform::ado::Recordset rs;
+    if (!rs.Open(QStringLiteral("Select * from App_TablesRelation where rel_IdFather = ") +
+                     QString::number(lngIdProfile) + QStringLiteral(" order by rowid"),
+                 *gcnnSyncDB)) {
+        const QString text = QStringLiteral("clsTables.JoinTables:\r\n") + rs.LastError();
+        ShowMessage(text, 16);
+        WriteLog(text, true);
+        return {};
+    }
+    QStringList joins;
+    for (; !rs.Eof(); rs.MoveNext()) {
+        const QString join =
+            Text(rs, blnSource ? "rel_TablesRelationSource" : "rel_TablesRelationDest");
+        if (!join.trimmed().isEmpty()) {
+            joins << join;
+        }
+    }
+    return joins.join(QStringLiteral(" AND "));
+}
+
+QString clsGeneralData::SelectSource(int intOptions) const {
+    if (!opened_ || !SyncDbOpen()) {
+        return {};
+    }
+    const bool destination = intOptions != 0;
+    if (oneMany_ == 2) {
+        // The stored query as the editor wrote it; a Null one reads as the database's "0".
+        platform::ado::Recordset rs;
+        if (!rs.Open(QStringLiteral("Select gen_Select from App_GeneralData where gen_Id = ") +
+                         QString::number(lngId),
+                     *gcnnSyncDB) ||
+            rs.Eof()) {
+            return QStringLiteral("0");
+        }
+        const QVariant query = rs.Value(QStringLiteral("gen_Select"));
+        return query.isNull() ? QStringLiteral("0") : query.toString();
+    }
+    const clsConnections& side = destination ? conD : conS;
+    const QString& table = destination ? strTableDest : strTableSource;
+    if (!destination && oneMany_ == 0) {
+        return QStringLiteral("Select * from ") + QuotedName(side, table);
+    }
+    QStringList columns;
+    for (const TransferField& field : obFields) {
+        const QString& name = destination ? field.strFieldDest : field.strFieldSource;
+        if (!name.isEmpty()) {
+            columns << QuotedName(side, name);
+        }
+    }
+    QString from = destination ? QString() : GetJoinTables(lngId, true);
+    if (from.isEmpty()) {
+        from = QuotedName(side, table);
+    }
+    // Without a mapped column the text reads "Select from ...", as the map gives it.
+    const QString list = columns.isEmpty() ? QString() : QLatin1Char(' ') + columns.join(u',');
+    return QStringLiteral("Select") + list + QStringLiteral(" from ") + from;
+}
+
+void clsGeneralData::CompactDatabase(bool blnDeleteUnusedData) {
+    // A copy left by an interrupted compaction of an older release goes first.
+    const QString leftOver = WorkFolder() + QStringLiteral("/tmp.mdb");
+    if (!platform::jet::removeDatabase(leftOver) || QFile::exists(leftOver)) {
+        return;
+    }
+    if (blnDeleteUnusedData) {
+        if (platform::ado::Connection* local = cnnLocal()) {
+            for (const char* table :
+                 {"tbl_conflict", "tbl_conflict_tmp", "tbl_dest_tmp", "tbl_source_tmp"}) {
+                local->Execute(QStringLiteral("Delete from main.") + QLatin1String(table));
+            }
+        }
+    }
+    // The compaction needs the file to itself; the next use of the work database opens it
+    // again.
+    releaseLocal();
+    QString error;
+    if (!platform::jet::compactInPlace(WorkDatabasePath(), &error)) {
+        WriteLog(QStringLiteral("Jet - Compactdatabase:") + error);
+    }
 }

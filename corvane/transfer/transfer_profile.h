@@ -39,6 +39,9 @@ class clsGeneralData {
 
     const QString& ProfileName() const { return profileName_; }
     int ProfileType() const { return profileType_; }
+    // Where the source rows come from (gen_OneMany): one table, several tables joined, or
+    // the profile's stored query (gen_Select).
+    int OneMany() const { return oneMany_; }
     int Priority() const { return priority_; }
     int Import() const { return import_; }
     int Delete() const { return delete_; }
@@ -47,6 +50,17 @@ class clsGeneralData {
         profileType_ = profileType;
         priority_ = priority;
     }
+
+    // The SELECT statement that reads one side (`intOptions` 0 the source, any other value
+    // the destination): the mapped columns from the side's table, from the joined tables of
+    // a several-table source, all columns of a one-table source, and the stored query of a
+    // query source. Empty before a profile is open.
+    QString SelectSource(int intOptions) const;
+
+    // Compacts the work database into a fresh file (its unused pages go), with the
+    // conflict and fresh-copy tables emptied first when `blnDeleteUnusedData`. A failed
+    // compaction is logged and leaves the database as it was.
+    void CompactDatabase(bool blnDeleteUnusedData);
 
     // The profile's work folder ("DB" + id under the application folder) and database.
     QString WorkFolder() const;
@@ -71,13 +85,20 @@ class clsGeneralData {
     bool HasScripts(bool blnScriptDest) const;
 
   private:
+    bool opened_ = false;
     QString profileName_;
+    int oneMany_ = 0;
     int profileType_ = 0;
     int priority_ = 0;
     int import_ = 0;
     int delete_ = 0;
     std::unique_ptr<platform::ado::Connection> local_;
 };
+
+// The join text of one side of a profile (`blnSource`: the source) from
+// App_TablesRelation: the side's non-blank relation texts as stored, joined by " AND ".
+// Empty when there is none, or, after a report, when the rows cannot be read.
+QString GetJoinTables(qint32 lngIdProfile, bool blnSource);
 
 // The id of the profile of that name (letter case ignored); 0 when there is none.
 qint32 ProfilIdByName(const QString& name);

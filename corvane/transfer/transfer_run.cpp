@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QScopeGuard>
+#include <QSqlQuery>
 
 #include "corvane/engine/sync_services.h"
 #include "corvane/shared/globals.h"
@@ -62,6 +63,23 @@ void DeleteDestinationRows(clsGeneralData& profile) {
     }
 }
 
+// True when a quarter or more of the work database's pages are free: what the previous
+// runs' deleted rows left behind, which only a compaction gives back.
+bool WorthCompacting(clsGeneralData& profile) {
+    platform::ado::Connection* local = profile.cnnLocal();
+    if (local == nullptr) {
+        return false;
+    }
+    const auto pragma = [local](const char* name) {
+        QSqlQuery query(local->Database());
+        return query.exec(QStringLiteral("PRAGMA ") + QLatin1String(name)) && query.next()
+                   ? query.value(0).toLongLong()
+                   : 0;
+    };
+    const qint64 free = pragma("freelist_count");
+    return free > 0 && free * 4 >= pragma("page_count");
+}
+
 bool Run(clsGeneralData& profile, const QVariant& profileId) {
     // One work table per profile: two profiles sending to the same database at once never
     // fill and apply each other's rows.
@@ -77,6 +95,21 @@ bool Run(clsGeneralData& profile, const QVariant& profileId) {
     if (!EnsureWorkTables(profile, &error)) {
         WriteLog(QStringLiteral("SyncStepA_new:\r\n") + error);
         return false;
+    }
+    // Columns the work tables cannot hold travel neither in the copies nor in the sends.
+    const QStringList leftOut = KeepWorkColumnsOnly(profile);
+    if (!leftOut.isEmpty()) {
+        WriteLog(RunMessage("strmsg20",
+                            "Colonne lasciate fuori dalla sincronizzazione (tipo non "
+                            "copiabile): ") +
+                 leftOut.join(QStringLiteral(", ")));
+    }
+    // Compacted before the run's fresh copies exist: they live in the work connection,
+    // which the compaction closes.
+    if (TwoWay(profile) && WorthCompacting(profile)) {
+        WriteLog(RunMessage("strmsg4", "Inizio compattazione database locale"));
+        profile.CompactDatabase(false);
+        WriteLog(RunMessage("strmsg5", "Fine compattazione database locale"));
     }
     // The fresh copies are the run's own: whatever the outcome, none outlives it.
     const auto dropFresh = qScopeGuard([local = profile.cnnLocal()] { DropFreshCopies(*local); });

@@ -8,6 +8,7 @@
 #include "corvane/transfer/transfer_profile.h"
 #include "platform/ado/connection.h"
 #include "platform/ado/recordset.h"
+#include "platform/jet/catalog.h"
 #include "platform/jet/ddl.h"
 
 namespace {
@@ -170,7 +171,50 @@ bool CreateTables(clsGeneralData& profile,
                                    &ddlError)) {
         throw fail(QStringLiteral("CreateTables"), ddlError, kDefaultErrorNumber);
     }
+    for (const char* table : kCopyTables) {
+        ADD_allow_zero_length(QLatin1String(table), profile);
+    }
     return true;
+}
+
+QStringList KeepWorkColumnsOnly(clsGeneralData& profile) {
+    const QStringList kept = WorkColumns(profile, QString::fromLatin1(kTblSource));
+    QStringList leftOut;
+    std::erase_if(profile.obFields, [&](const TransferField& field) {
+        if (kept.contains(field.strFieldDest, Qt::CaseInsensitive)) {
+            return false;
+        }
+        leftOut << field.strFieldDest;
+        return true;
+    });
+    return leftOut;
+}
+
+bool TheFieldIsInTable(const QString& table, const QString& column,
+                       platform::ado::Connection& connection) {
+    platform::ado::Recordset rs;
+    if (!rs.Open(QStringLiteral("Select * from ") + table + QStringLiteral(" where 1 = 0"),
+                 connection)) {
+        WriteLog(QStringLiteral("TheFieldIsInTable - TheFieldIsInTable:") + rs.LastError());
+        return false;
+    }
+    for (const auto& field : rs.Fields()) {
+        if (field.Name().compare(column, Qt::CaseInsensitive) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void ADD_allow_zero_length(const QString& table, clsGeneralData& profile) {
+    QString error;
+    platform::ado::Connection* local = profile.cnnLocal(&error);
+    if (local != nullptr && !platform::jet::tableExists(local->Database(), table)) {
+        error = QStringLiteral("The table ") + table + QStringLiteral(" is missing.");
+    }
+    if (!error.isEmpty()) {
+        ShowMessage(QStringLiteral("Jet - ADD_allow_zero_length:") + error, 16);
+    }
 }
 
 QStringList WorkColumns(clsGeneralData& profile, const QString& table) {

@@ -42,6 +42,21 @@ bool CreateTables(clsGeneralData& profile,
 // database has none yet (a profile whose tables were never built). False with `error`.
 bool EnsureWorkTables(clsGeneralData& profile, QString* error);
 
+// Leaves out of the profile's field map the fields whose destination column has no work
+// column (binaries and the other types the work tables do not keep), so that the copies and
+// the sends carry the same columns as the work tables. The names left out, in map order.
+QStringList KeepWorkColumnsOnly(clsGeneralData& profile);
+
+// True when the table (named as the caller writes it, brackets included) has a column of
+// that name, letter case ignored. False, with a log line, when the table cannot be read.
+bool TheFieldIsInTable(const QString& table, const QString& column,
+                       platform::ado::Connection& connection);
+
+// Lets every text column of a work table hold an empty text. The work database stores an
+// empty text in any text column, so this only checks that the table is there; a table that
+// is not is reported in a critical box.
+void ADD_allow_zero_length(const QString& table, clsGeneralData& profile);
+
 // The columns of a work table in their order, SyncStatus left out.
 QStringList WorkColumns(clsGeneralData& profile, const QString& table);
 

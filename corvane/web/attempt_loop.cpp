@@ -40,16 +40,21 @@ AttemptResult AttemptLoop::run(const std::function<HttpAnswer()>& attempt) {
         if (policy_.onFailedAttempt) {
             policy_.onFailedAttempt(result.answer);
         }
-        if (!prepareRetry(result.end)) {
+        if (result.answer.timeLimit != HttpTimeLimit::None) {
+            ++timedOut_;
+        }
+        const bool silentRetriesSpent =
+            result.answer.timeLimit == HttpTimeLimit::Overrun || timedOut_ >= kTimedOutAttempts;
+        if (!prepareRetry(result.end, silentRetriesSpent)) {
             return result;
         }
     }
 }
 
-bool AttemptLoop::prepareRetry(AttemptEnd& end) {
+bool AttemptLoop::prepareRetry(AttemptEnd& end, bool silentRetriesSpent) {
     ++failures_;
     const std::optional<WebText>* status = &policy_.retryStatus;
-    if (failures_ > kSilentRetries) {
+    if (failures_ > kSilentRetries || silentRetriesSpent) {
         if (gblnSilentMode || !policy_.question) {
             end = AttemptEnd::GaveUp;
             return false;

@@ -15,6 +15,11 @@ namespace corvane::web {
 
 inline constexpr int kSilentRetries = 6;
 inline constexpr int kRetryWaitMs = 5000;
+// A site that leaves this many attempts of one call without an answer until a time limit
+// ends them is not tried silently again: each such attempt lasts minutes, and six more
+// would hold the run for most of an hour. A request ended by the request limit (the site
+// answers, but too slowly to finish) is not tried silently again at all.
+inline constexpr int kTimedOutAttempts = 2;
 
 struct RetryQuestion {
     WebText text;
@@ -60,17 +65,22 @@ class AttemptLoop {
     // kept between runs of the same loop unless reset.
     AttemptResult run(const std::function<HttpAnswer()>& attempt);
 
-    void resetCounter() { failures_ = 0; }
+    void resetCounter() {
+        failures_ = 0;
+        timedOut_ = 0;
+    }
     int failures() const { return failures_; }
     // Every attempt made by this loop, answered or not.
     int attempts() const { return attempts_; }
 
   private:
-    // After a failed attempt: false when the call ends (`end` says how).
-    bool prepareRetry(AttemptEnd& end);
+    // After a failed attempt: false when the call ends (`end` says how). With
+    // `silentRetriesSpent` the silent retries are over whatever the counter says.
+    bool prepareRetry(AttemptEnd& end, bool silentRetriesSpent);
 
     AttemptPolicy policy_;
     int failures_ = 0;
+    int timedOut_ = 0;
     int attempts_ = 0;
 };
 

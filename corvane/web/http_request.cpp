@@ -14,6 +14,12 @@ namespace corvane::web {
 namespace {
 
 std::chrono::milliseconds stallLimit = kHttpStallLimit;
+std::chrono::milliseconds requestLimit = kHttpRequestLimit;
+
+qint64 wholeSeconds(std::chrono::milliseconds limit) {
+    const qint64 seconds = std::chrono::duration_cast<std::chrono::seconds>(limit).count();
+    return seconds > 0 ? seconds : 1;
+}
 
 // Errors of the network layer itself (connection, name look-up, time-out, proxy): the
 // request did not get through, whatever the server may have started to answer.
@@ -30,6 +36,14 @@ std::chrono::milliseconds HttpStallLimit() {
 
 void SetHttpStallLimit(std::chrono::milliseconds limit) {
     stallLimit = limit;
+}
+
+std::chrono::milliseconds HttpRequestLimit() {
+    return requestLimit;
+}
+
+void SetHttpRequestLimit(std::chrono::milliseconds limit) {
+    requestLimit = limit;
 }
 
 void ProcessPendingEvents() {
@@ -68,18 +82,26 @@ HttpAnswer SendHttpRequest(const HttpRequest& request) {
                                           request.body.value_or(QByteArray()));
     }
 
-    // The stall watch restarts with every byte that moves either way, so only silence ends
-    // a request, never its length.
-    bool stalled = false;
+    // The stall watch restarts with every byte that moves either way; the request watch
+    // does not, and ends a request that goes on too long however it moves.
+    HttpTimeLimit ended = HttpTimeLimit::None;
     if (!reply->isFinished()) {
         QEventLoop loop;
         QTimer stall;
         stall.setSingleShot(true);
         stall.setInterval(stallLimit);
-        QObject::connect(&stall, &QTimer::timeout, reply, [&stalled, reply] {
-            stalled = true;
+        QObject::connect(&stall, &QTimer::timeout, reply, [&ended, reply] {
+            ended = HttpTimeLimit::Stalled;
             reply->abort();
         });
+        QTimer overall;
+        overall.setSingleShot(true);
+        overall.setInterval(requestLimit);
+        QObject::connect(&overall, &QTimer::timeout, reply, [&ended, reply] {
+            ended = HttpTimeLimit::Overrun;
+            reply->abort();
+        });
+        overall.start();
         const auto progressed = [&stall] { stall.start(); };
         QObject::connect(reply, &QNetworkReply::uploadProgress, &stall, progressed);
         QObject::connect(reply, &QNetworkReply::downloadProgress, &stall, progressed);
@@ -90,11 +112,16 @@ HttpAnswer SendHttpRequest(const HttpRequest& request) {
             loop.exec(QEventLoop::ExcludeUserInputEvents);
         }
     }
-    if (stalled) {
-        const qint64 seconds = std::chrono::duration_cast<std::chrono::seconds>(stallLimit).count();
-        answer.failure = Tr("strhttp1", QStringLiteral("Nessuna risposta dal sito da %1 secondi"))
-                             .arg(seconds > 0 ? seconds : 1);
+    if (ended != HttpTimeLimit::None) {
+        answer.failure =
+            ended == HttpTimeLimit::Stalled
+                ? Tr("strhttp1", QStringLiteral("Nessuna risposta dal sito da %1 secondi"))
+                      .arg(wholeSeconds(stallLimit))
+                : Tr("strhttp3",
+                     QStringLiteral("Il sito non ha finito di rispondere in %1 secondi"))
+                      .arg(wholeSeconds(requestLimit));
         answer.failureCode = static_cast<int>(QNetworkReply::TimeoutError);
+        answer.timeLimit = ended;
         return answer;
     }
 

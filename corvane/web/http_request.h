@@ -24,6 +24,13 @@ struct HttpRequest {
     std::optional<QByteArray> body;
 };
 
+// Which time limit ended a request, if one did.
+enum class HttpTimeLimit {
+    None,
+    Stalled,  // nothing moved for the stall limit
+    Overrun,  // the request went on past the request limit
+};
+
 struct HttpAnswer {
     // False when the request could not be made (address unusable, host unreachable, name
     // not resolved, connection dropped, time-out): such an attempt may be retried.
@@ -31,6 +38,7 @@ struct HttpAnswer {
     // Why the request could not be made, and the network layer's error code.
     QString failure;
     int failureCode = 0;
+    HttpTimeLimit timeLimit = HttpTimeLimit::None;
     int status = 0;
     QString statusText;
     QByteArray body;
@@ -50,5 +58,15 @@ inline constexpr std::chrono::milliseconds kHttpStallLimit = std::chrono::second
 // The stall limit in force (kHttpStallLimit unless a test shortened it).
 std::chrono::milliseconds HttpStallLimit();
 void SetHttpStallLimit(std::chrono::milliseconds limit);
+
+// However it moves, a request is abandoned (as a failed attempt) when it has not ended
+// after this long: a site that sends a byte now and then must not hold a run, its lock
+// and its slot for ever. The largest request (a part or block of 2 MiB, about 2.9 MB as
+// URL-encoded Base64) fits in it at 5 kB a second.
+inline constexpr std::chrono::milliseconds kHttpRequestLimit = std::chrono::minutes(10);
+
+// The request limit in force (kHttpRequestLimit unless a test shortened it).
+std::chrono::milliseconds HttpRequestLimit();
+void SetHttpRequestLimit(std::chrono::milliseconds limit);
 
 }  // namespace corvane::web

@@ -11,6 +11,7 @@
 #include "corvane/shared/encoding64.h"
 #include "corvane/shared/errors.h"
 #include "corvane/shared/globals.h"
+#include "corvane/shared/kill_point.h"
 #include "corvane/shared/log.h"
 #include "corvane/web/answer_document.h"
 #include "corvane/web/attempt_loop.h"
@@ -250,8 +251,13 @@ bool Remote_GetChunkFile(const QString& file, QByteArray& data, QString& err, qi
         });
 }
 
+qint64 UploadPartSize() {
+    return glngTransferBlock > 0 ? glngTransferBlock : 2097152;
+}
+
 bool Remote_PutChunkFile(const QString& file, QString& err, qint64& answer, const QByteArray& data,
-                         const QString& opertype, bool isSync, bool noDB) {
+                         const QString& opertype, bool isSync, bool noDB, qint64 offset,
+                         qint64 fileLength) {
     using namespace corvane::web;
     static const QString operation = QStringLiteral("Remote_PutChunkFile");
     err.clear();
@@ -276,6 +282,10 @@ bool Remote_PutChunkFile(const QString& file, QString& err, qint64& answer, cons
             fields.login(glngWebDatabase)
                 .encoded(QStringLiteral("file"), file)
                 .plain(QStringLiteral("opertype"), opertype);
+            if (fileLength >= 0) {
+                fields.plain(QStringLiteral("offset"), QString::number(offset))
+                    .plain(QStringLiteral("filelen"), QString::number(fileLength));
+            }
             QByteArray body = fields.bytes();
             body += "&filedata=";
             appendEncodedBase64(body, base64);
@@ -329,6 +339,7 @@ bool Remote_GetFile(const QString& remote, const QString& local, QString& err, q
                                    target.errorString() + QStringLiteral(": ") + local);
             }
             offset += block.size();
+            KillPoint("download-between-blocks");
         }
         if (!target.commit()) {
             throw CorvaneError(QStringLiteral("Remote_GetFile"),
@@ -362,19 +373,26 @@ bool Remote_PutFile(const QString& remote, const QString& local, QString& err, q
             throw CorvaneError(QStringLiteral("Remote_PutFile"),
                                source.errorString() + QStringLiteral(": ") + local);
         }
-        const qint64 partSize = glngTransferBlock > 0 ? glngTransferBlock : 2097152;
+        const qint64 partSize = UploadPartSize();
+        const qint64 length = source.size();
         QString opertype = QStringLiteral("new");
+        qint64 offset = 0;
         do {
-            const QByteArray part = source.read(partSize);
-            if (part.isEmpty() && source.error() != QFileDevice::NoError) {
+            const QByteArray part = source.read(std::min(partSize, length - offset));
+            if (part.size() != std::min(partSize, length - offset)) {
                 throw CorvaneError(QStringLiteral("Remote_PutFile"),
                                    source.errorString() + QStringLiteral(": ") + local);
             }
-            if (!Remote_PutChunkFile(remote, err, answer, part, opertype, isSync, noDB)) {
+            if (!Remote_PutChunkFile(remote, err, answer, part, opertype, isSync, noDB, offset,
+                                     length)) {
                 return false;
             }
             opertype = QStringLiteral("add");
-        } while (!source.atEnd());
+            offset += part.size();
+            if (offset < length) {
+                KillPoint("upload-between-parts");
+            }
+        } while (offset < length);
         return true;
     } catch (const CorvaneError& error) {
         if (error.source == QStringLiteral("Supporto: Remote_PutFile:")) {

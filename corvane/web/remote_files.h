@@ -32,9 +32,16 @@ bool Remote_GetChunkFile(const QString& file, QByteArray& data, QString& err, qi
 // Uploads `local` as the web file `remote`, in parts of glngTransferBlock bytes (the first
 // "new", the others "add"); an empty file is sent as one empty "new" part, so the web file
 // ends empty too. `answer` receives the whole number the site answered for the last part.
+// Every part names its offset and the file's whole length, so that a site may keep the
+// previous version in place until the last part has arrived.
 bool Remote_PutFile(const QString& remote, const QString& local, QString& err, qint64& answer,
                     bool isSync = false, bool noDB = false);
 
-// One part: `opertype` "new" or "add". `answer` receives the site's whole number.
+// The size of the parts an upload is sent in: glngTransferBlock, or 2 MiB when unset.
+qint64 UploadPartSize();
+
+// One part: `opertype` "new" or "add". `answer` receives the site's whole number. With a
+// `fileLength` of 0 or more the part also sends its `offset` in the file and that length.
 bool Remote_PutChunkFile(const QString& file, QString& err, qint64& answer, const QByteArray& data,
-                         const QString& opertype, bool isSync = false, bool noDB = false);
+                         const QString& opertype, bool isSync = false, bool noDB = false,
+                         qint64 offset = 0, qint64 fileLength = -1);

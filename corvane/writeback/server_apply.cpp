@@ -302,8 +302,8 @@ bool ReadServerWriteBack(Specifica& sync, bool manual, ServerWriteBackState* sta
         state->mstrPassword = source.Password();
     }
     CompactEquals(state->mstrConnection);
-    if (!FillTheseVariables(state->mstrConnection, state->mstrServer, state->mstrDatabase,
-                            state->mstrUser, false)) {
+    if (!FillServerVariables(state->mstrConnection, state->mstrServer, state->mstrDatabase,
+                             state->mstrUser)) {
         // Nothing can be written without them: said, and reported as a failure.
         *error = QStringLiteral("The connection string of the data source ") + sync.NomeFonte() +
                  QStringLiteral(" names no server, database or user.");

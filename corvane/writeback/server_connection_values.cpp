@@ -1,6 +1,7 @@
 #include "corvane/writeback/server_connection_values.h"
 
 #include "corvane/shared/config_queries.h"
+#include "corvane/shared/registry.h"
 
 namespace {
 
@@ -59,4 +60,15 @@ bool FillTheseVariables(const QString& connectionString, QString& server, QStrin
         user = beforeSemicolon(found);
     }
     return true;
+}
+
+bool FillServerVariables(const QString& connectionString, QString& server, QString& database,
+                         QString& user) {
+    QString named = connectionString;
+    QString direct;
+    QString kind;
+    if (GetConnStringFromDSN(named, direct, kind) && kind == QLatin1String("SQL SERVER")) {
+        return FillTheseVariables(direct, server, database, user, false);
+    }
+    return FillTheseVariables(connectionString, server, database, user, false);
 }

@@ -12,3 +12,9 @@
 // set).
 bool FillTheseVariables(const QString& connectionString, QString& server, QString& database,
                         QString& user, bool jet);
+
+// The same for the source of a SQL Server write-back. A source reached through an ODBC
+// data-source name ("Provider=MSDASQL;DSN=NAME" or "…;Data Source=NAME") writes neither
+// server nor database in its string: they are read from the data source's definition.
+bool FillServerVariables(const QString& connectionString, QString& server, QString& database,
+                         QString& user);

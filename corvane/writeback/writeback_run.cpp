@@ -20,6 +20,7 @@
 #include "corvane/shell/shell_globals.h"
 #include "corvane/web/remote_login.h"
 #include "corvane/web/remote_sql.h"
+#include "corvane/writeback/oracle_preparation.h"
 #include "corvane/writeback/query_analysis.h"
 #include "corvane/writeback/query_table.h"
 #include "corvane/writeback/row_savepoint.h"
@@ -302,6 +303,21 @@ bool RowWriteBack::prepareContext(QString* error) {
         }
     }
     return true;
+}
+
+void RowWriteBack::prepareForOracle(const QString& workTable) {
+    // Oracle refuses a Null in a NOT NULL column and a text longer than its column: the
+    // staged rows get fillers and cuts first. Rows staged on the SQL Server store are the
+    // store's, and stay as they are.
+    if (kind_ != QLatin1String("ORACLE") ||
+        reachesStore(QStringLiteral("SELECT * FROM [") + workTable + QLatin1Char(']'))) {
+        return;
+    }
+    platform::ado::Connection source;
+    if (!source.Open(connectionString_, user_, password_)) {
+        return;  // the apply opens it again and reports why it cannot
+    }
+    PrepareWebRowsForOracle(sync_, workTable, context_.table, source);
 }
 
 bool RowWriteBack::readRows(const QString& workTable, QList<WebRow>* rows, QString* error) {
@@ -662,7 +678,8 @@ void RowWriteBack::settleWeb(const QList<WebRow>& applied) {
     QString seriesCondition;
     if (webTable.compare(QLatin1String("zk_contacts"), Qt::CaseInsensitive) == 0 ||
         sync_.ID_Specifica().compare(QLatin1String("zk_contacts"), Qt::CaseInsensitive) == 0) {
-        seriesCondition = QStringLiteral(" AND c_serie = ") + webLiteral(sync_.ContactsSerie()) +
+        seriesCondition = QStringLiteral(" AND c_serie = ") +
+                          webStandardLiteral(sync_.ContactsSerie()) +
                           QStringLiteral(" AND c_gentype = ") +
                           (sync_.TipoSerie() == QLatin1String("C") ? QStringLiteral("'company'")
                                                                    : QStringLiteral("'person'"));
@@ -726,6 +743,9 @@ WriteBackOutcome RowWriteBack::Start() {
             return outcome_;
         }
         // The web rows of this run, as the shadow table holds them.
+        if (!manual) {
+            prepareForOracle(QStringLiteral("Sync_") + sync_.ID_Specifica());
+        }
         QList<WebRow> webRows;
         if (!readRows(QStringLiteral("Sync_") + sync_.ID_Specifica(), &webRows, &error)) {
             fail(QStringLiteral("Corvane - SyncDataToServer:") + error);
@@ -743,7 +763,12 @@ WriteBackOutcome RowWriteBack::Start() {
                 return outcome_;
             }
             rows.clear();
-            if (!DeleteUncheckedRows(&error) || !readRows(selectionTableName(), &rows, &error)) {
+            bool kept = DeleteUncheckedRows(&error);
+            if (kept) {
+                prepareForOracle(selectionTableName());
+                kept = readRows(selectionTableName(), &rows, &error);
+            }
+            if (!kept) {
                 fail(QStringLiteral("Corvane - SyncDataToServer:") + error);
                 restoreLocalCopy(webRows);
                 return outcome_;

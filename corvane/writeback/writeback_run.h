@@ -58,6 +58,8 @@ class RowWriteBack {
 
     bool prepareContext(QString* error);
     SourceRows readSourceRows(const QSqlDatabase& db, const WebRow& row, bool nativeDates) const;
+    // An Oracle source's staged rows in `workTable` made acceptable to it before they are read.
+    void prepareForOracle(const QString& workTable);
     bool readRows(const QString& workTable, QList<WebRow>* rows, QString* error);
     // The same on the SQL Server store, where the sync's tables are links: its own session
     // reads and writes them.

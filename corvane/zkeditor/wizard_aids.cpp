@@ -1,7 +1,9 @@
 #include "corvane/zkeditor/wizard_aids.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 #include <algorithm>
+#include <optional>
 
 #include "corvane/engine/final_states.h"
 #include "corvane/shared/globals.h"
@@ -58,6 +60,38 @@ bool IsNamedAsWebTable(const QString& syncName) {
     return q.exec() && q.next();
 }
 
+bool SyncDatabasesDiffer(const QString& first, const QString& second) {
+    if (!gcnnLocale) {
+        return true;
+    }
+    const auto databaseOf = [](const QString& name) -> std::optional<QString> {
+        QSqlQuery q(gcnnLocale->Database());
+        q.prepare(QStringLiteral("SELECT SyncDatabase FROM PRG_Specifiche WHERE ID_Oggetto = ?"));
+        q.addBindValue(name);
+        if (!q.exec() || !q.next()) {
+            return std::nullopt;
+        }
+        return q.value(0).toString();
+    };
+    const std::optional<QString> a = databaseOf(first);
+    const std::optional<QString> b = databaseOf(second);
+    return !a || !b || *a != *b;
+}
+
+bool MakeExplicitAlias(const QString& alias, QString* error) {
+    QSqlQuery q(gcnnLocale->Database());
+    q.prepare(
+        QStringLiteral("UPDATE PRG_Specifiche SET ID_Oggettoa = ID_Oggetto") +
+        (alias == QLatin1String("zk_contacts") ? QStringLiteral(", WriteBack = 0") : QString()) +
+        QStringLiteral(" WHERE ID_Oggetto = ?"));
+    q.addBindValue(alias);
+    if (!q.exec()) {
+        *error = q.lastError().text();
+        return false;
+    }
+    return true;
+}
+
 QString MapSignature(const QList<ColumnMapRow>& map) {
     QList<ColumnMapRow> mapped;
     for (const ColumnMapRow& row : map) {
@@ -82,7 +116,7 @@ QString WebRowsAsNewStatement(const QString& table, const QString& contactsSerie
         QStringLiteral("Update ") + webName(table) + QStringLiteral(" Set SyncStatus = ") +
         (version5 ? QStringLiteral("'B'") : QStringLiteral("'A'")) + QStringLiteral(" where ");
     if (!contactsSeries.isEmpty()) {
-        statement += QStringLiteral("c_serie = ") + webLiteral(contactsSeries) +
+        statement += QStringLiteral("c_serie = ") + webStandardLiteral(contactsSeries) +
                      QStringLiteral(" AND c_gentype = ") +
                      (persons ? QStringLiteral("'person'") : QStringLiteral("'company'")) +
                      QStringLiteral(" and ");

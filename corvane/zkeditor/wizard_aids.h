@@ -34,6 +34,15 @@ bool OffersReset(const ResetFacts& facts);
 // Whether some sync names `syncName` as its web table.
 bool IsNamedAsWebTable(const QString& syncName);
 
+// Whether the syncs `first` and `second` feed different web databases; also when either
+// of them does not exist.
+bool SyncDatabasesDiffer(const QString& first, const QString& second);
+
+// The sync `alias`, whose web table a new sync now shares in the same web database, becomes
+// an explicit alias of itself; the contacts table's own sync also becomes publish-only,
+// since the series syncs write its rows back. False with `error` when the store refuses.
+bool MakeExplicitAlias(const QString& alias, QString* error);
+
 // The pairs of a column map as one text (each mapped web column followed by its local
 // column, by descending local column): two maps with the same pairs give the same text.
 QString MapSignature(const QList<ColumnMapRow>& map);

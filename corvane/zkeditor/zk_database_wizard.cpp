@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -17,6 +18,8 @@
 #include <algorithm>
 
 #include "corvane/editors/editor_shell.h"
+#include "corvane/editors/key_rules.h"
+#include "corvane/editors/source_keys.h"
 #include "corvane/editors/sync_query_text.h"
 #include "corvane/editors/sync_reset_command.h"
 #include "corvane/model/fonte_dati.h"
@@ -30,20 +33,21 @@
 #include "corvane/shared/text_colouring.h"
 #include "corvane/shared/translation.h"
 #include "corvane/shared/ui.h"
+#include "corvane/shell/busy_cursor.h"
 #include "corvane/shell/help_window.h"
 #include "corvane/web/remote_login.h"
 #include "corvane/web/remote_sql.h"
-#include "corvane/writeback/query_table.h"
+#include "corvane/web/web_databases.h"
 #include "corvane/zkeditor/column_type_rules.h"
 #include "corvane/zkeditor/default_values.h"
 #include "corvane/zkeditor/default_values_editor.h"
 #include "corvane/zkeditor/finish_checks.h"
 #include "corvane/zkeditor/local_copy.h"
-#include "corvane/zkeditor/source_key_check.h"
 #include "corvane/zkeditor/source_query_check.h"
 #include "corvane/zkeditor/table_columns.h"
 #include "corvane/zkeditor/wizard_aids.h"
 #include "platform/ado/connection.h"
+#include "platform/ado/connection_string.h"
 
 namespace {
 
@@ -151,7 +155,7 @@ frmZKDatabase::frmZKDatabase(const QString& syncName, bool opened, QWidget* pare
     } catch (const std::exception& error) {
         ShowMessage(ErrorBoxText(error), 16);
     }
-    lblSync->setText(QStringLiteral("Sync: ") + syncName_);
+    showSyncLabels();
     loadSources();
     if (contacts_) {
         QString error;
@@ -172,6 +176,11 @@ frmZKDatabase::frmZKDatabase(const QString& syncName, bool opened, QWidget* pare
     txtSerie->setVisible(contacts_ && !opened_);
     lblSerie->setVisible(contacts_);
     cmdInfo->setVisible(contacts_ && !opened_);
+    lblBlue->setVisible(contacts_);
+    lblBlue2->setVisible(contacts_);
+    // A saved sync keeps its pairs: the refresh takes the place of the automatic pairing.
+    cmdAutoMapppig->setVisible(!opened_);
+    chkUsers->setChecked(sync_->GeneralFlag() >= 1);
     ResetFacts reset;
     reset.opened = opened_;
     reset.name = syncName_;
@@ -191,7 +200,88 @@ frmZKDatabase::frmZKDatabase(const QString& syncName, bool opened, QWidget* pare
     }
     optNewSerie->setChecked(true);
     seriesModeChanged();
+    typeChanged(cboType->currentIndex());
+    applySharedTableRules();
     back();
+}
+
+void frmZKDatabase::showSyncLabels() {
+    // The prefixes read the same in every language.
+    lblSync->setText(QStringLiteral("Sync: ") + syncName_);
+    lblLocalDatabase->setText(QStringLiteral("Local database: ") + sync_->NomeFonte());
+    lblWebDatabase->setText(QStringLiteral("WEB Database: ") +
+                            GetWebDatabaseName(static_cast<short>(sync_->SyncDatabase())));
+    lblWebTable->setText(QStringLiteral("Web table: ") + ZkWebTable(*sync_));
+}
+
+void frmZKDatabase::applySharedTableRules() {
+    // A sync that shares its web table with another sync of the same web database keeps the
+    // type that table was given; the contacts table's series syncs choose theirs.
+    const QString alias = sync_->AliasSync();
+    if (!alias.isEmpty()) {
+        cboType->setEnabled(SyncDatabasesDiffer(alias, syncName_));
+    }
+    if (syncName_ == QLatin1String("zk_contacts") || alias == QLatin1String("zk_contacts")) {
+        cboType->setEnabled(true);
+    }
+}
+
+void frmZKDatabase::saveUsersFlag() {
+    if (chkUsers->isHidden()) {
+        return;
+    }
+    try {
+        sync_->setNecessitaSalvataggio(true);
+        sync_->setGeneralFlag(chkUsers->isChecked() ? 1 : 0);
+        sync_->Salva();
+    } catch (const std::exception& error) {
+        ShowMessage(ErrorBoxText(error), 16);
+    }
+}
+
+void frmZKDatabase::refresh() {
+    const BusyCursor busy;
+    // A saved sync gets its saved pairs back; a new one keeps the pairs chosen so far.
+    QList<ColumnMapRow> pairs;
+    if (opened_) {
+        QString error;
+        if (const auto saved = LoadSavedZkSync(syncName_, &error)) {
+            pairs = saved->map;
+        }
+    } else {
+        for (const ColumnMapRow& row : currentMap()) {
+            if (!row.localColumn.isEmpty()) {
+                pairs.append(row);
+            }
+        }
+    }
+    QString error;
+    if (const auto web = web_.structure(sync_->SyncDatabase(), ZkWebTable(*sync_), &error)) {
+        webColumns_ = *web;
+    } else if (!error.isEmpty()) {
+        ShowMessage(error, 16);
+    }
+    if (const auto local =
+            ReadSourceColumns(connection_, user_, password_, sourceStatement(), &error)) {
+        localColumns_ = *local;
+    } else {
+        ShowMessage(error, 64);
+    }
+    // Web columns without a pair start empty, keyed as the web table is; a kept pair keeps
+    // its key tick.
+    QList<ColumnMapRow> map;
+    for (const WebColumnInfo& w : webColumns_) {
+        ColumnMapRow row{w.name, QString(), w.isKey};
+        for (const ColumnMapRow& p : pairs) {
+            if (p.webColumn.compare(w.name, Qt::CaseInsensitive) == 0) {
+                row.localColumn = p.localColumn;
+                row.isKey = p.isKey;
+            }
+        }
+        map.append(row);
+    }
+    savedMap_ = map;
+    fillGrids();
 }
 
 frmZKDatabase::~frmZKDatabase() = default;
@@ -216,7 +306,14 @@ void frmZKDatabase::buildSourcePage(QWidget* page) {
     queryButtons->addWidget(cmdHelp);
     queryButtons->addStretch();
     queryButtons->addWidget(cmdReSync);
-    grid->addWidget(lblSync, 0, 0, 1, 2);
+    lblLocalDatabase = Named<QLabel>(page, "lblLocalDatabase");
+    lblWebDatabase = Named<QLabel>(page, "lblWebDatabase");
+    lblWebTable = Named<QLabel>(page, "lblWebTable");
+    auto* facts = new QVBoxLayout;
+    for (QLabel* label : {lblSync, lblLocalDatabase, lblWebDatabase, lblWebTable}) {
+        facts->addWidget(label);
+    }
+    grid->addLayout(facts, 0, 0, 1, 2);
     grid->addWidget(optOneTable, 1, 0);
     grid->addWidget(cboTabelle, 1, 1);
     grid->addWidget(optQuerry, 2, 0);
@@ -236,6 +333,9 @@ void frmZKDatabase::buildSourcePage(QWidget* page) {
     localCopy->addWidget(cmdInfoR);
     localCopy->addStretch();
     grid->addLayout(localCopy, 8, 0, 1, 2);
+    chkUsers = Named<QCheckBox>(page, "chkUsers");
+    grid->addWidget(chkUsers, 9, 0, 1, 2);
+    chkUsers->hide();
     chkInfoR->hide();
     cmdInfoR->hide();
     connect(cmdInfoR, &QPushButton::clicked, this,
@@ -266,6 +366,9 @@ void frmZKDatabase::typeChanged(int type) {
     // Default values fill the source columns the web does not feed in syncs that only
     // bring the web's rows in.
     cmdSolo->setVisible(IsFetchOnly(type));
+    // The users' table may publish only the users who ordered something, once it writes back
+    // or fetches.
+    chkUsers->setVisible(type >= 1 && syncName_.trimmed().toUpper() == QLatin1String("TBL_USERS"));
     // Such a new sync may read a copy of the web table instead; the tick is kept when the
     // type changes, but only counts while offered.
     if (!opened_) {
@@ -294,6 +397,7 @@ void frmZKDatabase::buildMappingPage(QWidget* page) {
     TDBL = Grid(page, "TDBL", {"LocColumn", "LocType", "LocSize"});
     TDBRel = Grid(page, "TDBRel", {"WebColumn", "LocColumn", "Pk"});
     cmdAutoMapppig = Named<QPushButton>(page, "cmdAutoMapppig");
+    cmdAggiorna = Named<QPushButton>(page, "cmdAggiorna");
     cmdSolo = Named<QPushButton>(page, "cmdSolo");
     auto* series = Named<QGroupBox>(page, "fmSeries");
     auto* seriesLayout = new QGridLayout(series);
@@ -315,9 +419,34 @@ void frmZKDatabase::buildMappingPage(QWidget* page) {
     grid->addWidget(TDBW, 2, 0);
     grid->addWidget(TDBRel, 2, 1);
     grid->addWidget(TDBL, 2, 2);
-    grid->addWidget(cmdAutoMapppig, 3, 1);
+    auto* mapButtons = new QHBoxLayout;
+    mapButtons->addWidget(cmdAggiorna);
+    mapButtons->addWidget(cmdAutoMapppig);
+    grid->addLayout(mapButtons, 3, 1);
     grid->addWidget(cmdSolo, 3, 2);
     grid->addWidget(series, 4, 0, 1, 3);
+    // The legend of the map's colours: red the web's key, blue the links between companies
+    // and their contact persons.
+    const auto swatch = [page](const char* name, const QColor& colour) {
+        auto* label = Named<QLabel>(page, name);
+        label->setFixedSize(16, 16);
+        label->setAutoFillBackground(true);
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::Window, colour);
+        label->setPalette(palette);
+        return label;
+    };
+    lblRed2 = swatch("lblRed2", Qt::red);
+    lblRed = Named<QLabel>(page, "lblRed");
+    lblBlue2 = swatch("lblBlue2", Qt::blue);
+    lblBlue = Named<QLabel>(page, "lblBlue");
+    auto* legend = new QHBoxLayout;
+    for (QLabel* label : {lblRed2, lblRed, lblBlue2, lblBlue}) {
+        legend->addWidget(label);
+    }
+    legend->addStretch();
+    grid->addLayout(legend, 5, 0, 1, 3);
+    connect(cmdAggiorna, &QPushButton::clicked, this, [this] { refresh(); });
     connect(cmdAutoMapppig, &QPushButton::clicked, this, [this] { autoMap(); });
     connect(cmdSolo, &QPushButton::clicked, this, [this] { showDefaultValues(); });
     connect(optExistingSeries, &QRadioButton::toggled, this, [this] { seriesModeChanged(); });
@@ -344,6 +473,13 @@ void frmZKDatabase::translateCaptions() {
                               "l'apposito campo della tabella (query) sorgente."));
     cmdAutoMapppig->setText(Caption("frmzkdatabase", "cmdautomapppig", "Trova automaticamente"));
     cmdSolo->setText(Caption("frmzkdatabase", "cmdsolo", "Valori predefiniti"));
+    cmdAggiorna->setText(TranslateString(QStringLiteral("frmmain"), QStringLiteral("menu"),
+                                         QStringLiteral("kAggiorna"), QStringLiteral("&Aggiorna")));
+    lblRed->setText(Caption("frmzkdatabase", "lblred", "Campi obbligatori"));
+    lblBlue->setText(Caption("frmzkdatabase", "lblblue",
+                             "Campi di collegamento tra le aziende e le persone di contatto"));
+    chkUsers->setText(Caption("frmspecifica", "chkusers",
+                              "Sincronizza solo gli utenti che hanno creato almeno un ordine"));
     optExistingSeries->setText(
         Caption("frmzkdatabase", "optexistingseries", "Usa una serie essistente"));
     optNewSerie->setText(Caption("frmzkdatabase", "optnewserie", "Usa una nuova serie"));
@@ -591,6 +727,7 @@ QList<ColumnMapRow> frmZKDatabase::currentMap() const {
 }
 
 bool frmZKDatabase::next() {
+    saveUsersFlag();
     if (localCopy_) {
         return keepLocalCopy();
     }
@@ -805,6 +942,7 @@ void frmZKDatabase::seriesPicked() {
 }
 
 bool frmZKDatabase::finish() {
+    saveUsersFlag();
     const QList<ColumnMapRow> map = currentMap();
     const int type = cboType->currentIndex();
     FinishChoices choices;
@@ -893,8 +1031,15 @@ bool frmZKDatabase::finish() {
     // The local copy and its shadow table follow the rebuilt query's columns, keyed on the
     // map's key (the site's table keeps its own).
     saved_ = true;
+    const QString alias = sync_->AliasSync();
+    if (!opened_ && !alias.isEmpty() && !SyncDatabasesDiffer(alias, syncName_) &&
+        !MakeExplicitAlias(alias, &error)) {
+        ShowMessage(error, 16);
+    }
+    // An opened sync whose pairs stayed keeps its tables and their rows: only a new map
+    // rebuilds them, and then the web rows start again as new.
     const bool mapChanged = !opened_ || MapSignature(map) != openedSignature_;
-    if (sync_->Verifica(true)) {
+    if (mapChanged && sync_->Verifica(true)) {
         QStringList keys;
         for (const ColumnMapRow& row : map) {
             if (row.isKey && !row.localColumn.trimmed().isEmpty()) {
@@ -936,10 +1081,11 @@ bool frmZKDatabase::sourceKeysFilled(const QList<ColumnMapRow>& map) {
     if (type == static_cast<int>(ZkSyncType::PublishOnly)) {
         return true;
     }
-    platform::ado::Connection source;
-    // Only a database file of our own kind has a catalog to read here.
-    if (!source.Open(connection_, user_, password_) ||
-        source.DriverName() != QLatin1String("QSQLITE")) {
+    // The keys are read the way the sync editor reads them, from a database file, SQL
+    // Server or Oracle; a source of another kind is let through unread.
+    const QString kind = platform::ado::databaseKindOf(connection_);
+    if (kind != QLatin1String("ACCESS") && kind != QLatin1String("SQL SERVER") &&
+        kind != QLatin1String("ORACLE")) {
         return true;
     }
     QStringList filled;
@@ -958,15 +1104,16 @@ bool frmZKDatabase::sourceKeysFilled(const QList<ColumnMapRow>& map) {
             }
         }
     }
-    const QString table = optOneTable->isChecked()
-                              ? cboTabelle->currentText()
-                              : GetTableFromQuery(rtbQuery->toPlainText(), false);
-    const auto described = platform::jet::describeTable(source.Database(), table);
-    if (!described) {
-        return true;
+    SourceKeys keys;
+    QString error;
+    if (!ReadSourceKeys(connection_, user_, password_, sourceStatement(), keys, &error)) {
+        // A source that cannot be read cannot be shown to take the rows back.
+        ShowMessage(error, 16);
+        return false;
     }
-    if (const auto missing = FirstUnfilledKeyColumn(*described, filled)) {
-        ShowMessage(MissingKeyColumnText(*missing), 64);
+    const KeyOutcome outcome = CheckAllKeysChosen(keys, filled, {}, type, false);
+    if (!outcome.accepted) {
+        ShowMessage(outcome.message, 64);
         return false;
     }
     return true;

@@ -75,6 +75,10 @@ class frmZKDatabase : public QDialog {
     QLabel* lblKind = nullptr;
     QLabel* lblPriority = nullptr;
     QLabel* lblExplain = nullptr;
+    QLabel* lblLocalDatabase = nullptr;
+    QLabel* lblWebDatabase = nullptr;
+    QLabel* lblWebTable = nullptr;
+    QCheckBox* chkUsers = nullptr;
     QCheckBox* chkInfoR = nullptr;
     QPushButton* cmdInfoR = nullptr;
     QPushButton* cmdCheckQuery = nullptr;
@@ -91,6 +95,11 @@ class frmZKDatabase : public QDialog {
     QTableWidget* TDBL = nullptr;
     QTableWidget* TDBRel = nullptr;
     QPushButton* cmdAutoMapppig = nullptr;
+    QPushButton* cmdAggiorna = nullptr;
+    QLabel* lblRed = nullptr;
+    QLabel* lblRed2 = nullptr;
+    QLabel* lblBlue = nullptr;
+    QLabel* lblBlue2 = nullptr;
     QPushButton* cmdSolo = nullptr;
     QRadioButton* optExistingSeries = nullptr;
     QRadioButton* optNewSerie = nullptr;
@@ -102,6 +111,9 @@ class frmZKDatabase : public QDialog {
     // The query-check button: the query runs and keeps to the sync type's rules (the
     // write-back rule aside); true when the operator was told it is valid.
     bool checkQuery();
+    // The refresh of the mapping page: the web table's structure and the source's columns
+    // read again, with the saved pairs laid over them (a new sync keeps the pairs chosen).
+    void refresh();
 
   private:
     void buildSourcePage(QWidget* page);
@@ -126,6 +138,9 @@ class frmZKDatabase : public QDialog {
     bool finishLocalCopy();
     bool keepLocalCopy();
     void checkSourceDesign();
+    void showSyncLabels();
+    void applySharedTableRules();
+    void saveUsersFlag();
 
     QString syncName_;
     bool opened_ = false;

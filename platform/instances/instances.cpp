@@ -47,6 +47,10 @@ bool writeEntry(const QString& caption) {
 
 }  // namespace
 
+QString processStartTime(qint64 pid) {
+    return startTimeOf(pid);
+}
+
 namespace {
 
 // The runtime folder of a session that names none.

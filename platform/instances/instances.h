@@ -32,6 +32,11 @@ class Entry {
 // Every live instance but this process.
 QList<Instance> otherInstances();
 
+// The start time of process `pid` as the system counts it (clock ticks since boot), empty
+// when there is no such process: with the pid it tells a live process from one whose pid
+// was given to another since.
+QString processStartTime(qint64 pid);
+
 // The folder of the registry (created owner-only).
 QString registryFolder();
 

@@ -151,6 +151,23 @@ TEST_F(TextSyncs, AFailedCreationLeavesNothingBehind) {
     EXPECT_EQ(keyOf("Sync_clash2"), (QStringList{"SyncDove", "code"}));
 }
 
+// A model table whose column type cannot be made is named in a second box with the reason,
+// and no sync is left of it.
+TEST_F(TextSyncs, AModelTableOfAnUnknownTypeIsNamedWhenItsSyncCannotBeMade) {
+    // A layout stored before the model gave the table a type the program cannot make.
+    exec(
+        {"insert into Prg_TxtSpecification (TxtPath, TxtHeader, TxtDecimal, TxtFormat, "
+         "IsForEbus, ID_Oggetto) values ('/srv/erp', 1, '.', 'FixedLength', 1, 'tbl_odd')"});
+    QString group = QStringLiteral("Business");
+    EXPECT_TRUE(BuildSyncs(QStringLiteral("clients"), group, {QStringLiteral("tbl_odd")}));
+    const QString reason = QStringLiteral("Tipo dati nel file EbusinessTxt.xml invalido!");
+    EXPECT_EQ(
+        ui.messages,
+        (QStringList{reason, QStringLiteral("Sync:tbl_odd can not be created!\r\n") + reason}));
+    EXPECT_EQ(value("select count(*) from PRG_Specifiche"), "0");
+    EXPECT_FALSE(platform::jet::tableExists(gcnnLocale->Database(), "tbl_odd"));
+}
+
 TEST_F(TextSyncs, LayoutStoreKeepsBothKindsAndTheSeparatorAsTyped) {
     QString error;
     TextFileSettings settings{QStringLiteral("/srv/l'erp"), false, QStringLiteral(","),

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "corvane/model/stored_connection.h"
+#include "corvane/shared/globals.h"
+#include "tests/support/recording_ui.h"
 
 namespace {
 
@@ -34,6 +36,27 @@ TEST(StoredConnection, TheServerTypeIsFoundWhateverTheLetterCase) {
             c.kind)
             << c.connectionString;
     }
+}
+
+// A connection of no known type is refused before anything is stored; the box names it
+// after the reason, with its password masked.
+TEST(StoredConnection, AnUnknownTypeIsRefusedWithItsStringMasked) {
+    RecordingUi ui;
+    const ScopedShellUi scoped(ui);
+    const bool silent = gblnSilentMode;
+    gblnSilentMode = false;
+    clsConnections connection;
+    connection.strConnect = QStringLiteral("Driver={SQLite3};Database=a.db;PWD=segreto");
+    EXPECT_FALSE(connection.SaveAsNew());
+    gblnSilentMode = silent;
+    ASSERT_EQ(ui.messages.size(), 1);
+    const QString& shown = ui.messages.first();
+    EXPECT_TRUE(
+        shown.startsWith(QStringLiteral("This connection cannot be used. Unknown type!\r\n"
+                                        "Driver={SQLite3};Database=a.db;")))
+        << shown.toStdString();
+    EXPECT_FALSE(shown.contains(QStringLiteral("segreto"))) << shown.toStdString();
+    EXPECT_EQ(ui.styles.first(), 16);
 }
 
 }  // namespace

@@ -46,13 +46,24 @@ TEST_F(SettingsRemoval, AllSectionsAndThenTheProgramsOwnEntryGo) {
 
 TEST_F(SettingsRemoval, OtherSectionsKeepTheProgramsEntry) {
     writeCorvaneSections();
-    platform::saveSetting("Corvane", "ImportClasses", "Util.ImportOrdini", "libcorvane_util.so");
+    platform::saveSetting("Corvane", "Zeta", "kept", "1");
     setup::RemoveCorvaneSettings();
     for (const char* section : setup::kCorvaneSections) {
         EXPECT_TRUE(platform::settingKeys("Corvane", section).isEmpty()) << section;
     }
-    EXPECT_EQ(platform::getSetting("Corvane", "ImportClasses", "Util.ImportOrdini"),
-              "libcorvane_util.so");
+    EXPECT_EQ(platform::getSetting("Corvane", "Zeta", "kept"), "1");
+}
+
+// The program records the order-import library it installed in two sections of its own;
+// they go with the program, and the settings file with them.
+TEST_F(SettingsRemoval, TheRecordOfTheOrderImportLibraryGoesToo) {
+    writeCorvaneSections();
+    platform::saveSetting("Corvane", "ImportClasses", "Util.ImportOrdini", "libcorvane_util.so");
+    platform::saveSetting("Corvane", "ImportLibraryFiles", "libcorvane_util.so", "ab12");
+    setup::RemoveCorvaneSettings();
+    EXPECT_TRUE(platform::settingKeys("Corvane", "ImportClasses").isEmpty());
+    EXPECT_TRUE(platform::settingKeys("Corvane", "ImportLibraryFiles").isEmpty());
+    EXPECT_FALSE(QFile::exists(settingsFile("Corvane")));
 }
 
 TEST_F(SettingsRemoval, OtherApplicationsSettingsAreUntouched) {

@@ -35,6 +35,27 @@ $checks->equal('', $owner->getFile('empty.txt'), 'the empty file reads back empt
 $checks->equal('3', $owner->post('putfile.php', ['file' => 'missing.txt', 'opertype' => 'add',
     'filedata' => base64_encode('x')])->number(), '"add" to a missing file is refused');
 
+// A client announcing the length: the parts gather apart and the file changes only with the
+// last one, so an upload stopped half-way leaves the previous version whole.
+$owner->putFile('whole.txt', 'previous version', 100);
+$part = fn (string $op, int $offset, string $bytes) => $owner->post('putfile.php', ['file' => 'whole.txt',
+    'opertype' => $op, 'offset' => (string) $offset, 'filelen' => '12', 'filedata' => base64_encode($bytes)]);
+$checks->that($part('new', 0, 'new ')->succeeded() && $part('add', 4, 'vers')->succeeded(), 'the first parts are stored');
+$checks->equal('previous version', $owner->getFile('whole.txt'), 'until the last part the previous version stays');
+$checks->that(!str_contains($owner->post('ls.php', ['dir' => ''])->body, '.part'), 'the gathered parts are not listed');
+$checks->that($part('add', 4, 'vers')->succeeded(), 'a part sent again at its offset is taken once');
+$last = $part('add', 8, 'ion!');
+$checks->equal('new version!', $owner->getFile('whole.txt'), 'the last part puts the whole file in place');
+$checks->equal((string) filemtime($site->runDir . '/accounts/files_owner/files/whole.txt'), $last->description(),
+    'the last part answers the time of the file in place');
+$checks->equal('2', $part('new', 0, 'far too long!')->number(), 'parts beyond the announced length are refused');
+$checks->equal('new version!', $owner->getFile('whole.txt'), 'a refused upload leaves the file as it was');
+$checks->equal('3', $part('add', 4, 'vers')->number(), '"add" to an upload never begun is refused');
+$checks->equal('2', $part('new', 4, 'x')->number(), 'a first part must begin at 0');
+$empty = $owner->post('putfile.php', ['file' => 'whole-empty.txt', 'opertype' => 'new', 'offset' => '0', 'filelen' => '0',
+    'filedata' => '']);
+$checks->that($empty->succeeded() && $owner->getFile('whole-empty.txt') === '', 'an empty announced file is put in place at once');
+
 // The sync area is apart from the file store; a run folder is created on demand.
 $exchange = gzencode("line\r\n");
 $checks->that($owner->putFile('sync3/tmpdb.txt.gz', $exchange, 1048576, ['IsSync' => '1'])->succeeded(),

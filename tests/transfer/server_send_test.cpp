@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "corvane/shared/globals.h"
+#include "corvane/shared/log.h"
 #include "corvane/transfer/script_transformation.h"
 #include "corvane/transfer/send_changes.h"
 #include "corvane/transfer/send_statements.h"
@@ -83,6 +84,11 @@ class ServerSend : public testing::Test {
             "(1, 2, 'descrizione', 'prodotti', '''x''', 'S'), (1, 2, 'altro', 'articoli', '0', "
             "'S'), (1, 2, 'lato', 'prodotti', '1', 'N')"));
         sender_.Profile = &profile_;
+        // The work table as select-into makes it: the real columns' types.
+        server_.sourceColumns = {{QStringLiteral("SyncStatus"), platform::ado::adVarChar, 1},
+                                 {QStringLiteral("cod"), platform::ado::adInteger, 0},
+                                 {QStringLiteral("var"), platform::ado::adVarChar, 10},
+                                 {QStringLiteral("descrizione"), platform::ado::adVarChar, 50}};
         sender_.Services.sessions = server_.sessions();
         sender_.Services.fillNulls = [this](clsGeneralData&, bool source) {
             filled_ << (source ? QStringLiteral("source") : QStringLiteral("destination"));
@@ -120,7 +126,13 @@ TEST_F(ServerSend, TheWorkTableIsFilledByAPackageAndAppliedInOneTransaction) {
         QStringLiteral("Drop table ") + W,
         QStringLiteral("Select Top 1 'A' as SyncStatus, [cod], [var], [descrizione] Into ") + W +
             QStringLiteral(" from [prodotti]"),
-        QStringLiteral("Delete from ") + W, QStringLiteral("BEGIN TRANSACTION"),
+        QStringLiteral("Delete from ") + W,
+        // Made again with every column nullable: a staged Null waits for the null filling.
+        QStringLiteral("Drop table ") + W,
+        QStringLiteral("Create table ") + W +
+            QStringLiteral(" ([SyncStatus] varchar(1) null, [cod] int null, [var] varchar(10) "
+                           "null, [descrizione] varchar(50) null)"),
+        QStringLiteral("BEGIN TRANSACTION"),
         QStringLiteral("update ") + W + QStringLiteral(" Set ") + W +
             QStringLiteral(".SyncStatus = 'U'  from [prodotti], ") + W +
             QStringLiteral("\r\n where ") + K + QStringLiteral(" AND \r\n ") + W +
@@ -154,6 +166,19 @@ TEST_F(ServerSend, TheWorkTableIsFilledByAPackageAndAppliedInOneTransaction) {
                        "DTSDestination(\"SyncStatus\") = DTSSource(\"SyncStatus\")\r\n"
                        "Main = DTSTransformStat_OK")))
         << copied_[3].toStdString();
+}
+
+// A work table that cannot be made nullable again is made once more as before, and the
+// send goes on; the failure is in the log.
+TEST_F(ServerSend, AWorkTableThatCannotBeMadeNullableIsMadeAgainAndTheSendGoesOn) {
+    server_.refused << QStringLiteral("Create table");
+    int side = 1;
+    ASSERT_TRUE(sender_.SynchronizeToDestination(side));
+    EXPECT_EQ(server_.executed.filter(QStringLiteral("Select Top 1")).size(), 2);
+    EXPECT_EQ(copied_.size(), 4);
+    EXPECT_TRUE(RecentLogTexts()
+                    .join(QLatin1Char('\n'))
+                    .contains(QStringLiteral("RecreateTMPToDropNulls - RecreateTMPToDropNulls:")));
 }
 
 TEST_F(ServerSend, AWorkTableTheServerWillNotMakeEndsTheSendBeforeAnythingIsCopied) {

@@ -13,20 +13,23 @@ namespace {
 
 struct ResetCase {
     const char* name;
+    const char* version;    // of the site: new rows are "B" from version 5 on, "A" before
     QList<bool> answers;    // to "delete the web rows too?" and, after Yes, "are you sure?"
     const char* webStates;  // the web table's SyncStatus by key afterwards
 };
 
 const ResetCase kCases[] = {
-    {"No", {false}, "D,E,A,A"},
-    {"YesThenNo", {true, false}, "D,E,A,A"},
-    {"YesThenYes", {true, true}, ""},
+    {"No", "v5", {false}, "D,E,B,B"},
+    {"YesThenNo", "v5", {true, false}, "D,E,B,B"},
+    {"YesThenYes", "v5", {true, true}, ""},
+    {"NoOnAnOlderSite", "v4", {false}, "D,E,A,A"},
 };
 
 class PublishedSync : public EndToEndTest {
   protected:
-    void SetUp() override {
-        setUpSite(QStringLiteral("reset"), QStringLiteral("v5"));
+    void SetUp() override { publish(QStringLiteral("v5")); }
+    void publish(const QString& version) {
+        setUpSite(QStringLiteral("reset"), version);
         if (IsSkipped() || HasFatalFailure()) {
             return;
         }
@@ -54,7 +57,10 @@ class PublishedSync : public EndToEndTest {
     }
 };
 
-class SyncReset : public PublishedSync, public testing::WithParamInterface<ResetCase> {};
+class SyncReset : public PublishedSync, public testing::WithParamInterface<ResetCase> {
+  protected:
+    void SetUp() override { publish(QLatin1String(GetParam().version)); }
+};
 
 TEST_P(SyncReset, TheAnswersDecideTheWebRowsAndTheLocalCopyIsEmptied) {
     ASSERT_EQ(localRows(), 4);

@@ -1,42 +1,45 @@
-// A sync that writes into its source must fill every column of the source table's keys.
+// A sync that writes into its source must fill every column of the source table's keys; the
+// web-product wizard applies the sync editor's rule to the keys it reads.
 #include <gtest/gtest.h>
 
-#include "corvane/zkeditor/source_key_check.h"
+#include "corvane/editors/key_rules.h"
 
 namespace {
 
 TEST(FirstUnfilledKeyColumn, PrimaryThenForeignThenUnique) {
-    using Kind = MissingKeyColumn::Kind;
-    platform::jet::Table t;
-    t.primaryKey = platform::jet::PrimaryKey{"PrimaryKey", {"Anno", "Numero"}};
-    t.foreignKeys = {{{"Cliente"}, "Clienti", {"Codice"}, "CASCADE", "NO ACTION"}};
-    t.indexes = {{"PrimaryKey", {"Anno", "Numero"}, true, true},
-                 {"ix_nota", {"Nota"}, false, false},
-                 {"ix_rif", {"Riferimento"}, true, false}};
+    SourceKeys source;
+    source.keys.primaryKey = {"Anno", "Numero"};
+    source.keys.foreignKeys = {{"Cliente"}};
+    source.keys.uniqueIndexes = {{"Riferimento"}};
     struct Case {
         QStringList filled;
-        const char* missing;  // nullptr: every key column filled
-        Kind kind;
+        const char* missing;  // the end of the refusal; nullptr: every key column filled
     };
+    const QString primary = MissingPrimaryKeyMessage();
     const QList<Case> cases = {
-        {{}, "Anno", Kind::PrimaryKey},
-        {{"anno"}, "Numero", Kind::PrimaryKey},
-        {{"ANNO", "numero"}, "Cliente", Kind::ForeignKey},
-        {{"Anno", "Numero", "Cliente"}, "Riferimento", Kind::UniqueIndex},
-        {{"Anno", "Numero", "Cliente", "riferimento"}, nullptr, Kind::PrimaryKey},
+        {{}, nullptr},
+        {{"anno"}, nullptr},
+        {{"ANNO", "numero"}, "Cliente (foreign key)"},
+        {{"Anno", "Numero", "Cliente"}, "Riferimento (unique index)"},
+        {{"Anno", "Numero", "Cliente", "riferimento"}, ""},
     };
     for (const Case& c : cases) {
-        const auto missing = FirstUnfilledKeyColumn(t, c.filled);
-        if (!c.missing) {
-            EXPECT_FALSE(missing.has_value()) << c.filled.join(',').toStdString();
-            continue;
+        // A write-back type: 2, automatic.
+        const KeyOutcome outcome = CheckAllKeysChosen(source, c.filled, {}, 2, false);
+        SCOPED_TRACE(c.filled.join(',').toStdString());
+        if (c.missing == nullptr) {
+            EXPECT_FALSE(outcome.accepted);
+            EXPECT_EQ(outcome.message, primary);
+        } else if (*c.missing == '\0') {
+            EXPECT_TRUE(outcome.accepted);
+        } else {
+            EXPECT_FALSE(outcome.accepted);
+            EXPECT_TRUE(outcome.message.endsWith(QLatin1String(c.missing)))
+                << outcome.message.toStdString();
         }
-        ASSERT_TRUE(missing.has_value()) << c.filled.join(',').toStdString();
-        EXPECT_EQ(missing->column.toStdString(), c.missing);
-        EXPECT_EQ(missing->kind, c.kind);
     }
-    EXPECT_TRUE(
-        MissingKeyColumnText({"Cliente", Kind::ForeignKey}).endsWith("Cliente (foreign key)"));
+    // A sync that only publishes writes nothing into its source.
+    EXPECT_TRUE(CheckAllKeysChosen(source, {}, {}, 0, false).accepted);
 }
 
 }  // namespace

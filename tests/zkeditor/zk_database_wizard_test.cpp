@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -66,6 +67,27 @@ class ZkWizardTest : public EditorsTest {
     }
 
     ZkWizardWeb web;
+
+    // A web-product sync of the source "Erp" as the new-sync wizard leaves it: of the web
+    // table `table`, named `name` when it feeds another sync's table.
+    static void newSync(const char* table, int writeBack = 0, const char* name = "") {
+        ASSERT_TRUE(gobjGruppi->Item("Vendite")
+                        .FontiDati()
+                        .Item("Erp")
+                        .Specifiche()
+                        .Crea(QString::fromLatin1(table), QStringLiteral("Erp"),
+                              QStringLiteral("SELECT 1"), writeBack, 0, 0, 0, false, false, true,
+                              QString::fromLatin1(name))
+                        .Salva());
+    }
+    // The wizard of the new sync `name` finished on the table Clienti, its key from codice.
+    void finishOnClienti(const QString& name) {
+        frmZKDatabase w(name, false, nullptr, web);
+        w.cboTabelle->setCurrentText(QStringLiteral("Clienti"));
+        ASSERT_TRUE(w.next()) << ui.messages.join('\n').toStdString();
+        ASSERT_TRUE(w.chooseLocal(0, QStringLiteral("codice")));
+        ASSERT_TRUE(w.finish()) << ui.messages.join('\n').toStdString();
+    }
 
     // The text of the help window the next click opens, which is then closed.
     QString helpShownBy(QPushButton* button) {
@@ -494,6 +516,184 @@ TEST_F(ZkWizardTest, ASavedSyncOffersItsResetAndTellsWhenItsSourceChanged) {
     EXPECT_TRUE(
         ui.messages[0].startsWith(QStringLiteral("The design of source tables was changed!\r\n")));
     EXPECT_EQ(ui.styles.last(), 16);
+}
+
+// A saved sync finished again keeps its local copy and shadow table, with their rows, while
+// only its type or priority changed; a changed pair rebuilds them.
+TEST_F(ZkWizardTest, FinishingAgainRebuildsTheTablesOnlyWhenThePairsChanged) {
+    web.structure = [](int, const QString&, QString*) {
+        return std::optional<QList<WebColumnInfo>>(
+            {{"code", "Text", 20, true}, {"description", "Text", 100, false}});
+    };
+    ASSERT_NO_FATAL_FAILURE(newSync("listino"));
+    ASSERT_NO_FATAL_FAILURE(finishOnClienti(QStringLiteral("listino")));
+    const auto rows = [] {
+        return column(
+            "SELECT (SELECT count(*) FROM listino) || '/' || (SELECT count(*) FROM "
+            "Sync_listino)");
+    };
+    exec("INSERT INTO listino (SyncStatus, code) VALUES ('S', 'C1')");
+    exec("INSERT INTO Sync_listino (SyncDove, SyncStatus, code) VALUES ('Loc', 'S', 'C1')");
+    {
+        frmZKDatabase w(QStringLiteral("listino"), true, nullptr, web);
+        w.cboType->setCurrentIndex(2);
+        w.cboPriorita->setCurrentIndex(1);
+        ASSERT_TRUE(w.next()) << ui.messages.join('\n').toStdString();
+        ASSERT_TRUE(w.finish()) << ui.messages.join('\n').toStdString();
+    }
+    EXPECT_EQ(rows(), QStringList{"1/1"});
+    EXPECT_EQ(column("SELECT WriteBack || '/' || [Priorità] FROM PRG_Specifiche WHERE ID_Oggetto = "
+                     "'listino'"),
+              QStringList{"2/1"});
+    {
+        frmZKDatabase w(QStringLiteral("listino"), true, nullptr, web);
+        ASSERT_TRUE(w.next()) << ui.messages.join('\n').toStdString();
+        ASSERT_TRUE(w.chooseLocal(1, QStringLiteral("c_name")));
+        ASSERT_TRUE(w.finish()) << ui.messages.join('\n').toStdString();
+    }
+    EXPECT_EQ(rows(), QStringList{"0/0"});
+}
+
+// A sync that writes into its source must carry every column of the source table's key; a
+// source that cannot be read stops the Finish with the driver's words.
+TEST_F(ZkWizardTest, FinishNeedsTheSourcesKeyColumnsAndAReadableSource) {
+    web.structure = [](int, const QString&, QString*) {
+        return std::optional<QList<WebColumnInfo>>(
+            {{"code", "Text", 20, true}, {"description", "Text", 100, false}});
+    };
+    {
+        auto source = open(scratchPath(QStringLiteral("Erp.db")));
+        exec(*source, QStringLiteral("CREATE TABLE Listini (rif text(20) NOT NULL, voce text(20) "
+                                     "NOT NULL, nome text(100), PRIMARY KEY (rif, voce))"));
+    }
+    ASSERT_NO_FATAL_FAILURE(newSync("listino"));
+    frmZKDatabase w(QStringLiteral("listino"), false, nullptr, web);
+    w.cboTabelle->setCurrentText(QStringLiteral("Listini"));
+    w.cboType->setCurrentIndex(2);
+    ASSERT_TRUE(w.next()) << ui.messages.join('\n').toStdString();
+    ASSERT_TRUE(w.chooseLocal(0, QStringLiteral("rif")));
+    ASSERT_TRUE(w.chooseLocal(1, QStringLiteral("nome")));
+    ui.messages.clear();
+    EXPECT_FALSE(w.finish());
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_TRUE(ui.messages[0].startsWith(QStringLiteral(
+        "Impossibile sincronizzare questa query indietro sul server perchè almeno una colonna")))
+        << ui.messages[0].toStdString();
+
+    ASSERT_TRUE(QFile::rename(scratchPath(QStringLiteral("Erp.db")),
+                              scratchPath(QStringLiteral("Erp-altrove.db"))));
+    ui.messages.clear();
+    ui.styles.clear();
+    EXPECT_FALSE(w.finish());
+    QFile::rename(scratchPath(QStringLiteral("Erp-altrove.db")),
+                  scratchPath(QStringLiteral("Erp.db")));
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(ui.styles, QList<int>{16});
+    EXPECT_EQ(column("SELECT StringaSql FROM PRG_Specifiche WHERE ID_Oggetto = 'listino'"),
+              QStringList{"SELECT 1"});
+}
+
+// The two-column web table of the syncs below.
+std::optional<QList<WebColumnInfo>> PriceListTable(int, const QString&, QString*) {
+    return std::optional<QList<WebColumnInfo>>(
+        {{"code", "Text", 20, true}, {"description", "Text", 100, false}});
+}
+
+// The users' table may publish only the users who ordered: its tick is offered once the sync
+// writes back or fetches, and every press of Next stores it. The source page says which
+// source, web database and web table the sync joins, and the mapping page its legend.
+TEST_F(ZkWizardTest, TheUsersTableStoresItsTickAndThePagesNameWhatTheSyncJoins) {
+    web.structure = &PriceListTable;
+    ASSERT_NO_FATAL_FAILURE(newSync("Tbl_Users"));
+    frmZKDatabase w(QStringLiteral("Tbl_Users"), false, nullptr, web);
+    EXPECT_EQ(w.lblLocalDatabase->text(), QStringLiteral("Local database: Erp"));
+    EXPECT_TRUE(w.lblWebDatabase->text().startsWith(QStringLiteral("WEB Database: ")));
+    EXPECT_EQ(w.lblWebTable->text(), QStringLiteral("Web table: Tbl_Users"));
+    EXPECT_EQ(w.cmdAggiorna->text(), QStringLiteral("&Aggiorna"));
+    EXPECT_EQ(w.lblRed->text(), QStringLiteral("Campi obbligatori"));
+    EXPECT_TRUE(w.lblBlue->isHidden());  // no contacts table
+    for (const int type : {0, 1, 2, 3, 4}) {
+        w.cboType->setCurrentIndex(type);
+        EXPECT_EQ(w.chkUsers->isHidden(), type == 0) << type;
+    }
+    const auto flag = [] {
+        return column("SELECT GeneralFlag FROM PRG_Specifiche WHERE ID_Oggetto = 'Tbl_Users'");
+    };
+    w.cboType->setCurrentIndex(1);
+    w.cboTabelle->setCurrentText(QStringLiteral("Clienti"));
+    w.chkUsers->setChecked(true);
+    ASSERT_TRUE(w.next()) << ui.messages.join('\n').toStdString();
+    EXPECT_EQ(flag(), QStringList{"1"});
+    w.back();
+    w.chkUsers->setChecked(false);
+    ASSERT_TRUE(w.next());
+    EXPECT_EQ(flag(), QStringList{"0"});
+
+    ASSERT_NO_FATAL_FAILURE(newSync("listino"));
+    frmZKDatabase other(QStringLiteral("listino"), false, nullptr, web);
+    other.cboType->setCurrentIndex(2);
+    EXPECT_TRUE(other.chkUsers->isHidden());
+}
+
+// The refresh reads the source and the web table again: a new sync keeps the pairs chosen,
+// a saved one gets its saved pairs back.
+TEST_F(ZkWizardTest, TheRefreshReadsBothSidesAgainAndKeepsThePairsItShould) {
+    web.structure = &PriceListTable;
+    ASSERT_NO_FATAL_FAILURE(newSync("listino"));
+    {
+        frmZKDatabase w(QStringLiteral("listino"), false, nullptr, web);
+        w.cboTabelle->setCurrentText(QStringLiteral("Clienti"));
+        ASSERT_TRUE(w.next()) << ui.messages.join('\n').toStdString();
+        ASSERT_TRUE(w.chooseLocal(0, QStringLiteral("codice")));
+        {
+            auto source = open(scratchPath(QStringLiteral("Erp.db")));
+            exec(*source, QStringLiteral("ALTER TABLE Clienti ADD COLUMN nota text(30)"));
+        }
+        w.cmdAggiorna->click();
+        EXPECT_EQ(w.TDBL->rowCount(), 5);
+        EXPECT_EQ(localChoice(w, 0)->currentText(), QStringLiteral("codice"));
+        ASSERT_TRUE(w.finish()) << ui.messages.join('\n').toStdString();
+    }
+    frmZKDatabase w(QStringLiteral("listino"), true, nullptr, web);
+    EXPECT_TRUE(w.cmdAutoMapppig->isHidden());
+    ASSERT_TRUE(w.next()) << ui.messages.join('\n').toStdString();
+    ASSERT_TRUE(w.chooseLocal(1, QStringLiteral("nota")));
+    ASSERT_TRUE(w.chooseLocal(0, QString()));
+    w.cmdAggiorna->click();
+    EXPECT_EQ(localChoice(w, 0)->currentText(), QStringLiteral("codice"));
+    EXPECT_EQ(localChoice(w, 1)->currentText(), QString());
+}
+
+// A new sync that shares the web table of a sync of the same web database keeps that
+// table's type, and makes that sync an explicit alias of itself; the contacts table's own
+// sync also becomes publish-only.
+TEST_F(ZkWizardTest, ASyncSharingAnothersWebTableKeepsItsTypeAndMakesItAnExplicitAlias) {
+    web.structure = &PriceListTable;
+    ASSERT_NO_FATAL_FAILURE(newSync("listino", 2));
+    ASSERT_NO_FATAL_FAILURE(newSync("listino", 0, "listino2"));
+    {
+        frmZKDatabase w(QStringLiteral("listino2"), false, nullptr, web);
+        EXPECT_FALSE(w.cboType->isEnabled());
+        EXPECT_EQ(w.lblWebTable->text(), QStringLiteral("Web table: listino"));
+    }
+    ASSERT_NO_FATAL_FAILURE(finishOnClienti(QStringLiteral("listino2")));
+    EXPECT_EQ(column("SELECT ID_Oggettoa || '/' || WriteBack FROM PRG_Specifiche WHERE "
+                     "ID_Oggetto = 'listino'"),
+              QStringList{"listino/2"});
+
+    ASSERT_NO_FATAL_FAILURE(newSync("zk_contacts", 2));
+    ASSERT_NO_FATAL_FAILURE(CreateContactsSync("aziende", "C", ""));
+    EXPECT_FALSE(SyncDatabasesDiffer(QStringLiteral("zk_contacts"), QStringLiteral("aziende")));
+    EXPECT_TRUE(SyncDatabasesDiffer(QStringLiteral("zk_contacts"), QStringLiteral("nessuna")));
+    {
+        frmZKDatabase w(QStringLiteral("aziende"), false, nullptr, web);
+        EXPECT_TRUE(w.cboType->isEnabled());  // the series syncs choose their own
+    }
+    QString error;
+    ASSERT_TRUE(MakeExplicitAlias(QStringLiteral("zk_contacts"), &error)) << error.toStdString();
+    EXPECT_EQ(column("SELECT ID_Oggettoa || '/' || WriteBack FROM PRG_Specifiche WHERE "
+                     "ID_Oggetto = 'zk_contacts'"),
+              QStringList{"zk_contacts/0"});
 }
 
 }  // namespace

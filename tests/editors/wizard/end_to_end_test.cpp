@@ -130,19 +130,23 @@ class EditorsEndToEnd : public EditorsTest {
     // The "new sync" command: the wizard names the web table `name` on the second web
     // database and takes the group's first source; the database-sync editor it ends in takes
     // the source's table `table` and the key found for it. True when the editor saved.
-    bool createSyncInWizard(const QString& name, const QString& table) {
+    // `type`: the sync type chosen on the editor's first page (0 publishes only).
+    bool createSyncInWizard(const QString& name, const QString& table, int type = 0) {
         bool saved = false;
-        whenModal([&saved, name, table](QWidget* modal) {
+        whenModal([&saved, name, table, type](QWidget* modal) {
             auto& wizard = *static_cast<frmNuovaSpecifica*>(modal);
             wizard.txtNomeSpecifica->setText(name);
             wizard.cboWebData->setCurrentIndex(1);
             wizard.cmdOk->click();
             wizard.cboGruppo->setCurrentText(QStringLiteral("Vendite"));
-            whenWindow(QStringLiteral("frmSpecifica"), [&saved, table](QWidget* editor) {
+            whenWindow(QStringLiteral("frmSpecifica"), [&saved, table, type](QWidget* editor) {
                 auto* tables = editor->findChild<QComboBox*>(QStringLiteral("cboTabelle"));
                 const int position = tables->findText(table);
                 tables->setCurrentIndex(position);
                 emit tables->activated(position);
+                auto* kinds = editor->findChild<QComboBox*>(QStringLiteral("cboType"));
+                kinds->setCurrentIndex(type);
+                emit kinds->activated(type);
                 editor->findChild<QPushButton*>(QStringLiteral("cmdAvanti"))->click();
                 editor->findChild<QPushButton*>(QStringLiteral("cmdOk"))->click();
                 saved = !editor->isVisible();
@@ -289,20 +293,33 @@ TEST_F(EditorsEndToEnd, TheWizardEndsInTheSyncEditorWhoseSyncRunsFromTheMenu) {
     EXPECT_EQ(column(QStringLiteral("SELECT StringaSql FROM PRG_Specifiche")).size(), 1);
 }
 
-TEST_F(EditorsEndToEnd, ASyncOfAServerReachedAsAnOdbcDataSourceRunsFromTheMenu) {
-    QString error;
-    const QString ini = mariaDbDataSource(QStringLiteral("NegozioMaria"), &error);
-    if (ini.isEmpty()) {
-        GTEST_SKIP() << error.toStdString();
+// The data source "Maria" of the group "Vendite", made in the data-source editor by its
+// "Genera" button over the ODBC data source NegozioMaria (the reference site's MariaDB).
+class OdbcSourceByGenera : public EditorsEndToEnd {
+  protected:
+    void SetUp() override {
+        EditorsEndToEnd::SetUp();
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
+        }
+        QString error;
+        const QString ini = mariaDbDataSource(QStringLiteral("NegozioMaria"), &error);
+        if (ini.isEmpty()) {
+            GTEST_SKIP() << error.toStdString();
+        }
+        qputenv("ODBCINI", ini.toUtf8());
+        gobjGruppi->Crea(QStringLiteral("Vendite"));
+        window->AggiornaElenco();
+        ASSERT_NO_FATAL_FAILURE(makeSourceByGenera());
     }
-    qputenv("ODBCINI", ini.toUtf8());
-    QString err;
-    ASSERT_TRUE(Remote_DoSqlCmd(QStringLiteral("drop table if exists `articoli_maria`"), err, -1,
-                                -1, false, true, 1));
-    gobjGruppi->Crea(QStringLiteral("Vendite"));
-    window->AggiornaElenco();
-    answers = {true, true, true};
+    void TearDown() override {
+        qunsetenv("ODBCINI");
+        EditorsEndToEnd::TearDown();
+    }
+    void makeSourceByGenera();
+};
 
+void OdbcSourceByGenera::makeSourceByGenera() {
     whenModal([](QWidget* modal) {
         auto& editor = *static_cast<frmFonte*>(modal);
         editor.txtFonte->setText(QStringLiteral("Maria"));
@@ -325,14 +342,40 @@ TEST_F(EditorsEndToEnd, ASyncOfAServerReachedAsAnOdbcDataSourceRunsFromTheMenu) 
     ASSERT_EQ(column(QStringLiteral("SELECT Stringa FROM PRG_Fonti")),
               QStringList{QStringLiteral("Provider=MSDASQL;DSN=NegozioMaria")})
         << boxes.join(u'|').toStdString();
+}
 
+TEST_F(OdbcSourceByGenera, ASyncOfItRunsFromTheMenu) {
+    QString err;
+    ASSERT_TRUE(Remote_DoSqlCmd(QStringLiteral("drop table if exists `articoli_maria`"), err, -1,
+                                -1, false, true, 1));
+    answers = {true, true, true};
     ASSERT_TRUE(createSyncInWizard(QStringLiteral("articoli_maria"), QStringLiteral("articoli")))
         << boxes.join(u'|').toStdString();
     ASSERT_TRUE(runFromMenu(QStringLiteral("Maria"), QStringLiteral("articoli_maria")));
     EXPECT_EQ(webRows(QStringLiteral("articoli_maria"), QStringLiteral("codice, nome")),
               (QStringList{"M1=Bullone", "M2=Rondella"}))
         << boxes.join(u'|').toStdString();
-    qunsetenv("ODBCINI");
+}
+
+// The connection string the program wrote passes its own write-back checks, in the manual
+// and in the automatic mode.
+TEST_F(OdbcSourceByGenera, ItsSyncsMayWriteBack) {
+    for (const int type : {1, 2}) {
+        const QString name = QStringLiteral("articoli_maria_%1").arg(type);
+        QString err;
+        ASSERT_TRUE(
+            Remote_DoSqlCmd(QStringLiteral("drop table if exists `") + name + QLatin1Char('`'), err,
+                            -1, -1, false, true, 1));
+        answers = {true, true, true};
+        ui.messages.clear();
+        EXPECT_TRUE(createSyncInWizard(name, QStringLiteral("articoli"), type))
+            << type << ' ' << ui.messages.join(u'|').toStdString()
+            << boxes.join(u'|').toStdString();
+        EXPECT_EQ(column(QStringLiteral("SELECT WriteBack FROM PRG_Specifiche WHERE ID_Oggetto "
+                                        "= '") +
+                         name + u'\''),
+                  QStringList{QString::number(type)});
+    }
 }
 
 }  // namespace

@@ -47,6 +47,30 @@ TEST_F(SyncRules, ChangesBeyondTheBatchSizeGoInSeveralBatches) {
     EXPECT_EQ(states(webRows()), (QMap<QString, int>{{"S", 300}}));
 }
 
+// The fetch of the web's changes reads rows by state: the web table is indexed on it from
+// its creation, and a table that lost its index (or predates it) gets it back at the next run.
+TEST_F(SyncRules, TheWebTableIsIndexedOnItsStateAndARunRestoresAMissingIndex) {
+    const auto stateIndexes = [this] {
+        QSqlQuery q(QSqlDatabase::database(webConnection_));
+        EXPECT_TRUE(q.exec("SHOW INDEX FROM Articoli WHERE Column_name = 'SyncStatus'"));
+        int n = 0;
+        while (q.next()) {
+            ++n;
+        }
+        return n;
+    };
+    makeSource(10);
+    EXPECT_EQ(stateIndexes(), 1);
+    ASSERT_TRUE(run()) << ui_.log.toStdString();
+    EXPECT_EQ(stateIndexes(), 1);
+    web("ALTER TABLE Articoli DROP INDEX SyncStatus");
+    ASSERT_EQ(stateIndexes(), 0);
+    ASSERT_TRUE(run()) << ui_.log.toStdString();
+    EXPECT_EQ(stateIndexes(), 1);
+    EXPECT_FALSE(ui_.log.contains(QStringLiteral("EnsureWebStateIndex"))) << ui_.log.toStdString();
+    EXPECT_EQ(states(webRows()), (QMap<QString, int>{{"S", 10}}));
+}
+
 TEST_F(SyncRules, AWebChangeMadeDuringTheRunIsNotLost) {
     makeSource(20);
     ASSERT_TRUE(run()) << ui_.log.toStdString();

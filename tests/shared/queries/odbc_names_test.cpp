@@ -54,13 +54,16 @@ TEST_F(OdbcNames, EachDriverGivesItsKindAndDirectConnection) {
         {"Ordini", "ORACLE", "<untouched>"},
         {"Nessuno", "OTHER", "<untouched>"},
     };
-    for (const auto& c : cases) {
-        const Resolved r = resolve(QStringLiteral("Provider=MSDASQL.1;Data Source=") +
-                                   QString::fromLatin1(c.dataSource) + u';');
-        EXPECT_TRUE(r.ok) << c.dataSource;
-        EXPECT_EQ(r.kind, c.kind) << c.dataSource;
-        EXPECT_EQ(r.oleDb, c.oleDb) << c.dataSource;
-        EXPECT_FALSE(r.oleDb.contains(QStringLiteral("Password"), Qt::CaseInsensitive));
+    // The name as a "Data Source", and as the "DSN" the data-source editor writes.
+    for (const char* form : {"Provider=MSDASQL.1;Data Source=", "Provider=MSDASQL;DSN="}) {
+        for (const auto& c : cases) {
+            const Resolved r =
+                resolve(QString::fromLatin1(form) + QString::fromLatin1(c.dataSource) + u';');
+            EXPECT_TRUE(r.ok) << form << c.dataSource;
+            EXPECT_EQ(r.kind, c.kind) << form << c.dataSource;
+            EXPECT_EQ(r.oleDb, c.oleDb) << form << c.dataSource;
+            EXPECT_FALSE(r.oleDb.contains(QStringLiteral("Password"), Qt::CaseInsensitive));
+        }
     }
 }
 
@@ -83,7 +86,7 @@ TEST_F(OdbcNames, AnIncompleteDataSourceOfTheUserIsNotReplacedByTheMachinesOne) 
 
 TEST_F(OdbcNames, StringsWithoutTheOdbcProviderAndANameAreNotResolved) {
     for (const char* text : {"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/tmp/a.mdb",
-                             "Provider=MSDASQL;DSN=Magazzino", "Data source=Magazzino"}) {
+                             "Provider=MSDASQL;FILEDSN=Magazzino", "Data source=Magazzino"}) {
         const Resolved r = resolve(QString::fromLatin1(text));
         EXPECT_FALSE(r.ok) << text;
         EXPECT_TRUE(r.kind.isEmpty()) << text;

@@ -6,6 +6,8 @@
 
 #include "corvane/shared/globals.h"
 #include "corvane/shared/sync_programs.h"
+#include "corvane/shared/ui.h"
+#include "platform/settings/settings.h"
 #include "tests/shared/services/services_fixture.h"
 
 namespace {
@@ -55,6 +57,21 @@ TEST_F(SyncProgramsTest, StartProgramIsWaitedForWhateverItsExitCode) {
     EXPECT_TRUE(QFileInfo::exists(marker));  // it had ended before the call returned
     EXPECT_TRUE(ui.log.contains("Eseguendo applicazione:  /bin/sh -c")) << ui.log.toStdString();
     EXPECT_EQ(logLines(), 1);
+}
+
+TEST_F(SyncProgramsTest, AStartProgramStillRunningAtItsTimeLimitIsEndedAndLogged) {
+    platform::saveSetting(AppTitle(), "Startup", "ProgramBeforeSyncSeconds", "1");
+    setPrograms("Articoli", shellLine("sleep 60"), QString());
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_FALSE(ExecuteEseguibileFirst("Articoli"));
+    platform::deleteSetting(AppTitle(), "Startup", "ProgramBeforeSyncSeconds");
+    EXPECT_LT(timer.elapsed(), 10000);
+    EXPECT_TRUE(
+        ui.log.contains("Applicazione terminata perché ancora in esecuzione dopo 1 "
+                        "secondi:  /bin/sh -c \"sleep 60\""))
+        << ui.log.toStdString();
+    EXPECT_EQ(logLines(), 2);
 }
 
 TEST_F(SyncProgramsTest, ArgumentsReachTheProgramWithoutAShell) {

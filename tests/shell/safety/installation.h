@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QMap>
 #include <QProcess>
@@ -14,6 +15,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QUuid>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -46,6 +48,10 @@ struct Installation {
     QString table;
     QString source;
     QString locale;
+    // The unattended job a run starts: the sync of `table` unless a folder sync's is set.
+    QString job;
+    // A folder sync's local folder.
+    QString folder;
 };
 
 // How a run of the program ended.
@@ -112,6 +118,49 @@ class InstallationTest : public ::testing::Test {
         return shop;
     }
 
+    // A new installation in scratch folder `name` with the folder sync `folderSync` of the
+    // local folder `name`-files and the web folder `webFolder`, made empty on both sides.
+    // `addFolderSync` creates the folder sync's definition on the open configuration.
+    Installation installFolderSync(const QString& name, const QString& folderSync,
+                                   const std::function<void(const Installation&)>& addFolderSync) {
+        Installation shop;
+        shop.home = scratchPath(name);
+        shop.folder = shop.home + QStringLiteral("-files");
+        shop.job = QLatin1Char('/') + folderSync + QStringLiteral("/c");
+        QDir(shop.home).removeRecursively();
+        QDir(shop.folder).removeRecursively();
+        QDir().mkpath(shop.folder);
+        const QByteArray previousHome = qgetenv("CORVANE_HOME");
+        qputenv("CORVANE_HOME", shop.home.toUtf8());
+        configureLocale(shop);
+        if (!HasFatalFailure()) {
+            addFolderSync(shop);
+        }
+        CloseLocalConnections();
+        gblnAppRunning = false;
+        qputenv("CORVANE_HOME", previousHome);
+        return shop;
+    }
+
+    // The files the site keeps in the account's sync area (the runs' exchange files).
+    QStringList siteExchangeFiles() const {
+        const QString root = qEnvironmentVariable("CORVANE_SITE_DIR") +
+                             QStringLiteral("/accounts/") + account_ + QStringLiteral("/sync");
+        QStringList names;
+        QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            names.append(QDir(root).relativeFilePath(it.next()));
+        }
+        return names;
+    }
+
+    // The account's file store on the site's disk.
+    QString webStore(const QString& relative = {}) const {
+        const QString root = qEnvironmentVariable("CORVANE_SITE_DIR") +
+                             QStringLiteral("/accounts/") + account_ + QStringLiteral("/files");
+        return relative.isEmpty() ? root : root + u'/' + relative;
+    }
+
     void setAddress(const Installation& shop, const QString& address) {
         execOn(shop.locale, QStringLiteral("UPDATE PRG_Parametri SET Valore = '%1' WHERE "
                                            "ID_Proprietà = 'ConRem'")
@@ -130,8 +179,9 @@ class InstallationTest : public ::testing::Test {
         run->setProcessEnvironment(env);
         run->setStandardOutputFile(QProcess::nullDevice());
         run->setStandardErrorFile(QProcess::nullDevice());
-        run->start(qEnvironmentVariable("CORVANE_BINARY_DIR") + QStringLiteral("/corvane"),
-                   {QLatin1Char('/') + shop.table + QStringLiteral("/s")});
+        run->start(
+            qEnvironmentVariable("CORVANE_BINARY_DIR") + QStringLiteral("/corvane"),
+            {shop.job.isEmpty() ? QLatin1Char('/') + shop.table + QStringLiteral("/s") : shop.job});
         return run;
     }
 
@@ -248,7 +298,7 @@ class InstallationTest : public ::testing::Test {
         return rows;
     }
 
-    void configure(Installation& shop, int rows) {
+    void configureLocale(Installation& shop) {
         shop.locale = LocaleDatabasePath();
         ASSERT_TRUE(SaveResourceToFile(shop.locale));
         gcnnLocale = std::make_unique<platform::ado::Connection>();
@@ -270,7 +320,13 @@ class InstallationTest : public ::testing::Test {
         gstrWebPasswd = kPassword;
         glngWebDatabase = 1;
         gblnAppRunning = true;
+    }
 
+    void configure(Installation& shop, int rows) {
+        configureLocale(shop);
+        if (HasFatalFailure()) {
+            return;
+        }
         QString error;
         ASSERT_TRUE(platform::jet::createDatabase(shop.source, &error)) << error.toStdString();
         sourceExec(shop, QStringLiteral("CREATE TABLE [%1] (Codice text(10) NOT NULL, "

@@ -99,8 +99,24 @@ TEST_F(StoppedRuns, ARunKilledAtAnyMomentLeavesEveryChangeToTheNextRun) {
                 QDir(shop_.home + QStringLiteral("/sync%1").arg(slot)).entryList(QDir::Files);
             ASSERT_TRUE(left.isEmpty()) << slot << ": " << left.join(u' ').toStdString();
         }
+        // Nor on the site: the clean run deleted what the killed one had the site write.
+        ASSERT_EQ(siteExchangeFiles(), QStringList());
     }
     EXPECT_GE(killed, 30);
+}
+
+TEST_F(StoppedRuns, AnExchangeFileTheSiteDidNotDeleteIsLoggedAndDeletedByTheNextRun) {
+    changeBothSides();
+    setAddress(shop_, siteAddress(QStringLiteral("unlink-dberror")));
+    const RunEnd refused = runJob(shop_);
+    setAddress(shop_, siteAddress());
+    EXPECT_EQ(refused.exitCode, kExitOk) << logs(shop_).toStdString();
+    EXPECT_TRUE(logs(shop_).contains(
+        QStringLiteral("Il file di scambio non è stato cancellato dal sito: sync")))
+        << logs(shop_).toStdString();
+    EXPECT_EQ(siteExchangeFiles().size(), 1);
+    ASSERT_NO_FATAL_FAILURE(cleanRun());
+    EXPECT_EQ(siteExchangeFiles(), QStringList());
 }
 
 TEST_F(StoppedRuns, ARunKilledInItsWriteBackLeavesEveryWebChangeToTheNextRunOnce) {

@@ -190,14 +190,18 @@ TEST(FileDownload, RunFlagStopsTheTransferWithoutError) {
 }
 
 // Collects uploaded parts the way the site stores them.
+// Each part names where it goes and the whole file's length: `placements` holds
+// "offset/filelen" of every part.
 struct PartStore {
     QList<QByteArray> operations;
+    QList<QByteArray> placements;
     QByteArray stored;
 
     LocalHttpServer::Handler handler() {
         return [this](const ReceivedRequest& request) {
             const auto fields = formFields(request.body);
             operations.append(fields.value("opertype"));
+            placements.append(fields.value("offset") + "/" + fields.value("filelen"));
             const QByteArray data = QByteArray::fromBase64(fields.value("filedata"));
             if (fields.value("opertype") == "new") {
                 stored = data;
@@ -232,6 +236,11 @@ TEST(FileUpload, SendsPartsOfTheTransferBlockWithTheirBase64Intact) {
         qint64 answer = 0;
         ASSERT_TRUE(Remote_PutFile("up/file.bin", local, err, answer)) << err.toStdString();
         EXPECT_EQ(store.operations, c.operations) << c.size;
+        for (int part = 0; part < store.placements.size(); ++part) {
+            EXPECT_EQ(store.placements.at(part),
+                      QByteArray::number(part * 524288) + "/" + QByteArray::number(c.size))
+                << c.size << " part " << part;
+        }
         EXPECT_EQ(store.stored, content) << c.size << ": an empty file empties the web file too";
         EXPECT_EQ(answer, 1700000123);
     }
@@ -249,9 +258,10 @@ TEST(FileUpload, BodyCarriesTheFieldsInOrderWithTheDataPercentEncoded) {
     server.setHandler([](const ReceivedRequest&) { return ScriptedAnswer::envelope("0", "5"); });
     ASSERT_TRUE(Remote_PutFile("a b.gz", local, err, answer, true));
     EXPECT_EQ(server.requests().first().target, "/sync/putfile.php");
-    EXPECT_EQ(
-        server.requests().first().body,
-        "ACCOUNT=acc&PASSWD=pw&DB=2&file=a%20b%2Egz&opertype=new&filedata=%2B%2B%2F%2F&IsSync=1");
+    EXPECT_EQ(server.requests().first().body,
+              "ACCOUNT=acc&PASSWD=pw&DB=2&file=a%20b%2Egz&opertype=new&offset=0&filelen=3&filedata="
+              "%2B%2B%2F%2F&"
+              "IsSync=1");
 }
 
 TEST(FileUpload, FailuresNameTheFileAndRaise) {

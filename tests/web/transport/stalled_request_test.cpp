@@ -6,8 +6,11 @@
 #include <QTimer>
 #include <memory>
 
+#include "corvane/shared/globals.h"
+#include "corvane/web/attempt_loop.h"
 #include "corvane/web/envelope.h"
 #include "corvane/web/http_request.h"
+#include "platform/clock/clock.h"
 
 namespace {
 
@@ -59,21 +62,35 @@ class SlowSite : public QObject {
     int size_;
 };
 
-// Shortens the stall limit for one test.
-class StallLimit {
+// Shortens one of the request's time limits for one test.
+class ShortLimit {
   public:
-    explicit StallLimit(std::chrono::milliseconds limit)
-        : previous_(corvane::web::HttpStallLimit()) {
-        corvane::web::SetHttpStallLimit(limit);
+    using Getter = std::chrono::milliseconds (*)();
+    using Setter = void (*)(std::chrono::milliseconds);
+    ShortLimit(Getter get, Setter set, std::chrono::milliseconds limit)
+        : set_(set), previous_(get()) {
+        set_(limit);
     }
-    ~StallLimit() { corvane::web::SetHttpStallLimit(previous_); }
+    ~ShortLimit() { set_(previous_); }
 
   private:
+    Setter set_;
     std::chrono::milliseconds previous_;
 };
 
-TEST(StalledRequest, TheLimitIsAMinuteWithoutProgress) {
+struct StallLimit : ShortLimit {
+    explicit StallLimit(std::chrono::milliseconds limit)
+        : ShortLimit(corvane::web::HttpStallLimit, corvane::web::SetHttpStallLimit, limit) {}
+};
+
+struct RequestLimit : ShortLimit {
+    explicit RequestLimit(std::chrono::milliseconds limit)
+        : ShortLimit(corvane::web::HttpRequestLimit, corvane::web::SetHttpRequestLimit, limit) {}
+};
+
+TEST(StalledRequest, TheLimitsAreAMinuteWithoutProgressAndTenMinutesInAll) {
     EXPECT_EQ(corvane::web::HttpStallLimit(), std::chrono::seconds(60));
+    EXPECT_EQ(corvane::web::HttpRequestLimit(), std::chrono::minutes(10));
 }
 
 struct SlowCase {
@@ -108,6 +125,59 @@ TEST(StalledRequest, NoProgressFailsAsTransportErrorButSteadyProgressIsNeverCut)
             EXPECT_GE(elapsed, 350) << c.what;
         }
     }
+}
+
+// A site that sends a piece now and then, never stalling, is still cut at the request limit.
+TEST(StalledRequest, ARequestThatNeverEndsIsCutAtTheRequestLimit) {
+    const StallLimit stall(std::chrono::seconds(30));
+    const RequestLimit limit(std::chrono::milliseconds(500));
+    // About 2 s of steady pieces.
+    SlowSite site(true, 50 * 4096);
+    QElapsedTimer clock;
+    clock.start();
+    const HttpAnswer answer =
+        SendHttpRequest(corvane::web::FormPost(site.address() + "/sync/getfile.php", "a=1"));
+    EXPECT_FALSE(answer.answered);
+    EXPECT_EQ(answer.timeLimit, corvane::web::HttpTimeLimit::Overrun);
+    EXPECT_EQ(answer.failure, "Il sito non ha finito di rispondere in 1 secondi");
+    EXPECT_LT(clock.elapsed(), 1500);
+    EXPECT_GE(clock.elapsed(), 450);
+}
+
+// A site that leaves every attempt without an answer ends an unattended call after two
+// attempts, not seven; one that answers too slowly to finish, after one.
+TEST(StalledRequest, ASiteThatTimesOutEveryAttemptIsGivenUpSoon) {
+    struct Case {
+        const char* what;
+        bool trickle;
+        int attempts;
+    };
+    const Case cases[] = {
+        {"never answers", false, 2},
+        {"answers too slowly to finish", true, 1},
+    };
+    const StallLimit stall(std::chrono::milliseconds(300));
+    const RequestLimit limit(std::chrono::milliseconds(600));
+    const bool silent = gblnSilentMode;
+    gblnSilentMode = true;
+    gblnAppRunning = true;
+    int waits = 0;
+    platform::clock::setSleepForTesting([&waits](std::chrono::milliseconds) { ++waits; });
+    for (const Case& c : cases) {
+        SlowSite site(c.trickle, 50 * 4096);
+        waits = 0;
+        corvane::web::AttemptLoop loop(corvane::web::RetryingPolicy(
+            corvane::web::Untranslated("Riprovare?"), corvane::web::Untranslated("Errore")));
+        const corvane::web::AttemptResult result = loop.run([&] {
+            return SendHttpRequest(
+                corvane::web::FormPost(site.address() + "/sync/getfile.php", "a=1"));
+        });
+        EXPECT_EQ(result.end, corvane::web::AttemptEnd::GaveUp) << c.what;
+        EXPECT_EQ(loop.attempts(), c.attempts) << c.what;
+        EXPECT_EQ(waits, c.attempts - 1) << c.what;
+    }
+    platform::clock::setSleepForTesting({});
+    gblnSilentMode = silent;
 }
 
 }  // namespace

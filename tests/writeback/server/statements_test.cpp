@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
+
 #include "corvane/shared/errors.h"
 #include "corvane/writeback/oracle_preparation.h"
 #include "corvane/writeback/server_catalog_queries.h"
@@ -11,6 +13,7 @@
 #include "corvane/writeback/server_work_table.h"
 #include "platform/dts/data_pump_task.h"
 #include "tests/platform/ado/qt_printing.h"
+#include "tests/support/scratch.h"
 #include "tests/writeback/server/fixture_sync.h"
 #include "tests/writeback/server/scripted_server.h"
 
@@ -52,6 +55,51 @@ TEST(ServerConnectionValues, server_database_and_user_come_from_the_connection_s
         EXPECT_EQ(server, QLatin1String(c.server));
         EXPECT_EQ(database, QLatin1String(c.database));
         EXPECT_EQ(user, QLatin1String(c.user));
+    }
+}
+
+// A SQL Server reached through an ODBC data-source name: its server and database are in the
+// data source's definition, whichever way the string names it.
+TEST(ServerConnectionValues, a_data_source_name_gives_the_server_and_database_it_defines) {
+    const QString ini = scratchPath(QStringLiteral("server-values-odbc.ini"));
+    {
+        QFile file(ini);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(
+            "[Ufficio]\nDriver=FreeTDS\nServer=sqlhost\nPort=1433\nDatabase=ufficio\n"
+            "UID=sa\n\n[Listini]\nDriver=PostgreSQL Unicode\nDatabase=listini\n");
+    }
+    const QByteArray previous = qgetenv("ODBCINI");
+    qputenv("ODBCINI", ini.toUtf8());
+    struct Case {
+        const char* text;
+        const char* userIn;
+        bool ok;
+        const char* server;
+        const char* database;
+        const char* user;
+    } cases[] = {
+        {"Provider=MSDASQL;DSN=Ufficio", "", true, "sqlhost,1433", "ufficio", "sa"},
+        {"Provider=MSDASQL.1;Data Source=Ufficio", "mario", true, "sqlhost,1433", "ufficio",
+         "mario"},
+        {"Provider=MSDASQL;DSN=Listini", "", false, "Listini", "", ""},
+        {"Provider=SQLOLEDB;Data Source=srv;Initial Catalog=db;User Id=sa", "", true, "srv", "db",
+         "sa"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        QString server, database, user = QLatin1String(c.userIn);
+        EXPECT_EQ(FillServerVariables(QLatin1String(c.text), server, database, user), c.ok);
+        if (c.ok) {
+            EXPECT_EQ(server, QLatin1String(c.server));
+            EXPECT_EQ(database, QLatin1String(c.database));
+            EXPECT_EQ(user, QLatin1String(c.user));
+        }
+    }
+    if (previous.isNull()) {
+        qunsetenv("ODBCINI");
+    } else {
+        qputenv("ODBCINI", previous);
     }
 }
 

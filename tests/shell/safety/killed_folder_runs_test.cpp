@@ -1,0 +1,171 @@
+#include <QDateTime>
+#include <QDirIterator>
+#include <QRandomGenerator>
+
+#include "corvane/folders/cartelli.h"
+#include "tests/shell/safety/installation.h"
+
+namespace {
+
+const QString kWebFolder = QStringLiteral("documenti");
+// Sent in three parts and fetched in three blocks.
+constexpr qsizetype kFileSize = 5 * 1024 * 1024;
+
+QByteArray randomBytes(qsizetype size) {
+    QByteArray bytes(size, Qt::Uninitialized);
+    QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(bytes.data()), size / 4);
+    return bytes;
+}
+
+void writeFile(const QString& path, const QByteArray& content, const QDateTime& modified) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    ASSERT_EQ(file.write(content), content.size());
+    ASSERT_TRUE(file.setFileTime(modified, QFileDevice::FileModificationTime));
+}
+
+QByteArray readFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// Every file below `root`, hidden ones too, names relative.
+QStringList filesBelow(const QString& root) {
+    QStringList names;
+    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        names.append(QDir(root).relativeFilePath(it.next()));
+    }
+    names.sort();
+    return names;
+}
+
+// A folder sync whose web side wins a conflict, with a large file changed on each side
+// before every run: the local one goes up in parts, the web one comes down in blocks. The
+// site either gathers an upload's parts apart until the last one or, behind /inplace,
+// writes each part straight into the file.
+class StoppedFolderRuns : public InstallationTest {
+  protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(setUpSite(QStringLiteral("run_safety_folder_kills")));
+    }
+
+    void installFor(const QString& sitePrefix) {
+        QDir(webStore(kWebFolder)).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(webStore(kWebFolder)));
+        ASSERT_NO_FATAL_FAILURE(
+            shop_ = installFolderSync(QStringLiteral("folders"), QStringLiteral("Documenti"),
+                                      [](const Installation& shop) {
+                                          Cartelli cartelli;
+                                          QString err;
+                                          cartelli.Crea(QStringLiteral("Documenti"), shop.folder,
+                                                        QString(), false, err, kWebFolder);
+                                      }));
+        setAddress(shop_, address_ + sitePrefix + QStringLiteral("/v5"));
+        ASSERT_NO_FATAL_FAILURE(changeBothSides());
+        ASSERT_NO_FATAL_FAILURE(cleanRun());
+    }
+
+    void changeBothSides() {
+        const int r = ++round_;
+        const QDateTime modified = QDateTime::currentDateTime().addSecs(-86400 + r * 60);
+        previousWeb_ = web_;
+        local_ = randomBytes(kFileSize + r);
+        web_ = randomBytes(kFileSize + 2 * r);
+        ASSERT_NO_FATAL_FAILURE(writeFile(localPath("dal locale.bin"), local_, modified));
+        ASSERT_NO_FATAL_FAILURE(writeFile(webPath("dal web.bin"), web_, modified));
+    }
+
+    QString localPath(const QString& name) const { return shop_.folder + u'/' + name; }
+    QString webPath(const QString& name) const { return webStore(kWebFolder) + u'/' + name; }
+
+    // What a killed run may leave: the user's files whole, in their old or new version.
+    void expectNoPartialFile() {
+        EXPECT_EQ(readFile(localPath("dal locale.bin")), local_) << "the local change";
+        const QByteArray downloaded = readFile(localPath("dal web.bin"));
+        EXPECT_TRUE(downloaded == web_ || downloaded == previousWeb_)
+            << "the local copy of the web's file holds " << downloaded.size() << " bytes";
+    }
+
+    // A run as nothing went wrong: both sides hold both changes and nothing else.
+    void cleanRun() {
+        const RunEnd end = runJob(shop_);
+        ASSERT_FALSE(end.killed);
+        ASSERT_EQ(end.exitCode, kExitOk) << logs(shop_).toStdString();
+        const QStringList both{QStringLiteral("dal locale.bin"), QStringLiteral("dal web.bin")};
+        EXPECT_EQ(filesBelow(shop_.folder), both) << "the local folder";
+        EXPECT_EQ(filesBelow(webStore(kWebFolder)), both) << "the web folder";
+        EXPECT_TRUE(readFile(localPath("dal locale.bin")) == local_) << "the local change, here";
+        EXPECT_TRUE(readFile(webPath("dal locale.bin")) == local_)
+            << "the local change, on the web";
+        EXPECT_TRUE(readFile(localPath("dal web.bin")) == web_) << "the web's change, here";
+        EXPECT_TRUE(readFile(webPath("dal web.bin")) == web_) << "the web's change, on the web";
+        ASSERT_FALSE(HasFailure()) << logs(shop_).toStdString();
+    }
+
+    Installation shop_;
+    QByteArray local_;
+    QByteArray web_;
+    QByteArray previousWeb_;
+    int round_ = 0;
+};
+
+struct SiteKind {
+    const char* what;
+    const char* prefix;
+};
+
+const SiteKind kSites[] = {
+    {"the site gathers the parts", ""},
+    {"the site writes each part in place", "/inplace"},
+};
+
+TEST_F(StoppedFolderRuns, ARunKilledInsideAnUploadOrADownloadLosesNeitherSidesChange) {
+    for (const SiteKind& site : kSites) {
+        SCOPED_TRACE(site.what);
+        ASSERT_NO_FATAL_FAILURE(installFor(QString::fromLatin1(site.prefix)));
+        for (const char* moment : {"upload-between-parts", "download-between-blocks"}) {
+            SCOPED_TRACE(moment);
+            ASSERT_NO_FATAL_FAILURE(changeBothSides());
+            const RunEnd stopped = runJob(shop_, {{QStringLiteral("CORVANE_TEST_KILL_AT_MOMENT"),
+                                                   QString::fromLatin1(moment)}});
+            EXPECT_TRUE(stopped.killed) << "the run never reached " << moment;
+            expectNoPartialFile();
+            ASSERT_NO_FATAL_FAILURE(cleanRun());
+        }
+    }
+}
+
+TEST_F(StoppedFolderRuns, ARunKilledAtAnyMomentLeavesBothChangesToTheNextRun) {
+    for (const SiteKind& site : kSites) {
+        SCOPED_TRACE(site.what);
+        ASSERT_NO_FATAL_FAILURE(installFor(QString::fromLatin1(site.prefix)));
+        const QString counter = scratchPath(QStringLiteral("folder-moments"));
+        ASSERT_NO_FATAL_FAILURE(changeBothSides());
+        const RunEnd counted =
+            runJob(shop_, {{QStringLiteral("CORVANE_TEST_KILL_COUNT"), counter}});
+        ASSERT_EQ(counted.exitCode, kExitOk) << logs(shop_).toStdString();
+        QFile file(counter);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const int moments = file.readAll().trimmed().toInt();
+        ASSERT_GE(moments, 20);
+
+        constexpr int kKills = 8;
+        int killed = 0;
+        for (int i = 0; i < kKills; ++i) {
+            const int moment = 1 + i * (moments - 1) / (kKills - 1);
+            SCOPED_TRACE(::testing::Message()
+                         << "killed at moment " << moment << " of " << moments);
+            ASSERT_NO_FATAL_FAILURE(changeBothSides());
+            const RunEnd stopped =
+                runJob(shop_, {{QStringLiteral("CORVANE_TEST_KILL_AT"), QString::number(moment)}});
+            killed += stopped.killed ? 1 : 0;
+            expectNoPartialFile();
+            ASSERT_NO_FATAL_FAILURE(cleanRun());
+        }
+        EXPECT_GE(killed, kKills - 1);
+    }
+}
+
+}  // namespace
