@@ -233,6 +233,11 @@ bool corvane::engine::EseguiSincronizzazione(Specifica& sync, qint32& priority, 
     std::optional<RunExchangeName> exchangeName;
     bool result = false;
     bool waitShown = false;
+    // The box that ends the run: its outcome (text and style 16 or 64), none when empty.
+    struct {
+        QString text;
+        int style = 64;
+    } finalBox;
     try {
         if (gblnUseSQLServer) {
             storeSession = OpenStoreSession();
@@ -361,21 +366,21 @@ bool corvane::engine::EseguiSincronizzazione(Specifica& sync, qint32& priority, 
                     message("strmsg25", QStringLiteral("Alcuni record non sono stati "
                                                        "sincronizzati indietro sul server. "
                                                        "Visualizzare il log per dettagli!"));
-                ShowMessage(text25, 64);
                 WriteLog(text25);
                 SetStatusBar(text25, 2);
+                finalBox = {text25, 64};
             } else if (gblnSomeRowsSkipped) {
                 const QString text26 =
                     message("strmsg26", QStringLiteral("Alcuni record non sono stati "
                                                        "sincronizzati. Visualizzare il log per "
                                                        "dettagli!"));
                 if (showResult.toBool()) {
-                    ShowMessage(text26, 64);
                     WriteLog(text26);
+                    finalBox = {text26, 64};
                 }
                 SetStatusBar(text26, 2);
             } else if (showResult.toBool()) {
-                ShowMessage(text3, 64);
+                finalBox = {text3, 64};
             }
             result = true;
         }
@@ -392,8 +397,8 @@ bool corvane::engine::EseguiSincronizzazione(Specifica& sync, qint32& priority, 
         const QString text4 =
             message("strmsg4", QStringLiteral("Errore nell procedura di sincronizzazione."));
         SetStatusBar(text4, 2);
-        ShowMessage(text4, 16);
         WriteLog(text4);
+        finalBox = {text4, 16};
     }
     // Clean-up: a failed run leaves nothing of itself behind; a good one keeps its work
     // tables for inspection, except in an unattended run that holds a run slot.
@@ -411,5 +416,10 @@ bool corvane::engine::EseguiSincronizzazione(Specifica& sync, qint32& priority, 
         HideWait();
     }
     WriteLog(RowCountsText());
+    // The run's last box comes once everything it has to say is in the log: the operator
+    // reads the counts behind it.
+    if (!finalBox.text.isEmpty()) {
+        ShowMessage(finalBox.text, finalBox.style);
+    }
     return result;
 }

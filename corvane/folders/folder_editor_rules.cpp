@@ -44,31 +44,36 @@ Cartelli& FolderSyncs() {
     return *gobjCartelli;
 }
 
-bool DeleteFolderSyncAsking(const QString& name) {
+bool DeleteFolderSyncsAsking(const QStringList& names) {
     if (!AskYesNo(EditorText("strmsg4",
                              QStringLiteral("Si desidera eliminare la cartella selezionata ?")),
                   32)) {
         return false;
     }
-    Cartella* cartella = FolderSyncs().Item(name);
-    const QString webFolder = cartella != nullptr ? cartella->WEBFolder : QString();
-    bool deleteWebFolder = false;
-    if (!webFolder.trimmed().isEmpty()) {
-        deleteWebFolder =
-            AskYesNo(
-                EditorText("strmsg2", QStringLiteral("Si desidera eliminare la cartella WEB ")) +
-                    QStringLiteral(": '") + webFolder + QStringLiteral("'"),
-                32) &&
-            AskYesNo(EditorText("strmsg3", QStringLiteral("Siete sicuri?")), 32);
+    bool anyDeleted = false;
+    for (const QString& name : names) {
+        Cartella* cartella = FolderSyncs().Item(name);
+        const QString webFolder = cartella != nullptr ? cartella->WEBFolder : QString();
+        // The web folder goes only after two Yes, asked afresh for each folder sync.
+        bool deleteWebFolder = false;
+        if (!webFolder.trimmed().isEmpty()) {
+            deleteWebFolder =
+                AskYesNo(EditorText("strmsg2",
+                                    QStringLiteral("Si desidera eliminare la cartella WEB ")) +
+                             QStringLiteral(": '") + webFolder + QStringLiteral("'"),
+                         32) &&
+                AskYesNo(EditorText("strmsg3", QStringLiteral("Siete sicuri?")), 32);
+        }
+        try {
+            FolderSyncs().Elimina(name, deleteWebFolder ? webFolder : QString());
+            anyDeleted = true;
+        } catch (const CorvaneError& error) {
+            WriteLog(error.source + QStringLiteral(" - ") + error.description);
+            ShowMessage(error.description, 16);
+            break;
+        }
     }
-    try {
-        FolderSyncs().Elimina(name, deleteWebFolder ? webFolder : QString());
-        return true;
-    } catch (const CorvaneError& error) {
-        WriteLog(error.source + QStringLiteral(" - ") + error.description);
-        ShowMessage(error.description, 16);
-        return false;
-    }
+    return anyDeleted;
 }
 
 }  // namespace corvane::folders

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class Cartelli;
 
@@ -30,10 +31,15 @@ QString EditorText(const char* key, const QString& italian);
 // The folder syncs of the interactive program, loaded at the first use.
 Cartelli& FolderSyncs();
 
-// Deletes the folder sync `name` after the operator's answers: the first question ("Delete
-// folder?") always; then, when it has a web folder, whether to delete that too, and once
-// more whether the operator is sure. False when the operator said No to the first question
-// or the deletion failed (the failure is shown).
-bool DeleteFolderSyncAsking(const QString& name);
+// Deletes the folder syncs `names`, in that order, after the operator's answers: the first
+// question ("Delete folder?") once for all of them; then, for each one that has a web folder,
+// whether to delete that too, and once more whether the operator is sure. A failure is shown
+// and stops the deletion; those deleted before it stay deleted. True when at least one was
+// deleted (the caller relists them), false when the operator said No to the first question
+// or none could be deleted.
+bool DeleteFolderSyncsAsking(const QStringList& names);
+inline bool DeleteFolderSyncAsking(const QString& name) {
+    return DeleteFolderSyncsAsking({name});
+}
 
 }  // namespace corvane::folders

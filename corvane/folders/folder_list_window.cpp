@@ -34,6 +34,8 @@ frmDirs::frmDirs(MainWindow& main)
     connect(remove, &QAction::triggered, &main_,
             [this] { main_.uiMenuClick(QStringLiteral("kEliminaC")); });
     setWidget(lstDirs);
+    // Several folder syncs can be chosen at once, to delete them together.
+    lstDirs->setSelectionMode(QAbstractItemView::ExtendedSelection);
     lstDirs->installEventFilter(this);
     lstDirs->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(lstDirs, &QListWidget::itemDoubleClicked, this, [this] { openSelected(); });
@@ -84,6 +86,16 @@ void frmDirs::refreshList() {
 QString frmDirs::selectedName() const {
     const QListWidgetItem* item = lstDirs->currentItem();
     return item == nullptr || !item->isSelected() ? QString() : item->data(Qt::UserRole).toString();
+}
+
+QStringList frmDirs::selectedNames() const {
+    QStringList names;
+    for (int row = 0; row < lstDirs->count(); ++row) {
+        if (lstDirs->item(row)->isSelected()) {
+            names.append(lstDirs->item(row)->data(Qt::UserRole).toString());
+        }
+    }
+    return names;
 }
 
 bool frmDirs::openSelected() {

@@ -2,6 +2,7 @@
 
 #include <QDockWidget>
 #include <QString>
+#include <QStringList>
 
 class MainWindow;
 class QListWidget;
@@ -19,6 +20,8 @@ class frmDirs : public QDockWidget {
     void refreshList();
     // The name of the selected entry, "" when none.
     QString selectedName() const;
+    // The names of every selected entry, in list order.
+    QStringList selectedNames() const;
     // Opens the editor of the selected entry (double-click or Enter); nothing while a sync
     // runs or when no entry is selected. False when no editor was opened.
     bool openSelected();

@@ -8,6 +8,7 @@
 #include "corvane/folders/folder_editor_rules.h"
 #include "corvane/folders/folder_list_window.h"
 #include "corvane/shared/translation.h"
+#include "corvane/shared/ui.h"
 #include "corvane/shell/main_window.h"
 #include "corvane/shell/window_commands.h"
 
@@ -17,6 +18,9 @@ void InstallFolderWindowCommands() {
         window.addDockWidget(Qt::LeftDockWidgetArea, dirs);
         // A run refreshes the list of the newest main window.
         SetFolderListRefresh([dirs] { dirs->refreshList(); });
+        // The main window's refresh relists the folder syncs; its Ctrl+Tab reaches the list.
+        window.addDockedList(MainWindow::DockedList::Folders, dirs->list(),
+                             [dirs] { dirs->refreshList(); });
         QObject::connect(dirs, &QObject::destroyed, [] { SetFolderListRefresh({}); });
 
         QAction* view = window.findChild<QAction*>(QStringLiteral("kVizualizzaCartelli"));
@@ -39,8 +43,15 @@ void InstallFolderWindowCommands() {
             editor.exec();
         });
         window.enableCommand(QStringLiteral("kEliminaC"), [dirs] {
-            const QString name = dirs->selectedName();
-            if (!name.isEmpty() && corvane::folders::DeleteFolderSyncAsking(name)) {
+            const QStringList names = dirs->selectedNames();
+            if (names.isEmpty()) {
+                ShowMessage(TranslateString(QStringLiteral("frmmain"), QStringLiteral("vars"),
+                                            QStringLiteral("strmsg4"),
+                                            QStringLiteral("Selezionare prima la cartella!")),
+                            64);
+                return;
+            }
+            if (corvane::folders::DeleteFolderSyncsAsking(names)) {
                 dirs->refreshList();
             }
         });

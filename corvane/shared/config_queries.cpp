@@ -65,8 +65,13 @@ bool AskYesNo(const QString& prompt, int style) {
         WriteLog(prompt + QStringLiteral(" - No"));
         return false;
     }
-    QMessageBox box(style == 64 ? QMessageBox::Information : QMessageBox::Question, AppTitle(),
-                    prompt, QMessageBox::Yes | QMessageBox::No);
+    constexpr int kDefaultSecondButton = 256;
+    const int icon = style & ~kDefaultSecondButton;
+    QMessageBox box(icon == 64   ? QMessageBox::Information
+                    : icon == 48 ? QMessageBox::Warning
+                                 : QMessageBox::Question,
+                    AppTitle(), prompt, QMessageBox::Yes | QMessageBox::No);
+    box.setDefaultButton((style & kDefaultSecondButton) != 0 ? QMessageBox::No : QMessageBox::Yes);
     return box.exec() == QMessageBox::Yes;
 }
 

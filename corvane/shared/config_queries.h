@@ -39,7 +39,8 @@ void CompactEquals(QString& strText);
 QString SqlText(const QString& text);
 
 // A Yes/No question of these services' own, with the program's title as caption; style 32
-// (question) or 64 (information). True for Yes. In unattended runs nothing is shown: the
+// (question), 48 (exclamation) or 64 (information), plus 256 to make No the default button.
+// True for Yes. In unattended runs nothing is shown: the
 // question goes to the log and the answer is No.
 bool AskYesNo(const QString& prompt, int style);
 // Tests answer the questions themselves; an empty function restores the message box.

@@ -84,10 +84,19 @@ QString AppTitle() {
     return QStringLiteral("Corvane");
 }
 
+namespace {
+quint64 statusBarWrites = 0;
+}  // namespace
+
+quint64 StatusBarWrites() {
+    return statusBarWrites;
+}
+
 void SetStatusBar(const QString& strMessage, long lngStatus) {
     if (gblnSilentMode) {
         return;
     }
+    ++statusBarWrites;
     ShellUi& ui = shellUi();
     if (lngStatus >= 0 && lngStatus < static_cast<long>(std::size(kStatusPictures))) {
         ui.setStatusPicture(kStatusPictures[lngStatus]);

@@ -67,6 +67,9 @@ QString AppTitle();
 // code leaves the picture) and the text, or "Programma Pronto" in the current language
 // when `strMessage` is empty. Does nothing in unattended runs.
 void SetStatusBar(const QString& strMessage, long lngStatus);
+// How many times SetStatusBar has written the bar so far: a caller compares two readings to
+// learn whether anything wrote it in between.
+quint64 StatusBarWrites();
 
 // A message with an OK button; style 16 (critical, also for 0) or 64 (information). An
 // empty title becomes the program's title, in the caller's variable too. Shows nothing in

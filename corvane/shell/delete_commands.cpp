@@ -15,6 +15,7 @@
 #include "corvane/shared/translation.h"
 #include "corvane/shared/ui.h"
 #include "corvane/shell/busy_cursor.h"
+#include "platform/ado/connection.h"
 
 namespace {
 
@@ -50,6 +51,18 @@ bool deleteAndReport(const QString& logLabel, const std::function<void()>& remov
     }
 }
 
+// A sync whose alias is its own name is the one other syncs are built on. A sync that cannot
+// be loaded is left to the deletion, which reports it.
+bool isBaseOfOtherSyncs(const QString& name) {
+    try {
+        Specifica sync;
+        sync.setID_Specifica(name);
+        return sync.AliasSync().compare(sync.ID_Specifica(), Qt::CaseInsensitive) == 0;
+    } catch (const CorvaneError&) {
+        return false;
+    }
+}
+
 QString numbered(const CorvaneError& error) {
     return error.description + QStringLiteral(" (") + QString::number(error.number) + u')';
 }
@@ -63,6 +76,13 @@ bool DeleteSelectedSync(const QTreeWidgetItem* node) {
         return false;
     }
     const QString name = node->text(0);
+    if (isBaseOfOtherSyncs(name)) {
+        ShowMessage(text("strmsg14",
+                         "Sulla base di tale sync sono creati altri sync. Per poter cancellare "
+                         "questo sync è necessario cancellare prima gli appositi sync!"),
+                    64);
+        return false;
+    }
     QString question;
     if (picture == 6) {
         question = text("steston2",
@@ -141,4 +161,26 @@ bool DeleteSelectedGruppo(const QTreeWidgetItem* node) {
         Gruppi groups(Gruppi::Loading::OnDemand);
         groups.Elimina(name, false);
     });
+}
+
+void DeleteRemoteConnection() {
+    const QString question =
+        text("stesto1",
+             "Al prossimo avvio del programma verrà richesta nuovamente la stringa di "
+             "connessione al database di Corvane remoto. E' preferibile eliminare le tabelle "
+             "prima di eseguire questo") +
+        u' ' +
+        text("stesto2",
+             "comando ed è necessario riverificare ogni tabella dopo l'impostazionme di una "
+             "nuova fonte dati remota. Procedere con l'eliminazione?");
+    constexpr int kExclamationNoByDefault = 48 + 256;
+    if (!AskYesNo(question, kExclamationNoByDefault)) {
+        return;
+    }
+    if (!gcnnLocale || !gcnnLocale->Execute(QStringLiteral(
+                           "DELETE FROM PRG_Parametri WHERE ID_Proprietà = 'ConRem'"))) {
+        throw CorvaneError(QStringLiteral("EliminaRemota"),
+                           gcnnLocale ? gcnnLocale->LastError()
+                                      : QStringLiteral("The configuration database is not open."));
+    }
 }

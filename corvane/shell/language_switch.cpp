@@ -27,42 +27,6 @@ QString translated(const char* form, const char* object, const QString& key,
     return TranslateString(QString::fromUtf8(form), QString::fromUtf8(object), key, italian);
 }
 
-// The captions of column types beside the editors' fields: each text key sets these globals.
-void applyTypeCaptions() {
-    struct TypeCaption {
-        const char* key;
-        const char* italian;
-        std::initializer_list<QString*> globals;
-    };
-    const TypeCaption captions[] = {
-        {"gstrFieldBinario", "Binario", {&gstrFieldBinario, &gstrFieldLongVarBinary}},
-        {"gstrFieldBoolean", "Sì, No", {&gstrFieldBoolean}},
-        {"gstrFieldUnsignedTinyInt",
-         "Intero",
-         {&gstrFieldUnsignedTinyInt, &gstrFieldSmallInt, &gstrFieldInteger}},
-        {"gstrFieldCurrency", "Valuta", {&gstrFieldCurrency}},
-        {"gstrFieldDate", "Data", {&gstrFieldDate, &gstrFieldDBTimeStamp}},
-        {"gstrFieldDouble", "Precisione Doppia", {&gstrFieldDouble}},
-        {"gstrFieldSingle", "Precisione Singola", {&gstrFieldSingle}},
-        {"gstrFieldLongVarWChar", "Testo", {&gstrFieldLongVarWChar, &gstrFieldVarChar}},
-        {"gstrFieldLongVarChar", "Note", {&gstrFieldLongVarChar}},
-        {"gstrFieldNonUtlizzabile", "Non utilizzabile", {&gstrFieldNonUtlizzabile}},
-    };
-    for (const TypeCaption& caption : captions) {
-        // A language without the row keeps the caption shown so far; the Italian default
-        // fills only a caption that was never set.
-        const QString text =
-            translated("modvariabili", "vars", QString::fromUtf8(caption.key), QString());
-        for (QString* global : caption.globals) {
-            if (!text.isEmpty()) {
-                *global = text;
-            } else if (global->isEmpty()) {
-                *global = QString::fromUtf8(caption.italian);
-            }
-        }
-    }
-}
-
 }  // namespace
 
 QString MainWindow::eBusinessCaption() const {
@@ -134,7 +98,9 @@ void MainWindow::applyCaptions() {
     log_->applyCaption();
     SetStatusBar(
         translated("frmmain", "other", QStringLiteral("uiStatus"), QStringLiteral("Pronto")), 0);
-    applyTypeCaptions();
+    // The column types' captions: a language without their rows gets the Italian ones, never
+    // the previous language's.
+    ApplyCaptionGlobals();
 
     if (QTreeWidgetItem* root = fontiDati_->tree()->topLevelItem(0)) {
         root->setText(0, FontiDatiWindow::rootCaption());

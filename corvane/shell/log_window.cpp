@@ -6,6 +6,7 @@
 #include <QTextCursor>
 
 #include "corvane/shared/translation.h"
+#include "corvane/shell/focus_cycle.h"
 
 frmVisualizzaLog::frmVisualizzaLog(QWidget* parent) : QDockWidget(parent) {
     setObjectName(QStringLiteral("frmVisualizzaLog"));
@@ -54,23 +55,16 @@ void frmVisualizzaLog::setFocusTargets(const QList<QWidget*>& targets) {
 }
 
 void frmVisualizzaLog::moveFocusOn() {
-    for (const QPointer<QWidget>& target : focusTargets_) {
-        if (target != nullptr && target->isVisible()) {
-            target->setFocus(Qt::TabFocusReason);
-            return;
-        }
-    }
+    FocusFirstVisible(focusTargets_);
 }
 
 bool frmVisualizzaLog::eventFilter(QObject* watched, QEvent* event) {
     if (watched == eleLog && event->type() == QEvent::KeyRelease) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        const Qt::KeyboardModifiers held = key->modifiers() & ~Qt::KeypadModifier;
-        if (key->key() == Qt::Key_Tab && held == Qt::ControlModifier) {
+        if (IsCtrlTab(event)) {
             moveFocusOn();
             return true;
         }
-        if (key->key() == Qt::Key_Delete) {
+        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
             emit clearRequested();
             return true;
         }

@@ -6,6 +6,7 @@
 #include <QDockWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QToolBar>
 #include <QTreeWidget>
 
@@ -20,6 +21,7 @@
 #include "corvane/shared/ui.h"
 #include "corvane/shell/config_tree.h"
 #include "corvane/shell/delete_commands.h"
+#include "corvane/shell/focus_cycle.h"
 #include "corvane/shell/log_saving.h"
 #include "corvane/shell/log_window.h"
 #include "corvane/shell/login_window.h"
@@ -55,6 +57,19 @@ QString errorText(const CorvaneError& error) {
     return error.description + QStringLiteral(" (") + QString::number(error.number) + u')';
 }
 
+QString failedText() {
+    return TranslateString(QStringLiteral("frmmain"), QStringLiteral("vars"),
+                           QStringLiteral("strresp2"), QStringLiteral("Operazione fallita!"));
+}
+
+// The status text while a run goes on: the kind of run and what it runs.
+QString runStatusText(const RunCommand& command) {
+    const QString running =
+        TranslateString(QStringLiteral("frmmain"), QStringLiteral("vars"),
+                        QStringLiteral("strrunning"), QStringLiteral("Sincronizzazione in corso"));
+    return command.name.isEmpty() ? running : running + QStringLiteral(": ") + command.name;
+}
+
 // Shows and logs a failed rebuild of tree or menus; `where` names the rebuild in the log.
 void reportRebuildFailure(const QString& where, const CorvaneError& error) {
     ShowMessage(error.source + QStringLiteral(" - ") + errorText(error), 16);
@@ -78,13 +93,10 @@ MainWindow::MainWindow(QWidget* parent)
     addDockWidget(Qt::LeftDockWidgetArea, treeDock_);
     log_->applyCaption();
     addDockWidget(Qt::BottomDockWidgetArea, log_);
-    log_->setFocusTargets({fontiDati_});
+    treeFocus_ = new CtrlTabFocus(*fontiDati_->tree());
 
-    commands_.enable(QStringLiteral("kAggiorna"), [this] {
-        AggiornaElencoZK();
-        AggiornaElenco();
-        refreshFolderMenu();
-    });
+    commands_.enable(QStringLiteral("kAggiorna"), [this] { refreshAllLists(); });
+    commands_.enable(QStringLiteral("kEliminaRemota"), [] { DeleteRemoteConnection(); });
     commands_.enable(QStringLiteral("kVisualizza"), [this] {
         treeDock_->setVisible(actions_.at(QStringLiteral("kVisualizza"))->isChecked());
     });
@@ -120,6 +132,7 @@ MainWindow::MainWindow(QWidget* parent)
     });
     buildMenus();
     buildTreePopup();
+    updateFocusCycle();
     InstallMainWindowCommands(*this);
 
     refreshedWindow = this;
@@ -191,6 +204,9 @@ void MainWindow::buildMenus() {
     // Closing the log only hides it: the command's check mark follows.
     connect(log_, &frmVisualizzaLog::closedByUser, viewLog,
             [viewLog] { viewLog->setChecked(false); });
+    // The creation commands of groups and data sources carry the pictures their menus have.
+    actions_.at(QStringLiteral("kNewGruppo"))->setIcon(MenuPicture(1));
+    actions_.at(QStringLiteral("kNewFonte"))->setIcon(MenuPicture(2));
     toolbar->addAction(actions_.at(QStringLiteral("kAggiorna")));
     toolbar->addAction(view);
 
@@ -305,6 +321,37 @@ void MainWindow::enableCommand(const QString& key, std::function<void()> handler
     }
 }
 
+void MainWindow::addDockedList(DockedList which, QWidget* list, std::function<void()> refresh) {
+    docked_[which] = {list, std::move(refresh)};
+    updateFocusCycle();
+}
+
+void MainWindow::updateFocusCycle() {
+    const auto listOf = [this](DockedList which) -> QWidget* {
+        const auto found = docked_.find(which);
+        return found == docked_.end() ? nullptr : found->second.list.data();
+    };
+    QWidget* folders = listOf(DockedList::Folders);
+    QWidget* profiles = listOf(DockedList::Profiles);
+    QWidget* tree = fontiDati_->tree();
+    QWidget* log = log_->eleLog;
+    log_->setFocusTargets({tree, folders, profiles});
+    treeFocus_->setTargets({folders, profiles, log});
+}
+
+void MainWindow::refreshAllLists() {
+    AggiornaElenco();
+    AggiornaElencoZK();
+    for (const DockedList which : {DockedList::Folders, DockedList::Profiles}) {
+        const auto found = docked_.find(which);
+        if (found != docked_.end() && found->second.refresh) {
+            found->second.refresh();
+        } else if (which == DockedList::Folders) {
+            refreshFolderMenu();
+        }
+    }
+}
+
 void MainWindow::deleteFromTree(bool (*remove)(const QTreeWidgetItem*)) {
     if (remove(fontiDati_->tree()->currentItem())) {
         AggiornaElenco();
@@ -363,7 +410,22 @@ bool MainWindow::uiMenuClick(const QString& key) {
 
 bool MainWindow::runCommand(const RunCommand& command) {
     return dispatch([this, command] {
-        RunSyncCommand(command);
+        // The bar names this run from its start: what an earlier run left there never
+        // stays behind a later one.
+        SetStatusBar(runStatusText(command), 1);
+        const quint64 writtenBefore = StatusBarWrites();
+        bool succeeded = false;
+        try {
+            succeeded = RunSyncCommand(command);
+        } catch (...) {
+            SetStatusBar(failedText(), 2);
+            throw;
+        }
+        // A run that says nothing of its end on the bar (a data-transfer profile) gets its
+        // outcome written there.
+        if (StatusBarWrites() == writtenBefore) {
+            SetStatusBar(succeeded ? QString() : failedText(), succeeded ? 0 : 2);
+        }
         if (command.kind == RunKind::FolderSync) {
             refreshFolderMenu();
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <map>
@@ -10,6 +11,7 @@
 #include "corvane/shell/relogin.h"
 #include "corvane/shell/run_commands.h"
 
+class CtrlTabFocus;
 class FontiDatiWindow;
 class ShellUiWidgets;
 class frmVisualizzaLog;
@@ -93,6 +95,12 @@ class MainWindow : public QMainWindow {
     // command opens enables it once that window is built.
     void enableCommand(const QString& key, std::function<void()> handler);
 
+    // The lists docked beside the tree by the subsystems that own them (the folder syncs,
+    // the data-transfer profiles): `list` is the control Ctrl+Tab moves the focus to,
+    // `refresh` relists them with their run menu (the refresh command calls it).
+    enum class DockedList { Folders, Profiles };
+    void addDockedList(DockedList which, QWidget* list, std::function<void()> refresh);
+
     const CommandTable& commands() const { return commands_; }
     // The menu item of a command or the item that opens a menu, by key.
     QAction* menuItem(const QString& key) const;
@@ -114,6 +122,11 @@ class MainWindow : public QMainWindow {
     void rebuildSyncMenu(bool reloadModel, bool rebuildTree = true);
     bool dispatch(const std::function<void()>& command);
     QMenu* menuOf(const QString& key) const;
+    // Rebuilds the four lists, in this order: tree and database-sync menus, ZK-sync menus,
+    // folder syncs, data-transfer profiles.
+    void refreshAllLists();
+    // Ctrl+Tab in the log and in the tree goes on to the docked lists shown.
+    void updateFocusCycle();
 
     CommandTable commands_;
     std::map<QString, QMenu*> menus_;
@@ -123,6 +136,12 @@ class MainWindow : public QMainWindow {
     frmVisualizzaLog* log_;
     std::unique_ptr<ShellUiWidgets> operatorUi_;
     QMenu* treePopup_ = nullptr;
+    CtrlTabFocus* treeFocus_ = nullptr;
+    struct Docked {
+        QPointer<QWidget> list;
+        std::function<void()> refresh;
+    };
+    std::map<DockedList, Docked> docked_;
     // A command is running: a click that arrives meanwhile (a repaint during a web request
     // or a run lets events through) is refused.
     bool commandRunning_ = false;

@@ -38,34 +38,34 @@ bool refusedAsRunning(const QString& name, bool folder) {
     return true;
 }
 
-void runLoaded(const QString& name, bool eCommerce, int showResult) {
+bool runLoaded(const QString& name, bool eCommerce, int showResult) {
     Specifica sync;
     sync.setID_Specifica(name);
     if (eCommerce) {
         sync.setIsEBussines(true);
     }
     BusyScope busy;
-    sync.Sincronizza(eCommerce, sync.Priorità(), showResult);
+    return sync.Sincronizza(eCommerce, sync.Priorità(), showResult);
 }
 
-void runZkSync(const QString& name) {
+bool runZkSync(const QString& name) {
     Specifica sync;
     sync.setID_Specifica(name);
     const QString parent = sync.Id_OggettoParent();
     if (!parent.isEmpty() && sync.TipoSerie() == QStringLiteral("P")) {
         // The parent is run by this command as well: it gets the same check.
         if (refusedAsRunning(parent, false)) {
-            return;
+            return true;
         }
         runLoaded(parent, false, 0);
     }
     BusyScope busy;
-    sync.Sincronizza(false, sync.Priorità(), 1);
+    return sync.Sincronizza(false, sync.Priorità(), 1);
 }
 
 // A job of a kind another subsystem runs (folder syncs, data-transfer profiles); `what`
 // names the kind when the program has no runner of it.
-void runInstalledJob(JobKind kind, const QString& name, const char* what) {
+bool runInstalledJob(JobKind kind, const QString& name, const char* what) {
     JobRunner* runner = InstalledJobRunner(kind);
     if (runner == nullptr) {
         throw CorvaneError(
@@ -73,7 +73,7 @@ void runInstalledJob(JobKind kind, const QString& name, const char* what) {
             QString::fromLatin1(what) + QStringLiteral(" cannot be run by this program."));
     }
     BusyScope busy;
-    runner->run(name);
+    return runner->run(name);
 }
 
 bool runSeries(const QString& where) {
@@ -127,37 +127,27 @@ bool SyncAllExistingTables(bool blnIsZK) {
     return runSeries(zkCondition(blnIsZK));
 }
 
-void RunSyncCommand(const RunCommand& command) {
+bool RunSyncCommand(const RunCommand& command) {
     switch (command.kind) {
         case RunKind::SourceSyncs:
-            SyncAllTablesForFonta(command.name, false);
-            return;
+            return SyncAllTablesForFonta(command.name, false);
         case RunKind::SourceZkSyncs:
-            SyncAllTablesForFonta(command.name, true);
-            return;
+            return SyncAllTablesForFonta(command.name, true);
         case RunKind::AllSyncs:
-            SyncAllExistingTables(false);
-            return;
+            return SyncAllExistingTables(false);
         case RunKind::AllZkSyncs:
-            SyncAllExistingTables(true);
-            return;
+            return SyncAllExistingTables(true);
         case RunKind::Sync:
-            if (!refusedAsRunning(command.name, false)) {
-                runLoaded(command.name, command.picture != 9, 1);
-            }
-            return;
+            return refusedAsRunning(command.name, false) ||
+                   runLoaded(command.name, command.picture != 9, 1);
         case RunKind::ZkSync:
-            if (!refusedAsRunning(command.name, false)) {
-                runZkSync(command.name);
-            }
-            return;
+            return refusedAsRunning(command.name, false) || runZkSync(command.name);
         case RunKind::FolderSync:
-            if (!refusedAsRunning(command.name, true)) {
-                runInstalledJob(JobKind::FolderSync, command.name, "Folder syncs");
-            }
-            return;
+            return refusedAsRunning(command.name, true) ||
+                   runInstalledJob(JobKind::FolderSync, command.name, "Folder syncs");
         case RunKind::TransferProfile:
-            runInstalledJob(JobKind::TransferProfile, command.name, "Data-transfer profiles");
-            return;
+            return runInstalledJob(JobKind::TransferProfile, command.name,
+                                   "Data-transfer profiles");
     }
+    return false;
 }

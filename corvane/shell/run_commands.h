@@ -28,9 +28,10 @@ struct RunCommand {
     int picture = 9;
 };
 
-// Runs the command to its end. Throws CorvaneError for what the dispatcher reports (a sync
-// or folder sync that no longer exists).
-void RunSyncCommand(const RunCommand& command);
+// Runs the command to its end. False when the run failed; a run refused because another
+// holds the sync, and a series, count as no failure. Throws CorvaneError for what the
+// dispatcher reports (a sync or folder sync that no longer exists).
+bool RunSyncCommand(const RunCommand& command);
 
 // Every sync of a data source (`blnIsZK`: its ZK syncs, else its database syncs), in name
 // order; a sync another run holds is skipped with a log line, a failed one does not stop

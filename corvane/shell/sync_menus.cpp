@@ -74,6 +74,17 @@ QIcon ShellPicture(int number) {
     return QIcon(pixmap);
 }
 
+QIcon MenuPicture(int number) {
+    switch (number) {
+        case 1:
+            return ShellPicture(2);
+        case 2:
+            return ShellPicture(4);
+        default:
+            return ShellPicture(number);
+    }
+}
+
 void ClearRunMenu(QMenu& menu) {
     // Taken out of the menu's ownership first, so that clear() deletes none of them now.
     const QObjectList children = menu.children();
@@ -110,13 +121,13 @@ void FillSyncMenu(QMenu& menu, const QList<MenuSync>& syncs, bool zk, const RunH
     QString sourceName;
     for (const MenuSync& sync : syncs) {
         if (group == nullptr || sync.group.compare(groupName, Qt::CaseInsensitive) != 0) {
-            group = menu.addMenu(ShellPicture(1), sync.group);
+            group = menu.addMenu(MenuPicture(1), sync.group);
             group->setObjectName(groupPrefix + sync.group);
             groupName = sync.group;
             source = nullptr;
         }
         if (source == nullptr || sync.source.compare(sourceName, Qt::CaseInsensitive) != 0) {
-            source = group->addMenu(ShellPicture(2), sync.source);
+            source = group->addMenu(MenuPicture(2), sync.source);
             source->setObjectName(sourcePrefix + sync.source);
             sourceName = sync.source;
             addRunItem(*source, allOfSourcePrefix + sync.source, allOfSource,
@@ -125,7 +136,7 @@ void FillSyncMenu(QMenu& menu, const QList<MenuSync>& syncs, bool zk, const RunH
         QAction* item =
             addRunItem(*source, syncPrefix + sync.name, sync.name + LastRunSuffix(sync.lastDate),
                        {zk ? RunKind::ZkSync : RunKind::Sync, sync.name, sync.picture}, run);
-        item->setIcon(ShellPicture(sync.picture));
+        item->setIcon(MenuPicture(sync.picture));
     }
     addRunItem(menu, zk ? QStringLiteral("kZKGruppiTables") : QStringLiteral("kGruppiTables"),
                frmmainText(QStringLiteral("stralltables"), QStringLiteral("&Tutte le tabelle")),

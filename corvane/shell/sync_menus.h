@@ -10,11 +10,13 @@
 
 class QMenu;
 
-// The pictures of the configuration tree and of the menus, by number: 1 the root (menus: a
-// group), 2 a group (menus: a data source), 3 an open group, 4 a data source, 5 a database
-// sync, 6 an e-commerce sync, 7 a ZK sync; in the menus 9 a database sync, 10 an
-// e-commerce sync, 14 a ZK sync.
+// The pictures of the configuration tree, by number: 1 the root, 2 a group, 3 an open group,
+// 4 a data source, 5 a database sync, 6 an e-commerce sync, 7 a ZK sync; also the menus' 9 a
+// database sync, 10 an e-commerce sync, 14 a ZK sync.
 QIcon ShellPicture(int number);
+// The pictures of the menus by their own numbers: 1 a group and 2 a data source (the tree's
+// pictures 2 and 4), 9, 10 and 14 the syncs.
+QIcon MenuPicture(int number);
 
 using RunHandler = std::function<void(const RunCommand&)>;
 

@@ -15,12 +15,16 @@ void InstallProfileCommands() {
         window.addDockWidget(Qt::LeftDockWidgetArea, list);
         // A profile saved or deleted shows in the list and in the menu of normal syncs.
         QPointer<MainWindow> owner(&window);
-        SetProfileListRefresh([list, owner] {
+        const auto refresh = [list, owner] {
             list->FillList();
             if (owner) {
                 FillTransferMenu(*owner);
             }
-        });
+        };
+        SetProfileListRefresh(refresh);
+        // The main window's refresh relists the profiles; its Ctrl+Tab reaches the list.
+        window.addDockedList(MainWindow::DockedList::Profiles,
+                             list->findChild<QWidget*>(QStringLiteral("lvwSyncs")), refresh);
         QObject::connect(list, &QObject::destroyed, [] { SetProfileListRefresh({}); });
 
         QAction* view = window.findChild<QAction*>(QStringLiteral("kVissualizaSync"));

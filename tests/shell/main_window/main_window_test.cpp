@@ -27,6 +27,7 @@
 #include "corvane/shell/main_window.h"
 #include "corvane/shell/module_commands.h"
 #include "corvane/shell/shell_globals.h"
+#include "corvane/shell/sync_menus.h"
 #include "corvane/shell/tree_window.h"
 #include "corvane/shell/unattended_job.h"
 #include "platform/clock/clock.h"
@@ -924,6 +925,147 @@ TEST_F(MainWindowTest, TheLoginCommandLeftWithoutALoginChangesNoMenu) {
             EXPECT_FALSE(shown(key)) << key.toStdString();
         }
     }
+}
+
+TEST_F(TreeCommandsTest, ASyncOtherSyncsAreBuiltOnIsKeptByBothDeleteCommands) {
+    exec(
+        {"UPDATE PRG_Specifiche SET ID_Oggettoa = 'anagrafica' WHERE ID_Oggetto IN "
+         "('anagrafica', 'contatti')"});
+    const QString refusal =
+        "Sulla base di tale sync sono creati altri sync. Per poter cancellare questo sync è "
+        "necessario cancellare prima gli appositi sync!";
+    const std::function<void()> commands[] = {
+        [this] { window->treePopup()->findChild<QAction*>("mnuDelS")->trigger(); },
+        [this] { EXPECT_TRUE(window->uiMenuClick("kEliminaS")); },
+    };
+    for (const auto& remove : commands) {
+        ui.messages.clear();
+        ASSERT_NE(select({"Sede d'Alfa", "Clienti", "anagrafica"}), nullptr);
+        remove();
+        EXPECT_EQ(ui.messages, QStringList({refusal}));
+        EXPECT_EQ(questions, QStringList()) << "refused before any question";
+        EXPECT_EQ(count("PRG_Specifiche", "ID_Oggetto = 'anagrafica'"), 1);
+    }
+    // The sync built on it goes; then nothing is built on the first any more.
+    ASSERT_NE(select({"Sede d'Alfa", "Clienti", "contatti"}), nullptr);
+    EXPECT_TRUE(window->uiMenuClick("kEliminaS"));
+    ASSERT_NE(select({"Sede d'Alfa", "Clienti", "anagrafica"}), nullptr);
+    EXPECT_TRUE(window->uiMenuClick("kEliminaS"));
+    EXPECT_EQ(questions,
+              QStringList({"Eliminare sync 'contatti' ?", "Eliminare sync 'anagrafica' ?"}));
+    EXPECT_EQ(count("PRG_Specifiche", "ID_Oggetto IN ('anagrafica', 'contatti')"), 0);
+}
+
+TEST_F(TreeCommandsTest, TheStoredWebAddressIsForgottenOnlyAfterYesAndAlone) {
+    exec({"UPDATE PRG_Parametri SET Valore = 'http://sito.example' WHERE ID_Proprietà = 'ConRem'",
+          "UPDATE PRG_Parametri SET Valore = 'conto' WHERE ID_Proprietà = 'Conto'"});
+    QList<int> styles;
+    SetQuestionBoxForTesting([&](const QString& prompt, int style) {
+        questions.append(prompt);
+        styles.append(style);
+        return answer;
+    });
+    ASSERT_TRUE(window->findChild<QAction*>("kEliminaRemota")->isEnabled());
+    for (const bool yes : {false, true}) {
+        answer = yes;
+        EXPECT_TRUE(window->uiMenuClick("kEliminaRemota"));
+        EXPECT_EQ(count("PRG_Parametri", "ID_Proprietà = 'ConRem'"), yes ? 0 : 1) << yes;
+    }
+    EXPECT_EQ(count("PRG_Parametri", "ID_Proprietà = 'Conto' AND Valore = 'conto'"), 1);
+    ASSERT_EQ(questions.size(), 2);
+    EXPECT_TRUE(questions[0].startsWith("Al prossimo avvio del programma verrà richesta"))
+        << questions[0].toStdString();
+    EXPECT_TRUE(questions[0].endsWith(
+        "prima di procedere esegui e ricontrolla ogni sync dopo l'impostazione di una nuova "
+        "fonte dati remota. Procedere con l'eliminazione?"))
+        << questions[0].toStdString();
+    EXPECT_EQ(styles, QList<int>({48 + 256, 48 + 256})) << "exclamation, No by default";
+}
+
+TEST_F(TreeCommandsTest, ALanguageWithoutTypeCaptionsShowsTheItalianOnesNotThePrevious) {
+    window->ChangeLanguage("english");
+    EXPECT_EQ(gstrFieldDouble, "Double");
+    window->ChangeLanguage("tedesco");
+    EXPECT_EQ(gstrFieldDouble, "Precisione Doppia");
+    EXPECT_EQ(gstrFieldLongVarChar, "Note");
+    EXPECT_EQ(gstrFieldBinario, "Binario");
+    window->ChangeLanguage("italian");
+    EXPECT_EQ(gstrFieldDouble, "Doppia");
+}
+
+TEST_F(MainWindowTest, RunMenusShowGroupsAndSourcesWithTheTreesPictures) {
+    const auto image = [](const QIcon& icon) { return icon.pixmap(16).toImage(); };
+    const struct {
+        const char* menu;
+        int treePicture;
+    } cases[] = {{"kGruppiSede d'Alfa", 2},
+                 {"kFontiClienti", 4},
+                 {"kZKGruppiBeta", 2},
+                 {"kZKFontiVendite", 4}};
+    for (const auto& c : cases) {
+        ASSERT_NE(menu(c.menu), nullptr) << c.menu;
+        EXPECT_EQ(image(menu(c.menu)->menuAction()->icon()), image(ShellPicture(c.treePicture)))
+            << c.menu;
+    }
+    EXPECT_NE(image(ShellPicture(2)), image(ShellPicture(4)));
+    EXPECT_EQ(image(window->findChild<QAction*>("kNewGruppo")->icon()), image(ShellPicture(2)));
+    EXPECT_EQ(image(window->findChild<QAction*>("kNewFonte")->icon()), image(ShellPicture(4)));
+}
+
+// Stands in for the runners of folder syncs and data-transfer profiles: writes the status
+// bar as a folder run does when told to, and gives the result it is told.
+class OutcomeRunner final : public JobRunner {
+  public:
+    bool run(const QString&) override {
+        if (!statusText.isEmpty()) {
+            SetStatusBar(statusText, 0);
+        }
+        return result;
+    }
+    QString statusText;
+    bool result = true;
+};
+
+TEST_F(MainWindowTest, EachRunLeavesItsOwnOutcomeOnTheStatusBarNeverAnEarlierRunsText) {
+    StatusUi statusUi;
+    ScopedShellUi scopedStatus{statusUi};
+    OutcomeRunner folders;
+    folders.statusText = "Fine corretta della procedura di sincronizzazione di cartella.";
+    OutcomeRunner profiles;
+    JobRunner* previousFolders = InstallJobRunner(JobKind::FolderSync, &folders);
+    JobRunner* previousProfiles = InstallJobRunner(JobKind::TransferProfile, &profiles);
+    QString duringRun;
+    engine.duringRun = [&] { duringRun = statusUi.status; };
+
+    const struct {
+        const char* what;
+        std::function<void()> run;
+        QString after;
+    } cases[] = {
+        {"profile",
+         [&] {
+             window->runCommand({RunKind::TransferProfile, "Listino", 0});
+         },
+         "Programma pronto"},
+        {"failed profile",
+         [&] {
+             profiles.result = false;
+             window->runCommand({RunKind::TransferProfile, "Listino", 0});
+         },
+         "Operazione fallita!"},
+        {"database sync", [&] { item("kFontiClienti", "kSyncanagrafica")->trigger(); },
+         "Programma pronto"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        item("kDirs", "kCartFoto")->trigger();
+        ASSERT_EQ(statusUi.status, folders.statusText);
+        c.run();
+        EXPECT_EQ(statusUi.status, c.after);
+    }
+    EXPECT_EQ(duringRun, "Sincronizzazione in corso: anagrafica");
+    InstallJobRunner(JobKind::FolderSync, previousFolders);
+    InstallJobRunner(JobKind::TransferProfile, previousProfiles);
 }
 
 }  // namespace

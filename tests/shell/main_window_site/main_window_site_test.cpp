@@ -98,6 +98,7 @@ class MainWindowSiteRun : public SiteRunTest {
         QObject::connect(&closer_, &QTimer::timeout, [this] {
             if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
                 boxes_.append(box->text());
+                logAtBoxes_.append(logText());
                 box->accept();
             }
         });
@@ -133,6 +134,8 @@ class MainWindowSiteRun : public SiteRunTest {
     std::unique_ptr<MainWindow> window_;
     QTimer closer_;
     QStringList boxes_;
+    // The log window's text when each box came up.
+    QStringList logAtBoxes_;
 };
 
 TEST_F(MainWindowSiteRun, ASyncFromTheMenuWritesItsLinesShowsTheWaitWindowAndRefusesOthers) {
@@ -219,6 +222,14 @@ TEST_F(MainWindowSiteRun, TheStatusBarFollowsTheStepsOfTheRunWhileItGoesOn) {
         }
     }
     EXPECT_EQ(status->text(), "Programma pronto");
+}
+
+TEST_F(MainWindowSiteRun, TheRunsCountsAreInTheLogBeforeItsLastBoxComes) {
+    item(QStringLiteral("kFontiNegozio"), QStringLiteral("kSyncArticoli"))->trigger();
+    ASSERT_EQ(boxes_, QStringList({"Procedura di sincronizzazione terminata con successo."}));
+    EXPECT_TRUE(logAtBoxes_.first().contains("Record inviati al WEB: "))
+        << logAtBoxes_.first().toStdString();
+    EXPECT_FALSE(waitWindowShown());
 }
 
 TEST_F(MainWindowSiteRun, TheSitesOnlyAnnouncementIsTheOneNeverShown) {
