@@ -190,3 +190,20 @@ TEST(ShippedRows, EscapedTextsReachTheTableUnchanged) {
     EXPECT_EQ(query.value(0).toString(), "");
     EXPECT_FALSE(query.next());
 }
+
+// Texts an English session met in Italian: each of these boxes has its English row.
+TEST(ShippedRows, BoxesAnEnglishSessionMetInItalianHaveTheirEnglishRow) {
+    const TemplateDatabase database(Template::Locale);
+    const std::pair<const char*, const char*> keys[] = {{"frmzkdatabase", "strmsg27"},
+                                                        {"clsback", "strmsg1"}};
+    for (const auto& [form, key] : keys) {
+        EXPECT_EQ(database
+                      .column(QStringLiteral("SELECT count(*) FROM translatestrings WHERE "
+                                             "nameform = '%1' AND objname = 'vars' AND childo = "
+                                             "'%2' AND lang = 'english' AND Capt <> ''")
+                                  .arg(QLatin1String(form), QLatin1String(key)))
+                      .value(0),
+                  QStringLiteral("1"))
+            << form << "/" << key;
+    }
+}
