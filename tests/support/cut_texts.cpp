@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QCheckBox>
+#include <QFileSystemModel>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -151,7 +152,11 @@ void headerCut(const QHeaderView& header, QStringList& cut) {
 // A tree's items elide what their column cannot hold: the widest visible item of a column
 // must fit it.
 void treeItemsCut(const QTreeView& tree, QStringList& cut) {
-    if (tree.model() == nullptr || tree.header() == nullptr) {
+    // A view of the disk shows whatever names the machine holds (a clone under /tmp sits
+    // beside other programs' long folder names): they are the user's data, not the window's
+    // texts, and the view scrolls to them.
+    if (tree.model() == nullptr || tree.header() == nullptr ||
+        qobject_cast<const QFileSystemModel*>(tree.model()) != nullptr) {
         return;
     }
     for (int column = 0; column < tree.model()->columnCount(); ++column) {
