@@ -293,6 +293,13 @@ TEST_F(SchedulerWindowTest, WithoutTheCompanionProgramTheWindowGivesTheLinesThat
     control<QCheckBox>(window, "chkActivate").setChecked(true);
     click(window, "cmdClose");
     EXPECT_FALSE(QFile::exists(autostartEntryPath())) << "no entry for a program that is not there";
+
+    // The saved task, opened again in an English session, shows its lines too.
+    gstrLanguage = QStringLiteral("english");
+    frmScheduler english(false);
+    chooseFolder(english, "Documenti");
+    EXPECT_EQ(control<QPlainTextEdit>(english, "txtJobLines").toPlainText(), lines.toPlainText());
+    saveScreen(english, "frmScheduler_lines", "en");
 }
 
 TEST_F(SchedulerWindowTest, ASyncsTasksAreMadeAndDeletedFromTheTreeAndGroupCopiesAreLeftAlone) {
