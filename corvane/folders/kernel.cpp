@@ -378,19 +378,23 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
         WriteLog(DirSyncText("strmsg20", QStringLiteral("Ottenendo la giusta ultima data WEB di "
                                                         "modifica...")));
         currentName.clear();
-        WebListing listing;
-        if (!Remote_Dir(cartella.WEBFolder, listing, error)) {
-            throw CorvaneError(QStringLiteral("Supporto: DirSync_WEBToLocal_2"), error);
-        }
+        const auto awaitingTimes = selectLocal(QStringLiteral("select fname, dtype from ") +
+                                               webTable + QStringLiteral(" where status = 'H'"));
+        // Listing a folder of thousands of items only to find nothing to refresh would cost
+        // a run with nothing to send as much as its own scan of the web.
         QHash<QString, qint64> listedTimes;
-        for (const WebItem& item : ReadWebItems(listing)) {
-            listedTimes.insert(
-                item.fname.toLower() + QLatin1Char('|') + QString::number(item.dtype),
-                item.lastModif);
+        if (!awaitingTimes.isEmpty()) {
+            WebListing listing;
+            if (!Remote_Dir(cartella.WEBFolder, listing, error)) {
+                throw CorvaneError(QStringLiteral("Supporto: DirSync_WEBToLocal_2"), error);
+            }
+            for (const WebItem& item : ReadWebItems(listing)) {
+                listedTimes.insert(
+                    item.fname.toLower() + QLatin1Char('|') + QString::number(item.dtype),
+                    item.lastModif);
+            }
         }
-        for (const QVariantList& row :
-             selectLocal(QStringLiteral("select fname, dtype from ") + webTable +
-                         QStringLiteral(" where status = 'H'"))) {
+        for (const QVariantList& row : awaitingTimes) {
             const QString key =
                 row.at(0).toString().toLower() + QLatin1Char('|') + row.at(1).toString();
             const auto found = listedTimes.constFind(key);
