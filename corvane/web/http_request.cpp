@@ -5,8 +5,11 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
+#include <memory>
 
 #include "corvane/web/web_texts.h"
 
@@ -26,6 +29,23 @@ qint64 wholeSeconds(std::chrono::milliseconds limit) {
 bool isTransportError(QNetworkReply::NetworkError error) {
     const int code = static_cast<int>(error);
     return code >= 1 && code <= 199;
+}
+
+// A manager of its own for every request would start a thread and its set-up each time,
+// which costs more than a small request itself (a folder sync sends one per file). The
+// program's thread keeps one for its life instead; what a request carries is unchanged:
+// it asks for a connection of its own, closed with its answer, and no cookie is kept.
+QNetworkAccessManager* sharedManager() {
+    static QPointer<QNetworkAccessManager> manager;
+    QCoreApplication* application = QCoreApplication::instance();
+    if (QThread::currentThread() != application->thread()) {
+        return nullptr;
+    }
+    if (manager.isNull()) {
+        // Owned by the application, so that it goes before the application does.
+        manager = new QNetworkAccessManager(application);
+    }
+    return manager;
 }
 
 }  // namespace
@@ -65,22 +85,34 @@ HttpAnswer SendHttpRequest(const HttpRequest& request) {
         return answer;
     }
 
-    // The manager is the attempt's request object: it and its reply end with this call.
-    QNetworkAccessManager manager;
+    // The reply is the attempt's request object: it, its connection and anything the site
+    // tried to keep between requests end with this call.
+    std::unique_ptr<QNetworkAccessManager> ownManager;
+    QNetworkAccessManager* manager = sharedManager();
+    if (manager == nullptr) {
+        ownManager = std::make_unique<QNetworkAccessManager>();
+        manager = ownManager.get();
+    }
     QNetworkRequest networkRequest(url);
     if (request.formHeader) {
         networkRequest.setRawHeader("Content-Type", "application/x-www-form-urlencoded");
     }
+    networkRequest.setRawHeader("Connection", "close");
+    networkRequest.setAttribute(QNetworkRequest::CookieLoadControlAttribute,
+                                QNetworkRequest::Manual);
+    networkRequest.setAttribute(QNetworkRequest::CookieSaveControlAttribute,
+                                QNetworkRequest::Manual);
 
-    QNetworkReply* reply = nullptr;
+    std::unique_ptr<QNetworkReply> owned;
     if (request.method == "GET") {
-        reply = manager.get(networkRequest);
+        owned.reset(manager->get(networkRequest));
     } else if (request.method == "POST") {
-        reply = manager.post(networkRequest, request.body.value_or(QByteArray()));
+        owned.reset(manager->post(networkRequest, request.body.value_or(QByteArray())));
     } else {
-        reply = manager.sendCustomRequest(networkRequest, request.method,
-                                          request.body.value_or(QByteArray()));
+        owned.reset(manager->sendCustomRequest(networkRequest, request.method,
+                                               request.body.value_or(QByteArray())));
     }
+    QNetworkReply* reply = owned.get();
 
     // The stall watch restarts with every byte that moves either way; the request watch
     // does not, and ends a request that goes on too long however it moves.
