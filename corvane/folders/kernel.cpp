@@ -12,6 +12,7 @@
 #include "corvane/shared/errors.h"
 #include "corvane/shared/log.h"
 #include "corvane/shared/ui.h"
+#include "corvane/web/concurrent_uploads.h"
 #include "corvane/web/remote_files.h"
 #include "corvane/web/remote_folders.h"
 #include "corvane/web/rowset_listing.h"
@@ -214,6 +215,49 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
         bool deletionListed = false;
         QStringList removedWebFolders;
         const int count = static_cast<int>(changes.size());
+        const auto logFailure = [&] {
+            WriteLog(error);
+            error.clear();
+            mblnSomeFilesNotSynced = true;
+        };
+        // Sends one local change to the web and settles its rows.
+        const auto sendLocalChange = [&](const QString& fname, int dtype, const QString& localName,
+                                         const QString& localPath, const QString& webPath,
+                                         int position) {
+            bool failed = false;
+            if (dtype == 0 && QFileInfo(localPath).size() > UploadPartSize()) {
+                markOwnUpload(webTable, fname, *batch);
+            }
+            try {
+                const bool done =
+                    dtype == 0 ? Remote_PutFile(webPath, localPath, error, timeValue, false, false)
+                               : Remote_MkDir(webPath, error, timeValue);
+                if (!done) {
+                    failed = true;
+                    mblnSomeFilesNotSynced = true;
+                }
+            } catch (const CorvaneError&) {
+                failed = true;
+                logFailure();
+                if (dtype == 0) {
+                    // No partial web copy stays behind. The web row stays "P": the next run
+                    // sends the file again whatever the web holds meanwhile.
+                    try {
+                        Remote_Unlink(webPath, error);
+                    } catch (const CorvaneError&) {
+                        WriteLog(error);
+                    }
+                    error.clear();
+                }
+            }
+            if (!failed) {
+                SetStatusBar(ProgressText(p, position, count), 1);
+                recordTransfer(webTable, fname, dirTable, localName, dtype, timeValue);
+            }
+        };
+        // Small files go up several at a time. One the site did not confirm is sent again on
+        // its own, with every retry, question and failure line of a single upload.
+        ConcurrentUploads uploads;
         for (int i = 0; i < count; ++i) {
             batch->checkpoint();
             const QVariantList& row = changes.at(i);
@@ -231,9 +275,7 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
             bool failed = false;
             const auto fail = [&] {
                 failed = true;
-                WriteLog(error);
-                error.clear();
-                mblnSomeFilesNotSynced = true;
+                logFailure();
             };
             if (!IsSafeRelativeName(fname)) {
                 error = QStringLiteral("FILE NAME:") + fname;
@@ -251,33 +293,22 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
                         fail();
                         continue;
                     }
-                    if (dtype == 0 && QFileInfo(localPath).size() > UploadPartSize()) {
-                        markOwnUpload(webTable, fname, *batch);
-                    }
-                    try {
-                        const bool done = dtype == 0 ? Remote_PutFile(webPath, localPath, error,
-                                                                      timeValue, false, false)
-                                                     : Remote_MkDir(webPath, error, timeValue);
-                        if (!done) {
-                            failed = true;
-                            mblnSomeFilesNotSynced = true;
-                        }
-                    } catch (const CorvaneError&) {
-                        fail();
-                        if (dtype == 0) {
-                            // No partial web copy stays behind. The web row stays "P": the
-                            // next run sends the file again whatever the web holds meanwhile.
-                            try {
-                                Remote_Unlink(webPath, error);
-                            } catch (const CorvaneError&) {
-                                WriteLog(error);
-                            }
-                            error.clear();
-                        }
-                    }
-                    if (!failed) {
-                        SetStatusBar(ProgressText(p, i + 1, count), 1);
-                        recordTransfer(webTable, fname, dirTable, localName, dtype, timeValue);
+                    if (dtype == 0 && ConcurrentUploads::Takes(QFileInfo(localPath).size())) {
+                        uploads.add(webPath, localPath,
+                                    [&, fname, localName, localPath, webPath, position = i + 1](
+                                        bool sent, qint64 answer) {
+                                        if (!sent) {
+                                            currentName = fname;
+                                            sendLocalChange(fname, 0, localName, localPath, webPath,
+                                                            position);
+                                            return;
+                                        }
+                                        SetStatusBar(ProgressText(p, position, count), 1);
+                                        recordTransfer(webTable, fname, dirTable, localName, 0,
+                                                       answer);
+                                    });
+                    } else {
+                        sendLocalChange(fname, dtype, localName, localPath, webPath, i + 1);
                     }
                 } else {
                     SetStatusBar(working, 3);
@@ -354,6 +385,8 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
                 }
             }
         }
+
+        uploads.finish();
 
         // The local times of the items written in this run, as the disk has them now.
         WriteLog(DirSyncText("strmsg19", QStringLiteral("Ottenendo la giusta ultima data locale "
