@@ -58,7 +58,9 @@ QByteArray changedContent(int i, int round) {
 
 void writeFile(const QString& path, const QByteArray& bytes, const QDateTime& time) {
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+    // Flushed before the time is set: written on closing, the bytes would give it the time
+    // of now.
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush()) {
         bench::fail(QStringLiteral("cannot write ") + path);
     }
     if (!file.setFileTime(time, QFileDevice::FileModificationTime)) {
