@@ -593,6 +593,37 @@ TEST_F(ZkWizardTest, FinishNeedsTheSourcesKeyColumnsAndAReadableSource) {
               QStringList{"SELECT 1"});
 }
 
+// A sync of the contacts table names the half it serves beside its name, in the session's
+// language; a table whose name only looks like it (another letter case) is no contacts sync.
+TEST_F(ZkWizardTest, AContactsSyncNamesTheHalfItServes) {
+    ASSERT_NO_FATAL_FAILURE(CreateContactsSync("aziende", "C", ""));
+    ASSERT_NO_FATAL_FAILURE(CreateContactsSync("persone", "P", "aziende"));
+    ASSERT_NO_FATAL_FAILURE(newSync("listino"));
+    struct Case {
+        const char* sync;
+        const char* language;
+        const char* label;
+    } cases[] = {
+        {"aziende", "italian", "Sync: aziende ( aziende )"},
+        {"persone", "italian", "Sync: persone ( persone di contatto )"},
+        {"aziende", "english", "Sync: aziende ( companies )"},
+        {"persone", "english", "Sync: persone ( contact persons )"},
+        {"listino", "italian", "Sync: listino"},
+    };
+    for (const Case& c : cases) {
+        gstrLanguage = QString::fromLatin1(c.language);
+        frmZKDatabase w(QString::fromLatin1(c.sync), false, nullptr, web);
+        EXPECT_EQ(w.lblSync->text(), QString::fromUtf8(c.label)) << c.sync << " " << c.language;
+    }
+    gstrLanguage = QStringLiteral("italian");
+    exec("UPDATE PRG_Specifiche SET ID_Oggettoa = 'ZK_Contacts' WHERE ID_Oggetto = 'aziende'");
+    web.structure = [](int, const QString&, QString*) {
+        return std::optional<QList<WebColumnInfo>>(QList<WebColumnInfo>{});
+    };
+    frmZKDatabase w(QStringLiteral("aziende"), false, nullptr, web);
+    EXPECT_EQ(w.lblSync->text(), QStringLiteral("Sync: aziende"));
+}
+
 // The two-column web table of the syncs below.
 std::optional<QList<WebColumnInfo>> PriceListTable(int, const QString&, QString*) {
     return std::optional<QList<WebColumnInfo>>(
