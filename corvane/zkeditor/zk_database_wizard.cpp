@@ -394,10 +394,13 @@ void frmZKDatabase::typeChanged(int type) {
 
 void frmZKDatabase::explain() {
     // The sync type and the priority together say what happens to the rows of each side.
+    // The types that publish keep the web table's other rows, and say so in texts of their
+    // own; the two that only fetch read as in the sync editor.
     const QString key = ExplanationKey(cboType->currentIndex(), cboPriorita->currentIndex());
-    lblExplain->setText(key.isEmpty() ? QString()
-                                      : TranslateString(QStringLiteral("frmspecifica"),
-                                                        QStringLiteral("vars"), key, QString()));
+    const QString form = cboType->currentIndex() <= 2 ? QStringLiteral("frmzkdatabase")
+                                                      : QStringLiteral("frmspecifica");
+    lblExplain->setText(
+        key.isEmpty() ? QString() : TranslateString(form, QStringLiteral("vars"), key, QString()));
 }
 
 void frmZKDatabase::buildMappingPage(QWidget* page) {

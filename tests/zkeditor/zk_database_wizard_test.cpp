@@ -320,9 +320,13 @@ TEST_F(ZkWizardTest, TheSourcePageChecksTheQueryAndExplainsItsRules) {
         int priority;
         const char* start;
     };
-    for (const Explained& e : {Explained{0, 0, "La tabella Web conterrà una copia identica"},
-                               Explained{2, 1, "La tabella Web conterrà una copia identica"},
-                               Explained{4, 1, "Ogni aggiunta, cancellazione"}}) {
+    // The publishing types keep the web table's other rows and say so.
+    const char* keepsOthers =
+        "La tabella Web conterrà una copia identica dei dati della tabella "
+        "sorgente, più i record già esistenti in questa tabella.";
+    for (const Explained& e :
+         {Explained{0, 0, keepsOthers}, Explained{1, 1, keepsOthers}, Explained{2, 1, keepsOthers},
+          Explained{4, 1, "Ogni aggiunta, cancellazione"}}) {
         w.cboType->setCurrentIndex(e.type);
         w.cboPriorita->setCurrentIndex(e.priority);
         EXPECT_TRUE(w.lblExplain->text().startsWith(QString::fromUtf8(e.start)))
