@@ -56,6 +56,11 @@ QByteArray changedContent(int i, int round) {
     return bytes;
 }
 
+// Seconds as a script reads them, with a decimal point whatever the locale.
+QByteArray result(double seconds) {
+    return QByteArray::number(seconds, 'f', 3);
+}
+
 void writeFile(const QString& path, const QByteArray& bytes, const QDateTime& time) {
     QFile file(path);
     // Flushed before the time is set: written on closing, the bytes would give it the time
@@ -101,7 +106,7 @@ int main(int argc, char** argv) {
         if (qEnvironmentVariableIsEmpty("BENCH_HOME")) {
             bench::fail(QStringLiteral("BENCH_PREPARE_ONLY needs BENCH_HOME, the folder to keep"));
         }
-        std::printf("RESULT folder_first %.3f\n", first);
+        std::printf("RESULT folder_first %s\n", result(first).constData());
         std::printf("HOME %s\n", qPrintable(home.path(QString())));
         std::printf("STORE %s\n", qPrintable(home.webStore(web)));
         return 0;
@@ -129,8 +134,8 @@ int main(int argc, char** argv) {
         }
     }
     std::printf("folder sync of %d files: first run %.2f s\n", files, first);
-    std::printf("RESULT folder_unchanged %.3f\n", bench::median(unchanged));
-    std::printf("RESULT folder_changed %.3f\n", bench::median(someChanged));
+    std::printf("RESULT folder_unchanged %s\n", result(bench::median(unchanged)).constData());
+    std::printf("RESULT folder_changed %s\n", result(bench::median(someChanged)).constData());
     std::printf("nothing changed: median %.2f s of %d; %d changed: median %.2f s of %d\n",
                 bench::median(unchanged), runs, changed, bench::median(someChanged), runs);
     return 0;
