@@ -16,6 +16,26 @@ namespace {
 constexpr int kSideConnection = 1;
 constexpr int kLocalConnection = 2;
 
+// A data source reached by its ODBC name ("Provider=MSDASQL;DSN=...", as the data-source
+// editor writes it) or by ODBC words of its own ("Driver=...;Database=..."): the words the
+// package connection has no property for travel in its Extended Properties, which the ODBC
+// provider reads as an ODBC string. Without them the side would be opened with no data
+// source at all.
+void KeepOdbcWords(PackageConnection& connection, const platform::ado::ConnectionString& parsed) {
+    ConnectionPropertyValue& extended =
+        connection.Properties().Item(QStringLiteral("Extended Properties"));
+    auto odbc = platform::ado::ConnectionString::parse(extended.Value.toString());
+    for (const platform::ado::ConnectionProperty& p : parsed.properties()) {
+        if (p.key.compare(QLatin1String("Provider"), Qt::CaseInsensitive) != 0 &&
+            connection.Properties().Find(p.key) == nullptr && !odbc.contains(p.key)) {
+            odbc.set(p.key, p.value);
+        }
+    }
+    if (!odbc.properties().isEmpty()) {
+        extended.Value = odbc.toOdbcString();
+    }
+}
+
 }  // namespace
 
 std::unique_ptr<PackageConnection> PackageConnectionFor(const Package& package,
@@ -29,6 +49,9 @@ std::unique_ptr<PackageConnection> PackageConnectionFor(const Package& package,
     result->ID = id;
     result->Name = QStringLiteral("Connection ") + QString::number(id);
     result->CopyPropertiesFrom(parsed);
+    if (provider.compare(QLatin1String("MSDASQL"), Qt::CaseInsensitive) == 0) {
+        KeepOdbcWords(*result, parsed);
+    }
     if (!connection.strUser.isEmpty()) {
         result->setUserID(connection.strUser);
         result->setPassword(connection.strPass);
