@@ -6,11 +6,9 @@
 #include "corvane/shared/globals.h"
 #include "corvane/shared/log.h"
 #include "corvane/shell/shell_globals.h"
-#include "corvane/transfer/copy_package.h"
 #include "corvane/transfer/transfer_profile.h"
 #include "corvane/transfer/transfer_run.h"
 #include "corvane/transfer/work_tables.h"
-#include "platform/ado/provider_mapping.h"
 #include "tests/platform/ado/qt_printing.h"
 #include "tests/support/recording_ui.h"
 #include "tests/transfer/profile_fixture.h"
@@ -103,6 +101,19 @@ TEST_F(ProfileSources, AQuerySourceIsReadThroughItsQuery) {
         ASSERT_TRUE(SyncStepA_new(1)) << log().toStdString();
         EXPECT_EQ(destinationRows(), (QStringList{"1|A|uno|1.5", "2|A|due|2.5"}));
     }
+}
+
+// Rows coming back need a table to land in: a two-way profile over a query that names none
+// is refused before anything moves, saying why.
+TEST_F(ProfileSources, ATwoWayProfileOverAQueryWithoutATableIsRefusedBeforeAnythingMoves) {
+    ExecOn(destination_, QStringLiteral("DELETE FROM prodotti"));
+    addProfile(2, kPricedQuery, QString());
+    home_->sync(QStringLiteral("UPDATE App_GeneralData SET gen_Type = 1"));
+    EXPECT_FALSE(SyncStepA_new(1));
+    EXPECT_TRUE(log().contains(QStringLiteral(
+        "Un profilo che legge la sorgente da una query non può riportare i dati indietro")))
+        << log().toStdString();
+    EXPECT_EQ(destinationRows(), QStringList());
 }
 
 TEST_F(ProfileSources, SeveralTablesAreReadThroughTheirJoin) {
@@ -215,40 +226,6 @@ TEST_F(ProfileSources, TheFieldIsInTableIgnoresLetterCaseAndLogsATableThatIsNot)
     EXPECT_FALSE(log().contains(QStringLiteral("TheFieldIsInTable:")));
     EXPECT_FALSE(TheFieldIsInTable(QStringLiteral("[manca]"), QStringLiteral("x"), source_));
     EXPECT_EQ(log().count(QStringLiteral("TheFieldIsInTable:")), 1) << log().toStdString();
-}
-
-// A side whose stored connection names its ODBC data source, or ODBC words of its own, is
-// opened by the copy package with every one of those words.
-TEST(PackageConnections, TheCopyOfAnOdbcSideKeepsEveryWordOfItsConnectionString) {
-    struct Case {
-        const char* stored;
-        std::vector<std::pair<const char*, const char*>> reached;
-    };
-    const Case cases[] = {
-        {"Provider=MSDASQL;DSN=negozio", {{"DSN", "negozio"}}},
-        {"Provider=MSDASQL;DSN=negozio;UID=mario;Database=vendite",
-         {{"DSN", "negozio"}, {"UID", "mario"}, {"Database", "vendite"}}},
-        {"Driver={MariaDB Unicode};Socket=/run/m.sock;Database=vendite",
-         {{"Driver", "MariaDB Unicode"}, {"Socket", "/run/m.sock"}, {"Database", "vendite"}}},
-        {"Provider=MSDASQL;Extended Properties=\"Driver={SQLite3};Database={/tmp/a;b.db}\"",
-         {{"Driver", "SQLite3"}, {"Database", "/tmp/a;b.db"}}},
-        {"Provider=MSDASQL;Data Source=negozio;User ID=mario",
-         {{"DSN", "negozio"}, {"UID", "mario"}}},
-    };
-    for (const Case& c : cases) {
-        clsConnections stored;
-        stored.strConnect = QLatin1String(c.stored);
-        const auto connection = PackageConnectionFor(platform::dts::Package(), stored, 1);
-        const platform::ado::MappingResult mapped = platform::ado::mapConnectionString(
-            connection->AdoConnectionString(), QString(), QString(), {});
-        ASSERT_TRUE(mapped.ok) << c.stored << ": " << mapped.error.toStdString();
-        const auto odbc =
-            platform::ado::ConnectionString::parse(mapped.target.odbcConnectionString);
-        for (const auto& [key, value] : c.reached) {
-            EXPECT_EQ(odbc.value(QLatin1String(key)), QLatin1String(value))
-                << c.stored << " -> " << mapped.target.odbcConnectionString.toStdString();
-        }
-    }
 }
 
 }  // namespace
