@@ -36,13 +36,22 @@ constexpr int kExamined = 2;
 constexpr int kMayComeBack = 4;
 constexpr int kUnsent = 8;
 
+// True when the local copy's status compares byte for byte, as the pass reads it.
+bool statusComparesBytes(sqlite3* db, const QString& table) {
+    const char* collation = nullptr;
+    return sqlite3_table_column_metadata(db, nullptr, table.toUtf8().constData(), "SyncStatus",
+                                         nullptr, &collation, nullptr, nullptr,
+                                         nullptr) == SQLITE_OK &&
+           collation != nullptr && qstricmp(collation, "BINARY") == 0;
+}
+
 class Pass {
   public:
     Pass(const ExplorationNames& n, sqlite3* db) : n_(n), db_(db) {}
 
     MarksInOnePass run(QString& errorText) {
         const QList<QList<SyncColumn>> groups = columnGroups(n_.compared);
-        if (db_ == nullptr || groups.size() > 64) {
+        if (db_ == nullptr || groups.size() > 64 || !statusComparesBytes(db_, n_.table)) {
             return MarksInOnePass::GivenWay;
         }
         for (const QString& c : n_.allColumns) {
@@ -85,7 +94,7 @@ class Pass {
             row.local = sqlite3_column_int64(find.get(), 0);
             const bool met = sqlite3_column_type(find.get(), 1) != SQLITE_NULL;
             row.work = sqlite3_column_int64(find.get(), 1);
-            const int state = sqlite3_column_int(find.get(), 2);
+            const int state = stateOf(find.get(), 2);
             if (!first && row.local == previous) {
                 // A local row meets two source rows: the statements pick one of them, as
                 // SQLite pleases; they alone may go on.
@@ -160,7 +169,35 @@ class Pass {
         return statement.prepare(db_, sql.toUtf8());
     }
 
-    // The local rows joined with the work table, each with its state as one number and,
+    // The state of the local row `row` stands on, as the phase statements' lists of states
+    // see it: texts byte for byte, a Null in none and outside none, any other value in none.
+    int stateOf(sqlite3_stmt* row, int column) const {
+        switch (sqlite3_column_type(row, column)) {
+            case SQLITE_NULL:
+                return 0;
+            case SQLITE_TEXT:
+                break;
+            default:
+                return kMayGo;
+        }
+        const auto* text = sqlite3_column_text(row, column);
+        const bool one = sqlite3_column_bytes(row, column) == 1;
+        auto is = [&](char state) { return one && text[0] == state; };
+        if (is('A') || is('U')) {
+            return kUnsent;
+        }
+        const bool webRowsExamined = !n_.remoteWins && !n_.writesBack;
+        int state = is('W') || is('R') ? 0 : kMayGo;
+        if (is('S') || (is('W') && webRowsExamined)) {
+            state |= kExamined;
+        }
+        if (is('D') || is('R')) {
+            state |= kMayComeBack;
+        }
+        return state;
+    }
+
+    // The local rows joined with the work table, each with its status and,
     // for a row that meets its source row, one flag per column group: its values differ,
     // byte for byte for an examined row, ignoring case for a row that may come back. The
     // conditions are the phase statements' own.
@@ -171,11 +208,7 @@ class Pass {
         const QString examined = status + QStringLiteral(" in ") + sqliteExaminedStates(n_);
         const QString comesBack = status + QStringLiteral(" in ('A', 'D', 'R')");
         QString sql = QStringLiteral("select ") + t + QStringLiteral(".rowid, ") + w +
-                      QStringLiteral(".rowid, case when ") + status +
-                      QStringLiteral(" in ('A', 'U') then %1 else ((").arg(kUnsent) + status +
-                      QStringLiteral(" not in ('W','R')) is 1) + %1 * ((").arg(kExamined) +
-                      examined + QStringLiteral(") is 1) + %1 * ((").arg(kMayComeBack) + comesBack +
-                      QStringLiteral(") is 1) end");
+                      QStringLiteral(".rowid, ") + status;
         for (const QList<SyncColumn>& group : groups) {
             sql += QStringLiteral(", case when ") + w +
                    QStringLiteral(".rowid is null then 0 when ") + examined +
