@@ -121,10 +121,17 @@ std::unique_ptr<Package> BuildCopyPackage(clsGeneralData& profile, int side) {
     package->AddTask(std::move(task));
 
     auto step = package->NewStep();
-    step->Name = QStringLiteral("Step_Copy");
+    step->Name = QStringLiteral("Step 1");
     step->TaskName = QStringLiteral("Copy_") + profile.TMP;
     package->AddStep(std::move(step));
     return package;
+}
+
+QString StepFailedText(const Package& package, const Step& step) {
+    const ExecutionErrorInfo& info = step.GetExecutionErrorInfo();
+    return step.Name + QStringLiteral(" in the ") + package.Description +
+           QStringLiteral(" failed.\r\nError code:") + QString::number(info.ErrorCode) +
+           QStringLiteral("\r\n") + info.Source + QStringLiteral("\r\n") + info.Description;
 }
 
 bool StartCopySourceToDestination(clsGeneralData& profile, int side) {
@@ -143,6 +150,10 @@ bool StartCopySourceToDestination(clsGeneralData& profile, int side) {
     const Step* step = package->StepItem(1);
     if (step->ExecutionResult() != kStepSucceeded) {
         const ExecutionErrorInfo& info = step->GetExecutionErrorInfo();
+        const QString failed =
+            StepFailedText(*package, *step) + QStringLiteral("\r\n") + info.IDofInterfaceWithError;
+        ShowMessage(failed, 16);
+        WriteLog(failed, true);
         WriteLog(info.Source + QStringLiteral(" - StartCopySourceToDestination:\r\n") +
                  info.Description + QStringLiteral(" (") + QString::number(info.ErrorCode) +
                  QLatin1Char(')'));
