@@ -209,12 +209,21 @@ class Pass {
         const QString comesBack = status + QStringLiteral(" in ('A', 'D', 'R')");
         QString sql = QStringLiteral("select ") + t + QStringLiteral(".rowid, ") + w +
                       QStringLiteral(".rowid, ") + status;
+        // A chain of cases stops at the first difference and, unlike a chain of "or",
+        // leaves no truth value to combine for each column.
+        auto differs = [&](const QList<SyncColumn>& group, bool ignoringCase) {
+            QString chain = QStringLiteral("case");
+            for (const QString& term : sqliteGroupDifferences(n_, group, ignoringCase)) {
+                chain += QStringLiteral(" when ") + term + QStringLiteral(" then 1");
+            }
+            return chain + QStringLiteral(" else 0 end");
+        };
         for (const QList<SyncColumn>& group : groups) {
             sql += QStringLiteral(", case when ") + w +
                    QStringLiteral(".rowid is null then 0 when ") + examined +
-                   QStringLiteral(" then (") + sqliteGroupDiffers(n_, group, false) +
-                   QStringLiteral(") is 1 when ") + comesBack + QStringLiteral(" then (") +
-                   sqliteGroupDiffers(n_, group, true) + QStringLiteral(") is 1 else 0 end");
+                   QStringLiteral(" then ") + differs(group, false) + QStringLiteral(" when ") +
+                   comesBack + QStringLiteral(" then ") + differs(group, true) +
+                   QStringLiteral(" else 0 end");
         }
         return sql + QStringLiteral(" from ") + t + QStringLiteral(" left join ") + w +
                QStringLiteral(" on ") + sqliteKeyJoin(n_);

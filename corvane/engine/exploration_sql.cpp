@@ -55,7 +55,8 @@ class SqliteDialect final : public ExplorationDialect {
                        state + QStringLiteral("', ") + joined(set, ", ") +
                        QStringLiteral(" from ") + w + QStringLiteral(" where ") + k +
                        QStringLiteral(" and ") + t + QStringLiteral(".SyncStatus in ") + states +
-                       QStringLiteral(" and (") + sqliteGroupDiffers(n, group, ignoringCase) +
+                       QStringLiteral(" and (") +
+                       joined(sqliteGroupDifferences(n, group, ignoringCase), " or ") +
                        QLatin1Char(')');
             };
             s.changedGroups.append({update(QStringLiteral("U"), l, false)});
@@ -133,8 +134,8 @@ QString sqliteExaminedStates(const ExplorationNames& n) {
                                         : QStringLiteral("('U','S','W')");
 }
 
-QString sqliteGroupDiffers(const ExplorationNames& n, const QList<SyncColumn>& group,
-                           bool ignoringCase) {
+QStringList sqliteGroupDifferences(const ExplorationNames& n, const QList<SyncColumn>& group,
+                                   bool ignoringCase) {
     QStringList terms;
     for (const SyncColumn& c : group) {
         const QString local = bracketName(n.table) + QLatin1Char('.') + bracketName(c.name);
@@ -147,5 +148,5 @@ QString sqliteGroupDiffers(const ExplorationNames& n, const QList<SyncColumn>& g
                                   : local + QStringLiteral(" is not ") + work +
                                         (text ? QStringLiteral(" collate binary") : QString()));
     }
-    return terms.join(QStringLiteral(" or "));
+    return terms;
 }

@@ -58,13 +58,13 @@ class ExplorationDialect {
 const ExplorationDialect& sqliteExplorationDialect();
 
 // Pieces of the SQLite dialect's statements: the key join of the local copy with the work
-// table ("[T].[k] = W.[k]", joined by " and "), the states examined for changes, and the
-// condition that a group's values differ, byte for byte or, as for rows back in the
-// source, ignoring case.
+// table ("[T].[k] = W.[k]", joined by " and "), the states examined for changes, and one
+// term a column of a group, true when the column's values differ, byte for byte or, as for
+// rows back in the source, ignoring case.
 QString sqliteKeyJoin(const ExplorationNames& n);
 QString sqliteExaminedStates(const ExplorationNames& n);
-QString sqliteGroupDiffers(const ExplorationNames& n, const QList<SyncColumn>& group,
-                           bool ignoringCase);
+QStringList sqliteGroupDifferences(const ExplorationNames& n, const QList<SyncColumn>& group,
+                                   bool ignoringCase);
 
 // The column groups of at most 30 columns each.
 QList<QList<SyncColumn>> columnGroups(const QList<SyncColumn>& columns);
