@@ -6,6 +6,7 @@
 #include "corvane/transfer/transfer_profile.h"
 #include "corvane/transfer/work_tables.h"
 #include "platform/ado/connection_string.h"
+#include "platform/ado/provider_mapping.h"
 #include "platform/dts/data_pump_task.h"
 #include "platform/dts/transformation.h"
 
@@ -15,6 +16,31 @@ namespace {
 
 constexpr int kSideConnection = 1;
 constexpr int kLocalConnection = 2;
+
+// An ODBC data source's string as the data-source editor writes it names the source in
+// ODBC's own words (DSN=, Driver=, Database=), for which a package connection has no
+// property: they travel in "Extended Properties", whose ODBC string the provider passes
+// on, instead of being dropped and leaving a connection that names no data source.
+platform::ado::ConnectionString WithOdbcWordsCarried(const platform::ado::ConnectionString& parsed,
+                                                     const platform::dts::PackageConnection& to) {
+    if (platform::ado::providerFamily(parsed) != platform::ado::ProviderFamily::Odbc) {
+        return parsed;
+    }
+    platform::ado::ConnectionString carried = parsed;
+    platform::ado::ConnectionString odbc =
+        platform::ado::ConnectionString::parse(parsed.value(QStringLiteral("Extended Properties")));
+    for (const platform::ado::ConnectionProperty& p : parsed.properties()) {
+        if (p.key.compare(u"Provider", Qt::CaseInsensitive) != 0 &&
+            to.Properties().Find(p.key) == nullptr) {
+            odbc.set(p.key, p.value);
+            carried.remove(p.key);
+        }
+    }
+    if (!odbc.properties().isEmpty()) {
+        carried.set(QStringLiteral("Extended Properties"), odbc.toOdbcString());
+    }
+    return carried;
+}
 
 }  // namespace
 
@@ -28,7 +54,7 @@ std::unique_ptr<PackageConnection> PackageConnectionFor(const Package& package,
     auto result = package.NewConnection(provider);
     result->ID = id;
     result->Name = QStringLiteral("Connection ") + QString::number(id);
-    result->CopyPropertiesFrom(parsed);
+    result->CopyPropertiesFrom(WithOdbcWordsCarried(parsed, *result));
     if (!connection.strUser.isEmpty()) {
         result->setUserID(connection.strUser);
         result->setPassword(connection.strPass);
