@@ -281,10 +281,6 @@ QString SyncStepB_optimized(const RemoteSyncSettings& sync, const RemotePlace& p
             following = std::make_unique<UploadPreparation>(local.Tabella, storeFile, s.rowById,
                                                             std::move(rowIds), upload);
         };
-        const bool bulkLoad = sync.firstRun && batches > 1;
-        if (bulkLoad) {
-            DropWebStateIndexForBulkLoad(sync, isESync);
-        }
         bool first = true;
         while (batches >= 1) {
             if (following) {
@@ -327,9 +323,6 @@ QString SyncStepB_optimized(const RemoteSyncSettings& sync, const RemotePlace& p
             logged("strmsg12", QStringLiteral("Sincronizzazione posteriore locale..."));
             runner.runTogether(s.settleBatch);
             --batches;
-        }
-        if (bulkLoad) {
-            EnsureWebStateIndex(sync, isESync);
         }
 
         // The fetched web rows settled, unless the write-back settles them after writing.

@@ -73,7 +73,6 @@ RemoteSyncSettings remoteSyncSettings(const Specifica& sync, const QSqlDatabase&
     s.ContactsSerie = sync.ContactsSerie();
     s.TipoSerie = sync.TipoSerie();
     s.GeneralFlag = sync.GeneralFlag();
-    s.firstRun = sync.LastDate().isEmpty();
     s.web.ID_Specifica = s.local.ID_Specifica;
     s.web.AliasSync = s.AliasSync;
     s.web.ContactsSerie = s.ContactsSerie;

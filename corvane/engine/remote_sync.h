@@ -19,8 +19,7 @@ struct RemoteSyncSettings {
     QString ContactsSerie;
     QString TipoSerie;
     int GeneralFlag = 0;
-    SyncWebRequest web;     // what the site's table requests read of the sync
-    bool firstRun = false;  // the sync has never run to its end (it has no LastDate)
+    SyncWebRequest web;  // what the site's table requests read of the sync
 
     // The web table: the alias when there is one, else the sync's name.
     QString webTable() const;

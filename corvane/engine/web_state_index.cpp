@@ -9,31 +9,8 @@ QString WebStateIndexStatement(const QString& webTable) {
            QStringLiteral("` ADD INDEX `SyncStatus` (`SyncStatus`)");
 }
 
-namespace {
-
-bool ownsStateIndex(const RemoteSyncSettings& sync, bool isESync) {
-    return !isESync && !sync.IsEBussines && sync.IsZIDuru == 0;
-}
-
-}  // namespace
-
-void DropWebStateIndexForBulkLoad(const RemoteSyncSettings& sync, bool isESync) {
-    if (!ownsStateIndex(sync, isESync)) {
-        return;
-    }
-    glngWebDatabase = sync.SyncDatabase;
-    QString err;
-    const auto end = corvane::web::RunRemoteSql(QStringLiteral("ALTER TABLE `") + sync.webTable() +
-                                                    QStringLiteral("` DROP INDEX `SyncStatus`"),
-                                                err, -1);
-    // "Can't DROP": the table has no such index. Anything else only costs speed.
-    if (end == corvane::web::RemoteSqlEnd::WebRefused && !err.contains(QLatin1String("(1091)"))) {
-        WriteLog(QStringLiteral("DropWebStateIndexForBulkLoad: ") + err);
-    }
-}
-
 void EnsureWebStateIndex(const RemoteSyncSettings& sync, bool isESync) {
-    if (!ownsStateIndex(sync, isESync)) {
+    if (isESync || sync.IsEBussines || sync.IsZIDuru > 0) {
         return;
     }
     glngWebDatabase = sync.SyncDatabase;

@@ -58,11 +58,6 @@ TEST_F(SyncRules, ChangesSpreadOverManyBatchesArriveOnceAndExact) {
         << ui_.log.toStdString();
     EXPECT_EQ(values(webRows()), values(localRows()));
     EXPECT_EQ(states(webRows()), (QMap<QString, int>{{"S", 150}}));
-    // The first run loads the web table without its state index and builds it at the end.
-    QSqlQuery index(QSqlDatabase::database(webConnection_));
-    ASSERT_TRUE(index.exec("SHOW INDEX FROM Articoli WHERE Column_name = 'SyncStatus'"));
-    EXPECT_TRUE(index.next());
-    EXPECT_FALSE(ui_.log.contains(QStringLiteral("WebStateIndex"))) << ui_.log.toStdString();
 
     sourceExec(
         "UPDATE Articoli SET Nome = 'cambiato ' || Codice, Prezzo = 1.0 / 3 "
