@@ -320,6 +320,11 @@ QString SyncStepB_optimized(const RemoteSyncSettings& sync, const RemotePlace& p
             const qint64 sent = std::min<qint64>(unsent, batchRows);
             unsent -= sent;
             glngRowsToWeb += sent;
+            if (following) {
+                // The thread's reads end before the settlement writes: a reader still open
+                // on the store keeps its write-ahead log from starting over at each commit.
+                following->finish();
+            }
             logged("strmsg12", QStringLiteral("Sincronizzazione posteriore locale..."));
             runner.runTogether(s.settleBatch);
             --batches;

@@ -26,8 +26,9 @@ class UploadPreparation {
     UploadPreparation(const UploadPreparation&) = delete;
     UploadPreparation& operator=(const UploadPreparation&) = delete;
 
-    // Waits for the thread. nullopt when the rows could not be read this way (the run then
-    // writes the file itself); "" when upload + ".gz" is ready; else the error text.
+    // Waits for the thread (again and again if need be). nullopt when the rows could not be read
+    // this way (the run then writes the file itself); "" when upload + ".gz" is ready; else the
+    // error text.
     std::optional<QString> finish();
 
   private:
