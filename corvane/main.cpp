@@ -26,8 +26,12 @@
 #include "corvane/zktext/zktext_commands.h"
 #include "platform/instances/instances.h"
 #include "platform/locale/locale.h"
+#include "platform/locale/time_zone.h"
 
 int main(int argc, char* argv[]) {
+    // Before any date is converted: every conversion to local time otherwise reads the
+    // system's zone file again.
+    platform::locale::nameSystemTimeZone();
     // Numbers and dates follow the program's own locale, never the session's: a job started
     // from an English desktop, ssh or cron runs as it does from an Italian one. A locale
     // that is not installed is reported by the regional check.

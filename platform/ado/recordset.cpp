@@ -1,13 +1,16 @@
 #include "platform/ado/recordset.h"
 
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QSqlResult>
 #include <algorithm>
 #include <optional>
 
 #include "platform/ado/driver_locale.h"
 #include "platform/ado/odbc_text.h"
+#include "platform/ado/odbc_values.h"
 
 namespace platform::ado {
 
@@ -24,6 +27,12 @@ struct detail::RowCursor {
     bool wholeRows = false;
     std::vector<bool> textColumns;
     std::vector<bool> doubleColumns;
+    // With the driver that takes UTF-8, when every column is of a kind read here: the whole
+    // row from the statement, none through the query. Qt's driver reads every column before
+    // the one asked for again, the texts among them as wide characters, which that driver
+    // converts through a character-set conversion it opens and closes for each value.
+    bool ownReads = false;
+    std::vector<OdbcRead> reads;
     std::vector<QVariant> row;
 
     // Reads the current row into `row`; false with `error` when the driver fails.
@@ -42,6 +51,14 @@ bool detail::RowCursor::readRow(QString* error) {
     }
     const auto statement = *static_cast<const SQLHSTMT*>(handle.constData());
     row.assign(textColumns.size(), QVariant());
+    if (ownReads) {
+        for (std::size_t i = 0; i < reads.size(); ++i) {
+            if (!readOdbcValue(statement, static_cast<int>(i), reads[i], row[i], error)) {
+                return false;
+            }
+        }
+        return true;
+    }
     for (std::size_t i = 0; i < textColumns.size(); ++i) {
         const int column = static_cast<int>(i);
         if (doubleColumns[i]) {
@@ -164,6 +181,17 @@ bool Recordset::Open(const QString& sql, const QSqlDatabase& database) {
     for (const Field& field : state->fields) {
         cursor.textColumns.push_back(isTextType(field.Type()));
         cursor.doubleColumns.push_back(odbcConnection != nullptr && field.Type() == adDouble);
+    }
+    if (cursor.utf8Texts) {
+        const QSqlRecord record = query.record();
+        const bool numbersAsText = query.numericalPrecisionPolicy() == QSql::HighPrecision;
+        cursor.ownReads = record.count() == static_cast<int>(state->fields.size());
+        for (int i = 0; i < record.count(); ++i) {
+            cursor.reads.push_back(odbcReadOf(record.field(i).metaType(),
+                                              cursor.doubleColumns[static_cast<std::size_t>(i)],
+                                              numbersAsText));
+            cursor.ownReads = cursor.ownReads && cursor.reads.back() != OdbcRead::Query;
+        }
     }
     cursor.wholeRows = cursor.utf8Texts ||
                        std::find(cursor.doubleColumns.begin(), cursor.doubleColumns.end(), true) !=

@@ -1,0 +1,112 @@
+#include "platform/ado/odbc_values.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
+
+#include "platform/ado/odbc_text.h"
+
+namespace platform::ado {
+namespace {
+
+// One fixed-size value of the column into `buffer`; false with `error` when the driver
+// fails, `null` when the value is Null.
+template <typename T>
+bool readFixed(SQLHSTMT statement, int column, SQLSMALLINT cType, T& buffer, bool& null,
+               QString* error) {
+    SQLLEN length = 0;
+    const SQLRETURN result = SQLGetData(statement, static_cast<SQLUSMALLINT>(column + 1), cType,
+                                        &buffer, sizeof buffer, &length);
+    if (!SQL_SUCCEEDED(result)) {
+        *error = odbcDiagnostics(SQL_HANDLE_STMT, statement);
+        return false;
+    }
+    null = length == SQL_NULL_DATA;
+    return true;
+}
+
+template <typename T, typename Make>
+bool readAs(SQLHSTMT statement, int column, SQLSMALLINT cType, QVariant& value, QString* error,
+            Make make) {
+    T buffer{};
+    bool null = false;
+    if (!readFixed(statement, column, cType, buffer, null, error)) {
+        return false;
+    }
+    value = null ? QVariant() : QVariant(make(buffer));
+    return true;
+}
+
+}  // namespace
+
+OdbcRead odbcReadOf(QMetaType type, bool asDouble, bool numbersAsText) {
+    if (asDouble) {
+        return OdbcRead::Double;
+    }
+    switch (type.id()) {
+        case QMetaType::QString:
+            return OdbcRead::Utf8Text;
+        case QMetaType::Double:
+            return numbersAsText ? OdbcRead::Utf8Text : OdbcRead::Query;
+        case QMetaType::Int:
+            return OdbcRead::Int;
+        case QMetaType::UInt:
+            return OdbcRead::UInt;
+        case QMetaType::LongLong:
+            return OdbcRead::LongLong;
+        case QMetaType::ULongLong:
+            return OdbcRead::ULongLong;
+        case QMetaType::QDate:
+            return OdbcRead::Date;
+        case QMetaType::QTime:
+            return OdbcRead::Time;
+        case QMetaType::QDateTime:
+            return OdbcRead::DateTime;
+        default:
+            return OdbcRead::Query;
+    }
+}
+
+bool readOdbcValue(SQLHSTMT statement, int column, OdbcRead read, QVariant& value, QString* error) {
+    switch (read) {
+        case OdbcRead::Utf8Text:
+            return readOdbcText(statement, column, false, value, error);
+        case OdbcRead::Double:
+            return readOdbcDouble(statement, column, value, error);
+        case OdbcRead::Int:
+            return readAs<SQLINTEGER>(statement, column, SQL_C_SLONG, value, error,
+                                      [](SQLINTEGER n) { return static_cast<int>(n); });
+        case OdbcRead::UInt:
+            return readAs<SQLUINTEGER>(statement, column, SQL_C_ULONG, value, error,
+                                       [](SQLUINTEGER n) { return static_cast<uint>(n); });
+        case OdbcRead::LongLong:
+            return readAs<SQLBIGINT>(statement, column, SQL_C_SBIGINT, value, error,
+                                     [](SQLBIGINT n) { return static_cast<qlonglong>(n); });
+        case OdbcRead::ULongLong:
+            return readAs<SQLUBIGINT>(statement, column, SQL_C_UBIGINT, value, error,
+                                      [](SQLUBIGINT n) { return static_cast<qulonglong>(n); });
+        case OdbcRead::Date:
+            return readAs<SQL_DATE_STRUCT>(
+                statement, column, SQL_C_DATE, value, error,
+                [](const SQL_DATE_STRUCT& d) { return QDate(d.year, d.month, d.day); });
+        case OdbcRead::Time:
+            return readAs<SQL_TIME_STRUCT>(
+                statement, column, SQL_C_TIME, value, error,
+                [](const SQL_TIME_STRUCT& t) { return QTime(t.hour, t.minute, t.second); });
+        case OdbcRead::DateTime:
+            // the fraction is in nanoseconds; a date-time keeps milliseconds
+            return readAs<SQL_TIMESTAMP_STRUCT>(
+                statement, column, SQL_C_TIMESTAMP, value, error,
+                [](const SQL_TIMESTAMP_STRUCT& t) {
+                    return QDateTime(
+                        QDate(t.year, t.month, t.day),
+                        QTime(t.hour, t.minute, t.second, static_cast<int>(t.fraction / 1000000)));
+                });
+        case OdbcRead::Query:
+            break;
+    }
+    *error = QStringLiteral("The column cannot be read from the ODBC statement itself.");
+    return false;
+}
+
+}  // namespace platform::ado

@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <cstring>
+
+#include "platform/ado/recordset.h"
+#include "tests/odbc/odbc_sources.h"
+
+// The values of every kind the recordset reads from the MariaDB driver's statement itself
+// are those Qt's driver reads: a query with a binary column, which only Qt's driver reads,
+// gives the same row.
+namespace {
+
+using namespace platform::ado;
+
+QList<QVariant> rowOf(Connection& source, const QString& columns, const QString& key) {
+    Recordset row;
+    EXPECT_TRUE(row.Open(QStringLiteral("SELECT %1 FROM r WHERE k = %2").arg(columns, key), source))
+        << row.LastError().toStdString();
+    QList<QVariant> values;
+    for (int i = 0; !row.Eof() && i < row.FieldCount(); ++i) {
+        values.append(row.Value(i));
+    }
+    return values;
+}
+
+quint64 bitsOf(double number) {
+    quint64 bits = 0;
+    std::memcpy(&bits, &number, sizeof bits);
+    return bits;
+}
+
+TEST(OdbcReadKinds, ValuesReadFromTheStatementAreThoseOfQtsDriver) {
+    const OdbcSource& mariaDb = kSources[0];
+    QString error;
+    const QString connection = createSourceDatabase(mariaDb, QStringLiteral("kinds"), &error);
+    ASSERT_FALSE(connection.isEmpty()) << error.toStdString();
+    Connection source;
+    ASSERT_TRUE(source.Open(connection)) << source.LastError().toStdString();
+    ASSERT_TRUE(source.Execute(QStringLiteral(
+        "CREATE TABLE r (k int, i int, u int unsigned, b bigint, ub bigint unsigned, t tinyint, "
+        "d date, tm time, dt datetime(3), de decimal(30,4), sd decimal(10,2), dbl double, "
+        "txt varchar(50), bin varbinary(8))")))
+        << source.LastError().toStdString();
+    ASSERT_TRUE(source.Execute(QStringLiteral(
+        "INSERT INTO r VALUES (1, -2147483648, 4294967295, -9223372036854775807, "
+        "18446744073709551615, 100, '1999-12-31', '23:59:58', '2021-06-01 10:00:00.123', "
+        "12345678901234567.8901, -12.34, 1e0 / 3e0, 'Caffè àèìòù €', x'00FF10'), "
+        "(2, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL)")))
+        << source.LastError().toStdString();
+
+    const QString columns = QStringLiteral("i, u, b, ub, t, d, tm, dt, de, sd, dbl, txt");
+    struct Expected {
+        const char* column;
+        QString text;
+    };
+    const Expected expected[] = {
+        {"i", "-2147483648"},
+        {"u", "4294967295"},
+        {"b", "-9223372036854775807"},
+        {"ub", "18446744073709551615"},
+        {"t", "100"},
+        {"d", "1999-12-31"},
+        {"tm", "23:59:58.000"},
+        {"dt", "2021-06-01T10:00:00.123"},
+        {"de", "12345678901234567.8901"},
+        {"sd", "-12.34"},
+        {"dbl", QString::number(1.0 / 3.0, 'g', 17)},
+        {"txt", QStringLiteral("Caffè àèìòù €")},
+    };
+    const QList<QVariant> own = rowOf(source, columns, QStringLiteral("1"));
+    const QList<QVariant> throughQt = rowOf(source, columns + QStringLiteral(", bin"), "1");
+    ASSERT_EQ(own.size(), std::size(expected));
+    ASSERT_EQ(throughQt.size(), std::size(expected) + 1);
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE(expected[i].column);
+        const QVariant& value = own[static_cast<qsizetype>(i)];
+        const QVariant& qt = throughQt[static_cast<qsizetype>(i)];
+        EXPECT_EQ(value.typeId(), qt.typeId());
+        const QString text = value.typeId() == QMetaType::Double
+                                 ? QString::number(value.toDouble(), 'g', 17)
+                             : value.typeId() == QMetaType::QDateTime
+                                 ? value.toDateTime().toString(Qt::ISODateWithMs)
+                                 : value.toString();
+        EXPECT_EQ(text, expected[i].text);
+        EXPECT_EQ(value.toString(), qt.toString());
+    }
+    EXPECT_EQ(bitsOf(own[10].toDouble()), bitsOf(1.0 / 3.0));
+    EXPECT_EQ(own[7].toDateTime(), throughQt[7].toDateTime());
+    EXPECT_EQ(throughQt.back().toByteArray(), QByteArray("\x00\xff\x10", 3));
+
+    const QList<QVariant> nulls = rowOf(source, columns, QStringLiteral("2"));
+    ASSERT_EQ(nulls.size(), std::size(expected));
+    for (const QVariant& value : nulls) {
+        EXPECT_TRUE(value.isNull()) << value.toString().toStdString();
+        EXPECT_FALSE(value.isValid());
+    }
+}
+
+}  // namespace
