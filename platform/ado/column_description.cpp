@@ -32,6 +32,15 @@ void describeSqlite(const QVariant& handle, std::vector<ColumnDescription>& colu
     }
 }
 
+// Whether the driver calls column `column` (from 0) unsigned; a driver that cannot say is
+// taken at ODBC's word that a tinyint is unsigned.
+bool reportsUnsigned(SQLHSTMT statement, std::size_t column) {
+    SQLLEN isUnsigned = SQL_TRUE;
+    const SQLRETURN result = SQLColAttributeW(statement, static_cast<SQLUSMALLINT>(column + 1),
+                                              SQL_DESC_UNSIGNED, nullptr, 0, nullptr, &isUnsigned);
+    return !SQL_SUCCEEDED(result) || isUnsigned != SQL_FALSE;
+}
+
 void describeOdbc(const QVariant& handle, std::vector<ColumnDescription>& columns) {
     if (handle.metaType() != QMetaType::fromType<SQLHANDLE>()) {
         return;
@@ -55,6 +64,10 @@ void describeOdbc(const QVariant& handle, std::vector<ColumnDescription>& column
                                           kColumnNameBuffer, &nameLength, &sqlType, &columnSize,
                                           &decimalDigits, &nullable))) {
             columns[i].type = fromOdbcType(sqlType, static_cast<qint64>(columnSize), decimalDigits);
+            if (sqlType == SQL_TINYINT && !reportsUnsigned(statement, i)) {
+                // MariaDB's tinyint is signed: typed unsigned, -128 would come back as 4294967168
+                columns[i].type.type = adTinyInt;
+            }
         }
     }
 }

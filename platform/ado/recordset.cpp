@@ -135,6 +135,11 @@ QVariant Field::Value() const {
         return {};
     }
     const QVariant value = cursor_->value(index_);
+    if (column_.type.type == adTinyInt && value.typeId() == QMetaType::UInt) {
+        // Qt's ODBC driver reads every tinyint as an unsigned long: a negative one arrives
+        // with its sign bits as a large number, which the 32 bits give back exactly
+        return static_cast<int>(static_cast<qint32>(value.toUInt()));
+    }
     return cursor_->odbc ? numberFromText(value, column_.type.type) : value;
 }
 

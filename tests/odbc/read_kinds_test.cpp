@@ -97,4 +97,41 @@ TEST(OdbcReadKinds, ValuesReadFromTheStatementAreThoseOfQtsDriver) {
     }
 }
 
+// MariaDB's tinyint is signed; ODBC calls every tinyint unsigned, and Qt's driver reads it
+// as an unsigned long. A negative value must come back as itself on both read paths.
+TEST(OdbcReadKinds, ASignedTinyintKeepsItsSign) {
+    const OdbcSource& mariaDb = kSources[0];
+    QString error;
+    const QString connection = createSourceDatabase(mariaDb, QStringLiteral("tiny"), &error);
+    ASSERT_FALSE(connection.isEmpty()) << error.toStdString();
+    Connection source;
+    ASSERT_TRUE(source.Open(connection)) << source.LastError().toStdString();
+    ASSERT_TRUE(source.Execute(
+        QStringLiteral("CREATE TABLE r (k int, t tinyint, ut tinyint unsigned, bin varbinary(8))")))
+        << source.LastError().toStdString();
+    ASSERT_TRUE(source.Execute(QStringLiteral(
+        "INSERT INTO r VALUES (1, -128, 255, x'00'), (2, -1, 200, x'00'), (3, 127, 0, x'00')")))
+        << source.LastError().toStdString();
+    const struct {
+        const char* key;
+        int t;
+        uint ut;
+    } rows[] = {{"1", -128, 255}, {"2", -1, 200}, {"3", 127, 0}};
+    for (const QString& columns : {QStringLiteral("t, ut"), QStringLiteral("t, ut, bin")}) {
+        for (const auto& row : rows) {
+            SCOPED_TRACE(columns.toStdString() + " row " + row.key);
+            Recordset read;
+            ASSERT_TRUE(read.Open(QStringLiteral("SELECT %1 FROM r WHERE k = %2")
+                                      .arg(columns, QString::fromLatin1(row.key)),
+                                  source))
+                << read.LastError().toStdString();
+            ASSERT_FALSE(read.Eof());
+            EXPECT_EQ(read.Fields(0).Type(), adTinyInt);
+            EXPECT_EQ(read.Fields(1).Type(), adUnsignedTinyInt);
+            EXPECT_EQ(read.Value(0).toLongLong(), row.t);
+            EXPECT_EQ(read.Value(1).toLongLong(), row.ut);
+        }
+    }
+}
+
 }  // namespace
