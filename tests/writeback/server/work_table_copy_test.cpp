@@ -8,7 +8,7 @@
 #include "platform/ado/recordset.h"
 #include "platform/dts/package.h"
 #include "tests/odbc/odbc_sources.h"
-#include "tests/platform/ado/qt_printing.h"
+#include "tests/support/qt_printing.h"
 #include "tests/support/articoli_sync.h"
 #include "tests/support/recording_shell_ui.h"
 #include "tests/support/template_databases.h"
