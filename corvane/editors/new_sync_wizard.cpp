@@ -297,7 +297,12 @@ void frmNuovaSpecifica::translateCaptions() {
         .add(QStringLiteral("optdatabase"), [this](const QString& t) { optDatabase->setText(t); })
         .add(QStringLiteral("opttesto"), [this](const QString& t) { optTesto->setText(t); })
         .add(QStringLiteral("lblzk_contact"), text(lblZk_Contact))
-        .add(QStringLiteral("lblpadre"), text(lblPadre));
+        .add(QStringLiteral("lblpadre"), text(lblPadre))
+        // Two texts of the window the shipped rows left out: an English session showed them
+        // in Italian.
+        .add(QStringLiteral("lblwebdata"), text(lblWebData))
+        .add(QStringLiteral("elefonti"),
+             [this](const QString& t) { eleFonti->setHeaderLabels({t}); });
     cboZK_contacts->clear();
     TranslateCaptions(QStringLiteral("frmnuovaspecifica"), CaptionOrder::ByObjectKey, targets);
 

@@ -102,6 +102,9 @@ frmScheduler::frmScheduler(bool customOffered, QWidget* parent)
     DTPicker2->setDate(scheduleNow().today);
     hideTaskFrames();
     fmPerform->hide();
+    // The window opens on the tree of syncs, and its option says so: a task made there
+    // without first choosing the option again is saved, not dropped without a word.
+    optTables->setChecked(true);
     fmCartelli->hide();
     fmCustom->hide();
     setTaskButtons(false);

@@ -102,6 +102,12 @@ void ClearRunMenu(QMenu& menu) {
         }
     }
     menu.clear();
+    // A menu once opened while empty was shown at no size, and Qt marks such a window as
+    // outside the screen's range; the mark outlives the hidden menu, and a later opening
+    // with items would map no window at all. What the menu holds now decides its size.
+    if (!menu.isVisible()) {
+        menu.setAttribute(Qt::WA_OutsideWSRange, false);
+    }
 }
 
 void FillSyncMenu(QMenu& menu, const QList<MenuSync>& syncs, bool zk, const RunHandler& run) {

@@ -96,11 +96,7 @@ bool RunPackageChecked(Package& package, QString* error) {
     bool ok = true;
     for (const auto& step : package.Steps()) {
         if (step->ExecutionResult() == kStepFailed) {
-            const ExecutionErrorInfo& info = step->GetExecutionErrorInfo();
-            *error = step->Name + QStringLiteral(" in the ") + package.Description +
-                     QStringLiteral(" failed.\r\nError code:") + QString::number(info.ErrorCode) +
-                     QStringLiteral("\r\n") + info.Source + QStringLiteral("\r\n") +
-                     info.Description;
+            *error = StepFailedText(package, *step);
             ok = false;
         }
     }

@@ -6,6 +6,7 @@
 #include "corvane/transfer/transfer_profile.h"
 #include "corvane/transfer/work_tables.h"
 #include "platform/ado/connection_string.h"
+#include "platform/ado/provider_mapping.h"
 #include "platform/dts/data_pump_task.h"
 #include "platform/dts/transformation.h"
 
@@ -15,6 +16,31 @@ namespace {
 
 constexpr int kSideConnection = 1;
 constexpr int kLocalConnection = 2;
+
+// An ODBC data source's string as the data-source editor writes it names the source in
+// ODBC's own words (DSN=, Driver=, Database=), for which a package connection has no
+// property: they travel in "Extended Properties", whose ODBC string the provider passes
+// on, instead of being dropped and leaving a connection that names no data source.
+platform::ado::ConnectionString WithOdbcWordsCarried(const platform::ado::ConnectionString& parsed,
+                                                     const platform::dts::PackageConnection& to) {
+    if (platform::ado::providerFamily(parsed) != platform::ado::ProviderFamily::Odbc) {
+        return parsed;
+    }
+    platform::ado::ConnectionString carried = parsed;
+    platform::ado::ConnectionString odbc =
+        platform::ado::ConnectionString::parse(parsed.value(QStringLiteral("Extended Properties")));
+    for (const platform::ado::ConnectionProperty& p : parsed.properties()) {
+        if (p.key.compare(u"Provider", Qt::CaseInsensitive) != 0 &&
+            to.Properties().Find(p.key) == nullptr) {
+            odbc.set(p.key, p.value);
+            carried.remove(p.key);
+        }
+    }
+    if (!odbc.properties().isEmpty()) {
+        carried.set(QStringLiteral("Extended Properties"), odbc.toOdbcString());
+    }
+    return carried;
+}
 
 }  // namespace
 
@@ -28,7 +54,7 @@ std::unique_ptr<PackageConnection> PackageConnectionFor(const Package& package,
     auto result = package.NewConnection(provider);
     result->ID = id;
     result->Name = QStringLiteral("Connection ") + QString::number(id);
-    result->CopyPropertiesFrom(parsed);
+    result->CopyPropertiesFrom(WithOdbcWordsCarried(parsed, *result));
     if (!connection.strUser.isEmpty()) {
         result->setUserID(connection.strUser);
         result->setPassword(connection.strPass);
@@ -121,10 +147,17 @@ std::unique_ptr<Package> BuildCopyPackage(clsGeneralData& profile, int side) {
     package->AddTask(std::move(task));
 
     auto step = package->NewStep();
-    step->Name = QStringLiteral("Step_Copy");
+    step->Name = QStringLiteral("Step 1");
     step->TaskName = QStringLiteral("Copy_") + profile.TMP;
     package->AddStep(std::move(step));
     return package;
+}
+
+QString StepFailedText(const Package& package, const Step& step) {
+    const ExecutionErrorInfo& info = step.GetExecutionErrorInfo();
+    return step.Name + QStringLiteral(" in the ") + package.Description +
+           QStringLiteral(" failed.\r\nError code:") + QString::number(info.ErrorCode) +
+           QStringLiteral("\r\n") + info.Source + QStringLiteral("\r\n") + info.Description;
 }
 
 bool StartCopySourceToDestination(clsGeneralData& profile, int side) {
@@ -143,6 +176,10 @@ bool StartCopySourceToDestination(clsGeneralData& profile, int side) {
     const Step* step = package->StepItem(1);
     if (step->ExecutionResult() != kStepSucceeded) {
         const ExecutionErrorInfo& info = step->GetExecutionErrorInfo();
+        const QString failed =
+            StepFailedText(*package, *step) + QStringLiteral("\r\n") + info.IDofInterfaceWithError;
+        ShowMessage(failed, 16);
+        WriteLog(failed, true);
         WriteLog(info.Source + QStringLiteral(" - StartCopySourceToDestination:\r\n") +
                  info.Description + QStringLiteral(" (") + QString::number(info.ErrorCode) +
                  QLatin1Char(')'));

@@ -21,6 +21,11 @@ void AddPackageGlobalVariables(platform::dts::Package& package, clsGeneralData& 
 // (side 1), both under the destination's column names.
 std::unique_ptr<platform::dts::Package> BuildCopyPackage(clsGeneralData& profile, int side);
 
+// How a failed step of a package reads to the operator: "<step> in the <package's
+// description> failed.", then the error's code, source and description, a line each.
+QString StepFailedText(const platform::dts::Package& package, const platform::dts::Step& step);
+
 // Makes the side's fresh copy anew (CreateFreshCopy) and runs its copy package on the work
-// connection. False, logged, when a side cannot be read or the copy fails.
+// connection. False, logged, when a side cannot be read or the copy fails; a failed copy step
+// is also shown.
 bool StartCopySourceToDestination(clsGeneralData& profile, int side);

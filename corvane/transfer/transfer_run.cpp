@@ -90,6 +90,19 @@ bool Run(clsGeneralData& profile, const QVariant& profileId) {
     WriteLog(Message("modsync", "strmsg1", "Inizio procedura di sincronizzazione ") +
              profile.ProfileName());
 
+    // Rows going back land in the source's table, and a query names none: such a profile
+    // (stored by an older editor; the wizard no longer offers it) is refused before anything
+    // moves rather than failing halfway, after the destination was written.
+    if (TwoWay(profile) && profile.OneMany() == 2 && profile.strTableSource.trimmed().isEmpty()) {
+        const QString refusal = RunMessage(
+            "strmsg21",
+            "Un profilo che legge la sorgente da una query non può riportare i dati indietro: "
+            "rendilo a senso unico oppure scegli una tabella sorgente.");
+        ShowMessage(refusal, 16);
+        WriteLog(refusal);
+        MailFailure();
+        return false;
+    }
     QString error;
     // A profile whose work tables were never built gets them from the destination's
     // mapped columns before its first copy.

@@ -22,6 +22,11 @@ std::function<void()>& Refresh() {
     return refresh;
 }
 
+QString deleteItemText() {
+    return TranslateString(QStringLiteral("frmnsync"), QStringLiteral("vars"),
+                           QStringLiteral("mnudelnew"), QStringLiteral("Elimina sync"));
+}
+
 }  // namespace
 
 void SetProfileListRefresh(std::function<void()> refresh) {
@@ -55,7 +60,9 @@ ProfileListWindow::ProfileListWindow(QWidget* parent) : QDockWidget(parent) {
     setWidget(lvwSyncs_);
     popup_ = new QMenu(this);
     popup_->setObjectName(QStringLiteral("mnuDelNewSync"));
-    QAction* remove = popup_->addAction(QStringLiteral("Elimina sync"));
+    // Captioned in the session's language from the start, and again at each showing, after
+    // which the language may have changed.
+    QAction* remove = popup_->addAction(deleteItemText());
     remove->setObjectName(QStringLiteral("mnuDelNew"));
     connect(remove, &QAction::triggered, this, [this] { deleteSelected(); });
     connect(lvwSyncs_, &QListWidget::itemDoubleClicked, this, [this] { openSelected(); });
@@ -120,9 +127,7 @@ bool ProfileListWindow::deleteSelected() {
 }
 
 QMenu* ProfileListWindow::popup() {
-    popup_->actions().first()->setText(
-        TranslateString(QStringLiteral("frmnsync"), QStringLiteral("vars"),
-                        QStringLiteral("mnudelnew"), QStringLiteral("Elimina sync")));
+    popup_->actions().first()->setText(deleteItemText());
     return popup_;
 }
 

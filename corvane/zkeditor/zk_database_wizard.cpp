@@ -207,7 +207,20 @@ frmZKDatabase::frmZKDatabase(const QString& syncName, bool opened, QWidget* pare
 
 void frmZKDatabase::showSyncLabels() {
     // The prefixes read the same in every language.
-    lblSync->setText(QStringLiteral("Sync: ") + syncName_);
+    // A sync of the contacts table says which of its two halves it serves. The name is
+    // compared exactly: the table the site creates is spelled in lower case.
+    QString kind;
+    if (syncName_ == QLatin1String("zk_contacts") ||
+        sync_->AliasSync() == QLatin1String("zk_contacts")) {
+        if (sync_->TipoSerie() == QLatin1String("C")) {
+            kind = Text("frmzkdatabase", "strmsg23", "aziende");
+        } else if (sync_->TipoSerie() == QLatin1String("P")) {
+            kind = Text("frmzkdatabase", "strmsg24", "persone di contatto");
+        }
+    }
+    lblSync->setText(
+        QStringLiteral("Sync: ") + syncName_ +
+        (kind.isEmpty() ? QString() : QStringLiteral(" ( ") + kind + QStringLiteral(" )")));
     lblLocalDatabase->setText(QStringLiteral("Local database: ") + sync_->NomeFonte());
     lblWebDatabase->setText(QStringLiteral("WEB Database: ") +
                             GetWebDatabaseName(static_cast<short>(sync_->SyncDatabase())));
@@ -381,10 +394,13 @@ void frmZKDatabase::typeChanged(int type) {
 
 void frmZKDatabase::explain() {
     // The sync type and the priority together say what happens to the rows of each side.
+    // The types that publish keep the web table's other rows, and say so in texts of their
+    // own; the two that only fetch read as in the sync editor.
     const QString key = ExplanationKey(cboType->currentIndex(), cboPriorita->currentIndex());
-    lblExplain->setText(key.isEmpty() ? QString()
-                                      : TranslateString(QStringLiteral("frmspecifica"),
-                                                        QStringLiteral("vars"), key, QString()));
+    const QString form = cboType->currentIndex() <= 2 ? QStringLiteral("frmzkdatabase")
+                                                      : QStringLiteral("frmspecifica");
+    lblExplain->setText(
+        key.isEmpty() ? QString() : TranslateString(form, QStringLiteral("vars"), key, QString()));
 }
 
 void frmZKDatabase::buildMappingPage(QWidget* page) {

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "tests/support/cut_texts.h"
+#include "tests/support/italian_texts.h"
 
 bool saveScreen(QWidget& window, const QString& form, const QString& language) {
     window.show();
@@ -17,6 +18,14 @@ bool saveScreen(QWidget& window, const QString& form, const QString& language) {
     if (!cut.isEmpty()) {
         ADD_FAILURE() << form.toStdString() << " (" << language.toStdString()
                       << ") cuts its texts: " << cut.join(QStringLiteral(", ")).toStdString();
+    }
+    // An English session shows no text in Italian that has an English row.
+    if (language == QLatin1String("en")) {
+        const QStringList italian = ItalianTexts(window);
+        if (!italian.isEmpty()) {
+            ADD_FAILURE() << form.toStdString() << " (en) shows Italian texts: "
+                          << italian.join(QStringLiteral(", ")).toStdString();
+        }
     }
     const QString folder = QStringLiteral(CORVANE_SCREENS_DIR);
     if (!QDir().mkpath(folder)) {

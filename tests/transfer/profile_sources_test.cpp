@@ -103,6 +103,19 @@ TEST_F(ProfileSources, AQuerySourceIsReadThroughItsQuery) {
     }
 }
 
+// Rows coming back need a table to land in: a two-way profile over a query that names none
+// is refused before anything moves, saying why.
+TEST_F(ProfileSources, ATwoWayProfileOverAQueryWithoutATableIsRefusedBeforeAnythingMoves) {
+    ExecOn(destination_, QStringLiteral("DELETE FROM prodotti"));
+    addProfile(2, kPricedQuery, QString());
+    home_->sync(QStringLiteral("UPDATE App_GeneralData SET gen_Type = 1"));
+    EXPECT_FALSE(SyncStepA_new(1));
+    EXPECT_TRUE(log().contains(QStringLiteral(
+        "Un profilo che legge la sorgente da una query non può riportare i dati indietro")))
+        << log().toStdString();
+    EXPECT_EQ(destinationRows(), QStringList());
+}
+
 TEST_F(ProfileSources, SeveralTablesAreReadThroughTheirJoin) {
     addProfile(1, QStringLiteral(" "), QStringLiteral("articoli"));
     home_->sync(QStringLiteral(

@@ -198,6 +198,11 @@ TEST_F(TransferRun, AnUnknownProfileOrAnUnreachableSideFails) {
     EXPECT_FALSE(SyncStepA_new(1));
     const QString log = RecentLogTexts().join(QLatin1Char('\n'));
     EXPECT_TRUE(log.contains(QStringLiteral("StartCopySourceToDestination"))) << log.toStdString();
+    // The failed copy is named as the operator knows it: its step and the package's purpose.
+    EXPECT_TRUE(
+        log.contains(QStringLiteral("Step 1 in the Copy data from table source to table "
+                                    "tbl_source_tmp failed.\r\nError code:")))
+        << log.toStdString();
 }
 
 // A profile's run holds its exclusion from start to end: a second run of the same profile,

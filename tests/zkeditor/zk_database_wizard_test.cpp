@@ -320,9 +320,13 @@ TEST_F(ZkWizardTest, TheSourcePageChecksTheQueryAndExplainsItsRules) {
         int priority;
         const char* start;
     };
-    for (const Explained& e : {Explained{0, 0, "La tabella Web conterrà una copia identica"},
-                               Explained{2, 1, "La tabella Web conterrà una copia identica"},
-                               Explained{4, 1, "Ogni aggiunta, cancellazione"}}) {
+    // The publishing types keep the web table's other rows and say so.
+    const char* keepsOthers =
+        "La tabella Web conterrà una copia identica dei dati della tabella "
+        "sorgente, più i record già esistenti in questa tabella.";
+    for (const Explained& e :
+         {Explained{0, 0, keepsOthers}, Explained{1, 1, keepsOthers}, Explained{2, 1, keepsOthers},
+          Explained{4, 1, "Ogni aggiunta, cancellazione"}}) {
         w.cboType->setCurrentIndex(e.type);
         w.cboPriorita->setCurrentIndex(e.priority);
         EXPECT_TRUE(w.lblExplain->text().startsWith(QString::fromUtf8(e.start)))
@@ -591,6 +595,37 @@ TEST_F(ZkWizardTest, FinishNeedsTheSourcesKeyColumnsAndAReadableSource) {
     EXPECT_EQ(ui.styles, QList<int>{16});
     EXPECT_EQ(column("SELECT StringaSql FROM PRG_Specifiche WHERE ID_Oggetto = 'listino'"),
               QStringList{"SELECT 1"});
+}
+
+// A sync of the contacts table names the half it serves beside its name, in the session's
+// language; a table whose name only looks like it (another letter case) is no contacts sync.
+TEST_F(ZkWizardTest, AContactsSyncNamesTheHalfItServes) {
+    ASSERT_NO_FATAL_FAILURE(CreateContactsSync("aziende", "C", ""));
+    ASSERT_NO_FATAL_FAILURE(CreateContactsSync("persone", "P", "aziende"));
+    ASSERT_NO_FATAL_FAILURE(newSync("listino"));
+    struct Case {
+        const char* sync;
+        const char* language;
+        const char* label;
+    } cases[] = {
+        {"aziende", "italian", "Sync: aziende ( aziende )"},
+        {"persone", "italian", "Sync: persone ( persone di contatto )"},
+        {"aziende", "english", "Sync: aziende ( companies )"},
+        {"persone", "english", "Sync: persone ( contact persons )"},
+        {"listino", "italian", "Sync: listino"},
+    };
+    for (const Case& c : cases) {
+        gstrLanguage = QString::fromLatin1(c.language);
+        frmZKDatabase w(QString::fromLatin1(c.sync), false, nullptr, web);
+        EXPECT_EQ(w.lblSync->text(), QString::fromUtf8(c.label)) << c.sync << " " << c.language;
+    }
+    gstrLanguage = QStringLiteral("italian");
+    exec("UPDATE PRG_Specifiche SET ID_Oggettoa = 'ZK_Contacts' WHERE ID_Oggetto = 'aziende'");
+    web.structure = [](int, const QString&, QString*) {
+        return std::optional<QList<WebColumnInfo>>(QList<WebColumnInfo>{});
+    };
+    frmZKDatabase w(QStringLiteral("aziende"), false, nullptr, web);
+    EXPECT_EQ(w.lblSync->text(), QStringLiteral("Sync: aziende"));
 }
 
 // The two-column web table of the syncs below.

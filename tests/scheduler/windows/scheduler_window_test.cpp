@@ -70,6 +70,15 @@ class SchedulerWindowTest : public SchedulerTest {
         emit folders.itemClicked(found.first());
     }
 
+    // A new task every day at `start`, saved, for the item chosen in the window.
+    static void saveDailyTask(frmScheduler& window, const QString& start) {
+        click(window, "cmdNew");
+        click(window, "optDaily");
+        click(window, "optEveryDay");
+        type(window, "txtStart", start);
+        click(window, "cmdSave");
+    }
+
     QStringList messages() const {
         QStringList texts;
         for (const auto& message : ui.messages) {
@@ -265,11 +274,7 @@ TEST_F(SchedulerWindowTest, WithoutTheCompanionProgramTheWindowGivesTheLinesThat
     frmScheduler window(false);
     chooseFolder(window, "Documenti");
     EXPECT_TRUE(control<QPlainTextEdit>(window, "txtJobLines").isHidden()) << "no task yet";
-    click(window, "cmdNew");
-    click(window, "optDaily");
-    click(window, "optEveryDay");
-    type(window, "txtStart", "2.30");
-    click(window, "cmdSave");
+    saveDailyTask(window, "2.30");
     EXPECT_EQ(row("Documenti"), "daily|2.3|||2.3|2024-04-13|c");
 
     // The saved task shows its time as typed, and the lines that run it.
@@ -367,6 +372,27 @@ TEST_F(SchedulerWindowTest, ASyncsTasksAreMadeAndDeletedFromTheTreeAndGroupCopie
     EXPECT_TRUE(messages()[1].endsWith("'Custom sync' - orders")) << messages()[1].toStdString();
     EXPECT_EQ(scalar("SELECT count(*) FROM Scheduler"), "2");
     SetQuestionBoxForTesting({});
+}
+
+TEST_F(SchedulerWindowTest, ASyncChosenInTheTreeTheWindowOpensWithGetsItsTask) {
+    execute("INSERT INTO PRG_Gruppi (ID_Gruppo) VALUES ('Sede')");
+    execute("INSERT INTO PRG_Fonti (ID_Fonte, COD_Gruppo) VALUES ('Ufficio', 'Sede')");
+    execute(
+        "INSERT INTO PRG_Specifiche (ID_Oggetto, COD_Fonte, WriteBack, TypeS, IsZiDuru) "
+        "VALUES ('Clienti', 'Ufficio', 2, 0, 0)");
+    setNow(QDate(2024, 4, 12), QTime(10, 15));
+    frmScheduler window(false);
+    // The operator goes straight to the tree shown, without touching the options above it.
+    QTreeWidget& tree = control<QTreeWidget>(window, "tvwTables");
+    ASSERT_EQ(tree.topLevelItemCount(), 1);
+    QTreeWidgetItem* sync = tree.topLevelItem(0)->child(0)->child(0);
+    ASSERT_NE(sync, nullptr);
+    EXPECT_TRUE(control<QRadioButton>(window, "optTables").isChecked());
+    tree.setCurrentItem(sync);
+    emit tree.itemClicked(sync, 0);
+    saveDailyTask(window, "2.30");
+    EXPECT_EQ(row("Clienti"), "daily|2.3|||2.3|2024-04-13|s");
+    EXPECT_EQ(messages(), QStringList({"Operazione riuscita!"}));
 }
 
 TEST_F(SchedulerWindowTest, TheMainWindowsCommandOpensAFreshSchedulerEachTime) {

@@ -8,10 +8,13 @@
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTreeWidget>
+#include <QWindow>
+#include <QtTest/QTest>
 #include <memory>
 
 #include "corvane/folders/cartelli.h"
@@ -95,29 +98,34 @@ class MainWindowLists : public ShellWindowsTest {
         ASSERT_TRUE(query.exec(statement)) << statement.toStdString();
     }
 
-    // Opens a menu as the operator does, and closes it again.
-    void openAndClose(const QString& key) {
-        QMenu* menu = window->menuItem(key)->menu();
-        ASSERT_NE(menu, nullptr) << key.toStdString();
-        menu->popup(window->mapToGlobal(QPoint(10, 10)));
-        QApplication::processEvents();
-        menu->hide();
-        QApplication::processEvents();
-    }
-
-    // The captions a menu shows when it is opened (sub-menus by their titles).
+    // The captions a menu shows when the operator opens it from the menu bar (sub-menus by
+    // their titles), and closes it again. A menu whose window never reaches the screen shows
+    // nothing, whatever items it holds.
     QStringList shown(const QString& key) {
         QMenu* menu = window->menuItem(key)->menu();
-        menu->popup(window->mapToGlobal(QPoint(10, 10)));
+        EXPECT_NE(menu, nullptr) << key.toStdString();
+        if (menu == nullptr) {
+            return {};
+        }
+        QMenuBar* bar = window->menuBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {},
+                          bar->actionGeometry(menu->menuAction()).center());
         QApplication::processEvents();
+        const bool onScreen =
+            !menu->actions().isEmpty() && QTest::qWaitForWindowExposed(menu, 2000);
         QStringList captions;
         for (QAction* action : menu->actions()) {
-            if (action->isVisible() && !action->isSeparator() &&
+            if (onScreen && action->isVisible() && !action->isSeparator() &&
                 !menu->actionGeometry(action).isEmpty()) {
                 captions.append(action->text());
             }
         }
-        menu->hide();
+        // Escape closes an open menu; a second one leaves the bar when the menu had nothing
+        // on screen to take the key.
+        QTest::keyClick(menu->isVisible() ? static_cast<QWidget*>(menu) : bar, Qt::Key_Escape);
+        if (bar->activeAction() != nullptr) {
+            QTest::keyClick(bar, Qt::Key_Escape);
+        }
         QApplication::processEvents();
         return captions;
     }
@@ -141,8 +149,7 @@ TEST_F(MainWindowLists, WhatIsCreatedRenamedOrDeletedShowsAtOnceWhateverWasOpene
     ASSERT_NE(folders(), nullptr);
     ASSERT_NE(profiles(), nullptr);
     for (const char* key : {"kGrSincronizza", "kDirs", "kNSync"}) {
-        EXPECT_EQ(shown(key), QStringList()) << key;
-        openAndClose(key);
+        EXPECT_EQ(shown(key), QStringList()) << key;  // opened while empty
     }
 
     // Created: each as its editor saves it and tells the program.

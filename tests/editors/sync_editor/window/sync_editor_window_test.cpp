@@ -10,6 +10,10 @@
 #include <QTreeWidget>
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTimer>
 
 #include "corvane/editors/frm_specifica.h"
@@ -114,6 +118,30 @@ class SyncEditorWindow : public SiteRunTest {
             }
         }
         return names;
+    }
+
+    // The node of the sync Articoli in the main window's tree, opened down to it and
+    // selected; null when the tree does not hold it.
+    static QTreeWidgetItem* articoliNode(MainWindow& window) {
+        QTreeWidget* tree = window.treeWindow()->tree();
+        QTreeWidgetItem* node = tree->topLevelItem(0);
+        for (const QString& text :
+             {QStringLiteral("Vendite"), QStringLiteral("Negozio"), QStringLiteral("Articoli")}) {
+            node->setExpanded(true);
+            QTreeWidgetItem* next = nullptr;
+            for (int i = 0; i < node->childCount(); ++i) {
+                if (node->child(i)->text(0) == text) {
+                    next = node->child(i);
+                }
+            }
+            if (next == nullptr) {
+                ADD_FAILURE() << text.toStdString() << " is not in the tree";
+                return nullptr;
+            }
+            node = next;
+        }
+        tree->setCurrentItem(node);
+        return node;
     }
 
     // Opens an existing sync the way the configuration tree does.
@@ -350,21 +378,8 @@ TEST_F(SyncEditorWindow, TheTreeOpensTheEditorOfASync) {
     ASSERT_TRUE(installed);
     gblnSyncIdle = true;
     MainWindow window;
-    QTreeWidget* tree = window.treeWindow()->tree();
-    QTreeWidgetItem* node = tree->topLevelItem(0);
-    for (const QString& text :
-         {QStringLiteral("Vendite"), QStringLiteral("Negozio"), QStringLiteral("Articoli")}) {
-        node->setExpanded(true);
-        QTreeWidgetItem* next = nullptr;
-        for (int i = 0; i < node->childCount(); ++i) {
-            if (node->child(i)->text(0) == text) {
-                next = node->child(i);
-            }
-        }
-        ASSERT_NE(next, nullptr) << text.toStdString();
-        node = next;
-    }
-    tree->setCurrentItem(node);
+    QTreeWidgetItem* node = articoliNode(window);
+    ASSERT_NE(node, nullptr);
     QString shownQuery;
     QTimer::singleShot(0, [&shownQuery] {
         QWidget* editor = QApplication::activeModalWidget();
@@ -378,6 +393,94 @@ TEST_F(SyncEditorWindow, TheTreeOpensTheEditorOfASync) {
     EXPECT_EQ(shownQuery, QStringLiteral("SELECT * FROM Articoli"));
     EXPECT_EQ(row(QStringLiteral("Articoli"), QStringLiteral("COD_Fonte")),
               QStringLiteral("Negozio"));
+}
+
+// An e-commerce sync opens, by Enter or a double click on its node, in the same editor
+// captioned as one, in the session's language. Whatever modal window comes up is recorded and
+// closed, so that a box the editor raises first fails the test instead of waiting for ever.
+TEST_F(SyncEditorWindow, AnECommerceSyncOpensCaptionedAsOne) {
+    static const bool installed = [] {
+        InstallSyncEditorCommands();
+        return true;
+    }();
+    ASSERT_TRUE(installed);
+    {
+        QSqlQuery query(gcnnLocale->Database());
+        ASSERT_TRUE(
+            query.exec(QStringLiteral("UPDATE PRG_Specifiche SET TypeS = 1, GroupNr = 'orders' "
+                                      "WHERE ID_Oggetto = 'Articoli'")))
+            << query.lastError().text().toStdString();
+    }
+    gblnSyncIdle = true;
+    enum class Gesture { kEnter, kDoubleClick };
+    struct Case {
+        const char* language;
+        Gesture gesture;
+        const char* caption;
+    } cases[] = {
+        {"italian", Gesture::kEnter, "Sync E-Business"},
+        {"italian", Gesture::kDoubleClick, "Sync E-Business"},
+        {"english", Gesture::kEnter, "E-Business Sync"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.language) +
+                     (c.gesture == Gesture::kEnter ? " Enter" : " double click"));
+        gstrLanguage = QString::fromLatin1(c.language);
+        ApplyCaptionGlobals();
+        MainWindow window;
+        window.show();
+        QTreeWidget* tree = window.treeWindow()->tree();
+        QTreeWidgetItem* node = articoliNode(window);
+        ASSERT_NE(node, nullptr);
+        ASSERT_EQ(node->data(0, Qt::UserRole).toString(), QStringLiteral("SpeE"));
+        tree->scrollToItem(node);
+        QApplication::processEvents();
+
+        QStringList modals;
+        QString shownQuery;
+        QTimer watcher;
+        int rounds = 0;
+        QObject::connect(&watcher, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal == nullptr) {
+                if (++rounds > 200) {
+                    watcher.stop();
+                }
+                return;
+            }
+            if (modal->objectName() == QLatin1String("frmSpecifica")) {
+                modals.append(modal->windowTitle());
+                shownQuery =
+                    modal->findChild<QPlainTextEdit*>(QStringLiteral("txtSql"))->toPlainText();
+                modal->findChild<QPushButton*>(QStringLiteral("cmdAnnulla"))->click();
+            } else {
+                modals.append(modal->objectName() + u':' + modal->windowTitle());
+                modal->close();
+            }
+        });
+        watcher.start(10);
+        if (c.gesture == Gesture::kEnter) {
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(tree, &enter);
+        } else {
+            const QPoint at = tree->visualItemRect(node).center();
+            QMouseEvent press(QEvent::MouseButtonPress, at, tree->viewport()->mapToGlobal(at),
+                              Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(tree->viewport(), &press);
+            QMouseEvent release(QEvent::MouseButtonRelease, at, tree->viewport()->mapToGlobal(at),
+                                Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(tree->viewport(), &release);
+            QMouseEvent twice(QEvent::MouseButtonDblClick, at, tree->viewport()->mapToGlobal(at),
+                              Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(tree->viewport(), &twice);
+        }
+        watcher.stop();
+        EXPECT_EQ(modals, QStringList{QString::fromUtf8(c.caption)});
+        EXPECT_EQ(shownQuery, QStringLiteral("SELECT * FROM Articoli"));
+        EXPECT_EQ(row(QStringLiteral("Articoli"), QStringLiteral("COD_Fonte")),
+                  QStringLiteral("Negozio"));
+    }
+    EXPECT_EQ(ui_.messages, QStringList());
 }
 
 class NewSyncEditor : public SyncEditorWindow {
