@@ -122,6 +122,17 @@ function(corvane_unity_sources out_var)
   set(${out_var} ${generated} PARENT_SCOPE)
 endfunction()
 
+# corvane_link_qtest(<binary>)
+# QTest, to send keys and clicks as the operator's own, without the two folders Qt's target
+# defines for QFINDTESTDATA (which no test uses): they are absolute paths, and a path in the
+# flags keeps the compiler cache from sharing the binary's units between clones.
+function(corvane_link_qtest binary)
+  target_link_libraries(${binary} PRIVATE $<LINK_ONLY:Qt6::Test>)
+  target_include_directories(${binary} SYSTEM PRIVATE
+    $<TARGET_PROPERTY:Qt6::Test,INTERFACE_INCLUDE_DIRECTORIES>)
+  target_compile_definitions(${binary} PRIVATE QT_TESTLIB_LIB)
+endfunction()
+
 # corvane_test(<name> [BINARY <binary>] [DEPENDS <libs>...] [FIXTURES <fixture>...]
 #              [ENV <k=v>...] [TIMEOUT <seconds>] [COST <seconds>])
 # The GoogleTest units of every .cpp of the calling folder, registered as one CTest test.
