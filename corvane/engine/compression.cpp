@@ -31,20 +31,20 @@ QString gzError(gzFile gz, const QString& path) {
 
 }  // namespace
 
-QString do_gzip(const QString& file) {
+std::optional<GzipFailure> gzipExchangeFile(const QString& file) {
     const QString gzPath = file + QStringLiteral(".gz");
+    const QString failed = QStringLiteral("Processo di gzip.exe fallito.");
     auto fail = [&](const QString& detail) {
         QFile::remove(gzPath);
-        return failure("strmsg2", QStringLiteral("Processo di gzip.exe fallito."), detail);
+        return GzipFailure{"strmsg2", failed, detail};
     };
     if (QFile::exists(gzPath) && !QFile::remove(gzPath)) {
-        return failure("strmsg2", QStringLiteral("Processo di gzip.exe fallito."),
-                       gzPath + QStringLiteral(": cannot be replaced"));
+        return GzipFailure{"strmsg2", failed, gzPath + QStringLiteral(": cannot be replaced")};
     }
     QFile in(file);
     if (!in.open(QIODevice::ReadOnly)) {
-        return failure("strmsg1", QStringLiteral("Il gzip.exe manca"),
-                       file + QStringLiteral(": ") + in.errorString());
+        return GzipFailure{"strmsg1", QStringLiteral("Il gzip.exe manca"),
+                           file + QStringLiteral(": ") + in.errorString()};
     }
     // The archive holds a whole exchange file: it is made for its owner only. gzip's own
     // default level: the maximum costs several times the CPU for a file a few percent
@@ -78,7 +78,16 @@ QString do_gzip(const QString& file) {
     if (!QFile::remove(file)) {
         return fail(file + QStringLiteral(": cannot be removed after compression"));
     }
-    return {};
+    return std::nullopt;
+}
+
+QString gzipFailureText(const GzipFailure& failed) {
+    return failure(failed.key, failed.italian, failed.detail);
+}
+
+QString do_gzip(const QString& file) {
+    const auto failed = gzipExchangeFile(file);
+    return failed ? gzipFailureText(*failed) : QString();
 }
 
 QString do_gunzip(const QString& file) {

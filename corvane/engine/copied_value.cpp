@@ -50,10 +50,52 @@ CopiedColumn::CopiedColumn(const SyncColumn& column, bool isKey, platform::jet::
     }
 }
 
-bool CopiedColumn::bind(sqlite3_stmt* row, int column, sqlite3_stmt* insert, int parameter) const {
+bool CopiedCell::bindTo(sqlite3_stmt* insert, int parameter) const {
+    switch (kind) {
+        case Kind::Null:
+            return sqlite3_bind_null(insert, parameter) == SQLITE_OK;
+        case Kind::Integer:
+            return sqlite3_bind_int64(insert, parameter, integer) == SQLITE_OK;
+        case Kind::Real:
+            return sqlite3_bind_double(insert, parameter, real) == SQLITE_OK;
+        case Kind::Text:
+            return sqlite3_bind_text(insert, parameter, text.data(), static_cast<int>(text.size()),
+                                     SQLITE_STATIC) == SQLITE_OK;
+    }
+    return false;
+}
+
+namespace {
+
+bool setNull(CopiedCell& into) {
+    into.kind = CopiedCell::Kind::Null;
+    return true;
+}
+
+bool setInteger(CopiedCell& into, qint64 value) {
+    into.kind = CopiedCell::Kind::Integer;
+    into.integer = value;
+    return true;
+}
+
+bool setReal(CopiedCell& into, double value) {
+    into.kind = CopiedCell::Kind::Real;
+    into.real = value;
+    return true;
+}
+
+bool setText(CopiedCell& into, const char* text, std::size_t size) {
+    into.kind = CopiedCell::Kind::Text;
+    into.text.assign(text, size);
+    return true;
+}
+
+}  // namespace
+
+bool CopiedColumn::read(sqlite3_stmt* row, int column, CopiedCell& into) const {
     const int storage = sqlite3_column_type(row, column);
     if ((storage == SQLITE_NULL && !isKey_) || !exported_) {
-        return sqlite3_bind_null(insert, parameter) == SQLITE_OK;
+        return setNull(into);
     }
     switch (kind_) {
         case Kind::Text:
@@ -68,15 +110,14 @@ bool CopiedColumn::bind(sqlite3_stmt* row, int column, sqlite3_stmt* insert, int
                               QByteArrayView(reinterpret_cast<const char*>(text), size))
                               .has_value();
                 if (same) {
-                    return sqlite3_bind_text(insert, parameter, reinterpret_cast<const char*>(text),
-                                             size, SQLITE_TRANSIENT) == SQLITE_OK;
+                    return setText(into, reinterpret_cast<const char*>(text),
+                                   static_cast<std::size_t>(size));
                 }
             }
             break;
         case Kind::WholeNumber:
             if (storage == SQLITE_INTEGER) {
-                return sqlite3_bind_int64(insert, parameter, sqlite3_column_int64(row, column)) ==
-                       SQLITE_OK;
+                return setInteger(into, sqlite3_column_int64(row, column));
             }
             break;
         case Kind::Decimal:
@@ -85,31 +126,27 @@ bool CopiedColumn::bind(sqlite3_stmt* row, int column, sqlite3_stmt* insert, int
                 // an underflow.
                 const double d = sqlite3_column_double(row, column);
                 if (std::isnormal(d) || d == 0.0) {
-                    return sqlite3_bind_double(insert, parameter, d) == SQLITE_OK;
+                    return setReal(into, d);
                 }
             } else if (storage == SQLITE_INTEGER) {
                 const sqlite3_int64 n = sqlite3_column_int64(row, column);
                 if (n >= -kExactInDouble && n <= kExactInDouble) {
-                    return sqlite3_bind_double(insert, parameter, static_cast<double>(n)) ==
-                           SQLITE_OK;
+                    return setReal(into, static_cast<double>(n));
                 }
             }
             break;
         case Kind::Boolean:
             if (storage == SQLITE_INTEGER) {
-                return sqlite3_bind_int64(insert, parameter,
-                                          sqlite3_column_int64(row, column) != 0 ? 1 : 0) ==
-                       SQLITE_OK;
+                return setInteger(into, sqlite3_column_int64(row, column) != 0 ? 1 : 0);
             }
             break;
         case Kind::Other:
             break;
     }
-    return bindThroughText(recordsetValue(row, column), insert, parameter);
+    return readThroughText(recordsetValue(row, column), into);
 }
 
-bool CopiedColumn::bindThroughText(const QVariant& value, sqlite3_stmt* insert,
-                                   int parameter) const {
+bool CopiedColumn::readThroughText(const QVariant& value, CopiedCell& into) const {
     const auto spelled = exportValueText(type_, isKey_, value);
     if (!spelled) {
         return false;
@@ -121,19 +158,18 @@ bool CopiedColumn::bindThroughText(const QVariant& value, sqlite3_stmt* insert,
         return false;
     }
     if (read->isNull()) {
-        return sqlite3_bind_null(insert, parameter) == SQLITE_OK;
+        return setNull(into);
     }
     switch (read->typeId()) {
         case QMetaType::LongLong:
         case QMetaType::Int:
         case QMetaType::Bool:
-            return sqlite3_bind_int64(insert, parameter, read->toLongLong()) == SQLITE_OK;
+            return setInteger(into, read->toLongLong());
         case QMetaType::Double:
-            return sqlite3_bind_double(insert, parameter, read->toDouble()) == SQLITE_OK;
+            return setReal(into, read->toDouble());
         default: {
             const QByteArray utf8 = read->toString().toUtf8();
-            return sqlite3_bind_text(insert, parameter, utf8.constData(),
-                                     static_cast<int>(utf8.size()), SQLITE_TRANSIENT) == SQLITE_OK;
+            return setText(into, utf8.constData(), static_cast<std::size_t>(utf8.size()));
         }
     }
 }

@@ -2,10 +2,26 @@
 
 #include <QVariant>
 
+#include <string>
+
 #include "corvane/engine/sync_table.h"
 #include "platform/jet/schema_ini.h"
 
 struct sqlite3_stmt;
+
+// A work-table value held between the source row it came from and the insert that takes
+// it: the insert binds it without copying, so it must stay unchanged until that insert has
+// run. Reused row after row, its text keeps its room.
+struct CopiedCell {
+    enum class Kind { Null, Integer, Real, Text };
+    Kind kind = Kind::Null;
+    qint64 integer = 0;
+    double real = 0;
+    std::string text;  // UTF-8
+
+    // Binds the value to parameter `parameter` of `insert`, without a copy of the text.
+    bool bindTo(sqlite3_stmt* insert, int parameter) const;
+};
 
 // One column of the direct copy of a source into the exploration's work table: the value a
 // source row gives becomes exactly the value the export file and its load would have made
@@ -19,14 +35,14 @@ class CopiedColumn {
     CopiedColumn(const SyncColumn& column, bool isKey, platform::jet::TextField field,
                  const platform::jet::TextTableSchema& schema);
 
-    // Binds to parameter `parameter` of `insert` the work table's value for column
-    // `column` of the row `row` stands on. False when the file could not carry the value
-    // unchanged in meaning (a text in a number column that would split its line, a value
-    // the load refuses): the file's own path must then run, to give its own result.
-    bool bind(sqlite3_stmt* row, int column, sqlite3_stmt* insert, int parameter) const;
+    // Sets `into` to the work table's value for column `column` of the row `row` stands
+    // on. False when the file could not carry the value unchanged in meaning (a text in a
+    // number column that would split its line, a value the load refuses): the file's own
+    // path must then run, to give its own result.
+    bool read(sqlite3_stmt* row, int column, CopiedCell& into) const;
 
   private:
-    bool bindThroughText(const QVariant& value, sqlite3_stmt* insert, int parameter) const;
+    bool readThroughText(const QVariant& value, CopiedCell& into) const;
 
     enum class Kind { Text, WholeNumber, Decimal, Date, Boolean, Other };
     int type_ = 0;

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "corvane/engine/copied_value.h"
@@ -50,6 +51,27 @@ class Savepoint {
     sqlite3* db_;
     bool open_ = false;
 };
+
+// Source rows go into the work table this many to an insert statement: the statement's
+// own work (its start, its cursor on the table, its end) is then paid once a batch rather
+// than once a row. Kept under the smallest limit of parameters SQLite has had.
+int rowsPerInsert(int columns) {
+    constexpr int kRows = 64;
+    constexpr int kParameters = 999;
+    return std::max(1, std::min(kRows, kParameters / std::max(1, columns)));
+}
+
+// "INSERT INTO W (c1, ..., SyncStatus) VALUES (?, ..., ''), ..." for `rows` rows: the
+// source's rows come with an empty status.
+QString insertStatement(const QString& workTable, const QStringList& names, int rows) {
+    QStringList marks(names.size(), QStringLiteral("?"));
+    const QString row =
+        QLatin1Char('(') + marks.join(QStringLiteral(", ")) + QStringLiteral(", '')");
+    QStringList all(rows, row);
+    return QStringLiteral("INSERT INTO ") + workTable + QStringLiteral(" (") +
+           names.join(QStringLiteral(", ")) + QStringLiteral(", SyncStatus) VALUES ") +
+           all.join(QStringLiteral(", "));
+}
 
 }  // namespace
 
@@ -102,33 +124,51 @@ DirectCopy copySourceIntoWorkTable(const SyncSettings& sync, platform::ado::Conn
         sourceColumn.push_back(static_cast<int>(at));
         names.append(platform::jet::sql::quoteName(columns[i].name));
     }
-    names.append(QStringLiteral("SyncStatus"));
-    QStringList marks(names.size(), QStringLiteral("?"));
-    SqliteStatement insert;
-    if (!insert.prepare(into, (QStringLiteral("INSERT INTO ") + workTable + QStringLiteral(" (") +
-                               names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
-                               marks.join(QStringLiteral(", ")) + QLatin1Char(')'))
-                                  .toUtf8())) {
+    const int width = static_cast<int>(copied.size());
+    const int batchRows = rowsPerInsert(width);
+    auto insertFor = [&](int rowCount, SqliteStatement& statement) {
+        return statement.prepare(into, insertStatement(workTable, names, rowCount).toUtf8());
+    };
+    SqliteStatement batch;
+    if (!insertFor(batchRows, batch)) {
         return DirectCopy::GivenWay;
     }
-    const int statusParameter = static_cast<int>(names.size());
-    sqlite3_bind_text(insert.get(), statusParameter, "", 0, SQLITE_STATIC);
 
     Savepoint savepoint(into);
     if (!savepoint.isOpen()) {
         return DirectCopy::GivenWay;
     }
+    // A batch's values wait here until its insert runs.
+    std::vector<CopiedCell> cells(static_cast<std::size_t>(batchRows) * copied.size());
+    auto insertRows = [&](sqlite3_stmt* insert, int rowCount) {
+        const int values = rowCount * width;
+        for (int v = 0; v < values; ++v) {
+            if (!cells[static_cast<std::size_t>(v)].bindTo(insert, v + 1)) {
+                return false;
+            }
+        }
+        const bool done = sqlite3_step(insert) == SQLITE_DONE;
+        sqlite3_reset(insert);
+        return done;
+    };
     bool complete = true;
     int step = SQLITE_ROW;
     qint64 rows = 0;
+    int waiting = 0;  // rows read into `cells` and not yet inserted
     while (complete && (step = sqlite3_step(query.get())) == SQLITE_ROW) {
         ++rows;
+        CopiedCell* row = &cells[static_cast<std::size_t>(waiting) * copied.size()];
         for (std::size_t c = 0; c < copied.size() && complete; ++c) {
-            complete =
-                copied[c].bind(query.get(), sourceColumn[c], insert.get(), static_cast<int>(c) + 1);
+            complete = copied[c].read(query.get(), sourceColumn[c], row[c]);
         }
-        complete = complete && sqlite3_step(insert.get()) == SQLITE_DONE;
-        sqlite3_reset(insert.get());
+        if (complete && ++waiting == batchRows) {
+            complete = insertRows(batch.get(), waiting);
+            waiting = 0;
+        }
+    }
+    if (complete && waiting > 0) {
+        SqliteStatement rest;
+        complete = insertFor(waiting, rest) && insertRows(rest.get(), waiting);
     }
     if (complete && step == SQLITE_DONE && savepoint.release()) {
         // The messages the export gives for the columns it cannot carry.

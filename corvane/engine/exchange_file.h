@@ -5,8 +5,11 @@
 #include <QVariant>
 
 #include <optional>
+#include <vector>
 
 #include "corvane/engine/sync_table.h"
+
+struct sqlite3;
 
 namespace platform::ado {
 class Recordset;
@@ -28,6 +31,16 @@ QString saveRecordsetIntoFile(const SyncTableDefinition& Tabella, platform::ado:
 std::optional<QString> saveStoreRowsIntoFile(const SyncTableDefinition& Tabella,
                                              const QSqlDatabase& store, const QString& select,
                                              const QString& path);
+
+// The same file from rows of the local copy found one by one by row id, in the order of
+// `rowIds`, through `db`: `select` takes the row id as its one parameter. Uses neither the
+// translation service nor the log, so a thread of its own may write the file through a
+// connection of its own. nullopt, with nothing written, when the statement cannot be read
+// so; a row id that finds no row is an error.
+std::optional<QString> saveStoreRowsByIdIntoFile(const SyncTableDefinition& Tabella, sqlite3* db,
+                                                 const QString& select,
+                                                 const std::vector<qint64>& rowIds,
+                                                 const QString& path);
 
 // One value of the file: in quotes with a tab after, Null as \N. A date column's value that
 // is not a date raises ExchangeValueFailure.

@@ -5,6 +5,7 @@
 
 #include "corvane/engine/direct_source_copy.h"
 #include "corvane/engine/engine_globals.h"
+#include "corvane/engine/exploration_marks.h"
 #include "corvane/engine/exploration_sql.h"
 #include "corvane/engine/source_export.h"
 #include "corvane/engine/temp_table_load.h"
@@ -55,17 +56,24 @@ class Runner {
         const qint64 first = any ? query_.value(0).toLongLong() : 0;
         const qint64 last = any ? query_.value(1).toLongLong() : -1;
         query_.finish();
-        run(QStringLiteral("savepoint exploration_windows"));
-        try {
+        allOrNothing(QStringLiteral("exploration_windows"), [&] {
             for (qint64 from = first; from <= last; from += rowsPerWindow) {
                 run(statement(from, qMin(last, from + (rowsPerWindow - 1))));
             }
-        } catch (const StepFailure&) {
-            runIgnoringErrors(QStringLiteral("rollback to exploration_windows"));
-            runIgnoringErrors(QStringLiteral("release exploration_windows"));
+        });
+    }
+    // Runs `body` inside a savepoint of that name: everything it changed stays, or, when it
+    // throws, nothing does.
+    void allOrNothing(const QString& savepoint, const std::function<void()>& body) {
+        run(QStringLiteral("savepoint ") + savepoint);
+        try {
+            body();
+        } catch (...) {
+            runIgnoringErrors(QStringLiteral("rollback to ") + savepoint);
+            runIgnoringErrors(QStringLiteral("release ") + savepoint);
             throw;
         }
-        run(QStringLiteral("release exploration_windows"));
+        run(QStringLiteral("release ") + savepoint);
     }
     bool answersOne(const QString& statement) {
         if (!query_.exec(statement)) {
@@ -214,31 +222,58 @@ void SyncStepA_optimized(const SyncSettings& sync, const ExplorationPlace& place
 
         // 4. The phases.
         const ExplorationStatements s = dialect.statements(names);
-        progress("strmsg18", QStringLiteral("Pulizia locale del database ..."));
-        runner.run(s.clearUnsent);
-        progress("strmsg19", QStringLiteral("Esplorando per i record modificati..."));
-        for (const QStringList& group : s.changedGroups) {
-            for (const QString& statement : group) {
-                runner.run(statement);
-            }
-        }
-        progress("strmsg20", QStringLiteral("Esplorando per i record cancellati..."));
-        runner.run(s.deleted);
-        progress("strmsg21", QStringLiteral("Esplorando per i nuovi record..."));
-        for (const QString& statement : s.reappearingGroups) {
-            runner.run(statement);
-        }
-        if (!s.localCopyHasRows.isEmpty() && !runner.answersOne(s.localCopyHasRows)) {
-            runner.run(s.newRowsIntoEmptyCopy);
-        } else {
-            for (qsizetype i = 0; i < s.newRows.size(); ++i) {
-                if (i == 0 && s.newRowsWindow) {
-                    runner.runByWindows(s.newRowsWindow, s.workRowids);
-                } else {
-                    runner.run(s.newRows[i]);
+        // The marks of a run all at once: a run stopped half-way must not leave rows it
+        // cleared without their new marks, nor some changes marked and others not.
+        runner.allOrNothing(QStringLiteral("exploration_marks"), [&] {
+            // A local copy with rows is marked in one pass when the store allows it; an
+            // empty one takes every source row as new, at once.
+            const bool localRows =
+                s.localCopyHasRows.isEmpty() || runner.answersOne(s.localCopyHasRows);
+            if (localRows) {
+                QString failure;
+                switch (markLocalCopyInOnePass(names, place.store, failure)) {
+                    case MarksInOnePass::Marked:
+                        progress("strmsg18", QStringLiteral("Pulizia locale del database ..."));
+                        progress("strmsg19",
+                                 QStringLiteral("Esplorando per i record modificati..."));
+                        progress("strmsg20",
+                                 QStringLiteral("Esplorando per i record cancellati..."));
+                        progress("strmsg21", QStringLiteral("Esplorando per i nuovi record..."));
+                        return;
+                    case MarksInOnePass::Failed:
+                        throw StepFailure{QStringLiteral("Corvane - SyncStepA_optimized() - ") +
+                                          failure + QStringLiteral(" (") +
+                                          QString::number(kDefaultErrorNumber) + QLatin1Char(')')};
+                    case MarksInOnePass::GivenWay:
+                        break;
                 }
             }
-        }
+            progress("strmsg18", QStringLiteral("Pulizia locale del database ..."));
+            runner.run(s.clearUnsent);
+            progress("strmsg19", QStringLiteral("Esplorando per i record modificati..."));
+            for (const QStringList& group : s.changedGroups) {
+                for (const QString& statement : group) {
+                    runner.run(statement);
+                }
+            }
+            progress("strmsg20", QStringLiteral("Esplorando per i record cancellati..."));
+            runner.run(s.deleted);
+            progress("strmsg21", QStringLiteral("Esplorando per i nuovi record..."));
+            for (const QString& statement : s.reappearingGroups) {
+                runner.run(statement);
+            }
+            if (!s.localCopyHasRows.isEmpty() && !runner.answersOne(s.localCopyHasRows)) {
+                runner.run(s.newRowsIntoEmptyCopy);
+            } else {
+                for (qsizetype i = 0; i < s.newRows.size(); ++i) {
+                    if (i == 0 && s.newRowsWindow) {
+                        runner.runByWindows(s.newRowsWindow, s.workRowids);
+                    } else {
+                        runner.run(s.newRows[i]);
+                    }
+                }
+            }
+        });
         SetStatusBar(progress("strmsg22",
                               QStringLiteral("Rifinito corectly la procedura di esplorazione della "
                                              "sorgente di dati originale.")),

@@ -38,42 +38,30 @@ class SqliteDialect final : public ExplorationDialect {
     ExplorationStatements statements(const ExplorationNames& n) const override {
         const QString t = bracketName(n.table);
         const QString w = n.workTable;
-        auto local = [&](const QString& c) { return t + QLatin1Char('.') + bracketName(c); };
         auto work = [&](const QString& c) { return w + QLatin1Char('.') + bracketName(c); };
-        QStringList keyTerms;
-        for (const QString& k : n.keys) {
-            keyTerms.append(local(k) + QStringLiteral(" = ") + work(k));
-        }
-        const QString k = joined(keyTerms, " and ");
-        const QString l = n.remoteWins || n.writesBack ? QStringLiteral("('U','S')")
-                                                       : QStringLiteral("('U','S','W')");
+        const QString k = sqliteKeyJoin(n);
+        const QString l = sqliteExaminedStates(n);
 
         ExplorationStatements s;
         s.clearUnsent =
             QStringLiteral("delete from ") + t + QStringLiteral(" where SyncStatus in ('A', 'U')");
         for (const QList<SyncColumn>& group : columnGroups(n.compared)) {
-            QStringList set, differs, differsIgnoringCase;
+            QStringList set;
             for (const SyncColumn& c : group) {
-                const QString name = bracketName(c.name);
-                set.append(name + QStringLiteral(" = ") + work(c.name));
-                const bool text = isTextType(c.type);
-                // A value that differs, appears or goes Null: one pass over the rows.
-                differs.append(local(c.name) + QStringLiteral(" is not ") + work(c.name) +
-                               (text ? QStringLiteral(" collate binary") : QString()));
-                differsIgnoringCase.append(local(c.name) + QStringLiteral(" <> ") + work(c.name) +
-                                           (text ? QStringLiteral(" collate nocase") : QString()));
+                set.append(bracketName(c.name) + QStringLiteral(" = ") + work(c.name));
             }
-            auto update = [&](const QString& state, const QString& states,
-                              const QStringList& terms) {
+            auto update = [&](const QString& state, const QString& states, bool ignoringCase) {
                 return QStringLiteral("update ") + t + QStringLiteral(" set SyncStatus = '") +
                        state + QStringLiteral("', ") + joined(set, ", ") +
                        QStringLiteral(" from ") + w + QStringLiteral(" where ") + k +
                        QStringLiteral(" and ") + t + QStringLiteral(".SyncStatus in ") + states +
-                       QStringLiteral(" and (") + joined(terms, " or ") + QLatin1Char(')');
+                       QStringLiteral(" and (") +
+                       joined(sqliteGroupDifferences(n, group, ignoringCase), " or ") +
+                       QLatin1Char(')');
             };
-            s.changedGroups.append({update(QStringLiteral("U"), l, differs)});
-            s.reappearingGroups.append(update(
-                QStringLiteral("A"), QStringLiteral("('A', 'D', 'R')"), differsIgnoringCase));
+            s.changedGroups.append({update(QStringLiteral("U"), l, false)});
+            s.reappearingGroups.append(
+                update(QStringLiteral("A"), QStringLiteral("('A', 'D', 'R')"), true));
         }
         s.deleted = QStringLiteral("update ") + t +
                     QStringLiteral(
@@ -130,4 +118,35 @@ ExplorationNames explorationNames(const SyncSettings& sync, const QString& workT
         }
     }
     return names;
+}
+
+QString sqliteKeyJoin(const ExplorationNames& n) {
+    QStringList terms;
+    for (const QString& k : n.keys) {
+        terms.append(bracketName(n.table) + QLatin1Char('.') + bracketName(k) +
+                     QStringLiteral(" = ") + n.workTable + QLatin1Char('.') + bracketName(k));
+    }
+    return terms.join(QStringLiteral(" and "));
+}
+
+QString sqliteExaminedStates(const ExplorationNames& n) {
+    return n.remoteWins || n.writesBack ? QStringLiteral("('U','S')")
+                                        : QStringLiteral("('U','S','W')");
+}
+
+QStringList sqliteGroupDifferences(const ExplorationNames& n, const QList<SyncColumn>& group,
+                                   bool ignoringCase) {
+    QStringList terms;
+    for (const SyncColumn& c : group) {
+        const QString local = bracketName(n.table) + QLatin1Char('.') + bracketName(c.name);
+        const QString work = n.workTable + QLatin1Char('.') + bracketName(c.name);
+        const bool text = isTextType(c.type);
+        // Byte for byte, a value that differs, appears or goes Null: one pass over the rows.
+        // Ignoring case, as for rows back in the source, a Null differs from nothing.
+        terms.append(ignoringCase ? local + QStringLiteral(" <> ") + work +
+                                        (text ? QStringLiteral(" collate nocase") : QString())
+                                  : local + QStringLiteral(" is not ") + work +
+                                        (text ? QStringLiteral(" collate binary") : QString()));
+    }
+    return terms;
 }

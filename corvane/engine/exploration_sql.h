@@ -57,6 +57,15 @@ class ExplorationDialect {
 // changes are sought, without regard to case for re-appearing rows, as the Jet store did.
 const ExplorationDialect& sqliteExplorationDialect();
 
+// Pieces of the SQLite dialect's statements: the key join of the local copy with the work
+// table ("[T].[k] = W.[k]", joined by " and "), the states examined for changes, and one
+// term a column of a group, true when the column's values differ, byte for byte or, as for
+// rows back in the source, ignoring case.
+QString sqliteKeyJoin(const ExplorationNames& n);
+QString sqliteExaminedStates(const ExplorationNames& n);
+QStringList sqliteGroupDifferences(const ExplorationNames& n, const QList<SyncColumn>& group,
+                                   bool ignoringCase);
+
 // The column groups of at most 30 columns each.
 QList<QList<SyncColumn>> columnGroups(const QList<SyncColumn>& columns);
 

@@ -4,6 +4,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 #include "corvane/engine/compression.h"
 #include "corvane/engine/engine_globals.h"
@@ -14,6 +16,7 @@
 #include "corvane/engine/remote_download.h"
 #include "corvane/engine/remote_exchange_sql.h"
 #include "corvane/engine/remote_sync.h"
+#include "corvane/engine/upload_preparation.h"
 #include "corvane/engine/web_state_index.h"
 #include "corvane/shared/errors.h"
 #include "corvane/shared/globals.h"
@@ -103,18 +106,19 @@ void setUploadBatchRowsForTesting(int rows) {
 }
 
 int uploadBatchRows() {
-    return batchRowsForTesting > 0 ? batchRowsForTesting : kUploadBatchRows;
+    // Tests that kill whole processes ask for batches of a few rows through the environment.
+    static const int fromEnvironment =
+        qEnvironmentVariableIntValue("CORVANE_TEST_UPLOAD_BATCH_ROWS");
+    if (batchRowsForTesting > 0) {
+        return batchRowsForTesting;
+    }
+    return fromEnvironment > 0 ? fromEnvironment : kUploadBatchRows;
 }
 
-QString publishUploadFile(const RemoteSyncSettings& sync, const QString& upload,
-                          const QString& remote, bool isESync) {
-    logged("strmsg10", QStringLiteral("Archiviando i dati..."));
-    HideWait();
-    const QString zipped = do_gzip(upload);
-    ShowWait();
-    if (!zipped.isEmpty()) {
-        return zipped;
-    }
+namespace {
+
+// Puts the compressed upload file on the site under `remote`. "" on success, else the error text.
+QString putUploadFile(const QString& upload, const QString& remote, bool isESync) {
     logged("strmsg11", QStringLiteral("Trasmetta i dati sopra il WEB..."));
     QString err;
     qint64 answer = 0;
@@ -127,6 +131,12 @@ QString publishUploadFile(const RemoteSyncSettings& sync, const QString& upload,
     } catch (const CorvaneError& e) {
         return err.isEmpty() ? e.description : err;
     }
+    return {};
+}
+
+// Has the site publish the file put under the run's exchange name into the web table.
+QString publishPutFile(const RemoteSyncSettings& sync, bool isESync) {
+    QString err;
     CleanSyncColumns(gstrSyncColumns, sync.web.QuoteOpen, sync.web.QuoteClose);
     const bool listed = isESync || sync.IsZIDuru > 0;
     // A publication that did not happen must not be settled as if it had.
@@ -135,6 +145,27 @@ QString publishUploadFile(const RemoteSyncSettings& sync, const QString& upload,
         return err.isEmpty() ? QStringLiteral("Remote_Publish: the request was stopped") : err;
     }
     return {};
+}
+
+QString compressUploadFile(const QString& upload) {
+    logged("strmsg10", QStringLiteral("Archiviando i dati..."));
+    HideWait();
+    const QString zipped = do_gzip(upload);
+    ShowWait();
+    return zipped;
+}
+
+}  // namespace
+
+QString publishUploadFile(const RemoteSyncSettings& sync, const QString& upload,
+                          const QString& remote, bool isESync) {
+    if (QString err = compressUploadFile(upload); !err.isEmpty()) {
+        return err;
+    }
+    if (QString err = putUploadFile(upload, remote, isESync); !err.isEmpty()) {
+        return err;
+    }
+    return publishPutFile(sync, isESync);
 }
 
 QString SyncStepB_optimized(const RemoteSyncSettings& sync, const RemotePlace& place, int priority,
@@ -202,14 +233,8 @@ QString SyncStepB_optimized(const RemoteSyncSettings& sync, const RemotePlace& p
         qint64 unsent = n;
         const QString upload = place.runFolder + QLatin1Char('/') + TMP_DB_FILE;
         const QString remote = place.remoteExchange + QStringLiteral(".gz");
-        bool first = true;
-        while (batches >= 1) {
-            logged("strmsg9",
-                   QStringLiteral("Preparando i record locali per essere archiviato..."));
-            for (const QString& statement : first ? s.firstBatch : s.nextBatch) {
-                runner.run(statement);
-            }
-            first = false;
+        // The batch in W written to the upload file by the run itself and compressed.
+        auto writeBatchFile = [&]() -> QString {
             if (const auto written =
                     saveStoreRowsIntoFile(local.Tabella, place.store, s.batchRows, upload)) {
                 if (!written->isEmpty()) {
@@ -228,13 +253,78 @@ QString SyncStepB_optimized(const RemoteSyncSettings& sync, const RemotePlace& p
                     return err;
                 }
             }
-            if (const QString err = publishUploadFile(sync, upload, remote, isESync);
-                !err.isEmpty()) {
+            return compressUploadFile(upload);
+        };
+        // The following batch's file is made on a thread of its own while the site publishes
+        // the current one; it needs the store's file to read it through a connection of its
+        // own.
+        const QString storeFile = storeDatabaseFile(place.store);
+        std::unique_ptr<UploadPreparation> following;
+        auto startFollowing = [&] {
+            logged("strmsg9",
+                   QStringLiteral("Preparando i record locali per essere archiviato..."));
+            for (const QString& statement : s.followingBatch) {
+                runner.run(statement);
+            }
+            std::vector<qint64> rowIds;
+            rowIds.reserve(static_cast<std::size_t>(batchRows));
+            QSqlQuery ids(place.store);
+            ids.setForwardOnly(true);
+            if (!ids.exec(s.followingRowIds)) {
+                runner.run(s.followingRowIds);  // fails with the store's own error
+            }
+            while (ids.next()) {
+                rowIds.push_back(ids.value(0).toLongLong());
+            }
+            ids.finish();
+            logged("strmsg10", QStringLiteral("Archiviando i dati..."));
+            following = std::make_unique<UploadPreparation>(local.Tabella, storeFile, s.rowById,
+                                                            std::move(rowIds), upload);
+        };
+        bool first = true;
+        while (batches >= 1) {
+            if (following) {
+                // The batch made beside the last one takes its place in W.
+                const std::optional<QString> made = following->finish();
+                following.reset();
+                for (const QString& statement : s.takeFollowingBatch) {
+                    runner.run(statement);
+                }
+                if (!made) {
+                    if (const QString err = writeBatchFile(); !err.isEmpty()) {
+                        return err;
+                    }
+                } else if (!made->isEmpty()) {
+                    return *made;
+                }
+            } else {
+                logged("strmsg9",
+                       QStringLiteral("Preparando i record locali per essere archiviato..."));
+                for (const QString& statement : first ? s.firstBatch : s.nextBatch) {
+                    runner.run(statement);
+                }
+                if (const QString err = writeBatchFile(); !err.isEmpty()) {
+                    return err;
+                }
+            }
+            first = false;
+            if (const QString err = putUploadFile(upload, remote, isESync); !err.isEmpty()) {
                 return err;
+            }
+            if (batches > 1 && !storeFile.isEmpty()) {
+                startFollowing();
+            }
+            if (const QString err = publishPutFile(sync, isESync); !err.isEmpty()) {
+                return err;  // the following batch's thread ends before the run goes on
             }
             const qint64 sent = std::min<qint64>(unsent, batchRows);
             unsent -= sent;
             glngRowsToWeb += sent;
+            if (following) {
+                // The thread's reads end before the settlement writes: a reader still open
+                // on the store keeps its write-ahead log from starting over at each commit.
+                following->finish();
+            }
             logged("strmsg12", QStringLiteral("Sincronizzazione posteriore locale..."));
             runner.runTogether(s.settleBatch);
             --batches;

@@ -17,7 +17,8 @@ QString SyncStepB_optimized(const RemoteSyncSettings& sync, const RemotePlace& p
 
 // Rows per upload batch: 100000.
 inline constexpr int kUploadBatchRows = 100000;
-// Tests use smaller batches; 0 restores the default.
+// Tests use smaller batches (a test's process, or CORVANE_TEST_UPLOAD_BATCH_ROWS for a whole
+// process); 0 restores the default.
 void setUploadBatchRowsForTesting(int rows);
 int uploadBatchRows();
 

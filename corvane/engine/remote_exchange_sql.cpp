@@ -67,6 +67,7 @@ RemoteExchangeStatements remoteExchangeStatements(const SyncSettings& sync,
     const QString workName = QString(w).remove(QLatin1Char('[')).remove(QLatin1Char(']'));
     const QString unsent = bracketName(workName + QStringLiteral("_UNSENT"));
     const QString sentSoFar = bracketName(workName + QStringLiteral("_SENT"));
+    const QString following = bracketName(workName + QStringLiteral("_NEXT"));
     auto waiting = [&](const QString& alias) {
         const QString status = alias + QStringLiteral(".SyncStatus");
         return status + QStringLiteral(" <> 'S' AND ") + status + QStringLiteral(" <> 'W' AND ") +
@@ -175,5 +176,19 @@ RemoteExchangeStatements remoteExchangeStatements(const SyncSettings& sync,
     r.settleBatch = {QStringLiteral("UPDATE ") + t + QStringLiteral(" SET SyncStatus = 'S'") +
                          batchRowIds(QStringLiteral("<> 'D'")),
                      QStringLiteral("DELETE FROM ") + t + batchRowIds(QStringLiteral("= 'D'"))};
+    // Before W's batch is settled its rows still wait: the following batch starts after
+    // W's last place instead, which is where the next batch starts once W's is settled.
+    r.followingBatch = {
+        QStringLiteral("DROP TABLE IF EXISTS ") + following,
+        QStringLiteral("CREATE TEMP TABLE ") + following + QStringLiteral(" AS ") +
+            batchKeys(QStringLiteral(" AND ") + unsent +
+                      QStringLiteral(".rowid > (SELECT MAX(pos) FROM ") + w + QLatin1Char(')'))};
+    r.followingRowIds =
+        QStringLiteral("SELECT tid FROM ") + following + QStringLiteral(" ORDER BY pos");
+    r.rowById = QStringLiteral("SELECT ") + t + QStringLiteral(".SyncStatus, ") +
+                localColumns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + t +
+                QStringLiteral(" WHERE ") + t + QStringLiteral(".rowid = ?1");
+    r.takeFollowingBatch = {
+        r.dropWork, QStringLiteral("ALTER TABLE ") + following + QStringLiteral(" RENAME TO ") + w};
     return r;
 }

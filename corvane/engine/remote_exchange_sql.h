@@ -22,6 +22,12 @@ struct RemoteExchangeStatements {
     QStringList nextBatch;
     QString batchRows;        // the batch's rows for the upload file
     QStringList settleBatch;  // the sent rows settled locally
+    // The batch after W's, gathered beside it (in W2) while W's is on its way, and its rows
+    // for a connection of their own: its row ids in order, and one row by its row id.
+    QStringList followingBatch;
+    QString followingRowIds;
+    QString rowById;
+    QStringList takeFollowingBatch;  // W := W2, once W's batch is settled
 };
 
 RemoteExchangeStatements remoteExchangeStatements(const SyncSettings& sync,

@@ -99,31 +99,28 @@ bool appendPlainValue(QByteArray& out, sqlite3_stmt* row, const FileColumn& colu
     return true;
 }
 
-}  // namespace
+// Where each column of the file stands in a statement's result, with the type the recordset
+// would report for it; nullopt when a column cannot be found so.
+struct FileLayout {
+    std::vector<FileColumn> columns;
+    qsizetype statusAt = -1;
+};
 
-std::optional<QString> saveStoreRowsIntoFile(const SyncTableDefinition& Tabella,
-                                             const QSqlDatabase& store, const QString& select,
-                                             const QString& path) {
-    sqlite3* db = platform::jet::sqliteHandle(store);
-    SqliteStatement query;
-    if (db == nullptr || !query.prepare(db, select.toUtf8())) {
-        return std::nullopt;
-    }
+std::optional<FileLayout> fileLayout(const SyncTableDefinition& Tabella, sqlite3_stmt* query) {
     // The columns by name as the recordset finds them, with the types it reports.
-    const int count = sqlite3_column_count(query.get());
+    const int count = sqlite3_column_count(query);
     QStringList names;
     QList<int> types;
     for (int i = 0; i < count; ++i) {
-        const auto name = recordsetColumnName(query.get(), i);
-        const char* declared = sqlite3_column_decltype(query.get(), i);
+        const auto name = recordsetColumnName(query, i);
+        const char* declared = sqlite3_column_decltype(query, i);
         if (!name || declared == nullptr || *declared == 0) {
             return std::nullopt;
         }
         names.append(*name);
         types.append(platform::ado::fromSqliteDeclaredType(QString::fromUtf8(declared)).type);
     }
-    std::vector<FileColumn> columns;
-    qsizetype statusAt = -1;
+    FileLayout layout;
     for (const SyncColumn& c : Tabella.columns) {
         qsizetype at = 0;
         while (at < names.size() && names[at].compare(c.name, Qt::CaseInsensitive) != 0) {
@@ -133,22 +130,33 @@ std::optional<QString> saveStoreRowsIntoFile(const SyncTableDefinition& Tabella,
             return std::nullopt;  // it names the missing column
         }
         if (c.name == QLatin1String("SyncStatus")) {
-            statusAt = static_cast<qsizetype>(columns.size());
+            layout.statusAt = static_cast<qsizetype>(layout.columns.size());
         }
-        columns.push_back({static_cast<int>(at), types[at], names[at]});
+        layout.columns.push_back({static_cast<int>(at), types[at], names[at]});
     }
+    return layout;
+}
 
+QString fileFailure(const QString& description) {
+    return QStringLiteral("Corvane - saveRecordsetIntoFile() - ") + description +
+           QStringLiteral(" (") + QString::number(kDefaultErrorNumber) + QLatin1Char(')');
+}
+
+// Writes the rows `next` steps `query` to, one line each, until it answers anything but
+// SQLITE_ROW; SQLITE_DONE ends the file well. "" on success, else the error text.
+template <typename Step>
+QString writeRowsFile(const FileLayout& layout, sqlite3* db, sqlite3_stmt* query,
+                      const QString& path, Step next) {
     platform::jet::TextFileWriter file;
     QString error;
     auto failed = [&](const QString& description) {
         file.close();
-        return QStringLiteral("Corvane - saveRecordsetIntoFile() - ") + description +
-               QStringLiteral(" (") + QString::number(kDefaultErrorNumber) + QLatin1Char(')');
+        return fileFailure(description);
     };
     if (!file.open(path, &error)) {
         return failed(error);
     }
-    int step = sqlite3_step(query.get());
+    int step = next();
     if (step != SQLITE_ROW) {
         if (step != SQLITE_DONE) {
             return failed(QString::fromUtf8(sqlite3_errmsg(db)));
@@ -156,34 +164,36 @@ std::optional<QString> saveStoreRowsIntoFile(const SyncTableDefinition& Tabella,
         return failed(
             QStringLiteral("Either BOF or EOF is True, or the current record has been deleted."));
     }
+    const std::vector<FileColumn>& columns = layout.columns;
+    const qsizetype statusAt = layout.statusAt;
     // A row goes to the file whole: one whose value fails leaves nothing of itself.
     QByteArray line;
     QString piece;
     try {
-        for (; step == SQLITE_ROW; step = sqlite3_step(query.get())) {
+        for (; step == SQLITE_ROW; step = next()) {
             // The status first, as it stands, then the other columns in the definition's
             // order.
             line.clear();
             line += '"';
             if (statusAt >= 0) {
                 const FileColumn& status = columns[statusAt];
-                const auto* text = sqlite3_column_text(query.get(), status.index);
-                const int size = sqlite3_column_bytes(query.get(), status.index);
-                if (sqlite3_column_type(query.get(), status.index) == SQLITE_TEXT &&
+                const auto* text = sqlite3_column_text(query, status.index);
+                const int size = sqlite3_column_bytes(query, status.index);
+                if (sqlite3_column_type(query, status.index) == SQLITE_TEXT &&
                     isPlainAscii(text, size)) {
                     line.append(reinterpret_cast<const char*>(text), size);
                 } else {
-                    line += platform::toAnsi(recordsetValue(query.get(), status.index).toString());
+                    line += platform::toAnsi(recordsetValue(query, status.index).toString());
                 }
             }
             line += "\"\t";
             for (qsizetype c = 0; c < static_cast<qsizetype>(columns.size()); ++c) {
-                if (c == statusAt || appendPlainValue(line, query.get(), columns[c])) {
+                if (c == statusAt || appendPlainValue(line, query, columns[c])) {
                     continue;
                 }
                 piece.clear();
-                appendExchangeValue(piece, recordsetValue(query.get(), columns[c].index),
-                                    columns[c].type, columns[c].name);
+                appendExchangeValue(piece, recordsetValue(query, columns[c].index), columns[c].type,
+                                    columns[c].name);
                 line += platform::toAnsi(piece);
             }
             line += "\r\n";
@@ -202,4 +212,55 @@ std::optional<QString> saveStoreRowsIntoFile(const SyncTableDefinition& Tabella,
         return failed(error);
     }
     return QString();
+}
+
+}  // namespace
+
+std::optional<QString> saveStoreRowsIntoFile(const SyncTableDefinition& Tabella,
+                                             const QSqlDatabase& store, const QString& select,
+                                             const QString& path) {
+    sqlite3* db = platform::jet::sqliteHandle(store);
+    SqliteStatement query;
+    if (db == nullptr || !query.prepare(db, select.toUtf8())) {
+        return std::nullopt;
+    }
+    const auto layout = fileLayout(Tabella, query.get());
+    if (!layout) {
+        return std::nullopt;
+    }
+    return writeRowsFile(*layout, db, query.get(), path, [&] { return sqlite3_step(query.get()); });
+}
+
+std::optional<QString> saveStoreRowsByIdIntoFile(const SyncTableDefinition& Tabella, sqlite3* db,
+                                                 const QString& select,
+                                                 const std::vector<qint64>& rowIds,
+                                                 const QString& path) {
+    SqliteStatement query;
+    if (db == nullptr || !query.prepare(db, select.toUtf8()) ||
+        sqlite3_bind_parameter_count(query.get()) != 1) {
+        return std::nullopt;
+    }
+    const auto layout = fileLayout(Tabella, query.get());
+    if (!layout) {
+        return std::nullopt;
+    }
+    // Each row id finds one row: one that finds none would leave its row out of the file
+    // while the batch settles it as sent, so it ends the file as an error.
+    std::size_t next = 0;
+    bool missing = false;
+    const QString written = writeRowsFile(*layout, db, query.get(), path, [&] {
+        if (next == rowIds.size()) {
+            return SQLITE_DONE;
+        }
+        sqlite3_reset(query.get());
+        sqlite3_bind_int64(query.get(), 1, rowIds[next++]);
+        const int step = sqlite3_step(query.get());
+        missing = step == SQLITE_DONE;
+        return missing ? SQLITE_MISUSE : step;
+    });
+    if (missing) {
+        return fileFailure(
+            QStringLiteral("the local row %1 of the batch is gone").arg(rowIds[next - 1]));
+    }
+    return written;
 }

@@ -12,6 +12,7 @@
 #include "corvane/shared/errors.h"
 #include "corvane/shared/log.h"
 #include "corvane/shared/ui.h"
+#include "corvane/web/concurrent_uploads.h"
 #include "corvane/web/remote_files.h"
 #include "corvane/web/remote_folders.h"
 #include "corvane/web/rowset_listing.h"
@@ -214,6 +215,49 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
         bool deletionListed = false;
         QStringList removedWebFolders;
         const int count = static_cast<int>(changes.size());
+        const auto logFailure = [&] {
+            WriteLog(error);
+            error.clear();
+            mblnSomeFilesNotSynced = true;
+        };
+        // Sends one local change to the web and settles its rows.
+        const auto sendLocalChange = [&](const QString& fname, int dtype, const QString& localName,
+                                         const QString& localPath, const QString& webPath,
+                                         int position) {
+            bool failed = false;
+            if (dtype == 0 && QFileInfo(localPath).size() > UploadPartSize()) {
+                markOwnUpload(webTable, fname, *batch);
+            }
+            try {
+                const bool done =
+                    dtype == 0 ? Remote_PutFile(webPath, localPath, error, timeValue, false, false)
+                               : Remote_MkDir(webPath, error, timeValue);
+                if (!done) {
+                    failed = true;
+                    mblnSomeFilesNotSynced = true;
+                }
+            } catch (const CorvaneError&) {
+                failed = true;
+                logFailure();
+                if (dtype == 0) {
+                    // No partial web copy stays behind. The web row stays "P": the next run
+                    // sends the file again whatever the web holds meanwhile.
+                    try {
+                        Remote_Unlink(webPath, error);
+                    } catch (const CorvaneError&) {
+                        WriteLog(error);
+                    }
+                    error.clear();
+                }
+            }
+            if (!failed) {
+                SetStatusBar(ProgressText(p, position, count), 1);
+                recordTransfer(webTable, fname, dirTable, localName, dtype, timeValue);
+            }
+        };
+        // Small files go up several at a time. One the site did not confirm is sent again on
+        // its own, with every retry, question and failure line of a single upload.
+        ConcurrentUploads uploads;
         for (int i = 0; i < count; ++i) {
             batch->checkpoint();
             const QVariantList& row = changes.at(i);
@@ -231,9 +275,7 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
             bool failed = false;
             const auto fail = [&] {
                 failed = true;
-                WriteLog(error);
-                error.clear();
-                mblnSomeFilesNotSynced = true;
+                logFailure();
             };
             if (!IsSafeRelativeName(fname)) {
                 error = QStringLiteral("FILE NAME:") + fname;
@@ -251,33 +293,22 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
                         fail();
                         continue;
                     }
-                    if (dtype == 0 && QFileInfo(localPath).size() > UploadPartSize()) {
-                        markOwnUpload(webTable, fname, *batch);
-                    }
-                    try {
-                        const bool done = dtype == 0 ? Remote_PutFile(webPath, localPath, error,
-                                                                      timeValue, false, false)
-                                                     : Remote_MkDir(webPath, error, timeValue);
-                        if (!done) {
-                            failed = true;
-                            mblnSomeFilesNotSynced = true;
-                        }
-                    } catch (const CorvaneError&) {
-                        fail();
-                        if (dtype == 0) {
-                            // No partial web copy stays behind. The web row stays "P": the
-                            // next run sends the file again whatever the web holds meanwhile.
-                            try {
-                                Remote_Unlink(webPath, error);
-                            } catch (const CorvaneError&) {
-                                WriteLog(error);
-                            }
-                            error.clear();
-                        }
-                    }
-                    if (!failed) {
-                        SetStatusBar(ProgressText(p, i + 1, count), 1);
-                        recordTransfer(webTable, fname, dirTable, localName, dtype, timeValue);
+                    if (dtype == 0 && ConcurrentUploads::Takes(QFileInfo(localPath).size())) {
+                        uploads.add(webPath, localPath,
+                                    [&, fname, localName, localPath, webPath, position = i + 1](
+                                        bool sent, qint64 answer) {
+                                        if (!sent) {
+                                            currentName = fname;
+                                            sendLocalChange(fname, 0, localName, localPath, webPath,
+                                                            position);
+                                            return;
+                                        }
+                                        SetStatusBar(ProgressText(p, position, count), 1);
+                                        recordTransfer(webTable, fname, dirTable, localName, 0,
+                                                       answer);
+                                    });
+                    } else {
+                        sendLocalChange(fname, dtype, localName, localPath, webPath, i + 1);
                     }
                 } else {
                     SetStatusBar(working, 3);
@@ -355,6 +386,8 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
             }
         }
 
+        uploads.finish();
+
         // The local times of the items written in this run, as the disk has them now.
         WriteLog(DirSyncText("strmsg19", QStringLiteral("Ottenendo la giusta ultima data locale "
                                                         "di modifica...")));
@@ -378,19 +411,23 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
         WriteLog(DirSyncText("strmsg20", QStringLiteral("Ottenendo la giusta ultima data WEB di "
                                                         "modifica...")));
         currentName.clear();
-        WebListing listing;
-        if (!Remote_Dir(cartella.WEBFolder, listing, error)) {
-            throw CorvaneError(QStringLiteral("Supporto: DirSync_WEBToLocal_2"), error);
-        }
+        const auto awaitingTimes = selectLocal(QStringLiteral("select fname, dtype from ") +
+                                               webTable + QStringLiteral(" where status = 'H'"));
+        // Listing a folder of thousands of items only to find nothing to refresh would cost
+        // a run with nothing to send as much as its own scan of the web.
         QHash<QString, qint64> listedTimes;
-        for (const WebItem& item : ReadWebItems(listing)) {
-            listedTimes.insert(
-                item.fname.toLower() + QLatin1Char('|') + QString::number(item.dtype),
-                item.lastModif);
+        if (!awaitingTimes.isEmpty()) {
+            WebListing listing;
+            if (!Remote_Dir(cartella.WEBFolder, listing, error)) {
+                throw CorvaneError(QStringLiteral("Supporto: DirSync_WEBToLocal_2"), error);
+            }
+            for (const WebItem& item : ReadWebItems(listing)) {
+                listedTimes.insert(
+                    item.fname.toLower() + QLatin1Char('|') + QString::number(item.dtype),
+                    item.lastModif);
+            }
         }
-        for (const QVariantList& row :
-             selectLocal(QStringLiteral("select fname, dtype from ") + webTable +
-                         QStringLiteral(" where status = 'H'"))) {
+        for (const QVariantList& row : awaitingTimes) {
             const QString key =
                 row.at(0).toString().toLower() + QLatin1Char('|') + row.at(1).toString();
             const auto found = listedTimes.constFind(key);

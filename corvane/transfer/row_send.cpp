@@ -3,10 +3,12 @@
 #include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <algorithm>
 
 #include "corvane/shared/errors.h"
 #include "corvane/shared/kill_point.h"
 #include "corvane/shared/log.h"
+#include "corvane/transfer/row_batches.h"
 #include "corvane/transfer/transfer_profile.h"
 #include "corvane/transfer/work_tables.h"
 #include "corvane/writeback/row_savepoint.h"
@@ -71,17 +73,30 @@ class RowWalk {
             marks << defaults.values[i];
         }
         table_ = q(side.table);
-        insert_ = QStringLiteral("INSERT INTO ") + table_ + QStringLiteral(" (") +
-                  names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
-                  marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+        insertHead_ = QStringLiteral("INSERT INTO ") + table_ + QStringLiteral(" (") +
+                      names.join(QStringLiteral(", ")) + QLatin1Char(')');
+        rowValues_ = QLatin1Char('(') + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+        insert_ = insertHead_ + QStringLiteral(" VALUES ") + rowValues_;
+        for (const QString& key : side.keys) {
+            quotedKeys_ << q(key);
+        }
+        rowsPerBatch_ = RowsPerBatch(side.columns.size());
+        batching_ = rowsPerBatch_ > 1;
     }
 
     void apply(const QString& status, const QVariantList& row) {
-        keys_.clear();
-        for (int at : keyAt_) {
-            keys_ << row[at];
-        }
+        keys_ = keysOf(row);
         if (status == QLatin1String("A")) {
+            // New rows wait for a batch of their kind; a Null key is looked for with
+            // "IS NULL", which a batch's check does not do.
+            if (batching_ && std::none_of(keys_.cbegin(), keys_.cend(),
+                                          [](const QVariant& v) { return v.isNull(); })) {
+                newRows_.push_back(row);
+                if (static_cast<int>(newRows_.size()) >= rowsPerBatch_) {
+                    insertNewRows();
+                }
+                return;
+            }
             insert(row);
         } else if (status == QLatin1String("U")) {
             update(row);
@@ -90,7 +105,72 @@ class RowWalk {
         }
     }
 
+    // The new rows still waiting for their batch go now.
+    void finish() { insertNewRows(); }
+
   private:
+    QVariantList keysOf(const QVariantList& row) const {
+        QVariantList keys;
+        for (int at : keyAt_) {
+            keys << row[at];
+        }
+        return keys;
+    }
+
+    // The waiting new rows, in one statement when the side holds none of their keys. A
+    // batch the side refuses, or whose keys it may already hold, goes row by row, so that a
+    // row the side refuses costs only itself and a row already there is not inserted again.
+    void insertNewRows() {
+        if (newRows_.empty()) {
+            return;
+        }
+        std::vector<QVariantList> rows;
+        rows.swap(newRows_);
+        std::vector<QVariantList> keys;
+        keys.reserve(rows.size());
+        for (const QVariantList& row : rows) {
+            keys.push_back(keysOf(row));
+        }
+        if (!KeysMayMeet(keys) && noneIsThere(keys) && insertTogether(rows)) {
+            return;
+        }
+        const int refusedBefore = refused_;
+        for (const QVariantList& row : rows) {
+            keys_ = keysOf(row);
+            insert(row);
+        }
+        // A batch refused although each of its rows is taken: the side does not take rows
+        // in one statement. The rest of the send goes row by row.
+        if (insertRefused_ && refused_ == refusedBefore) {
+            batching_ = false;
+        }
+        insertRefused_ = false;
+    }
+
+    bool noneIsThere(const std::vector<QVariantList>& keys) {
+        QVariantList bound;
+        const QString sql = CountPresentKeys(table_, quotedKeys_, keys, bound);
+        return command_.Execute(sql, bound) && command_.Next() &&
+               command_.Value(0).toLongLong() == 0;
+    }
+
+    bool insertTogether(const std::vector<QVariantList>& rows) {
+        QVariantList values;
+        values.reserve(static_cast<qsizetype>(rows.size()) * side_.columns.size());
+        for (const QVariantList& row : rows) {
+            values += row;
+        }
+        // Most batches are full: their statement is written once.
+        const auto count = static_cast<qsizetype>(rows.size());
+        if (batchInsertRows_ != count) {
+            batchInsertRows_ = count;
+            batchInsert_ = MultiRowInsert(insertHead_, rowValues_, count);
+        }
+        const QString& sql = batchInsert_;
+        insertRefused_ = !run(sql, values);
+        return !insertRefused_;
+    }
+
     QString q(const QString& name) const {
         return side_.connection->strLsep + name + side_.connection->strRSep;
     }
@@ -125,6 +205,7 @@ class RowWalk {
     }
 
     void failed(const char* what, const QString& sql) {
+        ++refused_;
         WriteLog(QString::fromLatin1(what) + QStringLiteral("\r\n") + sql +
                      QStringLiteral("\r\n(") + keyText() + QStringLiteral(") ") +
                      command_.LastError(),
@@ -217,6 +298,16 @@ class RowWalk {
     QStringList assignments_;
     QString table_;
     QString insert_;
+    QString insertHead_;   // "INSERT INTO t (columns)"
+    QString rowValues_;    // "(?, ?, default)"
+    QString batchInsert_;  // the insert of `batchInsertRows_` rows
+    qsizetype batchInsertRows_ = 0;
+    QStringList quotedKeys_;
+    int rowsPerBatch_ = 1;
+    bool batching_ = false;
+    bool insertRefused_ = false;
+    int refused_ = 0;
+    std::vector<QVariantList> newRows_;
     QVariantList keys_;
     LocalFixes localFixes_;
 };
@@ -247,6 +338,7 @@ bool SendRowByRow(clsGeneralData& profile, const SendSide& side, const RowsToSen
             }
             walk.apply(walked.value(0).toString().trimmed().toUpper(), row);
         }
+        walk.finish();
         walked.finish();
         KillPoint(killMoment);  // every row applied, nothing committed
         if (!target.CommitTrans()) {

@@ -12,10 +12,12 @@ namespace platform::ado {
 class Connection;
 }
 
-// The row-by-row send: one insert, update or delete per marked row, each with its values
-// bound, on the side's own connection, in one transaction in which each row has a savepoint
-// of its own: a row the side refuses is logged with its key and left for the next run, and
-// the rows around it go on.
+// The row-by-row send: one update or delete per marked row, each with its values bound, on
+// the side's own connection, in one transaction in which each row has a savepoint of its
+// own: a row the side refuses is logged with its key and left for the next run, and the
+// rows around it go on. New rows go in batches, one statement for many rows (a first run
+// sends every row of the table); a batch the side refuses goes again row by row, so that
+// a refused row still costs only itself.
 
 // Where the rows come from: a query whose first column is the row's mark and whose
 // following columns are `side.columns` in order.

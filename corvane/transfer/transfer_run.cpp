@@ -1,5 +1,6 @@
 #include "corvane/transfer/transfer_run.h"
 
+#include <malloc.h>
 #include <QDateTime>
 #include <QScopeGuard>
 #include <QSqlQuery>
@@ -198,9 +199,24 @@ bool Run(clsGeneralData& profile, const QVariant& profileId) {
     return true;
 }
 
+// ODBC drivers take and give back a buffer of a column's whole declared size for each value
+// they hand over (a quarter of a megabyte for a MariaDB text column). Left to its defaults,
+// the C library returns that memory to the system at each free and asks for it again at the
+// next value: a system call and a flush of the processor's address translations per value,
+// a tenth of the processor time of a run that copies a MariaDB table. Kept, it is reused.
+void KeepFreedMemoryForReuse() {
+    static const bool kept = [] {
+        mallopt(M_MMAP_THRESHOLD, 32 << 20);
+        mallopt(M_TRIM_THRESHOLD, 64 << 20);
+        return true;
+    }();
+    (void)kept;
+}
+
 }  // namespace
 
 bool SyncStepA_new(const QVariant& profileId) {
+    KeepFreedMemoryForReuse();
     clsGeneralData profile;
     if (!profile.OpenProfile(profileId.toInt())) {
         return false;

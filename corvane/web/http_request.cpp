@@ -5,8 +5,12 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
+#include <memory>
+#include <optional>
 
 #include "corvane/web/web_texts.h"
 
@@ -26,6 +30,23 @@ qint64 wholeSeconds(std::chrono::milliseconds limit) {
 bool isTransportError(QNetworkReply::NetworkError error) {
     const int code = static_cast<int>(error);
     return code >= 1 && code <= 199;
+}
+
+// A manager of its own for every request would start a thread and its set-up each time,
+// which costs more than a small request itself (a folder sync sends one per file). The
+// program's thread keeps one for its life instead; what a request carries is unchanged:
+// it asks for a connection of its own, closed with its answer, and no cookie is kept.
+QNetworkAccessManager* sharedManager() {
+    static QPointer<QNetworkAccessManager> manager;
+    QCoreApplication* application = QCoreApplication::instance();
+    if (QThread::currentThread() != application->thread()) {
+        return nullptr;
+    }
+    if (manager.isNull()) {
+        // Owned by the application, so that it goes before the application does.
+        manager = new QNetworkAccessManager(application);
+    }
+    return manager;
 }
 
 }  // namespace
@@ -52,79 +73,115 @@ void ProcessPendingEvents() {
     }
 }
 
-HttpAnswer SendHttpRequest(const HttpRequest& request) {
-    HttpAnswer answer;
+// The request object of one attempt: its reply, the two watches on it and, on a thread
+// other than the program's, a manager of its own.
+struct PendingHttpRequest::State {
+    std::unique_ptr<QNetworkAccessManager> ownManager;
+    std::unique_ptr<QNetworkReply> reply;
+    // The stall watch restarts with every byte that moves either way; the request watch
+    // does not, and ends a request that goes on too long however it moves.
+    QTimer stall;
+    QTimer overall;
+    HttpTimeLimit ended = HttpTimeLimit::None;
+    // The answer of a request that could not even be started.
+    std::optional<HttpAnswer> refused;
+};
+
+PendingHttpRequest::PendingHttpRequest(const HttpRequest& request)
+    : state_(std::make_unique<State>()) {
+    HttpAnswer refused;
     if (QCoreApplication::instance() == nullptr) {
-        answer.failure = QStringLiteral("No application event loop");
-        return answer;
+        refused.failure = QStringLiteral("No application event loop");
+        state_->refused = refused;
+        return;
     }
     const QUrl url(request.url);
     if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty()) {
-        answer.failure = QStringLiteral("Invalid address: ") + request.url;
-        answer.failureCode = static_cast<int>(QNetworkReply::ProtocolUnknownError);
-        return answer;
+        refused.failure = QStringLiteral("Invalid address: ") + request.url;
+        refused.failureCode = static_cast<int>(QNetworkReply::ProtocolUnknownError);
+        state_->refused = refused;
+        return;
     }
 
-    // The manager is the attempt's request object: it and its reply end with this call.
-    QNetworkAccessManager manager;
+    // The reply is the attempt's request object: it, its connection and anything the site
+    // tried to keep between requests end with it.
+    QNetworkAccessManager* manager = sharedManager();
+    if (manager == nullptr) {
+        state_->ownManager = std::make_unique<QNetworkAccessManager>();
+        manager = state_->ownManager.get();
+    }
     QNetworkRequest networkRequest(url);
     if (request.formHeader) {
         networkRequest.setRawHeader("Content-Type", "application/x-www-form-urlencoded");
     }
-
-    QNetworkReply* reply = nullptr;
+    networkRequest.setRawHeader("Connection", "close");
+    networkRequest.setAttribute(QNetworkRequest::CookieLoadControlAttribute,
+                                QNetworkRequest::Manual);
+    networkRequest.setAttribute(QNetworkRequest::CookieSaveControlAttribute,
+                                QNetworkRequest::Manual);
     if (request.method == "GET") {
-        reply = manager.get(networkRequest);
+        state_->reply.reset(manager->get(networkRequest));
     } else if (request.method == "POST") {
-        reply = manager.post(networkRequest, request.body.value_or(QByteArray()));
+        state_->reply.reset(manager->post(networkRequest, request.body.value_or(QByteArray())));
     } else {
-        reply = manager.sendCustomRequest(networkRequest, request.method,
-                                          request.body.value_or(QByteArray()));
+        state_->reply.reset(manager->sendCustomRequest(networkRequest, request.method,
+                                                       request.body.value_or(QByteArray())));
     }
 
-    // The stall watch restarts with every byte that moves either way; the request watch
-    // does not, and ends a request that goes on too long however it moves.
-    HttpTimeLimit ended = HttpTimeLimit::None;
+    QNetworkReply* reply = state_->reply.get();
+    State* state = state_.get();
+    state->stall.setSingleShot(true);
+    state->stall.setInterval(stallLimit);
+    QObject::connect(&state->stall, &QTimer::timeout, reply, [state, reply] {
+        state->ended = HttpTimeLimit::Stalled;
+        reply->abort();
+    });
+    state->overall.setSingleShot(true);
+    state->overall.setInterval(requestLimit);
+    QObject::connect(&state->overall, &QTimer::timeout, reply, [state, reply] {
+        state->ended = HttpTimeLimit::Overrun;
+        reply->abort();
+    });
+    const auto progressed = [state] { state->stall.start(); };
+    QObject::connect(reply, &QNetworkReply::uploadProgress, &state->stall, progressed);
+    QObject::connect(reply, &QNetworkReply::downloadProgress, &state->stall, progressed);
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, &state->stall, progressed);
+    QObject::connect(reply, &QNetworkReply::finished, &state->stall, [state] {
+        state->stall.stop();
+        state->overall.stop();
+    });
     if (!reply->isFinished()) {
-        QEventLoop loop;
-        QTimer stall;
-        stall.setSingleShot(true);
-        stall.setInterval(stallLimit);
-        QObject::connect(&stall, &QTimer::timeout, reply, [&ended, reply] {
-            ended = HttpTimeLimit::Stalled;
-            reply->abort();
-        });
-        QTimer overall;
-        overall.setSingleShot(true);
-        overall.setInterval(requestLimit);
-        QObject::connect(&overall, &QTimer::timeout, reply, [&ended, reply] {
-            ended = HttpTimeLimit::Overrun;
-            reply->abort();
-        });
-        overall.start();
-        const auto progressed = [&stall] { stall.start(); };
-        QObject::connect(reply, &QNetworkReply::uploadProgress, &stall, progressed);
-        QObject::connect(reply, &QNetworkReply::downloadProgress, &stall, progressed);
-        QObject::connect(reply, &QNetworkReply::metaDataChanged, &stall, progressed);
-        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        stall.start();
-        if (!reply->isFinished()) {
-            loop.exec(QEventLoop::ExcludeUserInputEvents);
-        }
+        state->overall.start();
+        state->stall.start();
     }
-    if (ended != HttpTimeLimit::None) {
+}
+
+PendingHttpRequest::~PendingHttpRequest() = default;
+PendingHttpRequest::PendingHttpRequest(PendingHttpRequest&&) noexcept = default;
+PendingHttpRequest& PendingHttpRequest::operator=(PendingHttpRequest&&) noexcept = default;
+
+bool PendingHttpRequest::finished() const {
+    return state_->refused.has_value() || state_->reply->isFinished();
+}
+
+HttpAnswer PendingHttpRequest::answer() const {
+    if (state_->refused) {
+        return *state_->refused;
+    }
+    HttpAnswer answer;
+    if (state_->ended != HttpTimeLimit::None) {
         answer.failure =
-            ended == HttpTimeLimit::Stalled
+            state_->ended == HttpTimeLimit::Stalled
                 ? Tr("strhttp1", QStringLiteral("Nessuna risposta dal sito da %1 secondi"))
                       .arg(wholeSeconds(stallLimit))
                 : Tr("strhttp3",
                      QStringLiteral("Il sito non ha finito di rispondere in %1 secondi"))
                       .arg(wholeSeconds(requestLimit));
         answer.failureCode = static_cast<int>(QNetworkReply::TimeoutError);
-        answer.timeLimit = ended;
+        answer.timeLimit = state_->ended;
         return answer;
     }
-
+    QNetworkReply* reply = state_->reply.get();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid() || isTransportError(reply->error())) {
         answer.failure = reply->errorString();
@@ -137,6 +194,26 @@ HttpAnswer SendHttpRequest(const HttpRequest& request) {
         reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray());
     answer.body = reply->readAll();
     return answer;
+}
+
+void WaitForAnyHttpRequest(const std::vector<const PendingHttpRequest*>& requests) {
+    QEventLoop loop;
+    for (const PendingHttpRequest* request : requests) {
+        if (request->finished()) {
+            return;
+        }
+        QObject::connect(request->state_->reply.get(), &QNetworkReply::finished, &loop,
+                         &QEventLoop::quit);
+    }
+    if (!requests.empty()) {
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+}
+
+HttpAnswer SendHttpRequest(const HttpRequest& request) {
+    const PendingHttpRequest pending(request);
+    WaitForAnyHttpRequest({&pending});
+    return pending.answer();
 }
 
 }  // namespace corvane::web

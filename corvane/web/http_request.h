@@ -3,7 +3,9 @@
 #include <QByteArray>
 #include <QString>
 #include <chrono>
+#include <memory>
 #include <optional>
+#include <vector>
 
 // One synchronous HTTP exchange with the site: the request is built, sent and answered
 // within the call, through a request object of its own that lives for this one attempt
@@ -46,6 +48,29 @@ struct HttpAnswer {
 
 // Makes one attempt. Never throws.
 HttpAnswer SendHttpRequest(const HttpRequest& request);
+
+// One attempt sent without waiting for its answer, for a caller that keeps several requests
+// on their way at once: the same request, time limits and answer as SendHttpRequest. The
+// request is abandoned when the object goes before it has finished. Never throws.
+class PendingHttpRequest {
+  public:
+    explicit PendingHttpRequest(const HttpRequest& request);
+    ~PendingHttpRequest();
+    PendingHttpRequest(PendingHttpRequest&&) noexcept;
+    PendingHttpRequest& operator=(PendingHttpRequest&&) noexcept;
+
+    bool finished() const;
+    // The answer, once finished.
+    HttpAnswer answer() const;
+
+  private:
+    friend void WaitForAnyHttpRequest(const std::vector<const PendingHttpRequest*>& requests);
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+// Waits, the operator's input left queued, until one of `requests` has finished.
+void WaitForAnyHttpRequest(const std::vector<const PendingHttpRequest*>& requests);
 
 // Lets the interface handle its pending events once, the operator's input excepted.
 void ProcessPendingEvents();

@@ -17,6 +17,7 @@
 #include "corvane/web/attempt_loop.h"
 #include "corvane/web/envelope.h"
 #include "corvane/web/failure_text.h"
+#include "corvane/web/file_parts.h"
 
 namespace corvane::web {
 namespace {
@@ -167,29 +168,6 @@ bool readBlockAnswer(const HttpAnswer& answer, QByteArray& data, bool& gotData, 
     return true;
 }
 
-// Reads one part's answer; false when it fails its checks (`err` set).
-bool readPartAnswer(const HttpAnswer& answer, qint64& stored, QString& err) {
-    // Only the site's answer document says that a part was stored.
-    const auto document =
-        acceptedAnswer(answer,
-                       QStringLiteral("Errore HTTP : ") + answer.statusText +
-                           QStringLiteral(" status = ") + QString::number(answer.status),
-                       WebText{"strmsg6", QStringLiteral("Risposta HTTP invalida:")}, err);
-    if (!document) {
-        return false;
-    }
-    double value = 0;
-    if (!IsNumericText(*document->description, &value)) {
-        err =
-            Tr("strmsg12", QStringLiteral("Risposta HTTP invalida - Descrizione invalida di errore "
-                                          "0(ok) (dovrebbe essere int4) =")) +
-            *document->description;
-        return false;
-    }
-    stored = WholeNumber(value);
-    return true;
-}
-
 // Seconds from 1970-01-01 00:00 to the file's modification time, both in local time.
 qint64 localModificationSeconds(const QString& path) {
     const QDateTime modified = QFileInfo(path).lastModified();
@@ -214,6 +192,50 @@ qint64 localModificationSeconds(const QString& path) {
 }
 
 }  // namespace
+
+bool ReadPartAnswer(const HttpAnswer& answer, qint64& stored, QString& err) {
+    // Only the site's answer document says that a part was stored.
+    const auto document =
+        acceptedAnswer(answer,
+                       QStringLiteral("Errore HTTP : ") + answer.statusText +
+                           QStringLiteral(" status = ") + QString::number(answer.status),
+                       WebText{"strmsg6", QStringLiteral("Risposta HTTP invalida:")}, err);
+    if (!document) {
+        return false;
+    }
+    double value = 0;
+    if (!IsNumericText(*document->description, &value)) {
+        err =
+            Tr("strmsg12", QStringLiteral("Risposta HTTP invalida - Descrizione invalida di errore "
+                                          "0(ok) (dovrebbe essere int4) =")) +
+            *document->description;
+        return false;
+    }
+    stored = WholeNumber(value);
+    return true;
+}
+
+QByteArray PutPartBody(const QString& file, const QString& opertype, bool isSync, qint64 offset,
+                       qint64 fileLength, const QByteArray& base64) {
+    // The body is built as bytes, the Base64 text encoded straight into it: a block is
+    // never held as text.
+    FormBody fields;
+    fields.login(glngWebDatabase)
+        .encoded(QStringLiteral("file"), file)
+        .plain(QStringLiteral("opertype"), opertype);
+    if (fileLength >= 0) {
+        fields.plain(QStringLiteral("offset"), QString::number(offset))
+            .plain(QStringLiteral("filelen"), QString::number(fileLength));
+    }
+    QByteArray body = fields.bytes();
+    body += "&filedata=";
+    appendEncodedBase64(body, base64);
+    if (isSync) {
+        body += "&IsSync=1";
+    }
+    return body;
+}
+
 }  // namespace corvane::web
 
 bool Remote_GetChunkFile(const QString& file, QByteArray& data, QString& err, qint64 offset,
@@ -276,30 +298,16 @@ bool Remote_PutChunkFile(const QString& file, QString& err, qint64& answer, cons
     return chunkCall(
         operation, err,
         [&] {
-            // The body is built as bytes, the Base64 text encoded straight into it: a block is
-            // never held as text, and its Base64 form goes before the request is sent.
-            FormBody fields;
-            fields.login(glngWebDatabase)
-                .encoded(QStringLiteral("file"), file)
-                .plain(QStringLiteral("opertype"), opertype);
-            if (fileLength >= 0) {
-                fields.plain(QStringLiteral("offset"), QString::number(offset))
-                    .plain(QStringLiteral("filelen"), QString::number(fileLength));
-            }
-            QByteArray body = fields.bytes();
-            body += "&filedata=";
-            appendEncodedBase64(body, base64);
+            // The Base64 form of the block goes before the request is sent.
+            const QByteArray body = PutPartBody(file, opertype, isSync, offset, fileLength, base64);
             base64 = QByteArray();
-            if (isSync) {
-                body += "&IsSync=1";
-            }
             AttemptPolicy policy = RetryingPolicy(
                 WebText{"strmsg4", QStringLiteral("La richiesta del HTTP manca. Riprova?")},
                 WebText{"strmsg5", QStringLiteral("Errore HTTP")});
             policy.onFailedAttempt = traceFailedPart;
             const HttpAnswer reply =
                 sendChunkRequest(QStringLiteral("/sync/putfile.php"), body, policy, operation, err);
-            return readPartAnswer(reply, answer, err);
+            return ReadPartAnswer(reply, answer, err);
         },
         [] {});
 }

@@ -32,12 +32,16 @@ function list_folder(string $folder, string $prefix, bool $onlyFolders): array
             continue;
         }
         $path = "$folder/$entry";
-        if (is_link($path)) {
+        // One lstat says what the entry is, its time and its size: a listing of thousands
+        // of files asks the disk once for each. A link is never listed, nor an entry gone
+        // since the folder was read.
+        $status = @lstat($path);
+        if ($status === false || ($status['mode'] & 0170000) === 0120000) {
             continue;
         }
-        $isFolder = is_dir($path);
+        $isFolder = ($status['mode'] & 0170000) === 0040000;
         if ($isFolder || !$onlyFolders) {
-            $rows[] = [$prefix . $entry, $isFolder ? 1 : 0, (int) filemtime($path), $isFolder ? 0 : (int) filesize($path)];
+            $rows[] = [$prefix . $entry, $isFolder ? 1 : 0, $status['mtime'], $isFolder ? 0 : $status['size']];
         }
         if ($isFolder) {
             array_push($rows, ...list_folder($path, $prefix . $entry . '/', $onlyFolders));

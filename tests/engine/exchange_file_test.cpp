@@ -1,10 +1,12 @@
 #include <QProcess>
 #include <QSqlRecord>
 
+#include <sqlite3.h>
 #include <zlib.h>
 
 #include "corvane/engine/compression.h"
 #include "corvane/engine/exchange_file.h"
+#include "corvane/engine/upload_preparation.h"
 #include "engine_fixture.h"
 #include "platform/ado/recordset.h"
 
@@ -198,4 +200,52 @@ TEST_F(ExchangeFileTest, WrittenFromTheStoreItIsTheRecordsetsFileByteForByte) {
     both(QStringLiteral("select * from [O] order by k"));
     // No rows: the same error.
     both(QStringLiteral("select * from [O] where 0"));
+}
+
+// The rows found one by one by row id, through a connection of their own, give the file the
+// statement gives for the same rows in the same order; a row id that finds nothing fails
+// rather than leaving its row out of a batch that is then settled as sent.
+TEST_F(ExchangeFileTest, RowsReadByRowIdOnTheirOwnConnectionGiveTheStatementsFile) {
+    exec(QStringLiteral(
+        "insert into [T] values ('A', 1, 'uno', 1.0 / 3, 12.5, '2004-12-31 23:59:07', 1, 1, "
+        "'tab' || char(9) || 'quote\"'), ('U', 2, 'città €', 0.1, NULL, NULL, 0, NULL, NULL), "
+        "('D', 3, NULL, 1e300, 7, '2004-01-02', NULL, 2.5, 'x'), "
+        "('A', 4, 'quattro', -0.0, 1, '2004-01-02T03:04:05', 1, 3, 'y')"));
+    const SyncTableDefinition table = describe(QStringLiteral("T"));
+    const QString storeFile = storeDatabaseFile(store());
+    ASSERT_FALSE(storeFile.isEmpty());
+    sqlite3* own = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(storeFile).constData(), &own, SQLITE_OPEN_READONLY,
+                              nullptr),
+              SQLITE_OK);
+    const QString byId =
+        QStringLiteral("select [T].SyncStatus, [T].* from [T] where [T].rowid = ?1");
+    const std::vector<qint64> ids{3, 1, 4, 2};
+    const QString viaStatement = scratchPath(QStringLiteral("statement.txt"));
+    const QString viaIds = scratchPath(QStringLiteral("ids.txt"));
+    const auto expected = saveStoreRowsIntoFile(
+        table, store(),
+        QStringLiteral("select [T].SyncStatus, [T].* from [T] order by id = 3 desc, id = 1 desc, "
+                       "id = 4 desc"),
+        viaStatement);
+    ASSERT_EQ(expected, QString());
+    EXPECT_EQ(saveStoreRowsByIdIntoFile(table, own, byId, ids, viaIds), QString());
+    EXPECT_EQ(readFile(viaIds), readFile(viaStatement));
+
+    const auto missing = saveStoreRowsByIdIntoFile(table, own, byId, {1, 99, 2}, viaIds);
+    ASSERT_TRUE(missing.has_value());
+    EXPECT_TRUE(missing->contains(QStringLiteral("99"))) << missing->toStdString();
+    sqlite3_close(own);
+
+    // The same file made and compressed on a thread of its own.
+    const QString upload = scratchPath(QStringLiteral("upload.txt"));
+    UploadPreparation preparation(table, storeFile, byId, ids, upload);
+    EXPECT_EQ(preparation.finish(), QString());
+    EXPECT_FALSE(QFile::exists(upload));
+    ASSERT_EQ(do_gunzip(upload), QString());
+    EXPECT_EQ(readFile(upload), readFile(viaStatement));
+    UploadPreparation gone(table, storeFile, byId, {1, 99}, upload);
+    const auto failed = gone.finish();
+    ASSERT_TRUE(failed.has_value());
+    EXPECT_TRUE(failed->contains(QStringLiteral("99"))) << failed->toStdString();
 }

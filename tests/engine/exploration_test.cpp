@@ -3,6 +3,7 @@
 
 #include "corvane/engine/engine_globals.h"
 #include "corvane/engine/exploration.h"
+#include "corvane/engine/exploration_marks.h"
 #include "corvane/engine/exploration_sql.h"
 #include "engine_fixture.h"
 #include "platform/ado/connection.h"
@@ -300,4 +301,92 @@ TEST_F(ExplorationTest, AFailingSourceIsAFailedRunNeverAnEmptySource) {
     ASSERT_EQ(explore(s), QString());
     EXPECT_EQ(rows(QStringLiteral("select SyncStatus from [Ordini]")),
               (QStringList{QStringLiteral("D"), QStringLiteral("D")}));
+}
+
+// The local copy marked in one pass must end exactly as the phase statements leave it: the
+// same marks, the same values (a row back with only some column groups differing takes
+// only those), the new rows in the same order.
+TEST_F(ExplorationTest, OnePassLeavesWhatThePhaseStatementsLeave) {
+    QStringList columns, sourceColumns;
+    for (int i = 1; i <= 33; ++i) {
+        columns << QStringLiteral("[c%1] text(10)").arg(i, 2, 10, QLatin1Char('0'));
+        sourceColumns << QStringLiteral("c%1 text(10)").arg(i, 2, 10, QLatin1Char('0'));
+    }
+    // Each row: key, local state (nullptr: no local row), the first and last text of the
+    // local row, the price, and the same of the source row (nullptr: not in the source).
+    struct Row {
+        const char* key;
+        const char* state;
+        const char* first;
+        const char* last;
+        const char* price;
+        const char* sourceFirst;
+        const char* sourceLast;
+        const char* sourcePrice;
+    };
+    const Row table[] = {
+        {"a", "S", "x", "y", "1", "x", "y", "1.0"},            // the same number in another form
+        {"b", "S", "x", "y", "1", "x", "Y", "1"},              // last group, letter case only
+        {"c", "D", "x", "y", "1", "X", "z", "1"},              // back: first group case, last other
+        {"d", "R", "x", "y", "1", "X", "Y", "1"},              // back with letter case only
+        {"e", "U", "x", "y", "1", "n", "y", "1"},              // unsent, found again
+        {"f", "A", "x", "y", "1", nullptr, nullptr, nullptr},  // unsent and gone
+        {"g", "W", "x", "y", "1", "w", "y", "1"},
+        {"h", "W", "x", "y", "1", nullptr, nullptr, nullptr},
+        {"i", nullptr, nullptr, nullptr, nullptr, "new", "y", "2"},
+        {"j", "", "x", "y", "1", nullptr, nullptr, nullptr},
+        {"k", "s", "x", "y", "1", nullptr, nullptr, nullptr},
+        {"l", "NULL", "x", "y", "1", nullptr, nullptr, nullptr},
+        {"m", "S", "x", nullptr, "1", "x", "y", nullptr},  // Null on both sides of a change
+        {"n", "D", "x", nullptr, "1", "x", "y", "1"},      // back: a Null is no difference
+        {"o", nullptr, nullptr, nullptr, nullptr, "new2", "y", "3"},
+        {"p", "A", "x", "y", "1", "x", "y", "1"},
+    };
+    auto literal = [](const char* v) {
+        return v && qstrcmp(v, "NULL") != 0 ? QStringLiteral("'%1'").arg(QString::fromUtf8(v))
+                                            : QStringLiteral("NULL");
+    };
+    auto values = [&](const char* key, const char* first, const char* last, const char* price) {
+        QStringList v{literal(key), literal(price), literal(first)};
+        for (int i = 2; i <= 32; ++i) {
+            v << QStringLiteral("'v%1'").arg(i);
+        }
+        return (v << literal(last)).join(QStringLiteral(", "));
+    };
+    const std::pair<int, bool> settings[] = {{0, false}, {1, false}, {0, true}};
+    for (const auto& [priority, writesBack] : settings) {
+        QStringList outcome[2];
+        for (const bool onePass : {true, false}) {
+            SCOPED_TRACE(::testing::Message() << "priority " << priority << ", write-back "
+                                              << writesBack << ", one pass " << onePass);
+            exec(QStringLiteral("drop table if exists [Gruppi]"));
+            ddl(QStringLiteral("create table [Gruppi] ([SyncStatus] text(1), [k] text(10), "
+                               "[price] double, %1, constraint [PRIMARIA] primary key ([k]))")
+                    .arg(columns.join(QStringLiteral(", "))));
+            source(QStringLiteral("drop table if exists S"));
+            source(QStringLiteral("create table S (k text(10), price double, %1)")
+                       .arg(sourceColumns.join(QStringLiteral(", "))));
+            for (const Row& r : table) {
+                if (r.state) {
+                    exec(QStringLiteral("insert into [Gruppi] values (%1, %2)")
+                             .arg(literal(r.state), values(r.key, r.first, r.last, r.price)));
+                }
+                if (r.sourceFirst) {
+                    source(QStringLiteral("insert into S values (%1)")
+                               .arg(values(r.key, r.sourceFirst, r.sourceLast, r.sourcePrice)));
+                }
+            }
+            SyncSettings s = sync(QStringLiteral("Gruppi"), priority);
+            s.writesBack = writesBack;
+            setMarksInOnePassForTesting(onePass);
+            const QString error = explore(s);
+            setMarksInOnePassForTesting(true);
+            ASSERT_EQ(error, QString());
+            outcome[onePass ? 0 : 1] = rows(QStringLiteral(
+                "select rowid, SyncStatus, k, typeof(price), price, c01, c33 from [Gruppi] "
+                "order by rowid"));
+        }
+        EXPECT_EQ(outcome[0], outcome[1]);
+        EXPECT_EQ(outcome[0].size(), 15);
+    }
 }

@@ -343,6 +343,85 @@ TEST_F(FoldersTest, AnUnchangedRunAsksTheDatabaseTheSameWhateverTheNumberOfFiles
     EXPECT_EQ(counts.at(0), counts.at(1));
 }
 
+// The kernel lists the web folder again only to read the times of what it sent there: a run
+// with nothing to send never asks for that listing, a run that sent something does.
+TEST_F(FoldersTest, TheWebFolderIsListedAgainOnlyAfterSomethingWasSentThere) {
+    const QString local = localFolder("listed_again");
+    const QString web = "elencata";
+    freshWebFolder(web);
+    writeBytes(local + "/a.txt", "prima");
+    Cartelli cartelli;
+    QString err;
+    Cartella* cartella = cartelli.Crea("Elencata", local, "", true, err, web);
+    ASSERT_TRUE(cartella->Sincronizza(2)) << session.shellUi.log.toStdString();
+
+    // From here on every listing fails. A run of the local side alone (type 0) lists the web
+    // folder in its kernel only, so whether it fails tells whether it listed.
+    const QString address = gstrWebAddress;
+    gstrWebAddress = address + "/fault-ls-nonxml";
+    struct Case {
+        const char* what;
+        QByteArray content;  // written locally before the run; empty: nothing changed
+        bool listed;
+    };
+    const Case cases[] = {
+        {"nothing changed", {}, false},
+        {"a file changed", "dopo", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.content.isEmpty()) {
+            writeBytes(local + "/a.txt", c.content, 120);
+        }
+        session.shellUi.log.clear();
+        EXPECT_EQ(cartella->Sincronizza(0), !c.listed) << session.shellUi.log.toStdString();
+        EXPECT_EQ(readBytes(webStore(web) + "/a.txt"), readBytes(local + "/a.txt"));
+    }
+    gstrWebAddress = address;
+    ASSERT_TRUE(cartella->Sincronizza(2)) << session.shellUi.log.toStdString();
+    EXPECT_EQ(webTree(web), tree(local));
+}
+
+// Small files go up several at a time, but one the site refuses is still reported on its own
+// and left to the next run, whether the site refused before storing it or after.
+TEST_F(FoldersTest, EverySmallFileTheSiteRefusesIsReportedAndSentByTheNextRun) {
+    const QString web = "rifiutati";
+    const char* const kinds[] = {"fileerror", "fileerror-after"};
+    for (const char* kind : kinds) {
+        SCOPED_TRACE(kind);
+        const QString local = localFolder(QStringLiteral("refused_") + QString::fromLatin1(kind));
+        freshWebFolder(web);
+        const auto fileOf = [](int i) { return QStringLiteral("d%1/f%2.txt").arg(i % 2).arg(i); };
+        for (int i = 0; i < 6; ++i) {
+            writeBytes(local + "/" + fileOf(i), "prima " + QByteArray::number(i));
+        }
+        Cartelli cartelli;
+        QString err;
+        Cartella* cartella =
+            cartelli.Crea(QStringLiteral("Rifiutati") + QString::fromLatin1(kind).remove(u'-'),
+                          local, "", true, err, web);
+        ASSERT_TRUE(cartella->Sincronizza(2)) << session.shellUi.log.toStdString();
+
+        for (int i = 0; i < 6; ++i) {
+            writeBytes(local + "/" + fileOf(i), randomBytes(3000 + i), 120);
+        }
+        const QString address = gstrWebAddress;
+        gstrWebAddress = address + "/fault-putfile-" + QString::fromLatin1(kind);
+        session.shellUi.log.clear();
+        EXPECT_FALSE(cartella->Sincronizza(2));
+        gstrWebAddress = address;
+        for (int i = 0; i < 6; ++i) {
+            EXPECT_TRUE(session.shellUi.log.contains("FILE:" + web + "/" + fileOf(i)))
+                << session.shellUi.log.toStdString();
+            EXPECT_NE(readBytes(webStore(web) + "/" + fileOf(i)),
+                      readBytes(local + "/" + fileOf(i)));
+        }
+
+        ASSERT_TRUE(cartella->Sincronizza(2)) << session.shellUi.log.toStdString();
+        EXPECT_EQ(webTree(web), tree(local));
+    }
+}
+
 }  // namespace
 
 TEST_F(FoldersTest, AFolderSyncAnotherRunHoldsIsRefusedAndTouchesNothing) {

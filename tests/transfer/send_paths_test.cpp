@@ -179,6 +179,51 @@ TEST_F(SendPaths, ARowTheDestinationRefusesCostsOnlyThatRowAndWaitsForTheNextRun
     }
 }
 
+// New rows travel many to a statement: the refused rows of a large send (the first, the
+// last, the two on either side of a boundary between statements) cost only themselves, each
+// named in the log and sent by the next run; every other row arrives exactly once.
+TEST_F(SendPaths, RowsRefusedAmongManyNewRowsCostOnlyThemselves) {
+    const QList<int> refused{1, 398, 399, 1200};
+    QStringList negative;
+    for (int key : refused) {
+        negative << QString::number(key);
+    }
+    both(true, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                              "WHERE i < 1200) INSERT INTO articoli SELECT i, 'A', 'nome ' || i, "
+                              "CASE WHEN i IN (%1) THEN -i ELSE i END, NULL FROM n")
+                   .arg(negative.join(QStringLiteral(", "))));
+    const auto summary = [&](int profile) {
+        return Lines(pairs_[profile - 1].destination,
+                     QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT cod), SUM(cod), "
+                                    "SUM(costo = cod AND descrizione = 'nome ' || cod) FROM "
+                                    "prodotti"));
+    };
+    int sum = 0;
+    for (int key : refused) {
+        sum += key;
+    }
+    const int all = 1200 * 1201 / 2;
+    for (const Path& path : kPaths) {
+        SCOPED_TRACE(path.name);
+        ASSERT_TRUE(SyncStepA_new(path.profile));
+        const int sent = 1200 - static_cast<int>(refused.size());
+        EXPECT_EQ(summary(path.profile),
+                  QStringList{QStringLiteral("%1|%1|%2|%1").arg(sent).arg(all - sum)});
+        const QString log = RecentLogTexts().join(QLatin1Char('\n'));
+        for (int key : refused) {
+            EXPECT_TRUE(log.contains(QStringLiteral("cod = %1, var = A").arg(key)))
+                << key << "\n"
+                << log.toStdString();
+        }
+    }
+    both(true, QStringLiteral("UPDATE articoli SET prezzo = -prezzo WHERE prezzo < 0"));
+    for (const Path& path : kPaths) {
+        SCOPED_TRACE(path.name);
+        ASSERT_TRUE(SyncStepA_new(path.profile));
+        EXPECT_EQ(summary(path.profile), QStringList{QStringLiteral("1200|1200|%1|1200").arg(all)});
+    }
+}
+
 TEST_F(SendPaths, ADeletionTheDestinationRefusesIsTriedAgainByTheNextRun) {
     both(true, QStringLiteral("INSERT INTO articoli VALUES (1, 'A', 'uno', 1, NULL), (5, 'A', "
                               "'cinque', 5, NULL)"));

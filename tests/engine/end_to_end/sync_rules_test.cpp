@@ -47,6 +47,38 @@ TEST_F(SyncRules, ChangesBeyondTheBatchSizeGoInSeveralBatches) {
     EXPECT_EQ(states(webRows()), (QMap<QString, int>{{"S", 300}}));
 }
 
+// Each batch's file is made while the site publishes the batch before it. New, changed and
+// deleted rows spread over many batches all arrive once and as they are, and the local copy
+// settles exactly the rows the site took.
+TEST_F(SyncRules, ChangesSpreadOverManyBatchesArriveOnceAndExact) {
+    setUploadBatchRowsForTesting(40);
+    makeSource(150);
+    ASSERT_TRUE(run()) << ui_.log.toStdString();
+    EXPECT_EQ(ui_.log.count(QStringLiteral("Trasmetta i dati sopra il WEB")), 4)
+        << ui_.log.toStdString();
+    EXPECT_EQ(values(webRows()), values(localRows()));
+    EXPECT_EQ(states(webRows()), (QMap<QString, int>{{"S", 150}}));
+
+    sourceExec(
+        "UPDATE Articoli SET Nome = 'cambiato ' || Codice, Prezzo = 1.0 / 3 "
+        "WHERE CAST(substr(Codice, 2) AS INTEGER) % 3 = 0");
+    sourceExec("DELETE FROM Articoli WHERE CAST(substr(Codice, 2) AS INTEGER) % 7 = 0");
+    for (int i = 151; i <= 190; ++i) {
+        insertSourceRow(i);
+    }
+    ui_.log.clear();
+    ASSERT_TRUE(run()) << ui_.log.toStdString();
+    // 43 changed, 21 deleted and 40 new rows: three batches.
+    EXPECT_EQ(ui_.log.count(QStringLiteral("Trasmetta i dati sopra il WEB")), 3)
+        << ui_.log.toStdString();
+    const QMap<QString, QString> web = webRows();
+    EXPECT_EQ(values(web), values(localRows()));
+    EXPECT_EQ(states(web), (QMap<QString, int>{{"S", 169}}));
+    EXPECT_EQ(states(localRows()), (QMap<QString, int>{{"S", 169}}));
+    EXPECT_FALSE(web.contains(key(147)));
+    EXPECT_EQ(web.value(key(150)).section(u'|', 1, 1), QStringLiteral("cambiato K0150"));
+}
+
 // The fetch of the web's changes reads rows by state: the web table is indexed on it from
 // its creation, and a table that lost its index (or predates it) gets it back at the next run.
 TEST_F(SyncRules, TheWebTableIsIndexedOnItsStateAndARunRestoresAMissingIndex) {

@@ -10,6 +10,10 @@ namespace {
 const QString kWebFolder = QStringLiteral("documenti");
 // Sent in three parts and fetched in three blocks.
 constexpr qsizetype kFileSize = 5 * 1024 * 1024;
+// Small local files, changed before every run too: they go up several at a time.
+const QStringList kSmallFiles{QStringLiteral("piccolo 1.txt"), QStringLiteral("piccolo 2.txt"),
+                              QStringLiteral("piccolo 3.txt"), QStringLiteral("piccolo 4.txt"),
+                              QStringLiteral("piccolo 5.txt"), QStringLiteral("piccolo 6.txt")};
 
 QByteArray randomBytes(qsizetype size) {
     QByteArray bytes(size, Qt::Uninitialized);
@@ -22,6 +26,9 @@ void writeFile(const QString& path, const QByteArray& content, const QDateTime& 
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
     ASSERT_EQ(file.write(content), content.size());
+    // A small file's bytes would otherwise reach the disk when the file closes, after its
+    // time was set, and give it the time of now.
+    ASSERT_TRUE(file.flush());
     ASSERT_TRUE(file.setFileTime(modified, QFileDevice::FileModificationTime));
 }
 
@@ -42,7 +49,8 @@ QStringList filesBelow(const QString& root) {
 }
 
 // A folder sync whose web side wins a conflict, with a large file changed on each side
-// before every run: the local one goes up in parts, the web one comes down in blocks. The
+// before every run: the local one goes up in parts, the web one comes down in blocks; and
+// small local files changed before every run, which go up several at a time. The
 // site either gathers an upload's parts apart until the last one or, behind /inplace,
 // writes each part straight into the file.
 class StoppedFolderRuns : public InstallationTest {
@@ -75,6 +83,11 @@ class StoppedFolderRuns : public InstallationTest {
         web_ = randomBytes(kFileSize + 2 * r);
         ASSERT_NO_FATAL_FAILURE(writeFile(localPath("dal locale.bin"), local_, modified));
         ASSERT_NO_FATAL_FAILURE(writeFile(webPath("dal web.bin"), web_, modified));
+        small_.clear();
+        for (const QString& name : kSmallFiles) {
+            small_.append(randomBytes(1024 + 512 * small_.size() + r));
+            ASSERT_NO_FATAL_FAILURE(writeFile(localPath(name), small_.last(), modified));
+        }
     }
 
     QString localPath(const QString& name) const { return shop_.folder + u'/' + name; }
@@ -86,6 +99,9 @@ class StoppedFolderRuns : public InstallationTest {
         const QByteArray downloaded = readFile(localPath("dal web.bin"));
         EXPECT_TRUE(downloaded == web_ || downloaded == previousWeb_)
             << "the local copy of the web's file holds " << downloaded.size() << " bytes";
+        for (qsizetype k = 0; k < kSmallFiles.size(); ++k) {
+            EXPECT_EQ(readFile(localPath(kSmallFiles.at(k))), small_.at(k)) << "a small local file";
+        }
     }
 
     // A run as nothing went wrong: both sides hold both changes and nothing else.
@@ -93,7 +109,9 @@ class StoppedFolderRuns : public InstallationTest {
         const RunEnd end = runJob(shop_);
         ASSERT_FALSE(end.killed);
         ASSERT_EQ(end.exitCode, kExitOk) << logs(shop_).toStdString();
-        const QStringList both{QStringLiteral("dal locale.bin"), QStringLiteral("dal web.bin")};
+        QStringList both = kSmallFiles;
+        both << QStringLiteral("dal locale.bin") << QStringLiteral("dal web.bin");
+        both.sort();
         EXPECT_EQ(filesBelow(shop_.folder), both) << "the local folder";
         EXPECT_EQ(filesBelow(webStore(kWebFolder)), both) << "the web folder";
         EXPECT_TRUE(readFile(localPath("dal locale.bin")) == local_) << "the local change, here";
@@ -101,6 +119,12 @@ class StoppedFolderRuns : public InstallationTest {
             << "the local change, on the web";
         EXPECT_TRUE(readFile(localPath("dal web.bin")) == web_) << "the web's change, here";
         EXPECT_TRUE(readFile(webPath("dal web.bin")) == web_) << "the web's change, on the web";
+        for (qsizetype k = 0; k < kSmallFiles.size(); ++k) {
+            EXPECT_TRUE(readFile(localPath(kSmallFiles.at(k))) == small_.at(k))
+                << "a small local change, here";
+            EXPECT_TRUE(readFile(webPath(kSmallFiles.at(k))) == small_.at(k))
+                << "a small local change, on the web";
+        }
         ASSERT_FALSE(HasFailure()) << logs(shop_).toStdString();
     }
 
@@ -108,6 +132,7 @@ class StoppedFolderRuns : public InstallationTest {
     QByteArray local_;
     QByteArray web_;
     QByteArray previousWeb_;
+    QList<QByteArray> small_;
     int round_ = 0;
 };
 

@@ -105,6 +105,56 @@ TEST_F(StoppedRuns, ARunKilledAtAnyMomentLeavesEveryChangeToTheNextRun) {
     EXPECT_GE(killed, 30);
 }
 
+// Every row changed and sent in batches of three: the next batch's file is made while the
+// site publishes the one before it. A run killed at any moment of that leaves every row to
+// the next run, which brings all three sides together.
+TEST_F(StoppedRuns, ARunKilledBetweenItsBatchesLeavesEveryRowToTheNextRun) {
+    const QList<std::pair<QString, QString>> smallBatches{
+        {QStringLiteral("CORVANE_TEST_UPLOAD_BATCH_ROWS"), QStringLiteral("3")}};
+    auto changeEveryRow = [&] {
+        changeBothSides();
+        const int r = round_;
+        // The rows the web added and the one it changed this round keep the web's values.
+        const QString webRow = key(5 + r % 4);
+        sourceExec(shop_, QStringLiteral("UPDATE [%1] SET Nome = 'giro %2 ' || Codice, Prezzo = "
+                                         "%2.75 WHERE Codice NOT LIKE 'W%' AND Codice <> '%3'")
+                              .arg(shop_.table)
+                              .arg(r)
+                              .arg(webRow));
+        for (auto it = expected_.begin(); it != expected_.end(); ++it) {
+            if (!it.key().startsWith(u'W') && it.key() != webRow) {
+                it.value() = QStringLiteral("giro %1 %2|%1.75").arg(r).arg(it.key());
+            }
+        }
+    };
+    const QString counter = scratchPath(QStringLiteral("batch-moments"));
+    changeEveryRow();
+    auto counting = smallBatches;
+    counting.append({QStringLiteral("CORVANE_TEST_KILL_COUNT"), counter});
+    const RunEnd counted = runJob(shop_, counting);
+    ASSERT_EQ(counted.exitCode, kExitOk) << logs(shop_).toStdString();
+    ASSERT_NO_FATAL_FAILURE(expectConverged(shop_, expected_));
+    ASSERT_GE(logs(shop_).count(QStringLiteral("Trasmetta i dati sopra il WEB")), 4);
+    QFile file(counter);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const int moments = file.readAll().trimmed().toInt();
+    ASSERT_GE(moments, 60);
+
+    constexpr int kKills = 24;
+    int killed = 0;
+    for (int i = 0; i < kKills; ++i) {
+        const int moment = 1 + i * (moments - 1) / (kKills - 1);
+        SCOPED_TRACE(::testing::Message() << "killed at moment " << moment << " of " << moments);
+        changeEveryRow();
+        auto killing = smallBatches;
+        killing.append({QStringLiteral("CORVANE_TEST_KILL_AT"), QString::number(moment)});
+        killed += runJob(shop_, killing).killed ? 1 : 0;
+        ASSERT_NO_FATAL_FAILURE(cleanRun());
+        ASSERT_EQ(siteExchangeFiles(), QStringList());
+    }
+    EXPECT_GE(killed, 20);
+}
+
 TEST_F(StoppedRuns, AnExchangeFileTheSiteDidNotDeleteIsLoggedAndDeletedByTheNextRun) {
     changeBothSides();
     setAddress(shop_, siteAddress(QStringLiteral("unlink-dberror")));

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+
+#include "corvane/engine/exploration_sql.h"
+
+// The marks of the local exploration on the SQLite store, found in one pass: a single
+// reading of the local copy joined with the work table says, row by row, what the phase
+// statements would do (clear an unsent row, mark a change, a row gone from the source, a
+// row back with other values), and then only the rows concerned are written, followed by the
+// source's new rows in the work table's order. What ends in the local copy is what the
+// statements of the phases, run one after the other, leave there.
+enum class MarksInOnePass {
+    Marked,    // the local copy holds its marks
+    GivenWay,  // nothing was written: the tables need the phase statements
+    Failed,    // a statement failed part-way: errorText says why; the caller undoes it all
+};
+
+// Runs inside the caller's transaction, which undoes a failure.
+MarksInOnePass markLocalCopyInOnePass(const ExplorationNames& names, const QSqlDatabase& store,
+                                      QString& errorText);
+
+// Off in tests that compare it with the phase statements.
+void setMarksInOnePassForTesting(bool allowed);

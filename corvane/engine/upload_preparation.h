@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "corvane/engine/compression.h"
+#include "corvane/engine/sync_table.h"
+
+// The next batch's upload file, written and compressed on a thread of its own while the site
+// publishes the batch before it: the site's load and the local file then take the time of
+// the longer of the two instead of both. The thread reads the local copy through a
+// connection of its own, by the row ids the run hands it, and touches nothing else of the
+// run: neither the log, nor the translation service, nor the run's own connection. Nothing
+// it does marks a row: the batch is settled only once the site has published it.
+class UploadPreparation {
+  public:
+    // Starts writing the rows of `rowIds` (in that order) to `upload`, then compresses it
+    // into upload + ".gz". `rowSelect` reads one row of the local copy by its row id.
+    UploadPreparation(const SyncTableDefinition& table, const QString& storeFile,
+                      const QString& rowSelect, std::vector<qint64> rowIds, const QString& upload);
+    ~UploadPreparation();
+    UploadPreparation(const UploadPreparation&) = delete;
+    UploadPreparation& operator=(const UploadPreparation&) = delete;
+
+    // Waits for the thread (again and again if need be). nullopt when the rows could not be read
+    // this way (the run then writes the file itself); "" when upload + ".gz" is ready; else the
+    // error text.
+    std::optional<QString> finish();
+
+  private:
+    void run();
+
+    SyncTableDefinition table_;
+    QString storeFile_;
+    QString rowSelect_;
+    std::vector<qint64> rowIds_;
+    QString upload_;
+    std::optional<QString> written_;
+    std::optional<GzipFailure> compression_;
+    std::thread thread_;
+};
+
+// The database file under an SQLite connection, "" for any other connection or for one
+// without a file of its own (a database in memory).
+QString storeDatabaseFile(const QSqlDatabase& store);
