@@ -67,16 +67,87 @@ function(corvane_library name)
   corvane_use_pch(${name} library)
 endfunction()
 
+# Test code is built for quick compiling: the test units are the larger part of the build,
+# and their run time is spent in the libraries (kept at -O2 -g), in databases and at the
+# site. Line tables are enough for a failing test's backtrace.
+set(CORVANE_TEST_CODEGEN "$<$<CONFIG:RelWithDebInfo>:-O1;-g1>")
+
+# How many test sources of one folder compile as one unit. Every unit parses the same Qt
+# and GoogleTest headers and emits the same inline code again; grouped, that is done once.
+# 1 compiles each source on its own.
+set(CORVANE_TEST_UNITY_BATCH 8 CACHE STRING "Test sources of one folder compiled as one unit")
+
+# corvane_unity_sources(<out_var> <sources>...)
+# Groups the sources (all of one folder) into units of at most CORVANE_TEST_UNITY_BATCH
+# files each and sets <out_var> to the generated units. A unit includes its sources by
+# their path inside the project, never by an absolute one: the unit's text is then the same
+# in every clone and the compiler cache shares it, and __FILE__ (so GoogleTest's file of each
+# test, which the folder filter reads) still names the source's own folder.
+function(corvane_unity_sources out_var)
+  set(sources ${ARGN})
+  list(SORT sources)
+  list(LENGTH sources count)
+  set(batch ${CORVANE_TEST_UNITY_BATCH})
+  if(count LESS 2 OR batch LESS 2)
+    set(${out_var} ${sources} PARENT_SCOPE)
+    return()
+  endif()
+  # Units of even size: 9 files in batches of 8 make 5 + 4, not 8 + 1.
+  math(EXPR units "(${count} + ${batch} - 1) / ${batch}")
+  math(EXPR per_unit "(${count} + ${units} - 1) / ${units}")
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  string(MAKE_C_IDENTIFIER "${folder}" slug)
+  set(generated "")
+  set(index 0)
+  set(text "")
+  set(in_unit 0)
+  foreach(source IN LISTS sources)
+    file(RELATIVE_PATH path ${PROJECT_SOURCE_DIR} ${source})
+    string(APPEND text "#include \"${path}\"\n")
+    math(EXPR in_unit "${in_unit} + 1")
+    if(in_unit EQUAL per_unit)
+      set(unit ${CMAKE_CURRENT_BINARY_DIR}/unity/${slug}_${index}.cpp)
+      file(CONFIGURE OUTPUT ${unit} CONTENT "${text}" @ONLY)
+      list(APPEND generated ${unit})
+      math(EXPR index "${index} + 1")
+      set(text "")
+      set(in_unit 0)
+    endif()
+  endforeach()
+  if(in_unit GREATER 0)
+    set(unit ${CMAKE_CURRENT_BINARY_DIR}/unity/${slug}_${index}.cpp)
+    file(CONFIGURE OUTPUT ${unit} CONTENT "${text}" @ONLY)
+    list(APPEND generated ${unit})
+  endif()
+  set(${out_var} ${generated} PARENT_SCOPE)
+endfunction()
+
+# corvane_link_qtest(<binary>)
+# QTest, to send keys and clicks as the operator's own, without the two folders Qt's target
+# defines for QFINDTESTDATA (which no test uses): they are absolute paths, and a path in the
+# flags keeps the compiler cache from sharing the binary's units between clones.
+function(corvane_link_qtest binary)
+  target_link_libraries(${binary} PRIVATE $<LINK_ONLY:Qt6::Test>)
+  target_include_directories(${binary} SYSTEM PRIVATE
+    $<TARGET_PROPERTY:Qt6::Test,INTERFACE_INCLUDE_DIRECTORIES>)
+  target_compile_definitions(${binary} PRIVATE QT_TESTLIB_LIB)
+endfunction()
+
 # corvane_test(<name> [BINARY <binary>] [DEPENDS <libs>...] [FIXTURES <fixture>...]
-#              [ENV <k=v>...] [TIMEOUT <seconds>])
+#              [ENV <k=v>...] [TIMEOUT <seconds>] [COST <seconds>])
 # The GoogleTest units of every .cpp of the calling folder, registered as one CTest test.
 # Every test gets a scratch folder of its own and runs under the Italian locale, offscreen.
 # With BINARY, the folder's units join that binary, which the folders of one subsystem share
 # (one link and one moc run instead of one per folder); the CTest test then runs only the
 # tests whose source lies in the calling folder (CORVANE_TEST_FOLDER, read by test_main).
+# COST is about how long the test runs: a clean build folder has no times of an earlier run,
+# and `ctest -j` starts the costly tests first, so that on two processors the longest one
+# does not begin when the rest are done.
 function(corvane_test name)
-  cmake_parse_arguments(ARG "" "TIMEOUT;BINARY" "DEPENDS;FIXTURES;ENV" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  cmake_parse_arguments(ARG "" "TIMEOUT;BINARY;COST" "DEPENDS;FIXTURES;ENV" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  corvane_unity_sources(units ${sources})
   set(binary ${name})
   set(folder_env "")
   if(ARG_BINARY)
@@ -87,8 +158,15 @@ function(corvane_test name)
   if(NOT TARGET ${binary})
     add_executable(${binary})
     target_link_libraries(${binary} PRIVATE corvane_testsupport GTest::gtest GTest::gmock)
+    # A unit includes its sources, so g++ takes each for a header and warns of every test
+    # class built on a fixture of the file's anonymous namespace; inside one unit that is
+    # what the namespace is for.
+    target_compile_options(${binary} PRIVATE ${CORVANE_TEST_CODEGEN}
+      $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+    # No test declares a Qt object class of its own: no moc run per binary.
+    set_target_properties(${binary} PROPERTIES AUTOMOC OFF)
   endif()
-  target_sources(${binary} PRIVATE ${sources})
+  target_sources(${binary} PRIVATE ${units} ${headers})
   target_link_libraries(${binary} PRIVATE ${ARG_DEPENDS})
   set(scratch ${CMAKE_BINARY_DIR}/test-scratch/${name})
   add_test(NAME ${name} COMMAND ${binary})
@@ -107,5 +185,8 @@ function(corvane_test name)
   endif()
   if(ARG_TIMEOUT)
     set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT})
+  endif()
+  if(ARG_COST)
+    set_tests_properties(${name} PROPERTIES COST ${ARG_COST})
   endif()
 endfunction()

@@ -98,7 +98,8 @@ int main(int argc, char** argv) {
                                  &source,
                                  folder,
                                  QStringLiteral("[__tmp_tmp_tmp__]"),
-                                 false};
+                                 false,
+                                 {}};
 
     QElapsedTimer timer;
     timer.start();

@@ -6,7 +6,7 @@
 
 namespace {
 
-const QByteArray kModel = R"xml(<?xml version="1.0"?>
+const QByteArray kTablesModel = R"xml(<?xml version="1.0"?>
 <tables name="Negozio" model="database">
   <table name=" TBL_Orders_Heads " grupname="orders">
     <create sql="create heads"/>
@@ -28,7 +28,7 @@ const QByteArray kModel = R"xml(<?xml version="1.0"?>
 using ModuleTables = ECommerceTest;
 
 TEST_F(ModuleTables, ListsAModulesTablesWithTheirSyncFilter) {
-    useModel(kModel);
+    useModel(kTablesModel);
     struct Case {
         const char* what;
         bool textModel;
@@ -71,7 +71,7 @@ TEST_F(ModuleTables, ListsAModulesTablesWithTheirSyncFilter) {
 }
 
 TEST_F(ModuleTables, ReadsOneTablesStatementsAndTrimmedKeys) {
-    useModel(kModel);
+    useModel(kTablesModel);
     struct Case {
         const char* what;
         QString table;

@@ -10,7 +10,7 @@
 
 namespace {
 
-const QByteArray kTextModel = R"xml(<tables name="Generic&amp;Shop" model="text">
+const QByteArray kShopTextModel = R"xml(<tables name="Generic&amp;Shop" model="text">
   <ebusstable name="tbl_orders_heads" module="orders">
     <column name="ordernumber" type="int" key="1"/>
     <column name="note" type="text"/>
@@ -43,7 +43,7 @@ class TextSyncs : public ECommerceTest {
   protected:
     void SetUp() override {
         ECommerceTest::SetUp();
-        useModel(kTextModel);
+        useModel(kShopTextModel);
         gstrEBusinessName = QStringLiteral("Generic&Shop");
     }
     QStringList keyOf(const QString& table) {

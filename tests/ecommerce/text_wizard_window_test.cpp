@@ -14,7 +14,7 @@
 
 namespace {
 
-const QByteArray kTextModel = R"xml(<tables name="GenericDatabase" model="text">
+const QByteArray kWizardTextModel = R"xml(<tables name="GenericDatabase" model="text">
   <ebusstable name="orders" module="orders"><column name="n" type="int" key="1"/></ebusstable>
   <ebusstable name="rows" module="orders"><column name="n" type="int" key="1"/></ebusstable>
 </tables>)xml";
@@ -23,7 +23,7 @@ class TextWizardWindow : public ECommerceTest {
   protected:
     void SetUp() override {
         ECommerceTest::SetUp();
-        useModel(kTextModel);
+        useModel(kWizardTextModel);
         folder_ = scratchPath(QStringLiteral("wizard-export"));
         QDir(folder_).removeRecursively();
         QDir().mkpath(folder_);

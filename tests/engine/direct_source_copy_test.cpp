@@ -8,8 +8,6 @@
 
 namespace {
 
-const QString kWork = QStringLiteral("[__tmp_tmp_tmp__]");
-
 // Every value of a query with its storage class, doubles to their last bit, texts and
 // bytes in hexadecimal: two tables that dump alike hold the same bytes.
 QStringList exactRows(const QSqlDatabase& db, const QString& table, const QStringList& columns,
@@ -83,7 +81,7 @@ class DirectSourceCopyTest : public StoreTest {
         s.Tabella = describe(table);
         s.primaryKeyName = QStringLiteral("PRIMARIA");
         setDirectSourceCopyForTesting(direct);
-        ExplorationPlace place{store(), store(), &source_, runFolder_, kWork, false};
+        ExplorationPlace place{store(), store(), &source_, runFolder_, kWork, false, {}};
         const QString exportFile = QDir(runFolder_).filePath(QStringLiteral("tmpdb.txt"));
         QFile::remove(exportFile);
         Outcome outcome;

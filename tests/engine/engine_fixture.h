@@ -16,15 +16,12 @@
 #include "corvane/shared/ui.h"
 #include "platform/jet/database.h"
 #include "platform/jet/ddl.h"
+#include "tests/support/qt_printing.h"
 #include "tests/support/query_rows.h"
 #include "tests/support/scratch.h"
 
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
-inline void PrintTo(const QStringList& list, std::ostream* out) {
-    *out << '{' << list.join(QLatin1String(" | ")).toStdString() << '}';
-}
+// The work table W as the exploration names it in SQL.
+inline const QString kWork = QStringLiteral("[__tmp_tmp_tmp__]");
 
 // A fresh store database per test, with helpers to build tables and read them back.
 class StoreTest : public ::testing::Test {

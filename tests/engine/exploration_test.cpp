@@ -10,8 +10,6 @@
 
 namespace {
 
-const QString kWork = QStringLiteral("[__tmp_tmp_tmp__]");
-
 // A local copy T in the store and a source table S in a database of its own.
 class ExplorationTest : public StoreTest {
   protected:
@@ -46,7 +44,7 @@ class ExplorationTest : public StoreTest {
     }
 
     QString explore(const SyncSettings& s) {
-        ExplorationPlace place{store(), store(), &source_, runFolder_, kWork, false};
+        ExplorationPlace place{store(), store(), &source_, runFolder_, kWork, false, {}};
         QString error = QStringLiteral("not run");
         SyncStepA_optimized(s, place, error);
         return error;

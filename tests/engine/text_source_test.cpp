@@ -6,8 +6,6 @@
 
 namespace {
 
-const QString kWork = QStringLiteral("[__tmp_tmp_tmp__]");
-
 class TextSourceTest : public StoreTest {
   protected:
     void SetUp() override {
@@ -63,7 +61,7 @@ class TextSourceTest : public StoreTest {
     }
 
     QString explore(const SyncSettings& s, bool silent = false) {
-        ExplorationPlace place{store(), store(), nullptr, runFolder_, kWork, silent};
+        ExplorationPlace place{store(), store(), nullptr, runFolder_, kWork, silent, {}};
         QString error = QStringLiteral("not run");
         SyncStepA_optimized(s, place, error);
         return error;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "corvane/transfer/transfer_profile.h"
-#include "tests/platform/ado/qt_printing.h"
+#include "tests/support/qt_printing.h"
 #include "tests/transfer/profile_fixture.h"
 
 // The script of each direction of a profile: Main calls the stored functions of the direction

@@ -23,7 +23,7 @@ struct KeyCase {
     const char* expectedWithDestinationPriority[2];
 };
 
-const KeyCase kCases[] = {
+const KeyCase kKeyCases[] = {
     {"unchanged", 1, "uno", "uno", "uno", "uno", {"S", "S"}, {"S", "S"}},
     {"changed at the source", 2, "due", "DUE", "due", "due", {"U", "S"}, {"U", "S"}},
     {"changed at the destination", 3, "tre", "tre", "tre", "TRE", {"S", "U"}, {"S", "U"}},
@@ -71,7 +71,7 @@ TEST_P(ChangeDetection, MarksEveryKeyAsItsStoryAndThePrioritySay) {
     const int priority = GetParam();
     WorkDatabase work(40 + priority);
     work.profile.setKind(1, priority);
-    for (const KeyCase& c : kCases) {
+    for (const KeyCase& c : kKeyCases) {
         Put(work, kTblSource, c.k1, c.source, "S");
         Put(work, kTblSourceTmp, c.k1, c.sourceFresh, nullptr);
         Put(work, kTblDestination, c.k1, c.destination, "S");
@@ -84,7 +84,7 @@ TEST_P(ChangeDetection, MarksEveryKeyAsItsStoryAndThePrioritySay) {
     ASSERT_EQ(error, QString());
     CheckConflicts(work.profile, error);
     ASSERT_EQ(error, QString());
-    for (const KeyCase& c : kCases) {
+    for (const KeyCase& c : kKeyCases) {
         const auto& expected =
             priority == 0 ? c.expectedWithSourcePriority : c.expectedWithDestinationPriority;
         EXPECT_EQ(StateOf(work, kTblSource, c.k1), QLatin1String(expected[0])) << c.name;

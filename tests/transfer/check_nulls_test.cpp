@@ -3,7 +3,7 @@
 #include "corvane/transfer/check_nulls.h"
 #include "corvane/transfer/transfer_profile.h"
 #include "platform/ado/ado_types.h"
-#include "tests/platform/ado/qt_printing.h"
+#include "tests/support/qt_printing.h"
 #include "tests/support/recording_ui.h"
 #include "tests/transfer/profile_fixture.h"
 

@@ -8,7 +8,7 @@
 #include "corvane/shared/log.h"
 #include "corvane/shell/shell_globals.h"
 #include "tests/odbc/odbc_sources.h"
-#include "tests/platform/ado/qt_printing.h"
+#include "tests/support/qt_printing.h"
 #include "tests/transfer/profile_fixture.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "corvane/transfer/transfer_profile.h"
 #include "corvane/transfer/transfer_run.h"
 #include "corvane/transfer/work_tables.h"
-#include "tests/platform/ado/qt_printing.h"
+#include "tests/support/qt_printing.h"
 #include "tests/support/recording_ui.h"
 #include "tests/transfer/profile_fixture.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "corvane/transfer/row_batches.h"
-#include "tests/platform/ado/qt_printing.h"
+#include "tests/support/qt_printing.h"
 
 namespace {
 

@@ -19,7 +19,7 @@ struct ScriptCase {
     const char* expected;  // the written value, "skip", or the start of the error
 };
 
-const ScriptCase kCases[] = {
+const ScriptCase kScriptCases[] = {
     {"reads two columns, the same collection twice",
      "DTSDestination(\"etichetta\") = UCase(DTSSource(\"nome\")) & \" #\" & DTSSource(\"codice\")\n"
      "Main = DTSTransformStat_OK",
@@ -92,7 +92,7 @@ TEST_P(ScriptRows, GiveTheirValueOrSayWhichRowFailed) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ScriptRows, testing::ValuesIn(kCases), [](const auto& info) {
+INSTANTIATE_TEST_SUITE_P(Cases, ScriptRows, testing::ValuesIn(kScriptCases), [](const auto& info) {
     std::string name = info.param.name;
     for (char& ch : name) {
         if (!isalnum(static_cast<unsigned char>(ch)))

@@ -5,7 +5,7 @@
 #include "corvane/shell/shell_globals.h"
 #include "corvane/transfer/transfer_run.h"
 #include "tests/odbc/odbc_sources.h"
-#include "tests/platform/ado/qt_printing.h"
+#include "tests/support/qt_printing.h"
 #include "tests/transfer/profile_fixture.h"
 
 namespace {

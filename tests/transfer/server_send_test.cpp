@@ -8,7 +8,7 @@
 #include "corvane/transfer/transfer_profile.h"
 #include "corvane/transfer/work_tables.h"
 #include "platform/dts/data_pump_task.h"
-#include "tests/platform/ado/qt_printing.h"
+#include "tests/support/qt_printing.h"
 #include "tests/support/scripted_server.h"
 #include "tests/transfer/profile_fixture.h"
 

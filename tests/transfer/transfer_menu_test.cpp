@@ -8,7 +8,7 @@
 #include "corvane/shell/main_window.h"
 #include "corvane/shell/shell_globals.h"
 #include "corvane/transfer/transfer_job.h"
-#include "tests/platform/ado/qt_printing.h"
+#include "tests/support/qt_printing.h"
 #include "tests/support/recording_ui.h"
 #include "tests/transfer/profile_fixture.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/odbc/odbc_sources.h"
-#include "tests/platform/ado/qt_printing.h"
+#include "tests/support/qt_printing.h"
 #include "tests/transfer/profile_fixture.h"
 
 namespace {

@@ -133,14 +133,14 @@ TEST(SiteMenus, DatabaseListNamesAndNumbers) {
     EXPECT_EQ(GetWebDatabaseName(4), "Archivio");
 }
 
-void writeFile(const QString& path, const QByteArray& content) {
+void writeBytes(const QString& path, const QByteArray& content) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(content);
 }
 
-QByteArray readFile(const QString& path) {
+QByteArray readBytes(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
@@ -152,8 +152,8 @@ TEST(SiteModels, ModelIsReadAndItsLibraryInstalledFromTheSitesLibraryFolder) {
     const QByteArray library =
         "\x7f"
         "ELF web client test library";
-    writeFile(siteDir() + "/library/libweb_client_test.so", library);
-    writeFile(
+    writeBytes(siteDir() + "/library/libweb_client_test.so", library);
+    writeBytes(
         accountFolder("models") + "/WebClientTest.xml",
         "<?xml version=\"1.0\"?><tables name=\"Prova\" DataXML=\"7\" Version=\"2.1\" "
         "DllName=\"libweb_client_test.so\" DllClass=\"WebClientTest.Import\" model=\"database\">"
@@ -166,12 +166,12 @@ TEST(SiteModels, ModelIsReadAndItsLibraryInstalledFromTheSitesLibraryFolder) {
     EXPECT_EQ(platform::getSetting("Corvane", "Xml_Dll", "DataXML"), "7");
     EXPECT_EQ(platform::getSetting("Corvane", "Xml_Dll", "Version"), "2.1");
     const QString installed = corvane::web::ImportLibraryFolder() + "/libweb_client_test.so";
-    EXPECT_EQ(readFile(installed), library);
+    EXPECT_EQ(readBytes(installed), library);
     EXPECT_EQ(RegisteredImportLibrary("WebClientTest.Import"), installed);
     EXPECT_TRUE(session.shellUi.messages.isEmpty());
 
     // A new version whose library the site lacks: the installed one stays, and so does its version.
-    writeFile(
+    writeBytes(
         accountFolder("models") + "/WebClientTest.xml",
         "<tables name=\"Prova\" DataXML=\"7\" Version=\"2.2\" DllName=\"libweb_client_missing.so\" "
         "DllClass=\"WebClientTest.Import\"/>");

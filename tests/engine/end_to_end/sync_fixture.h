@@ -28,13 +28,10 @@
 #include "platform/clock/clock.h"
 #include "platform/jet/database.h"
 #include "tests/support/articoli_sync.h"
+#include "tests/support/qt_printing.h"
 #include "tests/support/recording_ui.h"
 #include "tests/support/scratch.h"
 #include "tests/support/template_databases.h"
-
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
 
 inline QString siteFile(const QString& name) {
     QFile file(qEnvironmentVariable("CORVANE_SITE_DIR") + u'/' + name);

@@ -40,7 +40,7 @@ class DatePatterns : public StoreTest {
         s.Tabella = describe(QStringLiteral("Giorni"));
         s.primaryKeyName = QStringLiteral("PRIMARIA");
         ExplorationPlace place{
-            store(), store(), &source_, runFolder_, QStringLiteral("[__tmp_tmp_tmp__]"), false};
+            store(), store(), &source_, runFolder_, QStringLiteral("[__tmp_tmp_tmp__]"), false, {}};
         QString error;
         SyncStepA_optimized(s, place, error);
         if (!error.isEmpty()) {

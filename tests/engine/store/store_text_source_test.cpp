@@ -70,7 +70,8 @@ TEST_F(StoreTest, ATextFileSourceReachesTheStoreInTheExportsLayout) {
                                  nullptr,
                                  folder + QStringLiteral("/run"),
                                  QStringLiteral("[__tmp_tmp_tmp__]"),
-                                 false};
+                                 false,
+                                 {}};
     QString error;
     SyncStepA_onStore(sync, exploration, place, error);
     setTextPackageRunnerForTesting({});

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/ado/connection_string.h"
-#include "tests/platform/ado/qt_printing.h"
+#include "tests/support/qt_printing.h"
 
 using platform::ado::ConnectionString;
 using platform::ado::databaseKindOf;

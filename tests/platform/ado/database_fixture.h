@@ -7,7 +7,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "tests/platform/ado/qt_printing.h"
+#include "tests/support/qt_printing.h"
 #include "tests/support/scratch.h"
 
 // A fresh SQLite file made with plain SQLite statements, and the ADO strings that open it.

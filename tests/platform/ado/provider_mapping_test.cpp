@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/ado/provider_mapping.h"
-#include "tests/platform/ado/qt_printing.h"
+#include "tests/support/qt_printing.h"
 
 using platform::ado::mapConnectionString;
 using platform::ado::OpenTarget;

@@ -13,7 +13,7 @@
 #include "platform/dts/package.h"
 #include "platform/dts/package_events.h"
 #include "tests/odbc/odbc_sources.h"
-#include "tests/platform/ado/qt_printing.h"
+#include "tests/support/qt_printing.h"
 #include "tests/support/scratch.h"
 
 using namespace platform::dts;

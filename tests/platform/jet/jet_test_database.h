@@ -15,7 +15,7 @@
 #include "platform/jet/ddl.h"
 // Readable failure messages for Qt's strings, the same ones the other platform tests print
 // (they share one binary, so one definition).
-#include "tests/platform/ado/qt_printing.h"
+#include "tests/support/qt_printing.h"
 #include "tests/support/scratch.h"
 
 // A fresh database file in the scratch folder for each test, opened through the layer.

@@ -5,14 +5,14 @@
 // Statements: each script's Main returns a trace of what ran.
 namespace {
 
-struct Case {
+struct FlowCase {
     const char* name;
     const char* script;
     const char* expected;
 };
 
 TEST(ScriptStatements, ControlFlowDeclarationsAndProcedures) {
-    const Case cases[] = {
+    const FlowCase cases[] = {
         {"For with Step and Exit For",
          "Function Main()\n"
          "  For i = 10 To 1 Step -3\n"
@@ -142,7 +142,7 @@ TEST(ScriptStatements, ControlFlowDeclarationsAndProcedures) {
         {"Letter case of names does not matter",
          "FUNCTION main()\n  DIM Value\n  value = \"ok\"\n  MAIN = VALUE\nend function", "ok"},
     };
-    for (const Case& c : cases) {
+    for (const FlowCase& c : cases) {
         EXPECT_EQ(vbscript_test::runMain(QString::fromUtf8(c.script)).toStdString(), c.expected)
             << c.name;
     }

@@ -5,13 +5,13 @@
 // Expressions under the program's Italian locale: a value's kind and its text.
 namespace {
 
-struct Case {
+struct ExpressionCase {
     const char* expression;
     const char* expected;
 };
 
-void check(const std::vector<Case>& cases) {
-    for (const Case& c : cases) {
+void check(const std::vector<ExpressionCase>& cases) {
+    for (const ExpressionCase& c : cases) {
         EXPECT_EQ(vbscript_test::evaluate(QString::fromUtf8(c.expression)).toStdString(),
                   c.expected)
             << c.expression;

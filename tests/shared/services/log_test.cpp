@@ -14,7 +14,7 @@ namespace {
 // "25/12/03 14:05:33 - " with whatever separators the region uses.
 const QString kStamp = QStringLiteral("25\\D12\\D03 14\\D05\\D33 - ");
 
-QByteArray readFile(const QString& path) {
+QByteArray readLog(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
@@ -55,7 +55,7 @@ TEST_F(LogTest, TracedRunAppendsEachLineToTheTraceFileInUtf8WithLineFeeds) {
     gblnTrace = true;
     WriteLog(QString::fromUtf8("perché"));
     WriteLog("continua\r\nsu due righe", true);
-    const QByteArray bytes = readFile(trace);
+    const QByteArray bytes = readLog(trace);
     EXPECT_TRUE(QRegularExpression("^" + kStamp + "perch\\x{00e9}\ncontinua\nsu due righe\n$")
                     .match(QString::fromUtf8(bytes))
                     .hasMatch())
@@ -73,7 +73,7 @@ TEST_F(LogTest, TraceFileIsNeverTruncated) {
     gblnTrace = true;
     WriteLog("one", true);
     WriteLog("two", true);
-    EXPECT_EQ(readFile(platform::appFile("CurrentLogs/__Trace.txt")), "one\ntwo\n");
+    EXPECT_EQ(readLog(platform::appFile("CurrentLogs/__Trace.txt")), "one\ntwo\n");
 }
 
 TEST_F(LogTest, AnUnwritableTraceFileStillLogsToTheWindow) {
@@ -90,7 +90,7 @@ TEST_F(LogTest, SavesTheWholeLogToADatedFileWithTheRunSlot) {
     ASSERT_TRUE(SaveLogToFile());
     // 14:05:33 whatever the regional time separator: ".", "," and ":" all become "_".
     const QString path = platform::appFile("CurrentLogs/VelmorLog_2003_12_25__14_05_33_2.txt");
-    EXPECT_EQ(readFile(path), "\nprima riga\n\xc3\xa8 fatto");
+    EXPECT_EQ(readLog(path), "\nprima riga\n\xc3\xa8 fatto");
     EXPECT_EQ(permissionsOf(path), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
@@ -122,7 +122,7 @@ TEST_F(LogTest, SavesInTheSameSecondKeepEveryLog) {
                                   base + "-4.txt", base + "-5.txt", base + "-6.txt"};
     EXPECT_EQ(saved, expected);
     for (int run = 1; run <= 6; ++run) {
-        EXPECT_EQ(readFile(expected[run - 1]), QStringLiteral("run %1").arg(run).toUtf8());
+        EXPECT_EQ(readLog(expected[run - 1]), QStringLiteral("run %1").arg(run).toUtf8());
         EXPECT_EQ(permissionsOf(expected[run - 1]),
                   QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }

@@ -9,20 +9,12 @@
 #include "corvane/shell/shell_globals.h"
 #include "corvane/tools/mail_report.h"
 #include "corvane/tools/mail_window.h"
+#include "tests/support/controls.h"
 #include "tests/support/screens.h"
 #include "tests/tools/smtp_server.h"
 #include "tests/tools/windows/tools_fixture.h"
 
 namespace {
-
-template <typename Widget>
-Widget& control(QWidget& window, const char* name) {
-    auto* found = window.findChild<Widget*>(QString::fromLatin1(name));
-    if (found == nullptr) {
-        throw std::runtime_error(std::string("no control ") + name);
-    }
-    return *found;
-}
 
 class MailWindowTest : public ToolsWindows {};
 

@@ -15,21 +15,13 @@
 #include "corvane/tools/sql_store_settings.h"
 #include "corvane/tools/sync_options.h"
 #include "platform/settings/settings.h"
+#include "tests/support/controls.h"
 #include "tests/support/screens.h"
 #include "tests/tools/windows/tools_fixture.h"
 
 namespace {
 
 using namespace corvane::tools;
-
-template <typename Widget>
-Widget& control(QWidget& window, const char* name) {
-    auto* found = window.findChild<Widget*>(QString::fromLatin1(name));
-    if (found == nullptr) {
-        throw std::runtime_error(std::string("no control ") + name);
-    }
-    return *found;
-}
 
 QString startup(const char* key) {
     return platform::getSetting(AppTitle(), QStringLiteral("Startup"), QString::fromLatin1(key),

@@ -31,7 +31,7 @@ QString writtenFile(const QString& name, const QByteArray& content) {
     return path;
 }
 
-QByteArray randomBytes(qsizetype size) {
+QByteArray uploadBytes(qsizetype size) {
     QByteArray bytes(size, Qt::Uninitialized);
     for (char& byte : bytes) {
         byte = static_cast<char>(QRandomGenerator::global()->generate());
@@ -57,14 +57,14 @@ TEST(ConcurrentUploads, OnlyTheSitesConfirmationCountsAndEveryFileEndsOnce) {
         qint64 number;
     };
     const Case cases[] = {
-        {"a.bin", randomBytes(20000), ScriptedAnswer::envelope("0", "1797292240"), true,
+        {"a.bin", uploadBytes(20000), ScriptedAnswer::envelope("0", "1797292240"), true,
          1797292240},
         {"vuoto.txt", {}, ScriptedAnswer::envelope("0", "17"), true, 17},
         {"più & meno.txt", "testo", ScriptedAnswer::envelope("0", "18"), true, 18},
-        {"rifiutato.bin", randomBytes(3000), ScriptedAnswer::envelope("5", "Cannot write file"),
+        {"rifiutato.bin", uploadBytes(3000), ScriptedAnswer::envelope("5", "Cannot write file"),
          false, 0},
-        {"caduto.bin", randomBytes(3000), ScriptedAnswer::dropped(), false, 0},
-        {"pagina.bin", randomBytes(10), ScriptedAnswer::xml("<html>Service Unavailable</html>"),
+        {"caduto.bin", uploadBytes(3000), ScriptedAnswer::dropped(), false, 0},
+        {"pagina.bin", uploadBytes(10), ScriptedAnswer::xml("<html>Service Unavailable</html>"),
          false, 0},
     };
     QMap<QString, ScriptedAnswer> answers;

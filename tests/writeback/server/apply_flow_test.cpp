@@ -4,7 +4,7 @@
 
 #include "corvane/shared/globals.h"
 #include "corvane/writeback/server_apply.h"
-#include "tests/platform/ado/qt_printing.h"
+#include "tests/support/qt_printing.h"
 #include "tests/support/recording_shell_ui.h"
 #include "tests/support/template_databases.h"
 #include "tests/writeback/server/fixture_sync.h"

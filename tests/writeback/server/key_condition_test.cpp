@@ -4,7 +4,7 @@
 
 #include "corvane/writeback/server_key_condition.h"
 #include "platform/ado/connection.h"
-#include "tests/platform/ado/qt_printing.h"
+#include "tests/support/qt_printing.h"
 #include "tests/support/recording_shell_ui.h"
 #include "tests/support/scratch.h"
 #include "tests/writeback/server/fixture_sync.h"

@@ -12,7 +12,7 @@
 #include "corvane/writeback/server_typed_terms.h"
 #include "corvane/writeback/server_work_table.h"
 #include "platform/dts/data_pump_task.h"
-#include "tests/platform/ado/qt_printing.h"
+#include "tests/support/qt_printing.h"
 #include "tests/support/scratch.h"
 #include "tests/writeback/server/fixture_sync.h"
 #include "tests/writeback/server/scripted_server.h"

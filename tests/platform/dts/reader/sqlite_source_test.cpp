@@ -10,7 +10,7 @@
 #include "platform/dts/pump_source.h"
 #include "platform/jet/database.h"
 #include "platform/jet/sqlite_handle.h"
-#include "tests/platform/ado/qt_printing.h"
+#include "tests/support/qt_printing.h"
 #include "tests/support/scratch.h"
 
 using platform::ado::Connection;
