@@ -4,6 +4,7 @@
 #include <sqlext.h>
 #include <sqlite3.h>
 
+#include <QSqlDriver>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -32,6 +33,25 @@ void describeSqlite(const QVariant& handle, std::vector<ColumnDescription>& colu
     }
 }
 
+// MariaDB's and MySQL's tinyint is signed unless declared unsigned; elsewhere a tinyint is
+// the unsigned byte ODBC says it is (SQLite's driver calls every integer signed, but a file's
+// tinyint is a byte there, as it is read without ODBC).
+bool hasSignedTinyints(const QSqlQuery& query) {
+    const QSqlDriver* driver = query.driver();
+    const QVariant handle = driver != nullptr ? driver->handle() : QVariant();
+    if (handle.metaType() != QMetaType::fromType<SQLHANDLE>()) {
+        return false;
+    }
+    SQLCHAR name[128] = {};
+    SQLSMALLINT length = 0;
+    if (!SQL_SUCCEEDED(SQLGetInfo(*static_cast<const SQLHDBC*>(handle.constData()), SQL_DRIVER_NAME,
+                                  name, sizeof name, &length))) {
+        return false;
+    }
+    const QByteArray driverName = QByteArray(reinterpret_cast<const char*>(name)).toLower();
+    return driverName.contains("maodbc") || driverName.contains("myodbc");
+}
+
 // Whether the driver calls column `column` (from 0) unsigned; a driver that cannot say is
 // taken at ODBC's word that a tinyint is unsigned.
 bool reportsUnsigned(SQLHSTMT statement, std::size_t column) {
@@ -41,7 +61,8 @@ bool reportsUnsigned(SQLHSTMT statement, std::size_t column) {
     return !SQL_SUCCEEDED(result) || isUnsigned != SQL_FALSE;
 }
 
-void describeOdbc(const QVariant& handle, std::vector<ColumnDescription>& columns) {
+void describeOdbc(const QVariant& handle, bool signedTinyints,
+                  std::vector<ColumnDescription>& columns) {
     if (handle.metaType() != QMetaType::fromType<SQLHANDLE>()) {
         return;
     }
@@ -64,7 +85,7 @@ void describeOdbc(const QVariant& handle, std::vector<ColumnDescription>& column
                                           kColumnNameBuffer, &nameLength, &sqlType, &columnSize,
                                           &decimalDigits, &nullable))) {
             columns[i].type = fromOdbcType(sqlType, static_cast<qint64>(columnSize), decimalDigits);
-            if (sqlType == SQL_TINYINT && !reportsUnsigned(statement, i)) {
+            if (sqlType == SQL_TINYINT && signedTinyints && !reportsUnsigned(statement, i)) {
                 // MariaDB's tinyint is signed: typed unsigned, -128 would come back as 4294967168
                 columns[i].type.type = adTinyInt;
             }
@@ -104,7 +125,7 @@ std::vector<ColumnDescription> describeColumns(const QSqlQuery& query, const QSt
     if (driverName == u"QSQLITE") {
         describeSqlite(result->handle(), columns);
     } else if (driverName == u"QODBC") {
-        describeOdbc(result->handle(), columns);
+        describeOdbc(result->handle(), hasSignedTinyints(query), columns);
     } else if (driverName == u"QMYSQL") {
         describeMySql(record, columns);
     }
