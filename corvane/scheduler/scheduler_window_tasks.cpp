@@ -89,6 +89,16 @@ QString lblOperationCaption(const char* key, const char* italian) {
 
 }  // namespace
 
+namespace {
+
+// A change of the current item the operator made from the keyboard: the view has the focus
+// and no mouse button is held.
+bool chosenByKeyboard(const QWidget* view) {
+    return view->hasFocus() && QGuiApplication::mouseButtons() == Qt::NoButton;
+}
+
+}  // namespace
+
 void frmScheduler::wire() {
     for (QRadioButton* option : {optTables, optFolders, optCustom}) {
         connect(option, &QRadioButton::clicked, this, &frmScheduler::chooseItemKind);
@@ -111,6 +121,13 @@ void frmScheduler::wire() {
     });
     connect(tvwTables, &QTreeWidget::itemClicked, this,
             [this](QTreeWidgetItem* node) { nodeClick(node); });
+    // The arrow keys choose as a click does. A click is left to itemClicked (its press moves
+    // the current item with a button held), and the window's own set-up happens without focus.
+    connect(tvwTables, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* node) {
+        if (node != nullptr && chosenByKeyboard(tvwTables)) {
+            nodeClick(node);
+        }
+    });
     connect(tvwTables, &QTreeWidget::itemExpanded, this, [](QTreeWidgetItem* node) {
         if (node->data(0, kPictureRole).toString() == QLatin1String("fld")) {
             setPicture(node, QStringLiteral("fldopen"));
@@ -134,14 +151,19 @@ void frmScheduler::wire() {
     });
     connect(mnuMenu->actions().constFirst(), &QAction::triggered, this,
             &frmScheduler::deleteAllTasks);
-    connect(lvwCartelli, &QListWidget::itemClicked, this, [this] {
-        resetInputs();
-        OpenTasks(false);
-    });
-    connect(lvwCustom, &QListWidget::itemClicked, this, [this] {
-        resetInputs();
-        OpenTasks(true);
-    });
+    for (QListWidget* list : {lvwCartelli, lvwCustom}) {
+        const bool custom = list == lvwCustom;
+        const auto open = [this, custom] {
+            resetInputs();
+            OpenTasks(custom);
+        };
+        connect(list, &QListWidget::itemClicked, this, open);
+        connect(list, &QListWidget::currentItemChanged, this, [list, open] {
+            if (chosenByKeyboard(list)) {
+                open();
+            }
+        });
+    }
     connect(cboTasks, &QComboBox::activated, this, &frmScheduler::chooseTask);
     connect(cmdNew, &QPushButton::clicked, this, &frmScheduler::newTask);
     connect(cmdSave, &QPushButton::clicked, this, &frmScheduler::saveTask);

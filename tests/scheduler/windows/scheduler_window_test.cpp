@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -393,6 +395,38 @@ TEST_F(SchedulerWindowTest, ASyncChosenInTheTreeTheWindowOpensWithGetsItsTask) {
     saveDailyTask(window, "2.30");
     EXPECT_EQ(row("Clienti"), "daily|2.3|||2.3|2024-04-13|s");
     EXPECT_EQ(messages(), QStringList({"Operazione riuscita!"}));
+}
+
+// The arrow keys choose a sync or a folder sync in the lists as a click does.
+TEST_F(SchedulerWindowTest, TheArrowKeysChooseAsAClickDoes) {
+    execute("INSERT INTO PRG_Gruppi (ID_Gruppo) VALUES ('Sede')");
+    execute("INSERT INTO PRG_Fonti (ID_Fonte, COD_Gruppo) VALUES ('Ufficio', 'Sede')");
+    execute(
+        "INSERT INTO PRG_Specifiche (ID_Oggetto, COD_Fonte, WriteBack, TypeS, IsZiDuru) "
+        "VALUES ('Clienti', 'Ufficio', 2, 0, 0)");
+    frmScheduler window(false);
+    window.show();
+    window.activateWindow();
+    QTreeWidget& tree = control<QTreeWidget>(window, "tvwTables");
+    tree.setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(tree.hasFocus());
+    QTreeWidgetItem* group = tree.topLevelItem(0);
+    ASSERT_NE(group, nullptr);
+    tree.expandAll();
+    tree.setCurrentItem(group);
+    EXPECT_FALSE(control<QPushButton>(window, "cmdNew").isEnabled()) << "a group is no sync";
+    const auto press = [&tree](Qt::Key key) {
+        QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(&tree, &down);
+    };
+    press(Qt::Key_Down);  // the data source
+    EXPECT_FALSE(control<QPushButton>(window, "cmdNew").isEnabled());
+    press(Qt::Key_Down);  // the sync
+    ASSERT_EQ(tree.currentItem(), group->child(0)->child(0));
+    EXPECT_TRUE(control<QPushButton>(window, "cmdNew").isEnabled());
+    press(Qt::Key_Up);
+    EXPECT_FALSE(control<QPushButton>(window, "cmdNew").isEnabled());
 }
 
 TEST_F(SchedulerWindowTest, TheMainWindowsCommandOpensAFreshSchedulerEachTime) {
