@@ -87,10 +87,6 @@ QString lblOperationCaption(const char* key, const char* italian) {
                            QStringLiteral("1"), QString::fromUtf8(italian));
 }
 
-}  // namespace
-
-namespace {
-
 // A change of the current item the operator made from the keyboard: the view has the focus
 // and no mouse button is held.
 bool chosenByKeyboard(const QWidget* view) {

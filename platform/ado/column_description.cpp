@@ -10,6 +10,8 @@
 #include <QSqlRecord>
 #include <QSqlResult>
 
+#include "platform/ado/odbc_text.h"
+
 namespace platform::ado {
 
 namespace {
@@ -42,13 +44,8 @@ bool hasSignedTinyints(const QSqlQuery& query) {
     if (handle.metaType() != QMetaType::fromType<SQLHANDLE>()) {
         return false;
     }
-    SQLCHAR name[128] = {};
-    SQLSMALLINT length = 0;
-    if (!SQL_SUCCEEDED(SQLGetInfo(*static_cast<const SQLHDBC*>(handle.constData()), SQL_DRIVER_NAME,
-                                  name, sizeof name, &length))) {
-        return false;
-    }
-    const QByteArray driverName = QByteArray(reinterpret_cast<const char*>(name)).toLower();
+    const QByteArray driverName =
+        odbcDriverName(*static_cast<const SQLHDBC*>(handle.constData())).toLower();
     return driverName.contains("maodbc") || driverName.contains("myodbc");
 }
 

@@ -9,13 +9,17 @@
 
 namespace platform::ado {
 
-bool miscountsWideTexts(SQLHDBC connection) {
+QByteArray odbcDriverName(SQLHDBC connection) {
     SQLCHAR name[128] = {};
     SQLSMALLINT length = 0;
     if (!SQL_SUCCEEDED(SQLGetInfo(connection, SQL_DRIVER_NAME, name, sizeof name, &length))) {
-        return false;
+        return {};
     }
-    return QByteArray(reinterpret_cast<const char*>(name)).contains("maodbc");
+    return QByteArray(reinterpret_cast<const char*>(name));
+}
+
+bool miscountsWideTexts(SQLHDBC connection) {
+    return odbcDriverName(connection).contains("maodbc");
 }
 
 SQLHDBC odbcConnectionOf(const QSqlDatabase& database) {

@@ -3,6 +3,7 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <QByteArray>
 #include <QSqlDatabase>
 #include <QVariant>
 
@@ -13,6 +14,9 @@ namespace platform::ado {
 // it reports a length short of it, and a reader that trusts the length loses the end. It
 // gives and takes UTF-8 exactly, so with it texts travel as UTF-8 both ways.
 bool miscountsWideTexts(SQLHDBC connection);
+
+// The file name of the connection's driver (e.g. "libmaodbc.so"), empty when it cannot say.
+QByteArray odbcDriverName(SQLHDBC connection);
 
 // The ODBC connection handle of an open QODBC database; nullptr for any other.
 SQLHDBC odbcConnectionOf(const QSqlDatabase& database);
