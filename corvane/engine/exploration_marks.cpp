@@ -60,11 +60,12 @@ class Pass {
                 return MarksInOnePass::GivenWay;
             }
         }
+        keyIsWorkRowid_ = keyIsWorkRowid();
         const QString t = bracketName(n_.table);
         const QString w = n_.workTable;
         // Every statement is ready before anything is written: a table the pass cannot
         // handle (one without rowids) gives way with the local copy untouched.
-        SqliteStatement find, clear, gone, insert, workRows;
+        SqliteStatement find, clear, gone, insert, workRows, workCount;
         std::vector<SqliteStatement> changed(static_cast<std::size_t>(groups.size()));
         if (!prepare(find, findStatement(groups)) ||
             !prepare(clear,
@@ -73,7 +74,8 @@ class Pass {
                                QStringLiteral(" set SyncStatus = 'D' where rowid = ?")) ||
             !prepare(insert, insertStatement()) ||
             !prepare(workRows, QStringLiteral("select rowid from ") + w +
-                                   QStringLiteral(" order by rowid"))) {
+                                   QStringLiteral(" order by rowid")) ||
+            !prepare(workCount, QStringLiteral("select count(*) from ") + w)) {
             return MarksInOnePass::GivenWay;
         }
         for (qsizetype g = 0; g < groups.size(); ++g) {
@@ -147,9 +149,19 @@ class Pass {
         if (!markFound(comebacks, QByteArrayLiteral("A"), changed)) {
             return failed(errorText);
         }
-        std::sort(kept.begin(), kept.end());
+        if (!std::is_sorted(kept.begin(), kept.end())) {
+            std::sort(kept.begin(), kept.end());
+        }
+        kept.erase(std::unique(kept.begin(), kept.end()), kept.end());
+        // When every work row met a local row, none is new: the work table is not read
+        // again.
+        if (sqlite3_step(workCount.get()) != SQLITE_ROW) {
+            return failed(errorText);
+        }
+        const bool anyNew = sqlite3_column_int64(workCount.get(), 0) != qint64(kept.size());
+        sqlite3_reset(workCount.get());
         auto next = kept.cbegin();
-        while ((step = sqlite3_step(workRows.get())) == SQLITE_ROW) {
+        while (anyNew && (step = sqlite3_step(workRows.get())) == SQLITE_ROW) {
             const qint64 work = sqlite3_column_int64(workRows.get(), 0);
             // Both in rising order: one walk along the kept rowids.
             while (next != kept.cend() && *next < work) {
@@ -160,7 +172,7 @@ class Pass {
                 return failed(errorText);
             }
         }
-        if (step != SQLITE_DONE) {
+        if (anyNew && step != SQLITE_DONE) {
             return failed(errorText);
         }
         return MarksInOnePass::Marked;
@@ -239,12 +251,22 @@ class Pass {
     }
 
     // A local row given the state ?1 and the values of one column group from the work
-    // table's row ?3.
+    // table's row ?3. A key that is the work table's rowid is left out: the work table was
+    // made so only for a local key column that compares as a number, and a local key equal
+    // to a whole number is that same whole number, so writing it again would change
+    // nothing but cost the key's index an entry out and in.
     QString updateStatement(const QList<SyncColumn>& group) const {
         QStringList targets, values;
         for (const SyncColumn& c : group) {
+            if (keyIsWorkRowid_ && n_.keys.contains(c.name)) {
+                continue;
+            }
             targets.append(bracketName(c.name));
             values.append(bracketName(c.name));
+        }
+        if (targets.isEmpty()) {
+            return QStringLiteral("update ") + bracketName(n_.table) +
+                   QStringLiteral(" set SyncStatus = ?1 where rowid = ?2");
         }
         return QStringLiteral("update ") + bracketName(n_.table) +
                QStringLiteral(" set SyncStatus = ?1, (") + targets.join(QStringLiteral(", ")) +
@@ -312,8 +334,23 @@ class Pass {
         return MarksInOnePass::Failed;
     }
 
+    // True when the work table's single key column is its rowid ("integer primary key").
+    bool keyIsWorkRowid() const {
+        if (n_.keys.size() != 1) {
+            return false;
+        }
+        const char* type = nullptr;
+        int primaryKey = 0;
+        return sqlite3_table_column_metadata(db_, nullptr,
+                                             bareName(n_.workTable).toUtf8().constData(),
+                                             n_.keys[0].toUtf8().constData(), &type, nullptr,
+                                             nullptr, &primaryKey, nullptr) == SQLITE_OK &&
+               primaryKey != 0 && type != nullptr && qstricmp(type, "integer") == 0;
+    }
+
     const ExplorationNames& n_;
     sqlite3* db_;
+    bool keyIsWorkRowid_ = false;
 };
 
 }  // namespace
