@@ -64,7 +64,7 @@ using namespace corvane::folders;
 
 namespace {
 
-struct StoredItem {
+struct StoredWebItem {
     QString fname;
     qint64 lastModif = 0;
     int dtype = 0;
@@ -91,7 +91,7 @@ bool DirSync_WEBToLocal(Cartella& cartella) {
         std::vector<WebItem> items = ReadWebItems(listing);
         DirSync_FilterExcluded(mstrCartellaName, items);
 
-        std::vector<StoredItem> stored;
+        std::vector<StoredWebItem> stored;
         QHash<QString, int> storedByName;
         for (const QVariantList& row :
              selectLocal(QStringLiteral("select fname, last_modif, dtype, status from ") + table)) {
@@ -99,8 +99,8 @@ bool DirSync_WEBToLocal(Cartella& cartella) {
             if (!storedByName.contains(name.toLower())) {
                 storedByName.insert(name.toLower(), static_cast<int>(stored.size()));
             }
-            stored.push_back(StoredItem{name, row.at(1).toLongLong(), row.at(2).toInt(),
-                                        row.at(3).toString() == QLatin1String("P")});
+            stored.push_back(StoredWebItem{name, row.at(1).toLongLong(), row.at(2).toInt(),
+                                           row.at(3).toString() == QLatin1String("P")});
         }
         transaction.emplace();
         WriteLog(DirSyncText("strmsg13", QStringLiteral("Verifica aggiunte o modifiche record.")));
@@ -118,9 +118,9 @@ bool DirSync_WEBToLocal(Cartella& cartella) {
                                              "?, 'I')"),
                           {item.fname, item.lastModif, item.dtype});
                 storedByName.insert(item.fname.toLower(), static_cast<int>(stored.size()));
-                stored.push_back(StoredItem{item.fname, item.lastModif, item.dtype});
+                stored.push_back(StoredWebItem{item.fname, item.lastModif, item.dtype});
             } else {
-                StoredItem& old = stored[static_cast<size_t>(*found)];
+                StoredWebItem& old = stored[static_cast<size_t>(*found)];
                 if (old.ownUpload) {
                     // left to the upload, which the kernel sends again
                 } else if (old.lastModif != item.lastModif || old.dtype != item.dtype) {
@@ -128,7 +128,7 @@ bool DirSync_WEBToLocal(Cartella& cartella) {
                                   QStringLiteral(" set fname = ?, last_modif = ?, dtype = ?, "
                                                  "status = 'U' where fname = ? and dtype = ?"),
                               {item.fname, item.lastModif, item.dtype, old.fname, old.dtype});
-                    old = StoredItem{item.fname, item.lastModif, item.dtype};
+                    old = StoredWebItem{item.fname, item.lastModif, item.dtype};
                 }
             }
             SetStatusBar(ProgressText(prefix, i + 1, count), 1);
@@ -136,7 +136,7 @@ bool DirSync_WEBToLocal(Cartella& cartella) {
         WriteLog(DirSyncText("strmsg8", QStringLiteral("Verifica eliminazioni record.")));
         const int storedCount = static_cast<int>(stored.size());
         for (int i = 0; i < storedCount; ++i) {
-            const StoredItem& old = stored[static_cast<size_t>(i)];
+            const StoredWebItem& old = stored[static_cast<size_t>(i)];
             if (!old.ownUpload && !listedNames.contains(old.fname.toLower())) {
                 execLocal(QStringLiteral("update ") + table +
                               QStringLiteral(" set status = 'D' where fname = ? and dtype = ?"),
