@@ -13,11 +13,7 @@
 
 namespace platform::ado {
 
-namespace {
-
-// Past this many bytes for one column of one batch (long texts, large binaries), the rows go
-// the other way rather than holding the whole batch's copy at once.
-constexpr std::size_t kMostColumnBytes = 8u << 20;
+namespace detail {
 
 // One column of the rows: its description and its values side by side, as the driver reads
 // them (each value at a fixed distance from the previous, its length or Null beside it).
@@ -30,6 +26,16 @@ struct ColumnArray {
     std::vector<char> values;
     std::vector<SQLLEN> indicators;
 };
+
+}  // namespace detail
+
+namespace {
+
+using detail::ColumnArray;
+
+// Past this many bytes for one column of one batch (long texts, large binaries), the rows go
+// the other way rather than holding the whole batch's copy at once.
+constexpr std::size_t kMostColumnBytes = 8u << 20;
 
 // The values of column `column` of `rows` as one array, described as BoundCommand describes
 // each alone. False when the column's values would be described differently from one
@@ -88,7 +94,7 @@ bool fillColumn(ColumnArray& array, const std::vector<QVariantList>& rows, int c
 struct ArrayCommand::Odbc {
     SQLHSTMT statement = SQL_NULL_HSTMT;
     QString sql;
-    std::vector<ColumnArray> columns;
+    std::vector<detail::ColumnArray> columns;
     std::vector<SQLUSMALLINT> statuses;
     SQLULEN processed = 0;
 
