@@ -152,13 +152,13 @@ ArrayCommand::Outcome ArrayCommand::Execute(const QString& sql,
                     [width](const QVariantList& row) { return row.size() != width; })) {
         return Outcome::Unsuited;
     }
+    const DriverLocaleScope driverLocale;
     std::vector<ColumnArray> columns(static_cast<std::size_t>(width));
     for (int c = 0; c < width; ++c) {
         if (!fillColumn(columns[static_cast<std::size_t>(c)], rows, c, wide_)) {
             return Outcome::Unsuited;
         }
     }
-    const DriverLocaleScope driverLocale;
     if (!prepare(sql)) {
         return Outcome::Refused;
     }

@@ -29,7 +29,7 @@ using Outcome = ArrayCommand::Outcome;
 
 const char* const kKinds =
     "k int NOT NULL PRIMARY KEY, ti tinyint, si smallint, bi bigint, ui int unsigned, d double, "
-    "dec30 decimal(30,10), dt datetime, dd date, vc varchar(60), tx text, bl blob";
+    "dec30 decimal(30,10), dt datetime, dd date, vc varchar(60), tx text, bl blob, bo bit(1)";
 
 QVariant Bytes(std::initializer_list<int> bytes) {
     QByteArray b;
@@ -54,31 +54,32 @@ std::vector<Batch> Batches() {
         {"limits",
          {{1, -128, -32768, std::numeric_limits<qint64>::min(), 0u, 1.0 / 3.0,
            QStringLiteral("12345678901234567890.1234567891"), noon, QDate(1, 1, 1), accents,
-           QStringLiteral("nota ") + accents, Bytes({0, 1, 255, 39, 92})},
+           QStringLiteral("nota ") + accents, Bytes({0, 1, 255, 39, 92}), true},
           {2, 127, 32767, std::numeric_limits<qint64>::max(), 4294967295u, 0.1 + 0.2,
            QStringLiteral("-0.0000000001"), QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59)),
-           QDate(2024, 2, 29), QString(), QStringLiteral(""), Bytes({})},
+           QDate(2024, 2, 29), QString(), QStringLiteral(""), Bytes({}), false},
           {3, 0, -1, -1, 1u, -std::nextafter(0.35, 1.0), QStringLiteral("0"),
            QDateTime(QDate(1970, 1, 1), QTime(0, 0, 0)), QDate(2000, 1, 1), QStringLiteral("x"),
-           QStringLiteral("'"), Bytes({0})}}},
+           QStringLiteral("'"), Bytes({0}), null}}},
         {"nulls among values",
          {{4, null, 5, null, 7u, null, QStringLiteral("1.5"), null, QDate(2020, 1, 2), null,
-           QStringLiteral("b"), null},
+           QStringLiteral("b"), null, true},
           {5, -5, null, 6, null, 123456789.123456789, null, noon, null, QStringLiteral("À"), null,
-           Bytes({7})}}},
+           Bytes({7}), null}}},
         {"columns of nulls only",
-         {{6, null, null, null, null, null, null, null, null, null, null, null}}},
+         {{6, null, null, null, null, null, null, null, null, null, null, null, null}}},
         {"doubles written with exponents",
-         {{7, 1, 1, 1, 1u, std::numeric_limits<double>::max(), null, null, null, null, null, null},
-          {8, 1, 1, 1, 1u, M_PI * 1e-5, null, null, null, null, null, null}}},
+         {{7, 1, 1, 1, 1u, std::numeric_limits<double>::max(), null, null, null, null, null, null,
+           false},
+          {8, 1, 1, 1, 1u, M_PI * 1e-5, null, null, null, null, null, null, false}}},
         {"a double with an exponent among plain ones",
-         {{9, 1, 1, 1, 1u, 0.5, null, null, null, null, null, null},
-          {10, 1, 1, 1, 1u, 1e-300, null, null, null, null, null, null}},
+         {{9, 1, 1, 1, 1u, 0.5, null, null, null, null, null, null, false},
+          {10, 1, 1, 1, 1u, 1e-300, null, null, null, null, null, null, false}},
          Outcome::Unsuited},
         {"a long text among short ones",
-         {{11, 1, 1, 1, 1u, 1.0, null, null, null, null, QStringLiteral("breve"), null},
+         {{11, 1, 1, 1, 1u, 1.0, null, null, null, null, QStringLiteral("breve"), null, true},
           {12, 1, 1, 1, 1u, 1.0, null, null, null, null, QStringLiteral("àèìòù€𝄞x").repeated(700),
-           null}},
+           null, true}},
          Outcome::Unsuited},
     };
 }
@@ -123,7 +124,7 @@ TEST_P(RowArrays, RowsSentAsArraysArriveAsRowsSentOneByOne) {
                  .arg(QLatin1String(table), QLatin1String(kKinds)));
     }
     const QString insert =
-        QStringLiteral("INSERT INTO %1 VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        QStringLiteral("INSERT INTO %1 VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     ArrayCommand arrays(db_.Database());
     ASSERT_TRUE(arrays.Available());
     BoundCommand command(db_.Database());
@@ -139,7 +140,7 @@ TEST_P(RowArrays, RowsSentAsArraysArriveAsRowsSentOneByOne) {
     // Byte for byte and bit for bit: texts and binaries by their stored bytes, numbers and
     // dates compared by the server, Null only with Null.
     QStringList same;
-    for (const char* c : {"ti", "si", "bi", "ui", "d", "dec30", "dt", "dd"}) {
+    for (const char* c : {"ti", "si", "bi", "ui", "d", "dec30", "dt", "dd", "bo"}) {
         same << QStringLiteral("r.%1 <=> a.%1").arg(QLatin1String(c));
     }
     for (const char* c : {"vc", "tx", "bl"}) {
