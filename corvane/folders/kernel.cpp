@@ -118,8 +118,9 @@ bool rowExists(const QString& table, const QString& fname, int dtype) {
 }
 
 // How many small files, and how many of their bytes, wait to go up at most: their notes are
-// committed together, and the bytes stay in memory until the site has answered.
-constexpr size_t kQueuedFiles = 32;
+// committed together (each commit waits on the disk), and the bytes stay in memory until the
+// site has answered.
+constexpr size_t kQueuedFiles = 256;
 constexpr qint64 kQueuedBytes = 16 * 1024 * 1024;
 
 bool isBelowAny(const QString& fname, const QStringList& folders) {
