@@ -21,7 +21,7 @@
 
 namespace {
 
-QString Bracketed(const QString& name) {
+QString SendBracketed(const QString& name) {
     return QLatin1Char('[') + name + QLatin1Char(']');
 }
 
@@ -214,9 +214,11 @@ class RowWalk {
 
     // The local row is forgotten: the next run finds it again in the side it came from and
     // sends it once more, as new.
-    void forgetLocalRow() { local(QStringLiteral("DELETE FROM ") + Bracketed(side_.localTable)); }
+    void forgetLocalRow() {
+        local(QStringLiteral("DELETE FROM ") + SendBracketed(side_.localTable));
+    }
     void settleLocalRow() {
-        local(QStringLiteral("UPDATE ") + Bracketed(side_.localTable) +
+        local(QStringLiteral("UPDATE ") + SendBracketed(side_.localTable) +
               QStringLiteral(" SET SyncStatus = 'S'"));
     }
     // Kept until the run settles: the rows being walked may come from the same table, and a
@@ -224,7 +226,7 @@ class RowWalk {
     void local(const QString& head) {
         QVariantList bound;
         const QString sql = head + QStringLiteral(" WHERE ") +
-                            KeyCondition(side_.localKeys, keys_, Bracketed, bound);
+                            KeyCondition(side_.localKeys, keys_, SendBracketed, bound);
         localFixes_.push_back({sql, bound});
     }
 
@@ -389,7 +391,7 @@ bool CreateDatabaseAndTableForODBC(clsGeneralData& profile, const SendSide& side
     QStringList definitions{QStringLiteral("SyncStatus Text(1)")};
     try {
         for (const auto& field : rs.Fields()) {
-            definitions << Bracketed(field.Name()) + QLatin1Char(' ') +
+            definitions << SendBracketed(field.Name()) + QLatin1Char(' ') +
                                ConvertiTipoPerAccess(field.TypeInfo().type,
                                                      field.TypeInfo().definedSize);
         }
