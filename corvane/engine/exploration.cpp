@@ -8,7 +8,6 @@
 #include "corvane/engine/direct_source_copy.h"
 #include "corvane/engine/engine_globals.h"
 #include "corvane/engine/exploration_marks.h"
-#include "corvane/engine/exploration_pragmas.h"
 #include "corvane/engine/exploration_sql.h"
 #include "corvane/engine/source_export.h"
 #include "corvane/engine/temp_table_load.h"
@@ -251,7 +250,6 @@ void SyncStepA_optimized(const SyncSettings& sync, const ExplorationPlace& place
             declared.append(column ? column->declaredType : QString());
         }
         const ExplorationDialect& dialect = sqliteExplorationDialect();
-        const ExplorationPragmas pragmas(place.store);
         Runner runner(place.store);
         WorkTable workTable(runner, names, declared);
         // A source read straight from its connection may give its key in rising order.

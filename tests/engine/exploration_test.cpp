@@ -247,31 +247,6 @@ TEST_F(ExplorationTest, NewRowsAreFoundWhateverTheWindowOverTheWorkTable) {
     }
 }
 
-// The step keeps more pages and the work table's journal in memory while it runs; the
-// store's connection has its own settings back after it, whether the step succeeds or not.
-TEST_F(ExplorationTest, TheStoreHasItsSettingsBackAfterTheStep) {
-    ddl(
-        QStringLiteral("create table [Impostazioni] ([SyncStatus] text(1), [id] long, "
-                       "[v] text(10), constraint [PRIMARIA] primary key ([id]))"));
-    source(QStringLiteral("create table S (id long, v text(10))"));
-    source(QStringLiteral("insert into S values (1, 'a'), (2, 'b')"));
-    auto settings = [&] {
-        return rows(QStringLiteral("pragma main.cache_size")) +
-               rows(QStringLiteral("pragma temp.cache_size")) +
-               rows(QStringLiteral("pragma temp.journal_mode"));
-    };
-    exec(QStringLiteral("pragma cache_size = -1500"));
-    const QStringList before = settings();
-    SyncSettings s = sync(QStringLiteral("Impostazioni"));
-    for (const QString& query : {s.StringaSql, QStringLiteral("select * from NoSuchTable")}) {
-        SCOPED_TRACE(query.toStdString());
-        s.StringaSql = query;
-        explore(s);
-        EXPECT_EQ(settings(), before);
-    }
-    EXPECT_EQ(before.value(0), QStringLiteral("-1500"));
-}
-
 TEST_F(ExplorationTest, SourceKeysWithNullOrDuplicatesAreLoggedAndLeftOut) {
     ddl(QStringLiteral(
         "create table [Clienti] ([SyncStatus] text(1), [code] text(10), [n] long, [v] text(10), "
