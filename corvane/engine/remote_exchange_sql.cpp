@@ -187,7 +187,8 @@ RemoteExchangeStatements remoteExchangeStatements(const SyncSettings& sync,
         QStringLiteral("SELECT tid FROM ") + following + QStringLiteral(" ORDER BY pos");
     r.rowById = QStringLiteral("SELECT ") + t + QStringLiteral(".SyncStatus, ") +
                 localColumns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + t +
-                QStringLiteral(" WHERE ") + t + QStringLiteral(".rowid = ?1");
+                QStringLiteral(" WHERE ") + t +
+                QStringLiteral(".rowid BETWEEN ?1 AND ?2 ORDER BY ") + t + QStringLiteral(".rowid");
     r.takeFollowingBatch = {
         r.dropWork, QStringLiteral("ALTER TABLE ") + following + QStringLiteral(" RENAME TO ") + w};
     return r;
