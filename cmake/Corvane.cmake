@@ -55,13 +55,21 @@ function(corvane_use_pch target set)
   endif()
 endfunction()
 
+# How many sources of one library compile as one unit (see corvane_unity_sources). The
+# precompiled header spares each unit Qt's core, but not the widget, network and project
+# headers, nor emitting the same inline and template code once per source; grouped, that is
+# done once a group. A change to one source recompiles its group. 1 compiles each on its own.
+set(CORVANE_LIBRARY_UNITY_BATCH 8 CACHE STRING "Sources of one library compiled as one unit")
+
 # corvane_library(<name> [DEPENDS <libs>...])
 # One static library from every .cpp/.h of the calling folder (not recursive).
 function(corvane_library name)
   cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS
-    ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
-  add_library(${name} STATIC ${sources})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  corvane_unity_sources(units ${sources} BATCH ${CORVANE_LIBRARY_UNITY_BATCH})
+  # The headers stay sources of the target for AUTOMOC, which finds its classes there.
+  add_library(${name} STATIC ${units} ${headers})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
   corvane_use_pch(${name} library)
@@ -77,17 +85,21 @@ set(CORVANE_TEST_CODEGEN "$<$<CONFIG:RelWithDebInfo>:-O1;-g1>")
 # 1 compiles each source on its own.
 set(CORVANE_TEST_UNITY_BATCH 8 CACHE STRING "Test sources of one folder compiled as one unit")
 
-# corvane_unity_sources(<out_var> <sources>...)
-# Groups the sources (all of one folder) into units of at most CORVANE_TEST_UNITY_BATCH
-# files each and sets <out_var> to the generated units. A unit includes its sources by
-# their path inside the project, never by an absolute one: the unit's text is then the same
+# corvane_unity_sources(<out_var> <sources>... [BATCH <n>])
+# Groups the sources (all of one folder) into units of at most <n> (by default
+# CORVANE_TEST_UNITY_BATCH) files each and sets <out_var> to the generated units. A unit
+# includes its sources by their path inside the project, never by an absolute one: the unit's text is then the same
 # in every clone and the compiler cache shares it, and __FILE__ (so GoogleTest's file of each
 # test, which the folder filter reads) still names the source's own folder.
 function(corvane_unity_sources out_var)
-  set(sources ${ARGN})
+  cmake_parse_arguments(ARG "" "BATCH" "" ${ARGN})
+  set(sources ${ARG_UNPARSED_ARGUMENTS})
   list(SORT sources)
   list(LENGTH sources count)
   set(batch ${CORVANE_TEST_UNITY_BATCH})
+  if(DEFINED ARG_BATCH)
+    set(batch ${ARG_BATCH})
+  endif()
   if(count LESS 2 OR batch LESS 2)
     set(${out_var} ${sources} PARENT_SCOPE)
     return()

@@ -23,7 +23,7 @@
 
 namespace {
 
-QString caption(const QString& key, const QString& italian) {
+QString selectCaption(const QString& key, const QString& italian) {
     return ecommerce_form::formCaption(QStringLiteral("frmselectfonte"), key, italian);
 }
 
@@ -40,48 +40,50 @@ frmSelectFonte::frmSelectFonte(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmSelectFonte"));
     setWindowTitle(TranslateString(QStringLiteral("frmfonte"), QStringLiteral("frmfonte"),
                                    QStringLiteral("1"), QStringLiteral("Fonte Dati")));
-    titleText_ =
-        caption(QStringLiteral("lbltitle"),
-                QStringLiteral("Seleziona la sorgente database (file testo) per sincronizzare:"));
+    titleText_ = selectCaption(
+        QStringLiteral("lbltitle"),
+        QStringLiteral("Seleziona la sorgente database (file testo) per sincronizzare:"));
     lblTitle_ = named(new QLabel(titleText_), "lblTitle");
     lblTitle_->setWordWrap(true);
-    auto* lblGroup =
-        named(new QLabel(caption(QStringLiteral("lbl(2)"), QStringLiteral("Gruppo:"))), "lbl_2");
+    auto* lblGroup = named(
+        new QLabel(selectCaption(QStringLiteral("lbl(2)"), QStringLiteral("Gruppo:"))), "lbl_2");
     cboGruppo_ = named(new QComboBox, "cboGruppo");
-    auto* cmdNewGruppo =
-        named(new QPushButton(caption(QStringLiteral("cmdnewgruppo"), QStringLiteral("&Nuovo"))),
-              "cmdNewGruppo");
-    auto* optfonte = named(
-        new QLabel(caption(QStringLiteral("optfonte"), QStringLiteral("Fonte dati:"))), "optfonte");
+    auto* cmdNewGruppo = named(
+        new QPushButton(selectCaption(QStringLiteral("cmdnewgruppo"), QStringLiteral("&Nuovo"))),
+        "cmdNewGruppo");
+    auto* optfonte =
+        named(new QLabel(selectCaption(QStringLiteral("optfonte"), QStringLiteral("Fonte dati:"))),
+              "optfonte");
     eleFonti_ = named(new QTreeWidget, "eleFonti");
-    eleFonti_->setHeaderLabels({caption(QStringLiteral("elefonti"), QStringLiteral("Nome Fonte"))});
+    eleFonti_->setHeaderLabels(
+        {selectCaption(QStringLiteral("elefonti"), QStringLiteral("Nome Fonte"))});
     eleFonti_->setRootIsDecorated(false);
-    auto* cmdNewFonte =
-        named(new QPushButton(caption(QStringLiteral("cmdnewfonte"), QStringLiteral("Nuova"))),
-              "cmdNewFonte");
+    auto* cmdNewFonte = named(
+        new QPushButton(selectCaption(QStringLiteral("cmdnewfonte"), QStringLiteral("Nuova"))),
+        "cmdNewFonte");
 
-    lblKind_ = named(
-        new QLabel(caption(QStringLiteral("lblkind"), QStringLiteral("Tipo di sincronizzazione:"))),
-        "lblKind");
+    lblKind_ = named(new QLabel(selectCaption(QStringLiteral("lblkind"),
+                                              QStringLiteral("Tipo di sincronizzazione:"))),
+                     "lblKind");
     fmForOrders_ = named(new QGroupBox, "fmForOrders");
-    optAskAll_ = named(
-        new QRadioButton(caption(QStringLiteral("optaskall"),
-                                 QStringLiteral("Richiedi conferma per tutti gli ordini Web"))),
-        "optAskAll");
+    optAskAll_ = named(new QRadioButton(selectCaption(
+                           QStringLiteral("optaskall"),
+                           QStringLiteral("Richiedi conferma per tutti gli ordini Web"))),
+                       "optAskAll");
     optDonotaskAll_ =
-        named(new QRadioButton(caption(
+        named(new QRadioButton(selectCaption(
                   QStringLiteral("optdonotaskall"),
                   QStringLiteral("Importa tutti gli ordini Web (confermati e non confermati)"))),
               "optDonotaskAll");
     optAskNotConfermate_ =
-        named(new QRadioButton(caption(
+        named(new QRadioButton(selectCaption(
                   QStringLiteral("optasknotconfermate"),
                   QStringLiteral("Richiedi conferma solo per gli ordini Web non confermati"))),
               "optAskNotConfermate");
-    optNone_ =
-        named(new QRadioButton(caption(QStringLiteral("optnone"),
+    optNone_ = named(
+        new QRadioButton(selectCaption(QStringLiteral("optnone"),
                                        QStringLiteral("Non sincronizzare indietro sul server"))),
-              "optNone");
+        "optNone");
     optAskAll_->setChecked(true);
     auto* options = new QVBoxLayout(fmForOrders_);
     for (QRadioButton* option : {optAskAll_, optDonotaskAll_, optAskNotConfermate_, optNone_}) {
@@ -91,10 +93,11 @@ frmSelectFonte::frmSelectFonte(QWidget* parent) : QDialog(parent) {
     fmForOrders_->hide();
 
     auto* cmdOk = named(
-        new QPushButton(caption(QStringLiteral("cmdok"), QStringLiteral("&Sincronizza"))), "cmdOk");
-    auto* cmdAnnulla =
-        named(new QPushButton(caption(QStringLiteral("cmdannulla"), QStringLiteral("&Annulla"))),
-              "cmdAnnulla");
+        new QPushButton(selectCaption(QStringLiteral("cmdok"), QStringLiteral("&Sincronizza"))),
+        "cmdOk");
+    auto* cmdAnnulla = named(
+        new QPushButton(selectCaption(QStringLiteral("cmdannulla"), QStringLiteral("&Annulla"))),
+        "cmdAnnulla");
 
     auto* grid = new QGridLayout;
     grid->addWidget(lblGroup, 0, 0);

@@ -33,7 +33,7 @@
 
 namespace {
 
-QString caption(const QString& key, const QString& italian) {
+QString txtSyncCaption(const QString& key, const QString& italian) {
     return ecommerce_form::formCaption(QStringLiteral("frmtxtsync"), key, italian);
 }
 
@@ -44,7 +44,7 @@ QString message(const QString& key, const QString& italian) {
 using ecommerce_form::named;
 
 QLabel* label(const char* name, const QString& key, const QString& italian) {
-    auto* l = named(new QLabel(caption(key, italian)), name);
+    auto* l = named(new QLabel(txtSyncCaption(key, italian)), name);
     l->setWordWrap(true);
     return l;
 }
@@ -74,24 +74,25 @@ std::function<void(const QString&, const QString&, const QStringList&)>& wizardF
 frmTxtSync::frmTxtSync(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmTxtSync"));
     setWindowTitle(
-        caption(QStringLiteral("frmtxtsync"), QStringLiteral("Impostazione file di testo")));
+        txtSyncCaption(QStringLiteral("frmtxtsync"), QStringLiteral("Impostazione file di testo")));
     optColFixed_ =
-        named(new QRadioButton(caption(QStringLiteral("optColFixed"),
-                                       QStringLiteral("Le colonne hanno lunghezza fissa"))),
+        named(new QRadioButton(txtSyncCaption(QStringLiteral("optColFixed"),
+                                              QStringLiteral("Le colonne hanno lunghezza fissa"))),
               "optColFixed");
     optColDelimited_ =
-        named(new QRadioButton(caption(QStringLiteral("optColDelimited"),
-                                       QStringLiteral("Le colonne sono delimitate"))),
+        named(new QRadioButton(txtSyncCaption(QStringLiteral("optColDelimited"),
+                                              QStringLiteral("Le colonne sono delimitate"))),
               "optColDelimited");
     optColDelimited_->setChecked(true);
-    cmdBack_ =
-        named(new QPushButton(caption(QStringLiteral("cmdBack"), QStringLiteral("&Indietro"))),
-              "cmdBack");
-    cmdOk_ = named(new QPushButton(caption(QStringLiteral("cmdok"), QStringLiteral("&Avanti"))),
-                   "cmdOk");
-    auto* cmdAnnulla =
-        named(new QPushButton(caption(QStringLiteral("cmdannulla"), QStringLiteral("&Annulla"))),
-              "cmdAnnulla");
+    cmdBack_ = named(
+        new QPushButton(txtSyncCaption(QStringLiteral("cmdBack"), QStringLiteral("&Indietro"))),
+        "cmdBack");
+    cmdOk_ =
+        named(new QPushButton(txtSyncCaption(QStringLiteral("cmdok"), QStringLiteral("&Avanti"))),
+              "cmdOk");
+    auto* cmdAnnulla = named(
+        new QPushButton(txtSyncCaption(QStringLiteral("cmdannulla"), QStringLiteral("&Annulla"))),
+        "cmdAnnulla");
     cmdBack_->setEnabled(false);
 
     buildFirstPage();
@@ -147,9 +148,9 @@ QWidget* frmTxtSync::buildFirstPage() {
     lblGrup3_ = label("lblGrup3", QStringLiteral("lblGrup3"),
                       QStringLiteral("ed ad uno database generic con il nome:"));
     chkColHeader_ =
-        named(new QCheckBox(
-                  caption(QStringLiteral("chkColHeader"),
-                          QStringLiteral("La prima riga rappresenta la testata della colonna"))),
+        named(new QCheckBox(txtSyncCaption(
+                  QStringLiteral("chkColHeader"),
+                  QStringLiteral("La prima riga rappresenta la testata della colonna"))),
               "chkColHeader");
     cboSep_ = named(new QComboBox, "cboSep");
     cboSep_->addItems({QStringLiteral(","), QStringLiteral(".")});
@@ -229,22 +230,23 @@ QFrame* frmTxtSync::buildLayoutFrame(LayoutKind kind) {
         grid->horizontalHeader()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
     }
     grid->verticalHeader()->setDefaultSectionSize(22);
-    auto* save = named(new QPushButton(caption(QStringLiteral("cmdSaveDelimited"),
-                                               QStringLiteral("&Salva / Aggiorna"))),
+    auto* save = named(new QPushButton(txtSyncCaption(QStringLiteral("cmdSaveDelimited"),
+                                                      QStringLiteral("&Salva / Aggiorna"))),
                        fixed ? "cmdSave" : "cmdSaveDelimited");
-    auto* required =
-        named(new QLabel(caption(QStringLiteral("label1"), QStringLiteral("Campi obbligatori"))),
-              fixed ? "lblRequired" : "Label1");
+    auto* required = named(
+        new QLabel(txtSyncCaption(QStringLiteral("label1"), QStringLiteral("Campi obbligatori"))),
+        fixed ? "lblRequired" : "Label1");
     required->setStyleSheet(QStringLiteral("color: #ff0000"));
     auto* layout = new QGridLayout(frame);
+    layout->addWidget(named(new QLabel(txtSyncCaption(QStringLiteral("lblFiles"),
+                                                      QStringLiteral("File trovati :"))),
+                            fixed ? "lblFiles" : "lblFilesDel"),
+                      0, 0);
     layout->addWidget(
-        named(new QLabel(caption(QStringLiteral("lblFiles"), QStringLiteral("File trovati :"))),
-              fixed ? "lblFiles" : "lblFilesDel"),
-        0, 0);
-    layout->addWidget(named(new QLabel(caption(QStringLiteral("lblGridHeader"),
-                                               QStringLiteral("Colonne della tabella WEB :"))),
-                            fixed ? "lblGridHeader" : "lblColDel"),
-                      0, 1);
+        named(new QLabel(txtSyncCaption(QStringLiteral("lblGridHeader"),
+                                        QStringLiteral("Colonne della tabella WEB :"))),
+              fixed ? "lblGridHeader" : "lblColDel"),
+        0, 1);
     layout->addWidget(tree, 1, 0);
     layout->addWidget(grid, 1, 1);
     layout->setColumnStretch(1, 2);
@@ -272,8 +274,8 @@ QFrame* frmTxtSync::buildLayoutFrame(LayoutKind kind) {
         tdbgDelimited_ = grid;
         cboDelimited_ = named(new QComboBox, "cboDelimited");
         cboDelimited_->addItems({QStringLiteral("Tab"), QStringLiteral(",")});
-        chkCustom_ = named(new QCheckBox(caption(QStringLiteral("chkcustom"),
-                                                 QStringLiteral("Altro delimitatore"))),
+        chkCustom_ = named(new QCheckBox(txtSyncCaption(QStringLiteral("chkcustom"),
+                                                        QStringLiteral("Altro delimitatore"))),
                            "chkCustom");
         txtCustomSep_ = named(new QLineEdit, "txtCustomSep");
         txtCustomSep_->setMaxLength(1);
@@ -323,8 +325,8 @@ QFrame* frmTxtSync::buildLayoutFrame(LayoutKind kind) {
     return frame;
 }
 
-void frmTxtSync::setForCaption(const QString& caption) {
-    forCaption_ = caption;
+void frmTxtSync::setForCaption(const QString& txtSyncCaption) {
+    forCaption_ = txtSyncCaption;
     forCaption_.remove(u'&');
 }
 
@@ -415,7 +417,7 @@ void frmTxtSync::cmdBack_Click() {
     fmColDelimited_->hide();
     fmFirst_->show();
     cmdBack_->setEnabled(false);
-    cmdOk_->setText(caption(QStringLiteral("cmdok"), QStringLiteral("&Avanti")));
+    cmdOk_->setText(txtSyncCaption(QStringLiteral("cmdok"), QStringLiteral("&Avanti")));
 }
 
 void frmTxtSync::cmdAnnulla_Click() {
@@ -563,21 +565,23 @@ void frmTxtSync::saveLayout(LayoutKind kind) {
     }
 }
 
-void RunTextSyncWizard(const QString& module, const QString& caption, const QStringList& tables) {
+void RunTextSyncWizard(const QString& module, const QString& txtSyncCaption,
+                       const QStringList& tables) {
     if (wizardForTesting()) {
-        wizardForTesting()(module, caption, tables);
+        wizardForTesting()(module, txtSyncCaption, tables);
         return;
     }
     frmTxtSync wizard;
     wizard.Group = module;
-    wizard.setForCaption(caption);
+    wizard.setForCaption(txtSyncCaption);
     wizard.FillTablesArray(tables);
     wizard.load();
     wizard.exec();
 }
 
 void SetTextSyncWizardForTesting(
-    std::function<void(const QString& module, const QString& caption, const QStringList& tables)>
+    std::function<void(const QString& module, const QString& txtSyncCaption,
+                       const QStringList& tables)>
         wizard) {
     wizardForTesting() = std::move(wizard);
 }

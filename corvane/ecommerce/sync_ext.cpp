@@ -42,7 +42,7 @@ bool isClientsModule(const QString& module) {
     return module.trimmed().compare(QStringLiteral("clients"), Qt::CaseInsensitive) == 0;
 }
 
-QString quoted(const QString& name) {
+QString quotedName(const QString& name) {
     return QString(name).replace(u'\'', QStringLiteral("''"));
 }
 
@@ -78,7 +78,7 @@ bool SyncExt(const QString& module, QString caption) {
         }
         QStringList terms;
         for (const QString& table : tables) {
-            terms.append(QStringLiteral("Id_oggetto = '") + quoted(table) + u'\'');
+            terms.append(QStringLiteral("Id_oggetto = '") + quotedName(table) + u'\'');
         }
         const QString filter = u' ' + terms.join(QStringLiteral(" OR "));
         if (const qsizetype bracket = caption.indexOf(u'('); bracket >= 0) {

@@ -33,7 +33,7 @@
 
 namespace {
 
-const QString kForm = QStringLiteral("frmspecifica");
+const QString kSpecificaForm = QStringLiteral("frmspecifica");
 
 template <typename Widget>
 Widget* Named(Widget* widget, const char* name) {
@@ -75,7 +75,7 @@ frmSpecifica::frmSpecifica(QWidget* parent)
       cmdOk_(Named(new QPushButton(this), "cmdOk")) {
     setObjectName(QStringLiteral("frmSpecifica"));
     setModal(true);
-    setWindowTitle(FormCaption(kForm, kForm, QStringLiteral("Specifica")));
+    setWindowTitle(FormCaption(kSpecificaForm, kSpecificaForm, QStringLiteral("Specifica")));
 
     auto* steps = new QVBoxLayout;
     steps->addWidget(Named(new QLabel(this), "lblSteps"));
@@ -275,7 +275,7 @@ void frmSpecifica::applyCaptions() {
         }
     };
     CaptionTargets targets;
-    targets.add(kForm, [this](const QString& text) { setWindowTitle(text); });
+    targets.add(kSpecificaForm, [this](const QString& text) { setWindowTitle(text); });
     for (const Caption& caption : captions) {
         setText(caption.widget, QString::fromUtf8(caption.italian));
         targets.add(
@@ -315,7 +315,7 @@ void frmSpecifica::applyCaptions() {
         targets.add(QStringLiteral("cbopriorita%1").arg(i),
                     [&priorityRows](const QString& text) { priorityRows.append(text); });
     }
-    TranslateCaptions(kForm, CaptionOrder::ByObjectKey, targets);
+    TranslateCaptions(kSpecificaForm, CaptionOrder::ByObjectKey, targets);
     cboType_->clear();
     cboType_->addItems(kindRows.size() == kinds.size() ? kindRows : kinds);
     cboPriorita_->clear();
@@ -456,7 +456,7 @@ void frmSpecifica::showPage(Page shown) {
     cmdAvanti_->setText(
         shown == kKey
             ? SpecificaMessage(QStringLiteral("strmsg3"), QStringLiteral("&Dati anteriori"))
-            : FormCaption(kForm, QStringLiteral("cmdavanti"), QStringLiteral("A&vanti")));
+            : FormCaption(kSpecificaForm, QStringLiteral("cmdavanti"), QStringLiteral("A&vanti")));
     // The step of the page in red.
     lblStep_[2]->setStyleSheet(shown == kGeneral ? QStringLiteral("color: rgb(255, 0, 0)")
                                                  : QString());

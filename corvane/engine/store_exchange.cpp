@@ -27,13 +27,13 @@
 
 namespace {
 
-QString text(const char* key, const QString& italian) {
+QString storeText(const char* key, const QString& italian) {
     return TranslateString(QStringLiteral("modsync"), QStringLiteral("vars"), QLatin1String(key),
                            italian);
 }
 
-void logged(const char* key, const QString& italian, bool statusBar = false) {
-    const QString t = text(key, italian);
+void storeLogged(const char* key, const QString& italian, bool statusBar = false) {
+    const QString t = storeText(key, italian);
     WriteLog(t);
     if (statusBar) {
         SetStatusBar(t, 0);
@@ -191,7 +191,7 @@ QString loadWEBRecordsIntoStore(const RemoteSyncSettings& sync, const RemotePlac
 
 QString SyncStepB_onStore(const RemoteSyncSettings& sync, const RemotePlace& place,
                           const StorePlace& store, int priority, bool isESync) {
-    logged("strmsg5", QStringLiteral("Inizio Sincronizzazione dati remoti."), true);
+    storeLogged("strmsg5", QStringLiteral("Inizio Sincronizzazione dati remoti."), true);
     if (!gblnAppRunning) {
         return {};
     }
@@ -217,30 +217,32 @@ QString SyncStepB_onStore(const RemoteSyncSettings& sync, const RemotePlace& pla
             return err;
         }
 
-        logged("strmsg6", QStringLiteral("Risoluzione conflitti"), true);
+        storeLogged("strmsg6", QStringLiteral("Risoluzione conflitti"), true);
         store.links->DropLink(W);
         runner.run(s.conflictKeys);
         runner.run(s.conflictKey);
         linkWorkTable(store, T, W);
         runner.run(s.dropLosers);
 
-        SetStatusBar(text("strmsg7", QStringLiteral("Record di pubblicazione di WEB sulla tabella "
-                                                    "locale")),
-                     0);
+        SetStatusBar(
+            storeText("strmsg7", QStringLiteral("Record di pubblicazione di WEB sulla tabella "
+                                                "locale")),
+            0);
         runner.run(s.webDeletions);
         runner.runAll(s.webChanges);
         runner.run(s.removeReplaced);
         runner.run(s.webInsertions);
 
-        SetStatusBar(text("strmsg8", QStringLiteral("Record locali di pubblicazione sul WEB")), 0);
+        SetStatusBar(storeText("strmsg8", QStringLiteral("Record locali di pubblicazione sul WEB")),
+                     0);
         const qint64 n = runner.count(s.countLocal);
         qint64 batches = (n + batchRows - 1) / batchRows;
         const QString upload = place.runFolder + QLatin1Char('/') + TMP_DB_FILE;
         const QString remote = place.remoteExchange + QStringLiteral(".gz");
         bool first = true;
         while (batches >= 1) {
-            logged("strmsg9",
-                   QStringLiteral("Preparando i record locali per essere archiviato..."));
+            storeLogged("strmsg9",
+                        QStringLiteral("Preparando i record locali per essere archiviato..."));
             if (first) {
                 store.links->DropLink(W);
                 runner.runAll(s.firstBatch);
@@ -264,7 +266,7 @@ QString SyncStepB_onStore(const RemoteSyncSettings& sync, const RemotePlace& pla
                 return err;
             }
             glngRowsToWeb += rows.size();
-            logged("strmsg12", QStringLiteral("Sincronizzazione posteriore locale..."));
+            storeLogged("strmsg12", QStringLiteral("Sincronizzazione posteriore locale..."));
             runner.runAll(s.settleBatch);
             --batches;
         }
@@ -276,7 +278,8 @@ QString SyncStepB_onStore(const RemoteSyncSettings& sync, const RemotePlace& pla
                 return err;
             }
         }
-        logged("strmsg14", QStringLiteral("Remoti fine di dati di sincronizzazione di corretta."));
+        storeLogged("strmsg14",
+                    QStringLiteral("Remoti fine di dati di sincronizzazione di corretta."));
         return {};
     } catch (const StoreStepFailure& failure) {
         return failure.text;

@@ -4,6 +4,7 @@
 
 #include "corvane/folders/folder_names.h"
 #include "corvane/folders/local_store.h"
+#include "corvane/folders/upload_intents.h"
 #include "corvane/shared/errors.h"
 #include "corvane/shared/log.h"
 #include "corvane/shared/translation.h"
@@ -200,6 +201,7 @@ Cartella* Cartelli::Crea(QString name, QString path, QString webPath, bool prior
             for (const QString& statement : workTableStatements(name)) {
                 execLocalDdl(statement);
             }
+            corvane::folders::ClearUploadIntents(name);
         } catch (const CorvaneError& error) {
             throw CorvaneError(source, runTimeText(error));
         }
@@ -259,6 +261,7 @@ void Cartelli::Elimina(QString nomeCartella, const QString& strFolderWebToBeDele
         }
         execLocal(QStringLiteral("Delete from Prg_ExcludeFolders where NomeCartella = ?"),
                   {nomeCartella});
+        corvane::folders::ClearUploadIntents(nomeCartella);
         execLocal(QStringLiteral("Delete from Scheduler where Sync = ? and sway = 'c'"),
                   {nomeCartella});
         deleted =

@@ -30,7 +30,7 @@ using namespace corvane::folders;
 
 namespace {
 
-QString caption(const char* object, const QString& italian) {
+QString editorCaption(const char* object, const QString& italian) {
     return TranslateString(QStringLiteral("frmcartella"), QString::fromLatin1(object),
                            QStringLiteral("1"), italian);
 }
@@ -138,26 +138,26 @@ frmCartella::frmCartella(QWidget* parent)
 }
 
 void frmCartella::TranslateCaptions() {
-    setWindowTitle(caption("frmcartella", QStringLiteral("Nuova cartella")).remove(u'&'));
-    mstMain->setTabText(0, caption("mstmain", QStringLiteral("Generale")));
-    lblName->setText(caption("lblname", QStringLiteral("Nome cartella")));
-    lblPath->setText(caption("lblpath", QStringLiteral("Percorso:")));
-    lblWebFolder->setText(caption("lblwebfolder", QStringLiteral("WEB cartella")));
-    Label2->setText(caption("label2", QStringLiteral("Priorità dati in sincronizzazione:")));
-    lblExclude->setText(
-        caption("lblexclude", QStringLiteral("Escludi sottocartelle dalla sincronizzazione")));
-    lblExpl->setText(caption(
+    setWindowTitle(editorCaption("frmcartella", QStringLiteral("Nuova cartella")).remove(u'&'));
+    mstMain->setTabText(0, editorCaption("mstmain", QStringLiteral("Generale")));
+    lblName->setText(editorCaption("lblname", QStringLiteral("Nome cartella")));
+    lblPath->setText(editorCaption("lblpath", QStringLiteral("Percorso:")));
+    lblWebFolder->setText(editorCaption("lblwebfolder", QStringLiteral("WEB cartella")));
+    Label2->setText(editorCaption("label2", QStringLiteral("Priorità dati in sincronizzazione:")));
+    lblExclude->setText(editorCaption(
+        "lblexclude", QStringLiteral("Escludi sottocartelle dalla sincronizzazione")));
+    lblExpl->setText(editorCaption(
         "lblexpl", QStringLiteral("L'aggiunta, la modifica o la cancellazione di un file dalla "
                                   "cartella locale ha come conseguenza l'aggiunta, la modifica o "
                                   "la cancellazione dello stesso file su web.")));
-    lblExpl2->setText(
-        caption("lblexpl2", QStringLiteral("ATTENZIONE! La cancellazione di un file da web ha come "
-                                           "effetto la cancellazione del file locale.")));
-    btnDel->setText(caption("btndel", QStringLiteral("Elimina")));
-    btnCancel->setText(caption("btncancel", QStringLiteral("Annulla")));
+    lblExpl2->setText(editorCaption(
+        "lblexpl2", QStringLiteral("ATTENZIONE! La cancellazione di un file da web ha come "
+                                   "effetto la cancellazione del file locale.")));
+    btnDel->setText(editorCaption("btndel", QStringLiteral("Elimina")));
+    btnCancel->setText(editorCaption("btncancel", QStringLiteral("Annulla")));
     cboPriorita->clear();
-    cboPriorita->addItem(caption("cbopriorita1", QStringLiteral("Locale")));
-    cboPriorita->addItem(caption("cbopriorita2", QStringLiteral("Remota")));
+    cboPriorita->addItem(editorCaption("cbopriorita1", QStringLiteral("Locale")));
+    cboPriorita->addItem(editorCaption("cbopriorita2", QStringLiteral("Remota")));
 }
 
 bool frmCartella::setCartella(const QString& name) {

@@ -8,8 +8,10 @@
 #include "corvane/folders/dir_sync.h"
 #include "corvane/folders/folder_names.h"
 #include "corvane/folders/local_store.h"
+#include "corvane/folders/upload_intents.h"
 #include "corvane/folders/web_listing_items.h"
 #include "corvane/shared/errors.h"
+#include "corvane/shared/kill_point.h"
 #include "corvane/shared/log.h"
 #include "corvane/shared/ui.h"
 #include "corvane/web/concurrent_uploads.h"
@@ -114,6 +116,12 @@ bool rowExists(const QString& table, const QString& fname, int dtype) {
                         {fname, dtype})
                 .isEmpty();
 }
+
+// How many small files, and how many of their bytes, wait to go up at most: their notes are
+// committed together (each commit waits on the disk), and the bytes stay in memory until the
+// site has answered.
+constexpr size_t kQueuedFiles = 256;
+constexpr qint64 kQueuedBytes = 16 * 1024 * 1024;
 
 bool isBelowAny(const QString& fname, const QStringList& folders) {
     for (const QString& folder : folders) {
@@ -220,18 +228,21 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
             error.clear();
             mblnSomeFilesNotSynced = true;
         };
-        // Sends one local change to the web and settles its rows.
+        // Sends one local change to the web and settles its rows. `copy`: the small file's
+        // copy read earlier, whose upload is noted; it goes up as it is.
         const auto sendLocalChange = [&](const QString& fname, int dtype, const QString& localName,
                                          const QString& localPath, const QString& webPath,
-                                         int position) {
+                                         int position, const QByteArray* copy = nullptr) {
             bool failed = false;
-            if (dtype == 0 && QFileInfo(localPath).size() > UploadPartSize()) {
+            if (dtype == 0 && copy == nullptr && QFileInfo(localPath).size() > UploadPartSize()) {
                 markOwnUpload(webTable, fname, *batch);
             }
             try {
                 const bool done =
-                    dtype == 0 ? Remote_PutFile(webPath, localPath, error, timeValue, false, false)
-                               : Remote_MkDir(webPath, error, timeValue);
+                    copy != nullptr ? Remote_PutData(webPath, *copy, localPath, error, timeValue)
+                    : dtype == 0
+                        ? Remote_PutFile(webPath, localPath, error, timeValue, false, false)
+                        : Remote_MkDir(webPath, error, timeValue);
                 if (!done) {
                     failed = true;
                     mblnSomeFilesNotSynced = true;
@@ -240,8 +251,9 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
                 failed = true;
                 logFailure();
                 if (dtype == 0) {
-                    // No partial web copy stays behind. The web row stays "P": the next run
-                    // sends the file again whatever the web holds meanwhile.
+                    // No partial web copy stays behind. The web row stays "P", or the small
+                    // file's note stays: the next run sends the file again whatever the web
+                    // holds meanwhile.
                     try {
                         Remote_Unlink(webPath, error);
                     } catch (const CorvaneError&) {
@@ -253,11 +265,55 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
             if (!failed) {
                 SetStatusBar(ProgressText(p, position, count), 1);
                 recordTransfer(webTable, fname, dirTable, localName, dtype, timeValue);
+                if (copy != nullptr) {
+                    ClearUploadIntent(name, fname);
+                }
             }
         };
         // Small files go up several at a time. One the site did not confirm is sent again on
-        // its own, with every retry, question and failure line of a single upload.
+        // its own, with every retry, question and failure line of a single upload. Each is
+        // read once and queued; the notes of a queue's copies reach the disk in one commit
+        // before the first of them leaves.
         ConcurrentUploads uploads;
+        struct QueuedUpload {
+            QString fname;
+            QString localName;
+            QString localPath;
+            QString webPath;
+            int position = 0;
+            OutgoingCopy copy;
+        };
+        std::vector<QueuedUpload> queued;
+        qint64 queuedBytes = 0;
+        const auto sendQueued = [&] {
+            if (queued.empty()) {
+                return;
+            }
+            for (const QueuedUpload& upload : queued) {
+                RecordUploadIntent(name, upload.fname, upload.copy);
+            }
+            batch->flush();
+            for (QueuedUpload& upload : queued) {
+                const QByteArray data = std::move(upload.copy.data);
+                uploads.add(upload.webPath, data,
+                            [&, fname = upload.fname, localName = upload.localName,
+                             localPath = upload.localPath, webPath = upload.webPath,
+                             position = upload.position, data](bool sent, qint64 answer) {
+                                if (!sent) {
+                                    currentName = fname;
+                                    sendLocalChange(fname, 0, localName, localPath, webPath,
+                                                    position, &data);
+                                    return;
+                                }
+                                SetStatusBar(ProgressText(p, position, count), 1);
+                                recordTransfer(webTable, fname, dirTable, localName, 0, answer);
+                                ClearUploadIntent(name, fname);
+                                KillPoint("small-upload-recorded");  // not committed
+                            });
+            }
+            queued.clear();
+            queuedBytes = 0;
+        };
         for (int i = 0; i < count; ++i) {
             batch->checkpoint();
             const QVariantList& row = changes.at(i);
@@ -293,20 +349,17 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
                         fail();
                         continue;
                     }
+                    std::optional<OutgoingCopy> copy;
                     if (dtype == 0 && ConcurrentUploads::Takes(QFileInfo(localPath).size())) {
-                        uploads.add(webPath, localPath,
-                                    [&, fname, localName, localPath, webPath, position = i + 1](
-                                        bool sent, qint64 answer) {
-                                        if (!sent) {
-                                            currentName = fname;
-                                            sendLocalChange(fname, 0, localName, localPath, webPath,
-                                                            position);
-                                            return;
-                                        }
-                                        SetStatusBar(ProgressText(p, position, count), 1);
-                                        recordTransfer(webTable, fname, dirTable, localName, 0,
-                                                       answer);
-                                    });
+                        copy = ReadOutgoingCopy(localPath);
+                    }
+                    if (copy) {
+                        queuedBytes += copy->data.size();
+                        queued.push_back(QueuedUpload{fname, localName, localPath, webPath, i + 1,
+                                                      std::move(*copy)});
+                        if (queued.size() >= kQueuedFiles || queuedBytes >= kQueuedBytes) {
+                            sendQueued();
+                        }
                     } else {
                         sendLocalChange(fname, dtype, localName, localPath, webPath, i + 1);
                     }
@@ -386,6 +439,7 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
             }
         }
 
+        sendQueued();
         uploads.finish();
 
         // The local times of the items written in this run, as the disk has them now.

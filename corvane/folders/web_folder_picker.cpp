@@ -29,7 +29,7 @@ QString pickerText(const char* key, const QString& italian) {
                            QString::fromLatin1(key), italian);
 }
 
-QString caption(const char* object, const QString& italian) {
+QString pickerCaption(const char* object, const QString& italian) {
     return TranslateString(QStringLiteral("frmwebfolder"), QString::fromLatin1(object),
                            QStringLiteral("1"), italian);
 }
@@ -120,10 +120,10 @@ bool frmWebFolder::FillTree() {
 }
 
 void frmWebFolder::TranslateCaptions() {
-    setWindowTitle(caption("frmwebfolder", QStringLiteral("Cartella Web")));
-    cmdSelect->setText(caption("cmdselect", QStringLiteral("&Seleziona")));
-    cmdAnnulla->setText(caption("cmdannulla", QStringLiteral("&Annulla")));
-    const QString newFolder = caption("mnunewfolder", QStringLiteral("&Nuova cartella"));
+    setWindowTitle(pickerCaption("frmwebfolder", QStringLiteral("Cartella Web")));
+    cmdSelect->setText(pickerCaption("cmdselect", QStringLiteral("&Seleziona")));
+    cmdAnnulla->setText(pickerCaption("cmdannulla", QStringLiteral("&Annulla")));
+    const QString newFolder = pickerCaption("mnunewfolder", QStringLiteral("&Nuova cartella"));
     cmdNewFolder->setText(newFolder);
     mnuNew->actions().constFirst()->setText(newFolder);
 }

@@ -7,6 +7,7 @@
 #include "corvane/folders/folder_names.h"
 #include "corvane/folders/local_store.h"
 #include "corvane/folders/scan_end.h"
+#include "corvane/folders/upload_intents.h"
 #include "corvane/folders/web_listing_items.h"
 #include "corvane/shared/errors.h"
 #include "corvane/shared/log.h"
@@ -64,7 +65,7 @@ using namespace corvane::folders;
 
 namespace {
 
-struct StoredItem {
+struct StoredWebItem {
     QString fname;
     qint64 lastModif = 0;
     int dtype = 0;
@@ -72,6 +73,45 @@ struct StoredItem {
     // holds under its name is not a change of the web's.
     bool ownUpload = false;
 };
+
+// Records what an earlier run's unrecorded upload left on the web as that run would have:
+// the copy that arrived is the web's recorded state (and the local one's, while the local file
+// still holds it); a copy the failed upload took is this program's own upload to send again.
+void adoptLeftUpload(const QString& name, const LeftUpload& left,
+                     std::vector<StoredWebItem>& stored, QHash<QString, int>& storedByName) {
+    const QString table = QStringLiteral("web_") + name;
+    const auto found = storedByName.constFind(left.fname.toLower());
+    if (left.kind == LeftUpload::Kind::Missing) {
+        StoredWebItem& old = stored[static_cast<size_t>(*found)];
+        execLocal(QStringLiteral("update ") + table +
+                      QStringLiteral(" set status = 'P' where fname = ? and dtype = 0"),
+                  {old.fname});
+        old.ownUpload = true;
+        return;
+    }
+    if (found == storedByName.constEnd()) {
+        execLocal(QStringLiteral("insert into ") + table +
+                      QStringLiteral(" (fname, last_modif, dtype, status) values (?, ?, 0, 'S')"),
+                  {left.fname, left.lastModif});
+        storedByName.insert(left.fname.toLower(), static_cast<int>(stored.size()));
+        stored.push_back(StoredWebItem{left.fname, left.lastModif, 0});
+    } else {
+        StoredWebItem& old = stored[static_cast<size_t>(*found)];
+        if (old.dtype != 0) {
+            return;  // a folder of that name: the scan treats the file as always
+        }
+        execLocal(QStringLiteral("update ") + table +
+                      QStringLiteral(" set fname = ?, last_modif = ?, status = 'S' where fname = "
+                                     "? and dtype = 0"),
+                  {left.fname, left.lastModif, old.fname});
+        old = StoredWebItem{left.fname, left.lastModif, 0};
+    }
+    if (left.localIsTheCopy) {
+        execLocal(QStringLiteral("update dir_") + name +
+                      QStringLiteral(" set status = 'S' where fname = ? and dtype = 0"),
+                  {ToLocalName(left.fname)});
+    }
+}
 
 }  // namespace
 
@@ -91,7 +131,7 @@ bool DirSync_WEBToLocal(Cartella& cartella) {
         std::vector<WebItem> items = ReadWebItems(listing);
         DirSync_FilterExcluded(mstrCartellaName, items);
 
-        std::vector<StoredItem> stored;
+        std::vector<StoredWebItem> stored;
         QHash<QString, int> storedByName;
         for (const QVariantList& row :
              selectLocal(QStringLiteral("select fname, last_modif, dtype, status from ") + table)) {
@@ -99,10 +139,29 @@ bool DirSync_WEBToLocal(Cartella& cartella) {
             if (!storedByName.contains(name.toLower())) {
                 storedByName.insert(name.toLower(), static_cast<int>(stored.size()));
             }
-            stored.push_back(StoredItem{name, row.at(1).toLongLong(), row.at(2).toInt(),
-                                        row.at(3).toString() == QLatin1String("P")});
+            stored.push_back(StoredWebItem{name, row.at(1).toLongLong(), row.at(2).toInt(),
+                                           row.at(3).toString() == QLatin1String("P")});
         }
+        // Judged before the transaction: it may read files from the site.
+        const std::vector<LeftUpload> leftUploads = JudgeLeftUploads(
+            cartella, items,
+            [&](const QString& fname) -> std::optional<qint64> {
+                const auto found = storedByName.constFind(fname.toLower());
+                if (found == storedByName.constEnd()) {
+                    return std::nullopt;
+                }
+                const StoredWebItem& old = stored[static_cast<size_t>(*found)];
+                if (old.dtype != 0 || old.ownUpload) {
+                    return std::nullopt;
+                }
+                return old.lastModif;
+            },
+            error);
         transaction.emplace();
+        for (const LeftUpload& left : leftUploads) {
+            adoptLeftUpload(cartella.Name, left, stored, storedByName);
+        }
+        ClearUploadIntents(cartella.Name);
         WriteLog(DirSyncText("strmsg13", QStringLiteral("Verifica aggiunte o modifiche record.")));
         // Looked up once: each look-up is a query.
         const QString prefix = DirSyncText("strmsg7", QStringLiteral("Avanzamento record:"));
@@ -118,9 +177,9 @@ bool DirSync_WEBToLocal(Cartella& cartella) {
                                              "?, 'I')"),
                           {item.fname, item.lastModif, item.dtype});
                 storedByName.insert(item.fname.toLower(), static_cast<int>(stored.size()));
-                stored.push_back(StoredItem{item.fname, item.lastModif, item.dtype});
+                stored.push_back(StoredWebItem{item.fname, item.lastModif, item.dtype});
             } else {
-                StoredItem& old = stored[static_cast<size_t>(*found)];
+                StoredWebItem& old = stored[static_cast<size_t>(*found)];
                 if (old.ownUpload) {
                     // left to the upload, which the kernel sends again
                 } else if (old.lastModif != item.lastModif || old.dtype != item.dtype) {
@@ -128,7 +187,7 @@ bool DirSync_WEBToLocal(Cartella& cartella) {
                                   QStringLiteral(" set fname = ?, last_modif = ?, dtype = ?, "
                                                  "status = 'U' where fname = ? and dtype = ?"),
                               {item.fname, item.lastModif, item.dtype, old.fname, old.dtype});
-                    old = StoredItem{item.fname, item.lastModif, item.dtype};
+                    old = StoredWebItem{item.fname, item.lastModif, item.dtype};
                 }
             }
             SetStatusBar(ProgressText(prefix, i + 1, count), 1);
@@ -136,7 +195,7 @@ bool DirSync_WEBToLocal(Cartella& cartella) {
         WriteLog(DirSyncText("strmsg8", QStringLiteral("Verifica eliminazioni record.")));
         const int storedCount = static_cast<int>(stored.size());
         for (int i = 0; i < storedCount; ++i) {
-            const StoredItem& old = stored[static_cast<size_t>(i)];
+            const StoredWebItem& old = stored[static_cast<size_t>(i)];
             if (!old.ownUpload && !listedNames.contains(old.fname.toLower())) {
                 execLocal(QStringLiteral("update ") + table +
                               QStringLiteral(" set status = 'D' where fname = ? and dtype = ?"),

@@ -10,11 +10,11 @@ using namespace corvane::model;
 
 namespace {
 
-const QString kForm = QStringLiteral("fontidati");
-constexpr int kNameLength = 15;
+const QString kFontiDatiForm = QStringLiteral("fontidati");
+constexpr int kSourceNameLength = 15;
 
 QString msg(const char* key, const char* italian) {
-    return Message(kForm, QString::fromLatin1(key), QString::fromUtf8(italian));
+    return Message(kFontiDatiForm, QString::fromLatin1(key), QString::fromUtf8(italian));
 }
 
 }  // namespace
@@ -58,10 +58,10 @@ FonteDati& FontiDati::Crea(const QString& NomeFonte, const QString& NomeGruppo,
     if (connection.isEmpty()) {
         refusal = msg("strmsg2", "Stringa di connessione non specificata.");
     }
-    if (name.size() > kNameLength) {
+    if (name.size() > kSourceNameLength) {
         refusal = msg("strmsg3", "Il nome della fonte può essere lungo fino a 15 caratteri.");
     }
-    if (group.size() > kNameLength) {
+    if (group.size() > kSourceNameLength) {
         refusal = msg("strmsg4", "Il nome del gruppo può essere lungo fino a 15 caratteri.");
     }
     if (!refusal.isEmpty()) {
@@ -122,7 +122,7 @@ void FontiDati::Elimina(const QString& NomeFonte, bool /*blnDeleteWebTables*/) {
     if (name.isEmpty()) {
         refusal = msg("strmsg8", "Nome del gruppo da eliminare non specificato.");
     }
-    if (name.size() > kNameLength) {
+    if (name.size() > kSourceNameLength) {
         refusal = msg("strmsg7", "Il nome del gruppo può essere lungo fino a 15 caratteri.");
     }
     if (!refusal.isEmpty()) {

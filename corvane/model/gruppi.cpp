@@ -14,7 +14,7 @@ std::unique_ptr<Gruppi> gobjGruppi;
 
 namespace {
 
-constexpr int kNameLength = 15;
+constexpr int kGroupNameLength = 15;
 
 QString groupsMsg(const char* key, const char* italian) {
     return Message(QStringLiteral("gruppi"), QString::fromLatin1(key), QString::fromUtf8(italian));
@@ -127,7 +127,7 @@ Gruppo& Gruppi::Crea(const QString& NomeGruppo) {
         throw CorvaneError(source,
                            groupsMsg("strmsg0", "Nome del gruppo da aggiungere non specificato."));
     }
-    if (name.size() > kNameLength) {
+    if (name.size() > kGroupNameLength) {
         throw CorvaneError(
             source,
             groupsMsg("strmsg1", "Il nome del gruppo può essere lungo fino a 15 caratteri."));
@@ -161,7 +161,7 @@ void Gruppi::Elimina(const QString& NomeGruppo, bool blnDeleteWebTables) {
         throw CorvaneError(source,
                            groupsMsg("strmsg4", "Nome del gruppo da eliminare non specificato."));
     }
-    if (name.size() > kNameLength) {
+    if (name.size() > kGroupNameLength) {
         throw CorvaneError(
             source,
             groupsMsg("strmsg5", "Il nome del gruppo può essere lungo fino a 15 caratteri."));

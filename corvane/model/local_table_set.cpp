@@ -14,7 +14,7 @@ using namespace corvane::model;
 
 namespace {
 
-const QString kForm = QStringLiteral("specifica");
+const QString kLocalTablesForm = QStringLiteral("specifica");
 
 // Column types a local table cannot hold: they are left out of the table set.
 bool isKept(int type) {
@@ -83,7 +83,7 @@ bool Specifica::CreaStrutturaLocale(const std::vector<platform::ado::ColumnDescr
     if (!verificata_) {
         throw CorvaneError(
             source,
-            Message(kForm, QStringLiteral("strmsg3"),
+            Message(kLocalTablesForm, QStringLiteral("strmsg3"),
                     QStringLiteral("Occorre verificare la stringa SQL prima di procedere.")));
     }
     try {
@@ -111,7 +111,7 @@ bool Specifica::CreaStrutturaLocale(const std::vector<platform::ado::ColumnDescr
             }
         }
         if (jetColumns.isEmpty()) {
-            ShowMessage(Message(kForm, QStringLiteral("strmsg4"),
+            ShowMessage(Message(kLocalTablesForm, QStringLiteral("strmsg4"),
                                 QStringLiteral("Questa tabella ha nessun campo da sincronizzare!")),
                         64);
             return false;

@@ -11,12 +11,12 @@ using namespace corvane::model;
 
 namespace {
 
-const QString kForm = QStringLiteral("specifiche");
+const QString kSpecificheForm = QStringLiteral("specifiche");
 constexpr int kSyncNameLength = 55;
 constexpr int kSourceNameLength = 15;
 
 QString msg(const char* key, const char* italian) {
-    return Message(kForm, QString::fromLatin1(key), QString::fromUtf8(italian));
+    return Message(kSpecificheForm, QString::fromLatin1(key), QString::fromUtf8(italian));
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ using namespace corvane::model;
 
 namespace {
 
-const QString kForm = QStringLiteral("specifica");
+const QString kWebKeysForm = QStringLiteral("specifica");
 const QChar kBackquote = u'`';
 
 QString quotedWeb(const QString& name) {
@@ -77,7 +77,7 @@ bool Specifica::CreaStrutturaRemota() {
     try {
         if (!tabella_) {
             throw CorvaneError(source,
-                               Message(kForm, QStringLiteral("strmsg5"),
+                               Message(kWebKeysForm, QStringLiteral("strmsg5"),
                                        QStringLiteral("Non è stato possibile laggere le "
                                                       "informazioni dalla tabella locale.")));
         }
@@ -99,10 +99,10 @@ bool Specifica::CreaStrutturaRemota() {
             if (!gblnAppRunning) {
                 return false;
             }
-            ShowMessage(Message(kForm, QStringLiteral("strmsg6"),
+            ShowMessage(Message(kWebKeysForm, QStringLiteral("strmsg6"),
                                 QStringLiteral("La copia locale della tabella: ")) +
                             QStringLiteral(" '") + idSpecifica_ + QStringLiteral("' ") +
-                            Message(kForm, QStringLiteral("strmsg7"),
+                            Message(kWebKeysForm, QStringLiteral("strmsg7"),
                                     QStringLiteral("esiste ma la copia di WEB  manca.")),
                         16);
             throw CorvaneError(source, err);
@@ -119,7 +119,7 @@ bool Specifica::AggiungiIndice(const QStringList& vData) {
     try {
         if (!tabella_) {
             throw CorvaneError(source,
-                               Message(kForm, QStringLiteral("strmsg8"),
+                               Message(kWebKeysForm, QStringLiteral("strmsg8"),
                                        QStringLiteral("Non è stato possibile identificare la "
                                                       "tabella primaria.")));
         }

@@ -119,6 +119,13 @@ void Migration::run() const {
             QStringLiteral("Alter table Prg_ExcludeFolders  ADD CONSTRAINT PRIMARIA PRIMARY KEY "
                            "(NomeCartella,NomeSubFolder)"));
     }
+    if (!probe(QStringLiteral("Select * from PRG_CartelliInvii"))) {
+        ddl(QStringLiteral(
+            "Create table PRG_CartelliInvii (NomeCartella varchar(50) COLLATE NOCASE not null, "
+            "fname varchar(255) COLLATE NOCASE not null, fsize long not null, last_modif long "
+            "not null, hash varchar(64) not null, constraint PRIMARIA primary key "
+            "(NomeCartella, fname))"));
+    }
     if (!probe(QStringLiteral("Select TxtDate from PRG_TxtSpecification"))) {
         ddl(
             QStringLiteral("Alter table PRG_TxtSpecification ADD Column TxtDate varchar(30) "

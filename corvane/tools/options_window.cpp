@@ -31,20 +31,20 @@ namespace {
 using namespace corvane::tools;
 
 template <typename Widget>
-Widget* named(Widget* widget, const char* name) {
+Widget* optionsNamed(Widget* widget, const char* name) {
     widget->setObjectName(QString::fromLatin1(name));
     return widget;
 }
 
 QLabel* wrappedLabel(const char* name, const QString& text) {
-    auto* label = named(new QLabel(text), name);
+    auto* label = optionsNamed(new QLabel(text), name);
     label->setWordWrap(true);
     return label;
 }
 
 // A list of syncs with the one column "Sync" (no key: the same in both languages).
 QTreeWidget* syncList(const char* name) {
-    auto* list = named(new QTreeWidget, name);
+    auto* list = optionsNamed(new QTreeWidget, name);
     list->setColumnCount(1);
     list->setHeaderLabels({QStringLiteral("Sync")});
     list->setRootIsDecorated(false);
@@ -81,12 +81,12 @@ OptionsWindow::OptionsWindow(QWidget* parent) : QDialog(parent), tabs_(new QTabW
 QWidget* OptionsWindow::buildDateFormatTab() {
     auto* tab = new QWidget;
     lvwSpec_ = syncList("lvwSpec");
-    lblFormat_ = named(new QLabel(QStringLiteral("Formato data:")), "lblFormat");
-    txtFormat_ = named(new QLineEdit, "txtFormat");
+    lblFormat_ = optionsNamed(new QLabel(QStringLiteral("Formato data:")), "lblFormat");
+    txtFormat_ = optionsNamed(new QLineEdit, "txtFormat");
     txtFormat_->setMaxLength(30);
-    chkAll_ = named(new QCheckBox(QStringLiteral("Applica a tutte le syncs")), "chkAll");
-    cmdSalva_ = named(new QPushButton(QStringLiteral("&Salva / Aggiorna")), "cmdSalva");
-    cmdAnnulla_ = named(new QPushButton(QStringLiteral("&Annulla")), "cmdAnnulla");
+    chkAll_ = optionsNamed(new QCheckBox(QStringLiteral("Applica a tutte le syncs")), "chkAll");
+    cmdSalva_ = optionsNamed(new QPushButton(QStringLiteral("&Salva / Aggiorna")), "cmdSalva");
+    cmdAnnulla_ = optionsNamed(new QPushButton(QStringLiteral("&Annulla")), "cmdAnnulla");
     auto* side = new QVBoxLayout;
     side->addWidget(lblFormat_);
     side->addWidget(txtFormat_);
@@ -106,19 +106,19 @@ QWidget* OptionsWindow::buildDateFormatTab() {
 
 QWidget* OptionsWindow::buildLogTab() {
     auto* tab = new QWidget;
-    chkSaveVelmorLogs_ = named(
+    chkSaveVelmorLogs_ = optionsNamed(
         new QCheckBox(QStringLiteral("Salva i dati dal log per ogni sincronizzazione effettuata "
                                      "tramite l'applicazione Corvane")),
         "chkSaveVelmorLogs");
-    chkViewSQLVelmor_ =
-        named(new QCheckBox(QStringLiteral("Scrivi nel log le istruzioni SQL con cui il programma "
-                                           "inserisce, aggiorna e cancella i dati della tabella "
-                                           "sorgente locale")),
-              "chkViewSQLVelmor");
+    chkViewSQLVelmor_ = optionsNamed(
+        new QCheckBox(QStringLiteral("Scrivi nel log le istruzioni SQL con cui il programma "
+                                     "inserisce, aggiorna e cancella i dati della tabella "
+                                     "sorgente locale")),
+        "chkViewSQLVelmor");
     chkViewSQLScheduler_ =
-        named(new QCheckBox(QStringLiteral("Scrivi nel log le stesse istruzioni SQL per le "
-                                           "sincronizzazioni avviate dallo schedulatore")),
-              "chkViewSQLScheduler");
+        optionsNamed(new QCheckBox(QStringLiteral("Scrivi nel log le stesse istruzioni SQL per le "
+                                                  "sincronizzazioni avviate dallo schedulatore")),
+                     "chkViewSQLScheduler");
     auto* layout = new QVBoxLayout(tab);
     layout->addWidget(chkSaveVelmorLogs_);
     layout->addWidget(chkViewSQLScheduler_);
@@ -132,21 +132,21 @@ QWidget* OptionsWindow::buildProgramsTab() {
     lvwSpec2_ = syncList("lvwSpec2");
     lblDescr_ = wrappedLabel("lblDescr",
                              QStringLiteral("Eseguire un'applicazione prima di  sincronizzazione"));
-    lblPercorso_ = named(new QLabel(QStringLiteral("Scegli il percorso:")), "lblPercorso");
-    txtFormat22_ = named(new QLineEdit, "txtFormat22");
+    lblPercorso_ = optionsNamed(new QLabel(QStringLiteral("Scegli il percorso:")), "lblPercorso");
+    txtFormat22_ = optionsNamed(new QLineEdit, "txtFormat22");
     txtFormat22_->setMaxLength(255);
-    auto* cmdScegli2 = named(new QPushButton(QStringLiteral("....")), "cmdScegli2");
+    auto* cmdScegli2 = optionsNamed(new QPushButton(QStringLiteral("....")), "cmdScegli2");
     chkAttesa_ =
-        named(new QCheckBox(QStringLiteral(
-                  "Aspetta di finire prima di cominciare il processo di sincronizzazione")),
-              "chkAttesa");
+        optionsNamed(new QCheckBox(QStringLiteral(
+                         "Aspetta di finire prima di cominciare il processo di sincronizzazione")),
+                     "chkAttesa");
     lblDescr2_ =
         wrappedLabel("lblDescr2", QStringLiteral("Eseguire un'applicazione dopo sincronizzazione"));
-    lblPercorso2_ = named(new QLabel(QStringLiteral("Scegli il percorso:")), "lblPercorso2");
-    txtFormat2_ = named(new QLineEdit, "txtFormat2");
+    lblPercorso2_ = optionsNamed(new QLabel(QStringLiteral("Scegli il percorso:")), "lblPercorso2");
+    txtFormat2_ = optionsNamed(new QLineEdit, "txtFormat2");
     txtFormat2_->setMaxLength(255);
-    auto* cmdScegli = named(new QPushButton(QStringLiteral("....")), "cmdScegli");
-    cmdSalva2_ = named(new QPushButton(QStringLiteral("Salva")), "cmdSalva2");
+    auto* cmdScegli = optionsNamed(new QPushButton(QStringLiteral("....")), "cmdScegli");
+    cmdSalva2_ = optionsNamed(new QPushButton(QStringLiteral("Salva")), "cmdSalva2");
 
     auto* before = new QHBoxLayout;
     before->addWidget(txtFormat22_);
@@ -178,12 +178,13 @@ QWidget* OptionsWindow::buildProgramsTab() {
 
 QWidget* OptionsWindow::buildECommerceTab() {
     auto* tab = new QWidget;
-    chkBus9_ = named(new QCheckBox(QStringLiteral("&La sincronizzazione e-commerce verrà fatta "
+    chkBus9_ =
+        optionsNamed(new QCheckBox(QStringLiteral("&La sincronizzazione e-commerce verrà fatta "
                                                   "utilizzando un database Business 9")),
                      "chkBus9");
-    lblCodice_ = named(new QLabel(QStringLiteral("Codice ditta da usare per importazione ordini")),
-                       "lblCodice");
-    txtCodice_ = named(new QLineEdit, "txtCodice");
+    lblCodice_ = optionsNamed(
+        new QLabel(QStringLiteral("Codice ditta da usare per importazione ordini")), "lblCodice");
+    txtCodice_ = optionsNamed(new QLineEdit, "txtCodice");
     txtCodice_->setMaxLength(12);
     auto* layout = new QVBoxLayout(tab);
     layout->addWidget(chkBus9_);
@@ -203,29 +204,30 @@ QWidget* OptionsWindow::buildECommerceTab() {
 QWidget* OptionsWindow::buildSqlServerTab() {
     auto* tab = new QWidget;
     chkUseSQL_ =
-        named(new QCheckBox(QStringLiteral("&Utilizza un database Sql Server per salvare i "
-                                           "dati necessari per il processo di "
-                                           "sincronizzazione")),
-              "chkUseSQL");
-    fmSQL_ = named(new QGroupBox, "fmSQL");
-    txtServer_ = named(new QLineEdit, "txtServer");
-    txtUser_ = named(new QLineEdit, "txtUser");
-    txtPassword_ = named(new QLineEdit, "txtPassword");
+        optionsNamed(new QCheckBox(QStringLiteral("&Utilizza un database Sql Server per salvare i "
+                                                  "dati necessari per il processo di "
+                                                  "sincronizzazione")),
+                     "chkUseSQL");
+    fmSQL_ = optionsNamed(new QGroupBox, "fmSQL");
+    txtServer_ = optionsNamed(new QLineEdit, "txtServer");
+    txtUser_ = optionsNamed(new QLineEdit, "txtUser");
+    txtPassword_ = optionsNamed(new QLineEdit, "txtPassword");
     txtPassword_->setEchoMode(QLineEdit::Password);
-    cboDatabase_ = named(new QComboBox, "cboDatabase");
+    cboDatabase_ = optionsNamed(new QComboBox, "cboDatabase");
     cboDatabase_->setEditable(true);
-    cmdDelete_ = named(new QPushButton(QStringLiteral("&Cancella impostazioni")), "cmdDelete");
-    cmdSave_ = named(new QPushButton(QStringLiteral("&Salva e chiudi")), "cmdSave");
+    cmdDelete_ =
+        optionsNamed(new QPushButton(QStringLiteral("&Cancella impostazioni")), "cmdDelete");
+    cmdSave_ = optionsNamed(new QPushButton(QStringLiteral("&Salva e chiudi")), "cmdSave");
     cmdImport_ =
-        named(new QPushButton(QStringLiteral("&Importa i profili essistenti")), "cmdImport");
+        optionsNamed(new QPushButton(QStringLiteral("&Importa i profili essistenti")), "cmdImport");
     auto* form = new QFormLayout(fmSQL_);
-    form->addRow(named(new QLabel(QStringLiteral("Server")), "lblServerName"), txtServer_);
-    form->addRow(named(new QLabel(QStringLiteral("Utente")), "lblUser"), txtUser_);
-    form->addRow(named(new QLabel(QStringLiteral("Password")), "lblPass"), txtPassword_);
-    form->addRow(named(new QLabel(QStringLiteral("Fonte dati")), "lblDatab"), cboDatabase_);
-    txtSharedPath_ = named(new QLineEdit, "txtSharedPath");
+    form->addRow(optionsNamed(new QLabel(QStringLiteral("Server")), "lblServerName"), txtServer_);
+    form->addRow(optionsNamed(new QLabel(QStringLiteral("Utente")), "lblUser"), txtUser_);
+    form->addRow(optionsNamed(new QLabel(QStringLiteral("Password")), "lblPass"), txtPassword_);
+    form->addRow(optionsNamed(new QLabel(QStringLiteral("Fonte dati")), "lblDatab"), cboDatabase_);
+    txtSharedPath_ = optionsNamed(new QLineEdit, "txtSharedPath");
     txtSharedPath_->setMaxLength(255);
-    form->addRow(named(new QLabel(QStringLiteral("Cartella condivisa")), "lblSharedPath"),
+    form->addRow(optionsNamed(new QLabel(QStringLiteral("Cartella condivisa")), "lblSharedPath"),
                  txtSharedPath_);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(cmdDelete_);
@@ -258,11 +260,11 @@ QWidget* OptionsWindow::buildSqlServerTab() {
 
 QWidget* OptionsWindow::buildWebTab() {
     auto* tab = new QWidget;
-    cboSize_ = named(new QComboBox, "cboSize");
+    cboSize_ = optionsNamed(new QComboBox, "cboSize");
     cboSize_->addItems({QStringLiteral("2048"), QStringLiteral("1024"), QStringLiteral("512")});
     auto* row = new QHBoxLayout;
     row->addWidget(cboSize_);
-    row->addWidget(named(new QLabel(QStringLiteral("Kb")), "Label1"));
+    row->addWidget(optionsNamed(new QLabel(QStringLiteral("Kb")), "Label1"));
     row->addStretch();
     auto* layout = new QVBoxLayout(tab);
     layout->addWidget(wrappedLabel(
@@ -348,7 +350,7 @@ void OptionsWindow::showPrograms(QTreeWidgetItem* item) {
 
 void OptionsWindow::saveDateFormat() {
     QTreeWidgetItem* current = lvwSpec_->currentItem();
-    // Without a current sync the row cannot be named: only "every sync" can be saved then.
+    // Without a current sync the row cannot be optionsNamed: only "every sync" can be saved then.
     if (current == nullptr && !chkAll_->isChecked()) {
         return;
     }

@@ -24,7 +24,7 @@ using corvane::model::kDatabaseErrorNumber;
 using corvane::model::Locale;
 
 constexpr int kCritical = 16;
-constexpr int kInformation = 64;
+constexpr int kMoveInformation = 64;
 
 QString text(const char* form, const char* object, const char* child, const char* italian) {
     return TranslateString(QString::fromLatin1(form), QString::fromLatin1(object),
@@ -172,7 +172,7 @@ bool StoreMove::CreateTablesAtSQL(const platform::jet::Table& tbl,
         if (columns.isEmpty()) {
             ShowMessage(text("specifica", "vars", "strmsg4",
                              "Questa tabella ha nessun campo da sincronizzare!"),
-                        kInformation);
+                        kMoveInformation);
             return false;
         }
         for (const QString& create : StoreCreateStatements(strSpecificaName, columns, keys)) {

@@ -17,10 +17,10 @@ using namespace corvane::tools;
 
 namespace {
 
-constexpr int kInformation = 64;
+constexpr int kWindowInformation = 64;
 
 template <typename Widget>
-Widget* named(Widget* widget, const char* name) {
+Widget* movedNamed(Widget* widget, const char* name) {
     widget->setObjectName(QString::fromLatin1(name));
     return widget;
 }
@@ -64,25 +64,25 @@ bool ticked(const QTreeWidgetItem& node) {
 StoreMoveWindow::StoreMoveWindow(QWidget* parent)
     : QDialog(parent),
       move_(*this),
-      tvwSpec_(named(new QTreeWidget, "tvwSpec")),
-      lblSYnc_(named(new QLabel, "lblSYnc")),
-      lblProgress_(named(new QLabel, "lblProgress")),
-      PBar1_(named(new QProgressBar, "PBar1")) {
+      tvwSpec_(movedNamed(new QTreeWidget, "tvwSpec")),
+      lblSYnc_(movedNamed(new QLabel, "lblSYnc")),
+      lblProgress_(movedNamed(new QLabel, "lblProgress")),
+      PBar1_(movedNamed(new QProgressBar, "PBar1")) {
     setObjectName(QStringLiteral("frmImportMDB_To_SQL"));
     setWindowTitle(QStringLiteral("Importazione profili sync su fonte dati SQL Server"));
     tvwSpec_->setColumnCount(1);
     tvwSpec_->setHeaderHidden(true);
     tvwSpec_->setRootIsDecorated(false);
-    auto* cmdAll = named(new QPushButton(QStringLiteral("Seleziona &tutti")), "cmdAll");
-    auto* cmdClearall = named(new QPushButton(QStringLiteral("&Azzerra")), "cmdClearall");
-    auto* cmdImport = named(new QPushButton(QStringLiteral("&Importa")), "cmdImport");
+    auto* cmdAll = movedNamed(new QPushButton(QStringLiteral("Seleziona &tutti")), "cmdAll");
+    auto* cmdClearall = movedNamed(new QPushButton(QStringLiteral("&Azzerra")), "cmdClearall");
+    auto* cmdImport = movedNamed(new QPushButton(QStringLiteral("&Importa")), "cmdImport");
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(cmdAll);
     buttons->addWidget(cmdClearall);
     buttons->addStretch();
     buttons->addWidget(cmdImport);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(named(new QLabel(QStringLiteral("Profili essistenti")), "lblExist"));
+    layout->addWidget(movedNamed(new QLabel(QStringLiteral("Profili essistenti")), "lblExist"));
     layout->addWidget(tvwSpec_, 1);
     layout->addWidget(lblSYnc_);
     layout->addWidget(lblProgress_);
@@ -124,7 +124,7 @@ void StoreMoveWindow::importTicked() {
         anyTicked = anyTicked || ticked(*tvwSpec_->topLevelItem(i));
     }
     if (!anyTicked) {
-        ShowMessage(QStringLiteral("Nessun profilo selezionato!"), kInformation);
+        ShowMessage(QStringLiteral("Nessun profilo selezionato!"), kWindowInformation);
         return;
     }
     bool failed = false;
@@ -154,12 +154,12 @@ void StoreMoveWindow::importTicked() {
         ShowMessage(text("vars", "strmsg1",
                          "I profili selezionati rimasti non hanno potuto essere importati su "
                          "fonte dati SQL."),
-                    kInformation);
+                    kWindowInformation);
         return;
     }
     ShowMessage(TranslateString(QStringLiteral("frmmain"), QStringLiteral("vars"),
                                 QStringLiteral("strresp"), QStringLiteral("Operazione riuscita!")),
-                kInformation, AppTitle());
+                kWindowInformation, AppTitle());
 }
 
 void StoreMoveWindow::translateCaptions() {

@@ -30,7 +30,7 @@ std::function<void(QWidget*)>& newDataSourceEditor() {
 }
 
 template <typename Widget>
-Widget* named(Widget* widget, const char* name) {
+Widget* importNamed(Widget* widget, const char* name) {
     widget->setObjectName(QString::fromLatin1(name));
     return widget;
 }
@@ -60,31 +60,33 @@ void SetNewDataSourceEditor(std::function<void(QWidget*)> open) {
 
 SyncImportWindow::SyncImportWindow(QWidget* parent)
     : QDialog(parent),
-      cboFonte_(named(new QComboBox, "cboFonte")),
-      txtPath_(named(new QLineEdit, "txtPath")),
-      lvwSpec_(named(new QTreeWidget, "lvwSpec")) {
+      cboFonte_(importNamed(new QComboBox, "cboFonte")),
+      txtPath_(importNamed(new QLineEdit, "txtPath")),
+      lvwSpec_(importNamed(new QTreeWidget, "lvwSpec")) {
     setObjectName(QStringLiteral("frmImportSync"));
     setWindowTitle(QStringLiteral("Importa syncs"));
-    auto* Frame2 = named(new QGroupBox, "Frame2");
-    auto* cmdNewFonte = named(new QPushButton(QStringLiteral("&Nuova")), "cmdNewFonte");
+    auto* Frame2 = importNamed(new QGroupBox, "Frame2");
+    auto* cmdNewFonte = importNamed(new QPushButton(QStringLiteral("&Nuova")), "cmdNewFonte");
     auto* target = new QHBoxLayout(Frame2);
-    target->addWidget(
-        named(new QLabel(QStringLiteral("Le sync vengono importate sulla fonte dati")), "lblExpl"));
+    target->addWidget(importNamed(
+        new QLabel(QStringLiteral("Le sync vengono importate sulla fonte dati")), "lblExpl"));
     target->addWidget(cboFonte_, 1);
     target->addWidget(cmdNewFonte);
 
-    auto* Frame1 = named(new QGroupBox, "Frame1");
-    auto* cmdSelectPath = named(new QPushButton(QStringLiteral("...")), "cmdSelectPath");
+    auto* Frame1 = importNamed(new QGroupBox, "Frame1");
+    auto* cmdSelectPath = importNamed(new QPushButton(QStringLiteral("...")), "cmdSelectPath");
     auto* pathRow = new QHBoxLayout;
     pathRow->addWidget(txtPath_, 1);
     pathRow->addWidget(cmdSelectPath);
     lvwSpec_->setColumnCount(1);
     lvwSpec_->setHeaderHidden(true);
     lvwSpec_->setRootIsDecorated(false);
-    auto* cmdSelectAll = named(new QPushButton(QStringLiteral("&Seleziona tutti")), "cmdSelectAll");
-    auto* cmdDeselectAll = named(new QPushButton(QStringLiteral("N&essuno")), "cmdDeselectAll");
-    auto* cmdImporta = named(new QPushButton(QStringLiteral("&Importa")), "cmdImporta");
-    auto* cmdEsci = named(new QPushButton(QStringLiteral("&Esci")), "cmdEsci");
+    auto* cmdSelectAll =
+        importNamed(new QPushButton(QStringLiteral("&Seleziona tutti")), "cmdSelectAll");
+    auto* cmdDeselectAll =
+        importNamed(new QPushButton(QStringLiteral("N&essuno")), "cmdDeselectAll");
+    auto* cmdImporta = importNamed(new QPushButton(QStringLiteral("&Importa")), "cmdImporta");
+    auto* cmdEsci = importNamed(new QPushButton(QStringLiteral("&Esci")), "cmdEsci");
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(cmdSelectAll);
     buttons->addWidget(cmdDeselectAll);
@@ -92,11 +94,12 @@ SyncImportWindow::SyncImportWindow(QWidget* parent)
     buttons->addWidget(cmdImporta);
     buttons->addWidget(cmdEsci);
     auto* other = new QVBoxLayout(Frame1);
-    other->addWidget(named(new QLabel(QStringLiteral("Sorgente database")), "lblS"));
+    other->addWidget(importNamed(new QLabel(QStringLiteral("Sorgente database")), "lblS"));
     other->addLayout(pathRow);
-    other->addWidget(named(new QLabel(QStringLiteral("L'elenco con i profili di sync esistenti "
-                                                     "che possono essere importati")),
-                           "lblList"));
+    other->addWidget(
+        importNamed(new QLabel(QStringLiteral("L'elenco con i profili di sync esistenti "
+                                              "che possono essere importati")),
+                    "lblList"));
     other->addWidget(lvwSpec_, 1);
     other->addLayout(buttons);
     auto* layout = new QVBoxLayout(this);

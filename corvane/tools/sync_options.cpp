@@ -9,11 +9,11 @@
 namespace corvane::tools {
 namespace {
 
-QString textOrNull(const QString& text) {
-    return text.trimmed().isEmpty() ? QStringLiteral("NULL") : SqlText(text);
+QString textOrNull(const QString& optionText) {
+    return optionText.trimmed().isEmpty() ? QStringLiteral("NULL") : SqlText(optionText);
 }
 
-QString text(const platform::ado::Recordset& rs, const char* column) {
+QString optionText(const platform::ado::Recordset& rs, const char* column) {
     const QVariant value = rs.Value(QString::fromLatin1(column));
     return value.isNull() ? QString() : value.toString();
 }
@@ -31,7 +31,7 @@ std::vector<SyncListEntry> ListSyncsForOptions() {
     }
     while (!rs.Eof()) {
         const QVariant zk = rs.Value(QStringLiteral("IsZIDuru"));
-        entries.push_back({text(rs, "ID_Oggetto"), !zk.isNull() && zk.toDouble() > 0});
+        entries.push_back({optionText(rs, "ID_Oggetto"), !zk.isNull() && zk.toDouble() > 0});
         if (!rs.MoveNext()) {
             break;
         }
@@ -50,7 +50,7 @@ std::optional<QString> LoadDateFormat(const QString& syncName) {
         rs.Eof()) {
         return std::nullopt;
     }
-    return text(rs, "DateType");
+    return optionText(rs, "DateType");
 }
 
 bool SaveDateFormat(const QString& syncName, bool allSyncs, const QString& format, QString& error) {
@@ -80,8 +80,8 @@ SyncPrograms LoadSyncPrograms(const QString& syncName) {
             QStringLiteral("Select * from PRG_Eseguibile where Id_Oggetto = ") + SqlText(syncName),
             *gcnnLocale) &&
         !rs.Eof()) {
-        programs.after = text(rs, "Eseg");
-        programs.before = text(rs, "DopoEseg");
+        programs.after = optionText(rs, "Eseg");
+        programs.before = optionText(rs, "DopoEseg");
     }
     return programs;
 }

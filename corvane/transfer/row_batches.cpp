@@ -8,6 +8,10 @@ int RowsPerBatch(qsizetype columns) {
     return static_cast<int>(std::clamp<qsizetype>(fit, 1, kMostRowsPerBatch));
 }
 
+int RowsPerArrayBatch(qsizetype keys) {
+    return RowsPerBatch(keys);
+}
+
 QString MultiRowInsert(const QString& head, const QString& rowValues, qsizetype rows) {
     QString sql = head;
     sql.reserve(head.size() + (rowValues.size() + 2) * rows + 8);

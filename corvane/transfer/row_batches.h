@@ -16,6 +16,11 @@ inline constexpr int kMostRowsPerBatch = 500;
 inline constexpr int kMostValuesPerStatement = 999;
 int RowsPerBatch(qsizetype columns);
 
+// How many new rows go together when the side takes each column's values as one array:
+// the statement then carries a single row's values, and only the check of their keys is
+// bound by the limit above.
+int RowsPerArrayBatch(qsizetype keys);
+
 // "INSERT INTO <head> VALUES <row>, <row>, ..." with `rows` copies of `rowValues` (the
 // "(?, ?, default)" of one row).
 QString MultiRowInsert(const QString& head, const QString& rowValues, qsizetype rows);

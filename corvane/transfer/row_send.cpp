@@ -12,6 +12,7 @@
 #include "corvane/transfer/transfer_profile.h"
 #include "corvane/transfer/work_tables.h"
 #include "corvane/writeback/row_savepoint.h"
+#include "platform/ado/array_command.h"
 #include "platform/ado/bound_command.h"
 #include "platform/ado/connection.h"
 #include "platform/ado/connection_string.h"
@@ -21,7 +22,7 @@
 
 namespace {
 
-QString Bracketed(const QString& name) {
+QString SendBracketed(const QString& name) {
     return QLatin1Char('[') + name + QLatin1Char(']');
 }
 
@@ -54,7 +55,7 @@ QString KeyText(const QStringList& names, const QVariantList& values) {
 class RowWalk {
   public:
     RowWalk(clsGeneralData& profile, const SendSide& side, platform::ado::Connection& target)
-        : side_(side), target_(target), command_(target.Database()) {
+        : side_(side), target_(target), command_(target.Database()), arrays_(target.Database()) {
         for (const QString& key : side.keys) {
             keyAt_.push_back(static_cast<int>(side.columns.indexOf(key)));
         }
@@ -80,7 +81,9 @@ class RowWalk {
         for (const QString& key : side.keys) {
             quotedKeys_ << q(key);
         }
-        rowsPerBatch_ = RowsPerBatch(side.columns.size());
+        rowsPerStatement_ = RowsPerBatch(side.columns.size());
+        rowsPerBatch_ =
+            arrays_.Available() ? RowsPerArrayBatch(side.keys.size()) : rowsPerStatement_;
         batching_ = rowsPerBatch_ > 1;
     }
 
@@ -131,20 +134,60 @@ class RowWalk {
         for (const QVariantList& row : rows) {
             keys.push_back(keysOf(row));
         }
-        if (!KeysMayMeet(keys) && noneIsThere(keys) && insertTogether(rows)) {
+        if (KeysMayMeet(keys) || !noneIsThere(keys)) {
+            insertOneByOne(rows.cbegin(), rows.cend());
             return;
         }
+        if (arrays_.Available()) {
+            switch (insertAsArrays(rows)) {
+                case platform::ado::ArrayCommand::Outcome::Done:
+                    return;
+                case platform::ado::ArrayCommand::Outcome::Refused:
+                    // A batch refused although each of its rows is taken: the side does not
+                    // take rows as arrays. The rest of the send goes in multi-row statements.
+                    if (!insertOneByOne(rows.cbegin(), rows.cend())) {
+                        arraysRefused_ = true;
+                    }
+                    return;
+                case platform::ado::ArrayCommand::Outcome::Unsuited:
+                    break;
+            }
+        }
+        for (auto first = rows.cbegin(); first != rows.cend();) {
+            const auto last =
+                first + std::min<std::ptrdiff_t>(rowsPerStatement_, rows.cend() - first);
+            // A batch refused although each of its rows is taken: the side does not take
+            // rows in one statement. The rest of the send goes row by row.
+            if ((!batching_ || !insertTogether(first, last)) && !insertOneByOne(first, last)) {
+                batching_ = false;
+            }
+            first = last;
+        }
+    }
+
+    // Each row alone, as a row outside a batch; true when the side refused any of them.
+    bool insertOneByOne(std::vector<QVariantList>::const_iterator first,
+                        std::vector<QVariantList>::const_iterator last) {
         const int refusedBefore = refused_;
-        for (const QVariantList& row : rows) {
-            keys_ = keysOf(row);
-            insert(row);
+        for (auto row = first; row != last; ++row) {
+            keys_ = keysOf(*row);
+            insert(*row);
         }
-        // A batch refused although each of its rows is taken: the side does not take rows
-        // in one statement. The rest of the send goes row by row.
-        if (insertRefused_ && refused_ == refusedBefore) {
-            batching_ = false;
+        return refused_ != refusedBefore;
+    }
+
+    platform::ado::ArrayCommand::Outcome insertAsArrays(const std::vector<QVariantList>& rows) {
+        if (arraysRefused_) {
+            return platform::ado::ArrayCommand::Outcome::Unsuited;
         }
-        insertRefused_ = false;
+        RowSavepoint savepoint(target_.Database(), true);
+        const auto outcome = arrays_.Execute(insert_, rows);
+        if (outcome == platform::ado::ArrayCommand::Outcome::Done) {
+            savepoint.keep();
+        } else {
+            savepoint.undo();
+        }
+        return outcome;
     }
 
     bool noneIsThere(const std::vector<QVariantList>& keys) {
@@ -154,21 +197,20 @@ class RowWalk {
                command_.Value(0).toLongLong() == 0;
     }
 
-    bool insertTogether(const std::vector<QVariantList>& rows) {
+    bool insertTogether(std::vector<QVariantList>::const_iterator first,
+                        std::vector<QVariantList>::const_iterator last) {
+        const auto count = static_cast<qsizetype>(last - first);
         QVariantList values;
-        values.reserve(static_cast<qsizetype>(rows.size()) * side_.columns.size());
-        for (const QVariantList& row : rows) {
-            values += row;
+        values.reserve(count * side_.columns.size());
+        for (auto row = first; row != last; ++row) {
+            values += *row;
         }
         // Most batches are full: their statement is written once.
-        const auto count = static_cast<qsizetype>(rows.size());
         if (batchInsertRows_ != count) {
             batchInsertRows_ = count;
             batchInsert_ = MultiRowInsert(insertHead_, rowValues_, count);
         }
-        const QString& sql = batchInsert_;
-        insertRefused_ = !run(sql, values);
-        return !insertRefused_;
+        return run(batchInsert_, values);
     }
 
     QString q(const QString& name) const {
@@ -214,9 +256,11 @@ class RowWalk {
 
     // The local row is forgotten: the next run finds it again in the side it came from and
     // sends it once more, as new.
-    void forgetLocalRow() { local(QStringLiteral("DELETE FROM ") + Bracketed(side_.localTable)); }
+    void forgetLocalRow() {
+        local(QStringLiteral("DELETE FROM ") + SendBracketed(side_.localTable));
+    }
     void settleLocalRow() {
-        local(QStringLiteral("UPDATE ") + Bracketed(side_.localTable) +
+        local(QStringLiteral("UPDATE ") + SendBracketed(side_.localTable) +
               QStringLiteral(" SET SyncStatus = 'S'"));
     }
     // Kept until the run settles: the rows being walked may come from the same table, and a
@@ -224,7 +268,7 @@ class RowWalk {
     void local(const QString& head) {
         QVariantList bound;
         const QString sql = head + QStringLiteral(" WHERE ") +
-                            KeyCondition(side_.localKeys, keys_, Bracketed, bound);
+                            KeyCondition(side_.localKeys, keys_, SendBracketed, bound);
         localFixes_.push_back({sql, bound});
     }
 
@@ -294,6 +338,7 @@ class RowWalk {
     const SendSide& side_;
     platform::ado::Connection& target_;
     platform::ado::BoundCommand command_;
+    platform::ado::ArrayCommand arrays_;  // new rows as arrays, where the side's driver takes them
     std::vector<int> keyAt_;
     QStringList assignments_;
     QString table_;
@@ -303,9 +348,10 @@ class RowWalk {
     QString batchInsert_;  // the insert of `batchInsertRows_` rows
     qsizetype batchInsertRows_ = 0;
     QStringList quotedKeys_;
-    int rowsPerBatch_ = 1;
+    int rowsPerBatch_ = 1;      // new rows checked and sent together
+    int rowsPerStatement_ = 1;  // of those, in one multi-row statement
     bool batching_ = false;
-    bool insertRefused_ = false;
+    bool arraysRefused_ = false;
     int refused_ = 0;
     std::vector<QVariantList> newRows_;
     QVariantList keys_;
@@ -389,7 +435,7 @@ bool CreateDatabaseAndTableForODBC(clsGeneralData& profile, const SendSide& side
     QStringList definitions{QStringLiteral("SyncStatus Text(1)")};
     try {
         for (const auto& field : rs.Fields()) {
-            definitions << Bracketed(field.Name()) + QLatin1Char(' ') +
+            definitions << SendBracketed(field.Name()) + QLatin1Char(' ') +
                                ConvertiTipoPerAccess(field.TypeInfo().type,
                                                      field.TypeInfo().definedSize);
         }

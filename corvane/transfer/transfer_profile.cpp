@@ -27,7 +27,7 @@ bool SyncDbOpen() {
     return gcnnSyncDB && gcnnSyncDB->IsOpen();
 }
 
-const QString kCrLf = QStringLiteral("\r\n");
+const QString kProfileCrLf = QStringLiteral("\r\n");
 
 QString TransformationsOf(qint32 profile, bool towardsDestination) {
     return QStringLiteral("Select * from App_Transformations where tra_Profile = ") +
@@ -230,7 +230,7 @@ platform::ado::Connection* clsGeneralData::cnnLocal(QString* error) {
 }
 
 QString clsGeneralData::AllScripts(bool blnScriptDest, QString& strMain) const {
-    strMain = QStringLiteral("Function Main()") + kCrLf;
+    strMain = QStringLiteral("Function Main()") + kProfileCrLf;
     QString functions;
     const auto failed = [&](const QString& why) {
         const QString text = QStringLiteral("AllScripts:\r\n") + why;
@@ -251,10 +251,10 @@ QString clsGeneralData::AllScripts(bool blnScriptDest, QString& strMain) const {
         if (source.isNull()) {
             continue;
         }
-        functions += kCrLf + source.toString();
-        strMain += QStringLiteral("\t Call ") + Text(rs, "tra_ScriptFunction") + kCrLf;
+        functions += kProfileCrLf + source.toString();
+        strMain += QStringLiteral("\t Call ") + Text(rs, "tra_ScriptFunction") + kProfileCrLf;
     }
-    functions += kCrLf;
+    functions += kProfileCrLf;
     // The columns of the direction that no transformation of it writes are copied.
     for (const TransferField& field : obFields) {
         const qint32 transformation = blnScriptDest ? field.intIdTransfDest : field.intIdTransf;
@@ -263,10 +263,10 @@ QString clsGeneralData::AllScripts(bool blnScriptDest, QString& strMain) const {
         }
         strMain += (blnScriptDest ? Assignment(field.strFieldDest, field.strFieldSource)
                                   : Assignment(field.strFieldSource, field.strFieldDest)) +
-                   kCrLf;
+                   kProfileCrLf;
     }
-    strMain += QStringLiteral("Main = DTSTransformStat_OK") + kCrLf +
-               QStringLiteral("End Function") + kCrLf + functions;
+    strMain += QStringLiteral("Main = DTSTransformStat_OK") + kProfileCrLf +
+               QStringLiteral("End Function") + kProfileCrLf + functions;
     return functions;
 }
 

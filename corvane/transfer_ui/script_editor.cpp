@@ -32,16 +32,16 @@ namespace {
 
 const QString kDestRoot = QStringLiteral("root_dest?");
 const QString kSourceRoot = QStringLiteral("root_source?");
-constexpr int kKeyRole = Qt::UserRole;
-constexpr int kTagRole = Qt::UserRole + 1;
+constexpr int kEditorKeyRole = Qt::UserRole;
+constexpr int kEditorTagRole = Qt::UserRole + 1;
 
-QString vars(const char* key, const QString& italian) {
+QString editorVars(const char* key, const QString& italian) {
     return TranslateString(QStringLiteral("frmscript"), QStringLiteral("vars"),
                            QString::fromLatin1(key), italian);
 }
 
 QString tagOf(const QTreeWidgetItem* node) {
-    return node->data(0, kTagRole).toString();
+    return node->data(0, kEditorTagRole).toString();
 }
 
 }  // namespace
@@ -159,14 +159,16 @@ void ScriptEditorWindow::FillTree() {
     nodCurrent_ = nullptr;
     shownText_.clear();
     auto* destRoot = new QTreeWidgetItem(
-        tvwScripts_, {vars("strnod1", QStringLiteral("Trasformazioni per i destinazione campi"))});
-    destRoot->setData(0, kKeyRole, kDestRoot);
+        tvwScripts_,
+        {editorVars("strnod1", QStringLiteral("Trasformazioni per i destinazione campi"))});
+    destRoot->setData(0, kEditorKeyRole, kDestRoot);
     destRoot->setToolTip(0, destRoot->text(0));
     QTreeWidgetItem* sourceRoot = nullptr;
     if (host_.carriesDataBack()) {
         sourceRoot = new QTreeWidgetItem(
-            tvwScripts_, {vars("strnod2", QStringLiteral("Trasformazioni per i sorgente campi"))});
-        sourceRoot->setData(0, kKeyRole, kSourceRoot);
+            tvwScripts_,
+            {editorVars("strnod2", QStringLiteral("Trasformazioni per i sorgente campi"))});
+        sourceRoot->setData(0, kEditorKeyRole, kSourceRoot);
         sourceRoot->setToolTip(0, sourceRoot->text(0));
     }
     const QList<ProfileRelationRow>& relations = host_.relations();
@@ -176,18 +178,18 @@ void ScriptEditorWindow::FillTree() {
     for (int i = 0; i < relations.size(); ++i) {
         const ProfileRelationRow& row = relations.at(i);
         auto* dest = new QTreeWidgetItem(destRoot, {row.dest});
-        dest->setData(0, kKeyRole, row.dest);
+        dest->setData(0, kEditorKeyRole, row.dest);
         dest->setIcon(0, style()->standardIcon(QStyle::SP_ArrowRight));
         if (row.idTransfDest != 0) {
-            dest->setData(0, kTagRole, QString::number(row.idTransfDest));
+            dest->setData(0, kEditorTagRole, QString::number(row.idTransfDest));
             referenced.append(row.idTransfDest);
         }
         if (sourceRoot != nullptr) {
             auto* back = new QTreeWidgetItem(sourceRoot, {row.dest});
-            back->setData(0, kKeyRole, QStringLiteral("1_") + row.dest);
+            back->setData(0, kEditorKeyRole, QStringLiteral("1_") + row.dest);
             back->setIcon(0, style()->standardIcon(QStyle::SP_ArrowLeft));
             if (row.idTransf != 0) {
-                back->setData(0, kTagRole, QString::number(row.idTransf));
+                back->setData(0, kEditorTagRole, QString::number(row.idTransf));
             }
         }
         // A transformation back that the profile keeps for now, while it carries data one way
@@ -212,7 +214,8 @@ void ScriptEditorWindow::FillTree() {
 }
 
 bool ScriptEditorWindow::isForward(const QTreeWidgetItem* node) const {
-    return node->parent() != nullptr && node->parent()->data(0, kKeyRole).toString() == kDestRoot;
+    return node->parent() != nullptr &&
+           node->parent()->data(0, kEditorKeyRole).toString() == kDestRoot;
 }
 
 bool ScriptEditorWindow::scriptChanged() const {
@@ -225,7 +228,7 @@ void ScriptEditorWindow::NodeClick(QTreeWidgetItem* node) {
     }
     switching_ = true;
     if (nodCurrent_ != nullptr && scriptChanged()) {
-        if (AskYesNo(vars("str4", QStringLiteral("Si desidera salvare il script?")), 32)) {
+        if (AskYesNo(editorVars("str4", QStringLiteral("Si desidera salvare il script?")), 32)) {
             tvwScripts_->setCurrentItem(nodCurrent_);
             bool ruleFailed = false;
             if (!SaveCurrentScript(ruleFailed)) {
@@ -316,7 +319,7 @@ bool ScriptEditorWindow::SaveScript() {
     if (id == 0) {
         return false;
     }
-    node->setData(0, kTagRole, QString::number(id));
+    node->setData(0, kEditorTagRole, QString::number(id));
     for (ProfileRelationRow& row : host_.relations()) {
         if (row.dest.compare(node->text(0), Qt::CaseInsensitive) == 0) {
             (forward ? row.idTransfDest : row.idTransf) = id;
@@ -335,7 +338,7 @@ void ScriptEditorWindow::cmdSaveScriptClick() {
             shownText_ = editorText();
         }
     } else if (!ruleFailed) {
-        ShowMessage(vars("str3", QStringLiteral("Salvataggio falito")), 16);
+        ShowMessage(editorVars("str3", QStringLiteral("Salvataggio falito")), 16);
     }
 }
 
@@ -352,7 +355,7 @@ void ScriptEditorWindow::cmdCheckClick() {
         ShowMessage(*error, 64);
         return;
     }
-    ShowMessage(vars("str1", QStringLiteral("Nessun errore trovato!")), 64);
+    ShowMessage(editorVars("str1", QStringLiteral("Nessun errore trovato!")), 64);
 }
 
 // ---- The tools over the script box ----
@@ -442,11 +445,11 @@ void ScriptEditorWindow::FillFunctions() {
 
 void ScriptEditorWindow::closeAsking() {
     if (scriptChanged() &&
-        AskYesNo(vars("str4", QStringLiteral("Si desidera salvare il script?")), 32)) {
+        AskYesNo(editorVars("str4", QStringLiteral("Si desidera salvare il script?")), 32)) {
         bool ruleFailed = false;
         if (!SaveCurrentScript(ruleFailed)) {
             if (!ruleFailed) {
-                ShowMessage(vars("str3", QStringLiteral("Salvataggio falito")), 16);
+                ShowMessage(editorVars("str3", QStringLiteral("Salvataggio falito")), 16);
             }
             return;
         }

@@ -10,7 +10,7 @@
 
 namespace {
 
-QString vars(const char* key, const QString& italian) {
+QString defaultsVars(const char* key, const QString& italian) {
     return TranslateString(QStringLiteral("frmscript"), QStringLiteral("vars"),
                            QString::fromLatin1(key), italian);
 }
@@ -94,14 +94,15 @@ bool ScriptEditorWindow::saveDefault(bool destination) {
     const bool fed = destination ? DestinationFieldIsFed(host_.relations(), field)
                                  : SourceFieldIsFed(host_.profileId(), host_.relations(), field);
     if (fed) {
-        ShowMessage(vars("str9", QStringLiteral("Hai già impostato la sincronizzazione di questo "
+        ShowMessage(
+            defaultsVars("str9", QStringLiteral("Hai già impostato la sincronizzazione di questo "
                                                 "campo. Prima cancellare/cambiare le "
                                                 "impostazioni esistenti!")),
-                    64);
+            64);
     }
     const auto literal = DefaultValueLiteral(type, text->text(), delimiters.text, delimiters.date);
     if (!literal && (destination || !fed)) {
-        ShowMessage(vars("str10", QStringLiteral("Dati invalidi !")), 64);
+        ShowMessage(defaultsVars("str10", QStringLiteral("Dati invalidi !")), 64);
     }
     if (fed || !literal) {
         text->clear();

@@ -28,17 +28,24 @@ bool ConcurrentUploads::Takes(qint64 size) {
 }
 
 void ConcurrentUploads::add(const QString& remote, const QString& local, Done done) {
-    using namespace corvane::web;
-    while (static_cast<int>(uploads_.size()) >= inFlight_) {
-        settleOne();
-    }
+    waitForRoom();
     QFile source(local);
     if (!gblnAppRunning || !source.open(QIODevice::ReadOnly) || !Takes(source.size())) {
         done(false, 0);
         return;
     }
-    const QByteArray data = source.readAll();
+    QByteArray data = source.readAll();
     if (data.size() != source.size()) {
+        done(false, 0);
+        return;
+    }
+    add(remote, std::move(data), std::move(done));
+}
+
+void ConcurrentUploads::add(const QString& remote, QByteArray data, Done done) {
+    using namespace corvane::web;
+    waitForRoom();
+    if (!gblnAppRunning || !Takes(data.size())) {
         done(false, 0);
         return;
     }
@@ -58,6 +65,12 @@ void ConcurrentUploads::add(const QString& remote, const QString& local, Done do
     uploads_.push_back(std::make_unique<Upload>(
         Upload{PendingHttpRequest(FormPost(ScriptUrl(QStringLiteral("/sync/putfile.php")), body)),
                std::move(done)}));
+}
+
+void ConcurrentUploads::waitForRoom() {
+    while (static_cast<int>(uploads_.size()) >= inFlight_) {
+        settleOne();
+    }
 }
 
 void ConcurrentUploads::finish() {
@@ -85,7 +98,7 @@ void ConcurrentUploads::settleOne() {
         return true;
     });
     for (const auto& upload : ended) {
-        KillPoint();  // the site may have stored the file, its answer is not read yet
+        KillPoint("small-upload-stored");  // its answer is not read yet
         qint64 stored = 0;
         QString err;
         const bool sent = ReadPartAnswer(upload->request.answer(), stored, err);

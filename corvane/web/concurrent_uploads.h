@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -32,6 +33,8 @@ class ConcurrentUploads {
     // their way. While it waits, the Done of the uploads that end run, within this call and
     // outside any event handling; an exception from a Done passes through.
     void add(const QString& remote, const QString& local, Done done);
+    // The same for a copy of a file already read: exactly these bytes go up.
+    void add(const QString& remote, QByteArray data, Done done);
     // Waits for every upload on its way and runs their Done.
     void finish();
 
@@ -39,6 +42,8 @@ class ConcurrentUploads {
     struct Upload;
     // Waits until an upload has ended and runs the Done of every one that has.
     void settleOne();
+    // Waits until fewer than the limit are on their way.
+    void waitForRoom();
 
     int inFlight_;
     std::vector<std::unique_ptr<Upload>> uploads_;

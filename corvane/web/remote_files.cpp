@@ -1,5 +1,6 @@
 #include "corvane/web/remote_files.h"
 
+#include <QBuffer>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -371,29 +372,24 @@ bool Remote_GetFile(const QString& remote, const QString& local, QString& err, q
     getFileFailure(remote, err);
 }
 
-bool Remote_PutFile(const QString& remote, const QString& local, QString& err, qint64& answer,
-                    bool isSync, bool noDB) {
-    using namespace corvane::web;
-    err.clear();
+namespace {
+
+using corvane::web::putFileFailure;
+
+// Sends the `length` bytes of `source` (named `what` in errors) as the web file `remote`, in
+// parts of UploadPartSize(), each naming its offset and the whole length. Any failure ends in
+// the upload's own failure text and error.
+bool putParts(const QString& remote, QIODevice& source, qint64 length, const QString& what,
+              QString& err, qint64& answer, bool isSync, bool noDB) {
     try {
-        QFile source(local);
-        if (!QFileInfo(local).isFile()) {
-            err = QStringLiteral("L'archivio non esiste : ") + local;
-            putFileFailure(remote, err);
-        }
-        if (!source.open(QIODevice::ReadOnly)) {
-            throw CorvaneError(QStringLiteral("Remote_PutFile"),
-                               source.errorString() + QStringLiteral(": ") + local);
-        }
         const qint64 partSize = UploadPartSize();
-        const qint64 length = source.size();
         QString opertype = QStringLiteral("new");
         qint64 offset = 0;
         do {
             const QByteArray part = source.read(std::min(partSize, length - offset));
             if (part.size() != std::min(partSize, length - offset)) {
                 throw CorvaneError(QStringLiteral("Remote_PutFile"),
-                                   source.errorString() + QStringLiteral(": ") + local);
+                                   source.errorString() + QStringLiteral(": ") + what);
             }
             if (!Remote_PutChunkFile(remote, err, answer, part, opertype, isSync, noDB, offset,
                                      length)) {
@@ -420,4 +416,33 @@ bool Remote_PutFile(const QString& remote, const QString& local, QString& err, q
         }
     }
     putFileFailure(remote, err);
+}
+
+}  // namespace
+
+bool Remote_PutFile(const QString& remote, const QString& local, QString& err, qint64& answer,
+                    bool isSync, bool noDB) {
+    err.clear();
+    QFile source(local);
+    if (!QFileInfo(local).isFile()) {
+        err = QStringLiteral("L'archivio non esiste : ") + local;
+        putFileFailure(remote, err);
+    }
+    if (!source.open(QIODevice::ReadOnly)) {
+        const CorvaneError error(QStringLiteral("Remote_PutFile"),
+                                 source.errorString() + QStringLiteral(": ") + local);
+        err = error.description + QStringLiteral(" (") + QString::number(error.number) +
+              QLatin1Char(')');
+        putFileFailure(remote, err);
+    }
+    return putParts(remote, source, source.size(), local, err, answer, isSync, noDB);
+}
+
+bool Remote_PutData(const QString& remote, const QByteArray& data, const QString& local,
+                    QString& err, qint64& answer) {
+    err.clear();
+    QByteArray copy = data;
+    QBuffer source(&copy);
+    source.open(QIODevice::ReadOnly);
+    return putParts(remote, source, copy.size(), local, err, answer, false, false);
 }

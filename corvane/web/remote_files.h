@@ -37,6 +37,12 @@ bool Remote_GetChunkFile(const QString& file, QByteArray& data, QString& err, qi
 bool Remote_PutFile(const QString& remote, const QString& local, QString& err, qint64& answer,
                     bool isSync = false, bool noDB = false);
 
+// Uploads `data`, a copy of the local file `local` read earlier, as Remote_PutFile uploads a
+// file of that content: what goes up is exactly the copy the caller holds, whatever the
+// local file holds by now.
+bool Remote_PutData(const QString& remote, const QByteArray& data, const QString& local,
+                    QString& err, qint64& answer);
+
 // The size of the parts an upload is sent in: glngTransferBlock, or 2 MiB when unset.
 qint64 UploadPartSize();
 

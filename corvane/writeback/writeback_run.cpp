@@ -34,7 +34,7 @@
 
 namespace {
 
-QString modsync(const char* key, const QString& italian) {
+QString runText(const char* key, const QString& italian) {
     return TranslateString(QStringLiteral("modsync"), QStringLiteral("vars"), QLatin1String(key),
                            italian);
 }
@@ -210,7 +210,7 @@ void RowWriteBack::fail(const QString& text) {
 
 void RowWriteBack::refuseRow(const QString& statement, const QString& reason) {
     WriteLog(QStringLiteral("Corvane - ") +
-             modsync("strmsg24", QStringLiteral("Il comando seguente non è stato eseguito: ")) +
+             runText("strmsg24", QStringLiteral("Il comando seguente non è stato eseguito: ")) +
              QStringLiteral("\r\n") + statement + QStringLiteral("\r\n") + reason);
     outcome_.someRowsNotWritten = true;
 }
@@ -475,7 +475,7 @@ void RowWriteBack::applyRows(const QList<WebRow>& rows) {
         if (s.kind == QLatin1String("U") && affected == 0) {
             // The source has no row of that key (or not with the sync's default values):
             // the change did not arrive; the web row keeps its mark and is reported.
-            WriteLog(modsync("strmsg29", QStringLiteral("Nessun record del server corrisponde "
+            WriteLog(runText("strmsg29", QStringLiteral("Nessun record del server corrisponde "
                                                         "alla modifica seguente:")) +
                      QStringLiteral("\r\n") + s.text);
             outcome_.someRowsNotWritten = true;
@@ -777,7 +777,7 @@ WriteBackOutcome RowWriteBack::Start() {
         // The engine announces the write-back of SQL Server and Access sources itself.
         if (kind_ == QLatin1String("ORACLE") || kind_ == QLatin1String("OTHER")) {
             const QString text23 =
-                modsync("strmsg23", QStringLiteral("Esegui sincronizzazione indietro sul server"));
+                runText("strmsg23", QStringLiteral("Esegui sincronizzazione indietro sul server"));
             WriteLog(text23);
             SetStatusBar(text23, 0);
         }

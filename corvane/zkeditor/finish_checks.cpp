@@ -5,7 +5,7 @@
 
 namespace {
 
-QString Text(const char* key, const char* italian) {
+QString FinishText(const char* key, const char* italian) {
     return TranslateString(QStringLiteral("frmzkdatabase"), QStringLiteral("vars"),
                            QString::fromLatin1(key), QString::fromUtf8(italian));
 }
@@ -34,30 +34,30 @@ QString LinkFieldsParent(const QList<ColumnMapRow>& map) {
 FinishProblem CheckBeforeFinish(const FinishChoices& c) {
     if (!c.openedSync && c.contactsTable) {
         if (!c.existingSeries && c.seriesCode.trimmed().isEmpty()) {
-            return {Text("strmsg19",
-                         "Devi scegliere oppure fornire una serie per questa "
-                         "sincronizzazione!")};
+            return {FinishText("strmsg19",
+                               "Devi scegliere oppure fornire una serie per questa "
+                               "sincronizzazione!")};
         }
         if (c.existingSeries && c.seriesCode.isEmpty()) {
-            return {Text("strmsg18", "Devi scegliere o introdurre una nuova serie!")};
+            return {FinishText("strmsg18", "Devi scegliere o introdurre una nuova serie!")};
         }
         // A typed code is held to the same rule as a picked one: one sync per series and kind.
         if (c.seriesTaken) {
-            return {Text("strmsg25",
-                         "Per questo serie già è stato fatto uno sync. Scegli "
-                         "un'altra serie o introduci una nuova!")};
+            return {FinishText("strmsg25",
+                               "Per questo serie già è stato fatto uno sync. Scegli "
+                               "un'altra serie o introduci una nuova!")};
         }
         if (c.existingSeries && !c.seriesHasKeys && c.syncType < 3) {
-            return {Text("strmsg20",
-                         "Il tipo di sincronizzazione può essere solo 'Retrive data "
-                         "from Web' (manualmente oppure automaticamente)!")};
+            return {FinishText("strmsg20",
+                               "Il tipo di sincronizzazione può essere solo 'Retrive data "
+                               "from Web' (manualmente oppure automaticamente)!")};
         }
     }
     if (c.personsWithParent && !HasContactLinkColumns(c.map)) {
-        return {Text("strmsg21",
-                     "I campi di identificazione delle aziende alle quale "
-                     "apparttengono le persone di contatto non sono sincronizzati! "
-                     "Scegli i campi corrispondenti!"),
+        return {FinishText("strmsg21",
+                           "I campi di identificazione delle aziende alle quale "
+                           "apparttengono le persone di contatto non sono sincronizzati! "
+                           "Scegli i campi corrispondenti!"),
                 0};
     }
     if (IsFetchOnly(c.syncType)) {
@@ -68,24 +68,24 @@ FinishProblem CheckBeforeFinish(const FinishChoices& c) {
         const ColumnMapRow& row = c.map.at(i);
         const QString local = row.localColumn.trimmed();
         if (row.isKey && local.isEmpty()) {
-            return {Text("strmsg10",
-                         "Tutte le colonne della tabella Web che compongono la "
-                         "chiave primaria devono essere sincronizzate! Scegli una "
-                         "colonna per la colonna Web '") +
+            return {FinishText("strmsg10",
+                               "Tutte le colonne della tabella Web che compongono la "
+                               "chiave primaria devono essere sincronizzate! Scegli una "
+                               "colonna per la colonna Web '") +
                         row.webColumn + QLatin1Char('\''),
                     i};
         }
         if (!local.isEmpty() && !c.localColumns.contains(local, Qt::CaseInsensitive)) {
-            return {Text("strmsg11", "Campo inesistente!") + QStringLiteral(" (") +
+            return {FinishText("strmsg11", "Campo inesistente!") + QStringLiteral(" (") +
                         row.localColumn + QLatin1Char(')'),
                     i};
         }
         anyKey = anyKey || row.isKey;
     }
     if (!anyKey) {
-        return {Text("strmsg22",
-                     "Prima di procedere scegli magari un campo che sarà la chiave "
-                     "primaria per il processo di sincronizzazione!"),
+        return {FinishText("strmsg22",
+                           "Prima di procedere scegli magari un campo che sarà la chiave "
+                           "primaria per il processo di sincronizzazione!"),
                 0};
     }
     return {};

@@ -8,7 +8,7 @@ namespace {
 
 constexpr QChar kHidden = QLatin1Char('_');
 
-QString Text(const char* key, const char* italian) {
+QString AnalysisText(const char* key, const char* italian) {
     return TranslateString(QStringLiteral("frmzkdatabase"), QStringLiteral("vars"),
                            QString::fromLatin1(key), QString::fromUtf8(italian));
 }
@@ -133,18 +133,18 @@ std::optional<SelectParts> CutSelect(const QString& statement, const SourceQuoti
                                      QString* error) {
     const auto mask = Mask(statement, quoting);
     if (!mask) {
-        *error = Text("strquery3", "La query ha un apice o una parentesi non chiusi.");
+        *error = AnalysisText("strquery3", "La query ha un apice o una parentesi non chiusi.");
         return std::nullopt;
     }
     const QString padded = QLatin1Char(' ') + *mask + QLatin1Char(' ');
     const int selectAt = Find(padded, QStringLiteral(" select "));
     if (selectAt < 0 || !padded.left(selectAt).trimmed().isEmpty()) {
-        *error = Text("strquery1", "La query non comincia con Select.");
+        *error = AnalysisText("strquery1", "La query non comincia con Select.");
         return std::nullopt;
     }
     const int fromAt = Find(padded, QStringLiteral(" from "), selectAt + 7);
     if (fromAt < 0) {
-        *error = Text("strquery2", "La query non ha una parte From.");
+        *error = AnalysisText("strquery2", "La query non ha una parte From.");
         return std::nullopt;
     }
     // Positions in `padded` are one past those in the statement.
@@ -250,13 +250,15 @@ ComposedQuery ComposeSql(const QString& query, const QList<MappedColumn>& map,
         return !row.localColumn.trimmed().isEmpty();
     });
     if (!anyMapped) {
-        result.error = Text("strquery4", "Nessuna colonna locale è associata a una colonna Web.");
+        result.error =
+            AnalysisText("strquery4", "Nessuna colonna locale è associata a una colonna Web.");
         return result;
     }
     const QString text = Flatten(query);
     const auto mask = Mask(text, quoting);
     if (!mask) {
-        result.error = Text("strquery3", "La query ha un apice o una parentesi non chiusi.");
+        result.error =
+            AnalysisText("strquery3", "La query ha un apice o una parentesi non chiusi.");
         return result;
     }
     // The parts of a union, each with the separator that comes before it.

@@ -8,7 +8,7 @@
 
 namespace {
 
-QString Text(const char* key, const char* italian) {
+QString CheckText(const char* key, const char* italian) {
     return TranslateString(QStringLiteral("frmzkdatabase"), QStringLiteral("vars"),
                            QString::fromLatin1(key), QString::fromUtf8(italian));
 }
@@ -48,8 +48,9 @@ SourceQueryProblem CheckSourceQuery(const QString& query, const SourceQueryConte
     }
     for (qsizetype i = 0; i < columns->size(); ++i) {
         if (columns->at(i).name.trimmed().isEmpty()) {
-            return {Text("strmsg16", "Campo nomero ") + QLatin1Char(' ') + QString::number(i + 1) +
-                    QLatin1Char(' ') + Text("strmsg17", "non ha nome!")};
+            return {CheckText("strmsg16", "Campo nomero ") + QLatin1Char(' ') +
+                    QString::number(i + 1) + QLatin1Char(' ') +
+                    CheckText("strmsg17", "non ha nome!")};
         }
     }
     const bool writesBack = context.syncType != 0;
@@ -61,19 +62,19 @@ SourceQueryProblem CheckSourceQuery(const QString& query, const SourceQueryConte
     }
     const QString line = OneLine(query);
     if (writesBack && line.contains(QLatin1String(" as "), Qt::CaseInsensitive)) {
-        return {Text("strmsg6",
-                     "La query non può contenere la clausola 'As' per questo tipo di "
-                     "sincronizzazione!")};
+        return {CheckText("strmsg6",
+                          "La query non può contenere la clausola 'As' per questo tipo di "
+                          "sincronizzazione!")};
     }
     const char* prefixed =
         "I nomi dei campi selezionati devono essere prefissati dal nome della "
         "tabella a cui fanno capo!";
     if (line.contains(QLatin1String(" join "), Qt::CaseInsensitive) &&
         !AreFieldsPrefixed(query, context.quoting)) {
-        return {Text("strmsg8", prefixed)};
+        return {CheckText("strmsg8", prefixed)};
     }
     if (FromListsSeveralTables(line) && !AreFieldsPrefixed(query, context.quoting)) {
-        return {Text("strmsg9", prefixed)};
+        return {CheckText("strmsg9", prefixed)};
     }
     return {};
 }

@@ -72,15 +72,7 @@ bool BoundCommand::Execute(const QString& sql, const QVariantList& values,
         lastError_ = odbcDiagnostics(SQL_HANDLE_DBC, connection);
         return false;
     }
-    const std::u16string text = sql.toStdU16String();
-    // A driver that miscounts wide texts gets the statement ended by a zero, as in a plain
-    // statement: given the length, it reads past a text holding several accented letters.
-    const SQLINTEGER length = miscountsWideTexts(connection) ? static_cast<SQLINTEGER>(SQL_NTS)
-                                                             : static_cast<SQLINTEGER>(text.size());
-    if (!SQL_SUCCEEDED(SQLPrepareW(odbc->statement,
-                                   reinterpret_cast<SQLWCHAR*>(const_cast<char16_t*>(text.data())),
-                                   length))) {
-        lastError_ = odbcDiagnostics(SQL_HANDLE_STMT, odbc->statement);
+    if (!prepareOdbcStatement(connection, odbc->statement, sql, &lastError_)) {
         return false;
     }
     odbc->parameters.resize(static_cast<std::size_t>(values.size()));

@@ -57,6 +57,19 @@ bool executeZeroEnded(SQLHDBC connection, const QString& sql, qint64* affected, 
     return true;
 }
 
+bool prepareOdbcStatement(SQLHDBC connection, SQLHSTMT statement, const QString& sql,
+                          QString* error) {
+    const std::u16string text = sql.toStdU16String();
+    const SQLINTEGER length = miscountsWideTexts(connection) ? static_cast<SQLINTEGER>(SQL_NTS)
+                                                             : static_cast<SQLINTEGER>(text.size());
+    if (!SQL_SUCCEEDED(SQLPrepareW(
+            statement, reinterpret_cast<SQLWCHAR*>(const_cast<char16_t*>(text.data())), length))) {
+        *error = odbcDiagnostics(SQL_HANDLE_STMT, statement);
+        return false;
+    }
+    return true;
+}
+
 bool readOdbcText(SQLHSTMT statement, int column, bool wide, QVariant& value, QString* error) {
     const SQLSMALLINT cType = wide ? SQL_C_WCHAR : SQL_C_CHAR;
     const qsizetype unit = wide ? 2 : 1;

@@ -37,6 +37,12 @@ bool readOdbcDouble(SQLHSTMT statement, int column, QVariant& value, QString* er
 // a refusal). `affected` gets the rows it changed, -1 for a query. False with `error`.
 bool executeZeroEnded(SQLHDBC connection, const QString& sql, qint64* affected, QString* error);
 
+// Prepares `sql` on `statement` of `connection`. A driver that miscounts wide texts gets
+// the statement ended by a zero, as in a plain statement: given the length, it reads past a
+// text holding several accented letters. False with `error`.
+bool prepareOdbcStatement(SQLHDBC connection, SQLHSTMT statement, const QString& sql,
+                          QString* error);
+
 // The driver's diagnostic records of a handle as one text.
 QString odbcDiagnostics(SQLSMALLINT handleType, SQLHANDLE handle);
 

@@ -6,18 +6,12 @@
 #include <algorithm>
 
 #include "platform/jet/ddl.h"
+#include "platform/jet/failure.h"
 #include "platform/jet/table_definition.h"
 
 namespace platform::jet {
 
 namespace {
-
-bool setError(QString* error, const QString& reason) {
-    if (error) {
-        *error = reason;
-    }
-    return false;
-}
 
 QStringList schemaNames(const QSqlDatabase& db, const QString& type) {
     QSqlQuery query(db);

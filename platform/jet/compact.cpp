@@ -12,19 +12,14 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include "platform/jet/failure.h"
+
 namespace platform::jet {
 
 namespace {
 
 // How long the compaction waits for the other connections to let go of the file.
 constexpr int kExclusiveWaitMs = 2000;
-
-bool setError(QString* error, const QString& reason) {
-    if (error) {
-        *error = reason;
-    }
-    return false;
-}
 
 QString systemError(int code) {
     return QString::fromLocal8Bit(std::strerror(code));

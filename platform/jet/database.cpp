@@ -11,30 +11,16 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "platform/jet/failure.h"
 #include "platform/jet/jet_functions.h"
 
 namespace platform::jet {
 
 namespace {
 
-bool setError(QString* error, const QString& reason) {
-    if (error) {
-        *error = reason;
-    }
-    return false;
-}
-
 QString newConnectionName() {
     static std::atomic<quint64> counter{0};
     return QStringLiteral("corvane.jet.%1").arg(++counter);
-}
-
-bool exec(const QSqlDatabase& db, const QString& statement, QString* error) {
-    QSqlQuery query(db);
-    if (!query.exec(statement)) {
-        return setError(error, query.lastError().databaseText());
-    }
-    return true;
 }
 
 }  // namespace
@@ -63,8 +49,8 @@ bool createDatabase(const QString& path, QString* error) {
 }
 
 bool prepareConnection(const QSqlDatabase& db, QString* error) {
-    if (!exec(db, QStringLiteral("PRAGMA busy_timeout = %1").arg(kBusyTimeoutMs), error) ||
-        !exec(db, QStringLiteral("PRAGMA foreign_keys = ON"), error)) {
+    if (!execStatement(db, QStringLiteral("PRAGMA busy_timeout = %1").arg(kBusyTimeoutMs), error) ||
+        !execStatement(db, QStringLiteral("PRAGMA foreign_keys = ON"), error)) {
         return false;
     }
     QSqlQuery journal(db);

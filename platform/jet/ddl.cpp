@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "platform/jet/failure.h"
 #include "platform/jet/jet_types.h"
 #include "platform/jet/rebuild.h"
 #include "platform/jet/sql_tokens.h"
@@ -16,13 +17,6 @@ namespace {
 
 using sql::Token;
 using Tokens = QList<Token>;
-
-bool setError(QString* error, const QString& reason) {
-    if (error) {
-        *error = reason;
-    }
-    return false;
-}
 
 struct Edit {
     qsizetype begin;

@@ -6,27 +6,13 @@
 #include <functional>
 
 #include "platform/jet/ddl.h"
+#include "platform/jet/failure.h"
 #include "platform/jet/sql_tokens.h"
 #include "platform/jet/table_definition.h"
 
 namespace platform::jet {
 
 namespace {
-
-bool setError(QString* error, const QString& reason) {
-    if (error) {
-        *error = reason;
-    }
-    return false;
-}
-
-bool exec(const QSqlDatabase& db, const QString& statement, QString* error) {
-    QSqlQuery query(db);
-    if (!query.exec(statement)) {
-        return setError(error, query.lastError().databaseText());
-    }
-    return true;
-}
 
 std::optional<int> pragmaValue(const QSqlDatabase& db, const QString& pragma) {
     QSqlQuery query(db);
@@ -43,12 +29,12 @@ class ForeignKeysPaused {
     explicit ForeignKeysPaused(const QSqlDatabase& db) : db_(db) {
         wereOn_ = pragmaValue(db_, QStringLiteral("foreign_keys")).value_or(0) != 0;
         if (wereOn_) {
-            exec(db_, QStringLiteral("PRAGMA foreign_keys = OFF"), nullptr);
+            execStatement(db_, QStringLiteral("PRAGMA foreign_keys = OFF"), nullptr);
         }
     }
     ~ForeignKeysPaused() {
         if (wereOn_) {
-            exec(db_, QStringLiteral("PRAGMA foreign_keys = ON"), nullptr);
+            execStatement(db_, QStringLiteral("PRAGMA foreign_keys = ON"), nullptr);
         }
     }
     ForeignKeysPaused(const ForeignKeysPaused&) = delete;
@@ -69,18 +55,18 @@ class Transaction {
     explicit Transaction(const QSqlDatabase& db) : db_(db) {}
     ~Transaction() {
         if (open_) {
-            exec(db_, QStringLiteral("ROLLBACK"), nullptr);
+            execStatement(db_, QStringLiteral("ROLLBACK"), nullptr);
         }
     }
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
 
     bool begin(QString* error) {
-        open_ = exec(db_, QStringLiteral("BEGIN IMMEDIATE"), error);
+        open_ = execStatement(db_, QStringLiteral("BEGIN IMMEDIATE"), error);
         return open_;
     }
     bool commit(QString* error) {
-        if (!exec(db_, QStringLiteral("COMMIT"), error)) {
+        if (!execStatement(db_, QStringLiteral("COMMIT"), error)) {
             return false;
         }
         open_ = false;
@@ -92,7 +78,7 @@ class Transaction {
     bool open_ = false;
 };
 
-bool tableExists(const QSqlDatabase& db, const QString& name) {
+bool schemaHasTable(const QSqlDatabase& db, const QString& name) {
     QSqlQuery query(db);
     query.prepare(QStringLiteral("SELECT 1 FROM sqlite_schema WHERE name = ? COLLATE NOCASE"));
     query.addBindValue(name);
@@ -101,7 +87,7 @@ bool tableExists(const QSqlDatabase& db, const QString& name) {
 
 QString freeTableName(const QSqlDatabase& db, const QString& base) {
     QString name = base + QStringLiteral("_rebuild");
-    for (int n = 2; tableExists(db, name); ++n) {
+    for (int n = 2; schemaHasTable(db, name); ++n) {
         name = base + QStringLiteral("_rebuild%1").arg(n);
     }
     return name;
@@ -162,31 +148,31 @@ bool rebuildTable(const QSqlDatabase& db, const QString& table,
         return false;
     }
     const QString work = freeTableName(db, name);
-    if (!exec(db, definition->toSql(work), error)) {
+    if (!execStatement(db, definition->toSql(work), error)) {
         return false;
     }
     const QString columns = columnList(*definition);
-    if (!exec(db,
-              QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3")
-                  .arg(sql::quoteName(work), columns, sql::quoteName(name)),
-              error)) {
+    if (!execStatement(db,
+                       QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3")
+                           .arg(sql::quoteName(work), columns, sql::quoteName(name)),
+                       error)) {
         *failure = Failure::RowsDoNotFit;
         return false;
     }
     // The legacy rename leaves views and triggers that name the table alone: they refer to
     // the table by its name, which is the same again once the new table has it.
     const int legacy = pragmaValue(db, QStringLiteral("legacy_alter_table")).value_or(0);
-    if (!exec(db, QStringLiteral("DROP TABLE %1").arg(sql::quoteName(name)), error) ||
-        !exec(db, QStringLiteral("PRAGMA legacy_alter_table = ON"), error) ||
-        !exec(db,
-              QStringLiteral("ALTER TABLE %1 RENAME TO %2")
-                  .arg(sql::quoteName(work), sql::quoteName(name)),
-              error) ||
-        !exec(db, QStringLiteral("PRAGMA legacy_alter_table = %1").arg(legacy), error)) {
+    if (!execStatement(db, QStringLiteral("DROP TABLE %1").arg(sql::quoteName(name)), error) ||
+        !execStatement(db, QStringLiteral("PRAGMA legacy_alter_table = ON"), error) ||
+        !execStatement(db,
+                       QStringLiteral("ALTER TABLE %1 RENAME TO %2")
+                           .arg(sql::quoteName(work), sql::quoteName(name)),
+                       error) ||
+        !execStatement(db, QStringLiteral("PRAGMA legacy_alter_table = %1").arg(legacy), error)) {
         return false;
     }
     for (const QString& statement : *dependents) {
-        if (!exec(db, statement, error)) {
+        if (!execStatement(db, statement, error)) {
             return false;
         }
     }

@@ -7,15 +7,11 @@
 
 #include "platform/codec/cp1252.h"
 
+#include "platform/jet/failure.h"
+
 namespace platform::jet {
 
 namespace {
-
-void setError(QString* error, const QString& text) {
-    if (error) {
-        *error = text;
-    }
-}
 
 bool isSectionLine(const QString& line) {
     const QString t = line.trimmed();

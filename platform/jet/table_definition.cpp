@@ -3,6 +3,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include "platform/jet/failure.h"
 #include "platform/jet/sql_tokens.h"
 
 namespace platform::jet {
@@ -13,13 +14,6 @@ using sql::matchingParenthesis;
 using sql::nameList;
 using sql::Token;
 using Tokens = QList<Token>;
-
-bool setError(QString* error, const QString& reason) {
-    if (error) {
-        *error = reason;
-    }
-    return false;
-}
 
 // Words that end a column's type and start one of its constraints.
 bool startsColumnConstraint(const Token& token) {

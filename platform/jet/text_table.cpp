@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "platform/codec/cp1252.h"
+#include "platform/jet/failure.h"
 #include "platform/jet/sql_tokens.h"
 #include "platform/jet/sqlite_handle.h"
 #include "platform/jet/text_table_dates.h"
@@ -14,12 +15,6 @@
 namespace platform::jet {
 
 namespace {
-
-void setError(QString* error, const QString& text) {
-    if (error) {
-        *error = text;
-    }
-}
 
 constexpr qsizetype kWriteBuffer = 1 << 20;
 

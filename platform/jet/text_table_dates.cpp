@@ -9,15 +9,15 @@ namespace {
 
 enum class Part { Year, Month, Day, Hour, Minute, Second, Literal };
 
-struct Token {
+struct PatternToken {
     Part part;
     QChar literal;
 };
 
 // The pattern cut into its tokens; "mm" right after an "hh" (literals between aside) is
 // minutes.
-QList<Token> tokenize(const QString& pattern) {
-    QList<Token> tokens;
+QList<PatternToken> tokenize(const QString& pattern) {
+    QList<PatternToken> tokens;
     bool afterHour = false;
     for (qsizetype i = 0; i < pattern.size();) {
         const QString rest = pattern.mid(i, 4).toLower();
@@ -54,8 +54,8 @@ QList<Token> tokenize(const QString& pattern) {
 }
 
 // Patterns repeat for every value of a file: each is cut once.
-const QList<Token>& tokensOf(const QString& pattern) {
-    thread_local QHash<QString, QList<Token>> cache;
+const QList<PatternToken>& tokensOf(const QString& pattern) {
+    thread_local QHash<QString, QList<PatternToken>> cache;
     auto it = cache.constFind(pattern);
     if (it == cache.constEnd()) {
         if (cache.size() > 64) {
@@ -85,10 +85,10 @@ bool appendDigits(QString& out, int value, int width) {
     return true;
 }
 
-std::optional<QDateTime> parseByTokens(const QString& text, const QList<Token>& tokens) {
+std::optional<QDateTime> parseByTokens(const QString& text, const QList<PatternToken>& tokens) {
     int values[6] = {1899, 12, 30, 0, 0, 0};
     qsizetype at = 0;
-    for (const Token& token : tokens) {
+    for (const PatternToken& token : tokens) {
         if (token.part == Part::Literal) {
             if (at >= text.size() || text.at(at) != token.literal) {
                 return std::nullopt;
@@ -126,11 +126,11 @@ std::optional<QDateTime> parseByTokens(const QString& text, const QList<Token>& 
 
 QString formatDatePattern(const QDateTime& value, const QString& pattern) {
     QString out;
-    const QList<Token>& tokens = tokensOf(pattern);
+    const QList<PatternToken>& tokens = tokensOf(pattern);
     out.reserve(tokens.size() * 2);
     const QDate date = value.date();
     const QTime time = value.time();
-    for (const Token& token : tokens) {
+    for (const PatternToken& token : tokens) {
         switch (token.part) {
             case Part::Year:
                 if (!appendDigits(out, date.year(), 4)) {
@@ -229,7 +229,7 @@ std::optional<QDateTime> dateTimeFromValue(const QVariant& value) {
     if (auto full = parseDatePattern(text, QStringLiteral("yyyy-mm-dd hh:nn:ss"))) {
         return full;
     }
-    const QList<Token>& timeOnly = tokensOf(QStringLiteral("hh:nn:ss"));
+    const QList<PatternToken>& timeOnly = tokensOf(QStringLiteral("hh:nn:ss"));
     if (auto time = parseByTokens(text, timeOnly)) {
         return time;
     }

@@ -383,13 +383,27 @@ TEST_F(FoldersTest, TheWebFolderIsListedAgainOnlyAfterSomethingWasSentThere) {
 }
 
 // Small files go up several at a time, but one the site refuses is still reported on its own
-// and left to the next run, whether the site refused before storing it or after.
+// and left to the next run, whether the site refused before storing it or after, and whichever
+// side wins conflicts: the web copy the failed upload left behind, or removed, is no change
+// of the web's.
 TEST_F(FoldersTest, EverySmallFileTheSiteRefusesIsReportedAndSentByTheNextRun) {
     const QString web = "rifiutati";
-    const char* const kinds[] = {"fileerror", "fileerror-after"};
-    for (const char* kind : kinds) {
-        SCOPED_TRACE(kind);
-        const QString local = localFolder(QStringLiteral("refused_") + QString::fromLatin1(kind));
+    struct Case {
+        const char* kind;
+        bool localWins;
+    };
+    const Case cases[] = {
+        {"fileerror", true},
+        {"fileerror-after", true},
+        {"fileerror", false},
+        {"fileerror-after", false},
+    };
+    for (const Case& c : cases) {
+        const QString kind = QString::fromLatin1(c.kind);
+        SCOPED_TRACE(c.kind);
+        SCOPED_TRACE(c.localWins ? "local side wins" : "web side wins");
+        const QString suffix = kind + (c.localWins ? "" : "_web");
+        const QString local = localFolder(QStringLiteral("refused_") + suffix);
         freshWebFolder(web);
         const auto fileOf = [](int i) { return QStringLiteral("d%1/f%2.txt").arg(i % 2).arg(i); };
         for (int i = 0; i < 6; ++i) {
@@ -398,15 +412,17 @@ TEST_F(FoldersTest, EverySmallFileTheSiteRefusesIsReportedAndSentByTheNextRun) {
         Cartelli cartelli;
         QString err;
         Cartella* cartella =
-            cartelli.Crea(QStringLiteral("Rifiutati") + QString::fromLatin1(kind).remove(u'-'),
-                          local, "", true, err, web);
+            cartelli.Crea(QStringLiteral("Rifiutati") + QString(suffix).remove(u'-'), local, "",
+                          c.localWins, err, web);
         ASSERT_TRUE(cartella->Sincronizza(2)) << session.shellUi.log.toStdString();
 
+        QList<QByteArray> changed;
         for (int i = 0; i < 6; ++i) {
-            writeBytes(local + "/" + fileOf(i), randomBytes(3000 + i), 120);
+            changed.append(randomBytes(3000 + i));
+            writeBytes(local + "/" + fileOf(i), changed.last(), 120);
         }
         const QString address = gstrWebAddress;
-        gstrWebAddress = address + "/fault-putfile-" + QString::fromLatin1(kind);
+        gstrWebAddress = address + "/fault-putfile-" + kind;
         session.shellUi.log.clear();
         EXPECT_FALSE(cartella->Sincronizza(2));
         gstrWebAddress = address;
@@ -419,6 +435,9 @@ TEST_F(FoldersTest, EverySmallFileTheSiteRefusesIsReportedAndSentByTheNextRun) {
 
         ASSERT_TRUE(cartella->Sincronizza(2)) << session.shellUi.log.toStdString();
         EXPECT_EQ(webTree(web), tree(local));
+        for (int i = 0; i < 6; ++i) {
+            EXPECT_EQ(readBytes(local + "/" + fileOf(i)), changed.at(i)) << fileOf(i).toStdString();
+        }
     }
 }
 

@@ -34,6 +34,7 @@ const QList<TableKey> kTables = {
     {Template::Locale, "Prg_MainOptions", "PRIMARIA", {"ID_Oggetto"}},
     {Template::Locale, "PRG_Cartelli", "PrimaryKey", {"name"}},
     {Template::Locale, "Prg_ExcludeFolders", "PRIMARIA", {"NomeCartella", "NomeSubFolder"}},
+    {Template::Locale, "PRG_CartelliInvii", "PRIMARIA", {"NomeCartella", "fname"}},
     {Template::Locale, "Scheduler", "PrimaryKey", {"Id"}},
     {Template::Locale, "PRG_Mail", "", {}},
     {Template::Locale, "PRG_SQL", "", {}},

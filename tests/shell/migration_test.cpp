@@ -27,6 +27,7 @@ class OldConfiguration : public ::testing::Test {
         ASSERT_TRUE(gcnnLocale->Open(LocalConnectionString(path_)));
         exec("DROP TABLE PRG_Mail");
         exec("DROP TABLE PRG_CommandID");
+        exec("DROP TABLE PRG_CartelliInvii");
         exec("ALTER TABLE PRG_Fonti DROP COLUMN dDate");
         exec("ALTER TABLE PRG_Fonti DROP COLUMN dString");
         exec("INSERT INTO PRG_Gruppi (ID_Gruppo) VALUES ('Negozio')");
@@ -75,6 +76,11 @@ TEST_F(OldConfiguration, MigrationAddsWhatIsMissingAndKeepsTheRows) {
     EXPECT_EQ(value("SELECT prg_Size FROM PRG_UpDw_Daroder").toInt(), 2048);
     EXPECT_TRUE(platform::jet::tableExists(db(), QStringLiteral("PRG_Mail")));
     EXPECT_TRUE(platform::jet::tableExists(db(), QStringLiteral("PRG_CommandID")));
+    const auto invii = platform::jet::describeTable(db(), QStringLiteral("PRG_CartelliInvii"));
+    ASSERT_TRUE(invii);
+    for (const char* column : {"NomeCartella", "fname", "fsize", "last_modif", "hash"}) {
+        EXPECT_NE(invii->column(QString::fromLatin1(column)), nullptr) << column;
+    }
     const auto specifiche = platform::jet::describeTable(db(), QStringLiteral("PRG_Specifiche"));
     ASSERT_TRUE(specifiche);
     EXPECT_EQ(specifiche->column(QStringLiteral("ID_Oggetto"))->type.definedSize, 55);

@@ -13,6 +13,15 @@ TEST(RowBatches, AStatementCarriesAsManyRowsAsItsBoundValuesAllow) {
     }
 }
 
+// Rows sent as arrays bind one row's values to their statement: only the check of their
+// keys, one bound value a key column, limits how many go together.
+TEST(RowBatches, RowsSentAsArraysGoAsManyAsTheCheckOfTheirKeysAllows) {
+    for (const auto& [keys, rows] : {std::pair{1, 500}, {2, 499}, {3, 333}, {999, 1}}) {
+        EXPECT_EQ(RowsPerArrayBatch(keys), rows) << keys;
+        EXPECT_LE(RowsPerArrayBatch(keys) * keys, 999) << keys;
+    }
+}
+
 TEST(RowBatches, KeysThatACollationMightTakeForOneGoRowByRow) {
     struct Case {
         std::vector<QVariantList> keys;

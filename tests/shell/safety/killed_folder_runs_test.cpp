@@ -78,6 +78,7 @@ class StoppedFolderRuns : public InstallationTest {
     void changeBothSides() {
         const int r = ++round_;
         const QDateTime modified = QDateTime::currentDateTime().addSecs(-86400 + r * 60);
+        modified_ = modified;
         previousWeb_ = web_;
         local_ = randomBytes(kFileSize + r);
         web_ = randomBytes(kFileSize + 2 * r);
@@ -87,6 +88,15 @@ class StoppedFolderRuns : public InstallationTest {
         for (const QString& name : kSmallFiles) {
             small_.append(randomBytes(1024 + 512 * small_.size() + r));
             ASSERT_NO_FATAL_FAILURE(writeFile(localPath(name), small_.last(), modified));
+        }
+    }
+
+    // The user edits every small local file once more, after the round's change.
+    void editSmallFilesAgain() {
+        for (qsizetype k = 0; k < kSmallFiles.size(); ++k) {
+            small_[k] = randomBytes(2048 + 512 * k + round_);
+            ASSERT_NO_FATAL_FAILURE(
+                writeFile(localPath(kSmallFiles.at(k)), small_.at(k), modified_.addSecs(30)));
         }
     }
 
@@ -133,6 +143,7 @@ class StoppedFolderRuns : public InstallationTest {
     QByteArray web_;
     QByteArray previousWeb_;
     QList<QByteArray> small_;
+    QDateTime modified_;
     int round_ = 0;
 };
 
@@ -190,6 +201,45 @@ TEST_F(StoppedFolderRuns, ARunKilledAtAnyMomentLeavesBothChangesToTheNextRun) {
             ASSERT_NO_FATAL_FAILURE(cleanRun());
         }
         EXPECT_GE(killed, kKills - 1);
+    }
+}
+
+// A small file the site stored for a run that was stopped before it recorded the upload is
+// that run's own copy, not a change made on the web: the user's later edit of the file goes
+// up at the next run, although the web side wins every conflict. A change made on the web
+// after the stop still is one, and wins.
+TEST_F(StoppedFolderRuns, ASmallFileStoredButNotRecordedBeforeAKillIsNoChangeOfTheWebs) {
+    ASSERT_NO_FATAL_FAILURE(installFor(QString()));
+    struct Case {
+        const char* moment;
+        bool changedOnTheWebToo;
+    };
+    const Case cases[] = {
+        {"small-upload-stored", false},
+        {"small-upload-recorded", false},
+        {"small-upload-stored", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.moment);
+        SCOPED_TRACE(c.changedOnTheWebToo ? "changed on the web after the stop" : "local edit");
+        ASSERT_NO_FATAL_FAILURE(changeBothSides());
+        const RunEnd stopped = runJob(shop_, {{QStringLiteral("CORVANE_TEST_KILL_AT_MOMENT"),
+                                               QString::fromLatin1(c.moment)}});
+        ASSERT_TRUE(stopped.killed) << "the run never reached " << c.moment;
+        qsizetype stored = 0;
+        for (qsizetype k = 0; k < kSmallFiles.size(); ++k) {
+            stored += readFile(webPath(kSmallFiles.at(k))) == small_.at(k) ? 1 : 0;
+        }
+        ASSERT_GE(stored, 1) << "the site stored no small file before the kill";
+        ASSERT_NO_FATAL_FAILURE(editSmallFilesAgain());
+        if (c.changedOnTheWebToo) {
+            for (qsizetype k = 0; k < kSmallFiles.size(); ++k) {
+                small_[k] = randomBytes(4096 + 512 * k + round_);
+                ASSERT_NO_FATAL_FAILURE(
+                    writeFile(webPath(kSmallFiles.at(k)), small_.at(k), modified_.addSecs(45)));
+            }
+        }
+        ASSERT_NO_FATAL_FAILURE(cleanRun());
     }
 }
 
