@@ -9,8 +9,9 @@
 
 namespace {
 
-// The settlement waits for the store as long as the run's own connection would.
-constexpr int kBusyTimeoutMs = 60000;
+// A store another connection is writing is waited for up to a minute, as the next batch's
+// reader waits, rather than failing a batch the site has already published.
+constexpr int kSettlementBusyMs = 60000;
 
 QString storeError(sqlite3* db) {
     return QStringLiteral("Corvane - SyncStepB_optimized:") + QString::fromUtf8(sqlite3_errmsg(db));
@@ -58,7 +59,7 @@ std::unique_ptr<BatchSettlement> BatchSettlement::begin(const QSqlDatabase& stor
     const bool opened =
         sqlite3_open_v2(QFile::encodeName(storeFile).constData(), &db,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK &&
-        sqlite3_busy_timeout(db, kBusyTimeoutMs) == SQLITE_OK &&
+        sqlite3_busy_timeout(db, kSettlementBusyMs) == SQLITE_OK &&
         sqlite3_exec(db, "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr) == SQLITE_OK;
     if (!opened) {
         sqlite3_close(db);
