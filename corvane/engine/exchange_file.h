@@ -32,8 +32,9 @@ std::optional<QString> saveStoreRowsIntoFile(const SyncTableDefinition& Tabella,
                                              const QSqlDatabase& store, const QString& select,
                                              const QString& path);
 
-// The same file from rows of the local copy found one by one by row id, in the order of
-// `rowIds`, through `db`: `select` takes the row id as its one parameter. Uses neither the
+// The same file from rows of the local copy found by row id, in the order of `rowIds`,
+// through `db`: `select` reads the rows whose row id lies between its two parameters, in
+// row id order, so that row ids that follow one another are read as one range. Uses neither the
 // translation service nor the log, so a thread of its own may write the file through a
 // connection of its own. nullopt, with nothing written, when the statement cannot be read
 // so; a row id that finds no row is an error.

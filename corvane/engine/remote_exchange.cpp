@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "corvane/engine/batch_settlement.h"
 #include "corvane/engine/compression.h"
 #include "corvane/engine/engine_globals.h"
 #include "corvane/engine/exchange_file.h"
@@ -281,6 +282,24 @@ QString SyncStepB_optimized(const RemoteSyncSettings& sync, const RemotePlace& p
             following = std::make_unique<UploadPreparation>(local.Tabella, storeFile, s.rowById,
                                                             std::move(rowIds), upload);
         };
+        // The batch the site has published is settled on a thread of its own while the next
+        // one travels; it is done before the next settlement begins and before the run goes
+        // on after the last batch.
+        std::unique_ptr<BatchSettlement> settling;
+        auto settled = [&]() -> QString {
+            if (!settling) {
+                return {};
+            }
+            const QString err = settling->finish();
+            settling.reset();
+            KillPoint();
+            return err;
+        };
+        // A failure of the current batch does not undo the settlement of the one before.
+        auto failed = [&](const QString& err) {
+            const QString before = settled();
+            return before.isEmpty() ? err : before;
+        };
         bool first = true;
         while (batches >= 1) {
             if (following) {
@@ -292,10 +311,10 @@ QString SyncStepB_optimized(const RemoteSyncSettings& sync, const RemotePlace& p
                 }
                 if (!made) {
                     if (const QString err = writeBatchFile(); !err.isEmpty()) {
-                        return err;
+                        return failed(err);
                     }
                 } else if (!made->isEmpty()) {
-                    return *made;
+                    return failed(*made);
                 }
             } else {
                 logged("strmsg9",
@@ -304,30 +323,45 @@ QString SyncStepB_optimized(const RemoteSyncSettings& sync, const RemotePlace& p
                     runner.run(statement);
                 }
                 if (const QString err = writeBatchFile(); !err.isEmpty()) {
-                    return err;
+                    return failed(err);
                 }
             }
             first = false;
             if (const QString err = putUploadFile(upload, remote, isESync); !err.isEmpty()) {
-                return err;
+                return failed(err);
             }
             if (batches > 1 && !storeFile.isEmpty()) {
                 startFollowing();
             }
             if (const QString err = publishPutFile(sync, isESync); !err.isEmpty()) {
-                return err;  // the following batch's thread ends before the run goes on
+                return failed(err);  // the following batch's thread ends before the run goes on
             }
             const qint64 sent = std::min<qint64>(unsent, batchRows);
             unsent -= sent;
             glngRowsToWeb += sent;
+            if (const QString err = settled(); !err.isEmpty()) {
+                return err;
+            }
             if (following) {
                 // The thread's reads end before the settlement writes: a reader still open
                 // on the store keeps its write-ahead log from starting over at each commit.
                 following->finish();
             }
             logged("strmsg12", QStringLiteral("Sincronizzazione posteriore locale..."));
-            runner.runTogether(s.settleBatch);
+            QString listingError;
+            settling = BatchSettlement::begin(place.store, storeFile, s.localTable, s.settleListing,
+                                              &listingError);
+            if (!listingError.isEmpty()) {
+                throw StepFailure{listingError};
+            }
+            if (!settling) {
+                runner.runTogether(s.settleBatch);
+            }
+            KillPoint();
             --batches;
+        }
+        if (const QString err = settled(); !err.isEmpty()) {
+            return err;
         }
 
         // The fetched web rows settled, unless the write-back settles them after writing.

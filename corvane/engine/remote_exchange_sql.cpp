@@ -176,6 +176,9 @@ RemoteExchangeStatements remoteExchangeStatements(const SyncSettings& sync,
     r.settleBatch = {QStringLiteral("UPDATE ") + t + QStringLiteral(" SET SyncStatus = 'S'") +
                          batchRowIds(QStringLiteral("<> 'D'")),
                      QStringLiteral("DELETE FROM ") + t + batchRowIds(QStringLiteral("= 'D'"))};
+    r.localTable = t;
+    r.settleListing =
+        QStringLiteral("SELECT tid, SyncStatus FROM ") + w + QStringLiteral(" ORDER BY tid");
     // Before W's batch is settled its rows still wait: the following batch starts after
     // W's last place instead, which is where the next batch starts once W's is settled.
     r.followingBatch = {
@@ -187,7 +190,8 @@ RemoteExchangeStatements remoteExchangeStatements(const SyncSettings& sync,
         QStringLiteral("SELECT tid FROM ") + following + QStringLiteral(" ORDER BY pos");
     r.rowById = QStringLiteral("SELECT ") + t + QStringLiteral(".SyncStatus, ") +
                 localColumns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + t +
-                QStringLiteral(" WHERE ") + t + QStringLiteral(".rowid = ?1");
+                QStringLiteral(" WHERE ") + t +
+                QStringLiteral(".rowid BETWEEN ?1 AND ?2 ORDER BY ") + t + QStringLiteral(".rowid");
     r.takeFollowingBatch = {
         r.dropWork, QStringLiteral("ALTER TABLE ") + following + QStringLiteral(" RENAME TO ") + w};
     return r;

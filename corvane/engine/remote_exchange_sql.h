@@ -22,6 +22,10 @@ struct RemoteExchangeStatements {
     QStringList nextBatch;
     QString batchRows;        // the batch's rows for the upload file
     QStringList settleBatch;  // the sent rows settled locally
+    // The same settlement for a connection of its own: the local copy, and W's row ids in
+    // row id order with the state each was sent with.
+    QString localTable;
+    QString settleListing;
     // The batch after W's, gathered beside it (in W2) while W's is on its way, and its rows
     // for a connection of their own: its row ids in order, and one row by its row id.
     QStringList followingBatch;

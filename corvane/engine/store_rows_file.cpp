@@ -237,30 +237,59 @@ std::optional<QString> saveStoreRowsByIdIntoFile(const SyncTableDefinition& Tabe
                                                  const QString& path) {
     SqliteStatement query;
     if (db == nullptr || !query.prepare(db, select.toUtf8()) ||
-        sqlite3_bind_parameter_count(query.get()) != 1) {
+        sqlite3_bind_parameter_count(query.get()) != 2) {
         return std::nullopt;
     }
     const auto layout = fileLayout(Tabella, query.get());
     if (!layout) {
         return std::nullopt;
     }
-    // Each row id finds one row: one that finds none would leave its row out of the file
-    // while the batch settles it as sent, so it ends the file as an error.
+    // One read of the whole batch: the rows come from one state of the local copy, and the
+    // store's locks are taken once instead of once a row.
+    if (sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        return std::nullopt;
+    }
+    // Row ids that follow one another are read as one range, in one pass of the table. Row
+    // ids are unique, so a range of n consecutive ids that gives n rows gave each of them;
+    // one that gives fewer would leave rows out of the file while the batch settles them as
+    // sent, so it ends the file as an error.
     std::size_t next = 0;
+    std::size_t rangeEnd = 0;  // past the last id of the range being read
     bool missing = false;
+    std::size_t missingFrom = 0;
     const QString written = writeRowsFile(*layout, db, query.get(), path, [&] {
-        if (next == rowIds.size()) {
-            return SQLITE_DONE;
+        if (next == rangeEnd) {
+            if (next == rowIds.size()) {
+                return SQLITE_DONE;
+            }
+            rangeEnd = next + 1;
+            while (rangeEnd < rowIds.size() && rowIds[rangeEnd] == rowIds[rangeEnd - 1] + 1) {
+                ++rangeEnd;
+            }
+            sqlite3_reset(query.get());
+            sqlite3_bind_int64(query.get(), 1, rowIds[next]);
+            sqlite3_bind_int64(query.get(), 2, rowIds[rangeEnd - 1]);
+            missingFrom = next;
         }
-        sqlite3_reset(query.get());
-        sqlite3_bind_int64(query.get(), 1, rowIds[next++]);
         const int step = sqlite3_step(query.get());
-        missing = step == SQLITE_DONE;
-        return missing ? SQLITE_MISUSE : step;
+        if (step == SQLITE_ROW) {
+            ++next;
+        } else if (step == SQLITE_DONE) {
+            missing = true;
+            return SQLITE_MISUSE;
+        }
+        return step;
     });
+    sqlite3_reset(query.get());
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     if (missing) {
-        return fileFailure(
-            QStringLiteral("the local row %1 of the batch is gone").arg(rowIds[next - 1]));
+        const qint64 first = rowIds[missingFrom];
+        const qint64 last = rowIds[rangeEnd - 1];
+        return fileFailure(first == last
+                               ? QStringLiteral("the local row %1 of the batch is gone").arg(first)
+                               : QStringLiteral("a local row of the batch from %1 to %2 is gone")
+                                     .arg(first)
+                                     .arg(last));
     }
     return written;
 }

@@ -19,7 +19,8 @@
 class UploadPreparation {
   public:
     // Starts writing the rows of `rowIds` (in that order) to `upload`, then compresses it
-    // into upload + ".gz". `rowSelect` reads one row of the local copy by its row id.
+    // into upload + ".gz". `rowSelect` reads the rows of the local copy whose row id lies between
+    // its two parameters, in row id order.
     UploadPreparation(const SyncTableDefinition& table, const QString& storeFile,
                       const QString& rowSelect, std::vector<qint64> rowIds, const QString& upload);
     ~UploadPreparation();

@@ -60,15 +60,19 @@ void appendEncodedBase64(QByteArray& body, const QByteArray& base64) {
     };
     const qsizetype escaped =
         std::count_if(base64.begin(), base64.end(), [&](char c) { return !kept(c); });
-    body.reserve(body.size() + base64.size() + 2 * escaped);
+    // Written through a pointer into the body made long enough once: a form body of a few
+    // megabytes is built in a few milliseconds.
+    const qsizetype start = body.size();
+    body.resize(start + base64.size() + 2 * escaped);
+    char* out = body.data() + start;
     for (const char c : base64) {
         const auto code = static_cast<unsigned char>(c);
         if (kept(c)) {
-            body.append(c);
+            *out++ = c;
         } else {
-            body.append('%');
-            body.append(kHex[code >> 4]);
-            body.append(kHex[code & 15]);
+            *out++ = '%';
+            *out++ = kHex[code >> 4];
+            *out++ = kHex[code & 15];
         }
     }
 }

@@ -202,15 +202,31 @@ TEST_F(ExchangeFileTest, WrittenFromTheStoreItIsTheRecordsetsFileByteForByte) {
     both(QStringLiteral("select * from [O] where 0"));
 }
 
-// The rows found one by one by row id, through a connection of their own, give the file the
-// statement gives for the same rows in the same order; a row id that finds nothing fails
-// rather than leaving its row out of a batch that is then settled as sent.
+namespace {
+
+QString idList(const std::vector<qint64>& ids) {
+    QStringList texts;
+    for (const qint64 id : ids) {
+        texts.append(QString::number(id));
+    }
+    return texts.join(QLatin1Char(','));
+}
+
+}  // namespace
+
+// The rows found by row id, through a connection of their own, give the file the statement
+// gives for the same rows in the same order, whether the ids follow one another (one range)
+// or not; a row id that finds nothing, alone or inside a range, fails rather than leaving its
+// row out of a batch that is then settled as sent.
 TEST_F(ExchangeFileTest, RowsReadByRowIdOnTheirOwnConnectionGiveTheStatementsFile) {
     exec(QStringLiteral(
         "insert into [T] values ('A', 1, 'uno', 1.0 / 3, 12.5, '2004-12-31 23:59:07', 1, 1, "
         "'tab' || char(9) || 'quote\"'), ('U', 2, 'città €', 0.1, NULL, NULL, 0, NULL, NULL), "
         "('D', 3, NULL, 1e300, 7, '2004-01-02', NULL, 2.5, 'x'), "
-        "('A', 4, 'quattro', -0.0, 1, '2004-01-02T03:04:05', 1, 3, 'y')"));
+        "('A', 4, 'quattro', -0.0, 1, '2004-01-02T03:04:05', 1, 3, 'y'), "
+        "('A', 6, 'sei', 6, 6, NULL, 0, 6, 'z')"));
+    // Row ids 1 to 4 and 6, each the row's id: 5 is a gap.
+    exec(QStringLiteral("update [T] set rowid = 6 where id = 6"));
     const SyncTableDefinition table = describe(QStringLiteral("T"));
     const QString storeFile = storeDatabaseFile(store());
     ASSERT_FALSE(storeFile.isEmpty());
@@ -218,24 +234,56 @@ TEST_F(ExchangeFileTest, RowsReadByRowIdOnTheirOwnConnectionGiveTheStatementsFil
     ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(storeFile).constData(), &own, SQLITE_OPEN_READONLY,
                               nullptr),
               SQLITE_OK);
-    const QString byId =
-        QStringLiteral("select [T].SyncStatus, [T].* from [T] where [T].rowid = ?1");
-    const std::vector<qint64> ids{3, 1, 4, 2};
+    const QString byId = QStringLiteral(
+        "select [T].SyncStatus, [T].* from [T] where [T].rowid between ?1 and ?2 order by "
+        "[T].rowid");
+    // Each row id is the row's id.
+    const struct {
+        std::vector<qint64> ids;
+        const char* order;
+    } orders[] = {
+        {{3, 1, 4, 2}, "id = 3 desc, id = 1 desc, id = 4 desc, id = 2 desc"},
+        {{1, 2, 3, 4}, "id"},
+        {{4, 1, 2, 3, 6}, "id = 4 desc, id"},
+        {{6, 2, 3, 1}, "id = 6 desc, id = 2 desc, id = 3 desc, id = 1 desc"},
+    };
     const QString viaStatement = scratchPath(QStringLiteral("statement.txt"));
     const QString viaIds = scratchPath(QStringLiteral("ids.txt"));
+    for (const auto& order : orders) {
+        SCOPED_TRACE(order.order);
+        const auto expected = saveStoreRowsIntoFile(
+            table, store(),
+            QStringLiteral("select [T].SyncStatus, [T].* from [T] where id in (%1) order by %2")
+                .arg(idList(order.ids), QLatin1String(order.order)),
+            viaStatement);
+        ASSERT_EQ(expected, QString());
+        EXPECT_EQ(saveStoreRowsByIdIntoFile(table, own, byId, order.ids, viaIds), QString());
+        EXPECT_EQ(readFile(viaIds), readFile(viaStatement));
+    }
+
+    const struct {
+        std::vector<qint64> ids;
+        const char* error;
+    } gaps[] = {
+        {{1, 99, 2}, "the local row 99 of the batch is gone"},
+        {{2, 3, 4, 5, 6}, "a local row of the batch from 2 to 6 is gone"},  // 5, inside
+        {{1, 4, 5}, "a local row of the batch from 4 to 5 is gone"},        // 5, at the end
+        {{1, 2, 3, 4, 6, 7}, "a local row of the batch from 6 to 7 is gone"},
+    };
+    for (const auto& batch : gaps) {
+        SCOPED_TRACE(batch.error);
+        const auto missing = saveStoreRowsByIdIntoFile(table, own, byId, batch.ids, viaIds);
+        ASSERT_TRUE(missing.has_value());
+        EXPECT_TRUE(missing->contains(QLatin1String(batch.error))) << missing->toStdString();
+    }
+    sqlite3_close(own);
+    const std::vector<qint64> ids{3, 1, 4, 2};
     const auto expected = saveStoreRowsIntoFile(
         table, store(),
-        QStringLiteral("select [T].SyncStatus, [T].* from [T] order by id = 3 desc, id = 1 desc, "
-                       "id = 4 desc"),
+        QStringLiteral("select [T].SyncStatus, [T].* from [T] where id < 5 order by id = 3 desc, "
+                       "id = 1 desc, id = 4 desc"),
         viaStatement);
     ASSERT_EQ(expected, QString());
-    EXPECT_EQ(saveStoreRowsByIdIntoFile(table, own, byId, ids, viaIds), QString());
-    EXPECT_EQ(readFile(viaIds), readFile(viaStatement));
-
-    const auto missing = saveStoreRowsByIdIntoFile(table, own, byId, {1, 99, 2}, viaIds);
-    ASSERT_TRUE(missing.has_value());
-    EXPECT_TRUE(missing->contains(QStringLiteral("99"))) << missing->toStdString();
-    sqlite3_close(own);
 
     // The same file made and compressed on a thread of its own.
     const QString upload = scratchPath(QStringLiteral("upload.txt"));
