@@ -186,7 +186,7 @@ bool DirSync_WEBToLocal(Cartella& cartella) {
             stored.push_back(StoredWebItem{name, row.at(1).toLongLong(), row.at(2).toInt(),
                                            row.at(3).toString() == QLatin1String("P")});
         }
-        // Judged before the transaction: it may read files from the site.
+        // Judged before the transaction: they may read files from the site or the disk.
         const std::vector<LeftUpload> leftUploads = JudgeLeftUploads(
             cartella, items,
             [&](const QString& fname) -> std::optional<qint64> {
@@ -201,12 +201,13 @@ bool DirSync_WEBToLocal(Cartella& cartella) {
                 return old.lastModif;
             },
             error);
+        const std::vector<LeftDownload> leftDownloads = JudgeLeftDownloads(cartella, items);
         transaction.emplace();
         for (const LeftUpload& left : leftUploads) {
             adoptLeftUpload(cartella.Name, left, stored, storedByName);
         }
         ClearUploadIntents(cartella.Name);
-        for (const LeftDownload& left : JudgeLeftDownloads(cartella, items)) {
+        for (const LeftDownload& left : leftDownloads) {
             adoptLeftDownload(cartella.Name, left, stored, storedByName);
         }
         ClearDownloadIntents(cartella.Name);
