@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 
+#include "corvane/folders/download_intents.h"
 #include "corvane/folders/folder_names.h"
 #include "corvane/folders/local_store.h"
 #include "corvane/folders/upload_intents.h"
@@ -202,6 +203,7 @@ Cartella* Cartelli::Crea(QString name, QString path, QString webPath, bool prior
                 execLocalDdl(statement);
             }
             corvane::folders::ClearUploadIntents(name);
+            corvane::folders::ClearDownloadIntents(name);
         } catch (const CorvaneError& error) {
             throw CorvaneError(source, runTimeText(error));
         }
@@ -262,6 +264,7 @@ void Cartelli::Elimina(QString nomeCartella, const QString& strFolderWebToBeDele
         execLocal(QStringLiteral("Delete from Prg_ExcludeFolders where NomeCartella = ?"),
                   {nomeCartella});
         corvane::folders::ClearUploadIntents(nomeCartella);
+        corvane::folders::ClearDownloadIntents(nomeCartella);
         execLocal(QStringLiteral("Delete from Scheduler where Sync = ? and sway = 'c'"),
                   {nomeCartella});
         deleted =

@@ -6,6 +6,7 @@
 
 #include "corvane/folders/cartelli.h"
 #include "corvane/folders/dir_sync.h"
+#include "corvane/folders/download_intents.h"
 #include "corvane/folders/folder_names.h"
 #include "corvane/folders/local_store.h"
 #include "corvane/folders/upload_intents.h"
@@ -122,6 +123,19 @@ bool rowExists(const QString& table, const QString& fname, int dtype) {
 // site has answered.
 constexpr size_t kQueuedFiles = 256;
 constexpr qint64 kQueuedBytes = 16 * 1024 * 1024;
+
+// How many downloaded files, and how many of their bytes, wait beside their local files at
+// most: their notes are committed together before they take their places. The copies are
+// on the disk, not in memory.
+constexpr size_t kHeldFiles = 64;
+constexpr qint64 kHeldBytes = 64 * 1024 * 1024;
+
+qint64 recordedWebTime(const QString& webTable, const QString& fname) {
+    const auto rows = selectLocal(QStringLiteral("select last_modif from ") + webTable +
+                                      QStringLiteral(" where fname = ? and dtype = 0"),
+                                  {fname});
+    return rows.isEmpty() ? 0 : rows.first().at(0).toLongLong();
+}
 
 bool isBelowAny(const QString& fname, const QStringList& folders) {
     for (const QString& folder : folders) {
@@ -314,6 +328,36 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
             queued.clear();
             queuedBytes = 0;
         };
+        // Web files are fetched whole beside their local files and held. The notes of the held
+        // copies reach the disk in one commit before the first of them replaces its file.
+        std::vector<HeldDownload> held;
+        qint64 heldBytes = 0;
+        const auto placeHeld = [&] {
+            if (held.empty()) {
+                return;
+            }
+            for (const HeldDownload& download : held) {
+                RecordDownloadIntent(name, download);
+            }
+            batch->flush();
+            for (HeldDownload& download : held) {
+                currentName = download.fname;
+                if (!download.copy->commit()) {
+                    error =
+                        download.copy->errorString() + QStringLiteral(": ") + download.localPath;
+                    logFailure();
+                } else {
+                    KillPoint("download-written");
+                    SetStatusBar(ProgressText(p, download.position, count), 1);
+                    recordTransfer(dirTable, download.localName, webTable, download.fname, 0,
+                                   ModifiedLocalSeconds(QFileInfo(download.localPath)));
+                }
+                ClearDownloadIntent(name, download.fname);
+                KillPoint("download-recorded");  // not committed
+            }
+            held.clear();
+            heldBytes = 0;
+        };
         for (int i = 0; i < count; ++i) {
             batch->checkpoint();
             const QVariantList& row = changes.at(i);
@@ -372,28 +416,36 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
                         continue;
                     }
                     if (dtype == 0) {
-                        // The web client replaces the local file only with a complete copy,
-                        // so a failed download leaves the local file as it was.
+                        // Only a complete copy replaces the local file, so a failed download
+                        // leaves the local file as it was.
+                        HeldDownload download;
+                        download.fname = fname;
+                        download.localName = localName;
+                        download.localPath = localPath;
+                        download.webModif = recordedWebTime(webTable, fname);
+                        download.position = i + 1;
                         try {
-                            if (!Remote_GetFile(webPath, localPath, error, timeValue, false, false,
-                                                false)) {
-                                failed = true;
+                            if (FetchHeldDownload(download, webPath, error)) {
+                                heldBytes += download.size;
+                                held.push_back(std::move(download));
+                                if (held.size() >= kHeldFiles || heldBytes >= kHeldBytes) {
+                                    placeHeld();
+                                }
+                            } else {
                                 mblnSomeFilesNotSynced = true;
                             }
                         } catch (const CorvaneError&) {
                             fail();
                         }
-                    } else {
-                        if (!QFileInfo(localPath).isDir() && !QDir().mkpath(localPath)) {
-                            throw CorvaneError(QStringLiteral("Scripting"),
-                                               QStringLiteral("Path not found: ") + localPath);
-                        }
-                        timeValue = ModifiedLocalSeconds(QFileInfo(localPath));
+                        continue;
                     }
-                    if (!failed) {
-                        SetStatusBar(ProgressText(p, i + 1, count), 1);
-                        recordTransfer(dirTable, localName, webTable, fname, dtype, timeValue);
+                    if (!QFileInfo(localPath).isDir() && !QDir().mkpath(localPath)) {
+                        throw CorvaneError(QStringLiteral("Scripting"),
+                                           QStringLiteral("Path not found: ") + localPath);
                     }
+                    timeValue = ModifiedLocalSeconds(QFileInfo(localPath));
+                    SetStatusBar(ProgressText(p, i + 1, count), 1);
+                    recordTransfer(dirTable, localName, webTable, fname, dtype, timeValue);
                 }
             } else if (status == QLatin1String("D")) {
                 if (!deletionListed) {
@@ -439,6 +491,7 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
             }
         }
 
+        placeHeld();
         sendQueued();
         uploads.finish();
 

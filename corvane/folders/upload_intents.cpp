@@ -96,12 +96,7 @@ std::vector<LeftUpload> JudgeLeftUploads(
     if (rows.isEmpty()) {
         return found;
     }
-    QHash<QString, const WebItem*> listedFiles;
-    for (const WebItem& item : items) {
-        if (item.dtype == 0) {
-            listedFiles.insert(item.fname.toLower(), &item);
-        }
-    }
+    const QHash<QString, const WebItem*> listedFiles = ListedFilesByName(items);
     for (const QVariantList& row : rows) {
         const Intent intent{row.at(0).toString(), row.at(1).toLongLong(), row.at(2).toString()};
         const std::optional<qint64> stored = storedTime(intent.fname);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <vector>
 
@@ -18,6 +19,9 @@ struct WebItem {
 // The listing's entries, names decoded, in listing order. Entries whose names would reach
 // outside the folder (IsSafeRelativeName) are logged and left out.
 std::vector<WebItem> ReadWebItems(const WebListing& listing);
+
+// The files among `items`, by their names in lower case.
+QHash<QString, const WebItem*> ListedFilesByName(const std::vector<WebItem>& items);
 
 // Drops the entries that are an excluded subfolder of `cartellaName` or lie below one.
 void DirSync_FilterExcluded(const QString& cartellaName, std::vector<WebItem>& items);

@@ -4,6 +4,7 @@
 
 #include "corvane/folders/cartelli.h"
 #include "corvane/folders/dir_sync.h"
+#include "corvane/folders/download_intents.h"
 #include "corvane/folders/folder_names.h"
 #include "corvane/folders/local_store.h"
 #include "corvane/folders/scan_end.h"
@@ -36,6 +37,16 @@ std::vector<WebItem> ReadWebItems(const WebListing& listing) {
         items.push_back(std::move(item));
     }
     return items;
+}
+
+QHash<QString, const WebItem*> ListedFilesByName(const std::vector<WebItem>& items) {
+    QHash<QString, const WebItem*> files;
+    for (const WebItem& item : items) {
+        if (item.dtype == 0) {
+            files.insert(item.fname.toLower(), &item);
+        }
+    }
+    return files;
 }
 
 void DirSync_FilterExcluded(const QString& cartellaName, std::vector<WebItem>& items) {
@@ -74,6 +85,53 @@ struct StoredWebItem {
     bool ownUpload = false;
 };
 
+// Records the listed web file `fname` of time `lastModif` as seen, not changed ("S"). False
+// when a folder of that name is stored: the scan then treats the file as always.
+bool recordWebCopy(const QString& table, const QString& fname, qint64 lastModif,
+                   std::vector<StoredWebItem>& stored, QHash<QString, int>& storedByName) {
+    const auto found = storedByName.constFind(fname.toLower());
+    if (found == storedByName.constEnd()) {
+        execLocal(QStringLiteral("insert into ") + table +
+                      QStringLiteral(" (fname, last_modif, dtype, status) values (?, ?, 0, 'S')"),
+                  {fname, lastModif});
+        storedByName.insert(fname.toLower(), static_cast<int>(stored.size()));
+        stored.push_back(StoredWebItem{fname, lastModif, 0});
+        return true;
+    }
+    StoredWebItem& old = stored[static_cast<size_t>(*found)];
+    if (old.dtype != 0) {
+        return false;
+    }
+    execLocal(QStringLiteral("update ") + table +
+                  QStringLiteral(" set fname = ?, last_modif = ?, status = 'S' where fname = ? "
+                                 "and dtype = 0"),
+              {fname, lastModif, old.fname});
+    old = StoredWebItem{fname, lastModif, 0};
+    return true;
+}
+
+// Records a web file an earlier run took without recording it as that run would have: the
+// web's change is taken, and the local file, while it still holds the copy, has no change of
+// its own. A local change made after the copy arrived stays the local scan's.
+void adoptLeftDownload(const QString& name, const LeftDownload& left,
+                       std::vector<StoredWebItem>& stored, QHash<QString, int>& storedByName) {
+    if (!recordWebCopy(QStringLiteral("web_") + name, left.fname, left.webModif, stored,
+                       storedByName) ||
+        !left.localIsTheCopy) {
+        return;
+    }
+    const QString dirTable = QStringLiteral("dir_") + name;
+    const QString localName = ToLocalName(left.fname);
+    if (execLocal(QStringLiteral("update ") + dirTable +
+                      QStringLiteral(" set last_modif = ?, status = 'S' where fname = ? and "
+                                     "dtype = 0"),
+                  {left.localModif, localName}) == 0) {
+        execLocal(QStringLiteral("insert into ") + dirTable +
+                      QStringLiteral(" (fname, last_modif, dtype, status) values (?, ?, 0, 'S')"),
+                  {localName, left.localModif});
+    }
+}
+
 // Records what an earlier run's unrecorded upload left on the web as that run would have:
 // the copy that arrived is the web's recorded state (and the local one's, while the local file
 // still holds it); a copy the failed upload took is this program's own upload to send again.
@@ -89,22 +147,8 @@ void adoptLeftUpload(const QString& name, const LeftUpload& left,
         old.ownUpload = true;
         return;
     }
-    if (found == storedByName.constEnd()) {
-        execLocal(QStringLiteral("insert into ") + table +
-                      QStringLiteral(" (fname, last_modif, dtype, status) values (?, ?, 0, 'S')"),
-                  {left.fname, left.lastModif});
-        storedByName.insert(left.fname.toLower(), static_cast<int>(stored.size()));
-        stored.push_back(StoredWebItem{left.fname, left.lastModif, 0});
-    } else {
-        StoredWebItem& old = stored[static_cast<size_t>(*found)];
-        if (old.dtype != 0) {
-            return;  // a folder of that name: the scan treats the file as always
-        }
-        execLocal(QStringLiteral("update ") + table +
-                      QStringLiteral(" set fname = ?, last_modif = ?, status = 'S' where fname = "
-                                     "? and dtype = 0"),
-                  {left.fname, left.lastModif, old.fname});
-        old = StoredWebItem{left.fname, left.lastModif, 0};
+    if (!recordWebCopy(table, left.fname, left.lastModif, stored, storedByName)) {
+        return;
     }
     if (left.localIsTheCopy) {
         execLocal(QStringLiteral("update dir_") + name +
@@ -142,7 +186,7 @@ bool DirSync_WEBToLocal(Cartella& cartella) {
             stored.push_back(StoredWebItem{name, row.at(1).toLongLong(), row.at(2).toInt(),
                                            row.at(3).toString() == QLatin1String("P")});
         }
-        // Judged before the transaction: it may read files from the site.
+        // Judged before the transaction: they may read files from the site or the disk.
         const std::vector<LeftUpload> leftUploads = JudgeLeftUploads(
             cartella, items,
             [&](const QString& fname) -> std::optional<qint64> {
@@ -157,11 +201,16 @@ bool DirSync_WEBToLocal(Cartella& cartella) {
                 return old.lastModif;
             },
             error);
+        const std::vector<LeftDownload> leftDownloads = JudgeLeftDownloads(cartella, items);
         transaction.emplace();
         for (const LeftUpload& left : leftUploads) {
             adoptLeftUpload(cartella.Name, left, stored, storedByName);
         }
         ClearUploadIntents(cartella.Name);
+        for (const LeftDownload& left : leftDownloads) {
+            adoptLeftDownload(cartella.Name, left, stored, storedByName);
+        }
+        ClearDownloadIntents(cartella.Name);
         WriteLog(DirSyncText("strmsg13", QStringLiteral("Verifica aggiunte o modifiche record.")));
         // Looked up once: each look-up is a query.
         const QString prefix = DirSyncText("strmsg7", QStringLiteral("Avanzamento record:"));

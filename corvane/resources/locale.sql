@@ -176,6 +176,21 @@ CREATE TABLE [PRG_CartelliInvii] (
     CONSTRAINT [PRIMARIA] PRIMARY KEY ([NomeCartella], [fname])
 );
 
+-- The web files a folder-sync run took and has not yet recorded as taken: the web time each
+-- was taken at; the copy's size, time (seconds since 1970 UTC) and content hash; the local
+-- file's time before it. They tell, after a stopped run, whether the copy reached the local
+-- file and whether the web changed since.
+CREATE TABLE [PRG_CartelliRicevuti] (
+    [NomeCartella] text(50) NOT NULL COLLATE NOCASE,
+    [fname] text(255) NOT NULL COLLATE NOCASE,
+    [web_modif] long NOT NULL,
+    [fsize] long NOT NULL,
+    [local_modif] long NOT NULL,
+    [hash] text(64) NOT NULL,
+    [prior_modif] long,
+    CONSTRAINT [PRIMARIA] PRIMARY KEY ([NomeCartella], [fname])
+);
+
 -- The schedule, shared with the companion scheduler program. Column order matters: the
 -- custom-group copies are inserted from a SELECT in this order.
 CREATE TABLE [Scheduler] (

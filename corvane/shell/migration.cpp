@@ -126,6 +126,13 @@ void Migration::run() const {
             "not null, hash varchar(64) not null, constraint PRIMARIA primary key "
             "(NomeCartella, fname))"));
     }
+    if (!probe(QStringLiteral("Select * from PRG_CartelliRicevuti"))) {
+        ddl(QStringLiteral(
+            "Create table PRG_CartelliRicevuti (NomeCartella varchar(50) COLLATE NOCASE not "
+            "null, fname varchar(255) COLLATE NOCASE not null, web_modif long not null, fsize "
+            "long not null, local_modif long not null, hash varchar(64) not null, prior_modif "
+            "long, constraint PRIMARIA primary key (NomeCartella, fname))"));
+    }
     if (!probe(QStringLiteral("Select TxtDate from PRG_TxtSpecification"))) {
         ddl(
             QStringLiteral("Alter table PRG_TxtSpecification ADD Column TxtDate varchar(30) "

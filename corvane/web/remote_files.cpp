@@ -1,6 +1,7 @@
 #include "corvane/web/remote_files.h"
 
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -317,49 +318,43 @@ bool Remote_PutChunkFile(const QString& file, QString& err, qint64& answer, cons
         [] {});
 }
 
-bool Remote_GetFile(const QString& remote, const QString& local, QString& err, qint64& lastModified,
-                    bool isSync, bool noDB, bool fromSyncFolder) {
-    using namespace corvane::web;
-    err.clear();
-    if (noDB) {
-        glngWebDatabase = 0;
+namespace {
+
+// Writes the web file `remoteName` into `target`, block by block, adding each block to `hash`
+// when one is given. False when a block could not be fetched (`err` set, or empty at
+// shutdown); throws CorvaneError when `target` refuses a block. Nothing is committed.
+bool fetchBlocks(const QString& remoteName, QSaveFile& target, QCryptographicHash* hash,
+                 QString& err, bool isSync, bool noDB, bool fromSyncFolder) {
+    qint64 offset = 0;
+    for (;;) {
+        QByteArray block;
+        bool gotData = false;
+        if (!Remote_GetChunkFile(remoteName, block, err, offset, kDownloadBlockSize, gotData,
+                                 isSync, noDB, fromSyncFolder)) {
+            return false;
+        }
+        if (!gotData) {
+            return true;
+        }
+        if (target.write(block) != block.size()) {
+            throw CorvaneError(QStringLiteral("Remote_GetFile"),
+                               target.errorString() + QStringLiteral(": ") + target.fileName());
+        }
+        if (hash != nullptr) {
+            hash->addData(block);
+        }
+        offset += block.size();
+        KillPoint("download-between-blocks");
     }
-    QString remoteName = remote;
-    remoteName.replace(QLatin1Char('\\'), QLatin1Char('/'));
+}
+
+// Runs the `steps` of a download; any error they raise ends in the download's own failure
+// text and error.
+template <class Steps>
+bool runGetFile(const QString& remote, QString& err, Steps&& steps) {
+    using namespace corvane::web;
     try {
-        QSaveFile target(local);
-        // A file of the sync exchange area holds a table's rows (or a library): it is the
-        // owner's only whatever the umask.
-        if (!target.open(QIODevice::WriteOnly) ||
-            (isSync && !target.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))) {
-            throw CorvaneError(QStringLiteral("Remote_GetFile"),
-                               target.errorString() + QStringLiteral(": ") + local);
-        }
-        qint64 offset = 0;
-        for (;;) {
-            QByteArray block;
-            bool gotData = false;
-            if (!Remote_GetChunkFile(remoteName, block, err, offset, kDownloadBlockSize, gotData,
-                                     isSync, noDB, fromSyncFolder)) {
-                target.cancelWriting();
-                return false;
-            }
-            if (!gotData) {
-                break;
-            }
-            if (target.write(block) != block.size()) {
-                throw CorvaneError(QStringLiteral("Remote_GetFile"),
-                                   target.errorString() + QStringLiteral(": ") + local);
-            }
-            offset += block.size();
-            KillPoint("download-between-blocks");
-        }
-        if (!target.commit()) {
-            throw CorvaneError(QStringLiteral("Remote_GetFile"),
-                               target.errorString() + QStringLiteral(": ") + local);
-        }
-        lastModified = localModificationSeconds(local);
-        return true;
+        return steps();
     } catch (const CorvaneError& error) {
         if (err.isEmpty()) {
             err = errorText(error);
@@ -370,6 +365,68 @@ bool Remote_GetFile(const QString& remote, const QString& local, QString& err, q
         }
     }
     getFileFailure(remote, err);
+}
+
+}  // namespace
+
+bool Remote_GetFile(const QString& remote, const QString& local, QString& err, qint64& lastModified,
+                    bool isSync, bool noDB, bool fromSyncFolder) {
+    using namespace corvane::web;
+    err.clear();
+    if (noDB) {
+        glngWebDatabase = 0;
+    }
+    QString remoteName = remote;
+    remoteName.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return runGetFile(remote, err, [&] {
+        QSaveFile target(local);
+        // A file of the sync exchange area holds a table's rows (or a library): it is the
+        // owner's only whatever the umask.
+        if (!target.open(QIODevice::WriteOnly) ||
+            (isSync && !target.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))) {
+            throw CorvaneError(QStringLiteral("Remote_GetFile"),
+                               target.errorString() + QStringLiteral(": ") + local);
+        }
+        if (!fetchBlocks(remoteName, target, nullptr, err, isSync, noDB, fromSyncFolder)) {
+            target.cancelWriting();
+            return false;
+        }
+        if (!target.commit()) {
+            throw CorvaneError(QStringLiteral("Remote_GetFile"),
+                               target.errorString() + QStringLiteral(": ") + local);
+        }
+        lastModified = localModificationSeconds(local);
+        return true;
+    });
+}
+
+bool Remote_GetFileHeld(const QString& remote, QSaveFile& target, QCryptographicHash& hash,
+                        QString& err) {
+    err.clear();
+    QString remoteName = remote;
+    remoteName.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const auto refused = [&] {
+        return CorvaneError(QStringLiteral("Remote_GetFile"),
+                            target.errorString() + QStringLiteral(": ") + target.fileName());
+    };
+    try {
+        return runGetFile(remote, err, [&] {
+            if (!target.isOpen() && !target.open(QIODevice::WriteOnly)) {
+                throw refused();
+            }
+            if (!fetchBlocks(remoteName, target, &hash, err, false, false, false)) {
+                target.cancelWriting();
+                return false;
+            }
+            if (!target.flush()) {
+                throw refused();
+            }
+            return true;
+        });
+    } catch (const CorvaneError&) {
+        target.cancelWriting();
+        throw;
+    }
 }
 
 namespace {

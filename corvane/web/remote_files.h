@@ -3,6 +3,9 @@
 #include <QByteArray>
 #include <QString>
 
+class QCryptographicHash;
+class QSaveFile;
+
 // Whole files between the local disk and the site's file areas, moved in blocks through
 // /sync/getfile.php and in parts through /sync/putfile.php. Every operation returns true
 // on success and reports a failure twice: `err` holds the text and a CorvaneError
@@ -22,6 +25,13 @@ inline constexpr qint64 kDownloadBlockSize = 2097152;
 // file's modification time in seconds since 1970-01-01 00:00 counted in local time.
 bool Remote_GetFile(const QString& remote, const QString& local, QString& err, qint64& lastModified,
                     bool isSync = false, bool noDB = false, bool fromSyncFolder = false);
+
+// Downloads the web file `remote` as Remote_GetFile does into `target` (opened for writing
+// here unless the caller did), adding every block to `hash`, and leaves it uncommitted: the
+// caller decides when the complete copy replaces the local file (target.commit()), or drops
+// it. On failure the copy is dropped.
+bool Remote_GetFileHeld(const QString& remote, QSaveFile& target, QCryptographicHash& hash,
+                        QString& err);
 
 // One block of `bufflen` bytes at `offset` of `file`. `gotData` is false when the site
 // returned no block (the end of the file).

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QSqlQuery>
 #include <memory>
 
@@ -51,6 +52,13 @@ inline void writeBytes(const QString& path, const QByteArray& content, int secon
         ASSERT_TRUE(touched.setFileTime(QDateTime::currentDateTime().addSecs(secondsAhead),
                                         QFileDevice::FileModificationTime));
     }
+}
+
+// Bytes no two calls share: contents that tell every version of a file apart.
+inline QByteArray randomBytes(qsizetype size) {
+    QByteArray bytes(size, Qt::Uninitialized);
+    QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(bytes.data()), size / 4);
+    return bytes;
 }
 
 inline QByteArray readBytes(const QString& path) {

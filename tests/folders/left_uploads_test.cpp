@@ -1,4 +1,3 @@
-#include <QRandomGenerator>
 #include <QSqlQuery>
 
 #include "corvane/folders/dir_sync.h"
@@ -6,12 +5,6 @@
 #include "tests/folders/folders_fixture.h"
 
 namespace {
-
-QByteArray someBytes(qsizetype size) {
-    QByteArray bytes(size, Qt::Uninitialized);
-    QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(bytes.data()), size / 4);
-    return bytes;
-}
 
 // A run stopped between the site's confirmation of a small file and its own record leaves
 // the local change marked, the site's copy of the file, and the note of the copy it sent.
@@ -43,7 +36,7 @@ TEST_F(FoldersTest, TheCopyAStoppedRunLeftOnTheWebIsToldFromAChangeMadeThereByIt
         ASSERT_TRUE(cartella->Sincronizza(2)) << session.shellUi.log.toStdString();
 
         // The stopped run: its local scan marked the change, the site stored the copy.
-        const QByteArray copy = someBytes(3000);
+        const QByteArray copy = randomBytes(3000);
         writeBytes(local + "/a.txt", copy, 120);
         mstrCartellaName = name;
         ASSERT_TRUE(DirSync_LocalToWEB(*cartella));
@@ -54,11 +47,11 @@ TEST_F(FoldersTest, TheCopyAStoppedRunLeftOnTheWebIsToldFromAChangeMadeThereByIt
 
         QByteArray expected = copy;
         if (c.editedLocally) {
-            expected = someBytes(2000);
+            expected = randomBytes(2000);
             writeBytes(local + "/a.txt", expected, 240);
         }
         if (c.changedOnTheWeb) {
-            expected = someBytes(2500);
+            expected = randomBytes(2500);
             writeBytes(webStore(web) + "/a.txt", expected, 300);
         }
         const QDateTime webTime = QFileInfo(webStore(web) + "/a.txt").lastModified();

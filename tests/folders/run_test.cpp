@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QDirIterator>
-#include <QRandomGenerator>
 #include <QSqlQuery>
 #include <fstream>
 #include <functional>
@@ -17,12 +16,6 @@
 #include "tests/folders/folders_fixture.h"
 
 namespace {
-
-QByteArray randomBytes(qsizetype size) {
-    QByteArray bytes(size, Qt::Uninitialized);
-    QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(bytes.data()), size / 4);
-    return bytes;
-}
 
 // An empty web folder of this test in the account's file store.
 void freshWebFolder(const QString& folder) {

@@ -35,6 +35,7 @@ const QList<TableKey> kTables = {
     {Template::Locale, "PRG_Cartelli", "PrimaryKey", {"name"}},
     {Template::Locale, "Prg_ExcludeFolders", "PRIMARIA", {"NomeCartella", "NomeSubFolder"}},
     {Template::Locale, "PRG_CartelliInvii", "PRIMARIA", {"NomeCartella", "fname"}},
+    {Template::Locale, "PRG_CartelliRicevuti", "PRIMARIA", {"NomeCartella", "fname"}},
     {Template::Locale, "Scheduler", "PrimaryKey", {"Id"}},
     {Template::Locale, "PRG_Mail", "", {}},
     {Template::Locale, "PRG_SQL", "", {}},

@@ -28,6 +28,7 @@ class OldConfiguration : public ::testing::Test {
         exec("DROP TABLE PRG_Mail");
         exec("DROP TABLE PRG_CommandID");
         exec("DROP TABLE PRG_CartelliInvii");
+        exec("DROP TABLE PRG_CartelliRicevuti");
         exec("ALTER TABLE PRG_Fonti DROP COLUMN dDate");
         exec("ALTER TABLE PRG_Fonti DROP COLUMN dString");
         exec("INSERT INTO PRG_Gruppi (ID_Gruppo) VALUES ('Negozio')");
@@ -80,6 +81,13 @@ TEST_F(OldConfiguration, MigrationAddsWhatIsMissingAndKeepsTheRows) {
     ASSERT_TRUE(invii);
     for (const char* column : {"NomeCartella", "fname", "fsize", "last_modif", "hash"}) {
         EXPECT_NE(invii->column(QString::fromLatin1(column)), nullptr) << column;
+    }
+    const auto ricevuti =
+        platform::jet::describeTable(db(), QStringLiteral("PRG_CartelliRicevuti"));
+    ASSERT_TRUE(ricevuti);
+    for (const char* column :
+         {"NomeCartella", "fname", "web_modif", "fsize", "local_modif", "hash", "prior_modif"}) {
+        EXPECT_NE(ricevuti->column(QString::fromLatin1(column)), nullptr) << column;
     }
     const auto specifiche = platform::jet::describeTable(db(), QStringLiteral("PRG_Specifiche"));
     ASSERT_TRUE(specifiche);

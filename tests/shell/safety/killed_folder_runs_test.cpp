@@ -91,6 +91,14 @@ class StoppedFolderRuns : public InstallationTest {
         }
     }
 
+    // A round's changes, then a run stopped at the named `moment`.
+    void changeBothSidesAndStopAt(const char* moment) {
+        ASSERT_NO_FATAL_FAILURE(changeBothSides());
+        const RunEnd stopped = runJob(
+            shop_, {{QStringLiteral("CORVANE_TEST_KILL_AT_MOMENT"), QString::fromLatin1(moment)}});
+        ASSERT_TRUE(stopped.killed) << "the run never reached " << moment;
+    }
+
     // The user edits every small local file once more, after the round's change.
     void editSmallFilesAgain() {
         for (qsizetype k = 0; k < kSmallFiles.size(); ++k) {
@@ -152,6 +160,12 @@ struct SiteKind {
     const char* prefix;
 };
 
+// Where a run is stopped, and whether the web file changes again before the next run.
+struct StopCase {
+    const char* moment;
+    bool changedOnTheWebToo;
+};
+
 const SiteKind kSites[] = {
     {"the site gathers the parts", ""},
     {"the site writes each part in place", "/inplace"},
@@ -210,22 +224,15 @@ TEST_F(StoppedFolderRuns, ARunKilledAtAnyMomentLeavesBothChangesToTheNextRun) {
 // after the stop still is one, and wins.
 TEST_F(StoppedFolderRuns, ASmallFileStoredButNotRecordedBeforeAKillIsNoChangeOfTheWebs) {
     ASSERT_NO_FATAL_FAILURE(installFor(QString()));
-    struct Case {
-        const char* moment;
-        bool changedOnTheWebToo;
-    };
-    const Case cases[] = {
+    const StopCase cases[] = {
         {"small-upload-stored", false},
         {"small-upload-recorded", false},
         {"small-upload-stored", true},
     };
-    for (const Case& c : cases) {
+    for (const StopCase& c : cases) {
         SCOPED_TRACE(c.moment);
         SCOPED_TRACE(c.changedOnTheWebToo ? "changed on the web after the stop" : "local edit");
-        ASSERT_NO_FATAL_FAILURE(changeBothSides());
-        const RunEnd stopped = runJob(shop_, {{QStringLiteral("CORVANE_TEST_KILL_AT_MOMENT"),
-                                               QString::fromLatin1(c.moment)}});
-        ASSERT_TRUE(stopped.killed) << "the run never reached " << c.moment;
+        ASSERT_NO_FATAL_FAILURE(changeBothSidesAndStopAt(c.moment));
         qsizetype stored = 0;
         for (qsizetype k = 0; k < kSmallFiles.size(); ++k) {
             stored += readFile(webPath(kSmallFiles.at(k))) == small_.at(k) ? 1 : 0;
@@ -238,6 +245,34 @@ TEST_F(StoppedFolderRuns, ASmallFileStoredButNotRecordedBeforeAKillIsNoChangeOfT
                 ASSERT_NO_FATAL_FAILURE(
                     writeFile(webPath(kSmallFiles.at(k)), small_.at(k), modified_.addSecs(45)));
             }
+        }
+        ASSERT_NO_FATAL_FAILURE(cleanRun());
+    }
+}
+
+// A web file a stopped run had already written here, before it recorded the download, is the
+// copy that run took, not a change of the web's still to come: the user's later edit of the
+// local file goes up at the next run, although the web side wins every conflict. A change
+// made on the web after the stop still is one, and wins over the edit.
+TEST_F(StoppedFolderRuns, AWebFileWrittenHereButNotRecordedBeforeAKillGivesWayToALaterEdit) {
+    ASSERT_NO_FATAL_FAILURE(installFor(QString()));
+    const StopCase cases[] = {
+        {"download-written", false},
+        {"download-recorded", false},
+        {"download-written", true},
+    };
+    for (const StopCase& c : cases) {
+        SCOPED_TRACE(c.moment);
+        SCOPED_TRACE(c.changedOnTheWebToo ? "changed on the web after the stop" : "local edit");
+        ASSERT_NO_FATAL_FAILURE(changeBothSidesAndStopAt(c.moment));
+        ASSERT_TRUE(readFile(localPath("dal web.bin")) == web_)
+            << "the run did not write the web's file before it stopped";
+        const QByteArray edit = randomBytes(kFileSize + 3 * round_);
+        ASSERT_NO_FATAL_FAILURE(writeFile(localPath("dal web.bin"), edit, modified_.addSecs(30)));
+        web_ = edit;
+        if (c.changedOnTheWebToo) {
+            web_ = randomBytes(kFileSize + 4 * round_);
+            ASSERT_NO_FATAL_FAILURE(writeFile(webPath("dal web.bin"), web_, modified_.addSecs(45)));
         }
         ASSERT_NO_FATAL_FAILURE(cleanRun());
     }

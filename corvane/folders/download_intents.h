@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QSaveFile>
+#include <QString>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "corvane/folders/web_listing_items.h"
+
+class Cartella;
+
+// A web file taken by a run that is stopped before it records the download is already in
+// the local folder, while the web row still says the web changed it: a local edit made before
+// the next run would then meet the same web change again and, where the web wins, give way to
+// a copy this program had already taken. Before the copies of a batch replace their local
+// files, the run notes durably which copy each one is (table PRG_CartelliRicevuti: the web
+// time it was taken at, the size, time and content hash of the copy, and the local file's time
+// before it); recording the downloads forgets the notes in the same commit. The next web scan
+// tells from a note left over whether the copy reached the local file, so that only a change
+// made after it counts.
+
+namespace corvane::folders {
+
+// A web file fetched in full beside its local file, waiting to replace it.
+struct HeldDownload {
+    QString fname;  // web form
+    QString localName;
+    QString localPath;
+    qint64 webModif = 0;  // the web time recorded when the copy was taken
+    int position = 0;
+    std::unique_ptr<QSaveFile> copy;
+    qint64 size = 0;
+    qint64 modif = 0;  // seconds since 1970 UTC, as the written copy has it
+    QString hash;
+    std::optional<qint64> priorModif;  // the local file's time before; nothing without one
+};
+
+// Fetches the web file `remote` into `held.copy`, opened beside `held.localPath`, and fills in
+// what its note holds. False when the site gave no copy (`err` set); throws like
+// Remote_GetFileHeld. Reads the web file block by block, whatever its size.
+bool FetchHeldDownload(HeldDownload& held, const QString& remote, QString& err);
+
+// Notes `held` in the open transaction; the caller commits before the copy replaces the file.
+void RecordDownloadIntent(const QString& cartella, const HeldDownload& held);
+
+// Forgets the note of `fname`, in the transaction that records its download.
+void ClearDownloadIntent(const QString& cartella, const QString& fname);
+
+// Forgets every note of `cartella`.
+void ClearDownloadIntents(const QString& cartella);
+
+// A web file an earlier run took into the local folder without recording it, while the web
+// still holds that same copy: the web's change is taken.
+struct LeftDownload {
+    QString fname;  // web form, as listed
+    qint64 webModif = 0;
+    // The local file still holds the copy (`localModif` its time as the local scan counts
+    // it); otherwise it was changed after the copy replaced it, and that change is the local
+    // scan's to report.
+    bool localIsTheCopy = false;
+    qint64 localModif = 0;
+};
+
+// Judges every note of `cartella` against the web listing `items` and the local folder. A
+// note whose copy never replaced the local file, or whose web file changed since, gives
+// nothing: the scans treat the file as always. Reads local files only, block by block.
+std::vector<LeftDownload> JudgeLeftDownloads(const Cartella& cartella,
+                                             const std::vector<WebItem>& items);
+
+}  // namespace corvane::folders

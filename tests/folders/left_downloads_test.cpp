@@ -1,0 +1,103 @@
+#include <QSqlQuery>
+
+#include "corvane/folders/dir_sync.h"
+#include "corvane/folders/download_intents.h"
+#include "corvane/folders/folder_names.h"
+#include "tests/folders/folders_fixture.h"
+
+namespace {
+
+// A run stopped after its scans found a web change and it noted the copy it took, with or
+// without the copy in the local file's place, and before it recorded the download. The next
+// run, where the web side wins conflicts, must take a local edit made after the copy arrived
+// as the only change, and still take the web's change when the copy never arrived or the web
+// changed again.
+TEST_F(FoldersTest, TheCopyAStoppedRunTookFromTheWebIsToldFromAChangeStillToTake) {
+    struct Case {
+        const char* what;
+        bool placed;
+        bool editedLocally;
+        bool changedOnTheWeb;
+    };
+    const Case cases[] = {
+        {"the copy is in place, untouched", true, false, false},
+        {"the copy is in place, edited since", true, true, false},
+        {"the copy never took the local file's place", false, false, false},
+        {"the copy is in place, edited since, and the web changed again", true, true, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString name = QStringLiteral("Ricevuta%1").arg(++n);
+        const QString local = localFolder(name);
+        const QString web = QStringLiteral("ricevuta %1").arg(n);
+        QDir(webStore(web)).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(webStore(web)));
+        writeBytes(local + "/a.txt", "prima", -3600);
+        Cartelli cartelli;
+        QString err;
+        Cartella* cartella = cartelli.Crea(name, local, "", false, err, web);
+        ASSERT_TRUE(cartella->Sincronizza(2)) << session.shellUi.log.toStdString();
+
+        // The stopped run: its web scan marked the change, and it noted and held the copy.
+        const QByteArray copy = randomBytes(3000);
+        writeBytes(webStore(web) + "/a.txt", copy, -1800);
+        mstrCartellaName = name;
+        ASSERT_TRUE(DirSync_WEBToLocal(*cartella));
+        QSqlQuery row(gcnnLocale->Database());
+        ASSERT_TRUE(row.prepare("SELECT last_modif FROM web_" + name + " WHERE fname = 'a.txt'"));
+        ASSERT_TRUE(row.exec() && row.next());
+        corvane::folders::HeldDownload held;
+        held.fname = "a.txt";
+        held.localName = "a.txt";
+        held.localPath = local + "/a.txt";
+        held.webModif = row.value(0).toLongLong();
+        ASSERT_TRUE(corvane::folders::FetchHeldDownload(
+            held, corvane::folders::WebPathOf(cartella->WEBFolder, "a.txt"), err))
+            << err.toStdString();
+        corvane::folders::RecordDownloadIntent(name, held);
+        QByteArray expected = copy;
+        if (c.placed) {
+            ASSERT_TRUE(held.copy->commit());
+        } else {
+            held.copy->cancelWriting();
+        }
+        held.copy.reset();
+        ASSERT_EQ(readBytes(local + "/a.txt"), c.placed ? copy : QByteArray("prima"));
+
+        if (c.editedLocally) {
+            expected = randomBytes(2000);
+            writeBytes(local + "/a.txt", expected, 60);
+        }
+        if (c.changedOnTheWeb) {
+            expected = randomBytes(2500);
+            writeBytes(webStore(web) + "/a.txt", expected, 120);
+        }
+        const QDateTime localTime = QFileInfo(local + "/a.txt").lastModified();
+        const QDateTime webTime = QFileInfo(webStore(web) + "/a.txt").lastModified();
+        ASSERT_TRUE(cartella->Sincronizza(2)) << session.shellUi.log.toStdString();
+        EXPECT_EQ(readBytes(local + "/a.txt"), expected);
+        EXPECT_EQ(readBytes(webStore(web) + "/a.txt"), expected);
+        if (c.placed && !c.changedOnTheWeb) {
+            EXPECT_EQ(QFileInfo(local + "/a.txt").lastModified(), localTime)
+                << "the copy was taken again";
+        }
+        if (!c.editedLocally) {
+            EXPECT_EQ(QFileInfo(webStore(web) + "/a.txt").lastModified(), webTime)
+                << "the local file was sent";
+        }
+        QSqlQuery notes(gcnnLocale->Database());
+        ASSERT_TRUE(notes.exec("SELECT count(*) FROM PRG_CartelliRicevuti") && notes.next());
+        EXPECT_EQ(notes.value(0).toInt(), 0);
+
+        // Settled: a further run moves nothing.
+        const QDateTime settledLocal = QFileInfo(local + "/a.txt").lastModified();
+        const QDateTime settledWeb = QFileInfo(webStore(web) + "/a.txt").lastModified();
+        ASSERT_TRUE(cartella->Sincronizza(2)) << session.shellUi.log.toStdString();
+        EXPECT_EQ(QFileInfo(local + "/a.txt").lastModified(), settledLocal);
+        EXPECT_EQ(QFileInfo(webStore(web) + "/a.txt").lastModified(), settledWeb);
+        EXPECT_EQ(readBytes(local + "/a.txt"), expected);
+    }
+}
+
+}  // namespace
