@@ -84,6 +84,15 @@ class Runner {
         }
         run(QStringLiteral("release ") + savepoint);
     }
+    // The first column of the statement's first row, or `fallback` when it has none.
+    QString answer(const QString& statement, const QString& fallback) {
+        QString value = fallback;
+        if (query_.exec(statement) && query_.next()) {
+            value = query_.value(0).toString();
+        }
+        query_.finish();
+        return value;
+    }
     bool answersOne(const QString& statement) {
         if (!query_.exec(statement)) {
             fail(query_, statement);
@@ -119,7 +128,7 @@ class WorkTable {
 
     bool make(bool keyed) {
         const ExplorationDialect& dialect = sqliteExplorationDialect();
-        runner_.runIgnoringErrors(dialect.dropWorkTable(names_));
+        dropOldTable(dialect);
         if (keyed) {
             if (const auto statement = sqliteWorkTableKeyedByRowid(names_, declared_)) {
                 runner_.run(*statement);
@@ -133,6 +142,21 @@ class WorkTable {
     }
 
   private:
+    // The last run's rows are dropped without zeroing each of their pages first: the
+    // library overwrites freed pages by default, which journals and rewrites every page of
+    // the table in the connection's private temporary file, a file no other process can
+    // open and that vanishes with the connection. Content freed inside pages written
+    // anyway is still overwritten. The setting is put back for anything else.
+    void dropOldTable(const ExplorationDialect& dialect) {
+        const QString was =
+            runner_.answer(QStringLiteral("pragma temp.secure_delete"), QStringLiteral("1"));
+        runner_.runIgnoringErrors(QStringLiteral("pragma temp.secure_delete = fast"));
+        runner_.runIgnoringErrors(dialect.dropWorkTable(names_));
+        // It reads back as 2 but is set back only by its name.
+        runner_.runIgnoringErrors(QStringLiteral("pragma temp.secure_delete = ") +
+                                  (was == QLatin1String("2") ? QStringLiteral("fast") : was));
+    }
+
     Runner& runner_;
     const ExplorationNames& names_;
     const QStringList declared_;

@@ -424,3 +424,36 @@ TEST_F(ExplorationTest, OnePassLeavesWhatThePhaseStatementsLeave) {
         }
     }
 }
+
+// A run drops the last run's work table on the way in with settings of its own, and hands
+// the connection back with the settings it found, whatever they were.
+TEST_F(ExplorationTest, ARunReplacesTheLastWorkTableAndLeavesTheConnectionsSettings) {
+    ddl(
+        QStringLiteral("create table [Righe] ([SyncStatus] text(1), [id] long, [v] text(10), "
+                       "constraint [PRIMARIA] primary key ([id]))"));
+    source(QStringLiteral("create table S (id long, v text(10))"));
+    // The setting as given, and as the connection reads it back.
+    const std::pair<QString, QString> settings[] = {{QStringLiteral("0"), QStringLiteral("0")},
+                                                    {QStringLiteral("1"), QStringLiteral("1")},
+                                                    {QStringLiteral("fast"), QStringLiteral("2")}};
+    for (const auto& [secureDelete, readBack] : settings) {
+        SCOPED_TRACE(secureDelete.toStdString());
+        exec(QStringLiteral("delete from [Righe]"));
+        source(QStringLiteral("delete from S"));
+        source(QStringLiteral("insert into S values (1, 'a'), (2, 'b'), (3, 'c')"));
+        exec(QStringLiteral("pragma temp.secure_delete = ") + secureDelete);
+        ASSERT_EQ(explore(sync(QStringLiteral("Righe"))), QString());
+        exec(QStringLiteral("update [Righe] set SyncStatus = 'S'"));
+        source(QStringLiteral("delete from S where id = 1"));
+        source(QStringLiteral("update S set v = 'B' where id = 2"));
+        source(QStringLiteral("insert into S values (4, 'd')"));
+        ASSERT_EQ(explore(sync(QStringLiteral("Righe"))), QString());
+        EXPECT_EQ(
+            rows(QStringLiteral("select id, v from ") + kWork + QStringLiteral(" order by id")),
+            (QStringList{QStringLiteral("2|B"), QStringLiteral("3|c"), QStringLiteral("4|d")}));
+        EXPECT_EQ(rows(QStringLiteral("select id, SyncStatus, v from [Righe] order by id")),
+                  (QStringList{QStringLiteral("1|D|a"), QStringLiteral("2|U|B"),
+                               QStringLiteral("3|S|c"), QStringLiteral("4|A|d")}));
+        EXPECT_EQ(rows(QStringLiteral("pragma temp.secure_delete")), QStringList{readBack});
+    }
+}
