@@ -93,7 +93,11 @@ bool setText(CopiedCell& into, const char* text, std::size_t size) {
 }  // namespace
 
 bool CopiedColumn::read(sqlite3_stmt* row, int column, CopiedCell& into) const {
-    const int storage = sqlite3_column_type(row, column);
+    // Every look at the value through the value object: each sqlite3_column_* call pays
+    // for the statement's checks again. The statement is stepped and read on this thread
+    // only, so the object needs no protection of its own.
+    sqlite3_value* value = sqlite3_column_value(row, column);
+    const int storage = sqlite3_value_type(value);
     if ((storage == SQLITE_NULL && !isKey_) || !exported_) {
         return setNull(into);
     }
@@ -101,8 +105,8 @@ bool CopiedColumn::read(sqlite3_stmt* row, int column, CopiedCell& into) const {
         case Kind::Text:
         case Kind::Date:
             if (storage == SQLITE_TEXT) {
-                const unsigned char* text = sqlite3_column_text(row, column);
-                const int size = sqlite3_column_bytes(row, column);
+                const unsigned char* text = sqlite3_value_text(value);
+                const int size = sqlite3_value_bytes(value);
                 const bool same =
                     kind_ == Kind::Text
                         ? isPlainAscii(text, size)
@@ -117,19 +121,19 @@ bool CopiedColumn::read(sqlite3_stmt* row, int column, CopiedCell& into) const {
             break;
         case Kind::WholeNumber:
             if (storage == SQLITE_INTEGER) {
-                return setInteger(into, sqlite3_column_int64(row, column));
+                return setInteger(into, sqlite3_value_int64(value));
             }
             break;
         case Kind::Decimal:
             if (storage == SQLITE_FLOAT) {
                 // Subnormal numbers are left to the file's path, whose reading calls them
                 // an underflow.
-                const double d = sqlite3_column_double(row, column);
+                const double d = sqlite3_value_double(value);
                 if (std::isnormal(d) || d == 0.0) {
                     return setReal(into, d);
                 }
             } else if (storage == SQLITE_INTEGER) {
-                const sqlite3_int64 n = sqlite3_column_int64(row, column);
+                const sqlite3_int64 n = sqlite3_value_int64(value);
                 if (n >= -kExactInDouble && n <= kExactInDouble) {
                     return setReal(into, static_cast<double>(n));
                 }
@@ -137,7 +141,7 @@ bool CopiedColumn::read(sqlite3_stmt* row, int column, CopiedCell& into) const {
             break;
         case Kind::Boolean:
             if (storage == SQLITE_INTEGER) {
-                return setInteger(into, sqlite3_column_int64(row, column) != 0 ? 1 : 0);
+                return setInteger(into, sqlite3_value_int64(value) != 0 ? 1 : 0);
             }
             break;
         case Kind::Other:

@@ -77,7 +77,7 @@ QString insertStatement(const QString& workTable, const QStringList& names, int 
 
 DirectCopy copySourceIntoWorkTable(const SyncSettings& sync, platform::ado::Connection& source,
                                    const QSqlDatabase& store, const QString& workTable,
-                                   QString& errorText) {
+                                   QString& errorText, bool keyAsRowid) {
     errorText.clear();
     sqlite3* from = platform::jet::sqliteHandle(source.Database());
     sqlite3* into = platform::jet::sqliteHandle(store);
@@ -110,7 +110,12 @@ DirectCopy copySourceIntoWorkTable(const SyncSettings& sync, platform::ado::Conn
     std::vector<CopiedColumn> copied;
     std::vector<int> sourceColumn;
     QStringList names;
+    int rowidColumn = -1;  // the key column that is the work table's rowid
     for (qsizetype i = 0; i < columns.size(); ++i) {
+        if (keyAsRowid && keys.size() == 1 &&
+            columns[i].name.compare(keys[0], Qt::CaseInsensitive) == 0) {
+            rowidColumn = static_cast<int>(i);
+        }
         qsizetype at = 0;
         while (at < resultNames.size() &&
                resultNames[at].compare(columns[i].name, Qt::CaseInsensitive) != 0) {
@@ -123,6 +128,9 @@ DirectCopy copySourceIntoWorkTable(const SyncSettings& sync, platform::ado::Conn
                             schema->fields[i], *schema);
         sourceColumn.push_back(static_cast<int>(at));
         names.append(platform::jet::sql::quoteName(columns[i].name));
+    }
+    if (keyAsRowid && rowidColumn < 0) {
+        return DirectCopy::KeyOutOfOrder;
     }
     const int width = static_cast<int>(copied.size());
     const int batchRows = rowsPerInsert(width);
@@ -152,6 +160,8 @@ DirectCopy copySourceIntoWorkTable(const SyncSettings& sync, platform::ado::Conn
         return done;
     };
     bool complete = true;
+    bool inKeyOrder = true;
+    qint64 lastKey = 0;
     int step = SQLITE_ROW;
     qint64 rows = 0;
     int waiting = 0;  // rows read into `cells` and not yet inserted
@@ -160,6 +170,15 @@ DirectCopy copySourceIntoWorkTable(const SyncSettings& sync, platform::ado::Conn
         CopiedCell* row = &cells[static_cast<std::size_t>(waiting) * copied.size()];
         for (std::size_t c = 0; c < copied.size() && complete; ++c) {
             complete = copied[c].read(query.get(), sourceColumn[c], row[c]);
+        }
+        if (complete && rowidColumn >= 0) {
+            // A rowid takes whole numbers only, and a key in rising order keeps the rows in
+            // the source's order, as a rowid of their own would.
+            const CopiedCell& key = row[rowidColumn];
+            inKeyOrder =
+                key.kind == CopiedCell::Kind::Integer && (rows == 1 || key.integer > lastKey);
+            lastKey = key.integer;
+            complete = inKeyOrder;
         }
         if (complete && ++waiting == batchRows) {
             complete = insertRows(batch.get(), waiting);
@@ -190,5 +209,5 @@ DirectCopy copySourceIntoWorkTable(const SyncSettings& sync, platform::ado::Conn
                     QString::number(kDefaultErrorNumber) + QLatin1Char(')');
         return DirectCopy::Failed;
     }
-    return DirectCopy::GivenWay;
+    return inKeyOrder ? DirectCopy::GivenWay : DirectCopy::KeyOutOfOrder;
 }

@@ -17,8 +17,13 @@ enum class DirectCopy {
     Copied,    // every row is in the work table
     GivenWay,  // nothing is: the source or one of its values needs the export file
     Failed,    // the work table could not be left empty: errorText says why
+    // Nothing is: the key's values were not whole numbers rising row by row, so the work
+    // table must be made again with a rowid of its own.
+    KeyOutOfOrder,
 };
 
+// With `keyAsRowid`, the work table's single key column is its rowid ("integer primary
+// key"): every row's key must then be a whole number above the previous row's.
 DirectCopy copySourceIntoWorkTable(const SyncSettings& sync, platform::ado::Connection& source,
                                    const QSqlDatabase& store, const QString& workTable,
-                                   QString& errorText);
+                                   QString& errorText, bool keyAsRowid = false);

@@ -3,6 +3,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <vector>
+
 #include "corvane/engine/direct_source_copy.h"
 #include "corvane/engine/engine_globals.h"
 #include "corvane/engine/exploration_marks.h"
@@ -45,20 +47,27 @@ class Runner {
         }
         query_.finish();
     }
-    // Runs a statement over the work table window by window of rowids, all windows or
-    // none.
+    // Runs a statement over the work table window by window of rowsPerWindow rows, all
+    // windows or none. The windows follow the rowids the table has, which may lie far
+    // apart (a key that is the rowid).
     void runByWindows(const std::function<QString(qint64, qint64)>& statement,
-                      const QString& rowidRange) {
-        if (!query_.exec(rowidRange)) {
-            fail(query_, rowidRange);
+                      const QString& rowidsInOrder) {
+        if (!query_.exec(rowidsInOrder)) {
+            fail(query_, rowidsInOrder);
         }
-        const bool any = query_.next() && !query_.isNull(0);
-        const qint64 first = any ? query_.value(0).toLongLong() : 0;
-        const qint64 last = any ? query_.value(1).toLongLong() : -1;
+        std::vector<std::pair<qint64, qint64>> windows;
+        for (qint64 row = 0; query_.next(); ++row) {
+            const qint64 rowid = query_.value(0).toLongLong();
+            if (row % rowsPerWindow == 0) {
+                windows.emplace_back(rowid, rowid);
+            } else {
+                windows.back().second = rowid;
+            }
+        }
         query_.finish();
         allOrNothing(QStringLiteral("exploration_windows"), [&] {
-            for (qint64 from = first; from <= last; from += rowsPerWindow) {
-                run(statement(from, qMin(last, from + (rowsPerWindow - 1))));
+            for (const auto& [first, last] : windows) {
+                run(statement(first, last));
             }
         });
     }
@@ -101,20 +110,65 @@ class Runner {
 
 bool directCopyAllowed = true;
 
+// The work table, made afresh with the local copy's columns and declared types; when
+// `keyed` and the key allows it, with the key as its rowid. True when it is so keyed.
+class WorkTable {
+  public:
+    WorkTable(Runner& runner, const ExplorationNames& names, QStringList declared)
+        : runner_(runner), names_(names), declared_(std::move(declared)) {}
+
+    bool make(bool keyed) {
+        const ExplorationDialect& dialect = sqliteExplorationDialect();
+        runner_.runIgnoringErrors(dialect.dropWorkTable(names_));
+        if (keyed) {
+            if (const auto statement = sqliteWorkTableKeyedByRowid(names_, declared_)) {
+                runner_.run(*statement);
+                return true;
+            }
+        }
+        for (const QString& statement : dialect.createWorkTable(names_, declared_)) {
+            runner_.run(statement);
+        }
+        return false;
+    }
+
+  private:
+    Runner& runner_;
+    const ExplorationNames& names_;
+    const QStringList declared_;
+};
+
 QString loadSourceIntoWorkTable(const SyncSettings& sync, const ExplorationPlace& place,
-                                const QString& textFolder, const QString& tableFile) {
+                                const QString& textFolder, const QString& tableFile,
+                                WorkTable& workTable, bool keyed) {
     if (sync.IsTxtSync == 1) {
         return loadTextFileIntoTemporaryTable(sync, place.store, textFolder, tableFile, SCHEMA_FILE,
                                               place.workTable);
     }
     if (directCopyAllowed) {
         QString error;
-        switch (copySourceIntoWorkTable(sync, *place.source, place.store, place.workTable, error)) {
+        DirectCopy copy = copySourceIntoWorkTable(sync, *place.source, place.store, place.workTable,
+                                                  error, keyed);
+        if (keyed && copy == DirectCopy::Copied) {
+            // Its rowid is its key: one value a row, never Null, never twice. Nothing is
+            // left out, and no index is needed.
+            gblnSomeRowsSkipped = false;
+            return {};
+        }
+        if (keyed && copy != DirectCopy::Failed) {
+            workTable.make(false);
+            if (copy == DirectCopy::KeyOutOfOrder) {
+                copy = copySourceIntoWorkTable(sync, *place.source, place.store, place.workTable,
+                                               error);
+            }
+        }
+        switch (copy) {
             case DirectCopy::Copied:
                 return keySourceRowsInWorkTable(sync, place.store, place.workTable);
             case DirectCopy::Failed:
                 return error;
             case DirectCopy::GivenWay:
+            case DirectCopy::KeyOutOfOrder:
                 break;
         }
     }
@@ -197,10 +251,9 @@ void SyncStepA_optimized(const SyncSettings& sync, const ExplorationPlace& place
         }
         const ExplorationDialect& dialect = sqliteExplorationDialect();
         Runner runner(place.store);
-        runner.runIgnoringErrors(dialect.dropWorkTable(names));
-        for (const QString& statement : dialect.createWorkTable(names, declared)) {
-            runner.run(statement);
-        }
+        WorkTable workTable(runner, names, declared);
+        // A source read straight from its connection may give its key in rising order.
+        const bool keyed = workTable.make(sync.IsTxtSync != 1 && directCopyAllowed);
 
         // 3. The load: a database source the store can read itself straight from its
         // connection, any other through the export file.
@@ -211,7 +264,7 @@ void SyncStepA_optimized(const SyncSettings& sync, const ExplorationPlace& place
             WriteLog(QStringLiteral("The time before loading data in temporary table is ") +
                      platform::clock::now().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")));
         }
-        errorText = loadSourceIntoWorkTable(sync, place, textFolder, tableFile);
+        errorText = loadSourceIntoWorkTable(sync, place, textFolder, tableFile, workTable, keyed);
         if (gblnTrace) {
             WriteLog(QStringLiteral("The time after loading data in temporary table is ") +
                      platform::clock::now().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")));

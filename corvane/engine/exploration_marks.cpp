@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "corvane/engine/list_builders.h"
@@ -59,11 +60,12 @@ class Pass {
                 return MarksInOnePass::GivenWay;
             }
         }
+        keyIsWorkRowid_ = keyIsWorkRowid();
         const QString t = bracketName(n_.table);
         const QString w = n_.workTable;
         // Every statement is ready before anything is written: a table the pass cannot
         // handle (one without rowids) gives way with the local copy untouched.
-        SqliteStatement find, clear, gone, insert, workRows;
+        SqliteStatement find, clear, gone, insert, workRows, workCount;
         std::vector<SqliteStatement> changed(static_cast<std::size_t>(groups.size()));
         if (!prepare(find, findStatement(groups)) ||
             !prepare(clear,
@@ -72,7 +74,8 @@ class Pass {
                                QStringLiteral(" set SyncStatus = 'D' where rowid = ?")) ||
             !prepare(insert, insertStatement()) ||
             !prepare(workRows, QStringLiteral("select rowid from ") + w +
-                                   QStringLiteral(" order by rowid"))) {
+                                   QStringLiteral(" order by rowid")) ||
+            !prepare(workCount, QStringLiteral("select count(*) from ") + w)) {
             return MarksInOnePass::GivenWay;
         }
         for (qsizetype g = 0; g < groups.size(); ++g) {
@@ -85,7 +88,9 @@ class Pass {
         const int flags = static_cast<int>(groups.size());
         std::vector<qint64> cleared, goneRows;
         std::vector<Found> changes, comebacks;
-        std::vector<bool> kept;  // by work-table rowid: a local row keeps the source row's key
+        // The work-table rowids whose key a local row keeps. Rowids may lie far apart (a
+        // key that is the rowid), so they are listed, not flagged in a table of them all.
+        std::vector<qint64> kept;
         qint64 previous = 0;
         bool first = true;
         int step = SQLITE_ROW;
@@ -113,13 +118,7 @@ class Pass {
                 }
                 continue;
             }
-            if (row.work < 0) {
-                return MarksInOnePass::GivenWay;
-            }
-            if (static_cast<std::size_t>(row.work) >= kept.size()) {
-                kept.resize(static_cast<std::size_t>(row.work) + 1 + kept.size() / 2);
-            }
-            kept[static_cast<std::size_t>(row.work)] = true;
+            kept.push_back(row.work);
             for (int g = 0; g < flags; ++g) {
                 if (sqlite3_column_int(find.get(), 3 + g) != 0) {
                     row.groups |= quint64(1) << g;
@@ -150,15 +149,30 @@ class Pass {
         if (!markFound(comebacks, QByteArrayLiteral("A"), changed)) {
             return failed(errorText);
         }
-        while ((step = sqlite3_step(workRows.get())) == SQLITE_ROW) {
+        if (!std::is_sorted(kept.begin(), kept.end())) {
+            std::sort(kept.begin(), kept.end());
+        }
+        kept.erase(std::unique(kept.begin(), kept.end()), kept.end());
+        // When every work row met a local row, none is new: the work table is not read
+        // again.
+        if (sqlite3_step(workCount.get()) != SQLITE_ROW) {
+            return failed(errorText);
+        }
+        const bool anyNew = sqlite3_column_int64(workCount.get(), 0) != qint64(kept.size());
+        sqlite3_reset(workCount.get());
+        auto next = kept.cbegin();
+        while (anyNew && (step = sqlite3_step(workRows.get())) == SQLITE_ROW) {
             const qint64 work = sqlite3_column_int64(workRows.get(), 0);
-            const bool taken = work >= 0 && static_cast<std::size_t>(work) < kept.size() &&
-                               kept[static_cast<std::size_t>(work)];
+            // Both in rising order: one walk along the kept rowids.
+            while (next != kept.cend() && *next < work) {
+                ++next;
+            }
+            const bool taken = next != kept.cend() && *next == work;
             if (!taken && !runWith(insert.get(), {work})) {
                 return failed(errorText);
             }
         }
-        if (step != SQLITE_DONE) {
+        if (anyNew && step != SQLITE_DONE) {
             return failed(errorText);
         }
         return MarksInOnePass::Marked;
@@ -168,6 +182,10 @@ class Pass {
     bool prepare(SqliteStatement& statement, const QString& sql) {
         return statement.prepare(db_, sql.toUtf8());
     }
+
+    // Rows the web changed are compared with the source unless the source wins or they are
+    // owed to it.
+    bool webRowsExamined() const { return !n_.remoteWins && !n_.writesBack; }
 
     // The state of the local row `row` stands on, as the phase statements' lists of states
     // see it: texts byte for byte, a Null in none and outside none, any other value in none.
@@ -186,9 +204,8 @@ class Pass {
         if (is('A') || is('U')) {
             return kUnsent;
         }
-        const bool webRowsExamined = !n_.remoteWins && !n_.writesBack;
         int state = is('W') || is('R') ? 0 : kMayGo;
-        if (is('S') || (is('W') && webRowsExamined)) {
+        if (is('S') || (is('W') && webRowsExamined())) {
             state |= kExamined;
         }
         if (is('D') || is('R')) {
@@ -200,13 +217,17 @@ class Pass {
     // The local rows joined with the work table, each with its status and,
     // for a row that meets its source row, one flag per column group: its values differ,
     // byte for byte for an examined row, ignoring case for a row that may come back. The
-    // conditions are the phase statements' own.
+    // conditions are the phase statements' own, the unsent rows aside.
     QString findStatement(const QList<QList<SyncColumn>>& groups) const {
         const QString t = bracketName(n_.table);
         const QString w = n_.workTable;
         const QString status = t + QStringLiteral(".SyncStatus");
-        const QString examined = status + QStringLiteral(" in ") + sqliteExaminedStates(n_);
-        const QString comesBack = status + QStringLiteral(" in ('A', 'D', 'R')");
+        // The unsent states ('A', 'U') are left out of both lists: their rows are cleared,
+        // whatever their flags. Lists of one or two states cost SQLite a comparison each,
+        // longer ones a search of a table it builds for them, row by row.
+        const QString examined = status + (webRowsExamined() ? QStringLiteral(" in ('S', 'W')")
+                                                             : QStringLiteral(" = 'S'"));
+        const QString comesBack = status + QStringLiteral(" in ('D', 'R')");
         QString sql = QStringLiteral("select ") + t + QStringLiteral(".rowid, ") + w +
                       QStringLiteral(".rowid, ") + status;
         // A chain of cases stops at the first difference and, unlike a chain of "or",
@@ -230,12 +251,22 @@ class Pass {
     }
 
     // A local row given the state ?1 and the values of one column group from the work
-    // table's row ?3.
+    // table's row ?3. A key that is the work table's rowid is left out: the work table was
+    // made so only for a local key column that compares as a number, and a local key equal
+    // to a whole number is that same whole number, so writing it again would change
+    // nothing but cost the key's index an entry out and in.
     QString updateStatement(const QList<SyncColumn>& group) const {
         QStringList targets, values;
         for (const SyncColumn& c : group) {
+            if (keyIsWorkRowid_ && n_.keys.contains(c.name)) {
+                continue;
+            }
             targets.append(bracketName(c.name));
             values.append(bracketName(c.name));
+        }
+        if (targets.isEmpty()) {
+            return QStringLiteral("update ") + bracketName(n_.table) +
+                   QStringLiteral(" set SyncStatus = ?1 where rowid = ?2");
         }
         return QStringLiteral("update ") + bracketName(n_.table) +
                QStringLiteral(" set SyncStatus = ?1, (") + targets.join(QStringLiteral(", ")) +
@@ -303,8 +334,23 @@ class Pass {
         return MarksInOnePass::Failed;
     }
 
+    // True when the work table's single key column is its rowid ("integer primary key").
+    bool keyIsWorkRowid() const {
+        if (n_.keys.size() != 1) {
+            return false;
+        }
+        const char* type = nullptr;
+        int primaryKey = 0;
+        return sqlite3_table_column_metadata(db_, nullptr,
+                                             bareName(n_.workTable).toUtf8().constData(),
+                                             n_.keys[0].toUtf8().constData(), &type, nullptr,
+                                             nullptr, &primaryKey, nullptr) == SQLITE_OK &&
+               primaryKey != 0 && type != nullptr && qstricmp(type, "integer") == 0;
+    }
+
     const ExplorationNames& n_;
     sqlite3* db_;
+    bool keyIsWorkRowid_ = false;
 };
 
 }  // namespace

@@ -12,6 +12,23 @@ QList<QList<SyncColumn>> columnGroups(const QList<SyncColumn>& columns) {
 
 namespace {
 
+QString joined(const QStringList& terms, const char* separator);
+
+// The connection's own temporary table: the source's rows pass through it once per run, so
+// they stay out of the store's journal, its checkpoints and its file. The column
+// `rowidKey`, when named, is the table's rowid.
+QString workTableStatement(const ExplorationNames& n, const QStringList& declaredTypes,
+                           const QString& rowidKey) {
+    QStringList columns;
+    for (qsizetype i = 0; i < n.allColumns.size(); ++i) {
+        const bool rowid = n.allColumns[i] == rowidKey;
+        columns.append(bracketName(n.allColumns[i]) + QLatin1Char(' ') +
+                       (rowid ? QStringLiteral("integer primary key") : declaredTypes.value(i)));
+    }
+    return QStringLiteral("create temp table ") + n.workTable + QStringLiteral(" (") +
+           joined(columns, ", ") + QLatin1Char(')');
+}
+
 QString joined(const QStringList& terms, const char* separator) {
     return terms.join(QLatin1String(separator));
 }
@@ -24,15 +41,7 @@ class SqliteDialect final : public ExplorationDialect {
 
     QStringList createWorkTable(const ExplorationNames& n,
                                 const QStringList& declaredTypes) const override {
-        QStringList columns;
-        for (qsizetype i = 0; i < n.allColumns.size(); ++i) {
-            columns.append(bracketName(n.allColumns[i]) + QLatin1Char(' ') +
-                           declaredTypes.value(i));
-        }
-        // The connection's own temporary table: the source's rows pass through it once per
-        // run, so they stay out of the store's journal, its checkpoints and its file.
-        return {QStringLiteral("create temp table ") + n.workTable + QStringLiteral(" (") +
-                joined(columns, ", ") + QLatin1Char(')')};
+        return {workTableStatement(n, declaredTypes, QString())};
     }
 
     ExplorationStatements statements(const ExplorationNames& n) const override {
@@ -92,7 +101,7 @@ class SqliteDialect final : public ExplorationDialect {
             return newRows + QStringLiteral(" and ") + w + QStringLiteral(".rowid between ") +
                    QString::number(first) + QStringLiteral(" and ") + QString::number(last);
         };
-        s.workRowids = QStringLiteral("select min(rowid), max(rowid) from ") + w;
+        s.workRowids = QStringLiteral("select rowid from ") + w + QStringLiteral(" order by rowid");
         return s;
     }
 };
@@ -118,6 +127,36 @@ ExplorationNames explorationNames(const SyncSettings& sync, const QString& workT
         }
     }
     return names;
+}
+
+namespace {
+
+// True when a column of that declared type has SQLite's affinity "integer" or "numeric",
+// as the rowid column has: a key column with either keeps every value and every comparison
+// it had (SQLite's own rules, in their order).
+bool comparesAsNumber(const QString& declared) {
+    auto has = [&](const char* part) {
+        return declared.contains(QLatin1String(part), Qt::CaseInsensitive);
+    };
+    if (has("int")) {
+        return true;
+    }
+    return !declared.trimmed().isEmpty() && !has("char") && !has("clob") && !has("text") &&
+           !has("blob") && !has("real") && !has("floa") && !has("doub");
+}
+
+}  // namespace
+
+std::optional<QString> sqliteWorkTableKeyedByRowid(const ExplorationNames& n,
+                                                   const QStringList& declaredTypes) {
+    if (n.keys.size() != 1) {
+        return std::nullopt;
+    }
+    const qsizetype at = n.allColumns.indexOf(n.keys[0]);
+    if (at < 0 || !comparesAsNumber(declaredTypes.value(at))) {
+        return std::nullopt;
+    }
+    return workTableStatement(n, declaredTypes, n.keys[0]);
 }
 
 QString sqliteKeyJoin(const ExplorationNames& n) {

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 #include "corvane/engine/sync_table.h"
 
@@ -34,7 +35,7 @@ struct ExplorationStatements {
     // When set, the first new-row statement is run window by window instead: the same
     // statement kept to the work table's rowids first..last, as SQLite gathers every row
     // such a statement reads from the table it writes before writing any. workRowids
-    // gives the smallest and largest rowid of the work table.
+    // gives the work table's rowids in order.
     std::function<QString(qint64 first, qint64 last)> newRowsWindow;
     QString workRowids;
     // When set, a query answering 1 when the local copy has rows; when it has none, the
@@ -56,6 +57,13 @@ class ExplorationDialect {
 // SQLite (the Jet store's replacement): text values compared byte for byte where the
 // changes are sought, without regard to case for re-appearing rows, as the Jet store did.
 const ExplorationDialect& sqliteExplorationDialect();
+
+// The SQLite work table with its single key column as its rowid, for a load that gives
+// the key's values as whole numbers in rising order: the rows go in keyed and in the
+// source's order, and each is found by its key in one search. None when the key is not
+// one column with the affinity of "integer".
+std::optional<QString> sqliteWorkTableKeyedByRowid(const ExplorationNames& n,
+                                                   const QStringList& declaredTypes);
 
 // Pieces of the SQLite dialect's statements: the key join of the local copy with the work
 // table ("[T].[k] = W.[k]", joined by " and "), the states examined for changes, and one

@@ -10,6 +10,13 @@ QString bracketName(const QString& name) {
     return platform::jet::sql::quoteName(name);
 }
 
+QString bareName(QString table) {
+    if (table.startsWith(QLatin1Char('[')) && table.endsWith(QLatin1Char(']'))) {
+        table = table.mid(1, table.size() - 2);
+    }
+    return table;
+}
+
 QString GetTableFieldsList(const SyncTableDefinition& table, bool withSyncStatus) {
     QStringList items;
     for (const SyncColumn& column : table.columns) {

@@ -25,3 +25,5 @@ QString GetTableJoinClauseTemplate(const SyncTableDefinition& table, const QStri
 
 // A name as it stands in the engine's SQL: [name], or "name" when it holds a "]".
 QString bracketName(const QString& name);
+// A table name without the brackets it stands in: "W" of "[W]".
+QString bareName(QString table);

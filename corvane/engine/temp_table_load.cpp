@@ -17,13 +17,6 @@
 
 namespace {
 
-QString bareName(QString table) {
-    if (table.startsWith(QLatin1Char('[')) && table.endsWith(QLatin1Char(']'))) {
-        table = table.mid(1, table.size() - 2);
-    }
-    return table;
-}
-
 QString workIndexName(const QString& workTable) {
     return bracketName(bareName(workTable) + QStringLiteral("_PRIMARIA"));
 }

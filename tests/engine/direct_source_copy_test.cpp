@@ -206,3 +206,66 @@ TEST_F(DirectSourceCopyTest, ValuesTheFileCannotCarryGiveTheFilesOwnOutcome) {
         expectSame(file, explore(table, columns, QStringLiteral("k"), true));
     }
 }
+
+// A one-column whole-number key that the source gives rising is the work table's rowid;
+// any other order or value leaves the work table as before. Either way the local copy, the
+// work table and the upload file are those of the export file, in a first run and in a run
+// over a changed source.
+TEST_F(DirectSourceCopyTest, AKeyRisingRowByRowIsTheWorkTablesRowidWithTheFilesOutcome) {
+    enum class Work { Keyed, Indexed, Refused };
+    struct Case {
+        const char* rows;  // the source's (k, v) rows, as SQL
+        Work work;         // the work table: its rowid the key, or an index on the key, or
+                           // none, the load refusing a value
+    };
+    const Case cases[] = {
+        {"(2, 'a'), (5, 'b'), (70, 'c')", Work::Keyed},
+        {"(-5, 'a'), (0, 'b'), (9007199254740993, 'c')", Work::Keyed},
+        {"(NULL, 'a'), (4, 'b'), (6, 'c')", Work::Keyed},   // the Null key becomes 0
+        {"(2, 'a'), ('5', 'b'), (7.0, 'c')", Work::Keyed},  // whole numbers in other forms
+        {"(70, 'a'), (5, 'b'), (2, 'c')", Work::Indexed},   // falling
+        {"(2, 'a'), (2, 'b'), (5, 'c')", Work::Indexed},    // twice the same key
+        {"(2, 'a'), (2.5, 'b'), (5, 'c')", Work::Refused},  // not a whole number
+        {"(2, 'a'), ('x', 'b'), (5, 'c')", Work::Refused},  // not a number
+    };
+    const QString workName = QString(kWork).remove(QLatin1Char('[')).remove(QLatin1Char(']'));
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString table = QStringLiteral("K%1").arg(++n);
+        SCOPED_TRACE(c.rows);
+        ddl(QStringLiteral("create table [%1] ([SyncStatus] text(1), [k] long, [v] text(10), "
+                           "constraint [PRIMARIA] primary key ([k]))")
+                .arg(table));
+        source(QStringLiteral("drop table if exists S "));
+        source(QStringLiteral("create table S (k, v)"));
+        source(QStringLiteral("insert into S values %1").arg(QLatin1String(c.rows)));
+        const QStringList columns = {QStringLiteral("k"), QStringLiteral("v")};
+        const QString order = QStringLiteral("k, v");
+        const Outcome file = explore(table, columns, order, false);
+        exec(QStringLiteral("delete from [%1]").arg(table));
+        const Outcome direct = explore(table, columns, order, true);
+        expectSame(file, direct);
+        EXPECT_EQ(direct.error.isEmpty(), c.work != Work::Refused);
+        if (c.work != Work::Refused) {
+            EXPECT_EQ(rows(QStringLiteral("select count(*) from sqlite_temp_master where type = "
+                                          "'index' and tbl_name = '%1'")
+                               .arg(workName)),
+                      QStringList{QLatin1String(c.work == Work::Keyed ? "0" : "1")});
+            EXPECT_EQ(rows(QStringLiteral("select count(*) = (select count(*) from %1 where "
+                                          "rowid = k) from %1")
+                               .arg(kWork)),
+                      QStringList{QLatin1String(c.work == Work::Keyed ? "1" : "0")});
+        }
+
+        // The run after: a row changed, one gone, one new after the others.
+        exec(QStringLiteral("update [%1] set SyncStatus = 'S'").arg(table));
+        exec(QStringLiteral("create table [%1_saved] as select * from [%1]").arg(table));
+        source(QStringLiteral("update S set v = v || '!' where v = 'a'"));
+        source(QStringLiteral("delete from S where v = 'b'"));
+        source(QStringLiteral("insert into S values (9007199254740995, 'd')"));
+        const Outcome fileAgain = explore(table, columns, order, false);
+        exec(QStringLiteral("delete from [%1]").arg(table));
+        exec(QStringLiteral("insert into [%1] select * from [%1_saved]").arg(table));
+        expectSame(fileAgain, explore(table, columns, order, true));
+    }
+}

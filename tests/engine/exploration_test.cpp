@@ -208,34 +208,42 @@ TEST_F(ExplorationTest, ComparesWideTablesInGroupsWithCompositeKeys) {
 }
 
 // The rows already in the local copy leave the work table window by window of its rows:
-// every window size must find each of them once, the first and last rows included.
+// every window size must find each of them once, the first and last rows included, also
+// when the work table's rowids are the source's keys, far apart.
 TEST_F(ExplorationTest, NewRowsAreFoundWhateverTheWindowOverTheWorkTable) {
     ddl(
         QStringLiteral("create table [Righe] ([SyncStatus] text(1), [id] long, [v] text(10), "
                        "constraint [PRIMARIA] primary key ([id]))"));
     source(QStringLiteral("create table S (id long, v text(10))"));
-    // Source rows 1..9 (in the work table in this order); 1, 4, 5 and 9 are already local.
+    // Source rows 1..8 and 2000000000 (in the work table in this order); 1, 4, 5 and
+    // 2000000000 are already local.
     source(
         QStringLiteral("insert into S values (1, 'a'), (2, 'b'), (3, 'c'), (4, 'd'), "
-                       "(5, 'e'), (6, 'f'), (7, 'g'), (8, 'h'), (9, 'i')"));
-    for (const qint64 window : {1, 2, 3, 4, 8, 9, 0}) {
-        SCOPED_TRACE(window);
-        exec(QStringLiteral("delete from [Righe]"));
-        exec(QStringLiteral(
-            "insert into [Righe] values ('S', 1, 'a'), ('S', 4, 'd'), ('S', 5, 'e'), "
-            "('S', 9, 'i')"));
-        setExplorationWindowRowsForTesting(window);
-        const QString error = explore(sync(QStringLiteral("Righe")));
-        setExplorationWindowRowsForTesting(0);
-        ASSERT_EQ(error, QString());
-        EXPECT_EQ(
-            rows(QStringLiteral("select id, SyncStatus from [Righe] order by id")),
-            (QStringList{QStringLiteral("1|S"), QStringLiteral("2|A"), QStringLiteral("3|A"),
-                         QStringLiteral("4|S"), QStringLiteral("5|S"), QStringLiteral("6|A"),
-                         QStringLiteral("7|A"), QStringLiteral("8|A"), QStringLiteral("9|S")}));
-        // Each new row went in once, whatever the window: the work table is left as loaded.
-        EXPECT_EQ(rows(QStringLiteral("select count(*), count(distinct id) from ") + kWork),
-                  QStringList{QStringLiteral("9|9")});
+                       "(5, 'e'), (6, 'f'), (7, 'g'), (8, 'h'), (2000000000, 'i')"));
+    for (const bool onePass : {false, true}) {
+        for (const qint64 window : {1, 2, 3, 4, 8, 9, 0}) {
+            SCOPED_TRACE(::testing::Message() << "window " << window << ", one pass " << onePass);
+            exec(QStringLiteral("delete from [Righe]"));
+            exec(QStringLiteral(
+                "insert into [Righe] values ('S', 1, 'a'), ('S', 4, 'd'), ('S', 5, 'e'), "
+                "('S', 2000000000, 'i')"));
+            setExplorationWindowRowsForTesting(window);
+            setMarksInOnePassForTesting(onePass);
+            const QString error = explore(sync(QStringLiteral("Righe")));
+            setExplorationWindowRowsForTesting(0);
+            setMarksInOnePassForTesting(true);
+            ASSERT_EQ(error, QString());
+            EXPECT_EQ(
+                rows(QStringLiteral("select id, SyncStatus from [Righe] order by id")),
+                (QStringList{QStringLiteral("1|S"), QStringLiteral("2|A"), QStringLiteral("3|A"),
+                             QStringLiteral("4|S"), QStringLiteral("5|S"), QStringLiteral("6|A"),
+                             QStringLiteral("7|A"), QStringLiteral("8|A"),
+                             QStringLiteral("2000000000|S")}));
+            // Each new row went in once, whatever the window: the work table is left as
+            // loaded.
+            EXPECT_EQ(rows(QStringLiteral("select count(*), count(distinct id) from ") + kWork),
+                      QStringList{QStringLiteral("9|9")});
+        }
     }
 }
 
@@ -305,7 +313,8 @@ TEST_F(ExplorationTest, AFailingSourceIsAFailedRunNeverAnEmptySource) {
 
 // The local copy marked in one pass must end exactly as the phase statements leave it: the
 // same marks, the same values (a row back with only some column groups differing takes
-// only those), the new rows in the same order.
+// only those), the new rows in the same order. A whole-number key the source gives rising
+// (the work table's rowid) or falling leaves what the export file's path leaves.
 TEST_F(ExplorationTest, OnePassLeavesWhatThePhaseStatementsLeave) {
     QStringList columns, sourceColumns;
     for (int i = 1; i <= 33; ++i) {
@@ -342,51 +351,76 @@ TEST_F(ExplorationTest, OnePassLeavesWhatThePhaseStatementsLeave) {
         {"o", nullptr, nullptr, nullptr, nullptr, "new2", "y", "3"},
         {"p", "A", "x", "y", "1", "x", "y", "1"},
     };
+    // The key: texts, or whole numbers far apart that the source gives rising or falling.
+    struct Keying {
+        const char* type;
+        bool number;
+        bool falling;
+    };
+    const Keying keyings[] = {
+        {"text(10)", false, false}, {"long", true, false}, {"long", true, true}};
     auto literal = [](const char* v) {
         return v && qstrcmp(v, "NULL") != 0 ? QStringLiteral("'%1'").arg(QString::fromUtf8(v))
                                             : QStringLiteral("NULL");
     };
-    auto values = [&](const char* key, const char* first, const char* last, const char* price) {
-        QStringList v{literal(key), literal(price), literal(first)};
+    auto values = [&](const QString& key, const char* first, const char* last, const char* price) {
+        QStringList v{key, literal(price), literal(first)};
         for (int i = 2; i <= 32; ++i) {
             v << QStringLiteral("'v%1'").arg(i);
         }
         return (v << literal(last)).join(QStringLiteral(", "));
     };
     const std::pair<int, bool> settings[] = {{0, false}, {1, false}, {0, true}};
-    for (const auto& [priority, writesBack] : settings) {
-        QStringList outcome[2];
-        for (const bool onePass : {true, false}) {
-            SCOPED_TRACE(::testing::Message() << "priority " << priority << ", write-back "
-                                              << writesBack << ", one pass " << onePass);
-            exec(QStringLiteral("drop table if exists [Gruppi]"));
-            ddl(QStringLiteral("create table [Gruppi] ([SyncStatus] text(1), [k] text(10), "
-                               "[price] double, %1, constraint [PRIMARIA] primary key ([k]))")
-                    .arg(columns.join(QStringLiteral(", "))));
-            source(QStringLiteral("drop table if exists S"));
-            source(QStringLiteral("create table S (k text(10), price double, %1)")
-                       .arg(sourceColumns.join(QStringLiteral(", "))));
-            for (const Row& r : table) {
-                if (r.state) {
-                    exec(QStringLiteral("insert into [Gruppi] values (%1, %2)")
-                             .arg(literal(r.state), values(r.key, r.first, r.last, r.price)));
+    for (const Keying& keying : keyings) {
+        auto key = [&](const Row& r) {
+            return keying.number ? QString::number((r.key[0] - 'a' + 1) * qint64(1000000007))
+                                 : literal(r.key);
+        };
+        for (const auto& [priority, writesBack] : settings) {
+            // One pass, the phase statements, and the phase statements after the export file.
+            QStringList outcome[3];
+            for (int way = 0; way < 3; ++way) {
+                SCOPED_TRACE(::testing::Message()
+                             << "key " << keying.type << (keying.falling ? " falling" : "")
+                             << ", priority " << priority << ", write-back " << writesBack
+                             << ", way " << way);
+                exec(QStringLiteral("drop table if exists [Gruppi]"));
+                ddl(QStringLiteral("create table [Gruppi] ([SyncStatus] text(1), [k] %1, "
+                                   "[price] double, %2, constraint [PRIMARIA] primary key ([k]))")
+                        .arg(QLatin1String(keying.type), columns.join(QStringLiteral(", "))));
+                source(QStringLiteral("drop table if exists S"));
+                source(
+                    QStringLiteral("create table S (k %1, price double, %2)")
+                        .arg(QLatin1String(keying.type), sourceColumns.join(QStringLiteral(", "))));
+                for (const Row& r : table) {
+                    if (r.state) {
+                        exec(QStringLiteral("insert into [Gruppi] values (%1, %2)")
+                                 .arg(literal(r.state), values(key(r), r.first, r.last, r.price)));
+                    }
                 }
-                if (r.sourceFirst) {
-                    source(QStringLiteral("insert into S values (%1)")
-                               .arg(values(r.key, r.sourceFirst, r.sourceLast, r.sourcePrice)));
+                for (qsizetype i = 0; i < qsizetype(std::size(table)); ++i) {
+                    const Row& r = table[keying.falling ? std::size(table) - 1 - i : i];
+                    if (r.sourceFirst) {
+                        source(
+                            QStringLiteral("insert into S values (%1)")
+                                .arg(values(key(r), r.sourceFirst, r.sourceLast, r.sourcePrice)));
+                    }
                 }
+                SyncSettings s = sync(QStringLiteral("Gruppi"), priority);
+                s.writesBack = writesBack;
+                setMarksInOnePassForTesting(way == 0);
+                setDirectSourceCopyForTesting(way != 2);
+                const QString error = explore(s);
+                setMarksInOnePassForTesting(true);
+                setDirectSourceCopyForTesting(true);
+                ASSERT_EQ(error, QString());
+                outcome[way] = rows(QStringLiteral(
+                    "select rowid, SyncStatus, k, typeof(price), price, c01, c33 from [Gruppi] "
+                    "order by rowid"));
             }
-            SyncSettings s = sync(QStringLiteral("Gruppi"), priority);
-            s.writesBack = writesBack;
-            setMarksInOnePassForTesting(onePass);
-            const QString error = explore(s);
-            setMarksInOnePassForTesting(true);
-            ASSERT_EQ(error, QString());
-            outcome[onePass ? 0 : 1] = rows(QStringLiteral(
-                "select rowid, SyncStatus, k, typeof(price), price, c01, c33 from [Gruppi] "
-                "order by rowid"));
+            EXPECT_EQ(outcome[0], outcome[1]);
+            EXPECT_EQ(outcome[0], outcome[2]);
+            EXPECT_EQ(outcome[0].size(), 15);
         }
-        EXPECT_EQ(outcome[0], outcome[1]);
-        EXPECT_EQ(outcome[0].size(), 15);
     }
 }
