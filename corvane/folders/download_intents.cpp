@@ -43,7 +43,7 @@ HeldCopy::HeldCopy(const QString& localPath)
     : localPath_(localPath), file_(HeldCopyPathOf(localPath)) {}
 
 HeldCopy::~HeldCopy() {
-    if (!placed_) {
+    if (!placed_ && !noted_) {
         file_.remove();
     }
 }
@@ -51,6 +51,7 @@ HeldCopy::~HeldCopy() {
 bool HeldCopy::place(QString& err) {
     const auto refused = [&](const QString& what) {
         err = what + QStringLiteral(": ") + localPath_;
+        file_.remove();
         return false;
     };
     // The copy keeps the permissions of the file it replaces, as any other save would.

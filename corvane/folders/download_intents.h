@@ -25,7 +25,8 @@ class Cartella;
 namespace corvane::folders {
 
 // The copy of a web file written under its held name beside the local file. Dropped before
-// it is placed, it is removed; a stopped run leaves it for the next run to find.
+// it is noted or placed, it is removed; a noted copy is left for the next run to find, as a
+// stopped run leaves it, since its note without it would read as a copy placed.
 class HeldCopy {
   public:
     explicit HeldCopy(const QString& localPath);
@@ -36,13 +37,17 @@ class HeldCopy {
     // Opened for writing by Remote_GetFileHeld.
     QFile& file() { return file_; }
 
+    // Its note is committed: from now on only place() takes it away.
+    void noted() { noted_ = true; }
+
     // Writes the copy through to the disk and renames it over the local file. False, with
-    // `err` set, when either fails; the local file is then as it was.
+    // `err` set, when either fails; the local file is then as it was and the copy is gone.
     bool place(QString& err);
 
   private:
     QString localPath_;
     QFile file_;
+    bool noted_ = false;
     bool placed_ = false;
 };
 

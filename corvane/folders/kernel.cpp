@@ -343,6 +343,9 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
             batch->flush();
             KillPoint("download-noted");
             for (HeldDownload& download : held) {
+                download.copy->noted();
+            }
+            for (HeldDownload& download : held) {
                 currentName = download.fname;
                 if (!download.copy->place(error)) {
                     logFailure();
