@@ -72,7 +72,19 @@ QString HeldCopyPathOf(const QString& localPath) {
 }
 
 bool IsHeldCopyName(const QString& fileName) {
-    return fileName.startsWith(kHeldCopyPrefix);
+    // The whole form, digest included: the local scan removes such a file when no note names it.
+    constexpr qsizetype kDigestLength = 40;
+    if (fileName.size() != kHeldCopyPrefix.size() + kDigestLength ||
+        !fileName.startsWith(kHeldCopyPrefix)) {
+        return false;
+    }
+    for (qsizetype i = kHeldCopyPrefix.size(); i < fileName.size(); ++i) {
+        const QChar c = fileName.at(i);
+        if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f'))) {
+            return false;
+        }
+    }
+    return true;
 }
 
 QString WebPathOf(const QString& webFolder, const QString& webName) {

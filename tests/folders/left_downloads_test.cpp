@@ -110,4 +110,38 @@ TEST_F(FoldersTest, TheCopyAStoppedRunTookFromTheWebIsToldFromAChangeStillToTake
     }
 }
 
+// A held copy's name is one no synchronised item can have (it holds a "\\"), stays short
+// whatever its file's name, and only that exact form is taken for one: the local scan removes
+// a held copy no note names.
+TEST(HeldCopyNames, OnlyTheHeldFormIsTakenForACopyAndItFitsAnyFileName) {
+    using corvane::folders::HeldCopyPathOf;
+    using corvane::folders::IsHeldCopyName;
+    const QString longName = QString(250, u'x') + ".txt";
+    for (const QString& file : {QStringLiteral("a.txt"), longName}) {
+        SCOPED_TRACE(file.left(20).toStdString());
+        const QFileInfo held(HeldCopyPathOf("/cartella/sotto/" + file));
+        EXPECT_EQ(held.path(), "/cartella/sotto");
+        EXPECT_TRUE(held.fileName().contains(u'\\'));
+        EXPECT_LE(held.fileName().toUtf8().size(), 64);
+        EXPECT_TRUE(IsHeldCopyName(held.fileName()));
+        EXPECT_NE(held.fileName(), QFileInfo(HeldCopyPathOf("/cartella/sotto/b.txt")).fileName());
+    }
+    const QString form = QFileInfo(HeldCopyPathOf("/c/a.txt")).fileName();
+    const struct {
+        const char* what;
+        QString name;
+    } users[] = {
+        {"a plain name", "a.txt"},
+        {"the prefix alone", form.left(form.indexOf(u'\\') + 1)},
+        {"a digest one short", form.chopped(1)},
+        {"a digest one long", form + "0"},
+        {"a digest in capitals",
+         form.left(form.indexOf(u'\\') + 1) + form.mid(form.indexOf(u'\\') + 1).toUpper()},
+        {"a name after it", form + ".txt"},
+    };
+    for (const auto& user : users) {
+        EXPECT_FALSE(IsHeldCopyName(user.name)) << user.what;
+    }
+}
+
 }  // namespace
