@@ -1,9 +1,15 @@
 #include "corvane/folders/download_intents.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -33,24 +39,58 @@ std::optional<QString> localFileHash(const QString& path) {
 
 }  // namespace
 
+HeldCopy::HeldCopy(const QString& localPath)
+    : localPath_(localPath), file_(HeldCopyPathOf(localPath)) {}
+
+HeldCopy::~HeldCopy() {
+    if (!placed_ && !noted_) {
+        file_.remove();
+    }
+}
+
+bool HeldCopy::place(QString& err) {
+    const auto refused = [&](const QString& what) {
+        err = what + QStringLiteral(": ") + localPath_;
+        file_.remove();
+        return false;
+    };
+    // The copy keeps the permissions of the file it replaces, as any other save would.
+    const QFileInfo local(localPath_);
+    if (local.exists() && !file_.setPermissions(local.permissions())) {
+        return refused(file_.errorString());
+    }
+    if (!file_.flush() || ::fsync(file_.handle()) != 0) {
+        return refused(file_.errorString());
+    }
+    file_.close();
+    if (::rename(QFile::encodeName(file_.fileName()).constData(),
+                 QFile::encodeName(localPath_).constData()) != 0) {
+        return refused(QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    placed_ = true;
+    return true;
+}
+
 bool FetchHeldDownload(HeldDownload& held, const QString& remote, QString& err) {
     const QFileInfo before(held.localPath);
     if (before.exists()) {
         held.priorModif = utcSeconds(before);
     }
-    held.copy = std::make_unique<QSaveFile>(held.localPath);
+    held.copy = std::make_unique<HeldCopy>(held.localPath);
+    QFile& file = held.copy->file();
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!Remote_GetFileHeld(remote, *held.copy, hash, err)) {
+    if (!Remote_GetFileHeld(remote, file, hash, err)) {
+        held.copy.reset();
         return false;
     }
     // The copy keeps the time of its last write when it takes the local file's place.
     struct stat status {};
-    if (::fstat(held.copy->handle(), &status) != 0) {
-        held.copy->cancelWriting();
-        err = held.copy->errorString() + QStringLiteral(": ") + held.localPath;
+    if (::fstat(file.handle(), &status) != 0) {
+        err = file.errorString() + QStringLiteral(": ") + held.localPath;
+        held.copy.reset();
         throw CorvaneError(QStringLiteral("Remote_GetFile"), err);
     }
-    held.size = held.copy->size();
+    held.size = file.size();
     held.modif = status.st_mtime;
     held.hash = QString::fromLatin1(hash.result().toHex());
     return true;
@@ -62,6 +102,37 @@ void RecordDownloadIntent(const QString& cartella, const HeldDownload& held) {
                              "?, ?, ?, ?)"),
               {cartella, held.fname, held.webModif, held.size, held.modif, held.hash,
                held.priorModif ? QVariant(*held.priorModif) : QVariant()});
+}
+
+void SyncHeldNames(const std::vector<HeldDownload>& held) {
+    QSet<QString> folders;
+    for (const HeldDownload& download : held) {
+        folders.insert(QFileInfo(download.localPath).path());
+    }
+    for (const QString& folder : folders) {
+        const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+        const bool synced = fd >= 0 && ::fsync(fd) == 0;
+        const int failure = errno;
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        if (!synced) {
+            throw CorvaneError(
+                QStringLiteral("Remote_GetFile"),
+                QString::fromLocal8Bit(std::strerror(failure)) + QStringLiteral(": ") + folder);
+        }
+    }
+}
+
+QSet<QString> NotedHeldCopies(const Cartella& cartella) {
+    QSet<QString> copies;
+    for (const QVariantList& row : selectLocal(
+             QStringLiteral("select fname from PRG_CartelliRicevuti where NomeCartella = ?"),
+             {cartella.Name})) {
+        copies.insert(
+            QDir::cleanPath(HeldCopyPathOf(LocalPathOf(cartella.Path, row.at(0).toString()))));
+    }
+    return copies;
 }
 
 void ClearDownloadIntent(const QString& cartella, const QString& fname) {
@@ -76,7 +147,8 @@ void ClearDownloadIntents(const QString& cartella) {
 }
 
 std::vector<LeftDownload> JudgeLeftDownloads(const Cartella& cartella,
-                                             const std::vector<WebItem>& items) {
+                                             const std::vector<WebItem>& items,
+                                             std::vector<QString>& unplaced) {
     std::vector<LeftDownload> found;
     const auto rows = selectLocal(
         QStringLiteral("select fname, web_modif, fsize, local_modif, hash, prior_modif from "
@@ -87,6 +159,13 @@ std::vector<LeftDownload> JudgeLeftDownloads(const Cartella& cartella,
     }
     const QHash<QString, const WebItem*> listedFiles = ListedFilesByName(items);
     for (const QVariantList& row : rows) {
+        const QString held = HeldCopyPathOf(LocalPathOf(cartella.Path, row.at(0).toString()));
+        if (QFileInfo::exists(held)) {
+            // Never placed: the local file is the one the copy was to replace, whatever
+            // happened to it since, and the web's change is still to take or to weigh.
+            unplaced.push_back(held);
+            continue;
+        }
         const WebItem* listed = listedFiles.value(row.at(0).toString().toLower());
         if (listed == nullptr || listed->lastModif != row.at(1).toLongLong()) {
             continue;  // deleted or changed on the web since: a change of the web's

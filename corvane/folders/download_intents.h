@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QSaveFile>
+#include <QFile>
+#include <QSet>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -18,9 +19,37 @@ class Cartella;
 // time it was taken at, the size, time and content hash of the copy, and the local file's time
 // before it); recording the downloads forgets the notes in the same commit. The next web scan
 // tells from a note left over whether the copy reached the local file, so that only a change
-// made after it counts.
+// made after it counts: a copy still under its held name (HeldCopyPathOf) never did, as it
+// leaves that name only by the rename that puts it in the local file's place.
 
 namespace corvane::folders {
+
+// The copy of a web file written under its held name beside the local file. Dropped before
+// it is noted or placed, it is removed; a noted copy is left for the next run to find, as a
+// stopped run leaves it, since its note without it would read as a copy placed.
+class HeldCopy {
+  public:
+    explicit HeldCopy(const QString& localPath);
+    HeldCopy(const HeldCopy&) = delete;
+    HeldCopy& operator=(const HeldCopy&) = delete;
+    ~HeldCopy();
+
+    // Opened for writing by Remote_GetFileHeld.
+    QFile& file() { return file_; }
+
+    // Its note is committed: from now on only place() takes it away.
+    void noted() { noted_ = true; }
+
+    // Writes the copy through to the disk and renames it over the local file. False, with
+    // `err` set, when either fails; the local file is then as it was and the copy is gone.
+    bool place(QString& err);
+
+  private:
+    QString localPath_;
+    QFile file_;
+    bool noted_ = false;
+    bool placed_ = false;
+};
 
 // A web file fetched in full beside its local file, waiting to replace it.
 struct HeldDownload {
@@ -29,7 +58,7 @@ struct HeldDownload {
     QString localPath;
     qint64 webModif = 0;  // the web time recorded when the copy was taken
     int position = 0;
-    std::unique_ptr<QSaveFile> copy;
+    std::unique_ptr<HeldCopy> copy;
     qint64 size = 0;
     qint64 modif = 0;  // seconds since 1970 UTC, as the written copy has it
     QString hash;
@@ -43,6 +72,14 @@ bool FetchHeldDownload(HeldDownload& held, const QString& remote, QString& err);
 
 // Notes `held` in the open transaction; the caller commits before the copy replaces the file.
 void RecordDownloadIntent(const QString& cartella, const HeldDownload& held);
+
+// Makes the held names of `held` durable, so that a note committed after it never outlives
+// the name that tells its copy was not placed.
+void SyncHeldNames(const std::vector<HeldDownload>& held);
+
+// The held copies the notes of `cartella` name (cleaned paths): the local scan leaves them to
+// the web scan's judgement and removes any other copy a stopped run left.
+QSet<QString> NotedHeldCopies(const Cartella& cartella);
 
 // Forgets the note of `fname`, in the transaction that records its download.
 void ClearDownloadIntent(const QString& cartella, const QString& fname);
@@ -64,8 +101,10 @@ struct LeftDownload {
 
 // Judges every note of `cartella` against the web listing `items` and the local folder. A
 // note whose copy never replaced the local file, or whose web file changed since, gives
-// nothing: the scans treat the file as always. Reads local files only, block by block.
+// nothing: the scans treat the file as always. Reads local files only, block by block. The
+// copies found still held go to `unplaced`, for the caller to remove once the notes are gone.
 std::vector<LeftDownload> JudgeLeftDownloads(const Cartella& cartella,
-                                             const std::vector<WebItem>& items);
+                                             const std::vector<WebItem>& items,
+                                             std::vector<QString>& unplaced);
 
 }  // namespace corvane::folders

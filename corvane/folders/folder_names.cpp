@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QHash>
 #include <QStringList>
@@ -56,6 +57,34 @@ QString LocalPathOf(const QString& folderPath, const QString& name) {
         base.chop(1);
     }
     return base + QLatin1Char('/') + ToWebName(name);
+}
+
+namespace {
+const QString kHeldCopyPrefix = QStringLiteral(".corvane-held\\");
+}  // namespace
+
+QString HeldCopyPathOf(const QString& localPath) {
+    const QFileInfo local(localPath);
+    // A digest keeps the name short whatever the length of the file's own.
+    const QByteArray digest =
+        QCryptographicHash::hash(local.fileName().toUtf8(), QCryptographicHash::Sha1).toHex();
+    return local.path() + QLatin1Char('/') + kHeldCopyPrefix + QString::fromLatin1(digest);
+}
+
+bool IsHeldCopyName(const QString& fileName) {
+    // The whole form, digest included: the local scan removes such a file when no note names it.
+    constexpr qsizetype kDigestLength = 40;
+    if (fileName.size() != kHeldCopyPrefix.size() + kDigestLength ||
+        !fileName.startsWith(kHeldCopyPrefix)) {
+        return false;
+    }
+    for (qsizetype i = kHeldCopyPrefix.size(); i < fileName.size(); ++i) {
+        const QChar c = fileName.at(i);
+        if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f'))) {
+            return false;
+        }
+    }
+    return true;
 }
 
 QString WebPathOf(const QString& webFolder, const QString& webName) {

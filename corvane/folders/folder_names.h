@@ -35,6 +35,15 @@ QString ToWebName(const QString& localName);
 // The path on disk of an item: the folder sync's directory and the item's name.
 QString LocalPathOf(const QString& folderPath, const QString& name);
 
+// The path of the copy of a web file held beside the local file `localPath` until it takes
+// that file's place. Its name holds a "\", which no synchronised name can (the local scan
+// skips such names), so it never meets an item of the sync; and it depends on the file's
+// name alone, so that a run finds the copy a stopped run left.
+QString HeldCopyPathOf(const QString& localPath);
+
+// True for the name of a copy HeldCopyPathOf names.
+bool IsHeldCopyName(const QString& fileName);
+
 // The path in the site's file store: the trimmed web folder, "/" and the web-form name;
 // the name alone when the web folder is blank.
 QString WebPathOf(const QString& webFolder, const QString& webName);

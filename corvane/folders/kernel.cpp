@@ -336,15 +336,18 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
             if (held.empty()) {
                 return;
             }
+            SyncHeldNames(held);
             for (const HeldDownload& download : held) {
                 RecordDownloadIntent(name, download);
             }
             batch->flush();
+            KillPoint("download-noted");
+            for (HeldDownload& download : held) {
+                download.copy->noted();
+            }
             for (HeldDownload& download : held) {
                 currentName = download.fname;
-                if (!download.copy->commit()) {
-                    error =
-                        download.copy->errorString() + QStringLiteral(": ") + download.localPath;
+                if (!download.copy->place(error)) {
                     logFailure();
                 } else {
                     KillPoint("download-written");

@@ -1,11 +1,14 @@
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 #include <optional>
 #include <vector>
 
 #include "corvane/folders/cartelli.h"
 #include "corvane/folders/dir_sync.h"
+#include "corvane/folders/download_intents.h"
 #include "corvane/folders/folder_names.h"
 #include "corvane/folders/local_store.h"
 #include "corvane/folders/scan_end.h"
@@ -39,6 +42,7 @@ QString itemKey(const QString& name, int dtype) {
 struct Listing {
     std::vector<ListedItem> items;
     QHash<QString, int> byKey;
+    QSet<QString> notedCopies;
 
     void add(ListedItem item) {
         byKey.insert(itemKey(item.fname, item.dtype), static_cast<int>(items.size()));
@@ -92,6 +96,14 @@ QString exploreFolder(Listing& listing, const QString& folder, const QString& pr
     const QFileInfoList files =
         dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDir::Name);
     for (const QFileInfo& info : files) {
+        if (IsHeldCopyName(info.fileName())) {
+            // A web file's copy a stopped run left: one its notes name is the web scan's to
+            // judge, any other was never placed and goes.
+            if (!listing.notedCopies.contains(QDir::cleanPath(info.filePath()))) {
+                QFile::remove(info.filePath());
+            }
+            continue;
+        }
         SetStatusBar(QStringLiteral("Esplorazione ") + info.filePath(), 4);
         const auto fname = entryName(info);
         if (!fname) {
@@ -130,6 +142,7 @@ bool DirSync_LocalToWEB(Cartella& cartella) {
             throw CorvaneError();
         }
         Listing listing;
+        listing.notedCopies = NotedHeldCopies(cartella);
         error = exploreFolder(listing, cartella.Path, QString());
         if (!error.isEmpty()) {
             throw CorvaneError();

@@ -1,3 +1,4 @@
+#include <QFile>
 #include <QHash>
 #include <optional>
 #include <vector>
@@ -162,6 +163,7 @@ void adoptLeftUpload(const QString& name, const LeftUpload& left,
 bool DirSync_WEBToLocal(Cartella& cartella) {
     QString error;
     std::optional<LocalTransaction> transaction;
+    std::vector<QString> unplacedCopies;
     WriteLog(DirSyncText("strmsg11", QStringLiteral("Esplorazione di cartella di Web")));
     try {
         const QString table = QStringLiteral("web_") + cartella.Name;
@@ -201,7 +203,8 @@ bool DirSync_WEBToLocal(Cartella& cartella) {
                 return old.lastModif;
             },
             error);
-        const std::vector<LeftDownload> leftDownloads = JudgeLeftDownloads(cartella, items);
+        const std::vector<LeftDownload> leftDownloads =
+            JudgeLeftDownloads(cartella, items, unplacedCopies);
         transaction.emplace();
         for (const LeftUpload& left : leftUploads) {
             adoptLeftUpload(cartella.Name, left, stored, storedByName);
@@ -252,8 +255,16 @@ bool DirSync_WEBToLocal(Cartella& cartella) {
             }
             SetStatusBar(ProgressText(prefix, i + 1, storedCount), 1);
         }
-        return endScan(*transaction, "strmsg23",
-                       QStringLiteral("Cartella di WEB è stato esplorato coretto"));
+        const bool ended = endScan(*transaction, "strmsg23",
+                                   QStringLiteral("Cartella di WEB è stato esplorato coretto"));
+        // Only once their notes are gone: a copy still held is what tells a note's copy was
+        // never placed.
+        if (ended) {
+            for (const QString& copy : unplacedCopies) {
+                QFile::remove(copy);
+            }
+        }
+        return ended;
     } catch (const CorvaneError& raised) {
         if (error.isEmpty()) {
             error = scanErrorText(raised);

@@ -323,7 +323,7 @@ namespace {
 // Writes the web file `remoteName` into `target`, block by block, adding each block to `hash`
 // when one is given. False when a block could not be fetched (`err` set, or empty at
 // shutdown); throws CorvaneError when `target` refuses a block. Nothing is committed.
-bool fetchBlocks(const QString& remoteName, QSaveFile& target, QCryptographicHash* hash,
+bool fetchBlocks(const QString& remoteName, QFileDevice& target, QCryptographicHash* hash,
                  QString& err, bool isSync, bool noDB, bool fromSyncFolder) {
     qint64 offset = 0;
     for (;;) {
@@ -400,7 +400,7 @@ bool Remote_GetFile(const QString& remote, const QString& local, QString& err, q
     });
 }
 
-bool Remote_GetFileHeld(const QString& remote, QSaveFile& target, QCryptographicHash& hash,
+bool Remote_GetFileHeld(const QString& remote, QFile& target, QCryptographicHash& hash,
                         QString& err) {
     err.clear();
     QString remoteName = remote;
@@ -415,7 +415,7 @@ bool Remote_GetFileHeld(const QString& remote, QSaveFile& target, QCryptographic
                 throw refused();
             }
             if (!fetchBlocks(remoteName, target, &hash, err, false, false, false)) {
-                target.cancelWriting();
+                target.remove();
                 return false;
             }
             if (!target.flush()) {
@@ -424,7 +424,7 @@ bool Remote_GetFileHeld(const QString& remote, QSaveFile& target, QCryptographic
             return true;
         });
     } catch (const CorvaneError&) {
-        target.cancelWriting();
+        target.remove();
         throw;
     }
 }

@@ -4,7 +4,7 @@
 #include <QString>
 
 class QCryptographicHash;
-class QSaveFile;
+class QFile;
 
 // Whole files between the local disk and the site's file areas, moved in blocks through
 // /sync/getfile.php and in parts through /sync/putfile.php. Every operation returns true
@@ -27,10 +27,10 @@ bool Remote_GetFile(const QString& remote, const QString& local, QString& err, q
                     bool isSync = false, bool noDB = false, bool fromSyncFolder = false);
 
 // Downloads the web file `remote` as Remote_GetFile does into `target` (opened for writing
-// here unless the caller did), adding every block to `hash`, and leaves it uncommitted: the
-// caller decides when the complete copy replaces the local file (target.commit()), or drops
-// it. On failure the copy is dropped.
-bool Remote_GetFileHeld(const QString& remote, QSaveFile& target, QCryptographicHash& hash,
+// here unless the caller did), adding every block to `hash`, and leaves it under its own
+// name: the caller decides when the complete copy replaces the local file, or drops it. On
+// failure the copy is removed.
+bool Remote_GetFileHeld(const QString& remote, QFile& target, QCryptographicHash& hash,
                         QString& err);
 
 // One block of `bufflen` bytes at `offset` of `file`. `gotData` is false when the site

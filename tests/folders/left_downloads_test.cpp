@@ -10,8 +10,8 @@ namespace {
 // A run stopped after its scans found a web change and it noted the copy it took, with or
 // without the copy in the local file's place, and before it recorded the download. The next
 // run, where the web side wins conflicts, must take a local edit made after the copy arrived
-// as the only change, and still take the web's change when the copy never arrived or the web
-// changed again.
+// as the only change, and still take the web's change when the copy never arrived (then an
+// edit of the old file is a plain conflict) or the web changed again. No held copy stays.
 TEST_F(FoldersTest, TheCopyAStoppedRunTookFromTheWebIsToldFromAChangeStillToTake) {
     struct Case {
         const char* what;
@@ -23,6 +23,7 @@ TEST_F(FoldersTest, TheCopyAStoppedRunTookFromTheWebIsToldFromAChangeStillToTake
         {"the copy is in place, untouched", true, false, false},
         {"the copy is in place, edited since", true, true, false},
         {"the copy never took the local file's place", false, false, false},
+        {"the copy never took the local file's place, which was edited since", false, true, false},
         {"the copy is in place, edited since, and the web changed again", true, true, true},
     };
     int n = 0;
@@ -57,18 +58,26 @@ TEST_F(FoldersTest, TheCopyAStoppedRunTookFromTheWebIsToldFromAChangeStillToTake
             << err.toStdString();
         corvane::folders::RecordDownloadIntent(name, held);
         QByteArray expected = copy;
+        const QString heldPath = corvane::folders::HeldCopyPathOf(local + "/a.txt");
         if (c.placed) {
-            ASSERT_TRUE(held.copy->commit());
+            ASSERT_TRUE(held.copy->place(err)) << err.toStdString();
+            held.copy.reset();
         } else {
-            held.copy->cancelWriting();
+            // What a stop leaves: the copy under its held name.
+            const QByteArray unplaced = readBytes(heldPath);
+            held.copy.reset();
+            writeBytes(heldPath, unplaced, -60);
         }
-        held.copy.reset();
         ASSERT_EQ(readBytes(local + "/a.txt"), c.placed ? copy : QByteArray("prima"));
 
         if (c.editedLocally) {
-            expected = randomBytes(2000);
-            writeBytes(local + "/a.txt", expected, 60);
+            const QByteArray edit = randomBytes(2000);
+            writeBytes(local + "/a.txt", edit, 60);
+            if (c.placed) {
+                expected = edit;
+            }
         }
+        const bool editWins = c.editedLocally && c.placed;
         if (c.changedOnTheWeb) {
             expected = randomBytes(2500);
             writeBytes(webStore(web) + "/a.txt", expected, 120);
@@ -82,10 +91,11 @@ TEST_F(FoldersTest, TheCopyAStoppedRunTookFromTheWebIsToldFromAChangeStillToTake
             EXPECT_EQ(QFileInfo(local + "/a.txt").lastModified(), localTime)
                 << "the copy was taken again";
         }
-        if (!c.editedLocally) {
+        if (!editWins) {
             EXPECT_EQ(QFileInfo(webStore(web) + "/a.txt").lastModified(), webTime)
                 << "the local file was sent";
         }
+        EXPECT_FALSE(QFileInfo::exists(heldPath)) << "the held copy stayed";
         QSqlQuery notes(gcnnLocale->Database());
         ASSERT_TRUE(notes.exec("SELECT count(*) FROM PRG_CartelliRicevuti") && notes.next());
         EXPECT_EQ(notes.value(0).toInt(), 0);
@@ -97,6 +107,40 @@ TEST_F(FoldersTest, TheCopyAStoppedRunTookFromTheWebIsToldFromAChangeStillToTake
         EXPECT_EQ(QFileInfo(local + "/a.txt").lastModified(), settledLocal);
         EXPECT_EQ(QFileInfo(webStore(web) + "/a.txt").lastModified(), settledWeb);
         EXPECT_EQ(readBytes(local + "/a.txt"), expected);
+    }
+}
+
+// A held copy's name is one no synchronised item can have (it holds a "\\"), stays short
+// whatever its file's name, and only that exact form is taken for one: the local scan removes
+// a held copy no note names.
+TEST(HeldCopyNames, OnlyTheHeldFormIsTakenForACopyAndItFitsAnyFileName) {
+    using corvane::folders::HeldCopyPathOf;
+    using corvane::folders::IsHeldCopyName;
+    const QString longName = QString(250, u'x') + ".txt";
+    for (const QString& file : {QStringLiteral("a.txt"), longName}) {
+        SCOPED_TRACE(file.left(20).toStdString());
+        const QFileInfo held(HeldCopyPathOf("/cartella/sotto/" + file));
+        EXPECT_EQ(held.path(), "/cartella/sotto");
+        EXPECT_TRUE(held.fileName().contains(u'\\'));
+        EXPECT_LE(held.fileName().toUtf8().size(), 64);
+        EXPECT_TRUE(IsHeldCopyName(held.fileName()));
+        EXPECT_NE(held.fileName(), QFileInfo(HeldCopyPathOf("/cartella/sotto/b.txt")).fileName());
+    }
+    const QString form = QFileInfo(HeldCopyPathOf("/c/a.txt")).fileName();
+    const struct {
+        const char* what;
+        QString name;
+    } users[] = {
+        {"a plain name", "a.txt"},
+        {"the prefix alone", form.left(form.indexOf(u'\\') + 1)},
+        {"a digest one short", form.chopped(1)},
+        {"a digest one long", form + "0"},
+        {"a digest in capitals",
+         form.left(form.indexOf(u'\\') + 1) + form.mid(form.indexOf(u'\\') + 1).toUpper()},
+        {"a name after it", form + ".txt"},
+    };
+    for (const auto& user : users) {
+        EXPECT_FALSE(IsHeldCopyName(user.name)) << user.what;
     }
 }
 

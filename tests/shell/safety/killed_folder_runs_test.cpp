@@ -164,6 +164,7 @@ struct SiteKind {
 struct StopCase {
     const char* moment;
     bool changedOnTheWebToo;
+    bool copyPlaced = true;  // the web's file took the local file's place before the stop
 };
 
 const SiteKind kSites[] = {
@@ -260,16 +261,21 @@ TEST_F(StoppedFolderRuns, AWebFileWrittenHereButNotRecordedBeforeAKillGivesWayTo
         {"download-written", false},
         {"download-recorded", false},
         {"download-written", true},
+        // Stopped before its copy took the file's place: the edit is of the file the web
+        // changed, a plain conflict the web wins.
+        {"download-noted", false, false},
     };
     for (const StopCase& c : cases) {
         SCOPED_TRACE(c.moment);
         SCOPED_TRACE(c.changedOnTheWebToo ? "changed on the web after the stop" : "local edit");
         ASSERT_NO_FATAL_FAILURE(changeBothSidesAndStopAt(c.moment));
-        ASSERT_TRUE(readFile(localPath("dal web.bin")) == web_)
-            << "the run did not write the web's file before it stopped";
+        ASSERT_TRUE(readFile(localPath("dal web.bin")) == (c.copyPlaced ? web_ : previousWeb_))
+            << "the run did not stop where it was meant to";
         const QByteArray edit = randomBytes(kFileSize + 3 * round_);
         ASSERT_NO_FATAL_FAILURE(writeFile(localPath("dal web.bin"), edit, modified_.addSecs(30)));
-        web_ = edit;
+        if (c.copyPlaced) {
+            web_ = edit;
+        }
         if (c.changedOnTheWebToo) {
             web_ = randomBytes(kFileSize + 4 * round_);
             ASSERT_NO_FATAL_FAILURE(writeFile(webPath("dal web.bin"), web_, modified_.addSecs(45)));
