@@ -18,6 +18,7 @@
 #include "corvane/folders/folder_names.h"
 #include "corvane/folders/local_store.h"
 #include "corvane/shared/errors.h"
+#include "corvane/shared/file_digest.h"
 #include "corvane/web/remote_files.h"
 
 namespace corvane::folders {
@@ -25,16 +26,6 @@ namespace {
 
 qint64 utcSeconds(const QFileInfo& info) {
     return info.lastModified().toSecsSinceEpoch();
-}
-
-// The content hash of the local file `path`, read block by block; nothing when unreadable.
-std::optional<QString> localFileHash(const QString& path) {
-    QFile file(path);
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file)) {
-        return std::nullopt;
-    }
-    return QString::fromLatin1(hash.result().toHex());
 }
 
 }  // namespace
@@ -182,7 +173,7 @@ std::vector<LeftDownload> JudgeLeftDownloads(const Cartella& cartella,
                 continue;  // the file the copy was to replace: it never got here
             }
             isTheCopy =
-                local.size() == size && localFileHash(local.filePath()) == row.at(4).toString();
+                local.size() == size && FileDigest(local.filePath()) == row.at(4).toString();
         }
         found.push_back(
             LeftDownload{listed->fname, listed->lastModif, isTheCopy, ModifiedLocalSeconds(local)});

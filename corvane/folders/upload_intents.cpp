@@ -9,6 +9,7 @@
 #include "corvane/folders/folder_names.h"
 #include "corvane/folders/local_store.h"
 #include "corvane/shared/errors.h"
+#include "corvane/shared/file_digest.h"
 #include "corvane/web/remote_files.h"
 
 namespace corvane::folders {
@@ -51,8 +52,7 @@ bool localFileHolds(const QString& path, const Intent& intent) {
     if (QFileInfo(path).size() != intent.size) {
         return false;
     }
-    const auto copy = ReadOutgoingCopy(path);
-    return copy && contentHash(copy->data) == intent.hash;
+    return FileDigest(path) == intent.hash;
 }
 
 }  // namespace

@@ -2,23 +2,10 @@
 
 #include <dlfcn.h>
 
-#include <QCryptographicHash>
 #include <QFile>
 
 #include "corvane/orders/trusted_library.h"
 #include "corvane/web/import_library.h"
-
-QString FileDigest(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return {};
-    }
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!hash.addData(&file)) {
-        return {};
-    }
-    return QString::fromLatin1(hash.result().toHex());
-}
 
 std::unique_ptr<UtilLibrary> UtilLibrary::Load(const QString& classId, QString& error) {
     const QString path = RegisteredImportLibrary(classId);

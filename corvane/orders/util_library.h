@@ -3,6 +3,7 @@
 #include <QString>
 #include <memory>
 
+#include "corvane/shared/file_digest.h"
 #include "util/import_interface.h"
 
 // The order-import library loaded for one import: the object of its class, released and the
@@ -25,6 +26,3 @@ class UtilLibrary {
     util::ImportOrdini* object_ = nullptr;
     CorvaneUtilRelease release_ = nullptr;
 };
-
-// The SHA-256 (hex) of a file's content; "" when it cannot be read.
-QString FileDigest(const QString& path);

@@ -18,7 +18,7 @@
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
+const QString kLookupCrLf = QStringLiteral("\r\n");
 // The number ADO gives the errors a database reports.
 constexpr long kDatabaseErrorNumber = -2147467259;
 
@@ -221,7 +221,7 @@ bool GiveMeSeparators(const QString& sourceName, QString& left, QString& right) 
     } catch (...) {
         const CorvaneError error = asError(std::current_exception());
         const QString text = error.source + QStringLiteral(" - ") +
-                             QStringLiteral("GiveMeSeparators") + kCrLf + error.description +
+                             QStringLiteral("GiveMeSeparators") + kLookupCrLf + error.description +
                              numberText(error);
         ShowMessage(text, 16);
         WriteLog(text);
@@ -243,8 +243,8 @@ bool CanBeSyncInBothDirections(const QString& first, const QString& second) {
     } catch (...) {
         const CorvaneError error = asError(std::current_exception());
         WriteLog(error.source + QStringLiteral(" - ") +
-                     QStringLiteral("CanBeSyncInBothDirections:") + kCrLf + error.description +
-                     numberText(error),
+                     QStringLiteral("CanBeSyncInBothDirections:") + kLookupCrLf +
+                     error.description + numberText(error),
                  true);
         return false;
     }
@@ -286,7 +286,7 @@ long TableCount(const QString& table, platform::ado::Connection* connection) {
         return rst.Eof() ? 0 : static_cast<long>(rst.Value(0).toLongLong());
     } catch (...) {
         const CorvaneError error = asError(std::current_exception());
-        WriteLog(QStringLiteral("Function TableCount ") + kCrLf + error.source +
+        WriteLog(QStringLiteral("Function TableCount ") + kLookupCrLf + error.source +
                  QStringLiteral(" - ") + error.description + QStringLiteral("(") +
                  QString::number(error.number) + QStringLiteral(")"));
         return 0;

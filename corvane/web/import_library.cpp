@@ -1,6 +1,5 @@
 #include "corvane/web/import_library.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -9,6 +8,7 @@
 #include <cstring>
 
 #include "corvane/shared/errors.h"
+#include "corvane/shared/file_digest.h"
 #include "corvane/shared/log.h"
 #include "corvane/shared/ui.h"
 #include "corvane/web/remote_files.h"
@@ -79,19 +79,6 @@ QString tooLargeText(const QString& libraryName) {
         .arg(kLargestImportLibrary / (1024 * 1024));
 }
 
-// The SHA-256 of the file at `path` in hex; "" when it cannot be read.
-QString contentDigest(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return {};
-    }
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!hash.addData(&file)) {
-        return {};
-    }
-    return QString::fromLatin1(hash.result().toHex());
-}
-
 // True when nothing is at `path` yet, or what is there is the very file the program
 // installed under that name.
 bool mayReplace(const QString& fileName, const QString& path) {
@@ -103,7 +90,7 @@ bool mayReplace(const QString& fileName, const QString& path) {
         return false;
     }
     const QString recorded = platform::getSetting(AppTitle(), kInstalledSection, fileName);
-    return !recorded.isEmpty() && recorded == contentDigest(path);
+    return !recorded.isEmpty() && recorded == FileDigest(path);
 }
 
 // The library folder, created owner-only; a folder that is a link elsewhere is refused.
@@ -211,7 +198,7 @@ bool AddDLLFileFromWeb() {
             refuse(tooLargeText(libraryName));
             return false;
         }
-        const QString digest = contentDigest(incoming.path());
+        const QString digest = FileDigest(incoming.path());
         if (!trustedDigest().isEmpty() && digest != trustedDigest()) {
             const bool installed = QFileInfo::exists(path);
             refuse((installed ? Tr("strlibkept",

@@ -1,0 +1,16 @@
+#include "corvane/shared/file_digest.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+
+QString FileDigest(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&file)) {
+        return {};
+    }
+    return QString::fromLatin1(hash.result().toHex());
+}
