@@ -26,7 +26,7 @@ namespace {
 
 constexpr int kGroupNameLength = 15;
 
-Gruppi& groups() {
+Gruppi& groupList() {
     return ConfigurationGroups(QStringLiteral("frmGruppo"));
 }
 
@@ -93,9 +93,9 @@ frmGruppo::frmGruppo(QWidget* parent) : QDialog(parent) {
     connect(cmdElimina, &QPushButton::clicked, this, [this] { remove(); });
 
     try {
-        for (const QString& name : groups().Elenco()) {
+        for (const QString& name : groupList().Elenco()) {
             auto* item = new QTreeWidgetItem(eleGruppi);
-            item->setText(0, groups().Item(name).ID_Gruppo());
+            item->setText(0, groupList().Item(name).ID_Gruppo());
         }
     } catch (const std::exception& error) {
         ShowMessage(ErrorBoxText(error), 16);
@@ -121,7 +121,7 @@ void frmGruppo::translateCaptions() {
 void frmGruppo::setGruppo(const QString& vData) {
     try {
         BusyCursor busy;
-        loaded_ = groups().Item(vData).ID_Gruppo();
+        loaded_ = groupList().Item(vData).ID_Gruppo();
         txtGruppo->setText(loaded_);
         cmdElimina->setEnabled(true);
     } catch (const std::exception& error) {
@@ -142,10 +142,10 @@ void frmGruppo::save() {
             BusyCursor busy;
             if (loaded_.isEmpty()) {
                 // The model trims the name it creates.
-                groups().Crea(typed);
+                groupList().Crea(typed);
             } else {
                 QString newName = typed;
-                groups().Item(loaded_).Salva(newName);
+                groupList().Item(loaded_).Salva(newName);
             }
         }
         accept();
@@ -171,7 +171,7 @@ void frmGruppo::remove() {
         }
         {
             BusyCursor busy;
-            groups().Elimina(loaded_, gblnDeleteWebTable);
+            groupList().Elimina(loaded_, gblnDeleteWebTable);
         }
         if (gblnAppRunning) {
             loaded_.clear();

@@ -26,7 +26,7 @@ namespace {
 
 using Failure = DownloadFailure;
 
-void progress(const char* key, const QString& italian) {
+void downloadProgress(const char* key, const QString& italian) {
     WriteLog(TranslateString(QStringLiteral("modlibsyncstepb"), QStringLiteral("vars"),
                              QLatin1String(key), italian));
 }
@@ -125,14 +125,14 @@ QString fetchWebChanges(const RemoteSyncSettings& sync, const QString& local,
                         const QString& downloadFile, bool isESync) {
     QFile::remove(local + QStringLiteral(".gz"));
     QFile::remove(local);
-    progress("strmsg6", QStringLiteral("Record di WEB di esame..."));
+    downloadProgress("strmsg6", QStringLiteral("Record di WEB di esame..."));
     QString err;
     RecordExchangeFile(downloadFile + QStringLiteral(".gz"));
     if (!Remote_GetData(sync.web, webName(sync.webTable()), err, isESync,
                         static_cast<short>(sync.SyncDatabase), static_cast<short>(sync.IsZIDuru))) {
         return err.isEmpty() ? QStringLiteral("Remote_GetData: the request was stopped") : err;
     }
-    progress("strmsg4", QStringLiteral("Ottenga i dati dal WEB..."));
+    downloadProgress("strmsg4", QStringLiteral("Ottenga i dati dal WEB..."));
     qint64 modified = 0;
     try {
         if (!Remote_GetFile(downloadFile + QStringLiteral(".gz"), local + QStringLiteral(".gz"),
@@ -142,7 +142,7 @@ QString fetchWebChanges(const RemoteSyncSettings& sync, const QString& local,
     } catch (const CorvaneError& e) {
         return err.isEmpty() ? e.description : err;
     }
-    progress("strmsg5", QStringLiteral("Dati di Web di Unarchiving..."));
+    downloadProgress("strmsg5", QStringLiteral("Dati di Web di Unarchiving..."));
     HideWait();
     err = do_gunzip(local);
     ShowWait();

@@ -47,19 +47,19 @@ void logged(const char* key, const QString& italian, bool statusBar = false) {
     }
 }
 
-struct StepFailure {
+struct ExchangeStepFailure {
     QString text;
 };
 
-class Runner {
+class ExchangeRunner {
   public:
-    explicit Runner(const QSqlDatabase& store) : store_(store), query_(store) {}
+    explicit ExchangeRunner(const QSqlDatabase& store) : store_(store), query_(store) {}
     // All of `statements` or none: a run stopped half-way must not leave the local copy
     // with part of a step that the next run would read as changes of the source.
     void runTogether(const QStringList& statements) {
         if (!store_.transaction()) {
-            throw StepFailure{QStringLiteral("Corvane - SyncStepB_optimized:") +
-                              store_.lastError().text()};
+            throw ExchangeStepFailure{QStringLiteral("Corvane - SyncStepB_optimized:") +
+                                      store_.lastError().text()};
         }
         try {
             for (const QString& statement : statements) {
@@ -72,16 +72,16 @@ class Runner {
         if (!store_.commit()) {
             const QString error = store_.lastError().text();
             store_.rollback();
-            throw StepFailure{QStringLiteral("Corvane - SyncStepB_optimized:") + error};
+            throw ExchangeStepFailure{QStringLiteral("Corvane - SyncStepB_optimized:") + error};
         }
     }
     void run(const QString& statement) {
         if (!query_.exec(statement)) {
             const QString error = query_.lastError().text();
             WriteLog(statement);
-            throw StepFailure{QStringLiteral("Corvane - SyncStepB_optimized:") + error +
-                              QStringLiteral(" (") + QString::number(kDefaultErrorNumber) +
-                              QLatin1Char(')')};
+            throw ExchangeStepFailure{QStringLiteral("Corvane - SyncStepB_optimized:") + error +
+                                      QStringLiteral(" (") + QString::number(kDefaultErrorNumber) +
+                                      QLatin1Char(')')};
         }
         query_.finish();
         KillPoint();
@@ -189,7 +189,7 @@ QString SyncStepB_optimized(const RemoteSyncSettings& sync, const RemotePlace& p
     const RemoteExchangeStatements s =
         remoteExchangeStatements(local, place.stepBTable, priority != 0, batchRows);
     const QString fetchedRows = fetchedWebRowsPath(place.runFolder);
-    Runner runner(place.store);
+    ExchangeRunner runner(place.store);
     try {
         runner.run(s.emptyShadow);
         gstrSyncColumns =
@@ -245,9 +245,10 @@ QString SyncStepB_optimized(const RemoteSyncSettings& sync, const RemotePlace& p
                 platform::ado::Recordset rows;
                 if (!rows.Open(s.batchRows, place.store)) {
                     WriteLog(s.batchRows);
-                    throw StepFailure{QStringLiteral("Corvane - SyncStepB_optimized:") +
-                                      rows.LastError() + QStringLiteral(" (") +
-                                      QString::number(kDefaultErrorNumber) + QLatin1Char(')')};
+                    throw ExchangeStepFailure{QStringLiteral("Corvane - SyncStepB_optimized:") +
+                                              rows.LastError() + QStringLiteral(" (") +
+                                              QString::number(kDefaultErrorNumber) +
+                                              QLatin1Char(')')};
                 }
                 if (const QString err = saveRecordsetIntoFile(local.Tabella, rows, upload);
                     !err.isEmpty()) {
@@ -352,7 +353,7 @@ QString SyncStepB_optimized(const RemoteSyncSettings& sync, const RemotePlace& p
             settling = BatchSettlement::begin(place.store, storeFile, s.localTable, s.settleListing,
                                               &listingError);
             if (!listingError.isEmpty()) {
-                throw StepFailure{listingError};
+                throw ExchangeStepFailure{listingError};
             }
             if (!settling) {
                 runner.runTogether(s.settleBatch);
@@ -374,7 +375,7 @@ QString SyncStepB_optimized(const RemoteSyncSettings& sync, const RemotePlace& p
         }
         logged("strmsg14", QStringLiteral("Remoti fine di dati di sincronizzazione di corretta."));
         return {};
-    } catch (const StepFailure& failure) {
+    } catch (const ExchangeStepFailure& failure) {
         return failure.text;
     }
 }

@@ -5,7 +5,7 @@
 
 namespace {
 
-const QString CRLF = QStringLiteral("\r\n");
+const QString kStoreSqlCrLf = QStringLiteral("\r\n");
 
 // The join template with its placeholders put in, letter case aside.
 QString joined(QString clause, const QString& first, const QString& second) {
@@ -39,8 +39,8 @@ StoreExchangeStatements storeExchangeStatements(const SyncSettings& sync, const 
     StoreExchangeStatements r;
     r.emptyShadow = QStringLiteral("DELETE  FROM ") + s;
     r.gatherLocal = QStringLiteral("INSERT INTO ") + s + QLatin1Char('(') + f1 +
-                    QStringLiteral(", SyncDove) ") + CRLF + QStringLiteral("SELECT ") + f1 +
-                    QStringLiteral(", 'Loc' FROM ") + t +
+                    QStringLiteral(", SyncDove) ") + kStoreSqlCrLf + QStringLiteral("SELECT ") +
+                    f1 + QStringLiteral(", 'Loc' FROM ") + t +
                     QStringLiteral(
                         " WHERE SyncStatus <> 'S' AND SyncStatus <> 'W' AND "
                         "SyncStatus <> 'R' ");
@@ -55,11 +55,11 @@ StoreExchangeStatements storeExchangeStatements(const SyncSettings& sync, const 
                    QStringLiteral(" AND (") + s + QStringLiteral(".SyncDove = '") + loser +
                    QStringLiteral("')");
     r.webDeletions = QStringLiteral(" UPDATE ") + t + QStringLiteral(" ") +
-                     QStringLiteral(" SET ") + t + QStringLiteral(".SyncStatus = 'R' ") + CRLF +
-                     QStringLiteral(" FROM ") + t + QStringLiteral(", ") + s + QStringLiteral(" ") +
-                     CRLF + QStringLiteral(" WHERE (") + j2 + QStringLiteral(") ") + CRLF +
-                     QStringLiteral(" AND ") + s + QStringLiteral(".SyncStatus  = 'D'") + webRow +
-                     CRLF;
+                     QStringLiteral(" SET ") + t + QStringLiteral(".SyncStatus = 'R' ") +
+                     kStoreSqlCrLf + QStringLiteral(" FROM ") + t + QStringLiteral(", ") + s +
+                     QStringLiteral(" ") + kStoreSqlCrLf + QStringLiteral(" WHERE (") + j2 +
+                     QStringLiteral(") ") + kStoreSqlCrLf + QStringLiteral(" AND ") + s +
+                     QStringLiteral(".SyncStatus  = 'D'") + webRow + kStoreSqlCrLf;
     for (const QList<SyncColumn>& group : columnGroups(table.columns)) {
         QStringList set;
         for (const SyncColumn& c : group) {
@@ -71,14 +71,15 @@ StoreExchangeStatements storeExchangeStatements(const SyncSettings& sync, const 
         if (set.isEmpty()) {
             continue;
         }
-        r.webChanges.append(QStringLiteral(" UPDATE ") + t + QStringLiteral(" ") + CRLF +
+        r.webChanges.append(QStringLiteral(" UPDATE ") + t + QStringLiteral(" ") + kStoreSqlCrLf +
                             QStringLiteral(" SET ") + t + QStringLiteral(".SyncStatus = 'W', ") +
-                            set.join(QStringLiteral(", ")) + CRLF + QStringLiteral(" FROM ") + s +
-                            QLatin1Char(',') + t + CRLF + QStringLiteral(" WHERE (") + j2 +
-                            QStringLiteral(") ") + CRLF + QStringLiteral(" AND ") + s +
-                            QStringLiteral(".SyncStatus  IN ('U', 'W')") + webRow + CRLF);
+                            set.join(QStringLiteral(", ")) + kStoreSqlCrLf +
+                            QStringLiteral(" FROM ") + s + QLatin1Char(',') + t + kStoreSqlCrLf +
+                            QStringLiteral(" WHERE (") + j2 + QStringLiteral(") ") + kStoreSqlCrLf +
+                            QStringLiteral(" AND ") + s +
+                            QStringLiteral(".SyncStatus  IN ('U', 'W')") + webRow + kStoreSqlCrLf);
     }
-    r.removeReplaced = QStringLiteral(" DELETE ") + t + QStringLiteral(" ") + CRLF +
+    r.removeReplaced = QStringLiteral(" DELETE ") + t + QStringLiteral(" ") + kStoreSqlCrLf +
                        QStringLiteral(" FROM ") + t + QStringLiteral(" , ") + s +
                        QStringLiteral(" WHERE (") + j2 + QStringLiteral(") AND ") + s +
                        QStringLiteral(".SyncStatus = 'A' ") + webRow;
@@ -102,10 +103,11 @@ StoreExchangeStatements storeExchangeStatements(const SyncSettings& sync, const 
                   QStringLiteral(" FROM ") + s + QStringLiteral(" INNER JOIN ") + w +
                   QStringLiteral(" ON ") + j1;
     r.settleBatch = {
-        QStringLiteral(" UPDATE ") + t + QStringLiteral(" ") + CRLF + QStringLiteral(" SET ") + t +
-            QStringLiteral(".SyncStatus = 'S' ") + CRLF + QStringLiteral(" FROM ") + w +
-            QLatin1Char(',') + t + QStringLiteral(" WHERE (") + j3 + QLatin1Char(')') + CRLF +
-            QStringLiteral(" AND ") + w + QStringLiteral(".SyncStatus  <> 'D'") + CRLF,
+        QStringLiteral(" UPDATE ") + t + QStringLiteral(" ") + kStoreSqlCrLf +
+            QStringLiteral(" SET ") + t + QStringLiteral(".SyncStatus = 'S' ") + kStoreSqlCrLf +
+            QStringLiteral(" FROM ") + w + QLatin1Char(',') + t + QStringLiteral(" WHERE (") + j3 +
+            QLatin1Char(')') + kStoreSqlCrLf + QStringLiteral(" AND ") + w +
+            QStringLiteral(".SyncStatus  <> 'D'") + kStoreSqlCrLf,
         QStringLiteral(" DELETE ") + t + QStringLiteral("  ") + QStringLiteral(" FROM ") + t +
             QLatin1Char(',') + w + QStringLiteral(" WHERE (") + j3 + QLatin1Char(')') +
             QStringLiteral(" AND ") + w + QStringLiteral(".SyncStatus  = 'D'"),
@@ -118,6 +120,6 @@ QString storeFetchedRowsInsert(const SyncSettings& sync, const QString& workTabl
     const QString c = QStringLiteral("SyncStatus, ") + GetTableFieldsList(sync.Tabella, false);
     return QStringLiteral("INSERT INTO ") +
            bracketName(QStringLiteral("Sync_") + sync.ID_Specifica) +
-           QStringLiteral(" (SyncDove, ") + c + QStringLiteral(") ") + CRLF +
+           QStringLiteral(" (SyncDove, ") + c + QStringLiteral(") ") + kStoreSqlCrLf +
            QStringLiteral("SELECT 'Rem', ") + c + QStringLiteral(" FROM  ") + workTable;
 }

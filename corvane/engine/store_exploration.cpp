@@ -24,7 +24,7 @@
 
 namespace {
 
-QString progress(const char* key, const QString& italian) {
+QString storeProgress(const char* key, const QString& italian) {
     const QString text = TranslateString(QStringLiteral("modsync"), QStringLiteral("vars"),
                                          QLatin1String(key), italian);
     WriteLog(text);
@@ -113,9 +113,9 @@ void SyncStepA_onStore(const SyncSettings& sync, const ExplorationPlace& place,
     StoreRunner runner(*store.store, QStringLiteral("SyncStepA_optimized()"));
     try {
         SetStatusBar(
-            progress("strmsg15",
-                     QStringLiteral("Iniziando la procedura di esplorazione della sorgente di "
-                                    "dati originale...")),
+            storeProgress("strmsg15",
+                          QStringLiteral("Iniziando la procedura di esplorazione della sorgente di "
+                                         "dati originale...")),
             0);
         const QStringList keys = sync.primaryKeyColumns();
         if (keys.isEmpty()) {
@@ -145,7 +145,7 @@ void SyncStepA_onStore(const SyncSettings& sync, const ExplorationPlace& place,
                                        error + QStringLiteral(" (%1)").arg(kDefaultErrorNumber)};
             }
         } else {
-            progress("strmsg16", QStringLiteral("Dati protetti da datasource originale..."));
+            storeProgress("strmsg16", QStringLiteral("Dati protetti da datasource originale..."));
             if (!place.source) {
                 throw StoreStepFailure{
                     QStringLiteral(
@@ -169,9 +169,10 @@ void SyncStepA_onStore(const SyncSettings& sync, const ExplorationPlace& place,
         RefreshLinks(T, true, false);
 
         // The export into the work table.
-        progress("strmsg17",
-                 QStringLiteral("Dati di caricamento da datasource originale nella base di dati "
-                                "dell'applicazione..."));
+        storeProgress(
+            "strmsg17",
+            QStringLiteral("Dati di caricamento da datasource originale nella base di dati "
+                           "dell'applicazione..."));
         trace(QStringLiteral("The time before loading data in temporary table is "));
         runner.run(QStringLiteral("Alter table ") + W +
                    QStringLiteral(" alter column SyncStatus varchar(1) null"));
@@ -205,15 +206,15 @@ void SyncStepA_onStore(const SyncSettings& sync, const ExplorationPlace& place,
 
         // The phases.
         const ExplorationStatements s = dialect.statements(names);
-        progress("strmsg18", QStringLiteral("Pulizia locale del database ..."));
+        storeProgress("strmsg18", QStringLiteral("Pulizia locale del database ..."));
         runner.run(s.clearUnsent);
-        progress("strmsg19", QStringLiteral("Esplorando per i record modificati..."));
+        storeProgress("strmsg19", QStringLiteral("Esplorando per i record modificati..."));
         for (const QStringList& group : s.changedGroups) {
             runner.runAll(group);
         }
-        progress("strmsg20", QStringLiteral("Esplorando per i record cancellati..."));
+        storeProgress("strmsg20", QStringLiteral("Esplorando per i record cancellati..."));
         runner.run(s.deleted);
-        progress("strmsg21", QStringLiteral("Esplorando per i nuovi record..."));
+        storeProgress("strmsg21", QStringLiteral("Esplorando per i nuovi record..."));
         runner.runAll(s.reappearingGroups);
         const QStringList largeTexts = largeTextColumns(names.compared);
         if (!largeTexts.isEmpty()) {
@@ -221,10 +222,11 @@ void SyncStepA_onStore(const SyncSettings& sync, const ExplorationPlace& place,
                                        tsqlExplorationKeyJoin(names), tsqlExaminedStates(names));
         }
         runner.runAll(s.newRows);
-        SetStatusBar(progress("strmsg22",
-                              QStringLiteral("Rifinito corectly la procedura di esplorazione della "
-                                             "sorgente di dati originale.")),
-                     0);
+        SetStatusBar(
+            storeProgress("strmsg22",
+                          QStringLiteral("Rifinito corectly la procedura di esplorazione della "
+                                         "sorgente di dati originale.")),
+            0);
     } catch (const StoreStepFailure& failure) {
         if (errorText.isEmpty()) {
             errorText = failure.text;

@@ -14,7 +14,7 @@
 
 namespace {
 
-const QString CRLF = QStringLiteral("\r\n");
+const QString kProcedureCrLf = QStringLiteral("\r\n");
 const QString TAB = QStringLiteral("\t");
 const QString kSlice = QStringLiteral("4000");
 
@@ -98,7 +98,7 @@ QString largeTextProcedureText(const QString& T, const QString& W, const QString
           << QStringLiteral(" Select @intit =  @intit + ") + kSlice << TAB + QStringLiteral(" End")
           << QString() << QStringLiteral("Fine:") << QStringLiteral(" END ")
           << QStringLiteral("-- end main begin");
-    return lines.join(CRLF) + CRLF;
+    return lines.join(kProcedureCrLf) + kProcedureCrLf;
 }
 
 bool CreateAndExecuteStoredProc(ServerSession& store, const QStringList& largeTexts,
@@ -109,8 +109,9 @@ bool CreateAndExecuteStoredProc(ServerSession& store, const QStringList& largeTe
     auto failed = [&](const QString& description) {
         WriteLog(QStringLiteral("THE NTEXT AND TEXT FIELDS WAS NOT SYNCHRONIZED BECAUSE OF THE "
                                 "FOLLOWING ERROR:") +
-                 CRLF + QStringLiteral("SQL Server - ") + description + QStringLiteral("  (") +
-                 QString::number(corvane::model::kDatabaseErrorNumber) + QLatin1Char(')'));
+                 kProcedureCrLf + QStringLiteral("SQL Server - ") + description +
+                 QStringLiteral("  (") + QString::number(corvane::model::kDatabaseErrorNumber) +
+                 QLatin1Char(')'));
         return false;
     };
     // The name stands unquoted in the statements: a sync name that would make it anything but
@@ -122,7 +123,7 @@ bool CreateAndExecuteStoredProc(ServerSession& store, const QStringList& largeTe
     }
     const QString drop = QStringLiteral("DROP PROCEDURE ") + name;
     if (!store.execute(drop, nullptr, &error) && gblnTrace) {
-        WriteLog(QStringLiteral("Error deleting stored procedure:") + drop + CRLF +
+        WriteLog(QStringLiteral("Error deleting stored procedure:") + drop + kProcedureCrLf +
                  QStringLiteral("SQL Server - ") + error + QStringLiteral(" (") +
                  QString::number(corvane::model::kDatabaseErrorNumber) + QLatin1Char(')'));
     }

@@ -20,7 +20,7 @@ using namespace platform::dts;
 
 namespace {
 
-const QString CRLF = QStringLiteral("\r\n");
+const QString kPackageCrLf = QStringLiteral("\r\n");
 constexpr int kVarchar = 167;  // the server's type number of varchar
 
 std::function<void(Package&)>& packageRunner() {
@@ -97,7 +97,7 @@ std::unique_ptr<Package> buildTextFilePackage(const TextPackageSettings& s) {
     ConnectionProperties& fp = file->Properties();
     fp.Item(QStringLiteral("Data Source")).Value = F;
     fp.Item(QStringLiteral("Mode")).Value = 1;
-    fp.Item(QStringLiteral("Row Delimiter")).Value = CRLF;
+    fp.Item(QStringLiteral("Row Delimiter")).Value = kPackageCrLf;
     fp.Item(QStringLiteral("File Format")).Value = 1;
     fp.Item(QStringLiteral("Column Delimiter")).Value = QStringLiteral("\t");
     fp.Item(QStringLiteral("File Type")).Value = 1;
@@ -175,7 +175,7 @@ std::unique_ptr<Package> buildTextFilePackage(const TextPackageSettings& s) {
     pump->UseFastLoad = true;
     pump->InsertCommitSize = 0;
     pump->ExceptionFileColumnDelimiter = QStringLiteral("|");
-    pump->ExceptionFileRowDelimiter = CRLF;
+    pump->ExceptionFileRowDelimiter = kPackageCrLf;
     pump->AllowIdentityInserts = false;
     pump->FirstRow = 0;
     pump->LastRow = 0;
@@ -226,7 +226,7 @@ bool clsImportTxtWithDTS::StartCopyTxtFileToSQL(const QString& TMP_TMP_SQL,
         ShowMessage(source + QStringLiteral(" - ") + error + QStringLiteral(" (") +
                         QString::number(kDefaultErrorNumber) + QLatin1Char(')'),
                     16);
-        WriteLog(source + QStringLiteral(" - StartCopyTxtFileToSQL:") + CRLF + error +
+        WriteLog(source + QStringLiteral(" - StartCopyTxtFileToSQL:") + kPackageCrLf + error +
                  QStringLiteral(" (") + QString::number(kDefaultErrorNumber) + QLatin1Char(')'));
         wasAnError_ = true;
         return false;
@@ -254,10 +254,10 @@ bool clsImportTxtWithDTS::StartCopyTxtFileToSQL(const QString& TMP_TMP_SQL,
     if (step == nullptr || step->ExecutionResult() == kStepFailed) {
         const ExecutionErrorInfo info = step ? step->GetExecutionErrorInfo() : ExecutionErrorInfo{};
         const QString message = (step ? step->Name : QString()) + QStringLiteral(" in the ") +
-                                package->Description + QStringLiteral(" failed.") + CRLF +
+                                package->Description + QStringLiteral(" failed.") + kPackageCrLf +
                                 QStringLiteral("Error code:") + QString::number(info.ErrorCode) +
-                                CRLF + info.Source + CRLF + info.Description + CRLF +
-                                info.IDofInterfaceWithError;
+                                kPackageCrLf + info.Source + kPackageCrLf + info.Description +
+                                kPackageCrLf + info.IDofInterfaceWithError;
         ShowMessage(message, 16);
         WriteLog(message);
         result = false;

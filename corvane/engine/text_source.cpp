@@ -13,15 +13,16 @@
 
 namespace {
 
-QString message(const char* key, const QString& italian) {
+QString sourceMessage(const char* key, const QString& italian) {
     return TranslateString(QStringLiteral("modlibsyncstepa_optimized"), QStringLiteral("vars"),
                            QLatin1String(key), italian);
 }
 
 QString invalidSettings(const QString& T) {
-    return message("strmsg1",
-                   QStringLiteral(
-                       "Impostazioni invalide nella tabella Prg_TxtSpecification per la sync ")) +
+    return sourceMessage(
+               "strmsg1",
+               QStringLiteral(
+                   "Impostazioni invalide nella tabella Prg_TxtSpecification per la sync ")) +
            QLatin1Char(' ') + T;
 }
 
@@ -78,7 +79,7 @@ bool prepareTextFileSource(const SyncSettings& sync, const QSqlDatabase& configu
         }
     }
     if (found.isEmpty()) {
-        return fail(message("strmsg2", QStringLiteral("Il file non esiste nel percorso ")) +
+        return fail(sourceMessage("strmsg2", QStringLiteral("Il file non esiste nel percorso ")) +
                     QStringLiteral(" '") + path + QLatin1Char('\''));
     }
     readFolder = path;

@@ -13,10 +13,10 @@ using namespace corvane::model;
 
 namespace {
 
-const QString kForm = QStringLiteral("specifica");
+const QString kSpecificaModelForm = QStringLiteral("specifica");
 
 QString notFoundText() {
-    return Message(kForm, QStringLiteral("strmsg0"),
+    return Message(kSpecificaModelForm, QStringLiteral("strmsg0"),
                    QStringLiteral("La tabella indicata non è stata trovata nel database."));
 }
 
@@ -167,7 +167,7 @@ bool Specifica::Salva(const QString& NomeSpecifica) {
                text(idSpecifica_) + u'\'';
         if (ExecuteCounted(Locale(), sql) != 1) {
             throw CorvaneError(source,
-                               Message(kForm, QStringLiteral("strmsg2"),
+                               Message(kSpecificaModelForm, QStringLiteral("strmsg2"),
                                        QStringLiteral("Procedura di salvataggio non completata "
                                                       "correttamente.")));
         }

@@ -13,9 +13,9 @@ namespace {
 
 const QString kSpecificheForm = QStringLiteral("specifiche");
 constexpr int kSyncNameLength = 55;
-constexpr int kSourceNameLength = 15;
+constexpr int kFonteNameLength = 15;
 
-QString msg(const char* key, const char* italian) {
+QString specificheMsg(const char* key, const char* italian) {
     return Message(kSpecificheForm, QString::fromLatin1(key), QString::fromUtf8(italian));
 }
 
@@ -49,20 +49,22 @@ Specifica& Specifiche::Crea(const QString& NomeSpecifica, const QString& NomeFon
     // Every check runs; the last one that fails is the one reported.
     QString refusal;
     if (name.isEmpty()) {
-        refusal = msg("strmsg0", "Nome della tabella da aggiungere non specificato.");
+        refusal = specificheMsg("strmsg0", "Nome della tabella da aggiungere non specificato.");
     }
     if (fonte.isEmpty()) {
-        refusal =
-            msg("strmsg1", "Nome della fonte a cui fa capo la tabella da creare non specificato.");
+        refusal = specificheMsg(
+            "strmsg1", "Nome della fonte a cui fa capo la tabella da creare non specificato.");
     }
     if (query.isEmpty()) {
-        refusal = msg("strmsg2", "Stringa di reperimento dati non specificata.");
+        refusal = specificheMsg("strmsg2", "Stringa di reperimento dati non specificata.");
     }
     if (name.size() > kSyncNameLength) {
-        refusal = msg("strmsg3", "Il nome della sync può essere lungo fino a 55 caratteri.");
+        refusal =
+            specificheMsg("strmsg3", "Il nome della sync può essere lungo fino a 55 caratteri.");
     }
-    if (fonte.size() > kSourceNameLength) {
-        refusal = msg("strmsg4", "Il nome della fonte può essere lungo fino a 15 caratteri.");
+    if (fonte.size() > kFonteNameLength) {
+        refusal =
+            specificheMsg("strmsg4", "Il nome della fonte può essere lungo fino a 15 caratteri.");
     }
     if (!refusal.isEmpty()) {
         throw CorvaneError(source, refusal);
@@ -72,8 +74,8 @@ Specifica& Specifiche::Crea(const QString& NomeSpecifica, const QString& NomeFon
         if (FirstValue(Locale(), QStringLiteral(" SELECT ID_Oggetto FROM PRG_Specifiche ") +
                                      QStringLiteral("  WHERE ID_Oggetto = '") + Doubled(syncName) +
                                      u'\'')) {
-            throw CorvaneError(source,
-                               msg("strmsg5", "La tabella specificata da creare esiste già."));
+            throw CorvaneError(
+                source, specificheMsg("strmsg5", "La tabella specificata da creare esiste già."));
         }
         QString sql = QStringLiteral(
             " INSERT INTO PRG_Specifiche ( ID_Oggetto,Id_oggettoA, COD_Fonte, StringaSql, "
@@ -107,7 +109,8 @@ Specifica& Specifiche::Crea(const QString& NomeSpecifica, const QString& NomeFon
         sql += QStringLiteral("             )");
         if (ExecuteCounted(Locale(), sql) != 1) {
             throw CorvaneError(
-                source, msg("strmsg6", "Creazione della tabella non avvenuta correttamente."));
+                source,
+                specificheMsg("strmsg6", "Creazione della tabella non avvenuta correttamente."));
         }
         auto record = std::make_unique<Specifica>();
         record->setID_Specifica(syncName);
@@ -126,10 +129,11 @@ void Specifiche::Elimina(const QString& NomeSpecifica, bool /*blnDoNotDeleteWebT
     const QString name = NomeSpecifica.trimmed();
     QString refusal;
     if (name.isEmpty()) {
-        refusal = msg("strmsg7", "Nome della tabella da eliminare non specificato.");
+        refusal = specificheMsg("strmsg7", "Nome della tabella da eliminare non specificato.");
     }
     if (name.size() > kSyncNameLength) {
-        refusal = msg("strmsg8", "Il nome della sync può essere lungo fino a 55 caratteri.");
+        refusal =
+            specificheMsg("strmsg8", "Il nome della sync può essere lungo fino a 55 caratteri.");
     }
     if (!refusal.isEmpty()) {
         throw CorvaneError(source, refusal);
@@ -144,7 +148,8 @@ void Specifiche::Elimina(const QString& NomeSpecifica, bool /*blnDoNotDeleteWebT
                                          QStringLiteral("  WHERE ID_Oggetto = '") + Doubled(name) +
                                          u'\'') != 1) {
             throw CorvaneError(
-                source, msg("strmsg9", "Eliminazione della sync non riuscita correttamente."));
+                source,
+                specificheMsg("strmsg9", "Eliminazione della sync non riuscita correttamente."));
         }
         DropLocalSyncTables(name);
         DeleteSyncSatelliteRows(name, SatelliteRows{}, false);

@@ -23,7 +23,7 @@ namespace {
 using corvane::model::kDatabaseErrorNumber;
 using corvane::model::Locale;
 
-constexpr int kCritical = 16;
+constexpr int kMoveCritical = 16;
 constexpr int kMoveInformation = 64;
 
 QString text(const char* form, const char* object, const char* child, const char* italian) {
@@ -57,7 +57,7 @@ CorvaneError storeRefusal() {
 void reportMoveFailure(const QString& subject, const CorvaneError& error) {
     ShowMessage(
         QStringLiteral("ImportSpecifiche:") + subject + QStringLiteral("\r\n") + numbered(error),
-        kCritical);
+        kMoveCritical);
     WriteLog(error.source + QStringLiteral(" ImportSpecifiche:") + numbered(error));
 }
 
@@ -187,7 +187,7 @@ bool StoreMove::CreateTablesAtSQL(const platform::jet::Table& tbl,
         ShowMessage(error.source + QStringLiteral(" - ") + QStringLiteral("CreateTablesAtSQL -") +
                         error.description + QStringLiteral(" (") + QString::number(error.number) +
                         u')' + QStringLiteral("\r\n") + QStringLiteral("SQL:") + statement,
-                    kCritical);
+                    kMoveCritical);
         return false;
     }
 }
@@ -209,7 +209,7 @@ bool StoreMove::CreateTheTextFile(const platform::jet::Table& tbl, bool& blnCont
     } catch (const std::exception& failure) {
         const CorvaneError error = asError(failure);
         ShowMessage(QStringLiteral("CreateTheTextFile:") + QStringLiteral("\r\n") + numbered(error),
-                    kCritical);
+                    kMoveCritical);
         WriteLog(error.source + QStringLiteral(" CreateTheTextFile:") + numbered(error) +
                  QStringLiteral("\r\n") + QStringLiteral("Destination folder is ") +
                  strFolderDestination);
@@ -275,7 +275,7 @@ bool StoreMove::BulkCopyTable(const QString& table) {
     if (!::ExecuteOnStore(statement)) {
         ShowMessage(QStringLiteral("BulkCopyTable:") + table + QStringLiteral("\r\n") +
                         numbered(storeRefusal()),
-                    kCritical);
+                    kMoveCritical);
         return false;
     }
     return true;

@@ -35,7 +35,7 @@ Widget* importNamed(Widget* widget, const char* name) {
     return widget;
 }
 
-QString vars(const char* key, const char* italian) {
+QString importVars(const char* key, const char* italian) {
     return TranslateString(QStringLiteral("frmImportSync"), QStringLiteral("vars"),
                            QString::fromLatin1(key), QString::fromUtf8(italian));
 }
@@ -186,7 +186,7 @@ void SyncImportWindow::readTicks() {
 
 bool SyncImportWindow::validateImport() {
     const auto refuse = [](const char* key, const char* italian) {
-        ShowMessage(vars(key, italian), 64);
+        ShowMessage(importVars(key, italian), 64);
         return false;
     };
     if (cboFonte_->currentText().trimmed().isEmpty()) {
@@ -210,10 +210,10 @@ bool SyncImportWindow::importSyncs() {
     if (!validateImport()) {
         return false;
     }
-    if (!AskYesNo(vars("strmsg1",
-                       "I profili di sync che possono essere importati potranno "
-                       "essere utilizzati solo se hanno una tabella corrispondente su "
-                       "Web. Continua?"),
+    if (!AskYesNo(importVars("strmsg1",
+                             "I profili di sync che possono essere importati potranno "
+                             "essere utilizzati solo se hanno una tabella corrispondente su "
+                             "Web. Continua?"),
                   64)) {
         return false;
     }
@@ -229,12 +229,12 @@ bool SyncImportWindow::importSyncs() {
     }
     fillList();
     if (!imported) {
-        ShowMessage(vars("strmsg8", "Le sync rimaste selezionate non sono state importate!") +
+        ShowMessage(importVars("strmsg8", "Le sync rimaste selezionate non sono state importate!") +
                         QStringLiteral("\r\n\r\n") + problems.join(QStringLiteral("\r\n")),
                     64);
         return false;
     }
-    ShowMessage(vars("strmsg2", "Operazione riuscita!"), 64);
+    ShowMessage(importVars("strmsg2", "Operazione riuscita!"), 64);
     return true;
 }
 

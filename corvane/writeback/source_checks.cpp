@@ -16,7 +16,7 @@
 
 namespace {
 
-QString clsback(const char* key, const QString& italian) {
+QString checksText(const char* key, const QString& italian) {
     return TranslateString(QStringLiteral("clsback"), QStringLiteral("vars"), QLatin1String(key),
                            italian);
 }
@@ -26,7 +26,7 @@ QString modsync(const char* key, const QString& italian) {
                            italian);
 }
 
-QString bracket(const QString& name) {
+QString checksBracket(const QString& name) {
     return QLatin1Char('[') + name + QLatin1Char(']');
 }
 
@@ -38,13 +38,13 @@ const QString kNewOrChanged = QStringLiteral(" IN ('A','U')");
 QString accessReportItem(const QString& report, int number, qsizetype rows) {
     QString item;
     if (report.trimmed().isEmpty()) {
-        item = clsback("strmsg3", QStringLiteral("E impossibile aggiungere/modificare "
-                                                 "determinati record WEB nella "
-                                                 "tabella-sorgente Access perché:")) +
+        item = checksText("strmsg3", QStringLiteral("E impossibile aggiungere/modificare "
+                                                    "determinati record WEB nella "
+                                                    "tabella-sorgente Access perché:")) +
                kCrLf;
     }
     return item + QString::number(number) + QStringLiteral(") ") + QString::number(rows) +
-           clsback("strmsg2", QStringLiteral(" record non hanno ")) + QLatin1Char(' ');
+           checksText("strmsg2", QStringLiteral(" record non hanno ")) + QLatin1Char(' ');
 }
 
 bool hasDefault(const QList<DefaultValue>& defaults, const QString& column) {
@@ -125,9 +125,9 @@ bool clsBack::LogUnsynchronizedRowsAcces(const QList<qint64>& rowIds) {
             allMarked = false;
         }
     }
-    WriteLog(clsback("strmsg12", QStringLiteral("I record he non possono essere sincronizzati "
-                                                "indietro sul server sono (solo campi che "
-                                                "compongo la chiave primaria):")),
+    WriteLog(checksText("strmsg12", QStringLiteral("I record he non possono essere sincronizzati "
+                                                   "indietro sul server sono (solo campi che "
+                                                   "compongo la chiave primaria):")),
              true);
     removeFromWorkTable(rowIds);
     return allMarked;
@@ -153,9 +153,10 @@ QString clsBack::CheckAccesValidationRules() {
         if (c.nullable || w.isEmpty()) {
             continue;
         }
-        const QString isNull = tmp() + QLatin1Char('.') + bracket(w) + QStringLiteral(" IS NULL");
+        const QString isNull =
+            tmp() + QLatin1Char('.') + checksBracket(w) + QStringLiteral(" IS NULL");
         if (!c.defaultValue.isEmpty()) {
-            execute(QStringLiteral("UPDATE ") + tmp() + QStringLiteral(" SET ") + bracket(w) +
+            execute(QStringLiteral("UPDATE ") + tmp() + QStringLiteral(" SET ") + checksBracket(w) +
                     QStringLiteral(" = ") + c.defaultValue + QStringLiteral(" WHERE ") + isNull +
                     QStringLiteral(" AND ") + status);
             continue;
@@ -174,7 +175,7 @@ QString clsBack::CheckAccesValidationRules() {
     const QList<DefaultValue> defaults = syncDefaultValues(sync_.ID_Specifica());
     for (const platform::jet::Column& c : source_.columns) {
         const QString w = map_.webOf(c.name);
-        QString value = w.isEmpty() ? QString() : bracket(w);
+        QString value = w.isEmpty() ? QString() : checksBracket(w);
         for (const DefaultValue& d : defaults) {
             if (value.isEmpty() && d.column.compare(c.name, Qt::CaseInsensitive) == 0) {
                 value = d.value;
@@ -183,7 +184,7 @@ QString clsBack::CheckAccesValidationRules() {
         if (value.isEmpty()) {
             value = c.defaultValue.isEmpty() ? QStringLiteral("NULL") : c.defaultValue;
         }
-        asSource.append(QLatin1Char('(') + value + QStringLiteral(") AS ") + bracket(c.name));
+        asSource.append(QLatin1Char('(') + value + QStringLiteral(") AS ") + checksBracket(c.name));
     }
     const QString rows = QStringLiteral("SELECT corvane_row FROM (SELECT ") +
                          asSource.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + tmp() +
@@ -220,10 +221,10 @@ QString clsBack::CheckAccesForeignKeys() {
             if (w.isEmpty() || hasDefault(defaults, fk.columns[i])) {
                 continue;
             }
-            const QString web = tmp() + QLatin1Char('.') + bracket(w);
+            const QString web = tmp() + QLatin1Char('.') + checksBracket(w);
             notNull.append(web + QStringLiteral(" IS NOT NULL"));
-            matches.append(bracket(fk.referencedTable) + QLatin1Char('.') +
-                           bracket(parentColumns[i]) + QStringLiteral(" = ") + web);
+            matches.append(checksBracket(fk.referencedTable) + QLatin1Char('.') +
+                           checksBracket(parentColumns[i]) + QStringLiteral(" = ") + web);
             named.append(fk.columns[i]);
             parentNamed.append(parentColumns[i]);
         }
@@ -235,7 +236,7 @@ QString clsBack::CheckAccesForeignKeys() {
             QStringLiteral("SELECT rowid FROM ") + tmp() + QStringLiteral(" WHERE ") + tmp() +
             QStringLiteral(".[SyncStatus]") + kNewOrChanged + QStringLiteral(" AND ") +
             notNull.join(QStringLiteral(" AND ")) +
-            QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM ") + bracket(fk.referencedTable) +
+            QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM ") + checksBracket(fk.referencedTable) +
             QStringLiteral(" WHERE ") + matches.join(QStringLiteral(" AND ")) + QLatin1Char(')'));
         if (!ids || ids->isEmpty()) {
             continue;
@@ -261,9 +262,9 @@ QString clsBack::CheckSQLIndexes() {
     int counter = 0;
     auto addItem = [&](int number, qsizetype rows, const QString& text, const QString& fields) {
         if (report.trimmed().isEmpty()) {
-            report = clsback("strmsg1", QStringLiteral("E impossibile aggiungere/modificare "
-                                                       "determinati record WEB sul server SQL "
-                                                       "perché:"));
+            report = checksText("strmsg1", QStringLiteral("E impossibile aggiungere/modificare "
+                                                          "determinati record WEB sul server SQL "
+                                                          "perché:"));
         }
         report += kCrLf + QString::number(number) + QStringLiteral(") ") + QString::number(rows) +
                   text + fields + QLatin1Char(')');
@@ -298,11 +299,11 @@ QString clsBack::CheckSQLIndexes() {
                 carried = false;  // the source fills it itself; its own check applies
                 break;
             }
-            pairs.append(QStringLiteral("b.") + bracket(web) + QStringLiteral(" = a.") +
-                         bracket(web));
-            sourceMatch.append(w + QLatin1Char('.') + bracket(web) + QStringLiteral(" = ") + t +
-                               QLatin1Char('.') + bracket(c));
-            fields.append(bracket(web));
+            pairs.append(QStringLiteral("b.") + checksBracket(web) + QStringLiteral(" = a.") +
+                         checksBracket(web));
+            sourceMatch.append(w + QLatin1Char('.') + checksBracket(web) + QStringLiteral(" = ") +
+                               t + QLatin1Char('.') + checksBracket(c));
+            fields.append(checksBracket(web));
         }
         if (!carried || pairs.isEmpty()) {
             continue;
@@ -318,8 +319,8 @@ QString clsBack::CheckSQLIndexes() {
             const int number = ++counter;
             LogUnsynchronizedRowsAcces(*twins);
             addItem(number, twins->size(),
-                    clsback("strmsg10", QStringLiteral(" record hanno valori duplicati (indice "
-                                                       "unico composto dai campi:")),
+                    checksText("strmsg10", QStringLiteral(" record hanno valori duplicati (indice "
+                                                          "unico composto dai campi:")),
                     fields.join(QLatin1Char(',')));
         }
         // Web rows whose values another row of the source holds.
@@ -334,12 +335,13 @@ QString clsBack::CheckSQLIndexes() {
                          QStringLiteral(" AND ") + w + which + QLatin1Char(')'));
         if (clashes && !clashes->isEmpty()) {
             LogUnsynchronizedRowsAcces(*clashes);
-            addItem(++counter, clashes->size(),
-                    QLatin1Char(' ') +
-                        clsback("strmsg11", QStringLiteral(" record duplicheranno valori sul "
-                                                           "server tabella (indice unico composto "
-                                                           "dai campi:")),
-                    fields.join(QLatin1Char(',')));
+            addItem(
+                ++counter, clashes->size(),
+                QLatin1Char(' ') +
+                    checksText("strmsg11", QStringLiteral(" record duplicheranno valori sul "
+                                                          "server tabella (indice unico composto "
+                                                          "dai campi:")),
+                fields.join(QLatin1Char(',')));
         }
     }
     return report;
@@ -387,7 +389,7 @@ void clsBack::keepSourceValuesTheWebLeftAlone() {
     // The changed rows beside their source rows, read in one pass over the join.
     QStringList sourceValues;
     for (const WriteBackColumn& c : context_.columns) {
-        sourceValues.append(table() + QLatin1Char('.') + bracket(c.sourceName));
+        sourceValues.append(table() + QLatin1Char('.') + checksBracket(c.sourceName));
     }
     QList<std::pair<qint64, QVariantList>> changes;
     {
@@ -417,7 +419,7 @@ void clsBack::keepSourceValuesTheWebLeftAlone() {
             }
             QSqlQuery q(cnn_->Database());
             q.prepare(QStringLiteral("UPDATE ") + tmp() + QStringLiteral(" SET ") +
-                      bracket(context_.columns[i].webName) +
+                      checksBracket(context_.columns[i].webName) +
                       QStringLiteral(" = ? WHERE rowid = ?"));
             q.addBindValue(source.value(i));
             q.addBindValue(id);

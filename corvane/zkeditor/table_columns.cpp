@@ -16,7 +16,7 @@
 
 namespace {
 
-QString SupportText(const char* key, const char* italian) {
+QString ColumnsSupportText(const char* key, const char* italian) {
     return TranslateString(QStringLiteral("modsupporto"), QStringLiteral("vars"),
                            QString::fromLatin1(key), QString::fromUtf8(italian));
 }
@@ -27,7 +27,7 @@ std::optional<QList<WebColumnInfo>> ParseWebTableStructure(const QByteArray& bod
                                                            QString* error) {
     QXmlStreamReader reader(body);
     if (!reader.readNextStartElement() || reader.name() != QLatin1String("response")) {
-        *error = SupportText("strmsg6", "Risposta HTTP invalida:") + QString::fromUtf8(body);
+        *error = ColumnsSupportText("strmsg6", "Risposta HTTP invalida:") + QString::fromUtf8(body);
         return std::nullopt;
     }
     QList<WebColumnInfo> columns;
@@ -62,11 +62,11 @@ std::optional<QList<WebColumnInfo>> ParseWebTableStructure(const QByteArray& bod
         return std::nullopt;
     }
     if (reader.hasError()) {
-        *error = SupportText("strmsg6", "Risposta HTTP invalida:") + QString::fromUtf8(body);
+        *error = ColumnsSupportText("strmsg6", "Risposta HTTP invalida:") + QString::fromUtf8(body);
         return std::nullopt;
     }
     if (columns.isEmpty()) {
-        *error = SupportText("strmsg2", "Errore database WEB :") + description;
+        *error = ColumnsSupportText("strmsg2", "Errore database WEB :") + description;
         return std::nullopt;
     }
     return columns;

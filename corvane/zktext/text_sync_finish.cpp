@@ -21,7 +21,7 @@ QString zkText(const char* key, const QString& italian) {
                            italian);
 }
 
-void run(const QString& sql, const QVariantList& values) {
+void runStatement(const QString& sql, const QVariantList& values) {
     RunOnLocale(QStringLiteral("FinishZkTextSync"), sql, values);
 }
 
@@ -135,8 +135,9 @@ ZkFinishOutcome FinishZkTextSync(Specifica& sync, ZkTextFinish& finish) {
         }
         sync.setPriorità(finish.priority);
         sync.Salva();
-        run(QStringLiteral("Delete from Prg_MainOptions where ID_Oggetto = ?"), {name});
-        run(QStringLiteral("Insert Into Prg_MainOptions (ID_Oggetto,DateType) values (?,?)"),
+        runStatement(QStringLiteral("Delete from Prg_MainOptions where ID_Oggetto = ?"), {name});
+        runStatement(
+            QStringLiteral("Insert Into Prg_MainOptions (ID_Oggetto,DateType) values (?,?)"),
             {name, finish.settings.dateFormat.trimmed().isEmpty() ? QStringLiteral("yyyy-mm-dd")
                                                                   : finish.settings.dateFormat});
         StoreZkTextLayout(name, finish.kind, rows, finish.keys, finish.settings);
