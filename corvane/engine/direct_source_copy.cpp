@@ -8,6 +8,8 @@
 #include "corvane/engine/copied_value.h"
 #include "corvane/engine/engine_globals.h"
 #include "corvane/engine/export_value.h"
+#include "corvane/engine/list_builders.h"
+#include "corvane/engine/rising_keys.h"
 #include "corvane/engine/source_export.h"
 #include "corvane/engine/sqlite_rows.h"
 #include "corvane/engine/text_layout.h"
@@ -73,12 +75,34 @@ QString insertStatement(const QString& workTable, const QStringList& names, int 
            all.join(QStringLiteral(", "));
 }
 
+// The parts of the key the copy checks for rising order: every key column, a text one
+// folded; none when the work table could store one of them otherwise than it is bound.
+std::vector<RisingKeys::Part> keyParts(sqlite3* into, const QString& workTable,
+                                       const QList<SyncColumn>& columns, const QStringList& keys) {
+    std::vector<RisingKeys::Column> keyColumns;
+    for (const QString& k : keys) {
+        qsizetype at = 0;
+        while (at < columns.size() && columns[at].name.compare(k, Qt::CaseInsensitive) != 0) {
+            ++at;
+        }
+        if (at == columns.size()) {
+            return {};
+        }
+        keyColumns.push_back(
+            {columns[at].name.toUtf8(), {static_cast<int>(at), isTextType(columns[at].type)}});
+    }
+    return RisingKeys::storedAsBound(into, "temp", bareName(workTable).toUtf8(), keyColumns);
+}
+
 }  // namespace
 
 DirectCopy copySourceIntoWorkTable(const SyncSettings& sync, platform::ado::Connection& source,
                                    const QSqlDatabase& store, const QString& workTable,
-                                   QString& errorText, bool keyAsRowid) {
+                                   QString& errorText, bool keyAsRowid, bool* keysRising) {
     errorText.clear();
+    if (keysRising) {
+        *keysRising = false;
+    }
     sqlite3* from = platform::jet::sqliteHandle(source.Database());
     sqlite3* into = platform::jet::sqliteHandle(store);
     if (from == nullptr || into == nullptr || from == into) {
@@ -132,6 +156,10 @@ DirectCopy copySourceIntoWorkTable(const SyncSettings& sync, platform::ado::Conn
     if (keyAsRowid && rowidColumn < 0) {
         return DirectCopy::KeyOutOfOrder;
     }
+    // A rowid takes whole numbers only, and a key in rising order keeps the rows in the
+    // source's order, as a rowid of their own would.
+    RisingKeys keyOrder(keyAsRowid ? std::vector<RisingKeys::Part>{{rowidColumn, false}}
+                                   : keyParts(into, workTable, columns, keys));
     const int width = static_cast<int>(copied.size());
     const int batchRows = rowsPerInsert(width);
     auto insertFor = [&](int rowCount, SqliteStatement& statement) {
@@ -161,7 +189,6 @@ DirectCopy copySourceIntoWorkTable(const SyncSettings& sync, platform::ado::Conn
     };
     bool complete = true;
     bool inKeyOrder = true;
-    qint64 lastKey = 0;
     int step = SQLITE_ROW;
     qint64 rows = 0;
     int waiting = 0;  // rows read into `cells` and not yet inserted
@@ -171,14 +198,9 @@ DirectCopy copySourceIntoWorkTable(const SyncSettings& sync, platform::ado::Conn
         for (std::size_t c = 0; c < copied.size() && complete; ++c) {
             complete = copied[c].read(query.get(), sourceColumn[c], row[c]);
         }
-        if (complete && rowidColumn >= 0) {
-            // A rowid takes whole numbers only, and a key in rising order keeps the rows in
-            // the source's order, as a rowid of their own would.
-            const CopiedCell& key = row[rowidColumn];
-            inKeyOrder =
-                key.kind == CopiedCell::Kind::Integer && (rows == 1 || key.integer > lastKey);
-            lastKey = key.integer;
-            complete = inKeyOrder;
+        if (complete && !keyOrder.next(row) && keyAsRowid) {
+            inKeyOrder = false;
+            complete = false;
         }
         if (complete && ++waiting == batchRows) {
             complete = insertRows(batch.get(), waiting);
@@ -200,6 +222,9 @@ DirectCopy copySourceIntoWorkTable(const SyncSettings& sync, platform::ado::Conn
             if (rows > 0 && !isExportedType(c.type)) {
                 reportUnknownFieldType(c.name);
             }
+        }
+        if (keysRising) {
+            *keysRising = keyOrder.rising();
         }
         return DirectCopy::Copied;
     }

@@ -118,6 +118,7 @@ class Runner {
 };
 
 bool directCopyAllowed = true;
+bool risingKeysTrusted = true;
 
 // The work table, made afresh with the local copy's columns and declared types; when
 // `keyed` and the key allows it, with the key as its rowid. True when it is so keyed.
@@ -171,8 +172,9 @@ QString loadSourceIntoWorkTable(const SyncSettings& sync, const ExplorationPlace
     }
     if (directCopyAllowed) {
         QString error;
+        bool keysRising = false;
         DirectCopy copy = copySourceIntoWorkTable(sync, *place.source, place.store, place.workTable,
-                                                  error, keyed);
+                                                  error, keyed, &keysRising);
         if (keyed && copy == DirectCopy::Copied) {
             // Its rowid is its key: one value a row, never Null, never twice. Nothing is
             // left out, and no index is needed.
@@ -183,12 +185,14 @@ QString loadSourceIntoWorkTable(const SyncSettings& sync, const ExplorationPlace
             workTable.make(false);
             if (copy == DirectCopy::KeyOutOfOrder) {
                 copy = copySourceIntoWorkTable(sync, *place.source, place.store, place.workTable,
-                                               error);
+                                               error, false, &keysRising);
             }
         }
         switch (copy) {
             case DirectCopy::Copied:
-                return keySourceRowsInWorkTable(sync, place.store, place.workTable);
+                // Keys that came rising hold no Null and no duplicate.
+                return keySourceRowsInWorkTable(sync, place.store, place.workTable,
+                                                keysRising && risingKeysTrusted);
             case DirectCopy::Failed:
                 return error;
             case DirectCopy::GivenWay:
@@ -209,6 +213,10 @@ QString loadSourceIntoWorkTable(const SyncSettings& sync, const ExplorationPlace
 
 void setDirectSourceCopyForTesting(bool allowed) {
     directCopyAllowed = allowed;
+}
+
+void setRisingKeysTrustedForTesting(bool trusted) {
+    risingKeysTrusted = trusted;
 }
 
 void setExplorationWindowRowsForTesting(qint64 rows) {

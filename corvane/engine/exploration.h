@@ -34,3 +34,7 @@ void setExplorationWindowRowsForTesting(qint64 rows);
 // A database source the store can read itself is copied straight into the work table
 // unless a test turns that off to compare with the export file's way.
 void setDirectSourceCopyForTesting(bool allowed);
+
+// Keys the direct copy found rising skip the search for Null and duplicate keys unless a
+// test turns that off to compare with the search's outcome.
+void setRisingKeysTrustedForTesting(bool trusted);

@@ -1,6 +1,7 @@
 #include "corvane/engine/exploration_sql.h"
 
 #include "corvane/engine/list_builders.h"
+#include "corvane/engine/sqlite_rows.h"
 
 QList<QList<SyncColumn>> columnGroups(const QList<SyncColumn>& columns) {
     QList<QList<SyncColumn>> groups;
@@ -135,14 +136,8 @@ namespace {
 // as the rowid column has: a key column with either keeps every value and every comparison
 // it had (SQLite's own rules, in their order).
 bool comparesAsNumber(const QString& declared) {
-    auto has = [&](const char* part) {
-        return declared.contains(QLatin1String(part), Qt::CaseInsensitive);
-    };
-    if (has("int")) {
-        return true;
-    }
-    return !declared.trimmed().isEmpty() && !has("char") && !has("clob") && !has("text") &&
-           !has("blob") && !has("real") && !has("floa") && !has("doub");
+    const SqliteAffinity affinity = sqliteAffinity(declared);
+    return affinity == SqliteAffinity::Integer || affinity == SqliteAffinity::Numeric;
 }
 
 }  // namespace

@@ -55,3 +55,22 @@ bool isPlainAscii(const unsigned char* text, int size) {
     }
     return true;
 }
+
+SqliteAffinity sqliteAffinity(const QString& declared) {
+    auto has = [&](const char* part) {
+        return declared.contains(QLatin1String(part), Qt::CaseInsensitive);
+    };
+    if (has("int")) {
+        return SqliteAffinity::Integer;
+    }
+    if (has("char") || has("clob") || has("text")) {
+        return SqliteAffinity::Text;
+    }
+    if (has("blob") || declared.trimmed().isEmpty()) {
+        return SqliteAffinity::Blob;
+    }
+    if (has("real") || has("floa") || has("doub")) {
+        return SqliteAffinity::Real;
+    }
+    return SqliteAffinity::Numeric;
+}

@@ -38,3 +38,8 @@ QVariant recordsetValue(sqlite3_stmt* row, int column);
 
 // True when every byte is ASCII: such a text is the same in UTF-8, Latin-1 and Windows-1252.
 bool isPlainAscii(const unsigned char* text, int size);
+
+// The affinity SQLite gives a column of that declared type, by its own rules in their
+// order; none given (blanks only too) is "blob".
+enum class SqliteAffinity { Integer, Text, Blob, Real, Numeric };
+SqliteAffinity sqliteAffinity(const QString& declared);

@@ -87,7 +87,7 @@ QString loadTextFileIntoTemporaryTable(const SyncSettings& sync, const QSqlDatab
 }
 
 QString keySourceRowsInWorkTable(const SyncSettings& sync, const QSqlDatabase& store,
-                                 const QString& workTable) {
+                                 const QString& workTable, bool keysDistinct) {
     QString statement;
     auto failed = [&](const QString& description) { return loadFailure(description, statement); };
     const QStringList keys = sync.primaryKeyColumns();
@@ -101,6 +101,12 @@ QString keySourceRowsInWorkTable(const SyncSettings& sync, const QSqlDatabase& s
                                 QStringLiteral(" on ") + workTable + QStringLiteral(" (") +
                                 keyNames.join(QStringLiteral(", ")) + QLatin1Char(')');
     gblnSomeRowsSkipped = false;
+    if (keysDistinct && !keyNames.isEmpty()) {
+        // Nothing to blank, log or remove: each search below would scan every row and
+        // find nothing.
+        statement = uniqueIndex;
+        return query.exec(statement) ? QString() : failed(query.lastError().text());
+    }
     // Keys without text compare as they are stored: when the unique index can be built
     // at once, no two rows share a key that is not Null, and the search for duplicates
     // would find nothing.

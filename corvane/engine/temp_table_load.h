@@ -19,9 +19,11 @@ QString loadTextFileIntoTemporaryTable(const SyncSettings& sync, const QSqlDatab
 
 // The rows of a database source, once in the work table, made keyable as above: Null text
 // keys made blanks, unkeyable and duplicate rows logged and removed, the unique key index.
-// "" on success, else the error text.
+// With `keysDistinct`, the caller has seen every row's key and knows that none is Null and
+// that no two are the same as the search for duplicates compares them: only the index is
+// made. "" on success, else the error text.
 QString keySourceRowsInWorkTable(const SyncSettings& sync, const QSqlDatabase& store,
-                                 const QString& workTable);
+                                 const QString& workTable, bool keysDistinct = false);
 
 // The prefix of the fields that stand for gaps in a text file.
 inline constexpr char kGapFieldPrefix[] = "__gap";

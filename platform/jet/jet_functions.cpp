@@ -16,11 +16,6 @@ QString textOf(sqlite3_value* value) {
     return QString::fromUtf8(bytes, sqlite3_value_bytes(value));
 }
 
-void resultText(sqlite3_context* context, const QString& text) {
-    const QByteArray utf8 = text.toUtf8();
-    sqlite3_result_text(context, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
-}
-
 bool isNull(sqlite3_value* value) {
     return sqlite3_value_type(value) == SQLITE_NULL;
 }
@@ -65,8 +60,29 @@ void strComp(sqlite3_context* context, int argc, sqlite3_value** argv) {
     sqlite3_result_int(context, order < 0 ? -1 : order > 0 ? 1 : 0);
 }
 
+char asciiUpper(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+char asciiLower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
 // Plain ASCII text, as most keys are, changes case byte by byte, as Qt would change it,
 // without the round trip through UTF-16 that a search over a whole table pays per row.
+template <QString (QString::*convert)() const&, char (*asciiConvert)(char)>
+void convertedCase(QByteArrayView utf8, QByteArray& into) {
+    into.resize(utf8.size());
+    char* out = into.data();
+    for (qsizetype i = 0; i < utf8.size(); ++i) {
+        if (static_cast<unsigned char>(utf8[i]) >= 0x80) {
+            into = (QString::fromUtf8(utf8).*convert)().toUtf8();
+            return;
+        }
+        out[i] = asciiConvert(utf8[i]);
+    }
+}
+
 template <QString (QString::*convert)() const&, char (*asciiConvert)(char)>
 void convertCase(sqlite3_context* context, int, sqlite3_value** argv) {
     if (isNull(argv[0])) {
@@ -74,29 +90,11 @@ void convertCase(sqlite3_context* context, int, sqlite3_value** argv) {
         return;
     }
     const auto* bytes = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
-    const int size = sqlite3_value_bytes(argv[0]);
-    QByteArray ascii(bytes, size);
-    bool plain = true;
-    for (char& c : ascii) {
-        if (static_cast<unsigned char>(c) >= 0x80) {
-            plain = false;
-            break;
-        }
-        c = asciiConvert(c);
-    }
-    if (plain) {
-        sqlite3_result_text(context, ascii.constData(), size, SQLITE_TRANSIENT);
-        return;
-    }
-    resultText(context, (textOf(argv[0]).*convert)());
-}
-
-char asciiUpper(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-char asciiLower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    QByteArray converted;
+    convertedCase<convert, asciiConvert>(QByteArrayView(bytes, sqlite3_value_bytes(argv[0])),
+                                         converted);
+    sqlite3_result_text(context, converted.constData(), static_cast<int>(converted.size()),
+                        SQLITE_TRANSIENT);
 }
 
 void len(sqlite3_context* context, int, sqlite3_value** argv) {
@@ -125,6 +123,10 @@ constexpr Function kFunctions[] = {
 };
 
 }  // namespace
+
+void lowerCaseText(QByteArrayView utf8, QByteArray& lowered) {
+    convertedCase<&QString::toLower, asciiLower>(utf8, lowered);
+}
 
 bool registerJetFunctions(const QSqlDatabase& db, QString* error) {
     sqlite3* handle = sqliteHandle(db);

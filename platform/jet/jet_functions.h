@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QSqlDatabase>
 #include <QString>
 
@@ -22,5 +24,9 @@ namespace platform::jet {
 // Registers the functions on an open QSQLITE connection; false, with the reason in error,
 // when db is not one.
 bool registerJetFunctions(const QSqlDatabase& db, QString* error = nullptr);
+
+// The UTF-8 text LCase gives for the UTF-8 text `utf8`, into `lowered`, whose room is
+// reused.
+void lowerCaseText(QByteArrayView utf8, QByteArray& lowered);
 
 }  // namespace platform::jet
