@@ -8,8 +8,8 @@
 #include "corvane/engine/copied_value.h"
 #include "corvane/engine/engine_globals.h"
 #include "corvane/engine/export_value.h"
+#include "corvane/engine/key_check.h"
 #include "corvane/engine/list_builders.h"
-#include "corvane/engine/rising_keys.h"
 #include "corvane/engine/source_export.h"
 #include "corvane/engine/sqlite_rows.h"
 #include "corvane/engine/text_layout.h"
@@ -75,11 +75,11 @@ QString insertStatement(const QString& workTable, const QStringList& names, int 
            all.join(QStringLiteral(", "));
 }
 
-// The parts of the key the copy checks for rising order: every key column, a text one
-// folded; none when the work table could store one of them otherwise than it is bound.
-std::vector<RisingKeys::Part> keyParts(sqlite3* into, const QString& workTable,
-                                       const QList<SyncColumn>& columns, const QStringList& keys) {
-    std::vector<RisingKeys::Column> keyColumns;
+// The parts of the key the copy watches: every key column, a text one folded; none when the
+// work table could store one of them otherwise than it is bound.
+std::vector<KeyCheck::Part> keyParts(sqlite3* into, const QString& workTable,
+                                     const QList<SyncColumn>& columns, const QStringList& keys) {
+    std::vector<KeyCheck::Column> keyColumns;
     for (const QString& k : keys) {
         qsizetype at = 0;
         while (at < columns.size() && columns[at].name.compare(k, Qt::CaseInsensitive) != 0) {
@@ -91,17 +91,17 @@ std::vector<RisingKeys::Part> keyParts(sqlite3* into, const QString& workTable,
         keyColumns.push_back(
             {columns[at].name.toUtf8(), {static_cast<int>(at), isTextType(columns[at].type)}});
     }
-    return RisingKeys::storedAsBound(into, "temp", bareName(workTable).toUtf8(), keyColumns);
+    return KeyCheck::storedAsBound(into, "temp", bareName(workTable).toUtf8(), keyColumns);
 }
 
 }  // namespace
 
 DirectCopy copySourceIntoWorkTable(const SyncSettings& sync, platform::ado::Connection& source,
                                    const QSqlDatabase& store, const QString& workTable,
-                                   QString& errorText, bool keyAsRowid, bool* keysRising) {
+                                   QString& errorText, bool keyAsRowid, KeysSeen* keysSeen) {
     errorText.clear();
-    if (keysRising) {
-        *keysRising = false;
+    if (keysSeen) {
+        *keysSeen = KeysSeen::Unknown;
     }
     sqlite3* from = platform::jet::sqliteHandle(source.Database());
     sqlite3* into = platform::jet::sqliteHandle(store);
@@ -158,8 +158,8 @@ DirectCopy copySourceIntoWorkTable(const SyncSettings& sync, platform::ado::Conn
     }
     // A rowid takes whole numbers only, and a key in rising order keeps the rows in the
     // source's order, as a rowid of their own would.
-    RisingKeys keyOrder(keyAsRowid ? std::vector<RisingKeys::Part>{{rowidColumn, false}}
-                                   : keyParts(into, workTable, columns, keys));
+    KeyCheck keyCheck(keyAsRowid ? std::vector<KeyCheck::Part>{{rowidColumn, false}}
+                                 : keyParts(into, workTable, columns, keys));
     const int width = static_cast<int>(copied.size());
     const int batchRows = rowsPerInsert(width);
     auto insertFor = [&](int rowCount, SqliteStatement& statement) {
@@ -198,7 +198,7 @@ DirectCopy copySourceIntoWorkTable(const SyncSettings& sync, platform::ado::Conn
         for (std::size_t c = 0; c < copied.size() && complete; ++c) {
             complete = copied[c].read(query.get(), sourceColumn[c], row[c]);
         }
-        if (complete && !keyOrder.next(row) && keyAsRowid) {
+        if (complete && !keyCheck.next(row) && keyAsRowid) {
             inKeyOrder = false;
             complete = false;
         }
@@ -223,8 +223,8 @@ DirectCopy copySourceIntoWorkTable(const SyncSettings& sync, platform::ado::Conn
                 reportUnknownFieldType(c.name);
             }
         }
-        if (keysRising) {
-            *keysRising = keyOrder.rising();
+        if (keysSeen) {
+            *keysSeen = keyCheck.seen();
         }
         return DirectCopy::Copied;
     }

@@ -3,6 +3,7 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include "corvane/engine/key_check.h"
 #include "corvane/engine/sync_table.h"
 
 namespace platform::ado {
@@ -24,10 +25,8 @@ enum class DirectCopy {
 
 // With `keyAsRowid`, the work table's single key column is its rowid ("integer primary
 // key"): every row's key must then be a whole number above the previous row's. Without,
-// `keysRising`, when given, tells after a copy whether the rows' keys came each above the
-// last as the search for duplicate keys compares them (see RisingKeys): then none of them is
-// Null and no two are the same.
+// `keysSeen`, when given, tells after a copy what it saw of the rows' keys.
 DirectCopy copySourceIntoWorkTable(const SyncSettings& sync, platform::ado::Connection& source,
                                    const QSqlDatabase& store, const QString& workTable,
                                    QString& errorText, bool keyAsRowid = false,
-                                   bool* keysRising = nullptr);
+                                   KeysSeen* keysSeen = nullptr);

@@ -118,7 +118,7 @@ class Runner {
 };
 
 bool directCopyAllowed = true;
-bool risingKeysTrusted = true;
+bool keysSeenTrusted = true;
 
 // The work table, made afresh with the local copy's columns and declared types; when
 // `keyed` and the key allows it, with the key as its rowid. True when it is so keyed.
@@ -172,9 +172,9 @@ QString loadSourceIntoWorkTable(const SyncSettings& sync, const ExplorationPlace
     }
     if (directCopyAllowed) {
         QString error;
-        bool keysRising = false;
+        KeysSeen keysSeen = KeysSeen::Unknown;
         DirectCopy copy = copySourceIntoWorkTable(sync, *place.source, place.store, place.workTable,
-                                                  error, keyed, &keysRising);
+                                                  error, keyed, &keysSeen);
         if (keyed && copy == DirectCopy::Copied) {
             // Its rowid is its key: one value a row, never Null, never twice. Nothing is
             // left out, and no index is needed.
@@ -185,14 +185,13 @@ QString loadSourceIntoWorkTable(const SyncSettings& sync, const ExplorationPlace
             workTable.make(false);
             if (copy == DirectCopy::KeyOutOfOrder) {
                 copy = copySourceIntoWorkTable(sync, *place.source, place.store, place.workTable,
-                                               error, false, &keysRising);
+                                               error, false, &keysSeen);
             }
         }
         switch (copy) {
             case DirectCopy::Copied:
-                // Keys that came rising hold no Null and no duplicate.
                 return keySourceRowsInWorkTable(sync, place.store, place.workTable,
-                                                keysRising && risingKeysTrusted);
+                                                keysSeenTrusted ? keysSeen : KeysSeen::Unknown);
             case DirectCopy::Failed:
                 return error;
             case DirectCopy::GivenWay:
@@ -215,8 +214,8 @@ void setDirectSourceCopyForTesting(bool allowed) {
     directCopyAllowed = allowed;
 }
 
-void setRisingKeysTrustedForTesting(bool trusted) {
-    risingKeysTrusted = trusted;
+void setCopiedKeysTrustedForTesting(bool trusted) {
+    keysSeenTrusted = trusted;
 }
 
 void setExplorationWindowRowsForTesting(qint64 rows) {

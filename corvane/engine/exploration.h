@@ -35,6 +35,6 @@ void setExplorationWindowRowsForTesting(qint64 rows);
 // unless a test turns that off to compare with the export file's way.
 void setDirectSourceCopyForTesting(bool allowed);
 
-// Keys the direct copy found rising skip the search for Null and duplicate keys unless a
-// test turns that off to compare with the search's outcome.
-void setRisingKeysTrustedForTesting(bool trusted);
+// What the direct copy saw of the source's keys spares the search for Null and duplicate
+// keys, when it can, unless a test turns that off to compare with the search's outcome.
+void setCopiedKeysTrustedForTesting(bool trusted);

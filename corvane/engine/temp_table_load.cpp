@@ -87,7 +87,7 @@ QString loadTextFileIntoTemporaryTable(const SyncSettings& sync, const QSqlDatab
 }
 
 QString keySourceRowsInWorkTable(const SyncSettings& sync, const QSqlDatabase& store,
-                                 const QString& workTable, bool keysDistinct) {
+                                 const QString& workTable, KeysSeen seen) {
     QString statement;
     auto failed = [&](const QString& description) { return loadFailure(description, statement); };
     const QStringList keys = sync.primaryKeyColumns();
@@ -101,11 +101,11 @@ QString keySourceRowsInWorkTable(const SyncSettings& sync, const QSqlDatabase& s
                                 QStringLiteral(" on ") + workTable + QStringLiteral(" (") +
                                 keyNames.join(QStringLiteral(", ")) + QLatin1Char(')');
     gblnSomeRowsSkipped = false;
-    if (keysDistinct && !keyNames.isEmpty()) {
-        // Nothing to blank, log or remove: each search below would scan every row and
-        // find nothing.
-        statement = uniqueIndex;
-        return query.exec(statement) ? QString() : failed(query.lastError().text());
+    // Keys seen without Null, which either rose or fold only as they are stored alike, have
+    // a duplicate only when the index cannot be made: each search below would scan every
+    // row and find nothing.
+    if (seen != KeysSeen::Unknown && !keyNames.isEmpty() && query.exec(uniqueIndex)) {
+        return {};
     }
     // Keys without text compare as they are stored: when the unique index can be built
     // at once, no two rows share a key that is not Null, and the search for duplicates

@@ -3,6 +3,7 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include "corvane/engine/key_check.h"
 #include "corvane/engine/sync_table.h"
 
 // The load of a text file (the source export, or a text-file source) into the step-A work
@@ -19,11 +20,11 @@ QString loadTextFileIntoTemporaryTable(const SyncSettings& sync, const QSqlDatab
 
 // The rows of a database source, once in the work table, made keyable as above: Null text
 // keys made blanks, unkeyable and duplicate rows logged and removed, the unique key index.
-// With `keysDistinct`, the caller has seen every row's key and knows that none is Null and
-// that no two are the same as the search for duplicates compares them: only the index is
-// made. "" on success, else the error text.
+// `seen` is what the caller saw of the rows' keys: when it shows that the unique index
+// alone finds every Null and duplicate key, and the index can be made, nothing else is
+// searched. "" on success, else the error text.
 QString keySourceRowsInWorkTable(const SyncSettings& sync, const QSqlDatabase& store,
-                                 const QString& workTable, bool keysDistinct = false);
+                                 const QString& workTable, KeysSeen seen = KeysSeen::Unknown);
 
 // The prefix of the fields that stand for gaps in a text file.
 inline constexpr char kGapFieldPrefix[] = "__gap";

@@ -20,20 +20,20 @@ struct Outcome {
 };
 
 // A local copy [Chiavi] keyed by a text column, alone or with a number one, and a source S.
-class RisingKeysTest : public StoreTest {
+class KeyCheckTest : public StoreTest {
   protected:
     void SetUp() override {
         StoreTest::SetUp();
         static int counter = 0;
-        const QString path = scratchPath(QStringLiteral("rising-source%1.db").arg(++counter));
+        const QString path = scratchPath(QStringLiteral("key-source%1.db").arg(++counter));
         QFile::remove(path);
         ASSERT_TRUE(platform::jet::createDatabase(path));
         ASSERT_TRUE(
             source_.Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + path));
-        runFolder_ = scratchPath(QStringLiteral("rising-run%1").arg(counter));
+        runFolder_ = scratchPath(QStringLiteral("key-run%1").arg(counter));
         QDir().mkpath(runFolder_);
     }
-    void TearDown() override { setRisingKeysTrustedForTesting(true); }
+    void TearDown() override { setCopiedKeysTrustedForTesting(true); }
 
     void source(const QString& statement) {
         ASSERT_TRUE(source_.Execute(statement)) << source_.LastError().toStdString();
@@ -48,11 +48,11 @@ class RisingKeysTest : public StoreTest {
         return s;
     }
 
-    // The local copy as `localRows` leave it, explored with rising keys trusted or not.
+    // The local copy as `localRows` leave it, explored with the copy's keys trusted or not.
     Outcome explore(const QString& localRows, bool trusted) {
         exec(QStringLiteral("delete from [Chiavi]"));
         exec(QStringLiteral("insert into [Chiavi] values ") + localRows);
-        setRisingKeysTrustedForTesting(trusted);
+        setCopiedKeysTrustedForTesting(trusted);
         shellUi().setLogText(QString());
         gblnSomeRowsSkipped = !trusted;
         Outcome outcome;
@@ -66,18 +66,18 @@ class RisingKeysTest : public StoreTest {
         return outcome;
     }
 
-    // Whether the direct copy, into an empty work table, finds the source's keys rising.
-    bool keysRising() {
+    // What the direct copy, into an empty work table, sees of the source's keys.
+    KeysSeen keysSeen() {
         exec(QStringLiteral("drop table if exists ") + kWork);
         exec(QStringLiteral("create temp table %1 ([SyncStatus] varchar(1), [code] varchar(10), "
                             "[n] integer, [v] varchar(10))")
                  .arg(kWork));
         QString error;
-        bool rising = false;
-        EXPECT_EQ(copySourceIntoWorkTable(sync(), source_, store(), kWork, error, false, &rising),
+        KeysSeen seen = KeysSeen::Unknown;
+        EXPECT_EQ(copySourceIntoWorkTable(sync(), source_, store(), kWork, error, false, &seen),
                   DirectCopy::Copied)
             << error.toStdString();
-        return rising;
+        return seen;
     }
 
     QString runFolder_;
@@ -86,30 +86,37 @@ class RisingKeysTest : public StoreTest {
 
 }  // namespace
 
-TEST_F(RisingKeysTest, KeysRisingAsTheDuplicateSearchFoldsThemSpareItWithTheSameOutcome) {
+TEST_F(KeyCheckTest, KeysTheCopySawRiseOrFoldAsStoredSpareTheSearchWithTheSameOutcome) {
+    constexpr KeysSeen rising = KeysSeen::Rising;
+    constexpr KeysSeen asStored = KeysSeen::FoldedAsStored;
+    constexpr KeysSeen unknown = KeysSeen::Unknown;
     struct Case {
         const char* key;   // the local copy's key columns
         const char* rows;  // the source's (code, n, v) rows, as SQL
-        bool rising;       // folded (blanks dropped at the end, letters in lower case)
+        KeysSeen seen;     // folded: blanks dropped at the end, letters in lower case
     };
     const Case cases[] = {
-        {"code", "('K0001', 1, 'a'), ('K0002', 1, 'b'), ('K0010', 1, 'c')", true},
-        {"code", "('b', 1, 'a'), ('C', 1, 'b'), ('d  ', 1, 'c')", true},  // falling as stored
-        {"code",
-         "('\xC3\xA9"
-         "1', 1, 'a'), ('\xC3\x89"
-         "2', 1, 'b')",
-         true},                                           // é1, É2
-        {"code", "(NULL, 1, 'a'), ('a', 1, 'b')", true},  // the Null key becomes a blank
-        {"code", "('A', 1, 'a'), ('a ', 1, 'b'), ('b', 1, 'c')", false},  // rising as stored
-        {"code", "('a', 1, 'a'), ('a   ', 1, 'b')", false},
-        {"code", "('\xC3\x89', 1, 'a'), ('\xC3\xA9 ', 1, 'b')", false},  // É, é
-        {"code", "('b', 1, 'a'), ('a', 1, 'b')", false},
-        {"code", "('a', 1, 'a'), (NULL, 1, 'b')", false},
-        {"code", "('a', 1, 'a'), ('a', 1, 'b')", false},
-        {"code, n", "('a', 2, 'a'), ('A ', 3, 'b'), ('b', 1, 'c')", true},
-        {"code, n", "('a', 2, 'a'), ('A ', 2, 'b')", false},
-        {"code, n", "('a', 2, 'a'), ('a', 1, 'b')", false},
+        {"code", "('K0001', 1, 'a'), ('K0002', 1, 'b'), ('K0010', 1, 'c')", rising},
+        {"code", "('b', 1, 'a'), ('C', 1, 'b'), ('d  ', 1, 'c')", rising},  // falling as stored
+        {"code", "('é1', 1, 'a'), ('É2', 1, 'b')", rising},  // letters beyond ASCII too
+        {"code", "(NULL, 1, 'a'), ('a', 1, 'b')", rising},   // the Null key becomes a blank
+        {"code", "('A', 1, 'a'), ('a ', 1, 'b'), ('b', 1, 'c')", unknown},  // rising as stored
+        {"code", "('K1', 1, 'a'), ('k1', 1, 'b')", unknown},
+        {"code", "('k2', 1, 'a'), ('K1', 1, 'b')", unknown},
+        {"code", "('a', 1, 'a'), ('a   ', 1, 'b')", unknown},
+        {"code", "('É', 1, 'a'), ('é ', 1, 'b')", unknown},
+        {"code", "('b', 1, 'a'), ('a', 1, 'b')", asStored},
+        {"code", "('K9999', 1, 'a'), ('K10000', 1, 'b'), ('-', 1, 'c')", asStored},
+        {"code", "('K2', 1, 'a'), ('K1', 1, 'b'), ('K2', 1, 'c')", asStored},  // twice
+        {"code", "('b', 1, 'a'), ('a ', 1, 'b')", unknown},
+        {"code", "('É', 1, 'a'), ('a', 1, 'b'), ('é', 1, 'c')", unknown},
+        {"code", "('b', 1, 'a'), (NULL, 1, 'b')", unknown},
+        {"code", "('a', 1, 'a'), ('a', 1, 'b')", asStored},
+        {"code, n", "('a', 2, 'a'), ('A ', 3, 'b'), ('b', 1, 'c')", rising},
+        {"code, n", "('a', 2, 'a'), ('A ', 2, 'b')", unknown},
+        {"code, n", "('a', 2, 'a'), ('a', 1, 'b'), ('b', 1, 'c')", asStored},
+        {"code, n", "('a', 2, 'a'), ('a', 1, 'b'), ('a', 2, 'c')", asStored},
+        {"code, n", "('a', 2, 'a'), ('A', 1, 'b')", unknown},
     };
     // Local rows of their own state: the same, changed, gone from the source, and of a key
     // the source may give twice.
@@ -131,7 +138,7 @@ TEST_F(RisingKeysTest, KeysRisingAsTheDuplicateSearchFoldsThemSpareItWithTheSame
                                         "('S', 'zz', 9, 'gone')")
                                   : localRows;
 
-        EXPECT_EQ(keysRising(), c.rising);
+        EXPECT_EQ(keysSeen(), c.seen);
         const Outcome searched = explore(local, false);
         const Outcome trusted = explore(local, true);
         EXPECT_EQ(trusted.error, QString());
