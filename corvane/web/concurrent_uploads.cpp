@@ -59,7 +59,7 @@ void ConcurrentUploads::add(const QString& remote, QByteArray data, Done done) {
         return;
     }
     const QByteArray body =
-        PutPartBody(remote, QStringLiteral("new"), false, 0, data.size(), base64);
+        PutPartBody(remote, QStringLiteral("new"), false, 0, data.size(), base64, glngWebDatabase);
     ProcessPendingEvents();
     KillPoint();
     uploads_.push_back(std::make_unique<Upload>(

@@ -9,13 +9,18 @@
 // build and read: the request body of /sync/putfile.php and the check of its answer.
 namespace corvane::web {
 
-// The form body of one part of `file`: the login, the file name, `opertype`, the offset and
-// the whole length when `fileLength` is 0 or more, the part's Base64 text, and IsSync.
+// The form body of one part of `file`: the login with web database `database`, the file
+// name, `opertype`, the offset and the whole length when `fileLength` is 0 or more, the part's
+// Base64 text, and IsSync.
 QByteArray PutPartBody(const QString& file, const QString& opertype, bool isSync, qint64 offset,
-                       qint64 fileLength, const QByteArray& base64);
+                       qint64 fileLength, const QByteArray& base64, long database);
 
 // Reads the site's answer to a part; false when it fails its checks (`err` set), else
 // `stored` holds the whole number the site answered.
 bool ReadPartAnswer(const HttpAnswer& answer, qint64& stored, QString& err);
+
+// Whether the answer to a part passes the same checks, without making any text: for a
+// thread that must not use the translation service.
+bool PartStored(const HttpAnswer& answer);
 
 }  // namespace corvane::web
