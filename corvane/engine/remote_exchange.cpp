@@ -3,8 +3,12 @@
 #include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTimer>
 #include <algorithm>
+#include <exception>
+#include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "corvane/engine/batch_settlement.h"
@@ -164,6 +168,44 @@ class PublishedExchange {
 
   private:
     QString saved_;
+};
+
+// Work of the program's thread done while it waits for the site: it runs from the first
+// event loop of that wait, or at finish() when the wait had none. What it throws comes out
+// of finish(); work that has not begun when the object goes is dropped.
+class WhileWaiting {
+  public:
+    explicit WhileWaiting(std::function<void()> work) : work_(std::move(work)) {
+        timer_.setSingleShot(true);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { run(); });
+        timer_.start(0);
+    }
+    WhileWaiting(const WhileWaiting&) = delete;
+    WhileWaiting& operator=(const WhileWaiting&) = delete;
+    void finish() {
+        timer_.stop();
+        run();
+        if (failure_) {
+            std::rethrow_exception(std::exchange(failure_, nullptr));
+        }
+    }
+
+  private:
+    void run() {
+        if (std::exchange(ran_, true)) {
+            return;
+        }
+        try {
+            work_();
+        } catch (...) {
+            failure_ = std::current_exception();
+        }
+    }
+
+    std::function<void()> work_;
+    QTimer timer_;
+    bool ran_ = false;
+    std::exception_ptr failure_;
 };
 
 QString compressUploadFile(const QString& upload) {
@@ -376,9 +418,6 @@ QString SyncStepB_optimized(const RemoteSyncSettings& sync, const RemotePlace& p
             }
             first = false;
             const bool more = batches > 1 && !storeFile.isEmpty();
-            if (more && twoNames) {
-                startFollowing(1 - turn);
-            }
             if (alreadyPut) {
                 logged("strmsg11", QStringLiteral("Trasmetta i dati sopra il WEB..."));
             } else if (const QString err = putUploadFile(uploadOf(turn), remoteOf(turn), isESync);
@@ -388,12 +427,20 @@ QString SyncStepB_optimized(const RemoteSyncSettings& sync, const RemotePlace& p
             if (more && !twoNames) {
                 startFollowing(turn);
             }
+            // With two names the following batch is chosen and its thread started while
+            // this thread waits for the site to publish this batch.
+            WhileWaiting choosingFollowing([&] {
+                if (more && twoNames) {
+                    startFollowing(1 - turn);
+                }
+            });
             {
                 const PublishedExchange name(twoNames ? exchanges[turn] : QString());
                 if (const QString err = publishPutFile(sync, isESync); !err.isEmpty()) {
                     return failed(err);
                 }
             }
+            choosingFollowing.finish();
             const qint64 sent = std::min<qint64>(unsent, batchRows);
             unsent -= sent;
             glngRowsToWeb += sent;
