@@ -81,7 +81,8 @@ void dropIgnoringErrors(const QSqlDatabase& store, const QString& table) {
 }
 
 void dropWorkTables(const RemotePlace& place) {
-    dropIgnoringErrors(place.store, place.stepATable);
+    // The step-A work table lives in the connection's temporary database.
+    dropTemporaryTable(place.store, QStringLiteral("DROP TABLE IF EXISTS ") + place.stepATable);
     dropIgnoringErrors(place.store, place.stepBTable);
 }
 
