@@ -16,7 +16,7 @@ BackgroundPut::BackgroundPut(const QString& remote, bool isSync, bool noDB)
     : remote_(remote),
       url_(corvane::web::ScriptUrl(QStringLiteral("/sync/putfile.php"))),
       isSync_(isSync),
-      database_(noDB ? 0 : glngWebDatabase),
+      login_(corvane::web::WebLogin::current(noDB ? 0 : glngWebDatabase)),
       partSize_(UploadPartSize()) {}
 
 bool BackgroundPut::put(const QString& local) const {
@@ -40,7 +40,7 @@ bool BackgroundPut::put(const QString& local) const {
             }
             const QString operation = offset == 0 ? QStringLiteral("new") : QStringLiteral("add");
             const HttpAnswer answer = SendHttpRequest(FormPost(
-                url_, PutPartBody(remote_, operation, isSync_, offset, length, base64, database_)));
+                url_, PutPartBody(remote_, operation, isSync_, offset, length, base64, login_)));
             if (!PartStored(answer)) {
                 return false;
             }

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include "corvane/web/envelope.h"
+
 // A file put on the site from a thread other than the program's, part by part as
 // Remote_PutFile puts it (parts of UploadPartSize(), each naming its offset and the whole
 // length, so the site keeps the file whole or not at all), but with one attempt a part and
@@ -21,6 +23,6 @@ class BackgroundPut {
     QString remote_;
     QString url_;
     bool isSync_;
-    long database_;
+    corvane::web::WebLogin login_;
     qint64 partSize_;
 };

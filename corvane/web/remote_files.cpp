@@ -244,11 +244,11 @@ bool PartStored(const HttpAnswer& answer) {
 }
 
 QByteArray PutPartBody(const QString& file, const QString& opertype, bool isSync, qint64 offset,
-                       qint64 fileLength, const QByteArray& base64, long database) {
+                       qint64 fileLength, const QByteArray& base64, const WebLogin& login) {
     // The body is built as bytes, the Base64 text encoded straight into it: a block is
     // never held as text.
     FormBody fields;
-    fields.login(database)
+    fields.login(login)
         .encoded(QStringLiteral("file"), file)
         .plain(QStringLiteral("opertype"), opertype);
     if (fileLength >= 0) {
@@ -327,8 +327,8 @@ bool Remote_PutChunkFile(const QString& file, QString& err, qint64& answer, cons
         operation, err,
         [&] {
             // The Base64 form of the block goes before the request is sent.
-            const QByteArray body =
-                PutPartBody(file, opertype, isSync, offset, fileLength, base64, glngWebDatabase);
+            const QByteArray body = PutPartBody(file, opertype, isSync, offset, fileLength, base64,
+                                                WebLogin::current(glngWebDatabase));
             base64 = QByteArray();
             AttemptPolicy policy = RetryingPolicy(
                 WebText{"strmsg4", QStringLiteral("La richiesta del HTTP manca. Riprova?")},

@@ -53,7 +53,7 @@ QList<QByteArray> bodies(const LocalHttpServer& server) {
 }
 
 // The site sees the same requests, part for part, whichever way a file goes up: with the
-// run's web database or without one.
+// run's web database or without one, and with the login as it was when the put was made.
 TEST(BackgroundPut, SendsFromItsThreadWhatTheRunsOwnUploadSends) {
     LocalHttpServer server(
         [](const ReceivedRequest&) { return ScriptedAnswer::envelope("0", "1700000123"); });
@@ -71,9 +71,12 @@ TEST(BackgroundPut, SendsFromItsThreadWhatTheRunsOwnUploadSends) {
             << err.toStdString();
         const QList<QByteArray> expected = bodies(server);
         ASSERT_EQ(expected.size(), 3);
-        glngWebDatabase = 3;
+        // The put took the login when it was made: the thread reads no setting of the run.
+        glngWebDatabase = 4;
+        gstrWebAccount = QStringLiteral("someone else");
         server.clearRequests();
         EXPECT_TRUE(putOnItsThread(put, local));
+        gstrWebAccount = QStringLiteral("acc");
         EXPECT_EQ(bodies(server), expected) << noDB;
     }
 }
