@@ -40,7 +40,8 @@ struct StepFailure {
 
 class Runner {
   public:
-    explicit Runner(const QSqlDatabase& store) : query_(store) {}
+    explicit Runner(const QSqlDatabase& store) : store_(store), query_(store) {}
+    const QSqlDatabase& store() const { return store_; }
     void run(const QString& statement) {
         if (!query_.exec(statement)) {
             fail(query_, statement);
@@ -84,15 +85,6 @@ class Runner {
         }
         run(QStringLiteral("release ") + savepoint);
     }
-    // The first column of the statement's first row, or `fallback` when it has none.
-    QString answer(const QString& statement, const QString& fallback) {
-        QString value = fallback;
-        if (query_.exec(statement) && query_.next()) {
-            value = query_.value(0).toString();
-        }
-        query_.finish();
-        return value;
-    }
     bool answersOne(const QString& statement) {
         if (!query_.exec(statement)) {
             fail(query_, statement);
@@ -114,6 +106,7 @@ class Runner {
                           statement};
     }
 
+    QSqlDatabase store_;
     QSqlQuery query_;
 };
 
@@ -143,19 +136,8 @@ class WorkTable {
     }
 
   private:
-    // The last run's rows are dropped without zeroing each of their pages first: the
-    // library overwrites freed pages by default, which journals and rewrites every page of
-    // the table in the connection's private temporary file, a file no other process can
-    // open and that vanishes with the connection. Content freed inside pages written
-    // anyway is still overwritten. The setting is put back for anything else.
     void dropOldTable(const ExplorationDialect& dialect) {
-        const QString was =
-            runner_.answer(QStringLiteral("pragma temp.secure_delete"), QStringLiteral("1"));
-        runner_.runIgnoringErrors(QStringLiteral("pragma temp.secure_delete = fast"));
-        runner_.runIgnoringErrors(dialect.dropWorkTable(names_));
-        // It reads back as 2 but is set back only by its name.
-        runner_.runIgnoringErrors(QStringLiteral("pragma temp.secure_delete = ") +
-                                  (was == QLatin1String("2") ? QStringLiteral("fast") : was));
+        dropTemporaryTable(runner_.store(), dialect.dropWorkTable(names_));
     }
 
     Runner& runner_;
@@ -209,6 +191,20 @@ QString loadSourceIntoWorkTable(const SyncSettings& sync, const ExplorationPlace
 }
 
 }  // namespace
+
+void dropTemporaryTable(const QSqlDatabase& store, const QString& dropStatement) {
+    QSqlQuery query(store);
+    QString was = QStringLiteral("1");
+    if (query.exec(QStringLiteral("pragma temp.secure_delete")) && query.next()) {
+        was = query.value(0).toString();
+    }
+    query.finish();
+    query.exec(QStringLiteral("pragma temp.secure_delete = fast"));
+    query.exec(dropStatement);
+    // It reads back as 2 but is set back only by its name.
+    query.exec(QStringLiteral("pragma temp.secure_delete = ") +
+               (was == QLatin1String("2") ? QStringLiteral("fast") : was));
+}
 
 void setDirectSourceCopyForTesting(bool allowed) {
     directCopyAllowed = allowed;

@@ -27,6 +27,14 @@ struct ExplorationPlace {
 void SyncStepA_optimized(const SyncSettings& sync, const ExplorationPlace& place,
                          QString& errorText);
 
+// Runs `dropStatement`, a drop of a table in the store's temporary database, errors
+// ignored, without the library zeroing each freed page first: by default it overwrites
+// freed pages, which journals and rewrites every page of the table in the connection's
+// private temporary file, a file no other process can open and that vanishes with the
+// connection. Content freed inside pages written anyway is still overwritten, and the
+// setting is put back for anything else.
+void dropTemporaryTable(const QSqlDatabase& store, const QString& dropStatement);
+
 // Statements that run window by window over the work table take this many rows per
 // window; 0 restores the usual size.
 void setExplorationWindowRowsForTesting(qint64 rows);

@@ -3,8 +3,12 @@
 #include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTimer>
 #include <algorithm>
+#include <exception>
+#include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "corvane/engine/batch_settlement.h"
@@ -25,6 +29,7 @@
 #include "corvane/shared/log.h"
 #include "corvane/shared/translation.h"
 #include "corvane/shared/ui.h"
+#include "corvane/web/background_put.h"
 #include "corvane/web/remote_files.h"
 #include "corvane/web/remote_tables.h"
 #include "corvane/web/web_globals.h"
@@ -148,6 +153,61 @@ QString publishPutFile(const RemoteSyncSettings& sync, bool isESync) {
     return {};
 }
 
+// The exchange name the publish reads, for as long as it lasts; an empty name leaves the
+// run's own.
+class PublishedExchange {
+  public:
+    explicit PublishedExchange(const QString& name) : saved_(gstrRunExchangeFile) {
+        if (!name.isEmpty()) {
+            gstrRunExchangeFile = name;
+        }
+    }
+    ~PublishedExchange() { gstrRunExchangeFile = saved_; }
+    PublishedExchange(const PublishedExchange&) = delete;
+    PublishedExchange& operator=(const PublishedExchange&) = delete;
+
+  private:
+    QString saved_;
+};
+
+// Work of the program's thread done while it waits for the site: it runs from the first
+// event loop of that wait, or at finish() when the wait had none. What it throws comes out
+// of finish(); work that has not begun when the object goes is dropped.
+class WhileWaiting {
+  public:
+    explicit WhileWaiting(std::function<void()> work) : work_(std::move(work)) {
+        timer_.setSingleShot(true);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { run(); });
+        timer_.start(0);
+    }
+    WhileWaiting(const WhileWaiting&) = delete;
+    WhileWaiting& operator=(const WhileWaiting&) = delete;
+    void finish() {
+        timer_.stop();
+        run();
+        if (failure_) {
+            std::rethrow_exception(std::exchange(failure_, nullptr));
+        }
+    }
+
+  private:
+    void run() {
+        if (std::exchange(ran_, true)) {
+            return;
+        }
+        try {
+            work_();
+        } catch (...) {
+            failure_ = std::current_exception();
+        }
+    }
+
+    std::function<void()> work_;
+    QTimer timer_;
+    bool ran_ = false;
+    std::exception_ptr failure_;
+};
+
 QString compressUploadFile(const QString& upload) {
     logged("strmsg10", QStringLiteral("Archiviando i dati..."));
     HideWait();
@@ -157,6 +217,12 @@ QString compressUploadFile(const QString& upload) {
 }
 
 }  // namespace
+
+QString secondUploadFile(const QString& name) {
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? name + QStringLiteral("_2")
+                   : name.left(dot) + QStringLiteral("_2") + name.mid(dot);
+}
 
 QString publishUploadFile(const RemoteSyncSettings& sync, const QString& upload,
                           const QString& remote, bool isESync) {
@@ -233,11 +299,25 @@ QString SyncStepB_optimized(const RemoteSyncSettings& sync, const RemotePlace& p
         qint64 batches = (n + batchRows - 1) / batchRows;
         qint64 unsent = n;
         const QString upload = place.runFolder + QLatin1Char('/') + TMP_DB_FILE;
-        const QString remote = place.remoteExchange + QStringLiteral(".gz");
-        // The batch in W written to the upload file by the run itself and compressed.
-        auto writeBatchFile = [&]() -> QString {
+        // Two exchange names taken batch by batch in turn, when the site's publish reads the
+        // name the run gives it: the next batch is then put on the site while the site
+        // publishes the one before, each under a name the other does not use, from a file
+        // of its own here. With one name a batch is put only once the one before is
+        // published.
+        const bool twoNames =
+            !place.secondExchange.isEmpty() && gstrRunExchangeFile == place.remoteExchange;
+        const QString uploads[2] = {
+            upload, place.runFolder + QLatin1Char('/') + secondUploadFile(TMP_DB_FILE)};
+        const QString exchanges[2] = {place.remoteExchange, place.secondExchange};
+        int turn = 0;  // the name the current batch travels under
+        auto uploadOf = [&](int t) { return twoNames ? uploads[t] : upload; };
+        auto remoteOf = [&](int t) {
+            return (twoNames ? exchanges[t] : place.remoteExchange) + QStringLiteral(".gz");
+        };
+        // The batch in W written to its upload file by the run itself and compressed.
+        auto writeBatchFile = [&](const QString& file) -> QString {
             if (const auto written =
-                    saveStoreRowsIntoFile(local.Tabella, place.store, s.batchRows, upload)) {
+                    saveStoreRowsIntoFile(local.Tabella, place.store, s.batchRows, file)) {
                 if (!written->isEmpty()) {
                     return *written;
                 }
@@ -250,19 +330,19 @@ QString SyncStepB_optimized(const RemoteSyncSettings& sync, const RemotePlace& p
                                               QString::number(kDefaultErrorNumber) +
                                               QLatin1Char(')')};
                 }
-                if (const QString err = saveRecordsetIntoFile(local.Tabella, rows, upload);
+                if (const QString err = saveRecordsetIntoFile(local.Tabella, rows, file);
                     !err.isEmpty()) {
                     return err;
                 }
             }
-            return compressUploadFile(upload);
+            return compressUploadFile(file);
         };
         // The following batch's file is made on a thread of its own while the site publishes
         // the current one; it needs the store's file to read it through a connection of its
-        // own.
+        // own. With two names the thread puts the file on the site too.
         const QString storeFile = storeDatabaseFile(place.store);
         std::unique_ptr<UploadPreparation> following;
-        auto startFollowing = [&] {
+        auto startFollowing = [&](int t) {
             logged("strmsg9",
                    QStringLiteral("Preparando i record locali per essere archiviato..."));
             for (const QString& statement : s.followingBatch) {
@@ -280,8 +360,15 @@ QString SyncStepB_optimized(const RemoteSyncSettings& sync, const RemotePlace& p
             }
             ids.finish();
             logged("strmsg10", QStringLiteral("Archiviando i dati..."));
-            following = std::make_unique<UploadPreparation>(local.Tabella, storeFile, s.rowById,
-                                                            std::move(rowIds), upload);
+            std::optional<BackgroundPut> put;
+            if (twoNames) {
+                // Recorded before it exists, so that a run stopped meanwhile has it removed.
+                RecordExchangeFile(remoteOf(t));
+                put.emplace(remoteOf(t), true, isESync);
+            }
+            following =
+                std::make_unique<UploadPreparation>(local.Tabella, storeFile, s.rowById,
+                                                    std::move(rowIds), uploadOf(t), std::move(put));
         };
         // The batch the site has published is settled on a thread of its own while the next
         // one travels; it is done before the next settlement begins and before the run goes
@@ -303,15 +390,17 @@ QString SyncStepB_optimized(const RemoteSyncSettings& sync, const RemotePlace& p
         };
         bool first = true;
         while (batches >= 1) {
+            bool alreadyPut = false;
             if (following) {
                 // The batch made beside the last one takes its place in W.
                 const std::optional<QString> made = following->finish();
+                alreadyPut = made && made->isEmpty() && following->uploaded();
                 following.reset();
                 for (const QString& statement : s.takeFollowingBatch) {
                     runner.run(statement);
                 }
                 if (!made) {
-                    if (const QString err = writeBatchFile(); !err.isEmpty()) {
+                    if (const QString err = writeBatchFile(uploadOf(turn)); !err.isEmpty()) {
                         return failed(err);
                     }
                 } else if (!made->isEmpty()) {
@@ -323,20 +412,35 @@ QString SyncStepB_optimized(const RemoteSyncSettings& sync, const RemotePlace& p
                 for (const QString& statement : first ? s.firstBatch : s.nextBatch) {
                     runner.run(statement);
                 }
-                if (const QString err = writeBatchFile(); !err.isEmpty()) {
+                if (const QString err = writeBatchFile(uploadOf(turn)); !err.isEmpty()) {
                     return failed(err);
                 }
             }
             first = false;
-            if (const QString err = putUploadFile(upload, remote, isESync); !err.isEmpty()) {
-                return failed(err);
-            }
-            if (batches > 1 && !storeFile.isEmpty()) {
-                startFollowing();
-            }
-            if (const QString err = publishPutFile(sync, isESync); !err.isEmpty()) {
+            const bool more = batches > 1 && !storeFile.isEmpty();
+            if (alreadyPut) {
+                logged("strmsg11", QStringLiteral("Trasmetta i dati sopra il WEB..."));
+            } else if (const QString err = putUploadFile(uploadOf(turn), remoteOf(turn), isESync);
+                       !err.isEmpty()) {
                 return failed(err);  // the following batch's thread ends before the run goes on
             }
+            if (more && !twoNames) {
+                startFollowing(turn);
+            }
+            // With two names the following batch is chosen and its thread started while
+            // this thread waits for the site to publish this batch.
+            WhileWaiting choosingFollowing([&] {
+                if (more && twoNames) {
+                    startFollowing(1 - turn);
+                }
+            });
+            {
+                const PublishedExchange name(twoNames ? exchanges[turn] : QString());
+                if (const QString err = publishPutFile(sync, isESync); !err.isEmpty()) {
+                    return failed(err);
+                }
+            }
+            choosingFollowing.finish();
             const qint64 sent = std::min<qint64>(unsent, batchRows);
             unsent -= sent;
             glngRowsToWeb += sent;
@@ -346,7 +450,7 @@ QString SyncStepB_optimized(const RemoteSyncSettings& sync, const RemotePlace& p
             if (following) {
                 // The thread's reads end before the settlement writes: a reader still open
                 // on the store keeps its write-ahead log from starting over at each commit.
-                following->finish();
+                following->waitForReads();
             }
             logged("strmsg12", QStringLiteral("Sincronizzazione posteriore locale..."));
             QString listingError;
@@ -359,6 +463,9 @@ QString SyncStepB_optimized(const RemoteSyncSettings& sync, const RemotePlace& p
                 runner.runTogether(s.settleBatch);
             }
             KillPoint();
+            if (twoNames) {
+                turn = 1 - turn;
+            }
             --batches;
         }
         if (const QString err = settled(); !err.isEmpty()) {

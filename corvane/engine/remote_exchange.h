@@ -22,6 +22,10 @@ inline constexpr int kUploadBatchRows = 100000;
 void setUploadBatchRowsForTesting(int rows);
 int uploadBatchRows();
 
+// The local upload file beside `name` that every other batch is written to when batches
+// travel under two names: "tmpdb.txt" gives "tmpdb_2.txt".
+QString secondUploadFile(const QString& name);
+
 // Sends one batch's upload file: compressed, put on the site under `remote` and published
 // into the sync's web table. "" on success, else the error text.
 QString publishUploadFile(const RemoteSyncSettings& sync, const QString& upload,

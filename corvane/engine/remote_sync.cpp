@@ -135,8 +135,10 @@ RemotePlace currentRemotePlace(const QSqlDatabase& store) {
         removeDeadRunsLeftovers(p.appFolder);
         slot = QString::number(glngCommId);
     }
-    p.remoteExchange = p.remoteFolderPrefix + QStringLiteral("tmpdb") + slot + QLatin1Char('_') +
-                       runToken() + QStringLiteral(".txt");
+    const QString stem =
+        p.remoteFolderPrefix + QStringLiteral("tmpdb") + slot + QLatin1Char('_') + runToken();
+    p.remoteExchange = stem + QStringLiteral(".txt");
+    p.secondExchange = stem + QStringLiteral("_2.txt");
     p.stepATable = TMP_TABLE_NAME;
     p.stepBTable = TMP_TABLE_SYNC;
     return p;

@@ -37,6 +37,10 @@ struct RemotePlace {
     // prefix, "tmpdb", the slot number (0 interactively), "_", random hexadecimal, ".txt".
     // The site writes the web's changes into it and the upload goes through it.
     QString remoteExchange;
+    // A second name of the same form, ending "_2.txt": every other batch of the upload goes
+    // through it, so that one batch can travel while the site publishes the one before.
+    // Empty: every batch goes through remoteExchange.
+    QString secondExchange;
     QString stepATable;  // TMP_TABLE_NAME as it stands in SQL
     QString stepBTable;  // TMP_TABLE_SYNC as it stands in SQL
 };

@@ -81,7 +81,8 @@ void dropIgnoringErrors(const QSqlDatabase& store, const QString& table) {
 }
 
 void dropWorkTables(const RemotePlace& place) {
-    dropIgnoringErrors(place.store, place.stepATable);
+    // The step-A work table lives in the connection's temporary database.
+    dropTemporaryTable(place.store, QStringLiteral("DROP TABLE IF EXISTS ") + place.stepATable);
     dropIgnoringErrors(place.store, place.stepBTable);
 }
 
@@ -89,7 +90,8 @@ void dropWorkTables(const RemotePlace& place) {
 // the site's copy is of this run alone.
 void removeExchangeFiles(const RemotePlace& place) {
     for (const QString& name :
-         {TMP_DB_FILE, TMP_DB_FILE + QStringLiteral(".gz"), QStringLiteral("schema.ini")}) {
+         {TMP_DB_FILE, TMP_DB_FILE + QStringLiteral(".gz"), secondUploadFile(TMP_DB_FILE),
+          secondUploadFile(TMP_DB_FILE) + QStringLiteral(".gz"), QStringLiteral("schema.ini")}) {
         QFile::remove(place.runFolder + QLatin1Char('/') + name);
     }
     QFile::remove(fetchedWebRowsPath(place.runFolder));
@@ -100,6 +102,9 @@ void removeExchangeFiles(const RemotePlace& place) {
     QFile::remove(download);
     QFile::remove(download + QStringLiteral(".gz"));
     RemoveExchangeFile(place.remoteExchange + QStringLiteral(".gz"));
+    if (!place.secondExchange.isEmpty()) {
+        RemoveExchangeFile(place.secondExchange + QStringLiteral(".gz"));
+    }
 }
 
 bool hasPrimaryKey(const Specifica& sync) {

@@ -9,28 +9,40 @@
 
 UploadPreparation::UploadPreparation(const SyncTableDefinition& table, const QString& storeFile,
                                      const QString& rowSelect, std::vector<qint64> rowIds,
-                                     const QString& upload)
+                                     const QString& upload, std::optional<BackgroundPut> put)
     : table_(table),
       storeFile_(storeFile),
       rowSelect_(rowSelect),
       rowIds_(std::move(rowIds)),
       upload_(upload),
-      thread_([this] { run(); }) {}
+      put_(std::move(put)),
+      reads_(readsEnded_.get_future().share()),
+      thread_(QThread::create([this] { run(); })) {
+    thread_->start();
+}
 
 UploadPreparation::~UploadPreparation() {
-    if (thread_.joinable()) {
-        thread_.join();
-    }
+    thread_->wait();
 }
 
 std::optional<QString> UploadPreparation::finish() {
-    if (thread_.joinable()) {
-        thread_.join();
-    }
+    thread_->wait();
     if (!written_ || !written_->isEmpty()) {
         return written_;
     }
     return compression_ ? gzipFailureText(*compression_) : QString();
+}
+
+void UploadPreparation::waitForReads() {
+    reads_.wait();
+}
+
+void UploadPreparation::readsDone() {
+    try {
+        readsEnded_.set_value();
+    } catch (const std::future_error&) {
+        // already told
+    }
 }
 
 void UploadPreparation::run() {
@@ -41,15 +53,23 @@ void UploadPreparation::run() {
                             SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK) {
             sqlite3_busy_timeout(db, 60000);
             written_ = saveStoreRowsByIdIntoFile(table_, db, rowSelect_, rowIds_, upload_);
-            if (written_ && written_->isEmpty()) {
-                compression_ = gzipExchangeFile(upload_);
-            }
+        }
+        // A reader still open on the store keeps its write-ahead log from starting over at
+        // each commit of the run: the connection goes before the file is compressed.
+        sqlite3_close(db);
+        db = nullptr;
+        readsDone();
+        if (written_ && written_->isEmpty()) {
+            compression_ = gzipExchangeFile(upload_);
+            uploaded_ = !compression_ && put_ && put_->put(upload_ + QStringLiteral(".gz"));
         }
     } catch (...) {
         // Whatever went wrong, the run writes this batch's file itself.
         written_.reset();
+        uploaded_ = false;
     }
     sqlite3_close(db);
+    readsDone();
 }
 
 QString storeDatabaseFile(const QSqlDatabase& store) {

@@ -20,10 +20,18 @@ FormBody& FormBody::plain(const QString& name, const QString& value) {
     return *this;
 }
 
+WebLogin WebLogin::current(long database) {
+    return WebLogin{gstrWebAccount, gstrWebPasswd, database};
+}
+
 FormBody& FormBody::login(long db) {
-    encoded(QStringLiteral("ACCOUNT"), gstrWebAccount);
-    encoded(QStringLiteral("PASSWD"), gstrWebPasswd);
-    return plain(QStringLiteral("DB"), QString::number(db));
+    return login(WebLogin::current(db));
+}
+
+FormBody& FormBody::login(const WebLogin& login) {
+    encoded(QStringLiteral("ACCOUNT"), login.account);
+    encoded(QStringLiteral("PASSWD"), login.password);
+    return plain(QStringLiteral("DB"), QString::number(login.database));
 }
 
 QByteArray FormBody::bytes() const {

@@ -12,6 +12,15 @@
 // checks of the answer document that the remote SQL, the publish and the fetch apply.
 namespace corvane::web {
 
+// The login a request opens with: the account, its password and the web database.
+struct WebLogin {
+    QString account;
+    QString password;
+    long database = 0;
+    // The run's login, with web database `database`.
+    static WebLogin current(long database);
+};
+
 // A form body: name=value pairs joined by "&", in the order they are added.
 class FormBody {
   public:
@@ -21,6 +30,7 @@ class FormBody {
     FormBody& plain(const QString& name, const QString& value);
     // The login fields that open most bodies: ACCOUNT, PASSWD and DB.
     FormBody& login(long db);
+    FormBody& login(const WebLogin& login);
 
     QByteArray bytes() const;
 

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include "corvane/web/envelope.h"
 #include "corvane/web/http_request.h"
 
 // The pieces of an upload part that both the one-at-a-time and the concurrent uploads
@@ -12,10 +13,14 @@ namespace corvane::web {
 // The form body of one part of `file`: the login, the file name, `opertype`, the offset and
 // the whole length when `fileLength` is 0 or more, the part's Base64 text, and IsSync.
 QByteArray PutPartBody(const QString& file, const QString& opertype, bool isSync, qint64 offset,
-                       qint64 fileLength, const QByteArray& base64);
+                       qint64 fileLength, const QByteArray& base64, const WebLogin& login);
 
 // Reads the site's answer to a part; false when it fails its checks (`err` set), else
 // `stored` holds the whole number the site answered.
 bool ReadPartAnswer(const HttpAnswer& answer, qint64& stored, QString& err);
+
+// Whether the answer to a part passes the same checks, without making any text: for a
+// thread that must not use the translation service.
+bool PartStored(const HttpAnswer& answer);
 
 }  // namespace corvane::web

@@ -102,33 +102,49 @@ HttpAnswer sendChunkRequest(const QString& script, const QByteArray& body, Attem
     return result.answer;
 }
 
-// The checks every transfer's answer passes before its description is read: status 200
-// (else `httpError`), the site's answer document (else `invalidAnswer` and the body's
-// text), a numeric code, and code 0 (else the site's own error). Returns the document when
-// they pass, else sets `err`.
-std::optional<AnswerDocument> acceptedAnswer(const HttpAnswer& answer, const QString& httpError,
-                                             const WebText& invalidAnswer, QString& err) {
+// The checks every transfer's answer passes before its description is read, in order:
+// status 200, the site's answer document, a numeric code, and code 0.
+enum class AnswerCheck { Passed, HttpStatus, NotADocument, CodeNotNumeric, SiteError };
+
+AnswerCheck checkAnswer(const HttpAnswer& answer, AnswerDocument& document) {
     if (answer.status != 200) {
-        err = httpError;
-        return std::nullopt;
+        return AnswerCheck::HttpStatus;
     }
-    AnswerDocument document = ParseAnswerDocument(answer.body);
+    document = ParseAnswerDocument(answer.body);
     if (!document.hasResponse || !document.hasBothChildren()) {
-        err = invalidAnswer.translated() + document.defaultText;
-        return std::nullopt;
+        return AnswerCheck::NotADocument;
     }
     double number = 0;
     if (!IsNumericText(*document.number, &number)) {
-        err =
-            Tr("strmsg13", QStringLiteral("Risposta HTTP invalida - Codice di errore invalido =")) +
-            *document.number;
-        return std::nullopt;
+        return AnswerCheck::CodeNotNumeric;
     }
-    if (number != 0) {
-        err = Tr("strmsg2", QStringLiteral("Errore Database Web :")) + *document.description;
-        return std::nullopt;
+    return number != 0 ? AnswerCheck::SiteError : AnswerCheck::Passed;
+}
+
+// The document of an answer that passes those checks, else `err` set to the failed check's
+// text: `httpError`, `invalidAnswer` and the body's text, or the site's own error.
+std::optional<AnswerDocument> acceptedAnswer(const HttpAnswer& answer, const QString& httpError,
+                                             const WebText& invalidAnswer, QString& err) {
+    AnswerDocument document;
+    switch (checkAnswer(answer, document)) {
+        case AnswerCheck::Passed:
+            return document;
+        case AnswerCheck::HttpStatus:
+            err = httpError;
+            break;
+        case AnswerCheck::NotADocument:
+            err = invalidAnswer.translated() + document.defaultText;
+            break;
+        case AnswerCheck::CodeNotNumeric:
+            err = Tr("strmsg13",
+                     QStringLiteral("Risposta HTTP invalida - Codice di errore invalido =")) +
+                  *document.number;
+            break;
+        case AnswerCheck::SiteError:
+            err = Tr("strmsg2", QStringLiteral("Errore Database Web :")) + *document.description;
+            break;
     }
-    return document;
+    return std::nullopt;
 }
 
 // One chunk request: `send` builds it, sends it and reads the answer, true when the answer
@@ -221,12 +237,18 @@ bool ReadPartAnswer(const HttpAnswer& answer, qint64& stored, QString& err) {
     return true;
 }
 
+bool PartStored(const HttpAnswer& answer) {
+    AnswerDocument document;
+    return checkAnswer(answer, document) == AnswerCheck::Passed &&
+           IsNumericText(*document.description);
+}
+
 QByteArray PutPartBody(const QString& file, const QString& opertype, bool isSync, qint64 offset,
-                       qint64 fileLength, const QByteArray& base64) {
+                       qint64 fileLength, const QByteArray& base64, const WebLogin& login) {
     // The body is built as bytes, the Base64 text encoded straight into it: a block is
     // never held as text.
     FormBody fields;
-    fields.login(glngWebDatabase)
+    fields.login(login)
         .encoded(QStringLiteral("file"), file)
         .plain(QStringLiteral("opertype"), opertype);
     if (fileLength >= 0) {
@@ -305,7 +327,8 @@ bool Remote_PutChunkFile(const QString& file, QString& err, qint64& answer, cons
         operation, err,
         [&] {
             // The Base64 form of the block goes before the request is sent.
-            const QByteArray body = PutPartBody(file, opertype, isSync, offset, fileLength, base64);
+            const QByteArray body = PutPartBody(file, opertype, isSync, offset, fileLength, base64,
+                                                WebLogin::current(glngWebDatabase));
             base64 = QByteArray();
             AttemptPolicy policy = RetryingPolicy(
                 WebText{"strmsg4", QStringLiteral("La richiesta del HTTP manca. Riprova?")},

@@ -259,10 +259,18 @@ class EndToEndTest : public ::testing::Test, protected TemplateDatabases {
         q.exec(QStringLiteral("SELECT LastDate FROM PRG_Specifiche WHERE ID_Oggetto = 'Articoli'"));
         return q.next() ? q.value(0).toString() : QStringLiteral("<no row>");
     }
+    // In the store or in its connection's temporary database, where the work tables live.
     bool localTableExists(const QString& name) {
         QSqlQuery q(gcnnLocale->Database());
-        q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = '%1'").arg(name));
+        q.exec(QStringLiteral("SELECT (SELECT count(*) FROM sqlite_master WHERE name = '%1') + "
+                              "(SELECT count(*) FROM sqlite_temp_master WHERE name = '%1')")
+                   .arg(name));
         return q.next() && q.value(0).toInt() > 0;
+    }
+    QString storeAnswer(const QString& statement) {
+        QSqlQuery q(gcnnLocale->Database());
+        q.exec(statement);
+        return q.next() ? q.value(0).toString() : QStringLiteral("<no row>");
     }
 
     QString webConnection_;

@@ -140,6 +140,8 @@ TEST_F(SyncRules, AWebChangeMadeDuringTheRunIsNotLost) {
 TEST_F(SyncRules, AFailedRunLeavesNothingOfItselfAndKeepsTheLastRunTime) {
     makeSource(20);
     ASSERT_TRUE(run()) << ui_.log.toStdString();
+    ASSERT_TRUE(localTableExists("__tmp_tmp_tmp__"));
+    const QString secureDelete = storeAnswer("pragma temp.secure_delete");
     const QString stamped = lastDate();
     sourceExec("UPDATE Articoli SET Nome = 'mai inviato' WHERE Codice = 'K0002'");
     web("DROP TABLE Articoli");
@@ -152,6 +154,8 @@ TEST_F(SyncRules, AFailedRunLeavesNothingOfItselfAndKeepsTheLastRunTime) {
     EXPECT_TRUE(environment_.idle);
     EXPECT_FALSE(localTableExists("__tmp_tmp_tmp__"));
     EXPECT_FALSE(localTableExists("__tmp_tmp_tmp__SYNC"));
+    // The work tables went without changing how the connection treats freed pages.
+    EXPECT_EQ(storeAnswer("pragma temp.secure_delete"), secureDelete);
     EXPECT_FALSE(QFile::exists(GetAppPath() + "/tmpdb.txt"));
     EXPECT_TRUE(
         ui_.messages.contains(QStringLiteral("Errore nella procedura di sincronizzazione.")))
