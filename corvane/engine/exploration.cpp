@@ -110,6 +110,35 @@ class Runner {
     QSqlQuery query_;
 };
 
+// The exploration reads the work table several times over: with the temporary database's
+// usual 2 MB of pages, a second run of 100,000 rows reads most of it back from the file each
+// time. The exploration takes a larger cache of its own and gives the connection back its
+// setting.
+class ExplorationCache {
+  public:
+    explicit ExplorationCache(const QSqlDatabase& store) : store_(store) {
+        QSqlQuery query(store_);
+        if (query.exec(QStringLiteral("pragma temp.cache_size")) && query.next()) {
+            was_ = query.value(0).toString();
+        }
+        query.finish();
+        if (!was_.isEmpty()) {
+            query.exec(QStringLiteral("pragma temp.cache_size = -16384"));
+        }
+    }
+    ~ExplorationCache() {
+        if (!was_.isEmpty()) {
+            QSqlQuery(store_).exec(QStringLiteral("pragma temp.cache_size = ") + was_);
+        }
+    }
+    ExplorationCache(const ExplorationCache&) = delete;
+    ExplorationCache& operator=(const ExplorationCache&) = delete;
+
+  private:
+    QSqlDatabase store_;
+    QString was_;
+};
+
 bool directCopyAllowed = true;
 bool keysSeenTrusted = true;
 
@@ -278,6 +307,7 @@ void SyncStepA_optimized(const SyncSettings& sync, const ExplorationPlace& place
         }
         const ExplorationDialect& dialect = sqliteExplorationDialect();
         Runner runner(place.store);
+        const ExplorationCache cache(place.store);
         WorkTable workTable(runner, names, declared);
         // A source read straight from its connection may give its key in rising order.
         const bool keyed = workTable.make(sync.IsTxtSync != 1 && directCopyAllowed);

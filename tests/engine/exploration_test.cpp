@@ -425,8 +425,8 @@ TEST_F(ExplorationTest, OnePassLeavesWhatThePhaseStatementsLeave) {
     }
 }
 
-// A run drops the last run's work table on the way in with settings of its own, and hands
-// the connection back with the settings it found, whatever they were.
+// A run drops the last run's work table on the way in and reads it with settings of its
+// own, and hands the connection back with the settings it found, whatever they were.
 TEST_F(ExplorationTest, ARunReplacesTheLastWorkTableAndLeavesTheConnectionsSettings) {
     ddl(
         QStringLiteral("create table [Righe] ([SyncStatus] text(1), [id] long, [v] text(10), "
@@ -436,8 +436,13 @@ TEST_F(ExplorationTest, ARunReplacesTheLastWorkTableAndLeavesTheConnectionsSetti
     const std::pair<QString, QString> settings[] = {{QStringLiteral("0"), QStringLiteral("0")},
                                                     {QStringLiteral("1"), QStringLiteral("1")},
                                                     {QStringLiteral("fast"), QStringLiteral("2")}};
+    const QString cacheSizes[] = {QStringLiteral("-2000"), QStringLiteral("500"),
+                                  QStringLiteral("-65536")};
+    int round = 0;
     for (const auto& [secureDelete, readBack] : settings) {
         SCOPED_TRACE(secureDelete.toStdString());
+        const QString cacheSize = cacheSizes[round++];
+        exec(QStringLiteral("pragma temp.cache_size = ") + cacheSize);
         exec(QStringLiteral("delete from [Righe]"));
         source(QStringLiteral("delete from S"));
         source(QStringLiteral("insert into S values (1, 'a'), (2, 'b'), (3, 'c')"));
@@ -455,5 +460,6 @@ TEST_F(ExplorationTest, ARunReplacesTheLastWorkTableAndLeavesTheConnectionsSetti
                   (QStringList{QStringLiteral("1|D|a"), QStringLiteral("2|U|B"),
                                QStringLiteral("3|S|c"), QStringLiteral("4|A|d")}));
         EXPECT_EQ(rows(QStringLiteral("pragma temp.secure_delete")), QStringList{readBack});
+        EXPECT_EQ(rows(QStringLiteral("pragma temp.cache_size")), QStringList{cacheSize});
     }
 }
