@@ -110,32 +110,36 @@ class Runner {
     QSqlQuery query_;
 };
 
-// The exploration reads the work table several times over: with the temporary database's
-// usual 2 MB of pages, a second run of 100,000 rows reads most of it back from the file each
-// time. The exploration takes a larger cache of its own and gives the connection back its
-// setting.
-class ExplorationCache {
+// A setting of the store's connection changed for as long as the object lives, then given
+// back as it was.
+class ConnectionSetting {
   public:
-    explicit ExplorationCache(const QSqlDatabase& store) : store_(store) {
+    ConnectionSetting(const QSqlDatabase& store, const QString& pragma, const QString& value)
+        : store_(store), pragma_(QStringLiteral("pragma ") + pragma) {
         QSqlQuery query(store_);
-        if (query.exec(QStringLiteral("pragma temp.cache_size")) && query.next()) {
+        if (query.exec(pragma_) && query.next()) {
             was_ = query.value(0).toString();
         }
         query.finish();
+        // secure_delete reads back as 2 but is set back only by its name.
+        if (pragma.endsWith(QLatin1String("secure_delete")) && was_ == QLatin1String("2")) {
+            was_ = QStringLiteral("fast");
+        }
         if (!was_.isEmpty()) {
-            query.exec(QStringLiteral("pragma temp.cache_size = -16384"));
+            query.exec(pragma_ + QStringLiteral(" = ") + value);
         }
     }
-    ~ExplorationCache() {
+    ~ConnectionSetting() {
         if (!was_.isEmpty()) {
-            QSqlQuery(store_).exec(QStringLiteral("pragma temp.cache_size = ") + was_);
+            QSqlQuery(store_).exec(pragma_ + QStringLiteral(" = ") + was_);
         }
     }
-    ExplorationCache(const ExplorationCache&) = delete;
-    ExplorationCache& operator=(const ExplorationCache&) = delete;
+    ConnectionSetting(const ConnectionSetting&) = delete;
+    ConnectionSetting& operator=(const ConnectionSetting&) = delete;
 
   private:
     QSqlDatabase store_;
+    QString pragma_;
     QString was_;
 };
 
@@ -222,17 +226,9 @@ QString loadSourceIntoWorkTable(const SyncSettings& sync, const ExplorationPlace
 }  // namespace
 
 void dropTemporaryTable(const QSqlDatabase& store, const QString& dropStatement) {
-    QSqlQuery query(store);
-    QString was = QStringLiteral("1");
-    if (query.exec(QStringLiteral("pragma temp.secure_delete")) && query.next()) {
-        was = query.value(0).toString();
-    }
-    query.finish();
-    query.exec(QStringLiteral("pragma temp.secure_delete = fast"));
-    query.exec(dropStatement);
-    // It reads back as 2 but is set back only by its name.
-    query.exec(QStringLiteral("pragma temp.secure_delete = ") +
-               (was == QLatin1String("2") ? QStringLiteral("fast") : was));
+    const ConnectionSetting freedPagesKept(store, QStringLiteral("temp.secure_delete"),
+                                           QStringLiteral("fast"));
+    QSqlQuery(store).exec(dropStatement);
 }
 
 void setDirectSourceCopyForTesting(bool allowed) {
@@ -307,7 +303,11 @@ void SyncStepA_optimized(const SyncSettings& sync, const ExplorationPlace& place
         }
         const ExplorationDialect& dialect = sqliteExplorationDialect();
         Runner runner(place.store);
-        const ExplorationCache cache(place.store);
+        // The exploration reads the work table several times over: with the temporary
+        // database's usual 2 MB of pages, a second run of 100,000 rows reads most of it back
+        // from the file at each pass.
+        const ConnectionSetting cache(place.store, QStringLiteral("temp.cache_size"),
+                                      QStringLiteral("-16384"));
         WorkTable workTable(runner, names, declared);
         // A source read straight from its connection may give its key in rising order.
         const bool keyed = workTable.make(sync.IsTxtSync != 1 && directCopyAllowed);

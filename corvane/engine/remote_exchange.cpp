@@ -140,35 +140,19 @@ QString putUploadFile(const QString& upload, const QString& remote, bool isESync
     return {};
 }
 
-// Has the site publish the file put under the run's exchange name into the web table.
-QString publishPutFile(const RemoteSyncSettings& sync, bool isESync) {
+// Has the site publish the file put under the run's exchange name, or under `exchange`,
+// into the web table.
+QString publishPutFile(const RemoteSyncSettings& sync, bool isESync, const QString& exchange = {}) {
     QString err;
     CleanSyncColumns(gstrSyncColumns, sync.web.QuoteOpen, sync.web.QuoteClose);
     const bool listed = isESync || sync.IsZIDuru > 0;
     // A publication that did not happen must not be settled as if it had.
     if (!Remote_Publish(sync.web, sync.webTable(), err, listed ? gstrSyncColumns : QString(),
-                        sync.IsZIDuru > 0)) {
+                        sync.IsZIDuru > 0, exchange)) {
         return err.isEmpty() ? QStringLiteral("Remote_Publish: the request was stopped") : err;
     }
     return {};
 }
-
-// The exchange name the publish reads, for as long as it lasts; an empty name leaves the
-// run's own.
-class PublishedExchange {
-  public:
-    explicit PublishedExchange(const QString& name) : saved_(gstrRunExchangeFile) {
-        if (!name.isEmpty()) {
-            gstrRunExchangeFile = name;
-        }
-    }
-    ~PublishedExchange() { gstrRunExchangeFile = saved_; }
-    PublishedExchange(const PublishedExchange&) = delete;
-    PublishedExchange& operator=(const PublishedExchange&) = delete;
-
-  private:
-    QString saved_;
-};
 
 // Work of the program's thread done while it waits for the site: it runs from the first
 // event loop of that wait, or at finish() when the wait had none. What it throws comes out
@@ -434,11 +418,10 @@ QString SyncStepB_optimized(const RemoteSyncSettings& sync, const RemotePlace& p
                     startFollowing(1 - turn);
                 }
             });
-            {
-                const PublishedExchange name(twoNames ? exchanges[turn] : QString());
-                if (const QString err = publishPutFile(sync, isESync); !err.isEmpty()) {
-                    return failed(err);
-                }
+            if (const QString err =
+                    publishPutFile(sync, isESync, twoNames ? exchanges[turn] : QString());
+                !err.isEmpty()) {
+                return failed(err);
             }
             choosingFollowing.finish();
             const qint64 sent = std::min<qint64>(unsent, batchRows);

@@ -16,10 +16,12 @@ bool isContactsSync(const SyncWebRequest& spec) {
            spec.AliasSync == QLatin1String("zk_contacts");
 }
 
-// The run's exchange file and, in an unattended run, for the publish, the run slot's work
-// table.
-void addSlotParts(QueryString& query, bool withWorkTable) {
-    if (!gstrRunExchangeFile.isEmpty()) {
+// The run's exchange file (`exchange` when one is named) and, in an unattended run, for the
+// publish, the run slot's work table.
+void addSlotParts(QueryString& query, bool withWorkTable, const QString& exchange = {}) {
+    if (!exchange.isEmpty()) {
+        query.add(QStringLiteral("second_param"), exchange);
+    } else if (!gstrRunExchangeFile.isEmpty()) {
         query.add(QStringLiteral("second_param"), gstrRunExchangeFile);
     } else if (gblnSilentMode) {
         query.add(QStringLiteral("second_param"),
@@ -32,7 +34,8 @@ void addSlotParts(QueryString& query, bool withWorkTable) {
     }
 }
 
-QString publishUrl(const SyncWebRequest& spec, const QString& columns, bool isZK) {
+QString publishUrl(const SyncWebRequest& spec, const QString& columns, bool isZK,
+                   const QString& exchange) {
     QueryString query;
     if (!columns.trimmed().isEmpty()) {
         query.add(QStringLiteral("sColumns"), columns);
@@ -50,7 +53,7 @@ QString publishUrl(const SyncWebRequest& spec, const QString& columns, bool isZK
             }
         }
     }
-    addSlotParts(query, true);
+    addSlotParts(query, true, exchange);
     return ScriptUrl(QStringLiteral("/sync/publish.php") + query.text());
 }
 
@@ -136,7 +139,7 @@ void CleanSyncColumns(QString& columns, const QString& quoteOpen, const QString&
 }
 
 bool Remote_Publish(const SyncWebRequest& spec, const QString& table, QString& err,
-                    const QString& columns, bool isZK) {
+                    const QString& columns, bool isZK, const QString& exchange) {
     using namespace corvane::web;
     err.clear();
     try {
@@ -154,7 +157,7 @@ bool Remote_Publish(const SyncWebRequest& spec, const QString& table, QString& e
             return failureEnd(err);
         }
         return runTableRequest(
-            body.bytes(), [&] { return publishUrl(spec, columns, isZK); },
+            body.bytes(), [&] { return publishUrl(spec, columns, isZK, exchange); },
             QStringLiteral("Errore HTTP"), err);
     } catch (const std::exception&) {
         return failureEnd(err);

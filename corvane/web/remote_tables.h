@@ -31,9 +31,10 @@ struct SyncWebRequest {
 };
 
 // `table`: the web table's name without backquotes. `columns`: the cleaned column list, or
-// "" for a plain sync. `isZK`: the sync is a web-product sync.
+// "" for a plain sync. `isZK`: the sync is a web-product sync. `exchange`: the exchange
+// file to publish, when not the run's own.
 bool Remote_Publish(const SyncWebRequest& spec, const QString& table, QString& err,
-                    const QString& columns, bool isZK);
+                    const QString& columns, bool isZK, const QString& exchange = {});
 
 // `table`: the web table's name already in backquotes. Sets glngWebDatabase to 0 for an
 // e-commerce sync (`isESync`), else to `db`, before the request; the number stays there.

@@ -63,6 +63,7 @@ TEST_F(TableRequests, PublishQueryDependsOnTheSyncKindAndTheRun) {
         bool silent;
         QByteArray target;
         QString runExchange;  // the running sync's exchange file, when a run is on
+        QString named = {};   // the exchange file the publish is given, when one is
     };
     const Case cases[] = {
         {"interactive plain", {}, "", false, false, "/sync/publish.php", {}},
@@ -117,6 +118,14 @@ TEST_F(TableRequests, PublishQueryDependsOnTheSyncKindAndTheRun) {
          true,
          "/sync/publish.php?second_param=sync3%2Ftmpdb3_00ff.txt&my_tmp=__tmp_tmp_tmp__3",
          "sync3/tmpdb3_00ff.txt"},
+        {"unattended run, its second exchange file",
+         {},
+         "",
+         false,
+         true,
+         "/sync/publish.php?second_param=sync3%2Ftmpdb3_00ff_2.txt&my_tmp=__tmp_tmp_tmp__3",
+         "sync3/tmpdb3_00ff.txt",
+         "sync3/tmpdb3_00ff_2.txt"},
     };
     for (const Case& c : cases) {
         LocalHttpServer server(siteOfVersion("4.0"));
@@ -124,7 +133,7 @@ TEST_F(TableRequests, PublishQueryDependsOnTheSyncKindAndTheRun) {
         gblnSilentMode = c.silent;
         gstrRunExchangeFile = c.runExchange;
         QString err;
-        ASSERT_TRUE(Remote_Publish(c.spec, "t", err, c.columns, c.isZK)) << c.what;
+        ASSERT_TRUE(Remote_Publish(c.spec, "t", err, c.columns, c.isZK, c.named)) << c.what;
         EXPECT_EQ(QString::fromLatin1(lastScriptRequest(server).target).toStdString(),
                   QString::fromLatin1(c.target).toStdString())
             << c.what;
