@@ -19,6 +19,7 @@
 #include "corvane/shared/ui.h"
 #include "platform/clock/clock.h"
 #include "platform/jet/catalog.h"
+#include "platform/jet/write_transaction.h"
 
 namespace {
 
@@ -74,16 +75,17 @@ class Runner {
     }
     // Runs `body` inside a savepoint of that name: everything it changed stays, or, when it
     // throws, nothing does.
-    void allOrNothing(const QString& savepoint, const std::function<void()>& body) {
-        run(QStringLiteral("savepoint ") + savepoint);
-        try {
-            body();
-        } catch (...) {
-            runIgnoringErrors(QStringLiteral("rollback to ") + savepoint);
-            runIgnoringErrors(QStringLiteral("release ") + savepoint);
-            throw;
+    // Outside a transaction it takes the store's write lock at once, so that another run's
+    // write makes it wait rather than fail.
+    void allOrNothing(const QString& name, const std::function<void()>& body) {
+        platform::jet::WriteSavepoint savepoint(store_, name);
+        if (!savepoint.isOpen()) {
+            failWith(savepoint.error(), QStringLiteral("savepoint ") + name);
         }
-        run(QStringLiteral("release ") + savepoint);
+        body();  // a throw leaves the savepoint to roll back
+        if (!savepoint.release()) {
+            failWith(savepoint.error(), QStringLiteral("release ") + name);
+        }
     }
     bool answersOne(const QString& statement) {
         if (!query_.exec(statement)) {
@@ -100,10 +102,12 @@ class Runner {
 
   private:
     [[noreturn]] static void fail(const QSqlQuery& query, const QString& statement) {
-        throw StepFailure{QStringLiteral("Corvane - SyncStepA_optimized() - ") +
-                          query.lastError().text() + QStringLiteral(" (") +
-                          QString::number(kDefaultErrorNumber) + QStringLiteral(")\r\n") +
-                          statement};
+        failWith(query.lastError().text(), statement);
+    }
+    [[noreturn]] static void failWith(const QString& reason, const QString& statement) {
+        throw StepFailure{QStringLiteral("Corvane - SyncStepA_optimized() - ") + reason +
+                          QStringLiteral(" (") + QString::number(kDefaultErrorNumber) +
+                          QStringLiteral(")\r\n") + statement};
     }
 
     QSqlDatabase store_;

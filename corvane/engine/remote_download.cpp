@@ -21,6 +21,7 @@
 #include "platform/ado/ado_types.h"
 #include "platform/jet/schema_ini.h"
 #include "platform/jet/text_table_dates.h"
+#include "platform/jet/write_transaction.h"
 
 namespace {
 
@@ -199,8 +200,8 @@ QString loadWEBRecordsIntoSyncTable(const RemoteSyncSettings& sync, const Remote
             throw Failure{err};
         }
         QSqlDatabase store = place.store;
-        if (!store.transaction()) {
-            throw Failure{store.lastError().text()};
+        if (QSqlError error; !platform::jet::beginWriteTransaction(store, &error)) {
+            throw Failure{error.text()};
         }
         qint64 received = 0;
         try {

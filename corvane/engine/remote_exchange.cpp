@@ -34,6 +34,7 @@
 #include "corvane/web/remote_tables.h"
 #include "corvane/web/web_globals.h"
 #include "platform/ado/recordset.h"
+#include "platform/jet/write_transaction.h"
 
 namespace {
 
@@ -62,9 +63,9 @@ class ExchangeRunner {
     // All of `statements` or none: a run stopped half-way must not leave the local copy
     // with part of a step that the next run would read as changes of the source.
     void runTogether(const QStringList& statements) {
-        if (!store_.transaction()) {
+        if (QSqlError error; !platform::jet::beginWriteTransaction(store_, &error)) {
             throw ExchangeStepFailure{QStringLiteral("Corvane - SyncStepB_optimized:") +
-                                      store_.lastError().text()};
+                                      error.text()};
         }
         try {
             for (const QString& statement : statements) {

@@ -8,6 +8,7 @@
 #include "corvane/shared/globals.h"
 #include "platform/ado/connection.h"
 #include "platform/jet/ddl.h"
+#include "platform/jet/write_transaction.h"
 
 namespace corvane::folders {
 namespace {
@@ -80,8 +81,8 @@ void execLocalQuietly(const QString& sql, const QVariantList& binds) {
 
 LocalTransaction::LocalTransaction() {
     QSqlDatabase db = localDatabase();
-    if (!db.transaction()) {
-        databaseFailure(platform::ado::errorText(db.lastError()));
+    if (QSqlError error; !platform::jet::beginWriteTransaction(db, &error)) {
+        databaseFailure(platform::ado::errorText(error));
     }
     open_ = true;
 }

@@ -10,6 +10,7 @@
 #include "corvane/shared/ui.h"
 #include "platform/ado/connection.h"
 #include "platform/jet/text_table_dates.h"
+#include "platform/jet/write_transaction.h"
 
 namespace schedule_table {
 namespace {
@@ -119,7 +120,7 @@ bool run(platform::ado::Connection& connection, const QString& sql,
 template <typename Work>
 bool inTransaction(platform::ado::Connection& connection, Work work) {
     QSqlDatabase database = connection.Database();
-    const bool own = database.transaction();
+    const bool own = platform::jet::beginWriteTransaction(database);
     const bool done = work();
     if (!own) {
         return done;

@@ -25,6 +25,7 @@
 
 #ifdef CORVANE_HAVE_WEB
 #include "corvane/web/remote_login.h"
+#include "platform/jet/write_transaction.h"
 #endif
 
 namespace {
@@ -76,8 +77,8 @@ bool StoreWebLogin(const QString& address, const QString& account, const QString
         return false;
     }
     QSqlDatabase db = gcnnLocale->Database();
-    if (!db.transaction()) {
-        *error = db.lastError().text();
+    if (QSqlError failure; !platform::jet::beginWriteTransaction(db, &failure)) {
+        *error = failure.text();
         return false;
     }
     QSqlQuery query(db);

@@ -14,6 +14,7 @@
 #include "corvane/shared/errors.h"
 #include "corvane/shared/globals.h"
 #include "platform/ado/connection.h"
+#include "platform/jet/write_transaction.h"
 
 namespace corvane::tools {
 namespace {
@@ -369,9 +370,10 @@ bool SyncImport::importTicked(const QString& targetSource, QStringList& problems
             // One sync, one transaction: a failure half-way leaves nothing of it behind.
             Attached attached(db, path_);
             bool imported = false;
+            QSqlError notBegun;
             if (!attached.ok()) {
                 problem = attached.error();
-            } else if (db.transaction()) {
+            } else if (platform::jet::beginWriteTransaction(db, &notBegun)) {
                 imported = importOne(sync, targetSource, problem) && db.commit();
                 if (!imported) {
                     if (problem.isEmpty()) {
@@ -380,7 +382,7 @@ bool SyncImport::importTicked(const QString& targetSource, QStringList& problems
                     db.rollback();
                 }
             } else {
-                problem = db.lastError().text();
+                problem = notBegun.text();
             }
             if (imported) {
                 sync.ticked = false;

@@ -16,6 +16,7 @@
 #include "platform/ado/connection.h"
 #include "platform/ado/server_session.h"
 #include "platform/jet/catalog.h"
+#include "platform/jet/write_transaction.h"
 
 bool gblnWriteBackConfirmed = false;
 
@@ -130,7 +131,7 @@ bool copyFromStore(const QString& shadow, const QString& read) {
                     QLatin1Char(')'))) {
         return false;
     }
-    db.transaction();
+    platform::jet::beginWriteTransaction(db);
     const QString insert = QStringLiteral("INSERT INTO [") + selectionTableName() +
                            QStringLiteral("] VALUES (") + placeholders.join(u',') +
                            QLatin1Char(')');

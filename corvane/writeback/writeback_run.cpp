@@ -31,6 +31,7 @@
 #include "platform/ado/driver_locale.h"
 #include "platform/ado/server_session.h"
 #include "platform/jet/catalog.h"
+#include "platform/jet/write_transaction.h"
 
 namespace {
 
@@ -645,7 +646,7 @@ void RowWriteBack::settleLocalCopy(const QList<WebRow>& applied) {
         return QLatin1Char('[') + c.webName + QLatin1Char(']');
     });
     QList<platform::ado::DataType> keyTypes;
-    store.transaction();
+    platform::jet::beginWriteTransaction(store);
     for (const WebRow& row : applied) {
         QSqlQuery q(store);
         const QString sql =

@@ -6,6 +6,7 @@
 #include "platform/ado/connection_string.h"
 #include "platform/ado/driver_locale.h"
 #include "platform/ado/odbc_text.h"
+#include "platform/jet/write_transaction.h"
 
 namespace platform::ado {
 
@@ -198,9 +199,10 @@ bool Connection::BeginTrans() {
     if (!IsOpen()) {
         return fail(QStringLiteral("The connection is closed."));
     }
-    QSqlDatabase db = Database();
-    if (!db.transaction()) {
-        return fail(errorText(db.lastError()));
+    // A transaction of this program is there to write: on a SQLite file it takes the write
+    // lock at once, so that another process's write makes it wait instead of failing.
+    if (QSqlError error; !platform::jet::beginWriteTransaction(Database(), &error)) {
+        return fail(errorText(error));
     }
     lastError_.clear();
     return true;

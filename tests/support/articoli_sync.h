@@ -7,6 +7,14 @@
 #include "corvane/model/specifica.h"
 #include "corvane/shared/globals.h"
 
+// The sync `table` of the whole table of that name, added to the source `fonte`; not yet
+// verified.
+inline Specifica& addTableSync(FonteDati& fonte, const QString& table) {
+    fonte.Specifiche().Crea(table, fonte.ID_Fonte(), QStringLiteral("SELECT * FROM ") + table, 0, 1,
+                            100, 0, false, false, false);
+    return *fonte.Specifiche().Item(table);
+}
+
 // The configuration the sync tests share, made afresh in gobjGruppi: the group "Vendite",
 // its source "Negozio" on the database of `connectionString`, and the sync `table` of that
 // database's whole table of the same name. Returns the sync, not yet verified.
@@ -17,10 +25,7 @@ inline Specifica& createTableSync(const QString& connectionString, const QString
                            .FontiDati()
                            .Crea(QStringLiteral("Negozio"), QStringLiteral("Vendite"),
                                  connectionString, {}, {}, false, {}, {}, {}, {}, {}, false);
-    fonte.Specifiche().Crea(table, QStringLiteral("Negozio"),
-                            QStringLiteral("SELECT * FROM ") + table, 0, 1, 100, 0, false, false,
-                            false);
-    return *fonte.Specifiche().Item(table);
+    return addTableSync(fonte, table);
 }
 
 // The same with the sync "Articoli" of the table "Articoli".

@@ -106,22 +106,39 @@ class InstallationTest : public ::testing::Test {
     // rows K01 ... K`rows`, with its sync verified (the web table made anew) and set to
     // write the web's changes back.
     Installation install(const QString& name, const QString& table, int rows) {
+        std::vector<Installation> syncs = installSyncs(name, {table}, rows);
+        return syncs.empty() ? Installation{} : syncs.front();
+    }
+
+    // The same with a sync of each of `tables`, all in one application folder and one
+    // source database: `source` when given (shared with another installation; a table it
+    // already holds is kept), else a new one beside the folder. One Installation a sync.
+    std::vector<Installation> installSyncs(const QString& name, const QStringList& tables, int rows,
+                                           const QString& source = {}) {
         Installation shop;
         shop.home = scratchPath(name);
-        shop.table = table;
-        shop.source = shop.home + QStringLiteral("-source.db");
+        shop.source = source.isEmpty() ? shop.home + QStringLiteral("-source.db") : source;
         QDir(shop.home).removeRecursively();
-        QFile::remove(shop.source);
-        web(QStringLiteral("DROP TABLE IF EXISTS `%1`").arg(table));
+        if (source.isEmpty()) {
+            QFile::remove(shop.source);
+        }
+        for (const QString& table : tables) {
+            web(QStringLiteral("DROP TABLE IF EXISTS `%1`").arg(table));
+        }
 
         const QByteArray previousHome = qgetenv("CORVANE_HOME");
         qputenv("CORVANE_HOME", shop.home.toUtf8());
-        configure(shop, rows);
+        configure(shop, tables, rows);
         CloseLocalConnections();
         gobjGruppi.reset();
         gblnAppRunning = false;
         qputenv("CORVANE_HOME", previousHome);
-        return shop;
+        std::vector<Installation> syncs;
+        for (const QString& table : tables) {
+            syncs.push_back(shop);
+            syncs.back().table = table;
+        }
+        return syncs;
     }
 
     // A new installation in scratch folder `name` with the folder sync `folderSync` of the
@@ -328,29 +345,49 @@ class InstallationTest : public ::testing::Test {
         gblnAppRunning = true;
     }
 
-    void configure(Installation& shop, int rows) {
+    void configure(Installation& shop, const QStringList& tables, int rows) {
         configureLocale(shop);
         if (HasFatalFailure()) {
             return;
         }
         QString error;
-        ASSERT_TRUE(platform::jet::createDatabase(shop.source, &error)) << error.toStdString();
-        sourceExec(shop, QStringLiteral("CREATE TABLE [%1] (Codice text(10) NOT NULL, "
-                                        "Nome text(50), Prezzo double)")
-                             .arg(shop.table));
-        for (int i = 1; i <= rows; ++i) {
-            sourceExec(shop, QStringLiteral("INSERT INTO [%1] VALUES ('%2', 'Caffè %3', %3.5)")
-                                 .arg(shop.table, key(i))
-                                 .arg(i));
+        if (!QFile::exists(shop.source)) {
+            ASSERT_TRUE(platform::jet::createDatabase(shop.source, &error)) << error.toStdString();
+        }
+        for (const QString& table : tables) {
+            if (!readOn(shop.source, QStringLiteral("SELECT name, 1 FROM sqlite_schema WHERE "
+                                                    "name = '%1'")
+                                         .arg(table))
+                     .isEmpty()) {
+                continue;
+            }
+            sourceExec(shop, QStringLiteral("CREATE TABLE [%1] (Codice text(10) NOT NULL, "
+                                            "Nome text(50), Prezzo double)")
+                                 .arg(table));
+            for (int i = 1; i <= rows; ++i) {
+                sourceExec(shop, QStringLiteral("INSERT INTO [%1] VALUES ('%2', 'Caffè %3', %3.5)")
+                                     .arg(table, key(i))
+                                     .arg(i));
+            }
         }
         ConfigurationModel* previous = InstallConfigurationModel(&LookupsModel());
-        Specifica& sync = createTableSync(LocalConnectionString(shop.source), shop.table);
-        const bool verified = sync.Verifica(false);
-        const bool keyed = verified && sync.AggiungiIndice(QStringList{QStringLiteral("Codice")});
-        sync.setWriteBack(2);
-        const bool saved = keyed && sync.Salva();
+        Specifica& first = createTableSync(LocalConnectionString(shop.source), tables.front());
+        FonteDati& fonte =
+            gobjGruppi->Item(QStringLiteral("Vendite")).FontiDati().Item(first.NomeFonte());
+        for (const QString& table : tables) {
+            Specifica& sync = table == tables.front() ? first : addTableSync(fonte, table);
+            const bool verified = sync.Verifica(false);
+            const bool keyed =
+                verified && sync.AggiungiIndice(QStringList{QStringLiteral("Codice")});
+            sync.setWriteBack(2);
+            const bool saved = keyed && sync.Salva();
+            EXPECT_TRUE(verified) << table.toStdString() << ui_.log.toStdString()
+                                  << ui_.messages.join(u'\n').toStdString();
+            EXPECT_TRUE(saved) << table.toStdString() << ui_.log.toStdString();
+            if (!saved) {
+                break;
+            }
+        }
         InstallConfigurationModel(previous);
-        ASSERT_TRUE(verified) << ui_.log.toStdString() << ui_.messages.join(u'\n').toStdString();
-        ASSERT_TRUE(saved) << ui_.log.toStdString();
     }
 };

@@ -1,6 +1,8 @@
 #include <QElapsedTimer>
+#include <QSet>
 #include <QThread>
 #include <algorithm>
+#include <map>
 
 #include "tests/shell/safety/installation.h"
 
@@ -67,10 +69,10 @@ TEST_F(SimultaneousRuns, ASecondRunOfTheSameSyncIsRefusedAndNothingIsLost) {
                         end.exitCode == kExitNoSlot)
                 << end.exitCode;
         }
-        EXPECT_GE(succeeded, 1);
         // No run failed but by a refusal. (Runs that take the same slot in the same second
         // share a log file, so the refusals' texts are counted where the runs are held.)
         const QString log = logs(shop);
+        EXPECT_GE(succeeded, 1) << log.toStdString();
         EXPECT_LE(log.count(kRefusal), refused) << log.toStdString();
 
         const RunEnd settle = runJob(shop);
@@ -108,6 +110,115 @@ TEST_F(SimultaneousRuns, EveryRunStartedWhileOneWorksIsRefused) {
     EXPECT_GE(logs(shop).count(kRefusal), 1);
     EXPECT_FALSE(logs(shop).contains(QStringLiteral("schedulatore")));
     ASSERT_NO_FATAL_FAILURE(expectConverged(shop, expected));
+}
+
+// The run runSlots of the log files in CurrentLogs, by the sync each log file runs:
+// "VelmorLog_<date>__<time>_<slot>[-n].txt".
+QMap<QString, QString> slotsOfLogs(const Installation& shop) {
+    QMap<QString, QString> runSlots;
+    const QDir folder(shop.home + QStringLiteral("/CurrentLogs"));
+    for (const QString& name : folder.entryList({QStringLiteral("*.txt")})) {
+        QFile log(folder.filePath(name));
+        if (!log.open(QIODevice::ReadOnly)) {
+            continue;
+        }
+        const QString text = QString::fromUtf8(log.readAll());
+        const qsizetype at = text.indexOf(QStringLiteral("sincronizzazione "));
+        const QString sync = at < 0 ? name : text.mid(at + 17).section(u' ', 0, 0).trimmed();
+        runSlots.insert(sync, name.section(u'_', -1).section(u'.', 0, 0).section(u'-', 0, 0));
+    }
+    return runSlots;
+}
+
+TEST_F(SimultaneousRuns, DifferentSyncsStartedTogetherAllRunToTheirEnd) {
+    const QStringList tables = {QStringLiteral("Articoli"), QStringLiteral("Clienti"),
+                                QStringLiteral("Fornitori"), QStringLiteral("Listini"),
+                                QStringLiteral("Magazzini")};
+    std::vector<Installation> syncs;
+    ASSERT_NO_FATAL_FAILURE(syncs = installSyncs(QStringLiteral("store"), tables, 60));
+    ASSERT_FALSE(HasFailure());
+    std::map<QString, Rows> expected;
+    for (const Installation& sync : syncs) {
+        ASSERT_EQ(runJob(sync).exitCode, kExitOk) << logs(sync).toStdString();
+        expected[sync.table] = sourceRows(sync);
+    }
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE(round);
+        for (const Installation& sync : syncs) {
+            sourceExec(sync, QStringLiteral("UPDATE [%1] SET Nome = 'sorgente %2' WHERE Codice "
+                                            "= 'K01'")
+                                 .arg(sync.table)
+                                 .arg(round));
+            expected[sync.table][QStringLiteral("K01")] =
+                QStringLiteral("sorgente %1|1.5").arg(round);
+            web(QStringLiteral("UPDATE `%1` SET SyncStatus = 'V', Nome = 'web %2' WHERE Codice "
+                               "= 'K02'")
+                    .arg(sync.table)
+                    .arg(round));
+            expected[sync.table][QStringLiteral("K02")] = QStringLiteral("web %1|2.5").arg(round);
+        }
+        QDir(syncs.front().home + QStringLiteral("/CurrentLogs")).removeRecursively();
+
+        std::vector<std::unique_ptr<QProcess>> runs;
+        for (const Installation& sync : syncs) {
+            runs.push_back(start(sync));
+        }
+        for (size_t i = 0; i < runs.size(); ++i) {
+            EXPECT_EQ(finish(*runs[i]).exitCode, kExitOk) << syncs[i].table.toStdString() << "\n"
+                                                          << logs(syncs[i]).toStdString();
+        }
+        // Five runs side by side hold five run runSlots: no two share one.
+        const QMap<QString, QString> runSlots = slotsOfLogs(syncs.front());
+        EXPECT_EQ(runSlots.size(), tables.size()) << logs(syncs.front()).toStdString();
+        const QStringList taken = runSlots.values();
+        EXPECT_EQ(QSet<QString>(taken.begin(), taken.end()).size(), taken.size())
+            << ::testing::PrintToString(runSlots.keys()) << ::testing::PrintToString(taken);
+        for (const Installation& sync : syncs) {
+            SCOPED_TRACE(sync.table.toStdString());
+            ASSERT_NO_FATAL_FAILURE(expectConverged(sync, expected[sync.table]));
+        }
+    }
+}
+
+TEST_F(SimultaneousRuns, TwoInstallationsOnOneSourceFileRunTogether) {
+    std::vector<Installation> shop;
+    std::vector<Installation> office;
+    ASSERT_NO_FATAL_FAILURE(
+        shop = installSyncs(QStringLiteral("shop"), {QStringLiteral("Articoli")}, 60));
+    ASSERT_NO_FATAL_FAILURE(office =
+                                installSyncs(QStringLiteral("office"), {QStringLiteral("Clienti")},
+                                             60, shop.front().source));
+    ASSERT_FALSE(HasFailure());
+    const std::vector<Installation> both = {shop.front(), office.front()};
+    std::map<QString, Rows> expected;
+    for (const Installation& i : both) {
+        ASSERT_EQ(runJob(i).exitCode, kExitOk) << logs(i).toStdString();
+        expected[i.table] = sourceRows(i);
+    }
+    for (int round = 1; round <= 6; ++round) {
+        SCOPED_TRACE(round);
+        for (const Installation& i : both) {
+            // Web changes to write back into the one source file, and a source change.
+            web(QStringLiteral("UPDATE `%1` SET SyncStatus = 'V', Nome = 'web %2' WHERE Codice "
+                               "IN ('K02', 'K03')")
+                    .arg(i.table)
+                    .arg(round));
+            expected[i.table][QStringLiteral("K02")] = QStringLiteral("web %1|2.5").arg(round);
+            expected[i.table][QStringLiteral("K03")] = QStringLiteral("web %1|3.5").arg(round);
+            sourceExec(i, QStringLiteral("UPDATE [%1] SET Nome = 'sorgente %2' WHERE Codice = "
+                                         "'K01'")
+                              .arg(i.table)
+                              .arg(round));
+            expected[i.table][QStringLiteral("K01")] = QStringLiteral("sorgente %1|1.5").arg(round);
+        }
+        auto first = start(both[0]);
+        auto second = start(both[1]);
+        EXPECT_EQ(finish(*first).exitCode, kExitOk) << logs(both[0]).toStdString();
+        EXPECT_EQ(finish(*second).exitCode, kExitOk) << logs(both[1]).toStdString();
+        for (const Installation& i : both) {
+            ASSERT_NO_FATAL_FAILURE(expectConverged(i, expected[i.table]));
+        }
+    }
 }
 
 TEST_F(SimultaneousRuns, TwoInstallationsOnOneAccountKeepTheirRowsApart) {
