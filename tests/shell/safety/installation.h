@@ -209,7 +209,7 @@ class InstallationTest : public ::testing::Test {
     }
 
     static RunEnd finish(QProcess& run) {
-        EXPECT_TRUE(run.waitForFinished(120000));
+        EXPECT_TRUE(run.state() == QProcess::NotRunning || run.waitForFinished(120000));
         return {run.exitStatus() == QProcess::CrashExit, run.exitCode()};
     }
 

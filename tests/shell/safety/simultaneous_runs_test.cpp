@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <map>
 
+#include "corvane/shared/run_exclusion.h"
+#include "platform/instances/instances.h"
 #include "tests/shell/safety/installation.h"
 
 namespace {
@@ -112,22 +114,22 @@ TEST_F(SimultaneousRuns, EveryRunStartedWhileOneWorksIsRefused) {
     ASSERT_NO_FATAL_FAILURE(expectConverged(shop, expected));
 }
 
-// The run runSlots of the log files in CurrentLogs, by the sync each log file runs:
-// "VelmorLog_<date>__<time>_<slot>[-n].txt".
-QMap<QString, QString> slotsOfLogs(const Installation& shop) {
-    QMap<QString, QString> runSlots;
-    const QDir folder(shop.home + QStringLiteral("/CurrentLogs"));
-    for (const QString& name : folder.entryList({QStringLiteral("*.txt")})) {
-        QFile log(folder.filePath(name));
-        if (!log.open(QIODevice::ReadOnly)) {
-            continue;
-        }
-        const QString text = QString::fromUtf8(log.readAll());
-        const qsizetype at = text.indexOf(QStringLiteral("sincronizzazione "));
-        const QString sync = at < 0 ? name : text.mid(at + 17).section(u' ', 0, 0).trimmed();
-        runSlots.insert(sync, name.section(u'_', -1).section(u'.', 0, 0).section(u'-', 0, 0));
+// The run slots that two live runs of the program hold at once, as their entries in the
+// instance registry name them; empty while every live run holds a slot of its own.
+QList<int> sharedRunSlots(const QString& instanceKey) {
+    QStringList captions;
+    for (const platform::instances::Instance& instance : platform::instances::otherInstances()) {
+        captions.append(instance.caption);
     }
-    return runSlots;
+    QList<int> numbers = FindInstanceWindows(instanceKey, captions).numbers;
+    std::sort(numbers.begin(), numbers.end());
+    QList<int> shared;
+    for (qsizetype i = 1; i < numbers.size(); ++i) {
+        if (numbers[i] == numbers[i - 1]) {
+            shared.append(numbers[i]);
+        }
+    }
+    return shared;
 }
 
 TEST_F(SimultaneousRuns, DifferentSyncsStartedTogetherAllRunToTheirEnd) {
@@ -163,16 +165,26 @@ TEST_F(SimultaneousRuns, DifferentSyncsStartedTogetherAllRunToTheirEnd) {
         for (const Installation& sync : syncs) {
             runs.push_back(start(sync));
         }
+        // No two live runs hold one run slot at any moment.
+        QList<int> shared;
+        const auto running = [&] {
+            return std::any_of(runs.begin(), runs.end(), [](const auto& run) {
+                return run->state() != QProcess::NotRunning;
+            });
+        };
+        QElapsedTimer waited;
+        waited.start();
+        while (running() && waited.elapsed() < 120000) {
+            shared += sharedRunSlots(siteAddress());
+            for (const auto& run : runs) {
+                run->waitForFinished(20);
+            }
+        }
+        EXPECT_TRUE(shared.isEmpty()) << ::testing::PrintToString(shared);
         for (size_t i = 0; i < runs.size(); ++i) {
             EXPECT_EQ(finish(*runs[i]).exitCode, kExitOk) << syncs[i].table.toStdString() << "\n"
                                                           << logs(syncs[i]).toStdString();
         }
-        // Five runs side by side hold five run runSlots: no two share one.
-        const QMap<QString, QString> runSlots = slotsOfLogs(syncs.front());
-        EXPECT_EQ(runSlots.size(), tables.size()) << logs(syncs.front()).toStdString();
-        const QStringList taken = runSlots.values();
-        EXPECT_EQ(QSet<QString>(taken.begin(), taken.end()).size(), taken.size())
-            << ::testing::PrintToString(runSlots.keys()) << ::testing::PrintToString(taken);
         for (const Installation& sync : syncs) {
             SCOPED_TRACE(sync.table.toStdString());
             ASSERT_NO_FATAL_FAILURE(expectConverged(sync, expected[sync.table]));
