@@ -1310,6 +1310,11 @@ bool frmZKDatabase::removeSync() {
     } catch (const std::exception& error) {
         ShowMessage(ErrorBoxText(error), 16);
     }
+    // The sync whose web table this one fed is no longer built on by it: once the last such
+    // sync is gone, that one may go too.
+    if (!sync_->AliasSync().trimmed().isEmpty()) {
+        ClearAliasReference(sync_->AliasSync());
+    }
     QString error;
     if (!DeleteZkSyncRows(syncName_, &error)) {
         ShowMessage(error, 16);

@@ -735,7 +735,8 @@ TEST_F(ZkWizardTest, ASyncSharingAnothersWebTableKeepsItsTypeAndMakesItAnExplici
 }
 
 // A sync other syncs are built on (its alias is its own name) cannot be deleted from the
-// wizard, as the main window refuses it too; any other sync can.
+// wizard, as the main window refuses it too; any other sync can, and the last one built on
+// it leaves it free to go.
 TEST_F(ZkWizardTest, ASyncOtherSyncsAreBuiltOnOffersNoDelete) {
     web.structure = &PriceListTable;
     ASSERT_NO_FATAL_FAILURE(newSync("listino"));
@@ -748,7 +749,15 @@ TEST_F(ZkWizardTest, ASyncOtherSyncsAreBuiltOnOffersNoDelete) {
     }
     EXPECT_EQ(column("SELECT ID_Oggetto FROM PRG_Specifiche WHERE ID_Oggetto = 'listino'"),
               QStringList{"listino"});
-    frmZKDatabase w(QStringLiteral("listino2"), true, nullptr, web);
+    {
+        frmZKDatabase w(QStringLiteral("listino2"), true, nullptr, web);
+        EXPECT_FALSE(w.cmdElimina->isHidden());
+        EXPECT_TRUE(w.deleteSync());
+    }
+    // With the last sync built on it gone, it is a sync like any other again.
+    EXPECT_EQ(column("SELECT ID_Oggettoa FROM PRG_Specifiche WHERE ID_Oggetto = 'listino'"),
+              QStringList{""});
+    frmZKDatabase w(QStringLiteral("listino"), true, nullptr, web);
     EXPECT_FALSE(w.cmdElimina->isHidden());
 }
 
