@@ -78,6 +78,11 @@ QList<TreeSync> TreeSyncs(const QString& source) {
     return syncs;
 }
 
+bool TreeSyncExists(const QString& name) {
+    return !open(QStringLiteral("SELECT 1 FROM PRG_Specifiche WHERE ID_Oggetto = ") + quoted(name))
+                .Eof();
+}
+
 QString LastRunSuffix(const QVariant& lastDate) {
     if (lastDate.isNull()) {
         return {};

@@ -47,6 +47,9 @@ struct TreeSync {
 // The syncs of a data source, every kind: the e-commerce syncs first, then the others,
 // each part in name order.
 QList<TreeSync> TreeSyncs(const QString& source);
+// Whether the configuration still holds the sync a tree node names: the tree is filled once
+// and another program may delete a sync after that.
+bool TreeSyncExists(const QString& name);
 
 // " (dd-MMM-yyyy hh:mm )" after a sync's name in the menus: empty for a sync that never
 // ran, otherwise two blanks, "( ", the time with the locale's short month name, " )".

@@ -310,8 +310,23 @@ bool MainWindow::openEditor(QTreeWidgetItem* node) {
     if (node == nullptr || !gblnSyncIdle) {
         return false;
     }
-    const QString key = EditorCommandOf(node->data(0, Qt::UserRole).toString());
-    return !key.isEmpty() && uiMenuClick(key);
+    const QString tag = node->data(0, Qt::UserRole).toString();
+    const QString key = EditorCommandOf(tag);
+    if (key.isEmpty()) {
+        return false;
+    }
+    // A sync deleted after the tree was filled leaves nothing to edit: its node opens
+    // nothing, and says nothing, until the next rebuild takes it away.
+    const bool sync = tag == tree_tag::kSync || tag == tree_tag::kECommerceSync ||
+                      tag == tree_tag::kZkSync || tag == tree_tag::kZkTextSync;
+    try {
+        if (sync && !TreeSyncExists(node->text(0))) {
+            return false;
+        }
+    } catch (const CorvaneError&) {
+        // An unreadable configuration is the editor's to report when it loads the sync.
+    }
+    return uiMenuClick(key);
 }
 
 void MainWindow::enableCommand(const QString& key, std::function<void()> handler) {

@@ -64,8 +64,8 @@ class MainWindow : public QMainWindow {
     // (sync, data source or group) alone is visible. nullptr when the node has none.
     QMenu* treePopup();
     // Opens the editor of a tree node through its command (double-click or Enter). False
-    // while a run is going on, for a node without an editor, or when the editor is not
-    // built yet.
+    // while a run is going on, for a node without an editor, for a sync no longer in the
+    // configuration, or when the editor is not built yet.
     bool openEditor(QTreeWidgetItem* node);
 
     // The set-up after a web login (at start-up and after the login command): the docked

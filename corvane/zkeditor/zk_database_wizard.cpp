@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFont>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -12,7 +13,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -68,14 +71,48 @@ T* Named(QWidget* parent, const char* name) {
     return widget;
 }
 
-QTableWidget* Grid(QWidget* parent, const char* name, const QStringList& headers) {
+// A grid of three columns; their names are captions (see translateCaptions).
+QTableWidget* Grid(QWidget* parent, const char* name) {
     auto* grid = Named<QTableWidget>(parent, name);
-    grid->setColumnCount(static_cast<int>(headers.size()));
-    grid->setHorizontalHeaderLabels(headers);
+    grid->setColumnCount(3);
     grid->horizontalHeader()->setStretchLastSection(true);
     grid->verticalHeader()->hide();
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     return grid;
+}
+
+// The bold word over one side of the sync: the source or the destination of its rows.
+QLabel* SideLabel(QWidget* parent, const char* name) {
+    auto* label = Named<QLabel>(parent, name);
+    QFont bold = label->font();
+    bold.setBold(true);
+    label->setFont(bold);
+    return label;
+}
+
+// The steps of making a web-product sync, the same on every page that shows them; the
+// texts are captions (see translateCaptions). The fifth step has no text in this wizard.
+QGroupBox* StepsFrame(QWidget* parent) {
+    auto* frame = Named<QGroupBox>(parent, "Frame1");
+    auto* layout = new QGridLayout(frame);
+    auto* steps = Named<QLabel>(frame, "lblSteps");
+    steps->setWordWrap(true);
+    layout->addWidget(steps, 0, 0, 1, 2);
+    for (int i = 1; i <= 5; ++i) {
+        auto* step = new QLabel(frame);
+        step->setObjectName(QStringLiteral("lblStep%1").arg(i));
+        step->setWordWrap(true);
+        if (i < 5) {
+            auto* number = new QLabel(QStringLiteral("%1.").arg(i), frame);
+            number->setAlignment(Qt::AlignTop | Qt::AlignRight);
+            layout->addWidget(number, i, 0);
+        }
+        layout->addWidget(step, i, 1);
+    }
+    layout->setColumnStretch(1, 1);
+    layout->setRowStretch(6, 1);
+    frame->setFixedWidth(260);
+    return frame;
 }
 
 QTableWidgetItem* Cell(const QString& text) {
@@ -156,6 +193,8 @@ frmZKDatabase::frmZKDatabase(const QString& syncName, bool opened, QWidget* pare
         ShowMessage(ErrorBoxText(error), 16);
     }
     showSyncLabels();
+    // The sync other syncs are built on goes only after them, as from the main window.
+    cmdElimina->setHidden(isBaseOfOtherSyncs());
     loadSources();
     if (contacts_) {
         QString error;
@@ -206,7 +245,6 @@ frmZKDatabase::frmZKDatabase(const QString& syncName, bool opened, QWidget* pare
 }
 
 void frmZKDatabase::showSyncLabels() {
-    // The prefixes read the same in every language.
     // A sync of the contacts table says which of its two halves it serves. The name is
     // compared exactly: the table the site creates is spelled in lower case.
     QString kind;
@@ -221,10 +259,9 @@ void frmZKDatabase::showSyncLabels() {
     lblSync->setText(
         QStringLiteral("Sync: ") + syncName_ +
         (kind.isEmpty() ? QString() : QStringLiteral(" ( ") + kind + QStringLiteral(" )")));
-    lblLocalDatabase->setText(QStringLiteral("Local database: ") + sync_->NomeFonte());
-    lblWebDatabase->setText(QStringLiteral("WEB Database: ") +
-                            GetWebDatabaseName(static_cast<short>(sync_->SyncDatabase())));
-    lblWebTable->setText(QStringLiteral("Web table: ") + ZkWebTable(*sync_));
+    lblLocalDatabase->setText(sync_->NomeFonte());
+    lblWebDatabase->setText(GetWebDatabaseName(static_cast<short>(sync_->SyncDatabase())));
+    lblWebTable->setText(ZkWebTable(*sync_));
 }
 
 void frmZKDatabase::applySharedTableRules() {
@@ -300,7 +337,18 @@ void frmZKDatabase::refresh() {
 frmZKDatabase::~frmZKDatabase() = default;
 
 void frmZKDatabase::buildSourcePage(QWidget* page) {
-    auto* grid = new QGridLayout(page);
+    // The steps of making a sync stand beside the source page, under the program's picture.
+    auto* columns = new QHBoxLayout(page);
+    auto* aside = new QVBoxLayout;
+    auto* picture = Named<QLabel>(page, "Picture1");
+    picture->setPixmap(style()->standardIcon(QStyle::SP_BrowserReload).pixmap(48, 48));
+    picture->setAlignment(Qt::AlignCenter);
+    aside->addWidget(picture);
+    aside->addWidget(StepsFrame(page));
+    aside->addStretch();
+    columns->addLayout(aside);
+    auto* grid = new QGridLayout;
+    columns->addLayout(grid, 1);
     lblSync = Named<QLabel>(page, "lblSync");
     optOneTable = Named<QRadioButton>(page, "optOneTable");
     optQuerry = Named<QRadioButton>(page, "optQuerry");
@@ -322,9 +370,22 @@ void frmZKDatabase::buildSourcePage(QWidget* page) {
     lblLocalDatabase = Named<QLabel>(page, "lblLocalDatabase");
     lblWebDatabase = Named<QLabel>(page, "lblWebDatabase");
     lblWebTable = Named<QLabel>(page, "lblWebTable");
-    auto* facts = new QVBoxLayout;
-    for (QLabel* label : {lblSync, lblLocalDatabase, lblWebDatabase, lblWebTable}) {
-        facts->addWidget(label);
+    // Which database the rows come from and which web database and table they go to.
+    auto* facts = new QGridLayout;
+    facts->addWidget(lblSync, 0, 0, 1, 5);
+    facts->addWidget(SideLabel(page, "lblSource"), 1, 0, 1, 2);
+    facts->addWidget(Named<QLabel>(page, "lblPSync"), 1, 2, Qt::AlignCenter);
+    facts->addWidget(SideLabel(page, "lblDestination"), 1, 3, 1, 2);
+    facts->addWidget(Named<QLabel>(page, "lblSLocDatab"), 2, 0, 1, 2);
+    facts->addWidget(Named<QLabel>(page, "lblDLocDatab"), 2, 3, 1, 2);
+    facts->addWidget(Named<QLabel>(page, "lblLocD"), 3, 0);
+    facts->addWidget(lblLocalDatabase, 3, 1);
+    facts->addWidget(Named<QLabel>(page, "lblWebD"), 3, 3);
+    facts->addWidget(lblWebDatabase, 3, 4);
+    facts->addWidget(Named<QLabel>(page, "Label5"), 4, 3);
+    facts->addWidget(lblWebTable, 4, 4);
+    for (const int stretched : {1, 2, 4}) {
+        facts->setColumnStretch(stretched, 1);
     }
     grid->addLayout(facts, 0, 0, 1, 2);
     grid->addWidget(optOneTable, 1, 0);
@@ -409,9 +470,9 @@ void frmZKDatabase::buildMappingPage(QWidget* page) {
     lblLocCol = Named<QLabel>(page, "lblLocCol");
     lblExpl2 = Named<QLabel>(page, "lblExpl2");
     lblExpl2->setWordWrap(true);
-    TDBW = Grid(page, "TDBW", {"WebColumn", "WebType", "WebSize"});
-    TDBL = Grid(page, "TDBL", {"LocColumn", "LocType", "LocSize"});
-    TDBRel = Grid(page, "TDBRel", {"WebColumn", "LocColumn", "Pk"});
+    TDBW = Grid(page, "TDBW");
+    TDBL = Grid(page, "TDBL");
+    TDBRel = Grid(page, "TDBRel");
     cmdAutoMapppig = Named<QPushButton>(page, "cmdAutoMapppig");
     cmdAggiorna = Named<QPushButton>(page, "cmdAggiorna");
     cmdSolo = Named<QPushButton>(page, "cmdSolo");
@@ -429,18 +490,23 @@ void frmZKDatabase::buildMappingPage(QWidget* page) {
     seriesLayout->addWidget(cboSeries, 1, 1);
     seriesLayout->addWidget(optNewSerie, 2, 0);
     seriesLayout->addWidget(txtSerie, 2, 1);
+    // The web table is where the rows go, the source table where they come from.
+    QLabel* destination = SideLabel(page, "lblDestination0");
+    QLabel* source = SideLabel(page, "lblSource0");
     grid->addWidget(lblExpl2, 0, 0, 1, 3);
-    grid->addWidget(lblWebCol, 1, 0);
-    grid->addWidget(lblLocCol, 1, 2);
-    grid->addWidget(TDBW, 2, 0);
-    grid->addWidget(TDBRel, 2, 1);
-    grid->addWidget(TDBL, 2, 2);
+    grid->addWidget(destination, 1, 0);
+    grid->addWidget(source, 1, 2);
+    grid->addWidget(lblWebCol, 2, 0);
+    grid->addWidget(lblLocCol, 2, 2);
+    grid->addWidget(TDBW, 3, 0);
+    grid->addWidget(TDBRel, 3, 1);
+    grid->addWidget(TDBL, 3, 2);
     auto* mapButtons = new QHBoxLayout;
     mapButtons->addWidget(cmdAggiorna);
     mapButtons->addWidget(cmdAutoMapppig);
-    grid->addLayout(mapButtons, 3, 1);
-    grid->addWidget(cmdSolo, 3, 2);
-    grid->addWidget(series, 4, 0, 1, 3);
+    grid->addLayout(mapButtons, 4, 1);
+    grid->addWidget(cmdSolo, 4, 2);
+    grid->addWidget(series, 5, 0, 1, 3);
     // The legend of the map's colours: red the web's key, blue the links between companies
     // and their contact persons.
     const auto swatch = [page](const char* name, const QColor& colour) {
@@ -461,7 +527,7 @@ void frmZKDatabase::buildMappingPage(QWidget* page) {
         legend->addWidget(label);
     }
     legend->addStretch();
-    grid->addLayout(legend, 5, 0, 1, 3);
+    grid->addLayout(legend, 6, 0, 1, 3);
     connect(cmdAggiorna, &QPushButton::clicked, this, [this] { refresh(); });
     connect(cmdAutoMapppig, &QPushButton::clicked, this, [this] { autoMap(); });
     connect(cmdSolo, &QPushButton::clicked, this, [this] { showDefaultValues(); });
@@ -510,6 +576,42 @@ void frmZKDatabase::translateCaptions() {
     cmdReSync->setToolTip(Caption("frmzkdatabase", "cmdresync1",
                                   "Esegue un reset dello stato di sincronizzazione ed esegue una "
                                   "sync (come prima esecuzione)"));
+    // Fixed labels shared with the sync editor and the new-sync wizard.
+    const char* fixed[][4] = {
+        {"lblSteps", "frmnuovaspecifica", "lblstepszk",
+         "Step da seguire per la sincronizzazione di una tabella da un server database ed una "
+         "tabella Web già esistente :"},
+        {"lblStep1", "frmnuovaspecifica", "lblstep1zk", "Scegli la tabella Web"},
+        {"lblStep2", "frmnuovaspecifica", "lblstep2zk",
+         "Seleziona la sorgente (connessione database oppure file testo)"},
+        {"lblStep3", "frmnuovaspecifica", "lblstep3",
+         "Seleziona la tabella ed i campi della tabella"},
+        {"lblStep4", "frmnuovaspecifica", "lblstep3zk",
+         "Per ogni colonna della tabella Web seleziona la colonna corrispondente dalla tabella "
+         "sorgente (file testo)"},
+        {"lblWebD", "frmspecifica", "lblwebdata", "Database WEB:"},
+        {"Label5", "frmspecifica", "lblwebtable", "Tabella WEB"},
+        {"lblLocD", "frmspecifica", "lbllocdatabase", "Database locale"},
+        {"lblDestination", "frmspecifica", "lbldestination", "DESTINAZIONE"},
+        {"lblDestination0", "frmspecifica", "lbldestination", "DESTINAZIONE"},
+        {"lblSource", "frmspecifica", "lblsource", "SORGENTE"},
+        {"lblSource0", "frmspecifica", "lblsource", "SORGENTE"},
+        {"lblSLocDatab", "frmspecifica", "lblslocdatab", "Il  database sorgente"},
+        {"lblDLocDatab", "frmspecifica", "lbldlocdatab", "Il database di destinazione"},
+        {"lblPSync", "frmspecifica", "lblpsync", "Sincronizza"},
+    };
+    for (const auto& [control, form, object, italian] : fixed) {
+        findChild<QLabel*>(QString::fromLatin1(control))->setText(Caption(form, object, italian));
+    }
+    const QStringList fieldHeaders{Text("frmzkdatabase", "strfieldname", "Nome campo"),
+                                   Text("frmzkdatabase", "strfieldtype", "Tipo campo"),
+                                   Text("frmzkdatabase", "strfieldsize", "Dimensione campo")};
+    TDBW->setHorizontalHeaderLabels(fieldHeaders);
+    TDBL->setHorizontalHeaderLabels(fieldHeaders);
+    TDBRel->setHorizontalHeaderLabels(
+        {Text("frmzkdatabase", "strcol", "Colonne") + QLatin1Char(' ') + syncName_,
+         Text("frmzkdatabase", "strcol2", "Colonne corrispondenti"),
+         Text("frmzkdatabase", "strcol3", "Chiave primaria")});
     const char* types[][2] = {
         {"cbotype1", "Pubblica i dati (non sincronizzare mai indietro sul server)"},
         {"cbotype2", "Sincronizzare manualmente indietro sul server"},
@@ -727,7 +829,12 @@ void frmZKDatabase::fillGrids() {
         key->setCheckState(row.isKey ? Qt::Checked : Qt::Unchecked);
         TDBRel->setItem(i, 2, key);
     }
-    TDBRel->resizeColumnsToContents();
+    // Each grid is as wide as its columns: none of their names or values is cut.
+    for (QTableWidget* grid : {TDBW, TDBRel, TDBL}) {
+        grid->resizeColumnsToContents();
+        grid->setMinimumWidth(grid->horizontalHeader()->length() + 2 * grid->frameWidth() +
+                              grid->verticalScrollBar()->sizeHint().width());
+    }
     filling_ = false;
 }
 
@@ -766,6 +873,13 @@ bool frmZKDatabase::next() {
     pages->setCurrentIndex(1);
     cmdBack->setEnabled(true);
     cmdAvanti->setText(Caption("frmspecifica", "cmdok", "&Fine"));
+    // The grids say whose columns they list: the sync's, and the source table's (a query
+    // has no name to give).
+    lblWebCol->setText(Caption("frmzkdatabase", "lblwebcol", "Struttura della tabella Web") +
+                       QLatin1Char(' ') + syncName_);
+    lblLocCol->setText(
+        Caption("frmzkdatabase", "lblloccol", "Struttura della tabella (query) locale") +
+        QLatin1Char(' ') + (optOneTable->isChecked() ? cboTabelle->currentText() : QString()));
     return true;
 }
 
@@ -1023,6 +1137,14 @@ bool frmZKDatabase::finish() {
         ShowMessage(composed.error, 64);
         return false;
     }
+    // The local copy and its shadow table come first, from the rebuilt query's columns and
+    // keyed on the map's key (the site's table keeps its own): a map whose tables cannot be
+    // built is not stored, and the operator stays on the page. An opened sync whose pairs
+    // stayed keeps its tables and their rows.
+    const bool mapChanged = !opened_ || MapSignature(map) != openedSignature_;
+    if (mapChanged && !rebuildTables(map, composed.sql)) {
+        return false;
+    }
     ZkSyncDefinition definition;
     definition.source.oneTable = optOneTable->isChecked();
     definition.source.table = cboTabelle->currentText();
@@ -1044,35 +1166,46 @@ bool frmZKDatabase::finish() {
         ShowMessage(error, 16);
         return false;
     }
-    // The local copy and its shadow table follow the rebuilt query's columns, keyed on the
-    // map's key (the site's table keeps its own).
     saved_ = true;
     const QString alias = sync_->AliasSync();
     if (!opened_ && !alias.isEmpty() && !SyncDatabasesDiffer(alias, syncName_) &&
         !MakeExplicitAlias(alias, &error)) {
         ShowMessage(error, 16);
     }
-    // An opened sync whose pairs stayed keeps its tables and their rows: only a new map
-    // rebuilds them, and then the web rows start again as new.
-    const bool mapChanged = !opened_ || MapSignature(map) != openedSignature_;
-    if (mapChanged && sync_->Verifica(true)) {
-        QStringList keys;
-        for (const ColumnMapRow& row : map) {
-            if (row.isKey && !row.localColumn.trimmed().isEmpty()) {
-                keys.append(row.webColumn);
-            }
-        }
-        try {
-            sync_->SetTabella(sync_->ID_Specifica());
-            sync_->AggiungiIndice(keys);
-        } catch (const std::exception& error) {
-            ShowMessage(ErrorBoxText(error), 16);
-        }
-    }
+    // New tables start empty: the web rows come into them again as new.
     if (mapChanged) {
         markWebRowsNew();
     }
     return true;
+}
+
+bool frmZKDatabase::rebuildTables(const QList<ColumnMapRow>& map, const QString& query) {
+    QStringList keys;
+    for (const ColumnMapRow& row : map) {
+        if (row.isKey && !row.localColumn.trimmed().isEmpty()) {
+            keys.append(row.webColumn);
+        }
+    }
+    // The tables are built from the query the sync holds; it keeps the stored one until the
+    // map is stored, so that no later save writes a query whose tables are not there.
+    const QString stored = sync_->StringaSql();
+    sync_->setStringaSql(query);
+    bool built = false;
+    try {
+        // Verifica says itself why it fails.
+        built = sync_->Verifica(true);
+        if (built) {
+            sync_->SetTabella(sync_->ID_Specifica());
+            built = sync_->AggiungiIndice(keys);
+        }
+    } catch (const std::exception& failure) {
+        ShowMessage(ErrorBoxText(failure), 16);
+        built = false;
+    }
+    if (!built) {
+        sync_->setStringaSql(stored);
+    }
+    return built;
 }
 
 void frmZKDatabase::markWebRowsNew() {
@@ -1148,8 +1281,14 @@ void frmZKDatabase::reject() {
     QDialog::reject();
 }
 
+bool frmZKDatabase::isBaseOfOtherSyncs() const {
+    return !sync_->ID_Specifica().isEmpty() &&
+           sync_->AliasSync().compare(sync_->ID_Specifica(), Qt::CaseInsensitive) == 0;
+}
+
 bool frmZKDatabase::deleteSync() {
-    if (!removeSync()) {
+    // Its button is hidden for such a sync; this keeps any other way to it shut as well.
+    if (isBaseOfOtherSyncs() || !removeSync()) {
         return false;
     }
     QDialog::reject();
@@ -1170,6 +1309,11 @@ bool frmZKDatabase::removeSync() {
         }
     } catch (const std::exception& error) {
         ShowMessage(ErrorBoxText(error), 16);
+    }
+    // The sync whose web table this one fed is no longer built on by it: once the last such
+    // sync is gone, that one may go too.
+    if (!sync_->AliasSync().trimmed().isEmpty()) {
+        ClearAliasReference(sync_->AliasSync());
     }
     QString error;
     if (!DeleteZkSyncRows(syncName_, &error)) {

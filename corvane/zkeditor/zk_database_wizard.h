@@ -57,7 +57,8 @@ class frmZKDatabase : public QDialog {
     bool chooseLocal(int row, const QString& localColumn);
     // Cancel: a new sync goes again with its rows; an opened one stays as it was.
     void cancel();
-    // Delete, after the operator's Yes.
+    // Delete, after the operator's Yes. Refused for a sync other syncs are built on (its
+    // alias is its own name): they go first.
     bool deleteSync();
     void reject() override;
 
@@ -128,6 +129,10 @@ class frmZKDatabase : public QDialog {
     void seriesModeChanged();
     bool checkPairs(const QList<ColumnMapRow>& map);
     bool removeSync();
+    bool isBaseOfOtherSyncs() const;
+    // Builds the sync's local and shadow tables for `query`, keyed on the map's key; false
+    // (and told) when they cannot be built.
+    bool rebuildTables(const QList<ColumnMapRow>& map, const QString& query);
     bool sourceKeysFilled(const QList<ColumnMapRow>& map);
     QString sourceStatement() const;
     bool queryAccepted(bool withWriteBack);

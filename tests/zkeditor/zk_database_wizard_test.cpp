@@ -641,9 +641,12 @@ TEST_F(ZkWizardTest, TheUsersTableStoresItsTickAndThePagesNameWhatTheSyncJoins) 
     web.structure = &PriceListTable;
     ASSERT_NO_FATAL_FAILURE(newSync("Tbl_Users"));
     frmZKDatabase w(QStringLiteral("Tbl_Users"), false, nullptr, web);
-    EXPECT_EQ(w.lblLocalDatabase->text(), QStringLiteral("Local database: Erp"));
-    EXPECT_TRUE(w.lblWebDatabase->text().startsWith(QStringLiteral("WEB Database: ")));
-    EXPECT_EQ(w.lblWebTable->text(), QStringLiteral("Web table: Tbl_Users"));
+    EXPECT_EQ(w.findChild<QLabel*>(QStringLiteral("lblLocD"))->text(),
+              QStringLiteral("Database locale"));
+    EXPECT_EQ(w.lblLocalDatabase->text(), QStringLiteral("Erp"));
+    EXPECT_EQ(w.findChild<QLabel*>(QStringLiteral("lblWebD"))->text(),
+              QStringLiteral("Database WEB:"));
+    EXPECT_EQ(w.lblWebTable->text(), QStringLiteral("Tbl_Users"));
     EXPECT_EQ(w.cmdAggiorna->text(), QStringLiteral("&Aggiorna"));
     EXPECT_EQ(w.lblRed->text(), QStringLiteral("Campi obbligatori"));
     EXPECT_TRUE(w.lblBlue->isHidden());  // no contacts table
@@ -709,7 +712,7 @@ TEST_F(ZkWizardTest, ASyncSharingAnothersWebTableKeepsItsTypeAndMakesItAnExplici
     {
         frmZKDatabase w(QStringLiteral("listino2"), false, nullptr, web);
         EXPECT_FALSE(w.cboType->isEnabled());
-        EXPECT_EQ(w.lblWebTable->text(), QStringLiteral("Web table: listino"));
+        EXPECT_EQ(w.lblWebTable->text(), QStringLiteral("listino"));
     }
     ASSERT_NO_FATAL_FAILURE(finishOnClienti(QStringLiteral("listino2")));
     EXPECT_EQ(column("SELECT ID_Oggettoa || '/' || WriteBack FROM PRG_Specifiche WHERE "
@@ -729,6 +732,165 @@ TEST_F(ZkWizardTest, ASyncSharingAnothersWebTableKeepsItsTypeAndMakesItAnExplici
     EXPECT_EQ(column("SELECT ID_Oggettoa || '/' || WriteBack FROM PRG_Specifiche WHERE "
                      "ID_Oggetto = 'zk_contacts'"),
               QStringList{"zk_contacts/0"});
+}
+
+// A sync other syncs are built on (its alias is its own name) cannot be deleted from the
+// wizard, as the main window refuses it too; any other sync can, and the last one built on
+// it leaves it free to go.
+TEST_F(ZkWizardTest, ASyncOtherSyncsAreBuiltOnOffersNoDelete) {
+    web.structure = &PriceListTable;
+    ASSERT_NO_FATAL_FAILURE(newSync("listino"));
+    ASSERT_NO_FATAL_FAILURE(newSync("listino", 0, "listino2"));
+    exec("UPDATE PRG_Specifiche SET ID_Oggettoa = 'Listino' WHERE ID_Oggetto = 'listino'");
+    {
+        frmZKDatabase w(QStringLiteral("listino"), true, nullptr, web);
+        EXPECT_TRUE(w.cmdElimina->isHidden());
+        EXPECT_FALSE(w.deleteSync());
+    }
+    EXPECT_EQ(column("SELECT ID_Oggetto FROM PRG_Specifiche WHERE ID_Oggetto = 'listino'"),
+              QStringList{"listino"});
+    {
+        frmZKDatabase w(QStringLiteral("listino2"), true, nullptr, web);
+        EXPECT_FALSE(w.cmdElimina->isHidden());
+        EXPECT_TRUE(w.deleteSync());
+    }
+    // With the last sync built on it gone, it is a sync like any other again.
+    EXPECT_EQ(column("SELECT ID_Oggettoa FROM PRG_Specifiche WHERE ID_Oggetto = 'listino'"),
+              QStringList{""});
+    frmZKDatabase w(QStringLiteral("listino"), true, nullptr, web);
+    EXPECT_FALSE(w.cmdElimina->isHidden());
+}
+
+// Finish builds the sync's tables before it stores anything: when they cannot be built (here
+// the source lost its table after Next) the sync, its map and its tables stay as they were
+// and the window stays on the mapping page, for a new sync and for a saved one alike.
+TEST_F(ZkWizardTest, AFinishWhoseTablesCannotBeBuiltStoresNothingAndStays) {
+    web.structure = &PriceListTable;
+    const auto dropClienti = [this](bool drop) {
+        auto source = open(scratchPath(QStringLiteral("Erp.db")));
+        exec(*source, drop ? QStringLiteral("ALTER TABLE Clienti RENAME TO Altrove")
+                           : QStringLiteral("ALTER TABLE Altrove RENAME TO Clienti"));
+    };
+    const auto stored = [] {
+        return column(
+            "SELECT StringaSql || '|' || (SELECT count(*) FROM PRG_As WHERE ID_Oggetto = "
+            "'listino') || '|' || (SELECT count(*) FROM PRG_As WHERE ID_Oggetto = 'listino' AND "
+            "LocCol <> '') || '|' || (SELECT count(*) FROM PRG_As_Q WHERE ID_Oggetto = "
+            "'listino') FROM PRG_Specifiche WHERE ID_Oggetto = 'listino'");
+    };
+    ASSERT_NO_FATAL_FAILURE(newSync("listino"));
+    {
+        frmZKDatabase w(QStringLiteral("listino"), false, nullptr, web);
+        w.cboTabelle->setCurrentText(QStringLiteral("Clienti"));
+        ASSERT_TRUE(w.next()) << ui.messages.join('\n').toStdString();
+        ASSERT_TRUE(w.chooseLocal(0, QStringLiteral("codice")));
+        dropClienti(true);
+        ui.messages.clear();
+        EXPECT_FALSE(w.finish());
+        EXPECT_FALSE(w.saved());
+        EXPECT_EQ(w.pages->currentIndex(), 1);
+        EXPECT_EQ(ui.messages.size(), 1) << ui.messages.join('\n').toStdString();
+        EXPECT_EQ(stored(), QStringList{"SELECT 1|0|0|0"});
+        EXPECT_EQ(TableColumns(gcnnLocale->Database(), QStringLiteral("listino")), QStringList{});
+        // Once the source has its table again the same window finishes.
+        dropClienti(false);
+        ASSERT_TRUE(w.finish()) << ui.messages.join('\n').toStdString();
+    }
+    EXPECT_EQ(stored(), QStringList{" Select codice As [code] from [Clienti]|2|1|1"});
+    exec("INSERT INTO listino (SyncStatus, code) VALUES ('S', 'C1')");
+    frmZKDatabase w(QStringLiteral("listino"), true, nullptr, web);
+    ASSERT_TRUE(w.next()) << ui.messages.join('\n').toStdString();
+    ASSERT_TRUE(w.chooseLocal(1, QStringLiteral("c_name")));
+    dropClienti(true);
+    EXPECT_FALSE(w.finish());
+    dropClienti(false);
+    EXPECT_EQ(w.pages->currentIndex(), 1);
+    EXPECT_EQ(stored(), QStringList{" Select codice As [code] from [Clienti]|2|1|1"});
+    EXPECT_EQ(column("SELECT count(*) FROM listino"), QStringList{"1"});
+}
+
+// The wizard's fixed texts in each language: the steps of making a sync beside the source
+// page, which side is the source and which the destination, and the grids' column names.
+// The mapping page names the sync and the source table over their grids.
+TEST_F(ZkWizardTest, TheStepsTheSidesAndTheGridColumnsReadInTheSessionsLanguage) {
+    web.structure = &PriceListTable;
+    ASSERT_NO_FATAL_FAILURE(newSync("listino"));
+    struct Case {
+        const char* control;
+        const char* italian;
+        const char* english;
+    };
+    const Case labels[] = {
+        {"lblSteps",
+         "Step da seguire per la sincronizzazione di una tabella da un server database ed una "
+         "tabella Web già esistente :",
+         "Steps to follow to synchronize a table from a database server and an existing Web "
+         "table:"},
+        {"lblStep1", "Scegli la tabella Web", "Select Web table"},
+        {"lblStep2", "Seleziona la sorgente (connessione database oppure file testo)",
+         "Select data sourse (database connection or text file)"},
+        {"lblStep3", "Seleziona la tabella ed i campi della tabella",
+         "Select the table and fields from table"},
+        {"lblStep4",
+         "Per ogni colonna della tabella Web seleziona la colonna corrispondente dalla tabella "
+         "sorgente (file testo)",
+         "For each column of the Web table set the corresponding column from the source table "
+         "(text file)"},
+        {"lblStep5", "", ""},
+        {"lblWebD", "Database WEB:", "WEB database:"},
+        {"Label5", "Tabella WEB", "Web table"},
+        {"lblLocD", "Database locale", "Local database"},
+        {"lblDestination", "DESTINAZIONE", "DESTINATION"},
+        {"lblDestination0", "DESTINAZIONE", "DESTINATION"},
+        {"lblSource", "SORGENTE", "SOURCE"},
+        {"lblSource0", "SORGENTE", "SOURCE"},
+        {"lblSLocDatab", "Il  database sorgente", "Source database"},
+        {"lblDLocDatab", "Il database di destinazione", "Destination database"},
+        {"lblPSync", "Sincronizza", "Synchronize"},
+        {"lblLocalDatabase", "Erp", "Erp"},
+        {"lblWebTable", "listino", "listino"},
+    };
+    const Case headers[] = {
+        {"TDBW", "Nome campo|Tipo campo|Dimensione campo", "Field name|Field type|Field size"},
+        {"TDBL", "Nome campo|Tipo campo|Dimensione campo", "Field name|Field type|Field size"},
+        {"TDBRel", "Colonne listino|Colonne corrispondenti|Chiave primaria",
+         "Columns listino|Corresponding columns|Primary key"},
+        {"lblWebCol", "Struttura della tabella Web listino", "Structure of Web table listino"},
+        {"lblLocCol", "Struttura della tabella (query) locale Clienti",
+         "Structure of local table (query) Clienti"},
+    };
+    for (const char* language : {"italian", "english"}) {
+        SCOPED_TRACE(language);
+        gstrLanguage = QString::fromLatin1(language);
+        const bool italian = gstrLanguage == QLatin1String("italian");
+        frmZKDatabase w(QStringLiteral("listino"), false, nullptr, web);
+        for (const Case& c : labels) {
+            const auto* label = w.findChild<QLabel*>(QString::fromLatin1(c.control));
+            ASSERT_NE(label, nullptr) << c.control;
+            EXPECT_EQ(label->text(), QString::fromUtf8(italian ? c.italian : c.english))
+                << c.control;
+        }
+        for (const char* shown : {"Frame1", "Picture1"}) {
+            ASSERT_NE(w.findChild<QWidget*>(QString::fromLatin1(shown)), nullptr) << shown;
+            EXPECT_TRUE(w.findChild<QWidget*>(QString::fromLatin1(shown))->isVisibleTo(&w));
+        }
+        w.cboTabelle->setCurrentText(QStringLiteral("Clienti"));
+        ASSERT_TRUE(w.next()) << ui.messages.join('\n').toStdString();
+        EXPECT_FALSE(w.findChild<QWidget*>(QStringLiteral("Frame1"))->isVisibleTo(&w));
+        for (const Case& c : headers) {
+            QStringList texts;
+            if (const auto* grid = w.findChild<QTableWidget*>(QString::fromLatin1(c.control))) {
+                for (int i = 0; i < grid->columnCount(); ++i) {
+                    texts.append(grid->horizontalHeaderItem(i)->text());
+                }
+            } else if (const auto* label = w.findChild<QLabel*>(QString::fromLatin1(c.control))) {
+                texts.append(label->text());
+            }
+            EXPECT_EQ(texts.join(u'|'), QString::fromUtf8(italian ? c.italian : c.english))
+                << c.control;
+        }
+    }
+    gstrLanguage = QStringLiteral("italian");
 }
 
 }  // namespace

@@ -395,6 +395,52 @@ TEST_F(SyncEditorWindow, TheTreeOpensTheEditorOfASync) {
               QStringLiteral("Negozio"));
 }
 
+// A sync another program deleted after the tree was filled: its node opens nothing and says
+// nothing, whichever kind of sync the node showed.
+TEST_F(SyncEditorWindow, ASyncDeletedAfterTheTreeWasFilledOpensNothing) {
+    static const bool installed = [] {
+        InstallSyncEditorCommands();
+        return true;
+    }();
+    ASSERT_TRUE(installed);
+    gblnSyncIdle = true;
+    for (const char* typeS : {"0", "1"}) {
+        SCOPED_TRACE(typeS);
+        {
+            QSqlQuery query(gcnnLocale->Database());
+            ASSERT_TRUE(query.exec(QStringLiteral("UPDATE PRG_Specifiche SET TypeS = %1 WHERE "
+                                                  "ID_Oggetto = 'Articoli'")
+                                       .arg(QLatin1String(typeS))))
+                << query.lastError().text().toStdString();
+        }
+        MainWindow window;
+        QTreeWidgetItem* node = articoliNode(window);
+        ASSERT_NE(node, nullptr);
+        QSqlQuery saved(gcnnLocale->Database());
+        ASSERT_TRUE(
+            saved.exec(QStringLiteral("CREATE TEMP TABLE kept AS SELECT * FROM "
+                                      "PRG_Specifiche WHERE ID_Oggetto = 'Articoli'")));
+        ASSERT_TRUE(
+            saved.exec(QStringLiteral("DELETE FROM PRG_Specifiche WHERE ID_Oggetto = 'Articoli'")));
+        QStringList modals;
+        QTimer watcher;
+        QObject::connect(&watcher, &QTimer::timeout, [&modals] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                modals.append(modal->objectName());
+                modal->close();
+            }
+        });
+        watcher.start(10);
+        ui_.messages.clear();
+        window.openEditor(node);
+        watcher.stop();
+        EXPECT_TRUE(modals.isEmpty()) << modals.join(u' ').toStdString();
+        EXPECT_TRUE(ui_.messages.isEmpty()) << ui_.messages.join(u'\n').toStdString();
+        ASSERT_TRUE(saved.exec(QStringLiteral("INSERT INTO PRG_Specifiche SELECT * FROM kept")));
+        ASSERT_TRUE(saved.exec(QStringLiteral("DROP TABLE kept")));
+    }
+}
+
 // An e-commerce sync opens, by Enter or a double click on its node, in the same editor
 // captioned as one, in the session's language. Whatever modal window comes up is recorded and
 // closed, so that a box the editor raises first fails the test instead of waiting for ever.
