@@ -18,8 +18,8 @@ inline Specifica& createTableSync(const QString& connectionString, const QString
                            .Crea(QStringLiteral("Negozio"), QStringLiteral("Vendite"),
                                  connectionString, {}, {}, false, {}, {}, {}, {}, {}, false);
     fonte.Specifiche().Crea(table, QStringLiteral("Negozio"),
-                            QStringLiteral("SELECT * FROM ") + table, 0, 1, 100, 0, false, false,
-                            false);
+                            QStringLiteral("SELECT * FROM [") + table + u']', 0, 1, 100, 0, false,
+                            false, false);
     return *fonte.Specifiche().Item(table);
 }
 
