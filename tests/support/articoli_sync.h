@@ -10,7 +10,9 @@
 // The configuration the sync tests share, made afresh in gobjGruppi: the group "Vendite",
 // its source "Negozio" on the database of `connectionString`, and the sync `table` of that
 // database's whole table of the same name. Returns the sync, not yet verified.
-inline Specifica& createTableSync(const QString& connectionString, const QString& table) {
+// `query` is the sync's query, "SELECT * FROM " and the table's name when empty.
+inline Specifica& createTableSync(const QString& connectionString, const QString& table,
+                                  const QString& query = {}) {
     gobjGruppi = std::make_unique<Gruppi>();
     gobjGruppi->Crea(QStringLiteral("Vendite"));
     FonteDati& fonte = gobjGruppi->Item(QStringLiteral("Vendite"))
@@ -18,8 +20,8 @@ inline Specifica& createTableSync(const QString& connectionString, const QString
                            .Crea(QStringLiteral("Negozio"), QStringLiteral("Vendite"),
                                  connectionString, {}, {}, false, {}, {}, {}, {}, {}, false);
     fonte.Specifiche().Crea(table, QStringLiteral("Negozio"),
-                            QStringLiteral("SELECT * FROM [") + table + u']', 0, 1, 100, 0, false,
-                            false, false);
+                            query.isEmpty() ? QStringLiteral("SELECT * FROM ") + table : query, 0,
+                            1, 100, 0, false, false, false);
     return *fonte.Specifiche().Item(table);
 }
 

@@ -348,7 +348,9 @@ class InstallationTest : public ::testing::Test {
                                  .arg(i));
         }
         ConfigurationModel* previous = InstallConfigurationModel(&LookupsModel());
-        Specifica& sync = createTableSync(LocalConnectionString(shop.source), shop.table);
+        Specifica& sync =
+            createTableSync(LocalConnectionString(shop.source), shop.table,
+                            QStringLiteral("SELECT * FROM [") + shop.table + QLatin1Char(']'));
         const bool verified = sync.Verifica(false);
         const bool keyed = verified && sync.AggiungiIndice(QStringList{QStringLiteral("Codice")});
         sync.setWriteBack(2);
