@@ -16,11 +16,14 @@ const SYNC_SCRIPTS = [
 $path = rawurldecode((string) parse_url($_SERVER['REQUEST_URI'] ?? '/', PHP_URL_PATH));
 // Tests only: an address prefix /fault-SCRIPT-KIND makes every request to SCRIPT fail as a
 // broken site would; KIND "nonxml" answers a page that is no XML, "00" an envelope whose
-// number is "00", "dberror" a database error, "fileerror" a file error. KIND followed by
-// "-after" lets the script do its work first and replaces only its answer.
-$fault = null;
-if (preg_match('#^/fault-([A-Za-z_]+)-(nonxml|00|dberror|fileerror)(-after)?(/.*)$#', $path, $m)) {
-    $fault = ['script' => $m[1], 'kind' => $m[2], 'after' => $m[3] !== ''];
+// number is "00", "dberror" a database error, "fileerror" a file error, "http500" and
+// "http404" an HTTP error status with an empty page, "stall" keeps the request waiting for
+// 25 seconds before the script runs, as a site that does not answer. KIND followed by
+// "-after" lets the script do its work first and replaces only its answer. Prefixes of
+// faults of different scripts may follow one another.
+$faults = [];
+while (preg_match('#^/fault-([A-Za-z_]+)-(nonxml|00|dberror|fileerror|http500|http404|stall)(-after)?(/.*)$#', $path, $m)) {
+    $faults[$m[1]] = ['kind' => $m[2], 'after' => $m[3] !== ''];
     $path = $m[4];
 }
 // Tests only: an address prefix /inplace makes putfile write every part straight into its
@@ -43,7 +46,16 @@ if ($path === '/version') {
 }
 
 if (preg_match('#^/sync/([A-Za-z_]+)\.php$#', $path, $m) && in_array($m[1], SYNC_SCRIPTS, true)) {
-    if ($fault !== null && $fault['script'] === $m[1]) {
+    $fault = $faults[$m[1]] ?? null;
+    if ($fault !== null && $fault['kind'] === 'stall') {
+        sleep(25);
+        $fault = null;
+    }
+    if ($fault !== null && str_starts_with($fault['kind'], 'http')) {
+        http_response_code((int) substr($fault['kind'], 4));
+        return true;
+    }
+    if ($fault !== null) {
         $broken = match ($fault['kind']) {
             'nonxml' => '<html><body>Service Temporarily Unavailable</body></html>',
             '00' => '<?xml version="1.0" encoding="UTF-8"?><response><number>00</number><description></description></response>',

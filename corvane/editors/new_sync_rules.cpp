@@ -27,8 +27,10 @@ std::optional<QVariant> firstValue(const QString& sql) {
 }  // namespace
 
 QString WizardText(const WizardRefusal& refusal) {
-    return TranslateString(QStringLiteral("frmnuovaspecifica"), QStringLiteral("vars"),
-                           QString::fromLatin1(refusal.key), QString::fromUtf8(refusal.italian));
+    const QString text =
+        TranslateString(QStringLiteral("frmnuovaspecifica"), QStringLiteral("vars"),
+                        QString::fromLatin1(refusal.key), QString::fromUtf8(refusal.italian));
+    return refusal.character.isNull() ? text : text.arg(refusal.character);
 }
 
 bool IsNumericName(const QString& text) {
@@ -50,6 +52,15 @@ std::optional<WizardRefusal> WebTableNameRefusal(const QString& typed) {
     }
     if (name.contains(u'\'')) {
         return WizardRefusal{"strmsg11", "Il nome della tabella Web non può contenere: ' !", 64};
+    }
+    // The local copy's statements put the name between square brackets and the site's
+    // between backquotes, and a statement ends at a semicolon: a name with one of these
+    // could make no statement of a run.
+    for (const QChar c : {u'[', u']', u'`', u';'}) {
+        if (name.contains(c)) {
+            return WizardRefusal{"strmsg16", "Il nome della tabella Web non può contenere: %1 !",
+                                 64, c};
+        }
     }
     if (IsNumericName(name)) {
         return WizardRefusal{"strmsg3", "Il nome della tabella non può essere un valore numerico!",

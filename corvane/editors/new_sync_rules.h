@@ -11,6 +11,8 @@ struct WizardRefusal {
     const char* key;
     const char* italian;
     int style;
+    // The character the text names in place of "%1", when it names one.
+    QChar character = {};
 };
 
 // The message of the wizard's key in the current language.

@@ -3,11 +3,11 @@
 #include <unistd.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLockFile>
 #include <QSaveFile>
 
-#include "corvane/shared/errors.h"
 #include "corvane/shared/globals.h"
 #include "corvane/shared/log.h"
 #include "corvane/shared/translation.h"
@@ -21,6 +21,16 @@ namespace {
 // A file the site will not delete (it lost it, or keeps refusing) is given up after so
 // many runs have tried.
 constexpr int kDeleteAttempts = 3;
+
+// All the deletes of one run together hold it this long at most: a site that does not
+// answer them has what is left deleted by later runs.
+constexpr std::chrono::milliseconds kCleanUpTime = std::chrono::seconds(5);
+
+// The time this run's deletes have taken so far.
+std::chrono::milliseconds& cleanUpSpent() {
+    static std::chrono::milliseconds spent{0};
+    return spent;
+}
 
 struct Entry {
     int failedDeletes = 0;
@@ -92,28 +102,52 @@ QString ownStart() {
     return platform::instances::processStartTime(::getpid());
 }
 
-// Deletes one file of the sync area; the file requests speak to web database 1, and the
-// run's own stays the current one. `err` receives the failure's text.
-bool deleteOnSite(const QString& remoteName, QString& err) {
-    const int webDatabase = glngWebDatabase;
-    bool deleted = false;
-    try {
-        deleted = Remote_UnlinkSyncFile(remoteName, err);
-    } catch (const CorvaneError&) {
-        deleted = false;
+enum class Deletion {
+    Done,      // deleted, or the site has no such file
+    Refused,   // the site answered with a refusal
+    Deferred,  // no answer in time, or no time left to this run's clean-up
+};
+
+// Deletes one file of the sync area within what is left of the run's clean-up time; the
+// file requests speak to web database 1, and the run's own stays the current one. `err`
+// receives the failure's text.
+Deletion deleteOnSite(const QString& remoteName, QString& err) {
+    const std::chrono::milliseconds left = kCleanUpTime - cleanUpSpent();
+    if (left <= std::chrono::milliseconds::zero()) {
+        err.clear();
+        return Deletion::Deferred;
     }
+    const int webDatabase = glngWebDatabase;
+    QElapsedTimer clock;
+    clock.start();
+    const SyncFileDeletion result = DeleteSyncAreaFile(remoteName, left, err);
+    cleanUpSpent() += std::chrono::milliseconds(clock.elapsed());
     glngWebDatabase = webDatabase;
-    return deleted;
+    switch (result) {
+        case SyncFileDeletion::Deleted:
+        case SyncFileDeletion::Gone:
+            return Deletion::Done;
+        case SyncFileDeletion::Failed:
+            break;
+    }
+    return cleanUpSpent() >= kCleanUpTime ? Deletion::Deferred : Deletion::Refused;
+}
+
+QString failedDeleteText() {
+    return TranslateString(QStringLiteral("modsync"), QStringLiteral("vars"),
+                           QStringLiteral("strmsg30"),
+                           QStringLiteral("Il file di scambio non è stato cancellato dal sito: "));
 }
 
 void logFailedDelete(const QString& remoteName, const QString& err) {
-    WriteLog(TranslateString(
-                 QStringLiteral("modsync"), QStringLiteral("vars"), QStringLiteral("strmsg30"),
-                 QStringLiteral("Il file di scambio non è stato cancellato dal sito: ")) +
-             remoteName + QStringLiteral(" - ") + err);
+    WriteLog(failedDeleteText() + remoteName + QStringLiteral(" - ") + err);
 }
 
 }  // namespace
+
+QString FailedExchangeDeleteTemplate() {
+    return failedDeleteText() + QStringLiteral("%1");
+}
 
 void RecordExchangeFile(const QString& remoteName) {
     const RecordLock lock;
@@ -140,8 +174,8 @@ bool RemoveExchangeFile(const QString& remoteName) {
         return true;  // the run never had the site write it
     }
     QString err;
-    if (!deleteOnSite(remoteName, err)) {
-        if (gblnAppRunning) {
+    if (deleteOnSite(remoteName, err) != Deletion::Done) {
+        if (gblnAppRunning && !err.isEmpty()) {
             logFailedDelete(remoteName, err);
         }
         return false;
@@ -151,6 +185,7 @@ bool RemoveExchangeFile(const QString& remoteName) {
 }
 
 void RemoveDeadRunsExchangeFiles() {
+    cleanUpSpent() = std::chrono::milliseconds::zero();
     const RecordLock lock;
     const QDir folder(recordFolder());
     const qint64 self = ::getpid();
@@ -175,11 +210,15 @@ void RemoveDeadRunsExchangeFiles() {
                 continue;
             }
             QString err;
-            if (deleteOnSite(entry.name, err)) {
+            const Deletion deletion = deleteOnSite(entry.name, err);
+            if (deletion == Deletion::Done) {
                 continue;
             }
-            logFailedDelete(entry.name, err);
-            if (++entry.failedDeletes < kDeleteAttempts) {
+            if (!err.isEmpty()) {
+                logFailedDelete(entry.name, err);
+            }
+            // Only a refusal counts: a site that did not answer in time has not been asked.
+            if (deletion == Deletion::Deferred || ++entry.failedDeletes < kDeleteAttempts) {
                 kept.append(entry);
             }
         }

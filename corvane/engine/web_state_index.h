@@ -9,5 +9,8 @@
 // and are left as they are.
 void EnsureWebStateIndex(const RemoteSyncSettings& sync, bool isESync);
 
+// The query whose rows are those of the index, when the table has it.
+QString WebStateIndexQuery(const QString& webTable);
+
 // The statement that adds the index; MariaDB refuses it with 1061 when it exists already.
 QString WebStateIndexStatement(const QString& webTable);

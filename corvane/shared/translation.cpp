@@ -1,5 +1,7 @@
 #include "corvane/shared/translation.h"
 
+#include <QCoreApplication>
+#include <QThread>
 #include <array>
 
 #include "corvane/shared/globals.h"
@@ -20,12 +22,19 @@ QString defaultText(const QString& strDefault) {
     return strDefault.trimmed().isEmpty() ? QString() : strDefault;
 }
 
+// The configuration database's connection is the program thread's: a text wanted on
+// another thread (a put in the background) is the default one.
+bool onProgramThread() {
+    const QCoreApplication* application = QCoreApplication::instance();
+    return application == nullptr || QThread::currentThread() == application->thread();
+}
+
 }  // namespace
 
 QString TranslateString(const QString& strNameForm, const QString& strObjName,
                         const QString& strChildO, const QString& strDefault) {
     try {
-        if (!gcnnLocale || !gcnnLocale->IsOpen()) {
+        if (!onProgramThread() || !gcnnLocale || !gcnnLocale->IsOpen()) {
             return defaultText(strDefault);
         }
         const QString sql = QStringLiteral("Select capt from translatestrings where nameform = ") +

@@ -9,7 +9,8 @@
 // The text of (form, object, child) in the current language. Keys compare without regard
 // to letter case. The default (or "" when the default is blank) whenever there is no row,
 // the row's text is Null, or the look-up fails for any reason (no open configuration
-// database among them); a row with an empty text gives "". Never throws; one query per
+// database among them, or a call from a thread other than the program's, which may not use
+// its connection); a row with an empty text gives "". Never throws; one query per
 // call, no cache, so a change of language shows at the next call.
 QString TranslateString(const QString& strNameForm, const QString& strObjName,
                         const QString& strChildO, const QString& strDefault);

@@ -32,6 +32,7 @@
 
 #ifdef CORVANE_HAVE_ENGINE
 #include "corvane/engine/engine_globals.h"
+#include "corvane/engine/exchange_record.h"
 #endif
 #ifdef CORVANE_HAVE_MODEL
 #include "corvane/model/gruppi.h"
@@ -79,13 +80,14 @@ void require(bool ok, const QString& text) {
     }
 }
 
-// The general closing texts of a failed run, which say that it failed but not why.
+// The general closing texts of a failed run, which say that it failed but not why, and the
+// clean-up that follows a failure, which is not why.
 QStringList closingTexts() {
     QStringList texts{TranslateString(
         QStringLiteral("modsync"), QStringLiteral("vars"), QStringLiteral("strmsg4"),
         QStringLiteral("Errore nell procedura di sincronizzazione."))};
 #ifdef CORVANE_HAVE_ENGINE
-    texts << RowCountsTemplate();
+    texts << RowCountsTemplate() << FailedExchangeDeleteTemplate();
 #endif
     return texts;
 }

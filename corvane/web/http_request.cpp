@@ -1,5 +1,7 @@
 #include "corvane/web/http_request.h"
 
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
@@ -131,13 +133,17 @@ PendingHttpRequest::PendingHttpRequest(const HttpRequest& request)
     QNetworkReply* reply = state_->reply.get();
     State* state = state_.get();
     state->stall.setSingleShot(true);
-    state->stall.setInterval(stallLimit);
+    // A request's own limit shortens both watches.
+    const auto capped = [&request](std::chrono::milliseconds limit) {
+        return request.timeLimit ? std::min(limit, *request.timeLimit) : limit;
+    };
+    state->stall.setInterval(capped(stallLimit));
     QObject::connect(&state->stall, &QTimer::timeout, reply, [state, reply] {
         state->ended = HttpTimeLimit::Stalled;
         reply->abort();
     });
     state->overall.setSingleShot(true);
-    state->overall.setInterval(requestLimit);
+    state->overall.setInterval(capped(requestLimit));
     QObject::connect(&state->overall, &QTimer::timeout, reply, [state, reply] {
         state->ended = HttpTimeLimit::Overrun;
         reply->abort();
@@ -173,10 +179,10 @@ HttpAnswer PendingHttpRequest::answer() const {
         answer.failure =
             state_->ended == HttpTimeLimit::Stalled
                 ? Tr("strhttp1", QStringLiteral("Nessuna risposta dal sito da %1 secondi"))
-                      .arg(wholeSeconds(stallLimit))
+                      .arg(wholeSeconds(state_->stall.intervalAsDuration()))
                 : Tr("strhttp3",
                      QStringLiteral("Il sito non ha finito di rispondere in %1 secondi"))
-                      .arg(wholeSeconds(requestLimit));
+                      .arg(wholeSeconds(state_->overall.intervalAsDuration()));
         answer.failureCode = static_cast<int>(QNetworkReply::TimeoutError);
         answer.timeLimit = state_->ended;
         return answer;

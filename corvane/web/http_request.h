@@ -24,6 +24,9 @@ struct HttpRequest {
     bool formHeader = true;
     // Empty: the request goes without a body.
     std::optional<QByteArray> body;
+    // When set, the request is abandoned after this long however it moves, and after this
+    // long without a byte moving, whichever limit in force is shorter.
+    std::optional<std::chrono::milliseconds> timeLimit;
 };
 
 // Which time limit ended a request, if one did.

@@ -1,5 +1,6 @@
 #include "corvane/web/import_library.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -38,11 +39,32 @@ QString incomingPath(const QString& fileName) {
     return ImportLibraryFolder() + QStringLiteral("/.incoming-") + fileName;
 }
 
-// Removes the incoming file however the installation ends.
+// Whatever is at `path`: a file, a link (not what it points to) or a folder with its content.
+void removeAnything(const QString& path) {
+    const QFileInfo info(path);
+    if (info.isDir() && !info.isSymLink()) {
+        QDir(path).removeRecursively();
+    } else {
+        QFile::remove(path);
+    }
+}
+
+// Removes the incoming file however the installation ends. The name is the program's own:
+// whatever else stands there (a folder left by anyone) goes first, and what cannot go is
+// said plainly rather than taken for a missing file on the site.
 class IncomingFile {
   public:
-    explicit IncomingFile(QString path) : path_(std::move(path)) { QFile::remove(path_); }
-    ~IncomingFile() { QFile::remove(path_); }
+    explicit IncomingFile(QString path) : path_(std::move(path)) {
+        removeAnything(path_);
+        const QFileInfo left(path_);
+        if (left.exists() || left.isSymLink()) {
+            throw CorvaneError(QStringLiteral("AddDLLFileFromWeb"),
+                               QStringLiteral("Cannot remove what stands in the way of the "
+                                              "download: ") +
+                                   path_);
+        }
+    }
+    ~IncomingFile() { removeAnything(path_); }
     IncomingFile(const IncomingFile&) = delete;
     IncomingFile& operator=(const IncomingFile&) = delete;
     const QString& path() const { return path_; }
@@ -173,14 +195,20 @@ bool AddDLLFileFromWeb() {
         // The download goes to a name of its own and replaces the installed library only
         // once it is known to be one the program may install.
         const IncomingFile incoming(incomingPath(libraryName));
+        // The bytes are counted as they arrive: a site that said nothing of the size above, or
+        // said it wrong, is stopped at the limit all the same.
         QString err;
-        qint64 lastModified = 0;
+        bool tooLarge = false;
         bool downloaded = false;
         try {
-            downloaded =
-                Remote_GetFile(libraryName, incoming.path(), err, lastModified, true, false, true);
+            downloaded = Remote_GetFileAtMost(libraryName, incoming.path(), kLargestImportLibrary,
+                                              tooLarge, err, true, false, true);
         } catch (const CorvaneError&) {
             downloaded = false;
+        }
+        if (tooLarge) {
+            refuse(tooLargeText(libraryName));
+            return false;
         }
         if (!downloaded) {
             if (err.isEmpty()) {
@@ -192,10 +220,6 @@ bool AddDLLFileFromWeb() {
             message.replace(QStringLiteral("Util.dll"), libraryName);
             ShowMessage(message, 16);
             WriteLog(message, true);
-            return false;
-        }
-        if (QFileInfo(incoming.path()).size() > kLargestImportLibrary) {
-            refuse(tooLargeText(libraryName));
             return false;
         }
         const QString digest = FileDigest(incoming.path());

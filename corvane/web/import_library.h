@@ -14,7 +14,8 @@
 // library folder (written under a temporary name and swapped in only when complete and,
 // when a trusted digest is set, only when it has that digest, so a failed or refused
 // download leaves the installed library as it was), then records the class. A site file
-// larger than kLargestImportLibrary is not fetched. True when both succeeded; every failure
+// larger than kLargestImportLibrary is not fetched, or not beyond that size whatever the site
+// says of it. True when both succeeded; every failure
 // has been shown (critical message) and logged. Never throws.
 bool AddDLLFileFromWeb();
 // The name other parts of the program call it by.

@@ -346,8 +346,15 @@ namespace {
 // Writes the web file `remoteName` into `target`, block by block, adding each block to `hash`
 // when one is given. False when a block could not be fetched (`err` set, or empty at
 // shutdown); throws CorvaneError when `target` refuses a block. Nothing is committed.
+// The most a download may bring, counted as the blocks arrive; none by default.
+struct ByteLimit {
+    qint64 largest = -1;
+    bool reached = false;  // set when more arrived: the download stopped there
+};
+
 bool fetchBlocks(const QString& remoteName, QFileDevice& target, QCryptographicHash* hash,
-                 QString& err, bool isSync, bool noDB, bool fromSyncFolder) {
+                 QString& err, bool isSync, bool noDB, bool fromSyncFolder,
+                 ByteLimit* limit = nullptr) {
     qint64 offset = 0;
     for (;;) {
         QByteArray block;
@@ -358,6 +365,10 @@ bool fetchBlocks(const QString& remoteName, QFileDevice& target, QCryptographicH
         }
         if (!gotData) {
             return true;
+        }
+        if (limit != nullptr && limit->largest >= 0 && offset + block.size() > limit->largest) {
+            limit->reached = true;
+            return false;
         }
         if (target.write(block) != block.size()) {
             throw CorvaneError(QStringLiteral("Remote_GetFile"),
@@ -390,10 +401,8 @@ bool runGetFile(const QString& remote, QString& err, Steps&& steps) {
     getFileFailure(remote, err);
 }
 
-}  // namespace
-
-bool Remote_GetFile(const QString& remote, const QString& local, QString& err, qint64& lastModified,
-                    bool isSync, bool noDB, bool fromSyncFolder) {
+bool getFile(const QString& remote, const QString& local, QString& err, qint64& lastModified,
+             bool isSync, bool noDB, bool fromSyncFolder, ByteLimit* limit) {
     using namespace corvane::web;
     err.clear();
     if (noDB) {
@@ -410,7 +419,7 @@ bool Remote_GetFile(const QString& remote, const QString& local, QString& err, q
             throw CorvaneError(QStringLiteral("Remote_GetFile"),
                                target.errorString() + QStringLiteral(": ") + local);
         }
-        if (!fetchBlocks(remoteName, target, nullptr, err, isSync, noDB, fromSyncFolder)) {
+        if (!fetchBlocks(remoteName, target, nullptr, err, isSync, noDB, fromSyncFolder, limit)) {
             target.cancelWriting();
             return false;
         }
@@ -421,6 +430,24 @@ bool Remote_GetFile(const QString& remote, const QString& local, QString& err, q
         lastModified = localModificationSeconds(local);
         return true;
     });
+}
+
+}  // namespace
+
+bool Remote_GetFile(const QString& remote, const QString& local, QString& err, qint64& lastModified,
+                    bool isSync, bool noDB, bool fromSyncFolder) {
+    return getFile(remote, local, err, lastModified, isSync, noDB, fromSyncFolder, nullptr);
+}
+
+bool Remote_GetFileAtMost(const QString& remote, const QString& local, qint64 largest,
+                          bool& tooLarge, QString& err, bool isSync, bool noDB,
+                          bool fromSyncFolder) {
+    ByteLimit limit{largest};
+    qint64 lastModified = 0;
+    const bool fetched =
+        getFile(remote, local, err, lastModified, isSync, noDB, fromSyncFolder, &limit);
+    tooLarge = limit.reached;
+    return fetched;
 }
 
 bool Remote_GetFileHeld(const QString& remote, QFile& target, QCryptographicHash& hash,

@@ -26,6 +26,13 @@ inline constexpr qint64 kDownloadBlockSize = 2097152;
 bool Remote_GetFile(const QString& remote, const QString& local, QString& err, qint64& lastModified,
                     bool isSync = false, bool noDB = false, bool fromSyncFolder = false);
 
+// Downloads as Remote_GetFile does, counting the bytes as they arrive: when more than
+// `largest` have come, whatever the site said of the file before, the download stops there,
+// `tooLarge` is set and the result is false with `err` empty; `local` is left as it was.
+bool Remote_GetFileAtMost(const QString& remote, const QString& local, qint64 largest,
+                          bool& tooLarge, QString& err, bool isSync = false, bool noDB = false,
+                          bool fromSyncFolder = false);
+
 // Downloads the web file `remote` as Remote_GetFile does into `target` (opened for writing
 // here unless the caller did), adding every block to `hash`, and leaves it under its own
 // name: the caller decides when the complete copy replaces the local file, or drops it. On

@@ -51,9 +51,8 @@ AttemptPolicy folderPolicy(const FolderOperation& operation) {
         operation.questionTitle);
 }
 
-// Sets glngWebDatabase to 1, then sends the operation's request for `path`.
-AttemptResult sendFolderRequest(const FolderOperation& operation, const QString& path) {
-    glngWebDatabase = 1;
+// The operation's request for `path`, for web database 1.
+HttpRequest folderRequest(const FolderOperation& operation, const QString& path) {
     FormBody form;
     form.login(glngWebDatabase).encoded(operation.field, path);
     if (operation.syncArea) {
@@ -62,13 +61,19 @@ AttemptResult sendFolderRequest(const FolderOperation& operation, const QString&
     if (operation.foldersOnly) {
         form.plain(QStringLiteral("show_only_dirs"), QStringLiteral("1"));
     }
-    const QByteArray body = form.bytes();
-    const QString url = ScriptUrl(operation.script);
-    AttemptLoop loop(folderPolicy(operation));
-    return loop.run([&] { return SendHttpRequest(FormPost(url, body)); });
+    return FormPost(ScriptUrl(operation.script), form.bytes());
 }
 
-[[noreturn]] void failureEnd(const FolderOperation& operation, const QString& path, QString& err) {
+// Sets glngWebDatabase to 1, then sends the operation's request for `path`.
+AttemptResult sendFolderRequest(const FolderOperation& operation, const QString& path) {
+    glngWebDatabase = 1;
+    const HttpRequest request = folderRequest(operation, path);
+    AttemptLoop loop(folderPolicy(operation));
+    return loop.run([&] { return SendHttpRequest(request); });
+}
+
+// Completes `err` as the operation reports a failure; returns the error's description.
+QString failureText(const FolderOperation& operation, const QString& path, QString& err) {
     if (err.isEmpty()) {
         err = operation.failureText.translated();
     }
@@ -81,7 +86,12 @@ AttemptResult sendFolderRequest(const FolderOperation& operation, const QString&
     } else if (operation.name == QLatin1String("Remote_MkDir")) {
         description = source + QStringLiteral(":") + err;
     }
-    throw CorvaneError(source, description);
+    return description;
+}
+
+[[noreturn]] void failureEnd(const FolderOperation& operation, const QString& path, QString& err) {
+    const QString description = failureText(operation, path, err);
+    throw CorvaneError(QStringLiteral("Supporto: ") + operation.name, description);
 }
 
 // The checks common to create, remove and delete: a response document with both children
@@ -278,4 +288,32 @@ bool Remote_Unlink(const QString& file, QString& err) {
 bool Remote_UnlinkSyncFile(const QString& file, QString& err) {
     static const corvane::web::FolderOperation operation = unlinkOperation(true);
     return corvane::web::simpleOperation(operation, kUnlinkInvalidCode, file, err);
+}
+
+SyncFileDeletion DeleteSyncAreaFile(const QString& file, std::chrono::milliseconds limit,
+                                    QString& err) {
+    using namespace corvane::web;
+    // The site's answer number for a file it does not have.
+    constexpr double kNotFound = 3;
+    static const FolderOperation operation = unlinkOperation(true);
+    err.clear();
+    glngWebDatabase = 1;
+    HttpRequest request = folderRequest(operation, file);
+    request.timeLimit = limit;
+    const HttpAnswer answer = SendHttpRequest(request);
+    if (!answer.answered) {
+        err = GaveUpText(answer, operation.failureText.translated());
+    } else if (const auto document = checkedAnswer(operation, answer, kUnlinkInvalidCode, err)) {
+        double number = 0;
+        IsNumericText(*document->number, &number);
+        if (number == 0) {
+            return SyncFileDeletion::Deleted;
+        }
+        if (number == kNotFound) {
+            return SyncFileDeletion::Gone;
+        }
+        err = kWebError.translated() + *document->description;
+    }
+    failureText(operation, file, err);
+    return SyncFileDeletion::Failed;
 }

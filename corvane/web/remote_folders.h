@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <chrono>
 
 #include "corvane/web/rowset_listing.h"
 
@@ -28,3 +29,16 @@ bool Remote_Unlink(const QString& file, QString& err);
 
 // Deletes the file `file` of the account's sync area (a run's exchange file).
 bool Remote_UnlinkSyncFile(const QString& file, QString& err);
+
+// How the site answered the delete of an exchange file of the sync area.
+enum class SyncFileDeletion {
+    Deleted,
+    Gone,    // the site has no such file (it never wrote it, or deleted it already)
+    Failed,  // no answer within the limit, or any other refusal: `err` says which
+};
+
+// Deletes the exchange file `file` of the account's sync area in one attempt: no retry, no
+// question, nothing thrown, the request abandoned after `limit`. For the clean-up of a run,
+// which must not hold the run when the site does not answer.
+SyncFileDeletion DeleteSyncAreaFile(const QString& file, std::chrono::milliseconds limit,
+                                    QString& err);

@@ -3,6 +3,7 @@
 #include "corvane/shared/encoding64.h"
 #include "corvane/shared/globals.h"
 #include "corvane/shared/ui.h"
+#include "corvane/web/answer_document.h"
 #include "corvane/web/attempt_loop.h"
 #include "corvane/web/envelope.h"
 #include "corvane/web/failure_text.h"
@@ -48,9 +49,18 @@ RemoteSqlEnd failureEnd(QString& err, RemoteSqlEnd end) {
     return end;
 }
 
+// The whole number in the description of a successful answer.
+std::optional<qint64> answeredCount(const QByteArray& body) {
+    const AnswerDocument document = ParseAnswerDocument(body);
+    bool ok = false;
+    const qint64 count = document.description.value_or(QString()).trimmed().toLongLong(&ok);
+    return ok ? std::optional<qint64>(count) : std::nullopt;
+}
+
 }  // namespace
 
-RemoteSqlEnd RunRemoteSql(const QString& sql, QString& err, long from) {
+RemoteSqlEnd RunRemoteSql(const QString& sql, QString& err, long from,
+                          std::optional<qint64>* rows) {
     try {
         const QByteArray body = FormBody()
                                     .encoded(QStringLiteral("XMLDATA"), statementData(sql))
@@ -69,6 +79,9 @@ RemoteSqlEnd RunRemoteSql(const QString& sql, QString& err, long from) {
         }
         switch (CheckEnvelope(result.answer, remoteSqlTexts(), err)) {
             case EnvelopeVerdict::Success:
+                if (rows != nullptr) {
+                    *rows = answeredCount(result.answer.body);
+                }
                 return RemoteSqlEnd::Succeeded;
             case EnvelopeVerdict::WebError:
                 return failureEnd(err, RemoteSqlEnd::WebRefused);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 // Remote SQL: one statement (MySQL dialect, names in backquotes) run on a web database
 // through /sync/do_sql_cmd.php. Both operations return true when the site answered with
@@ -27,6 +28,9 @@ enum class RemoteSqlEnd {
     Stopped,        // the run flag ended the call
 };
 
-RemoteSqlEnd RunRemoteSql(const QString& sql, QString& err, long from);
+// With `rows`, a success also gives the number the site answers beside it (the rows the
+// statement read or changed), when it answers a whole number.
+RemoteSqlEnd RunRemoteSql(const QString& sql, QString& err, long from,
+                          std::optional<qint64>* rows = nullptr);
 
 }  // namespace corvane::web

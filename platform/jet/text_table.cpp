@@ -97,6 +97,26 @@ QString ansiText(const QByteArray& bytes) {
 // ---------------------------------------------------------------------------------------
 // Reader
 
+namespace {
+
+// The longest text a column holds that is not a memo, and more than any number or date
+// is written with.
+constexpr qint64 kLongestText = 255;
+
+// The most bytes a value of a file of `schema` can have: a quoted value that grows past it
+// has run on into the records after it. -1 when a memo column may hold any length.
+qint64 longestValue(const TextTableSchema& schema) {
+    for (const TextField& field : schema.fields) {
+        if (field.type == TextFieldType::Memo) {
+            return -1;
+        }
+    }
+    // A character of UTF-8 takes up to four bytes.
+    return schema.utf8 ? 4 * kLongestText : kLongestText;
+}
+
+}  // namespace
+
 TextTableReader::TextTableReader(TextTableSchema schema, QString filePath)
     : schema_(std::move(schema)), filePath_(std::move(filePath)) {}
 
@@ -110,6 +130,7 @@ bool TextTableReader::open(QString* error) {
     }
     line_ = 0;
     headerSkipped_ = !schema_.columnNameHeader;
+    longestValue_ = longestValue(schema_);
     return true;
 }
 
@@ -180,6 +201,18 @@ bool TextTableReader::readRawFields(QList<QByteArray>& raw, QList<bool>& quoted,
                 const qsizetype end = quote < 0 ? line.size() : quote;
                 field.append(line.constData() + i, end - i);
                 i = end;
+                if (longestValue_ >= 0 && field.size() > longestValue_) {
+                    // No column holds it: the quote that opened it is not closed, and the
+                    // rest of the file need not be read to say so.
+                    setError(error, QStringLiteral("%1, line %2: the quote that opens a value on "
+                                                   "this line is not closed: the value runs "
+                                                   "past %3 characters, more than any column "
+                                                   "of the file holds")
+                                        .arg(filePath_)
+                                        .arg(recordLine_)
+                                        .arg(kLongestText));
+                    return false;
+                }
                 if (quote < 0) {
                     continue;
                 }

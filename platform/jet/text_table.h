@@ -56,6 +56,8 @@ class TextTableReader {
     qint64 line_ = 0;
     qint64 recordLine_ = 0;
     bool headerSkipped_ = false;
+    // The most bytes a value of the file can have (-1: no limit, the file has a memo).
+    qint64 longestValue_ = -1;
 };
 
 // The value of one field as the reader gives it, from the field's bytes as the file holds

@@ -8,24 +8,26 @@
 #include "corvane/shared/globals.h"
 
 // The sync `table` of the whole table of that name, added to the source `fonte`; not yet
-// verified.
-inline Specifica& addTableSync(FonteDati& fonte, const QString& table) {
-    fonte.Specifiche().Crea(table, fonte.ID_Fonte(), QStringLiteral("SELECT * FROM ") + table, 0, 1,
-                            100, 0, false, false, false);
+// verified. `query` is the sync's query, "SELECT * FROM " and the table's name when empty.
+inline Specifica& addTableSync(FonteDati& fonte, const QString& table, const QString& query = {}) {
+    fonte.Specifiche().Crea(table, fonte.ID_Fonte(),
+                            query.isEmpty() ? QStringLiteral("SELECT * FROM ") + table : query, 0,
+                            1, 100, 0, false, false, false);
     return *fonte.Specifiche().Item(table);
 }
 
 // The configuration the sync tests share, made afresh in gobjGruppi: the group "Vendite",
 // its source "Negozio" on the database of `connectionString`, and the sync `table` of that
-// database's whole table of the same name. Returns the sync, not yet verified.
-inline Specifica& createTableSync(const QString& connectionString, const QString& table) {
+// database's whole table of the same name (or `query`). Returns the sync, not yet verified.
+inline Specifica& createTableSync(const QString& connectionString, const QString& table,
+                                  const QString& query = {}) {
     gobjGruppi = std::make_unique<Gruppi>();
     gobjGruppi->Crea(QStringLiteral("Vendite"));
     FonteDati& fonte = gobjGruppi->Item(QStringLiteral("Vendite"))
                            .FontiDati()
                            .Crea(QStringLiteral("Negozio"), QStringLiteral("Vendite"),
                                  connectionString, {}, {}, false, {}, {}, {}, {}, {}, false);
-    return addTableSync(fonte, table);
+    return addTableSync(fonte, table, query);
 }
 
 // The same with the sync "Articoli" of the table "Articoli".

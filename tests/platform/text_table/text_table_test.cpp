@@ -229,6 +229,38 @@ TEST(TextTableReader, AQuoteLeftOpenStopsTheReadAtItsLine) {
     EXPECT_EQ(rows[0][0].toString(), QStringLiteral("K1"));
 }
 
+// A quote left open near the top of a large file is reported once the value has grown past
+// what any column holds, not after the whole file has been read into it; a file with a memo
+// column may hold values of any length.
+TEST(TextTableReader, AValueLongerThanAnyColumnHoldsStopsTheReadAtItsLine) {
+    QByteArray bytes = "K1\tx\t1\r\nK2\t\"T\xe8\t2.5\r\n";
+    for (int i = 3; i < 20000; ++i) {
+        bytes +=
+            "K" + QByteArray::number(i) + "\tsome text of a row\t" + QByteArray::number(i) + "\r\n";
+    }
+    const QString path = writeFile(QStringLiteral("long-open-quote.txt"), bytes);
+    const TextTableSchema texts =
+        schemaOf(QStringLiteral("[long-open-quote.txt]\nFormat=TabDelimited\nCol1=code Text\n"
+                                "Col2=name Text Width 50\nCol3=price Double\n"),
+                 QStringLiteral("long-open-quote.txt"));
+    QString error;
+    EXPECT_EQ(readAll(texts, path, &error).size(), 1);
+    EXPECT_TRUE(error.contains(QStringLiteral("line 2:"))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("255"))) << error.toStdString();
+
+    const QByteArray longValue(3000, 'a');
+    const QString memoPath =
+        writeFile(QStringLiteral("memo.txt"), "K1\t\"" + longValue + "\r\n" + longValue + "\"\r\n");
+    const TextTableSchema memo = schemaOf(
+        QStringLiteral("[memo.txt]\nFormat=TabDelimited\nCol1=code Text\nCol2=note Memo\n"),
+        QStringLiteral("memo.txt"));
+    error.clear();
+    const auto rows = readAll(memo, memoPath, &error);
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0][1].toString().size(), 2 * longValue.size() + 2);
+}
+
 TEST(TextTableLoad, AppendsAllRowsOrNone) {
     const QString dbPath = scratchPath(QStringLiteral("load.db"));
     QFile::remove(dbPath);

@@ -191,8 +191,10 @@ class InstallationTest : public ::testing::Test {
     }
 
     // Starts the unattended run of the installation's sync, with extra environment.
+    // With `keepErrors` the run's standard error is kept for the test to read.
     std::unique_ptr<QProcess> start(const Installation& shop,
-                                    const QList<std::pair<QString, QString>>& extra = {}) {
+                                    const QList<std::pair<QString, QString>>& extra = {},
+                                    bool keepErrors = false) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("CORVANE_HOME"), shop.home);
         for (const auto& [name, value] : extra) {
@@ -201,7 +203,9 @@ class InstallationTest : public ::testing::Test {
         auto run = std::make_unique<QProcess>();
         run->setProcessEnvironment(env);
         run->setStandardOutputFile(QProcess::nullDevice());
-        run->setStandardErrorFile(QProcess::nullDevice());
+        if (!keepErrors) {
+            run->setStandardErrorFile(QProcess::nullDevice());
+        }
         run->start(
             qEnvironmentVariable("CORVANE_BINARY_DIR") + QStringLiteral("/corvane"),
             {shop.job.isEmpty() ? QLatin1Char('/') + shop.table + QStringLiteral("/s") : shop.job});
@@ -371,11 +375,16 @@ class InstallationTest : public ::testing::Test {
             }
         }
         ConfigurationModel* previous = InstallConfigurationModel(&LookupsModel());
-        Specifica& first = createTableSync(LocalConnectionString(shop.source), tables.front());
+        const auto wholeTable = [](const QString& table) {
+            return QStringLiteral("SELECT * FROM [") + table + QLatin1Char(']');
+        };
+        Specifica& first = createTableSync(LocalConnectionString(shop.source), tables.front(),
+                                           wholeTable(tables.front()));
         FonteDati& fonte =
             gobjGruppi->Item(QStringLiteral("Vendite")).FontiDati().Item(first.NomeFonte());
         for (const QString& table : tables) {
-            Specifica& sync = table == tables.front() ? first : addTableSync(fonte, table);
+            Specifica& sync =
+                table == tables.front() ? first : addTableSync(fonte, table, wholeTable(table));
             const bool verified = sync.Verifica(false);
             const bool keyed =
                 verified && sync.AggiungiIndice(QStringList{QStringLiteral("Codice")});

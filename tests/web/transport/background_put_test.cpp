@@ -12,6 +12,8 @@
 #include "corvane/web/background_put.h"
 #include "corvane/web/http_request.h"
 #include "corvane/web/remote_files.h"
+#include "platform/ado/connection.h"
+#include "platform/jet/database.h"
 #include "tests/support/scratch.h"
 #include "tests/web/transport/local_http_server.h"
 #include "tests/web/web_session.h"
@@ -122,6 +124,36 @@ TEST(BackgroundPut, ASiteThatNeverAnswersEndsThePutAtTheStallLimit) {
     EXPECT_FALSE(putOnItsThread(BackgroundPut(QStringLiteral("x.gz"), true, false), fileWith(10)));
     EXPECT_LT(clock.elapsed(), 5000);
     corvane::web::SetHttpStallLimit(previous);
+}
+
+// The texts of the program's own language live in the configuration database, whose
+// connection is the program's thread's: a put that ends on its own thread reads none.
+QStringList qtWarnings;
+void keepWarning(QtMsgType, const QMessageLogContext&, const QString& text) {
+    qtWarnings.append(text);
+}
+
+TEST(BackgroundPut, AStalledPutReadsNothingThroughTheProgramsConnection) {
+    const QString texts = scratchPath(QStringLiteral("texts.mdb"));
+    QFile::remove(texts);
+    ASSERT_TRUE(platform::jet::createDatabase(texts, nullptr));
+    auto configuration = std::make_unique<platform::ado::Connection>();
+    ASSERT_TRUE(configuration->Open(
+        QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + texts));
+    std::unique_ptr<platform::ado::Connection> previousLocale = std::move(gcnnLocale);
+    gcnnLocale = std::move(configuration);
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    WebSession session(QStringLiteral("http://127.0.0.1:%1").arg(silent.serverPort()));
+    const auto previous = corvane::web::HttpStallLimit();
+    corvane::web::SetHttpStallLimit(std::chrono::milliseconds(300));
+    qtWarnings.clear();
+    const QtMessageHandler previousHandler = qInstallMessageHandler(keepWarning);
+    EXPECT_FALSE(putOnItsThread(BackgroundPut(QStringLiteral("x.gz"), true, false), fileWith(10)));
+    qInstallMessageHandler(previousHandler);
+    corvane::web::SetHttpStallLimit(previous);
+    gcnnLocale = std::move(previousLocale);
+    EXPECT_EQ(qtWarnings.join(u'\n').toStdString(), "");
 }
 
 }  // namespace

@@ -8,7 +8,9 @@
 #include <QRandomGenerator>
 
 #include "corvane/shared/errors.h"
+#include "corvane/web/import_library.h"
 #include "corvane/web/remote_files.h"
+#include "corvane/web/web_globals.h"
 #include "tests/support/scratch.h"
 #include "tests/web/transport/local_http_server.h"
 #include "tests/web/web_session.h"
@@ -311,6 +313,59 @@ TEST(FileUpload, UnattendedRunGivesUpAfterSevenAttempts) {
     EXPECT_THROW(Remote_PutFile("r.bin", local, err, answer), CorvaneError);
     EXPECT_EQ(err, "Supporto: Remote_PutFile:\r\nErrore HTTP: Connection refused\r\nFILE:r.bin");
     EXPECT_EQ(session.waits.size(), 6);
+}
+
+// The order-import library, fetched from a site that misbehaves.
+class LibraryDownload : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        gstrDllName = QStringLiteral("libcorvane_test.so");
+        gstrDllClass = QStringLiteral("Test.ImportOrdini");
+        QDir(corvane::web::ImportLibraryFolder()).removeRecursively();
+    }
+    void TearDown() override {
+        gstrDllName.clear();
+        gstrDllClass.clear();
+    }
+};
+
+TEST_F(LibraryDownload, StopsAtTheSizeLimitWhateverTheSiteSaysOfTheSize) {
+    // The site answers the question of a byte at the limit with nothing, then gives block
+    // after block.
+    const QByteArray block(kDownloadBlockSize, 'x');
+    const qint64 served = corvane::web::kLargestImportLibrary + 4 * kDownloadBlockSize;
+    qint64 largestOffset = 0;
+    LocalHttpServer server([&](const ReceivedRequest& request) {
+        const auto fields = formFields(request.body);
+        const qint64 offset = fields.value("offset").toLongLong();
+        const qint64 length = fields.value("bufflen").toLongLong();
+        if (length == kDownloadBlockSize) {
+            largestOffset = std::max(largestOffset, offset);
+        }
+        const bool probe = length == 1;
+        return ScriptedAnswer::envelope(
+            "0", probe || offset >= served ? QString() : QString::fromLatin1(block.toBase64()));
+    });
+    WebSession session(server.address());
+    EXPECT_FALSE(AddDLLFileFromWeb());
+    EXPECT_LE(largestOffset, corvane::web::kLargestImportLibrary);
+    EXPECT_FALSE(QFileInfo::exists(corvane::web::ImportLibraryPath(gstrDllName)));
+    EXPECT_EQ(QDir(corvane::web::ImportLibraryFolder())
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList());
+}
+
+TEST_F(LibraryDownload, AFolderWhereTheDownloadGoesIsNoHindrance) {
+    const QByteArray library = randomBytes(1000);
+    LocalHttpServer server(serveFile(library));
+    WebSession session(server.address());
+    const QString incoming =
+        corvane::web::ImportLibraryFolder() + QStringLiteral("/.incoming-") + gstrDllName;
+    ASSERT_TRUE(QDir().mkpath(incoming + QStringLiteral("/inside")));
+    EXPECT_TRUE(AddDLLFileFromWeb())
+        << session.shellUi.log.toStdString() << session.shellUi.messages.join(u'\n').toStdString();
+    EXPECT_EQ(readFile(corvane::web::ImportLibraryPath(gstrDllName)), library);
+    EXPECT_FALSE(QFileInfo::exists(incoming));
 }
 
 }  // namespace
