@@ -135,11 +135,17 @@ void adoptLeftDownload(const QString& name, const LeftDownload& left,
 
 // Records what an earlier run's unrecorded upload left on the web as that run would have:
 // the copy that arrived is the web's recorded state (and the local one's, while the local file
-// still holds it); a copy the failed upload took is this program's own upload to send again.
+// still holds it); a copy the failed upload took is this program's own upload to send again;
+// a change made on the web while an upload in parts was under way is the web's change.
 void adoptLeftUpload(const QString& name, const LeftUpload& left,
                      std::vector<StoredWebItem>& stored, QHash<QString, int>& storedByName) {
     const QString table = QStringLiteral("web_") + name;
     const auto found = storedByName.constFind(left.fname.toLower());
+    if (left.kind == LeftUpload::Kind::ChangedOnTheWeb) {
+        // No longer left to the upload: the listing below finds the web's change.
+        stored[static_cast<size_t>(*found)].ownUpload = false;
+        return;
+    }
     if (left.kind == LeftUpload::Kind::Missing) {
         StoredWebItem& old = stored[static_cast<size_t>(*found)];
         execLocal(QStringLiteral("update ") + table +
@@ -191,16 +197,16 @@ bool DirSync_WEBToLocal(Cartella& cartella) {
         // Judged before the transaction: they may read files from the site or the disk.
         const std::vector<LeftUpload> leftUploads = JudgeLeftUploads(
             cartella, items,
-            [&](const QString& fname) -> std::optional<qint64> {
+            [&](const QString& fname) -> std::optional<StoredWebFile> {
                 const auto found = storedByName.constFind(fname.toLower());
                 if (found == storedByName.constEnd()) {
                     return std::nullopt;
                 }
                 const StoredWebItem& old = stored[static_cast<size_t>(*found)];
-                if (old.dtype != 0 || old.ownUpload) {
+                if (old.dtype != 0) {
                     return std::nullopt;
                 }
-                return old.lastModif;
+                return StoredWebFile{old.lastModif, old.ownUpload};
             },
             error);
         const std::vector<LeftDownload> leftDownloads =
@@ -209,7 +215,6 @@ bool DirSync_WEBToLocal(Cartella& cartella) {
         for (const LeftUpload& left : leftUploads) {
             adoptLeftUpload(cartella.Name, left, stored, storedByName);
         }
-        ClearUploadIntents(cartella.Name);
         for (const LeftDownload& left : leftDownloads) {
             adoptLeftDownload(cartella.Name, left, stored, storedByName);
         }
@@ -255,6 +260,7 @@ bool DirSync_WEBToLocal(Cartella& cartella) {
             }
             SetStatusBar(ProgressText(prefix, i + 1, storedCount), 1);
         }
+        ClearJudgedUploadIntents(cartella.Name);
         const bool ended = endScan(*transaction, "strmsg23",
                                    QStringLiteral("Cartella di WEB è stato esplorato coretto"));
         // Only once their notes are gone: a copy still held is what tells a note's copy was

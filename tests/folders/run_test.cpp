@@ -375,21 +375,22 @@ TEST_F(FoldersTest, TheWebFolderIsListedAgainOnlyAfterSomethingWasSentThere) {
     EXPECT_EQ(webTree(web), tree(local));
 }
 
-// Small files go up several at a time, but one the site refuses is still reported on its own
-// and left to the next run, whether the site refused before storing it or after, and whichever
-// side wins conflicts: the web copy the failed upload left behind, or removed, is no change
-// of the web's.
+// Small files go up several at a time, but one the site refuses before storing it is still
+// reported on its own and left to the next run, whichever side wins conflicts: the web copy
+// the failed upload left behind is no change of the web's. One the site stored before it
+// answered an error is asked of the site, found whole there, and counts as sent.
 TEST_F(FoldersTest, EverySmallFileTheSiteRefusesIsReportedAndSentByTheNextRun) {
     const QString web = "rifiutati";
     struct Case {
         const char* kind;
         bool localWins;
+        bool storedAllTheSame;
     };
     const Case cases[] = {
-        {"fileerror", true},
-        {"fileerror-after", true},
-        {"fileerror", false},
-        {"fileerror-after", false},
+        {"fileerror", true, false},
+        {"fileerror-after", true, true},
+        {"fileerror", false, false},
+        {"fileerror-after", false, true},
     };
     for (const Case& c : cases) {
         const QString kind = QString::fromLatin1(c.kind);
@@ -417,13 +418,14 @@ TEST_F(FoldersTest, EverySmallFileTheSiteRefusesIsReportedAndSentByTheNextRun) {
         const QString address = gstrWebAddress;
         gstrWebAddress = address + "/fault-putfile-" + kind;
         session.shellUi.log.clear();
-        EXPECT_FALSE(cartella->Sincronizza(2));
+        EXPECT_EQ(cartella->Sincronizza(2), c.storedAllTheSame);
         gstrWebAddress = address;
         for (int i = 0; i < 6; ++i) {
-            EXPECT_TRUE(session.shellUi.log.contains("FILE:" + web + "/" + fileOf(i)))
+            EXPECT_EQ(session.shellUi.log.contains("FILE:" + web + "/" + fileOf(i)),
+                      !c.storedAllTheSame)
                 << session.shellUi.log.toStdString();
-            EXPECT_NE(readBytes(webStore(web) + "/" + fileOf(i)),
-                      readBytes(local + "/" + fileOf(i)));
+            EXPECT_EQ(readBytes(webStore(web) + "/" + fileOf(i)) == changed.at(i),
+                      c.storedAllTheSame);
         }
 
         ASSERT_TRUE(cartella->Sincronizza(2)) << session.shellUi.log.toStdString();
