@@ -316,12 +316,15 @@ qint64 UploadPartSize() {
 
 bool Remote_PutChunkFile(const QString& file, QString& err, qint64& answer, const QByteArray& data,
                          const QString& opertype, bool isSync, bool noDB, qint64 offset,
-                         qint64 fileLength, const QString& upload) {
+                         qint64 fileLength, const QString& upload, bool* answered) {
     using namespace corvane::web;
     static const QString operation = QStringLiteral("Remote_PutChunkFile");
     err.clear();
     if (noDB) {
         glngWebDatabase = 0;
+    }
+    if (answered != nullptr) {
+        *answered = false;
     }
     QByteArray base64;
     try {
@@ -345,6 +348,9 @@ bool Remote_PutChunkFile(const QString& file, QString& err, qint64& answer, cons
             policy.onFailedAttempt = traceFailedPart;
             const HttpAnswer reply =
                 sendChunkRequest(QStringLiteral("/sync/putfile.php"), body, policy, operation, err);
+            if (answered != nullptr) {
+                *answered = true;
+            }
             return ReadPartAnswer(reply, answer, err);
         },
         [] {});
@@ -497,14 +503,16 @@ bool webFileHolds(const QString& remote, qint64 length, const QByteArray& digest
 
 // Sends the `length` bytes of `source` (named `what` in errors) as the web file `remote`, in
 // parts of UploadPartSize(), each naming its offset, the whole length and the upload. Any
-// failure ends in the upload's own failure text and error, except a failed last part after
-// which the site holds the whole file all the same: the upload is stored, its time unknown
-// (`answer` 0).
+// failure ends in the upload's own failure text and error, except a last part the site
+// answered with a failure while it holds the whole file all the same (its answer to an
+// earlier attempt was lost, or it refused after storing): the upload is stored, its time
+// unknown (`answer` 0).
 bool putParts(const QString& remote, QIODevice& source, qint64 length, const QString& what,
               QString& err, qint64& answer, bool isSync, bool noDB) {
     const QString upload = corvane::web::NewUploadName();
     QCryptographicHash sent(QCryptographicHash::Sha256);
     bool lastPartSent = false;
+    bool answered = false;
     try {
         const qint64 partSize = UploadPartSize();
         QString opertype = QStringLiteral("new");
@@ -518,7 +526,7 @@ bool putParts(const QString& remote, QIODevice& source, qint64 length, const QSt
             sent.addData(part);
             lastPartSent = offset + part.size() == length;
             if (!Remote_PutChunkFile(remote, err, answer, part, opertype, isSync, noDB, offset,
-                                     length, upload)) {
+                                     length, upload, &answered)) {
                 return false;
             }
             opertype = QStringLiteral("add");
@@ -529,7 +537,9 @@ bool putParts(const QString& remote, QIODevice& source, qint64 length, const QSt
         } while (offset < length);
         return true;
     } catch (const CorvaneError& error) {
-        if (lastPartSent && webFileHolds(remote, length, sent.result(), isSync)) {
+        // A site that never answered is not asked again: it would only wait out the retries
+        // a second time.
+        if (lastPartSent && answered && webFileHolds(remote, length, sent.result(), isSync)) {
             err.clear();
             answer = 0;
             return true;
