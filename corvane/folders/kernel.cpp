@@ -73,15 +73,22 @@ void keepFoldersWithChangesBeneath(const QString& name) {
 }
 
 // After a transfer the copy's side holds the item with the time it now has (status "H",
-// until the next scan sees it), and the origin's row is settled.
+// until the next scan sees it), and the origin's row is settled. A file put on the web also
+// has the size it was sent with.
 void recordTransfer(const QString& copyTable, const QString& copyName, const QString& originTable,
-                    const QString& originName, const QVariant& dtype, const QVariant& time) {
+                    const QString& originName, const QVariant& dtype, const QVariant& time,
+                    std::optional<qint64> sentSize = std::nullopt) {
     execLocal(QStringLiteral("delete from ") + copyTable +
                   QStringLiteral(" where fname = ? and dtype = ?"),
               {copyName, dtype});
     execLocal(QStringLiteral("insert into ") + copyTable +
                   QStringLiteral(" (fname, last_modif, dtype, status) values (?, ?, ?, 'H')"),
               {copyName, time, dtype});
+    if (sentSize) {
+        execLocal(QStringLiteral("update ") + copyTable +
+                      QStringLiteral(" set fsize = ? where fname = ? and dtype = ?"),
+                  {*sentSize, copyName, dtype});
+    }
     execLocal(QStringLiteral("update ") + originTable +
                   QStringLiteral(" set status = 'S' where dtype = ? and fname = ?"),
               {dtype, originName});
@@ -250,8 +257,10 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
                                          const QString& localPath, const QString& webPath,
                                          int position, const QByteArray* copy = nullptr) {
             bool failed = false;
-            const bool inParts =
-                dtype == 0 && copy == nullptr && QFileInfo(localPath).size() > UploadPartSize();
+            const qint64 sentSize = copy != nullptr ? copy->size()
+                                    : dtype == 0    ? QFileInfo(localPath).size()
+                                                    : 0;
+            const bool inParts = dtype == 0 && copy == nullptr && sentSize > UploadPartSize();
             if (inParts) {
                 RecordPartedUploadIntent(name, fname, localPath, UploadPartSize());
                 markOwnUpload(webTable, fname, *batch);
@@ -275,7 +284,8 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
             }
             if (!failed) {
                 SetStatusBar(ProgressText(p, position, count), 1);
-                recordTransfer(webTable, fname, dirTable, localName, dtype, timeValue);
+                recordTransfer(webTable, fname, dirTable, localName, dtype, timeValue,
+                               dtype == 0 ? std::optional<qint64>(sentSize) : std::nullopt);
                 if (copy != nullptr || inParts) {
                     ClearUploadIntent(name, fname);
                 }
@@ -317,7 +327,8 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
                                     return;
                                 }
                                 SetStatusBar(ProgressText(p, position, count), 1);
-                                recordTransfer(webTable, fname, dirTable, localName, 0, answer);
+                                recordTransfer(webTable, fname, dirTable, localName, 0, answer,
+                                               data.size());
                                 ClearUploadIntent(name, fname);
                                 KillPoint("small-upload-recorded");  // not committed
                             });

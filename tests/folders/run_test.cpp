@@ -167,6 +167,39 @@ TEST_F(FoldersTest, ConflictsAreWonByThePrioritySideAlone) {
     }
 }
 
+// A web file replaced within the second the run recorded for it is told apart by its size:
+// the next run takes the new version. A folder sync recorded before sizes were (its web table
+// without the column) learns them at its next run.
+TEST_F(FoldersTest, AWebVersionOfTheSameSecondIsToldApartByItsSize) {
+    const QString web = "stesso secondo";
+    for (const bool recordedBeforeSizes : {false, true}) {
+        SCOPED_TRACE(recordedBeforeSizes ? "web table made before sizes" : "sizes recorded");
+        const QString name = recordedBeforeSizes ? "StessoSecondoVecchia" : "StessoSecondo";
+        const QString local = localFolder(name);
+        freshWebFolder(web);
+        writeBytes(local + "/a.txt", "prima versione");
+        Cartelli cartelli;
+        QString err;
+        Cartella* cartella = cartelli.Crea(name, local, "", false, err, web);
+        if (recordedBeforeSizes) {
+            ASSERT_TRUE(cartella->Sincronizza(2)) << session.shellUi.log.toStdString();
+            QSqlQuery(gcnnLocale->Database())
+                .exec("ALTER TABLE web_" + name + " DROP COLUMN fsize");
+        }
+        ASSERT_TRUE(cartella->Sincronizza(2)) << session.shellUi.log.toStdString();
+
+        const QString webFile = webStore(web) + "/a.txt";
+        const QDateTime recorded = QFileInfo(webFile).lastModified();
+        writeBytes(webFile, "seconda versione, un poco piu lunga");
+        QFile touched(webFile);
+        ASSERT_TRUE(touched.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(touched.setFileTime(recorded, QFileDevice::FileModificationTime));
+        touched.close();
+        ASSERT_TRUE(cartella->Sincronizza(2)) << session.shellUi.log.toStdString();
+        EXPECT_EQ(readBytes(local + "/a.txt"), "seconda versione, un poco piu lunga");
+    }
+}
+
 TEST_F(FoldersTest, FolderDeletedOnOneSideKeepsWhatTheWinningSideChangedInside) {
     const QString local = localFolder("folder_kept");
     const QString web = "cartella tenuta";
