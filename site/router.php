@@ -37,7 +37,9 @@ if (preg_match('#^/inplace(/.*)$#', $path, $m)) {
 if (preg_match('#^/lostlast(/.*)$#', $path, $m)) {
     if (str_ends_with($m[1], '/sync/putfile.php') && isset($_POST['filelen'], $_POST['filedata'])) {
         $end = (int) ($_POST['offset'] ?? 0) + strlen((string) base64_decode(strtr($_POST['filedata'], ' ', '+')));
-        $once = sys_get_temp_dir() . '/corvane-lostlast-' . hash('sha256', serialize([
+        $marks = dirname((string) getenv('CORVANE_SITE_CONFIG')) . '/lostlast';
+        @mkdir($marks, 0700);
+        $once = $marks . '/' . hash('sha256', serialize([
             $_POST['ACCOUNT'] ?? '', $_POST['file'] ?? '', $_POST['filelen'], $_POST['upload'] ?? '',
             substr($_POST['filedata'], 0, 64)]));
         if ($end === (int) $_POST['filelen'] && @fopen($once, 'x') !== false) {
