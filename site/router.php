@@ -34,6 +34,31 @@ if (preg_match('#^/inplace(/.*)$#', $path, $m)) {
     }
     $path = $m[1];
 }
+// Tests only: an address prefix /lostlast cuts off the answer to the part that completes an
+// upload, once per upload, after the site has stored it: the client sees the connection
+// close as when a network drops an answer, and sends the part again.
+if (preg_match('#^/lostlast(/.*)$#', $path, $m)) {
+    if (str_ends_with($m[1], '/sync/putfile.php') && isset($_POST['filelen'], $_POST['filedata'])) {
+        $end = (int) ($_POST['offset'] ?? 0) + strlen((string) base64_decode(strtr($_POST['filedata'], ' ', '+')));
+        $marks = dirname((string) getenv('CORVANE_SITE_CONFIG')) . '/lostlast';
+        @mkdir($marks, 0700);
+        $once = $marks . '/' . hash('sha256', serialize([
+            $_POST['ACCOUNT'] ?? '', $_POST['file'] ?? '', $_POST['filelen'], $_POST['upload'] ?? '',
+            substr($_POST['filedata'], 0, 64)]));
+        if ($end === (int) $_POST['filelen'] && @fopen($once, 'x') !== false) {
+            header('Content-Length: 1000000');
+        }
+    }
+    $path = $m[1];
+}
+// Tests only: an address prefix /unnamed makes putfile ignore the name of an upload, as a
+// site does that knows nothing of it.
+if (preg_match('#^/unnamed(/.*)$#', $path, $m)) {
+    if (str_ends_with($m[1], '/sync/putfile.php')) {
+        unset($_POST['upload']);
+    }
+    $path = $m[1];
+}
 if (preg_match('#^/v(\d{1,3}(?:\.\d{1,3})?)(/.*)$#', $path, $m)) {
     $GLOBALS['corvane_version_override'] = str_contains($m[1], '.') ? $m[1] : $m[1] . '.0';
     $path = $m[2];

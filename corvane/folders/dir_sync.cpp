@@ -1,5 +1,7 @@
 #include "corvane/folders/dir_sync.h"
 
+#include "corvane/folders/web_listing_items.h"
+
 #include <QApplication>
 #include <QCursor>
 
@@ -78,6 +80,7 @@ bool DirSyncMain(Cartella& cartella, int syncType) {
                 cartella.Name);
             mstrCartellaName = cartella.Name;
             mstrCartellaPath = cartella.Path;
+            corvane::folders::EnsureWebSizeColumn(cartella.Name);
             bool ok = true;
             if (syncType != 1) {
                 ok = DirSync_LocalToWEB(cartella);

@@ -73,26 +73,35 @@ void keepFoldersWithChangesBeneath(const QString& name) {
 }
 
 // After a transfer the copy's side holds the item with the time it now has (status "H",
-// until the next scan sees it), and the origin's row is settled.
+// until the next scan sees it), and the origin's row is settled. A file put on the web also
+// has the size it was sent with.
 void recordTransfer(const QString& copyTable, const QString& copyName, const QString& originTable,
-                    const QString& originName, const QVariant& dtype, const QVariant& time) {
+                    const QString& originName, const QVariant& dtype, const QVariant& time,
+                    std::optional<qint64> sentSize = std::nullopt) {
     execLocal(QStringLiteral("delete from ") + copyTable +
                   QStringLiteral(" where fname = ? and dtype = ?"),
               {copyName, dtype});
     execLocal(QStringLiteral("insert into ") + copyTable +
                   QStringLiteral(" (fname, last_modif, dtype, status) values (?, ?, ?, 'H')"),
               {copyName, time, dtype});
+    if (sentSize) {
+        execLocal(QStringLiteral("update ") + copyTable +
+                      QStringLiteral(" set fsize = ? where fname = ? and dtype = ?"),
+                  {*sentSize, copyName, dtype});
+    }
     execLocal(QStringLiteral("update ") + originTable +
                   QStringLiteral(" set status = 'S' where dtype = ? and fname = ?"),
               {dtype, originName});
 }
 
 // Before the first part of an upload in several parts leaves, the file's web row says that
-// the web copy is this program's own upload in progress ("P"). A run stopped in the middle,
-// or an upload that failed, leaves it so: whatever the web then holds under that name (the
-// previous version, nothing, or some parts of the file on a site that writes parts in
-// place) is not the web's change, and the local file is sent again instead of being
-// replaced by it. A file sent in one part arrives whole or not at all.
+// the web copy is this program's own upload in progress ("P"), keeping the time of the
+// version it replaces. A run stopped in the middle, or an upload that failed, leaves it so:
+// the next web scan judges what the web then holds under that name by the upload's note.
+// The previous version, nothing, the whole copy or some parts of it on a site that writes
+// parts in place are not the web's change, and the local file is sent again instead of being
+// replaced by them; any other copy is a change made on the web meanwhile. A file sent in one
+// part arrives whole or not at all.
 void markOwnUpload(const QString& webTable, const QString& fname, LocalBatch& batch) {
     if (execLocal(QStringLiteral("update ") + webTable +
                       QStringLiteral(" set status = 'P' where fname = ? and dtype = 0"),
@@ -248,7 +257,12 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
                                          const QString& localPath, const QString& webPath,
                                          int position, const QByteArray* copy = nullptr) {
             bool failed = false;
-            if (dtype == 0 && copy == nullptr && QFileInfo(localPath).size() > UploadPartSize()) {
+            const qint64 sentSize = copy != nullptr ? copy->size()
+                                    : dtype == 0    ? QFileInfo(localPath).size()
+                                                    : 0;
+            const bool inParts = dtype == 0 && copy == nullptr && sentSize > UploadPartSize();
+            if (inParts) {
+                RecordPartedUploadIntent(name, fname, localPath, UploadPartSize());
                 markOwnUpload(webTable, fname, *batch);
             }
             try {
@@ -262,24 +276,17 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
                     mblnSomeFilesNotSynced = true;
                 }
             } catch (const CorvaneError&) {
+                // The web file stays as it is: the upload has asked the site whether it holds
+                // the whole copy after all, and what it holds now may be another run's upload.
+                // The note (and the "P" row) tell the next run what this one sent.
                 failed = true;
                 logFailure();
-                if (dtype == 0) {
-                    // No partial web copy stays behind. The web row stays "P", or the small
-                    // file's note stays: the next run sends the file again whatever the web
-                    // holds meanwhile.
-                    try {
-                        Remote_Unlink(webPath, error);
-                    } catch (const CorvaneError&) {
-                        WriteLog(error);
-                    }
-                    error.clear();
-                }
             }
             if (!failed) {
                 SetStatusBar(ProgressText(p, position, count), 1);
-                recordTransfer(webTable, fname, dirTable, localName, dtype, timeValue);
-                if (copy != nullptr) {
+                recordTransfer(webTable, fname, dirTable, localName, dtype, timeValue,
+                               dtype == 0 ? std::optional<qint64>(sentSize) : std::nullopt);
+                if (copy != nullptr || inParts) {
                     ClearUploadIntent(name, fname);
                 }
             }
@@ -320,7 +327,8 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
                                     return;
                                 }
                                 SetStatusBar(ProgressText(p, position, count), 1);
-                                recordTransfer(webTable, fname, dirTable, localName, 0, answer);
+                                recordTransfer(webTable, fname, dirTable, localName, 0, answer,
+                                               data.size());
                                 ClearUploadIntent(name, fname);
                                 KillPoint("small-upload-recorded");  // not committed
                             });
@@ -521,8 +529,9 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
         WriteLog(DirSyncText("strmsg20", QStringLiteral("Ottenendo la giusta ultima data WEB di "
                                                         "modifica...")));
         currentName.clear();
-        const auto awaitingTimes = selectLocal(QStringLiteral("select fname, dtype from ") +
-                                               webTable + QStringLiteral(" where status = 'H'"));
+        const auto awaitingTimes =
+            selectLocal(QStringLiteral("select fname, dtype, last_modif from ") + webTable +
+                        QStringLiteral(" where status = 'H'"));
         // Listing a folder of thousands of items only to find nothing to refresh would cost
         // a run with nothing to send as much as its own scan of the web.
         QHash<QString, qint64> listedTimes;
@@ -541,7 +550,11 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
             const QString key =
                 row.at(0).toString().toLower() + QLatin1Char('|') + row.at(1).toString();
             const auto found = listedTimes.constFind(key);
-            if (found != listedTimes.constEnd()) {
+            // The site answers an upload with the time of the version it put in place. A file
+            // listed with another time already holds a later version, another run's upload:
+            // recorded with that time, the next scan would take it for this run's copy.
+            const bool answeredUpload = row.at(1).toInt() == 0 && row.at(2).toLongLong() != 0;
+            if (found != listedTimes.constEnd() && !answeredUpload) {
                 execLocal(QStringLiteral("update ") + webTable +
                               QStringLiteral(" set last_modif = ? where fname = ? and dtype = ?"),
                           {*found, row.at(0), row.at(1)});

@@ -23,11 +23,27 @@ struct Intent {
     QString fname;
     qint64 size = 0;
     QString hash;
+    // For a file sent in parts: offset -> the hash of the copy's bytes before it.
+    QHash<qint64, QString> beginnings;
 };
 
-// The content hash of the web file `remote`, read block by block; nothing when it holds more
-// than `size` bytes, since it then cannot be the copy of that size.
-std::optional<QString> webCopyHash(const QString& remote, qint64 size, QString& err) {
+QHash<qint64, QString> readBeginnings(const QString& text) {
+    QHash<qint64, QString> beginnings;
+    for (const QString& entry : text.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        beginnings.insert(entry.section(QLatin1Char(':'), 0, 0).toLongLong(),
+                          entry.section(QLatin1Char(':'), 1));
+    }
+    return beginnings;
+}
+
+struct WebCopy {
+    qint64 size = 0;
+    QString hash;
+};
+
+// The size and content hash of the web file `remote`, read block by block; nothing when it
+// holds more than `size` bytes, since it then cannot be the copy of that size or a part of it.
+std::optional<WebCopy> webCopyOf(const QString& remote, qint64 size, QString& err) {
     QCryptographicHash hash(QCryptographicHash::Sha256);
     qint64 offset = 0;
     for (;;) {
@@ -45,7 +61,7 @@ std::optional<QString> webCopyHash(const QString& remote, qint64 size, QString& 
         }
         hash.addData(block);
     }
-    return QString::fromLatin1(hash.result().toHex());
+    return WebCopy{offset, QString::fromLatin1(hash.result().toHex())};
 }
 
 bool localFileHolds(const QString& path, const Intent& intent) {
@@ -77,6 +93,38 @@ void RecordUploadIntent(const QString& cartella, const QString& fname, const Out
                contentHash(copy.data)});
 }
 
+bool RecordPartedUploadIntent(const QString& cartella, const QString& fname, const QString& path,
+                              qint64 partSize) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    const qint64 lastModif = ModifiedLocalSeconds(QFileInfo(path));
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    QStringList beginnings;
+    qint64 size = 0;
+    for (;;) {
+        const QByteArray part = file.read(partSize);
+        if (part.isEmpty()) {
+            break;
+        }
+        if (size > 0) {
+            beginnings.append(QString::number(size) + QLatin1Char(':') +
+                              QString::fromLatin1(hash.result().toHex()));
+        }
+        hash.addData(part);
+        size += part.size();
+    }
+    if (size != file.size()) {
+        return false;
+    }
+    execLocal(QStringLiteral("insert or replace into PRG_CartelliInvii (NomeCartella, fname, "
+                             "fsize, last_modif, hash, parti) values (?, ?, ?, ?, ?, ?)"),
+              {cartella, fname, size, lastModif, QString::fromLatin1(hash.result().toHex()),
+               beginnings.join(QLatin1Char(';'))});
+    return true;
+}
+
 void ClearUploadIntent(const QString& cartella, const QString& fname) {
     execLocal(QStringLiteral("delete from PRG_CartelliInvii where NomeCartella = ? and fname = ?"),
               {cartella, fname});
@@ -86,11 +134,18 @@ void ClearUploadIntents(const QString& cartella) {
     execLocal(QStringLiteral("delete from PRG_CartelliInvii where NomeCartella = ?"), {cartella});
 }
 
+void ClearJudgedUploadIntents(const QString& cartella) {
+    execLocal(QStringLiteral("delete from PRG_CartelliInvii where NomeCartella = ? and fname not "
+                             "in (select fname from web_") +
+                  cartella + QStringLiteral(" where dtype = 0 and status = 'P')"),
+              {cartella});
+}
+
 std::vector<LeftUpload> JudgeLeftUploads(
     const Cartella& cartella, const std::vector<WebItem>& items,
-    const std::function<std::optional<qint64>(const QString& fname)>& storedTime, QString& err) {
+    const std::function<std::optional<StoredWebFile>(const QString& fname)>& stored, QString& err) {
     std::vector<LeftUpload> found;
-    const auto rows = selectLocal(QStringLiteral("select fname, fsize, hash from "
+    const auto rows = selectLocal(QStringLiteral("select fname, fsize, hash, parti from "
                                                  "PRG_CartelliInvii where NomeCartella = ?"),
                                   {cartella.Name});
     if (rows.isEmpty()) {
@@ -98,26 +153,35 @@ std::vector<LeftUpload> JudgeLeftUploads(
     }
     const QHash<QString, const WebItem*> listedFiles = ListedFilesByName(items);
     for (const QVariantList& row : rows) {
-        const Intent intent{row.at(0).toString(), row.at(1).toLongLong(), row.at(2).toString()};
-        const std::optional<qint64> stored = storedTime(intent.fname);
+        const Intent intent{row.at(0).toString(), row.at(1).toLongLong(), row.at(2).toString(),
+                            readBeginnings(row.at(3).toString())};
+        const std::optional<StoredWebFile> recorded = stored(intent.fname);
+        const bool underWay = recorded && recorded->uploadUnderWay;
         const WebItem* listed = listedFiles.value(intent.fname.toLower());
         if (listed == nullptr) {
-            if (stored) {
+            if (recorded && !underWay) {
                 found.push_back(LeftUpload{LeftUpload::Kind::Missing, intent.fname});
             }
             continue;
         }
-        if (stored && *stored == listed->lastModif) {
+        if (recorded && recorded->lastModif == listed->lastModif) {
             continue;  // the upload never arrived: the web copy is the recorded one
         }
-        const auto webHash =
-            webCopyHash(WebPathOf(cartella.WEBFolder, listed->fname), intent.size, err);
-        if (webHash != intent.hash) {
-            continue;  // changed on the web since
+        const auto webCopy =
+            webCopyOf(WebPathOf(cartella.WEBFolder, listed->fname), intent.size, err);
+        if (webCopy && webCopy->hash == intent.hash) {
+            found.push_back(
+                LeftUpload{LeftUpload::Kind::Arrived, listed->fname, listed->lastModif,
+                           localFileHolds(LocalPathOf(cartella.Path, listed->fname), intent)});
+            continue;
         }
-        found.push_back(
-            LeftUpload{LeftUpload::Kind::Arrived, listed->fname, listed->lastModif,
-                       localFileHolds(LocalPathOf(cartella.Path, listed->fname), intent)});
+        // The parts a site writes in place as they arrive are this program's own too.
+        const bool ownParts =
+            webCopy && intent.beginnings.value(webCopy->size, QStringLiteral("-")) == webCopy->hash;
+        if (underWay && !ownParts) {
+            found.push_back(
+                LeftUpload{LeftUpload::Kind::ChangedOnTheWeb, listed->fname, listed->lastModif});
+        }
     }
     return found;
 }

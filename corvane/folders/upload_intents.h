@@ -17,6 +17,12 @@ class Cartella;
 // end is unknown: the web scan tells the web copy it left behind from a change made on the
 // web, so that neither a later local edit nor the local file itself gives way to this
 // program's own copy.
+//
+// A file sent in parts is noted the same way, with the hashes of its beginnings up to each
+// part as well, while its web row says the upload is under way ("P"). Whatever the web then
+// holds is judged by the note: the previous version, the whole copy, or the parts a site
+// writes in place are this program's own; anything else is a change made on the web
+// meanwhile, and meets the local change in the conflict rule as it would without the stop.
 
 namespace corvane::folders {
 
@@ -33,11 +39,21 @@ std::optional<OutgoingCopy> ReadOutgoingCopy(const QString& path);
 // `fname` (web form). The caller commits before the copy leaves.
 void RecordUploadIntent(const QString& cartella, const QString& fname, const OutgoingCopy& copy);
 
+// Notes, in the open transaction, that the folder sync `cartella` sends the local file `path`
+// as its web file `fname` in parts of `partSize` bytes. False when the file cannot be read:
+// nothing is noted. Reads the file block by block.
+bool RecordPartedUploadIntent(const QString& cartella, const QString& fname, const QString& path,
+                              qint64 partSize);
+
 // Forgets the note of `fname`, in the transaction that records its upload.
 void ClearUploadIntent(const QString& cartella, const QString& fname);
 
 // Forgets every note of `cartella`.
 void ClearUploadIntents(const QString& cartella);
+
+// Forgets every note of `cartella` but those of uploads in parts still under way (web rows
+// "P"): the next run judges the web copy of such a file by its note again.
+void ClearJudgedUploadIntents(const QString& cartella);
 
 // What the web holds of a file whose upload an earlier run left without a record.
 struct LeftUpload {
@@ -48,6 +64,9 @@ struct LeftUpload {
         // The web holds no copy, though one was recorded before: the failed upload took it,
         // so its absence is no deletion made on the web.
         Missing,
+        // An upload in parts left under way: the web copy is neither the version recorded
+        // before it nor any part of this program's copy, but a change made on the web.
+        ChangedOnTheWeb,
     };
     Kind kind = Kind::Arrived;
     QString fname;  // web form, as listed or stored
@@ -55,13 +74,19 @@ struct LeftUpload {
     bool localIsTheCopy = false;
 };
 
-// Judges every note of `cartella` against the web listing `items`; `storedTime` gives the
-// time recorded for a web file (nothing when none is recorded). A listed copy whose time
-// differs from the recorded one is read from the site and compared by content. Notes whose
-// upload never arrived, and web copies that differ, give nothing: the scan treats them as
-// always. Throws CorvaneError, with `err` set, when a web copy cannot be read.
+// What is recorded of a web file: its time, and whether its upload in parts is under way.
+struct StoredWebFile {
+    qint64 lastModif = 0;
+    bool uploadUnderWay = false;
+};
+
+// Judges every note of `cartella` against the web listing `items`; `stored` gives what is
+// recorded of a web file (nothing when none is recorded). A listed copy whose time differs
+// from the recorded one is read from the site and compared by content. Notes whose upload
+// never arrived, and web copies of a small file that differ, give nothing: the scan treats
+// them as always. Throws CorvaneError, with `err` set, when a web copy cannot be read.
 std::vector<LeftUpload> JudgeLeftUploads(
     const Cartella& cartella, const std::vector<WebItem>& items,
-    const std::function<std::optional<qint64>(const QString& fname)>& storedTime, QString& err);
+    const std::function<std::optional<StoredWebFile>(const QString& fname)>& stored, QString& err);
 
 }  // namespace corvane::folders

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QString>
+#include <optional>
 #include <vector>
 
 class WebListing;
@@ -14,6 +15,9 @@ struct WebItem {
     QString fname;  // "/" between levels, "&amp;" decoded
     int dtype = 0;
     qint64 lastModif = 0;
+    // A file's size, when the site lists it: two versions put in place within one second
+    // still differ by it.
+    std::optional<qint64> size;
 };
 
 // The listing's entries, names decoded, in listing order. Entries whose names would reach
@@ -22,6 +26,10 @@ std::vector<WebItem> ReadWebItems(const WebListing& listing);
 
 // The files among `items`, by their names in lower case.
 QHash<QString, const WebItem*> ListedFilesByName(const std::vector<WebItem>& items);
+
+// Gives the folder sync's web table the column `fsize` (the recorded web file's size) when it
+// has none yet; a table made before it holds no size, and no size is compared then.
+void EnsureWebSizeColumn(const QString& cartellaName);
 
 // Drops the entries that are an excluded subfolder of `cartellaName` or lie below one.
 void DirSync_FilterExcluded(const QString& cartellaName, std::vector<WebItem>& items);

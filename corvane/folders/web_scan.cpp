@@ -30,6 +30,12 @@ std::vector<WebItem> ReadWebItems(const WebListing& listing) {
         item.dtype = listing.value(row, QStringLiteral("dtype")).value_or(QString()).toInt();
         item.lastModif =
             listing.value(row, QStringLiteral("last_modif")).value_or(QString()).toLongLong();
+        const std::optional<QString> size = listing.value(row, QStringLiteral("size"));
+        bool isNumber = false;
+        const qint64 bytes = size ? size->toLongLong(&isNumber) : 0;
+        if (item.dtype == 0 && isNumber) {
+            item.size = bytes;
+        }
         if (!IsSafeRelativeName(item.fname)) {
             WriteLog(QStringLiteral("DirSync_WEBToLocal: skipped the listed name \"") + item.fname +
                      QStringLiteral("\""));
@@ -48,6 +54,16 @@ QHash<QString, const WebItem*> ListedFilesByName(const std::vector<WebItem>& ite
         }
     }
     return files;
+}
+
+void EnsureWebSizeColumn(const QString& cartellaName) {
+    try {
+        selectLocal(QStringLiteral("select fsize from web_") + cartellaName +
+                    QStringLiteral(" where 0 = 1"));
+    } catch (const CorvaneError&) {
+        execLocalDdl(QStringLiteral("alter table web_") + cartellaName +
+                     QStringLiteral(" add column fsize long"));
+    }
 }
 
 void DirSync_FilterExcluded(const QString& cartellaName, std::vector<WebItem>& items) {
@@ -81,22 +97,37 @@ struct StoredWebItem {
     QString fname;
     qint64 lastModif = 0;
     int dtype = 0;
+    std::optional<qint64> size;
     // A file this program began to upload and has not seen arrive whole ("P"): what the web
     // holds under its name is not a change of the web's.
     bool ownUpload = false;
+
+    // Whether the listed `item` is another version than the one recorded: another time, or
+    // another size where both are known.
+    bool differsFrom(const WebItem& item) const {
+        return lastModif != item.lastModif || dtype != item.dtype ||
+               (size && item.size && *size != *item.size);
+    }
 };
 
-// Records the listed web file `fname` of time `lastModif` as seen, not changed ("S"). False
-// when a folder of that name is stored: the scan then treats the file as always.
+QVariant sizeValue(const std::optional<qint64>& size) {
+    return size ? QVariant(*size) : QVariant(QMetaType::fromType<qint64>());
+}
+
+// Records the listed web file `fname` of time `lastModif` and size `size` as seen, not
+// changed ("S"). False when a folder of that name is stored: the scan then treats the file as
+// always.
 bool recordWebCopy(const QString& table, const QString& fname, qint64 lastModif,
-                   std::vector<StoredWebItem>& stored, QHash<QString, int>& storedByName) {
+                   const std::optional<qint64>& size, std::vector<StoredWebItem>& stored,
+                   QHash<QString, int>& storedByName) {
     const auto found = storedByName.constFind(fname.toLower());
     if (found == storedByName.constEnd()) {
         execLocal(QStringLiteral("insert into ") + table +
-                      QStringLiteral(" (fname, last_modif, dtype, status) values (?, ?, 0, 'S')"),
-                  {fname, lastModif});
+                      QStringLiteral(" (fname, last_modif, dtype, status, fsize) values (?, ?, 0, "
+                                     "'S', ?)"),
+                  {fname, lastModif, sizeValue(size)});
         storedByName.insert(fname.toLower(), static_cast<int>(stored.size()));
-        stored.push_back(StoredWebItem{fname, lastModif, 0});
+        stored.push_back(StoredWebItem{fname, lastModif, 0, size});
         return true;
     }
     StoredWebItem& old = stored[static_cast<size_t>(*found)];
@@ -104,19 +135,27 @@ bool recordWebCopy(const QString& table, const QString& fname, qint64 lastModif,
         return false;
     }
     execLocal(QStringLiteral("update ") + table +
-                  QStringLiteral(" set fname = ?, last_modif = ?, status = 'S' where fname = ? "
-                                 "and dtype = 0"),
-              {fname, lastModif, old.fname});
-    old = StoredWebItem{fname, lastModif, 0};
+                  QStringLiteral(" set fname = ?, last_modif = ?, status = 'S', fsize = ? where "
+                                 "fname = ? and dtype = 0"),
+              {fname, lastModif, sizeValue(size), old.fname});
+    old = StoredWebItem{fname, lastModif, 0, size};
     return true;
+}
+
+// The size the listing gives the file `fname`; nothing when it gives none.
+std::optional<qint64> listedSize(const QHash<QString, const WebItem*>& listedFiles,
+                                 const QString& fname) {
+    const WebItem* listed = listedFiles.value(fname.toLower());
+    return listed != nullptr ? listed->size : std::nullopt;
 }
 
 // Records a web file an earlier run took without recording it as that run would have: the
 // web's change is taken, and the local file, while it still holds the copy, has no change of
 // its own. A local change made after the copy arrived stays the local scan's.
 void adoptLeftDownload(const QString& name, const LeftDownload& left,
-                       std::vector<StoredWebItem>& stored, QHash<QString, int>& storedByName) {
-    if (!recordWebCopy(QStringLiteral("web_") + name, left.fname, left.webModif, stored,
+                       const std::optional<qint64>& size, std::vector<StoredWebItem>& stored,
+                       QHash<QString, int>& storedByName) {
+    if (!recordWebCopy(QStringLiteral("web_") + name, left.fname, left.webModif, size, stored,
                        storedByName) ||
         !left.localIsTheCopy) {
         return;
@@ -135,11 +174,17 @@ void adoptLeftDownload(const QString& name, const LeftDownload& left,
 
 // Records what an earlier run's unrecorded upload left on the web as that run would have:
 // the copy that arrived is the web's recorded state (and the local one's, while the local file
-// still holds it); a copy the failed upload took is this program's own upload to send again.
-void adoptLeftUpload(const QString& name, const LeftUpload& left,
+// still holds it); a copy the failed upload took is this program's own upload to send again;
+// a change made on the web while an upload in parts was under way is the web's change.
+void adoptLeftUpload(const QString& name, const LeftUpload& left, const std::optional<qint64>& size,
                      std::vector<StoredWebItem>& stored, QHash<QString, int>& storedByName) {
     const QString table = QStringLiteral("web_") + name;
     const auto found = storedByName.constFind(left.fname.toLower());
+    if (left.kind == LeftUpload::Kind::ChangedOnTheWeb) {
+        // No longer left to the upload: the listing below finds the web's change.
+        stored[static_cast<size_t>(*found)].ownUpload = false;
+        return;
+    }
     if (left.kind == LeftUpload::Kind::Missing) {
         StoredWebItem& old = stored[static_cast<size_t>(*found)];
         execLocal(QStringLiteral("update ") + table +
@@ -148,7 +193,7 @@ void adoptLeftUpload(const QString& name, const LeftUpload& left,
         old.ownUpload = true;
         return;
     }
-    if (!recordWebCopy(table, left.fname, left.lastModif, stored, storedByName)) {
+    if (!recordWebCopy(table, left.fname, left.lastModif, size, stored, storedByName)) {
         return;
     }
     if (left.localIsTheCopy) {
@@ -179,39 +224,43 @@ bool DirSync_WEBToLocal(Cartella& cartella) {
 
         std::vector<StoredWebItem> stored;
         QHash<QString, int> storedByName;
-        for (const QVariantList& row :
-             selectLocal(QStringLiteral("select fname, last_modif, dtype, status from ") + table)) {
+        for (const QVariantList& row : selectLocal(
+                 QStringLiteral("select fname, last_modif, dtype, status, fsize from ") + table)) {
             const QString name = row.at(0).toString();
             if (!storedByName.contains(name.toLower())) {
                 storedByName.insert(name.toLower(), static_cast<int>(stored.size()));
             }
-            stored.push_back(StoredWebItem{name, row.at(1).toLongLong(), row.at(2).toInt(),
-                                           row.at(3).toString() == QLatin1String("P")});
+            stored.push_back(StoredWebItem{
+                name, row.at(1).toLongLong(), row.at(2).toInt(),
+                row.at(4).isNull() ? std::nullopt : std::optional<qint64>(row.at(4).toLongLong()),
+                row.at(3).toString() == QLatin1String("P")});
         }
         // Judged before the transaction: they may read files from the site or the disk.
         const std::vector<LeftUpload> leftUploads = JudgeLeftUploads(
             cartella, items,
-            [&](const QString& fname) -> std::optional<qint64> {
+            [&](const QString& fname) -> std::optional<StoredWebFile> {
                 const auto found = storedByName.constFind(fname.toLower());
                 if (found == storedByName.constEnd()) {
                     return std::nullopt;
                 }
                 const StoredWebItem& old = stored[static_cast<size_t>(*found)];
-                if (old.dtype != 0 || old.ownUpload) {
+                if (old.dtype != 0) {
                     return std::nullopt;
                 }
-                return old.lastModif;
+                return StoredWebFile{old.lastModif, old.ownUpload};
             },
             error);
         const std::vector<LeftDownload> leftDownloads =
             JudgeLeftDownloads(cartella, items, unplacedCopies);
         transaction.emplace();
+        const QHash<QString, const WebItem*> listedFiles = ListedFilesByName(items);
         for (const LeftUpload& left : leftUploads) {
-            adoptLeftUpload(cartella.Name, left, stored, storedByName);
+            adoptLeftUpload(cartella.Name, left, listedSize(listedFiles, left.fname), stored,
+                            storedByName);
         }
-        ClearUploadIntents(cartella.Name);
         for (const LeftDownload& left : leftDownloads) {
-            adoptLeftDownload(cartella.Name, left, stored, storedByName);
+            adoptLeftDownload(cartella.Name, left, listedSize(listedFiles, left.fname), stored,
+                              storedByName);
         }
         ClearDownloadIntents(cartella.Name);
         WriteLog(DirSyncText("strmsg13", QStringLiteral("Verifica aggiunte o modifiche record.")));
@@ -225,21 +274,29 @@ bool DirSync_WEBToLocal(Cartella& cartella) {
             const auto found = storedByName.constFind(item.fname.toLower());
             if (found == storedByName.constEnd()) {
                 execLocal(QStringLiteral("insert into ") + table +
-                              QStringLiteral(" (fname, last_modif, dtype, status) values (?, ?, "
-                                             "?, 'I')"),
-                          {item.fname, item.lastModif, item.dtype});
+                              QStringLiteral(" (fname, last_modif, dtype, status, fsize) values "
+                                             "(?, ?, ?, 'I', ?)"),
+                          {item.fname, item.lastModif, item.dtype, sizeValue(item.size)});
                 storedByName.insert(item.fname.toLower(), static_cast<int>(stored.size()));
-                stored.push_back(StoredWebItem{item.fname, item.lastModif, item.dtype});
+                stored.push_back(StoredWebItem{item.fname, item.lastModif, item.dtype, item.size});
             } else {
                 StoredWebItem& old = stored[static_cast<size_t>(*found)];
                 if (old.ownUpload) {
                     // left to the upload, which the kernel sends again
-                } else if (old.lastModif != item.lastModif || old.dtype != item.dtype) {
+                } else if (old.differsFrom(item)) {
                     execLocal(QStringLiteral("update ") + table +
                                   QStringLiteral(" set fname = ?, last_modif = ?, dtype = ?, "
-                                                 "status = 'U' where fname = ? and dtype = ?"),
-                              {item.fname, item.lastModif, item.dtype, old.fname, old.dtype});
-                    old = StoredWebItem{item.fname, item.lastModif, item.dtype};
+                                                 "status = 'U', fsize = ? where fname = ? and "
+                                                 "dtype = ?"),
+                              {item.fname, item.lastModif, item.dtype, sizeValue(item.size),
+                               old.fname, old.dtype});
+                    old = StoredWebItem{item.fname, item.lastModif, item.dtype, item.size};
+                } else if (!old.size && item.size) {
+                    // Recorded before sizes were: the same version, now with its size.
+                    execLocal(QStringLiteral("update ") + table +
+                                  QStringLiteral(" set fsize = ? where fname = ? and dtype = 0"),
+                              {*item.size, old.fname});
+                    old.size = item.size;
                 }
             }
             SetStatusBar(ProgressText(prefix, i + 1, count), 1);
@@ -255,6 +312,7 @@ bool DirSync_WEBToLocal(Cartella& cartella) {
             }
             SetStatusBar(ProgressText(prefix, i + 1, storedCount), 1);
         }
+        ClearJudgedUploadIntents(cartella.Name);
         const bool ended = endScan(*transaction, "strmsg23",
                                    QStringLiteral("Cartella di WEB è stato esplorato coretto"));
         // Only once their notes are gone: a copy still held is what tells a note's copy was

@@ -165,14 +165,17 @@ CREATE TABLE [Prg_ExcludeFolders] (
     CONSTRAINT [PRIMARIA] PRIMARY KEY ([NomeCartella], [NomeSubFolder])
 );
 
--- The small files a folder-sync run is sending and has not yet recorded as sent: the copy's
--- size, time and content hash, to tell it from a change made on the web after a stopped run.
+-- The files a folder-sync run is sending and has not yet recorded as sent: the copy's size,
+-- time and content hash, to tell it from a change made on the web after a stopped run; for a
+-- file sent in parts, the hashes of its beginnings up to each part ("offset:hash;..."), to
+-- tell the parts a site writes in place.
 CREATE TABLE [PRG_CartelliInvii] (
     [NomeCartella] text(50) NOT NULL COLLATE NOCASE,
     [fname] text(255) NOT NULL COLLATE NOCASE,
     [fsize] long NOT NULL,
     [last_modif] long NOT NULL,
     [hash] text(64) NOT NULL,
+    [parti] memo,
     CONSTRAINT [PRIMARIA] PRIMARY KEY ([NomeCartella], [fname])
 );
 

@@ -123,8 +123,11 @@ void Migration::run() const {
         ddl(QStringLiteral(
             "Create table PRG_CartelliInvii (NomeCartella varchar(50) COLLATE NOCASE not null, "
             "fname varchar(255) COLLATE NOCASE not null, fsize long not null, last_modif long "
-            "not null, hash varchar(64) not null, constraint PRIMARIA primary key "
-            "(NomeCartella, fname))"));
+            "not null, hash varchar(64) not null, parti memo, constraint PRIMARIA primary "
+            "key (NomeCartella, fname))"));
+    }
+    if (!probe(QStringLiteral("Select parti from PRG_CartelliInvii"))) {
+        ddl(QStringLiteral("Alter table PRG_CartelliInvii ADD COLUMN parti memo"));
     }
     if (!probe(QStringLiteral("Select * from PRG_CartelliRicevuti"))) {
         ddl(QStringLiteral(

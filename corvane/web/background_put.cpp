@@ -27,6 +27,7 @@ bool BackgroundPut::put(const QString& local) const {
             return false;
         }
         const qint64 length = source.size();
+        const QString upload = NewUploadName();
         qint64 offset = 0;
         do {
             const qint64 size = std::min(partSize_, length - offset);
@@ -39,8 +40,9 @@ bool BackgroundPut::put(const QString& local) const {
                 Encoding64().EncodeB64(part, base64);
             }
             const QString operation = offset == 0 ? QStringLiteral("new") : QStringLiteral("add");
-            const HttpAnswer answer = SendHttpRequest(FormPost(
-                url_, PutPartBody(remote_, operation, isSync_, offset, length, base64, login_)));
+            const HttpAnswer answer =
+                SendHttpRequest(FormPost(url_, PutPartBody(remote_, operation, isSync_, offset,
+                                                           length, base64, login_, upload)));
             if (!PartStored(answer)) {
                 return false;
             }

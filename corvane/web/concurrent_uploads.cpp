@@ -58,8 +58,9 @@ void ConcurrentUploads::add(const QString& remote, QByteArray data, Done done) {
         done(false, 0);
         return;
     }
-    const QByteArray body = PutPartBody(remote, QStringLiteral("new"), false, 0, data.size(),
-                                        base64, WebLogin::current(glngWebDatabase));
+    const QByteArray body =
+        PutPartBody(remote, QStringLiteral("new"), false, 0, data.size(), base64,
+                    WebLogin::current(glngWebDatabase), NewUploadName());
     ProcessPendingEvents();
     KillPoint();
     uploads_.push_back(std::make_unique<Upload>(

@@ -11,9 +11,15 @@
 namespace corvane::web {
 
 // The form body of one part of `file`: the login, the file name, `opertype`, the offset and
-// the whole length when `fileLength` is 0 or more, the part's Base64 text, and IsSync.
+// the whole length when `fileLength` is 0 or more (with the upload's name `upload` when one
+// is given), the part's Base64 text, and IsSync.
 QByteArray PutPartBody(const QString& file, const QString& opertype, bool isSync, qint64 offset,
-                       qint64 fileLength, const QByteArray& base64, const WebLogin& login);
+                       qint64 fileLength, const QByteArray& base64, const WebLogin& login,
+                       const QString& upload = {});
+
+// A new name for one upload, sent with each of its parts: the site gathers the parts of each
+// named upload apart from any other upload of the same file.
+QString NewUploadName();
 
 // Reads the site's answer to a part; false when it fails its checks (`err` set), else
 // `stored` holds the whole number the site answered.

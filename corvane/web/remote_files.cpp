@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QUuid>
 
 #include <algorithm>
 #include <optional>
@@ -243,8 +244,13 @@ bool PartStored(const HttpAnswer& answer) {
            IsNumericText(*document.description);
 }
 
+QString NewUploadName() {
+    return QUuid::createUuid().toString(QUuid::Id128);
+}
+
 QByteArray PutPartBody(const QString& file, const QString& opertype, bool isSync, qint64 offset,
-                       qint64 fileLength, const QByteArray& base64, const WebLogin& login) {
+                       qint64 fileLength, const QByteArray& base64, const WebLogin& login,
+                       const QString& upload) {
     // The body is built as bytes, the Base64 text encoded straight into it: a block is
     // never held as text.
     FormBody fields;
@@ -254,6 +260,9 @@ QByteArray PutPartBody(const QString& file, const QString& opertype, bool isSync
     if (fileLength >= 0) {
         fields.plain(QStringLiteral("offset"), QString::number(offset))
             .plain(QStringLiteral("filelen"), QString::number(fileLength));
+        if (!upload.isEmpty()) {
+            fields.plain(QStringLiteral("upload"), upload);
+        }
     }
     QByteArray body = fields.bytes();
     body += "&filedata=";
@@ -307,12 +316,15 @@ qint64 UploadPartSize() {
 
 bool Remote_PutChunkFile(const QString& file, QString& err, qint64& answer, const QByteArray& data,
                          const QString& opertype, bool isSync, bool noDB, qint64 offset,
-                         qint64 fileLength) {
+                         qint64 fileLength, const QString& upload, bool* answered) {
     using namespace corvane::web;
     static const QString operation = QStringLiteral("Remote_PutChunkFile");
     err.clear();
     if (noDB) {
         glngWebDatabase = 0;
+    }
+    if (answered != nullptr) {
+        *answered = false;
     }
     QByteArray base64;
     try {
@@ -328,7 +340,7 @@ bool Remote_PutChunkFile(const QString& file, QString& err, qint64& answer, cons
         [&] {
             // The Base64 form of the block goes before the request is sent.
             const QByteArray body = PutPartBody(file, opertype, isSync, offset, fileLength, base64,
-                                                WebLogin::current(glngWebDatabase));
+                                                WebLogin::current(glngWebDatabase), upload);
             base64 = QByteArray();
             AttemptPolicy policy = RetryingPolicy(
                 WebText{"strmsg4", QStringLiteral("La richiesta del HTTP manca. Riprova?")},
@@ -336,6 +348,9 @@ bool Remote_PutChunkFile(const QString& file, QString& err, qint64& answer, cons
             policy.onFailedAttempt = traceFailedPart;
             const HttpAnswer reply =
                 sendChunkRequest(QStringLiteral("/sync/putfile.php"), body, policy, operation, err);
+            if (answered != nullptr) {
+                *answered = true;
+            }
             return ReadPartAnswer(reply, answer, err);
         },
         [] {});
@@ -483,11 +498,48 @@ namespace {
 
 using corvane::web::putFileFailure;
 
+// Whether the web file `remote` holds exactly `length` bytes whose SHA-256 is `digest`: asked
+// of the site after the last part of an upload failed, since the site may have stored that
+// part and only its answer was lost. False too when the site cannot be read.
+bool webFileHolds(const QString& remote, qint64 length, const QByteArray& digest, bool isSync) {
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    qint64 offset = 0;
+    QString err;
+    try {
+        for (;;) {
+            QByteArray block;
+            bool gotData = false;
+            if (!Remote_GetChunkFile(remote, block, err, offset, kDownloadBlockSize, gotData,
+                                     isSync)) {
+                return false;
+            }
+            if (!gotData || block.isEmpty()) {
+                break;
+            }
+            offset += block.size();
+            if (offset > length) {
+                return false;
+            }
+            hash.addData(block);
+        }
+    } catch (const CorvaneError&) {
+        return false;
+    }
+    return offset == length && hash.result() == digest;
+}
+
 // Sends the `length` bytes of `source` (named `what` in errors) as the web file `remote`, in
-// parts of UploadPartSize(), each naming its offset and the whole length. Any failure ends in
-// the upload's own failure text and error.
+// parts of UploadPartSize(), each naming its offset, the whole length and the upload. Any
+// failure ends in the upload's own failure text and error, except a last part the site
+// answered with a failure while it holds the whole file all the same (its answer to an
+// earlier attempt was lost, or it refused after storing): the upload is stored, its time
+// unknown (`answer` 0).
 bool putParts(const QString& remote, QIODevice& source, qint64 length, const QString& what,
               QString& err, qint64& answer, bool isSync, bool noDB) {
+    const QString upload = corvane::web::NewUploadName();
+    QCryptographicHash sent(QCryptographicHash::Sha256);
+    bool lastPartSent = false;
+    bool answered = false;
     try {
         const qint64 partSize = UploadPartSize();
         QString opertype = QStringLiteral("new");
@@ -498,8 +550,10 @@ bool putParts(const QString& remote, QIODevice& source, qint64 length, const QSt
                 throw CorvaneError(QStringLiteral("Remote_PutFile"),
                                    source.errorString() + QStringLiteral(": ") + what);
             }
+            sent.addData(part);
+            lastPartSent = offset + part.size() == length;
             if (!Remote_PutChunkFile(remote, err, answer, part, opertype, isSync, noDB, offset,
-                                     length)) {
+                                     length, upload, &answered)) {
                 return false;
             }
             opertype = QStringLiteral("add");
@@ -510,6 +564,13 @@ bool putParts(const QString& remote, QIODevice& source, qint64 length, const QSt
         } while (offset < length);
         return true;
     } catch (const CorvaneError& error) {
+        // A site that never answered is not asked again: it would only wait out the retries
+        // a second time.
+        if (lastPartSent && answered && webFileHolds(remote, length, sent.result(), isSync)) {
+            err.clear();
+            answer = 0;
+            return true;
+        }
         if (error.source == QStringLiteral("Supporto: Remote_PutFile:")) {
             throw;
         }

@@ -64,7 +64,10 @@ bool Remote_PutData(const QString& remote, const QByteArray& data, const QString
 qint64 UploadPartSize();
 
 // One part: `opertype` "new" or "add". `answer` receives the site's whole number. With a
-// `fileLength` of 0 or more the part also sends its `offset` in the file and that length.
+// `fileLength` of 0 or more the part also sends its `offset` in the file and that length,
+// and the name of its upload when `upload` is given (NewUploadName). `answered`, when given,
+// tells whether the site answered the part at all, whatever it answered.
 bool Remote_PutChunkFile(const QString& file, QString& err, qint64& answer, const QByteArray& data,
                          const QString& opertype, bool isSync = false, bool noDB = false,
-                         qint64 offset = 0, qint64 fileLength = -1);
+                         qint64 offset = 0, qint64 fileLength = -1, const QString& upload = {},
+                         bool* answered = nullptr);

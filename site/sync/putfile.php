@@ -10,6 +10,13 @@
 // upload leaves the previous version in place, never half of the new one. A part sent
 // again at its own offset (a retry after a lost answer) replaces what that offset held.
 // Without filelen each part is written straight into the file.
+//
+// Two uploads of one file may run at once (two installations syncing the same folder). A
+// client that names its upload (`upload`, an id of its own sent with every part) has its
+// parts gathered apart from every other upload's, so each puts a whole version of its own
+// in place. A part of a named upload that is already in place (sent again because its
+// answer was lost) is answered as it was the first time. A version put in place never keeps
+// the second of the version it replaces, so a client that recorded one can tell the next.
 declare(strict_types=1);
 
 require_once __DIR__ . '/../lib/paths.php';
@@ -47,7 +54,15 @@ $offset = form_field('offset') === null ? null : integer_field(form_field('offse
 if ($length < 0 || ($offset !== null && $offset < 0)) {
     refuse(ANSWER_BAD_REQUEST, 'Invalid filelen or offset');
 }
-$partial = partial_upload_path($login, $file);
+$upload = form_field('upload');
+if ($upload !== null && preg_match('/^[A-Za-z0-9_-]{1,64}$/', $upload) !== 1) {
+    refuse(ANSWER_BAD_REQUEST, 'Invalid upload');
+}
+$partial = partial_upload_path($login, $file, $upload);
+$placed = placed_marker_path($partial);
+if ($placed !== null) {
+    answer_if_placed($placed, $length, ($offset ?? 0) + strlen($data));
+}
 if ($operation === 'new') {
     forget_abandoned_uploads(dirname($partial));
 }
@@ -60,11 +75,7 @@ if ($written < $length) {
     clearstatcache();
     succeed((string) filemtime($partial));
 }
-if (!@rename($partial, $file)) {
-    refuse(ANSWER_FILE_ERROR, 'Cannot write file ' . $requested);
-}
-clearstatcache();
-succeed((string) filemtime($file));
+succeed((string) put_in_place($partial, $file, $requested, $placed, $length));
 
 /** A part written into the file itself, for a client that does not announce the length. */
 function store_straight(string $file, string $requested, string $operation, string $data): never
@@ -82,14 +93,69 @@ function store_straight(string $file, string $requested, string $operation, stri
     succeed((string) filemtime($file));
 }
 
-/** Where the parts of an upload to $file gather: the account's own, in no area. */
-function partial_upload_path(Login $login, string $file): string
+/**
+ * Where the parts of an upload to $file gather: the account's own, in no area; one place per
+ * named upload.
+ */
+function partial_upload_path(Login $login, string $file, ?string $upload): string
 {
     $folder = $login->folder() . '/uploads';
     if (!is_dir($folder) && !@mkdir($folder, 0700, true) && !is_dir($folder)) {
         refuse(ANSWER_FILE_ERROR, 'The site cannot open its upload folder');
     }
-    return $folder . '/' . hash('sha256', $file) . '.part';
+    $name = hash('sha256', $file) . ($upload === null ? '' : '-' . $upload);
+    return $folder . '/' . $name . '.part';
+}
+
+/** Where a named upload notes that it was put in place; nothing for an unnamed one. */
+function placed_marker_path(string $partial): ?string
+{
+    $name = basename($partial, '.part');
+    return str_contains($name, '-') ? substr($partial, 0, -strlen('.part')) . '.placed' : null;
+}
+
+/**
+ * A part of an upload already put in place, whose answer the client did not get: answered
+ * with the time the upload was given, when it lies within the length that upload had.
+ */
+function answer_if_placed(string $placed, int $length, int $end): void
+{
+    $note = @file_get_contents($placed);
+    if ($note === false || preg_match('/^(\d+) (\d+)$/', $note, $m) !== 1) {
+        return;
+    }
+    if ((int) $m[1] === $length && $end <= $length) {
+        succeed($m[2]);
+    }
+}
+
+/**
+ * Renames the complete upload over $file and answers its time. Uploads of one file are put in
+ * place one at a time, and each gets a later second than the version it replaces: two versions
+ * never share a time.
+ */
+function put_in_place(string $partial, string $file, string $requested, ?string $placed, int $length): int
+{
+    $lock = @fopen(preg_replace('/(-[A-Za-z0-9_-]+)?\.part$/', '.lock', $partial), 'c');
+    if ($lock === false || !flock($lock, LOCK_EX)) {
+        refuse(ANSWER_FILE_ERROR, 'Cannot write file ' . $requested);
+    }
+    @touch(preg_replace('/(-[A-Za-z0-9_-]+)?\.part$/', '.lock', $partial));
+    clearstatcache();
+    $previous = is_file($file) ? filemtime($file) : false;
+    $time = max(time(), (int) filemtime($partial));
+    if ($previous !== false && $time <= $previous) {
+        $time = $previous + 1;
+    }
+    if (!@touch($partial, $time) || !@rename($partial, $file)) {
+        refuse(ANSWER_FILE_ERROR, 'Cannot write file ' . $requested);
+    }
+    if ($placed !== null) {
+        @file_put_contents($placed, $length . ' ' . $time);
+    }
+    flock($lock, LOCK_UN);
+    fclose($lock);
+    return $time;
 }
 
 /** Writes a part at $offset (after what is there for "add" without one); the size after it. */
@@ -126,7 +192,7 @@ function store_part(string $partial, string $requested, string $operation, ?int 
 
 function forget_abandoned_uploads(string $folder): void
 {
-    foreach (glob($folder . '/*.part') ?: [] as $stale) {
+    foreach (glob($folder . '/*.{part,placed,lock}', GLOB_BRACE) ?: [] as $stale) {
         $modified = @filemtime($stale);
         if ($modified !== false && $modified < time() - ABANDONED_UPLOAD_SECONDS) {
             @unlink($stale);

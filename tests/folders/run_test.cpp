@@ -167,6 +167,39 @@ TEST_F(FoldersTest, ConflictsAreWonByThePrioritySideAlone) {
     }
 }
 
+// A web file replaced within the second the run recorded for it is told apart by its size:
+// the next run takes the new version. A folder sync recorded before sizes were (its web table
+// without the column) learns them at its next run.
+TEST_F(FoldersTest, AWebVersionOfTheSameSecondIsToldApartByItsSize) {
+    const QString web = "stesso secondo";
+    for (const bool recordedBeforeSizes : {false, true}) {
+        SCOPED_TRACE(recordedBeforeSizes ? "web table made before sizes" : "sizes recorded");
+        const QString name = recordedBeforeSizes ? "StessoSecondoVecchia" : "StessoSecondo";
+        const QString local = localFolder(name);
+        freshWebFolder(web);
+        writeBytes(local + "/a.txt", "prima versione");
+        Cartelli cartelli;
+        QString err;
+        Cartella* cartella = cartelli.Crea(name, local, "", false, err, web);
+        if (recordedBeforeSizes) {
+            ASSERT_TRUE(cartella->Sincronizza(2)) << session.shellUi.log.toStdString();
+            QSqlQuery(gcnnLocale->Database())
+                .exec("ALTER TABLE web_" + name + " DROP COLUMN fsize");
+        }
+        ASSERT_TRUE(cartella->Sincronizza(2)) << session.shellUi.log.toStdString();
+
+        const QString webFile = webStore(web) + "/a.txt";
+        const QDateTime recorded = QFileInfo(webFile).lastModified();
+        writeBytes(webFile, "seconda versione, un poco piu lunga");
+        QFile touched(webFile);
+        ASSERT_TRUE(touched.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(touched.setFileTime(recorded, QFileDevice::FileModificationTime));
+        touched.close();
+        ASSERT_TRUE(cartella->Sincronizza(2)) << session.shellUi.log.toStdString();
+        EXPECT_EQ(readBytes(local + "/a.txt"), "seconda versione, un poco piu lunga");
+    }
+}
+
 TEST_F(FoldersTest, FolderDeletedOnOneSideKeepsWhatTheWinningSideChangedInside) {
     const QString local = localFolder("folder_kept");
     const QString web = "cartella tenuta";
@@ -375,21 +408,22 @@ TEST_F(FoldersTest, TheWebFolderIsListedAgainOnlyAfterSomethingWasSentThere) {
     EXPECT_EQ(webTree(web), tree(local));
 }
 
-// Small files go up several at a time, but one the site refuses is still reported on its own
-// and left to the next run, whether the site refused before storing it or after, and whichever
-// side wins conflicts: the web copy the failed upload left behind, or removed, is no change
-// of the web's.
+// Small files go up several at a time, but one the site refuses before storing it is still
+// reported on its own and left to the next run, whichever side wins conflicts: the web copy
+// the failed upload left behind is no change of the web's. One the site stored before it
+// answered an error is asked of the site, found whole there, and counts as sent.
 TEST_F(FoldersTest, EverySmallFileTheSiteRefusesIsReportedAndSentByTheNextRun) {
     const QString web = "rifiutati";
     struct Case {
         const char* kind;
         bool localWins;
+        bool storedAllTheSame;
     };
     const Case cases[] = {
-        {"fileerror", true},
-        {"fileerror-after", true},
-        {"fileerror", false},
-        {"fileerror-after", false},
+        {"fileerror", true, false},
+        {"fileerror-after", true, true},
+        {"fileerror", false, false},
+        {"fileerror-after", false, true},
     };
     for (const Case& c : cases) {
         const QString kind = QString::fromLatin1(c.kind);
@@ -417,13 +451,14 @@ TEST_F(FoldersTest, EverySmallFileTheSiteRefusesIsReportedAndSentByTheNextRun) {
         const QString address = gstrWebAddress;
         gstrWebAddress = address + "/fault-putfile-" + kind;
         session.shellUi.log.clear();
-        EXPECT_FALSE(cartella->Sincronizza(2));
+        EXPECT_EQ(cartella->Sincronizza(2), c.storedAllTheSame);
         gstrWebAddress = address;
         for (int i = 0; i < 6; ++i) {
-            EXPECT_TRUE(session.shellUi.log.contains("FILE:" + web + "/" + fileOf(i)))
+            EXPECT_EQ(session.shellUi.log.contains("FILE:" + web + "/" + fileOf(i)),
+                      !c.storedAllTheSame)
                 << session.shellUi.log.toStdString();
-            EXPECT_NE(readBytes(webStore(web) + "/" + fileOf(i)),
-                      readBytes(local + "/" + fileOf(i)));
+            EXPECT_EQ(readBytes(webStore(web) + "/" + fileOf(i)) == changed.at(i),
+                      c.storedAllTheSame);
         }
 
         ASSERT_TRUE(cartella->Sincronizza(2)) << session.shellUi.log.toStdString();

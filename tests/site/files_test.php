@@ -56,6 +56,32 @@ $empty = $owner->post('putfile.php', ['file' => 'whole-empty.txt', 'opertype' =>
     'filedata' => '']);
 $checks->that($empty->succeeded() && $owner->getFile('whole-empty.txt') === '', 'an empty announced file is put in place at once');
 
+// Two named uploads of one file at once: each gathers its own parts and puts its own whole
+// version in place; a part sent again after the upload was put in place is answered as
+// before; each version put in place has a later second than the one it replaces.
+$named = fn (string $upload, string $op, int $offset, string $bytes, int $length) => $owner->post('putfile.php', [
+    'file' => 'shared.txt', 'opertype' => $op, 'offset' => (string) $offset, 'filelen' => (string) $length,
+    'upload' => $upload, 'filedata' => base64_encode($bytes)]);
+// Upload names are the client's, new for every upload.
+[$runA, $runB, $runC] = [bin2hex(random_bytes(8)), bin2hex(random_bytes(8)), bin2hex(random_bytes(8))];
+$owner->putFile('shared.txt', 'previous', 100);
+$before = filemtime($site->runDir . '/accounts/files_owner/files/shared.txt');
+$checks->that($named($runA, 'new', 0, 'AAAA', 8)->succeeded() && $named($runB, 'new', 0, 'BBBBBB', 12)->succeeded(),
+    'two uploads of one file begin');
+$lastA = $named($runA, 'add', 4, 'aaaa', 8);
+$checks->equal('AAAAaaaa', $owner->getFile('shared.txt'), 'the upload that ends first puts its own version in place');
+$checks->that($lastA->succeeded() && (int) $lastA->description() > $before, 'that version has a later second than the one it replaced');
+$again = $named($runA, 'add', 4, 'aaaa', 8);
+$checks->that($again->succeeded() && $again->description() === $lastA->description(),
+    'its last part sent again is answered with the time it was put in place');
+$checks->equal('AAAAaaaa', $owner->getFile('shared.txt'), 'the part sent again changes nothing');
+$lastB = $named($runB, 'add', 6, 'bbbbbb', 12);
+$checks->that($lastB->succeeded(), 'the other upload goes on with its own parts');
+$checks->equal('BBBBBBbbbbbb', $owner->getFile('shared.txt'), 'and puts its own version in place');
+$checks->that((int) $lastB->description() > (int) $lastA->description(), 'with a second of its own');
+$checks->equal('3', $named($runC, 'add', 4, 'cccc', 8)->number(), 'a part of an upload never begun is refused');
+$checks->equal('2', $named('bad/id', 'new', 0, 'x', 1)->number(), 'an upload id is letters, digits, "-" and "_"');
+
 // The sync area is apart from the file store; a run folder is created on demand.
 $exchange = gzencode("line\r\n");
 $checks->that($owner->putFile('sync3/tmpdb.txt.gz', $exchange, 1048576, ['IsSync' => '1'])->succeeded(),

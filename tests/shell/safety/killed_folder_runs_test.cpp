@@ -1,8 +1,7 @@
 #include <QDateTime>
-#include <QDirIterator>
-#include <QRandomGenerator>
 
 #include "corvane/folders/cartelli.h"
+#include "tests/shell/safety/folder_files.h"
 #include "tests/shell/safety/installation.h"
 
 namespace {
@@ -14,39 +13,6 @@ constexpr qsizetype kFileSize = 5 * 1024 * 1024;
 const QStringList kSmallFiles{QStringLiteral("piccolo 1.txt"), QStringLiteral("piccolo 2.txt"),
                               QStringLiteral("piccolo 3.txt"), QStringLiteral("piccolo 4.txt"),
                               QStringLiteral("piccolo 5.txt"), QStringLiteral("piccolo 6.txt")};
-
-QByteArray randomBytes(qsizetype size) {
-    QByteArray bytes(size, Qt::Uninitialized);
-    QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(bytes.data()), size / 4);
-    return bytes;
-}
-
-void writeFile(const QString& path, const QByteArray& content, const QDateTime& modified) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-    ASSERT_EQ(file.write(content), content.size());
-    // A small file's bytes would otherwise reach the disk when the file closes, after its
-    // time was set, and give it the time of now.
-    ASSERT_TRUE(file.flush());
-    ASSERT_TRUE(file.setFileTime(modified, QFileDevice::FileModificationTime));
-}
-
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-// Every file below `root`, hidden ones too, names relative.
-QStringList filesBelow(const QString& root) {
-    QStringList names;
-    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        names.append(QDir(root).relativeFilePath(it.next()));
-    }
-    names.sort();
-    return names;
-}
 
 // A folder sync whose web side wins a conflict, with a large file changed on each side
 // before every run: the local one goes up in parts, the web one comes down in blocks; and

@@ -188,20 +188,32 @@ TEST_F(StoppedRuns, ARunKilledInItsWriteBackLeavesEveryWebChangeToTheNextRunOnce
 }
 
 TEST_F(StoppedRuns, ARunTheSiteFailsLeavesEveryChangeToTheNextRun) {
-    // "-after": the site did the work, only its answer is broken.
-    const char* faults[] = {
-        "putfile-fileerror",  "putfile-nonxml-after", "publish-nonxml",   "publish-00",
-        "publish-dberror",    "publish-nonxml-after", "publish-00-after", "getdata-dberror",
-        "do_sql_cmd-dberror", "do_sql_cmd-00-after",
+    // "-after": the site did the work, only its answer is broken. An upload whose last answer
+    // is broken asks the site what it holds, finds the whole exchange file there and goes on:
+    // that run succeeds.
+    struct Fault {
+        const char* name;
+        bool runFails;
     };
-    for (const char* fault : faults) {
-        SCOPED_TRACE(fault);
+    const Fault faults[] = {
+        {"putfile-fileerror", true},  {"putfile-nonxml-after", false},
+        {"publish-nonxml", true},     {"publish-00", true},
+        {"publish-dberror", true},    {"publish-nonxml-after", true},
+        {"publish-00-after", true},   {"getdata-dberror", true},
+        {"do_sql_cmd-dberror", true}, {"do_sql_cmd-00-after", true},
+    };
+    for (const Fault& fault : faults) {
+        SCOPED_TRACE(fault.name);
         changeBothSides();
-        setAddress(shop_, siteAddress(QString::fromLatin1(fault)));
+        setAddress(shop_, siteAddress(QString::fromLatin1(fault.name)));
         const RunEnd failed = runJob(shop_);
         setAddress(shop_, siteAddress());
         EXPECT_FALSE(failed.killed);
-        EXPECT_NE(failed.exitCode, kExitOk) << "a failed run reported success";
+        if (fault.runFails) {
+            EXPECT_NE(failed.exitCode, kExitOk) << "a failed run reported success";
+        } else {
+            EXPECT_EQ(failed.exitCode, kExitOk) << logs(shop_).toStdString();
+        }
         ASSERT_NO_FATAL_FAILURE(cleanRun());
     }
 }

@@ -45,11 +45,14 @@ bool putOnItsThread(const BackgroundPut& put, const QString& local) {
     return stored;
 }
 
+// The bodies of one upload's parts, which all name that upload; its name written "*".
 QList<QByteArray> bodies(const LocalHttpServer& server) {
     QList<QByteArray> sent;
     for (const ReceivedRequest& request : server.requests()) {
         EXPECT_EQ(request.target, "/sync/putfile.php");
-        sent.append(request.body);
+        EXPECT_EQ(request.field("upload"), server.requests().first().field("upload"));
+        EXPECT_EQ(request.field("upload").size(), 32);
+        sent.append(request.bodyWithoutUploadName());
     }
     return sent;
 }

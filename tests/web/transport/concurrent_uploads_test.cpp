@@ -86,7 +86,7 @@ TEST(ConcurrentUploads, OnlyTheSitesConfirmationCountsAndEveryFileEndsOnce) {
         ASSERT_TRUE(Remote_PutFile(QStringLiteral("cartella/") + QString::fromUtf8(c.name),
                                    writtenFile(c.name, c.content), err, answer))
             << err.toStdString();
-        single.insert(QString::fromUtf8(c.name), server.requests().last().body);
+        single.insert(QString::fromUtf8(c.name), server.requests().last().bodyWithoutUploadName());
         answers.insert(QStringLiteral("cartella/") + QString::fromUtf8(c.name), c.answer);
     }
     server.clearRequests();
@@ -128,7 +128,7 @@ TEST(ConcurrentUploads, OnlyTheSitesConfirmationCountsAndEveryFileEndsOnce) {
         const QString name = fileField(request.body).mid(QStringLiteral("cartella/").size());
         SCOPED_TRACE(name.toStdString());
         EXPECT_EQ(request.path(), "/sync/putfile.php");
-        EXPECT_EQ(request.body, single.value(name));
+        EXPECT_EQ(request.bodyWithoutUploadName(), single.value(name));
         if (!asked.contains(name)) {
             asked.append(name);
         }

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include "corvane/shared/errors.h"
 #include "corvane/web/import_library.h"
@@ -260,9 +261,13 @@ TEST(FileUpload, BodyCarriesTheFieldsInOrderWithTheDataPercentEncoded) {
     server.setHandler([](const ReceivedRequest&) { return ScriptedAnswer::envelope("0", "5"); });
     ASSERT_TRUE(Remote_PutFile("a b.gz", local, err, answer, true));
     EXPECT_EQ(server.requests().first().target, "/sync/putfile.php");
-    EXPECT_EQ(server.requests().first().body,
-              "ACCOUNT=acc&PASSWD=pw&DB=2&file=a%20b%2Egz&opertype=new&offset=0&filelen=3&filedata="
-              "%2B%2B%2F%2F&"
+    // The upload's name is new at every upload: 32 hexadecimal digits.
+    EXPECT_TRUE(QRegularExpression("^[0-9a-f]{32}$")
+                    .match(QString::fromLatin1(server.requests().first().field("upload")))
+                    .hasMatch());
+    EXPECT_EQ(server.requests().first().bodyWithoutUploadName(),
+              "ACCOUNT=acc&PASSWD=pw&DB=2&file=a%20b%2Egz&opertype=new&offset=0&filelen=3&upload=*&"
+              "filedata=%2B%2B%2F%2F&"
               "IsSync=1");
 }
 
@@ -300,6 +305,60 @@ TEST(FileUpload, FailuresNameTheFileAndRaise) {
         EXPECT_EQ(err, "Supporto: Remote_PutFile:\r\nL'archivio non esiste : " + missing +
                            "\r\nFILE:r.bin");
         EXPECT_TRUE(server.requests().isEmpty());
+    }
+}
+
+// A last part the site answers with a failure may still have reached it whole (the answer to
+// an earlier attempt was lost): the upload asks the site for the file and counts as stored
+// when the site holds exactly what was sent. An earlier part's failure is not asked about.
+TEST(FileUpload, AFailedLastPartCountsAsStoredWhenTheSiteHoldsTheWholeFile) {
+    struct Case {
+        const char* what;
+        qsizetype size;
+        int failingPart;
+        bool siteHoldsIt;
+        bool stored;
+    };
+    const Case cases[] = {
+        {"the last part refused, the site holds the file", 1300000, 2, true, true},
+        {"a one-part file refused, the site holds it", 1000, 0, true, true},
+        {"the last part refused, the site holds another file", 1300000, 2, false, false},
+        {"an earlier part refused", 1300000, 1, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray content = randomBytes(c.size);
+        int parts = 0;
+        int reads = 0;
+        LocalHttpServer server([&](const ReceivedRequest& request) {
+            if (request.path() == "/sync/getfile.php") {
+                ++reads;
+                const qint64 offset = request.field("offset").toLongLong();
+                const QByteArray held = c.siteHoldsIt ? content : randomBytes(c.size);
+                return ScriptedAnswer::envelope(
+                    "0", QString::fromLatin1(held.mid(offset, 2097152).toBase64()));
+            }
+            return parts++ == c.failingPart
+                       ? ScriptedAnswer::envelope("3", "Upload not begun: r.bin")
+                       : ScriptedAnswer::envelope("0", "1700000123");
+        });
+        WebSession session(server.address());
+        glngTransferBlock = 524288;
+        const QString local = scratchPath("u.bin");
+        writeFile(local, content);
+        QString err;
+        qint64 answer = -1;
+        if (c.stored) {
+            EXPECT_TRUE(Remote_PutFile("r.bin", local, err, answer)) << err.toStdString();
+            EXPECT_TRUE(err.isEmpty());
+            EXPECT_EQ(answer, 0) << "the time of the stored file is not known";
+        } else {
+            EXPECT_THROW(Remote_PutFile("r.bin", local, err, answer), CorvaneError);
+            EXPECT_EQ(err,
+                      "Supporto: Remote_PutFile:\r\nErrore Database Web :Upload not begun: "
+                      "r.bin\r\nFILE:r.bin");
+        }
+        EXPECT_EQ(reads > 0, c.failingPart == 2 || c.size == 1000);
     }
 }
 

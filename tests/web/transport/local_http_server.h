@@ -20,6 +20,23 @@ struct ReceivedRequest {
     QByteArray path() const {
         return target.left(target.indexOf('?') < 0 ? target.size() : target.indexOf('?'));
     }
+
+    // The value of the form field `name` as sent; empty when the body has none.
+    QByteArray field(const QByteArray& name) const {
+        for (const QByteArray& pair : body.split('&')) {
+            if (pair.startsWith(name + '=')) {
+                return pair.mid(name.size() + 1);
+            }
+        }
+        return {};
+    }
+
+    // The body with the upload's name, new at every upload, written "*".
+    QByteArray bodyWithoutUploadName() const {
+        QByteArray out = body;
+        const QByteArray name = field("upload");
+        return name.isEmpty() ? out : out.replace("&upload=" + name + '&', "&upload=*&");
+    }
 };
 
 struct ScriptedAnswer {
