@@ -104,8 +104,9 @@ class InstallationTest : public ::testing::Test {
 
     // A new installation in scratch folder `name` whose source table `table` holds the
     // rows K01 ... K`rows`, with its sync verified (the web table made anew) and set to
-    // write the web's changes back.
-    Installation install(const QString& name, const QString& table, int rows) {
+    // write the web's changes back. The sync reads the table by `query` when given.
+    Installation install(const QString& name, const QString& table, int rows,
+                         const QString& query = {}) {
         Installation shop;
         shop.home = scratchPath(name);
         shop.table = table;
@@ -116,7 +117,7 @@ class InstallationTest : public ::testing::Test {
 
         const QByteArray previousHome = qgetenv("CORVANE_HOME");
         qputenv("CORVANE_HOME", shop.home.toUtf8());
-        configure(shop, rows);
+        configure(shop, rows, query);
         CloseLocalConnections();
         gobjGruppi.reset();
         gblnAppRunning = false;
@@ -328,7 +329,7 @@ class InstallationTest : public ::testing::Test {
         gblnAppRunning = true;
     }
 
-    void configure(Installation& shop, int rows) {
+    void configure(Installation& shop, int rows, const QString& query) {
         configureLocale(shop);
         if (HasFatalFailure()) {
             return;
@@ -344,7 +345,7 @@ class InstallationTest : public ::testing::Test {
                                  .arg(i));
         }
         ConfigurationModel* previous = InstallConfigurationModel(&LookupsModel());
-        Specifica& sync = createTableSync(LocalConnectionString(shop.source), shop.table);
+        Specifica& sync = createTableSync(LocalConnectionString(shop.source), shop.table, query);
         const bool verified = sync.Verifica(false);
         const bool keyed = verified && sync.AggiungiIndice(QStringList{QStringLiteral("Codice")});
         sync.setWriteBack(2);
