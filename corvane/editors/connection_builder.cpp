@@ -13,6 +13,8 @@
 #include "corvane/editors/form_captions.h"
 #include "corvane/shared/registry.h"
 #include "corvane/shared/translation.h"
+#include "corvane/shared/ui.h"
+#include "platform/jet/database.h"
 
 frmBuildConnection::frmBuildConnection(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmBuildConnection"));
@@ -60,7 +62,12 @@ frmBuildConnection::frmBuildConnection(QWidget* parent) : QDialog(parent) {
     followChoice();
     connect(optDsn, &QRadioButton::toggled, this, [this] { followChoice(); });
     connect(cmdSfoglia, &QPushButton::clicked, this, [this] { browse(); });
-    connect(cmdOk, &QPushButton::clicked, this, [this] { accept(); });
+    connect(cmdOk, &QPushButton::clicked, this, [this] {
+        if (refuseAccessFile()) {
+            return;
+        }
+        accept();
+    });
     connect(cmdAnnulla, &QPushButton::clicked, this, [this] { reject(); });
 
     CaptionTargets targets;
@@ -89,6 +96,28 @@ void frmBuildConnection::browse() {
     if (!file.isEmpty()) {
         txtFile->setText(file);
     }
+}
+
+bool frmBuildConnection::refuseAccessFile() {
+    const QString file = txtFile->text().trimmed();
+    if (!optFile->isChecked() || file.isEmpty()) {
+        return false;
+    }
+    // The file is asked about only once SQLite has failed to open it.
+    QString error;
+    if (platform::jet::Database::open(file, &error).isOpen() ||
+        error != platform::jet::accessFileRefusal(file)) {
+        return false;
+    }
+    // An Access file would only meet SQLite's "file is not a database" later on.
+    ShowMessage(TranslateString(QStringLiteral("frmbuildconnection"), QStringLiteral("vars"),
+                                QStringLiteral("straccess"),
+                                QStringLiteral("Il file %1 è un database Access (.mdb/.accdb), "
+                                               "che Corvane non legge: un file di database deve "
+                                               "essere un file SQLite."))
+                    .arg(file),
+                64);
+    return true;
 }
 
 QString frmBuildConnection::connectionString() const {

@@ -27,6 +27,8 @@ class frmBuildConnection : public QDialog {
 
   private:
     void browse();
+    // True, with a message, when the chosen database file is an Access file.
+    bool refuseAccessFile();
     void followChoice();
 };
 

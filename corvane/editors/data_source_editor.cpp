@@ -100,6 +100,15 @@ frmFonte::frmFonte(QWidget* parent) : QDialog(parent) {
     txtFonte = new QLineEdit(general);
     txtFonte->setObjectName(QStringLiteral("txtFonte"));
     txtFonte->setMaxLength(kSourceNameLength);
+    // The field takes no more than the name may hold; once it is full the window says why
+    // the typing stopped.
+    lblLimite = label(QStringLiteral("lblLimite"),
+                      QStringLiteral("Il nome della fonte può essere lungo fino a 15 caratteri."));
+    lblLimite->setWordWrap(true);
+    lblLimite->setVisible(false);
+    connect(txtFonte, &QLineEdit::textChanged, lblLimite, [this](const QString& text) {
+        lblLimite->setVisible(text.size() >= kSourceNameLength);
+    });
     cboGruppo = new QComboBox(general);
     cboGruppo->setObjectName(QStringLiteral("cboGruppo"));
     cmdGruppi = new QPushButton(QStringLiteral("..."), general);
@@ -133,15 +142,16 @@ frmFonte::frmFonte(QWidget* parent) : QDialog(parent) {
     auto* generalLayout = new QGridLayout(general);
     generalLayout->addWidget(label(QStringLiteral("lbl(1)"), QStringLiteral("Nome")), 0, 0);
     generalLayout->addWidget(txtFonte, 0, 1);
-    generalLayout->addWidget(label(QStringLiteral("lbl(3)"), QStringLiteral("Gruppo")), 1, 0);
-    generalLayout->addLayout(groupRow, 1, 1);
-    generalLayout->addLayout(stringRow, 2, 0, 1, 2);
-    generalLayout->addWidget(txtStringa, 3, 0, 1, 2);
-    generalLayout->addWidget(label(QStringLiteral("lbl(0)"), QStringLiteral("Utente")), 4, 0);
-    generalLayout->addWidget(txtUtente, 4, 1);
-    generalLayout->addWidget(label(QStringLiteral("lbl(2)"), QStringLiteral("Password")), 5, 0);
-    generalLayout->addWidget(txtPassword, 5, 1);
-    generalLayout->setRowStretch(6, 1);
+    generalLayout->addWidget(lblLimite, 1, 1);
+    generalLayout->addWidget(label(QStringLiteral("lbl(3)"), QStringLiteral("Gruppo")), 2, 0);
+    generalLayout->addLayout(groupRow, 2, 1);
+    generalLayout->addLayout(stringRow, 3, 0, 1, 2);
+    generalLayout->addWidget(txtStringa, 4, 0, 1, 2);
+    generalLayout->addWidget(label(QStringLiteral("lbl(0)"), QStringLiteral("Utente")), 5, 0);
+    generalLayout->addWidget(txtUtente, 5, 1);
+    generalLayout->addWidget(label(QStringLiteral("lbl(2)"), QStringLiteral("Password")), 6, 0);
+    generalLayout->addWidget(txtPassword, 6, 1);
+    generalLayout->setRowStretch(7, 1);
     mstMain->addTab(general, QStringLiteral("Generale"));
 
     auto* advanced = new QWidget;

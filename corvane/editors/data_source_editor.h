@@ -30,6 +30,7 @@ class frmFonte : public QDialog {
 
     QTabWidget* mstMain = nullptr;
     QLineEdit* txtFonte = nullptr;
+    QLabel* lblLimite = nullptr;  // shown once the name fills the field
     QComboBox* cboGruppo = nullptr;
     QPushButton* cmdGruppi = nullptr;
     QPlainTextEdit* txtStringa = nullptr;

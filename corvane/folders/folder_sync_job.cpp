@@ -10,6 +10,10 @@ namespace {
 
 class FolderSyncJob final : public JobRunner {
   public:
+    bool exists(const QString& profile) override {
+        Cartelli cartelli;
+        return cartelli.Item(profile) != nullptr;
+    }
     bool run(const QString& profile) override {
         Cartelli cartelli;
         Cartella* cartella = cartelli.Item(profile);

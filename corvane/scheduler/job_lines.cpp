@@ -1,5 +1,6 @@
 #include "corvane/scheduler/job_lines.h"
 
+#include <QDir>
 #include <QRegularExpression>
 #include <map>
 #include <vector>
@@ -131,16 +132,47 @@ QString unitName(const ScheduleTask& task) {
 
 }  // namespace
 
-QString JobCommand(const ScheduleTask& task, const QString& program) {
+JobEnvironment JobEnvironmentOf(const QProcessEnvironment& session, const QString& home) {
+    auto clean = [](const QString& path) { return QDir::cleanPath(QDir(path).absolutePath()); };
+    auto set = [&](const char* name) { return session.value(QString::fromLatin1(name)); };
+    JobEnvironment environment;
+    const QString corvaneHome = set("CORVANE_HOME");
+    const QString dataHome = set("XDG_DATA_HOME");
+    const QString defaultData = clean(home + QStringLiteral("/.local/share"));
+    if (!corvaneHome.isEmpty()) {
+        if (clean(corvaneHome) != defaultData + QStringLiteral("/corvane")) {
+            environment.append({QStringLiteral("CORVANE_HOME"), clean(corvaneHome)});
+        }
+    } else if (!dataHome.isEmpty() && clean(dataHome) != defaultData) {
+        environment.append({QStringLiteral("XDG_DATA_HOME"), clean(dataHome)});
+    }
+    const QString configHome = set("XDG_CONFIG_HOME");
+    if (!configHome.isEmpty() && clean(configHome) != clean(home + QStringLiteral("/.config"))) {
+        environment.append({QStringLiteral("XDG_CONFIG_HOME"), clean(configHome)});
+    }
+    return environment;
+}
+
+JobEnvironment CurrentJobEnvironment() {
+    return JobEnvironmentOf(QProcessEnvironment::systemEnvironment(), QDir::homePath());
+}
+
+QString JobCommand(const ScheduleTask& task, const QString& program,
+                   const JobEnvironment& environment) {
     const QString way = task.sway.trimmed().toLower();
     if (way != QStringLiteral("s") && way != QStringLiteral("c")) {
         return {};
     }
-    return shellWord(program) + u' ' + shellWord(u'/' + task.sync + u'/' + way);
+    QString command;
+    for (const auto& [name, value] : environment) {
+        command += name + u'=' + shellWord(value) + u' ';
+    }
+    return command + shellWord(program) + u' ' + shellWord(u'/' + task.sync + u'/' + way);
 }
 
-QStringList CronLines(const ScheduleTask& task, const QString& program) {
-    QString command = JobCommand(task, program);
+QStringList CronLines(const ScheduleTask& task, const QString& program,
+                      const JobEnvironment& environment) {
+    QString command = JobCommand(task, program, environment);
     if (command.isEmpty()) {
         return {};
     }
@@ -177,12 +209,16 @@ QStringList CronLines(const ScheduleTask& task, const QString& program) {
     return {time + days + u' ' + command};
 }
 
-QString SystemdRunLine(const ScheduleTask& task, const QString& program) {
+QString SystemdRunLine(const ScheduleTask& task, const QString& program,
+                       const JobEnvironment& environment) {
     const QString command = JobCommand(task, program);
     if (command.isEmpty()) {
         return {};
     }
     QString line = QStringLiteral("systemd-run --user --unit=") + unitName(task);
+    for (const auto& [name, value] : environment) {
+        line += QStringLiteral(" --setenv=") + shellWord(name + u'=' + value);
+    }
     if (task.stype.trimmed().toLower() == schedule_kind::onstart) {
         line += QStringLiteral(" --on-startup=1min");
     } else {

@@ -382,9 +382,11 @@ void frmScheduler::showJobLines(qint32 id) {
                           ? schedule_table::readTask(*gcnnLocale, id)
                           : std::nullopt;
     const QString program = QCoreApplication::applicationFilePath();
-    QStringList lines = task ? CronLines(*task, program) : QStringList();
+    // The lines carry what the job needs to find this session's folder and settings.
+    const JobEnvironment environment = CurrentJobEnvironment();
+    QStringList lines = task ? CronLines(*task, program, environment) : QStringList();
     if (!lines.isEmpty()) {
-        lines.append(SystemdRunLine(*task, program));
+        lines.append(SystemdRunLine(*task, program, environment));
     }
     txtJobLines->setPlainText(lines.join(u'\n'));
     lblJobLines->setVisible(!lines.isEmpty());

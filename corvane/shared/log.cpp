@@ -45,9 +45,11 @@ void WriteLog(const QString& strText, bool blnNoTime) {
                       : RegionalLogStamp(platform::clock::now()) + QStringLiteral(" - ") + strText;
         ShellUi& ui = shellUi();
         if (gblnSilentMode) {
-            ui.appendLogText(kCrLf + line);
+            // Every line ends with its line end, the last one too: a file read by line
+            // tools keeps its lines apart and opens with no empty line.
+            ui.appendLogText(line + kCrLf);
             if (!memory().followingFile.isEmpty()) {
-                WriteOwnerOnlyFile(memory().followingFile, TextForPeople(kCrLf + line), true);
+                WriteOwnerOnlyFile(memory().followingFile, TextForPeople(line + kCrLf), true);
             }
         } else {
             ui.prependLogText(line + kCrLf);

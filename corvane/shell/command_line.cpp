@@ -52,6 +52,24 @@ QString UsageText() {
                            QStringLiteral("strarg"), usageDefault());
 }
 
+bool IsHelpRequest(const QStringList& arguments) {
+    return arguments.size() == 1 && (arguments.front().trimmed() == QStringLiteral("--help") ||
+                                     arguments.front().trimmed() == QStringLiteral("-h"));
+}
+
+QString HelpText() {
+    // The usage text opens by calling the arguments invalid: asked for, it starts at what
+    // the arguments are.
+    QStringList lines = UsageText().split(QStringLiteral("\r\n"));
+    if (!lines.isEmpty()) {
+        lines.removeFirst();
+    }
+    while (!lines.isEmpty() && lines.back().trimmed().isEmpty()) {
+        lines.removeLast();
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
 bool ParseCommandLine(const QString& commandLine, QString& strProfile, QString& strType) {
     const ParsedCommandLine parsed = parseCommandLine(commandLine);
     switch (parsed.outcome) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // The command line of an unattended run: "\profile\type" (with "/" read as "\"), an
 // optional third part that switches the trace file on, or "\compact".
@@ -24,6 +25,13 @@ ParsedCommandLine parseCommandLine(const QString& commandLine);
 
 // The usage text in the current language.
 QString UsageText();
+
+// True for the command lines that ask for the usage: "--help" or "-h" alone.
+bool IsHelpRequest(const QStringList& arguments);
+
+// The usage as the answer to a request for it: the usage text without its opening line
+// that calls the arguments invalid, with LF line ends.
+QString HelpText();
 
 // Parses the command line into `strProfile` and `strType` and sets gblnSilentMode and
 // gblnTrace. "\compact" runs the compaction and gives the type "compact". A command line

@@ -2,12 +2,14 @@
 
 #include <QApplication>
 #include <QWidget>
+#include <cstdio>
 #include <memory>
 
 #include "corvane/shared/database_templates.h"
 #include "corvane/shared/failure_for_user.h"
 #include "corvane/shared/globals.h"
 #include "corvane/shared/log.h"
+#include "corvane/shared/log_following.h"
 #include "corvane/shared/qt_translations.h"
 #include "corvane/shared/translation.h"
 #include "corvane/shared/ui.h"
@@ -121,6 +123,9 @@ int failurePath(const QString& text) {
 
 // The unattended run from its hidden main window's load to its unload.
 int runUnattended(RunSlot& slot) {
+    // The job's log goes to its file line by line: a run that hangs or is killed leaves
+    // what it did so far.
+    FollowLogInFile();
     if (!instanceEntry) {
         instanceEntry = std::make_unique<platform::instances::Entry>(
             SilentCaption(gstrInstanceKey, glngCommId, gstrRunType, gstrProfile));
@@ -165,6 +170,16 @@ int startup(const QStringList& arguments, RunSlot& slot) {
     // The first box may come before the main window (the compaction question): its buttons
     // already speak the program's language.
     LoadQtTranslations(gstrLanguage);
+    if (IsHelpRequest(arguments)) {
+        // Asked for, the usage is an answer, not a failure: on the standard output, in the
+        // configuration's language when there is one, and nothing else is started.
+        OpenLocaleConnection();
+        const QString usage = HelpText();
+        std::fprintf(stdout, "%s\n", usage.toLocal8Bit().constData());
+        std::fflush(stdout);
+        EndProgram();
+        return kExitOk;
+    }
     ReadStartupSettings();
     SetWorkNames(false, 0);
     InstallRunServices();
@@ -254,6 +269,10 @@ int startup(const QStringList& arguments, RunSlot& slot) {
                 return endFailedStart(kExitNoSlot);
             }
             slot.hold(commId);
+        }
+        if (const QString why = JobCannotRunHere(); !why.isEmpty()) {
+            WriteLog(why);
+            return endFailedStart(kExitFailed, why);
         }
         glngCommId = commId;
         SetWorkNames(true, commId);

@@ -8,7 +8,10 @@
 #include "corvane/shared/errors.h"
 #include "corvane/shared/globals.h"
 #include "corvane/shared/log.h"
+#include "corvane/shared/translation.h"
 #include "corvane/shell/shell_globals.h"
+#include "platform/ado/recordset.h"
+#include "platform/appfolder/appfolder.h"
 
 #ifdef CORVANE_HAVE_MODEL
 #include "corvane/model/specifica.h"
@@ -79,6 +82,52 @@ bool SchedulerRun() {
     WriteLog(QStringLiteral("SchedulerRun: cannot run \"") + profile + QStringLiteral("\": the ") +
              kindName(kind) + QStringLiteral(" runs are not available in this build."));
     return false;
+}
+
+namespace {
+
+bool databaseSyncExists(const QString& name) {
+    if (!gcnnLocale || !gcnnLocale->IsOpen()) {
+        return false;
+    }
+    QString quoted = name;
+    quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
+    platform::ado::Recordset rst;
+    return rst.Open(QStringLiteral("SELECT ID_Oggetto FROM PRG_Specifiche WHERE ID_Oggetto = '") +
+                        quoted + QLatin1Char('\''),
+                    *gcnnLocale) &&
+           !rst.Eof();
+}
+
+QString folderText(const char* key, const QString& italian) {
+    return TranslateString(QStringLiteral("modmain"), QStringLiteral("vars"), QLatin1String(key),
+                           italian);
+}
+
+}  // namespace
+
+QString JobCannotRunHere() {
+    const JobKind kind = JobKindOf(gstrRunType);
+    const QString folder = platform::appFolder();
+    if (kind != JobKind::TransferProfile && gstrWebAddress.trimmed().isEmpty()) {
+        return folderText("strnosite",
+                          QStringLiteral("La cartella dell'applicazione %1 non ha un accesso al "
+                                         "sito (nessun indirizzo del sito): è la cartella giusta? "
+                                         "CORVANE_HOME o XDG_DATA_HOME la scelgono."))
+            .arg(folder);
+    }
+    JobRunner* runner = runners[static_cast<size_t>(kind)];
+    const bool exists = runner != nullptr               ? runner->exists(gstrProfile)
+                        : kind == JobKind::DatabaseSync ? databaseSyncExists(gstrProfile)
+                                                        : true;
+    if (!exists) {
+        return folderText("strnojob",
+                          QStringLiteral("La cartella dell'applicazione %1 non contiene \"%2\" "
+                                         "(/%3): è la cartella giusta? CORVANE_HOME o "
+                                         "XDG_DATA_HOME la scelgono."))
+            .arg(folder, gstrProfile, gstrRunType);
+    }
+    return {};
 }
 
 bool SchedulerRunSpecifica(const QString& strSync) {

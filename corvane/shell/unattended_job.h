@@ -13,6 +13,9 @@ class JobRunner {
     virtual ~JobRunner() = default;
     // True when the job ran to a correct end; a failure is logged by the runner.
     virtual bool run(const QString& profile) = 0;
+    // False when the configuration holds no job of that name: the run is refused before it
+    // reaches the site.
+    virtual bool exists(const QString& /*profile*/) { return true; }
 };
 
 enum class JobKind { DatabaseSync, FolderSync, EcommerceGroup, TransferProfile };
@@ -29,6 +32,14 @@ JobRunner* InstalledJobRunner(JobKind kind);
 // without a runner, and a job that fails, give false with a log line: an unattended run
 // never reports success for a job that did not run.
 bool SchedulerRun();
+
+// Why the job of gstrRunType and gstrProfile cannot run in this application folder, in its
+// user's words and naming the folder: a job that needs the site and a configuration with no
+// site address, or a job the configuration does not hold. "" when it can run. A job started
+// where the desktop session's folder is not found (another user's crontab, a missing
+// CORVANE_HOME) meets an empty configuration, and must say so at once, not try a site
+// that has no address.
+QString JobCannotRunHere();
 
 // One database sync by name through the configuration model. False (logged) when the work
 // names are not set, the sync does not exist or its run failed.

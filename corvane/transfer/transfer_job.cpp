@@ -24,6 +24,7 @@ class TransferProfileJob final : public JobRunner {
         }
         return SyncStepA_new(id);
     }
+    bool exists(const QString& profile) override { return ProfilIdByName(profile) != 0; }
 };
 
 }  // namespace

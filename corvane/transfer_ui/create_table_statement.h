@@ -1,16 +1,46 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 #include "platform/ado/column_description.h"
 
 class clsConnections;
+namespace platform::ado {
+class Connection;
+}
 
-// The "Create table" statement the wizard suggests for a new destination table: one nullable
-// column per source column, typed for the destination's database (Jet, SQL Server, or MySQL's
-// types for a server reached through ODBC; another kind of destination gets no columns),
-// with "???????" standing for the table's name.
-// Raises CorvaneError for a column type the converters do not know.
+// The SQL dialect a new destination table is written in.
+enum class TableDialect {
+    None,        // a destination whose types are not known here: no columns are proposed
+    JetFile,     // a database file (Jet's type names, which the SQLite layer reads back)
+    SqlServer,   // SQL Server's types
+    MySql,       // a server reached through ODBC other than PostgreSQL (MariaDB as it is)
+    PostgreSql,  // PostgreSQL's own types
+};
+
+// The dialect of a destination: from its provider; for ODBC, from the server the open
+// `connection` reaches (nullptr when it could not be opened: MySQL's types, as before).
+TableDialect TableDialectOf(const clsConnections& destination,
+                            const platform::ado::Connection* connection);
+
+// True when the open `connection` reads a Boolean back as one: PostgreSQL's ODBC driver, by
+// default, hands booleans over as text, which the wizard's mapping would not pair with a
+// source's Yes/No column.
+bool ReadsBooleansBack(const platform::ado::Connection& connection);
+
+// PostgreSQL's column type for a source column: timestamp, double precision, integer,
+// bigint, varchar(n), text, boolean (smallint when the driver would not read a boolean back
+// as one), numeric(p,s), bytea … Raises CorvaneError for a column type the converters do
+// not know.
+QString PostgreSqlColumnType(const platform::ado::FieldType& type, bool booleansReadBack = true);
+
+// The "Create table" statement the wizard suggests for a new destination table `table`:
+// one nullable column per source column, typed for the destination's dialect, and the
+// source's key columns `key` (when any) as its primary key. Names are quoted with the
+// destination's marks. Raises CorvaneError for a column type the converters do not know.
 QString CreateTableStatement(const std::vector<platform::ado::ColumnDescription>& sourceColumns,
-                             const clsConnections& destination);
+                             const clsConnections& destination, TableDialect dialect,
+                             const QString& table, const QStringList& key = {},
+                             bool booleansReadBack = true);

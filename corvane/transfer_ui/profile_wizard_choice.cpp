@@ -258,8 +258,29 @@ void ProfileWizard::createTable() {
         } else if (!DescribeStatement(chosenId(*cboConns_), statement, columns, &error)) {
             reportError(QStringLiteral("CreateDestinationTable:"), error);
         } else {
+            // The new table takes the source table's name and key; a query's, the profile's
+            // name and no key.
+            const QString sourceTable =
+                optOneTable_->isChecked() ? cboSource1_->currentText().trimmed() : QString();
+            platform::ado::TableKeys keys;
+            if (!sourceTable.isEmpty()) {
+                platform::ado::Connection sourceConnection;
+                if (OpenStoredConnection(chosenId(*cboConns_), sourceConnection, nullptr, &error)) {
+                    platform::ado::readTableKeys(sourceConnection, sourceTable, keys);
+                }
+            }
+            platform::ado::Connection destinationConnection;
+            const bool open =
+                OpenStoredConnection(chosenId(*cboConnD_), destinationConnection, nullptr, &error);
+            const TableDialect dialect =
+                TableDialectOf(destination, open ? &destinationConnection : nullptr);
+            const bool booleans =
+                dialect != TableDialect::PostgreSql || ReadsBooleansBack(destinationConnection);
             try {
-                suggestion = CreateTableStatement(columns, destination);
+                suggestion = CreateTableStatement(
+                    columns, destination, dialect,
+                    sourceTable.isEmpty() ? txtProfile_->text().trimmed() : sourceTable,
+                    keys.primaryKey, booleans);
             } catch (const CorvaneError& e) {
                 reportError(QStringLiteral("CreateDestinationTable:"), e.description);
             }

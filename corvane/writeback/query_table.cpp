@@ -1,5 +1,20 @@
 #include "corvane/writeback/query_table.h"
 
+namespace {
+
+// The closing mark of a name quoted with `open` ("[", "\"" or "`"); none for a plain name.
+QChar closingMark(QChar open) {
+    if (open == QLatin1Char('[')) {
+        return QLatin1Char(']');
+    }
+    if (open == QLatin1Char('"') || open == QLatin1Char('`')) {
+        return open;
+    }
+    return {};
+}
+
+}  // namespace
+
 QString GetTableFromQuery(const QString& query, bool keepBrackets) {
     QString text = query;
     text.replace(QLatin1Char('\r'), QLatin1Char(' '))
@@ -11,9 +26,20 @@ QString GetTableFromQuery(const QString& query, bool keepBrackets) {
     }
     const QString rest = text.mid(from + 6).trimmed();
     QString name;
-    if (rest.startsWith(QLatin1Char('['))) {
-        const qsizetype close = rest.indexOf(QLatin1Char(']'));
-        name = close < 0 ? rest : rest.left(close + 1);
+    const QChar close = rest.isEmpty() ? QChar() : closingMark(rest.front());
+    if (!close.isNull()) {
+        // A quoted name is taken whole, blanks included; a doubled closing quote (not a
+        // bracket) is part of the name.
+        qsizetype at = 1;
+        while (true) {
+            at = rest.indexOf(close, at);
+            if (at < 0 || at + 1 >= rest.size() || rest[at + 1] != close ||
+                close == QLatin1Char(']')) {
+                break;
+            }
+            at += 2;
+        }
+        name = at < 0 ? rest : rest.left(at + 1);
     } else {
         qsizetype end = 0;
         while (end < rest.size() && rest[end] != QLatin1Char(' ') &&
@@ -27,4 +53,21 @@ QString GetTableFromQuery(const QString& query, bool keepBrackets) {
         name.remove(QLatin1Char('[')).remove(QLatin1Char(']'));
     }
     return name;
+}
+
+QString UnquotedTableName(const QString& name) {
+    const QString trimmed = name.trimmed();
+    if (trimmed.size() >= 2) {
+        const QChar close = closingMark(trimmed.front());
+        if (!close.isNull() && trimmed.back() == close) {
+            QString inner = trimmed.mid(1, trimmed.size() - 2);
+            return close == QLatin1Char(']') ? inner
+                                             : inner.replace(QString(2, close), QString(1, close));
+        }
+    }
+    return trimmed;
+}
+
+QString GetBareTableFromQuery(const QString& query) {
+    return UnquotedTableName(GetTableFromQuery(query, true));
 }

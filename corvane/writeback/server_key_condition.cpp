@@ -50,7 +50,7 @@ Terms jetKeyTerms(const ServerSync& sync, const ServerWriteBackState& state) {
         throw CorvaneError(QStringLiteral("clsBack"), source.LastError());
     }
     QString error;
-    const QString table = GetTableFromQuery(sync.query, false);
+    const QString table = GetBareTableFromQuery(sync.query);
     const auto described = platform::jet::describeTable(source.Database(), table, &error);
     if (!described) {
         throw CorvaneError(QStringLiteral("clsBack"), error);

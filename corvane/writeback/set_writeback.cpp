@@ -7,6 +7,7 @@
 #include "corvane/model/specifica.h"
 #include "corvane/shared/config_queries.h"
 #include "corvane/shared/errors.h"
+#include "corvane/shared/failure_for_user.h"
 #include "corvane/shared/globals.h"
 #include "corvane/shared/kill_point.h"
 #include "corvane/shared/log.h"
@@ -14,6 +15,7 @@
 #include "corvane/shared/ui.h"
 #include "corvane/shell/shell_globals.h"
 #include "corvane/writeback/query_analysis.h"
+#include "corvane/writeback/query_table.h"
 #include "corvane/writeback/row_savepoint.h"
 #include "platform/ado/bound_command.h"
 #include "platform/ado/connection_string.h"
@@ -130,6 +132,7 @@ void clsBack::applyRows(const QList<WebRow>& rows) {
     } catch (const CorvaneError& e) {
         fail(e.source + QStringLiteral(" - StartSyncBackToServer:") + e.description +
              QStringLiteral(" (") + QString::number(e.number) + QLatin1Char(')'));
+        tellUser(e.description);
         applied_.clear();
     }
     cnn_.reset();
@@ -147,13 +150,21 @@ bool clsBack::StartSyncBackToServer(const QString& TMP) {
              QStringLiteral("The connection string of the data source names no Data Source."));
         return false;
     }
-    strTableName = GetFieldsFromQuery(sync_.StringaSql(), false);
+    // The catalog of the file knows the table by its bare name, however the query quotes it.
+    strTableName = GetBareTableFromQuery(sync_.StringaSql());
     if (!FillColl(sync_, map_)) {
         fail(QStringLiteral("Corvane - StartSyncBackToServer:") +
              QStringLiteral("The sync maps no web column to a source column."));
         return false;
     }
     return true;
+}
+
+void clsBack::tellUser(const QString& reason) const {
+    WriteFailureForUser(
+        clsback("strfilefailed",
+                QStringLiteral("La sincronizzazione indietro nel file %1 non è riuscita: %2"))
+            .arg(mstrServer_, reason.trimmed()));
 }
 
 void clsBack::SyncStepCForAcces() {
@@ -165,6 +176,14 @@ void clsBack::SyncStepCForAcces() {
         ShowMessage(QStringLiteral("Corvane - ") + text, 16);
         fail(QStringLiteral("Corvane - SyncStepCForAcces:") + text + QStringLiteral(" (") +
              cnn_->LastError() + QLatin1Char(')'));
+        tellUser(cnn_->LastError());
+        return;
+    }
+    if (!platform::jet::tableExists(cnn_->Database(), strTableName)) {
+        fail(QStringLiteral("Corvane - SyncStepCForAcces:The table '") + strTableName +
+             QStringLiteral("' does not exist."));
+        tellUser(clsback("strnotable", QStringLiteral("la tabella \"%1\" non esiste nel file."))
+                     .arg(strTableName));
         return;
     }
     QString error;
@@ -173,6 +192,7 @@ void clsBack::SyncStepCForAcces() {
         platform::jet::describeTable(gcnnLocale->Database(), sync_.ID_Specifica(), &error);
     if (!source || !local) {
         fail(QStringLiteral("Corvane - SyncStepCForAcces:") + error);
+        tellUser(error);
         return;
     }
     source_ = *source;
@@ -182,6 +202,10 @@ void clsBack::SyncStepCForAcces() {
         // Without a key every statement would reach every row of the table.
         fail(QStringLiteral("Corvane - SyncStepCForAcces:") +
              QStringLiteral("I don't have primary key into table ") + strTableName);
+        tellUser(
+            clsback("strnokey", QStringLiteral("la tabella \"%1\" non ha una chiave primaria e la "
+                                               "sincronizzazione non ha una chiave."))
+                .arg(strTableName));
         return;
     }
 
@@ -189,6 +213,7 @@ void clsBack::SyncStepCForAcces() {
     execute(QStringLiteral("DROP TABLE IF EXISTS ") + tmp());
     if (!cnn_->BeginTrans()) {
         fail(QStringLiteral("Corvane - SyncStepCForAcces:") + cnn_->LastError());
+        tellUser(cnn_->LastError());
         return;
     }
     bool committed = false;
@@ -223,6 +248,7 @@ void clsBack::SyncStepCForAcces() {
         ShowMessage(QStringLiteral("Corvane - ") + text, 16);
         fail(QStringLiteral("Corvane - SyncStepCForAcces:") + text + QStringLiteral(" (") +
              lastError_ + QLatin1Char(')'));
+        tellUser(lastError_);
         return;
     }
     const QString insertRow = QStringLiteral("INSERT INTO ") + tmp() + QStringLiteral(" (") +
@@ -239,6 +265,7 @@ void clsBack::SyncStepCForAcces() {
         if (!q.exec()) {
             fail(QStringLiteral("Corvane - SyncStepCForAcces:") +
                  platform::ado::errorText(q.lastError()));
+            tellUser(platform::ado::errorText(q.lastError()));
             return;
         }
     }
@@ -325,6 +352,7 @@ void clsBack::SyncStepCForAcces() {
     KillPoint("writeback-applied");  // everything is applied, nothing committed yet
     if (!cnn_->CommitTrans()) {
         fail(QStringLiteral("Corvane - SyncStepCForAcces:") + cnn_->LastError());
+        tellUser(cnn_->LastError());
         return;
     }
     committed = true;

@@ -41,6 +41,9 @@ class clsBack final : public RowWriteBack {
     // failed) when the connection string names no file.
     bool StartSyncBackToServer(const QString& TMP);
     void SyncStepCForAcces();
+    // Keeps why the write-back into the file failed, in its user's words, for the job's
+    // report: the file and `reason`.
+    void tellUser(const QString& reason) const;
 
     // The condition joining the source table (alias1) with a table of web rows (alias2)
     // over the key: the source's primary key, or the sync's key when the source declares

@@ -284,9 +284,10 @@ bool RowWriteBack::prepareContext(QString* error) {
         *error = QStringLiteral("The query of the sync names no table: ") + sync_.StringaSql();
         return false;
     }
-    if (context_.style.kind == LiteralStyle::Kind::Brackets &&
-        !table.startsWith(QLatin1Char('['))) {
-        context_.table = QLatin1Char('[') + table + QLatin1Char(']');
+    if (context_.style.kind == LiteralStyle::Kind::Brackets) {
+        // Square brackets find the table however the query quoted it.
+        context_.table =
+            QLatin1Char('[') + GetBareTableFromQuery(sync_.StringaSql()) + QLatin1Char(']');
     } else {
         context_.table = kind_ == QLatin1String("ORACLE") ? table.toUpper() : table;
     }

@@ -1,5 +1,6 @@
 #include "platform/jet/database.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -82,6 +83,24 @@ Database& Database::operator=(Database&& other) noexcept {
     return *this;
 }
 
+bool isAccessDatabaseFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    // Jet and ACE files open with a page whose bytes 4 to 18 name the engine.
+    const QByteArray head = file.read(19);
+    return head.size() == 19 && (head.mid(4) == QByteArrayLiteral("Standard Jet DB") ||
+                                 head.mid(4) == QByteArrayLiteral("Standard ACE DB"));
+}
+
+QString accessFileRefusal(const QString& path) {
+    return QStringLiteral(
+               "'%1' is a Microsoft Access database (.mdb/.accdb), which is not read here: a "
+               "database file must be a SQLite file.")
+        .arg(path);
+}
+
 Database Database::open(const QString& path, QString* error) {
     Database database;
     if (!QFileInfo(path).isFile()) {
@@ -105,6 +124,12 @@ Database Database::open(const QString& path, QString* error) {
         }
     }
     database.close();
+    // Only a file SQLite does not take for a database is read apart, and only now that SQLite
+    // has let it go: a busy database may be open in another connection of this process.
+    if (error != nullptr && error->contains(QLatin1String("not a database")) &&
+        isAccessDatabaseFile(path)) {
+        setError(error, accessFileRefusal(path));
+    }
     return database;
 }
 

@@ -10,6 +10,15 @@ namespace platform::jet {
 // unattended runs, the interactive program and the scheduler share one file.
 inline constexpr int kBusyTimeoutMs = 10000;
 
+// True when `path` is a Microsoft Access database (.mdb or .accdb, told by its header, not its
+// name): such a file is not read here, and opening it says so instead of SQLite's "file is
+// not a database". Ask only about a file SQLite could not open: closing any descriptor of a
+// file releases the locks this process's SQLite connections hold on it.
+bool isAccessDatabaseFile(const QString& path);
+
+// What opening an Access file answers: the file, and that a database file is a SQLite file.
+QString accessFileRefusal(const QString& path);
+
 // Creates a new, empty database file (owner-only, in WAL mode). Refuses to overwrite an
 // existing file; the folder must exist.
 bool createDatabase(const QString& path, QString* error = nullptr);
@@ -30,9 +39,9 @@ class Database {
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
-    // Opens an existing file (a missing one is an error, never created) with a connection
-    // name of its own, prepared by prepareConnection. Check isOpen(); the reason of a
-    // failure is in error.
+    // Opens an existing file (a missing one is an error, never created, and so is an Access
+    // file) with a connection name of its own, prepared by prepareConnection. Check isOpen(); the
+    // reason of a failure is in error.
     static Database open(const QString& path, QString* error = nullptr);
 
     bool isOpen() const { return !connectionName_.isEmpty(); }

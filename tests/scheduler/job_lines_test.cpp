@@ -77,6 +77,53 @@ TEST(JobLines, NamesAndPathsReachTheShellAndCronAsOneWordEach) {
     EXPECT_TRUE(SystemdRunLine(group, kProgram).isEmpty());
 }
 
+// A job started by cron or systemd finds the session's application folder and settings only
+// through what the line sets; the defaults need nothing.
+TEST(JobLines, TheLinesCarryWhatFindsTheSessionsFolder) {
+    const QString home = QStringLiteral("/home/anna");
+    struct Case {
+        const char* name;
+        QList<std::pair<const char*, const char*>> session;
+        const char* cron;     // the words before the program in the cron line
+        const char* systemd;  // the options before the command in the systemd-run line
+    };
+    const Case cases[] = {
+        {"the defaults", {}, "", ""},
+        {"the default named", {{"CORVANE_HOME", "/home/anna/.local/share/corvane"}}, "", ""},
+        {"a folder of its own",
+         {{"CORVANE_HOME", "/srv/negozio dati"}, {"XDG_DATA_HOME", "/srv/xdg"}},
+         "CORVANE_HOME='/srv/negozio dati' ",
+         " --setenv='CORVANE_HOME=/srv/negozio dati'"},
+        {"a data folder",
+         {{"XDG_DATA_HOME", "/srv/xdg"}},
+         "XDG_DATA_HOME=/srv/xdg ",
+         " --setenv=XDG_DATA_HOME=/srv/xdg"},
+        {"the default data folder", {{"XDG_DATA_HOME", "/home/anna/.local/share/"}}, "", ""},
+        {"a settings folder",
+         {{"XDG_CONFIG_HOME", "/srv/conf"}, {"CORVANE_HOME", "/srv/c"}},
+         "CORVANE_HOME=/srv/c XDG_CONFIG_HOME=/srv/conf ",
+         " --setenv=CORVANE_HOME=/srv/c --setenv=XDG_CONFIG_HOME=/srv/conf"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QProcessEnvironment session;
+        session.insert(QStringLiteral("HOME"), home);
+        for (const auto& [name, value] : c.session) {
+            session.insert(QString::fromLatin1(name), QString::fromUtf8(value));
+        }
+        const JobEnvironment environment = JobEnvironmentOf(session, home);
+        const ScheduleTask daily = task("daily", 2.3);
+        EXPECT_EQ(CronLines(daily, kProgram, environment),
+                  QStringList(QStringLiteral("30 2 * * * ") + QString::fromUtf8(c.cron) +
+                              QStringLiteral("/opt/corvane/bin/corvane /Articoli/s")));
+        EXPECT_EQ(SystemdRunLine(daily, kProgram, environment),
+                  QStringLiteral("systemd-run --user --unit=corvane-articoli") +
+                      QString::fromUtf8(c.systemd) +
+                      QStringLiteral(" --on-calendar='*-*-* 02:30:00' /opt/corvane/bin/corvane "
+                                     "/Articoli/s"));
+    }
+}
+
 TEST(JobLines, TimesShowBackWithTwoDigitsOfMinutes) {
     const std::pair<double, const char*> cases[] = {
         {2.3, "2.30"}, {9.05, "9.05"}, {0, "0.00"}, {23.59, "23.59"}, {1, "1.00"}, {12.5, "12.50"}};

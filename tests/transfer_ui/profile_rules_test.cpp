@@ -175,29 +175,87 @@ TEST(ProfileChecks, TheWorkTablesAreRemadeOnlyWhenTheMappedFieldsChange) {
 
 TEST(CreateTableSuggestion, ColumnsTypedForTheDestinationsDatabase) {
     const std::vector<ColumnDescription> columns{{QStringLiteral("ID"), {adInteger, 4}},
-                                                 {QStringLiteral("Name"), {adVarWChar, 50}}};
+                                                 {QStringLiteral("Name"), {adVarWChar, 50}},
+                                                 {QStringLiteral("Prezzo"), {adDouble, 8}},
+                                                 {QStringLiteral("Giorno"), {adDate, 8}}};
     clsConnections destination;
     destination.strLsep = QStringLiteral("[");
     destination.strRSep = QStringLiteral("]");
     const struct {
         const char* provider;
+        TableDialect dialect;
         const char* second;
     } cases[] = {
-        {"Microsoft.Jet.OLEDB.4.0", " ( [ID] Long null,  [Name] Text(50) null )"},
-        {"SQLOLEDB", " ([ID] int null, [Name] varchar(50) null )"},
-        {"MSDASQL", " ([ID] INT null, [Name] CHAR(50) null )"},
-        {"OraOLEDB.Oracle", " ( )"},
+        {"Microsoft.Jet.OLEDB.4.0", TableDialect::JetFile,
+         " ( [ID] Long not null,  [Name] Text(50) null,  [Prezzo] double null,  [Giorno] "
+         "datetime null, PRIMARY KEY ([ID]) )"},
+        {"SQLOLEDB", TableDialect::SqlServer,
+         " ([ID] int not null, [Name] varchar(50) null, [Prezzo] float null, [Giorno] datetime "
+         "null, PRIMARY KEY ([ID]) )"},
+        {"MSDASQL", TableDialect::MySql,
+         " ([ID] INT not null, [Name] CHAR(50) null, [Prezzo] REAL null, [Giorno] DATETIME null, "
+         "PRIMARY KEY ([ID]) )"},
+        // PostgreSQL has no DATETIME, and its REAL is a single.
+        {"MSDASQL", TableDialect::PostgreSql,
+         " ([ID] integer not null, [Name] varchar(50) null, [Prezzo] double precision null, "
+         "[Giorno] timestamp null, PRIMARY KEY ([ID]) )"},
+        {"OraOLEDB.Oracle", TableDialect::None, " ( )"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.second);
         destination.strType = QLatin1String(c.provider);
-        const QStringList lines = CreateTableStatement(columns, destination).split(u'\n');
-        ASSERT_EQ(lines.size(), 2) << c.provider;
-        EXPECT_EQ(lines[0], QStringLiteral("Create table ??????? \r")) << c.provider;
-        EXPECT_EQ(lines[1], QLatin1String(c.second)) << c.provider;
+        if (c.dialect != TableDialect::PostgreSql) {
+            // Without an open connection an ODBC destination takes MySQL's types.
+            EXPECT_EQ(TableDialectOf(destination, nullptr), c.dialect);
+        }
+        const QStringList lines =
+            CreateTableStatement(columns, destination, c.dialect, QStringLiteral("Articoli"),
+                                 {QStringLiteral("ID")})
+                .split(u'\n');
+        ASSERT_EQ(lines.size(), 2);
+        EXPECT_EQ(lines[0], QStringLiteral("Create table [Articoli] \r"));
+        EXPECT_EQ(lines[1], QLatin1String(c.second));
     }
+    // A key whose columns the table does not have is left out.
     destination.strType = QStringLiteral("Microsoft.Jet.OLEDB.4.0");
-    EXPECT_THROW(CreateTableStatement({{QStringLiteral("x"), {adChapter, 4}}}, destination),
+    EXPECT_FALSE(CreateTableStatement(columns, destination, TableDialect::JetFile,
+                                      QStringLiteral("A"), {QStringLiteral("Manca")})
+                     .contains(QStringLiteral("PRIMARY KEY")));
+    EXPECT_THROW(CreateTableStatement({{QStringLiteral("x"), {adChapter, 4}}}, destination,
+                                      TableDialect::JetFile, QStringLiteral("A")),
                  CorvaneError);
+}
+
+// PostgreSQL's own name for each kind of source column.
+TEST(CreateTableSuggestion, PostgreSqlTypes) {
+    const struct {
+        FieldType type;
+        const char* postgres;
+    } cases[] = {
+        {{adInteger, 4}, "integer"},
+        {{adSmallInt, 2}, "smallint"},
+        {{adBigInt, 8}, "bigint"},
+        {{adDouble, 8}, "double precision"},
+        {{adSingle, 4}, "real"},
+        {{adCurrency, 8}, "numeric(19,4)"},
+        {{adNumeric, 19, 12, 3}, "numeric(12,3)"},
+        {{adDecimal, 19}, "numeric"},
+        {{adBoolean, 2}, "boolean"},
+        {{adDate, 8}, "timestamp"},
+        {{adDBTimeStamp, 16}, "timestamp"},
+        {{adDBDate, 6}, "date"},
+        {{adVarWChar, 50}, "varchar(50)"},
+        {{adWChar, 10}, "varchar(10)"},
+        {{adVarWChar, 0}, "text"},
+        {{adLongVarWChar, 0}, "text"},
+        {{adLongVarBinary, 0}, "bytea"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(PostgreSqlColumnType(c.type), QLatin1String(c.postgres)) << c.postgres;
+    }
+    // A driver that reads booleans back as text gets a number it pairs with a Yes/No column.
+    EXPECT_EQ(PostgreSqlColumnType({adBoolean, 2}, false), QStringLiteral("smallint"));
+    EXPECT_THROW(PostgreSqlColumnType({adChapter, 4}), CorvaneError);
 }
 
 TEST(ProfileList, TheMenuCaptionAddsTheLastRunWhenThereIsOne) {

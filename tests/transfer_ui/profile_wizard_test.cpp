@@ -392,16 +392,17 @@ TEST_F(ProfileWizardTest, TheNewTableButtonSuggestsTheStatementAndListsTheTableM
         suggested = text.toPlainText();
         source = control<QComboBox>(window, "cboConns").currentText();
         text.setPlainText(
-            QString(suggested).replace(QStringLiteral("???????"), QStringLiteral("nuova")));
+            QString(suggested).replace(QStringLiteral("[articoli]"), QStringLiteral("[nuova]")));
         answers = {true};
         click(window, "cmdExecute");
         window.close();
     });
     click(wizard, "cmdCreate");
     EXPECT_EQ(source, QStringLiteral("Magazzino"));
+    // Named after the source table, whose key it takes.
     EXPECT_EQ(suggested.toStdString(),
-              "Create table ??????? \n ( [codice] Text(10) null,  [nome] Text(40) null,  [prezzo] "
-              "double null,  [qta] Long null )");
+              "Create table [articoli] \n ( [codice] Text(10) not null,  [nome] Text(40) null,  "
+              "[prezzo] double null,  [qta] Long null, PRIMARY KEY ([codice]) )");
     auto& tables = control<QComboBox>(wizard, "cboDest1");
     EXPECT_GE(tables.findText(QStringLiteral("nuova")), 0);
     EXPECT_EQ(tables.currentIndex(), -1);

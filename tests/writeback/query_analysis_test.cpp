@@ -2,6 +2,7 @@
 
 #include "corvane/shared/ui.h"
 #include "corvane/writeback/query_analysis.h"
+#include "corvane/writeback/query_table.h"
 #include "tests/support/recording_shell_ui.h"
 
 namespace {
@@ -100,12 +101,37 @@ TEST(WriteBackEligibility, TheTableNameOfAQuery) {
         // a bracketed name keeps its blank
         {"select * from [Order Details]", "Order Details", "[Order Details]"},
         {"select 1", "", ""},
+        // other quotes are kept (a server needs them) and taken whole
+        {R"(SELECT "Codice", "Nome" FROM "prodotti")", R"("prodotti")", R"("prodotti")"},
+        {R"(select * from "Le Righe" order by 1)", R"("Le Righe")", R"("Le Righe")"},
+        {"select * from `Le Righe`;", "`Le Righe`", "`Le Righe`"},
     };
     for (const auto& c : cases) {
         const QString query = QString::fromUtf8(c.query);
         EXPECT_EQ(GetTableFromQuery(query), QString::fromUtf8(c.plain)) << c.query;
         EXPECT_EQ(GetFieldsFromQuery(query, false), QString::fromUtf8(c.plain)) << c.query;
         EXPECT_EQ(GetFieldsFromQuery(query, true), QString::fromUtf8(c.bracketed)) << c.query;
+    }
+}
+
+// A database file's catalog knows the table by its bare name, however the query quotes it.
+TEST(WriteBackEligibility, TheBareTableNameOfAQuery) {
+    const struct {
+        const char* query;
+        const char* bare;
+    } cases[] = {
+        {R"(SELECT "codice", "nome" FROM "prodotti")", "prodotti"},
+        {"SELECT [codice] FROM [prodotti]", "prodotti"},
+        {"SELECT `codice` FROM `prodotti`", "prodotti"},
+        {"SELECT codice FROM prodotti WHERE 1", "prodotti"},
+        {R"(select * from "Le ""Righe""" order by 1)", R"(Le "Righe")"},
+        {"select * from `a``b`", "a`b"},
+        {"select * from [Le Righe]", "Le Righe"},
+        {"select 1", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(GetBareTableFromQuery(QString::fromUtf8(c.query)), QString::fromUtf8(c.bare))
+            << c.query;
     }
 }
 

@@ -1,4 +1,6 @@
+#include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -76,6 +78,32 @@ class DataSourceEditor : public EditorsTest {
         return rows;
     }
 };
+
+// A name longer than a source's name may be stops at the limit as it is typed, and the window
+// says why.
+TEST_F(DataSourceEditor, TypingStopsAtTheNamesLimitAndTheWindowSaysSo) {
+    frmFonte editor;
+    editor.show();
+    const QLabel* limit = editor.findChild<QLabel*>(QStringLiteral("lblLimite"));
+    ASSERT_NE(limit, nullptr);
+    EXPECT_FALSE(limit->isVisible());
+    editor.txtFonte->setFocus();
+    for (const QChar c : QStringLiteral("Magazzino SQLite")) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(editor.txtFonte, &press);
+        if (editor.txtFonte->text().size() < 15) {
+            EXPECT_FALSE(limit->isVisible()) << editor.txtFonte->text().toStdString();
+        }
+    }
+    EXPECT_EQ(editor.txtFonte->text(), QStringLiteral("Magazzino SQLit"));
+    EXPECT_TRUE(limit->isVisible());
+    EXPECT_EQ(limit->text(),
+              QStringLiteral("Il nome della fonte può essere lungo fino a 15 caratteri."));
+    saveScreen(editor, "frmFonte_limit", "it");
+    QKeyEvent erase(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+    QApplication::sendEvent(editor.txtFonte, &erase);
+    EXPECT_FALSE(limit->isVisible());
+}
 
 TEST_F(DataSourceEditor, ANewSourceIsSavedOnlyWhenItsEntriesPassAndItConnects) {
     gobjGruppi->Crea(QStringLiteral("Vendite"));
@@ -273,6 +301,50 @@ TEST_F(DataSourceEditor, TheBuilderOffersTheOdbcSourcesAndDatabaseFiles) {
     EXPECT_TRUE(builder.connectionString().isEmpty());
     builder.txtFile->setText(file);
     EXPECT_EQ(builder.connectionString(), jetString(file));
+}
+
+// An Access file is not read here: the builder says so when one is chosen, and opening one
+// says so too, instead of SQLite's "file is not a database". A SQLite file keeps whatever
+// name it has, .mdb included.
+TEST_F(DataSourceEditor, AnAccessFileIsRefusedInTheUsersWords) {
+    const QString access = scratchPath(QStringLiteral("magazzino.accdb"));
+    {
+        QFile out(access);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        QByteArray page(4096, '\0');
+        page.replace(0, 19, QByteArray("\x00\x01\x00\x00Standard ACE DB", 19));
+        out.write(page);
+    }
+    const QString sqliteMdb = makeSourceDatabase(QStringLiteral("magazzino.mdb"));
+    const struct {
+        QString file;
+        bool refused;
+    } cases[] = {{access, true}, {sqliteMdb, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        ui.messages.clear();
+        frmBuildConnection builder;
+        builder.optFile->setChecked(true);
+        builder.txtFile->setText(c.file);
+        builder.show();
+        builder.cmdOk->click();
+        EXPECT_EQ(builder.result(), c.refused ? 0 : int(QDialog::Accepted));
+        EXPECT_EQ(builder.isVisible(), c.refused);
+        if (c.refused) {
+            ASSERT_EQ(ui.messages.size(), 1);
+            EXPECT_EQ(ui.messages[0], QStringLiteral("Il file ") + c.file +
+                                          QStringLiteral(" è un database Access (.mdb/.accdb), "
+                                                         "che Corvane non legge: un file di "
+                                                         "database deve essere un file SQLite."));
+        } else {
+            EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join(u'|').toStdString();
+        }
+        platform::ado::Connection opened;
+        EXPECT_EQ(opened.Open(jetString(c.file)), !c.refused);
+        EXPECT_EQ(opened.LastError().contains(QStringLiteral("Microsoft Access database")),
+                  c.refused)
+            << opened.LastError().toStdString();
+    }
 }
 
 TEST_F(DataSourceEditor, TheWindowsShowTheirCaptionsInBothLanguages) {

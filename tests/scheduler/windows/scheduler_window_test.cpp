@@ -284,10 +284,14 @@ TEST_F(SchedulerWindowTest, WithoutTheCompanionProgramTheWindowGivesTheLinesThat
     const QPlainTextEdit& lines = control<QPlainTextEdit>(window, "txtJobLines");
     EXPECT_FALSE(lines.isHidden());
     const QString program = QCoreApplication::applicationFilePath();
-    EXPECT_EQ(lines.toPlainText(), "30 2 * * * " + program + " /Documenti/c\n" +
-                                       "systemd-run --user --unit=corvane-documenti "
-                                       "--on-calendar='*-*-* 02:30:00' " +
-                                       program + " /Documenti/c");
+    // The tests' own application and settings folders: the job is told both.
+    const QString folders = "CORVANE_HOME=" + qEnvironmentVariable("CORVANE_HOME") +
+                            " XDG_CONFIG_HOME=" + qEnvironmentVariable("XDG_CONFIG_HOME");
+    EXPECT_EQ(lines.toPlainText(),
+              "30 2 * * * " + folders + " " + program + " /Documenti/c\n" +
+                  "systemd-run --user --unit=corvane-documenti --setenv=" +
+                  folders.section(' ', 0, 0) + " --setenv=" + folders.section(' ', 1, 1) +
+                  " --on-calendar='*-*-* 02:30:00' " + program + " /Documenti/c");
     saveScreen(window, "frmScheduler_lines", "it");
 
     ui.messages.clear();

@@ -41,7 +41,8 @@ TEST_F(LogTest, UnattendedLinesFollowInTheOrderWritten) {
     gblnSilentMode = true;
     WriteLog("a");
     WriteLog("b", true);
-    EXPECT_TRUE(QRegularExpression("^\r\n" + kStamp + "a\r\nb$").match(ui.log).hasMatch())
+    // No empty first line, and the last line ended too.
+    EXPECT_TRUE(QRegularExpression("^" + kStamp + "a\r\nb\r\n$").match(ui.log).hasMatch())
         << ui.log.toStdString();
     EXPECT_TRUE(ui.touchedNothing());
 }

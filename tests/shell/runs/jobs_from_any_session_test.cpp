@@ -142,8 +142,7 @@ TEST_F(JobsFromAnySession, AFailedJobSaysWhatWhyAndWhichLogInOneLine) {
         const char* why;             // the start of the reason
     };
     const Case cases[] = {
-        {"a sync that does not exist", "/Nessuna/s", "runs-pass",
-         "La sync indicata non è stata trovata"},
+        {"a sync that does not exist", "/Nessuna/s", "runs-pass", "La cartella dell'applicazione "},
         {"a refused web login", "/Articoli/s", "wrong-pass", ""},
     };
     for (const Case& c : cases) {

@@ -104,17 +104,19 @@ class InstallationTest : public ::testing::Test {
 
     // A new installation in scratch folder `name` whose source table `table` holds the
     // rows K01 ... K`rows`, with its sync verified (the web table made anew) and set to
-    // write the web's changes back.
-    Installation install(const QString& name, const QString& table, int rows) {
-        std::vector<Installation> syncs = installSyncs(name, {table}, rows);
+    // write the web's changes back. The sync reads the table by `query` when given.
+    Installation install(const QString& name, const QString& table, int rows,
+                         const QString& query = {}) {
+        std::vector<Installation> syncs = installSyncs(name, {table}, rows, {}, query);
         return syncs.empty() ? Installation{} : syncs.front();
     }
 
     // The same with a sync of each of `tables`, all in one application folder and one
     // source database: `source` when given (shared with another installation; a table it
-    // already holds is kept), else a new one beside the folder. One Installation a sync.
+    // already holds is kept), else a new one beside the folder; `query`, when given, is the
+    // query of the one sync of a single table. One Installation a sync.
     std::vector<Installation> installSyncs(const QString& name, const QStringList& tables, int rows,
-                                           const QString& source = {}) {
+                                           const QString& source = {}, const QString& query = {}) {
         Installation shop;
         shop.home = scratchPath(name);
         shop.source = source.isEmpty() ? shop.home + QStringLiteral("-source.db") : source;
@@ -128,7 +130,7 @@ class InstallationTest : public ::testing::Test {
 
         const QByteArray previousHome = qgetenv("CORVANE_HOME");
         qputenv("CORVANE_HOME", shop.home.toUtf8());
-        configure(shop, tables, rows);
+        configure(shop, tables, rows, query);
         CloseLocalConnections();
         gobjGruppi.reset();
         gblnAppRunning = false;
@@ -349,7 +351,7 @@ class InstallationTest : public ::testing::Test {
         gblnAppRunning = true;
     }
 
-    void configure(Installation& shop, const QStringList& tables, int rows) {
+    void configure(Installation& shop, const QStringList& tables, int rows, const QString& query) {
         configureLocale(shop);
         if (HasFatalFailure()) {
             return;
@@ -375,8 +377,9 @@ class InstallationTest : public ::testing::Test {
             }
         }
         ConfigurationModel* previous = InstallConfigurationModel(&LookupsModel());
-        const auto wholeTable = [](const QString& table) {
-            return QStringLiteral("SELECT * FROM [") + table + QLatin1Char(']');
+        const auto wholeTable = [&query](const QString& table) {
+            return query.isEmpty() ? QStringLiteral("SELECT * FROM [") + table + QLatin1Char(']')
+                                   : query;
         };
         Specifica& first = createTableSync(LocalConnectionString(shop.source), tables.front(),
                                            wholeTable(tables.front()));

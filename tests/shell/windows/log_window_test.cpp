@@ -41,7 +41,7 @@ TEST_F(LogWindow, WrittenLinesAreShownNewestOnTopInteractivelyAndInOrderUnattend
         EXPECT_EQ(shown.front(), QString::fromLatin1(c.firstShown));
         EXPECT_EQ(shown.back(), QString::fromLatin1(c.lastShown));
         // What the services read back is the log as written, CR LF and all.
-        EXPECT_EQ(shellUi().logText(), c.silent ? QStringLiteral("\r\nfirst\r\nsecond")
+        EXPECT_EQ(shellUi().logText(), c.silent ? QStringLiteral("first\r\nsecond\r\n")
                                                 : QStringLiteral("second\r\nfirst\r\n"));
     }
 }

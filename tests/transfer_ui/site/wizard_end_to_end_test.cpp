@@ -226,12 +226,15 @@ TEST_F(WizardEndToEnd, AnOdbcDatabaseListsItsOwnTablesAndItsColumnsForANewTable)
     Choose(wizard, "cboConnD", QStringLiteral("c1"));
     // The window shows the statement's line break as one.
     EXPECT_EQ(suggestion(wizard).toStdString(),
-              "Create table ??????? \n ( [cod] Text(10) null,  [descrizione] Text(50) null,  "
-              "[costo] double null,  [etichetta] Text(80) null,  [reparto] Text(20) null )");
+              "Create table [prodotti] \n ( [cod] Text(10) not null,  [descrizione] Text(50) "
+              "null,  [costo] double null,  [etichetta] Text(80) null,  [reparto] Text(20) null, "
+              "PRIMARY KEY ([cod]) )");
+    // MariaDB keeps its own types.
     Choose(wizard, "cboConnD", QStringLiteral("c2"));
     EXPECT_EQ(suggestion(wizard).toStdString(),
-              "Create table ??????? \n (`cod` CHAR(10) null, `descrizione` CHAR(50) null, "
-              "`costo` REAL null, `etichetta` CHAR(80) null, `reparto` CHAR(20) null )");
+              "Create table `prodotti` \n (`cod` CHAR(10) not null, `descrizione` CHAR(50) null, "
+              "`costo` REAL null, `etichetta` CHAR(80) null, `reparto` CHAR(20) null, PRIMARY KEY "
+              "(`cod`) )");
     EXPECT_TRUE(ui_.messages.isEmpty()) << ui_.messages.join(u'\n').toStdString();
 
     Choose(wizard, "cboDest1", QStringLiteral("prodotti"));

@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include "corvane/model/stored_connection.h"
+#include "corvane/transfer_ui/create_table_statement.h"
+#include "corvane/transfer_ui/profile_fields.h"
+#include "platform/ado/column_description.h"
+#include "platform/ado/connection.h"
+#include "platform/ado/table_keys.h"
+#include "platform/jet/database.h"
+#include "tests/odbc/odbc_sources.h"
+#include "tests/support/scratch.h"
+
+namespace {
+
+using namespace platform::ado;
+
+std::vector<ColumnDescription> columnsOf(Connection& connection, const QString& table) {
+    QSqlQuery query(connection.Database());
+    EXPECT_TRUE(query.exec(QStringLiteral("SELECT * FROM ") + table))
+        << query.lastError().text().toStdString();
+    query.next();
+    return describeColumns(query, connection.DriverName());
+}
+
+// The wizard's "Crea nuova tabella" on a server destination: the statement it proposes for
+// a database file's table is taken by the server as it is, and the table it makes is one the
+// wizard's own field mapping pairs with the source, key included.
+class NewDestinationTable : public ::testing::TestWithParam<OdbcSource> {};
+
+TEST_P(NewDestinationTable, TheServerTakesItAndTheMappingPairsEveryColumn) {
+    const OdbcSource& odbc = GetParam();
+    const QString file = scratchPath(QStringLiteral("new-table-source.db"));
+    QFile::remove(file);
+    QString error;
+    ASSERT_TRUE(platform::jet::createDatabase(file, &error)) << error.toStdString();
+    Connection source;
+    ASSERT_TRUE(source.Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + file))
+        << source.LastError().toStdString();
+    ASSERT_TRUE(source.Execute(QStringLiteral(
+        "CREATE TABLE Articoli (Codice text(10) NOT NULL PRIMARY KEY, Nome text(50), Note memo, "
+        "Prezzo double, Pezzi long, Giorno datetime, Attivo bit, Importo currency)")))
+        << source.LastError().toStdString();
+    const std::vector<ColumnDescription> sourceColumns =
+        columnsOf(source, QStringLiteral("Articoli"));
+    TableKeys sourceKeys;
+    ASSERT_TRUE(readTableKeys(source, QStringLiteral("Articoli"), sourceKeys, &error))
+        << error.toStdString();
+
+    const QString connectionString = createSourceDatabase(odbc, QStringLiteral("newtable"), &error);
+    if (connectionString.isEmpty()) {
+        GTEST_SKIP() << error.toStdString();
+    }
+    Connection server;
+    ASSERT_TRUE(server.Open(connectionString)) << server.LastError().toStdString();
+    clsConnections destination;
+    destination.strType = QStringLiteral("MSDASQL");
+    destination.strLsep = QLatin1String(odbc.quote);
+    destination.strRSep = QLatin1String(odbc.quote);
+    const TableDialect dialect = TableDialectOf(destination, &server);
+    EXPECT_EQ(dialect, odbc.server == OdbcSource::Server::Postgres ? TableDialect::PostgreSql
+                                                                   : TableDialect::MySql);
+    const QString statement =
+        CreateTableStatement(sourceColumns, destination, dialect, QStringLiteral("Articoli"),
+                             sourceKeys.primaryKey, ReadsBooleansBack(server));
+    ASSERT_TRUE(server.Execute(statement))
+        << statement.toStdString() << ": " << server.LastError().toStdString();
+
+    const QString quoted = destination.strLsep + QStringLiteral("Articoli") + destination.strRSep;
+    const std::vector<ColumnDescription> made = columnsOf(server, quoted);
+    ASSERT_EQ(made.size(), sourceColumns.size()) << statement.toStdString();
+    for (size_t i = 0; i < made.size(); ++i) {
+        SCOPED_TRACE(sourceColumns[i].name.toStdString());
+        FieldListRow from;
+        FieldListRow to;
+        ASSERT_TRUE(DescribeListedType(sourceColumns[i].type.type,
+                                       sourceColumns[i].type.definedSize, from));
+        ASSERT_TRUE(DescribeListedType(made[i].type.type, made[i].type.definedSize, to));
+        EXPECT_EQ(made[i].name.toLower(), sourceColumns[i].name.toLower());
+        const bool key = i == 0;
+        EXPECT_EQ(CheckPairing(to, from, key, false), PairingCheck::Accept)
+            << to.type.toStdString() << " from " << from.type.toStdString() << " in "
+            << statement.toStdString();
+    }
+    QSqlQuery key(server.Database());
+    const QString schema = odbc.server == OdbcSource::Server::Postgres
+                               ? QStringLiteral("current_schema()")
+                               : QStringLiteral("DATABASE()");
+    ASSERT_TRUE(key.exec(
+        QStringLiteral(
+            "SELECT k.column_name FROM information_schema.table_constraints t JOIN "
+            "information_schema.key_column_usage k ON k.constraint_name = t.constraint_name AND "
+            "k.table_schema = t.table_schema AND k.table_name = t.table_name WHERE "
+            "t.constraint_type = 'PRIMARY KEY' AND t.table_name = 'Articoli' AND "
+            "t.table_schema = ") +
+        schema))
+        << key.lastError().text().toStdString();
+    QStringList madeKey;
+    while (key.next()) {
+        madeKey.append(key.value(0).toString());
+    }
+    EXPECT_EQ(madeKey, QStringList{QStringLiteral("Codice")});
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, NewDestinationTable,
+                         ::testing::Values(postgresSource("PostgresUnicode", "PostgreSQL Unicode"),
+                                           kSources[0]),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
