@@ -1,4 +1,7 @@
 #include <QDateTime>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QThread>
 
 #include "corvane/folders/cartelli.h"
 #include "tests/shell/safety/folder_files.h"
@@ -63,6 +66,35 @@ class StoppedFolderRuns : public InstallationTest {
         const RunEnd stopped = runJob(
             shop_, {{QStringLiteral("CORVANE_TEST_KILL_AT_MOMENT"), QString::fromLatin1(moment)}});
         ASSERT_TRUE(stopped.killed) << "the run never reached " << moment;
+    }
+
+    // Waits until the site has ended the requests a killed run left under way: its files keep
+    // their sizes and times for a second (ten seconds at most). A change made on the web
+    // before that may be overwritten by the site itself, as it would be for a live run.
+    void waitForTheSiteToSettle() const {
+        const QString root = QFileInfo(webStore()).path();
+        const auto state = [&root] {
+            QStringList files;
+            QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QFileInfo info(it.next());
+                files << info.filePath() + u' ' + QString::number(info.size()) + u' ' +
+                             QString::number(info.lastModified().toMSecsSinceEpoch());
+            }
+            files.sort();
+            return files;
+        };
+        QElapsedTimer waited;
+        waited.start();
+        QStringList last = state();
+        while (waited.elapsed() < 10000) {
+            QThread::msleep(1000);
+            QStringList now = state();
+            if (now == last) {
+                return;
+            }
+            last = std::move(now);
+        }
     }
 
     // The user edits every small local file once more, after the round's change.
@@ -205,6 +237,7 @@ TEST_F(StoppedFolderRuns, ASmallFileStoredButNotRecordedBeforeAKillIsNoChangeOfT
             stored += readFile(webPath(kSmallFiles.at(k))) == small_.at(k) ? 1 : 0;
         }
         ASSERT_GE(stored, 1) << "the site stored no small file before the kill";
+        waitForTheSiteToSettle();
         ASSERT_NO_FATAL_FAILURE(editSmallFilesAgain());
         if (c.changedOnTheWebToo) {
             for (qsizetype k = 0; k < kSmallFiles.size(); ++k) {
