@@ -95,10 +95,6 @@ class Runner {
         query_.finish();
         return one;
     }
-    void runIgnoringErrors(const QString& statement) {
-        query_.exec(statement);
-        query_.finish();
-    }
 
   private:
     [[noreturn]] static void fail(const QSqlQuery& query, const QString& statement) {

@@ -1,5 +1,7 @@
 #include "corvane/writeback/query_table.h"
 
+#include "platform/jet/sql_tokens.h"
+
 namespace {
 
 // The closing mark of a name quoted with `open` ("[", "\"" or "`"); none for a plain name.
@@ -57,15 +59,10 @@ QString GetTableFromQuery(const QString& query, bool keepBrackets) {
 
 QString UnquotedTableName(const QString& name) {
     const QString trimmed = name.trimmed();
-    if (trimmed.size() >= 2) {
-        const QChar close = closingMark(trimmed.front());
-        if (!close.isNull() && trimmed.back() == close) {
-            QString inner = trimmed.mid(1, trimmed.size() - 2);
-            return close == QLatin1Char(']') ? inner
-                                             : inner.replace(QString(2, close), QString(1, close));
-        }
-    }
-    return trimmed;
+    // One name, quoted or not, is the name it stands for; anything else stays as written.
+    const auto tokens = platform::jet::sql::tokenize(trimmed);
+    return tokens && tokens->size() == 1 && tokens->front().isName() ? tokens->front().name()
+                                                                     : trimmed;
 }
 
 QString GetBareTableFromQuery(const QString& query) {
