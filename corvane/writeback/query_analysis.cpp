@@ -73,7 +73,13 @@ bool ICanSynchronizeBackThisQuerry(const QString& query, QString& connection, bo
             return false;
         }
     }
-    const QString searchable = SearchableQuery(query);
+    // Comments and string literals say nothing of what the query reads; a query whose one
+    // table cannot be told for sure (a comment or quote left open, a sub-query) is refused.
+    const std::optional<QString> code = QueryWithoutCommentsOrTexts(query);
+    if (!code || GetTableFromQuery(query).isEmpty()) {
+        return RefuseQuery(silent);
+    }
+    const QString searchable = SearchableQuery(*code);
     for (const char* keyword : {" union ", " join ", " group by ", " where "}) {
         if (searchable.contains(QLatin1String(keyword))) {
             return RefuseQuery(silent);

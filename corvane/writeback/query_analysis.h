@@ -9,7 +9,9 @@
 // "as" unless `allowAs`), and the connection must not be an ODBC data source of unknown kind
 // nor the old Jet 3 provider. `connection` loses the blanks around its "=" in place. Unless
 // `silent`, a refusal is shown to the operator (and the ODBC refusal also logged). The query
-// is read with its line breaks and tabs taken as blanks, so a keyword at a line start is seen.
+// is read without its comments and string literals, with its line breaks and tabs taken as
+// blanks, so a keyword at a line start is seen; a query whose one table cannot be told for
+// sure (GetTableFromQuery gives none) is refused.
 bool ICanSynchronizeBackThisQuerry(const QString& query, QString& connection, bool silent = false,
                                    bool allowAs = false);
 

@@ -31,11 +31,12 @@ QString KeyCondition(const QList<QPair<QString, QString>>& terms, const QString&
 }
 
 QString ServerTableOfQuery(const QString& query) {
-    const qsizetype at = query.indexOf(QLatin1String("from"), 0, Qt::CaseInsensitive);
+    const QString code = QueryWithoutCommentsOrTexts(query).value_or(QString());
+    const qsizetype at = code.indexOf(QLatin1String("from"), 0, Qt::CaseInsensitive);
     if (at < 0) {
         return {};
     }
-    QString name = query.mid(at + 5).trimmed();
+    QString name = code.mid(at + 5).trimmed();
     const qsizetype blank = name.indexOf(QLatin1Char(' '));
     return blank < 0 ? name : name.left(blank).trimmed();
 }

@@ -13,8 +13,8 @@
 QString KeyCondition(const QList<QPair<QString, QString>>& terms, const QString& alias1,
                      const QString& alias2);
 
-// The table a query names for the server's catalog: the word after the first "from"
-// (letter case aside, also inside a longer word), up to the next blank.
+// The table a query names for the server's catalog: the word after the first "from" of its
+// code (letter case aside, also inside a longer word), up to the next blank.
 QString ServerTableOfQuery(const QString& query);
 
 // The key condition over the source table's primary key: the source name on the side of

@@ -279,11 +279,24 @@ bool RowWriteBack::prepareContext(QString* error) {
     } else {
         context_.style = LiteralStyle::brackets();
     }
-    const QString table = GetFieldsFromQuery(sync_.StringaSql(), true);
-    if (table.isEmpty()) {
-        *error = QStringLiteral("The query of the sync names no table: ") + sync_.StringaSql();
+    // A query over a join, a union, a filter or several tables names no one table the web's
+    // rows belong to, nor does one whose table cannot be told for sure: nothing is written,
+    // and the run says why. A web-product sync's query renames source columns to web
+    // columns with "As" by construction; its column map turns them back.
+    QString connection = connectionString_;
+    if (!ICanSynchronizeBackThisQuerry(sync_.StringaSql(), connection, true,
+                                       sync_.IsZIDuru() > 0)) {
+        *error = TranslateString(QStringLiteral("frmspecifica"), QStringLiteral("vars"),
+                                 QStringLiteral("strmsg5"),
+                                 QStringLiteral("Questa query non può essere sincronizzata "
+                                                "indietro sul server! Il problema è la "
+                                                "connessione al database oppure il tipo di "
+                                                "query!")) +
+                 QStringLiteral("\r\n") + sync_.StringaSql();
         return false;
     }
+    // Never empty here: a query whose table cannot be read is refused above.
+    const QString table = GetFieldsFromQuery(sync_.StringaSql(), true);
     if (context_.style.kind == LiteralStyle::Kind::Brackets) {
         // Square brackets find the table however the query quoted it.
         context_.table =
@@ -725,23 +738,6 @@ WriteBackOutcome RowWriteBack::Start() {
         QString error;
         if (!prepareContext(&error)) {
             fail(QStringLiteral("Corvane - SyncDataToServer:") + error);
-            return outcome_;
-        }
-        // A query over a join, a union, a filter or several tables names no one table the
-        // web's rows belong to: nothing is written, and the run says why. A web-product
-        // sync's query renames source columns to web columns with "As" by construction; its
-        // column map turns them back.
-        QString connection = connectionString_;
-        if (!ICanSynchronizeBackThisQuerry(sync_.StringaSql(), connection, true,
-                                           sync_.IsZIDuru() > 0)) {
-            fail(QStringLiteral("Corvane - SyncDataToServer:") +
-                 TranslateString(QStringLiteral("frmspecifica"), QStringLiteral("vars"),
-                                 QStringLiteral("strmsg5"),
-                                 QStringLiteral("Questa query non può essere sincronizzata "
-                                                "indietro sul server! Il problema è la "
-                                                "connessione al database oppure il tipo di "
-                                                "query!")) +
-                 QStringLiteral("\r\n") + sync_.StringaSql());
             return outcome_;
         }
         // The web rows of this run, as the shadow table holds them.

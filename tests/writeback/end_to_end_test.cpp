@@ -201,6 +201,59 @@ TEST_F(WriteBackEndToEnd, AQueryThatCannotBeWrittenBackWritesNothing) {
     EXPECT_EQ(states(webRows()), (QMap<QString, int>{{"B", 1}, {"E", 1}, {"S", 18}, {"V", 1}}));
 }
 
+// A sync's query with "FROM Other" in a comment or a string literal before its own FROM:
+// the web's change reaches the table the query reads, the table named in passing is left as
+// it was, and the change stays on the web.
+struct CommentedQueryCase {
+    const char* name;
+    const char* query;
+};
+
+class CommentedQuery : public WriteBackEndToEnd,
+                       public ::testing::WithParamInterface<CommentedQueryCase> {
+  protected:
+    QMap<QString, QString> rowsOf(const QString& table) {
+        QSqlQuery q(source_->Database());
+        EXPECT_TRUE(q.exec(
+            QStringLiteral("SELECT 'S', Codice, Nome, Nota, Prezzo, Giorno, Qta FROM ") + table));
+        return values(readRows(q));
+    }
+};
+
+TEST_P(CommentedQuery, TheWebsChangeReachesTheTableTheQueryReads) {
+    makeSource(5);
+    sourceExec("CREATE TABLE Other AS SELECT * FROM Articoli");
+    sync().setStringaSql(QString::fromUtf8(GetParam().query));
+    sync().setWriteBack(2);
+    ASSERT_TRUE(sync().Salva());
+    ASSERT_TRUE(run()) << ui_.log.toStdString();
+    const auto other = rowsOf(QStringLiteral("Other"));
+    web("UPDATE Articoli SET SyncStatus = 'V', Nome = 'dal web' WHERE Codice = 'K0003'");
+    ASSERT_TRUE(run()) << ui_.log.toStdString();
+    EXPECT_EQ(rowsOf(QStringLiteral("Articoli")).value("K0003").section(u'|', 0, 0),
+              QStringLiteral("dal web"));
+    EXPECT_EQ(rowsOf(QStringLiteral("Other")), other);
+    ASSERT_TRUE(run()) << ui_.log.toStdString();
+    EXPECT_EQ(webRows().value("K0003").section(u'|', 0, 1), QStringLiteral("S|dal web"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Queries, CommentedQuery,
+    ::testing::Values(
+        CommentedQueryCase{"BlockComment",
+                           "SELECT Codice, Nome, Nota, Prezzo, Giorno, Qta /* FROM Other */ "
+                           "FROM Articoli"},
+        CommentedQueryCase{"LineComment",
+                           "SELECT Codice, Nome, Nota, Prezzo, Giorno, Qta\n-- FROM Other\n"
+                           "FROM Articoli"},
+        CommentedQueryCase{"BracketedTable",
+                           "SELECT Codice, Nome, Nota, Prezzo, Giorno, Qta /* FROM Other */ "
+                           "FROM [Articoli]"},
+        CommentedQueryCase{"StringLiteral",
+                           "SELECT Codice, Nome, nullif(Nota, ' FROM Other ') Nota, Prezzo, "
+                           "Giorno, Qta FROM Articoli"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // A source value that the web cannot hold (characters outside Windows-1252, trailing
 // blanks in a CHAR column) reaches the web in a lossy form; a web change of another column
 // of the row must not write that lossy form back over the source's value.

@@ -114,6 +114,41 @@ TEST(WriteBackEligibility, TheTableNameOfAQuery) {
     }
 }
 
+// A comment or a string literal is no part of what the query reads: the table comes from
+// the rest, and a query whose table cannot be told for sure is not written back at all.
+TEST(WriteBackEligibility, CommentsAndTextsNameNoTable) {
+    const struct {
+        const char* query;
+        const char* table;  // GetTableFromQuery; empty: refused
+    } cases[] = {
+        {"SELECT Id, T /* FROM Other */ FROM Tq", "Tq"},
+        {"SELECT Id, T\n-- FROM Other\nFROM Tq", "Tq"},
+        {"SELECT Id, T /* FROM Other */ FROM [Tq]", "Tq"},
+        {"SELECT Id, T, ' FROM Other ' FROM Tq", "Tq"},
+        {"SELECT Id, T, 'it''s FROM Other' FROM Tq", "Tq"},
+        {"SELECT Id, T/* FROM Other */FROM/**/Tq", "Tq"},
+        {"SELECT Id, T FROM Tq -- where T > 0, Other", "Tq"},
+        {"SELECT Id, ' union ', T FROM Tq", "Tq"},
+        {"SELECT Id, T FROM dbo.[Tq] -- FROM Other", "dbo.Tq"},
+        // not for sure: a comment or quote left open, a comment inside a comment (nested on
+        // some servers only), a second FROM, no name after FROM
+        {"SELECT Id, T /* FROM Other FROM Tq", ""},
+        {"SELECT Id, T ' FROM Other FROM Tq", ""},
+        {"SELECT Id, T /* a /* FROM Other */ FROM Tq */ FROM Tq", ""},
+        {"SELECT Id, (SELECT max(T) FROM Other) FROM Tq", ""},
+        {"SELECT * FROM (SELECT Id FROM Tq) q", ""},
+        {"SELECT 1 -- FROM Tq", ""},
+    };
+    for (const auto& c : cases) {
+        const QString query = QString::fromUtf8(c.query);
+        const QString table = QString::fromUtf8(c.table);
+        EXPECT_EQ(GetTableFromQuery(query), table) << c.query;
+        QString connection = kJet4;
+        EXPECT_EQ(ICanSynchronizeBackThisQuerry(query, connection, true), !table.isEmpty())
+            << c.query;
+    }
+}
+
 // A database file's catalog knows the table by its bare name, however the query quotes it.
 TEST(WriteBackEligibility, TheBareTableNameOfAQuery) {
     const struct {

@@ -184,6 +184,8 @@ TEST(ServerKeyCondition, terms_join_the_two_qualifiers_and_the_table_follows_fro
         {"select * from [Orders]", "[Orders]"},
         {"select DateFrom, Qty from Orders", "Qty"},
         {"SELECT * FROM   Orders", "Orders"},
+        {"SELECT Id /* from Other */ from Orders", "Orders"},
+        {"SELECT Id, 'from Other' from Orders", "Orders"},
     };
     for (const auto& q : queries) {
         EXPECT_EQ(ServerTableOfQuery(QLatin1String(q[0])), QLatin1String(q[1])) << q[0];
