@@ -51,3 +51,35 @@ function database_error_text(PDOException $e): string
     }
     return $e->getMessage();
 }
+
+/**
+ * $sql with each question mark outside a quoted name or text replaced, in order, by the next
+ * of $values as the connection quotes it (null as NULL): what PDO's emulated placeholders
+ * send, without PDO's parser, which knows no backquoted names and reads "--" or "/*" inside
+ * one as a comment that hides the placeholders after it, and "?" as a placeholder. A
+ * statement that names tables or columns is bound here and run with query() or exec(),
+ * which send it as it is.
+ */
+function bound_statement(PDO $db, string $sql, array $values): string
+{
+    $values = array_values($values);
+    $next = 0;
+    $bound = preg_replace_callback(
+        '/`(?:[^`]++|``)*+`|\'(?:[^\'\\\\]++|\\\\.|\'\')*+\'|"(?:[^"\\\\]++|\\\\.|"")*+"|\?/s',
+        static function (array $match) use ($db, $values, &$next): string {
+            if ($match[0] !== '?') {
+                return $match[0];
+            }
+            if ($next >= count($values)) {
+                throw new LogicException('The statement has more placeholders than values');
+            }
+            $value = $values[$next++];
+            return $value === null ? 'NULL' : $db->quote((string) $value);
+        },
+        $sql
+    );
+    if ($bound === null || $next !== count($values)) {
+        throw new LogicException("The statement's placeholders do not match its " . count($values) . ' values');
+    }
+    return $bound;
+}

@@ -48,12 +48,6 @@ final class WebTable
         return quote_identifier($this->name);
     }
 
-    /** The quoted name for a statement run through prepare() (see prepared_identifier). */
-    public function preparedQuoted(): string
-    {
-        return prepared_identifier($this->name);
-    }
-
     public function has(string $column): bool
     {
         return isset($this->columns[strtolower($column)]);
@@ -118,15 +112,4 @@ function column_sort_key(string $name): string
 function quote_identifier(string $name): string
 {
     return '`' . str_replace('`', '``', $name) . '`';
-}
-
-/**
- * A quoted name for a statement run through prepare(): the emulated placeholders take every
- * question mark outside a quoted text for a parameter, names included, and read "??" as one
- * question mark that is none. Statements run through query() or exec() are sent as they are
- * and take quote_identifier().
- */
-function prepared_identifier(string $name): string
-{
-    return str_replace('?', '??', quote_identifier($name));
 }

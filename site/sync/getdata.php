@@ -24,16 +24,15 @@ $datePattern = trim((string) form_field('date_format'));
 $pattern = parse_date_pattern($datePattern === '' ? EXCHANGE_DEFAULT_DATE_FORMAT : $datePattern);
 
 [$where, $parameters] = changed_rows_condition($table, array_keys($letters));
-$select = 'SELECT ' . implode(', ', array_map('prepared_identifier', ['SyncStatus', ...$columns]))
-    . ' FROM ' . $table->preparedQuoted() . ' WHERE ' . $where;
+$select = 'SELECT ' . implode(', ', array_map('quote_identifier', ['SyncStatus', ...$columns]))
+    . ' FROM ' . $table->quoted() . ' WHERE ' . $where;
 $kinds = array_map(static fn (string $c): string => value_kind($table->column($c)['DATA_TYPE']), $columns);
 
 $writer = new GzipExchangeWriter($target);
 $rows = 0;
 try {
     $db->setAttribute(PDO::MYSQL_ATTR_USE_BUFFERED_QUERY, false);
-    $query = $db->prepare($select);
-    $query->execute($parameters);
+    $query = $db->query(bound_statement($db, $select, $parameters));
     $buffer = '';
     while (($row = $query->fetch(PDO::FETCH_NUM)) !== false) {
         $line = exchange_field($letters[$row[0]]);

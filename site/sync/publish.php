@@ -51,8 +51,7 @@ try {
     $rows = (int) $db->query('SELECT COUNT(*) FROM ' . quote_identifier($stage))->fetchColumn();
     if ($seriesKeys === null) {
         $db->exec(delete_statement($table, $stage, $keys, $table->primaryKey === []));
-        $upsert = $db->prepare(upsert_statement($table, $stage, $columns, array_keys($extras)));
-        $upsert->execute(array_values($extras));
+        $db->exec(bound_statement($db, upsert_statement($table, $stage, $columns, array_keys($extras)), $extras));
     } else {
         publish_series($db, $table, $stage, $columns, $keys, $extras, $scope);
     }
@@ -147,16 +146,16 @@ function delete_statement(WebTable $table, string $stage, array $keys, bool $nul
 
 function upsert_statement(WebTable $table, string $stage, array $columns, array $extraColumns): string
 {
-    $targets = array_map('prepared_identifier', ['SyncStatus', ...$columns, ...$extraColumns]);
-    $sources = ["'S'", ...array_map(static fn (string $c): string => 's.' . prepared_identifier($c), $columns),
+    $targets = array_map('quote_identifier', ['SyncStatus', ...$columns, ...$extraColumns]);
+    $sources = ["'S'", ...array_map(static fn (string $c): string => 's.' . quote_identifier($c), $columns),
         ...array_fill(0, count($extraColumns), '?')];
     $updates = array_map(
-        static fn (string $c): string => $table->preparedQuoted() . '.' . $c . ' = VALUES(' . $c . ')',
+        static fn (string $c): string => $table->quoted() . '.' . $c . ' = VALUES(' . $c . ')',
         $targets
     );
     $states = implode(', ', array_map(static fn (string $s): string => "'$s'", DELETE_STATES));
-    return 'INSERT INTO ' . $table->preparedQuoted() . ' (' . implode(', ', $targets) . ') SELECT ' . implode(', ', $sources)
-        . ' FROM ' . prepared_identifier($stage) . " AS s WHERE s.`SyncStatus` NOT IN ($states)"
+    return 'INSERT INTO ' . $table->quoted() . ' (' . implode(', ', $targets) . ') SELECT ' . implode(', ', $sources)
+        . ' FROM ' . quote_identifier($stage) . " AS s WHERE s.`SyncStatus` NOT IN ($states)"
         . ' ON DUPLICATE KEY UPDATE ' . implode(', ', $updates);
 }
 
@@ -223,32 +222,31 @@ function publish_series(PDO $db, WebTable $table, string $stage, array $columns,
         refuse(ANSWER_BAD_REQUEST, "Invalid exchange file: $repeated keys of contact series {$scope['series']} given more than once");
     }
     $match = implode(' AND ', array_map(
-        static fn (string $k): string => 'w.' . prepared_identifier($k) . ' <=> s.' . prepared_identifier($k),
+        static fn (string $k): string => 'w.' . quote_identifier($k) . ' <=> s.' . quote_identifier($k),
         $keys
     ));
     $inSeries = 'w.`c_serie` = ?' . ($scope['type'] === null ? '' : ' AND w.`c_gentype` = ?');
     $seriesValues = $scope['type'] === null ? [$scope['series']] : [$scope['series'], $scope['type']];
     $states = implode(', ', array_map(static fn (string $s): string => "'$s'", DELETE_STATES));
 
-    $db->prepare('DELETE w FROM ' . $table->preparedQuoted() . " AS w JOIN $staged AS s ON $match"
-        . " WHERE s.`SyncStatus` IN ($states) AND $inSeries")->execute($seriesValues);
+    $db->exec(bound_statement($db, 'DELETE w FROM ' . $table->quoted() . " AS w JOIN $staged AS s ON $match"
+        . " WHERE s.`SyncStatus` IN ($states) AND $inSeries", $seriesValues));
 
     $assignments = ["w.`SyncStatus` = 'S'"];
     foreach ($columns as $c) {
-        $assignments[] = 'w.' . prepared_identifier($c) . ' = s.' . prepared_identifier($c);
+        $assignments[] = 'w.' . quote_identifier($c) . ' = s.' . quote_identifier($c);
     }
     foreach (array_keys($extras) as $c) {
-        $assignments[] = 'w.' . prepared_identifier($c) . ' = ?';
+        $assignments[] = 'w.' . quote_identifier($c) . ' = ?';
     }
-    $db->prepare('UPDATE ' . $table->preparedQuoted() . " AS w JOIN $staged AS s ON $match SET " . implode(', ', $assignments)
-        . " WHERE s.`SyncStatus` NOT IN ($states) AND $inSeries")
-        ->execute([...array_values($extras), ...$seriesValues]);
+    $db->exec(bound_statement($db, 'UPDATE ' . $table->quoted() . " AS w JOIN $staged AS s ON $match SET " . implode(', ', $assignments)
+        . " WHERE s.`SyncStatus` NOT IN ($states) AND $inSeries", [...array_values($extras), ...$seriesValues]));
 
-    $targets = array_map('prepared_identifier', ['SyncStatus', ...$columns, ...array_keys($extras)]);
-    $sources = ["'S'", ...array_map(static fn (string $c): string => 's.' . prepared_identifier($c), $columns),
+    $targets = array_map('quote_identifier', ['SyncStatus', ...$columns, ...array_keys($extras)]);
+    $sources = ["'S'", ...array_map(static fn (string $c): string => 's.' . quote_identifier($c), $columns),
         ...array_fill(0, count($extras), '?')];
-    $db->prepare('INSERT INTO ' . $table->preparedQuoted() . ' (' . implode(', ', $targets) . ') SELECT ' . implode(', ', $sources)
+    $db->exec(bound_statement($db, 'INSERT INTO ' . $table->quoted() . ' (' . implode(', ', $targets) . ') SELECT ' . implode(', ', $sources)
         . " FROM $staged AS s WHERE s.`SyncStatus` NOT IN ($states)"
-        . ' AND NOT EXISTS (SELECT 1 FROM ' . $table->preparedQuoted() . " AS w WHERE $match AND $inSeries)")
-        ->execute([...array_values($extras), ...$seriesValues]);
+        . ' AND NOT EXISTS (SELECT 1 FROM ' . $table->quoted() . " AS w WHERE $match AND $inSeries)",
+        [...array_values($extras), ...$seriesValues]));
 }

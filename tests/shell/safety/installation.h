@@ -243,6 +243,10 @@ class InstallationTest : public ::testing::Test {
         ASSERT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
     }
 
+    // The rows `sql` reads from the installation's source, keyed by their first column.
+    Rows readSource(const Installation& shop, const QString& sql) {
+        return readOn(shop.source, sql);
+    }
     Rows sourceRows(const Installation& shop) {
         return readOn(shop.source,
                       QStringLiteral("SELECT Codice, Nome, Prezzo FROM [%1]").arg(shop.table));

@@ -19,22 +19,61 @@ class OddNames : public InstallationTest {
     }
 };
 
-TEST_F(OddNames, ASyncWhoseNameHasAQuestionMarkRunsBothWays) {
-    Installation shop;
-    ASSERT_NO_FATAL_FAILURE(shop = install(QStringLiteral("names"), QStringLiteral("Br?ck"), 3));
-    Rows expected;
-    for (int i = 1; i <= 3; ++i) {
-        expected.insert(key(i), QStringLiteral("Caffè %1|%1.5").arg(i));
-    }
-    ASSERT_NO_FATAL_FAILURE(runAndConverge(shop, expected));
+// A sync whose table and one of its columns hold a mark of statements: "?" could be taken
+// for a parameter, "--" and "/*" for the start of a comment that hides the parameters after
+// it. ("/" cannot stand in a name that a command line runs.)
+TEST_F(OddNames, ATableOrColumnNameHoldingAMarkOfStatementsRunsBothWays) {
+    const struct {
+        const char* table;
+        const char* column;
+    } cases[] = {{"Br?ck", "x?y"}, {"a--b", "c/*d"}, {"e--", "f--g/*h"}};
+    for (const auto& c : cases) {
+        const QString table = QString::fromUtf8(c.table);
+        const QString column = QString::fromUtf8(c.column);
+        SCOPED_TRACE(c.table);
+        // The source table, with its odd column, made before the sync that reads it whole.
+        Installation made;
+        made.source = scratchPath(QStringLiteral("names-source.db"));
+        QFile::remove(made.source);
+        QString error;
+        ASSERT_TRUE(platform::jet::createDatabase(made.source, &error)) << error.toStdString();
+        sourceExec(made, QStringLiteral("CREATE TABLE [%1] (Codice text(10) NOT NULL, Nome "
+                                        "text(50), Prezzo double, [%2] text(20))")
+                             .arg(table, column));
+        for (int i = 1; i <= 3; ++i) {
+            sourceExec(made, QStringLiteral("INSERT INTO [%1] VALUES ('%2', 'Caffè %3', %3.5, "
+                                            "'s%3')")
+                                 .arg(table, key(i))
+                                 .arg(i));
+        }
+        std::vector<Installation> syncs;
+        ASSERT_NO_FATAL_FAILURE(syncs =
+                                    installSyncs(QStringLiteral("names"), {table}, 3, made.source));
+        ASSERT_EQ(syncs.size(), 1u);
+        const Installation& shop = syncs.front();
+        Rows expected;
+        for (int i = 1; i <= 3; ++i) {
+            expected.insert(key(i), QStringLiteral("Caffè %1|%1.5").arg(i));
+        }
+        ASSERT_NO_FATAL_FAILURE(runAndConverge(shop, expected));
 
-    web(
-        QStringLiteral("UPDATE `Br?ck` SET SyncStatus = 'V', Nome = 'dal web?' WHERE Codice = "
-                       "'K02'"));
-    sourceExec(shop, QStringLiteral("UPDATE [Br?ck] SET Prezzo = 9.5 WHERE Codice = 'K03'"));
-    expected[key(2)] = QStringLiteral("dal web?|2.5");
-    expected[key(3)] = QStringLiteral("Caffè 3|9.5");
-    runAndConverge(shop, expected);
+        web(QStringLiteral("UPDATE `%1` SET SyncStatus = 'V', Nome = 'dal web?', `%2` = 'w2' "
+                           "WHERE Codice = 'K02'")
+                .arg(table, column));
+        sourceExec(shop,
+                   QStringLiteral("UPDATE [%1] SET Prezzo = 9.5 WHERE Codice = 'K03'").arg(table));
+        expected[key(2)] = QStringLiteral("dal web?|2.5");
+        expected[key(3)] = QStringLiteral("Caffè 3|9.5");
+        runAndConverge(shop, expected);
+        QSqlQuery odd(QSqlDatabase::database(webConnection_));
+        ASSERT_TRUE(
+            odd.exec(QStringLiteral("SELECT 1 FROM `%1` WHERE `%2` = 'w2'").arg(table, column)));
+        EXPECT_TRUE(odd.next()) << "the web keeps its value of the odd column";
+        EXPECT_EQ(
+            readSource(shop, QStringLiteral("SELECT Codice, [%1] FROM [%2]").arg(column, table)),
+            (Rows{{key(1), "s1"}, {key(2), "w2"}, {key(3), "s3"}}))
+            << "the odd column reaches the source";
+    }
 }
 
 }  // namespace
