@@ -86,8 +86,9 @@ frmZKDatabase::frmZKDatabase(const QString& syncName, bool opened, QWidget* pare
         connection_ = source.StringaConnessione();
         user_ = source.Utente();
         password_ = source.Password();
-        quoting_.left = source.dLeft().isEmpty() ? QStringLiteral("[") : source.dLeft();
-        quoting_.right = source.dRight().isEmpty() ? QStringLiteral("]") : source.dRight();
+        // The source's own marks, if any; loadSources completes them from its driver.
+        quoting_.left = source.dLeft();
+        quoting_.right = source.dRight();
     } catch (const std::exception& error) {
         ShowMessage(ErrorBoxText(error), 16);
     }

@@ -17,6 +17,7 @@
 #include <algorithm>
 
 #include "corvane/editors/editor_shell.h"
+#include "corvane/editors/source_quote_marks.h"
 #include "corvane/editors/sync_query_text.h"
 #include "corvane/editors/sync_reset_command.h"
 #include "corvane/model/fonti_dati.h"
@@ -169,7 +170,14 @@ void frmZKDatabase::explain() {
 
 void frmZKDatabase::loadSources() {
     platform::ado::Connection source;
-    if (connection_.isEmpty() || !source.Open(connection_, user_, password_)) {
+    const bool open = !connection_.isEmpty() && source.Open(connection_, user_, password_);
+    // Every statement sent to the source names its tables and columns the source's own way,
+    // as the database-sync editor does.
+    const QuoteMarks marks = SourceQuoteMarks(quoting_.left, quoting_.right,
+                                              [&source, open] { return open ? &source : nullptr; });
+    quoting_.left = marks.left;
+    quoting_.right = marks.right;
+    if (!open) {
         return;
     }
     sourceKind_ = source.DatabaseKind();
@@ -293,8 +301,8 @@ void frmZKDatabase::restoreSaved() {
 
 QString frmZKDatabase::sourceStatement() const {
     if (optOneTable->isChecked()) {
-        return QStringLiteral("Select * from ") + quoting_.left + cboTabelle->currentText() +
-               quoting_.right;
+        return QStringLiteral("Select * from ") +
+               QuotedName(cboTabelle->currentText(), {quoting_.left, quoting_.right});
     }
     return rtbQuery->toPlainText();
 }
