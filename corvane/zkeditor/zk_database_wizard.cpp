@@ -64,8 +64,8 @@ frmZKDatabase::frmZKDatabase(const QString& syncName, bool opened, QWidget* pare
     connect(cmdAvanti, &QPushButton::clicked, this, [this] {
         if (pages->currentIndex() == 0) {
             next();
-        } else if (finish()) {
-            accept();
+        } else {
+            finish();
         }
     });
     connect(cmdBack, &QPushButton::clicked, this, [this] { back(); });
@@ -176,6 +176,23 @@ void frmZKDatabase::applySharedTableRules() {
     if (syncName_ == QLatin1String("zk_contacts") || alias == QLatin1String("zk_contacts")) {
         cboType->setEnabled(true);
     }
+}
+
+void frmZKDatabase::closeSaved() {
+    if (opened_) {
+        accept();
+        return;
+    }
+    // A new sync can be run at once: tree and menus show it before the operator is told where.
+    RefreshConfiguration();
+    accept();
+    QString menu = TranslateString(QStringLiteral("frmmain"), QStringLiteral("menu"),
+                                   QStringLiteral("kZK"), QStringLiteral("Sync &ZK"));
+    menu.remove(QLatin1Char('&'));
+    ShowMessage(Text("frmzkdatabase", "strmsg13",
+                     "Sync creata con successo! Puoi sincronizzarla dal menu '") +
+                    menu + QStringLiteral("'!"),
+                64);
 }
 
 void frmZKDatabase::saveUsersFlag() {

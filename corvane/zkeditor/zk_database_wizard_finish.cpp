@@ -132,6 +132,7 @@ bool frmZKDatabase::finish() {
     if (mapChanged) {
         markWebRowsNew();
     }
+    closeSaved();
     return true;
 }
 

@@ -245,15 +245,7 @@ bool frmZKDatabase::finishLocalCopy() {
     }
     saved_ = true;
     markWebRowsNew();
-    RefreshConfiguration();
-    QString menu = TranslateString(QStringLiteral("frmmain"), QStringLiteral("menu"),
-                                   QStringLiteral("kZK"), QStringLiteral("Sync &ZK"));
-    menu.remove(QLatin1Char('&'));
-    ShowMessage(Text("frmzkdatabase", "strmsg13",
-                     "Sync creata con successo! Puoi sincronizzarla dal menu '") +
-                    menu + QStringLiteral("'!"),
-                64);
-    accept();
+    closeSaved();
     return true;
 }
 
