@@ -10,8 +10,11 @@
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <functional>
+#include <map>
 
 #include "corvane/editors/editor_shell.h"
+#include "corvane/editors/form_captions.h"
 #include "corvane/editors/sync_reset_command.h"
 #include "corvane/model/fonte_dati.h"
 #include "corvane/model/fonti_dati.h"
@@ -209,71 +212,140 @@ void frmZKDatabase::saveUsersFlag() {
 }
 
 void frmZKDatabase::translateCaptions() {
-    setWindowTitle(Caption("frmzkdatabase", "frmzkdatabase", "ZK Sync"));
-    optOneTable->setText(Caption("frmzkdatabase", "optonetable", "&Seleziona una tabella"));
-    optQuerry->setText(Caption("frmzkdatabase", "optquerry", "&Utilizza query"));
-    lblKind->setText(Caption("frmspecifica", "lblkind", "Tipo di sincronizzazione:"));
-    lblPriority->setText(Caption("frmspecifica", "lbl(6)", "Priorità dati in sincronizzazione"));
-    cmdAvanti->setText(Caption("frmspecifica", "cmdavanti", "A&vanti"));
-    cmdBack->setText(Caption("frmspecifica", "cmdback", "&Indietro"));
-    cmdAnnulla->setText(Caption("frmspecifica", "cmdannulla", "&Annulla"));
-    cmdElimina->setText(Caption("frmzkdatabase", "cmdelimina", "&Elimina"));
-    lblWebCol->setText(Caption("frmzkdatabase", "lblwebcol", "Struttura della tabella Web"));
-    lblLocCol->setText(
-        Caption("frmzkdatabase", "lblloccol", "Struttura della tabella (query) locale"));
-    lblExpl2->setText(Caption("frmzkdatabase", "lblexpl2",
-                              "Per ogni campo della tabella Web da sincronizzare, scegli "
-                              "l'apposito campo della tabella (query) sorgente."));
-    cmdAutoMapppig->setText(Caption("frmzkdatabase", "cmdautomapppig", "Trova automaticamente"));
-    cmdSolo->setText(Caption("frmzkdatabase", "cmdsolo", "Valori predefiniti"));
-    cmdAggiorna->setText(TranslateString(QStringLiteral("frmmain"), QStringLiteral("menu"),
-                                         QStringLiteral("kAggiorna"), QStringLiteral("&Aggiorna")));
-    lblRed->setText(Caption("frmzkdatabase", "lblred", "Campi obbligatori"));
-    lblBlue->setText(Caption("frmzkdatabase", "lblblue",
-                             "Campi di collegamento tra le aziende e le persone di contatto"));
-    chkUsers->setText(Caption("frmspecifica", "chkusers",
-                              "Sincronizza solo gli utenti che hanno creato almeno un ordine"));
-    optExistingSeries->setText(
-        Caption("frmzkdatabase", "optexistingseries", "Usa una serie essistente"));
-    optNewSerie->setText(Caption("frmzkdatabase", "optnewserie", "Usa una nuova serie"));
-    lblSerie->setText(Caption("frmzkdatabase", "lblserie", "La serie sincronizzata è:"));
-    cmdInfo->setText(Caption("frmzkdatabase", "cmdinfo", "Informazioni su serie"));
-    cmdCheckQuery->setText(Caption("frmspecifica", "cmdcheckq", "&Controlla query"));
-    cmdHelp->setText(Caption("frmzkdatabase", "cmdhelp", "&Info su query"));
-    cmdReSync->setText(Caption("frmzkdatabase", "cmdresync", "&Reset e nuova esecuzione sync"));
-    chkInfoR->setText(
-        Caption("frmzkdatabase", "chkinfor", "Porta i dati dal Web nel database Corvane!"));
-    cmdInfoR->setText(Caption("frmzkdatabase", "cmdinfor", "Info"));
-    cmdReSync->setToolTip(Caption("frmzkdatabase", "cmdresync1",
-                                  "Esegue un reset dello stato di sincronizzazione ed esegue una "
-                                  "sync (come prima esecuzione)"));
-    // Fixed labels shared with the sync editor and the new-sync wizard.
-    const char* fixed[][4] = {
-        {"lblSteps", "frmnuovaspecifica", "lblstepszk",
+    // The window as designed, in Italian; the rows of the session's language then replace
+    // what they name.
+    setWindowTitle(QStringLiteral("ZK Sync"));
+    const auto label = [this](const char* name) {
+        return findChild<QLabel*>(QString::fromLatin1(name));
+    };
+    const auto setText = [](auto* control) {
+        return [control](const QString& text) { control->setText(text); };
+    };
+    const auto setLabels = [label](const char* first, const char* second) {
+        return [first, second, label](const QString& text) {
+            label(first)->setText(text);
+            label(second)->setText(text);
+        };
+    };
+    const auto setItem = [](QComboBox* list, int index) {
+        return [list, index](const QString& text) { list->setItemText(index, text); };
+    };
+    const char* types[] = {"Pubblica i dati (non sincronizzare mai indietro sul server)",
+                           "Sincronizzare manualmente indietro sul server",
+                           "Sincronizzare automaticamente indietro sul server",
+                           "Solo prelievo di dati da Web (manualmente)",
+                           "Solo prelievo di dati da Web (automaticamente)"};
+    for (const char* italian : types) {
+        cboType->addItem(QString::fromUtf8(italian));
+    }
+    cboPriorita->addItems({QStringLiteral("Locale"), QStringLiteral("Remota")});
+    struct Designed {
+        const char* form;
+        const char* key;
+        std::function<void(const QString&)> apply;
+        const char* italian;
+    };
+    const Designed designed[] = {
+        {"frmspecifica", "cmdback", setText(cmdBack), "&Indietro"},
+        {"frmspecifica", "cmdannulla", setText(cmdAnnulla), "&Annulla"},
+        {"frmspecifica", "cmdavanti", setText(cmdAvanti), "A&vanti"},
+        {"frmspecifica", "cbopriorita1", setItem(cboPriorita, 0), nullptr},
+        {"frmspecifica", "cbopriorita2", setItem(cboPriorita, 1), nullptr},
+        {"frmspecifica", "cbotype1", setItem(cboType, 0), nullptr},
+        {"frmspecifica", "cbotype2", setItem(cboType, 1), nullptr},
+        {"frmspecifica", "cbotype3", setItem(cboType, 2), nullptr},
+        {"frmspecifica", "cbotype4", setItem(cboType, 3), nullptr},
+        {"frmspecifica", "cbotype5", setItem(cboType, 4), nullptr},
+        {"frmspecifica", "lblwebdata", setText(label("lblWebD")), "Database WEB:"},
+        {"frmspecifica", "lblkind", setText(lblKind), "Tipo di sincronizzazione:"},
+        {"frmspecifica", "lblwebtable", setText(label("Label5")), "Tabella WEB"},
+        {"frmspecifica", "cmdcheckq", setText(cmdCheckQuery), "&Controlla query"},
+        {"frmspecifica", "lbl(6)", setText(lblPriority), "Priorità dati in sincronizzazione"},
+        {"frmspecifica", "lbldestination", setLabels("lblDestination", "lblDestination0"),
+         "DESTINAZIONE"},
+        {"frmspecifica", "lblsource", setLabels("lblSource", "lblSource0"), "SORGENTE"},
+        {"frmspecifica", "lbllocdatabase", setText(label("lblLocD")), "Database locale"},
+        {"frmspecifica", "lblslocdatab", setText(label("lblSLocDatab")), "Il  database sorgente"},
+        {"frmspecifica", "lbldlocdatab", setText(label("lblDLocDatab")),
+         "Il database di destinazione"},
+        {"frmspecifica", "lblpsync", setText(label("lblPSync")), "Sincronizza"},
+        {"frmspecifica", "chkusers", setText(chkUsers),
+         "Sincronizza solo gli utenti che hanno creato almeno un ordine"},
+        {"frmzkdatabase", "frmzkdatabase", [this](const QString& text) { setWindowTitle(text); },
+         nullptr},
+        {"frmzkdatabase", "optonetable", setText(optOneTable), "&Seleziona una tabella"},
+        {"frmzkdatabase", "optquerry", setText(optQuerry), "&Utilizza query"},
+        {"frmzkdatabase", "cmdhelp", setText(cmdHelp), "&Info su query"},
+        {"frmzkdatabase", "lblloccol", setText(lblLocCol),
+         "Struttura della tabella (query) locale"},
+        {"frmzkdatabase", "lblwebcol", setText(lblWebCol), "Struttura della tabella Web"},
+        {"frmzkdatabase", "lblexpl2", setText(lblExpl2),
+         "Per ogni campo della tabella Web da sincronizzare, scegli l'apposito campo della "
+         "tabella (query) sorgente."},
+        {"frmzkdatabase", "lblred", setText(lblRed), "Campi obbligatori"},
+        {"frmzkdatabase", "lblblue", setText(lblBlue),
+         "Campi di collegamento tra le aziende e le persone di contatto"},
+        {"frmzkdatabase", "optexistingseries", setText(optExistingSeries),
+         "Usa una serie essistente"},
+        {"frmzkdatabase", "optnewserie", setText(optNewSerie), "Usa una nuova serie"},
+        {"frmzkdatabase", "lblserie", setText(lblSerie), "La serie sincronizzata è:"},
+        {"frmzkdatabase", "cmdinfo", setText(cmdInfo), "Informazioni su serie"},
+        {"frmzkdatabase", "chkinfor", setText(chkInfoR),
+         "Porta i dati dal Web nel database Corvane!"},
+        {"frmzkdatabase", "cmdsolo", setText(cmdSolo), "Valori predefiniti"},
+        {"frmzkdatabase", "cmdresync", setText(cmdReSync), "&Reset e nuova esecuzione sync"},
+        {"frmzkdatabase", "cmdresync1",
+         [this](const QString& text) { cmdReSync->setToolTip(text); },
+         "Esegue un reset dello stato di sincronizzazione ed esegue una sync (come prima "
+         "esecuzione)"},
+        {"frmnuovaspecifica", "lblstepszk", setText(label("lblSteps")),
          "Step da seguire per la sincronizzazione di una tabella da un server database ed una "
          "tabella Web già esistente :"},
-        {"lblStep1", "frmnuovaspecifica", "lblstep1zk", "Scegli la tabella Web"},
-        {"lblStep2", "frmnuovaspecifica", "lblstep2zk",
+        {"frmnuovaspecifica", "lblstep1zk", setText(label("lblStep1")), "Scegli la tabella Web"},
+        {"frmnuovaspecifica", "lblstep2zk", setText(label("lblStep2")),
          "Seleziona la sorgente (connessione database oppure file testo)"},
-        {"lblStep3", "frmnuovaspecifica", "lblstep3",
+        {"frmnuovaspecifica", "lblstep3", setText(label("lblStep3")),
          "Seleziona la tabella ed i campi della tabella"},
-        {"lblStep4", "frmnuovaspecifica", "lblstep3zk",
+        {"frmnuovaspecifica", "lblstep3zk", setText(label("lblStep4")),
          "Per ogni colonna della tabella Web seleziona la colonna corrispondente dalla tabella "
          "sorgente (file testo)"},
-        {"lblWebD", "frmspecifica", "lblwebdata", "Database WEB:"},
-        {"Label5", "frmspecifica", "lblwebtable", "Tabella WEB"},
-        {"lblLocD", "frmspecifica", "lbllocdatabase", "Database locale"},
-        {"lblDestination", "frmspecifica", "lbldestination", "DESTINAZIONE"},
-        {"lblDestination0", "frmspecifica", "lbldestination", "DESTINAZIONE"},
-        {"lblSource", "frmspecifica", "lblsource", "SORGENTE"},
-        {"lblSource0", "frmspecifica", "lblsource", "SORGENTE"},
-        {"lblSLocDatab", "frmspecifica", "lblslocdatab", "Il  database sorgente"},
-        {"lblDLocDatab", "frmspecifica", "lbldlocdatab", "Il database di destinazione"},
-        {"lblPSync", "frmspecifica", "lblpsync", "Sincronizza"},
     };
-    for (const auto& [control, form, object, italian] : fixed) {
-        findChild<QLabel*>(QString::fromLatin1(control))->setText(Caption(form, object, italian));
+    std::map<QString, CaptionTargets> passes;
+    for (const Designed& d : designed) {
+        if (d.italian != nullptr) {
+            d.apply(QString::fromUtf8(d.italian));
+        }
+        CaptionTargets& targets = passes[QString::fromLatin1(d.form)];
+        // The fourth step may have no text at all.
+        if (qstrcmp(d.key, "lblstep3zk") == 0) {
+            targets.addNullable(QString::fromLatin1(d.key), d.apply);
+        } else {
+            targets.add(QString::fromLatin1(d.key), d.apply);
+        }
     }
+    // The sync editor's and the new-sync wizard's rows are taken as stored, letter case
+    // included; this window's own keys are compared in lower case. A row that stops a pass
+    // stops the rest as well: what is not applied keeps its design.
+    for (const char* form : {"frmspecifica", "frmzkdatabase", "frmnuovaspecifica"}) {
+        const QString key = QString::fromLatin1(form);
+        auto rows = ReadCaptionRows(key, CaptionOrder::ByObjectKey);
+        if (!rows) {
+            break;
+        }
+        if (key == QLatin1String("frmzkdatabase")) {
+            for (CaptionRow& row : *rows) {
+                row.objName = row.objName.toLower();
+            }
+        }
+        if (!passes[key].apply(*rows)) {
+            break;
+        }
+    }
+    cmdElimina->setText(Caption("frmzkdatabase", "cmdelimina", "&Elimina"));
+    cmdAutoMapppig->setText(Caption("frmzkdatabase", "cmdautomapppig", "Trova automaticamente"));
+    cmdAggiorna->setText(TranslateString(QStringLiteral("frmmain"), QStringLiteral("menu"),
+                                         QStringLiteral("kAggiorna"), QStringLiteral("&Aggiorna")));
+    cmdInfoR->setText(Caption("frmzkdatabase", "cmdinfor", "Info"));
     const QStringList fieldHeaders{Text("frmzkdatabase", "strfieldname", "Nome campo"),
                                    Text("frmzkdatabase", "strfieldtype", "Tipo campo"),
                                    Text("frmzkdatabase", "strfieldsize", "Dimensione campo")};
@@ -283,18 +355,7 @@ void frmZKDatabase::translateCaptions() {
         {Text("frmzkdatabase", "strcol", "Colonne") + QLatin1Char(' ') + syncName_,
          Text("frmzkdatabase", "strcol2", "Colonne corrispondenti"),
          Text("frmzkdatabase", "strcol3", "Chiave primaria")});
-    const char* types[][2] = {
-        {"cbotype1", "Pubblica i dati (non sincronizzare mai indietro sul server)"},
-        {"cbotype2", "Sincronizzare manualmente indietro sul server"},
-        {"cbotype3", "Sincronizzare automaticamente indietro sul server"},
-        {"cbotype4", "Solo prelievo di dati da Web (manualmente)"},
-        {"cbotype5", "Solo prelievo di dati da Web (automaticamente)"}};
-    for (const auto& [key, italian] : types) {
-        cboType->addItem(Caption("frmspecifica", key, italian));
-    }
     cboType->setCurrentIndex(0);
-    cboPriorita->addItem(Caption("frmspecifica", "cbopriorita1", "Locale"));
-    cboPriorita->addItem(Caption("frmspecifica", "cbopriorita2", "Remota"));
     cboPriorita->setCurrentIndex(0);
 }
 

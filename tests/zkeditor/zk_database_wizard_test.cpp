@@ -2,6 +2,7 @@
 // of the contacts table from a SQLite source, finished and re-opened with their maps.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -890,6 +891,52 @@ TEST_F(ZkWizardTest, TheStepsTheSidesAndTheGridColumnsReadInTheSessionsLanguage)
                 << c.control;
         }
     }
+    gstrLanguage = QStringLiteral("italian");
+}
+
+// The rows of the session's language as they are stored: the sync editor's and the new-sync
+// wizard's keys count only in lower case, this window's own in any case, and the fourth step
+// may have no text.
+TEST_F(ZkWizardTest, CaptionRowsAreTakenAsStoredAndTheFourthStepMayBeEmpty) {
+    web.structure = &PriceListTable;
+    ASSERT_NO_FATAL_FAILURE(newSync("listino"));
+    struct Case {
+        const char* change;
+        const char* control;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"UPDATE translatestrings SET Capt = NULL WHERE nameform = 'frmnuovaspecifica' AND "
+         "objname = 'lblstep3zk'",
+         "lblStep4", ""},
+        {"UPDATE translatestrings SET objname = 'CmdBack' WHERE nameform = 'frmspecifica' AND "
+         "objname = 'cmdback'",
+         "cmdBack", "&Indietro"},
+        {"UPDATE translatestrings SET objname = 'LblStep1zk' WHERE nameform = "
+         "'frmnuovaspecifica' AND objname = 'lblstep1zk'",
+         "lblStep1", "Scegli la tabella Web"},
+        {"UPDATE translatestrings SET objname = 'OptOneTable' WHERE nameform = 'frmzkdatabase' "
+         "AND objname = 'optonetable'",
+         "optOneTable", "&Select a table"},
+    };
+    for (const Case& c : cases) {
+        exec(QString::fromUtf8(c.change) + QStringLiteral(" AND lang = 'english'"));
+    }
+    gstrLanguage = QStringLiteral("english");
+    frmZKDatabase w(QStringLiteral("listino"), false, nullptr, web);
+    for (const Case& c : cases) {
+        const QWidget* control = w.findChild<QWidget*>(QString::fromLatin1(c.control));
+        ASSERT_NE(control, nullptr) << c.control;
+        const auto* label = qobject_cast<const QLabel*>(control);
+        const auto* button = qobject_cast<const QAbstractButton*>(control);
+        EXPECT_EQ(label ? label->text() : button->text(), QString::fromUtf8(c.shown)) << c.control;
+    }
+    // The rows around them are applied.
+    EXPECT_EQ(w.findChild<QLabel*>(QStringLiteral("lblStep3"))->text(),
+              QStringLiteral("Select the table and fields from table"));
+    EXPECT_EQ(w.cboType->itemText(4),
+              QStringLiteral("Only retrieve data from Web (automatically)"));
+    EXPECT_EQ(w.cboPriorita->itemText(1), QStringLiteral("Remote"));
     gstrLanguage = QStringLiteral("italian");
 }
 
