@@ -38,6 +38,10 @@ void frmZKDatabase::buildMappingPage(QWidget* page) {
     lblLocCol = Named<QLabel>(page, "lblLocCol");
     lblExpl2 = Named<QLabel>(page, "lblExpl2");
     lblExpl2->setWordWrap(true);
+    // The grids' names end with the sync's and the table's names: they wrap rather than widen
+    // the window past its grids.
+    lblWebCol->setWordWrap(true);
+    lblLocCol->setWordWrap(true);
     TDBW = Grid(page, "TDBW");
     TDBL = Grid(page, "TDBL");
     TDBRel = Grid(page, "TDBRel");

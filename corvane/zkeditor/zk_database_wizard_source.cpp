@@ -330,6 +330,14 @@ bool frmZKDatabase::next() {
     lblLocCol->setText(
         Caption("frmzkdatabase", "lblloccol", "Struttura della tabella (query) locale") +
         QLatin1Char(' ') + (optOneTable->isChecked() ? cboTabelle->currentText() : QString()));
+    // The grids were filled while their page was hidden, and the labels over them have just
+    // grown: the window takes the widths they need now, so that no grid lies over another.
+    QWidget* page = pages->currentWidget();
+    page->layout()->invalidate();
+    page->updateGeometry();
+    pages->updateGeometry();
+    layout()->invalidate();
+    layout()->activate();
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -28,6 +29,7 @@
 #include "corvane/zkeditor/zk_database_wizard.h"
 #include "platform/jet/catalog.h"
 #include "tests/editors/wizard/editors_fixture.h"
+#include "tests/support/cut_texts.h"
 #include "tests/support/screens.h"
 #include "tests/zkeditor/contacts_sync.h"
 
@@ -145,7 +147,7 @@ TEST_F(ZkWizardTest, CompaniesAndPersonsSyncsAreFinishedAndReopened) {
         w.chooseLocal(4, QString());
         ui.messages.clear();
         ASSERT_TRUE(w.finish()) << ui.messages.join('\n').toStdString();
-        EXPECT_TRUE(saveScreen(w, QStringLiteral("frmZKDatabase"), QStringLiteral("it")));
+        EXPECT_TRUE(saveScreen(w, QStringLiteral("frmZKDatabase_contacts"), QStringLiteral("it")));
     }
     Specifica aziende;
     aziende.setID_Specifica(QStringLiteral("aziende"));
@@ -213,7 +215,7 @@ TEST_F(ZkWizardTest, CompaniesAndPersonsSyncsAreFinishedAndReopened) {
         gstrLanguage = QStringLiteral("english");
         frmZKDatabase en(QStringLiteral("persone"), true, nullptr, web);
         ASSERT_TRUE(en.next());
-        EXPECT_TRUE(saveScreen(en, QStringLiteral("frmZKDatabase"), QStringLiteral("en")));
+        EXPECT_TRUE(saveScreen(en, QStringLiteral("frmZKDatabase_contacts"), QStringLiteral("en")));
         EXPECT_EQ(en.currentMap()[4].localColumn, QStringLiteral("padre"));
         gstrLanguage = QStringLiteral("italian");
     }
@@ -306,7 +308,7 @@ TEST_F(ZkWizardTest, TheSourcePageChecksTheQueryAndExplainsItsRules) {
     EXPECT_EQ(w.pages->currentIndex(), 0);
 
     EXPECT_TRUE(helpShownBy(w.cmdHelp).startsWith(QStringLiteral("Restrizioni della query")));
-    EXPECT_TRUE(saveScreen(w, QStringLiteral("frmZKDatabase_source"), QStringLiteral("it")));
+    EXPECT_TRUE(saveScreen(w, QStringLiteral("frmZKDatabase_query"), QStringLiteral("it")));
     w.cboType->setCurrentIndex(0);  // a publish-only sync may rename its columns
     ASSERT_TRUE(w.next()) << ui.messages.join('\n').toStdString();
     EXPECT_TRUE(helpShownBy(w.cmdInfo).contains(QStringLiteral("tsync1...tsync4")));
@@ -341,7 +343,7 @@ TEST_F(ZkWizardTest, TheSourcePageChecksTheQueryAndExplainsItsRules) {
     gstrLanguage = QStringLiteral("english");
     frmZKDatabase en(QStringLiteral("aziende"), false, nullptr, web);
     EXPECT_TRUE(helpShownBy(en.cmdInfo).startsWith(QStringLiteral("The rows of the table")));
-    EXPECT_TRUE(saveScreen(en, QStringLiteral("frmZKDatabase_source"), QStringLiteral("en")));
+    EXPECT_TRUE(saveScreen(en, QStringLiteral("frmZKDatabase_query"), QStringLiteral("en")));
     gstrLanguage = QStringLiteral("italian");
 }
 
@@ -937,6 +939,55 @@ TEST_F(ZkWizardTest, CaptionRowsAreTakenAsStoredAndTheFourthStepMayBeEmpty) {
     EXPECT_EQ(w.cboType->itemText(4),
               QStringLiteral("Only retrieve data from Web (automatically)"));
     EXPECT_EQ(w.cboPriorita->itemText(1), QStringLiteral("Remote"));
+    gstrLanguage = QStringLiteral("italian");
+}
+
+// Both pages as an operator reaches them (the source page, then Next) show every text whole
+// and no control over another, whatever the length of the sync's name; the pictures are of a
+// name of 28 characters.
+TEST_F(ZkWizardTest, BothPagesShowEverythingWholeAtAnyLengthOfTheName) {
+    web.structure = [](int, const QString&, QString*) {
+        return std::optional<QList<WebColumnInfo>>({{"c_code", "Text", 20, true},
+                                                    {"c_name", "Text", 100, false},
+                                                    {"c_description_long", "Text", 255, false},
+                                                    {"c_credit", "Double", 0, false}});
+    };
+    struct Case {
+        const char* name;
+        bool pictured;
+    };
+    const Case cases[] = {
+        {"zk", false},
+        {"zk_listino_prezzi_grossisti1", true},  // 28 characters
+        {"zk_listino_prezzi_dei_grossisti_e_dei_rivenditori_est", false},
+    };
+    for (const char* language : {"italian", "english"}) {
+        gstrLanguage = QString::fromLatin1(language);
+        const QString tag =
+            gstrLanguage == QLatin1String("italian") ? QStringLiteral("it") : QStringLiteral("en");
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(language) + " " + c.name);
+            const QString name = QString::fromLatin1(c.name);
+            ASSERT_NO_FATAL_FAILURE(newSync(c.name));
+            frmZKDatabase w(name, false, nullptr, web);
+            w.show();
+            w.cboTabelle->setCurrentText(QStringLiteral("Clienti"));
+            if (c.pictured) {
+                EXPECT_TRUE(saveScreen(w, QStringLiteral("frmZKDatabase_source"), tag));
+            } else {
+                EXPECT_EQ(CutTexts(w), QStringList());
+            }
+            w.cmdAvanti->click();
+            ASSERT_EQ(w.pages->currentIndex(), 1) << ui.messages.join('\n').toStdString();
+            QApplication::processEvents();
+            if (c.pictured) {
+                EXPECT_TRUE(saveScreen(w, QStringLiteral("frmZKDatabase"), tag));
+            } else {
+                EXPECT_EQ(CutTexts(w), QStringList());
+            }
+            w.cancel();
+        }
+    }
     gstrLanguage = QStringLiteral("italian");
 }
 
