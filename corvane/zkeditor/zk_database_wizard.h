@@ -124,6 +124,7 @@ class frmZKDatabase : public QDialog {
     void restoreSaved();
     bool buildLists();
     void fillGrids();
+    void fitGrids();
     void seriesPicked();
     void showDefaultValues();
     void seriesModeChanged();

@@ -224,13 +224,17 @@ void frmZKDatabase::fillGrids() {
         key->setCheckState(row.isKey ? Qt::Checked : Qt::Unchecked);
         TDBRel->setItem(i, 2, key);
     }
+    fitGrids();
+    filling_ = false;
+}
+
+void frmZKDatabase::fitGrids() {
     // Each grid is as wide as its columns: none of their names or values is cut.
     for (QTableWidget* grid : {TDBW, TDBRel, TDBL}) {
         grid->resizeColumnsToContents();
         grid->setMinimumWidth(grid->horizontalHeader()->length() + 2 * grid->frameWidth() +
                               grid->verticalScrollBar()->sizeHint().width());
     }
-    filling_ = false;
 }
 
 QList<ColumnMapRow> frmZKDatabase::currentMap() const {

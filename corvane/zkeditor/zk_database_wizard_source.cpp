@@ -331,7 +331,9 @@ bool frmZKDatabase::next() {
         Caption("frmzkdatabase", "lblloccol", "Struttura della tabella (query) locale") +
         QLatin1Char(' ') + (optOneTable->isChecked() ? cboTabelle->currentText() : QString()));
     // The grids were filled while their page was hidden, and the labels over them have just
-    // grown: the window takes the widths they need now, so that no grid lies over another.
+    // changed: the grids are measured as shown and the window takes the widths they need
+    // now, so that no grid lies over another.
+    fitGrids();
     QWidget* page = pages->currentWidget();
     page->layout()->invalidate();
     page->updateGeometry();
