@@ -958,8 +958,8 @@ TEST_F(ZkWizardTest, BothPagesShowEverythingWholeAtAnyLengthOfTheName) {
     };
     const Case cases[] = {
         {"zk", false},
-        {"zk_listino_prezzi_grossisti1", true},  // 28 characters
-        {"zk_listino_prezzi_dei_grossisti_e_dei_rivenditori_est", false},
+        {"zk_listino_prezzi_grossisti1", true},                              // 28 characters
+        {"zk_listino_prezzi_dei_grossisti_e_dei_rivenditori_ester", false},  // the longest
     };
     for (const char* language : {"italian", "english"}) {
         gstrLanguage = QString::fromLatin1(language);
