@@ -27,8 +27,11 @@ void connectShell(MainWindow& window) {
                             return main ? main->treeWindow()->tree()->currentItem() : nullptr;
                         },
                         [main] {
+                            // Tree and both synchronise menus: an editor may have made
+                            // or changed a sync of either kind.
                             if (main) {
                                 main->AggiornaElenco();
+                                main->AggiornaElencoZK();
                             }
                         }});
 }

@@ -6,11 +6,11 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSqlDriver>
 #include <QTabWidget>
 
 #include "corvane/editors/frm_elenco_campi.h"
 #include "corvane/editors/frm_specifica.h"
+#include "corvane/editors/source_quote_marks.h"
 #include "corvane/editors/sync_editor_texts.h"
 #include "corvane/model/fonte_dati.h"
 #include "corvane/model/specifica.h"
@@ -50,19 +50,8 @@ QuoteMarks frmSpecifica::quoteMarks() const {
     if (source == nullptr) {
         return {};
     }
-    if (!source->dLeft().isEmpty() || !source->dRight().isEmpty()) {
-        return {source->dLeft(), source->dRight()};
-    }
-    // A source without marks of its own quotes as its driver does.
-    if (const platform::ado::Connection* connection = source->ConnDB()) {
-        const QString quoted = connection->Database().driver()->escapeIdentifier(
-            QStringLiteral("x y"), QSqlDriver::FieldName);
-        const qsizetype at = quoted.indexOf(QLatin1String("x y"));
-        if (at > 0) {
-            return {quoted.left(at), quoted.mid(at + 3)};
-        }
-    }
-    return {};
+    return SourceQuoteMarks(source->dLeft(), source->dRight(),
+                            [source] { return source->ConnDB(); });
 }
 
 void frmSpecifica::setQueryText(const QString& text) {

@@ -84,13 +84,15 @@ void MainWindow::applyCaptions() {
     for (const auto& [key, action] : actions_) {
         action->setText(translated("frmmain", "menu", key, commands_.find(key)->caption));
     }
-    const std::pair<const char*, const char*> popupItems[] = {
-        {"mnuDelS", "kEliminaS"}, {"mnuDelF", "kEliminaF"}, {"mnuDelG", "kEliminaG"}};
+    const std::pair<const char*, const char*> popupItems[] = {{"mnuDelF", "kEliminaF"},
+                                                              {"mnuDelG", "kEliminaG"}};
     for (const auto& [name, key] : popupItems) {
         const QString command = QString::fromUtf8(key);
         treePopup_->findChild<QAction*>(QString::fromUtf8(name))
             ->setText(translated("frmmain", "menu", command, commands_.find(command)->caption));
     }
+    treePopup_->findChild<QAction*>(QStringLiteral("mnuDelS"))
+        ->setText(FontiDatiWindow::deleteSyncCaption());
     menus_.at(QStringLiteral("kBussines"))->setTitle(eBusinessCaption());
 
     treeDock_->setWindowTitle(translated("frmmain", "other", QStringLiteral("frmfontidati"),

@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QDockWidget>
 #include <QMenu>
 #include <QMenuBar>
@@ -45,6 +46,26 @@ QString InteractiveCaption() {
 }
 
 namespace {
+
+// The context-menu key asks for the tree's pop-up only on its own: held with Shift, Ctrl or
+// Alt it is not the operator asking for it.
+class PlainMenuKeyOnly final : public QObject {
+  public:
+    using QObject::QObject;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::ContextMenu) {
+            const auto* asked = static_cast<const QContextMenuEvent*>(event);
+            if (asked->reason() == QContextMenuEvent::Keyboard &&
+                (asked->modifiers() &
+                 (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) != 0) {
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 QString menuCaption(const QString& key, const QString& italian) {
     return TranslateString(QStringLiteral("frmmain"), QStringLiteral("menu"), key, italian);
@@ -278,8 +299,11 @@ void MainWindow::buildTreePopup() {
         action->setObjectName(QString::fromUtf8(name));
         connect(action, &QAction::triggered, this, [this, command] { uiMenuClick(command); });
     }
+    treePopup_->findChild<QAction*>(QStringLiteral("mnuDelS"))
+        ->setText(FontiDatiWindow::deleteSyncCaption());
     QTreeWidget* tree = fontiDati_->tree();
     tree->setContextMenuPolicy(Qt::CustomContextMenu);
+    tree->installEventFilter(new PlainMenuKeyOnly(tree));
     // The pop-up is for the selected node, whichever node is under the mouse.
     connect(tree, &QWidget::customContextMenuRequested, this, [this, tree](const QPoint& at) {
         if (QMenu* popup = treePopup()) {
@@ -303,6 +327,8 @@ QMenu* MainWindow::treePopup() {
     for (QAction* action : treePopup_->actions()) {
         action->setVisible(action->objectName() == shown);
     }
+    treePopup_->findChild<QAction*>(QStringLiteral("mnuDelS"))
+        ->setText(FontiDatiWindow::deleteSyncCaption());
     return treePopup_;
 }
 

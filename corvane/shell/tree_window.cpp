@@ -54,6 +54,12 @@ QString FontiDatiWindow::rootCaption() {
                            QStringLiteral("strmsg1"), QStringLiteral("Dati sync"));
 }
 
+QString FontiDatiWindow::deleteSyncCaption() {
+    return TranslateString(QStringLiteral("frmFontiDati"), QStringLiteral("vars"),
+                           QStringLiteral("strmsg0"),
+                           QStringLiteral("Elimina tabella selezionate"));
+}
+
 QString FontiDatiWindow::caption() {
     return TranslateString(QStringLiteral("frmfontidati"), QStringLiteral("frmfontidati"),
                            QStringLiteral("1"), QStringLiteral("Fonti Dati"));

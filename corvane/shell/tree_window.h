@@ -20,6 +20,8 @@ class FontiDatiWindow : public QWidget {
 
     // The root's caption in the current language ("Dati sync").
     static QString rootCaption();
+    // The caption of the pop-up's item that deletes the selected sync.
+    static QString deleteSyncCaption();
     // The window's caption in the current language ("Gestione sync").
     static QString caption();
 

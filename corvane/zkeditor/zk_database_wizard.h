@@ -46,7 +46,7 @@ class frmZKDatabase : public QDialog {
                   ZkWizardWeb web = {});
     ~frmZKDatabase() override;
 
-    // Next on page 1 (false when it stays), Finish on page 2 (true once saved).
+    // Next on page 1 (false when it stays), Finish on page 2 (true once saved and closed).
     bool next();
     bool finish();
     void back();
@@ -124,6 +124,7 @@ class frmZKDatabase : public QDialog {
     void restoreSaved();
     bool buildLists();
     void fillGrids();
+    void fitGrids();
     void seriesPicked();
     void showDefaultValues();
     void seriesModeChanged();
@@ -146,6 +147,9 @@ class frmZKDatabase : public QDialog {
     void showSyncLabels();
     void applySharedTableRules();
     void saveUsersFlag();
+    // Closes the window once its sync is saved; a new sync is shown in the tree and the menus
+    // and the operator told the menu that runs it.
+    void closeSaved();
 
     QString syncName_;
     bool opened_ = false;

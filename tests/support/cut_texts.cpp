@@ -10,17 +10,20 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QTabBar>
+#include <QTabWidget>
 #include <QTextDocument>
 #include <QToolButton>
 #include <QTreeView>
 
 namespace {
 
+QString nameOf(const QWidget& widget) {
+    return widget.objectName().isEmpty() ? QString::fromLatin1(widget.metaObject()->className())
+                                         : widget.objectName();
+}
+
 QString entry(const QWidget& widget, const QString& text) {
-    const QString name = widget.objectName().isEmpty()
-                             ? QString::fromLatin1(widget.metaObject()->className())
-                             : widget.objectName();
-    return name + QStringLiteral(" \"") + text + u'"';
+    return nameOf(widget) + QStringLiteral(" \"") + text + u'"';
 }
 
 // A caption as drawn: without its access-key marks.
@@ -176,6 +179,36 @@ void treeItemsCut(const QTreeView& tree, QStringList& cut) {
     }
 }
 
+// Two shown controls of one parent that share pixels: the later one hides part of the
+// earlier (a grid over another grid's names). A scrolled area places its parts as it likes,
+// and a tab widget lays its page's frame under its tabs.
+void siblingsOverlap(const QWidget& widget, const QWidget& window, QStringList& cut) {
+    const QWidget* parent = widget.parentWidget();
+    if (parent == nullptr || widget.isWindow() || scrolled(widget, window) ||
+        qobject_cast<const QTabWidget*>(parent) != nullptr) {
+        return;
+    }
+    bool after = false;
+    for (const QObject* child : parent->children()) {
+        if (child == &widget) {
+            after = true;
+            continue;
+        }
+        const auto* sibling = qobject_cast<const QWidget*>(child);
+        if (!after || sibling == nullptr || sibling->isWindow() || !sibling->isVisibleTo(&window)) {
+            continue;
+        }
+        // Frames placed edge to edge may share their border line: that hides nothing.
+        const QRect shared = widget.geometry().intersected(sibling->geometry());
+        if (shared.width() > 2 && shared.height() > 2) {
+            cut << entry(widget, QStringLiteral("overlaps %1 by %2x%3 px")
+                                     .arg(nameOf(*sibling))
+                                     .arg(shared.width())
+                                     .arg(shared.height()));
+        }
+    }
+}
+
 }  // namespace
 
 QStringList CutTexts(QWidget& window) {
@@ -184,6 +217,7 @@ QStringList CutTexts(QWidget& window) {
         if (!widget->isVisibleTo(&window)) {
             continue;
         }
+        siblingsOverlap(*widget, window, cut);
         if (const auto* label = qobject_cast<const QLabel*>(widget)) {
             if (!label->text().trimmed().isEmpty() &&
                 (labelCut(*label) || clipped(*label, window))) {

@@ -2,6 +2,8 @@
 // of the contacts table from a SQLite source, finished and re-opened with their maps.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -27,6 +29,7 @@
 #include "corvane/zkeditor/zk_database_wizard.h"
 #include "platform/jet/catalog.h"
 #include "tests/editors/wizard/editors_fixture.h"
+#include "tests/support/cut_texts.h"
 #include "tests/support/screens.h"
 #include "tests/zkeditor/contacts_sync.h"
 
@@ -144,7 +147,7 @@ TEST_F(ZkWizardTest, CompaniesAndPersonsSyncsAreFinishedAndReopened) {
         w.chooseLocal(4, QString());
         ui.messages.clear();
         ASSERT_TRUE(w.finish()) << ui.messages.join('\n').toStdString();
-        EXPECT_TRUE(saveScreen(w, QStringLiteral("frmZKDatabase"), QStringLiteral("it")));
+        EXPECT_TRUE(saveScreen(w, QStringLiteral("frmZKDatabase_contacts"), QStringLiteral("it")));
     }
     Specifica aziende;
     aziende.setID_Specifica(QStringLiteral("aziende"));
@@ -212,7 +215,7 @@ TEST_F(ZkWizardTest, CompaniesAndPersonsSyncsAreFinishedAndReopened) {
         gstrLanguage = QStringLiteral("english");
         frmZKDatabase en(QStringLiteral("persone"), true, nullptr, web);
         ASSERT_TRUE(en.next());
-        EXPECT_TRUE(saveScreen(en, QStringLiteral("frmZKDatabase"), QStringLiteral("en")));
+        EXPECT_TRUE(saveScreen(en, QStringLiteral("frmZKDatabase_contacts"), QStringLiteral("en")));
         EXPECT_EQ(en.currentMap()[4].localColumn, QStringLiteral("padre"));
         gstrLanguage = QStringLiteral("italian");
     }
@@ -305,7 +308,7 @@ TEST_F(ZkWizardTest, TheSourcePageChecksTheQueryAndExplainsItsRules) {
     EXPECT_EQ(w.pages->currentIndex(), 0);
 
     EXPECT_TRUE(helpShownBy(w.cmdHelp).startsWith(QStringLiteral("Restrizioni della query")));
-    EXPECT_TRUE(saveScreen(w, QStringLiteral("frmZKDatabase_source"), QStringLiteral("it")));
+    EXPECT_TRUE(saveScreen(w, QStringLiteral("frmZKDatabase_query"), QStringLiteral("it")));
     w.cboType->setCurrentIndex(0);  // a publish-only sync may rename its columns
     ASSERT_TRUE(w.next()) << ui.messages.join('\n').toStdString();
     EXPECT_TRUE(helpShownBy(w.cmdInfo).contains(QStringLiteral("tsync1...tsync4")));
@@ -340,7 +343,7 @@ TEST_F(ZkWizardTest, TheSourcePageChecksTheQueryAndExplainsItsRules) {
     gstrLanguage = QStringLiteral("english");
     frmZKDatabase en(QStringLiteral("aziende"), false, nullptr, web);
     EXPECT_TRUE(helpShownBy(en.cmdInfo).startsWith(QStringLiteral("The rows of the table")));
-    EXPECT_TRUE(saveScreen(en, QStringLiteral("frmZKDatabase_source"), QStringLiteral("en")));
+    EXPECT_TRUE(saveScreen(en, QStringLiteral("frmZKDatabase_query"), QStringLiteral("en")));
     gstrLanguage = QStringLiteral("italian");
 }
 
@@ -888,6 +891,101 @@ TEST_F(ZkWizardTest, TheStepsTheSidesAndTheGridColumnsReadInTheSessionsLanguage)
             }
             EXPECT_EQ(texts.join(u'|'), QString::fromUtf8(italian ? c.italian : c.english))
                 << c.control;
+        }
+    }
+    gstrLanguage = QStringLiteral("italian");
+}
+
+// The rows of the session's language as they are stored: the sync editor's and the new-sync
+// wizard's keys count only in lower case, this window's own in any case, and the fourth step
+// may have no text.
+TEST_F(ZkWizardTest, CaptionRowsAreTakenAsStoredAndTheFourthStepMayBeEmpty) {
+    web.structure = &PriceListTable;
+    ASSERT_NO_FATAL_FAILURE(newSync("listino"));
+    struct Case {
+        const char* change;
+        const char* control;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"UPDATE translatestrings SET Capt = NULL WHERE nameform = 'frmnuovaspecifica' AND "
+         "objname = 'lblstep3zk'",
+         "lblStep4", ""},
+        {"UPDATE translatestrings SET objname = 'CmdBack' WHERE nameform = 'frmspecifica' AND "
+         "objname = 'cmdback'",
+         "cmdBack", "&Indietro"},
+        {"UPDATE translatestrings SET objname = 'LblStep1zk' WHERE nameform = "
+         "'frmnuovaspecifica' AND objname = 'lblstep1zk'",
+         "lblStep1", "Scegli la tabella Web"},
+        {"UPDATE translatestrings SET objname = 'OptOneTable' WHERE nameform = 'frmzkdatabase' "
+         "AND objname = 'optonetable'",
+         "optOneTable", "&Select a table"},
+    };
+    for (const Case& c : cases) {
+        exec(QString::fromUtf8(c.change) + QStringLiteral(" AND lang = 'english'"));
+    }
+    gstrLanguage = QStringLiteral("english");
+    frmZKDatabase w(QStringLiteral("listino"), false, nullptr, web);
+    for (const Case& c : cases) {
+        const QWidget* control = w.findChild<QWidget*>(QString::fromLatin1(c.control));
+        ASSERT_NE(control, nullptr) << c.control;
+        const auto* label = qobject_cast<const QLabel*>(control);
+        const auto* button = qobject_cast<const QAbstractButton*>(control);
+        EXPECT_EQ(label ? label->text() : button->text(), QString::fromUtf8(c.shown)) << c.control;
+    }
+    // The rows around them are applied.
+    EXPECT_EQ(w.findChild<QLabel*>(QStringLiteral("lblStep3"))->text(),
+              QStringLiteral("Select the table and fields from table"));
+    EXPECT_EQ(w.cboType->itemText(4),
+              QStringLiteral("Only retrieve data from Web (automatically)"));
+    EXPECT_EQ(w.cboPriorita->itemText(1), QStringLiteral("Remote"));
+    gstrLanguage = QStringLiteral("italian");
+}
+
+// Both pages as an operator reaches them (the source page, then Next) show every text whole
+// and no control over another, whatever the length of the sync's name; the pictures are of a
+// name of 28 characters.
+TEST_F(ZkWizardTest, BothPagesShowEverythingWholeAtAnyLengthOfTheName) {
+    web.structure = [](int, const QString&, QString*) {
+        return std::optional<QList<WebColumnInfo>>({{"c_code", "Text", 20, true},
+                                                    {"c_name", "Text", 100, false},
+                                                    {"c_description_long", "Text", 255, false},
+                                                    {"c_credit", "Double", 0, false}});
+    };
+    struct Case {
+        const char* name;
+        bool pictured;
+    };
+    const Case cases[] = {
+        {"zk", false},
+        {"zk_listino_prezzi_grossisti1", true},                              // 28 characters
+        {"zk_listino_prezzi_dei_grossisti_e_dei_rivenditori_ester", false},  // the longest
+    };
+    for (const char* language : {"italian", "english"}) {
+        gstrLanguage = QString::fromLatin1(language);
+        const QString tag =
+            gstrLanguage == QLatin1String("italian") ? QStringLiteral("it") : QStringLiteral("en");
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(language) + " " + c.name);
+            const QString name = QString::fromLatin1(c.name);
+            ASSERT_NO_FATAL_FAILURE(newSync(c.name));
+            frmZKDatabase w(name, false, nullptr, web);
+            w.show();
+            w.cboTabelle->setCurrentText(QStringLiteral("Clienti"));
+            if (c.pictured) {
+                EXPECT_TRUE(saveScreen(w, QStringLiteral("frmZKDatabase_source"), tag));
+            } else {
+                EXPECT_EQ(CutTexts(w), QStringList());
+            }
+            w.cmdAvanti->click();
+            ASSERT_EQ(w.pages->currentIndex(), 1) << ui.messages.join('\n').toStdString();
+            QApplication::processEvents();
+            if (c.pictured) {
+                EXPECT_TRUE(saveScreen(w, QStringLiteral("frmZKDatabase"), tag));
+            } else {
+                EXPECT_EQ(CutTexts(w), QStringList());
+            }
+            w.cancel();
         }
     }
     gstrLanguage = QStringLiteral("italian");

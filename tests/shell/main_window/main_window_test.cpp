@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QDockWidget>
 #include <QFile>
@@ -529,6 +530,46 @@ TEST_F(TreeCommandsTest, PopUpOffersTheDeleteOfTheSelectedNodesKind) {
     }
 }
 
+// The context-menu key brings the pop-up up only on its own; the mouse's other buttons with
+// any key held. Its sync item reads as the tree window names it.
+TEST_F(TreeCommandsTest, TheMenuKeyWithShiftCtrlOrAltBringsNoPopUp) {
+    ASSERT_NE(select({"Beta", "Vendite", "zk_prodotti"}), nullptr);
+    struct Case {
+        QContextMenuEvent::Reason reason;
+        Qt::KeyboardModifiers held;
+        bool shown;
+    };
+    const Case cases[] = {
+        {QContextMenuEvent::Keyboard, Qt::NoModifier, true},
+        {QContextMenuEvent::Keyboard, Qt::ShiftModifier, false},
+        {QContextMenuEvent::Keyboard, Qt::ControlModifier, false},
+        {QContextMenuEvent::Keyboard, Qt::AltModifier, false},
+        {QContextMenuEvent::Mouse, Qt::NoModifier, true},
+        {QContextMenuEvent::Mouse, Qt::ShiftModifier, true},
+    };
+    auto* popup = window->findChild<QMenu*>("mnuDelete");
+    ASSERT_NE(popup, nullptr);
+    for (const Case& c : cases) {
+        // The key speaks to the focused tree, the mouse to the part under it.
+        QWidget* receiver = c.reason == QContextMenuEvent::Keyboard ? static_cast<QWidget*>(&tree())
+                                                                    : tree().viewport();
+        QContextMenuEvent asked(c.reason, QPoint(5, 5), receiver->mapToGlobal(QPoint(5, 5)),
+                                c.held);
+        QApplication::sendEvent(receiver, &asked);
+        EXPECT_EQ(popup->isVisible(), c.shown) << c.reason << " " << c.held.toInt();
+        popup->hide();
+    }
+    for (const char* language : {"italian", "english"}) {
+        gstrLanguage = QString::fromLatin1(language);
+        EXPECT_EQ(popupItem(), QStringLiteral("mnuDelS"));
+        EXPECT_EQ(window->findChild<QAction*>("mnuDelS")->text(),
+                  gstrLanguage == QLatin1String("italian")
+                      ? QStringLiteral("Elimina la sync selezionata")
+                      : QStringLiteral("Delete selected sync"));
+    }
+    gstrLanguage = QStringLiteral("italian");
+}
+
 TEST_F(TreeCommandsTest, DeletingASyncFromItsPopUpRemovesItEverywhereAndNothingElse) {
     exec({
         "INSERT INTO Scheduler (Id, Sync, IsInExec) VALUES (1, 'zk_prodotti', 0), "
@@ -743,7 +784,7 @@ TEST_F(TreeCommandsTest, LanguageSwitchRecaptionsEverythingBothWaysAndIsKeptAfte
         {"exit", [&] { return window->findChild<QAction*>("kChiudi")->text(); }, "C&hiudi",
          "E&xit"},
         {"pop-up", [&] { return window->findChild<QAction*>("mnuDelS")->text(); },
-         "Elimina la sync &selezionata", "Delete selecte&d Sync"},
+         "Elimina la sync selezionata", "Delete selected sync"},
         {"all syncs of a source",
          [&] { return item("kFontiClienti", "kSyncTablesClienti")->text(); },
          "Tutte &queste tabelle", "&All these tables"},

@@ -106,6 +106,30 @@ TEST(CutTexts, ATextNarrowerOrLowerThanItNeedsIsCaughtAndAWholeOneIsNot) {
              tree->setGeometry(0, 0, 150, 200);
          },
          false},
+        {"a grid over part of another",
+         [](QWidget& w) {
+             (new QTableWidget(3, 2, &w))->setGeometry(0, 0, 300, 200);
+             (new QTableWidget(3, 2, &w))->setGeometry(250, 0, 300, 200);
+         },
+         true},
+        {"a label over a button",
+         [](QWidget& w) {
+             (new QPushButton(QStringLiteral("Salva"), &w))->setGeometry(0, 0, 200, 30);
+             (new QLabel(QStringLiteral("Nome"), &w))->setGeometry(150, 10, 100, 30);
+         },
+         true},
+        {"frames sharing a border line",
+         [](QWidget& w) {
+             (new QGroupBox(QStringLiteral("A"), &w))->setGeometry(0, 0, 300, 200);
+             (new QGroupBox(QStringLiteral("B"), &w))->setGeometry(299, 0, 300, 200);
+         },
+         false},
+        {"grids side by side",
+         [](QWidget& w) {
+             (new QTableWidget(3, 2, &w))->setGeometry(0, 0, 300, 200);
+             (new QTableWidget(3, 2, &w))->setGeometry(300, 0, 300, 200);
+         },
+         false},
         {"header sections wide enough",
          [](QWidget& w) {
              auto* grid = new QTableWidget(1, 2, &w);

@@ -6,57 +6,24 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTableWidget>
-#include <QUuid>
 
-#include "corvane/engine/sync_run.h"
-#include "corvane/engine/sync_services.h"
-#include "corvane/model/engine_services.h"
-#include "corvane/model/fonti_dati.h"
-#include "corvane/model/specifica.h"
-#include "corvane/model/specifiche.h"
-#include "corvane/writeback/writeback_component.h"
 #include "corvane/zkeditor/default_values.h"
 #include "corvane/zkeditor/zk_database_wizard.h"
-#include "tests/editors/wizard/editors_fixture.h"
 #include "tests/zkeditor/contacts_sync.h"
+#include "tests/zkeditor/site/zk_site_runs.h"
 
 namespace {
 
-class QuietRuns : public SyncRunEnvironment {
-  public:
-    bool mailOnSyncError() const override { return false; }
-    bool syncIdle() const override { return idle_; }
-    void setSyncIdle(bool idle) override { idle_ = idle; }
-    void sendMail(const QString&, Specifica*) override {}
-
-  private:
-    bool idle_ = true;
-};
-
-class ZkContactsRoundTrip : public EditorsTest {
+class ZkContactsRoundTrip : public ZkSiteRuns {
   protected:
+    ZkContactsRoundTrip() : ZkSiteRuns(QStringLiteral("zk_round_trip")) {}
+
     void SetUp() override {
-        EditorsTest::SetUp();
-        if (logInToSite(kAccount).isEmpty()) {
-            GTEST_SKIP() << "the reference site is not running";
+        ZkSiteRuns::SetUp();
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
         }
-        gblnAppRunning = true;
-        glngTransferBlock = 2097152;
-        previousEngine_ = InstallSyncEngine(&databaseSyncEngine());
-        previousRuns_ = InstallSyncRunEnvironment(&runs_);
-        previousWriteBack_ = InstallSyncWriteBack(&writeBack_);
-        webConnection_ = QUuid::createUuid().toString();
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), webConnection_);
-        db.setConnectOptions(QStringLiteral("UNIX_SOCKET=") +
-                             siteRunFile(QStringLiteral("socket")));
-        db.setUserName(siteRunFile(QStringLiteral("admin-user")));
-        db.setDatabaseName(QStringLiteral("cw_%1_zk2").arg(kAccount.toLower()));
-        ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
         web("DELETE FROM zk_contacts");
         web("DELETE FROM zk_contacts_syncseries");
         // A companies series a sync since deleted left behind, keyed on the code.
@@ -77,18 +44,6 @@ class ZkContactsRoundTrip : public EditorsTest {
                                       "'P'), ('2', 'Anna', 'anna@bianchi.it', 'R2', 'P')"));
     }
 
-    void TearDown() override {
-        InstallSyncWriteBack(previousWriteBack_);
-        InstallSyncRunEnvironment(previousRuns_);
-        InstallSyncEngine(previousEngine_);
-        source_.reset();
-        if (!webConnection_.isEmpty()) {
-            QSqlDatabase::database(webConnection_).close();
-            QSqlDatabase::removeDatabase(webConnection_);
-        }
-        EditorsTest::TearDown();
-    }
-
     static int mapRow(frmZKDatabase& w, const char* webColumn) {
         for (int i = 0; i < w.TDBRel->rowCount(); ++i) {
             if (w.TDBRel->item(i, 0)->text() == QLatin1String(webColumn)) {
@@ -106,49 +61,6 @@ class ZkContactsRoundTrip : public EditorsTest {
         }
         return QStringLiteral("<none>");
     }
-
-    bool run(const QString& name) {
-        gobjGruppi = std::make_unique<Gruppi>();
-        return gobjGruppi->Item("Vendite")
-            .FontiDati()
-            .Item("Erp")
-            .Specifiche()
-            .Item(name)
-            ->Sincronizza(false, 0, false);
-    }
-
-    void web(const char* sql) {
-        QSqlQuery q(QSqlDatabase::database(webConnection_));
-        ASSERT_TRUE(q.exec(QString::fromLatin1(sql)))
-            << sql << ": " << q.lastError().text().toStdString();
-    }
-    // Each row of `sql` on `db` as its values joined by "|", Null as "~".
-    static QStringList rows(const QSqlDatabase& db, const QString& sql) {
-        QSqlQuery q(db);
-        EXPECT_TRUE(q.exec(sql)) << q.lastError().text().toStdString();
-        QStringList rows;
-        while (q.next()) {
-            QStringList values;
-            for (int i = 0; i < q.record().count(); ++i) {
-                values.append(q.value(i).isNull() ? QStringLiteral("~") : q.value(i).toString());
-            }
-            rows.append(values.join(u'|'));
-        }
-        return rows;
-    }
-    QStringList webRows(const char* sql) {
-        return rows(QSqlDatabase::database(webConnection_), QString::fromLatin1(sql));
-    }
-    QStringList sourceRows(const QString& sql) { return rows(source_->Database(), sql); }
-
-    static inline const QString kAccount = QStringLiteral("zk_round_trip");
-    std::unique_ptr<platform::ado::Connection> source_;
-    QString webConnection_;
-    QuietRuns runs_;
-    SourceWriteBack writeBack_;
-    SyncEngine* previousEngine_ = nullptr;
-    SyncRunEnvironment* previousRuns_ = nullptr;
-    SyncWriteBack* previousWriteBack_ = nullptr;
 };
 
 TEST_F(ZkContactsRoundTrip, SyncsMadeInTheWizardPublishTheirSeriesAndTakeBackWebChanges) {
