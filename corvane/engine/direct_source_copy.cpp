@@ -13,6 +13,7 @@
 #include "corvane/engine/source_export.h"
 #include "corvane/engine/sqlite_rows.h"
 #include "corvane/engine/text_layout.h"
+#include "corvane/engine/unheld_texts.h"
 #include "corvane/shared/errors.h"
 #include "corvane/shared/globals.h"
 #include "platform/ado/connection.h"
@@ -187,6 +188,24 @@ DirectCopy copySourceIntoWorkTable(const SyncSettings& sync, platform::ado::Conn
         sqlite3_reset(insert);
         return done;
     };
+    // Values whose text the file's code page cannot hold, named once the copy stands.
+    struct Unheld {
+        QString key;
+        qsizetype column;
+        QString value;
+    };
+    std::vector<Unheld> unheld;
+    auto noteUnheld = [&](std::size_t c) {
+        QStringList key;
+        for (std::size_t k = 0; k < copied.size(); ++k) {
+            if (keys.contains(columns[static_cast<qsizetype>(k)].name, Qt::CaseInsensitive)) {
+                key.append(columns[static_cast<qsizetype>(k)].name + QStringLiteral(" = ") +
+                           recordsetValue(query.get(), sourceColumn[k]).toString());
+            }
+        }
+        unheld.push_back({key.join(QStringLiteral(", ")), static_cast<qsizetype>(c),
+                          recordsetValue(query.get(), sourceColumn[c]).toString()});
+    };
     bool complete = true;
     bool inKeyOrder = true;
     int step = SQLITE_ROW;
@@ -197,6 +216,9 @@ DirectCopy copySourceIntoWorkTable(const SyncSettings& sync, platform::ado::Conn
         CopiedCell* row = &cells[static_cast<std::size_t>(waiting) * copied.size()];
         for (std::size_t c = 0; c < copied.size() && complete; ++c) {
             complete = copied[c].read(query.get(), sourceColumn[c], row[c]);
+            if (complete && row[c].charactersReplaced) {
+                noteUnheld(c);
+            }
         }
         if (complete && !keyCheck.next(row) && keyAsRowid) {
             inKeyOrder = false;
@@ -222,6 +244,9 @@ DirectCopy copySourceIntoWorkTable(const SyncSettings& sync, platform::ado::Conn
             if (rows > 0 && !isExportedType(c.type)) {
                 reportUnknownFieldType(c.name);
             }
+        }
+        for (const Unheld& u : unheld) {
+            reportUnheldText(sync.ID_Specifica, u.key, columns[u.column].name, u.value);
         }
         if (keysSeen) {
             *keysSeen = keyCheck.seen();
