@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <climits>
 #include <vector>
 
 #include "corvane/engine/copied_value.h"
@@ -99,10 +100,14 @@ std::vector<KeyCheck::Part> keyParts(sqlite3* into, const QString& workTable,
 
 DirectCopy copySourceIntoWorkTable(const SyncSettings& sync, platform::ado::Connection& source,
                                    const QSqlDatabase& store, const QString& workTable,
-                                   QString& errorText, bool keyAsRowid, KeysSeen* keysSeen) {
+                                   QString& errorText, bool keyAsRowid, KeysSeen* keysSeen,
+                                   int* longestTextKey) {
     errorText.clear();
     if (keysSeen) {
         *keysSeen = KeysSeen::Unknown;
+    }
+    if (longestTextKey) {
+        *longestTextKey = -1;
     }
     sqlite3* from = platform::jet::sqliteHandle(source.Database());
     sqlite3* into = platform::jet::sqliteHandle(store);
@@ -134,6 +139,7 @@ DirectCopy copySourceIntoWorkTable(const SyncSettings& sync, platform::ado::Conn
     }
     std::vector<CopiedColumn> copied;
     std::vector<int> sourceColumn;
+    std::vector<std::size_t> textKeyCells;  // whose length the web's key must hold
     QStringList names;
     int rowidColumn = -1;  // the key column that is the work table's rowid
     for (qsizetype i = 0; i < columns.size(); ++i) {
@@ -149,8 +155,11 @@ DirectCopy copySourceIntoWorkTable(const SyncSettings& sync, platform::ado::Conn
         if (at == resultNames.size()) {
             return DirectCopy::GivenWay;  // the export names the missing column
         }
-        copied.emplace_back(columns[i], keys.contains(columns[i].name, Qt::CaseInsensitive),
-                            schema->fields[i], *schema);
+        const bool isKey = keys.contains(columns[i].name, Qt::CaseInsensitive);
+        if (isKey && isTextType(columns[i].type)) {
+            textKeyCells.push_back(static_cast<std::size_t>(i));
+        }
+        copied.emplace_back(columns[i], isKey, schema->fields[i], *schema);
         sourceColumn.push_back(static_cast<int>(at));
         names.append(platform::jet::sql::quoteName(columns[i].name));
     }
@@ -206,6 +215,8 @@ DirectCopy copySourceIntoWorkTable(const SyncSettings& sync, platform::ado::Conn
         unheld.push_back({key.join(QStringLiteral(", ")), static_cast<qsizetype>(c),
                           recordsetValue(query.get(), sourceColumn[c]).toString()});
     };
+    std::size_t longestKey = 0;
+    bool keysAllText = true;
     bool complete = true;
     bool inKeyOrder = true;
     int step = SQLITE_ROW;
@@ -219,6 +230,10 @@ DirectCopy copySourceIntoWorkTable(const SyncSettings& sync, platform::ado::Conn
             if (complete && row[c].charactersReplaced) {
                 noteUnheld(c);
             }
+        }
+        for (const std::size_t c : textKeyCells) {
+            keysAllText = keysAllText && row[c].kind == CopiedCell::Kind::Text;
+            longestKey = std::max(longestKey, row[c].text.size());
         }
         if (complete && !keyCheck.next(row) && keyAsRowid) {
             inKeyOrder = false;
@@ -250,6 +265,9 @@ DirectCopy copySourceIntoWorkTable(const SyncSettings& sync, platform::ado::Conn
         }
         if (keysSeen) {
             *keysSeen = keyCheck.seen();
+        }
+        if (longestTextKey && keysAllText) {
+            *longestTextKey = static_cast<int>(std::min<std::size_t>(longestKey, INT_MAX));
         }
         return DirectCopy::Copied;
     }

@@ -215,9 +215,11 @@ QString duplicateKeysMessage() {
 }
 
 bool deleteOverlongKeyRows(const QSqlDatabase& store, const SyncTableDefinition& definition,
-                           const QStringList& keyColumns, const QString& table, QString* error) {
+                           const QStringList& keyColumns, const QString& table, QString* error,
+                           int longestTextKey) {
     QStringList tooLong;
     int room = 0;
+    bool allFit = longestTextKey >= 0;
     for (const QString& k : keyColumns) {
         const SyncColumn* column = definition.column(k);
         if (column == nullptr) {
@@ -229,6 +231,7 @@ bool deleteOverlongKeyRows(const QSqlDatabase& store, const SyncTableDefinition&
             continue;
         }
         room = std::max(room, length);
+        allFit = allFit && longestTextKey <= length;
         // A CHAR drops trailing blanks, which therefore take no room there.
         const QString measured = WebKeyKeepsTrailingBlanks(typed)
                                      ? bracketName(k)
@@ -236,7 +239,7 @@ bool deleteOverlongKeyRows(const QSqlDatabase& store, const SyncTableDefinition&
         tooLong.append(QStringLiteral("length(") + measured + QStringLiteral(") > ") +
                        QString::number(length));
     }
-    if (tooLong.isEmpty()) {
+    if (tooLong.isEmpty() || allFit) {
         return true;
     }
     const QString condition = QStringLiteral(" where ") + tooLong.join(QStringLiteral(" or "));

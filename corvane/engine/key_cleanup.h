@@ -37,6 +37,10 @@ QString duplicateKeysMessage();
 // (WebKeyTextLength): the web would refuse the whole upload for one of them, and a key cut
 // to fit could become another row's. Logs the closing message, then each such row (without
 // time) as "k = value;" per key column. Sets gblnSomeRowsSkipped when it removes rows.
-// False after an error, which is logged and given in `error`.
+// False after an error, which is logged and given in `error`. `longestTextKey`, when not
+// -1, is the most bytes a text key value of the table has: a UTF-8 text has no more
+// characters than bytes, so when every text key column holds that many the table is not
+// searched.
 bool deleteOverlongKeyRows(const QSqlDatabase& store, const SyncTableDefinition& definition,
-                           const QStringList& keyColumns, const QString& table, QString* error);
+                           const QStringList& keyColumns, const QString& table, QString* error,
+                           int longestTextKey = -1);

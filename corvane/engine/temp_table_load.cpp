@@ -94,7 +94,7 @@ QString loadTextFileIntoTemporaryTable(const SyncSettings& sync, const QSqlDatab
 }
 
 QString keySourceRowsInWorkTable(const SyncSettings& sync, const QSqlDatabase& store,
-                                 const QString& workTable, KeysSeen seen) {
+                                 const QString& workTable, KeysSeen seen, int longestTextKey) {
     QString statement;
     auto failed = [&](const QString& description) { return loadFailure(description, statement); };
     const QStringList keys = sync.primaryKeyColumns();
@@ -110,7 +110,8 @@ QString keySourceRowsInWorkTable(const SyncSettings& sync, const QSqlDatabase& s
     gblnSomeRowsSkipped = false;
     if (sync.webTableKeyed) {
         QString tooLongError;
-        if (!deleteOverlongKeyRows(store, sync.Tabella, keys, workTable, &tooLongError)) {
+        if (!deleteOverlongKeyRows(store, sync.Tabella, keys, workTable, &tooLongError,
+                                   longestTextKey)) {
             return failed(tooLongError);
         }
     }
