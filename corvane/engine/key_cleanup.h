@@ -35,7 +35,7 @@ QString duplicateKeysMessage();
 
 // Removes the rows whose text key is longer than the web's key column holds
 // (WebKeyTextLength): the web would refuse the whole upload for one of them, and a key cut
-// to fit could become another row's. Logs the closing message, then each such row (without
+// to fit could become another row's. Logs why they are left out, then each such row (without
 // time) as "k = value;" per key column. Sets gblnSomeRowsSkipped when it removes rows.
 // False after an error, which is logged and given in `error`. `longestTextKey`, when not
 // -1, is the most bytes a text key value of the table has: a UTF-8 text has no more
