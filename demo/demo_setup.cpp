@@ -7,6 +7,7 @@
 // table built). QUERY replaces the sync's query over the same table (the benchmarks sync
 // other columns than the demo's).
 #include <QApplication>
+#include <QScopeGuard>
 #include <QTextStream>
 #include <cstdio>
 
@@ -102,10 +103,15 @@ int main(int argc, char** argv) {
               << Qt::endl;
         return 2;
     }
-    try {
-        const int status = setUp(args);
+    // Every way out closes the configuration's connections and drops the groups while the
+    // application still stands: left to the program's end, they would outlive the
+    // application their database connections belong to.
+    const auto closed = qScopeGuard([] {
+        gobjGruppi.reset();
         CloseLocalConnections();
-        return status;
+    });
+    try {
+        return setUp(args);
     } catch (const CorvaneError& e) {
         err() << e.source << ": " << e.description << " (" << e.number << ")" << Qt::endl;
         return 1;

@@ -98,6 +98,7 @@ bool CopiedColumn::read(sqlite3_stmt* row, int column, CopiedCell& into) const {
     // only, so the object needs no protection of its own.
     sqlite3_value* value = sqlite3_column_value(row, column);
     const int storage = sqlite3_value_type(value);
+    into.charactersReplaced = false;
     if ((storage == SQLITE_NULL && !isKey_) || !exported_) {
         return setNull(into);
     }
@@ -156,7 +157,7 @@ bool CopiedColumn::readThroughText(const QVariant& value, CopiedCell& into) cons
         return false;
     }
     // A value that could not stand unquoted in the file has been refused by its spelling.
-    const QByteArray bytes = platform::toAnsi(spelled->text);
+    const QByteArray bytes = platform::toAnsi(spelled->text, &into.charactersReplaced);
     const auto read = platform::jet::textFieldValue(*schema_, field_, bytes, spelled->quoted);
     if (!read) {
         return false;

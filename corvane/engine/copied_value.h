@@ -18,6 +18,9 @@ struct CopiedCell {
     qint64 integer = 0;
     double real = 0;
     std::string text;  // UTF-8
+    // Set by the read that made the value when the file's code page could not hold a
+    // character of the source's text, which became '?' as in the file.
+    bool charactersReplaced = false;
 
     // Binds the value to parameter `parameter` of `insert`, without a copy of the text.
     bool bindTo(sqlite3_stmt* insert, int parameter) const;

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <climits>
 #include <vector>
 
 #include "corvane/engine/copied_value.h"
@@ -13,6 +14,7 @@
 #include "corvane/engine/source_export.h"
 #include "corvane/engine/sqlite_rows.h"
 #include "corvane/engine/text_layout.h"
+#include "corvane/engine/unheld_texts.h"
 #include "corvane/shared/errors.h"
 #include "corvane/shared/globals.h"
 #include "platform/ado/connection.h"
@@ -98,10 +100,14 @@ std::vector<KeyCheck::Part> keyParts(sqlite3* into, const QString& workTable,
 
 DirectCopy copySourceIntoWorkTable(const SyncSettings& sync, platform::ado::Connection& source,
                                    const QSqlDatabase& store, const QString& workTable,
-                                   QString& errorText, bool keyAsRowid, KeysSeen* keysSeen) {
+                                   QString& errorText, bool keyAsRowid, KeysSeen* keysSeen,
+                                   int* longestTextKey) {
     errorText.clear();
     if (keysSeen) {
         *keysSeen = KeysSeen::Unknown;
+    }
+    if (longestTextKey) {
+        *longestTextKey = -1;
     }
     sqlite3* from = platform::jet::sqliteHandle(source.Database());
     sqlite3* into = platform::jet::sqliteHandle(store);
@@ -133,6 +139,7 @@ DirectCopy copySourceIntoWorkTable(const SyncSettings& sync, platform::ado::Conn
     }
     std::vector<CopiedColumn> copied;
     std::vector<int> sourceColumn;
+    std::vector<std::size_t> textKeyCells;  // whose length the web's key must hold
     QStringList names;
     int rowidColumn = -1;  // the key column that is the work table's rowid
     for (qsizetype i = 0; i < columns.size(); ++i) {
@@ -148,8 +155,11 @@ DirectCopy copySourceIntoWorkTable(const SyncSettings& sync, platform::ado::Conn
         if (at == resultNames.size()) {
             return DirectCopy::GivenWay;  // the export names the missing column
         }
-        copied.emplace_back(columns[i], keys.contains(columns[i].name, Qt::CaseInsensitive),
-                            schema->fields[i], *schema);
+        const bool isKey = keys.contains(columns[i].name, Qt::CaseInsensitive);
+        if (isKey && isTextType(columns[i].type)) {
+            textKeyCells.push_back(static_cast<std::size_t>(i));
+        }
+        copied.emplace_back(columns[i], isKey, schema->fields[i], *schema);
         sourceColumn.push_back(static_cast<int>(at));
         names.append(platform::jet::sql::quoteName(columns[i].name));
     }
@@ -187,6 +197,26 @@ DirectCopy copySourceIntoWorkTable(const SyncSettings& sync, platform::ado::Conn
         sqlite3_reset(insert);
         return done;
     };
+    // Values whose text the file's code page cannot hold, named once the copy stands.
+    struct Unheld {
+        QString key;
+        qsizetype column;
+        QString value;
+    };
+    std::vector<Unheld> unheld;
+    auto noteUnheld = [&](std::size_t c) {
+        QStringList key;
+        for (std::size_t k = 0; k < copied.size(); ++k) {
+            if (keys.contains(columns[static_cast<qsizetype>(k)].name, Qt::CaseInsensitive)) {
+                key.append(columns[static_cast<qsizetype>(k)].name + QStringLiteral(" = ") +
+                           recordsetValue(query.get(), sourceColumn[k]).toString());
+            }
+        }
+        unheld.push_back({key.join(QStringLiteral(", ")), static_cast<qsizetype>(c),
+                          recordsetValue(query.get(), sourceColumn[c]).toString()});
+    };
+    std::size_t longestKey = 0;
+    bool keysAllText = true;
     bool complete = true;
     bool inKeyOrder = true;
     int step = SQLITE_ROW;
@@ -197,6 +227,13 @@ DirectCopy copySourceIntoWorkTable(const SyncSettings& sync, platform::ado::Conn
         CopiedCell* row = &cells[static_cast<std::size_t>(waiting) * copied.size()];
         for (std::size_t c = 0; c < copied.size() && complete; ++c) {
             complete = copied[c].read(query.get(), sourceColumn[c], row[c]);
+            if (complete && row[c].charactersReplaced) {
+                noteUnheld(c);
+            }
+        }
+        for (const std::size_t c : textKeyCells) {
+            keysAllText = keysAllText && row[c].kind == CopiedCell::Kind::Text;
+            longestKey = std::max(longestKey, row[c].text.size());
         }
         if (complete && !keyCheck.next(row) && keyAsRowid) {
             inKeyOrder = false;
@@ -223,8 +260,14 @@ DirectCopy copySourceIntoWorkTable(const SyncSettings& sync, platform::ado::Conn
                 reportUnknownFieldType(c.name);
             }
         }
+        for (const Unheld& u : unheld) {
+            reportUnheldText(sync.ID_Specifica, u.key, columns[u.column].name, u.value);
+        }
         if (keysSeen) {
             *keysSeen = keyCheck.seen();
+        }
+        if (longestTextKey && keysAllText) {
+            *longestTextKey = static_cast<int>(std::min<std::size_t>(longestKey, INT_MAX));
         }
         return DirectCopy::Copied;
     }

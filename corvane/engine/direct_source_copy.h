@@ -25,8 +25,10 @@ enum class DirectCopy {
 
 // With `keyAsRowid`, the work table's single key column is its rowid ("integer primary
 // key"): every row's key must then be a whole number above the previous row's. Without,
-// `keysSeen`, when given, tells after a copy what it saw of the rows' keys.
+// `keysSeen`, when given, tells after a copy what it saw of the rows' keys, and
+// `longestTextKey` the most bytes of a text key value (-1 when a text key column held
+// something else).
 DirectCopy copySourceIntoWorkTable(const SyncSettings& sync, platform::ado::Connection& source,
                                    const QSqlDatabase& store, const QString& workTable,
                                    QString& errorText, bool keyAsRowid = false,
-                                   KeysSeen* keysSeen = nullptr);
+                                   KeysSeen* keysSeen = nullptr, int* longestTextKey = nullptr);

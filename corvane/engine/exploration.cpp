@@ -188,8 +188,9 @@ QString loadSourceIntoWorkTable(const SyncSettings& sync, const ExplorationPlace
     if (directCopyAllowed) {
         QString error;
         KeysSeen keysSeen = KeysSeen::Unknown;
+        int longestTextKey = -1;
         DirectCopy copy = copySourceIntoWorkTable(sync, *place.source, place.store, place.workTable,
-                                                  error, keyed, &keysSeen);
+                                                  error, keyed, &keysSeen, &longestTextKey);
         if (keyed && copy == DirectCopy::Copied) {
             // Its rowid is its key: one value a row, never Null, never twice. Nothing is
             // left out, and no index is needed.
@@ -200,13 +201,14 @@ QString loadSourceIntoWorkTable(const SyncSettings& sync, const ExplorationPlace
             workTable.make(false);
             if (copy == DirectCopy::KeyOutOfOrder) {
                 copy = copySourceIntoWorkTable(sync, *place.source, place.store, place.workTable,
-                                               error, false, &keysSeen);
+                                               error, false, &keysSeen, &longestTextKey);
             }
         }
         switch (copy) {
             case DirectCopy::Copied:
                 return keySourceRowsInWorkTable(sync, place.store, place.workTable,
-                                                keysSeenTrusted ? keysSeen : KeysSeen::Unknown);
+                                                keysSeenTrusted ? keysSeen : KeysSeen::Unknown,
+                                                longestTextKey);
             case DirectCopy::Failed:
                 return error;
             case DirectCopy::GivenWay:

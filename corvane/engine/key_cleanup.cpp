@@ -5,12 +5,15 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <algorithm>
+
 #include "corvane/engine/engine_globals.h"
 #include "corvane/engine/list_builders.h"
 #include "corvane/shared/errors.h"
 #include "corvane/shared/log.h"
 #include "corvane/shared/translation.h"
 #include "corvane/shared/ui.h"
+#include "corvane/shared/web_key_types.h"
 
 namespace {
 
@@ -209,4 +212,84 @@ QString duplicateKeysMessage() {
         QStringLiteral("Alcuni record non vengono sincronizzati perché contengono valori duplicati "
                        "nella chiave primaria. Questi record sono (solo campi che compongono la "
                        "chiave primaria):"));
+}
+
+bool deleteOverlongKeyRows(const QSqlDatabase& store, const SyncTableDefinition& definition,
+                           const QStringList& keyColumns, const QString& table, QString* error,
+                           int longestTextKey) {
+    QStringList tooLong;
+    int room = 0;
+    bool allFit = longestTextKey >= 0;
+    for (const QString& k : keyColumns) {
+        const SyncColumn* column = definition.column(k);
+        if (column == nullptr) {
+            continue;
+        }
+        const AdoColumn typed{column->name, column->type, column->definedSize};
+        const int length = WebKeyTextLength(typed);
+        if (length == 0) {
+            continue;
+        }
+        room = std::max(room, length);
+        allFit = allFit && longestTextKey <= length;
+        // A CHAR drops trailing blanks, which therefore take no room there.
+        const QString measured = WebKeyKeepsTrailingBlanks(typed)
+                                     ? bracketName(k)
+                                     : QStringLiteral("rtrim(") + bracketName(k) + u')';
+        tooLong.append(QStringLiteral("length(") + measured + QStringLiteral(") > ") +
+                       QString::number(length));
+    }
+    if (tooLong.isEmpty() || allFit) {
+        return true;
+    }
+    const QString condition = QStringLiteral(" where ") + tooLong.join(QStringLiteral(" or "));
+    QStringList keys;
+    for (const QString& k : keyColumns) {
+        keys.append(bracketName(k));
+    }
+    QSqlQuery query(store);
+    query.setForwardOnly(true);
+    auto fail = [&](const QString& statement) {
+        const QString text = failureText(query.lastError(), statement);
+        WriteLog(text);
+        if (error) {
+            *error = text;
+        }
+        return false;
+    };
+    const QString select = QStringLiteral("select ") + keys.join(QStringLiteral(", ")) +
+                           QStringLiteral(" from ") + table + condition;
+    if (!query.exec(select)) {
+        return fail(select);
+    }
+    QStringList rows;
+    while (query.next()) {
+        QString row;
+        for (int i = 0; i < keyColumns.size(); ++i) {
+            row += keyColumns[i] + QStringLiteral(" = ") + valueText(query.value(i)) +
+                   QLatin1Char(';');
+        }
+        rows.append(row);
+    }
+    query.finish();
+    if (rows.isEmpty()) {
+        return true;
+    }
+    const QString remove = QStringLiteral("delete from ") + table + condition;
+    if (!query.exec(remove)) {
+        return fail(remove);
+    }
+    WriteLog(TranslateString(QStringLiteral("modlibsyncstepa_optimized"), QStringLiteral("vars"),
+                             QStringLiteral("strchiavelunga"),
+                             QStringLiteral("Alcuni record non vengono sincronizzati perché la "
+                                            "loro chiave primaria è più lunga di quanto la "
+                                            "tabella WEB possa contenere (%1 caratteri). Questi "
+                                            "record sono (solo campi che compongono la chiave "
+                                            "primaria):"))
+                 .arg(room));
+    for (const QString& row : rows) {
+        WriteLog(row, true);
+    }
+    gblnSomeRowsSkipped = true;
+    return true;
 }

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "corvane/engine/sync_table.h"
+
 // Source rows that cannot be keyed take no part in a sync: rows whose key column is Null
 // and rows whose key occurs more than once are written to the log and removed from the
 // work table, and what the local copy and the web hold for such a key stays as it is.
@@ -30,3 +32,15 @@ bool DeleteDuplicates(const QSqlDatabase& store, const QStringList& keyColumns,
 
 // The log's words for rows left out because their key occurs more than once.
 QString duplicateKeysMessage();
+
+// Removes the rows whose text key is longer than the web's key column holds
+// (WebKeyTextLength): the web would refuse the whole upload for one of them, and a key cut
+// to fit could become another row's. Logs why they are left out, then each such row (without
+// time) as "k = value;" per key column. Sets gblnSomeRowsSkipped when it removes rows.
+// False after an error, which is logged and given in `error`. `longestTextKey`, when not
+// -1, is the most bytes a text key value of the table has: a UTF-8 text has no more
+// characters than bytes, so when every text key column holds that many the table is not
+// searched.
+bool deleteOverlongKeyRows(const QSqlDatabase& store, const SyncTableDefinition& definition,
+                           const QStringList& keyColumns, const QString& table, QString* error,
+                           int longestTextKey = -1);

@@ -69,6 +69,7 @@ RemoteSyncSettings remoteSyncSettings(const Specifica& sync, const QSqlDatabase&
     s.WriteBack = sync.WriteBack();
     s.IsEBussines = sync.IsEBussines();
     s.local.writesBack = !s.IsEBussines && sync.IsTxtSync() == 0 && s.WriteBack != 0;
+    s.local.webTableKeyed = !s.IsEBussines && s.IsZIDuru == 0;
     s.SyncDatabase = sync.SyncDatabase();
     s.ContactsSerie = sync.ContactsSerie();
     s.TipoSerie = sync.TipoSerie();

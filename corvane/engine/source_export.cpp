@@ -4,6 +4,7 @@
 
 #include "corvane/engine/export_value.h"
 #include "corvane/engine/text_layout.h"
+#include "corvane/engine/unheld_texts.h"
 #include "corvane/shared/errors.h"
 #include "corvane/shared/log.h"
 #include "corvane/shared/ui.h"
@@ -97,6 +98,17 @@ QString saveRecordsetSourceIntoTextFile(const SyncSettings& sync, Connection& so
         keyColumn.append(isKey(c.name));
     }
     QList<bool> reported(columns.size(), false);
+    // The current row's key, as the log names a row.
+    auto rowKey = [&] {
+        QStringList parts;
+        for (qsizetype k = 0; k < columns.size(); ++k) {
+            if (keyColumn[k]) {
+                parts.append(columns[k].name + QStringLiteral(" = ") +
+                             fields[k]->Value().toString());
+            }
+        }
+        return parts.join(QStringLiteral(", "));
+    };
     try {
         while (!rows.Eof()) {
             for (qsizetype i = 0; i < columns.size(); ++i) {
@@ -123,11 +135,13 @@ QString saveRecordsetSourceIntoTextFile(const SyncSettings& sync, Connection& so
                     continue;
                 }
                 file.writeBytes("\"");
-                if (spelled->text.contains(QLatin1Char('"'))) {
-                    file.write(
-                        QString(spelled->text).replace(QLatin1Char('"'), QLatin1String("\"\"")));
-                } else {
-                    file.write(spelled->text);
+                const bool held =
+                    spelled->text.contains(QLatin1Char('"'))
+                        ? file.write(QString(spelled->text)
+                                         .replace(QLatin1Char('"'), QLatin1String("\"\"")))
+                        : file.write(spelled->text);
+                if (!held) {
+                    reportUnheldText(sync.ID_Specifica, rowKey(), columns[i].name, spelled->text);
                 }
                 file.writeBytes("\"");
             }

@@ -15,6 +15,7 @@
 #include "corvane/engine/store_exchange.h"
 #include "corvane/engine/store_exploration.h"
 #include "corvane/engine/sync_services.h"
+#include "corvane/engine/unheld_texts.h"
 #include "corvane/model/fonte_dati.h"
 #include "corvane/model/specifica.h"
 #include "corvane/model/sql_server_store.h"
@@ -228,6 +229,7 @@ bool corvane::engine::EseguiSincronizzazione(Specifica& sync, qint32& priority, 
     IdleGuard idle;
     glngRowsToWeb = 0;
     glngRowsFromWeb = 0;
+    glngTextsNotHeld = 0;
     if (!gblnUseSQLServer && !gcnnLocale) {
         WriteLog(QStringLiteral("EseguiSincronizzazione: the configuration database is not open."));
         return false;
@@ -366,6 +368,9 @@ bool corvane::engine::EseguiSincronizzazione(Specifica& sync, qint32& priority, 
                 "strmsg3", QStringLiteral("Fine corretta della procedura di sincronizzazione."));
             WriteLog(text3);
             SetStatusBar(QString(), 0);
+            if (glngTextsNotHeld > 0) {
+                WriteLog(UnheldTextsSummary());
+            }
             if (rowsNotWrittenBack) {
                 const QString text25 =
                     message("strmsg25", QStringLiteral("Alcuni record non sono stati "
@@ -384,6 +389,12 @@ bool corvane::engine::EseguiSincronizzazione(Specifica& sync, qint32& priority, 
                     finalBox = {text26, 64};
                 }
                 SetStatusBar(text26, 2);
+            } else if (glngTextsNotHeld > 0) {
+                const QString warning = UnheldTextsWarning();
+                if (showResult.toBool()) {
+                    finalBox = {warning, 64};
+                }
+                SetStatusBar(warning, 2);
             } else if (showResult.toBool()) {
                 finalBox = {text3, 64};
             }

@@ -50,6 +50,9 @@ struct SyncSettings {
     // web's values until the source has them, so its difference from the source is no
     // change of the source.
     bool writesBack = false;
+    // The web table is keyed on the primary key (a database sync's is; a web-product or
+    // e-commerce sync's is not), so a key must fit the web's key columns.
+    bool webTableKeyed = true;
 
     // The primary key's columns in key order (the key named primaryKeyName, or the
     // table's primary key); empty when there is none.

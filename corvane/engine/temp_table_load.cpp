@@ -68,8 +68,15 @@ QString loadTextFileIntoTemporaryTable(const SyncSettings& sync, const QSqlDatab
     if (fromDatabase) {
         return keySourceRowsInWorkTable(sync, store, workTable);
     }
-    // A text file's rows are taken as they are; an index on the key only spares the
-    // comparison a search per row.
+    // A text file's rows are taken as they are, but for a key the web could not hold; an
+    // index on the key only spares the comparison a search per row.
+    if (sync.webTableKeyed) {
+        gblnSomeRowsSkipped = false;
+        if (QString tooLongError; !deleteOverlongKeyRows(
+                store, sync.Tabella, sync.primaryKeyColumns(), workTable, &tooLongError)) {
+            return failed(tooLongError);
+        }
+    }
     QStringList keyNames;
     for (const QString& k : sync.primaryKeyColumns()) {
         keyNames.append(bracketName(k));
@@ -87,7 +94,7 @@ QString loadTextFileIntoTemporaryTable(const SyncSettings& sync, const QSqlDatab
 }
 
 QString keySourceRowsInWorkTable(const SyncSettings& sync, const QSqlDatabase& store,
-                                 const QString& workTable, KeysSeen seen) {
+                                 const QString& workTable, KeysSeen seen, int longestTextKey) {
     QString statement;
     auto failed = [&](const QString& description) { return loadFailure(description, statement); };
     const QStringList keys = sync.primaryKeyColumns();
@@ -101,6 +108,13 @@ QString keySourceRowsInWorkTable(const SyncSettings& sync, const QSqlDatabase& s
                                 QStringLiteral(" on ") + workTable + QStringLiteral(" (") +
                                 keyNames.join(QStringLiteral(", ")) + QLatin1Char(')');
     gblnSomeRowsSkipped = false;
+    if (sync.webTableKeyed) {
+        QString tooLongError;
+        if (!deleteOverlongKeyRows(store, sync.Tabella, keys, workTable, &tooLongError,
+                                   longestTextKey)) {
+            return failed(tooLongError);
+        }
+    }
     // Keys seen without Null, which either rose or fold only as they are stored alike, have
     // a duplicate only when the index cannot be made: each search below would scan every
     // row and find nothing.

@@ -22,9 +22,12 @@ QString loadTextFileIntoTemporaryTable(const SyncSettings& sync, const QSqlDatab
 // keys made blanks, unkeyable and duplicate rows logged and removed, the unique key index.
 // `seen` is what the caller saw of the rows' keys: when it shows that the unique index
 // alone finds every Null and duplicate key, and the index can be made, nothing else is
-// searched. "" on success, else the error text.
+// searched. `longestTextKey`, when not -1, is the most bytes the caller saw in a text key
+// value: keys that fit the web for sure are not searched for one too long. "" on success,
+// else the error text.
 QString keySourceRowsInWorkTable(const SyncSettings& sync, const QSqlDatabase& store,
-                                 const QString& workTable, KeysSeen seen = KeysSeen::Unknown);
+                                 const QString& workTable, KeysSeen seen = KeysSeen::Unknown,
+                                 int longestTextKey = -1);
 
 // The prefix of the fields that stand for gaps in a text file.
 inline constexpr char kGapFieldPrefix[] = "__gap";

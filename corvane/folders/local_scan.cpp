@@ -16,6 +16,7 @@
 #include "corvane/shared/log.h"
 #include "corvane/shared/ui.h"
 #include "corvane/web/remote_folders.h"
+#include "platform/codec/cp1252.h"
 
 using namespace corvane::folders;
 
@@ -62,6 +63,17 @@ QString exploreFolder(Listing& listing, const QString& folder, const QString& pr
         if (name.contains(QLatin1Char('\\'))) {
             WriteLog(QStringLiteral("Esplorazione ") + info.filePath() +
                      QStringLiteral(" - skipped: the name contains \"\\\""));
+            return std::nullopt;
+        }
+        // The site stores names in its code page (Windows-1252), where each character it
+        // lacks becomes "?": "Ł.txt" and "Ś.txt" would both be "?.txt" there, and one would
+        // overwrite the other. Such an item stays here and is named in the log.
+        if (!platform::ansiHolds(name)) {
+            WriteLog(DirSyncText("strnomenontenuto",
+                                 QStringLiteral("Esplorazione %1 - saltato: il nome contiene "
+                                                "caratteri che il WEB non può contenere "
+                                                "(codifica Windows-1252)."))
+                         .arg(info.filePath()));
             return std::nullopt;
         }
         const QString fname = prefix + name;

@@ -5,6 +5,7 @@
 #include "corvane/model/sql_server_store.h"
 #include "corvane/shared/globals.h"
 #include "corvane/shared/ui.h"
+#include "corvane/shared/web_key_types.h"
 #include "corvane/web/remote_sql.h"
 #include "platform/ado/recordset.h"
 #include "platform/jet/rebuild.h"
@@ -177,7 +178,9 @@ bool Specifica::AggiungiIndice(const QStringList& vData) {
         }
         QStringList webKey;
         for (const QString& k : vData) {
-            const QString definition = PreparaCampoPerMySql(adoColumn(*tabella_->column(k)));
+            // A long text is a TEXT on the web, which a key cannot hold: as a key it is a
+            // VARCHAR, and the exploration leaves out rows whose key would not fit.
+            const QString definition = PreparaChiavePerMySql(adoColumn(*tabella_->column(k)));
             if (!webStatement(QStringLiteral("ALTER TABLE ") + quotedWeb(w) +
                                   QStringLiteral(" CHANGE ") + quotedWeb(k) + u' ' + definition +
                                   QStringLiteral(" NOT NULL"),

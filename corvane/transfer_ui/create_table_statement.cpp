@@ -150,12 +150,15 @@ QString CreateTableStatement(const std::vector<ColumnDescription>& sourceColumns
         if (item.isEmpty()) {
             continue;
         }
-        if (key.contains(column.name, Qt::CaseInsensitive)) {
+        const bool inKey = key.contains(column.name, Qt::CaseInsensitive);
+        if (inKey) {
             keyColumns.append(quoted(destination, column.name));
-            // MariaDB and SQL Server refuse a key column declared nullable.
-            if (item.endsWith(QLatin1String(" null"), Qt::CaseInsensitive)) {
-                item.insert(item.size() - 4, QStringLiteral("not "));
-            }
+        }
+        // A column the source declares NOT NULL stays so; MariaDB and SQL Server refuse a
+        // key column declared nullable.
+        if ((inKey || column.notNull) &&
+            item.endsWith(QLatin1String(" null"), Qt::CaseInsensitive)) {
+            item.insert(item.size() - 4, QStringLiteral("not "));
         }
         items.append(item);
     }

@@ -37,9 +37,10 @@ bool ReadsBooleansBack(const platform::ado::Connection& connection);
 QString PostgreSqlColumnType(const platform::ado::FieldType& type, bool booleansReadBack = true);
 
 // The "Create table" statement the wizard suggests for a new destination table `table`:
-// one nullable column per source column, typed for the destination's dialect, and the
-// source's key columns `key` (when any) as its primary key. Names are quoted with the
-// destination's marks. Raises CorvaneError for a column type the converters do not know.
+// one column per source column, NOT NULL where the source declares it so, typed for the
+// destination's dialect, and the source's key columns `key` (when any) as its primary key. Names
+// are quoted with the destination's marks. Raises CorvaneError for a column type the converters do
+// not know.
 QString CreateTableStatement(const std::vector<platform::ado::ColumnDescription>& sourceColumns,
                              const clsConnections& destination, TableDialect dialect,
                              const QString& table, const QStringList& key = {},

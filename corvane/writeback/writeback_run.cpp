@@ -17,6 +17,7 @@
 #include "corvane/shared/translation.h"
 #include "corvane/shared/type_converters.h"
 #include "corvane/shared/ui.h"
+#include "corvane/shared/web_key_types.h"
 #include "corvane/shell/shell_globals.h"
 #include "corvane/web/remote_login.h"
 #include "corvane/web/remote_sql.h"
@@ -249,10 +250,11 @@ bool RowWriteBack::prepareContext(QString* error) {
         column.webName = c.name;
         column.type = c.type.adoType;
         column.isKey = c.primaryKeyPosition > 0;
+        const AdoColumn typed{c.name, static_cast<int>(c.type.adoType), c.type.definedSize};
+        // A key of long text is a VARCHAR on the web, which keeps trailing blanks.
         column.webTrimsTrailingBlanks =
-            PreparaCampoPerMySql(
-                AdoColumn{c.name, static_cast<int>(c.type.adoType), c.type.definedSize})
-                .contains(QLatin1String("CHAR("));
+            column.isKey ? WebKeyTextLength(typed) > 0 && !WebKeyKeepsTrailingBlanks(typed)
+                         : PreparaCampoPerMySql(typed).contains(QLatin1String("CHAR("));
         if (mapped) {
             if (!map.contains(c.name.toLower())) {
                 *error = QStringLiteral("The column ") + c.name +

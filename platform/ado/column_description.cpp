@@ -22,6 +22,21 @@ constexpr int kMySqlBytesPerCharacter = 4;
 // Characters of the name buffer of an ODBC column description.
 constexpr SQLSMALLINT kColumnNameBuffer = 256;
 
+// True for a result column read straight from a table column declared NOT NULL.
+bool sqliteColumnNotNull(sqlite3_stmt* statement, int column) {
+    const char* database = sqlite3_column_database_name(statement, column);
+    const char* table = sqlite3_column_table_name(statement, column);
+    const char* origin = sqlite3_column_origin_name(statement, column);
+    if (database == nullptr || table == nullptr || origin == nullptr) {
+        return false;
+    }
+    int notNull = 0;
+    return sqlite3_table_column_metadata(sqlite3_db_handle(statement), database, table, origin,
+                                         nullptr, nullptr, &notNull, nullptr,
+                                         nullptr) == SQLITE_OK &&
+           notNull != 0;
+}
+
 void describeSqlite(const QVariant& handle, std::vector<ColumnDescription>& columns) {
     if (qstrcmp(handle.typeName(), "sqlite3_stmt*") != 0) {
         return;
@@ -32,6 +47,7 @@ void describeSqlite(const QVariant& handle, std::vector<ColumnDescription>& colu
     }
     for (std::size_t i = 0; i < columns.size(); ++i) {
         columns[i].type = describeSqliteColumn(statement, static_cast<int>(i));
+        columns[i].notNull = sqliteColumnNotNull(statement, static_cast<int>(i));
     }
 }
 
@@ -82,6 +98,7 @@ void describeOdbc(const QVariant& handle, bool signedTinyints,
                                           kColumnNameBuffer, &nameLength, &sqlType, &columnSize,
                                           &decimalDigits, &nullable))) {
             columns[i].type = fromOdbcType(sqlType, static_cast<qint64>(columnSize), decimalDigits);
+            columns[i].notNull = nullable == SQL_NO_NULLS;
             if (sqlType == SQL_TINYINT && signedTinyints && !reportsUnsigned(statement, i)) {
                 // MariaDB's tinyint is signed: typed unsigned, -128 would come back as 4294967168
                 columns[i].type.type = adTinyInt;
@@ -95,6 +112,7 @@ void describeMySql(const QSqlRecord& record, std::vector<ColumnDescription>& col
         const QSqlField field = record.field(static_cast<int>(i));
         columns[i].type = fromMySqlType(field.typeID(), field.metaType(), field.length(),
                                         std::max(field.precision(), 0), kMySqlBytesPerCharacter);
+        columns[i].notNull = field.requiredStatus() == QSqlField::Required;
     }
 }
 

@@ -13,10 +13,12 @@ namespace platform::ado {
 struct ColumnDescription {
     QString name;
     FieldType type;
+    bool notNull = false;  // the driver says the column takes no Null
 };
 
 // The columns of an executed query, typed from what its driver ("QSQLITE", "QODBC",
-// "QMYSQL") knows of them: the declared type for SQLite, the ODBC description of the
+// "QMYSQL") knows of them, with whether each is declared NOT NULL (for SQLite, a column
+// read straight from a table): the declared type for SQLite, the ODBC description of the
 // statement for ODBC, the client library's type for MySQL. Call it before moving past the
 // first row: an SQLite expression column is typed by the value in the current row.
 std::vector<ColumnDescription> describeColumns(const QSqlQuery& query, const QString& driverName);

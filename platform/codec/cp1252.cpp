@@ -28,13 +28,29 @@ char encodeOne(char32_t c) {
 
 }  // namespace
 
-QByteArray toAnsi(const QString& text) {
+QByteArray toAnsi(const QString& text, bool* replaced) {
     QByteArray out;
     out.reserve(text.size());
+    bool any = false;
     for (const char32_t c : text.toUcs4()) {
-        out.append(encodeOne(c));
+        const char b = encodeOne(c);
+        any = any || (b == '?' && c != U'?');
+        out.append(b);
+    }
+    if (replaced != nullptr) {
+        *replaced = any;
     }
     return out;
+}
+
+QByteArray toAnsi(const QString& text) {
+    return toAnsi(text, nullptr);
+}
+
+bool ansiHolds(const QString& text) {
+    bool replaced = false;
+    toAnsi(text, &replaced);
+    return !replaced;
 }
 
 QString fromAnsi(const QByteArray& bytes) {

@@ -9,6 +9,10 @@
 namespace platform {
 
 QByteArray toAnsi(const QString& text);
+// The same; `replaced` tells whether a character became '?'.
+QByteArray toAnsi(const QString& text, bool* replaced);
+// True when the code page holds every character of `text`.
+bool ansiHolds(const QString& text);
 QString fromAnsi(const QByteArray& bytes);
 
 }  // namespace platform

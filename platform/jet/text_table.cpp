@@ -577,7 +577,7 @@ bool TextFileWriter::open(const QString& path, QString* error) {
     return true;
 }
 
-void TextFileWriter::write(const QString& text) {
+bool TextFileWriter::write(const QString& text) {
     // Characters of Latin-1 outside 0x80-0x9F are the same byte in Windows-1252: the
     // common text goes straight into the buffer; any other character takes the codec.
     const qsizetype start = buffer_.size();
@@ -587,11 +587,13 @@ void TextFileWriter::write(const QString& text) {
         const char16_t u = c.unicode();
         if (u >= 0x100 || (u >= 0x80 && u < 0xA0)) {
             buffer_.truncate(start);
-            buffer_ += platform::toAnsi(text);
-            return;
+            bool replaced = false;
+            buffer_ += platform::toAnsi(text, &replaced);
+            return !replaced;
         }
         *out++ = static_cast<char>(u);
     }
+    return true;
 }
 
 void TextFileWriter::writeBytes(QByteArrayView bytes) {

@@ -93,8 +93,9 @@ class TextFileWriter {
     TextFileWriter& operator=(const TextFileWriter&) = delete;
 
     bool open(const QString& path, QString* error = nullptr);
-    // Appends text (encoded) or bytes (as they are) to the current line buffer.
-    void write(const QString& text);
+    // Appends text (encoded) or bytes (as they are) to the current line buffer. False when
+    // the file's code page could not hold a character of `text`, which is written as '?'.
+    bool write(const QString& text);
     void writeBytes(QByteArrayView bytes);
     // Flushes the buffer when it is large; false after a failed write.
     bool flushIfFull(QString* error = nullptr);

@@ -144,3 +144,64 @@ TEST_F(DemoRoundTrip, WebChangesReachTheSourceDatabaseAndStay) {
 }
 
 }  // namespace
+
+namespace {
+
+// The demo's set-up program on sources whose key the web may or may not index: it ends
+// with its own status and, on an error, its message; never with a crash on its way out.
+TEST(DemoSetUp, EndsWithItsStatusWhateverTheKeysType) {
+    const QString address = siteRunFile(QStringLiteral("address"));
+    if (address.isEmpty()) {
+        GTEST_SKIP() << "the reference site is not running";
+    }
+    ASSERT_EQ(createSiteAccount(kDemoAccount, kDemoPassword), QString());
+    const struct {
+        const char* name;
+        const char* keyType;
+        int status;
+        const char* says;  // on standard output, or standard error when the status is not 0
+    } cases[] = {
+        {"text", "text", 0, "configured"},
+        {"memo", "memo", 0, "configured"},
+        // A key the web cannot take: the error, then the program's own end.
+        {"blob", "longbinary", 1, "Specifica: AggiungiIndice"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString home = scratchPath(QStringLiteral("demo-key-home-") + QLatin1String(c.name));
+        QDir(home).removeRecursively();
+        const QString path = scratchPath(QStringLiteral("demo-key-") + QLatin1String(c.name) +
+                                         QStringLiteral(".db"));
+        QFile::remove(path);
+        {
+            QSqlDatabase source =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("key-source"));
+            source.setDatabaseName(path);
+            ASSERT_TRUE(source.open());
+            QSqlQuery query(source);
+            ASSERT_TRUE(query.exec(QStringLiteral("CREATE TABLE Articoli (Codice %1 NOT NULL "
+                                                  "PRIMARY KEY, Descrizione varchar(80))")
+                                       .arg(QLatin1String(c.keyType))));
+            ASSERT_TRUE(query.exec(QStringLiteral("INSERT INTO Articoli VALUES ('A1', 'uno')")));
+            source.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("key-source"));
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("CORVANE_HOME"), home);
+        process.setProcessEnvironment(env);
+        process.start(
+            qEnvironmentVariable("CORVANE_BINARY_DIR") + QStringLiteral("/corvane_demo_setup"),
+            {path, address, kDemoAccount, kDemoPassword,
+             QStringLiteral("SELECT Codice, Descrizione FROM Articoli")});
+        ASSERT_TRUE(process.waitForFinished(120000));
+        const QString out = QString::fromUtf8(process.readAllStandardOutput());
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << err.toStdString();
+        EXPECT_EQ(process.exitCode(), c.status) << err.toStdString();
+        EXPECT_TRUE((c.status == 0 ? out : err).contains(QLatin1String(c.says)))
+            << out.toStdString() << err.toStdString();
+    }
+}
+
+}  // namespace

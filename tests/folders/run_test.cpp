@@ -138,6 +138,38 @@ TEST_F(FoldersTest, TwoRunsBringLocalAndWebFoldersTogether) {
     EXPECT_EQ(webTree(web), tree(local));
 }
 
+// The site keeps names in Windows-1252, where "Ł" and "Ś" would both be "?": such a name
+// stays local, named in the log, and never takes another file's web name.
+TEST_F(FoldersTest, NamesTheWebsCodePageCannotHoldStayLocalAndNeverShareAWebName) {
+    const QString local = localFolder("code_page");
+    const QString web = "pagina codici";
+    freshWebFolder(web);
+    writeBytes(local + QString::fromUtf8("/Ł.txt"), "elle");
+    writeBytes(local + QString::fromUtf8("/Ś.txt"), "esse");
+    writeBytes(local + QString::fromUtf8("/Łódź/dentro.txt"), "dentro");
+    writeBytes(local + QString::fromUtf8("/città €.txt"), "accenti");
+
+    Cartelli cartelli;
+    QString err;
+    Cartella* cartella = cartelli.Crea("Pagina", local, "", true, err, web);
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        session.shellUi.log.clear();
+        ASSERT_TRUE(cartella->Sincronizza(2)) << session.shellUi.log.toStdString();
+        EXPECT_EQ(webTree(web).keys(), QStringList{QString::fromUtf8("città €.txt")});
+        EXPECT_TRUE(webFolders(web).isEmpty());
+        for (const char* name : {"Ł.txt", "Ś.txt", "Łódź"}) {
+            EXPECT_TRUE(session.shellUi.log.contains(local + u'/' + QString::fromUtf8(name) +
+                                                     QStringLiteral(" - saltato")))
+                << name << "\n"
+                << session.shellUi.log.toStdString();
+        }
+        EXPECT_EQ(readBytes(local + QString::fromUtf8("/Ł.txt")), "elle");
+        EXPECT_EQ(readBytes(local + QString::fromUtf8("/Ś.txt")), "esse");
+        EXPECT_EQ(readBytes(local + QString::fromUtf8("/Łódź/dentro.txt")), "dentro");
+    }
+}
+
 TEST_F(FoldersTest, ConflictsAreWonByThePrioritySideAlone) {
     const QString web = "conflitti";
     for (const bool localWins : {true, false}) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 
 #include "corvane/model/stored_connection.h"
 #include "corvane/shared/errors.h"
@@ -8,6 +10,7 @@
 #include "corvane/transfer_ui/profile_checks.h"
 #include "corvane/transfer_ui/profile_fields.h"
 #include "corvane/transfer_ui/profile_list_window.h"
+#include "platform/ado/column_description.h"
 
 using namespace platform::ado;
 
@@ -224,6 +227,33 @@ TEST(CreateTableSuggestion, ColumnsTypedForTheDestinationsDatabase) {
     EXPECT_THROW(CreateTableStatement({{QStringLiteral("x"), {adChapter, 4}}}, destination,
                                       TableDialect::JetFile, QStringLiteral("A")),
                  CorvaneError);
+}
+
+// A source column declared NOT NULL is proposed so, as the source's driver describes it.
+TEST(CreateTableSuggestion, AColumnTheSourceDeclaresNotNullStaysSo) {
+    const QString name = QStringLiteral("not-null-source");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(QStringLiteral(":memory:"));
+        ASSERT_TRUE(db.open());
+        QSqlQuery query(db);
+        ASSERT_TRUE(query.exec(QStringLiteral(
+            "CREATE TABLE Articoli (Codice text(10) NOT NULL, Nome text(50) NOT NULL, Nota "
+            "text(20), Qta long NOT NULL)")));
+        ASSERT_TRUE(query.exec(QStringLiteral("SELECT Codice, Nome, Nota, Qta FROM Articoli")));
+        const std::vector<ColumnDescription> columns =
+            describeColumns(query, QStringLiteral("QSQLITE"));
+        clsConnections destination;
+        destination.strLsep = QStringLiteral("[");
+        destination.strRSep = QStringLiteral("]");
+        destination.strType = QStringLiteral("Microsoft.Jet.OLEDB.4.0");
+        EXPECT_EQ(CreateTableStatement(columns, destination, TableDialect::JetFile,
+                                       QStringLiteral("Articoli"), {QStringLiteral("Codice")}),
+                  QStringLiteral("Create table [Articoli] \r\n ( [Codice] Text(10) not null,  "
+                                 "[Nome] Text(50) not null,  [Nota] Text(20) null,  [Qta] Long "
+                                 "not null, PRIMARY KEY ([Codice]) )"));
+    }
+    QSqlDatabase::removeDatabase(name);
 }
 
 // PostgreSQL's own name for each kind of source column.

@@ -40,8 +40,9 @@ TEST_P(NewDestinationTable, TheServerTakesItAndTheMappingPairsEveryColumn) {
     ASSERT_TRUE(source.Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + file))
         << source.LastError().toStdString();
     ASSERT_TRUE(source.Execute(QStringLiteral(
-        "CREATE TABLE Articoli (Codice text(10) NOT NULL PRIMARY KEY, Nome text(50), Note memo, "
-        "Prezzo double, Pezzi long, Giorno datetime, Attivo bit, Importo currency)")))
+        "CREATE TABLE Articoli (Codice text(10) NOT NULL PRIMARY KEY, Nome text(50) NOT NULL, "
+        "Note memo, Prezzo double NOT NULL, Pezzi long, Giorno datetime, Attivo bit, "
+        "Importo currency)")))
         << source.LastError().toStdString();
     const std::vector<ColumnDescription> sourceColumns =
         columnsOf(source, QStringLiteral("Articoli"));
@@ -79,6 +80,11 @@ TEST_P(NewDestinationTable, TheServerTakesItAndTheMappingPairsEveryColumn) {
                                        sourceColumns[i].type.definedSize, from));
         ASSERT_TRUE(DescribeListedType(made[i].type.type, made[i].type.definedSize, to));
         EXPECT_EQ(made[i].name.toLower(), sourceColumns[i].name.toLower());
+        // A column the source declares NOT NULL is so in the new table, and no other.
+        const bool notNull = i == 0 || made[i].name.toLower() == QLatin1String("nome") ||
+                             made[i].name.toLower() == QLatin1String("prezzo");
+        EXPECT_EQ(sourceColumns[i].notNull, notNull);
+        EXPECT_EQ(made[i].notNull, notNull) << statement.toStdString();
         const bool key = i == 0;
         EXPECT_EQ(CheckPairing(to, from, key, false), PairingCheck::Accept)
             << to.type.toStdString() << " from " << from.type.toStdString() << " in "
