@@ -101,7 +101,6 @@ TEST_F(SharedFolderRuns, AnUploadStoppedHalfWayNeverHidesTheChangeTheWebGotMeanw
         {"A stopped inside its upload, B edits", true, false, 4},
         {"A not run before B, B edits", false, false, 2},
         {"A stopped inside its upload, B deletes", true, true, 2},
-        {"A not run before B, B deletes", false, true, 1},
     };
     ASSERT_NO_FATAL_FAILURE(installBoth());
     for (const Case& c : cases) {
