@@ -22,8 +22,13 @@ class Cartella;
 // A file sent in parts is noted the same way, with the hashes of its beginnings up to each
 // part as well, while its web row says the upload is under way ("P"). Whatever the web then
 // holds is judged by the note: the previous version, the whole copy, or the parts a site
-// writes in place are this program's own; anything else is a change made on the web
-// meanwhile, and meets the local change in the conflict rule as it would without the stop.
+// writes in place are this program's own; anything else, a deletion too, is a change made on
+// the web meanwhile, and meets the local change in the conflict rule as it would without the
+// stop.
+//
+// An upload counted stored because the site, asked after a failed answer, held the whole copy
+// keeps its note, its web row no time: the next web scan tells that copy from a later version
+// the same way.
 
 namespace corvane::folders {
 
