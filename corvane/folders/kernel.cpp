@@ -113,6 +113,18 @@ void markOwnUpload(const QString& webTable, const QString& fname, LocalBatch& ba
     batch.flush();
 }
 
+// A file upload the site answered with the time of its version is recorded with that time,
+// and its note goes. One counted stored because the site, asked after a failed answer, held
+// the whole copy has no time: what the web holds under its name may already be a later
+// version, another installation's upload. Its note stays, with its web row's time unknown (0),
+// and the next web scan judges the web copy by the note's content like a stopped run's: this
+// program's copy is recorded with its listed time, any other is a change of the web's.
+void settleUploadNote(const QString& cartella, const QString& fname, qint64 webTime) {
+    if (webTime != 0) {
+        ClearUploadIntent(cartella, fname);
+    }
+}
+
 bool isOwnUpload(const QString& webTable, const QString& fname) {
     return !selectLocal(QStringLiteral("select 1 from ") + webTable +
                             QStringLiteral(" where fname = ? and dtype = 0 and status = 'P'"),
@@ -261,8 +273,10 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
                                     : dtype == 0    ? QFileInfo(localPath).size()
                                                     : 0;
             const bool inParts = dtype == 0 && copy == nullptr && sentSize > UploadPartSize();
+            const bool noted =
+                copy != nullptr ||
+                (dtype == 0 && RecordPartedUploadIntent(name, fname, localPath, UploadPartSize()));
             if (inParts) {
-                RecordPartedUploadIntent(name, fname, localPath, UploadPartSize());
                 markOwnUpload(webTable, fname, *batch);
             }
             try {
@@ -286,8 +300,8 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
                 SetStatusBar(ProgressText(p, position, count), 1);
                 recordTransfer(webTable, fname, dirTable, localName, dtype, timeValue,
                                dtype == 0 ? std::optional<qint64>(sentSize) : std::nullopt);
-                if (copy != nullptr || inParts) {
-                    ClearUploadIntent(name, fname);
+                if (noted) {
+                    settleUploadNote(name, fname, timeValue);
                 }
             }
         };
@@ -329,7 +343,7 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
                                 SetStatusBar(ProgressText(p, position, count), 1);
                                 recordTransfer(webTable, fname, dirTable, localName, 0, answer,
                                                data.size());
-                                ClearUploadIntent(name, fname);
+                                settleUploadNote(name, fname, answer);
                                 KillPoint("small-upload-recorded");  // not committed
                             });
             }
@@ -529,9 +543,8 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
         WriteLog(DirSyncText("strmsg20", QStringLiteral("Ottenendo la giusta ultima data WEB di "
                                                         "modifica...")));
         currentName.clear();
-        const auto awaitingTimes =
-            selectLocal(QStringLiteral("select fname, dtype, last_modif from ") + webTable +
-                        QStringLiteral(" where status = 'H'"));
+        const auto awaitingTimes = selectLocal(QStringLiteral("select fname, dtype from ") +
+                                               webTable + QStringLiteral(" where status = 'H'"));
         // Listing a folder of thousands of items only to find nothing to refresh would cost
         // a run with nothing to send as much as its own scan of the web.
         QHash<QString, qint64> listedTimes;
@@ -550,11 +563,10 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
             const QString key =
                 row.at(0).toString().toLower() + QLatin1Char('|') + row.at(1).toString();
             const auto found = listedTimes.constFind(key);
-            // The site answers an upload with the time of the version it put in place. A file
-            // listed with another time already holds a later version, another run's upload:
-            // recorded with that time, the next scan would take it for this run's copy.
-            const bool answeredUpload = row.at(1).toInt() == 0 && row.at(2).toLongLong() != 0;
-            if (found != listedTimes.constEnd() && !answeredUpload) {
+            // A file keeps the time its upload was answered with, or none (settleUploadNote):
+            // listed with another time, it may already hold a later version, another run's
+            // upload, which the next scan would take for this run's copy if recorded so.
+            if (found != listedTimes.constEnd() && row.at(1).toInt() != 0) {
                 execLocal(QStringLiteral("update ") + webTable +
                               QStringLiteral(" set last_modif = ? where fname = ? and dtype = ?"),
                           {*found, row.at(0), row.at(1)});

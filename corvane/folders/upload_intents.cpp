@@ -159,12 +159,15 @@ std::vector<LeftUpload> JudgeLeftUploads(
         const bool underWay = recorded && recorded->uploadUnderWay;
         const WebItem* listed = listedFiles.value(intent.fname.toLower());
         if (listed == nullptr) {
-            if (recorded && !underWay) {
-                found.push_back(LeftUpload{LeftUpload::Kind::Missing, intent.fname});
+            // Neither a stopped upload nor a failed one takes the web file away: a file the
+            // web held before and holds no more was deleted there. One that was new on the
+            // web (no time recorded) is still to be sent.
+            if (underWay && recorded->lastModif != 0) {
+                found.push_back(LeftUpload{LeftUpload::Kind::ChangedOnTheWeb, intent.fname});
             }
             continue;
         }
-        if (recorded && recorded->lastModif == listed->lastModif) {
+        if (recorded && IsRecordedVersion(recorded->lastModif, recorded->size, *listed)) {
             continue;  // the upload never arrived: the web copy is the recorded one
         }
         const auto webCopy =
@@ -184,6 +187,16 @@ std::vector<LeftUpload> JudgeLeftUploads(
         }
     }
     return found;
+}
+
+QSet<QString> NotedUploads(const QString& cartella) {
+    QSet<QString> names;
+    for (const QVariantList& row :
+         selectLocal(QStringLiteral("select fname from PRG_CartelliInvii where NomeCartella = ?"),
+                     {cartella})) {
+        names.insert(row.at(0).toString().toLower());
+    }
+    return names;
 }
 
 }  // namespace corvane::folders

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -21,8 +22,13 @@ class Cartella;
 // A file sent in parts is noted the same way, with the hashes of its beginnings up to each
 // part as well, while its web row says the upload is under way ("P"). Whatever the web then
 // holds is judged by the note: the previous version, the whole copy, or the parts a site
-// writes in place are this program's own; anything else is a change made on the web
-// meanwhile, and meets the local change in the conflict rule as it would without the stop.
+// writes in place are this program's own; anything else, a deletion too, is a change made on
+// the web meanwhile, and meets the local change in the conflict rule as it would without the
+// stop.
+//
+// An upload counted stored because the site, asked after a failed answer, held the whole copy
+// keeps its note, its web row no time: the next web scan tells that copy from a later version
+// the same way.
 
 namespace corvane::folders {
 
@@ -61,11 +67,9 @@ struct LeftUpload {
         // The web copy is the copy that run sent: no change of the web's. `lastModif` is its
         // listed time; `localIsTheCopy` tells whether the local file still holds that copy.
         Arrived,
-        // The web holds no copy, though one was recorded before: the failed upload took it,
-        // so its absence is no deletion made on the web.
-        Missing,
         // An upload in parts left under way: the web copy is neither the version recorded
-        // before it nor any part of this program's copy, but a change made on the web.
+        // before it nor any part of this program's copy, or the web holds no copy of a file
+        // it held before: a change made on the web meanwhile.
         ChangedOnTheWeb,
     };
     Kind kind = Kind::Arrived;
@@ -74,19 +78,26 @@ struct LeftUpload {
     bool localIsTheCopy = false;
 };
 
-// What is recorded of a web file: its time, and whether its upload in parts is under way.
+// What is recorded of a web file: its time (0: none known, the file was new on the web or
+// its upload was settled by reading it back), its size when known, and whether its upload in
+// parts is under way.
 struct StoredWebFile {
     qint64 lastModif = 0;
+    std::optional<qint64> size;
     bool uploadUnderWay = false;
 };
 
 // Judges every note of `cartella` against the web listing `items`; `stored` gives what is
-// recorded of a web file (nothing when none is recorded). A listed copy whose time differs
-// from the recorded one is read from the site and compared by content. Notes whose upload
-// never arrived, and web copies of a small file that differ, give nothing: the scan treats
-// them as always. Throws CorvaneError, with `err` set, when a web copy cannot be read.
+// recorded of a web file (nothing when none is recorded). A listed copy that is not the
+// recorded version is read from the site and compared by content. Notes whose upload never
+// arrived, web copies of a small file that differ, and files no longer listed give nothing:
+// the scan treats them as always, a file gone from the web as the web's deletion. Throws
+// CorvaneError, with `err` set, when a web copy cannot be read.
 std::vector<LeftUpload> JudgeLeftUploads(
     const Cartella& cartella, const std::vector<WebItem>& items,
     const std::function<std::optional<StoredWebFile>(const QString& fname)>& stored, QString& err);
+
+// The web names, in lower case, of the files `cartella` holds notes of.
+QSet<QString> NotedUploads(const QString& cartella);
 
 }  // namespace corvane::folders

@@ -27,6 +27,10 @@ std::vector<WebItem> ReadWebItems(const WebListing& listing);
 // The files among `items`, by their names in lower case.
 QHash<QString, const WebItem*> ListedFilesByName(const std::vector<WebItem>& items);
 
+// Whether the listed `item` is the version recorded with time `lastModif` and size `size`: the
+// same time, and the same size where both are known.
+bool IsRecordedVersion(qint64 lastModif, const std::optional<qint64>& size, const WebItem& item);
+
 // Gives the folder sync's web table the column `fsize` (the recorded web file's size) when it
 // has none yet; a table made before it holds no size, and no size is compared then.
 void EnsureWebSizeColumn(const QString& cartellaName);

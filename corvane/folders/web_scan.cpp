@@ -56,6 +56,10 @@ QHash<QString, const WebItem*> ListedFilesByName(const std::vector<WebItem>& ite
     return files;
 }
 
+bool IsRecordedVersion(qint64 lastModif, const std::optional<qint64>& size, const WebItem& item) {
+    return lastModif == item.lastModif && (!size || !item.size || *size == *item.size);
+}
+
 void EnsureWebSizeColumn(const QString& cartellaName) {
     try {
         selectLocal(QStringLiteral("select fsize from web_") + cartellaName +
@@ -105,8 +109,7 @@ struct StoredWebItem {
     // Whether the listed `item` is another version than the one recorded: another time, or
     // another size where both are known.
     bool differsFrom(const WebItem& item) const {
-        return lastModif != item.lastModif || dtype != item.dtype ||
-               (size && item.size && *size != *item.size);
+        return dtype != item.dtype || !IsRecordedVersion(lastModif, size, item);
     }
 };
 
@@ -174,8 +177,8 @@ void adoptLeftDownload(const QString& name, const LeftDownload& left,
 
 // Records what an earlier run's unrecorded upload left on the web as that run would have:
 // the copy that arrived is the web's recorded state (and the local one's, while the local file
-// still holds it); a copy the failed upload took is this program's own upload to send again;
-// a change made on the web while an upload in parts was under way is the web's change.
+// still holds it); a change made on the web while an upload in parts was under way, a
+// deletion too, is the web's change.
 void adoptLeftUpload(const QString& name, const LeftUpload& left, const std::optional<qint64>& size,
                      std::vector<StoredWebItem>& stored, QHash<QString, int>& storedByName) {
     const QString table = QStringLiteral("web_") + name;
@@ -183,14 +186,6 @@ void adoptLeftUpload(const QString& name, const LeftUpload& left, const std::opt
     if (left.kind == LeftUpload::Kind::ChangedOnTheWeb) {
         // No longer left to the upload: the listing below finds the web's change.
         stored[static_cast<size_t>(*found)].ownUpload = false;
-        return;
-    }
-    if (left.kind == LeftUpload::Kind::Missing) {
-        StoredWebItem& old = stored[static_cast<size_t>(*found)];
-        execLocal(QStringLiteral("update ") + table +
-                      QStringLiteral(" set status = 'P' where fname = ? and dtype = 0"),
-                  {old.fname});
-        old.ownUpload = true;
         return;
     }
     if (!recordWebCopy(table, left.fname, left.lastModif, size, stored, storedByName)) {
@@ -247,7 +242,7 @@ bool DirSync_WEBToLocal(Cartella& cartella) {
                 if (old.dtype != 0) {
                     return std::nullopt;
                 }
-                return StoredWebFile{old.lastModif, old.ownUpload};
+                return StoredWebFile{old.lastModif, old.size, old.ownUpload};
             },
             error);
         const std::vector<LeftDownload> leftDownloads =
@@ -257,6 +252,19 @@ bool DirSync_WEBToLocal(Cartella& cartella) {
         for (const LeftUpload& left : leftUploads) {
             adoptLeftUpload(cartella.Name, left, listedSize(listedFiles, left.fname), stored,
                             storedByName);
+        }
+        // An upload in parts left under way without a note, as versions that kept none leave
+        // it, is only known to be this program's while the web still holds the version it
+        // replaces (or nothing, for a file new on the web); anything else is taken for the
+        // web's change, which meets the local change in the conflict rule.
+        const QSet<QString> noted = NotedUploads(cartella.Name);
+        for (StoredWebItem& old : stored) {
+            if (old.ownUpload && !noted.contains(old.fname.toLower())) {
+                const WebItem* listed = listedFiles.value(old.fname.toLower());
+                old.ownUpload = listed != nullptr
+                                    ? IsRecordedVersion(old.lastModif, old.size, *listed)
+                                    : old.lastModif == 0;
+            }
         }
         for (const LeftDownload& left : leftDownloads) {
             adoptLeftDownload(cartella.Name, left, listedSize(listedFiles, left.fname), stored,

@@ -75,24 +75,32 @@ class SharedFolderRuns : public InstallationTest {
                readFile(webPath()) == version;
     }
 
+    // Neither local folder nor the web holds a file.
+    bool holdsNowhere() const {
+        return filesBelow(a_.folder).isEmpty() && filesBelow(b_.folder).isEmpty() &&
+               filesBelow(webStore(kSharedWebFolder)).isEmpty();
+    }
+
     Installation a_;
     Installation b_;
     int edits_ = 0;
 };
 
 // A's run is stopped inside its upload, its web row left saying the upload is under way. B
-// changes the same file meanwhile and brings its change to the web. However A, B and A run
-// next, the conflict goes as it does when A was never stopped: the web's change, B's, wins
-// everywhere, and A's is given up whole.
+// changes or deletes the same file meanwhile and brings its change to the web. However A, B
+// and A run next, the conflict goes as it does when A was never stopped: the web's change,
+// B's, wins everywhere, and A's is given up whole.
 TEST_F(SharedFolderRuns, AnUploadStoppedHalfWayNeverHidesTheChangeTheWebGotMeanwhile) {
     struct Case {
         const char* what;
         bool stopped;
+        bool deletedByB;
         int trials;
     };
     const Case cases[] = {
-        {"A stopped inside its upload", true, 4},
-        {"A not run before B", false, 2},
+        {"A stopped inside its upload, B edits", true, false, 4},
+        {"A not run before B, B edits", false, false, 2},
+        {"A stopped inside its upload, B deletes", true, true, 2},
     };
     ASSERT_NO_FATAL_FAILURE(installBoth());
     for (const Case& c : cases) {
@@ -108,18 +116,30 @@ TEST_F(SharedFolderRuns, AnUploadStoppedHalfWayNeverHidesTheChangeTheWebGotMeanw
                                                     QStringLiteral("upload-between-parts")}});
                 ASSERT_TRUE(stopped.killed) << "A's run never reached its upload";
             }
-            ASSERT_NO_FATAL_FAILURE(edit(b_, fromB));
+            if (c.deletedByB) {
+                ASSERT_TRUE(QFile::remove(localPath(b_)));
+                fromB = QByteArray("<missing>");
+            } else {
+                ASSERT_NO_FATAL_FAILURE(edit(b_, fromB));
+            }
             ASSERT_NO_FATAL_FAILURE(runClean(b_));
             ASSERT_TRUE(readFile(webPath()) == fromB) << "B's change did not reach the web";
             for (const Installation* shop : {&a_, &b_, &a_}) {
                 ASSERT_NO_FATAL_FAILURE(runClean(*shop));
             }
-            const bool inStep = holdsEverywhere(fromB);
+            const bool inStep = c.deletedByB ? holdsNowhere() : holdsEverywhere(fromB);
             EXPECT_TRUE(inStep) << "B's change is not everywhere: A "
                                 << (readFile(localPath(a_)) == fromA ? "A's" : "other") << ", B "
                                 << (readFile(localPath(b_)) == fromB ? "B's" : "other") << ", web "
                                 << (readFile(webPath()) == fromA ? "A's" : "other");
             kept += inStep ? 1 : 0;
+            if (c.deletedByB) {
+                // The file again on every side for the next trial.
+                QByteArray again;
+                ASSERT_NO_FATAL_FAILURE(edit(a_, again));
+                ASSERT_NO_FATAL_FAILURE(runClean(a_));
+                ASSERT_NO_FATAL_FAILURE(runClean(b_));
+            }
         }
         std::cout << "[figures] " << c.what << ": " << c.trials << " trials, B's change kept "
                   << kept << ", lost " << c.trials - kept << '\n';
