@@ -24,6 +24,7 @@
 declare(strict_types=1);
 
 require_once __DIR__ . '/../lib/paths.php';
+require_once __DIR__ . '/../lib/staging.php';
 
 // Parts of an upload nobody finished are dropped after this long.
 const ABANDONED_UPLOAD_SECONDS = 86400;
@@ -70,7 +71,7 @@ if ($upload !== null && $end === $length) {
     answer_if_placed($login, $file, $upload, $length);
 }
 $staging = staging_folder($login);
-$partial = $staging . '/' . hash('sha256', $file) . ($upload === null ? '' : '-' . $upload) . '.part';
+$partial = staging_path($staging, $file, $upload);
 if ($operation === 'new' && $end < $length) {
     forget_abandoned_uploads($staging);
 }
@@ -106,19 +107,6 @@ function store_straight(string $file, string $requested, string $operation, stri
 }
 
 /**
- * Where the parts of uploads gather: the account's own folder, in no area. A file's upload
- * gathers in <SHA-256 of the file's path>[-<upload>].part, one file per named upload.
- */
-function staging_folder(Login $login): string
-{
-    $folder = $login->folder() . '/uploads';
-    if (!is_dir($folder) && !@mkdir($folder, 0700, true) && !is_dir($folder)) {
-        refuse(ANSWER_FILE_ERROR, 'The site cannot open its upload folder');
-    }
-    return $folder;
-}
-
-/**
  * Renames the complete upload over $file and answers its time. Uploads are put in place one
  * at a time (the staging folder is the lock), and each gets a later second than the version
  * it replaces: two versions never share a time. An upload in parts ($inParts) then drops the
@@ -147,14 +135,7 @@ function put_in_place(string $staging, string $partial, string $file, string $re
         refuse(ANSWER_FILE_ERROR, 'Cannot write file ' . $requested);
     }
     if ($inParts && $begun !== false) {
-        $name = basename($partial);
-        $ofTheFile = substr($name, 0, 64);
-        foreach (glob($staging . '/' . $ofTheFile . '{,-*}.part', GLOB_BRACE | GLOB_NOSORT) ?: [] as $other) {
-            $written = @filemtime($other);
-            if ($written !== false && $written < $begun) {
-                @unlink($other);
-            }
-        }
+        drop_staged_uploads($staging, $file, $begun);
     }
     flock($lock, LOCK_UN);
     fclose($lock);

@@ -136,6 +136,14 @@ $checks->equal('3', $owner->post('unlink.php', ['file' => 'sync3/tmpdb.txt.gz'])
 $checks->that($owner->post('unlink.php', ['file' => 'sync3/tmpdb.txt.gz', 'IsSync' => '1'])->succeeded(),
     'a run removes its exchange file from the sync area');
 $checks->that($owner->getFile('sync3/tmpdb.txt.gz', ['IsSync' => '1']) === null, 'the removed exchange file is gone');
+// A run killed inside the upload of its exchange file: the next run deletes the file, and what
+// the upload left goes with it.
+$owner->post('putfile.php', ['file' => 'sync3/tmpdb.txt.gz', 'opertype' => 'new', 'offset' => '0', 'filelen' => '10',
+    'upload' => bin2hex(random_bytes(8)), 'filedata' => base64_encode('half'), 'IsSync' => '1']);
+$checks->equal(1, count($staged()), 'an upload of an exchange file stopped half-way leaves its parts');
+$checks->equal('3', $owner->post('unlink.php', ['file' => 'sync3/tmpdb.txt.gz', 'IsSync' => '1'])->number(),
+    'an exchange file never put in place is not found');
+$checks->equal([], $staged(), 'its delete drops what its upload left');
 
 // The site's library folder is read-only and shared.
 file_put_contents($site->runDir . '/library/libsite_files_test.so', 'library bytes');
