@@ -31,6 +31,8 @@ const ABANDONED_UPLOAD_SECONDS = 86400;
 // A placed upload is answered again for this long: the client sends a part again within
 // seconds, or after its operator said so.
 const PLACED_UPLOAD_SECONDS = 3600;
+// One placement in this many drops the notes of placed uploads that expired.
+const PLACED_UPLOAD_PURGE_ODDS = 100;
 
 require_post();
 $login = authenticate();
@@ -113,7 +115,7 @@ function store_straight(string $file, string $requested, string $operation, stri
  * other uploads of the file that no part has reached since it began: a run stopped or failed
  * in the middle of one leaves it so, and a late part of one would only replace this version
  * with an older begun one. An upload that is still under way writes its parts meanwhile and
- * stays; a one-request upload drops nothing, since it ran in the moment between two parts of
+ * stays; a one-request upload drops nothing, since it may have come between two parts of
  * another.
  */
 function put_in_place(string $staging, string $partial, string $file, string $requested, bool $inParts): int
@@ -167,7 +169,10 @@ function remember_placed_upload(Login $login, string $file, string $upload, int 
 {
     try {
         $db = site_db();
-        $db->prepare('DELETE FROM placed_uploads WHERE expires <= NOW()')->execute();
+        // As PHP drops old sessions: now and then, each time at little cost.
+        if (random_int(1, PLACED_UPLOAD_PURGE_ODDS) === 1) {
+            $db->prepare('DELETE FROM placed_uploads WHERE expires <= NOW()')->execute();
+        }
         $db->prepare('INSERT INTO placed_uploads (account, upload, file, length, placed, expires)'
             . ' VALUES (?, ?, ?, ?, ?, NOW() + INTERVAL ' . PLACED_UPLOAD_SECONDS . ' SECOND)'
             . ' ON DUPLICATE KEY UPDATE file = VALUES(file), length = VALUES(length),'
