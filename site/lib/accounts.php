@@ -3,7 +3,7 @@
 // scripts (which only read) and by the administration tool (which creates).
 declare(strict_types=1);
 
-const ACCOUNT_NAME_PATTERN = '/^[A-Za-z0-9_]{1,24}$/';
+const ACCOUNT_NAME_PATTERN = '/^[A-Za-z0-9_]{1,24}$/D';
 const SITE_DATABASE = 'corvane_site';
 const SITE_DB_USER = 'cw_site';
 

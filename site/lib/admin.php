@@ -75,6 +75,7 @@ function install_site_schema(PDO $db): void
     $db->exec("GRANT SELECT ON corvane_site.* TO $user");
     $db->exec("GRANT UPDATE (check_repeat) ON corvane_site.accounts TO $user");
     $db->exec("GRANT INSERT, UPDATE, DELETE ON corvane_site.verified_logins TO $user");
+    $db->exec("GRANT INSERT, UPDATE, DELETE ON corvane_site.placed_uploads TO $user");
 }
 
 function account_exists(PDO $db, string $name): bool

@@ -13,7 +13,7 @@ function site_models_folder(): string
 /** @param string[] $folders searched in order */
 function find_model_document(array $folders, string $name): ?string
 {
-    if (!preg_match('/^[A-Za-z0-9_-]+\.xml$/', $name)) {
+    if (!preg_match('/^[A-Za-z0-9_-]+\.xml$/D', $name)) {
         return null;
     }
     foreach ($folders as $folder) {

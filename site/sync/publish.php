@@ -70,7 +70,7 @@ function stage_table_name(?string $requested): string
     if ($requested === null || $requested === '') {
         return '__publish_stage';
     }
-    if (!preg_match('/^[A-Za-z0-9_]{1,64}$/', $requested)) {
+    if (!preg_match('/^[A-Za-z0-9_]{1,64}$/D', $requested)) {
         refuse(ANSWER_BAD_REQUEST, 'Invalid work table name');
     }
     return $requested;

@@ -17,12 +17,22 @@
 // in place. A part of a named upload that is already in place (sent again because its
 // answer was lost) is answered as it was the first time. A version put in place never keeps
 // the second of the version it replaces, so a client that recorded one can tell the next.
+//
+// An upload put in place leaves nothing behind in the staging folder (the time it was given is
+// noted in the site's database for a while). What a stopped or failed upload leaves there is
+// dropped when the next upload in parts of that file is put in place, or after a day.
 declare(strict_types=1);
 
 require_once __DIR__ . '/../lib/paths.php';
+require_once __DIR__ . '/../lib/staging.php';
 
 // Parts of an upload nobody finished are dropped after this long.
 const ABANDONED_UPLOAD_SECONDS = 86400;
+// A placed upload is answered again for this long: the client sends a part again within
+// seconds, or after its operator said so.
+const PLACED_UPLOAD_SECONDS = 3600;
+// One placement in this many drops the notes of placed uploads that expired.
+const PLACED_UPLOAD_PURGE_ODDS = 100;
 
 require_post();
 $login = authenticate();
@@ -55,16 +65,17 @@ if ($length < 0 || ($offset !== null && $offset < 0)) {
     refuse(ANSWER_BAD_REQUEST, 'Invalid filelen or offset');
 }
 $upload = form_field('upload');
-if ($upload !== null && preg_match('/^[A-Za-z0-9_-]{1,64}$/', $upload) !== 1) {
+if ($upload !== null && preg_match('/^[A-Za-z0-9_-]{1,64}$/D', $upload) !== 1) {
     refuse(ANSWER_BAD_REQUEST, 'Invalid upload');
 }
-$partial = partial_upload_path($login, $file, $upload);
-$placed = placed_marker_path($partial);
-if ($placed !== null) {
-    answer_if_placed($placed, $length, ($offset ?? 0) + strlen($data));
+$end = ($offset ?? 0) + strlen($data);
+if ($upload !== null && $end === $length) {
+    answer_if_placed($login, $file, $upload, $length);
 }
-if ($operation === 'new') {
-    forget_abandoned_uploads(dirname($partial));
+$staging = staging_folder($login);
+$partial = staging_path($staging, $file, $upload);
+if ($operation === 'new' && $end < $length) {
+    forget_abandoned_uploads($staging);
 }
 $written = store_part($partial, $requested, $operation, $offset, $data);
 if ($written > $length) {
@@ -75,7 +86,11 @@ if ($written < $length) {
     clearstatcache();
     succeed((string) filemtime($partial));
 }
-succeed((string) put_in_place($partial, $file, $requested, $placed, $length));
+$time = put_in_place($staging, $partial, $file, $requested, $operation === 'add');
+if ($upload !== null) {
+    remember_placed_upload($login, $file, $upload, $length, $time);
+}
+succeed((string) $time);
 
 /** A part written into the file itself, for a client that does not announce the length. */
 function store_straight(string $file, string $requested, string $operation, string $data): never
@@ -94,54 +109,25 @@ function store_straight(string $file, string $requested, string $operation, stri
 }
 
 /**
- * Where the parts of an upload to $file gather: the account's own, in no area; one place per
- * named upload.
+ * Renames the complete upload over $file and answers its time. Uploads are put in place one
+ * at a time (the staging folder is the lock), and each gets a later second than the version
+ * it replaces: two versions never share a time. An upload in parts ($inParts) then drops the
+ * other uploads of the file that no part has reached since it began: a run stopped or failed
+ * in the middle of one leaves it so, and a late part of one would only replace this version
+ * with an older begun one. An upload that is still under way writes its parts meanwhile and
+ * stays; a one-request upload drops nothing, since it may have come between two parts of
+ * another.
  */
-function partial_upload_path(Login $login, string $file, ?string $upload): string
+function put_in_place(string $staging, string $partial, string $file, string $requested, bool $inParts): int
 {
-    $folder = $login->folder() . '/uploads';
-    if (!is_dir($folder) && !@mkdir($folder, 0700, true) && !is_dir($folder)) {
-        refuse(ANSWER_FILE_ERROR, 'The site cannot open its upload folder');
-    }
-    $name = hash('sha256', $file) . ($upload === null ? '' : '-' . $upload);
-    return $folder . '/' . $name . '.part';
-}
-
-/** Where a named upload notes that it was put in place; nothing for an unnamed one. */
-function placed_marker_path(string $partial): ?string
-{
-    $name = basename($partial, '.part');
-    return str_contains($name, '-') ? substr($partial, 0, -strlen('.part')) . '.placed' : null;
-}
-
-/**
- * A part of an upload already put in place, whose answer the client did not get: answered
- * with the time the upload was given, when it lies within the length that upload had.
- */
-function answer_if_placed(string $placed, int $length, int $end): void
-{
-    $note = @file_get_contents($placed);
-    if ($note === false || preg_match('/^(\d+) (\d+)$/', $note, $m) !== 1) {
-        return;
-    }
-    if ((int) $m[1] === $length && $end <= $length) {
-        succeed($m[2]);
-    }
-}
-
-/**
- * Renames the complete upload over $file and answers its time. Uploads of one file are put in
- * place one at a time, and each gets a later second than the version it replaces: two versions
- * never share a time.
- */
-function put_in_place(string $partial, string $file, string $requested, ?string $placed, int $length): int
-{
-    $lock = @fopen(preg_replace('/(-[A-Za-z0-9_-]+)?\.part$/', '.lock', $partial), 'c');
+    $lock = @fopen($staging, 'r');
     if ($lock === false || !flock($lock, LOCK_EX)) {
         refuse(ANSWER_FILE_ERROR, 'Cannot write file ' . $requested);
     }
-    @touch(preg_replace('/(-[A-Za-z0-9_-]+)?\.part$/', '.lock', $partial));
     clearstatcache();
+    // Created by the first part and never read since, the staging file keeps the time of
+    // that part as its access time.
+    $begun = fileatime($partial);
     $previous = is_file($file) ? filemtime($file) : false;
     $time = max(time(), (int) filemtime($partial));
     if ($previous !== false && $time <= $previous) {
@@ -150,12 +136,51 @@ function put_in_place(string $partial, string $file, string $requested, ?string 
     if (!@touch($partial, $time) || !@rename($partial, $file)) {
         refuse(ANSWER_FILE_ERROR, 'Cannot write file ' . $requested);
     }
-    if ($placed !== null) {
-        @file_put_contents($placed, $length . ' ' . $time);
+    if ($inParts && $begun !== false) {
+        drop_staged_uploads($staging, $file, $begun);
     }
     flock($lock, LOCK_UN);
     fclose($lock);
     return $time;
+}
+
+/**
+ * A part that completed an upload already put in place, sent again because its answer was
+ * lost: answered with the time the upload was given.
+ */
+function answer_if_placed(Login $login, string $file, string $upload, int $length): void
+{
+    try {
+        $query = site_db()->prepare('SELECT file, length, placed FROM placed_uploads'
+            . ' WHERE account = ? AND upload = ? AND expires > NOW()');
+        $query->execute([$login->account, $upload]);
+        $row = $query->fetch(PDO::FETCH_ASSOC);
+    } catch (PDOException $e) {
+        error_log('corvane site: placed upload lookup failed: ' . $e->getMessage());
+        refuse(ANSWER_DATABASE_ERROR, 'The site cannot check the upload now');
+    }
+    if ($row !== false && $row['file'] === hash('sha256', $file, true) && (int) $row['length'] === $length) {
+        succeed((string) $row['placed']);
+    }
+}
+
+/** Notes the upload put in place; a failure only leaves a lost answer to the client's own check. */
+function remember_placed_upload(Login $login, string $file, string $upload, int $length, int $time): void
+{
+    try {
+        $db = site_db();
+        // As PHP drops old sessions: now and then, each time at little cost.
+        if (random_int(1, PLACED_UPLOAD_PURGE_ODDS) === 1) {
+            $db->prepare('DELETE FROM placed_uploads WHERE expires <= NOW()')->execute();
+        }
+        $db->prepare('INSERT INTO placed_uploads (account, upload, file, length, placed, expires)'
+            . ' VALUES (?, ?, ?, ?, ?, NOW() + INTERVAL ' . PLACED_UPLOAD_SECONDS . ' SECOND)'
+            . ' ON DUPLICATE KEY UPDATE file = VALUES(file), length = VALUES(length),'
+            . ' placed = VALUES(placed), expires = VALUES(expires)')
+            ->execute([$login->account, $upload, hash('sha256', $file, true), $length, $time]);
+    } catch (PDOException $e) {
+        error_log('corvane site: cannot note a placed upload: ' . $e->getMessage());
+    }
 }
 
 /** Writes a part at $offset (after what is there for "add" without one); the size after it. */
@@ -190,9 +215,14 @@ function store_part(string $partial, string $requested, string $operation, ?int 
     return $at + strlen($data);
 }
 
+/**
+ * Drops what uploads nobody finished left for a day: of a file that was never sent again in
+ * parts. Looked at when an upload in parts begins. (.placed and .lock are the notes earlier
+ * versions of the site kept beside them.)
+ */
 function forget_abandoned_uploads(string $folder): void
 {
-    foreach (glob($folder . '/*.{part,placed,lock}', GLOB_BRACE) ?: [] as $stale) {
+    foreach (glob($folder . '/*.{part,placed,lock}', GLOB_BRACE | GLOB_NOSORT) ?: [] as $stale) {
         $modified = @filemtime($stale);
         if ($modified !== false && $modified < time() - ABANDONED_UPLOAD_SECONDS) {
             @unlink($stale);

@@ -1,15 +1,22 @@
 <?php
 // Deletes one file of the account's file store, or with IsSync=1 of its sync area (a run's
-// exchange file). The site's library folder is never reachable from here.
+// exchange file). The site's library folder is never reachable from here. An exchange file
+// has one writer, the run that names it, and is deleted by that run or, once it is dead, by a
+// later one: whatever its upload left in the staging folder goes with it, there or not.
 declare(strict_types=1);
 
 require_once __DIR__ . '/../lib/paths.php';
+require_once __DIR__ . '/../lib/staging.php';
 
 require_post();
 $login = authenticate();
 $requested = required_form_field('file');
-$root = form_field('IsSync') === '1' ? sync_area($login) : files_area($login);
+$exchange = form_field('IsSync') === '1';
+$root = $exchange ? sync_area($login) : files_area($login);
 $file = confined_path($root, $requested);
+if ($exchange && is_dir(staging_folder_path($login))) {
+    drop_staged_uploads(staging_folder_path($login), $file, null);
+}
 if (!is_file($file) || is_link($file)) {
     refuse(ANSWER_NOT_FOUND, 'File not found: ' . $requested);
 }

@@ -10,6 +10,10 @@ $checks = new Checks();
 $owner = $site->account('files_owner', 'files-pass');
 $neighbour = $site->account('files_neighbour', 'neighbour-pass');
 $owner->post('rmdir.php', ['dir' => 'docs']);
+// The site gathers the parts of uploads here; an earlier run of this test may have left some.
+$staging = $site->runDir . '/accounts/files_owner/uploads';
+array_map('unlink', glob($staging . '/*') ?: []);
+$staged = static fn (): array => array_map('basename', glob($staging . '/*') ?: []);
 $neighbour->putFile('private.txt', 'neighbour data', 2097152);
 
 // A file of more than 4 MiB in 2 MiB parts, then read back in 2 MiB blocks.
@@ -59,8 +63,8 @@ $checks->that($empty->succeeded() && $owner->getFile('whole-empty.txt') === '', 
 // Two named uploads of one file at once: each gathers its own parts and puts its own whole
 // version in place; a part sent again after the upload was put in place is answered as
 // before; each version put in place has a later second than the one it replaces.
-$named = fn (string $upload, string $op, int $offset, string $bytes, int $length) => $owner->post('putfile.php', [
-    'file' => 'shared.txt', 'opertype' => $op, 'offset' => (string) $offset, 'filelen' => (string) $length,
+$named = fn (string $upload, string $op, int $offset, string $bytes, int $length, string $file = 'shared.txt') => $owner->post('putfile.php', [
+    'file' => $file, 'opertype' => $op, 'offset' => (string) $offset, 'filelen' => (string) $length,
     'upload' => $upload, 'filedata' => base64_encode($bytes)]);
 // Upload names are the client's, new for every upload.
 [$runA, $runB, $runC] = [bin2hex(random_bytes(8)), bin2hex(random_bytes(8)), bin2hex(random_bytes(8))];
@@ -81,6 +85,45 @@ $checks->equal('BBBBBBbbbbbb', $owner->getFile('shared.txt'), 'and puts its own 
 $checks->that((int) $lastB->description() > (int) $lastA->description(), 'with a second of its own');
 $checks->equal('3', $named($runC, 'add', 4, 'cccc', 8)->number(), 'a part of an upload never begun is refused');
 $checks->equal('2', $named('bad/id', 'new', 0, 'x', 1)->number(), 'an upload id is letters, digits, "-" and "_"');
+$checks->equal('2', $named("ab\n", 'new', 0, 'x', 1)->number(), 'an upload id ends with its last letter, not a line end');
+$checks->equal([], $staged(), 'uploads put in place leave nothing in the staging folder');
+
+// What an upload stopped half-way leaves is dropped when the next upload in parts of that file
+// is put in place; an upload that goes on meanwhile, named or not, is still under way and stays,
+// and so does every upload beside a one-request upload, which falls between two parts.
+$cases = [
+    // what, the other upload's name, whether a part of it arrives after the next one began,
+    // whether the next upload is in parts, whether the other upload stays
+    ['a stopped named upload is dropped', bin2hex(random_bytes(8)), false, true, false],
+    ['a stopped unnamed upload is dropped', null, false, true, false],
+    ['a named upload under way stays', bin2hex(random_bytes(8)), true, true, true],
+    ['an upload beside a one-request upload stays', bin2hex(random_bytes(8)), false, false, true],
+];
+foreach ($cases as [$what, $other, $goesOn, $nextInParts, $stays]) {
+    $fields = fn (string $op, int $offset, string $bytes) => ['file' => 'left.txt', 'opertype' => $op,
+        'offset' => (string) $offset, 'filelen' => '12', 'filedata' => base64_encode($bytes)]
+        + ($other === null ? [] : ['upload' => $other]);
+    $owner->post('putfile.php', $fields('new', 0, 'left'));
+    // Its first part arrived a while before the next upload begins.
+    foreach (glob($staging . '/*.part') ?: [] as $part) {
+        touch($part, time() - 10);
+    }
+    $next = bin2hex(random_bytes(8));
+    $nextLength = $nextInParts ? 8 : 4;
+    $begun = $named($next, 'new', 0, 'NEXT', $nextLength, 'left.txt');
+    if ($goesOn) {
+        $owner->post('putfile.php', $fields('add', 4, 'over'));
+    }
+    $placed = $nextInParts ? $named($next, 'add', 4, 'next', $nextLength, 'left.txt') : $begun;
+    $checks->that($placed->succeeded(), "$what: the next upload is put in place");
+    $checks->equal($stays ? 1 : 0, count($staged()), "$what: the staging folder holds it or nothing");
+    $rest = $owner->post('putfile.php', $fields('add', $goesOn ? 8 : 4, $goesOn ? 'here' : 'overhere'));
+    $checks->equal($stays ? '0' : '3', $rest->number(), "$what: its last part is taken or refused");
+    $checks->equal($stays ? 'leftoverhere' : 'NEXTnext', $owner->getFile('left.txt'),
+        "$what: the web file is the last whole upload");
+    array_map('unlink', glob($staging . '/*') ?: []);
+}
+$checks->equal([], $staged(), 'nothing is left in the staging folder');
 
 // The sync area is apart from the file store; a run folder is created on demand.
 $exchange = gzencode("line\r\n");
@@ -93,6 +136,14 @@ $checks->equal('3', $owner->post('unlink.php', ['file' => 'sync3/tmpdb.txt.gz'])
 $checks->that($owner->post('unlink.php', ['file' => 'sync3/tmpdb.txt.gz', 'IsSync' => '1'])->succeeded(),
     'a run removes its exchange file from the sync area');
 $checks->that($owner->getFile('sync3/tmpdb.txt.gz', ['IsSync' => '1']) === null, 'the removed exchange file is gone');
+// A run killed inside the upload of its exchange file: the next run deletes the file, and what
+// the upload left goes with it.
+$owner->post('putfile.php', ['file' => 'sync3/tmpdb.txt.gz', 'opertype' => 'new', 'offset' => '0', 'filelen' => '10',
+    'upload' => bin2hex(random_bytes(8)), 'filedata' => base64_encode('half'), 'IsSync' => '1']);
+$checks->equal(1, count($staged()), 'an upload of an exchange file stopped half-way leaves its parts');
+$checks->equal('3', $owner->post('unlink.php', ['file' => 'sync3/tmpdb.txt.gz', 'IsSync' => '1'])->number(),
+    'an exchange file never put in place is not found');
+$checks->equal([], $staged(), 'its delete drops what its upload left');
 
 // The site's library folder is read-only and shared.
 file_put_contents($site->runDir . '/library/libsite_files_test.so', 'library bytes');

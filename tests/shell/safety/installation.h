@@ -76,9 +76,10 @@ class InstallationTest : public ::testing::Test {
         // A site kept from an earlier test run still holds what that run's installations
         // left in the sync area; those installations and their records are gone, so only
         // this test's own runs may be judged by what the area holds.
-        QDir(qEnvironmentVariable("CORVANE_SITE_DIR") + QStringLiteral("/accounts/") + account_ +
-             QStringLiteral("/sync"))
-            .removeRecursively();
+        // Nor what uploads of those runs left in the account's staging folder.
+        for (const char* area : {"sync", "uploads"}) {
+            QDir(accountFolder(QString::fromLatin1(area))).removeRecursively();
+        }
         webConnection_ = QUuid::createUuid().toString();
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), webConnection_);
         db.setConnectOptions(QStringLiteral("UNIX_SOCKET=") + siteFile(QStringLiteral("socket")));
@@ -167,10 +168,15 @@ class InstallationTest : public ::testing::Test {
         return shop;
     }
 
-    // The files the site keeps in the account's sync area (the runs' exchange files).
-    QStringList siteExchangeFiles() const {
-        const QString root = qEnvironmentVariable("CORVANE_SITE_DIR") +
-                             QStringLiteral("/accounts/") + account_ + QStringLiteral("/sync");
+    // The folder `area` of the account on the site's disk ("files", "sync", "uploads").
+    QString accountFolder(const QString& area) const {
+        return qEnvironmentVariable("CORVANE_SITE_DIR") + QStringLiteral("/accounts/") + account_ +
+               u'/' + area;
+    }
+
+    // The files the site keeps in the account's folder `area`.
+    QStringList siteFiles(const QString& area) const {
+        const QString root = accountFolder(area);
         QStringList names;
         QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
         while (it.hasNext()) {
@@ -179,10 +185,15 @@ class InstallationTest : public ::testing::Test {
         return names;
     }
 
+    // The files the site keeps in the account's sync area (the runs' exchange files).
+    QStringList siteExchangeFiles() const { return siteFiles(QStringLiteral("sync")); }
+
+    // What uploads left in the account's staging folder, where the site gathers their parts.
+    QStringList siteStagingFiles() const { return siteFiles(QStringLiteral("uploads")); }
+
     // The account's file store on the site's disk.
     QString webStore(const QString& relative = {}) const {
-        const QString root = qEnvironmentVariable("CORVANE_SITE_DIR") +
-                             QStringLiteral("/accounts/") + account_ + QStringLiteral("/files");
+        const QString root = accountFolder(QStringLiteral("files"));
         return relative.isEmpty() ? root : root + u'/' + relative;
     }
 

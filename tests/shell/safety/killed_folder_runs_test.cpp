@@ -170,10 +170,13 @@ const SiteKind kSites[] = {
     {"the site writes each part in place", "/inplace"},
 };
 
+// The site keeps nothing of the uploads of a run, and drops the parts of the upload a killed
+// run left as soon as the next run has put that file in place.
 TEST_F(StoppedFolderRuns, ARunKilledInsideAnUploadOrADownloadLosesNeitherSidesChange) {
     for (const SiteKind& site : kSites) {
         SCOPED_TRACE(site.what);
         ASSERT_NO_FATAL_FAILURE(installFor(QString::fromLatin1(site.prefix)));
+        EXPECT_EQ(siteStagingFiles(), QStringList()) << "what the first run left on the site";
         for (const char* moment : {"upload-between-parts", "download-between-blocks"}) {
             SCOPED_TRACE(moment);
             ASSERT_NO_FATAL_FAILURE(changeBothSides());
@@ -181,7 +184,10 @@ TEST_F(StoppedFolderRuns, ARunKilledInsideAnUploadOrADownloadLosesNeitherSidesCh
                                                    QString::fromLatin1(moment)}});
             EXPECT_TRUE(stopped.killed) << "the run never reached " << moment;
             expectNoPartialFile();
+            // The site tells the parts of a stopped upload by their age in whole seconds.
+            waitForTheSiteToSettle();
             ASSERT_NO_FATAL_FAILURE(cleanRun());
+            EXPECT_EQ(siteStagingFiles(), QStringList()) << "what the runs left on the site";
         }
     }
 }

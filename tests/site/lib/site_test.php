@@ -40,10 +40,11 @@ final class Site
     public readonly string $base;
     public readonly string $runDir;
 
-    public function __construct()
+    /** The site in CORVANE_SITE_DIR, at its own address or at $base (another server of it). */
+    public function __construct(?string $base = null)
     {
         $this->runDir = (string) getenv('CORVANE_SITE_DIR');
-        $address = @file_get_contents($this->runDir . '/address');
+        $address = $base ?? @file_get_contents($this->runDir . '/address');
         if ($address === false) {
             fwrite(STDERR, "CORVANE_SITE_DIR does not name a running site\n");
             exit(1);
