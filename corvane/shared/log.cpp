@@ -1,6 +1,8 @@
 #include "corvane/shared/log.h"
 #include "corvane/shared/log_following.h"
 
+#include <QRegularExpression>
+
 #include "corvane/shared/globals.h"
 #include "corvane/shared/kill_point.h"
 #include "corvane/shared/log_files.h"
@@ -23,6 +25,24 @@ struct LogMemory {
 
 constexpr qsizetype kRecentTexts = 8;
 
+// The lines of an entry as the log shows them: its first line after `lead` (the stamp, or
+// nothing), every later line indented as far as the stamp reaches, so that no line of the
+// log looks like an entry of its own without a time; blank lines are left out.
+QString entryLines(const QString& lead, const QString& text, qsizetype indent) {
+    static const QRegularExpression breaks(QStringLiteral("\r\n|\r|\n"));
+    QStringList lines = text.split(breaks);
+    lines.removeIf([](const QString& line) { return line.trimmed().isEmpty(); });
+    if (lines.isEmpty()) {
+        return lead + text.trimmed();
+    }
+    const QString margin(indent, u' ');
+    QString entry = lead + lines.takeFirst();
+    for (const QString& line : lines) {
+        entry += kCrLf + margin + line;
+    }
+    return entry;
+}
+
 LogMemory& memory() {
     static LogMemory log;
     return log;
@@ -40,9 +60,8 @@ void WriteLog(const QString& strText, bool blnNoTime) {
                 recent.removeFirst();
             }
         }
-        const QString line =
-            blnNoTime ? strText
-                      : RegionalLogStamp(platform::clock::now()) + QStringLiteral(" - ") + strText;
+        const QString stamp = RegionalLogStamp(platform::clock::now()) + QStringLiteral(" - ");
+        const QString line = entryLines(blnNoTime ? QString() : stamp, strText, stamp.size());
         ShellUi& ui = shellUi();
         if (gblnSilentMode) {
             // Every line ends with its line end, the last one too: a file read by line

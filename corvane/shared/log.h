@@ -8,10 +8,11 @@
 // CurrentLogs/VelmorLog_<date>__<time>[_<slot>].txt under the application folder.
 
 // Adds a line to the log: "dd/mm/yy HH:mm:ss - " + text (the program's regional date and
-// time separators), or the bare text when `blnNoTime`. Interactively the newest line
-// stands on top; in unattended runs lines follow in the order written. While gblnTrace is
-// set the line is appended to the trace file as well (UTF-8, LF line ends). Never fails:
-// errors are ignored.
+// time separators), or the bare text when `blnNoTime`. A text of several lines is one
+// entry: its later lines are indented as far as the stamp reaches, blank ones left out.
+// Interactively the newest entry stands on top; in unattended runs entries follow in the
+// order written. While gblnTrace is set the entry is appended to the trace file as well
+// (UTF-8, LF line ends). Never fails: errors are ignored.
 void WriteLog(const QString& strText, bool blnNoTime = false);
 
 // Writes the whole log text to a new dated log file, UTF-8 with LF line ends; a run that

@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <optional>
 #include <stdexcept>
@@ -17,6 +18,7 @@
 #include "platform/ado/connection.h"
 #include "platform/ado/recordset.h"
 #include "platform/appfolder/appfolder.h"
+#include "platform/clock/clock.h"
 #include "platform/instances/instances.h"
 
 namespace {
@@ -196,18 +198,38 @@ RunHolder holderFromLockFile(int descriptor) {
     return holder;
 }
 
+// True when the description names a process that is alive.
+bool namesLiveProcess(const RunHolder& holder) {
+    return holder.pid > 0 && !platform::instances::processStartTime(holder.pid).isEmpty();
+}
+
 // The run that holds the job's lock file from another open description; nullopt when none.
+// The holder writes its description right after it takes the lock and clears it before it
+// lets go, so a description that names no live process is either not written yet or the
+// one a killed holder left: it is read again for a while, and a holder that never names
+// itself is given as unknown, never as a run that is gone.
 std::optional<RunHolder> lockHolder(const QString& strName, RunLockKind kind) {
     QString error;
     const int descriptor = openLockFile(strName, kind, &error);
     if (descriptor < 0) {
         throw std::runtime_error(error.toStdString());
     }
-    struct flock probe = wholeFile(F_WRLCK);
-    const bool asked = ::fcntl(descriptor, F_OFD_GETLK, &probe) == 0;
+    constexpr int kReads = 50;
     std::optional<RunHolder> holder;
-    if (asked && probe.l_type != F_UNLCK) {
+    bool asked = true;
+    for (int read = 0; read < kReads; ++read) {
+        struct flock probe = wholeFile(F_WRLCK);
+        asked = ::fcntl(descriptor, F_OFD_GETLK, &probe) == 0;
+        if (!asked || probe.l_type == F_UNLCK) {
+            holder.reset();
+            break;
+        }
         holder = holderFromLockFile(descriptor);
+        if (holder->kind != RunHolder::Kind::Unknown && namesLiveProcess(*holder)) {
+            break;
+        }
+        holder = RunHolder{};
+        platform::clock::sleep(std::chrono::milliseconds(20));
     }
     ::close(descriptor);
     if (!asked) {
@@ -254,16 +276,16 @@ std::optional<RunHolder> whoRunsJob(const QString& strName, RunLockKind kind) {
     std::optional<RunHolder> holder;
     const bool folder = kind == RunLockKind::FolderSync;
     try {
-        if (kind != RunLockKind::TransferProfile) {
-            if (markedByScheduler(strName, folder)) {
-                return RunHolder{RunHolder::Kind::Scheduler, {}, 0};
-            }
+        if (kind != RunLockKind::TransferProfile && markedByScheduler(strName, folder)) {
+            return RunHolder{RunHolder::Kind::Scheduler, {}, 0};
+        }
+        // The lock's holder is the run that holds the job; a caption that names the job
+        // only tells of a run that has not said so in the lock (yet).
+        holder = lockHolder(strName, kind);
+        if (!holder && kind != RunLockKind::TransferProfile) {
             // Another unattended run of the same job. The type and name looked for stay
             // local: the command line's own type and profile decide how this run ends.
             holder = captionHolder(strName, folder);
-        }
-        if (!holder) {
-            holder = lockHolder(strName, kind);
         }
     } catch (const std::exception& error) {
         WriteLog(QString::fromStdString(error.what()));
@@ -315,25 +337,44 @@ QString RunningElsewhereText(const QString& strName, const RunHolder& holder) {
     return strName + u' ' + text;
 }
 
+namespace {
+
+// The lock file of the job this unattended run was started for, while its exclusion is held.
+QString jobLockFile;
+
+}  // namespace
+
 SyncRunLock::~SyncRunLock() {
-    ::close(descriptor_);  // closing the last descriptor lets the lock go
+    if (forTheJob_) {
+        jobLockFile.clear();
+    }
+    if (descriptor_ >= 0) {
+        // The description goes first, while the lock is still held: a run refused later
+        // never reads the name of a run that has let the job go.
+        (void)::ftruncate(descriptor_, 0);
+        ::close(descriptor_);  // closing the last descriptor lets the lock go
+    }
 }
 
 std::unique_ptr<SyncRunLock> TakeRunExclusion(const QString& strName, bool blnFolder) {
     return TakeRunExclusion(strName, kindOf(blnFolder));
 }
 
-std::unique_ptr<SyncRunLock> TakeRunExclusion(const QString& strName, RunLockKind kind) {
+namespace {
+
+// The lock on the job's file, held by a new open description; -1 when another run holds it
+// or the file cannot be made (logged).
+int lockJobFile(const QString& strName, RunLockKind kind) {
     QString error;
     const int descriptor = openLockFile(strName, kind, &error);
     if (descriptor < 0) {
         WriteLog(error);
-        return nullptr;
+        return -1;
     }
     struct flock lock = wholeFile(F_WRLCK);
     if (::fcntl(descriptor, F_OFD_SETLK, &lock) != 0) {
         ::close(descriptor);
-        return nullptr;
+        return -1;
     }
     // The holder names itself in the file, so that a run it turns away can say which run
     // holds the job. A failed write only makes that refusal less precise.
@@ -344,7 +385,30 @@ std::unique_ptr<SyncRunLock> TakeRunExclusion(const QString& strName, RunLockKin
         WriteLog(lockFilePath(strName, kind) + QStringLiteral(": ") +
                  QString::fromLocal8Bit(strerror(errno)));
     }
-    std::unique_ptr<SyncRunLock> exclusion(new SyncRunLock(descriptor));
+    return descriptor;
+}
+
+void logRefusal(const QString& strName, RunLockKind kind) {
+    const QString text = RunningElsewhereText(
+        strName, whoRunsJob(strName, kind).value_or(RunHolder{RunHolder::Kind::Unknown, {}, 0}));
+    WriteLog(text);
+    ShowMessage(text, 64);
+}
+
+}  // namespace
+
+std::unique_ptr<SyncRunLock> TakeRunExclusion(const QString& strName, RunLockKind kind) {
+    std::unique_ptr<SyncRunLock> exclusion;
+    if (!jobLockFile.isEmpty() && jobLockFile == lockFilePath(strName, kind)) {
+        // The job's own run: its exclusion was taken when the run started.
+        exclusion.reset(new SyncRunLock(-1, false));
+    } else {
+        const int descriptor = lockJobFile(strName, kind);
+        if (descriptor < 0) {
+            return nullptr;
+        }
+        exclusion.reset(new SyncRunLock(descriptor, false));
+    }
     if (kind == RunLockKind::TransferProfile) {
         return exclusion;
     }
@@ -367,11 +431,20 @@ std::unique_ptr<SyncRunLock> TakeRunExclusionOrRefuse(const QString& strName, bo
 std::unique_ptr<SyncRunLock> TakeRunExclusionOrRefuse(const QString& strName, RunLockKind kind) {
     std::unique_ptr<SyncRunLock> exclusion = TakeRunExclusion(strName, kind);
     if (!exclusion) {
-        const QString text = RunningElsewhereText(
-            strName,
-            whoRunsJob(strName, kind).value_or(RunHolder{RunHolder::Kind::Unknown, {}, 0}));
-        WriteLog(text);
-        ShowMessage(text, 64);
+        logRefusal(strName, kind);
+    }
+    return exclusion;
+}
+
+std::unique_ptr<SyncRunLock> TakeJobExclusionOrRefuse(const QString& strName, RunLockKind kind) {
+    std::unique_ptr<SyncRunLock> exclusion = TakeRunExclusion(strName, kind);
+    if (!exclusion) {
+        logRefusal(strName, kind);
+        return nullptr;
+    }
+    if (exclusion->descriptor_ >= 0) {
+        exclusion->forTheJob_ = true;
+        jobLockFile = lockFilePath(strName, kind);
     }
     return exclusion;
 }

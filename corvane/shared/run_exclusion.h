@@ -57,8 +57,11 @@ class SyncRunLock {
 
   private:
     friend std::unique_ptr<SyncRunLock> TakeRunExclusion(const QString&, RunLockKind);
-    explicit SyncRunLock(int descriptor) : descriptor_(descriptor) {}
+    friend std::unique_ptr<SyncRunLock> TakeJobExclusionOrRefuse(const QString&, RunLockKind);
+    // `descriptor` -1: a take granted under the job's own exclusion, which holds the lock.
+    SyncRunLock(int descriptor, bool forTheJob) : descriptor_(descriptor), forTheJob_(forTheJob) {}
     int descriptor_;
+    bool forTheJob_;
 };
 
 // Takes the run exclusion of the sync (`blnFolder` false) or folder sync named `strName`
@@ -74,6 +77,14 @@ std::unique_ptr<SyncRunLock> TakeRunExclusion(const QString& strName, RunLockKin
 // the program's text, logged and shown as information (logged only in unattended runs).
 std::unique_ptr<SyncRunLock> TakeRunExclusionOrRefuse(const QString& strName, bool blnFolder);
 std::unique_ptr<SyncRunLock> TakeRunExclusionOrRefuse(const QString& strName, RunLockKind kind);
+
+// The run exclusion of the job an unattended run was started for, taken before the run takes
+// a run slot or names its job in the instance registry: a run refused for a job another run
+// holds has taken nothing, and only the holder's entry names the job. While it is held, the
+// takes of the same job in this process (the job's own run) are granted without a lock of
+// their own. Null, with the refusal logged as TakeRunExclusionOrRefuse logs it, when
+// another run holds the job.
+std::unique_ptr<SyncRunLock> TakeJobExclusionOrRefuse(const QString& strName, RunLockKind kind);
 
 // The captions among `captions` that hold `instanceKey` immediately followed by a run number
 // from 1 to 20: the run numbers, and each caption with that text removed (letter case

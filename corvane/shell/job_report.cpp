@@ -52,11 +52,11 @@ QString FailureReason(const QStringList& recentTexts, const QStringList& closing
     return recentTexts.isEmpty() ? QString() : oneLine(recentTexts.last());
 }
 
-void ReportJobFailure(const QString& commandLine, const QString& why) {
-    if (SavedLogFile().isEmpty()) {
+void ReportJobFailure(const QString& commandLine, const QString& why, bool withLogFile) {
+    if (withLogFile && SavedLogFile().isEmpty()) {
         SaveLogToFile();
     }
-    const QString line = JobFailureLine(commandLine, why, SavedLogFile());
+    const QString line = JobFailureLine(commandLine, why, withLogFile ? SavedLogFile() : QString());
     std::fprintf(stderr, "%s\n", line.toUtf8().constData());
     std::fflush(stderr);
 }

@@ -15,5 +15,6 @@ QString JobFailureLine(const QString& commandLine, const QString& why, const QSt
 // without regard to letter case and blanks at the ends).
 QString FailureReason(const QStringList& recentTexts, const QStringList& closing);
 
-// Saves the run's log when this process has not saved one yet, then prints the line.
-void ReportJobFailure(const QString& commandLine, const QString& why);
+// Saves the run's log when this process has not saved one yet, then prints the line; without
+// `withLogFile` (a run that ends before it uses its application folder) the line alone.
+void ReportJobFailure(const QString& commandLine, const QString& why, bool withLogFile = true);

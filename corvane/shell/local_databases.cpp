@@ -116,6 +116,12 @@ QString SyncDatabasePath() {
     return platform::appFile(QStringLiteral("SyncDB.mdb"));
 }
 
+bool LocalConfigurationExists() {
+    const QString folder = platform::appFolderPath();
+    return QFileInfo::exists(folder + QStringLiteral("/Locale.mdb")) ||
+           QFileInfo::exists(folder + QStringLiteral("/tmp.mdb"));
+}
+
 QString LocalConnectionString(const QString& file) {
     return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + file +
            QStringLiteral(";Persist Security Info=False");

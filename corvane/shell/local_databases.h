@@ -10,6 +10,10 @@ QString LocaleDatabasePath();
 QString TmpDatabasePath();
 QString SyncDatabasePath();
 
+// True when the application folder holds a configuration database, or the compaction's copy
+// that takes its place. Nothing is created, not even the folder.
+bool LocalConfigurationExists();
+
 // "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=<file>;Persist Security Info=False".
 QString LocalConnectionString(const QString& file);
 

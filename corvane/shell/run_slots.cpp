@@ -77,6 +77,19 @@ int chooseSlot(QSqlDatabase& db) {
     return lowestFree(takenSlots(db));
 }
 
+// Begins the exclusive transaction in which slots are taken and given back. The database's
+// busy time-out makes a second starter wait for the first one's commit; a few more tries
+// cover a start crowded out for longer.
+bool beginExclusive(QSqlQuery& query) {
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        if (query.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+            return true;
+        }
+        platform::clock::sleep(std::chrono::milliseconds(200));
+    }
+    return false;
+}
+
 }  // namespace
 
 int GiveMeANumber(const std::function<bool(int slot)>& publish, QString* failure) {
@@ -92,16 +105,7 @@ int GiveMeANumber(const std::function<bool(int slot)>& publish, QString* failure
     }
     QSqlDatabase db = gcnnLocale->Database();
     QSqlQuery begin(db);
-    // The database's busy time-out makes a second starter wait for the first one's commit;
-    // a few more tries cover a start crowded out for longer.
-    bool started = false;
-    for (int attempt = 0; attempt < 5 && !started; ++attempt) {
-        started = begin.exec(QStringLiteral("BEGIN IMMEDIATE"));
-        if (!started) {
-            platform::clock::sleep(std::chrono::milliseconds(200));
-        }
-    }
-    if (!started) {
+    if (!beginExclusive(begin)) {
         return failed(begin.lastError().text());
     }
     QSqlQuery end(db);
@@ -125,10 +129,28 @@ int GiveMeANumber(const std::function<bool(int slot)>& publish, QString* failure
     }
 }
 
-bool FreeRunSlot(int slot) {
+bool FreeRunSlot(int slot, const std::function<void()>& unpublish) {
+    const auto unpublished = [&unpublish](bool freed) {
+        if (unpublish) {
+            unpublish();
+        }
+        return freed;
+    };
     if (slot <= 0 || !gcnnLocale || !gcnnLocale->IsOpen()) {
+        return unpublished(false);
+    }
+    QSqlDatabase db = gcnnLocale->Database();
+    QSqlQuery query(db);
+    if (!beginExclusive(query)) {
+        WriteLog(QStringLiteral("FreeRunSlot: ") + query.lastError().text());
+        return unpublished(false);
+    }
+    const bool deleted = query.exec(QStringLiteral("Delete from PRG_CommandID where CommId = ") +
+                                    QString::number(slot));
+    unpublished(deleted);
+    if (!query.exec(deleted ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"))) {
+        query.exec(QStringLiteral("ROLLBACK"));
         return false;
     }
-    return gcnnLocale->Execute(QStringLiteral("Delete from PRG_CommandID where CommId = ") +
-                               QString::number(slot));
+    return deleted;
 }

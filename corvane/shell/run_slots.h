@@ -18,4 +18,8 @@
 int GiveMeANumber(const std::function<bool(int slot)>& publish = {}, QString* failure = nullptr);
 
 // Deletes the row of a slot taken by this run; slots of 0 or less are nothing to free.
-bool FreeRunSlot(int slot);
+// `unpublish` (which takes the slot out of the instance registry) runs in the same exclusive
+// transaction as the delete, so no run starting meanwhile takes the slot while the registry
+// still names it here; it runs also when the row cannot be deleted (the next full house
+// purges a row that no live run names). False when the row could not be deleted.
+bool FreeRunSlot(int slot, const std::function<void()>& unpublish = {});

@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 #include "corvane/shared/database_templates.h"
 #include "corvane/shared/failure_for_user.h"
@@ -11,6 +12,7 @@
 #include "corvane/shared/log.h"
 #include "corvane/shared/log_following.h"
 #include "corvane/shared/qt_translations.h"
+#include "corvane/shared/run_exclusion.h"
 #include "corvane/shared/translation.h"
 #include "corvane/shared/ui.h"
 #include "corvane/shell/command_line.h"
@@ -53,7 +55,9 @@ struct StartupFailure {
     QString text;
 };
 
-// The run slot of this process, freed when the run ends however it ends.
+// The run slot of this process, freed when the run ends however it ends. The slot's entry in
+// the instance registry goes with it, in the same transaction: a run that takes the slot
+// next never shares it with this one, still finishing its work.
 class RunSlot {
   public:
     RunSlot() = default;
@@ -63,7 +67,7 @@ class RunSlot {
     void hold(int slot) { slot_ = slot; }
     void release() {
         if (slot_ > 0) {
-            FreeRunSlot(slot_);
+            FreeRunSlot(slot_, [] { instanceEntry.reset(); });
             slot_ = 0;
         }
     }
@@ -71,6 +75,29 @@ class RunSlot {
   private:
     int slot_ = 0;
 };
+
+// What an unattended run holds from its start to its end: the exclusion of its job, then its
+// run slot (given back first).
+struct UnattendedHold {
+    std::unique_ptr<SyncRunLock> exclusion;
+    RunSlot slot;
+};
+
+// The run exclusion an unattended job takes before its slot: none for an e-commerce group,
+// whose syncs take their own.
+std::optional<RunLockKind> jobLockKind(JobKind kind) {
+    switch (kind) {
+        case JobKind::DatabaseSync:
+            return RunLockKind::Sync;
+        case JobKind::FolderSync:
+            return RunLockKind::FolderSync;
+        case JobKind::TransferProfile:
+            return RunLockKind::TransferProfile;
+        case JobKind::EcommerceGroup:
+            break;
+    }
+    return std::nullopt;
+}
 
 QString setting(const QString& section, const QString& key, const QString& fallback) {
     return platform::getSetting(AppTitle(), section, key, fallback);
@@ -121,6 +148,51 @@ int failurePath(const QString& text) {
     return endFailedStart(kExitFailed, text);
 }
 
+// The log's last line of a job: its name and type in the text of `key`.
+QString jobEndText(const char* key, const char* italian) {
+    return TranslateString(QStringLiteral("modmain"), QStringLiteral("vars"),
+                           QString::fromLatin1(key), QString::fromUtf8(italian))
+        .arg(gstrProfile, gstrRunType);
+}
+
+// Opens the configuration when the application folder holds one; creates nothing.
+void openConfigurationIfAny() {
+    if (LocalConfigurationExists()) {
+        OpenLocaleConnection();
+    }
+}
+
+// Ends an unattended start that cannot use its application folder before anything is made
+// in it: a command line that is not the program's (its usage), and a job where there is no
+// configuration (no job exists there). A cron line under the wrong HOME thus leaves no
+// folder behind. nullopt when the start goes on.
+std::optional<int> endBeforeTheFolder(const QString& commandLine) {
+    const ParsedCommandLine parsed = parseCommandLine(commandLine);
+    switch (parsed.outcome) {
+        case ParsedCommandLine::Outcome::Compact:
+            return std::nullopt;
+        case ParsedCommandLine::Outcome::Job:
+            if (LocalConfigurationExists()) {
+                return std::nullopt;
+            }
+            break;
+        case ParsedCommandLine::Outcome::Usage:
+        case ParsedCommandLine::Outcome::Invalid:
+            // The usage text on the standard error says what is wrong with the line.
+            openConfigurationIfAny();
+            ParseCommandLine(commandLine, gstrProfile, gstrRunType);
+            gblnSilentMode = true;
+            EndProgram();
+            return kExitUsage;
+    }
+    gstrProfile = parsed.profile;
+    gstrRunType = parsed.type;
+    const QString why = JobCannotRunHere();
+    ReportJobFailure(jobCommandLine, why, false);
+    EndProgram();
+    return kExitFailed;
+}
+
 // The unattended run from its hidden main window's load to its unload.
 int runUnattended(RunSlot& slot) {
     // The job's log goes to its file line by line: a run that hangs or is killed leaves
@@ -145,15 +217,16 @@ int runUnattended(RunSlot& slot) {
     QString why;
     if (setup.blnUnloadMain) {
         why = jobFailureReason();
-        WriteLog(QStringLiteral("The job \"") + gstrProfile + QStringLiteral("\" (") + gstrRunType +
-                 QStringLiteral(") did not run: the set-up after the web login failed."));
+        WriteLog(jobEndText("strjobnotrun",
+                            "Il job \"%1\" (%2) non è stato eseguito: la preparazione dopo "
+                            "l'accesso al sito non è riuscita."));
     } else {
         succeeded = SchedulerRun();
         if (!succeeded) {
             why = jobFailureReason();
         }
-        WriteLog(QStringLiteral("The job \"") + gstrProfile + QStringLiteral("\" (") + gstrRunType +
-                 (succeeded ? QStringLiteral(") ended correctly.") : QStringLiteral(") failed.")));
+        WriteLog(succeeded ? jobEndText("strjobok", "Il job \"%1\" (%2) è terminato correttamente.")
+                           : jobEndText("strjobko", "Il job \"%1\" (%2) non è riuscito."));
     }
     slot.release();
     UnloadMainWindow(true);
@@ -164,7 +237,7 @@ int runUnattended(RunSlot& slot) {
     return succeeded ? kExitOk : kExitFailed;
 }
 
-int startup(const QStringList& arguments, RunSlot& slot) {
+int startup(const QStringList& arguments, UnattendedHold& hold) {
     const QString language = setting(QStringLiteral("Startup"), QStringLiteral("Language"), {});
     gstrLanguage = language.isEmpty() ? QStringLiteral("italian") : language;
     // The first box may come before the main window (the compaction question): its buttons
@@ -173,7 +246,7 @@ int startup(const QStringList& arguments, RunSlot& slot) {
     if (IsHelpRequest(arguments)) {
         // Asked for, the usage is an answer, not a failure: on the standard output, in the
         // configuration's language when there is one, and nothing else is started.
-        OpenLocaleConnection();
+        openConfigurationIfAny();
         const QString usage = HelpText();
         std::fprintf(stdout, "%s\n", usage.toLocal8Bit().constData());
         std::fflush(stdout);
@@ -188,6 +261,11 @@ int startup(const QStringList& arguments, RunSlot& slot) {
     jobCommandLine = unattended ? commandLine : QString();
     // Nothing before the parse may wait for an operator an unattended run does not have.
     gblnSilentMode = unattended;
+    if (unattended) {
+        if (const std::optional<int> status = endBeforeTheFolder(commandLine)) {
+            return *status;
+        }
+    }
 
     if (!OpenLocaleConnection()) {
         gcnnLocale.reset();
@@ -245,6 +323,18 @@ int startup(const QStringList& arguments, RunSlot& slot) {
             EndProgram();
             return kExitOk;
         }
+        if (const QString why = JobCannotRunHere(); !why.isEmpty()) {
+            WriteLog(why);
+            return endFailedStart(kExitFailed, why);
+        }
+        // A run of a job another run holds is refused before it takes a slot: six runs of
+        // one sync leave the slots to other syncs, and the refusal names the holder.
+        if (const std::optional<RunLockKind> lockKind = jobLockKind(JobKindOf(gstrRunType))) {
+            hold.exclusion = TakeJobExclusionOrRefuse(gstrProfile, *lockKind);
+            if (!hold.exclusion) {
+                return endFailedStart(kExitFailed);
+            }
+        }
         int commId = 0;
         if (gstrRunType != QStringLiteral("c")) {
             QString slotFailure;
@@ -268,11 +358,7 @@ int startup(const QStringList& arguments, RunSlot& slot) {
                 ICannotRun();
                 return endFailedStart(kExitNoSlot);
             }
-            slot.hold(commId);
-        }
-        if (const QString why = JobCannotRunHere(); !why.isEmpty()) {
-            WriteLog(why);
-            return endFailedStart(kExitFailed, why);
+            hold.slot.hold(commId);
         }
         glngCommId = commId;
         SetWorkNames(true, commId);
@@ -324,7 +410,7 @@ int startup(const QStringList& arguments, RunSlot& slot) {
     gstrInstanceKey = gstrWebAddress;
 
     if (gblnSilentMode) {
-        return runUnattended(slot);
+        return runUnattended(hold.slot);
     }
     mainWindow = std::make_unique<MainWindow>();
     mainWindow->attachOperatorInterface();
@@ -348,11 +434,11 @@ bool IsUnattendedStart(const QStringList& arguments) {
 }
 
 int Main(const QStringList& arguments) {
-    RunSlot slot;
+    UnattendedHold hold;
     try {
-        return startup(arguments, slot);
+        return startup(arguments, hold);
     } catch (const StartupFailure& failure) {
-        slot.release();
+        hold.slot.release();
         return failurePath(failure.text);
     }
 }

@@ -108,7 +108,8 @@ QString folderText(const char* key, const QString& italian) {
 
 QString JobCannotRunHere() {
     const JobKind kind = JobKindOf(gstrRunType);
-    const QString folder = platform::appFolder();
+    // Asked before the folder is used: a folder that does not exist is not made here.
+    const QString folder = platform::appFolderPath();
     if (kind != JobKind::TransferProfile && gstrWebAddress.trimmed().isEmpty()) {
         return folderText("strnosite",
                           QStringLiteral("La cartella dell'applicazione %1 non ha un accesso al "
@@ -116,8 +117,11 @@ QString JobCannotRunHere() {
                                          "CORVANE_HOME o XDG_DATA_HOME la scelgono."))
             .arg(folder);
     }
+    // Without a configuration there is no job of any kind.
     JobRunner* runner = runners[static_cast<size_t>(kind)];
-    const bool exists = runner != nullptr               ? runner->exists(gstrProfile)
+    const bool configured = gcnnLocale && gcnnLocale->IsOpen();
+    const bool exists = !configured                     ? false
+                        : runner != nullptr             ? runner->exists(gstrProfile)
                         : kind == JobKind::DatabaseSync ? databaseSyncExists(gstrProfile)
                                                         : true;
     if (!exists) {

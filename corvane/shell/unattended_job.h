@@ -37,8 +37,8 @@ bool SchedulerRun();
 // user's words and naming the folder: a job that needs the site and a configuration with no
 // site address, or a job the configuration does not hold. "" when it can run. A job started
 // where the desktop session's folder is not found (another user's crontab, a missing
-// CORVANE_HOME) meets an empty configuration, and must say so at once, not try a site
-// that has no address.
+// CORVANE_HOME) meets no configuration, and must say so at once, not try a site that has
+// no address. Without an open configuration no job exists; the folder is not created.
 QString JobCannotRunHere();
 
 // One database sync by name through the configuration model. False (logged) when the work

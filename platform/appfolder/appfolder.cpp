@@ -37,7 +37,7 @@ bool makeOwnerOnlyFolder(const QString& path) {
     return true;
 }
 
-QString appFolder() {
+QString appFolderPath() {
     QString folder = qEnvironmentVariable("CORVANE_HOME");
     if (folder.isEmpty()) {
         QString data = qEnvironmentVariable("XDG_DATA_HOME");
@@ -47,9 +47,14 @@ QString appFolder() {
         folder = data + "/corvane";
     }
     folder = QDir::cleanPath(QDir(folder).absolutePath());
-    makeOwnerOnlyFolder(folder);
     // The root folder is returned as "" so that appFolder() + "/x" is still "/x".
     return folder == "/" ? QString() : folder;
+}
+
+QString appFolder() {
+    const QString folder = appFolderPath();
+    makeOwnerOnlyFolder(folder.isEmpty() ? QStringLiteral("/") : folder);
+    return folder;
 }
 
 QString appFile(const QString& relative) {

@@ -9,6 +9,10 @@ namespace platform {
 
 QString appFolder();
 
+// The same path, whether the folder exists or not; nothing is created. A run that may end
+// before it uses the folder asks with this, so that it leaves nothing behind.
+QString appFolderPath();
+
 // A path below the application folder; "\" separators in `relative` are written as "/".
 QString appFile(const QString& relative);
 

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 #include "corvane/shell/startup.h"
@@ -52,29 +53,73 @@ TEST(ProgramStart, TheUsageAskedForIsNoError) {
     }
 }
 
+// An application folder `home` made anew with a configuration that holds a web login whose
+// site is never reached, and no job at all.
+void makeConfiguredHome(const QString& home) {
+    QDir(home).removeRecursively();
+    QDir().mkpath(home);
+    ASSERT_TRUE(SaveResourceToFile(home + QStringLiteral("/Locale.mdb")));
+    platform::ado::Connection configuration;
+    ASSERT_TRUE(configuration.Open(LocalConnectionString(home + QStringLiteral("/Locale.mdb"))));
+    for (const char* sql :
+         {"delete from PRG_Parametri",
+          "insert into PRG_Parametri values ('ConRem', 'http://127.0.0.1:1/corvane')",
+          "insert into PRG_Parametri values ('Conto', 'negozio')"}) {
+        ASSERT_TRUE(configuration.Execute(QString::fromUtf8(sql)))
+            << configuration.LastError().toStdString();
+    }
+}
+
+// A start that ends before it would use the application folder (the usage asked for, a line
+// that is not the program's, a job where there is no configuration) makes nothing there: a
+// cron line under the wrong HOME leaves no folder, nor databases in an empty one.
+TEST(ProgramStart, AStartThatEndsAtOnceLeavesNoApplicationFolder) {
+    const QString missing = scratchPath(QStringLiteral("no-folder/missing"));
+    const QString empty = scratchPath(QStringLiteral("no-folder/empty"));
+    const struct {
+        const char* argument;
+        int status;
+    } cases[] = {
+        {"--help", kExitOk},           {"-h", kExitOk},
+        {"--aiuto", kExitUsage},       {"/Articoli", kExitUsage},
+        {"//s", kExitUsage},           {"/Articoli/s", kExitFailed},
+        {"/Documenti/c", kExitFailed}, {"/articles/g", kExitFailed},
+        {"/Travaso/n", kExitFailed},   {"/Articoli/s/trace", kExitFailed},
+    };
+    for (const auto& c : cases) {
+        for (const QString& home : {missing, empty}) {
+            SCOPED_TRACE(std::string(c.argument) + " in " + home.toStdString());
+            QDir(home).removeRecursively();
+            if (home == empty) {
+                ASSERT_TRUE(QDir().mkpath(home));
+            }
+            const ProgramEnd end = runIn(home, {QString::fromUtf8(c.argument)});
+            EXPECT_EQ(end.status, c.status) << end.errors.toStdString();
+            if (home == missing) {
+                EXPECT_FALSE(QFileInfo::exists(home));
+            } else {
+                EXPECT_EQ(
+                    QDir(home).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                    QStringList());
+            }
+            if (c.status == kExitFailed) {
+                // The one line still names the folder it looked in.
+                EXPECT_TRUE(
+                    end.errors.contains(QStringLiteral("La cartella dell'applicazione ") + home))
+                    << end.errors.toStdString();
+            }
+        }
+    }
+}
+
 // A job started where the application folder holds no web login (cron under another user,
 // a missing CORVANE_HOME) or not the job it names fails at once, in one line that names the
 // folder it looked in, and never tries the site.
 TEST(ProgramStart, AJobTheFolderDoesNotHoldSaysWhichFolderItLookedIn) {
     const QString fresh = scratchPath(QStringLiteral("job-start/fresh"));
     QDir(fresh).removeRecursively();
-    // A configuration with a web login whose site is never reached, and no job at all.
     const QString configured = scratchPath(QStringLiteral("job-start/configured"));
-    QDir(configured).removeRecursively();
-    QDir().mkpath(configured);
-    ASSERT_TRUE(SaveResourceToFile(configured + QStringLiteral("/Locale.mdb")));
-    {
-        platform::ado::Connection configuration;
-        ASSERT_TRUE(
-            configuration.Open(LocalConnectionString(configured + QStringLiteral("/Locale.mdb"))));
-        for (const char* sql :
-             {"delete from PRG_Parametri",
-              "insert into PRG_Parametri values ('ConRem', 'http://127.0.0.1:1/corvane')",
-              "insert into PRG_Parametri values ('Conto', 'negozio')"}) {
-            ASSERT_TRUE(configuration.Execute(QString::fromUtf8(sql)))
-                << configuration.LastError().toStdString();
-        }
-    }
+    ASSERT_NO_FATAL_FAILURE(makeConfiguredHome(configured));
     const struct {
         const char* name;
         const QString& home;
@@ -105,7 +150,7 @@ TEST(ProgramStart, AJobTheFolderDoesNotHoldSaysWhichFolderItLookedIn) {
 // The log file of a job holds whole lines: no empty line first, a line end after the last.
 TEST(ProgramStart, AJobsLogFileEndsEveryLine) {
     const QString home = scratchPath(QStringLiteral("job-log/corvane"));
-    QDir(home).removeRecursively();
+    ASSERT_NO_FATAL_FAILURE(makeConfiguredHome(home));
     const ProgramEnd end = runIn(home, {QStringLiteral("/Articoli/s")});
     EXPECT_NE(end.status, kExitOk);
     const QDir logs(home + QStringLiteral("/CurrentLogs"));

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "corvane/shared/database_templates.h"
 #include "corvane/shell/regional_settings.h"
 #include "corvane/shell/startup.h"
 #include "platform/settings/settings.h"
@@ -112,6 +113,11 @@ QProcessEnvironment programEnvironment(const QString& home, const QString& langu
     }
     env.insert(QStringLiteral("LANG"), language);
     env.insert(QStringLiteral("CORVANE_HOME"), home);
+    // A folder with a configuration: where there is none a job ends before any check.
+    QDir().mkpath(home);
+    if (!QFile::exists(home + QStringLiteral("/Locale.mdb"))) {
+        EXPECT_TRUE(SaveResourceToFile(home + QStringLiteral("/Locale.mdb")));
+    }
     if (!locale.isEmpty()) {
         const QString config = home + QStringLiteral("-config");
         QDir().mkpath(config + QStringLiteral("/Corvane"));
@@ -156,11 +162,14 @@ TEST(RegionalSettings, ProgramFromAnySessionGetsPastTheCheck) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.language) + " " + c.display);
-        // A job type the program does not know: the command line is read after the check.
+        // A job the configuration does not hold: it fails after the check, for want of a
+        // web login.
         const ProgramRun run =
-            runProgram(QStringLiteral("/Orders/x"), QString::fromLatin1(c.language), {},
+            runProgram(QStringLiteral("/Orders/s"), QString::fromLatin1(c.language), {},
                        QString::fromLatin1(c.display));
-        EXPECT_EQ(run.status, kExitUsage) << run.errors.toStdString();
+        EXPECT_EQ(run.status, kExitFailed) << run.errors.toStdString();
+        EXPECT_TRUE(run.errors.contains(QStringLiteral("non ha un accesso al sito")))
+            << run.errors.toStdString();
         EXPECT_NE(run.status, -1) << "the program crashed: " << run.errors.toStdString();
         EXPECT_FALSE(run.errors.contains(QStringLiteral("(virgola)"))) << run.errors.toStdString();
     }

@@ -160,7 +160,8 @@ TEST_F(TablesModified, EachAnnouncementIsShownOnceUntilTheRecordIsRemoved) {
         "<tables><modified d=\"9\"><t n=\"Clienti\"><f n=\"Fax\"/></t></modified></tables>");
     ReportTablesModified(broken);
     EXPECT_EQ(ui.messages.size(), 1);
-    EXPECT_TRUE(ui.log.contains("(\r\nIl 9 sono state fatte modifiche")) << ui.log.toStdString();
+    EXPECT_TRUE(ui.log.contains("(\r\n" + QString(20, u' ') + "Il 9 sono state fatte modifiche"))
+        << ui.log.toStdString();
     EXPECT_EQ(platform::getSetting(AppTitle(), section, QStringLiteral("9")), "9");
 
     platform::deleteSetting(AppTitle(), section);

@@ -107,10 +107,17 @@ TEST_F(UnusableConfigurationTest, AJobWhoseSlotCannotBeWrittenSaysSoNotTheSlotLi
     {
         platform::ado::Connection configuration;
         ASSERT_TRUE(configuration.Open(LocalConnectionString(locale)));
-        ASSERT_TRUE(configuration.Execute(QStringLiteral(
-            "CREATE TRIGGER read_only BEFORE INSERT ON PRG_CommandID BEGIN SELECT "
-            "RAISE(ABORT, 'attempt to write a readonly database'); END")))
-            << configuration.LastError().toStdString();
+        // A job the folder holds, with a web login: the run gets as far as its slot.
+        for (const char* sql :
+             {"delete from PRG_Parametri",
+              "insert into PRG_Parametri values ('ConRem', 'http://127.0.0.1:1/corvane')",
+              "insert into PRG_Specifiche (ID_Oggetto, COD_Fonte, StringaSql, MaxRighe, "
+              "[Priorità]) values ('Orders', 'Negozio', NULL, 100, 0)",
+              "CREATE TRIGGER read_only BEFORE INSERT ON PRG_CommandID BEGIN SELECT "
+              "RAISE(ABORT, 'attempt to write a readonly database'); END"}) {
+            ASSERT_TRUE(configuration.Execute(QString::fromUtf8(sql)))
+                << sql << ": " << configuration.LastError().toStdString();
+        }
     }
     QProcess program;
     ASSERT_TRUE(RunProgram(program, home, {QStringLiteral("/Orders/s")}));

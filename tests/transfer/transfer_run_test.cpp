@@ -247,7 +247,7 @@ TEST_F(TransferRun, AnUnattendedRunWritesItsLogAsItGoes) {
         QDir(home_->home + QStringLiteral("/CurrentLogs")).entryList({QStringLiteral("*.txt")});
     ASSERT_EQ(files.size(), 1) << files.join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(home_->logs().count(QStringLiteral("Inizio sincronizzazione dati per: Andata")), 1);
-    EXPECT_TRUE(home_->logs().contains(QStringLiteral("(n) ended correctly.")))
+    EXPECT_TRUE(home_->logs().contains(QStringLiteral("\"Andata\" (n) è terminato correttamente.")))
         << home_->logs().toStdString();
 }
 

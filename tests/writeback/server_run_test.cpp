@@ -206,10 +206,13 @@ TEST_F(ServerWriteBackRun, GoodRowsAreAppliedAndSettledWhileRejectedAndRefusedRo
         "1) 2 record hanno valori duplicati (indice unico composto dai campi:[Nome])")))
         << ui_.log.toStdString();
     EXPECT_EQ(ui_.log.count(QStringLiteral("Codice = D0001\t")), 1);
-    // The refused row: the source's reason, then its statement, which names its key.
+    // The refused row: the source's reason, then, on the entry's next (indented) line, its
+    // statement, which names its key.
     const qsizetype refusal = ui_.log.indexOf(QStringLiteral("refused by the script ("));
     ASSERT_GE(refusal, 0) << ui_.log.toStdString();
-    const QString statement = ui_.log.mid(refusal).section(QStringLiteral("\r\n"), 1, 1);
+    const QString line = ui_.log.mid(refusal).section(QStringLiteral("\r\n"), 1, 1);
+    EXPECT_TRUE(line.startsWith(QLatin1Char(' '))) << line.toStdString();
+    const QString statement = line.trimmed();
     EXPECT_TRUE(statement.startsWith(QLatin1String("Insert into [Articoli]")) &&
                 statement.endsWith(QLatin1String("[tmp_tmp_tmp].[Codice] = 'W0002' )")))
         << statement.toStdString();

@@ -225,7 +225,10 @@ TEST_F(Lookups, QuoteCharactersComeFromTheSyncsSource) {
     ASSERT_EQ(ui_.messages.size(), 1);
     EXPECT_EQ(ui_.messages[0].prompt, expected);
     EXPECT_EQ(ui_.messages[0].style, 16);
-    EXPECT_TRUE(ui_.log.contains(expected));
+    // The log's entry has its second line indented under the first.
+    EXPECT_TRUE(ui_.log.contains(QString(expected).replace(
+        QStringLiteral("\r\n"), QStringLiteral("\r\n") + QString(20, u' '))))
+        << ui_.log.toStdString();
 }
 
 class Waits : public ::testing::Test {

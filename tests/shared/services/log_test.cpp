@@ -27,6 +27,39 @@ TEST_F(LogTest, StampsEachLineWithDayMonthYearAndTime) {
         << ui.log.toStdString();
 }
 
+// An entry of several lines reads as one: its later lines stand indented under its text,
+// however the caller broke them, and no line of the log is a stray one without a time.
+TEST_F(LogTest, AnEntryOfSeveralLinesIndentsItsLaterLines) {
+    const QString indent(20, u' ');
+    const struct {
+        const char* name;
+        const char* text;
+        bool noTime;
+        QString expected;  // after the stamp when the entry has one
+    } cases[] = {
+        {"one line", "Inizio", false, "Inizio\r\n"},
+        {"CR LF", "GetTableFromXML:\r\nNessuna risposta", false,
+         "GetTableFromXML:\r\n" + indent + "Nessuna risposta\r\n"},
+        {"LF and CR", "a:\nb\rc", false, "a:\r\n" + indent + "b\r\n" + indent + "c\r\n"},
+        {"blank lines", "\r\nSync:X cannot run.\r\n\r\nType:s\r\n", false,
+         "Sync:X cannot run.\r\n" + indent + "Type:s\r\n"},
+        {"an indented line keeps its own indent", "Uso:\r\n\t1) nome", false,
+         "Uso:\r\n" + indent + "\t1) nome\r\n"},
+        {"no time", "Insert into [T]\r\nvalues (1)", true,
+         "Insert into [T]\r\n" + indent + "values (1)\r\n"},
+        {"empty", "", false, "\r\n"},
+    };
+    gblnSilentMode = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.log.clear();
+        WriteLog(QString::fromUtf8(c.text), c.noTime);
+        const QString pattern = QStringLiteral("^") + (c.noTime ? QString() : kStamp) +
+                                QRegularExpression::escape(c.expected) + QStringLiteral("$");
+        EXPECT_TRUE(QRegularExpression(pattern).match(ui.log).hasMatch()) << ui.log.toStdString();
+    }
+}
+
 TEST_F(LogTest, InteractivelyTheNewestLineStandsOnTop) {
     WriteLog("a");
     WriteLog("b");
@@ -57,7 +90,7 @@ TEST_F(LogTest, TracedRunAppendsEachLineToTheTraceFileInUtf8WithLineFeeds) {
     WriteLog(QString::fromUtf8("perché"));
     WriteLog("continua\r\nsu due righe", true);
     const QByteArray bytes = readLog(trace);
-    EXPECT_TRUE(QRegularExpression("^" + kStamp + "perch\\x{00e9}\ncontinua\nsu due righe\n$")
+    EXPECT_TRUE(QRegularExpression("^" + kStamp + "perch\\x{00e9}\ncontinua\n {20}su due righe\n$")
                     .match(QString::fromUtf8(bytes))
                     .hasMatch())
         << bytes.toStdString();

@@ -6,7 +6,9 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSet>
+#include <QSqlRecord>
 #include <QThread>
+#include <algorithm>
 #include <memory>
 
 #include "corvane/shell/startup.h"
@@ -21,29 +23,93 @@ class ConcurrentRuns : public SiteRunTest {
     ConcurrentRuns() : SiteRunTest(QStringLiteral("shell_runs")) {}
 };
 
-TEST_F(ConcurrentRuns, FiveRunsTakeSlotsOneToFiveAndTheSixthIsTurnedAway) {
-    ASSERT_NO_FATAL_FAILURE(configure(QStringLiteral("sleep 6")));
-    const QString home = platform::appFolder();
-    QFile::remove(platform::appFile(QStringLiteral("Attenzione.txt")));
-    QDir(platform::appFile(QStringLiteral("CurrentLogs"))).removeRecursively();
-
+// Starts the program on each job of `jobs` in the application folder `home` at once.
+std::vector<std::unique_ptr<QProcess>> startTogether(const QString& home, const QStringList& jobs) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("CORVANE_HOME"), home);
-    constexpr int kRuns = 6;
     std::vector<std::unique_ptr<QProcess>> runs;
-    for (int i = 0; i < kRuns; ++i) {
+    for (const QString& job : jobs) {
         auto run = std::make_unique<QProcess>();
         run->setProcessEnvironment(env);
         run->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        run->start(qEnvironmentVariable("CORVANE_BINARY_DIR") + QStringLiteral("/corvane"),
-                   {QStringLiteral("/Articoli/s")});
+        run->start(qEnvironmentVariable("CORVANE_BINARY_DIR") + QStringLiteral("/corvane"), {job});
         runs.push_back(std::move(run));
     }
     for (auto& run : runs) {
-        ASSERT_TRUE(run->waitForStarted(10000));
+        EXPECT_TRUE(run->waitForStarted(10000));
     }
+    return runs;
+}
 
-    // While the programs before the sync run, five slots are held, each by a run that
+// The sync `to`, a copy of the sync `from` with its program before the run.
+void copySync(const QString& locale, const QString& from, const QString& to) {
+    auto connection = open(locale);
+    for (const char* table : {"PRG_Specifiche", "PRG_Eseguibile"}) {
+        QSqlQuery read(connection->Database());
+        ASSERT_TRUE(read.exec(QStringLiteral("SELECT * FROM %1 WHERE ID_Oggetto = '%2'")
+                                  .arg(QLatin1String(table), from)) &&
+                    read.next())
+            << read.lastError().text().toStdString();
+        QSqlRecord row = read.record();
+        row.setValue(QStringLiteral("ID_Oggetto"), to);
+        QStringList names;
+        QStringList marks;
+        for (int i = 0; i < row.count(); ++i) {
+            names << QLatin1Char('[') + row.fieldName(i) + QLatin1Char(']');
+            marks << QStringLiteral("?");
+        }
+        QSqlQuery write(connection->Database());
+        ASSERT_TRUE(
+            write.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                              .arg(QLatin1String(table), names.join(u','), marks.join(u','))));
+        for (int i = 0; i < row.count(); ++i) {
+            write.addBindValue(row.value(i));
+        }
+        ASSERT_TRUE(write.exec()) << write.lastError().text().toStdString();
+    }
+}
+
+// The slot each log file of the application folder names ("0" for a run that held none).
+QStringList logSlots() {
+    QStringList found;
+    for (const QString& name : QDir(platform::appFile(QStringLiteral("CurrentLogs")))
+                                   .entryList({QStringLiteral("VelmorLog_*.txt")})) {
+        // "..._<slot>.txt", or "..._<slot>-2.txt" for a second log of the same second.
+        found << name.section(u'_', -1).section(u'.', 0, 0).section(u'-', 0, 0);
+    }
+    found.sort();
+    return found;
+}
+
+QString logOfSlot(const QString& slot) {
+    QString text;
+    for (const QString& name :
+         QDir(platform::appFile(QStringLiteral("CurrentLogs")))
+             .entryList({QStringLiteral("VelmorLog_*_") + slot + QStringLiteral("*.txt")})) {
+        QFile log(platform::appFile(QStringLiteral("CurrentLogs/") + name));
+        if (log.open(QIODevice::ReadOnly)) {
+            text += QString::fromUtf8(log.readAll());
+        }
+    }
+    return text;
+}
+
+// Six different syncs started together: five take slots 1 to 5, the sixth finds none.
+TEST_F(ConcurrentRuns, FiveRunsTakeSlotsOneToFiveAndTheSixthIsTurnedAway) {
+    ASSERT_NO_FATAL_FAILURE(configure(QStringLiteral("sleep 6")));
+    QStringList jobs{QStringLiteral("/Articoli/s")};
+    QStringList names{QStringLiteral("Articoli")};
+    for (int copy = 2; copy <= 6; ++copy) {
+        names << QStringLiteral("Articoli%1").arg(copy);
+        jobs << QLatin1Char('/') + names.back() + QStringLiteral("/s");
+        ASSERT_NO_FATAL_FAILURE(copySync(locale_, QStringLiteral("Articoli"), names.back()));
+    }
+    const QString home = platform::appFolder();
+    QFile::remove(platform::appFile(QStringLiteral("Attenzione.txt")));
+    QDir(platform::appFile(QStringLiteral("CurrentLogs"))).removeRecursively();
+    std::vector<std::unique_ptr<QProcess>> runs = startTogether(home, jobs);
+
+    // While the programs before the syncs run, five slots are held, each by a run that
     // shows it in its caption.
     QList<int> held;
     QStringList captions;
@@ -61,12 +127,17 @@ TEST_F(ConcurrentRuns, FiveRunsTakeSlotsOneToFiveAndTheSixthIsTurnedAway) {
         QThread::msleep(100);
     }
     EXPECT_EQ(held, (QList<int>{1, 2, 3, 4, 5}));
-    captions.sort();
-    QStringList expected;
-    for (int slot = 1; slot <= 5; ++slot) {
-        expected << address_ + QString::number(slot) + QStringLiteral("\ts\tArticoli");
+    QSet<QString> captionSlots;
+    for (const QString& caption : captions) {
+        ASSERT_TRUE(caption.startsWith(address_)) << caption.toStdString();
+        const QString rest = caption.mid(address_.size());
+        captionSlots.insert(rest.section(u'\t', 0, 0));
+        EXPECT_EQ(rest.section(u'\t', 1, 1), QStringLiteral("s"));
+        EXPECT_TRUE(names.contains(rest.section(u'\t', 2))) << caption.toStdString();
     }
-    EXPECT_EQ(captions, expected);
+    EXPECT_EQ(captionSlots,
+              (QSet<QString>{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
+                             QStringLiteral("4"), QStringLiteral("5")}));
 
     QList<int> statuses;
     for (auto& run : runs) {
@@ -82,29 +153,75 @@ TEST_F(ConcurrentRuns, FiveRunsTakeSlotsOneToFiveAndTheSixthIsTurnedAway) {
     QFile warning(platform::appFile(QStringLiteral("Attenzione.txt")));
     ASSERT_TRUE(warning.open(QIODevice::ReadOnly));
     const QString report = QString::fromUtf8(warning.readAll());
-    EXPECT_TRUE(report.contains(QStringLiteral("Sync:Articoli cannot run.")));
+    EXPECT_TRUE(report.contains(QStringLiteral(" cannot run.")));
     EXPECT_TRUE(report.contains(QStringLiteral("I cannot run more than 5 synchronizations")));
 
     EXPECT_TRUE(heldSlots(locale_).isEmpty());
 
     // Each run wrote its log under its own slot, and ran the program before its sync; the
     // run turned away, which holds no slot, logged why.
-    const QStringList logs = QDir(platform::appFile(QStringLiteral("CurrentLogs")))
-                                 .entryList({QStringLiteral("VelmorLog_*.txt")});
-    QSet<QString> slotSuffixes;
-    for (const QString& name : logs) {
-        const QString suffix = name.section(u'_', -1).section(u'.', 0, 0);
-        slotSuffixes.insert(suffix);
-        QFile log(platform::appFile(QStringLiteral("CurrentLogs/") + name));
-        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-        const QString expected = suffix == QStringLiteral("0")
-                                     ? QStringLiteral("I cannot run more than 5 synchronizations")
-                                     : QStringLiteral("sleep 6");
-        EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains(expected)) << name.toStdString();
+    EXPECT_EQ(logSlots(),
+              (QStringList{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"),
+                           QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5")}));
+    EXPECT_TRUE(logOfSlot(QStringLiteral("0"))
+                    .contains(QStringLiteral("I cannot run more than 5 synchronizations")));
+    for (int slot = 1; slot <= 5; ++slot) {
+        EXPECT_TRUE(logOfSlot(QString::number(slot)).contains(QStringLiteral("sleep 6"))) << slot;
     }
-    EXPECT_EQ(slotSuffixes,
-              (QSet<QString>{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"),
-                             QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5")}));
+}
+
+// Six runs of one sync started together: one runs it, the five others are refused before they
+// take a slot, each naming the run that holds the sync, and none runs short of slots.
+TEST_F(ConcurrentRuns, SixRunsOfOneSyncRunItOnceAndNameItsHolder) {
+    ASSERT_NO_FATAL_FAILURE(configure(QStringLiteral("sleep 6")));
+    QFile::remove(platform::appFile(QStringLiteral("Attenzione.txt")));
+    QDir(platform::appFile(QStringLiteral("CurrentLogs"))).removeRecursively();
+    std::vector<std::unique_ptr<QProcess>> runs =
+        startTogether(platform::appFolder(), QStringList(6, QStringLiteral("/Articoli/s")));
+    QList<qint64> pids;
+    for (const auto& run : runs) {
+        pids << run->processId();
+    }
+    // No refused run holds a slot at any moment.
+    QList<int> mostHeld;
+    const auto running = [&] {
+        return std::any_of(runs.begin(), runs.end(),
+                           [](const auto& run) { return run->state() != QProcess::NotRunning; });
+    };
+    QElapsedTimer waited;
+    waited.start();
+    while (running() && waited.elapsed() < 120000) {
+        const QList<int> held = heldSlots(locale_);
+        if (held.size() > mostHeld.size()) {
+            mostHeld = held;
+        }
+        for (const auto& run : runs) {
+            run->waitForFinished(20);
+        }
+    }
+    EXPECT_LE(mostHeld.size(), 1) << ::testing::PrintToString(mostHeld);
+
+    QList<int> statuses;
+    qint64 holder = 0;
+    for (size_t i = 0; i < runs.size(); ++i) {
+        ASSERT_TRUE(runs[i]->state() == QProcess::NotRunning || runs[i]->waitForFinished(120000));
+        EXPECT_EQ(runs[i]->exitStatus(), QProcess::NormalExit);
+        statuses << runs[i]->exitCode();
+        if (runs[i]->exitCode() == kExitOk) {
+            holder = pids[i];
+        }
+    }
+    EXPECT_EQ(statuses.count(kExitOk), 1) << ::testing::PrintToString(statuses);
+    EXPECT_EQ(statuses.count(kExitFailed), 5) << ::testing::PrintToString(statuses);
+    EXPECT_FALSE(QFile::exists(platform::appFile(QStringLiteral("Attenzione.txt"))));
+
+    // Every refusal names the run that held the sync, by its job and its process.
+    const QString refusals = logOfSlot(QStringLiteral("0"));
+    const QString named =
+        QStringLiteral("lo sta sincronizzando il job /Articoli/s (processo %1)").arg(holder);
+    EXPECT_EQ(refusals.count(QStringLiteral("lo sta sincronizzando")), 5) << refusals.toStdString();
+    EXPECT_EQ(refusals.count(named), 5) << refusals.toStdString();
+    EXPECT_EQ(logSlots().count(QStringLiteral("0")), 5);
 }
 
 // A job reads the record of its own sync only: another sync whose record cannot be loaded

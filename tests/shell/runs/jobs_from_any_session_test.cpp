@@ -140,10 +140,14 @@ TEST_F(JobsFromAnySession, AFailedJobSaysWhatWhyAndWhichLogInOneLine) {
         const char* commandLine;
         const char* storedPassword;  // the web password the configuration holds
         const char* why;             // the start of the reason
+        const char* lastLine;        // the log's last entry, after its time
     };
     const Case cases[] = {
-        {"a sync that does not exist", "/Nessuna/s", "runs-pass", "La cartella dell'applicazione "},
-        {"a refused web login", "/Articoli/s", "wrong-pass", ""},
+        {"a sync that does not exist", "/Nessuna/s", "runs-pass", "La cartella dell'applicazione ",
+         "La cartella dell'applicazione "},
+        {"a refused web login", "/Articoli/s", "wrong-pass", "",
+         "Il job \"Articoli\" (s) non è stato eseguito: la preparazione dopo l'accesso al sito "
+         "non è riuscita."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -172,6 +176,20 @@ TEST_F(JobsFromAnySession, AFailedJobSaysWhatWhyAndWhichLogInOneLine) {
         EXPECT_FALSE(why.trimmed().isEmpty());
         EXPECT_TRUE(why.startsWith(QString::fromUtf8(c.why))) << why.toStdString();
         EXPECT_TRUE(readText(log).simplified().contains(why.left(30))) << why.toStdString();
+        // The log reads as entries: each line has its time or is an entry's later line,
+        // indented, and the last one is in the session's language too.
+        static const QRegularExpression stamp(
+            QStringLiteral("^\\d\\d\\D\\d\\d\\D\\d\\d \\d\\d\\D\\d\\d\\D\\d\\d - "));
+        const QStringList logLines = readText(log).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        for (const QString& logLine : logLines) {
+            EXPECT_TRUE(stamp.match(logLine).hasMatch() || logLine.startsWith(QLatin1Char(' ')))
+                << logLine.toStdString();
+        }
+        ASSERT_FALSE(logLines.isEmpty());
+        EXPECT_TRUE(logLines.back()
+                        .section(QStringLiteral(" - "), 1)
+                        .startsWith(QString::fromUtf8(c.lastLine)))
+            << logLines.back().toStdString();
     }
 }
 

@@ -58,6 +58,7 @@ struct Installation {
 struct RunEnd {
     bool killed = false;
     int exitCode = -1;
+    qint64 pid = 0;  // the run's process, where the test kept it
 };
 
 // Key -> "Nome|Prezzo", or "status|Nome|Prezzo" where the side keeps a status.

@@ -1,4 +1,5 @@
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QSet>
 #include <QThread>
 #include <algorithm>
@@ -24,17 +25,32 @@ class SimultaneousRuns : public InstallationTest {
     // Starts `runs` runs of the installation's sync, the n-th `gapsMs`[n] after the one before.
     std::vector<RunEnd> runTogether(const Installation& shop, const QList<int>& gapsMs) {
         std::vector<std::unique_ptr<QProcess>> runs;
+        QList<qint64> pids;
         for (const int gap : gapsMs) {
             QThread::msleep(gap);
             runs.push_back(start(shop));
+            runs.back()->waitForStarted(10000);
+            pids << runs.back()->processId();
         }
         std::vector<RunEnd> ends;
-        for (auto& run : runs) {
-            ends.push_back(finish(*run));
+        for (size_t i = 0; i < runs.size(); ++i) {
+            ends.push_back(finish(*runs[i]));
+            ends.back().pid = pids[static_cast<qsizetype>(i)];
         }
         return ends;
     }
 };
+
+// The processes the refusals in `log` name as the holders of the sync.
+QList<qint64> namedHolders(const QString& log) {
+    QList<qint64> pids;
+    const QRegularExpression named(QRegularExpression::escape(kRefusal) +
+                                   QStringLiteral("(\\d+)\\)"));
+    for (auto match = named.globalMatch(log); match.hasNext();) {
+        pids << match.next().captured(1).toLongLong();
+    }
+    return pids;
+}
 
 TEST_F(SimultaneousRuns, ASecondRunOfTheSameSyncIsRefusedAndNothingIsLost) {
     Installation shop;
@@ -76,6 +92,17 @@ TEST_F(SimultaneousRuns, ASecondRunOfTheSameSyncIsRefusedAndNothingIsLost) {
         const QString log = logs(shop);
         EXPECT_GE(succeeded, 1) << log.toStdString();
         EXPECT_LE(log.count(kRefusal), refused) << log.toStdString();
+        // Each refusal names a run that held the sync and ran it, never one refused itself.
+        QList<qint64> ran;
+        for (const RunEnd& end : ends) {
+            if (end.exitCode == kExitOk) {
+                ran << end.pid;
+            }
+        }
+        for (const qint64 pid : namedHolders(log)) {
+            EXPECT_TRUE(ran.contains(pid))
+                << pid << " is not among " << ::testing::PrintToString(ran);
+        }
 
         const RunEnd settle = runJob(shop);
         ASSERT_EQ(settle.exitCode, kExitOk) << logs(shop).toStdString();
@@ -99,17 +126,17 @@ TEST_F(SimultaneousRuns, EveryRunStartedWhileOneWorksIsRefused) {
         QThread::msleep(50);
     }
     ASSERT_TRUE(QFile::exists(pause)) << "the first run did not reach its exchange";
+    const qint64 holderPid = holder->processId();
     QList<int> codes;
     for (const RunEnd& end : runTogether(shop, {0, 0, 100, 300, 800})) {
         codes << end.exitCode;
     }
     QFile::remove(pause);
     EXPECT_EQ(finish(*holder).exitCode, kExitOk) << logs(shop).toStdString();
-    // Each was refused, or found no slot left while four refused runs still held theirs.
-    EXPECT_GE(codes.count(kExitFailed), 4) << ::testing::PrintToString(codes);
-    EXPECT_EQ(codes.count(kExitFailed) + codes.count(kExitNoSlot), 5)
-        << ::testing::PrintToString(codes);
-    EXPECT_GE(logs(shop).count(kRefusal), 1);
+    // Each was refused before it took a slot, so none found the slots taken, and each
+    // refusal names the run that holds the sync.
+    EXPECT_EQ(codes.count(kExitFailed), 5) << ::testing::PrintToString(codes);
+    EXPECT_EQ(namedHolders(logs(shop)), QList<qint64>(5, holderPid)) << logs(shop).toStdString();
     EXPECT_FALSE(logs(shop).contains(QStringLiteral("schedulatore")));
     ASSERT_NO_FATAL_FAILURE(expectConverged(shop, expected));
 }

@@ -146,9 +146,10 @@ TEST_F(WorkTableCopy, a_row_the_work_table_refuses_fails_the_copy_and_copies_not
     EXPECT_FALSE(
         StartCopyAccesToSQL(mappedOrdersSync(), state, QStringLiteral("tmp_strict"), services_));
     EXPECT_TRUE(state.mblnWasAnError);
-    EXPECT_TRUE(ui_.log.contains(QStringLiteral(
-        "Copy Data from Sync_Orders to srv.shop Step in the DTS package description failed.\r\n"
-        "Error code:-2147220731\r\n")))
+    // One entry, its later lines indented under its first.
+    EXPECT_TRUE(ui_.log.contains(QStringLiteral("Copy Data from Sync_Orders to srv.shop Step in "
+                                                "the DTS package description failed.\r\n") +
+                                 QString(20, u' ') + QStringLiteral("Error code:-2147220731\r\n")))
         << ui_.log.toStdString();
     EXPECT_TRUE(ui_.log.contains(QStringLiteral("Errore:Copy Data from Sync_Orders")));
     EXPECT_EQ(serverRows(QStringLiteral("tmp_strict")), QStringList());
@@ -164,7 +165,8 @@ TEST_F(WorkTableCopy, a_work_table_the_server_refuses_ends_the_copy_without_touc
         << "no database option is changed and nothing is retried";
     EXPECT_TRUE(
         ui_.log.contains(QStringLiteral("clsBack - StartCopyAccesToSQL: I cannot create temporary "
-                                        "table \r\nrefused by the script")));
+                                        "table \r\n") +
+                         QString(20, u' ') + QStringLiteral("refused by the script")));
     EXPECT_TRUE(ui_.log.contains(QStringLiteral("Create statement :") + state.mstrCreateWorkTable));
     EXPECT_EQ(serverRows(QStringLiteral("tmp_tmp_tmp")), QStringList());
 }
