@@ -27,7 +27,7 @@ void logWritersWaitedFor() {
         const QString text = gstrWaitingForWriter.isEmpty()
                                  ? QString::fromUtf8(kWaitingForWriterItalian)
                                  : gstrWaitingForWriter;
-        WriteLog(text.arg(pid).arg(databaseFile));
+        WriteLogInsideDatabaseCall(text.arg(pid).arg(databaseFile));
     });
 }
 
