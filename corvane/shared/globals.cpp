@@ -46,3 +46,4 @@ QString gstrFieldLongVarWChar;
 QString gstrFieldVarChar;
 QString gstrFieldLongVarChar;
 QString gstrFieldNonUtlizzabile;
+QString gstrWaitingForWriter;

@@ -90,3 +90,9 @@ extern QString gstrFieldLongVarWChar;
 extern QString gstrFieldVarChar;
 extern QString gstrFieldLongVarChar;
 extern QString gstrFieldNonUtlizzabile;
+// The log line of a run that waits for another run's write to the database (%1 the other
+// process, %2 the database file), in the current language, filled the same way: it is
+// written while the database waited for cannot be asked for a translation.
+extern QString gstrWaitingForWriter;
+inline constexpr char kWaitingForWriterItalian[] =
+    "Un'altra esecuzione (processo %1) sta scrivendo nel database %2: attendo che finisca.";

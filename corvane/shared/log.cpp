@@ -48,9 +48,7 @@ LogMemory& memory() {
     return log;
 }
 
-}  // namespace
-
-void WriteLog(const QString& strText, bool blnNoTime) {
+void writeLogLine(const QString& strText, bool blnNoTime, bool handleEvents) {
     LogLinePoint(strText);
     try {
         if (!strText.trimmed().isEmpty()) {
@@ -79,10 +77,22 @@ void WriteLog(const QString& strText, bool blnNoTime) {
                 WriteOwnerOnlyFile(TraceFilePath(), TextForPeople(line + kCrLf), true);
             }
         }
-        ui.processEvents();
+        if (handleEvents) {
+            ui.processEvents();
+        }
     } catch (...) {
         // The log must never stop the operation that writes to it.
     }
+}
+
+}  // namespace
+
+void WriteLog(const QString& strText, bool blnNoTime) {
+    writeLogLine(strText, blnNoTime, true);
+}
+
+void WriteLogInsideDatabaseCall(const QString& strText) {
+    writeLogLine(strText, false, false);
 }
 
 bool FollowLogInFile() {

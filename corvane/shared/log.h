@@ -15,6 +15,10 @@
 // (UTF-8, LF line ends). Never fails: errors are ignored.
 void WriteLog(const QString& strText, bool blnNoTime = false);
 
+// WriteLog for a line written from inside a database call (a wait for a lock): the program's
+// pending events are left for later, since what handles them may use the same connection.
+void WriteLogInsideDatabaseCall(const QString& strText);
+
 // Writes the whole log text to a new dated log file, UTF-8 with LF line ends; a run that
 // saves in the same second as another gets a numbered name beside it, never the other's
 // file. False after a failure, which it reports itself (message and log line).

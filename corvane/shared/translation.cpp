@@ -65,7 +65,7 @@ struct CaptionGlobal {
 };
 
 // Several globals take the text of the same row.
-const std::array<CaptionGlobal, 15> kCaptionGlobals = {{
+const std::array<CaptionGlobal, 16> kCaptionGlobals = {{
     {"gstrFieldBinario", &gstrFieldBinario, "Binario"},
     {"gstrFieldBinario", &gstrFieldLongVarBinary, "Binario"},
     {"gstrFieldBoolean", &gstrFieldBoolean, "Sì, No"},
@@ -81,6 +81,7 @@ const std::array<CaptionGlobal, 15> kCaptionGlobals = {{
     {"gstrFieldLongVarWChar", &gstrFieldVarChar, "Testo"},
     {"gstrFieldLongVarChar", &gstrFieldLongVarChar, "Note"},
     {"gstrFieldNonUtlizzabile", &gstrFieldNonUtlizzabile, "Non utilizzabile"},
+    {"gstrWaitingForWriter", &gstrWaitingForWriter, kWaitingForWriterItalian},
 }};
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include "corvane/shell/engine_setup.h"
 
+#include "corvane/shared/globals.h"
 #include "corvane/shared/log.h"
 #include "corvane/shell/shell_globals.h"
+#include "platform/jet/busy_wait.h"
 
 namespace {
 
@@ -16,6 +18,17 @@ void sendThroughMailer(const QString& text, const QString& syncId) {
         return;
     }
     mailSender()(text, syncId);
+}
+
+// A run kept waiting by another run's write says so in the log once it waits longer than
+// the usual time-out.
+void logWritersWaitedFor() {
+    platform::jet::setWriterWaitReport([](qint64 pid, const QString& databaseFile) {
+        const QString text = gstrWaitingForWriter.isEmpty()
+                                 ? QString::fromUtf8(kWaitingForWriterItalian)
+                                 : gstrWaitingForWriter;
+        WriteLogInsideDatabaseCall(text.arg(pid).arg(databaseFile));
+    });
 }
 
 }  // namespace
@@ -53,9 +66,12 @@ class ShellRunEnvironment final : public SyncRunEnvironment {
 
 void InstallRunServices() {
     static ShellRunEnvironment environment;
+    logWritersWaitedFor();
     InstallSyncEngine(&databaseSyncEngine());
     InstallSyncRunEnvironment(&environment);
 }
 #else
-void InstallRunServices() {}
+void InstallRunServices() {
+    logWritersWaitedFor();
+}
 #endif

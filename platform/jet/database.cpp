@@ -12,8 +12,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "platform/jet/busy_wait.h"
 #include "platform/jet/failure.h"
 #include "platform/jet/jet_functions.h"
+#include "platform/jet/sqlite_handle.h"
 
 namespace platform::jet {
 
@@ -50,8 +52,12 @@ bool createDatabase(const QString& path, QString* error) {
 }
 
 bool prepareConnection(const QSqlDatabase& db, QString* error) {
-    if (!execStatement(db, QStringLiteral("PRAGMA busy_timeout = %1").arg(kBusyTimeoutMs), error) ||
-        !execStatement(db, QStringLiteral("PRAGMA foreign_keys = ON"), error)) {
+    sqlite3* handle = sqliteHandle(db);
+    if (handle == nullptr) {
+        return setError(error, QStringLiteral("The connection is not an open SQLite connection."));
+    }
+    waitForLocks(handle);
+    if (!execStatement(db, QStringLiteral("PRAGMA foreign_keys = ON"), error)) {
         return false;
     }
     QSqlQuery journal(db);

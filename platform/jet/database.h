@@ -6,8 +6,9 @@
 // Creating and opening the SQLite files that stand in for the Jet databases.
 namespace platform::jet {
 
-// How long a statement waits for another process's lock before it fails: up to five
-// unattended runs, the interactive program and the scheduler share one file.
+// How long a statement waits for another connection's lock before it fails: up to five
+// unattended runs, the interactive program and the scheduler share one file. The write of
+// another live process is waited for longer (busy_wait.h).
 inline constexpr int kBusyTimeoutMs = 10000;
 
 // True when `path` is a Microsoft Access database (.mdb or .accdb, told by its header, not its
@@ -25,7 +26,8 @@ bool createDatabase(const QString& path, QString* error = nullptr);
 
 // Makes an open QSQLITE connection behave as every connection to these databases must:
 // foreign keys enforced (the cascades depend on it), WAL journal, a busy time-out of
-// kBusyTimeoutMs, and the Jet functions (jet_functions.h).
+// kBusyTimeoutMs that another live process's write outlasts (busy_wait.h), and the Jet
+// functions (jet_functions.h).
 bool prepareConnection(const QSqlDatabase& db, QString* error = nullptr);
 
 // An open connection to a database file, removed from Qt's connection list when the

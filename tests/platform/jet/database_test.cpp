@@ -46,18 +46,17 @@ TEST_F(DatabaseTest, CreatingOverAnExistingFileIsRefusedAndTheFileKept) {
     EXPECT_FALSE(error.isEmpty());
 }
 
-TEST_F(DatabaseTest, EveryConnectionEnforcesForeignKeysInWalWithABusyTimeout) {
+// How long each connection waits for another's lock is tested in busy_wait_test.cpp.
+TEST_F(DatabaseTest, EveryConnectionEnforcesForeignKeysInWal) {
     Database second = Database::open(path_);
     ASSERT_TRUE(second.isOpen());
     for (const QSqlDatabase& connection : {db(), second.connection()}) {
         QSqlQuery query(connection);
-        ASSERT_TRUE(query.exec(
-            QStringLiteral("SELECT foreign_keys, journal_mode, timeout FROM pragma_foreign_keys, "
-                           "pragma_journal_mode, pragma_busy_timeout")));
+        ASSERT_TRUE(query.exec(QStringLiteral(
+            "SELECT foreign_keys, journal_mode FROM pragma_foreign_keys, pragma_journal_mode")));
         ASSERT_TRUE(query.next());
         EXPECT_EQ(query.value(0).toInt(), 1);
         EXPECT_EQ(query.value(1).toString(), QStringLiteral("wal"));
-        EXPECT_EQ(query.value(2).toInt(), kBusyTimeoutMs);
     }
 }
 

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+struct sqlite3;
+
+// How a connection waits for a lock another connection holds.
+//
+// A statement kept waiting by another connection's lock waits up to the busy time-out
+// (kBusyTimeoutMs) and then fails with "database is locked". A run's writing transaction
+// may hold the write lock longer than that (a sync that changes millions of rows marks
+// them all in one transaction, so that a run killed at any moment leaves none of them
+// marked), so a connection waiting for the write lock of another live process keeps
+// waiting, up to kLongestWriterWaitMs, and says so in the log once. A process that dies
+// gives its locks back at once. The lock of another connection of the same process is
+// waited for only up to the busy time-out: that connection may itself be waiting for this
+// one.
+namespace platform::jet {
+
+// How long a statement waits for another process's write, at most, before it fails.
+inline constexpr int kLongestWriterWaitMs = 10 * 60 * 1000;
+
+// Makes the connection wait for locks as described above.
+void waitForLocks(sqlite3* db);
+
+// Called once when a connection begins to wait beyond the busy time-out for the write of
+// the process `pid` on `databaseFile`. It is called from inside SQLite: it must not use
+// the waiting connection (nor the texts kept in its database). None: no report.
+using WriterWaitReport = std::function<void(qint64 pid, const QString& databaseFile)>;
+void setWriterWaitReport(WriterWaitReport report);
+
+// The busy time-out of every connection, in milliseconds; 0 gives back kBusyTimeoutMs.
+// Tests shorten it so that a wait beyond it takes a moment rather than ten seconds.
+void setBusyTimeoutForTesting(int milliseconds);
+
+}  // namespace platform::jet

@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <QFile>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <thread>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/jet/busy_wait.h"
+#include "tests/platform/jet/jet_test_database.h"
+
+namespace {
+
+using namespace platform::jet;
+
+// The busy time-out, shortened; every hold lasts five times as long.
+constexpr int kTimeoutMs = 300;
+constexpr int kHoldMs = 5 * kTimeoutMs;
+
+// Who holds the store's write lock while this process writes.
+enum class Holder { OtherProcess, OtherConnectionOfThisProcess };
+
+struct LockWaitCase {
+    const char* name;
+    Holder holder;
+    bool written;         // the write waits the holder out
+    bool holderReported;  // the log is told whom it waits for
+};
+
+void PrintTo(const LockWaitCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class BusyWaitTest : public JetDatabaseTest, public ::testing::WithParamInterface<LockWaitCase> {
+  protected:
+    void SetUp() override {
+        JetDatabaseTest::SetUp();
+        setBusyTimeoutForTesting(kTimeoutMs);
+        setWriterWaitReport([this](qint64 pid, const QString& file) {
+            reportedPid_ = pid;
+            reportedFile_ = file;
+        });
+        exec(QStringLiteral("CREATE TABLE t (who text(10))"));
+    }
+    void TearDown() override {
+        setWriterWaitReport(nullptr);
+        setBusyTimeoutForTesting(0);
+    }
+
+    // A child process that writes 'other' and holds the write lock for kHoldMs; its pid,
+    // once it holds the lock.
+    pid_t holdInOtherProcess() {
+        int ready[2];
+        EXPECT_EQ(pipe(ready), 0);
+        const QByteArray file = QFile::encodeName(path_);
+        const pid_t child = fork();
+        if (child == 0) {
+            close(ready[0]);
+            sqlite3* db = nullptr;
+            const bool held =
+                sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) ==
+                    SQLITE_OK &&
+                sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK &&
+                sqlite3_exec(db, "INSERT INTO t VALUES ('other')", nullptr, nullptr, nullptr) ==
+                    SQLITE_OK;
+            const char answer = held ? 'y' : 'n';
+            (void)!write(ready[1], &answer, 1);
+            usleep(kHoldMs * 1000);
+            const bool committed =
+                held && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+            sqlite3_close(db);
+            _exit(committed ? 0 : 1);
+        }
+        close(ready[1]);
+        char answer = 'n';
+        EXPECT_EQ(read(ready[0], &answer, 1), 1);
+        close(ready[0]);
+        EXPECT_EQ(answer, 'y');
+        return child;
+    }
+
+    std::atomic<qint64> reportedPid_{0};
+    QString reportedFile_;
+};
+
+TEST_P(BusyWaitTest, AWriteWaitsForAnotherLiveProcessBeyondTheBusyTimeout) {
+    const LockWaitCase& c = GetParam();
+    pid_t child = 0;
+    std::promise<void> locked;
+    std::thread other;
+    if (c.holder == Holder::OtherProcess) {
+        child = holdInOtherProcess();
+        ASSERT_GT(child, 0);
+    } else {
+        other = std::thread([&, path = path_] {
+            Database database = Database::open(path);
+            QSqlQuery query(database.connection());
+            query.exec(QStringLiteral("BEGIN IMMEDIATE"));
+            query.exec(QStringLiteral("INSERT INTO t VALUES ('other')"));
+            locked.set_value();
+            std::this_thread::sleep_for(std::chrono::milliseconds(kHoldMs));
+            query.exec(QStringLiteral("COMMIT"));
+        });
+        locked.get_future().wait();
+    }
+
+    QSqlQuery query(db());
+    const bool written = query.exec(QStringLiteral("INSERT INTO t VALUES ('this')"));
+    if (child > 0) {
+        int status = -1;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    } else {
+        other.join();
+    }
+
+    EXPECT_EQ(written, c.written) << query.lastError().text().toStdString();
+    if (!c.written) {
+        EXPECT_TRUE(query.lastError().databaseText().contains(QStringLiteral("locked")))
+            << query.lastError().databaseText().toStdString();
+    }
+    EXPECT_EQ(rows(QStringLiteral("SELECT who FROM t ORDER BY rowid")),
+              c.written ? (QStringList{QStringLiteral("other"), QStringLiteral("this")})
+                        : QStringList{QStringLiteral("other")});
+    if (c.holderReported) {
+        EXPECT_EQ(reportedPid_.load(), child);
+        EXPECT_EQ(reportedFile_, path_);
+    } else {
+        EXPECT_EQ(reportedPid_.load(), 0);
+    }
+}
+
+// The lock of a connection of this same process is waited for only up to the busy
+// time-out: that connection may be waiting for the one that waits.
+INSTANTIATE_TEST_SUITE_P(
+    Holders, BusyWaitTest,
+    ::testing::Values(LockWaitCase{"OtherProcess", Holder::OtherProcess, true, true},
+                      LockWaitCase{"OtherConnectionOfThisProcess",
+                                   Holder::OtherConnectionOfThisProcess, false, false}),
+    [](const ::testing::TestParamInfo<LockWaitCase>& info) { return info.param.name; });
+
+}  // namespace
