@@ -999,8 +999,8 @@ TEST_F(ZkWizardTest, BothPagesShowEverythingWholeAtAnyLengthOfTheName) {
 namespace {
 
 // The series picked as an operator picks it, with real clicks and keys on the mapping page
-// reached through Next: each way of choosing counts as a pick, so Termina makes the sync on
-// the series and with its key.
+// reached through Next: each way of choosing counts as a pick, and Termina, clicked or by
+// Enter, makes the sync on the series and with its key.
 TEST_F(ZkWizardTest, AnExistingSeriesPickedByMouseKeysOrWheelIsTakenAtTermina) {
     enum class Way { PopupClick, ArrowKeys, Letter, Wheel, PopupKeys };
     const Way ways[] = {Way::PopupClick, Way::ArrowKeys, Way::Letter, Way::Wheel, Way::PopupKeys};
@@ -1059,7 +1059,12 @@ TEST_F(ZkWizardTest, AnExistingSeriesPickedByMouseKeysOrWheelIsTakenAtTermina) {
         EXPECT_EQ(combo->currentText(), QStringLiteral("AZ0"));
         EXPECT_EQ(w.TDBRel->item(1, 2)->checkState(), Qt::Checked);  // the series' key
         ui.messages.clear();
-        QTest::mouseClick(w.cmdAvanti, Qt::LeftButton);
+        // Termina by its button, or by Enter where the keys left the operator.
+        if (way == Way::PopupClick || way == Way::Wheel) {
+            QTest::mouseClick(w.cmdAvanti, Qt::LeftButton);
+        } else {
+            QTest::keyClick(combo, Qt::Key_Return);
+        }
         EXPECT_TRUE(w.saved()) << ui.messages.join('\n').toStdString();
         Specifica made;
         made.setID_Specifica(name);
