@@ -57,6 +57,10 @@ frmZKDatabase::frmZKDatabase(const QString& syncName, bool opened, QWidget* pare
     cmdBack = Named<QPushButton>(this, "cmdBack");
     cmdAnnulla = Named<QPushButton>(this, "cmdAnnulla");
     cmdAvanti = Named<QPushButton>(this, "cmdAvanti");
+    // Enter goes on to the next page or finishes, wherever the operator is: otherwise the
+    // dialog picks the first button it holds, one of the source page's, and on the mapping
+    // page Enter does nothing at all.
+    cmdAvanti->setDefault(true);
     buttons->addWidget(cmdElimina);
     buttons->addStretch();
     buttons->addWidget(cmdBack);

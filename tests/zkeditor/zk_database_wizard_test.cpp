@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,6 +16,8 @@
 #include <QSqlQuery>
 #include <QStackedWidget>
 #include <QTableWidget>
+#include <QTest>
+#include <QWheelEvent>
 
 #include "corvane/editors/sync_reset_command.h"
 #include "corvane/model/fonti_dati.h"
@@ -989,6 +992,86 @@ TEST_F(ZkWizardTest, BothPagesShowEverythingWholeAtAnyLengthOfTheName) {
         }
     }
     gstrLanguage = QStringLiteral("italian");
+}
+
+}  // namespace
+
+namespace {
+
+// The series picked as an operator picks it, with real clicks and keys on the mapping page
+// reached through Next: each way of choosing counts as a pick, and Termina, clicked or by
+// Enter, makes the sync on the series and with its key.
+TEST_F(ZkWizardTest, AnExistingSeriesPickedByMouseKeysOrWheelIsTakenAtTermina) {
+    enum class Way { PopupClick, ArrowKeys, Letter, Wheel, PopupKeys };
+    const Way ways[] = {Way::PopupClick, Way::ArrowKeys, Way::Letter, Way::Wheel, Way::PopupKeys};
+    for (const Way way : ways) {
+        SCOPED_TRACE(static_cast<int>(way));
+        const QString name = QStringLiteral("aziende%1").arg(static_cast<int>(way));
+        ASSERT_NO_FATAL_FAILURE(CreateContactsSync(name, "C", ""));
+        frmZKDatabase w(name, false, nullptr, web);
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        w.cboTabelle->setCurrentText(QStringLiteral("Clienti"));
+        QTest::mouseClick(w.cmdAvanti, Qt::LeftButton);
+        ASSERT_EQ(w.pages->currentIndex(), 1) << ui.messages.join('\n').toStdString();
+        ASSERT_TRUE(w.chooseLocal(1, QStringLiteral("codice")));
+        QTest::mouseClick(w.optExistingSeries, Qt::LeftButton, {},
+                          QPoint(5, w.optExistingSeries->height() / 2));
+        ASSERT_TRUE(w.cboSeries->isEnabled());
+        QComboBox* combo = w.cboSeries;
+        QAbstractItemView* list = combo->view();
+        switch (way) {
+            case Way::PopupClick:
+                QTest::mouseClick(combo, Qt::LeftButton);
+                // Qt lets a click on the list count only once a double click is no longer
+                // possible.
+                QTest::qWait(QApplication::doubleClickInterval() + 200);
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                                  list->visualRect(list->model()->index(1, 0)).center());
+                break;
+            case Way::ArrowKeys:
+                combo->setFocus();
+                QTest::keyClick(combo, Qt::Key_Down);
+                QTest::keyClick(combo, Qt::Key_Down);
+                break;
+            case Way::Letter:
+                combo->setFocus();
+                QTest::keyClick(combo, Qt::Key_A);
+                break;
+            case Way::Wheel:
+                for (int notch = 0; notch < 2; ++notch) {
+                    QWheelEvent down(QPointF(5, 5), combo->mapToGlobal(QPointF(5, 5)), QPoint(),
+                                     QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                                     Qt::NoScrollPhase, false);
+                    QApplication::sendEvent(combo, &down);
+                }
+                break;
+            case Way::PopupKeys:
+                combo->setFocus();
+                QTest::keyClick(combo, Qt::Key_Space);
+                ASSERT_TRUE(QTest::qWaitFor([list] { return list->isVisible(); }));
+                QTest::keyClick(list, Qt::Key_Down);
+                QTest::keyClick(list, Qt::Key_Down);
+                QTest::keyClick(list, Qt::Key_Return);
+                break;
+        }
+        ASSERT_TRUE(QTest::qWaitFor([list] { return !list->isVisible(); }));
+        EXPECT_EQ(combo->currentText(), QStringLiteral("AZ0"));
+        EXPECT_EQ(w.TDBRel->item(1, 2)->checkState(), Qt::Checked);  // the series' key
+        ui.messages.clear();
+        // Termina by its button, or by Enter where the keys left the operator.
+        if (way == Way::PopupClick || way == Way::Wheel) {
+            QTest::mouseClick(w.cmdAvanti, Qt::LeftButton);
+        } else {
+            QTest::keyClick(combo, Qt::Key_Return);
+        }
+        EXPECT_TRUE(w.saved()) << ui.messages.join('\n').toStdString();
+        Specifica made;
+        made.setID_Specifica(name);
+        EXPECT_EQ(made.ContactsSerie(), QStringLiteral("AZ0"));
+        // The next way picks the same series again.
+        exec("UPDATE PRG_Specifiche SET ContactSerie = ''");
+    }
 }
 
 }  // namespace

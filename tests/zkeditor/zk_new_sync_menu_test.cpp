@@ -117,6 +117,16 @@ TEST_F(ZkNewSyncMenu, ANewSyncRunsFromItsMenuAtOnceAndTheOperatorIsToldWhichOne)
         engine.ran.clear();
         item->trigger();
         EXPECT_EQ(engine.ran, QStringList{name});
+        // The lists refreshed from the View menu keep it, and it still runs.
+        QAction* refresh = window->menuItem(QStringLiteral("kAggiorna"));
+        ASSERT_NE(refresh, nullptr);
+        ASSERT_TRUE(refresh->isEnabled());
+        refresh->trigger();
+        item = runItem(name);
+        ASSERT_NE(item, nullptr);
+        engine.ran.clear();
+        item->trigger();
+        EXPECT_EQ(engine.ran, QStringList{name});
 
         // Finished again once saved: closed, nothing said.
         ASSERT_NO_FATAL_FAILURE(finishThroughTheButtons(name, true));
