@@ -20,6 +20,7 @@
 #include "tests/shell/shell_fixture.h"
 #include "tests/support/erp_database.h"
 #include "tests/support/scratch.h"
+#include "tests/support/site_database.h"
 #include "tests/support/site_run.h"
 
 // A configuration database logged in to a web account of the test's own on the reference
@@ -57,12 +58,9 @@ class ModuleSiteTest : public ConfigurationTest {
         InstallConfigurationModel(previous);
 
         webConnection_ = QUuid::createUuid().toString();
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), webConnection_);
-        db.setConnectOptions(QStringLiteral("UNIX_SOCKET=") +
-                             siteRunFile(QStringLiteral("socket")));
-        db.setUserName(siteRunFile(QStringLiteral("admin-user")));
-        db.setDatabaseName(QStringLiteral("cw_%1_zk2").arg(account_.toLower()));
-        ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
+        const QString unopened =
+            openSiteDatabase(webConnection_, QStringLiteral("cw_%1_zk2").arg(account_.toLower()));
+        ASSERT_TRUE(unopened.isEmpty()) << unopened.toStdString();
         web(QStringLiteral("SET NAMES utf8mb4"));
         // The account outlives a test run: every run starts from an empty shop.
         for (const char* table : {"tbl_orders_heads", "tbl_orders_details", "tbl_customers",

@@ -17,6 +17,7 @@
 #include "corvane/model/specifiche.h"
 #include "corvane/writeback/writeback_component.h"
 #include "tests/editors/wizard/editors_fixture.h"
+#include "tests/support/site_database.h"
 
 // Web-product syncs made in the wizard and then run against the reference site, as from the
 // menu: logged in to the site as the account the test names, the engine, the write-back and a
@@ -36,12 +37,9 @@ class ZkSiteRuns : public EditorsTest {
         previousRuns_ = InstallSyncRunEnvironment(&runs_);
         previousWriteBack_ = InstallSyncWriteBack(&writeBack_);
         webConnection_ = QUuid::createUuid().toString();
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), webConnection_);
-        db.setConnectOptions(QStringLiteral("UNIX_SOCKET=") +
-                             siteRunFile(QStringLiteral("socket")));
-        db.setUserName(siteRunFile(QStringLiteral("admin-user")));
-        db.setDatabaseName(QStringLiteral("cw_%1_zk2").arg(account_.toLower()));
-        ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
+        const QString unopened =
+            openSiteDatabase(webConnection_, QStringLiteral("cw_%1_zk2").arg(account_.toLower()));
+        ASSERT_TRUE(unopened.isEmpty()) << unopened.toStdString();
     }
 
     void TearDown() override {
