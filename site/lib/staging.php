@@ -42,3 +42,55 @@ function drop_staged_uploads(string $folder, string $file, ?int $since): void
         }
     }
 }
+
+/**
+ * Takes the staging folder's lock, under which uploads are put in place one at a time; held
+ * until the handle is closed, at the latest when the request ends.
+ *
+ * @return resource
+ */
+function lock_staging_folder(string $folder, string $requested)
+{
+    $lock = @fopen($folder, 'r');
+    if ($lock === false || !flock($lock, LOCK_EX)) {
+        refuse(ANSWER_FILE_ERROR, 'Cannot write file ' . $requested);
+    }
+    return $lock;
+}
+
+/**
+ * Opens the parts gathered at $path and holds the file's own lock, which keeps a part from
+ * being written while the upload is put in place: created when $create, null when there is
+ * nothing there to open. Null too when the upload was put in place (or dropped) between the
+ * opening and the lock: what the handle holds is then the web file, or nobody's.
+ *
+ * @return resource|null
+ */
+function open_staged(string $path, bool $create, string $requested)
+{
+    $handle = @fopen($path, $create ? 'c+b' : 'r+b');
+    if ($handle === false) {
+        if ($create) {
+            refuse(ANSWER_FILE_ERROR, 'Cannot write file ' . $requested);
+        }
+        return null;
+    }
+    if (!flock($handle, LOCK_EX)) {
+        fclose($handle);
+        refuse(ANSWER_FILE_ERROR, 'Cannot write file ' . $requested);
+    }
+    if (!still_staged($path, $handle)) {
+        fclose($handle);
+        return null;
+    }
+    return $handle;
+}
+
+/** Whether $path still names the file open as $handle. */
+function still_staged(string $path, $handle): bool
+{
+    clearstatcache(true, $path);
+    $named = @stat($path);
+    $open = fstat($handle);
+    return $named !== false && $open !== false && $named['dev'] === $open['dev'] && $named['ino'] === $open['ino'];
+}

@@ -30,10 +30,10 @@ CREATE TABLE IF NOT EXISTS corvane_site.verified_logins (
   KEY (expires)
 ) ENGINE = InnoDB;
 
--- Uploads put in place lately (the part that completed each): a part sent again because its
--- answer was lost is answered with the time it was given, rather than putting the file in
--- place a second time, over what another upload may have put there since. `file` is the
--- SHA-256 of the file's path on the site's disk.
+-- Named uploads put in place in the last weeks (the part that completed each): a part sent
+-- again because its answer was lost or late is answered with the time it was given, rather
+-- than putting the file in place a second time, over what another upload may have put there
+-- since. `file` is the SHA-256 of the file's path on the site's disk.
 CREATE TABLE IF NOT EXISTS corvane_site.placed_uploads (
   account VARCHAR(24) CHARACTER SET ascii COLLATE ascii_bin NOT NULL,
   upload VARCHAR(64) CHARACTER SET ascii COLLATE ascii_bin NOT NULL,

@@ -21,18 +21,20 @@
 // An upload put in place leaves nothing behind in the staging folder (the time it was given is
 // noted in the site's database for a while). What a stopped or failed upload leaves there is
 // dropped when the next upload in parts of that file is put in place, or after a day.
+//
+// A part may reach the site again while the site still serves it (the client sent it again
+// after its answer was late). Its parts are written under a lock of their own, which placing
+// the upload takes too, so a copy never writes into a file already put in place; a copy that
+// finds its upload put in place is answered as the first. Only a whole upload, as long as
+// announced, is ever put in place.
 declare(strict_types=1);
 
 require_once __DIR__ . '/../lib/paths.php';
+require_once __DIR__ . '/../lib/placed_uploads.php';
 require_once __DIR__ . '/../lib/staging.php';
 
 // Parts of an upload nobody finished are dropped after this long.
 const ABANDONED_UPLOAD_SECONDS = 86400;
-// A placed upload is answered again for this long: the client sends a part again within
-// seconds, or after its operator said so.
-const PLACED_UPLOAD_SECONDS = 3600;
-// One placement in this many drops the notes of placed uploads that expired.
-const PLACED_UPLOAD_PURGE_ODDS = 100;
 
 require_post();
 $login = authenticate();
@@ -77,20 +79,19 @@ $partial = staging_path($staging, $file, $upload);
 if ($operation === 'new' && $end < $length) {
     forget_abandoned_uploads($staging);
 }
-$written = store_part($partial, $requested, $operation, $offset, $data);
+$stored = store_part($partial, $requested, $operation, $offset, $data);
+if ($stored === null) {
+    answer_gone_upload($login, $staging, $file, $requested, $upload, $length);
+}
+[$written, $modified] = $stored;
 if ($written > $length) {
     @unlink($partial);
     refuse(ANSWER_BAD_REQUEST, "The parts of $requested exceed its length $length");
 }
 if ($written < $length) {
-    clearstatcache();
-    succeed((string) filemtime($partial));
+    succeed((string) $modified);
 }
-$time = put_in_place($staging, $partial, $file, $requested, $operation === 'add');
-if ($upload !== null) {
-    remember_placed_upload($login, $file, $upload, $length, $time);
-}
-succeed((string) $time);
+succeed((string) put_in_place($login, $staging, $partial, $file, $requested, $upload, $length, $operation === 'add'));
 
 /** A part written into the file itself, for a client that does not announce the length. */
 function store_straight(string $file, string $requested, string $operation, string $data): never
@@ -117,102 +118,123 @@ function store_straight(string $file, string $requested, string $operation, stri
  * with an older begun one. An upload that is still under way writes its parts meanwhile and
  * stays; a one-request upload drops nothing, since it may have come between two parts of
  * another.
+ *
+ * A named upload is noted before the lock is let go, so that another copy of its last part,
+ * waiting for the lock, finds it put in place and is answered as this one. Gathered parts
+ * that no longer add up to the announced length (a late copy of an earlier part cut them short
+ * after the last one was written) are refused, never put in place.
  */
-function put_in_place(string $staging, string $partial, string $file, string $requested, bool $inParts): int
-{
-    $lock = @fopen($staging, 'r');
-    if ($lock === false || !flock($lock, LOCK_EX)) {
-        refuse(ANSWER_FILE_ERROR, 'Cannot write file ' . $requested);
+function put_in_place(
+    Login $login,
+    string $staging,
+    string $partial,
+    string $file,
+    string $requested,
+    ?string $upload,
+    int $length,
+    bool $inParts,
+): int {
+    $lock = lock_staging_folder($staging, $requested);
+    $placed = $upload === null ? null : placed_upload_time($login, $file, $upload, $length);
+    if ($placed !== null) {
+        // A copy of a part of the upload wrote these after the upload was put in place.
+        @unlink($partial);
+        succeed((string) $placed);
+    }
+    $gathered = open_staged($partial, false, $requested);
+    if ($gathered === null) {
+        refuse(ANSWER_NOT_FOUND, 'Upload not begun: ' . $requested);
+    }
+    $parts = fstat($gathered);
+    if ($parts['size'] !== $length) {
+        refuse(ANSWER_BAD_REQUEST, "The parts of $requested do not make up its length $length");
     }
     clearstatcache();
     // Created by the first part and never read since, the staging file keeps the time of
     // that part as its access time.
-    $begun = fileatime($partial);
+    $begun = $parts['atime'];
     $previous = is_file($file) ? filemtime($file) : false;
-    $time = max(time(), (int) filemtime($partial));
+    $time = max(time(), $parts['mtime']);
     if ($previous !== false && $time <= $previous) {
         $time = $previous + 1;
     }
-    if (!@touch($partial, $time) || !@rename($partial, $file)) {
+    // touch() creates a file where there is none: it must have set the time of the parts held.
+    if (!@touch($partial, $time) || !still_staged($partial, $gathered) || !@rename($partial, $file)) {
         refuse(ANSWER_FILE_ERROR, 'Cannot write file ' . $requested);
     }
-    if ($inParts && $begun !== false) {
+    if ($upload !== null) {
+        remember_placed_upload($login, $file, $upload, $length, $time);
+    }
+    if ($inParts) {
         drop_staged_uploads($staging, $file, $begun);
     }
+    fclose($gathered);
     flock($lock, LOCK_UN);
     fclose($lock);
     return $time;
 }
 
-/**
- * A part that completed an upload already put in place, sent again because its answer was
- * lost: answered with the time the upload was given.
- */
+/** A part that completed an upload already put in place is answered with the time it was given. */
 function answer_if_placed(Login $login, string $file, string $upload, int $length): void
 {
-    try {
-        $query = site_db()->prepare('SELECT file, length, placed FROM placed_uploads'
-            . ' WHERE account = ? AND upload = ? AND expires > NOW()');
-        $query->execute([$login->account, $upload]);
-        $row = $query->fetch(PDO::FETCH_ASSOC);
-    } catch (PDOException $e) {
-        error_log('corvane site: placed upload lookup failed: ' . $e->getMessage());
-        refuse(ANSWER_DATABASE_ERROR, 'The site cannot check the upload now');
-    }
-    if ($row !== false && $row['file'] === hash('sha256', $file, true) && (int) $row['length'] === $length) {
-        succeed((string) $row['placed']);
+    $placed = placed_upload_time($login, $file, $upload, $length);
+    if ($placed !== null) {
+        succeed((string) $placed);
     }
 }
 
-/** Notes the upload put in place; a failure only leaves a lost answer to the client's own check. */
-function remember_placed_upload(Login $login, string $file, string $upload, int $length, int $time): void
-{
-    try {
-        $db = site_db();
-        // As PHP drops old sessions: now and then, each time at little cost.
-        if (random_int(1, PLACED_UPLOAD_PURGE_ODDS) === 1) {
-            $db->prepare('DELETE FROM placed_uploads WHERE expires <= NOW()')->execute();
-        }
-        $db->prepare('INSERT INTO placed_uploads (account, upload, file, length, placed, expires)'
-            . ' VALUES (?, ?, ?, ?, ?, NOW() + INTERVAL ' . PLACED_UPLOAD_SECONDS . ' SECOND)'
-            . ' ON DUPLICATE KEY UPDATE file = VALUES(file), length = VALUES(length),'
-            . ' placed = VALUES(placed), expires = VALUES(expires)')
-            ->execute([$login->account, $upload, hash('sha256', $file, true), $length, $time]);
-    } catch (PDOException $e) {
-        error_log('corvane site: cannot note a placed upload: ' . $e->getMessage());
+/**
+ * A part whose upload is no longer gathered: put in place by another copy of its last part,
+ * or dropped, or never begun. Answered with the time the upload was given once its placement
+ * is noted, refused otherwise.
+ */
+function answer_gone_upload(
+    Login $login,
+    string $staging,
+    string $file,
+    string $requested,
+    ?string $upload,
+    int $length,
+): never {
+    if ($upload !== null) {
+        // A placement under way notes its upload before it lets go of the lock.
+        $lock = lock_staging_folder($staging, $requested);
+        answer_if_placed($login, $file, $upload, $length);
+        fclose($lock);
     }
+    refuse(ANSWER_NOT_FOUND, 'Upload not begun: ' . $requested);
 }
 
-/** Writes a part at $offset (after what is there for "add" without one); the size after it. */
-function store_part(string $partial, string $requested, string $operation, ?int $offset, string $data): int
+/**
+ * Writes a part at $offset ("new" begins the upload again; "add" without an offset goes after
+ * what is there) holding the gathered parts' lock: the size after it and the time it was
+ * written, or null when the upload is no longer gathered.
+ *
+ * @return array{int, int}|null
+ */
+function store_part(string $partial, string $requested, string $operation, ?int $offset, string $data): ?array
 {
-    if ($operation === 'new') {
-        if ($offset !== null && $offset !== 0) {
-            refuse(ANSWER_BAD_REQUEST, 'The first part of ' . $requested . ' must begin at 0');
-        }
-        $handle = @fopen($partial, 'wb');
-    } else {
-        if (!is_file($partial)) {
-            refuse(ANSWER_NOT_FOUND, 'Upload not begun: ' . $requested);
-        }
-        $handle = @fopen($partial, 'r+b');
+    if ($operation === 'new' && $offset !== null && $offset !== 0) {
+        refuse(ANSWER_BAD_REQUEST, 'The first part of ' . $requested . ' must begin at 0');
     }
-    if ($handle === false) {
-        refuse(ANSWER_FILE_ERROR, 'Cannot write file ' . $requested);
+    $handle = open_staged($partial, $operation === 'new', $requested);
+    if ($handle === null) {
+        return null;
     }
     $size = fstat($handle)['size'];
-    $at = $offset ?? $size;
+    $at = $operation === 'new' ? 0 : ($offset ?? $size);
     if ($at > $size) {
         fclose($handle);
         refuse(ANSWER_BAD_REQUEST, "A part of $requested is missing before offset $at");
     }
     $ok = ftruncate($handle, $at) && fseek($handle, $at) === 0 && fwrite($handle, $data) === strlen($data);
     $ok = fflush($handle) && $ok;
-    $ok = fclose($handle) && $ok;
+    $written = fstat($handle);
+    $ok = fclose($handle) && $ok && $written !== false;
     if (!$ok) {
         refuse(ANSWER_FILE_ERROR, 'Cannot write file ' . $requested);
     }
-    return $at + strlen($data);
+    return [$at + strlen($data), $written['mtime']];
 }
 
 /**

@@ -12,8 +12,7 @@ $checks = new Checks();
 $shop = $site->account('contacts_shop', 'contacts-pass');
 const SHOP = 0;
 
-$web = new PDO('mysql:unix_socket=' . trim(file_get_contents($site->runDir . '/socket'))
-    . ';dbname=cw_contacts_shop_zk2', trim(file_get_contents($site->runDir . '/admin-user')), '');
+$web = $site->database('cw_contacts_shop_zk2');
 
 /** Every contact as "serie|kind|code|name|link|state", ordered by the web's own key. */
 function contacts(PDO $web): array

@@ -52,6 +52,14 @@ final class Site
         $this->base = trim($address);
     }
 
+    /** The MariaDB database $name, opened as the user that set the site up. */
+    public function database(string $name): PDO
+    {
+        return new PDO('mysql:unix_socket=' . trim((string) file_get_contents($this->runDir . '/socket'))
+            . ';dbname=' . $name, trim((string) file_get_contents($this->runDir . '/admin-user')), '',
+            [PDO::ATTR_ERRMODE => PDO::ERRMODE_EXCEPTION]);
+    }
+
     /** Creates the account (or resets its password) through site/serve. */
     public function account(string $name, string $password): Account
     {
@@ -73,12 +81,47 @@ final class Site
     /** @param array<string, string>|string $fields name => bytes, or a ready body */
     public function post(string $path, array|string $fields, string $query = ''): Answer
     {
-        $body = is_string($fields) ? $fields : implode('&', array_map(
-            static fn (string $k, string $v): string => $k . '=' . rawurlencode($v),
-            array_keys($fields),
-            $fields
-        ));
+        $body = is_string($fields) ? $fields : form_body($fields);
         return $this->request('POST', $path . $query, $body);
+    }
+
+    /**
+     * Sends the bodies to $path at once, each on a connection of its own: every request is
+     * sent but for its last byte, then the last bytes go out together, so the site serves
+     * them side by side. The answers, in the order of the bodies.
+     *
+     * @param list<string> $bodies
+     * @return list<Answer>
+     */
+    public function postAtOnce(string $path, array $bodies): array
+    {
+        $address = parse_url($this->base);
+        $connections = [];
+        foreach ($bodies as $body) {
+            $connection = @stream_socket_client('tcp://' . $address['host'] . ':' . $address['port'], $code, $error, 30);
+            if ($connection === false) {
+                fwrite(STDERR, "cannot reach the site: $error\n");
+                exit(1);
+            }
+            stream_set_timeout($connection, 120);
+            $request = 'POST ' . ($address['path'] ?? '') . $path . " HTTP/1.0\r\nHost: " . $address['host']
+                . "\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: " . strlen($body)
+                . "\r\nConnection: close\r\n\r\n" . $body;
+            fwrite($connection, substr($request, 0, -1));
+            $connections[] = [$connection, substr($request, -1)];
+        }
+        foreach ($connections as [$connection, $last]) {
+            fwrite($connection, $last);
+        }
+        $answers = [];
+        foreach ($connections as [$connection]) {
+            $text = stream_get_contents($connection);
+            fclose($connection);
+            [$head, $body] = array_pad(explode("\r\n\r\n", (string) $text, 2), 2, '');
+            $status = preg_match('#^HTTP/\S+\s+(\d+)#', $head, $m) ? (int) $m[1] : 0;
+            $answers[] = new Answer($status, $body);
+        }
+        return $answers;
     }
 
     public function get(string $path): Answer
@@ -116,8 +159,14 @@ final class Account
     /** Login fields first, as the client sends them, then the script's own fields. */
     public function post(string $script, array $fields = [], int $db = 1, string $query = ''): Answer
     {
+        return $this->site->post('/sync/' . $script, $this->body($fields, $db), $query);
+    }
+
+    /** The request body of post(): the login fields first, then the script's own. */
+    public function body(array $fields = [], int $db = 1): string
+    {
         $login = ['ACCOUNT' => $this->name, 'PASSWD' => $this->password, 'DB' => (string) $db];
-        return $this->site->post('/sync/' . $script, $login + $fields, $query);
+        return form_body($login + $fields);
     }
 
     /** Runs SQL through do_sql_cmd; the statement field goes first, as the client sends it. */
@@ -187,6 +236,16 @@ final class Checks
         }
         exit($this->failures === [] ? 0 : 1);
     }
+}
+
+/** A form body as the client sends it: each value URL-encoded from its bytes. */
+function form_body(array $fields): string
+{
+    return implode('&', array_map(
+        static fn (string $k, string $v): string => $k . '=' . rawurlencode($v),
+        array_keys($fields),
+        $fields
+    ));
 }
 
 /** An exchange file's lines as the client writes and reads them. */
