@@ -9,6 +9,7 @@
 #include "corvane/engine/engine_globals.h"
 #include "corvane/engine/exploration_marks.h"
 #include "corvane/engine/exploration_sql.h"
+#include "corvane/engine/key_cleanup.h"
 #include "corvane/engine/source_export.h"
 #include "corvane/engine/temp_table_load.h"
 #include "corvane/engine/text_source.h"
@@ -178,9 +179,9 @@ class WorkTable {
     const QStringList declared_;
 };
 
-QString loadSourceIntoWorkTable(const SyncSettings& sync, const ExplorationPlace& place,
-                                const QString& textFolder, const QString& tableFile,
-                                WorkTable& workTable, bool keyed) {
+QString loadRowsIntoWorkTable(const SyncSettings& sync, const ExplorationPlace& place,
+                              const QString& textFolder, const QString& tableFile,
+                              WorkTable& workTable, bool keyed) {
     if (sync.IsTxtSync == 1) {
         return loadTextFileIntoTemporaryTable(sync, place.store, textFolder, tableFile, SCHEMA_FILE,
                                               place.workTable);
@@ -223,6 +224,19 @@ QString loadSourceIntoWorkTable(const SyncSettings& sync, const ExplorationPlace
     }
     return loadTextFileIntoTemporaryTable(sync, place.store, textFolder, tableFile, SCHEMA_FILE,
                                           place.workTable);
+}
+
+QString loadSourceIntoWorkTable(const SyncSettings& sync, const ExplorationPlace& place,
+                                const QString& textFolder, const QString& tableFile,
+                                WorkTable& workTable, bool keyed) {
+    QString error = loadRowsIntoWorkTable(sync, place, textFolder, tableFile, workTable, keyed);
+    // A web table the site made holds its texts to its own lengths: a longer value is never
+    // sent cut, nor fails the whole upload; its row waits until the source is put right.
+    if (error.isEmpty() && !sync.webTextLengths.isEmpty()) {
+        setAsideOverlongTextRows(place.store, sync.primaryKeyColumns(), place.workTable,
+                                 sync.webTextLengths, sync.ID_Specifica, &error);
+    }
+    return error;
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <QSqlRecord>
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 #include "corvane/engine/engine_globals.h"
 #include "corvane/engine/list_builders.h"
@@ -55,6 +57,57 @@ QString localRowsStatement(const QSqlDatabase& store, const QString& table,
 QString failureText(const QSqlError& error, const QString& statement) {
     return QStringLiteral("Corvane - ") + error.text() + QStringLiteral(" (") +
            QString::number(kDefaultErrorNumber) + QStringLiteral(")\r\n") + statement;
+}
+
+// Removes the rows of `table` that `condition` (" where ...") selects, and, when `localCopy`
+// names the sync's local copy, puts its rows of the keys kept in `aside` in their place: both
+// statements or neither. The error and the statement that failed; nullopt when both ran.
+std::optional<std::pair<QSqlError, QString>> putLocalRowsInPlace(
+    QSqlQuery& query, const QSqlDatabase& store, const QString& table, const QString& deleteFrom,
+    const QString& condition, const QString& localCopy, const QString& keys, const QString& aside) {
+    const QString remove = deleteFrom + table + condition;
+    const QString putBack =
+        localCopy.isEmpty() ? QString() : localRowsStatement(store, table, localCopy, keys, aside);
+    query.exec(QStringLiteral("savepoint key_cleanup"));
+    for (const QString& statement : {remove, putBack}) {
+        if (!statement.isEmpty() && !query.exec(statement)) {
+            const QSqlError failed = query.lastError();
+            query.exec(QStringLiteral("rollback to key_cleanup"));
+            query.exec(QStringLiteral("release key_cleanup"));
+            return std::make_pair(failed, statement);
+        }
+    }
+    query.exec(QStringLiteral("release key_cleanup"));
+    return std::nullopt;
+}
+
+// The columns in brackets, joined by ", ".
+QString bracketList(const QStringList& columns) {
+    QStringList names;
+    for (const QString& c : columns) {
+        names.append(bracketName(c));
+    }
+    return names.join(QStringLiteral(", "));
+}
+
+// A row as the log names it: "k = value;" for each key column, read from the query's first
+// columns.
+QString keyRowText(const QSqlQuery& query, const QStringList& keyColumns) {
+    QString row;
+    for (int i = 0; i < keyColumns.size(); ++i) {
+        row += keyColumns[i] + QStringLiteral(" = ") + valueText(query.value(i)) + QLatin1Char(';');
+    }
+    return row;
+}
+
+// Logs the failure of `statement`, gives it in `error` when set; always false.
+bool statementFailed(const QSqlError& failure, const QString& statement, QString* error) {
+    const QString text = failureText(failure, statement);
+    WriteLog(text);
+    if (error) {
+        *error = text;
+    }
+    return false;
 }
 
 }  // namespace
@@ -170,12 +223,7 @@ bool DeleteDuplicates(const QSqlDatabase& store, const QStringList& keyColumns,
     bool any = false;
     while (query.next()) {
         any = true;
-        QString row;
-        for (int i = 0; i < keyColumns.size(); ++i) {
-            row += keyColumns[i] + QStringLiteral(" = ") + valueText(query.value(i)) +
-                   QLatin1Char(';');
-        }
-        WriteLog(row, true);
+        WriteLog(keyRowText(query, keyColumns), true);
     }
     query.finish();
     if (!any) {
@@ -187,20 +235,10 @@ bool DeleteDuplicates(const QSqlDatabase& store, const QStringList& keyColumns,
     // run must not look gone from the source, which would delete its row locally and on
     // the web: the local copy's rows of that key stand in for the source's, as they are, so
     // that the run finds nothing to do for it. Both statements or neither.
-    const QString remove = QStringLiteral("Delete from ") + table + duplicated;
-    const QString putBack = localCopy.isEmpty()
-                                ? QString()
-                                : localRowsStatement(store, table, localCopy, foldedList, aside);
-    query.exec(QStringLiteral("savepoint key_cleanup"));
-    for (const QString& statement : {remove, putBack}) {
-        if (!statement.isEmpty() && !query.exec(statement)) {
-            const QSqlError failed = query.lastError();
-            query.exec(QStringLiteral("rollback to key_cleanup"));
-            query.exec(QStringLiteral("release key_cleanup"));
-            return fail(failed, statement);
-        }
+    if (const auto failed = putLocalRowsInPlace(query, store, table, QStringLiteral("Delete from "),
+                                                duplicated, localCopy, foldedList, aside)) {
+        return fail(failed->first, failed->second);
     }
-    query.exec(QStringLiteral("release key_cleanup"));
     WriteLog(duplicateKeysMessage());
     return false;
 }
@@ -243,33 +281,16 @@ bool deleteOverlongKeyRows(const QSqlDatabase& store, const SyncTableDefinition&
         return true;
     }
     const QString condition = QStringLiteral(" where ") + tooLong.join(QStringLiteral(" or "));
-    QStringList keys;
-    for (const QString& k : keyColumns) {
-        keys.append(bracketName(k));
-    }
     QSqlQuery query(store);
     query.setForwardOnly(true);
-    auto fail = [&](const QString& statement) {
-        const QString text = failureText(query.lastError(), statement);
-        WriteLog(text);
-        if (error) {
-            *error = text;
-        }
-        return false;
-    };
-    const QString select = QStringLiteral("select ") + keys.join(QStringLiteral(", ")) +
+    const QString select = QStringLiteral("select ") + bracketList(keyColumns) +
                            QStringLiteral(" from ") + table + condition;
     if (!query.exec(select)) {
-        return fail(select);
+        return statementFailed(query.lastError(), select, error);
     }
     QStringList rows;
     while (query.next()) {
-        QString row;
-        for (int i = 0; i < keyColumns.size(); ++i) {
-            row += keyColumns[i] + QStringLiteral(" = ") + valueText(query.value(i)) +
-                   QLatin1Char(';');
-        }
-        rows.append(row);
+        rows.append(keyRowText(query, keyColumns));
     }
     query.finish();
     if (rows.isEmpty()) {
@@ -277,7 +298,7 @@ bool deleteOverlongKeyRows(const QSqlDatabase& store, const SyncTableDefinition&
     }
     const QString remove = QStringLiteral("delete from ") + table + condition;
     if (!query.exec(remove)) {
-        return fail(remove);
+        return statementFailed(query.lastError(), remove, error);
     }
     WriteLog(TranslateString(QStringLiteral("modlibsyncstepa_optimized"), QStringLiteral("vars"),
                              QStringLiteral("strchiavelunga"),
@@ -287,6 +308,90 @@ bool deleteOverlongKeyRows(const QSqlDatabase& store, const SyncTableDefinition&
                                             "record sono (solo campi che compongono la chiave "
                                             "primaria):"))
                  .arg(room));
+    for (const QString& row : rows) {
+        WriteLog(row, true);
+    }
+    gblnSomeRowsSkipped = true;
+    return true;
+}
+
+bool setAsideOverlongTextRows(const QSqlDatabase& store, const QStringList& keyColumns,
+                              const QString& table, const QList<QPair<QString, int>>& webLengths,
+                              const QString& localCopy, QString* error) {
+    const QSqlRecord columns = store.record(workName(table));
+    QStringList tooLong;
+    QList<QPair<QString, int>> measured;  // the columns the table has
+    for (const auto& [name, length] : webLengths) {
+        if (columns.indexOf(name) < 0) {
+            continue;
+        }
+        tooLong.append(QStringLiteral("length(") + bracketName(name) + QStringLiteral(") > ") +
+                       QString::number(length));
+        measured.append({name, length});
+    }
+    if (tooLong.isEmpty() || keyColumns.isEmpty()) {
+        return true;
+    }
+    const QString keyList = bracketList(keyColumns);
+    const QString condition = QStringLiteral(" where ") + tooLong.join(QStringLiteral(" or "));
+    QSqlQuery query(store);
+    query.setForwardOnly(true);
+    const auto fail = [&](const QString& statement) {
+        return statementFailed(query.lastError(), statement, error);
+    };
+    QStringList lengths;
+    for (const auto& column : measured) {
+        lengths.append(QStringLiteral("length(") + bracketName(column.first) + u')');
+    }
+    const QString select = QStringLiteral("select ") + keyList + QStringLiteral(", ") +
+                           lengths.join(QStringLiteral(", ")) + QStringLiteral(" from ") + table +
+                           condition + QStringLiteral(" order by ") + keyList;
+    if (!query.exec(select)) {
+        return fail(select);
+    }
+    QStringList rows;
+    while (query.next()) {
+        const QString row = keyRowText(query, keyColumns);
+        QStringList over;
+        for (int i = 0; i < measured.size(); ++i) {
+            const QVariant length = query.value(static_cast<int>(keyColumns.size()) + i);
+            if (!length.isNull() && length.toInt() > measured[i].second) {
+                over.append(measured[i].first);
+            }
+        }
+        rows.append(row + QStringLiteral(" (") + over.join(QStringLiteral(", ")) + u')');
+    }
+    query.finish();
+    if (rows.isEmpty()) {
+        return true;
+    }
+    // The keys are kept aside while their rows leave the table, so that the local copy's
+    // rows of the same keys can be found afterwards; both statements or neither.
+    const QString aside =
+        QStringLiteral("temp.") + bracketName(workName(table) + QStringLiteral("_overlong"));
+    const QString dropAside = QStringLiteral("drop table if exists ") + aside;
+    const QString keepAside = QStringLiteral("create table ") + aside +
+                              QStringLiteral(" as select ") + keyList + QStringLiteral(" from ") +
+                              table + condition;
+    query.exec(dropAside);
+    if (!query.exec(keepAside)) {
+        return fail(keepAside);
+    }
+    const auto dropped = qScopeGuard([&] {
+        QSqlQuery drop(store);
+        drop.exec(dropAside);
+    });
+    if (const auto failed = putLocalRowsInPlace(query, store, table, QStringLiteral("delete from "),
+                                                condition, localCopy, keyList, aside)) {
+        return statementFailed(failed->first, failed->second, error);
+    }
+    WriteLog(TranslateString(QStringLiteral("modlibsyncstepa_optimized"), QStringLiteral("vars"),
+                             QStringLiteral("strtestolungo"),
+                             QStringLiteral("Alcuni record non vengono sincronizzati perché un "
+                                            "loro testo è più lungo di quanto la colonna WEB "
+                                            "possa contenere. Questi record sono (campi che "
+                                            "compongono la chiave primaria, poi le colonne "
+                                            "troppo lunghe):")));
     for (const QString& row : rows) {
         WriteLog(row, true);
     }

@@ -44,3 +44,15 @@ QString duplicateKeysMessage();
 bool deleteOverlongKeyRows(const QSqlDatabase& store, const SyncTableDefinition& definition,
                            const QStringList& keyColumns, const QString& table, QString* error,
                            int longestTextKey = -1);
+
+// Removes the rows of `table` holding a text longer than its web column holds (`webLengths`:
+// column and characters, for a web table the site made): the site would refuse the whole
+// upload for one of them, and a value must never reach the web cut. Logs why they are left
+// out, then each such row (without time) as "k = value;" per key column followed by the
+// columns too long. The local copy's rows of those keys (`localCopy`) take their place as they
+// stand, so that the run leaves such a row alone on both sides until the source is put right.
+// Sets gblnSomeRowsSkipped when it removes rows. False after an error, which is logged and
+// given in `error`; the table then holds all of its rows.
+bool setAsideOverlongTextRows(const QSqlDatabase& store, const QStringList& keyColumns,
+                              const QString& table, const QList<QPair<QString, int>>& webLengths,
+                              const QString& localCopy, QString* error);

@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QRandomGenerator>
+#include <QSqlError>
+#include <QSqlQuery>
 
 #include "corvane/engine/source_export.h"
 #include "corvane/model/specifica.h"
@@ -44,6 +46,30 @@ QString parentContactsSerie(const RemoteSyncSettings& s, const QString& parentSy
     return parent.ContactsSerie();
 }
 
+// The text columns of a web-product sync's web table with the characters each holds, as the
+// wizard read them from the site (its column map); empty for any other sync.
+QList<QPair<QString, int>> webTextLengths(const RemoteSyncSettings& s) {
+    QList<QPair<QString, int>> lengths;
+    if (s.IsZIDuru <= 0 || !gcnnLocale) {
+        return lengths;
+    }
+    QSqlQuery q(gcnnLocale->Database());
+    q.prepare(QStringLiteral("SELECT WebCol, WebType, WebSize FROM PRG_As WHERE ID_Oggetto = ?"));
+    q.addBindValue(s.local.ID_Specifica);
+    if (!q.exec()) {
+        throw CorvaneError(QStringLiteral("Corvane"), q.lastError().text());
+    }
+    while (q.next()) {
+        const bool text = q.value(1).toString().trimmed().compare(QLatin1String("Text"),
+                                                                  Qt::CaseInsensitive) == 0;
+        const int size = q.value(2).toInt();
+        if (text && size > 0) {
+            lengths.append({q.value(0).toString(), size});
+        }
+    }
+    return lengths;
+}
+
 }  // namespace
 
 QString exchangeDatePattern() {
@@ -70,6 +96,7 @@ RemoteSyncSettings remoteSyncSettings(const Specifica& sync, const QSqlDatabase&
     s.IsEBussines = sync.IsEBussines();
     s.local.writesBack = !s.IsEBussines && sync.IsTxtSync() == 0 && s.WriteBack != 0;
     s.local.webTableKeyed = !s.IsEBussines && s.IsZIDuru == 0;
+    s.local.webTextLengths = webTextLengths(s);
     s.SyncDatabase = sync.SyncDatabase();
     s.ContactsSerie = sync.ContactsSerie();
     s.TipoSerie = sync.TipoSerie();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QPair>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -53,6 +54,10 @@ struct SyncSettings {
     // The web table is keyed on the primary key (a database sync's is; a web-product or
     // e-commerce sync's is not), so a key must fit the web's key columns.
     bool webTableKeyed = true;
+    // A web-product table's text columns and the characters each holds there: the site made
+    // that table, and a longer value would be refused there, failing the whole upload.
+    // Empty for a table the run builds itself.
+    QList<QPair<QString, int>> webTextLengths;
 
     // The primary key's columns in key order (the key named primaryKeyName, or the
     // table's primary key); empty when there is none.

@@ -27,7 +27,8 @@ bool TypeAccepts(const QString& receiving, const QString& source) {
 PairVerdict JudgeColumnPair(const ColumnFacts& web, const ColumnFacts& local, bool isKey,
                             int syncType, const QString& sourceKind) {
     const QString w = web.type.trimmed().toLower();
-    const QString l = local.type.trimmed().toLower();
+    const bool textWithoutLength = local.unsizedText && w == QLatin1String("text");
+    const QString l = textWithoutLength ? w : local.type.trimmed().toLower();
     const bool publishOnly = syncType == static_cast<int>(ZkSyncType::PublishOnly);
     const bool differ = w != l && !(publishOnly && l == QLatin1String("boolean"));
     if (differ) {
@@ -43,7 +44,8 @@ PairVerdict JudgeColumnPair(const ColumnFacts& web, const ColumnFacts& local, bo
         }
         return w == QLatin1String("datetime") ? PairVerdict::Accepted : PairVerdict::NeedsSameType;
     }
-    if (w == QLatin1String("text") && isKey && web.size != local.size) {
+    // A text of no declared length has no size to differ from the web's.
+    if (w == QLatin1String("text") && isKey && !textWithoutLength && web.size != local.size) {
         return PairVerdict::KeySizesDiffer;
     }
     return PairVerdict::Accepted;

@@ -27,6 +27,10 @@ struct ColumnFacts {
     QString name;
     QString type;
     int size = 0;  // a text column's length
+    // A source text column declared without a length (SQLite's and PostgreSQL's `text`): its
+    // type word says "memo", yet it is the source's ordinary text column. It feeds a web text
+    // column as a text; a value longer than that column is the run's to leave out and name.
+    bool unsizedText = false;
 };
 
 enum class PairVerdict {

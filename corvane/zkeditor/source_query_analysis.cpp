@@ -161,6 +161,9 @@ std::optional<SelectParts> CutSelect(const QString& statement, const SourceQuoti
     return parts;
 }
 
+std::optional<QString> FindFieldSource(const QString& name, const QString& selectList,
+                                       const SourceQuoting& quoting);
+
 QString RebuildSelect(const SelectParts& parts, const QList<MappedColumn>& map,
                       const SourceQuoting& quoting) {
     QStringList columns;
@@ -168,7 +171,11 @@ QString RebuildSelect(const SelectParts& parts, const QList<MappedColumn>& map,
         if (row.localColumn.trimmed().isEmpty()) {
             continue;
         }
-        const QString source = GetFieldSource(row.localColumn, parts.list, quoting);
+        // An entry of the operator's list is written as the operator wrote it; a column the
+        // list does not name (as under "*") is a bare name of the source, which may hold
+        // blanks or a reserved word: it goes in the source's own quotes, as the table does.
+        const auto entry = FindFieldSource(row.localColumn, parts.list, quoting);
+        const QString source = entry ? *entry : Quote(row.localColumn, quoting);
         const QString x = source.trimmed().toLower();
         const QString w = row.webColumn.trimmed().toLower();
         if (x == w) {
@@ -215,15 +222,19 @@ std::optional<AliasEntry> CheckAs(const QString& name, const QString& selectList
     return std::nullopt;
 }
 
-QString GetFieldSource(const QString& name, const QString& selectList,
-                       const SourceQuoting& quoting) {
+namespace {
+
+// The entry of the select list that delivers result column `name`; nullopt when the list
+// does not name it.
+std::optional<QString> FindFieldSource(const QString& name, const QString& selectList,
+                                       const SourceQuoting& quoting) {
     if (const auto aliased = CheckAs(name, selectList, quoting)) {
         return aliased->expression;
     }
     const QString list = Flatten(selectList);
     const auto mask = Mask(list, quoting);
     if (!mask) {
-        return name;
+        return std::nullopt;
     }
     const QStringList entries = SplitEntries(list, *mask);
     const QStringList masks = SplitEntries(*mask, *mask);
@@ -240,7 +251,14 @@ QString GetFieldSource(const QString& name, const QString& selectList,
             return entries.at(i);
         }
     }
-    return name;
+    return std::nullopt;
+}
+
+}  // namespace
+
+QString GetFieldSource(const QString& name, const QString& selectList,
+                       const SourceQuoting& quoting) {
+    return FindFieldSource(name, selectList, quoting).value_or(name);
 }
 
 ComposedQuery ComposeSql(const QString& query, const QList<MappedColumn>& map,

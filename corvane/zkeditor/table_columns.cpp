@@ -11,14 +11,24 @@
 #include "corvane/shared/ui.h"
 #include "corvane/web/envelope.h"
 #include "corvane/zkeditor/product_request.h"
+#include "platform/ado/ado_types.h"
 #include "platform/ado/column_description.h"
 #include "platform/ado/connection.h"
+#include "platform/ado/field_types.h"
 
 namespace {
 
 QString ColumnsSupportText(const char* key, const char* italian) {
     return TranslateString(QStringLiteral("modsupporto"), QStringLiteral("vars"),
                            QString::fromLatin1(key), QString::fromUtf8(italian));
+}
+
+// A text column declared without a length: a long text (SQLite's and PostgreSQL's `text`,
+// a memo) or one whose driver gives it no size.
+bool IsUnsizedText(const platform::ado::FieldType& type) {
+    using namespace platform::ado;
+    return isTextType(type.type) &&
+           (type.type == adLongVarChar || type.type == adLongVarWChar || type.definedSize <= 0);
 }
 
 }  // namespace
@@ -132,7 +142,7 @@ std::optional<QList<LocalColumnInfo>> ReadSourceColumns(const QString& connectio
             ConvertADOFieldToAccess(
                 AdoColumn{c.name, static_cast<int>(c.type.type), c.type.definedSize}, generic,
                 size);
-            columns.append({c.name, generic, size.trimmed().toInt()});
+            columns.append({c.name, generic, size.trimmed().toInt(), IsUnsizedText(c.type)});
         }
     }
     return columns;

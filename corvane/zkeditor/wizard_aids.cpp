@@ -123,3 +123,20 @@ QString WebRowsAsNewStatement(const QString& table, const QString& contactsSerie
     }
     return statement + QStringLiteral("SyncStatus <> 'D' and SyncStatus <> 'E'");
 }
+
+QRect KeptOnScreen(const QRect& frame, const QRect& available) {
+    QRect kept = frame;
+    if (kept.right() > available.right()) {
+        kept.moveRight(available.right());
+    }
+    if (kept.bottom() > available.bottom()) {
+        kept.moveBottom(available.bottom());
+    }
+    if (kept.left() < available.left()) {
+        kept.moveLeft(available.left());
+    }
+    if (kept.top() < available.top()) {
+        kept.moveTop(available.top());
+    }
+    return kept;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QRect>
 #include <QString>
 #include <functional>
 
@@ -53,3 +54,8 @@ QString MapSignature(const QList<ColumnMapRow>& map);
 // empty) only the rows of that series and kind (`persons`) are marked.
 QString WebRowsAsNewStatement(const QString& table, const QString& contactsSeries, bool persons,
                               bool version5);
+
+// Where a window whose frame is `frame` stands so that it lies on the screen's free area
+// `available`: moved back left and up as far as it reaches past the right and bottom edges,
+// never past the left and top ones. Its size is kept.
+QRect KeptOnScreen(const QRect& frame, const QRect& available);

@@ -22,6 +22,7 @@ struct LocalColumnInfo {
     QString name;
     QString type;
     int size = 0;
+    bool unsizedText = false;  // a text column declared without a length
 };
 
 struct ColumnMapRow {

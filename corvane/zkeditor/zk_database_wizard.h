@@ -137,6 +137,9 @@ class frmZKDatabase : public QDialog {
     bool sourceKeysFilled(const QList<ColumnMapRow>& map);
     QString sourceStatement() const;
     bool queryAccepted(bool withWriteBack);
+    // The check of the source's provider for the chosen type; false (and told) when the sync
+    // cannot write back over this connection.
+    bool providerAllowsType();
     void explain();
     void markWebRowsNew();
     void typeChanged(int type);

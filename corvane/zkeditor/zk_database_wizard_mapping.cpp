@@ -15,6 +15,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTableWidget>
+#include <algorithm>
 
 #include "corvane/editors/editor_shell.h"
 #include "corvane/model/specifica.h"
@@ -230,10 +231,25 @@ void frmZKDatabase::fillGrids() {
 
 void frmZKDatabase::fitGrids() {
     // Each grid is as wide as its columns: none of their names or values is cut.
+    QTableWidget* widest = TDBW;
     for (QTableWidget* grid : {TDBW, TDBRel, TDBL}) {
         grid->resizeColumnsToContents();
         grid->setMinimumWidth(grid->horizontalHeader()->length() + 2 * grid->frameWidth() +
                               grid->verticalScrollBar()->sizeHint().width());
+        if (grid->minimumWidth() > widest->minimumWidth()) {
+            widest = grid;
+        }
+    }
+    // Yet the window fits a screen of 1280 by 800 pixels, frame included, whatever the names:
+    // the widest grid gives up what the window would need beyond that, and scrolls.
+    constexpr int kWidestWindow = 1240;
+    constexpr int kNarrowestGrid = 160;
+    TDBRel->parentWidget()->layout()->invalidate();
+    pages->updateGeometry();
+    layout()->invalidate();
+    const int excess = layout()->totalMinimumSize().width() - kWidestWindow;
+    if (excess > 0) {
+        widest->setMinimumWidth(std::max(kNarrowestGrid, widest->minimumWidth() - excess));
     }
 }
 
@@ -281,7 +297,7 @@ bool frmZKDatabase::checkPairs(const QList<ColumnMapRow>& map) {
         }
         for (const LocalColumnInfo& l : localColumns_) {
             if (l.name.compare(row.localColumn, Qt::CaseInsensitive) == 0) {
-                local = {l.name, l.type, l.size};
+                local = {l.name, l.type, l.size, l.unsizedText};
             }
         }
         switch (JudgeColumnPair(web, local, row.isKey, cboType->currentIndex(), sourceKind_)) {
@@ -322,8 +338,9 @@ void frmZKDatabase::autoMap() {
                 continue;
             }
             const WebColumnInfo& w = webColumns_.at(i);
-            if (JudgeColumnPair({w.name, w.type, w.size}, {l.name, l.type, l.size}, false,
-                                cboType->currentIndex(), sourceKind_) == PairVerdict::Accepted) {
+            if (JudgeColumnPair({w.name, w.type, w.size}, {l.name, l.type, l.size, l.unsizedText},
+                                false, cboType->currentIndex(),
+                                sourceKind_) == PairVerdict::Accepted) {
                 qobject_cast<QComboBox*>(TDBRel->cellWidget(i, 1))->setCurrentText(l.name);
             }
         }

@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -37,6 +38,7 @@
 #include "corvane/zkeditor/zk_column_map.h"
 #include "corvane/zkeditor/zk_database_wizard_parts.h"
 #include "platform/ado/connection.h"
+#include "platform/ado/schema.h"
 
 using namespace zk_wizard;
 
@@ -181,7 +183,14 @@ void frmZKDatabase::loadSources() {
         return;
     }
     sourceKind_ = source.DatabaseKind();
-    QStringList tables = source.Database().tables();
+    // The source's own catalog, as the rest of the program lists it: a server reached through
+    // ODBC would otherwise offer the tables of every database the login can see.
+    QStringList tables;
+    for (const platform::ado::TableEntry& entry : platform::ado::listTables(source)) {
+        if (!tables.contains(entry.name, Qt::CaseInsensitive)) {
+            tables.append(entry.name);
+        }
+    }
     tables.sort(Qt::CaseInsensitive);
     cboTabelle->addItems(tables);
 }
@@ -317,6 +326,9 @@ bool frmZKDatabase::next() {
         rtbQuery->setFocus();
         return false;
     }
+    if (!providerAllowsType()) {
+        return false;
+    }
     if (!buildLists()) {
         return false;
     }
@@ -340,6 +352,34 @@ bool frmZKDatabase::next() {
     pages->updateGeometry();
     layout()->invalidate();
     layout()->activate();
+    // The mapping page is wider than the source page: the window grows to the right from
+    // where it stood, and is brought back onto its screen when it would reach past it.
+    if (const QScreen* shown = screen(); shown != nullptr && isWindow()) {
+        const QRect frame = frameGeometry();
+        const QRect kept = KeptOnScreen(frame, shown->availableGeometry());
+        if (kept.topLeft() != frame.topLeft()) {
+            move(kept.topLeft());
+        }
+    }
+    return true;
+}
+
+bool frmZKDatabase::providerAllowsType() {
+    // A sync that writes back into a source reached through an ODBC data-source name needs the
+    // database's direct provider; with the operator's leave the source is moved to it, and
+    // the wizard goes on over the new connection.
+    QString connection = connection_;
+    if (!CheckProviderForWriteBack(this, connection, sync_->NomeFonte())) {
+        if (cboType->currentIndex() != static_cast<int>(ZkSyncType::PublishOnly)) {
+            ShowMessage(Text("frmspecifica", "strmsg10",
+                             "Impossibile sincronizzare indietro sul server per questo tipo di "
+                             "connessione!"),
+                        64);
+            return false;
+        }
+        return true;
+    }
+    connection_ = connection;
     return true;
 }
 

@@ -65,6 +65,38 @@ TEST(JudgeColumnPair, OracleSourcesAndTextKeys) {
               PairVerdict::Accepted);
 }
 
+// A source text declared without a length (SQLite's and PostgreSQL's `text`) reads as a memo,
+// yet feeds a web text column like a text, in every sync type and as a key; a memo that is
+// not such a column still needs a query.
+TEST(JudgeColumnPair, ATextWithoutLengthFeedsAWebText) {
+    using enum PairVerdict;
+    const struct {
+        const char* web;
+        int webSize;
+        bool unsized;
+        bool isKey;
+        int syncType;
+        PairVerdict verdict;
+    } cases[] = {
+        {"Text", 20, true, true, 0, Accepted},
+        {"Text", 20, true, true, 1, Accepted},
+        {"Text", 20, true, false, 2, Accepted},
+        {"Text", 20, true, false, 3, Accepted},
+        {"Text", 20, false, false, 0, NeedsConversion},
+        {"Text", 20, false, false, 1, NeedsSameType},
+        {"Long", 0, true, false, 1, NeedsSameType},
+        {"Memo", 0, true, false, 1, Accepted},
+    };
+    for (const auto& c : cases) {
+        ColumnFacts local{"codice", "Memo", 0};
+        local.unsizedText = c.unsized;
+        EXPECT_EQ(JudgeColumnPair({"c_code", c.web, c.webSize}, local, c.isKey, c.syncType,
+                                  QStringLiteral("OTHER")),
+                  c.verdict)
+            << c.web << " unsized " << c.unsized << " key " << c.isKey << " type " << c.syncType;
+    }
+}
+
 TEST(RepeatedLocalColumn, NamesTheFirstColumnMappedTwice) {
     EXPECT_EQ(RepeatedLocalColumn({"a", "", "b", ""}), QString());
     EXPECT_EQ(RepeatedLocalColumn({"Code", "x", "CODE"}), QStringLiteral("Code"));

@@ -21,3 +21,15 @@ inline void CreateContactsSync(const QString& name, const QString& kind, const Q
     sync.setId_OggettoParent(parent);
     ASSERT_TRUE(sync.Salva());
 }
+
+// A new web-product sync `name` of the data source "Erp" of the group "Vendite", as the
+// new-sync wizard leaves it.
+inline void CreateWebProductSync(const QString& name) {
+    ASSERT_TRUE(gobjGruppi->Item("Vendite")
+                    .FontiDati()
+                    .Item("Erp")
+                    .Specifiche()
+                    .Crea(name, QStringLiteral("Erp"), QStringLiteral("SELECT 1"), 0, 0, 0, 0,
+                          false, false, true)
+                    .Salva());
+}

@@ -38,8 +38,14 @@ TEST(ComposeSql, RebuildsTheSelectListFromTheMap) {
         {"select a from t where x in (select y from z)",
          {{"a", "a"}},
          " Select [a] from t where x in (select y from z)"},
-        // "*" and a mapped column the list does not name stand for themselves.
-        {"select * from t", {{"web", "loc"}, {"other", ""}}, " Select loc As [web] from t"},
+        // "*" and a mapped column the list does not name stand for themselves, in the
+        // source's quotes.
+        {"select * from t", {{"web", "loc"}, {"other", ""}}, " Select [loc] As [web] from t"},
+        {"select * from [Listino prezzi]",
+         {{"code", "codice art"}, {"description", "descrizione"}, {"price", "prezzo netto"}},
+         " Select [codice art] As [code],[descrizione] As [description],[prezzo netto] As "
+         "[price] from [Listino prezzi]"},
+        {"select * from t", {{"Code", "code"}}, " Select [code] from t"},
         // An alias in identifier quotes, and words before the first entry.
         {"select top 10 a as [x], b from t", {{"y", "x"}}, " Select top 10 a As [y] from t"},
         // A web name holding the closing quote cannot end the quoting.
@@ -50,6 +56,46 @@ TEST(ComposeSql, RebuildsTheSelectListFromTheMap) {
         EXPECT_TRUE(composed.ok()) << c.query << ": " << composed.error.toStdString();
         EXPECT_EQ(composed.sql.toStdString(), c.expected) << c.query;
     }
+}
+
+// Names with blanks come out in the source's own quotes, whichever they are, and the query
+// runs there.
+TEST(ComposeSql, ColumnsOfAWholeTableRunInTheSourcesQuotes) {
+    auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("blanks"));
+    db.setDatabaseName(QStringLiteral(":memory:"));
+    ASSERT_TRUE(db.open());
+    {
+        QSqlQuery q(db);
+        ASSERT_TRUE(
+            q.exec("create table `Listino prezzi` (`codice art` text, `prezzo netto` "
+                   "double, `a``b` int)"));
+        ASSERT_TRUE(q.exec("insert into `Listino prezzi` values ('A1', 1.5, 7)"));
+        const struct {
+            SourceQuoting quoting;
+            const char* expected;
+        } cases[] = {
+            {{"`", "`", "'"},
+             " Select `codice art` As `code`,`prezzo netto` As `price`,`a``b` As `ab` from "
+             "`Listino prezzi`"},
+            {{"\"", "\"", "'"},
+             " Select \"codice art\" As \"code\",\"prezzo netto\" As \"price\",\"a`b\" As \"ab\" "
+             "from \"Listino prezzi\""},
+        };
+        for (const auto& c : cases) {
+            const QString table =
+                c.quoting.left + QStringLiteral("Listino prezzi") + c.quoting.right;
+            const ComposedQuery composed = ComposeSql(
+                QStringLiteral("Select * from ") + table,
+                {{"code", "codice art"}, {"price", "prezzo netto"}, {"ab", "a`b"}}, c.quoting);
+            ASSERT_TRUE(composed.ok()) << composed.error.toStdString();
+            EXPECT_EQ(composed.sql.toStdString(), c.expected);
+            ASSERT_TRUE(q.exec(composed.sql)) << composed.sql.toStdString();
+            ASSERT_TRUE(q.next());
+            EXPECT_EQ(q.value(0).toString(), QStringLiteral("A1"));
+            EXPECT_EQ(q.record().fieldName(1), QStringLiteral("price"));
+        }
+    }
+    db.close();
 }
 
 TEST(ComposeSql, RefusesWhatItCannotTakeApart) {

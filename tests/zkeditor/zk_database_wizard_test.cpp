@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSqlQuery>
 #include <QStackedWidget>
 #include <QTableWidget>
@@ -157,7 +158,7 @@ TEST_F(ZkWizardTest, CompaniesAndPersonsSyncsAreFinishedAndReopened) {
     EXPECT_EQ(aziende.ContactsSerie(), QStringLiteral("AZ1"));
     EXPECT_EQ(aziende.WriteBack(), 1);
     EXPECT_EQ(aziende.StringaSql(),
-              QStringLiteral(" Select codice As [c_code],[c_name] from [Clienti]"));
+              QStringLiteral(" Select [codice] As [c_code],[c_name] from [Clienti]"));
     // Its local copy holds the rebuilt query's columns, keyed like the map.
     QString error;
     const auto local = platform::jet::describeTable(gcnnLocale->Database(), "aziende", &error);
@@ -802,7 +803,7 @@ TEST_F(ZkWizardTest, AFinishWhoseTablesCannotBeBuiltStoresNothingAndStays) {
         dropClienti(false);
         ASSERT_TRUE(w.finish()) << ui.messages.join('\n').toStdString();
     }
-    EXPECT_EQ(stored(), QStringList{" Select codice As [code] from [Clienti]|2|1|1"});
+    EXPECT_EQ(stored(), QStringList{" Select [codice] As [code] from [Clienti]|2|1|1"});
     exec("INSERT INTO listino (SyncStatus, code) VALUES ('S', 'C1')");
     frmZKDatabase w(QStringLiteral("listino"), true, nullptr, web);
     ASSERT_TRUE(w.next()) << ui.messages.join('\n').toStdString();
@@ -811,7 +812,7 @@ TEST_F(ZkWizardTest, AFinishWhoseTablesCannotBeBuiltStoresNothingAndStays) {
     EXPECT_FALSE(w.finish());
     dropClienti(false);
     EXPECT_EQ(w.pages->currentIndex(), 1);
-    EXPECT_EQ(stored(), QStringList{" Select codice As [code] from [Clienti]|2|1|1"});
+    EXPECT_EQ(stored(), QStringList{" Select [codice] As [code] from [Clienti]|2|1|1"});
     EXPECT_EQ(column("SELECT count(*) FROM listino"), QStringList{"1"});
 }
 
@@ -992,6 +993,118 @@ TEST_F(ZkWizardTest, BothPagesShowEverythingWholeAtAnyLengthOfTheName) {
         }
     }
     gstrLanguage = QStringLiteral("italian");
+}
+
+// The mapping page is wider than the source page. Left where the operator had it, the window
+// grows to the right and is brought back onto its screen as far as its size allows; at any
+// length of the sync's name, in each language, it fits a screen of 1280 by 800.
+TEST_F(ZkWizardTest, TheMappingPageStaysOnTheScreenAndFitsA1280By800One) {
+    const QRect screen(0, 0, 1280, 800);
+    EXPECT_EQ(KeptOnScreen(QRect(141, 80, 1158, 620), screen), QRect(122, 80, 1158, 620));
+    EXPECT_EQ(KeptOnScreen(QRect(-30, 500, 600, 400), screen), QRect(0, 400, 600, 400));
+    EXPECT_EQ(KeptOnScreen(QRect(20, 10, 600, 400), screen), QRect(20, 10, 600, 400));
+    EXPECT_EQ(KeptOnScreen(QRect(60, 0, 1400, 400), screen), QRect(0, 0, 1400, 400));
+    web.structure = [](int, const QString&, QString*) {
+        return std::optional<QList<WebColumnInfo>>({{"c_code", "Text", 20, true},
+                                                    {"c_name", "Text", 100, false},
+                                                    {"c_description_long", "Text", 255, false},
+                                                    {"c_credit", "Double", 0, false}});
+    };
+    for (const char* language : {"italian", "english"}) {
+        gstrLanguage = QString::fromLatin1(language);
+        for (const char* name : {"zk", "zk_listino_prezzi_dei_grossisti_e_dei_rivenditori_ester"}) {
+            SCOPED_TRACE(std::string(language) + " " + name);
+            ASSERT_NO_FATAL_FAILURE(newSync(name));
+            frmZKDatabase w(QString::fromLatin1(name), false, nullptr, web);
+            w.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+            const QRect available = w.screen()->availableGeometry();
+            w.move(available.left() + 141, available.top() + 20);
+            QApplication::processEvents();
+            w.cboTabelle->setCurrentText(QStringLiteral("Clienti"));
+            QTest::mouseClick(w.cmdAvanti, Qt::LeftButton);
+            ASSERT_EQ(w.pages->currentIndex(), 1) << ui.messages.join('\n').toStdString();
+            QApplication::processEvents();
+            const QRect frame = w.frameGeometry();
+            EXPECT_LE(frame.width(), 1280);
+            EXPECT_LE(frame.height(), 800);
+            EXPECT_GE(frame.left(), available.left());
+            EXPECT_GE(frame.top(), available.top());
+            EXPECT_TRUE(frame.right() <= available.right() || frame.left() == available.left())
+                << frame.left() << " " << frame.right() << " on " << available.right();
+            w.cancel();
+        }
+    }
+    gstrLanguage = QStringLiteral("italian");
+}
+
+// A sync that writes back over an ODBC data-source name needs its database's direct provider:
+// Avanti asks to move the data source to it. Declined, the wizard says it cannot write back
+// over this connection and stays; accepted, the data source is moved and the mapping page
+// opens. A sync that only publishes goes on without asking.
+TEST_F(ZkWizardTest, WritingBackOverAnOdbcNameNeedsTheDirectProvider) {
+    web.structure = [](int, const QString&, QString*) {
+        return std::optional<QList<WebColumnInfo>>({{"c_code", "Text", 20, true}});
+    };
+    const QString file = scratchPath(QStringLiteral("Erp.db"));
+    const QString ini = scratchPath(QStringLiteral("erp-odbc.ini"));
+    {
+        QFile out(ini);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(QStringLiteral("[ErpOdbc]\nDriver=SQLite3\nDatabase=%1\n").arg(file).toUtf8());
+    }
+    qputenv("ODBCINI", ini.toUtf8());
+    gobjGruppi->Item(QStringLiteral("Vendite"))
+        .FontiDati()
+        .Crea(QStringLiteral("ErpOdbc"), QStringLiteral("Vendite"),
+              QStringLiteral("Provider=MSDASQL;DSN=ErpOdbc"), {}, {}, false, QStringLiteral("["),
+              QStringLiteral("]"), QStringLiteral("#"), QStringLiteral("'"),
+              QStringLiteral("MSDASQL"), true);
+    gobjGruppi = std::make_unique<Gruppi>();
+    const auto odbcSync = [](const QString& name) {
+        ASSERT_TRUE(gobjGruppi->Item("Vendite")
+                        .FontiDati()
+                        .Item("ErpOdbc")
+                        .Specifiche()
+                        .Crea(name, QStringLiteral("ErpOdbc"), QStringLiteral("SELECT 1"), 0, 0, 0,
+                              0, false, false, true, {})
+                        .Salva());
+    };
+    const auto connection = [this] {
+        return column("select Stringa from PRG_Fonti where ID_Fonte = 'ErpOdbc'");
+    };
+    ASSERT_NO_FATAL_FAILURE(odbcSync(QStringLiteral("zk_pubblica")));
+    {
+        frmZKDatabase w(QStringLiteral("zk_pubblica"), false, nullptr, web);
+        w.cboTabelle->setCurrentText(QStringLiteral("Clienti"));
+        QTest::mouseClick(w.cmdAvanti, Qt::LeftButton);
+        EXPECT_EQ(w.pages->currentIndex(), 1) << ui.messages.join('\n').toStdString();
+        EXPECT_TRUE(questions.isEmpty());
+        w.cancel();
+    }
+    ASSERT_NO_FATAL_FAILURE(odbcSync(QStringLiteral("zk_indietro")));
+    frmZKDatabase w(QStringLiteral("zk_indietro"), false, nullptr, web);
+    w.cboTabelle->setCurrentText(QStringLiteral("Clienti"));
+    w.cboType->setCurrentIndex(2);
+    answers = {false};
+    ui.messages.clear();
+    QTest::mouseClick(w.cmdAvanti, Qt::LeftButton);
+    EXPECT_EQ(w.pages->currentIndex(), 0);
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_TRUE(questions[0].startsWith(QStringLiteral("Per sincronizzare indietro sul server")));
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_TRUE(ui.messages[0].startsWith(QStringLiteral("Imposibile sincronizare indietro")))
+        << ui.messages[0].toStdString();
+    EXPECT_EQ(connection(), QStringList{QStringLiteral("Provider=MSDASQL;DSN=ErpOdbc")});
+    answers = {true};
+    ui.messages.clear();
+    QTest::mouseClick(w.cmdAvanti, Qt::LeftButton);
+    ASSERT_EQ(w.pages->currentIndex(), 1) << ui.messages.join('\n').toStdString();
+    EXPECT_EQ(questions.size(), 2);
+    EXPECT_EQ(connection(),
+              QStringList{QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + file +
+                          QStringLiteral(";Persist Security Info=False")});
+    w.cancel();
 }
 
 }  // namespace

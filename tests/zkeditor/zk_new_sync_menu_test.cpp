@@ -18,6 +18,7 @@
 #include "corvane/shell/shell_globals.h"
 #include "corvane/zkeditor/zk_database_wizard.h"
 #include "tests/editors/wizard/editors_fixture.h"
+#include "tests/zkeditor/contacts_sync.h"
 
 namespace {
 
@@ -99,13 +100,7 @@ TEST_F(ZkNewSyncMenu, ANewSyncRunsFromItsMenuAtOnceAndTheOperatorIsToldWhichOne)
         SCOPED_TRACE(c.language);
         gstrLanguage = QString::fromLatin1(c.language);
         const QString name = QStringLiteral("zk_listino_") + gstrLanguage;
-        ASSERT_TRUE(gobjGruppi->Item("Vendite")
-                        .FontiDati()
-                        .Item("Erp")
-                        .Specifiche()
-                        .Crea(name, QStringLiteral("Erp"), QStringLiteral("SELECT 1"), 0, 0, 0, 0,
-                              false, false, true)
-                        .Salva());
+        ASSERT_NO_FATAL_FAILURE(CreateWebProductSync(name));
         ASSERT_EQ(runItem(name), nullptr);
         ASSERT_NO_FATAL_FAILURE(finishThroughTheButtons(name, false));
         // Told last, after the window closed (a message before it is the site's, which this

@@ -23,14 +23,11 @@
 #include "platform/ado/recordset.h"
 #include "platform/clock/clock.h"
 #include "platform/jet/database.h"
+#include "tests/support/qt_printing.h"
 #include "tests/support/recording_ui.h"
 #include "tests/support/scratch.h"
 #include "tests/support/site_run.h"
 #include "tests/support/template_databases.h"
-
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
 
 // A fresh configuration (Locale.mdb, SyncDB.mdb, an empty model) in an interactive Italian
 // session; the operator's answers to questions are queued by the test, and every message

@@ -79,13 +79,7 @@ TEST_P(ZkOdbcSources, ATableAndAQueryBecomeSyncsThatRun) {
         SCOPED_TRACE(c.what);
         web("DELETE FROM tbl_iva");
         web("INSERT INTO tbl_iva VALUES ('S', 'V22', 'Ordinaria', 22)");
-        ASSERT_TRUE(gobjGruppi->Item("Vendite")
-                        .FontiDati()
-                        .Item("Erp")
-                        .Specifiche()
-                        .Crea(QStringLiteral("tbl_iva"), QStringLiteral("Erp"),
-                              QStringLiteral("SELECT 1"), 0, 0, 0, 0, false, false, true)
-                        .Salva());
+        ASSERT_NO_FATAL_FAILURE(CreateWebProductSync(QStringLiteral("tbl_iva")));
         {
             frmZKDatabase w(QStringLiteral("tbl_iva"), false);
             if (QString::fromLatin1(c.query).isEmpty()) {

@@ -18,6 +18,7 @@
 #include "corvane/writeback/writeback_component.h"
 #include "tests/editors/wizard/editors_fixture.h"
 #include "tests/support/site_database.h"
+#include "tests/zkeditor/contacts_sync.h"
 
 // Web-product syncs made in the wizard and then run against the reference site, as from the
 // menu: logged in to the site as the account the test names, the engine, the write-back and a
