@@ -11,6 +11,7 @@
 #include "corvane/engine/list_builders.h"
 #include "corvane/shared/errors.h"
 #include "corvane/shared/log.h"
+#include "corvane/shared/run_tally.h"
 #include "corvane/shared/translation.h"
 #include "corvane/shared/ui.h"
 #include "corvane/shared/web_key_types.h"
@@ -99,6 +100,7 @@ bool deleteNullKeyRows(const QSqlDatabase& store, const QString& table, const QS
             QStringLiteral("E' impossibile sincronizzare le seguenti righe perché le colonne "
                            "della chiave primaria contengono il valore nullo!")));
         gblnSomeRowsSkipped = true;
+        TallyRowsLeftOut(query.numRowsAffected());
     }
     return true;
 }
@@ -192,6 +194,7 @@ bool DeleteDuplicates(const QSqlDatabase& store, const QStringList& keyColumns,
                                 ? QString()
                                 : localRowsStatement(store, table, localCopy, foldedList, aside);
     query.exec(QStringLiteral("savepoint key_cleanup"));
+    int removed = 0;
     for (const QString& statement : {remove, putBack}) {
         if (!statement.isEmpty() && !query.exec(statement)) {
             const QSqlError failed = query.lastError();
@@ -199,9 +202,13 @@ bool DeleteDuplicates(const QSqlDatabase& store, const QStringList& keyColumns,
             query.exec(QStringLiteral("release key_cleanup"));
             return fail(failed, statement);
         }
+        if (statement == remove) {
+            removed = query.numRowsAffected();
+        }
     }
     query.exec(QStringLiteral("release key_cleanup"));
     WriteLog(duplicateKeysMessage());
+    TallyRowsLeftOut(removed);
     return false;
 }
 
@@ -291,5 +298,6 @@ bool deleteOverlongKeyRows(const QSqlDatabase& store, const SyncTableDefinition&
         WriteLog(row, true);
     }
     gblnSomeRowsSkipped = true;
+    TallyRowsLeftOut(rows.size());
     return true;
 }

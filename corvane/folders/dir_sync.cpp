@@ -13,6 +13,7 @@
 #include "corvane/shared/log.h"
 #include "corvane/shared/lookups.h"
 #include "corvane/shared/run_exclusion.h"
+#include "corvane/shared/run_tally.h"
 #include "corvane/shared/ui.h"
 #include "corvane/shell/shell_globals.h"
 #include "platform/clock/clock.h"
@@ -141,6 +142,7 @@ bool DirSyncMain(Cartella& cartella, int syncType) {
         }
         HideWait();
     }
+    TallyNamesKeptLocal(mlngNamesKeptLocal);
     return result;
 }
 
