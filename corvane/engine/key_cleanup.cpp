@@ -13,6 +13,7 @@
 #include "corvane/engine/list_builders.h"
 #include "corvane/shared/errors.h"
 #include "corvane/shared/log.h"
+#include "corvane/shared/run_tally.h"
 #include "corvane/shared/translation.h"
 #include "corvane/shared/ui.h"
 #include "corvane/shared/web_key_types.h"
@@ -64,7 +65,8 @@ QString failureText(const QSqlError& error, const QString& statement) {
 // statements or neither. The error and the statement that failed; nullopt when both ran.
 std::optional<std::pair<QSqlError, QString>> putLocalRowsInPlace(
     QSqlQuery& query, const QSqlDatabase& store, const QString& table, const QString& deleteFrom,
-    const QString& condition, const QString& localCopy, const QString& keys, const QString& aside) {
+    const QString& condition, const QString& localCopy, const QString& keys, const QString& aside,
+    int* removed = nullptr) {
     const QString remove = deleteFrom + table + condition;
     const QString putBack =
         localCopy.isEmpty() ? QString() : localRowsStatement(store, table, localCopy, keys, aside);
@@ -75,6 +77,9 @@ std::optional<std::pair<QSqlError, QString>> putLocalRowsInPlace(
             query.exec(QStringLiteral("rollback to key_cleanup"));
             query.exec(QStringLiteral("release key_cleanup"));
             return std::make_pair(failed, statement);
+        }
+        if (removed && statement == remove) {
+            *removed = query.numRowsAffected();
         }
     }
     query.exec(QStringLiteral("release key_cleanup"));
@@ -152,6 +157,7 @@ bool deleteNullKeyRows(const QSqlDatabase& store, const QString& table, const QS
             QStringLiteral("E' impossibile sincronizzare le seguenti righe perché le colonne "
                            "della chiave primaria contengono il valore nullo!")));
         gblnSomeRowsSkipped = true;
+        TallyRowsLeftOut(query.numRowsAffected());
     }
     return true;
 }
@@ -235,11 +241,14 @@ bool DeleteDuplicates(const QSqlDatabase& store, const QStringList& keyColumns,
     // run must not look gone from the source, which would delete its row locally and on
     // the web: the local copy's rows of that key stand in for the source's, as they are, so
     // that the run finds nothing to do for it. Both statements or neither.
-    if (const auto failed = putLocalRowsInPlace(query, store, table, QStringLiteral("Delete from "),
-                                                duplicated, localCopy, foldedList, aside)) {
+    int removed = 0;
+    if (const auto failed =
+            putLocalRowsInPlace(query, store, table, QStringLiteral("Delete from "), duplicated,
+                                localCopy, foldedList, aside, &removed)) {
         return fail(failed->first, failed->second);
     }
     WriteLog(duplicateKeysMessage());
+    TallyRowsLeftOut(removed);
     return false;
 }
 
@@ -312,6 +321,7 @@ bool deleteOverlongKeyRows(const QSqlDatabase& store, const SyncTableDefinition&
         WriteLog(row, true);
     }
     gblnSomeRowsSkipped = true;
+    TallyRowsLeftOut(rows.size());
     return true;
 }
 
@@ -381,8 +391,9 @@ bool setAsideOverlongTextRows(const QSqlDatabase& store, const QStringList& keyC
         QSqlQuery drop(store);
         drop.exec(dropAside);
     });
+    int removed = 0;
     if (const auto failed = putLocalRowsInPlace(query, store, table, QStringLiteral("delete from "),
-                                                condition, localCopy, keyList, aside)) {
+                                                condition, localCopy, keyList, aside, &removed)) {
         return statementFailed(failed->first, failed->second, error);
     }
     WriteLog(TranslateString(QStringLiteral("modlibsyncstepa_optimized"), QStringLiteral("vars"),
@@ -396,5 +407,6 @@ bool setAsideOverlongTextRows(const QSqlDatabase& store, const QStringList& keyC
         WriteLog(row, true);
     }
     gblnSomeRowsSkipped = true;
+    TallyRowsLeftOut(removed);
     return true;
 }

@@ -7,6 +7,7 @@
 #include "corvane/engine/value_text.h"
 #include "corvane/shared/errors.h"
 #include "corvane/shared/log.h"
+#include "corvane/shared/run_tally.h"
 #include "corvane/shared/ui.h"
 #include "platform/ado/server_session.h"
 #include "platform/jet/text_table_dates.h"
@@ -93,9 +94,11 @@ bool DeleteDuplicatesOnStore(ServerSession& store, const SyncTableDefinition& ta
         for (qsizetype i = 0; i < deletions.size(); ++i) {
             WriteLog(rowTexts[i], true);
             statement = deletions[i];
-            if (!store.execute(statement, nullptr, &error)) {
+            qint64 removed = 0;
+            if (!store.execute(statement, &removed, &error)) {
                 throw CleanupFailure{error};
             }
+            TallyRowsLeftOut(removed);
         }
         WriteLog(duplicateKeysMessage());
         return false;

@@ -25,6 +25,7 @@
 #include "corvane/shared/log.h"
 #include "corvane/shared/registry.h"
 #include "corvane/shared/run_exclusion.h"
+#include "corvane/shared/run_tally.h"
 #include "corvane/shared/sync_programs.h"
 #include "corvane/shared/translation.h"
 #include "corvane/shared/ui.h"
@@ -370,6 +371,7 @@ bool corvane::engine::EseguiSincronizzazione(Specifica& sync, qint32& priority, 
             SetStatusBar(QString(), 0);
             if (glngTextsNotHeld > 0) {
                 WriteLog(UnheldTextsSummary());
+                TallyValuesReplaced(glngTextsNotHeld);
             }
             if (rowsNotWrittenBack) {
                 const QString text25 =

@@ -13,6 +13,7 @@
 #include "corvane/shared/log.h"
 #include "corvane/shared/lookups.h"
 #include "corvane/shared/run_exclusion.h"
+#include "corvane/shared/run_tally.h"
 #include "corvane/shared/ui.h"
 #include "corvane/shell/shell_globals.h"
 #include "platform/clock/clock.h"
@@ -25,6 +26,7 @@ using namespace corvane::folders;
 QString mstrCartellaName;
 QString mstrCartellaPath;
 bool mblnSomeFilesNotSynced = false;
+qint64 mlngNamesKeptLocal = 0;
 
 namespace {
 
@@ -53,6 +55,14 @@ class WaitCursor {
     bool shown_;
 };
 
+// The run's end when its local scan kept names out of the sync, with their number.
+QString namesKeptLocalText() {
+    return DirSyncText("strnomilocali",
+                       QStringLiteral("Nomi rimasti solo in locale: %1. Visualizzare il log per "
+                                      "dettagli!"))
+        .arg(mlngNamesKeptLocal);
+}
+
 }  // namespace
 
 void SetFolderListRefresh(std::function<void()> refresh) {
@@ -70,6 +80,7 @@ bool DirSyncMain(Cartella& cartella, int syncType) {
     // A failure before the kernel of this run must not be reported as untransferred files
     // left over from an earlier run.
     mblnSomeFilesNotSynced = false;
+    mlngNamesKeptLocal = 0;
     {
         WaitCursor hourglass;
         ShowWait();
@@ -96,9 +107,18 @@ bool DirSyncMain(Cartella& cartella, int syncType) {
                     DirSyncText("strmsg2", QStringLiteral("Fine corretta della procedura di "
                                                           "sincronizzazione di cartella."));
                 WriteLog(done);
-                SetStatusBar(done, 0);
                 result = true;
-                ShowMessage(done, 64, AppTitle());
+                if (mlngNamesKeptLocal > 0) {
+                    // The run ended well, but not everything is on the web: said in red, as
+                    // a database sync says rows it left out.
+                    const QString kept = namesKeptLocalText();
+                    WriteLog(kept);
+                    SetStatusBar(kept, 2);
+                    ShowMessage(done + QStringLiteral("\r\n") + kept, 64, AppTitle());
+                } else {
+                    SetStatusBar(done, 0);
+                    ShowMessage(done, 64, AppTitle());
+                }
             }
         } catch (const CorvaneError& error) {
             WriteLog(error.description);
@@ -122,6 +142,7 @@ bool DirSyncMain(Cartella& cartella, int syncType) {
         }
         HideWait();
     }
+    TallyNamesKeptLocal(mlngNamesKeptLocal);
     return result;
 }
 

@@ -10,11 +10,13 @@ class WebListing;
 // order, stopping at the first step that fails.
 
 // The state of the engine, kept between runs for the life of the process: the name and
-// local path of the folder sync being run, and whether the kernel failed to transfer some
-// item.
+// local path of the folder sync being run, whether the kernel failed to transfer some
+// item, and how many local names the run's local scan kept out of the sync because the site
+// cannot take them.
 extern QString mstrCartellaName;
 extern QString mstrCartellaPath;
 extern bool mblnSomeFilesNotSynced;
+extern qint64 mlngNamesKeptLocal;
 
 // One run of `cartella` (run type as Cartella::Sincronizza). True when every step of the
 // type succeeded.

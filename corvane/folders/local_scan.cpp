@@ -57,31 +57,35 @@ QString exploreFolder(Listing& listing, const QString& folder, const QString& pr
     if (!dir.isReadable()) {
         return QStringLiteral("Permission denied: ") + folder;
     }
+    // An item the site cannot take stays here: it is named in the log and counted.
+    const auto keptLocal = [](const QString& why) -> std::optional<QString> {
+        WriteLog(why);
+        ++mlngNamesKeptLocal;
+        return std::nullopt;
+    };
     const auto entryName = [&](const QFileInfo& info) -> std::optional<QString> {
         const QString name = info.fileName();
         // "\" joins the levels of a stored name: a name holding one cannot be told apart.
         if (name.contains(QLatin1Char('\\'))) {
-            WriteLog(QStringLiteral("Esplorazione ") + info.filePath() +
-                     QStringLiteral(" - skipped: the name contains \"\\\""));
-            return std::nullopt;
+            return keptLocal(QStringLiteral("Esplorazione ") + info.filePath() +
+                             QStringLiteral(" - skipped: the name contains \"\\\""));
         }
         // The site stores names in its code page (Windows-1252), where each character it
         // lacks becomes "?": "Ł.txt" and "Ś.txt" would both be "?.txt" there, and one would
         // overwrite the other. Such an item stays here and is named in the log.
         if (!platform::ansiHolds(name)) {
-            WriteLog(DirSyncText("strnomenontenuto",
-                                 QStringLiteral("Esplorazione %1 - saltato: il nome contiene "
-                                                "caratteri che il WEB non può contenere "
-                                                "(codifica Windows-1252)."))
-                         .arg(info.filePath()));
-            return std::nullopt;
+            return keptLocal(DirSyncText("strnomenontenuto",
+                                         QStringLiteral("Esplorazione %1 - saltato: il nome "
+                                                        "contiene caratteri che il WEB non può "
+                                                        "contenere (codifica Windows-1252)."))
+                                 .arg(info.filePath()));
         }
         const QString fname = prefix + name;
         if (listing.byKey.contains(itemKey(fname, info.isDir() ? 1 : 0))) {
             // Two names differing only in letter case are one item for the site
-            WriteLog(QStringLiteral("Esplorazione ") + info.filePath() +
-                     QStringLiteral(" - skipped: another item differs only in letter case"));
-            return std::nullopt;
+            return keptLocal(
+                QStringLiteral("Esplorazione ") + info.filePath() +
+                QStringLiteral(" - skipped: another item differs only in letter case"));
         }
         return fname;
     };

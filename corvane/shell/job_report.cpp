@@ -14,17 +14,55 @@ QString oneLine(const QString& text) {
     return QString(text).replace(breaks, QStringLiteral(" ")).simplified();
 }
 
-}  // namespace
+QString jobText(const char* key, const char* italian) {
+    return TranslateString(QStringLiteral("modmain"), QStringLiteral("vars"),
+                           QString::fromLatin1(key), QString::fromUtf8(italian));
+}
 
-QString JobFailureLine(const QString& commandLine, const QString& why, const QString& logFile) {
-    QString line = TranslateString(QStringLiteral("modmain"), QStringLiteral("vars"),
-                                   QStringLiteral("strjobfailed"),
-                                   QStringLiteral("Corvane %1 non riuscito: %2"))
-                       .arg(oneLine(commandLine), oneLine(why));
+QString namingLogFile(QString line, const QString& logFile) {
     if (!logFile.isEmpty()) {
         line += QStringLiteral(" (log: ") + logFile + QLatin1Char(')');
     }
     return line;
+}
+
+// The run's log file, saved now when this process has not saved one yet.
+QString runLogFile() {
+    if (SavedLogFile().isEmpty()) {
+        SaveLogToFile();
+    }
+    return SavedLogFile();
+}
+
+void printLine(const QString& line) {
+    std::fprintf(stderr, "%s\n", line.toUtf8().constData());
+    std::fflush(stderr);
+}
+
+}  // namespace
+
+QString JobFailureLine(const QString& commandLine, const QString& why, const QString& logFile) {
+    return namingLogFile(jobText("strjobfailed", "Corvane %1 non riuscito: %2")
+                             .arg(oneLine(commandLine), oneLine(why)),
+                         logFile);
+}
+
+QString JobTallyLine(const QString& commandLine, const RunTally& tally, const QString& logFile) {
+    QStringList counts;
+    const auto count = [&counts](qint64 n, const char* key, const char* italian) {
+        if (n > 0) {
+            counts.append(jobText(key, italian).arg(n));
+        }
+    };
+    count(tally.rowsLeftOut, "strjobrighe", "record lasciati fuori: %1");
+    count(tally.valuesReplaced, "strjobvalori", "valori con caratteri sostituiti da '?': %1");
+    count(tally.namesKeptLocal, "strjobnomi", "nomi rimasti solo in locale: %1");
+    if (counts.isEmpty()) {
+        return {};
+    }
+    return namingLogFile(jobText("strjobavvisi", "Corvane %1 terminato con avvisi: %2")
+                             .arg(oneLine(commandLine), counts.join(QStringLiteral("; "))),
+                         logFile);
 }
 
 QString FailureReason(const QStringList& recentTexts, const QStringList& closing) {
@@ -53,10 +91,12 @@ QString FailureReason(const QStringList& recentTexts, const QStringList& closing
 }
 
 void ReportJobFailure(const QString& commandLine, const QString& why, bool withLogFile) {
-    if (withLogFile && SavedLogFile().isEmpty()) {
-        SaveLogToFile();
+    printLine(JobFailureLine(commandLine, why, withLogFile ? runLogFile() : QString()));
+}
+
+void ReportJobTally(const QString& commandLine) {
+    const RunTally tally = CurrentRunTally();
+    if (!tally.isEmpty()) {
+        printLine(JobTallyLine(commandLine, tally, runLogFile()));
     }
-    const QString line = JobFailureLine(commandLine, why, withLogFile ? SavedLogFile() : QString());
-    std::fprintf(stderr, "%s\n", line.toUtf8().constData());
-    std::fflush(stderr);
 }

@@ -232,6 +232,10 @@ int runUnattended(RunSlot& slot) {
     UnloadMainWindow(true);
     if (!succeeded) {
         reportJobFailure(why);
+    } else {
+        // A job that ended well may still have left rows, values or names out of the sync:
+        // cron mails the line that says so, as it mails a failure's.
+        ReportJobTally(jobCommandLine);
     }
     EndProgram();
     return succeeded ? kExitOk : kExitFailed;

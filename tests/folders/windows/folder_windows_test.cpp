@@ -7,11 +7,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include "corvane/folders/cartelli.h"
@@ -219,6 +222,55 @@ TEST_F(FolderWindows, AFolderSyncMadeInTheEditorRunsFromTheMenuAndIsListedWithIt
     ASSERT_NE(after, nullptr);
     EXPECT_EQ(after->text(), shown) << "the list and the run menu show the same last run";
     saveScreen(mainWindow(), "frmDirs", "it");
+}
+
+// A run from the menu whose local scan kept names out (the site's code page cannot hold them)
+// ends well, and its end says how many stayed local: in red in the status bar and in the box.
+TEST_F(FolderWindows, TheEndOfARunSaysHowManyNamesStayedLocal) {
+    const QString done = "Fine corretta della procedura di sincronizzazione di cartella.";
+    const QString kept = "Nomi rimasti solo in locale: 3. Visualizzare il log per dettagli!";
+    const struct {
+        const char* name;
+        QStringList files;
+        QString status;
+        QString box;
+    } cases[] = {
+        {"Pulita", {"a.txt", "città €.txt"}, done, done},
+        {"Locali", {"a.txt", "Ł.txt", "Ś.txt", "Łódź/b.txt"}, kept, done + "\r\n" + kept},
+    };
+    for (const auto& c : cases) {
+        const QString local = localFolder(c.name);
+        for (const QString& file : c.files) {
+            writeBytes(local + "/" + file, "x");
+        }
+        QDir().mkpath(webStore(c.name));
+        QString message;
+        FolderSyncs().Crea(c.name, local, "", true, message, c.name);
+    }
+    mainWindow().attachOperatorInterface();
+    const auto* status = mainWindow().findChild<QLabel*>("kStatusTesto");
+    ASSERT_NE(status, nullptr);
+    QStringList boxes;
+    QTimer closer;
+    closer.setInterval(50);
+    QObject::connect(&closer, &QTimer::timeout, [&boxes] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            boxes.append(box->text());
+            box->accept();
+        }
+    });
+    closer.start();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.clear();
+        QAction* run =
+            mainWindow().findChild<QMenu*>("kDirs")->findChild<QAction*>(QString("kCart") + c.name);
+        ASSERT_NE(run, nullptr);
+        run->trigger();
+        EXPECT_EQ(status->text(), c.status) << shellUi().logText().toStdString();
+        EXPECT_EQ(boxes, QStringList{c.box});
+        EXPECT_EQ(readBytes(webStore(QString(c.name) + "/a.txt")), "x") << "the run went on";
+    }
 }
 
 TEST_F(FolderWindows, TheListOpensTheEditorOfTheChosenFolderSyncWhereOnlyPathAndPriorityChange) {

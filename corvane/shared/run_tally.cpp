@@ -1,0 +1,30 @@
+#include "corvane/shared/run_tally.h"
+
+namespace {
+
+RunTally& tally() {
+    static RunTally counts;
+    return counts;
+}
+
+}  // namespace
+
+void TallyRowsLeftOut(qint64 rows) {
+    tally().rowsLeftOut += rows;
+}
+
+void TallyValuesReplaced(qint64 values) {
+    tally().valuesReplaced += values;
+}
+
+void TallyNamesKeptLocal(qint64 names) {
+    tally().namesKeptLocal += names;
+}
+
+RunTally CurrentRunTally() {
+    return tally();
+}
+
+void ClearRunTally() {
+    tally() = {};
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QtGlobal>
+
+// What the current process's runs left undone without failing: source rows left out of a
+// sync (a key Null, too long for the web, or shared with another row as the web compares
+// keys), values the web got with '?' for characters its code page lacks, and names of a
+// folder sync that stayed local. Each is logged where it happens; the steps that log them
+// add to these counts, and an unattended job tells their sum at its end.
+struct RunTally {
+    qint64 rowsLeftOut = 0;
+    qint64 valuesReplaced = 0;
+    qint64 namesKeptLocal = 0;
+
+    bool isEmpty() const { return rowsLeftOut == 0 && valuesReplaced == 0 && namesKeptLocal == 0; }
+};
+
+void TallyRowsLeftOut(qint64 rows);
+void TallyValuesReplaced(qint64 values);
+void TallyNamesKeptLocal(qint64 names);
+
+// The counts so far in this process.
+RunTally CurrentRunTally();
+void ClearRunTally();

@@ -1,0 +1,131 @@
+#include <QRegularExpression>
+
+#include "corvane/folders/cartelli.h"
+#include "tests/shell/safety/folder_files.h"
+#include "tests/shell/safety/installation.h"
+
+namespace {
+
+// An unattended run that ends well but leaves something out of the sync (source rows it
+// cannot key, values the web gets with '?', local names the site cannot take) says so in one
+// line on the standard error, which cron mails, naming the log; its exit status stays 0. A
+// clean run says nothing.
+class LeftOutLine : public InstallationTest {
+  protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(setUpSite(QStringLiteral("run_safety_left_out")));
+    }
+
+    // Runs the installation's job; its exit status must be 0 and its standard error either
+    // empty (`counts` empty) or the one line with `counts` and the run's log file, which
+    // holds the details.
+    void runExpecting(const Installation& shop, const QString& counts, const QString& detail) {
+        const QStringList before = logFiles(shop);
+        const auto run = start(shop, {}, true);
+        const RunEnd end = finish(*run);
+        const QString errors = QString::fromUtf8(run->readAllStandardError());
+        EXPECT_EQ(end.exitCode, kExitOk) << errors.toStdString() << logs(shop).toStdString();
+        if (counts.isEmpty()) {
+            EXPECT_EQ(errors, QString()) << "a clean run";
+            return;
+        }
+        static const QRegularExpression line(
+            QStringLiteral("^Corvane (\\S+) terminato con avvisi: (.*) \\(log: ([^)\\n]+)\\)\\n$"));
+        const QRegularExpressionMatch told = line.match(errors);
+        ASSERT_TRUE(told.hasMatch()) << errors.toStdString();
+        EXPECT_EQ(told.captured(1),
+                  shop.job.isEmpty() ? u'/' + shop.table + QStringLiteral("/s") : shop.job);
+        EXPECT_EQ(told.captured(2), counts);
+        const QString logFile = told.captured(3);
+        EXPECT_FALSE(before.contains(logFile)) << "the run's own log";
+        EXPECT_TRUE(logFiles(shop).contains(logFile)) << logFile.toStdString();
+        EXPECT_TRUE(readFile(logFile).contains(detail.toUtf8()))
+            << detail.toStdString() << " in " << readFile(logFile).toStdString();
+    }
+
+    static QStringList logFiles(const Installation& shop) {
+        QStringList files;
+        const QDir folder(shop.home + QStringLiteral("/CurrentLogs"));
+        for (const QString& name : folder.entryList({QStringLiteral("VelmorLog_*.txt")})) {
+            files.append(folder.filePath(name));
+        }
+        return files;
+    }
+};
+
+TEST_F(LeftOutLine, ADatabaseSyncCountsTheRowsLeftOutAndTheValuesReplaced) {
+    Installation shop;
+    ASSERT_NO_FATAL_FAILURE(shop =
+                                install(QStringLiteral("left-out"), QStringLiteral("Lasciati"), 4));
+    const struct {
+        const char* name;
+        const char* spoil;   // statements on the source, ";" between them
+        const char* counts;  // what the line says, "" for no line
+        const char* detail;  // what the log says about it
+        const char* mend;    // puts the source right for the next case
+    } cases[] = {
+        {"clean", "", "", "", ""},
+        {"a key longer than the web's key column",
+         "INSERT INTO Lasciati VALUES ('K0123456789', 'lungo', 1)", "record lasciati fuori: 1",
+         "più lunga", "DELETE FROM Lasciati WHERE Codice = 'K0123456789'"},
+        {"a key twice, and one the web takes as the same",
+         "INSERT INTO Lasciati VALUES ('K02', 'doppio', 2);"
+         "INSERT INTO Lasciati VALUES ('k02 ', 'anche', 2)",
+         "record lasciati fuori: 3", "valori duplicati",
+         "DELETE FROM Lasciati WHERE Nome IN ('doppio', 'anche')"},
+        {"a value the web's code page cannot hold",
+         "UPDATE Lasciati SET Nome = 'Łódź' WHERE Codice = 'K03'",
+         "valori con caratteri sostituiti da '?': 1", "Łódź",
+         "UPDATE Lasciati SET Nome = 'Caffè 3' WHERE Codice = 'K03'"},
+        {"all of them",
+         "INSERT INTO Lasciati VALUES ('K0123456789', 'lungo', 1);"
+         "INSERT INTO Lasciati VALUES ('K02', 'doppio', 2);"
+         "UPDATE Lasciati SET Nome = 'Łódź' WHERE Codice = 'K04'",
+         "record lasciati fuori: 3; valori con caratteri sostituiti da '?': 1", "più lunga",
+         "DELETE FROM Lasciati WHERE Nome IN ('lungo', 'doppio');"
+         "UPDATE Lasciati SET Nome = 'Caffè 4' WHERE Codice = 'K04'"},
+    };
+    const auto script = [&](const char* statements) {
+        for (const QString& sql : QString::fromUtf8(statements).split(u';', Qt::SkipEmptyParts)) {
+            sourceExec(shop, sql);
+        }
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(script(c.spoil));
+        runExpecting(shop, QString::fromUtf8(c.counts), QString::fromUtf8(c.detail));
+        ASSERT_NO_FATAL_FAILURE(script(c.mend));
+    }
+    // Mended, the source syncs whole and the run says nothing.
+    runExpecting(shop, {}, {});
+    EXPECT_EQ(settled(webRows(shop.table)).size(), 4);
+}
+
+TEST_F(LeftOutLine, AFolderSyncCountsTheNamesKeptLocal) {
+    const QString webFolder = QStringLiteral("lasciati");
+    QDir(webStore(webFolder)).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(webStore(webFolder)));
+    Installation shop;
+    ASSERT_NO_FATAL_FAILURE(
+        shop = installFolderSync(QStringLiteral("left-out-folder"), QStringLiteral("Lasciati"),
+                                 [&webFolder](const Installation& made) {
+                                     Cartelli cartelli;
+                                     QString err;
+                                     cartelli.Crea(QStringLiteral("Lasciati"), made.folder,
+                                                   QString(), true, err, webFolder);
+                                 }));
+    const QDateTime modified = QDateTime::currentDateTime().addSecs(-3600);
+    ASSERT_NO_FATAL_FAILURE(
+        writeFile(shop.folder + QStringLiteral("/va bene.txt"), "va", modified));
+    runExpecting(shop, {}, {});
+
+    for (const char* name : {"Ł.txt", "Ś.txt", "Łódź/dentro.txt"}) {
+        ASSERT_NO_FATAL_FAILURE(
+            writeFile(shop.folder + u'/' + QString::fromUtf8(name), "resta", modified));
+    }
+    runExpecting(shop, QStringLiteral("nomi rimasti solo in locale: 3"),
+                 shop.folder + QString::fromUtf8("/Łódź - saltato"));
+    EXPECT_EQ(filesBelow(webStore(webFolder)), QStringList{QStringLiteral("va bene.txt")});
+}
+
+}  // namespace
