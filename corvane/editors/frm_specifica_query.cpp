@@ -16,8 +16,10 @@
 #include "corvane/model/specifica.h"
 #include "corvane/shared/translation.h"
 #include "corvane/shared/ui.h"
+#include "corvane/shared/web_column_names.h"
 #include "corvane/shell/busy_cursor.h"
 #include "platform/ado/connection.h"
+#include "platform/ado/recordset.h"
 #include "platform/ado/schema.h"
 
 namespace {
@@ -168,9 +170,17 @@ bool frmSpecifica::VerificaQuery(const QString& query) {
             16);
         return false;
     }
-    if (!connection.Execute(query)) {
-        ShowMessage(withReason(invalid, connection.LastError()), 64);
+    platform::ado::Recordset rows;
+    if (!rows.Open(query, connection)) {
+        ShowMessage(withReason(invalid, rows.LastError()), 64);
         return false;
+    }
+    // A column the web table cannot take would be refused at Next: said here already.
+    for (const platform::ado::Field& field : rows.Fields()) {
+        if (const auto refusal = WebColumnNameRefusal(field.Name())) {
+            ShowMessage(*refusal, 64);
+            return false;
+        }
     }
     return true;
 }

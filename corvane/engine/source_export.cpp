@@ -8,6 +8,7 @@
 #include "corvane/shared/errors.h"
 #include "corvane/shared/log.h"
 #include "corvane/shared/ui.h"
+#include "corvane/shared/web_column_names.h"
 #include "platform/ado/ado_types.h"
 #include "platform/ado/connection.h"
 #include "platform/ado/recordset.h"
@@ -80,6 +81,13 @@ QString saveRecordsetSourceIntoTextFile(const SyncSettings& sync, Connection& so
     Recordset rows;
     if (!rows.Open(sync.StringaSql, source)) {
         return failed(rows.LastError());
+    }
+    // A saved sync may name a column that cannot reach the web: its changes would never
+    // come back. The run stops, naming it.
+    for (const Field& field : rows.Fields()) {
+        if (const auto refusal = WebColumnNameRefusal(field.Name())) {
+            return failed(*refusal);
+        }
     }
     QList<const Field*> fields;
     for (const SyncColumn& c : columns) {

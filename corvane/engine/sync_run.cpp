@@ -12,6 +12,7 @@
 #include "corvane/engine/final_states.h"
 #include "corvane/engine/remote_exchange.h"
 #include "corvane/engine/remote_sync.h"
+#include "corvane/engine/source_column_check.h"
 #include "corvane/engine/store_exchange.h"
 #include "corvane/engine/store_exploration.h"
 #include "corvane/engine/sync_services.h"
@@ -306,6 +307,10 @@ bool corvane::engine::EseguiSincronizzazione(Specifica& sync, qint32& priority, 
                 exploration.source = source->ConnDB();
                 if (exploration.source == nullptr) {
                     exploration.sourceFailure = FailureForUser();
+                } else if (const QString refusal =
+                               SourceColumnsRefusal(settings.local, *exploration.source);
+                           !refusal.isEmpty()) {
+                    stepFailed(refusal);
                 }
             }
             QString error;
@@ -320,6 +325,18 @@ bool corvane::engine::EseguiSincronizzazione(Specifica& sync, qint32& priority, 
         } else {
             WriteLog(
                 message("strmsg2", QStringLiteral("Sincronizzazione completa non selezionata")));
+            // Without the exploration the source's columns are checked here: the web's
+            // changes to a column that cannot travel would never reach the source.
+            if (withWriteBack && sync.IsTxtSync() == 0) {
+                FonteDati source;
+                source.setID_Fonte(sync.NomeFonte());
+                if (const platform::ado::Connection* connection = source.ConnDB()) {
+                    if (const QString refusal = SourceColumnsRefusal(settings.local, *connection);
+                        !refusal.isEmpty()) {
+                        stepFailed(refusal);
+                    }
+                }
+            }
             if (store.store) {
                 makeEmptyStepATableOnStore(settings.local, store, place.stepATable);
             } else {

@@ -12,6 +12,7 @@
 #include "corvane/shared/log.h"
 #include "corvane/shared/lookups.h"
 #include "corvane/shared/ui.h"
+#include "corvane/shared/web_column_names.h"
 #include "platform/ado/ado_types.h"
 #include "platform/ado/connection.h"
 #include "platform/ado/recordset.h"
@@ -92,6 +93,10 @@ bool Specifica::Verifica(bool blnSkipCreateStructuraRemota, VerifiedRows* oRsDat
                             Message(QStringLiteral("frmzkdatabase"), QStringLiteral("strmsg17"),
                                     QStringLiteral("non ha nome!")),
                         64);
+                    return false;
+                }
+                if (const auto refusal = WebColumnNameRefusal(field.Name())) {
+                    ShowMessage(*refusal, 64);
                     return false;
                 }
                 columns.push_back({field.Name(), field.TypeInfo()});

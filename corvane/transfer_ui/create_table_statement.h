@@ -37,7 +37,8 @@ bool ReadsBooleansBack(const platform::ado::Connection& connection);
 QString PostgreSqlColumnType(const platform::ado::FieldType& type, bool booleansReadBack = true);
 
 // The "Create table" statement the wizard suggests for a new destination table `table`:
-// one column per source column, NOT NULL where the source declares it so, typed for the
+// one column per source column, NOT NULL where the source's description says so (the caller
+// clears that where the source may yet give Null: KeepNotNullOfOneStoredTable), typed for the
 // destination's dialect, and the source's key columns `key` (when any) as its primary key. Names
 // are quoted with the destination's marks. Raises CorvaneError for a column type the converters do
 // not know.

@@ -17,6 +17,7 @@
 #include "corvane/shell/busy_cursor.h"
 #include "corvane/transfer/transfer_profile.h"
 #include "corvane/transfer_ui/create_table_statement.h"
+#include "corvane/transfer_ui/one_table_source.h"
 #include "corvane/transfer_ui/profile_wizard.h"
 #include "corvane/transfer_ui/query_window.h"
 #include "platform/ado/connection.h"
@@ -263,12 +264,13 @@ void ProfileWizard::createTable() {
             const QString sourceTable =
                 optOneTable_->isChecked() ? cboSource1_->currentText().trimmed() : QString();
             platform::ado::TableKeys keys;
-            if (!sourceTable.isEmpty()) {
-                platform::ado::Connection sourceConnection;
-                if (OpenStoredConnection(chosenId(*cboConns_), sourceConnection, nullptr, &error)) {
-                    platform::ado::readTableKeys(sourceConnection, sourceTable, keys);
-                }
+            platform::ado::Connection sourceConnection;
+            const bool sourceOpen =
+                OpenStoredConnection(chosenId(*cboConns_), sourceConnection, nullptr, &error);
+            if (sourceOpen && !sourceTable.isEmpty()) {
+                platform::ado::readTableKeys(sourceConnection, sourceTable, keys);
             }
+            KeepNotNullOfOneStoredTable(sourceConnection, statement, columns);
             platform::ado::Connection destinationConnection;
             const bool open =
                 OpenStoredConnection(chosenId(*cboConnD_), destinationConnection, nullptr, &error);

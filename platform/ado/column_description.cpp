@@ -46,6 +46,11 @@ void describeSqlite(const QVariant& handle, std::vector<ColumnDescription>& colu
         return;
     }
     for (std::size_t i = 0; i < columns.size(); ++i) {
+        // The name SQLite gives the column: Qt's driver drops its double quotes, so that a
+        // column p"q would be taken for a column pq, which no table has.
+        if (const char* name = sqlite3_column_name(statement, static_cast<int>(i))) {
+            columns[i].name = QString::fromUtf8(name);
+        }
         columns[i].type = describeSqliteColumn(statement, static_cast<int>(i));
         columns[i].notNull = sqliteColumnNotNull(statement, static_cast<int>(i));
     }

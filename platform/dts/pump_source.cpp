@@ -102,8 +102,8 @@ class SqliteStatementSource final : public PumpSource {
         columns_.reserve(static_cast<std::size_t>(count));
         for (int i = 0; i < count; ++i) {
             const char* name = sqlite3_column_name(statement_.get(), i);
-            // The driver's rule for names: without their double quotes.
-            columns_.push_back({QString::fromUtf8(name).remove(QLatin1Char('"')),
+            // The name as the recordset gives it: SQLite's, whole.
+            columns_.push_back({QString::fromUtf8(name),
                                 ado::describeSqliteColumn(statement_.get(), i)});
         }
         // A statement that returns no columns has no rows to read, as for a recordset.

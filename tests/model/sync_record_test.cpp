@@ -126,6 +126,8 @@ TEST_F(SyncRecordTest, AQueryThatCannotBeStoredLeavesThePreviousTablesAlone) {
         {"SELECT * FROM Mancante", QStringLiteral("Questa query non è valida.\r\n")},
         {"SELECT Codice, Zeta AS \" \", prezzo FROM Articoli",
          QStringLiteral("Campo numero 2 non ha un nome.Aggiungi un nome!")},
+        {"SELECT Codice, prezzo AS [p\"q] FROM Articoli",
+         QStringLiteral("Il nome della colonna p\"q non può contenere: \" !")},
     };
     for (const Case& c : cases) {
         ui_.messages.clear();

@@ -250,6 +250,7 @@ class InstallationTest : public ::testing::Test {
     }
 
     void sourceExec(const Installation& shop, const QString& sql) { execOn(shop.source, sql); }
+    void localeExec(const Installation& shop, const QString& sql) { execOn(shop.locale, sql); }
     void web(const QString& sql) {
         QSqlQuery q(QSqlDatabase::database(webConnection_));
         ASSERT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();

@@ -76,4 +76,50 @@ TEST_F(OddNames, ATableOrColumnNameHoldingAMarkOfStatementsRunsBothWays) {
     }
 }
 
+// A sync saved while its source column p"q was read as pq (the database-file driver drops a
+// name's double quotes): the web table has pq, and a web change to it could never reach the
+// source. The run fails, naming the column, and the web keeps the change marked.
+TEST_F(OddNames, AColumnWithADoubleQuoteFailsTheRunNamingIt) {
+    Installation made;
+    made.source = scratchPath(QStringLiteral("quote-source.db"));
+    QFile::remove(made.source);
+    QString error;
+    ASSERT_TRUE(platform::jet::createDatabase(made.source, &error)) << error.toStdString();
+    sourceExec(made, QStringLiteral("CREATE TABLE Dq (Codice text(10) NOT NULL, Nome text(50), "
+                                    "Prezzo double, pq text(20))"));
+    for (int i = 1; i <= 2; ++i) {
+        sourceExec(made, QStringLiteral("INSERT INTO Dq VALUES ('%1', 'Caffè %2', %2.5, 's%2')")
+                             .arg(key(i))
+                             .arg(i));
+    }
+    std::vector<Installation> syncs;
+    ASSERT_NO_FATAL_FAILURE(
+        syncs = installSyncs(QStringLiteral("quote"), {QStringLiteral("Dq")}, 2, made.source));
+    ASSERT_EQ(syncs.size(), 1u);
+    const Installation& shop = syncs.front();
+    const Rows first{{key(1), "Caffè 1|1.5"}, {key(2), "Caffè 2|2.5"}};
+    ASSERT_NO_FATAL_FAILURE(runAndConverge(shop, first));
+    // The source's column as it is named now; the sync still holds the name it was read as.
+    sourceExec(shop, QStringLiteral("ALTER TABLE Dq RENAME COLUMN pq TO [p\"q]"));
+    web(
+        QStringLiteral("UPDATE Dq SET SyncStatus = 'V', Nome = 'dal web', pq = 'w2' WHERE "
+                       "Codice = 'K02'"));
+
+    const QString refusal = QStringLiteral("Il nome della colonna p\"q non può contenere: \" !");
+    const auto failsNamingIt = [&] {
+        const qsizetype before = logs(shop).count(refusal);
+        const auto run = start(shop, {}, true);
+        const RunEnd end = finish(*run);
+        EXPECT_NE(end.exitCode, kExitOk);
+        EXPECT_GT(logs(shop).count(refusal), before) << logs(shop).toStdString();
+        EXPECT_EQ(webRows(QStringLiteral("Dq")).value(key(2)), QStringLiteral("V|dal web|2.5"))
+            << "the web keeps its change, marked";
+        EXPECT_EQ(sourceRows(shop), first);
+    };
+    failsNamingIt();
+    // A run that only writes the web's changes back reads no source row: it fails alike.
+    localeExec(shop, QStringLiteral("UPDATE PRG_Specifiche SET WriteBack = 4"));
+    failsNamingIt();
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "corvane/model/stored_connection.h"
 #include "corvane/transfer_ui/create_table_statement.h"
+#include "corvane/transfer_ui/one_table_source.h"
 #include "corvane/transfer_ui/profile_fields.h"
 #include "platform/ado/column_description.h"
 #include "platform/ado/connection.h"
@@ -108,6 +109,67 @@ TEST_P(NewDestinationTable, TheServerTakesItAndTheMappingPairsEveryColumn) {
         madeKey.append(key.value(0).toString());
     }
     EXPECT_EQ(madeKey, QStringList{QStringLiteral("Codice")});
+}
+
+// A server source: a client without orders gives Null for the order's columns through an
+// outer join, whatever its driver says of them; the new table proposed for the join takes
+// that row, and one proposed for the orders table keeps its NOT NULL columns.
+TEST_P(NewDestinationTable, AnOuterJoinOnTheServerIsProposedNullable) {
+    const OdbcSource& odbc = GetParam();
+    QString error;
+    const QString connectionString =
+        createSourceDatabase(odbc, QStringLiteral("outerjoin"), &error);
+    if (connectionString.isEmpty()) {
+        GTEST_SKIP() << error.toStdString();
+    }
+    Connection server;
+    ASSERT_TRUE(server.Open(connectionString)) << server.LastError().toStdString();
+    for (const char* statement :
+         {"CREATE TABLE clienti (codice integer NOT NULL PRIMARY KEY, nome varchar(50) NOT NULL)",
+          "CREATE TABLE ordini (numero integer NOT NULL PRIMARY KEY, cliente integer, totale "
+          "integer NOT NULL)",
+          "INSERT INTO clienti VALUES (1, 'Rossi')", "INSERT INTO clienti VALUES (2, 'Verdi')",
+          "INSERT INTO ordini VALUES (10, 1, 5)"}) {
+        ASSERT_TRUE(server.Execute(QString::fromLatin1(statement)))
+            << statement << ": " << server.LastError().toStdString();
+    }
+    clsConnections destination;
+    destination.strType = QStringLiteral("MSDASQL");
+    destination.strLsep = QLatin1String(odbc.quote);
+    destination.strRSep = QLatin1String(odbc.quote);
+    const TableDialect dialect = TableDialectOf(destination, &server);
+    const struct {
+        const char* statement;
+        const char* notNull;
+    } cases[] = {
+        {"SELECT numero, totale FROM ordini", "numero,totale"},
+        {"SELECT c.codice, c.nome, o.numero, o.totale FROM clienti c LEFT JOIN ordini o ON "
+         "o.cliente = c.codice",
+         ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.statement);
+        const QString statement = QString::fromLatin1(c.statement);
+        QSqlQuery query(server.Database());
+        ASSERT_TRUE(query.exec(statement)) << query.lastError().text().toStdString();
+        std::vector<ColumnDescription> columns = describeColumns(query, server.DriverName());
+        query.finish();
+        KeepNotNullOfOneStoredTable(server, statement, columns);
+        QStringList notNull;
+        for (const ColumnDescription& column : columns) {
+            if (column.notNull) {
+                notNull.append(column.name.toLower());
+            }
+        }
+        EXPECT_EQ(notNull.join(u',').toStdString(), c.notNull);
+        const QString create = CreateTableStatement(
+            columns, destination, dialect, QStringLiteral("copia"), {}, ReadsBooleansBack(server));
+        ASSERT_TRUE(server.Execute(create))
+            << create.toStdString() << ": " << server.LastError().toStdString();
+        EXPECT_TRUE(server.Execute(QStringLiteral("INSERT INTO copia ") + statement))
+            << create.toStdString() << ": " << server.LastError().toStdString();
+        ASSERT_TRUE(server.Execute(QStringLiteral("DROP TABLE copia")));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, NewDestinationTable,

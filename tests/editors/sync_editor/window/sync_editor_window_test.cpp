@@ -326,6 +326,8 @@ TEST_F(SyncEditorWindow, CheckingAQueryNeverChangesTheSource) {
         {"UPDATE Articoli SET Prezzo = 0",
          "Query invalida!\r\nSi può controllare solo una SELECT."},
         {"SELECT * FROM Nessuna", "Query invalida!\r\n"},
+        {"SELECT Codice, Prezzo AS [p\"q] FROM Articoli",
+         "Il nome della colonna p\"q non può contenere: \" !"},
     };
     for (const auto& [text, message] : cases) {
         ui_.messages.clear();
