@@ -23,6 +23,13 @@ class StoreWriterWaits : public InstallationTest {
         return q.next() ? q.value(0).toInt() : -1;
     }
 
+    // Starts the installation's sync with its busy time-out shortened to `ms`, keeping what
+    // it writes on its standard error.
+    std::unique_ptr<QProcess> startShortened(const Installation& shop, int ms) {
+        return start(shop, {{QStringLiteral("CORVANE_TEST_BUSY_TIMEOUT_MS"), QString::number(ms)}},
+                     true);
+    }
+
     // Waits up to `ms` for the run to end; kills it when it does not.
     static bool endsWithin(QProcess& run, int ms) {
         if (run.waitForFinished(ms)) {
@@ -44,8 +51,7 @@ TEST_F(StoreWriterWaits, ARunKeptByAStoppedWriterFailsNamingItAndWritesNothing) 
 
     QElapsedTimer clock;
     clock.start();
-    const auto run = start(
-        shop, {{QStringLiteral("CORVANE_TEST_BUSY_TIMEOUT_MS"), QStringLiteral("1000")}}, true);
+    const auto run = startShortened(shop, 1000);
     const bool ended = endsWithin(*run, 120000);
     const qint64 took = clock.elapsed();
     const QString errors = QString::fromUtf8(run->readAllStandardError());
@@ -102,8 +108,7 @@ TEST_F(StoreWriterWaits, AWaitForAnotherRunsWriteIsToldInTheLogFileAndOnStandard
                                 install(QStringLiteral("waiting"), QStringLiteral("Articoli"), 5));
     WriteLockHolder holder(shop.locale);
     ASSERT_TRUE(holder.held());
-    const auto run = start(
-        shop, {{QStringLiteral("CORVANE_TEST_BUSY_TIMEOUT_MS"), QStringLiteral("500")}}, true);
+    const auto run = startShortened(shop, 500);
     const QString waiting =
         QStringLiteral(
             "Un'altra esecuzione (processo %1) sta scrivendo nel database %2: attendo "
