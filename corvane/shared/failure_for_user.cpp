@@ -16,6 +16,11 @@ void WriteFailureForUser(const QString& text) {
     WriteLog(text);
 }
 
+void WriteFailureForUserInsideDatabaseCall(const QString& text) {
+    newest() = text.trimmed();
+    WriteLogInsideDatabaseCall(text);
+}
+
 QString FailureForUser() {
     return newest();
 }

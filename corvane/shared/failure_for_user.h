@@ -11,5 +11,9 @@
 // Logs `text` and keeps it as the newest failure for the user.
 void WriteFailureForUser(const QString& text);
 
+// The same for a failure told from inside a database call (a wait for a lock given up): the
+// line is logged as WriteLogInsideDatabaseCall logs it.
+void WriteFailureForUserInsideDatabaseCall(const QString& text);
+
 // The newest text given to WriteFailureForUser in this process; "" when none was.
 QString FailureForUser();

@@ -47,3 +47,4 @@ QString gstrFieldVarChar;
 QString gstrFieldLongVarChar;
 QString gstrFieldNonUtlizzabile;
 QString gstrWaitingForWriter;
+QString gstrStoppedWriter;

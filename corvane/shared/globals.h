@@ -96,3 +96,9 @@ extern QString gstrFieldNonUtlizzabile;
 extern QString gstrWaitingForWriter;
 inline constexpr char kWaitingForWriterItalian[] =
     "Un'altra esecuzione (processo %1) sta scrivendo nel database %2: attendo che finisca.";
+// The failure of a statement kept by the write of a process that is stopped (%1 the
+// process, %2 the database file), filled the same way.
+extern QString gstrStoppedWriter;
+inline constexpr char kStoppedWriterItalian[] =
+    "Il processo %1 tiene bloccato il database %2 ma è fermo (sospeso): non lo attendo, "
+    "l'esecuzione non può continuare.";

@@ -20,7 +20,9 @@ const QString kCrLf = QStringLiteral("\r\n");
 struct LogMemory {
     QStringList recentTexts;
     QString savedFile;
-    QString followingFile;  // the file each line goes to as it is written
+    QString followingFile;     // the file each line goes to as it is written
+    QDateTime followingSince;  // when it was made, as its name tells
+    QString followingName;     // the name it was given, before any number that kept it apart
 };
 
 constexpr qsizetype kRecentTexts = 8;
@@ -96,17 +98,32 @@ void WriteLogInsideDatabaseCall(const QString& strText) {
 }
 
 bool FollowLogInFile() {
-    if (!gblnSilentMode || !memory().followingFile.isEmpty()) {
-        return gblnSilentMode;
-    }
-    QString written;
-    if (CurrentLogsFolder().isEmpty() ||
-        !WriteNewOwnerOnlyFile(LogFilePath(platform::clock::now()),
-                               TextForPeople(shellUi().logText()), &written)) {
+    if (!gblnSilentMode) {
         return false;
     }
-    memory().followingFile = written;
-    memory().savedFile = written;
+    LogMemory& log = memory();
+    if (!log.followingFile.isEmpty()) {
+        // A file made before the run had its slot takes the name that holds the slot.
+        const QString name = LogFilePath(log.followingSince);
+        QString moved;
+        if (name != log.followingName && MoveToNewName(log.followingFile, name, &moved)) {
+            log.followingFile = moved;
+            log.savedFile = moved;
+            log.followingName = name;
+        }
+        return true;
+    }
+    const QDateTime since = platform::clock::now();
+    const QString name = LogFilePath(since);
+    QString written;
+    if (CurrentLogsFolder().isEmpty() ||
+        !WriteNewOwnerOnlyFile(name, TextForPeople(shellUi().logText()), &written)) {
+        return false;
+    }
+    log.followingFile = written;
+    log.savedFile = written;
+    log.followingSince = since;
+    log.followingName = name;
     return true;
 }
 

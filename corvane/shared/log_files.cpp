@@ -62,6 +62,32 @@ Claim claimName(const QByteArray& from, const QString& candidate, const QByteArr
     return Claim::Done;
 }
 
+// Gives the file `from` the path, or the first free numbered name beside it; the name used
+// in `claimedPath`. False with `error` and `errorNumber` set when no name could be claimed.
+bool claimFreeName(const QByteArray& from, const QString& path, const QByteArray& bytes,
+                   QString* claimedPath, QString* error, int* errorNumber) {
+    for (int number = 1; number <= kMaxNameTries; ++number) {
+        const QString candidate = numberedName(path, number);
+        QString reason;
+        switch (claimName(from, candidate, bytes, &reason)) {
+            case Claim::Done:
+                if (claimedPath != nullptr) {
+                    *claimedPath = candidate;
+                }
+                return true;
+            case Claim::Taken:
+                continue;
+            case Claim::Failed:
+                *error = candidate + QStringLiteral(": ") + reason;
+                *errorNumber = static_cast<int>(QFileDevice::WriteError);
+                return false;
+        }
+    }
+    *error = path + QStringLiteral(": no free name");
+    *errorNumber = EEXIST;
+    return false;
+}
+
 }  // namespace
 
 QString CurrentLogsFolder() {
@@ -140,24 +166,32 @@ bool WriteNewOwnerOnlyFile(const QString& path, const QByteArray& bytes, QString
     if (temporary.write(bytes) != bytes.size() || !temporary.flush()) {
         return fail(temporary.errorString(), static_cast<int>(temporary.error()));
     }
-    const QByteArray from = QFile::encodeName(temporary.fileName());
-    for (int number = 1; number <= kMaxNameTries; ++number) {
-        const QString candidate = numberedName(path, number);
-        QString error;
-        switch (claimName(from, candidate, bytes, &error)) {
-            case Claim::Done:
-                if (writtenPath != nullptr) {
-                    *writtenPath = candidate;
-                }
-                return true;
-            case Claim::Taken:
-                continue;
-            case Claim::Failed:
-                return fail(candidate + QStringLiteral(": ") + error,
-                            static_cast<int>(QFileDevice::WriteError));
-        }
+    QString error;
+    int number = 0;
+    if (!claimFreeName(QFile::encodeName(temporary.fileName()), path, bytes, writtenPath, &error,
+                       &number)) {
+        return fail(error, number);
     }
-    return fail(path + QStringLiteral(": no free name"), EEXIST);
+    return true;
+}
+
+bool MoveToNewName(const QString& from, const QString& path, QString* movedPath) {
+    QFile file(from);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    QString error;
+    int number = 0;
+    QString moved;
+    if (!claimFreeName(QFile::encodeName(from), path, file.readAll(), &moved, &error, &number)) {
+        return false;
+    }
+    file.close();
+    QFile::remove(from);
+    if (movedPath != nullptr) {
+        *movedPath = moved;
+    }
+    return true;
 }
 
 QByteArray TextForPeople(const QString& text) {

@@ -25,6 +25,11 @@ QString LogFilePath(const QDateTime& moment);
 bool WriteNewOwnerOnlyFile(const QString& path, const QByteArray& bytes, QString* writtenPath,
                            QString* errorText = nullptr, int* errorNumber = nullptr);
 
+// Gives the file `from` the name `path`, or the first free numbered one beside it as
+// WriteNewOwnerOnlyFile chooses, never over another file, and takes its old name away. The
+// name used goes to `movedPath`. False, with the file where it was, on failure.
+bool MoveToNewName(const QString& from, const QString& path, QString* movedPath);
+
 // A text for people reading it on this system: UTF-8 with LF line ends (the log keeps
 // CR LF between its lines in memory).
 QByteArray TextForPeople(const QString& text);

@@ -65,7 +65,7 @@ struct CaptionGlobal {
 };
 
 // Several globals take the text of the same row.
-const std::array<CaptionGlobal, 16> kCaptionGlobals = {{
+const std::array<CaptionGlobal, 17> kCaptionGlobals = {{
     {"gstrFieldBinario", &gstrFieldBinario, "Binario"},
     {"gstrFieldBinario", &gstrFieldLongVarBinary, "Binario"},
     {"gstrFieldBoolean", &gstrFieldBoolean, "Sì, No"},
@@ -82,6 +82,7 @@ const std::array<CaptionGlobal, 16> kCaptionGlobals = {{
     {"gstrFieldLongVarChar", &gstrFieldLongVarChar, "Note"},
     {"gstrFieldNonUtlizzabile", &gstrFieldNonUtlizzabile, "Non utilizzabile"},
     {"gstrWaitingForWriter", &gstrWaitingForWriter, kWaitingForWriterItalian},
+    {"gstrStoppedWriter", &gstrStoppedWriter, kStoppedWriterItalian},
 }};
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "corvane/shell/engine_setup.h"
 
+#include <cstdio>
+
+#include "corvane/shared/failure_for_user.h"
 #include "corvane/shared/globals.h"
 #include "corvane/shared/log.h"
 #include "corvane/shell/shell_globals.h"
@@ -20,14 +23,32 @@ void sendThroughMailer(const QString& text, const QString& syncId) {
     mailSender()(text, syncId);
 }
 
+QString captionOr(const QString& caption, const char* italian) {
+    return caption.isEmpty() ? QString::fromUtf8(italian) : caption;
+}
+
 // A run kept waiting by another run's write says so in the log once it waits longer than
-// the usual time-out.
-void logWritersWaitedFor() {
+// the usual time-out, and an unattended run on its standard error too: nobody may read its
+// log before it ends, and a wait can be long. A writer that is stopped is not waited for:
+// the statement fails, and the run tells its user why.
+void reportWritersWaitedFor() {
+    // Tests of whole runs shorten the busy time-out of the program they start.
+    if (const int testTimeout = qEnvironmentVariableIntValue("CORVANE_TEST_BUSY_TIMEOUT_MS");
+        testTimeout > 0) {
+        platform::jet::setBusyTimeoutForTesting(testTimeout);
+    }
     platform::jet::setWriterWaitReport([](qint64 pid, const QString& databaseFile) {
-        const QString text = gstrWaitingForWriter.isEmpty()
-                                 ? QString::fromUtf8(kWaitingForWriterItalian)
-                                 : gstrWaitingForWriter;
-        WriteLogInsideDatabaseCall(text.arg(pid).arg(databaseFile));
+        const QString text =
+            captionOr(gstrWaitingForWriter, kWaitingForWriterItalian).arg(pid).arg(databaseFile);
+        WriteLogInsideDatabaseCall(text);
+        if (gblnSilentMode) {
+            std::fprintf(stderr, "%s\n", text.toUtf8().constData());
+            std::fflush(stderr);
+        }
+    });
+    platform::jet::setStoppedWriterReport([](qint64 pid, const QString& databaseFile) {
+        WriteFailureForUserInsideDatabaseCall(
+            captionOr(gstrStoppedWriter, kStoppedWriterItalian).arg(pid).arg(databaseFile));
     });
 }
 
@@ -66,12 +87,12 @@ class ShellRunEnvironment final : public SyncRunEnvironment {
 
 void InstallRunServices() {
     static ShellRunEnvironment environment;
-    logWritersWaitedFor();
+    reportWritersWaitedFor();
     InstallSyncEngine(&databaseSyncEngine());
     InstallSyncRunEnvironment(&environment);
 }
 #else
 void InstallRunServices() {
-    logWritersWaitedFor();
+    reportWritersWaitedFor();
 }
 #endif

@@ -5,7 +5,8 @@
 
 // Connects the subsystems built on top of the configuration model at start-up, before any
 // job runs: the sync engine that runs a database sync, and the shell's run state the engine
-// reads and sets (the idle flag, mail on failures). Safe to call more than once.
+// reads and sets (the idle flag, mail on failures), and what the log and the run's user are
+// told while a statement waits for another run's write. Safe to call more than once.
 void InstallRunServices();
 
 // The mailer belongs to a subsystem built after the shell; the program hands it in here.

@@ -15,6 +15,7 @@
 #include "platform/ado/connection.h"
 #include "platform/ado/recordset.h"
 #include "platform/appfolder/appfolder.h"
+#include "platform/jet/busy_wait.h"
 
 namespace {
 
@@ -88,7 +89,9 @@ bool configurationUsable(const QString& file, QString* error) {
                         .arg(file, probe.lastError().text()));
     }
     // A write lock taken and given back at once changes nothing; a database busy with
-    // another run's write is usable, only a file that refuses writes is not.
+    // another run's write is usable, only a file that refuses writes is not. So the probe
+    // does not wait for that write: a start waits for nothing before it has taken its job.
+    const platform::jet::NoWaitForLocks probeAtOnce;
     if (probe.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
         probe.exec(QStringLiteral("ROLLBACK"));
         return true;

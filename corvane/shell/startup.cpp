@@ -79,6 +79,7 @@ class RunSlot {
 // What an unattended run holds from its start to its end: the exclusion of its job, then its
 // run slot (given back first).
 struct UnattendedHold {
+    bool jobTaken = false;  // the job's exclusion was asked for (e-commerce groups have none)
     std::unique_ptr<SyncRunLock> exclusion;
     RunSlot slot;
 };
@@ -193,6 +194,29 @@ std::optional<int> endBeforeTheFolder(const QString& commandLine) {
     return kExitFailed;
 }
 
+// Takes the exclusion of the job the command line names (a lock on a file of its own, which
+// waits for nothing), so that a second run of a job is refused at once even while another
+// run's long write keeps the configuration database busy. From here on the run's log goes
+// to its file line by line: a wait that follows for that write is read there while it lasts.
+// The status of the refused start, or nullopt when the start goes on.
+std::optional<int> takeTheJob(const QString& commandLine, UnattendedHold& hold) {
+    const ParsedCommandLine parsed = parseCommandLine(commandLine);
+    if (hold.jobTaken || parsed.outcome != ParsedCommandLine::Outcome::Job) {
+        return std::nullopt;
+    }
+    hold.jobTaken = true;
+    gstrProfile = parsed.profile;
+    gstrRunType = parsed.type;
+    if (const std::optional<RunLockKind> lockKind = jobLockKind(JobKindOf(gstrRunType))) {
+        hold.exclusion = TakeJobExclusionOrRefuse(gstrProfile, *lockKind);
+        if (!hold.exclusion) {
+            return endFailedStart(kExitFailed);
+        }
+    }
+    FollowLogInFile();
+    return std::nullopt;
+}
+
 // The unattended run from its hidden main window's load to its unload.
 int runUnattended(RunSlot& slot) {
     // The job's log goes to its file line by line: a run that hangs or is killed leaves
@@ -298,6 +322,13 @@ int startup(const QStringList& arguments, UnattendedHold& hold) {
     if (!CheckRegionalSettings()) {
         return endFailedStart(kExitRegional);
     }
+    if (unattended && gcnnLocale && gcnnLocale->IsOpen()) {
+        // The texts told from inside a wait for a lock, in the configuration's language.
+        ApplyCaptionGlobals();
+        if (const std::optional<int> refused = takeTheJob(commandLine, hold)) {
+            return *refused;
+        }
+    }
     QString error;
     require(OpenSyncDatabase(&error), error);
     require(PrepareLocaleDatabase(&error), error);
@@ -332,12 +363,11 @@ int startup(const QStringList& arguments, UnattendedHold& hold) {
             return endFailedStart(kExitFailed, why);
         }
         // A run of a job another run holds is refused before it takes a slot: six runs of
-        // one sync leave the slots to other syncs, and the refusal names the holder.
-        if (const std::optional<RunLockKind> lockKind = jobLockKind(JobKindOf(gstrRunType))) {
-            hold.exclusion = TakeJobExclusionOrRefuse(gstrProfile, *lockKind);
-            if (!hold.exclusion) {
-                return endFailedStart(kExitFailed);
-            }
+        // one sync leave the slots to other syncs, and the refusal names the holder. The
+        // job is taken here when the configuration could not be opened at first.
+        ApplyCaptionGlobals();
+        if (const std::optional<int> refused = takeTheJob(commandLine, hold)) {
+            return *refused;
         }
         int commId = 0;
         if (gstrRunType != QStringLiteral("c")) {
@@ -356,7 +386,8 @@ int startup(const QStringList& arguments, UnattendedHold& hold) {
                     QStringLiteral("The configuration database %1 cannot be written: %2")
                         .arg(LocaleDatabasePath(), slotFailure);
                 WriteLog(text);
-                return endFailedStart(kExitFailed, text);
+                // A write that failed for a stopped run holding the database says so itself.
+                return endFailedStart(kExitFailed, FailureForUser().isEmpty() ? text : QString());
             }
             if (commId <= 0) {
                 ICannotRun();

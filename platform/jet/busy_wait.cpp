@@ -10,8 +10,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
 
 #include <sys/stat.h>
@@ -31,10 +33,29 @@ std::mutex& reportMutex() {
     return mutex;
 }
 
-WriterWaitReport& writerWaitReport() {
-    static WriterWaitReport report;
-    return report;
+struct Reports {
+    WriterWaitReport waiting;
+    WriterWaitReport stopped;
+};
+
+Reports& reports() {
+    static Reports all;
+    return all;
 }
+
+void report(WriterWaitReport Reports::*which, qint64 pid, const char* file) {
+    const std::lock_guard<std::mutex> lock(reportMutex());
+    if (reports().*which) {
+        (reports().*which)(pid, QFile::decodeName(file));
+    }
+}
+
+// The stopped process whose write a wait gave up, while it is not seen running again: later
+// waits kept by it give up at once.
+std::atomic<qint64> givenUpOn{0};
+
+// How many NoWaitForLocks live on this thread.
+thread_local int noWaitDepth = 0;
 
 // In WAL mode a writer holds a write lock on byte 120 of the "-shm" file for the whole of
 // its transaction (the first of the eight lock bytes that follow the file's header).
@@ -83,6 +104,28 @@ std::optional<qint64> writeLockHolder(const QByteArray& shmFile) {
     return holder;
 }
 
+// False when the process is stopped (by a signal or a debugger) or a zombie: the state letter
+// of /proc/PID/stat, which follows the command name in parentheses (a name that may itself
+// hold blanks and parentheses). A process that cannot be read is taken as running: one that
+// has ended holds no lock any more, and the next look finds none.
+bool isRunning(qint64 pid) {
+    const std::string path = "/proc/" + std::to_string(pid) + "/stat";
+    std::FILE* stat = std::fopen(path.c_str(), "re");
+    if (stat == nullptr) {
+        return true;
+    }
+    std::array<char, 512> text{};
+    const std::size_t read = std::fread(text.data(), 1, text.size() - 1, stat);
+    std::fclose(stat);
+    text[read] = '\0';
+    const char* nameEnd = std::strrchr(text.data(), ')');
+    if (nameEnd == nullptr || nameEnd[1] != ' ') {
+        return true;
+    }
+    const char state = nameEnd[2];
+    return state != 'T' && state != 't' && state != 'Z' && state != 'X';
+}
+
 // The time the current wait began, and whether it has been reported: a connection's
 // statement waits on the thread that runs it, one wait at a time.
 struct Wait {
@@ -99,29 +142,43 @@ int pauseMs(int count) {
 }
 
 int waitForLock(void* connection, int count) {
+    if (noWaitDepth > 0) {
+        return 0;
+    }
     Wait& wait = currentWait;
     if (count == 0 || !wait.since.isValid()) {
         wait.since.start();
         wait.reported = false;
     }
     const qint64 waited = wait.since.elapsed();
-    if (waited >= busyTimeoutMs.load()) {
+    const bool pastTimeout = waited >= busyTimeoutMs.load();
+    // A new wait looks at once whether it is kept by the stopped process given up before.
+    const bool stoppedBefore = count == 0 && givenUpOn.load() != 0;
+    if (pastTimeout || stoppedBefore) {
         if (waited >= kLongestWriterWaitMs) {
             return 0;
         }
         const char* file = sqlite3_db_filename(static_cast<sqlite3*>(connection), "main");
-        if (file == nullptr || *file == '\0') {
-            return 0;
-        }
-        const std::optional<qint64> holder = writeLockHolder(QByteArray(file) + "-shm");
+        const std::optional<qint64> holder = file == nullptr || *file == '\0'
+                                                 ? std::nullopt
+                                                 : writeLockHolder(QByteArray(file) + "-shm");
         if (!holder) {
-            return 0;
-        }
-        if (!wait.reported) {
-            wait.reported = true;
-            const std::lock_guard<std::mutex> lock(reportMutex());
-            if (writerWaitReport()) {
-                writerWaitReport()(*holder, QFile::decodeName(file));
+            if (pastTimeout) {
+                return 0;
+            }
+        } else if (!isRunning(*holder)) {
+            if (pastTimeout || givenUpOn.load() == *holder) {
+                if (givenUpOn.exchange(*holder) != *holder) {
+                    report(&Reports::stopped, *holder, file);
+                }
+                return 0;
+            }
+        } else {
+            qint64 stopped = *holder;
+            givenUpOn.compare_exchange_strong(stopped, 0);
+            if (pastTimeout && !wait.reported) {
+                wait.reported = true;
+                report(&Reports::waiting, *holder, file);
             }
         }
     }
@@ -137,7 +194,20 @@ void waitForLocks(sqlite3* db) {
 
 void setWriterWaitReport(WriterWaitReport report) {
     const std::lock_guard<std::mutex> lock(reportMutex());
-    writerWaitReport() = std::move(report);
+    reports().waiting = std::move(report);
+}
+
+void setStoppedWriterReport(WriterWaitReport report) {
+    const std::lock_guard<std::mutex> lock(reportMutex());
+    reports().stopped = std::move(report);
+}
+
+NoWaitForLocks::NoWaitForLocks() {
+    ++noWaitDepth;
+}
+
+NoWaitForLocks::~NoWaitForLocks() {
+    --noWaitDepth;
 }
 
 void setBusyTimeoutForTesting(int milliseconds) {

@@ -14,9 +14,12 @@ struct sqlite3;
 // them all in one transaction, so that a run killed at any moment leaves none of them
 // marked), so a connection waiting for the write lock of another live process keeps
 // waiting, up to kLongestWriterWaitMs, and says so in the log once. A process that dies
-// gives its locks back at once. The lock of another connection of the same process is
-// waited for only up to the busy time-out: that connection may itself be waiting for this
-// one.
+// gives its locks back at once; one that is stopped (or a zombie) never gives them back
+// while it stays so, and is waited for only up to the busy time-out: the statement then
+// fails as locked, and once the wait has given it up, later statements blocked by that
+// same stopped process fail at once. The lock of another connection of the same process
+// is waited for only up to the busy time-out: that connection may itself be waiting for
+// this one.
 namespace platform::jet {
 
 // How long a statement waits for another process's write, at most, before it fails.
@@ -30,6 +33,21 @@ void waitForLocks(sqlite3* db);
 // the waiting connection (nor the texts kept in its database). None: no report.
 using WriterWaitReport = std::function<void(qint64 pid, const QString& databaseFile)>;
 void setWriterWaitReport(WriterWaitReport report);
+
+// Called once when a wait gives up the write of the process `pid` on `databaseFile`
+// because that process is not running (stopped or a zombie); the statement that waited
+// then fails. The same rules as for the wait report hold. None: no report.
+void setStoppedWriterReport(WriterWaitReport report);
+
+// While one lives, the statements of this thread do not wait for any lock: a statement that
+// finds the database locked fails at once. For a probe whose answer does not need the lock.
+class NoWaitForLocks {
+  public:
+    NoWaitForLocks();
+    ~NoWaitForLocks();
+    NoWaitForLocks(const NoWaitForLocks&) = delete;
+    NoWaitForLocks& operator=(const NoWaitForLocks&) = delete;
+};
 
 // The busy time-out of every connection, in milliseconds; 0 gives back kBusyTimeoutMs.
 // Tests shorten it so that a wait beyond it takes a moment rather than ten seconds.

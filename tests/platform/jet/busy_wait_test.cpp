@@ -14,6 +14,7 @@
 
 #include "platform/jet/busy_wait.h"
 #include "tests/platform/jet/jet_test_database.h"
+#include "tests/support/write_lock_holder.h"
 
 namespace {
 
@@ -144,5 +145,57 @@ INSTANTIATE_TEST_SUITE_P(
                       LockWaitCase{"OtherConnectionOfThisProcess",
                                    Holder::OtherConnectionOfThisProcess, false, false}),
     [](const ::testing::TestParamInfo<LockWaitCase>& info) { return info.param.name; });
+
+class StoppedWriterTest : public JetDatabaseTest {
+  protected:
+    void TearDown() override {
+        setWriterWaitReport(nullptr);
+        setStoppedWriterReport(nullptr);
+        setBusyTimeoutForTesting(0);
+    }
+};
+
+// A holder that is stopped never ends its write while it stays so: it is waited for up to
+// the busy time-out only, reported as stopped, and a later write kept by it fails at once.
+TEST_F(StoppedWriterTest, AWriteKeptByAStoppedProcessFailsAfterTheBusyTimeout) {
+    exec(QStringLiteral("CREATE TABLE t (who text(10))"));
+    setBusyTimeoutForTesting(kTimeoutMs);
+    std::atomic<qint64> waitedFor{0};
+    std::atomic<qint64> stopped{0};
+    std::atomic<int> stoppedReports{0};
+    setWriterWaitReport([&](qint64 pid, const QString&) { waitedFor = pid; });
+    setStoppedWriterReport([&](qint64 pid, const QString& file) {
+        stopped = pid;
+        ++stoppedReports;
+        EXPECT_EQ(file, path_);
+    });
+    WriteLockHolder holder(path_);
+    ASSERT_TRUE(holder.held());
+    holder.stop();
+
+    QSqlQuery query(db());
+    const auto timed = [&query](const char* sql) {
+        const auto begun = std::chrono::steady_clock::now();
+        const bool done = query.exec(QString::fromLatin1(sql));
+        return std::make_pair(done, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                        std::chrono::steady_clock::now() - begun)
+                                        .count());
+    };
+    const auto [firstWritten, firstMs] = timed("INSERT INTO t VALUES ('this')");
+    const auto [secondWritten, secondMs] = timed("INSERT INTO t VALUES ('again')");
+    const qint64 child = holder.pid();
+    holder.release();
+
+    EXPECT_FALSE(firstWritten);
+    EXPECT_FALSE(secondWritten);
+    // Generous bounds: a stopped holder was waited for ten minutes.
+    EXPECT_GE(firstMs, kTimeoutMs);
+    EXPECT_LT(firstMs, 30 * kTimeoutMs);
+    EXPECT_LT(secondMs, kTimeoutMs) << "the second write waited for the stopped holder again";
+    EXPECT_EQ(stopped.load(), child);
+    EXPECT_EQ(stoppedReports.load(), 1);
+    EXPECT_EQ(waitedFor.load(), 0);
+    EXPECT_EQ(rows(QStringLiteral("SELECT who FROM t")), QStringList{});
+}
 
 }  // namespace
