@@ -71,9 +71,8 @@ bool deleteNullKeyRows(const QSqlDatabase& store, const QString& table, const QS
         WriteLog(text);
         return false;
     }
-    bool any = false;
+    QStringList rows;
     while (query.next()) {
-        any = true;
         const QSqlRecord record = query.record();
         QString row;
         for (int i = 0; i < record.count(); ++i) {
@@ -82,10 +81,10 @@ bool deleteNullKeyRows(const QSqlDatabase& store, const QString& table, const QS
                        QLatin1Char(';');
             }
         }
-        WriteLog(row, true);
+        rows.append(row);
     }
     query.finish();
-    if (any) {
+    if (!rows.isEmpty()) {
         const QString remove = QStringLiteral("Delete from ") + table + condition;
         if (!query.exec(remove)) {
             const QString text = failureText(query.lastError(), remove);
@@ -93,11 +92,13 @@ bool deleteNullKeyRows(const QSqlDatabase& store, const QString& table, const QS
             WriteLog(text);
             return false;
         }
-        WriteLog(TranslateString(
-            QStringLiteral("modlibsyncstepa_optimized"), QStringLiteral("vars"),
-            QStringLiteral("strmsg3"),
-            QStringLiteral("E' impossibile sincronizzare le seguenti righe perché le colonne "
-                           "della chiave primaria contengono il valore nullo!")));
+        WriteLeftOutRows(
+            TranslateString(
+                QStringLiteral("modlibsyncstepa_optimized"), QStringLiteral("vars"),
+                QStringLiteral("strmsg3"),
+                QStringLiteral("E' impossibile sincronizzare le seguenti righe perché le colonne "
+                               "della chiave primaria contengono il valore nullo!")),
+            rows);
         gblnSomeRowsSkipped = true;
     }
     return true;
@@ -167,18 +168,17 @@ bool DeleteDuplicates(const QSqlDatabase& store, const QStringList& keyColumns,
     if (!query.exec(logged)) {
         return fail(query.lastError(), logged);
     }
-    bool any = false;
+    QStringList rows;
     while (query.next()) {
-        any = true;
         QString row;
         for (int i = 0; i < keyColumns.size(); ++i) {
             row += keyColumns[i] + QStringLiteral(" = ") + valueText(query.value(i)) +
                    QLatin1Char(';');
         }
-        WriteLog(row, true);
+        rows.append(row);
     }
     query.finish();
-    if (!any) {
+    if (rows.isEmpty()) {
         return true;
     }
     gblnSomeRowsSkipped = true;
@@ -201,8 +201,12 @@ bool DeleteDuplicates(const QSqlDatabase& store, const QStringList& keyColumns,
         }
     }
     query.exec(QStringLiteral("release key_cleanup"));
-    WriteLog(duplicateKeysMessage());
+    WriteLeftOutRows(duplicateKeysMessage(), rows);
     return false;
+}
+
+void WriteLeftOutRows(const QString& heading, const QStringList& rows) {
+    WriteLog(heading + QStringLiteral("\r\n") + rows.join(QStringLiteral("\r\n")));
 }
 
 QString duplicateKeysMessage() {
@@ -279,17 +283,16 @@ bool deleteOverlongKeyRows(const QSqlDatabase& store, const SyncTableDefinition&
     if (!query.exec(remove)) {
         return fail(remove);
     }
-    WriteLog(TranslateString(QStringLiteral("modlibsyncstepa_optimized"), QStringLiteral("vars"),
-                             QStringLiteral("strchiavelunga"),
-                             QStringLiteral("Alcuni record non vengono sincronizzati perché la "
-                                            "loro chiave primaria è più lunga di quanto la "
-                                            "tabella WEB possa contenere (%1 caratteri). Questi "
-                                            "record sono (solo campi che compongono la chiave "
-                                            "primaria):"))
-                 .arg(room));
-    for (const QString& row : rows) {
-        WriteLog(row, true);
-    }
+    WriteLeftOutRows(
+        TranslateString(QStringLiteral("modlibsyncstepa_optimized"), QStringLiteral("vars"),
+                        QStringLiteral("strchiavelunga"),
+                        QStringLiteral("Alcuni record non vengono sincronizzati perché la "
+                                       "loro chiave primaria è più lunga di quanto la "
+                                       "tabella WEB possa contenere (%1 caratteri). Questi "
+                                       "record sono (solo campi che compongono la chiave "
+                                       "primaria):"))
+            .arg(room),
+        rows);
     gblnSomeRowsSkipped = true;
     return true;
 }
