@@ -9,6 +9,7 @@
 
 #include "corvane/engine/engine_globals.h"
 #include "corvane/engine/list_builders.h"
+#include "corvane/engine/web_key_sql.h"
 #include "corvane/shared/errors.h"
 #include "corvane/shared/log.h"
 #include "corvane/shared/translation.h"
@@ -107,14 +108,14 @@ bool deleteNullKeyRows(const QSqlDatabase& store, const QString& table, const QS
 bool DeleteDuplicates(const QSqlDatabase& store, const QStringList& keyColumns,
                       const QString& table, const QStringList& textKeyColumns,
                       const QString& localCopy, QString* error) {
-    // The web's key ignores letter case and trailing blanks in text: keys equal that way
-    // would become one row there, so they count as duplicates here too.
+    // The web's key takes texts for the same by its collation (letter case, accents, trailing
+    // blanks): keys equal that way would become one row there, so they count as duplicates
+    // here too.
     QStringList keys, folded;
     for (const QString& k : keyColumns) {
         keys.append(bracketName(k));
-        folded.append(textKeyColumns.contains(k, Qt::CaseInsensitive)
-                          ? QStringLiteral("LCase(rtrim(") + bracketName(k) + QStringLiteral("))")
-                          : bracketName(k));
+        folded.append(textKeyColumns.contains(k, Qt::CaseInsensitive) ? webKeyTerm(bracketName(k))
+                                                                      : bracketName(k));
     }
     const QString keyList = keys.join(QStringLiteral(", "));
     const QString foldedList = folded.join(QStringLiteral(", "));
@@ -142,6 +143,10 @@ bool DeleteDuplicates(const QSqlDatabase& store, const QStringList& keyColumns,
     };
     if (keys.isEmpty()) {
         return true;
+    }
+    if (QString functionError;
+        !textKeyColumns.isEmpty() && !ensureWebKeyFunction(store, &functionError)) {
+        return fail(QSqlError(functionError), webKeyTerm(keyList));
     }
     QSqlQuery query(store);
     query.setForwardOnly(true);

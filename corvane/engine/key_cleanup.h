@@ -22,8 +22,8 @@ bool deleteNullKeyRows(const QSqlDatabase& store, const QString& table, const QS
 
 // Removes every row of a key that occurs more than once: none of them is synchronised,
 // as the log says. Keys are compared as the web's key compares them: the textKeyColumns
-// (the key columns holding text) without regard to letter case and trailing blanks, so
-// "abc" and "ABC " are duplicates. Each stored form of such a key is logged under the heading, as
+// (the key columns holding text) by the web's collation (WebKeyFold), so "abc", "ABC " and
+// "Àbc" are duplicates. Each stored form of such a key is logged under the heading, as
 // "k = value;" per key column. When localCopy names the sync's local copy, its rows of
 // those keys take their place in the table as they stand, so that the run leaves such a key
 // alone on both sides until the source is put right.

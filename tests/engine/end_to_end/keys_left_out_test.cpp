@@ -1,22 +1,31 @@
 #include <QRegularExpression>
+#include <QSet>
 
+#include <set>
+#include <utility>
+
+#include "corvane/engine/exploration.h"
+#include "corvane/shared/web_key_collation.h"
+#include "platform/codec/cp1252.h"
 #include "tests/engine/end_to_end/sync_fixture.h"
 
-// Source rows whose keys the web cannot take as rows of their own are left out of the run
-// and named in the log, each list under its own heading.
+// The web's text keys compare by its collation (latin1_swedish_ci, blanks padded): source keys it
+// takes for one are one web row there. Such rows are left out of the run and named under the
+// duplicates' heading, as keys differing by case are; each list of rows left out follows its own
+// heading.
 namespace {
 
 class KeysLeftOut : public EndToEndTest {
   protected:
     void SetUp() override { setUpSite(QStringLiteral("e2e_left_out"), QStringLiteral("v5")); }
 
-    // A source table Articoli holding `keys`, each with the name "nome <key>", synced on
-    // Codice.
+    // A source table Articoli holding `keys`, each with the name "nome <key>", synced on Codice.
     void makeSourceOf(const QStringList& keys) {
         const QString path = createSource(QStringLiteral("collation"));
-        sourceExec(QStringLiteral(
-            "CREATE TABLE Articoli (Codice text(10) NOT NULL, Nome text(50), Nota memo, "
-            "Prezzo double, Giorno datetime, Qta long)"));
+        sourceExec(
+            QStringLiteral("CREATE TABLE Articoli (Codice text(10) NOT "
+                           "NULL, Nome text(50), Nota memo, "
+                           "Prezzo double, Giorno datetime, Qta long)"));
         for (const QString& k : keys) {
             insert(k);
         }
@@ -63,8 +72,8 @@ class KeysLeftOut : public EndToEndTest {
     }
     static QString listed(const QString& key) { return QStringLiteral("Codice = ") + key + u';'; }
 
-    // Every source key is its own web row with its own values, or is named under the
-    // duplicates' heading and has no row in the local copy.
+    // Every source key is its own web row with its own values, or is named under the duplicates'
+    // heading and has no row in the local copy.
     void expectOwnRowOrNamed(const QStringList& own, const QStringList& named) {
         const QMap<QString, QString> web = webRows();
         const QMap<QString, QString> local = localRows();
@@ -85,8 +94,125 @@ class KeysLeftOut : public EndToEndTest {
     }
 };
 
+// A key of one character, a byte of the code page, and the same after "a", "a" alone.
+QStringList byteTexts() {
+    QStringList texts;
+    for (int b = 0; b < 256; ++b) {
+        texts.append(platform::fromAnsi(QByteArray(1, static_cast<char>(b))));
+    }
+    for (int b = 0; b < 256; ++b) {
+        texts.append(QStringLiteral("a") + platform::fromAnsi(QByteArray(1, static_cast<char>(b))));
+    }
+    texts.append(QStringLiteral("a"));
+    return texts;
+}
+
+TEST_F(KeysLeftOut, TheFoldTellsKeysApartExactlyAsTheWebsKeyColumnDoes) {
+    // A column made as the web's key columns are: the account database's own collation.
+    web(QStringLiteral("DROP TABLE IF EXISTS fold_check"));
+    web(QStringLiteral("CREATE TABLE fold_check (n INT PRIMARY KEY, c VARCHAR(4))"));
+    const QStringList texts = byteTexts();
+    QStringList values;
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        values.append(QStringLiteral("(%1, UNHEX('%2'))")
+                          .arg(i)
+                          .arg(QString::fromLatin1(platform::toAnsi(texts[i]).toHex())));
+    }
+    web(QStringLiteral("INSERT INTO fold_check VALUES ") + values.join(u','));
+    QSqlQuery q(QSqlDatabase::database(webConnection_));
+    ASSERT_TRUE(
+        q.exec(QStringLiteral("SELECT COLLATION_NAME FROM information_schema.COLUMNS "
+                              "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = "
+                              "'fold_check' AND COLUMN_NAME = 'c'")));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), QStringLiteral("latin1_swedish_ci"));
+    ASSERT_TRUE(
+        q.exec(QStringLiteral("SELECT a.n, b.n FROM fold_check a JOIN fold_check "
+                              "b ON a.c = b.c AND a.n < b.n")));
+    std::set<std::pair<int, int>> server;
+    while (q.next()) {
+        server.emplace(q.value(0).toInt(), q.value(1).toInt());
+    }
+    web(QStringLiteral("DROP TABLE fold_check"));
+    std::set<std::pair<int, int>> folded;
+    for (int a = 0; a < texts.size(); ++a) {
+        for (int b = a + 1; b < texts.size(); ++b) {
+            if (WebKeyFold(texts[a]) == WebKeyFold(texts[b])) {
+                folded.emplace(a, b);
+            }
+        }
+    }
+    // A few pairs by hand, then the whole relation.
+    EXPECT_TRUE(server.count({0x65, 0xE9}) && server.count({0x45, 0xE8}));  // e é, E è
+    EXPECT_TRUE(server.count({0x59, 0xFC}));                                // Y ü
+    EXPECT_FALSE(server.count({0x73, 0xDF}));                               // s ß
+    EXPECT_TRUE(server.count({256 + 0x20, 512}));                           // "a " "a"
+    EXPECT_EQ(folded, server);
+}
+
+// Whichever way the exploration reads the source.
+class FoldedKeys : public KeysLeftOut, public ::testing::WithParamInterface<bool> {
+  protected:
+    void SetUp() override {
+        KeysLeftOut::SetUp();
+        setDirectSourceCopyForTesting(GetParam());
+    }
+    void TearDown() override {
+        setDirectSourceCopyForTesting(true);
+        KeysLeftOut::TearDown();
+    }
+};
+
+TEST_P(FoldedKeys, AreLeftOutAndNamedUntilTheSourceIsMended) {
+    // Each group is one key to the web; the rest are keys of their own there.
+    const QList<QStringList> groups = {
+        {QStringLiteral("Perché"), QStringLiteral("Perche"), QStringLiteral("Perchè"),
+         QStringLiteral("PERCHE")},
+        {QStringLiteral("Città"), QStringLiteral("Citta")},
+        {QStringLiteral("Nò"), QStringLiteral("NO"), QStringLiteral("no")},
+        {QStringLiteral("Müller"), QStringLiteral("Myller")},
+        {QStringLiteral("Kå"), QStringLiteral("K[")},
+        {QStringLiteral("pad"), QStringLiteral("PAD ")},
+    };
+    const QStringList own = {QStringLiteral("Straße"), QStringLiteral("Strasse"),
+                             QStringLiteral("Šarka"), QStringLiteral("šarka"),
+                             QStringLiteral("plain")};
+    QStringList named;
+    for (const QStringList& g : groups) {
+        named += g;
+    }
+    makeSourceOf(named + own);
+    ui_.log.clear();
+    ASSERT_TRUE(run()) << ui_.log.toStdString();
+    expectOwnRowOrNamed(own, named);
+    EXPECT_TRUE(ui_.log.contains(QStringLiteral("Record inviati al WEB: 5;")))
+        << ui_.log.toStdString();
+
+    // Mended: one key of each group stays, the others change to keys of their own.
+    QStringList mended = own;
+    for (const QStringList& g : groups) {
+        mended.append(g.first());
+        for (qsizetype i = 1; i < g.size(); ++i) {
+            const QString other = QStringLiteral("x%1-%2").arg(mended.size()).arg(i);
+            sourceExec(QStringLiteral("UPDATE Articoli SET Codice = '%1', Nome = '%2' "
+                                      "WHERE Codice = '%3'")
+                           .arg(other, name(other), g[i]));
+            mended.append(other);
+        }
+    }
+    ui_.log.clear();
+    ASSERT_TRUE(run()) << ui_.log.toStdString();
+    expectOwnRowOrNamed(mended, {});
+    EXPECT_FALSE(ui_.log.contains(QStringLiteral("valori duplicati")));
+}
+
+INSTANTIATE_TEST_SUITE_P(ReadingTheSource, FoldedKeys, ::testing::Bool(), [](const auto& info) {
+    return info.param ? std::string("Directly") : std::string("ThroughTheExportFile");
+});
+
 TEST_F(KeysLeftOut, EachListOfRowsLeftOutFollowsItsOwnHeadingIndented) {
-    makeSourceOf({QStringLiteral("K1"), QStringLiteral("k2"), QStringLiteral("K2 ")});
+    makeSourceOf({QStringLiteral("K1"), QStringLiteral("Città"), QStringLiteral("Citta"),
+                  QStringLiteral("k2"), QStringLiteral("K2 ")});
     // Longer than the web's CHAR(10) key column holds.
     insert(QStringLiteral("K123456789AB"));
     insert(QStringLiteral("K123456789ABC"));
@@ -98,7 +224,8 @@ TEST_F(KeysLeftOut, EachListOfRowsLeftOutFollowsItsOwnHeadingIndented) {
         gblnSilentMode = false;
         ASSERT_TRUE(ran) << ui_.log.toStdString();
         EXPECT_EQ(listedUnder(QStringLiteral("valori duplicati")),
-                  (QStringList{listed(QStringLiteral("K2 ")), listed(QStringLiteral("k2"))}))
+                  (QStringList{listed(QStringLiteral("Citta")), listed(QStringLiteral("Città")),
+                               listed(QStringLiteral("K2 ")), listed(QStringLiteral("k2"))}))
             << ui_.log.toStdString();
         EXPECT_EQ(listedUnder(QStringLiteral("più lunga")),
                   (QStringList{listed(QStringLiteral("K123456789AB")),
