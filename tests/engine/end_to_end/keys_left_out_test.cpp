@@ -12,7 +12,8 @@
 // The web's text keys compare by its collation (latin1_swedish_ci, blanks padded): source keys it
 // takes for one are one web row there. Such rows are left out of the run and named under the
 // duplicates' heading, as keys differing by case are; each list of rows left out follows its own
-// heading.
+// heading; and a web row that a local row gone from the source shares with one that stays is not
+// deleted.
 namespace {
 
 class KeysLeftOut : public EndToEndTest {
@@ -23,9 +24,8 @@ class KeysLeftOut : public EndToEndTest {
     void makeSourceOf(const QStringList& keys) {
         const QString path = createSource(QStringLiteral("collation"));
         sourceExec(
-            QStringLiteral("CREATE TABLE Articoli (Codice text(10) NOT "
-                           "NULL, Nome text(50), Nota memo, "
-                           "Prezzo double, Giorno datetime, Qta long)"));
+            QStringLiteral("CREATE TABLE Articoli (Codice text(10) NOT NULL, Nome text(50), "
+                           "Nota memo, Prezzo double, Giorno datetime, Qta long)"));
         for (const QString& k : keys) {
             insert(k);
         }
@@ -121,14 +121,13 @@ TEST_F(KeysLeftOut, TheFoldTellsKeysApartExactlyAsTheWebsKeyColumnDoes) {
     web(QStringLiteral("INSERT INTO fold_check VALUES ") + values.join(u','));
     QSqlQuery q(QSqlDatabase::database(webConnection_));
     ASSERT_TRUE(
-        q.exec(QStringLiteral("SELECT COLLATION_NAME FROM information_schema.COLUMNS "
-                              "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = "
-                              "'fold_check' AND COLUMN_NAME = 'c'")));
+        q.exec(QStringLiteral("SELECT COLLATION_NAME FROM information_schema.COLUMNS WHERE "
+                              "TABLE_SCHEMA = DATABASE() AND TABLE_NAME = 'fold_check' "
+                              "AND COLUMN_NAME = 'c'")));
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toString(), QStringLiteral("latin1_swedish_ci"));
-    ASSERT_TRUE(
-        q.exec(QStringLiteral("SELECT a.n, b.n FROM fold_check a JOIN fold_check "
-                              "b ON a.c = b.c AND a.n < b.n")));
+    ASSERT_TRUE(q.exec(QStringLiteral(
+        "SELECT a.n, b.n FROM fold_check a JOIN fold_check b ON a.c = b.c AND a.n < b.n")));
     std::set<std::pair<int, int>> server;
     while (q.next()) {
         server.emplace(q.value(0).toInt(), q.value(1).toInt());
@@ -209,6 +208,46 @@ TEST_P(FoldedKeys, AreLeftOutAndNamedUntilTheSourceIsMended) {
 INSTANTIATE_TEST_SUITE_P(ReadingTheSource, FoldedKeys, ::testing::Bool(), [](const auto& info) {
     return info.param ? std::string("Directly") : std::string("ThroughTheExportFile");
 });
+
+TEST_F(KeysLeftOut, AWebRowThatTwoLocalRowsShareStaysForTheOneLeftInTheSource) {
+    makeSourceOf({QStringLiteral("Perche"), QStringLiteral("K1")});
+    ASSERT_TRUE(run()) << ui_.log.toStdString();
+    // What an older run left: a second spelling in the source, marked sent in the local copy, and
+    // sent onto the same web row.
+    insert(QStringLiteral("Perché"));
+    localExec(
+        QStringLiteral("INSERT INTO Articoli (SyncStatus, Codice, Nome, Qta) VALUES ('S', "
+                       "'Perché', 'nome Perché', 1)"));
+    web(QStringLiteral(
+        "UPDATE Articoli SET Codice = 'Perché', Nome = 'nome Perché' WHERE Codice = 'Perche'"));
+    const QMap<QString, QString> shared = webRows();
+    ui_.log.clear();
+    ASSERT_TRUE(run()) << ui_.log.toStdString();
+    EXPECT_EQ(listedUnder(QStringLiteral("valori duplicati")),
+              (QStringList{listed(QStringLiteral("Perche")), listed(QStringLiteral("Perché"))}));
+    EXPECT_EQ(webRows(), shared);
+
+    // Mended: the row the web holds leaves the source; the other takes the web row.
+    sourceExec(QStringLiteral("DELETE FROM Articoli WHERE Codice = 'Perché'"));
+    ui_.log.clear();
+    ASSERT_TRUE(run()) << ui_.log.toStdString();
+    expectOwnRowOrNamed({QStringLiteral("Perche"), QStringLiteral("K1")}, {});
+}
+
+TEST_F(KeysLeftOut, AKeyWhoseSpellingChangesOnlyAsTheWebFoldsItKeepsItsWebRow) {
+    // One row a batch: the new spelling may travel before the old one's deletion.
+    setUploadBatchRowsForTesting(1);
+    makeSourceOf({QStringLiteral("abc"), QStringLiteral("Perche"), QStringLiteral("K1")});
+    ASSERT_TRUE(run()) << ui_.log.toStdString();
+    for (const auto& [was, is] : {std::pair{"abc", "ABC"}, std::pair{"Perche", "Perché"}}) {
+        sourceExec(
+            QStringLiteral("UPDATE Articoli SET Codice = '%1', Nome = '%2' WHERE Codice = '%3'")
+                .arg(QString::fromUtf8(is), name(QString::fromUtf8(is)), QString::fromUtf8(was)));
+    }
+    ASSERT_TRUE(run()) << ui_.log.toStdString();
+    expectOwnRowOrNamed({QStringLiteral("ABC"), QStringLiteral("Perché"), QStringLiteral("K1")},
+                        {});
+}
 
 TEST_F(KeysLeftOut, EachListOfRowsLeftOutFollowsItsOwnHeadingIndented) {
     makeSourceOf({QStringLiteral("K1"), QStringLiteral("Città"), QStringLiteral("Citta"),

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+
+#include "corvane/engine/exploration_sql.h"
+
+// A local row gone from the source ("D") may share its web row with a row that stays: the
+// web's collation takes their text keys for the same (rows an older run sent onto one web
+// row, or a key whose spelling changed in the source only by accents or letter case,
+// "Perche" become "Perché"). Deleting it on the web would delete the row the other still
+// needs, for good. Such a row leaves the local copy without a web deletion, and each row
+// that stays with that web key and was settled ("S", "W") is sent again ("U"), so that the
+// web row becomes its own; rows that stay and are sent anyway keep their marks. Keys without
+// a text column are left alone: the web tells them apart as the local copy does.
+//
+// Runs on the SQLite store inside the caller's transaction, after the exploration's marks.
+// "" on success, else why it failed.
+QString keepWebRowsStillNeeded(const QSqlDatabase& store, const ExplorationNames& names);
