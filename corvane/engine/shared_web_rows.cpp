@@ -94,9 +94,14 @@ QString keepWebRowsStillNeeded(const QSqlDatabase& store, const ExplorationNames
     drop();
     SharedRowsStatements s(store);
     try {
+        // Rows gone from the web: those the run deletes there, and those the web deleted
+        // that the source no longer holds (a write-back removed them).
         s.run(QStringLiteral("create table ") + gone + QStringLiteral(" as select distinct ") +
               named.join(QStringLiteral(", ")) + QStringLiteral(" from ") + t +
-              QStringLiteral(" where SyncStatus = 'D'"));
+              QStringLiteral(" where SyncStatus = 'D' or (SyncStatus = 'R' and not exists "
+                             "(select 1 from ") +
+              names.workTable + QStringLiteral(" where ") + sqliteKeyJoin(names) +
+              QStringLiteral("))"));
         if (!s.hasRows(gone)) {
             drop();
             return {};

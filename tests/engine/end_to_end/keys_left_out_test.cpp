@@ -209,29 +209,61 @@ INSTANTIATE_TEST_SUITE_P(ReadingTheSource, FoldedKeys, ::testing::Bool(), [](con
     return info.param ? std::string("Directly") : std::string("ThroughTheExportFile");
 });
 
-TEST_F(KeysLeftOut, AWebRowThatTwoLocalRowsShareStaysForTheOneLeftInTheSource) {
-    makeSourceOf({QStringLiteral("Perche"), QStringLiteral("K1")});
-    ASSERT_TRUE(run()) << ui_.log.toStdString();
-    // What an older run left: a second spelling in the source, marked sent in the local copy, and
-    // sent onto the same web row.
-    insert(QStringLiteral("Perché"));
-    localExec(
-        QStringLiteral("INSERT INTO Articoli (SyncStatus, Codice, Nome, Qta) VALUES ('S', "
-                       "'Perché', 'nome Perché', 1)"));
-    web(QStringLiteral(
-        "UPDATE Articoli SET Codice = 'Perché', Nome = 'nome Perché' WHERE Codice = 'Perche'"));
-    const QMap<QString, QString> shared = webRows();
-    ui_.log.clear();
-    ASSERT_TRUE(run()) << ui_.log.toStdString();
-    EXPECT_EQ(listedUnder(QStringLiteral("valori duplicati")),
-              (QStringList{listed(QStringLiteral("Perche")), listed(QStringLiteral("Perché"))}));
-    EXPECT_EQ(webRows(), shared);
+// What an older run left of a source holding "Perche" and "Perché": both marked sent in the
+// local copy, and sent onto one web row, which holds the second.
+class SharedWebRow : public KeysLeftOut {
+  protected:
+    void SetUp() override {
+        KeysLeftOut::SetUp();
+        makeSourceOf({QStringLiteral("Perche"), QStringLiteral("K1")});
+        ASSERT_TRUE(run()) << ui_.log.toStdString();
+        insert(QStringLiteral("Perché"));
+        localExec(
+            QStringLiteral("INSERT INTO Articoli (SyncStatus, Codice, Nome, Qta) VALUES ('S', "
+                           "'Perché', 'nome Perché', 1)"));
+        web(QStringLiteral(
+            "UPDATE Articoli SET Codice = 'Perché', Nome = 'nome Perché' WHERE Codice = "
+            "'Perche'"));
+    }
+    // A run with both keys in the source: they are left out, named, and the web row stays.
+    void runLeavingBothOut() {
+        ui_.log.clear();
+        ASSERT_TRUE(run()) << ui_.log.toStdString();
+        EXPECT_EQ(
+            listedUnder(QStringLiteral("valori duplicati")),
+            (QStringList{listed(QStringLiteral("Perche")), listed(QStringLiteral("Perché"))}));
+    }
+    // The web row the source's "Perche" needs, after "Perché" left the source.
+    void expectPercheOnTheWeb() {
+        sourceExec(QStringLiteral("DELETE FROM Articoli WHERE Codice = 'Perché'"));
+        ui_.log.clear();
+        ASSERT_TRUE(run()) << ui_.log.toStdString();
+        const QMap<QString, QString> rows = webRows();
+        EXPECT_EQ(rows.keys(), (QStringList{QStringLiteral("K1"), QStringLiteral("Perche")}));
+        EXPECT_EQ(rows.value(QStringLiteral("Perche")).section(u'|', 0, 1),
+                  QStringLiteral("S|nome Perche"));
+        EXPECT_EQ(localRows().value(QStringLiteral("Perche")).section(u'|', 0, 1),
+                  QStringLiteral("S|nome Perche"));
+    }
+};
 
-    // Mended: the row the web holds leaves the source; the other takes the web row.
-    sourceExec(QStringLiteral("DELETE FROM Articoli WHERE Codice = 'Perché'"));
-    ui_.log.clear();
-    ASSERT_TRUE(run()) << ui_.log.toStdString();
-    expectOwnRowOrNamed({QStringLiteral("Perche"), QStringLiteral("K1")}, {});
+TEST_F(SharedWebRow, StaysForTheRowLeftInTheSource) {
+    const QMap<QString, QString> shared = webRows();
+    runLeavingBothOut();
+    EXPECT_EQ(webRows(), shared);
+    expectPercheOnTheWeb();
+    EXPECT_EQ(localRows().size(), 2);
+}
+
+TEST_F(SharedWebRow, DeletedOnTheWebComesBackForTheRowLeftInTheSource) {
+    // The web application deletes the row (a version-5 site's deleted state).
+    web(QStringLiteral("UPDATE Articoli SET SyncStatus = 'E' WHERE Codice = 'Perché'"));
+    runLeavingBothOut();
+    EXPECT_FALSE(webRows().contains(QStringLiteral("Perché")));
+    EXPECT_EQ(localRows().value(QStringLiteral("Perché")).section(u'|', 0, 0), QStringLiteral("R"));
+    // The source row of the web row's own key leaves the source, as a write-back of the
+    // web's deletion takes it away.
+    expectPercheOnTheWeb();
 }
 
 TEST_F(KeysLeftOut, AKeyWhoseSpellingChangesOnlyAsTheWebFoldsItKeepsItsWebRow) {
