@@ -180,18 +180,21 @@ class WorkTable {
 };
 
 // The exploration's marks in the local copy: in one pass when the store allows it, else by
-// the phase statements; an empty local copy takes every source row as new, at once.
-void markLocalCopy(Runner& runner, const ExplorationNames& names, const ExplorationStatements& s,
+// the phase statements; an empty local copy takes every source row as new, at once. True
+// when a local row may have left the source, or been deleted on the web, without a source
+// row of its key.
+bool markLocalCopy(Runner& runner, const ExplorationNames& names, const ExplorationStatements& s,
                    bool localRows) {
     if (localRows) {
         QString failure;
-        switch (markLocalCopyInOnePass(names, runner.store(), failure)) {
+        bool leftTheSource = true;
+        switch (markLocalCopyInOnePass(names, runner.store(), failure, &leftTheSource)) {
             case MarksInOnePass::Marked:
                 progress("strmsg18", QStringLiteral("Pulizia locale del database ..."));
                 progress("strmsg19", QStringLiteral("Esplorando per i record modificati..."));
                 progress("strmsg20", QStringLiteral("Esplorando per i record cancellati..."));
                 progress("strmsg21", QStringLiteral("Esplorando per i nuovi record..."));
-                return;
+                return leftTheSource;
             case MarksInOnePass::Failed:
                 throw StepFailure{QStringLiteral("Corvane - SyncStepA_optimized() - ") + failure +
                                   QStringLiteral(" (") + QString::number(kDefaultErrorNumber) +
@@ -225,6 +228,7 @@ void markLocalCopy(Runner& runner, const ExplorationNames& names, const Explorat
             }
         }
     }
+    return localRows;
 }
 
 QString loadSourceIntoWorkTable(const SyncSettings& sync, const ExplorationPlace& place,
@@ -390,9 +394,7 @@ void SyncStepA_optimized(const SyncSettings& sync, const ExplorationPlace& place
             // empty one takes every source row as new, at once.
             const bool localRows =
                 s.localCopyHasRows.isEmpty() || runner.answersOne(s.localCopyHasRows);
-            markLocalCopy(runner, names, s, localRows);
-            // Only rows the local copy had can be gone from the source.
-            if (localRows) {
+            if (markLocalCopy(runner, names, s, localRows)) {
                 if (const QString failure = keepWebRowsStillNeeded(place.store, names);
                     !failure.isEmpty()) {
                     throw StepFailure{QStringLiteral("Corvane - SyncStepA_optimized() - ") +

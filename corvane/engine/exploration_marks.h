@@ -17,9 +17,11 @@ enum class MarksInOnePass {
     Failed,    // a statement failed part-way: errorText says why; the caller undoes it all
 };
 
-// Runs inside the caller's transaction, which undoes a failure.
+// Runs inside the caller's transaction, which undoes a failure. `leftTheSource`, when given,
+// tells after the marks whether a local row gone from the source, or deleted on the web, met
+// no source row.
 MarksInOnePass markLocalCopyInOnePass(const ExplorationNames& names, const QSqlDatabase& store,
-                                      QString& errorText);
+                                      QString& errorText, bool* leftTheSource = nullptr);
 
 // Off in tests that compare it with the phase statements.
 void setMarksInOnePassForTesting(bool allowed);

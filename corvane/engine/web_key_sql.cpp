@@ -16,7 +16,8 @@ void webKey(sqlite3_context* context, int, sqlite3_value** argv) {
         return;
     }
     const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
-    QByteArray folded;
+    // Its room is kept from row to row of a statement.
+    static thread_local QByteArray folded;
     WebKeyFoldUtf8(QByteArrayView(text, sqlite3_value_bytes(argv[0])), folded);
     sqlite3_result_blob(context, folded.constData(), static_cast<int>(folded.size()),
                         SQLITE_TRANSIENT);
