@@ -3,6 +3,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <optional>
 #include <vector>
 
 #include "corvane/engine/direct_source_copy.h"
@@ -180,14 +181,14 @@ class WorkTable {
 };
 
 // The exploration's marks in the local copy: in one pass when the store allows it, else by
-// the phase statements; an empty local copy takes every source row as new, at once. True
-// when a local row may have left the source, or been deleted on the web, without a source
-// row of its key.
-bool markLocalCopy(Runner& runner, const ExplorationNames& names, const ExplorationStatements& s,
-                   bool localRows) {
+// the phase statements; an empty local copy takes every source row as new, at once. Gives
+// the local rows gone from the source or deleted on the web that met no source row, when
+// the marks were made in one pass; nothing when the phase statements made them.
+std::optional<std::vector<qint64>> markLocalCopy(Runner& runner, const ExplorationNames& names,
+                                                 const ExplorationStatements& s, bool localRows) {
     if (localRows) {
         QString failure;
-        bool leftTheSource = true;
+        std::vector<qint64> leftTheSource;
         switch (markLocalCopyInOnePass(names, runner.store(), failure, &leftTheSource)) {
             case MarksInOnePass::Marked:
                 progress("strmsg18", QStringLiteral("Pulizia locale del database ..."));
@@ -228,7 +229,10 @@ bool markLocalCopy(Runner& runner, const ExplorationNames& names, const Explorat
             }
         }
     }
-    return localRows;
+    if (!localRows) {
+        return std::vector<qint64>{};
+    }
+    return std::nullopt;
 }
 
 QString loadSourceIntoWorkTable(const SyncSettings& sync, const ExplorationPlace& place,
@@ -394,8 +398,10 @@ void SyncStepA_optimized(const SyncSettings& sync, const ExplorationPlace& place
             // empty one takes every source row as new, at once.
             const bool localRows =
                 s.localCopyHasRows.isEmpty() || runner.answersOne(s.localCopyHasRows);
-            if (markLocalCopy(runner, names, s, localRows)) {
-                if (const QString failure = keepWebRowsStillNeeded(place.store, names);
+            const auto leftTheSource = markLocalCopy(runner, names, s, localRows);
+            if (!leftTheSource || !leftTheSource->empty()) {
+                if (const QString failure = keepWebRowsStillNeeded(
+                        place.store, names, leftTheSource ? &*leftTheSource : nullptr);
                     !failure.isEmpty()) {
                     throw StepFailure{QStringLiteral("Corvane - SyncStepA_optimized() - ") +
                                       failure + QStringLiteral(" (") +

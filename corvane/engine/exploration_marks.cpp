@@ -50,7 +50,7 @@ class Pass {
   public:
     Pass(const ExplorationNames& n, sqlite3* db) : n_(n), db_(db) {}
 
-    MarksInOnePass run(QString& errorText, bool* leftTheSource) {
+    MarksInOnePass run(QString& errorText, std::vector<qint64>* leftTheSource) {
         const QList<QList<SyncColumn>> groups = columnGroups(n_.compared);
         if (db_ == nullptr || groups.size() > 64 || !statusComparesBytes(db_, n_.table)) {
             return MarksInOnePass::GivenWay;
@@ -113,7 +113,7 @@ class Pass {
             }
             if (!met) {
                 if (leftTheSource && (state & (kMayGo | kMayComeBack))) {
-                    *leftTheSource = true;
+                    leftTheSource->push_back(row.local);
                 }
                 // A row already gone keeps its mark: marking it again changes nothing.
                 if ((state & kMayGo) && !(state & kMayComeBack)) {
@@ -359,10 +359,10 @@ class Pass {
 }  // namespace
 
 MarksInOnePass markLocalCopyInOnePass(const ExplorationNames& names, const QSqlDatabase& store,
-                                      QString& errorText, bool* leftTheSource) {
+                                      QString& errorText, std::vector<qint64>* leftTheSource) {
     errorText.clear();
     if (leftTheSource) {
-        *leftTheSource = false;
+        leftTheSource->clear();
     }
     if (!onePassAllowed) {
         return MarksInOnePass::GivenWay;

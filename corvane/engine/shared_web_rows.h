@@ -3,6 +3,8 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <vector>
+
 #include "corvane/engine/exploration_sql.h"
 
 // A local row gone from the source ("D") may share its web row with a row that stays: the
@@ -19,5 +21,8 @@
 // table as they are.
 //
 // Runs on the SQLite store inside the caller's transaction, after the exploration's marks.
-// "" on success, else why it failed.
-QString keepWebRowsStillNeeded(const QSqlDatabase& store, const ExplorationNames& names);
+// `leftTheSource`, when given, lists the rowids of the local rows that met no source row (as
+// the marks found them); without it every local row is looked at. "" on success, else why it
+// failed.
+QString keepWebRowsStillNeeded(const QSqlDatabase& store, const ExplorationNames& names,
+                               const std::vector<qint64>* leftTheSource = nullptr);

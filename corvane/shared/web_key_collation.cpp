@@ -61,11 +61,30 @@ QByteArray WebKeyFold(const QString& text) {
 }
 
 void WebKeyFoldUtf8(QByteArrayView utf8, QByteArray& folded) {
-    for (const char c : utf8) {
-        if (static_cast<unsigned char>(c) >= 0x80) {
-            foldAnsi(platform::toAnsi(QString::fromUtf8(utf8)), folded);
-            return;
+    // ASCII and the Latin-1 letters, which the code page holds as the same numbers, are
+    // folded as they are read; any other character takes the code page's own conversion.
+    folded.resize(utf8.size());
+    char* out = folded.data();
+    qsizetype size = 0;
+    qsizetype kept = 0;
+    for (qsizetype i = 0; i < utf8.size();) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        unsigned character = lead;
+        if (lead >= 0x80) {
+            const auto next = i + 1 < utf8.size() ? static_cast<unsigned char>(utf8[i + 1]) : 0;
+            character = ((lead & 0x1Fu) << 6) | (next & 0x3Fu);
+            if ((lead != 0xC2 && lead != 0xC3) || (next & 0xC0) != 0x80 || character < 0xA0) {
+                foldAnsi(platform::toAnsi(QString::fromUtf8(utf8)), folded);
+                return;
+            }
+            ++i;
+        }
+        ++i;
+        const unsigned char weight = kWeights[character];
+        out[size++] = static_cast<char>(weight);
+        if (weight != kBlankWeight) {
+            kept = size;
         }
     }
-    foldAnsi(utf8, folded);
+    folded.truncate(kept);
 }

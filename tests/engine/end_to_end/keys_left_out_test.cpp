@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "corvane/engine/exploration.h"
+#include "corvane/engine/exploration_marks.h"
 #include "corvane/shared/web_key_collation.h"
 #include "platform/codec/cp1252.h"
 #include "tests/engine/end_to_end/sync_fixture.h"
@@ -105,6 +106,23 @@ QStringList byteTexts() {
     }
     texts.append(QStringLiteral("a"));
     return texts;
+}
+
+TEST(WebKeyFold, ReadsUtf8AsTheCodePageConversionDoes) {
+    QList<QByteArray> texts;
+    for (const QString& text : byteTexts()) {
+        texts.append(text.toUtf8());
+        texts.append(text.toUtf8() + "  ");
+    }
+    for (const char* text : {"Łódź", "漢字 Ωμέγα", "😀à", "Città €", "\xC3", "\xC3\x28", "a\xC2\x81",
+                             "\xC2\xA0 ", "\xE2\x82", ""}) {
+        texts.append(QByteArray(text));
+    }
+    QByteArray folded;
+    for (const QByteArray& utf8 : texts) {
+        WebKeyFoldUtf8(utf8, folded);
+        EXPECT_EQ(folded, WebKeyFold(QString::fromUtf8(utf8))) << utf8.toHex().toStdString();
+    }
 }
 
 TEST_F(KeysLeftOut, TheFoldTellsKeysApartExactlyAsTheWebsKeyColumnDoes) {
@@ -211,10 +229,12 @@ INSTANTIATE_TEST_SUITE_P(ReadingTheSource, FoldedKeys, ::testing::Bool(), [](con
 
 // What an older run left of a source holding "Perche" and "Perché": both marked sent in the
 // local copy, and sent onto one web row, which holds the second.
-class SharedWebRow : public KeysLeftOut {
+// The marks made in one pass, or by the phase statements.
+class SharedWebRow : public KeysLeftOut, public ::testing::WithParamInterface<bool> {
   protected:
     void SetUp() override {
         KeysLeftOut::SetUp();
+        setMarksInOnePassForTesting(GetParam());
         makeSourceOf({QStringLiteral("Perche"), QStringLiteral("K1")});
         ASSERT_TRUE(run()) << ui_.log.toStdString();
         insert(QStringLiteral("Perché"));
@@ -224,6 +244,10 @@ class SharedWebRow : public KeysLeftOut {
         web(QStringLiteral(
             "UPDATE Articoli SET Codice = 'Perché', Nome = 'nome Perché' WHERE Codice = "
             "'Perche'"));
+    }
+    void TearDown() override {
+        setMarksInOnePassForTesting(true);
+        KeysLeftOut::TearDown();
     }
     // A run with both keys in the source: they are left out, named, and the web row stays.
     void runLeavingBothOut() {
@@ -247,7 +271,7 @@ class SharedWebRow : public KeysLeftOut {
     }
 };
 
-TEST_F(SharedWebRow, StaysForTheRowLeftInTheSource) {
+TEST_P(SharedWebRow, StaysForTheRowLeftInTheSource) {
     const QMap<QString, QString> shared = webRows();
     runLeavingBothOut();
     EXPECT_EQ(webRows(), shared);
@@ -255,7 +279,7 @@ TEST_F(SharedWebRow, StaysForTheRowLeftInTheSource) {
     EXPECT_EQ(localRows().size(), 2);
 }
 
-TEST_F(SharedWebRow, DeletedOnTheWebComesBackForTheRowLeftInTheSource) {
+TEST_P(SharedWebRow, DeletedOnTheWebComesBackForTheRowLeftInTheSource) {
     // The web application deletes the row (a version-5 site's deleted state).
     web(QStringLiteral("UPDATE Articoli SET SyncStatus = 'E' WHERE Codice = 'Perché'"));
     runLeavingBothOut();
@@ -265,6 +289,10 @@ TEST_F(SharedWebRow, DeletedOnTheWebComesBackForTheRowLeftInTheSource) {
     // web's deletion takes it away.
     expectPercheOnTheWeb();
 }
+
+INSTANTIATE_TEST_SUITE_P(Marks, SharedWebRow, ::testing::Bool(), [](const auto& info) {
+    return info.param ? std::string("InOnePass") : std::string("ByThePhaseStatements");
+});
 
 TEST_F(KeysLeftOut, AKeyWhoseSpellingChangesOnlyAsTheWebFoldsItKeepsItsWebRow) {
     // One row a batch: the new spelling may travel before the old one's deletion.
