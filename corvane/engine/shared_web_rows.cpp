@@ -6,7 +6,6 @@
 #include <QSet>
 
 #include <algorithm>
-
 #include <vector>
 
 #include "corvane/engine/list_builders.h"
@@ -188,8 +187,8 @@ QString keepWebRowsStillNeeded(const QSqlDatabase& store, const ExplorationNames
         }
         std::vector<qint64> leaveLocally;
         for (const QByteArray& key : shared) {
-            const std::vector<qint64>& rows = gone.value(key);
-            leaveLocally.insert(leaveLocally.end(), rows.begin(), rows.end());
+            const auto rows = gone.constFind(key);
+            leaveLocally.insert(leaveLocally.end(), rows->begin(), rows->end());
         }
         s.runFor(sendAgain, QStringLiteral("update ") + t +
                                 QStringLiteral(" set SyncStatus = 'U' where ") + rowid +
