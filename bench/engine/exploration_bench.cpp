@@ -3,8 +3,11 @@
 // unless given) and a few were removed. Prints the seconds of each, the longest time each
 // held the store's write lock, and the peak resident memory of the process.
 //
-//   bench_engine_exploration [ROWS] [FOLDER] [PERCENT] [beside]
+//   bench_engine_exploration [ROWS] [FOLDER] [PERCENT] [beside|text|accented]
 //
+// The sync is keyed on the whole number id, unless "text" keys it on the text code
+// ("C0000001"... in rising order) or "accented" on a code with an accented letter
+// ("Cà0000001"...).
 // With "beside", a second process runs the exploration of another, small sync of the same
 // store once the second run has held the write lock for a second, and the bench says how
 // it ended: a run started beside a long one must wait for it rather than fail.
@@ -55,16 +58,17 @@ bool run(QSqlQuery& q, const QString& sql) {
     return true;
 }
 
-// The local copy of a sync of the source's 10 columns, keyed on id.
-bool createLocalCopy(const QSqlDatabase& store, const QString& table) {
+// The local copy of a sync of the source's 10 columns, keyed on `key`.
+bool createLocalCopy(const QSqlDatabase& store, const QString& table,
+                     const QString& key = QStringLiteral("id")) {
     QString error;
     if (!platform::jet::executeDdl(
             store,
             QStringLiteral("create table [%1] ([SyncStatus] text(1), [id] long, [code] text(20), "
                            "[name] text(50), [price] double, [qty] long, [since] datetime, "
                            "[active] bit, [note] memo, [city] text(30), [rate] currency, "
-                           "constraint [PRIMARIA] primary key ([id]))")
-                .arg(table),
+                           "constraint [PRIMARIA] primary key ([%2]))")
+                .arg(table, key),
             &error)) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return false;
@@ -72,7 +76,9 @@ bool createLocalCopy(const QSqlDatabase& store, const QString& table) {
     return true;
 }
 
-void fillSource(platform::ado::Connection& source, const QString& table, qint64 rows) {
+// `code` is the SQL giving the code of row i.
+void fillSource(platform::ado::Connection& source, const QString& table, qint64 rows,
+                const QString& code = QStringLiteral("'C' || i")) {
     source.Execute(QStringLiteral("create table %1 (id long primary key, code text(20), "
                                   "name text(50), price double, qty long, since datetime, "
                                   "active bit, note memo, city text(30), rate currency)")
@@ -80,10 +86,10 @@ void fillSource(platform::ado::Connection& source, const QString& table, qint64 
     source.Execute(
         QStringLiteral(
             "with recursive n(i) as (select 1 union all select i + 1 from n where i < %1) "
-            "insert into %2 select i, 'C' || i, 'Name \"' || i || '\"', i * 1.25, i % 97, "
+            "insert into %2 select i, %3, 'Name \"' || i || '\"', i * 1.25, i % 97, "
             "'2005-03-07 09:05:04', i % 2, 'note ' || i, 'City ' || (i % 50), i * 0.5 from n")
             .arg(rows)
-            .arg(table));
+            .arg(table, code));
 }
 
 SyncSettings syncOf(const QSqlDatabase& store, const QString& table, const QString& source) {
@@ -175,6 +181,8 @@ int main(int argc, char** argv) {
                                : QDir::tempPath() + QStringLiteral("/corvane-bench");
     const double percent = argc > 3 ? QString::fromLocal8Bit(argv[3]).toDouble() : 10;
     const bool beside = argc > 4 && qstrcmp(argv[4], "beside") == 0;
+    const bool textKey = argc > 4 && qstrcmp(argv[4], "text") == 0;
+    const bool accentedKey = argc > 4 && qstrcmp(argv[4], "accented") == 0;
     const qint64 every = percent > 0 ? qMax<qint64>(1, qRound64(100 / percent)) : 0;
     QDir(folder).removeRecursively();
     QDir().mkpath(folder);
@@ -183,13 +191,17 @@ int main(int argc, char** argv) {
     platform::jet::createDatabase(storePath);
     platform::jet::createDatabase(sourcePath);
     platform::jet::Database store = platform::jet::Database::open(storePath);
-    if (!createLocalCopy(store.connection(), QStringLiteral("Bench")) ||
+    if (!createLocalCopy(store.connection(), QStringLiteral("Bench"),
+                         textKey || accentedKey ? QStringLiteral("code") : QStringLiteral("id")) ||
         !createLocalCopy(store.connection(), kBesideTable)) {
         return 1;
     }
     platform::ado::Connection source;
     source.Open(sourceConnection(folder));
-    fillSource(source, QStringLiteral("S"), rows);
+    fillSource(source, QStringLiteral("S"), rows,
+               accentedKey ? QStringLiteral("printf('Cà%07d', i)")
+               : textKey   ? QStringLiteral("printf('C%07d', i)")
+                           : QStringLiteral("'C' || i"));
     fillSource(source, kBesideSource, 1000);
 
     const SyncSettings sync =

@@ -3,6 +3,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <optional>
 #include <vector>
 
 #include "corvane/engine/direct_source_copy.h"
@@ -10,6 +11,7 @@
 #include "corvane/engine/exploration_marks.h"
 #include "corvane/engine/exploration_sql.h"
 #include "corvane/engine/key_cleanup.h"
+#include "corvane/engine/shared_web_rows.h"
 #include "corvane/engine/source_export.h"
 #include "corvane/engine/temp_table_load.h"
 #include "corvane/engine/text_source.h"
@@ -178,6 +180,61 @@ class WorkTable {
     const ExplorationNames& names_;
     const QStringList declared_;
 };
+
+// The exploration's marks in the local copy: in one pass when the store allows it, else by
+// the phase statements; an empty local copy takes every source row as new, at once. Gives
+// the local rows gone from the source or deleted on the web that met no source row, when
+// the marks were made in one pass; nothing when the phase statements made them.
+std::optional<std::vector<qint64>> markLocalCopy(Runner& runner, const ExplorationNames& names,
+                                                 const ExplorationStatements& s, bool localRows) {
+    if (localRows) {
+        QString failure;
+        std::vector<qint64> leftTheSource;
+        switch (markLocalCopyInOnePass(names, runner.store(), failure, &leftTheSource)) {
+            case MarksInOnePass::Marked:
+                progress("strmsg18", QStringLiteral("Pulizia locale del database ..."));
+                progress("strmsg19", QStringLiteral("Esplorando per i record modificati..."));
+                progress("strmsg20", QStringLiteral("Esplorando per i record cancellati..."));
+                progress("strmsg21", QStringLiteral("Esplorando per i nuovi record..."));
+                return leftTheSource;
+            case MarksInOnePass::Failed:
+                throw StepFailure{QStringLiteral("Corvane - SyncStepA_optimized() - ") + failure +
+                                  QStringLiteral(" (") + QString::number(kDefaultErrorNumber) +
+                                  QLatin1Char(')')};
+            case MarksInOnePass::GivenWay:
+                break;
+        }
+    }
+    progress("strmsg18", QStringLiteral("Pulizia locale del database ..."));
+    runner.run(s.clearUnsent);
+    progress("strmsg19", QStringLiteral("Esplorando per i record modificati..."));
+    for (const QStringList& group : s.changedGroups) {
+        for (const QString& statement : group) {
+            runner.run(statement);
+        }
+    }
+    progress("strmsg20", QStringLiteral("Esplorando per i record cancellati..."));
+    runner.run(s.deleted);
+    progress("strmsg21", QStringLiteral("Esplorando per i nuovi record..."));
+    for (const QString& statement : s.reappearingGroups) {
+        runner.run(statement);
+    }
+    if (!s.localCopyHasRows.isEmpty() && !runner.answersOne(s.localCopyHasRows)) {
+        runner.run(s.newRowsIntoEmptyCopy);
+    } else {
+        for (qsizetype i = 0; i < s.newRows.size(); ++i) {
+            if (i == 0 && s.newRowsWindow) {
+                runner.runByWindows(s.newRowsWindow, s.workRowids);
+            } else {
+                runner.run(s.newRows[i]);
+            }
+        }
+    }
+    if (!localRows) {
+        return std::vector<qint64>{};
+    }
+    return std::nullopt;
+}
 
 QString loadRowsIntoWorkTable(const SyncSettings& sync, const ExplorationPlace& place,
                               const QString& textFolder, const QString& tableFile,
@@ -355,48 +412,14 @@ void SyncStepA_optimized(const SyncSettings& sync, const ExplorationPlace& place
             // empty one takes every source row as new, at once.
             const bool localRows =
                 s.localCopyHasRows.isEmpty() || runner.answersOne(s.localCopyHasRows);
-            if (localRows) {
-                QString failure;
-                switch (markLocalCopyInOnePass(names, place.store, failure)) {
-                    case MarksInOnePass::Marked:
-                        progress("strmsg18", QStringLiteral("Pulizia locale del database ..."));
-                        progress("strmsg19",
-                                 QStringLiteral("Esplorando per i record modificati..."));
-                        progress("strmsg20",
-                                 QStringLiteral("Esplorando per i record cancellati..."));
-                        progress("strmsg21", QStringLiteral("Esplorando per i nuovi record..."));
-                        return;
-                    case MarksInOnePass::Failed:
-                        throw StepFailure{QStringLiteral("Corvane - SyncStepA_optimized() - ") +
-                                          failure + QStringLiteral(" (") +
-                                          QString::number(kDefaultErrorNumber) + QLatin1Char(')')};
-                    case MarksInOnePass::GivenWay:
-                        break;
-                }
-            }
-            progress("strmsg18", QStringLiteral("Pulizia locale del database ..."));
-            runner.run(s.clearUnsent);
-            progress("strmsg19", QStringLiteral("Esplorando per i record modificati..."));
-            for (const QStringList& group : s.changedGroups) {
-                for (const QString& statement : group) {
-                    runner.run(statement);
-                }
-            }
-            progress("strmsg20", QStringLiteral("Esplorando per i record cancellati..."));
-            runner.run(s.deleted);
-            progress("strmsg21", QStringLiteral("Esplorando per i nuovi record..."));
-            for (const QString& statement : s.reappearingGroups) {
-                runner.run(statement);
-            }
-            if (!s.localCopyHasRows.isEmpty() && !runner.answersOne(s.localCopyHasRows)) {
-                runner.run(s.newRowsIntoEmptyCopy);
-            } else {
-                for (qsizetype i = 0; i < s.newRows.size(); ++i) {
-                    if (i == 0 && s.newRowsWindow) {
-                        runner.runByWindows(s.newRowsWindow, s.workRowids);
-                    } else {
-                        runner.run(s.newRows[i]);
-                    }
+            const auto leftTheSource = markLocalCopy(runner, names, s, localRows);
+            if (!leftTheSource || !leftTheSource->empty()) {
+                if (const QString failure = keepWebRowsStillNeeded(
+                        place.store, names, leftTheSource ? &*leftTheSource : nullptr);
+                    !failure.isEmpty()) {
+                    throw StepFailure{QStringLiteral("Corvane - SyncStepA_optimized() - ") +
+                                      failure + QStringLiteral(" (") +
+                                      QString::number(kDefaultErrorNumber) + QLatin1Char(')')};
                 }
             }
         });

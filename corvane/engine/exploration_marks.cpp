@@ -50,7 +50,7 @@ class Pass {
   public:
     Pass(const ExplorationNames& n, sqlite3* db) : n_(n), db_(db) {}
 
-    MarksInOnePass run(QString& errorText) {
+    MarksInOnePass run(QString& errorText, std::vector<qint64>* leftTheSource) {
         const QList<QList<SyncColumn>> groups = columnGroups(n_.compared);
         if (db_ == nullptr || groups.size() > 64 || !statusComparesBytes(db_, n_.table)) {
             return MarksInOnePass::GivenWay;
@@ -112,6 +112,9 @@ class Pass {
                 continue;
             }
             if (!met) {
+                if (leftTheSource && (state & (kMayGo | kMayComeBack))) {
+                    leftTheSource->push_back(row.local);
+                }
                 // A row already gone keeps its mark: marking it again changes nothing.
                 if ((state & kMayGo) && !(state & kMayComeBack)) {
                     goneRows.push_back(row.local);
@@ -356,12 +359,15 @@ class Pass {
 }  // namespace
 
 MarksInOnePass markLocalCopyInOnePass(const ExplorationNames& names, const QSqlDatabase& store,
-                                      QString& errorText) {
+                                      QString& errorText, std::vector<qint64>* leftTheSource) {
     errorText.clear();
+    if (leftTheSource) {
+        leftTheSource->clear();
+    }
     if (!onePassAllowed) {
         return MarksInOnePass::GivenWay;
     }
-    return Pass(names, platform::jet::sqliteHandle(store)).run(errorText);
+    return Pass(names, platform::jet::sqliteHandle(store)).run(errorText, leftTheSource);
 }
 
 void setMarksInOnePassForTesting(bool allowed) {

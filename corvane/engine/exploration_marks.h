@@ -3,6 +3,8 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <vector>
+
 #include "corvane/engine/exploration_sql.h"
 
 // The marks of the local exploration on the SQLite store, found in one pass: a single
@@ -17,9 +19,12 @@ enum class MarksInOnePass {
     Failed,    // a statement failed part-way: errorText says why; the caller undoes it all
 };
 
-// Runs inside the caller's transaction, which undoes a failure.
+// Runs inside the caller's transaction, which undoes a failure. `leftTheSource`, when given,
+// receives the rowids of the local rows that met no source row and are marked gone from the
+// source ("D") or were deleted on the web ("R").
 MarksInOnePass markLocalCopyInOnePass(const ExplorationNames& names, const QSqlDatabase& store,
-                                      QString& errorText);
+                                      QString& errorText,
+                                      std::vector<qint64>* leftTheSource = nullptr);
 
 // Off in tests that compare it with the phase statements.
 void setMarksInOnePassForTesting(bool allowed);

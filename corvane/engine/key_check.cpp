@@ -103,6 +103,13 @@ bool KeyCheck::next(const CopiedCell* row) {
             if (oneToOne_) {
                 foldedOneToOne(cell.text, letters_[p]);
             }
+            // Keys that rise folded by case and blanks are distinct on the web only when
+            // they are plain ASCII: the web's collation also takes accented letters for plain
+            // ones ("é" for "e"), and ASCII signs for some of them (a backslash for "Ä").
+            if (rising_ && !isPlainAscii(reinterpret_cast<const unsigned char*>(cell.text.data()),
+                                         static_cast<int>(cell.text.size()))) {
+                rising_ = false;
+            }
             if (rising_) {
                 platform::jet::lowerCaseText(
                     QByteArrayView(cell.text.data(),

@@ -9,12 +9,13 @@
 struct sqlite3;
 
 // What a copy saw of the keys of the rows it wrote, as the search for Null and duplicate
-// keys would see them: that search folds a text key column (trailing blanks dropped, then
-// LCase) and takes any other as it is stored.
+// keys would see them: that search folds a text key column as the web's collation compares
+// it (WebKeyFold) and takes any other as it is stored.
 enum class KeysSeen {
     Unknown,
-    // Each key above the last, folded, byte by byte; no Null. No two are alike: the
-    // search would find nothing.
+    // Each key above the last, its texts plain ASCII folded by LCase without trailing
+    // blanks, byte by byte; no Null. On ASCII that fold and the web's tell the same keys
+    // apart, so no two are alike: the search would find nothing.
     Rising,
     // No Null, and two keys fold alike only when they are stored alike: every text is ASCII
     // without trailing blanks, and each text column holds no lower-case letter or no

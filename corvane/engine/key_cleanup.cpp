@@ -11,6 +11,7 @@
 
 #include "corvane/engine/engine_globals.h"
 #include "corvane/engine/list_builders.h"
+#include "corvane/engine/web_key_sql.h"
 #include "corvane/shared/errors.h"
 #include "corvane/shared/log.h"
 #include "corvane/shared/run_tally.h"
@@ -129,9 +130,8 @@ bool deleteNullKeyRows(const QSqlDatabase& store, const QString& table, const QS
         WriteLog(text);
         return false;
     }
-    bool any = false;
+    QStringList rows;
     while (query.next()) {
-        any = true;
         const QSqlRecord record = query.record();
         QString row;
         for (int i = 0; i < record.count(); ++i) {
@@ -140,10 +140,10 @@ bool deleteNullKeyRows(const QSqlDatabase& store, const QString& table, const QS
                        QLatin1Char(';');
             }
         }
-        WriteLog(row, true);
+        rows.append(row);
     }
     query.finish();
-    if (any) {
+    if (!rows.isEmpty()) {
         const QString remove = QStringLiteral("Delete from ") + table + condition;
         if (!query.exec(remove)) {
             const QString text = failureText(query.lastError(), remove);
@@ -151,11 +151,13 @@ bool deleteNullKeyRows(const QSqlDatabase& store, const QString& table, const QS
             WriteLog(text);
             return false;
         }
-        WriteLog(TranslateString(
-            QStringLiteral("modlibsyncstepa_optimized"), QStringLiteral("vars"),
-            QStringLiteral("strmsg3"),
-            QStringLiteral("E' impossibile sincronizzare le seguenti righe perché le colonne "
-                           "della chiave primaria contengono il valore nullo!")));
+        WriteLeftOutRows(
+            TranslateString(
+                QStringLiteral("modlibsyncstepa_optimized"), QStringLiteral("vars"),
+                QStringLiteral("strmsg3"),
+                QStringLiteral("E' impossibile sincronizzare le seguenti righe perché le colonne "
+                               "della chiave primaria contengono il valore nullo!")),
+            rows);
         gblnSomeRowsSkipped = true;
         TallyRowsLeftOut(query.numRowsAffected());
     }
@@ -165,14 +167,14 @@ bool deleteNullKeyRows(const QSqlDatabase& store, const QString& table, const QS
 bool DeleteDuplicates(const QSqlDatabase& store, const QStringList& keyColumns,
                       const QString& table, const QStringList& textKeyColumns,
                       const QString& localCopy, QString* error) {
-    // The web's key ignores letter case and trailing blanks in text: keys equal that way
-    // would become one row there, so they count as duplicates here too.
+    // The web's key takes texts for the same by its collation (letter case, accents, trailing
+    // blanks): keys equal that way would become one row there, so they count as duplicates
+    // here too.
     QStringList keys, folded;
     for (const QString& k : keyColumns) {
         keys.append(bracketName(k));
-        folded.append(textKeyColumns.contains(k, Qt::CaseInsensitive)
-                          ? QStringLiteral("LCase(rtrim(") + bracketName(k) + QStringLiteral("))")
-                          : bracketName(k));
+        folded.append(textKeyColumns.contains(k, Qt::CaseInsensitive) ? webKeyTerm(bracketName(k))
+                                                                      : bracketName(k));
     }
     const QString keyList = keys.join(QStringLiteral(", "));
     const QString foldedList = folded.join(QStringLiteral(", "));
@@ -201,6 +203,10 @@ bool DeleteDuplicates(const QSqlDatabase& store, const QStringList& keyColumns,
     if (keys.isEmpty()) {
         return true;
     }
+    if (QString functionError;
+        !textKeyColumns.isEmpty() && !ensureWebKeyFunction(store, &functionError)) {
+        return fail(QSqlError(functionError), webKeyTerm(keyList));
+    }
     QSqlQuery query(store);
     query.setForwardOnly(true);
     const QString dropAside = QStringLiteral("drop table if exists ") + aside;
@@ -226,13 +232,12 @@ bool DeleteDuplicates(const QSqlDatabase& store, const QStringList& keyColumns,
     if (!query.exec(logged)) {
         return fail(query.lastError(), logged);
     }
-    bool any = false;
+    QStringList rows;
     while (query.next()) {
-        any = true;
-        WriteLog(keyRowText(query, keyColumns), true);
+        rows.append(keyRowText(query, keyColumns));
     }
     query.finish();
-    if (!any) {
+    if (rows.isEmpty()) {
         return true;
     }
     gblnSomeRowsSkipped = true;
@@ -247,9 +252,13 @@ bool DeleteDuplicates(const QSqlDatabase& store, const QStringList& keyColumns,
                                 localCopy, foldedList, aside, &removed)) {
         return fail(failed->first, failed->second);
     }
-    WriteLog(duplicateKeysMessage());
+    WriteLeftOutRows(duplicateKeysMessage(), rows);
     TallyRowsLeftOut(removed);
     return false;
+}
+
+void WriteLeftOutRows(const QString& heading, const QStringList& rows) {
+    WriteLog(heading + QStringLiteral("\r\n") + rows.join(QStringLiteral("\r\n")));
 }
 
 QString duplicateKeysMessage() {
@@ -309,17 +318,16 @@ bool deleteOverlongKeyRows(const QSqlDatabase& store, const SyncTableDefinition&
     if (!query.exec(remove)) {
         return statementFailed(query.lastError(), remove, error);
     }
-    WriteLog(TranslateString(QStringLiteral("modlibsyncstepa_optimized"), QStringLiteral("vars"),
-                             QStringLiteral("strchiavelunga"),
-                             QStringLiteral("Alcuni record non vengono sincronizzati perché la "
-                                            "loro chiave primaria è più lunga di quanto la "
-                                            "tabella WEB possa contenere (%1 caratteri). Questi "
-                                            "record sono (solo campi che compongono la chiave "
-                                            "primaria):"))
-                 .arg(room));
-    for (const QString& row : rows) {
-        WriteLog(row, true);
-    }
+    WriteLeftOutRows(
+        TranslateString(QStringLiteral("modlibsyncstepa_optimized"), QStringLiteral("vars"),
+                        QStringLiteral("strchiavelunga"),
+                        QStringLiteral("Alcuni record non vengono sincronizzati perché la "
+                                       "loro chiave primaria è più lunga di quanto la "
+                                       "tabella WEB possa contenere (%1 caratteri). Questi "
+                                       "record sono (solo campi che compongono la chiave "
+                                       "primaria):"))
+            .arg(room),
+        rows);
     gblnSomeRowsSkipped = true;
     TallyRowsLeftOut(rows.size());
     return true;
@@ -396,16 +404,15 @@ bool setAsideOverlongTextRows(const QSqlDatabase& store, const QStringList& keyC
                                                 condition, localCopy, keyList, aside, &removed)) {
         return statementFailed(failed->first, failed->second, error);
     }
-    WriteLog(TranslateString(QStringLiteral("modlibsyncstepa_optimized"), QStringLiteral("vars"),
-                             QStringLiteral("strtestolungo"),
-                             QStringLiteral("Alcuni record non vengono sincronizzati perché un "
-                                            "loro testo è più lungo di quanto la colonna WEB "
-                                            "possa contenere. Questi record sono (campi che "
-                                            "compongono la chiave primaria, poi le colonne "
-                                            "troppo lunghe):")));
-    for (const QString& row : rows) {
-        WriteLog(row, true);
-    }
+    WriteLeftOutRows(
+        TranslateString(QStringLiteral("modlibsyncstepa_optimized"), QStringLiteral("vars"),
+                        QStringLiteral("strtestolungo"),
+                        QStringLiteral("Alcuni record non vengono sincronizzati perché un "
+                                       "loro testo è più lungo di quanto la colonna WEB "
+                                       "possa contenere. Questi record sono (campi che "
+                                       "compongono la chiave primaria, poi le colonne "
+                                       "troppo lunghe):")),
+        rows);
     gblnSomeRowsSkipped = true;
     TallyRowsLeftOut(removed);
     return true;

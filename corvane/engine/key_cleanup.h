@@ -11,18 +11,22 @@
 // work table, and what the local copy and the web hold for such a key stays as it is.
 // Both set gblnSomeRowsSkipped when they remove rows.
 
-// Removes the rows of table whose keyColumn is Null, each logged (without time) as
-// "column=value;" for every column but the status, then the closing message. False after
-// an error, which is shown and logged.
+// Each list of rows left out is one entry of the log: its heading (why they are left out),
+// then its rows, one a line, indented as the later lines of an entry are.
+void WriteLeftOutRows(const QString& heading, const QStringList& rows);
+
+// Removes the rows of table whose keyColumn is Null, logged under their heading, each as
+// "column=value;" for every column but the status. False after an error, which is shown and
+// logged.
 bool deleteNullKeyRows(const QSqlDatabase& store, const QString& table, const QString& keyColumn);
 
 // Removes every row of a key that occurs more than once: none of them is synchronised,
 // as the log says. Keys are compared as the web's key compares them: the textKeyColumns
-// (the key columns holding text) without regard to letter case and trailing blanks, so
-// "abc" and "ABC " are duplicates. Each stored form of such a key is logged (without time)
-// as "k = value;" per key column, then the closing message once. When localCopy names the
-// sync's local copy, its rows of those keys take their place in the table as they stand,
-// so that the run leaves such a key alone on both sides until the source is put right.
+// (the key columns holding text) by the web's collation (WebKeyFold), so "abc", "ABC " and
+// "Àbc" are duplicates. Each stored form of such a key is logged under the heading, as
+// "k = value;" per key column. When localCopy names the sync's local copy, its rows of
+// those keys take their place in the table as they stand, so that the run leaves such a key
+// alone on both sides until the source is put right.
 // True when the table had no duplicate key; false when it had or after an error, which is
 // shown and logged, and also given in `error` when set; after an error the table holds all
 // of its rows.
@@ -35,9 +39,9 @@ QString duplicateKeysMessage();
 
 // Removes the rows whose text key is longer than the web's key column holds
 // (WebKeyTextLength): the web would refuse the whole upload for one of them, and a key cut
-// to fit could become another row's. Logs why they are left out, then each such row (without
-// time) as "k = value;" per key column. Sets gblnSomeRowsSkipped when it removes rows.
-// False after an error, which is logged and given in `error`. `longestTextKey`, when not
+// to fit could become another row's. Logs them under the heading that says why they are
+// left out, each as "k = value;" per key column. Sets gblnSomeRowsSkipped when it removes
+// rows. False after an error, which is logged and given in `error`. `longestTextKey`, when not
 // -1, is the most bytes a text key value of the table has: a UTF-8 text has no more
 // characters than bytes, so when every text key column holds that many the table is not
 // searched.

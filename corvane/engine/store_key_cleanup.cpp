@@ -92,15 +92,18 @@ bool DeleteDuplicatesOnStore(ServerSession& store, const SyncTableDefinition& ta
                              terms.join(QStringLiteral(" AND ")));
         }
         for (qsizetype i = 0; i < deletions.size(); ++i) {
-            WriteLog(rowTexts[i], true);
             statement = deletions[i];
             qint64 removed = 0;
             if (!store.execute(statement, &removed, &error)) {
+                // The keys already left out are named all the same.
+                if (i > 0) {
+                    WriteLeftOutRows(duplicateKeysMessage(), rowTexts.mid(0, i));
+                }
                 throw CleanupFailure{error};
             }
             TallyRowsLeftOut(removed);
         }
-        WriteLog(duplicateKeysMessage());
+        WriteLeftOutRows(duplicateKeysMessage(), rowTexts);
         return false;
     } catch (const CleanupFailure& failure) {
         const QString text = QStringLiteral("Function DeleteDuplicates:\r\nSQL Server - ") +

@@ -7,8 +7,8 @@
 class ServerSession;
 
 // The duplicate keys of the work table `W` on the SQL Server store: every row of a key that
-// occurs more than once is removed (none of them is synchronised, as the log says), each
-// key logged (without time) as "k = value;" per key column, then the closing message once;
+// occurs more than once is removed (none of them is synchronised, as the log says), the
+// keys logged under the heading that says so, each as "k = value;" per key column;
 // gblnSomeRowsSkipped is set. Key values are matched by their type: numbers with a point,
 // dates in the export's pattern, texts quoted, Booleans 1 and 0, Null with "Is NULL". True
 // when the table had no duplicate key; false when it had, or after an error (shown and

@@ -98,8 +98,11 @@ TEST_F(KeyCheckTest, KeysTheCopySawRiseOrFoldAsStoredSpareTheSearchWithTheSameOu
     const Case cases[] = {
         {"code", "('K0001', 1, 'a'), ('K0002', 1, 'b'), ('K0010', 1, 'c')", rising},
         {"code", "('b', 1, 'a'), ('C', 1, 'b'), ('d  ', 1, 'c')", rising},  // falling as stored
-        {"code", "('é1', 1, 'a'), ('É2', 1, 'b')", rising},  // letters beyond ASCII too
-        {"code", "(NULL, 1, 'a'), ('a', 1, 'b')", rising},   // the Null key becomes a blank
+        // Beyond ASCII the web's collation also takes accented letters for plain ones.
+        {"code", "('é1', 1, 'a'), ('É2', 1, 'b')", unknown},
+        {"code", "('Perche', 1, 'a'), ('Perché', 1, 'b'), ('Perchè', 1, 'c')", unknown},
+        {"code", "('Citta', 1, 'a'), ('Città', 1, 'b'), ('Cittb', 1, 'c')", unknown},
+        {"code", "(NULL, 1, 'a'), ('a', 1, 'b')", rising},  // the Null key becomes a blank
         {"code", "('A', 1, 'a'), ('a ', 1, 'b'), ('b', 1, 'c')", unknown},  // rising as stored
         {"code", "('K1', 1, 'a'), ('k1', 1, 'b')", unknown},
         {"code", "('k2', 1, 'a'), ('K1', 1, 'b')", unknown},
