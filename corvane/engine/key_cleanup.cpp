@@ -106,6 +106,16 @@ QString keyRowText(const QSqlQuery& query, const QStringList& keyColumns) {
     return row;
 }
 
+// Every row the executed `query` gives, as the log names it; the query is finished after.
+QStringList readKeyRows(QSqlQuery& query, const QStringList& keyColumns) {
+    QStringList rows;
+    while (query.next()) {
+        rows.append(keyRowText(query, keyColumns));
+    }
+    query.finish();
+    return rows;
+}
+
 // Logs the failure of `statement`, gives it in `error` when set; always false.
 bool statementFailed(const QSqlError& failure, const QString& statement, QString* error) {
     const QString text = failureText(failure, statement);
@@ -232,11 +242,7 @@ bool DeleteDuplicates(const QSqlDatabase& store, const QStringList& keyColumns,
     if (!query.exec(logged)) {
         return fail(query.lastError(), logged);
     }
-    QStringList rows;
-    while (query.next()) {
-        rows.append(keyRowText(query, keyColumns));
-    }
-    query.finish();
+    const QStringList rows = readKeyRows(query, keyColumns);
     if (rows.isEmpty()) {
         return true;
     }
@@ -306,11 +312,7 @@ bool deleteOverlongKeyRows(const QSqlDatabase& store, const SyncTableDefinition&
     if (!query.exec(select)) {
         return statementFailed(query.lastError(), select, error);
     }
-    QStringList rows;
-    while (query.next()) {
-        rows.append(keyRowText(query, keyColumns));
-    }
-    query.finish();
+    const QStringList rows = readKeyRows(query, keyColumns);
     if (rows.isEmpty()) {
         return true;
     }
