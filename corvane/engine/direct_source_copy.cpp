@@ -101,8 +101,11 @@ std::vector<KeyCheck::Part> keyParts(sqlite3* into, const QString& workTable,
 DirectCopy copySourceIntoWorkTable(const SyncSettings& sync, platform::ado::Connection& source,
                                    const QSqlDatabase& store, const QString& workTable,
                                    QString& errorText, bool keyAsRowid, KeysSeen* keysSeen,
-                                   int* longestTextKey) {
+                                   int* longestTextKey, UnheldTextNotes* unheld) {
     errorText.clear();
+    if (unheld) {
+        unheld->clear();
+    }
     if (keysSeen) {
         *keysSeen = KeysSeen::Unknown;
     }
@@ -197,14 +200,9 @@ DirectCopy copySourceIntoWorkTable(const SyncSettings& sync, platform::ado::Conn
         sqlite3_reset(insert);
         return done;
     };
-    // Values whose text the file's code page cannot hold, named once the copy stands.
-    struct Unheld {
-        QString key;
-        qsizetype column;
-        QString value;
-    };
-    std::vector<Unheld> unheld;
-    auto noteUnheld = [&](std::size_t c) {
+    // Values whose text the file's code page cannot hold, handed over once the copy stands.
+    UnheldTextNotes unheldHere;
+    auto noteUnheld = [&](qint64 workRow, std::size_t c) {
         QStringList key;
         for (std::size_t k = 0; k < copied.size(); ++k) {
             if (keys.contains(columns[static_cast<qsizetype>(k)].name, Qt::CaseInsensitive)) {
@@ -212,8 +210,9 @@ DirectCopy copySourceIntoWorkTable(const SyncSettings& sync, platform::ado::Conn
                            recordsetValue(query.get(), sourceColumn[k]).toString());
             }
         }
-        unheld.push_back({key.join(QStringLiteral(", ")), static_cast<qsizetype>(c),
-                          recordsetValue(query.get(), sourceColumn[c]).toString()});
+        unheldHere.note(workRow, key.join(QStringLiteral(", ")),
+                        columns[static_cast<qsizetype>(c)].name,
+                        recordsetValue(query.get(), sourceColumn[c]).toString());
     };
     std::size_t longestKey = 0;
     bool keysAllText = true;
@@ -227,8 +226,15 @@ DirectCopy copySourceIntoWorkTable(const SyncSettings& sync, platform::ado::Conn
         CopiedCell* row = &cells[static_cast<std::size_t>(waiting) * copied.size()];
         for (std::size_t c = 0; c < copied.size() && complete; ++c) {
             complete = copied[c].read(query.get(), sourceColumn[c], row[c]);
-            if (complete && row[c].charactersReplaced) {
-                noteUnheld(c);
+        }
+        if (unheld) {
+            // The row's rowid in the work table: its key, or its place in the source's order
+            // in a table filled from empty.
+            const qint64 workRow = rowidColumn >= 0 ? row[rowidColumn].integer : rows;
+            for (std::size_t c = 0; c < copied.size() && complete; ++c) {
+                if (row[c].charactersReplaced) {
+                    noteUnheld(workRow, c);
+                }
             }
         }
         for (const std::size_t c : textKeyCells) {
@@ -260,8 +266,8 @@ DirectCopy copySourceIntoWorkTable(const SyncSettings& sync, platform::ado::Conn
                 reportUnknownFieldType(c.name);
             }
         }
-        for (const Unheld& u : unheld) {
-            reportUnheldText(sync.ID_Specifica, u.key, columns[u.column].name, u.value);
+        if (unheld) {
+            *unheld = std::move(unheldHere);
         }
         if (keysSeen) {
             *keysSeen = keyCheck.seen();

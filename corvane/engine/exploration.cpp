@@ -3,15 +3,21 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <vector>
+
+#include <sqlite3.h>
 
 #include "corvane/engine/direct_source_copy.h"
 #include "corvane/engine/engine_globals.h"
 #include "corvane/engine/exploration_marks.h"
 #include "corvane/engine/exploration_sql.h"
+#include "corvane/engine/list_builders.h"
 #include "corvane/engine/source_export.h"
+#include "corvane/engine/sqlite_rows.h"
 #include "corvane/engine/temp_table_load.h"
 #include "corvane/engine/text_source.h"
+#include "corvane/engine/unheld_texts.h"
 #include "corvane/shared/errors.h"
 #include "corvane/shared/globals.h"
 #include "corvane/shared/log.h"
@@ -19,6 +25,7 @@
 #include "corvane/shared/ui.h"
 #include "platform/clock/clock.h"
 #include "platform/jet/catalog.h"
+#include "platform/jet/sqlite_handle.h"
 #include "platform/jet/write_transaction.h"
 
 namespace {
@@ -180,7 +187,7 @@ class WorkTable {
 
 QString loadSourceIntoWorkTable(const SyncSettings& sync, const ExplorationPlace& place,
                                 const QString& textFolder, const QString& tableFile,
-                                WorkTable& workTable, bool keyed) {
+                                WorkTable& workTable, bool keyed, UnheldTextNotes& unheld) {
     if (sync.IsTxtSync == 1) {
         return loadTextFileIntoTemporaryTable(sync, place.store, textFolder, tableFile, SCHEMA_FILE,
                                               place.workTable);
@@ -189,8 +196,9 @@ QString loadSourceIntoWorkTable(const SyncSettings& sync, const ExplorationPlace
         QString error;
         KeysSeen keysSeen = KeysSeen::Unknown;
         int longestTextKey = -1;
-        DirectCopy copy = copySourceIntoWorkTable(sync, *place.source, place.store, place.workTable,
-                                                  error, keyed, &keysSeen, &longestTextKey);
+        DirectCopy copy =
+            copySourceIntoWorkTable(sync, *place.source, place.store, place.workTable, error, keyed,
+                                    &keysSeen, &longestTextKey, &unheld);
         if (keyed && copy == DirectCopy::Copied) {
             // Its rowid is its key: one value a row, never Null, never twice. Nothing is
             // left out, and no index is needed.
@@ -201,7 +209,7 @@ QString loadSourceIntoWorkTable(const SyncSettings& sync, const ExplorationPlace
             workTable.make(false);
             if (copy == DirectCopy::KeyOutOfOrder) {
                 copy = copySourceIntoWorkTable(sync, *place.source, place.store, place.workTable,
-                                               error, false, &keysSeen, &longestTextKey);
+                                               error, false, &keysSeen, &longestTextKey, &unheld);
             }
         }
         switch (copy) {
@@ -217,12 +225,48 @@ QString loadSourceIntoWorkTable(const SyncSettings& sync, const ExplorationPlace
         }
     }
     if (QString error = saveRecordsetSourceIntoTextFile(sync, *place.source, place.runFolder,
-                                                        TMP_DB_FILE, SCHEMA_FILE);
+                                                        TMP_DB_FILE, SCHEMA_FILE, &unheld);
         !error.isEmpty()) {
         return error;
     }
     return loadTextFileIntoTemporaryTable(sync, place.store, textFolder, tableFile, SCHEMA_FILE,
                                           place.workTable);
+}
+
+// Names the noted values whose rows the run sends: the local rows the marks made new or
+// changed ("A", "U") that meet the work-table row the value went to. A work table's rows
+// keep their rowids through the marks and the clean-up of its keys (which only deletes).
+void nameSentUnheldTexts(UnheldTextNotes& unheld, const ExplorationNames& names,
+                         const QSqlDatabase& store) {
+    if (unheld.isEmpty()) {
+        return;
+    }
+    sqlite3* db = platform::jet::sqliteHandle(store);
+    SqliteStatement sent;
+    if (db == nullptr ||
+        !sent.prepare(
+            db, (QStringLiteral("select 1 from ") + names.workTable + QStringLiteral(" join ") +
+                 bracketName(names.table) + QStringLiteral(" on ") + sqliteKeyJoin(names) +
+                 QStringLiteral(" where ") + names.workTable + QStringLiteral(".rowid = ? and ") +
+                 bracketName(names.table) + QStringLiteral(".SyncStatus in ('A', 'U')"))
+                    .toUtf8())) {
+        throw StepFailure{QStringLiteral("Corvane - SyncStepA_optimized() - ") +
+                          (db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString()) +
+                          QStringLiteral(" (") + QString::number(kDefaultErrorNumber) +
+                          QLatin1Char(')')};
+    }
+    // Each row is looked up once, however many of its values were noted.
+    std::vector<qint64> sentRows;
+    for (const qint64 row : unheld.rows()) {
+        sqlite3_bind_int64(sent.get(), 1, row);
+        if (sqlite3_step(sent.get()) == SQLITE_ROW) {
+            sentRows.push_back(row);
+        }
+        sqlite3_reset(sent.get());
+    }
+    unheld.nameSent(names.table, [&](qint64 row) {
+        return std::binary_search(sentRows.begin(), sentRows.end(), row);
+    });
 }
 
 }  // namespace
@@ -323,7 +367,9 @@ void SyncStepA_optimized(const SyncSettings& sync, const ExplorationPlace& place
             WriteLog(QStringLiteral("The time before loading data in temporary table is ") +
                      platform::clock::now().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")));
         }
-        errorText = loadSourceIntoWorkTable(sync, place, textFolder, tableFile, workTable, keyed);
+        UnheldTextNotes unheld;
+        errorText =
+            loadSourceIntoWorkTable(sync, place, textFolder, tableFile, workTable, keyed, unheld);
         if (gblnTrace) {
             WriteLog(QStringLiteral("The time after loading data in temporary table is ") +
                      platform::clock::now().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")));
@@ -386,6 +432,7 @@ void SyncStepA_optimized(const SyncSettings& sync, const ExplorationPlace& place
                 }
             }
         });
+        nameSentUnheldTexts(unheld, names, place.store);
         SetStatusBar(progress("strmsg22",
                               QStringLiteral("Rifinito corectly la procedura di esplorazione della "
                                              "sorgente di dati originale.")),

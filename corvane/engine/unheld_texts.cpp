@@ -1,5 +1,7 @@
 #include "corvane/engine/unheld_texts.h"
 
+#include <algorithm>
+
 #include "corvane/shared/log.h"
 #include "corvane/shared/translation.h"
 #include "platform/codec/cp1252.h"
@@ -22,14 +24,47 @@ QString unheldText(const char* key, const QString& italian) {
 
 }  // namespace
 
-void reportUnheldText(const QString& sync, const QString& key, const QString& column,
-                      const QString& value) {
-    ++glngTextsNotHeld;
-    WriteLog(unheldText("strnontenuto",
-                        QStringLiteral("Sync %1, %2, colonna %3: il WEB non può contenere tutti i "
-                                       "caratteri di «%4» (codifica Windows-1252) e riceve «%5»."))
-                 .arg(sync, key, column, shownValue(value),
-                      shownValue(platform::fromAnsi(platform::toAnsi(value)))));
+qint64 UnheldTextsCount() {
+    return glngTextsNotHeld;
+}
+
+void UnheldTextNotes::note(qint64 row, const QString& key, const QString& column,
+                           const QString& value) {
+    notes_.push_back({row, key, column, value});
+}
+
+std::vector<qint64> UnheldTextNotes::rows() const {
+    std::vector<qint64> rows;
+    rows.reserve(notes_.size());
+    for (const Note& n : notes_) {
+        rows.push_back(n.row);
+    }
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
+}
+
+void UnheldTextNotes::nameSent(const QString& sync, const std::function<bool(qint64)>& sent) {
+    if (notes_.empty()) {
+        return;
+    }
+    // The message is looked up once for all the values a run names.
+    const QString line = unheldText(
+        "strnontenuto", QStringLiteral("Sync %1, %2, colonna %3: il WEB non può contenere tutti i "
+                                       "caratteri di «%4» (codifica Windows-1252) e riceve «%5»."));
+    for (const Note& n : notes_) {
+        if (!sent(n.row)) {
+            continue;
+        }
+        ++glngTextsNotHeld;
+        WriteLog(line.arg(sync, n.key, n.column, shownValue(n.value),
+                          shownValue(platform::fromAnsi(platform::toAnsi(n.value)))));
+    }
+    notes_.clear();
+}
+
+void UnheldTextNotes::nameAll(const QString& sync) {
+    nameSent(sync, [](qint64) { return true; });
 }
 
 QString UnheldTextsSummary() {
