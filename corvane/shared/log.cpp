@@ -1,7 +1,10 @@
 #include "corvane/shared/log.h"
 #include "corvane/shared/log_following.h"
 
+#include <QFile>
 #include <QRegularExpression>
+
+#include <memory>
 
 #include "corvane/shared/globals.h"
 #include "corvane/shared/kill_point.h"
@@ -21,6 +24,10 @@ struct LogMemory {
     QStringList recentTexts;
     QString savedFile;
     QString followingFile;  // the file each line goes to as it is written
+    // That file, open for appending while the process follows it: each line is one write
+    // straight to the system, which keeps it however the process ends right after, without
+    // the cost of opening and closing the file for every line of a long run.
+    std::unique_ptr<QFile> following;
 };
 
 constexpr qsizetype kRecentTexts = 8;
@@ -48,6 +55,23 @@ LogMemory& memory() {
     return log;
 }
 
+// Appends a line to the followed file; a file that cannot be written to is opened again
+// for the next line.
+void appendToFollowingFile(const QByteArray& bytes) {
+    LogMemory& log = memory();
+    if (!log.following) {
+        auto file = std::make_unique<QFile>(log.followingFile);
+        if (!file->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered,
+                        QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+            return;
+        }
+        log.following = std::move(file);
+    }
+    if (log.following->write(bytes) != bytes.size()) {
+        log.following.reset();
+    }
+}
+
 void writeLogLine(const QString& strText, bool blnNoTime, bool handleEvents) {
     LogLinePoint(strText);
     try {
@@ -66,7 +90,7 @@ void writeLogLine(const QString& strText, bool blnNoTime, bool handleEvents) {
             // tools keeps its lines apart and opens with no empty line.
             ui.appendLogText(line + kCrLf);
             if (!memory().followingFile.isEmpty()) {
-                WriteOwnerOnlyFile(memory().followingFile, TextForPeople(line + kCrLf), true);
+                appendToFollowingFile(TextForPeople(line + kCrLf));
             }
         } else {
             ui.prependLogText(line + kCrLf);
