@@ -143,6 +143,7 @@ DirectCopy copySourceIntoWorkTable(const SyncSettings& sync, platform::ado::Conn
     std::vector<CopiedColumn> copied;
     std::vector<int> sourceColumn;
     std::vector<std::size_t> textKeyCells;  // whose length the web's key must hold
+    std::vector<std::size_t> keyCells;
     QStringList names;
     int rowidColumn = -1;  // the key column that is the work table's rowid
     for (qsizetype i = 0; i < columns.size(); ++i) {
@@ -159,6 +160,9 @@ DirectCopy copySourceIntoWorkTable(const SyncSettings& sync, platform::ado::Conn
             return DirectCopy::GivenWay;  // the export names the missing column
         }
         const bool isKey = keys.contains(columns[i].name, Qt::CaseInsensitive);
+        if (isKey) {
+            keyCells.push_back(static_cast<std::size_t>(i));
+        }
         if (isKey && isTextType(columns[i].type)) {
             textKeyCells.push_back(static_cast<std::size_t>(i));
         }
@@ -204,11 +208,9 @@ DirectCopy copySourceIntoWorkTable(const SyncSettings& sync, platform::ado::Conn
     UnheldTextNotes unheldHere;
     auto noteUnheld = [&](qint64 workRow, std::size_t c) {
         QStringList key;
-        for (std::size_t k = 0; k < copied.size(); ++k) {
-            if (keys.contains(columns[static_cast<qsizetype>(k)].name, Qt::CaseInsensitive)) {
-                key.append(columns[static_cast<qsizetype>(k)].name + QStringLiteral(" = ") +
-                           recordsetValue(query.get(), sourceColumn[k]).toString());
-            }
+        for (const std::size_t k : keyCells) {
+            key.append(columns[static_cast<qsizetype>(k)].name + QStringLiteral(" = ") +
+                       recordsetValue(query.get(), sourceColumn[k]).toString());
         }
         unheldHere.note(workRow, key.join(QStringLiteral(", ")),
                         columns[static_cast<qsizetype>(c)].name,

@@ -255,14 +255,28 @@ void nameSentUnheldTexts(UnheldTextNotes& unheld, const ExplorationNames& names,
                           QStringLiteral(" (") + QString::number(kDefaultErrorNumber) +
                           QLatin1Char(')')};
     }
-    // Each row is looked up once, however many of its values were noted.
+    // Each row is looked up once, however many of its values were noted, all in one read
+    // of the store: a look-up of its own would take and give back the store's locks. A run
+    // that sends nothing looks up none.
     std::vector<qint64> sentRows;
-    for (const qint64 row : unheld.rows()) {
+    const bool oneRead =
+        sqlite3_exec(db, "SAVEPOINT unheld_rows", nullptr, nullptr, nullptr) == SQLITE_OK;
+    SqliteStatement anySent;
+    const bool sendsSome =
+        !anySent.prepare(db, (QStringLiteral("select 1 from ") + bracketName(names.table) +
+                              QStringLiteral(" where SyncStatus in ('A', 'U') limit 1"))
+                                 .toUtf8()) ||
+        sqlite3_step(anySent.get()) == SQLITE_ROW;
+    sqlite3_reset(anySent.get());
+    for (const qint64 row : sendsSome ? unheld.rows() : std::vector<qint64>()) {
         sqlite3_bind_int64(sent.get(), 1, row);
         if (sqlite3_step(sent.get()) == SQLITE_ROW) {
             sentRows.push_back(row);
         }
         sqlite3_reset(sent.get());
+    }
+    if (oneRead) {
+        sqlite3_exec(db, "RELEASE unheld_rows", nullptr, nullptr, nullptr);
     }
     unheld.nameSent(names.table, [&](qint64 row) {
         return std::binary_search(sentRows.begin(), sentRows.end(), row);
