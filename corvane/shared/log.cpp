@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <memory>
 
 #include "corvane/shared/globals.h"
@@ -72,33 +73,43 @@ void appendToFollowingFile(const QByteArray& bytes) {
     }
 }
 
-void writeLogLine(const QString& strText, bool blnNoTime, bool handleEvents) {
-    LogLinePoint(strText);
+// Adds `texts` to the log, each an entry of its own, with one stamp for them all (they are
+// written in the same instant), one change of the log window, one write to each file and
+// one look at the program's events.
+void writeLogLines(const QStringList& texts, bool blnNoTime, bool handleEvents) {
     try {
-        if (!strText.trimmed().isEmpty()) {
-            QStringList& recent = memory().recentTexts;
-            recent.append(strText);
-            if (recent.size() > kRecentTexts) {
-                recent.removeFirst();
-            }
-        }
         const QString stamp = RegionalLogStamp(platform::clock::now()) + QStringLiteral(" - ");
-        const QString line = entryLines(blnNoTime ? QString() : stamp, strText, stamp.size());
+        QStringList& recent = memory().recentTexts;
+        QStringList lines;
+        lines.reserve(texts.size());
+        for (const QString& text : texts) {
+            LogLinePoint(text);
+            if (!text.trimmed().isEmpty()) {
+                recent.append(text);
+                if (recent.size() > kRecentTexts) {
+                    recent.removeFirst();
+                }
+            }
+            lines.append(entryLines(blnNoTime ? QString() : stamp, text, stamp.size()) + kCrLf);
+        }
+        // Every line ends with its line end, the last one too: a file read by line tools
+        // keeps its lines apart and opens with no empty line.
+        const QString inOrder = lines.join(QString());
         ShellUi& ui = shellUi();
         if (gblnSilentMode) {
-            // Every line ends with its line end, the last one too: a file read by line
-            // tools keeps its lines apart and opens with no empty line.
-            ui.appendLogText(line + kCrLf);
+            ui.appendLogText(inOrder);
             if (!memory().followingFile.isEmpty()) {
-                appendToFollowingFile(TextForPeople(line + kCrLf));
+                appendToFollowingFile(TextForPeople(inOrder));
             }
         } else {
-            ui.prependLogText(line + kCrLf);
+            // The newest entry stands on top.
+            std::reverse(lines.begin(), lines.end());
+            ui.prependLogText(lines.join(QString()));
         }
         if (gblnTrace) {
             // The log folder is made here when missing, so a traced run never loses its lines.
             if (!CurrentLogsFolder().isEmpty()) {
-                WriteOwnerOnlyFile(TraceFilePath(), TextForPeople(line + kCrLf), true);
+                WriteOwnerOnlyFile(TraceFilePath(), TextForPeople(inOrder), true);
             }
         }
         if (handleEvents) {
@@ -112,11 +123,17 @@ void writeLogLine(const QString& strText, bool blnNoTime, bool handleEvents) {
 }  // namespace
 
 void WriteLog(const QString& strText, bool blnNoTime) {
-    writeLogLine(strText, blnNoTime, true);
+    writeLogLines({strText}, blnNoTime, true);
+}
+
+void WriteLogLines(const QStringList& texts) {
+    if (!texts.isEmpty()) {
+        writeLogLines(texts, false, true);
+    }
 }
 
 void WriteLogInsideDatabaseCall(const QString& strText) {
-    writeLogLine(strText, false, false);
+    writeLogLines({strText}, false, false);
 }
 
 bool FollowLogInFile() {
