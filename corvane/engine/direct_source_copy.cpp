@@ -206,15 +206,31 @@ DirectCopy copySourceIntoWorkTable(const SyncSettings& sync, platform::ado::Conn
     };
     // Values whose text the file's code page cannot hold, handed over once the copy stands.
     UnheldTextNotes unheldHere;
-    auto noteUnheld = [&](qint64 workRow, std::size_t c) {
-        QStringList key;
-        for (const std::size_t k : keyCells) {
-            key.append(columns[static_cast<qsizetype>(k)].name + QStringLiteral(" = ") +
-                       recordsetValue(query.get(), sourceColumn[k]).toString());
+    // A source value's text as the log names it, UTF-8, added to `into`: a text as it is,
+    // anything else as the recordset spells it.
+    auto appendSourceText = [&](std::size_t c, std::string& into) {
+        sqlite3_value* value = sqlite3_column_value(query.get(), sourceColumn[c]);
+        if (sqlite3_value_type(value) == SQLITE_TEXT) {
+            into.append(reinterpret_cast<const char*>(sqlite3_value_text(value)),
+                        static_cast<std::size_t>(sqlite3_value_bytes(value)));
+        } else {
+            into.append(recordsetValue(query.get(), sourceColumn[c]).toString().toStdString());
         }
-        unheldHere.note(workRow, key.join(QStringLiteral(", ")),
-                        columns[static_cast<qsizetype>(c)].name,
-                        recordsetValue(query.get(), sourceColumn[c]).toString());
+    };
+    std::string unheldKey, unheldValue;  // reused note after note
+    auto noteUnheld = [&](qint64 workRow, std::size_t c) {
+        unheldKey.clear();
+        for (const std::size_t k : keyCells) {
+            if (!unheldKey.empty()) {
+                unheldKey.append(", ");
+            }
+            unheldKey.append(columns[static_cast<qsizetype>(k)].name.toStdString());
+            unheldKey.append(" = ");
+            appendSourceText(k, unheldKey);
+        }
+        unheldValue.clear();
+        appendSourceText(c, unheldValue);
+        unheldHere.note(workRow, columns[static_cast<qsizetype>(c)].name, unheldKey, unheldValue);
     };
     std::size_t longestKey = 0;
     bool keysAllText = true;

@@ -146,7 +146,8 @@ QString saveRecordsetSourceIntoTextFile(const SyncSettings& sync, Connection& so
                                          .replace(QLatin1Char('"'), QLatin1String("\"\"")))
                         : file.write(spelled->text);
                 if (!held && unheld) {
-                    unheld->note(line, rowKey(), columns[i].name, spelled->text);
+                    unheld->note(line, columns[i].name, rowKey().toStdString(),
+                                 spelled->text.toStdString());
                 }
                 file.writeBytes("\"");
             }

@@ -28,9 +28,25 @@ qint64 UnheldTextsCount() {
     return glngTextsNotHeld;
 }
 
-void UnheldTextNotes::note(qint64 row, const QString& key, const QString& column,
-                           const QString& value) {
-    notes_.push_back({row, key, column, value});
+void UnheldTextNotes::note(qint64 row, const QString& column, std::string_view key,
+                           std::string_view value) {
+    qsizetype c = columns_.size() - 1;
+    while (c >= 0 && columns_[c] != column) {
+        --c;
+    }
+    if (c < 0) {
+        c = columns_.size();
+        columns_.append(column);
+    }
+    notes_.push_back({row, c, texts_.size(), key.size(), value.size()});
+    texts_.append(key);
+    texts_.append(value);
+}
+
+void UnheldTextNotes::clear() {
+    notes_.clear();
+    columns_.clear();
+    texts_.clear();
 }
 
 std::vector<qint64> UnheldTextNotes::rows() const {
@@ -60,15 +76,19 @@ void UnheldTextNotes::nameSent(const QString& sync, const std::function<bool(qin
             continue;
         }
         ++glngTextsNotHeld;
-        lines.append(line.arg(sync, n.key, n.column, shownValue(n.value),
-                              shownValue(platform::fromAnsi(platform::toAnsi(n.value)))));
+        const char* text = texts_.data() + n.at;
+        const QString value =
+            QString::fromUtf8(text + n.keySize, static_cast<qsizetype>(n.valueSize));
+        lines.append(line.arg(sync, QString::fromUtf8(text, static_cast<qsizetype>(n.keySize)),
+                              columns_[n.column], shownValue(value),
+                              shownValue(platform::fromAnsi(platform::toAnsi(value)))));
         if (lines.size() == kLinesAtOnce) {
             WriteLogLines(lines);
             lines.clear();
         }
     }
     WriteLogLines(lines);
-    notes_.clear();
+    clear();
 }
 
 void UnheldTextNotes::nameAll(const QString& sync) {

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 // Texts of a source that the web's code page (Windows-1252) cannot hold whole: each such
@@ -19,13 +22,15 @@ extern qint64 glngTextsNotHeld;
 qint64 UnheldTextsCount();
 
 // The values of one read of the source that the code page cannot hold, in the order read.
+// Their texts are kept end to end in one buffer: a source with many such values costs the
+// run little memory and few allocations, also when none of them travels.
 class UnheldTextNotes {
   public:
-    // The value `value` of `column` in the row of `key` ("k = v, ..."), which is the row
-    // `row` of the work table the read fills (its rowid).
-    void note(qint64 row, const QString& key, const QString& column, const QString& value);
+    // The value `value` of `column` in the row of `key` ("k = v, ..."), both UTF-8, which is
+    // the row `row` of the work table the read fills (its rowid).
+    void note(qint64 row, const QString& column, std::string_view key, std::string_view value);
     bool isEmpty() const { return notes_.empty(); }
-    void clear() { notes_.clear(); }
+    void clear();
 
     // The work-table rows that have a value noted, each once, rising.
     std::vector<qint64> rows() const;
@@ -39,11 +44,14 @@ class UnheldTextNotes {
   private:
     struct Note {
         qint64 row;
-        QString key;
-        QString column;
-        QString value;
+        qsizetype column;  // in columns_
+        std::size_t at;    // the key's text in texts_, the value's right after it
+        std::size_t keySize;
+        std::size_t valueSize;
     };
     std::vector<Note> notes_;
+    QStringList columns_;
+    std::string texts_;
 };
 
 // The run's closing line on such values, in the current language.
