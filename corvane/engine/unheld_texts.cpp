@@ -68,8 +68,9 @@ void UnheldTextNotes::nameSent(const QString& sync, const std::function<bool(qin
     const QString line = unheldText(
         "strnontenuto", QStringLiteral("Sync %1, %2, colonna %3: il WEB non può contenere tutti i "
                                        "caratteri di «%4» (codifica Windows-1252) e riceve «%5»."));
-    // The lines go to the log a block at a time: the cost of a line is then mostly its text.
-    constexpr qsizetype kLinesAtOnce = 1000;
+    // The lines go to the log a block at a time (about a megabyte of text): the cost of a
+    // line is then mostly its text.
+    constexpr qsizetype kLinesAtOnce = 5000;
     QStringList lines;
     for (const Note& n : notes_) {
         if (!sent(n.row)) {

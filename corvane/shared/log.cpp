@@ -37,6 +37,10 @@ constexpr qsizetype kRecentTexts = 8;
 // nothing), every later line indented as far as the stamp reaches, so that no line of the
 // log looks like an entry of its own without a time; blank lines are left out.
 QString entryLines(const QString& lead, const QString& text, qsizetype indent) {
+    if (!text.contains(u'\r') && !text.contains(u'\n')) {
+        // One line: nothing to split or indent.
+        return text.trimmed().isEmpty() ? lead : lead + text;
+    }
     static const QRegularExpression breaks(QStringLiteral("\r\n|\r|\n"));
     QStringList lines = text.split(breaks);
     lines.removeIf([](const QString& line) { return line.trimmed().isEmpty(); });
