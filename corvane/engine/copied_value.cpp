@@ -118,6 +118,14 @@ bool CopiedColumn::read(sqlite3_stmt* row, int column, CopiedCell& into) const {
                     return setText(into, reinterpret_cast<const char*>(text),
                                    static_cast<std::size_t>(size));
                 }
+                // Any other text reads back from the file as the code page holds it.
+                if (kind_ == Kind::Text &&
+                    platform::ansiRoundTrip(std::string_view(reinterpret_cast<const char*>(text),
+                                                             static_cast<std::size_t>(size)),
+                                            into.text, &into.charactersReplaced)) {
+                    into.kind = CopiedCell::Kind::Text;
+                    return true;
+                }
             }
             break;
         case Kind::WholeNumber:

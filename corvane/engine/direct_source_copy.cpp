@@ -101,8 +101,11 @@ std::vector<KeyCheck::Part> keyParts(sqlite3* into, const QString& workTable,
 DirectCopy copySourceIntoWorkTable(const SyncSettings& sync, platform::ado::Connection& source,
                                    const QSqlDatabase& store, const QString& workTable,
                                    QString& errorText, bool keyAsRowid, KeysSeen* keysSeen,
-                                   int* longestTextKey) {
+                                   int* longestTextKey, UnheldTextNotes* unheld) {
     errorText.clear();
+    if (unheld) {
+        unheld->clear();
+    }
     if (keysSeen) {
         *keysSeen = KeysSeen::Unknown;
     }
@@ -140,6 +143,7 @@ DirectCopy copySourceIntoWorkTable(const SyncSettings& sync, platform::ado::Conn
     std::vector<CopiedColumn> copied;
     std::vector<int> sourceColumn;
     std::vector<std::size_t> textKeyCells;  // whose length the web's key must hold
+    std::vector<std::size_t> keyCells;
     QStringList names;
     int rowidColumn = -1;  // the key column that is the work table's rowid
     for (qsizetype i = 0; i < columns.size(); ++i) {
@@ -156,6 +160,9 @@ DirectCopy copySourceIntoWorkTable(const SyncSettings& sync, platform::ado::Conn
             return DirectCopy::GivenWay;  // the export names the missing column
         }
         const bool isKey = keys.contains(columns[i].name, Qt::CaseInsensitive);
+        if (isKey) {
+            keyCells.push_back(static_cast<std::size_t>(i));
+        }
         if (isKey && isTextType(columns[i].type)) {
             textKeyCells.push_back(static_cast<std::size_t>(i));
         }
@@ -197,23 +204,33 @@ DirectCopy copySourceIntoWorkTable(const SyncSettings& sync, platform::ado::Conn
         sqlite3_reset(insert);
         return done;
     };
-    // Values whose text the file's code page cannot hold, named once the copy stands.
-    struct Unheld {
-        QString key;
-        qsizetype column;
-        QString value;
-    };
-    std::vector<Unheld> unheld;
-    auto noteUnheld = [&](std::size_t c) {
-        QStringList key;
-        for (std::size_t k = 0; k < copied.size(); ++k) {
-            if (keys.contains(columns[static_cast<qsizetype>(k)].name, Qt::CaseInsensitive)) {
-                key.append(columns[static_cast<qsizetype>(k)].name + QStringLiteral(" = ") +
-                           recordsetValue(query.get(), sourceColumn[k]).toString());
-            }
+    // Values whose text the file's code page cannot hold, handed over once the copy stands.
+    UnheldTextNotes unheldHere;
+    // A source value's text as the log names it, UTF-8, added to `into`: a text as it is,
+    // anything else as the recordset spells it.
+    auto appendSourceText = [&](std::size_t c, std::string& into) {
+        sqlite3_value* value = sqlite3_column_value(query.get(), sourceColumn[c]);
+        if (sqlite3_value_type(value) == SQLITE_TEXT) {
+            into.append(reinterpret_cast<const char*>(sqlite3_value_text(value)),
+                        static_cast<std::size_t>(sqlite3_value_bytes(value)));
+        } else {
+            into.append(recordsetValue(query.get(), sourceColumn[c]).toString().toStdString());
         }
-        unheld.push_back({key.join(QStringLiteral(", ")), static_cast<qsizetype>(c),
-                          recordsetValue(query.get(), sourceColumn[c]).toString()});
+    };
+    std::string unheldKey, unheldValue;  // reused note after note
+    auto noteUnheld = [&](qint64 workRow, std::size_t c) {
+        unheldKey.clear();
+        for (const std::size_t k : keyCells) {
+            if (!unheldKey.empty()) {
+                unheldKey.append(", ");
+            }
+            unheldKey.append(columns[static_cast<qsizetype>(k)].name.toStdString());
+            unheldKey.append(" = ");
+            appendSourceText(k, unheldKey);
+        }
+        unheldValue.clear();
+        appendSourceText(c, unheldValue);
+        unheldHere.note(workRow, columns[static_cast<qsizetype>(c)].name, unheldKey, unheldValue);
     };
     std::size_t longestKey = 0;
     bool keysAllText = true;
@@ -227,8 +244,15 @@ DirectCopy copySourceIntoWorkTable(const SyncSettings& sync, platform::ado::Conn
         CopiedCell* row = &cells[static_cast<std::size_t>(waiting) * copied.size()];
         for (std::size_t c = 0; c < copied.size() && complete; ++c) {
             complete = copied[c].read(query.get(), sourceColumn[c], row[c]);
-            if (complete && row[c].charactersReplaced) {
-                noteUnheld(c);
+        }
+        if (unheld) {
+            // The row's rowid in the work table: its key, or its place in the source's order
+            // in a table filled from empty.
+            const qint64 workRow = rowidColumn >= 0 ? row[rowidColumn].integer : rows;
+            for (std::size_t c = 0; c < copied.size() && complete; ++c) {
+                if (row[c].charactersReplaced) {
+                    noteUnheld(workRow, c);
+                }
             }
         }
         for (const std::size_t c : textKeyCells) {
@@ -260,8 +284,8 @@ DirectCopy copySourceIntoWorkTable(const SyncSettings& sync, platform::ado::Conn
                 reportUnknownFieldType(c.name);
             }
         }
-        for (const Unheld& u : unheld) {
-            reportUnheldText(sync.ID_Specifica, u.key, columns[u.column].name, u.value);
+        if (unheld) {
+            *unheld = std::move(unheldHere);
         }
         if (keysSeen) {
             *keysSeen = keyCheck.seen();

@@ -5,6 +5,7 @@
 
 #include "corvane/engine/key_check.h"
 #include "corvane/engine/sync_table.h"
+#include "corvane/engine/unheld_texts.h"
 
 namespace platform::ado {
 class Connection;
@@ -27,8 +28,10 @@ enum class DirectCopy {
 // key"): every row's key must then be a whole number above the previous row's. Without,
 // `keysSeen`, when given, tells after a copy what it saw of the rows' keys, and
 // `longestTextKey` the most bytes of a text key value (-1 when a text key column held
-// something else).
+// something else). `unheld`, when given, gets after a copy the values whose text the web's
+// code page cannot hold, with their rows' rowids in the work table.
 DirectCopy copySourceIntoWorkTable(const SyncSettings& sync, platform::ado::Connection& source,
                                    const QSqlDatabase& store, const QString& workTable,
                                    QString& errorText, bool keyAsRowid = false,
-                                   KeysSeen* keysSeen = nullptr, int* longestTextKey = nullptr);
+                                   KeysSeen* keysSeen = nullptr, int* longestTextKey = nullptr,
+                                   UnheldTextNotes* unheld = nullptr);

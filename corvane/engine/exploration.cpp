@@ -3,18 +3,24 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <optional>
 #include <vector>
+
+#include <sqlite3.h>
 
 #include "corvane/engine/direct_source_copy.h"
 #include "corvane/engine/engine_globals.h"
 #include "corvane/engine/exploration_marks.h"
 #include "corvane/engine/exploration_sql.h"
 #include "corvane/engine/key_cleanup.h"
+#include "corvane/engine/list_builders.h"
 #include "corvane/engine/shared_web_rows.h"
 #include "corvane/engine/source_export.h"
+#include "corvane/engine/sqlite_rows.h"
 #include "corvane/engine/temp_table_load.h"
 #include "corvane/engine/text_source.h"
+#include "corvane/engine/unheld_texts.h"
 #include "corvane/shared/errors.h"
 #include "corvane/shared/globals.h"
 #include "corvane/shared/log.h"
@@ -22,6 +28,7 @@
 #include "corvane/shared/ui.h"
 #include "platform/clock/clock.h"
 #include "platform/jet/catalog.h"
+#include "platform/jet/sqlite_handle.h"
 #include "platform/jet/write_transaction.h"
 
 namespace {
@@ -238,7 +245,7 @@ std::optional<std::vector<qint64>> markLocalCopy(Runner& runner, const Explorati
 
 QString loadRowsIntoWorkTable(const SyncSettings& sync, const ExplorationPlace& place,
                               const QString& textFolder, const QString& tableFile,
-                              WorkTable& workTable, bool keyed) {
+                              WorkTable& workTable, bool keyed, UnheldTextNotes& unheld) {
     if (sync.IsTxtSync == 1) {
         return loadTextFileIntoTemporaryTable(sync, place.store, textFolder, tableFile, SCHEMA_FILE,
                                               place.workTable);
@@ -247,8 +254,9 @@ QString loadRowsIntoWorkTable(const SyncSettings& sync, const ExplorationPlace& 
         QString error;
         KeysSeen keysSeen = KeysSeen::Unknown;
         int longestTextKey = -1;
-        DirectCopy copy = copySourceIntoWorkTable(sync, *place.source, place.store, place.workTable,
-                                                  error, keyed, &keysSeen, &longestTextKey);
+        DirectCopy copy =
+            copySourceIntoWorkTable(sync, *place.source, place.store, place.workTable, error, keyed,
+                                    &keysSeen, &longestTextKey, &unheld);
         if (keyed && copy == DirectCopy::Copied) {
             // Its rowid is its key: one value a row, never Null, never twice. Nothing is
             // left out, and no index is needed.
@@ -259,7 +267,7 @@ QString loadRowsIntoWorkTable(const SyncSettings& sync, const ExplorationPlace& 
             workTable.make(false);
             if (copy == DirectCopy::KeyOutOfOrder) {
                 copy = copySourceIntoWorkTable(sync, *place.source, place.store, place.workTable,
-                                               error, false, &keysSeen, &longestTextKey);
+                                               error, false, &keysSeen, &longestTextKey, &unheld);
             }
         }
         switch (copy) {
@@ -275,7 +283,7 @@ QString loadRowsIntoWorkTable(const SyncSettings& sync, const ExplorationPlace& 
         }
     }
     if (QString error = saveRecordsetSourceIntoTextFile(sync, *place.source, place.runFolder,
-                                                        TMP_DB_FILE, SCHEMA_FILE);
+                                                        TMP_DB_FILE, SCHEMA_FILE, &unheld);
         !error.isEmpty()) {
         return error;
     }
@@ -285,8 +293,9 @@ QString loadRowsIntoWorkTable(const SyncSettings& sync, const ExplorationPlace& 
 
 QString loadSourceIntoWorkTable(const SyncSettings& sync, const ExplorationPlace& place,
                                 const QString& textFolder, const QString& tableFile,
-                                WorkTable& workTable, bool keyed) {
-    QString error = loadRowsIntoWorkTable(sync, place, textFolder, tableFile, workTable, keyed);
+                                WorkTable& workTable, bool keyed, UnheldTextNotes& unheld) {
+    QString error =
+        loadRowsIntoWorkTable(sync, place, textFolder, tableFile, workTable, keyed, unheld);
     // A web table the site made holds its texts to its own lengths: a longer value is never
     // sent cut, nor fails the whole upload; its row waits until the source is put right.
     if (error.isEmpty() && !sync.webTextLengths.isEmpty()) {
@@ -294,6 +303,56 @@ QString loadSourceIntoWorkTable(const SyncSettings& sync, const ExplorationPlace
                                  sync.webTextLengths, sync.ID_Specifica, &error);
     }
     return error;
+}
+
+// Names the noted values whose rows the run sends: the local rows the marks made new or
+// changed ("A", "U") that meet the work-table row the value went to. A work table's rows
+// keep their rowids through the marks and the clean-up of its keys (which only deletes).
+void nameSentUnheldTexts(UnheldTextNotes& unheld, const ExplorationNames& names,
+                         const QSqlDatabase& store) {
+    if (unheld.isEmpty()) {
+        return;
+    }
+    sqlite3* db = platform::jet::sqliteHandle(store);
+    SqliteStatement sent;
+    if (db == nullptr ||
+        !sent.prepare(
+            db, (QStringLiteral("select 1 from ") + names.workTable + QStringLiteral(" join ") +
+                 bracketName(names.table) + QStringLiteral(" on ") + sqliteKeyJoin(names) +
+                 QStringLiteral(" where ") + names.workTable + QStringLiteral(".rowid = ? and ") +
+                 bracketName(names.table) + QStringLiteral(".SyncStatus in ('A', 'U')"))
+                    .toUtf8())) {
+        throw StepFailure{QStringLiteral("Corvane - SyncStepA_optimized() - ") +
+                          (db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString()) +
+                          QStringLiteral(" (") + QString::number(kDefaultErrorNumber) +
+                          QLatin1Char(')')};
+    }
+    // Each row is looked up once, however many of its values were noted, all in one read
+    // of the store: a look-up of its own would take and give back the store's locks. A run
+    // that sends nothing looks up none.
+    std::vector<qint64> sentRows;
+    const bool oneRead =
+        sqlite3_exec(db, "SAVEPOINT unheld_rows", nullptr, nullptr, nullptr) == SQLITE_OK;
+    SqliteStatement anySent;
+    const bool sendsSome =
+        !anySent.prepare(db, (QStringLiteral("select 1 from ") + bracketName(names.table) +
+                              QStringLiteral(" where SyncStatus in ('A', 'U') limit 1"))
+                                 .toUtf8()) ||
+        sqlite3_step(anySent.get()) == SQLITE_ROW;
+    sqlite3_reset(anySent.get());
+    for (const qint64 row : sendsSome ? unheld.rows() : std::vector<qint64>()) {
+        sqlite3_bind_int64(sent.get(), 1, row);
+        if (sqlite3_step(sent.get()) == SQLITE_ROW) {
+            sentRows.push_back(row);
+        }
+        sqlite3_reset(sent.get());
+    }
+    if (oneRead) {
+        sqlite3_exec(db, "RELEASE unheld_rows", nullptr, nullptr, nullptr);
+    }
+    unheld.nameSent(names.table, [&](qint64 row) {
+        return std::binary_search(sentRows.begin(), sentRows.end(), row);
+    });
 }
 
 }  // namespace
@@ -394,7 +453,9 @@ void SyncStepA_optimized(const SyncSettings& sync, const ExplorationPlace& place
             WriteLog(QStringLiteral("The time before loading data in temporary table is ") +
                      platform::clock::now().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")));
         }
-        errorText = loadSourceIntoWorkTable(sync, place, textFolder, tableFile, workTable, keyed);
+        UnheldTextNotes unheld;
+        errorText =
+            loadSourceIntoWorkTable(sync, place, textFolder, tableFile, workTable, keyed, unheld);
         if (gblnTrace) {
             WriteLog(QStringLiteral("The time after loading data in temporary table is ") +
                      platform::clock::now().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")));
@@ -423,6 +484,7 @@ void SyncStepA_optimized(const SyncSettings& sync, const ExplorationPlace& place
                 }
             }
         });
+        nameSentUnheldTexts(unheld, names, place.store);
         SetStatusBar(progress("strmsg22",
                               QStringLiteral("Rifinito corectly la procedura di esplorazione della "
                                              "sorgente di dati originale.")),

@@ -50,7 +50,10 @@ QStringList exportSchemaSection(const QList<SyncColumn>& columns, const QString&
 
 QString saveRecordsetSourceIntoTextFile(const SyncSettings& sync, Connection& source,
                                         const QString& runFolder, const QString& exportFile,
-                                        const QString& schemaFile) {
+                                        const QString& schemaFile, UnheldTextNotes* unheld) {
+    if (unheld) {
+        unheld->clear();
+    }
     const QString where = QStringLiteral(" - saveRecordsetSourceIntoTextFile");
     auto failed = [&](const QString& description) {
         WriteLog(QStringLiteral("Corvane") + where + QLatin1Char(':') + description +
@@ -117,8 +120,10 @@ QString saveRecordsetSourceIntoTextFile(const SyncSettings& sync, Connection& so
         }
         return parts.join(QStringLiteral(", "));
     };
+    qint64 line = 0;  // the row's place in the file, its rowid in a table loaded from it
     try {
         while (!rows.Eof()) {
+            ++line;
             for (qsizetype i = 0; i < columns.size(); ++i) {
                 if (i > 0) {
                     file.writeBytes("\t");
@@ -148,8 +153,9 @@ QString saveRecordsetSourceIntoTextFile(const SyncSettings& sync, Connection& so
                         ? file.write(QString(spelled->text)
                                          .replace(QLatin1Char('"'), QLatin1String("\"\"")))
                         : file.write(spelled->text);
-                if (!held) {
-                    reportUnheldText(sync.ID_Specifica, rowKey(), columns[i].name, spelled->text);
+                if (!held && unheld) {
+                    unheld->note(line, columns[i].name, rowKey().toStdString(),
+                                 spelled->text.toStdString());
                 }
                 file.writeBytes("\"");
             }

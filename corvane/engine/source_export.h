@@ -3,6 +3,7 @@
 #include <QString>
 
 #include "corvane/engine/sync_table.h"
+#include "corvane/engine/unheld_texts.h"
 
 namespace platform::ado {
 class Connection;
@@ -18,10 +19,12 @@ class Connection;
 // quoted blank or 1 January 1900.
 
 // Writes runFolder/exportFile and replaces runFolder/schemaFile with its section. ""
-// on success, else the error text.
+// on success, else the error text. `unheld`, when given, gets the values whose text the
+// file's code page cannot hold, each with its row's place in the file (from 1).
 QString saveRecordsetSourceIntoTextFile(const SyncSettings& sync, platform::ado::Connection& source,
                                         const QString& runFolder, const QString& exportFile,
-                                        const QString& schemaFile);
+                                        const QString& schemaFile,
+                                        UnheldTextNotes* unheld = nullptr);
 
 // The date pattern the export writes and declares: "yyyy-mm-dd hh:nn:ss".
 QString exportDatePattern();

@@ -153,11 +153,13 @@ void SyncStepA_onStore(const SyncSettings& sync, const ExplorationPlace& place,
                         .arg(sync.NomeFonte, place.sourceFailure)
                         .arg(kDefaultErrorNumber)};
             }
+            UnheldTextNotes unheld;
             errorText = saveRecordsetSourceIntoTextFile(sync, *place.source, place.runFolder,
-                                                        TMP_DB_FILE, SCHEMA_FILE);
+                                                        TMP_DB_FILE, SCHEMA_FILE, &unheld);
             if (!errorText.isEmpty()) {
                 return;
             }
+            unheld.nameAll(T);
         }
 
         // A fresh work table on the store, linked into the configuration database.

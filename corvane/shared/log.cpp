@@ -1,7 +1,11 @@
 #include "corvane/shared/log.h"
 #include "corvane/shared/log_following.h"
 
+#include <QFile>
 #include <QRegularExpression>
+
+#include <algorithm>
+#include <memory>
 
 #include "corvane/shared/globals.h"
 #include "corvane/shared/kill_point.h"
@@ -23,6 +27,11 @@ struct LogMemory {
     QString followingFile;     // the file each line goes to as it is written
     QDateTime followingSince;  // when it was made, as its name tells
     QString followingName;     // the name it was given, before any number that kept it apart
+    // That file, open for appending while the process follows it: each line is one write
+    // straight to the system, which keeps it however the process ends right after, without
+    // the cost of opening and closing the file for every line of a long run. A rename of
+    // the file (when the run gets its slot) leaves the open file the same file.
+    std::unique_ptr<QFile> following;
 };
 
 constexpr qsizetype kRecentTexts = 8;
@@ -31,6 +40,10 @@ constexpr qsizetype kRecentTexts = 8;
 // nothing), every later line indented as far as the stamp reaches, so that no line of the
 // log looks like an entry of its own without a time; blank lines are left out.
 QString entryLines(const QString& lead, const QString& text, qsizetype indent) {
+    if (!text.contains(u'\r') && !text.contains(u'\n')) {
+        // One line: nothing to split or indent.
+        return text.trimmed().isEmpty() ? lead : lead + text;
+    }
     static const QRegularExpression breaks(QStringLiteral("\r\n|\r|\n"));
     QStringList lines = text.split(breaks);
     lines.removeIf([](const QString& line) { return line.trimmed().isEmpty(); });
@@ -50,33 +63,60 @@ LogMemory& memory() {
     return log;
 }
 
-void writeLogLine(const QString& strText, bool blnNoTime, bool handleEvents) {
-    LogLinePoint(strText);
-    try {
-        if (!strText.trimmed().isEmpty()) {
-            QStringList& recent = memory().recentTexts;
-            recent.append(strText);
-            if (recent.size() > kRecentTexts) {
-                recent.removeFirst();
-            }
+// Appends a line to the followed file; a file that cannot be written to is opened again
+// for the next line.
+void appendToFollowingFile(const QByteArray& bytes) {
+    LogMemory& log = memory();
+    if (!log.following) {
+        auto file = std::make_unique<QFile>(log.followingFile);
+        if (!file->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered,
+                        QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+            return;
         }
+        log.following = std::move(file);
+    }
+    if (log.following->write(bytes) != bytes.size()) {
+        log.following.reset();
+    }
+}
+
+// Adds `texts` to the log, each an entry of its own, with one stamp for them all (they are
+// written in the same instant), one change of the log window, one write to each file and
+// one look at the program's events.
+void writeLogLines(const QStringList& texts, bool blnNoTime, bool handleEvents) {
+    try {
         const QString stamp = RegionalLogStamp(platform::clock::now()) + QStringLiteral(" - ");
-        const QString line = entryLines(blnNoTime ? QString() : stamp, strText, stamp.size());
+        QStringList& recent = memory().recentTexts;
+        QStringList lines;
+        lines.reserve(texts.size());
+        for (const QString& text : texts) {
+            LogLinePoint(text);
+            if (!text.trimmed().isEmpty()) {
+                recent.append(text);
+                if (recent.size() > kRecentTexts) {
+                    recent.removeFirst();
+                }
+            }
+            lines.append(entryLines(blnNoTime ? QString() : stamp, text, stamp.size()) + kCrLf);
+        }
+        // Every line ends with its line end, the last one too: a file read by line tools
+        // keeps its lines apart and opens with no empty line.
+        const QString inOrder = lines.join(QString());
         ShellUi& ui = shellUi();
         if (gblnSilentMode) {
-            // Every line ends with its line end, the last one too: a file read by line
-            // tools keeps its lines apart and opens with no empty line.
-            ui.appendLogText(line + kCrLf);
+            ui.appendLogText(inOrder);
             if (!memory().followingFile.isEmpty()) {
-                WriteOwnerOnlyFile(memory().followingFile, TextForPeople(line + kCrLf), true);
+                appendToFollowingFile(TextForPeople(inOrder));
             }
         } else {
-            ui.prependLogText(line + kCrLf);
+            // The newest entry stands on top.
+            std::reverse(lines.begin(), lines.end());
+            ui.prependLogText(lines.join(QString()));
         }
         if (gblnTrace) {
             // The log folder is made here when missing, so a traced run never loses its lines.
             if (!CurrentLogsFolder().isEmpty()) {
-                WriteOwnerOnlyFile(TraceFilePath(), TextForPeople(line + kCrLf), true);
+                WriteOwnerOnlyFile(TraceFilePath(), TextForPeople(inOrder), true);
             }
         }
         if (handleEvents) {
@@ -90,11 +130,17 @@ void writeLogLine(const QString& strText, bool blnNoTime, bool handleEvents) {
 }  // namespace
 
 void WriteLog(const QString& strText, bool blnNoTime) {
-    writeLogLine(strText, blnNoTime, true);
+    writeLogLines({strText}, blnNoTime, true);
+}
+
+void WriteLogLines(const QStringList& texts) {
+    if (!texts.isEmpty()) {
+        writeLogLines(texts, false, true);
+    }
 }
 
 void WriteLogInsideDatabaseCall(const QString& strText) {
-    writeLogLine(strText, false, false);
+    writeLogLines({strText}, false, false);
 }
 
 bool FollowLogInFile() {

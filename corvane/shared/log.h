@@ -15,6 +15,10 @@
 // (UTF-8, LF line ends). Never fails: errors are ignored.
 void WriteLog(const QString& strText, bool blnNoTime = false);
 
+// WriteLog for each of `texts`, in that order, at once: the lines are stamped with the same
+// moment and reach the log window and the log files together, at the cost of one line.
+void WriteLogLines(const QStringList& texts);
+
 // WriteLog for a line written from inside a database call (a wait for a lock): the program's
 // pending events are left for later, since what handles them may use the same connection.
 void WriteLogInsideDatabaseCall(const QString& strText);

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <array>
+#include <optional>
 
 namespace platform {
 namespace {
@@ -26,21 +27,97 @@ char encodeOne(char32_t c) {
     return '?';
 }
 
+// The code point of strict UTF-8 at `at` (moved past it), or nullopt: overlong forms,
+// surrogates and values above U+10FFFF are not strict UTF-8.
+std::optional<char32_t> decodeUtf8(std::string_view text, std::size_t& at) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(at);
+    int more = 0;
+    char32_t c = 0;
+    char32_t least = 0;
+    if (lead < 0x80) {
+        ++at;
+        return lead;
+    }
+    if ((lead & 0xE0) == 0xC0) {
+        more = 1, c = lead & 0x1F, least = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+        more = 2, c = lead & 0x0F, least = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+        more = 3, c = lead & 0x07, least = 0x10000;
+    } else {
+        return std::nullopt;
+    }
+    if (at + static_cast<std::size_t>(more) >= text.size()) {
+        return std::nullopt;
+    }
+    for (int i = 1; i <= more; ++i) {
+        const unsigned char next = byte(at + static_cast<std::size_t>(i));
+        if ((next & 0xC0) != 0x80) {
+            return std::nullopt;
+        }
+        c = (c << 6) | (next & 0x3F);
+    }
+    if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+        return std::nullopt;
+    }
+    at += static_cast<std::size_t>(more) + 1;
+    return c;
+}
+
 }  // namespace
 
 QByteArray toAnsi(const QString& text, bool* replaced) {
-    QByteArray out;
-    out.reserve(text.size());
+    QByteArray out(text.size(), Qt::Uninitialized);
+    char* to = out.data();
     bool any = false;
-    for (const char32_t c : text.toUcs4()) {
+    const QChar* from = text.constData();
+    const QChar* const end = from + text.size();
+    while (from < end) {
+        char32_t c = from->unicode();
+        ++from;
+        // A pair of surrogates is one character, and one '?'; a lone one is none the code
+        // page holds.
+        if (QChar::isHighSurrogate(c) && from < end && from->isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(static_cast<char16_t>(c), from->unicode());
+            ++from;
+        }
         const char b = encodeOne(c);
         any = any || (b == '?' && c != U'?');
-        out.append(b);
+        *to++ = b;
     }
+    out.truncate(to - out.constData());
     if (replaced != nullptr) {
         *replaced = any;
     }
     return out;
+}
+
+bool ansiRoundTrip(std::string_view utf8, std::string& out, bool* replaced) {
+    out.clear();
+    bool any = false;
+    if (utf8.size() >= 3 && utf8.substr(0, 3) == "\xEF\xBB\xBF") {
+        return false;
+    }
+    std::size_t at = 0;
+    while (at < utf8.size()) {
+        const std::size_t start = at;
+        const auto c = decodeUtf8(utf8, at);
+        if (!c) {
+            return false;
+        }
+        // A character the code page holds reads back as itself.
+        if (encodeOne(*c) != '?' || *c == U'?') {
+            out.append(utf8.substr(start, at - start));
+        } else {
+            any = true;
+            out.push_back('?');
+        }
+    }
+    if (replaced != nullptr) {
+        *replaced = any;
+    }
+    return true;
 }
 
 QByteArray toAnsi(const QString& text) {

@@ -142,11 +142,14 @@ TEST_F(DirectSourceCopyTest, GivesWhatTheExportFileGivesForEveryTypeAndOddValue)
         "('E', NULL, 1e20, 'x', '1e5', 9007199254740993, 'inf', 12, -0.0, 3, "
         "  '1999-01-01 00:00:00', 'true', NULL), "
         "('F', 'x', '\"quoted\"', '\"', 1e-5, 123456789012345678, 1e15, 1, 1, 1, "
-        "  '09:30:00', 0.5, NULL)"));
+        "  '09:30:00', 0.5, NULL), "
+        "('H', 'Łódź ' || char(0x81, 0x8D), char(0xFEFF) || 'bom ż', "
+        "  'Œ‰ ' || char(0x9D, 0x80) || ' ę?', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, "
+        "  NULL)"));
 
     const Outcome file = explore(QStringLiteral("T"), columns, order, false);
     ASSERT_EQ(file.error, QString());
-    ASSERT_EQ(file.local.size(), 7);
+    ASSERT_EQ(file.local.size(), 8);
     exec(QStringLiteral("delete from [T]"));
     const Outcome direct = explore(QStringLiteral("T"), columns, order, true);
     EXPECT_FALSE(direct.exported);

@@ -2,6 +2,7 @@
 #include <iterator>
 
 #include "corvane/engine/exploration.h"
+#include "corvane/engine/unheld_texts.h"
 #include "tests/engine/end_to_end/sync_fixture.h"
 
 // Source texts with characters the web's code page (Windows-1252) lacks: they travel with
@@ -22,12 +23,8 @@ const Unheld kUnheld[] = {
     {"A3", "Nome", "Žluťoučký kůň", "Žlu?ou?ký k??"},
 };
 
-class UnheldTexts : public EndToEndTest, public ::testing::WithParamInterface<bool> {
+class UnheldTextsTest : public EndToEndTest {
   protected:
-    void SetUp() override {
-        setUpSite(QStringLiteral("e2e_unheld"), QStringLiteral("v5"));
-        setDirectSourceCopyForTesting(GetParam());
-    }
     void TearDown() override {
         setDirectSourceCopyForTesting(true);
         EndToEndTest::TearDown();
@@ -42,6 +39,14 @@ class UnheldTexts : public EndToEndTest, public ::testing::WithParamInterface<bo
             }
         }
         return lines;
+    }
+};
+
+class UnheldTexts : public UnheldTextsTest, public ::testing::WithParamInterface<bool> {
+  protected:
+    void SetUp() override {
+        setUpSite(QStringLiteral("e2e_unheld"), QStringLiteral("v5"));
+        setDirectSourceCopyForTesting(GetParam());
     }
 };
 
@@ -97,5 +102,88 @@ TEST_P(UnheldTexts, EachValueIsNamedAndArrivesAsTheCodePageHoldsIt) {
 INSTANTIATE_TEST_SUITE_P(ReadingTheSource, UnheldTexts, ::testing::Bool(), [](const auto& info) {
     return info.param ? std::string("Directly") : std::string("ThroughTheExportFile");
 });
+
+// A value travels again only with its row: a run names and counts the values of the rows
+// it sends (new or changed), never those of rows the web already has as they are.
+struct SentRowsCase {
+    const char* name;
+    bool direct;  // the source read straight into the work table, or through the file
+    // A whole-number key, which the direct copy makes the work table's rowid: the keys are
+    // not the rows' places in the source.
+    bool integerKey;
+};
+
+void PrintTo(const SentRowsCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+const SentRowsCase kSentRowsCases[] = {
+    {"Directly", true, false},
+    {"DirectlyKeyedByRowid", true, true},
+    {"ThroughTheExportFile", false, false},
+    {"ThroughTheExportFileWholeNumberKey", false, true},
+};
+
+class UnheldTextsOfSentRows : public UnheldTextsTest,
+                              public ::testing::WithParamInterface<SentRowsCase> {
+  protected:
+    void SetUp() override {
+        setUpSite(QStringLiteral("e2e_unheld"), QStringLiteral("v5"));
+        setDirectSourceCopyForTesting(GetParam().direct);
+    }
+    bool runAfresh() {
+        ui_.log.clear();
+        ui_.status.clear();
+        return run();
+    }
+    bool warned() const {
+        return ui_.status.join(u'|').contains(QStringLiteral("Alcuni valori contengono"));
+    }
+    bool summed() const {
+        return ui_.log.contains(QStringLiteral("Valori con caratteri che il WEB non può"));
+    }
+};
+
+TEST_P(UnheldTextsOfSentRows, OnlyTheSentRowsValuesAreNamedAndCounted) {
+    const QString path = createSource(QStringLiteral("unheld-sent"));
+    sourceExec(
+        QStringLiteral("CREATE TABLE Articoli (Codice %1 NOT NULL, Nome text(50), "
+                       "Nota memo, Prezzo double)")
+            .arg(GetParam().integerKey ? QStringLiteral("long") : QStringLiteral("text(10)")));
+    for (const char* row :
+         {"10, 'Łódź', 'Ωμέγα', 1.5", "20, 'Kraśnik', NULL, 2.5", "30, 'Caffè', 'semplice', 3.5"}) {
+        sourceExec(QStringLiteral("INSERT INTO Articoli VALUES (%1)").arg(QString::fromUtf8(row)));
+    }
+    addSync(path, QStringList{QStringLiteral("Codice")});
+    ASSERT_TRUE(runAfresh()) << ui_.log.toStdString();
+    EXPECT_EQ(namingLines().size(), 3) << ui_.log.toStdString();
+    EXPECT_EQ(UnheldTextsCount(), 3);
+
+    // Nothing changed: nothing travels, nothing is named, counted or shown.
+    ASSERT_TRUE(runAfresh()) << ui_.log.toStdString();
+    EXPECT_EQ(namingLines(), QStringList()) << ui_.log.toStdString();
+    EXPECT_EQ(UnheldTextsCount(), 0);
+    EXPECT_FALSE(summed()) << ui_.log.toStdString();
+    EXPECT_FALSE(warned()) << ui_.status.join(u'|').toStdString();
+
+    // One row with such a value changed (in another column), one plain row changed and one
+    // new row with such a value: the values of those two rows travel again, named once each.
+    sourceExec(QStringLiteral("UPDATE Articoli SET Prezzo = 9.5 WHERE Codice IN (20, 30)"));
+    sourceExec(QStringLiteral("INSERT INTO Articoli VALUES (40, 'Gdańsk', NULL, 4.5)"));
+    ASSERT_TRUE(runAfresh()) << ui_.log.toStdString();
+    const QStringList lines = namingLines();
+    ASSERT_EQ(lines.size(), 2) << ui_.log.toStdString();
+    EXPECT_TRUE(lines.join(u'|').contains(QStringLiteral("Codice = 20, colonna Nome")))
+        << lines.join(u'|').toStdString();
+    EXPECT_TRUE(lines.join(u'|').contains(QStringLiteral("Codice = 40, colonna Nome")))
+        << lines.join(u'|').toStdString();
+    EXPECT_EQ(UnheldTextsCount(), 2);
+    EXPECT_TRUE(ui_.log.contains(QStringLiteral(": 2."))) << ui_.log.toStdString();
+    EXPECT_TRUE(warned()) << ui_.status.join(u'|').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(ReadingTheSource, UnheldTextsOfSentRows,
+                         ::testing::ValuesIn(kSentRowsCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -70,6 +70,29 @@ TEST_F(LogTest, InteractivelyTheNewestLineStandsOnTop) {
         << ui.log.toStdString();
 }
 
+// Lines written as a block read exactly as the same lines written one by one, the newest on
+// top interactively and in order in an unattended run.
+TEST_F(LogTest, LinesWrittenAtOnceReadAsLinesWrittenOneByOne) {
+    for (const bool silent : {false, true}) {
+        SCOPED_TRACE(silent ? "unattended" : "interactive");
+        gblnSilentMode = silent;
+        ui.log.clear();
+        WriteLog("a");
+        WriteLog("b");
+        WriteLog("c\r\nd");
+        WriteLog("e");
+        const QString oneByOne = ui.log;
+        ui.log.clear();
+        WriteLog("a");
+        WriteLogLines({"b", "c\r\nd"});
+        WriteLogLines({});
+        WriteLogLines({"e"});
+        EXPECT_EQ(ui.log, oneByOne);
+        EXPECT_EQ(RecentLogTexts().mid(RecentLogTexts().size() - 4),
+                  QStringList({"a", "b", "c\r\nd", "e"}));
+    }
+}
+
 TEST_F(LogTest, UnattendedLinesFollowInTheOrderWritten) {
     gblnSilentMode = true;
     WriteLog("a");
