@@ -52,8 +52,10 @@ TEST(Cp1252, MapsTheWesternCharactersAndMarksTheRest) {
 }
 
 TEST(Cp1252, TheRoundTripLeavesTextsThatAreNotStrictUtf8ToTheConversions) {
-    for (const char* text : {"\xC3", "a\xE2\x82", "\xC0\x80", "\xED\xA0\x80", "\xF4\x90\x80\x80",
-                             "\x80", "\xEF\xBB\xBFbom"}) {
+    for (const char* text :
+         {"\xC3", "a\xE2\x82", "\xC0\x80", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\x80",
+          "\xEF\xBB\xBF"
+          "bom"}) {
         std::string back;
         EXPECT_FALSE(platform::ansiRoundTrip(text, back, nullptr)) << text;
     }
