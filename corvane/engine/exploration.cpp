@@ -307,7 +307,10 @@ QString loadSourceIntoWorkTable(const SyncSettings& sync, const ExplorationPlace
 
 // Names the noted values whose rows the run sends: the local rows the marks made new or
 // changed ("A", "U") that meet the work-table row the value went to. A work table's rows
-// keep their rowids through the marks and the clean-up of its keys (which only deletes).
+// keep their rowids through the marks and the clean-up of its keys. The clean-up may put
+// the local copy's rows of a key left out in its place under a rowid a deleted row had;
+// those rows stand as the local copy holds them, so the marks leave them unsent and no
+// value is named for them.
 void nameSentUnheldTexts(UnheldTextNotes& unheld, const ExplorationNames& names,
                          const QSqlDatabase& store) {
     if (unheld.isEmpty()) {
