@@ -6,6 +6,7 @@
 #include <array>
 #include <chrono>
 
+#include "corvane/shared/failure_for_user.h"
 #include "corvane/shared/globals.h"
 #include "corvane/shared/log.h"
 #include "corvane/shared/run_exclusion.h"
@@ -94,7 +95,11 @@ bool beginExclusive(QSqlQuery& query) {
 
 int GiveMeANumber(const std::function<bool(int slot)>& publish, QString* failure) {
     const auto failed = [failure](const QString& reason) {
-        WriteLog(QStringLiteral("GiveMeANumber:\r\n") + reason);
+        // A write given up because a stopped run holds the database has told its user why
+        // already; the driver's "database is locked" would only repeat it less clearly.
+        if (FailureForUser().isEmpty()) {
+            WriteLog(QStringLiteral("GiveMeANumber:\r\n") + reason);
+        }
         if (failure != nullptr) {
             *failure = reason;
         }

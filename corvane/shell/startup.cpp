@@ -385,9 +385,12 @@ int startup(const QStringList& arguments, UnattendedHold& hold) {
                 const QString text =
                     QStringLiteral("The configuration database %1 cannot be written: %2")
                         .arg(LocaleDatabasePath(), slotFailure);
-                WriteLog(text);
                 // A write that failed for a stopped run holding the database says so itself.
-                return endFailedStart(kExitFailed, FailureForUser().isEmpty() ? text : QString());
+                if (!FailureForUser().isEmpty()) {
+                    return endFailedStart(kExitFailed, QString());
+                }
+                WriteLog(text);
+                return endFailedStart(kExitFailed, text);
             }
             if (commId <= 0) {
                 ICannotRun();

@@ -50,10 +50,6 @@ void report(WriterWaitReport Reports::*which, qint64 pid, const char* file) {
     }
 }
 
-// The stopped process whose write a wait gave up, while it is not seen running again: later
-// waits kept by it give up at once.
-std::atomic<qint64> givenUpOn{0};
-
 // How many NoWaitForLocks live on this thread.
 thread_local int noWaitDepth = 0;
 
@@ -104,35 +100,101 @@ std::optional<qint64> writeLockHolder(const QByteArray& shmFile) {
     return holder;
 }
 
-// False when the process is stopped (by a signal or a debugger) or a zombie: the state letter
-// of /proc/PID/stat, which follows the command name in parentheses (a name that may itself
-// hold blanks and parentheses). A process that cannot be read is taken as running: one that
-// has ended holds no lock any more, and the next look finds none.
-bool isRunning(qint64 pid) {
-    const std::string path = "/proc/" + std::to_string(pid) + "/stat";
-    std::FILE* stat = std::fopen(path.c_str(), "re");
-    if (stat == nullptr) {
-        return true;
+// What a look at a process finds: whether it runs (neither stopped by a signal or a debugger
+// nor a zombie) and a mark that moves whenever it has run since an earlier look (its context
+// switches and processor time). A stopped process keeps its mark; one stopped and continued
+// between two looks does not, so a holder paused now and then, or traced by a debugger that
+// stops it at each system call, is seen to work even when every look finds it stopped.
+struct ProcessLook {
+    bool running = true;
+    unsigned long long mark = 0;
+};
+
+std::size_t readSmallFile(const std::string& path, std::array<char, 2048>& text) {
+    std::FILE* file = std::fopen(path.c_str(), "re");
+    if (file == nullptr) {
+        return 0;
     }
-    std::array<char, 512> text{};
-    const std::size_t read = std::fread(text.data(), 1, text.size() - 1, stat);
-    std::fclose(stat);
+    const std::size_t read = std::fread(text.data(), 1, text.size() - 1, file);
+    std::fclose(file);
     text[read] = '\0';
-    const char* nameEnd = std::strrchr(text.data(), ')');
-    if (nameEnd == nullptr || nameEnd[1] != ' ') {
-        return true;
-    }
-    const char state = nameEnd[2];
-    return state != 'T' && state != 't' && state != 'Z' && state != 'X';
+    return read;
 }
 
-// The time the current wait began, and whether it has been reported: a connection's
-// statement waits on the thread that runs it, one wait at a time.
+unsigned long long statusCount(const char* status, const char* name) {
+    const char* at = std::strstr(status, name);
+    return at == nullptr ? 0 : std::strtoull(at + std::strlen(name), nullptr, 10);
+}
+
+// A process that cannot be read is taken as running: one that has ended holds no lock any
+// more, and the next look finds none.
+ProcessLook lookAt(qint64 pid) {
+    ProcessLook look;
+    const std::string folder = "/proc/" + std::to_string(pid);
+    std::array<char, 2048> text{};
+    if (readSmallFile(folder + "/stat", text) == 0) {
+        return look;
+    }
+    // The state letter follows the command name in parentheses, a name that may itself hold
+    // blanks and parentheses; user and system time are the 12th and 13th fields after it.
+    const char* nameEnd = std::strrchr(text.data(), ')');
+    if (nameEnd == nullptr || nameEnd[1] != ' ') {
+        return look;
+    }
+    const char state = nameEnd[2];
+    look.running = state != 'T' && state != 't' && state != 'Z' && state != 'X';
+    unsigned long long userTime = 0;
+    unsigned long long systemTime = 0;
+    if (std::sscanf(nameEnd + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &userTime,
+                    &systemTime) == 2) {
+        look.mark = userTime + systemTime;
+    }
+    if (readSmallFile(folder + "/status", text) > 0) {
+        look.mark += statusCount(text.data(), "\nvoluntary_ctxt_switches:") +
+                     statusCount(text.data(), "\nnonvoluntary_ctxt_switches:");
+    }
+    return look;
+}
+
+// The current wait: when it began, whether it has been told, and the holder as it was last
+// seen. A connection's statement waits on the thread that runs it, one wait at a time.
 struct Wait {
     QElapsedTimer since;
     bool reported = false;
+    qint64 holder = 0;
+    unsigned long long mark = 0;
+    bool seenWorking = false;  // the holder ran at some look of this wait
+    QElapsedTimer still;       // since the holder was last seen running or moving
 };
 thread_local Wait currentWait;
+
+// The stopped process whose write a wait gave up, and its mark then, while it is not seen
+// moving again: later waits kept by it give up at once.
+std::atomic<qint64> givenUpOn{0};
+std::atomic<unsigned long long> givenUpMark{0};
+
+// Follows the holder found at this look; true when it has stayed stopped, without moving,
+// for the whole busy time-out.
+bool stoppedThroughout(Wait& wait, qint64 holder) {
+    const ProcessLook look = lookAt(holder);
+    const bool sameHolder = wait.holder == holder;
+    const bool moved = sameHolder && look.mark != wait.mark;
+    wait.holder = holder;
+    wait.mark = look.mark;
+    if (!sameHolder || look.running || moved) {
+        wait.still.start();
+    }
+    if (look.running || moved) {
+        wait.seenWorking = true;
+        qint64 stopped = holder;
+        givenUpOn.compare_exchange_strong(stopped, 0);
+        return false;
+    }
+    if (givenUpOn.load() == holder && givenUpMark.load() == look.mark) {
+        return true;
+    }
+    return wait.still.elapsed() >= busyTimeoutMs.load();
+}
 
 // The pauses SQLite's own busy time-out takes, then 100 ms each.
 int pauseMs(int count) {
@@ -147,40 +209,33 @@ int waitForLock(void* connection, int count) {
     }
     Wait& wait = currentWait;
     if (count == 0 || !wait.since.isValid()) {
+        wait = Wait{};
         wait.since.start();
-        wait.reported = false;
     }
     const qint64 waited = wait.since.elapsed();
-    const bool pastTimeout = waited >= busyTimeoutMs.load();
-    // A new wait looks at once whether it is kept by the stopped process given up before.
-    const bool stoppedBefore = count == 0 && givenUpOn.load() != 0;
-    if (pastTimeout || stoppedBefore) {
-        if (waited >= kLongestWriterWaitMs) {
+    const int timeoutMs = busyTimeoutMs.load();
+    if (waited >= kLongestWriterWaitMs) {
+        return 0;
+    }
+    const char* file = sqlite3_db_filename(static_cast<sqlite3*>(connection), "main");
+    const std::optional<qint64> holder = file == nullptr || *file == '\0'
+                                             ? std::nullopt
+                                             : writeLockHolder(QByteArray(file) + "-shm");
+    if (!holder) {
+        // Another connection of this process, or a reader: waited for up to the time-out.
+        if (waited >= timeoutMs) {
             return 0;
         }
-        const char* file = sqlite3_db_filename(static_cast<sqlite3*>(connection), "main");
-        const std::optional<qint64> holder = file == nullptr || *file == '\0'
-                                                 ? std::nullopt
-                                                 : writeLockHolder(QByteArray(file) + "-shm");
-        if (!holder) {
-            if (pastTimeout) {
-                return 0;
-            }
-        } else if (!isRunning(*holder)) {
-            if (pastTimeout || givenUpOn.load() == *holder) {
-                if (givenUpOn.exchange(*holder) != *holder) {
-                    report(&Reports::stopped, *holder, file);
-                }
-                return 0;
-            }
-        } else {
-            qint64 stopped = *holder;
-            givenUpOn.compare_exchange_strong(stopped, 0);
-            if (pastTimeout && !wait.reported) {
-                wait.reported = true;
-                report(&Reports::waiting, *holder, file);
-            }
+    } else if (stoppedThroughout(wait, *holder)) {
+        givenUpMark = wait.mark;
+        if (givenUpOn.exchange(*holder) != *holder) {
+            report(&Reports::stopped, *holder, file);
         }
+        return 0;
+    } else if (wait.seenWorking && !wait.reported && waited >= timeoutMs / 10) {
+        // Told once the wait has lasted a moment, not at every brief meeting of two writes.
+        wait.reported = true;
+        report(&Reports::waiting, *holder, file);
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs(count)));
     return 1;

@@ -146,6 +146,15 @@ INSTANTIATE_TEST_SUITE_P(
                                    Holder::OtherConnectionOfThisProcess, false, false}),
     [](const ::testing::TestParamInfo<LockWaitCase>& info) { return info.param.name; });
 
+// Runs `sql` on `query`; whether it was done, and how long it took.
+std::pair<bool, qint64> timedExec(QSqlQuery& query, const char* sql) {
+    const auto begun = std::chrono::steady_clock::now();
+    const bool done = query.exec(QString::fromLatin1(sql));
+    return {done, std::chrono::duration_cast<std::chrono::milliseconds>(
+                      std::chrono::steady_clock::now() - begun)
+                      .count()};
+}
+
 class StoppedWriterTest : public JetDatabaseTest {
   protected:
     void TearDown() override {
@@ -174,15 +183,8 @@ TEST_F(StoppedWriterTest, AWriteKeptByAStoppedProcessFailsAfterTheBusyTimeout) {
     holder.stop();
 
     QSqlQuery query(db());
-    const auto timed = [&query](const char* sql) {
-        const auto begun = std::chrono::steady_clock::now();
-        const bool done = query.exec(QString::fromLatin1(sql));
-        return std::make_pair(done, std::chrono::duration_cast<std::chrono::milliseconds>(
-                                        std::chrono::steady_clock::now() - begun)
-                                        .count());
-    };
-    const auto [firstWritten, firstMs] = timed("INSERT INTO t VALUES ('this')");
-    const auto [secondWritten, secondMs] = timed("INSERT INTO t VALUES ('again')");
+    const auto [firstWritten, firstMs] = timedExec(query, "INSERT INTO t VALUES ('this')");
+    const auto [secondWritten, secondMs] = timedExec(query, "INSERT INTO t VALUES ('again')");
     const qint64 child = holder.pid();
     holder.release();
 
@@ -196,6 +198,57 @@ TEST_F(StoppedWriterTest, AWriteKeptByAStoppedProcessFailsAfterTheBusyTimeout) {
     EXPECT_EQ(stoppedReports.load(), 1);
     EXPECT_EQ(waitedFor.load(), 0);
     EXPECT_EQ(rows(QStringLiteral("SELECT who FROM t")), QStringList{});
+}
+
+// The wait for a working holder is told as it begins, not after the busy time-out; and a
+// holder paused again and again, each pause far shorter than the time-out, is waited for as
+// the working process it is, even though nearly every look finds it stopped.
+TEST_F(StoppedWriterTest, AHolderThatWorksIsWaitedForAndToldAtOnceHoweverOftenItIsPaused) {
+    exec(QStringLiteral("CREATE TABLE t (who text(10))"));
+    constexpr int kLongTimeoutMs = 2000;
+    setBusyTimeoutForTesting(kLongTimeoutMs);
+    std::chrono::steady_clock::time_point begun;
+    std::atomic<qint64> toldAfterMs{-1};
+    std::atomic<int> stoppedReports{0};
+    setWriterWaitReport([&](qint64, const QString&) {
+        toldAfterMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          std::chrono::steady_clock::now() - begun)
+                          .count();
+    });
+    setStoppedWriterReport([&](qint64, const QString&) { ++stoppedReports; });
+
+    for (const bool paused : {false, true}) {
+        SCOPED_TRACE(paused ? "paused again and again" : "working");
+        toldAfterMs = -1;
+        begun = std::chrono::steady_clock::now();
+        WriteLockHolder holder(path_);
+        ASSERT_TRUE(holder.held());
+        // Stopped 200 ms, running 10 ms, for three busy time-outs; then the holder ends.
+        std::thread pauses([&holder, paused] {
+            const auto end =
+                std::chrono::steady_clock::now() + std::chrono::milliseconds(3 * kLongTimeoutMs);
+            while (std::chrono::steady_clock::now() < end) {
+                if (paused) {
+                    kill(static_cast<pid_t>(holder.pid()), SIGSTOP);
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                kill(static_cast<pid_t>(holder.pid()), SIGCONT);
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            holder.release();
+        });
+        QSqlQuery query(db());
+        const auto [written, tookMs] = timedExec(query, "INSERT INTO t VALUES ('this')");
+        pauses.join();
+
+        EXPECT_TRUE(written) << query.lastError().text().toStdString();
+        EXPECT_GE(tookMs, 2 * kLongTimeoutMs);
+        EXPECT_EQ(stoppedReports.load(), 0);
+        EXPECT_GE(toldAfterMs.load(), 0);
+        EXPECT_LT(toldAfterMs.load(), kLongTimeoutMs / 2) << "told only after the busy time-out";
+    }
+    EXPECT_EQ(rows(QStringLiteral("SELECT who FROM t")),
+              (QStringList{QStringLiteral("this"), QStringLiteral("this")}));
 }
 
 }  // namespace

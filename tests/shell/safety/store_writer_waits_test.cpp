@@ -63,6 +63,10 @@ TEST_F(StoreWriterWaits, ARunKeptByAStoppedWriterFailsNamingItAndWritesNothing) 
                               .arg(shop.locale);
     EXPECT_TRUE(errors.contains(named)) << errors.toStdString();
     EXPECT_TRUE(logs(shop).contains(named)) << logs(shop).toStdString();
+    // The Italian message says it all: no driver text or English line repeats it.
+    for (const char* repeat : {"GiveMeANumber", "locked", "cannot be written"}) {
+        EXPECT_FALSE(logs(shop).contains(QString::fromLatin1(repeat))) << logs(shop).toStdString();
+    }
     holder.release();
     EXPECT_EQ(slotRows(shop), 0);
 }
