@@ -2,7 +2,10 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QRegularExpression>
 #include <QTime>
+
+#include <limits>
 
 #include "platform/ado/odbc_text.h"
 
@@ -35,6 +38,19 @@ bool readAs(SQLHSTMT statement, int column, SQLSMALLINT cType, QVariant& value, 
     }
     value = null ? QVariant() : QVariant(make(buffer));
     return true;
+}
+
+// "hh:mm:ss" with an optional fraction, hours 0 to 23: the time of day, to the second as the
+// driver's time structure gives it; any other text, which a time column holds beyond a day or
+// below zero, stays text.
+QVariant timeFromText(const QString& text) {
+    static const QRegularExpression shape(
+        QStringLiteral("^([01][0-9]|2[0-3]):([0-5][0-9]):([0-5][0-9])(?:\\.[0-9]{1,9})?$"));
+    const QRegularExpressionMatch match = shape.match(text.trimmed());
+    if (!match.hasMatch()) {
+        return text;
+    }
+    return QTime(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
 }
 
 }  // namespace
@@ -102,6 +118,22 @@ bool readOdbcValue(SQLHSTMT statement, int column, OdbcRead read, QVariant& valu
                         QDate(t.year, t.month, t.day),
                         QTime(t.hour, t.minute, t.second, static_cast<int>(t.fraction / 1000000)));
                 });
+        case OdbcRead::WholeNumber:
+            return readAs<SQLBIGINT>(statement, column, SQL_C_SBIGINT, value, error,
+                                     [](SQLBIGINT n) {
+                                         return n >= std::numeric_limits<int>::min() &&
+                                                        n <= std::numeric_limits<int>::max()
+                                                    ? QVariant(static_cast<int>(n))
+                                                    : QVariant(static_cast<qlonglong>(n));
+                                     });
+        case OdbcRead::TimeText:
+            if (!readOdbcText(statement, column, false, value, error)) {
+                return false;
+            }
+            if (!value.isNull()) {
+                value = timeFromText(value.toString());
+            }
+            return true;
         case OdbcRead::Query:
             break;
     }
