@@ -1,8 +1,5 @@
-#include "corvane/model/fonti_dati.h"
-#include "corvane/writeback/writeback_component.h"
 #include "platform/ado/recordset.h"
-#include "tests/engine/end_to_end/sync_fixture.h"
-#include "tests/odbc/odbc_sources.h"
+#include "tests/odbc/odbc_sync_test.h"
 
 // Whole runs over ODBC with values at the edge of what the web's column holds: a value
 // reaches the web as it is or the run refuses it, naming it; it never arrives changed. The
@@ -18,74 +15,35 @@ const OdbcSource& sourceNamed(const char* name) {
     return kSources[0];
 }
 
-class WebTypesRun : public EndToEndTest {
+class WebTypesRun : public OdbcSyncTest {
   protected:
-    void SetUp() override {
-        setUpSite(QStringLiteral("webtypes_") + runTag(), QStringLiteral("v5"));
-        if (IsSkipped() || HasFatalFailure()) {
-            return;
-        }
-        previousWriteBack_ = InstallSyncWriteBack(&writeBack_);
-    }
-    void TearDown() override {
-        if (previousWriteBack_ != nullptr) {
-            InstallSyncWriteBack(previousWriteBack_);
-        }
-        EndToEndTest::TearDown();
-    }
+    void SetUp() override { setUpSiteAndWriteBack(QStringLiteral("webtypes_") + runTag()); }
 
     // The table articoli (codice varchar(10) key, then `columns`) in a new database of
     // `odbc`'s server, open in source_.
     void makeSource(const OdbcSource& odbc, const QString& columns) {
         odbc_ = &odbc;
-        QString error;
-        connection_ = createSourceDatabase(odbc, QStringLiteral("webtypes"), &error);
-        ASSERT_FALSE(connection_.isEmpty()) << error.toStdString();
-        source_ = std::make_unique<platform::ado::Connection>();
-        ASSERT_TRUE(source_->Open(connection_)) << source_->LastError().toStdString();
+        ASSERT_NO_FATAL_FAILURE(openSourceDatabase(odbc, QStringLiteral("webtypes")));
         sourceExec(QStringLiteral("CREATE TABLE articoli (codice varchar(10) NOT NULL PRIMARY "
                                   "KEY, %1)")
                        .arg(columns));
     }
 
-    // The sync "Articoli" of the whole table, written back automatically, not yet run.
-    void addSync() {
-        gobjGruppi = std::make_unique<Gruppi>();
-        gobjGruppi->Crea(QStringLiteral("Vendite"));
-        const QString quote = QLatin1String(odbc_->quote);
-        FonteDati& fonte = gobjGruppi->Item(QStringLiteral("Vendite"))
-                               .FontiDati()
-                               .Crea(QStringLiteral("Negozio"), QStringLiteral("Vendite"),
-                                     connection_, {}, {}, false, quote, quote, QStringLiteral("'"),
-                                     QStringLiteral("'"), QStringLiteral("MSDASQL"), false);
-        fonte.Specifiche().Crea(QStringLiteral("Articoli"), QStringLiteral("Negozio"),
-                                QStringLiteral("SELECT * FROM articoli"), 0, 1, 100, 0, false,
-                                false, false);
-        ASSERT_TRUE(sync().Verifica(false)) << ui_.log.toStdString();
-        ASSERT_TRUE(sync().AggiungiIndice(QStringList{QStringLiteral("codice")}))
-            << ui_.log.toStdString();
-        sync().setWriteBack(2);
-        ASSERT_TRUE(sync().Salva());
-    }
+    void addSync() { addArticoliSync(*odbc_); }
 
-    // The first value of `select` on the web database, as text; "<none>" without a row.
+    // The first value of `select` as text, "~" for Null; "<none>" without a row.
+    static QString firstValue(const QSqlDatabase& db, const QString& select) {
+        QSqlQuery q(db);
+        EXPECT_TRUE(q.exec(select)) << q.lastError().text().toStdString();
+        return q.next() ? (q.value(0).isNull() ? QStringLiteral("~") : q.value(0).toString())
+                        : QStringLiteral("<none>");
+    }
     QString webValue(const QString& select) {
-        QSqlQuery q(QSqlDatabase::database(webConnection_));
-        EXPECT_TRUE(q.exec(select)) << q.lastError().text().toStdString();
-        return q.next() ? (q.value(0).isNull() ? QStringLiteral("~") : q.value(0).toString())
-                        : QStringLiteral("<none>");
+        return firstValue(QSqlDatabase::database(webConnection_), select);
     }
-    QString sourceValue(const QString& select) {
-        QSqlQuery q(source_->Database());
-        EXPECT_TRUE(q.exec(select)) << q.lastError().text().toStdString();
-        return q.next() ? (q.value(0).isNull() ? QStringLiteral("~") : q.value(0).toString())
-                        : QStringLiteral("<none>");
-    }
+    QString sourceValue(const QString& select) { return firstValue(source_->Database(), select); }
 
     const OdbcSource* odbc_ = nullptr;
-    QString connection_;
-    SourceWriteBack writeBack_;
-    SyncWriteBack* previousWriteBack_ = nullptr;
 };
 
 // SQLite keeps any 64-bit whole number in an `int` column; its driver cuts the number to 32
