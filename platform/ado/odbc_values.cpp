@@ -2,9 +2,9 @@
 
 #include <QDate>
 #include <QDateTime>
-#include <QRegularExpression>
 #include <QTime>
 
+#include <cstring>
 #include <limits>
 
 #include "platform/ado/odbc_text.h"
@@ -42,15 +42,40 @@ bool readAs(SQLHSTMT statement, int column, SQLSMALLINT cType, QVariant& value, 
 
 // "hh:mm:ss" with an optional fraction, hours 0 to 23: the time of day, to the second as the
 // driver's time structure gives it; any other text, which a time column holds beyond a day or
-// below zero, stays text.
-QVariant timeFromText(const QString& text) {
-    static const QRegularExpression shape(
-        QStringLiteral("^([01][0-9]|2[0-3]):([0-5][0-9]):([0-5][0-9])(?:\\.[0-9]{1,9})?$"));
-    const QRegularExpressionMatch match = shape.match(text.trimmed());
-    if (!match.hasMatch()) {
-        return text;
+// below zero, stays text. Read by hand: it runs once for each value of a time column.
+QVariant timeFromText(const char* text, std::size_t size) {
+    const auto digit = [&](std::size_t i) { return text[i] >= '0' && text[i] <= '9'; };
+    const auto number = [&](std::size_t i) { return (text[i] - '0') * 10 + (text[i + 1] - '0'); };
+    bool shaped = size >= 8 && digit(0) && digit(1) && text[2] == ':' && digit(3) && digit(4) &&
+                  text[5] == ':' && digit(6) && digit(7) && (size == 8 || text[8] == '.');
+    for (std::size_t i = 9; shaped && i < size; ++i) {
+        shaped = digit(i);
     }
-    return QTime(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
+    if (!shaped || number(0) > 23 || number(3) > 59 || number(6) > 59) {
+        return QString::fromLatin1(text, static_cast<qsizetype>(size));
+    }
+    return QTime(number(0), number(3), number(6));
+}
+
+bool readTime(SQLHSTMT statement, int column, QVariant& value, QString* error) {
+    // MariaDB's longest time, "-838:59:59.999999", and room to spare
+    char text[32] = {};
+    SQLLEN length = 0;
+    const SQLRETURN result = SQLGetData(statement, static_cast<SQLUSMALLINT>(column + 1),
+                                        SQL_C_CHAR, text, sizeof text, &length);
+    if (!SQL_SUCCEEDED(result)) {
+        *error = odbcDiagnostics(SQL_HANDLE_STMT, statement);
+        return false;
+    }
+    if (length == SQL_NULL_DATA) {
+        value = QVariant();
+        return true;
+    }
+    const std::size_t size = length < 0 || static_cast<std::size_t>(length) >= sizeof text
+                                 ? std::strlen(text)
+                                 : static_cast<std::size_t>(length);
+    value = timeFromText(text, size);
+    return true;
 }
 
 }  // namespace
@@ -127,13 +152,7 @@ bool readOdbcValue(SQLHSTMT statement, int column, OdbcRead read, QVariant& valu
                                                     : QVariant(static_cast<qlonglong>(n));
                                      });
         case OdbcRead::TimeText:
-            if (!readOdbcText(statement, column, false, value, error)) {
-                return false;
-            }
-            if (!value.isNull()) {
-                value = timeFromText(value.toString());
-            }
-            return true;
+            return readTime(statement, column, value, error);
         case OdbcRead::Query:
             break;
     }
