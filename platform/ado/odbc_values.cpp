@@ -47,11 +47,13 @@ QVariant timeFromText(const char* text, std::size_t size) {
     const auto digit = [&](std::size_t i) { return text[i] >= '0' && text[i] <= '9'; };
     const auto number = [&](std::size_t i) { return (text[i] - '0') * 10 + (text[i + 1] - '0'); };
     bool shaped = size >= 8 && digit(0) && digit(1) && text[2] == ':' && digit(3) && digit(4) &&
-                  text[5] == ':' && digit(6) && digit(7) && (size == 8 || text[8] == '.');
-    for (std::size_t i = 9; shaped && i < size; ++i) {
-        shaped = digit(i);
+                  text[5] == ':' && digit(6) && digit(7);
+    std::size_t i = 8;
+    if (shaped && i < size && text[i] == '.') {
+        for (++i; i < size && digit(i); ++i) {
+        }
     }
-    if (!shaped || number(0) > 23 || number(3) > 59 || number(6) > 59) {
+    if (!shaped || i != size || number(0) > 23 || number(3) > 59 || number(6) > 59) {
         return QString::fromLatin1(text, static_cast<qsizetype>(size));
     }
     return QTime(number(0), number(3), number(6));
