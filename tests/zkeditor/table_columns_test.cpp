@@ -3,6 +3,7 @@
 
 #include <QSqlQuery>
 
+#include "corvane/zkeditor/column_type_rules.h"
 #include "corvane/zkeditor/table_columns.h"
 #include "platform/jet/database.h"
 #include "tests/support/template_databases.h"
@@ -62,6 +63,13 @@ TEST(ReadSourceColumns, AFilesFloatingPointColumnsAreDoubles) {
     ASSERT_EQ(columns->size(), 5);
     for (const LocalColumnInfo& column : *columns) {
         EXPECT_EQ(column.type, "Double") << column.name.toStdString();
+        // a two-way sync takes it into a web DOUBLE as it is
+        EXPECT_EQ(JudgeColumnPair({QStringLiteral("peso"), QStringLiteral("double")},
+                                  {column.name, column.type}, false,
+                                  static_cast<int>(ZkSyncType::TwoWayAutomatic),
+                                  QStringLiteral("ACCESS")),
+                  PairVerdict::Accepted)
+            << column.name.toStdString();
     }
     const auto single = ReadSourceColumns(connection, {}, {}, "select s from J", &error);
     ASSERT_TRUE(single) << error.toStdString();
