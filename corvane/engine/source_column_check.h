@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include "corvane/engine/sync_table.h"
 
@@ -15,3 +16,15 @@ class Connection;
 // Empty when every column can travel (or the query does not prepare: the run reports that
 // where it reads it).
 QString SourceColumnsRefusal(const SyncSettings& sync, const platform::ado::Connection& source);
+
+// The columns of a database-file source that the file holds as doubles while the sync's local
+// copy, and so its web table, holds them in single precision: syncs made before such columns
+// were read as doubles. The web keeps about 7 digits of their values; the tables stay as they
+// are, since rebuilding them would drop the web's changes not yet written back, and the run
+// says so in the log (LogSinglePrecisionWebColumns). Empty for every other source.
+QStringList SinglePrecisionWebColumns(const SyncSettings& sync,
+                                      const platform::ado::Connection& source);
+
+// One log line for each column of SinglePrecisionWebColumns, naming the sync.
+void LogSinglePrecisionWebColumns(const SyncSettings& sync,
+                                  const platform::ado::Connection& source);

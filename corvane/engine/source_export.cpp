@@ -7,6 +7,7 @@
 #include "corvane/engine/unheld_texts.h"
 #include "corvane/shared/errors.h"
 #include "corvane/shared/log.h"
+#include "corvane/shared/translation.h"
 #include "corvane/shared/ui.h"
 #include "corvane/shared/web_column_names.h"
 #include "platform/ado/ado_types.h"
@@ -30,6 +31,17 @@ void reportUnknownFieldType(const QString& column) {
         QStringLiteral("saveRecordsetSourceIntoTextFile2() - unknown field type - ") + column;
     ShowMessage(message, 16);
     WriteLog(message);
+}
+
+QString unheldTimeText(const QString& sync, const QString& key, const QString& column,
+                       const QString& value) {
+    return TranslateString(QStringLiteral("modsync"), QStringLiteral("vars"),
+                           QStringLiteral("strorafuori"),
+                           QStringLiteral("Sync %1, %2, colonna %3: il WEB non può tenere il "
+                                          "valore “%4”, che non è un'ora del giorno (da 00:00:00 "
+                                          "a 23:59:59): la sync non è eseguita finché la fonte "
+                                          "non lo corregge."))
+        .arg(sync, key, column, value);
 }
 
 QString exportDatePattern() {
@@ -136,6 +148,13 @@ QString saveRecordsetSourceIntoTextFile(const SyncSettings& sync, Connection& so
                     continue;
                 }
                 const QVariant value = fields[i]->Value();
+                // A time the recordset could not make a time of day (838:59:59, -00:00:01,
+                // 24:00:00) has no web DATETIME to hold it: the run stops rather than send
+                // another value.
+                if (fields[i]->Type() == adDBTime && value.typeId() == QMetaType::QString) {
+                    return failed(unheldTimeText(sync.ID_Specifica, rowKey(), columns[i].name,
+                                                 value.toString()));
+                }
                 const auto spelled = exportValueText(columns[i].type, keyColumn[i], value);
                 if (!spelled) {
                     return failed(QStringLiteral("the value \"%1\" of the column %2 is not a %3")

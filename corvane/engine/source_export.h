@@ -26,6 +26,12 @@ QString saveRecordsetSourceIntoTextFile(const SyncSettings& sync, platform::ado:
                                         const QString& schemaFile,
                                         UnheldTextNotes* unheld = nullptr);
 
+// Why a run stops at a source time that no time of day holds ("838:59:59", "-00:00:01",
+// "24:00:00"): the web's DATETIME cannot hold it, and any value sent for it would be another.
+// Names the sync, the row's key ("k = value, ..."), the column and the value.
+QString unheldTimeText(const QString& sync, const QString& key, const QString& column,
+                       const QString& value);
+
 // The date pattern the export writes and declares: "yyyy-mm-dd hh:nn:ss".
 QString exportDatePattern();
 

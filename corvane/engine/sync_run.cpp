@@ -311,6 +311,8 @@ bool corvane::engine::EseguiSincronizzazione(Specifica& sync, qint32& priority, 
                                SourceColumnsRefusal(settings.local, *exploration.source);
                            !refusal.isEmpty()) {
                     stepFailed(refusal);
+                } else {
+                    LogSinglePrecisionWebColumns(settings.local, *exploration.source);
                 }
             }
             QString error;

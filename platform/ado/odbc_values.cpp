@@ -4,6 +4,9 @@
 #include <QDateTime>
 #include <QTime>
 
+#include <cstring>
+#include <limits>
+
 #include "platform/ado/odbc_text.h"
 
 namespace platform::ado {
@@ -34,6 +37,46 @@ bool readAs(SQLHSTMT statement, int column, SQLSMALLINT cType, QVariant& value, 
         return false;
     }
     value = null ? QVariant() : QVariant(make(buffer));
+    return true;
+}
+
+// "hh:mm:ss" with an optional fraction, hours 0 to 23: the time of day, to the second as the
+// driver's time structure gives it; any other text, which a time column holds beyond a day or
+// below zero, stays text. Read by hand: it runs once for each value of a time column.
+QVariant timeFromText(const char* text, std::size_t size) {
+    const auto digit = [&](std::size_t i) { return text[i] >= '0' && text[i] <= '9'; };
+    const auto number = [&](std::size_t i) { return (text[i] - '0') * 10 + (text[i + 1] - '0'); };
+    bool shaped = size >= 8 && digit(0) && digit(1) && text[2] == ':' && digit(3) && digit(4) &&
+                  text[5] == ':' && digit(6) && digit(7);
+    std::size_t i = 8;
+    if (shaped && i < size && text[i] == '.') {
+        for (++i; i < size && digit(i); ++i) {
+        }
+    }
+    if (!shaped || i != size || number(0) > 23 || number(3) > 59 || number(6) > 59) {
+        return QString::fromLatin1(text, static_cast<qsizetype>(size));
+    }
+    return QTime(number(0), number(3), number(6));
+}
+
+bool readTime(SQLHSTMT statement, int column, QVariant& value, QString* error) {
+    // MariaDB's longest time, "-838:59:59.999999", and room to spare
+    char text[32] = {};
+    SQLLEN length = 0;
+    const SQLRETURN result = SQLGetData(statement, static_cast<SQLUSMALLINT>(column + 1),
+                                        SQL_C_CHAR, text, sizeof text, &length);
+    if (!SQL_SUCCEEDED(result)) {
+        *error = odbcDiagnostics(SQL_HANDLE_STMT, statement);
+        return false;
+    }
+    if (length == SQL_NULL_DATA) {
+        value = QVariant();
+        return true;
+    }
+    const std::size_t size = length < 0 || static_cast<std::size_t>(length) >= sizeof text
+                                 ? std::strlen(text)
+                                 : static_cast<std::size_t>(length);
+    value = timeFromText(text, size);
     return true;
 }
 
@@ -102,6 +145,16 @@ bool readOdbcValue(SQLHSTMT statement, int column, OdbcRead read, QVariant& valu
                         QDate(t.year, t.month, t.day),
                         QTime(t.hour, t.minute, t.second, static_cast<int>(t.fraction / 1000000)));
                 });
+        case OdbcRead::WholeNumber:
+            return readAs<SQLBIGINT>(statement, column, SQL_C_SBIGINT, value, error,
+                                     [](SQLBIGINT n) {
+                                         return n >= std::numeric_limits<int>::min() &&
+                                                        n <= std::numeric_limits<int>::max()
+                                                    ? QVariant(static_cast<int>(n))
+                                                    : QVariant(static_cast<qlonglong>(n));
+                                     });
+        case OdbcRead::TimeText:
+            return readTime(statement, column, value, error);
         case OdbcRead::Query:
             break;
     }

@@ -21,7 +21,15 @@ enum class OdbcRead {
     ULongLong,
     Date,
     Time,
-    DateTime
+    DateTime,
+    // A whole number read in 64 bits: an int when it fits one, else a long long. SQLite's
+    // driver keeps any 64-bit number in an `int` column and cuts it to 32 bits when asked
+    // for a long.
+    WholeNumber,
+    // A time read as its text: a QTime for a time of day ("13:45:00", a fraction cut as
+    // the driver's time structure cuts it), else the text itself ("838:59:59", "-00:00:01",
+    // "24:00:00"), which no time of day holds and the driver's time structure would change.
+    TimeText,
 };
 
 // The reading of a column Qt's driver describes as `type`. `asDouble`: a floating-point

@@ -26,7 +26,10 @@ struct detail::RowCursor {
     bool utf8Texts = false;
     bool wholeRows = false;
     std::vector<bool> textColumns;
-    std::vector<bool> doubleColumns;
+    // The columns read from the statement itself with whatever driver (OdbcRead::Query for
+    // the others): doubles as doubles, whole numbers of a driver that keeps 64 bits in every
+    // integer column in 64 bits, times as their text (a time beyond a day stays itself).
+    std::vector<OdbcRead> statementReads;
     // With the driver that takes UTF-8, when every column is of a kind read here: the whole
     // row from the statement, none through the query. Qt's driver reads every column before
     // the one asked for again, the texts among them as wide characters, which that driver
@@ -61,8 +64,8 @@ bool detail::RowCursor::readRow(QString* error) {
     }
     for (std::size_t i = 0; i < textColumns.size(); ++i) {
         const int column = static_cast<int>(i);
-        if (doubleColumns[i]) {
-            if (!readOdbcDouble(statement, column, row[i], error)) {
+        if (statementReads[i] != OdbcRead::Query) {
+            if (!readOdbcValue(statement, column, statementReads[i], row[i], error)) {
                 return false;
             }
         } else if (utf8Texts && textColumns[i]) {
@@ -114,6 +117,30 @@ QVariant numberFromText(const QVariant& value, DataType type) {
         }
     }
     return digits <= kExactDoubleDigits ? QVariant(number) : QVariant(text);
+}
+
+// SQLite's driver reports a column by its declared type, but SQLite keeps any 64-bit whole
+// number in it.
+bool keepsAnyWholeNumber(SQLHDBC connection) {
+    return odbcDriverName(connection).contains("sqlite3odbc");
+}
+
+// How a column of an ODBC statement is read from the statement itself; OdbcRead::Query when
+// Qt's driver reads it.
+OdbcRead statementRead(DataType type, bool wholeNumbersOf64Bits) {
+    switch (type) {
+        case adDouble:
+            return OdbcRead::Double;
+        case adDBTime:
+            return OdbcRead::TimeText;
+        case adTinyInt:
+        case adUnsignedTinyInt:
+        case adSmallInt:
+        case adInteger:
+            return wholeNumbersOf64Bits ? OdbcRead::WholeNumber : OdbcRead::Query;
+        default:
+            return OdbcRead::Query;
+    }
 }
 
 const std::vector<Field>& noFields() {
@@ -183,24 +210,29 @@ bool Recordset::Open(const QString& sql, const QSqlDatabase& database) {
         state->fields.push_back(Field(std::move(columns[i]), static_cast<int>(i), &state->cursor));
     }
     detail::RowCursor& cursor = state->cursor;
+    const bool wholeNumbersOf64Bits =
+        odbcConnection != nullptr && keepsAnyWholeNumber(odbcConnection);
     for (const Field& field : state->fields) {
         cursor.textColumns.push_back(isTextType(field.Type()));
-        cursor.doubleColumns.push_back(odbcConnection != nullptr && field.Type() == adDouble);
+        cursor.statementReads.push_back(odbcConnection == nullptr
+                                            ? OdbcRead::Query
+                                            : statementRead(field.Type(), wholeNumbersOf64Bits));
     }
     if (cursor.utf8Texts) {
         const QSqlRecord record = query.record();
         const bool numbersAsText = query.numericalPrecisionPolicy() == QSql::HighPrecision;
         cursor.ownReads = record.count() == static_cast<int>(state->fields.size());
         for (int i = 0; i < record.count(); ++i) {
-            cursor.reads.push_back(odbcReadOf(record.field(i).metaType(),
-                                              cursor.doubleColumns[static_cast<std::size_t>(i)],
-                                              numbersAsText));
+            const OdbcRead own = cursor.statementReads[static_cast<std::size_t>(i)];
+            cursor.reads.push_back(own != OdbcRead::Query ? own
+                                                          : odbcReadOf(record.field(i).metaType(),
+                                                                       false, numbersAsText));
             cursor.ownReads = cursor.ownReads && cursor.reads.back() != OdbcRead::Query;
         }
     }
-    cursor.wholeRows = cursor.utf8Texts ||
-                       std::find(cursor.doubleColumns.begin(), cursor.doubleColumns.end(), true) !=
-                           cursor.doubleColumns.end();
+    cursor.wholeRows =
+        cursor.utf8Texts || std::any_of(cursor.statementReads.begin(), cursor.statementReads.end(),
+                                        [](OdbcRead read) { return read != OdbcRead::Query; });
     state_ = std::move(state);
     state_->cursor.eof = !(query.isSelect() && query.next());
     if (state_->cursor.eof && query.lastError().isValid()) {

@@ -65,10 +65,12 @@ constexpr TypeRow kTypes[] = {
     {"integer4", adInteger, Size::None, 0, adInteger, nullptr},
     {"counter", adInteger, Size::None, 0, adInteger, nullptr},
     {"autoincrement", adInteger, Size::None, 0, adInteger, nullptr},
+    // Only Jet's own words for a single make one. SQLite keeps every value of a `real` or
+    // `float4` column as an 8-byte double, which a single would round to 7 digits.
     {"single", adSingle, Size::None, 0, adSingle, "real"},
     {"ieeesingle", adSingle, Size::None, 0, adSingle, "real"},
-    {"real", adSingle, Size::None, 0, adSingle, nullptr},
-    {"float4", adSingle, Size::None, 0, adSingle, nullptr},
+    {"real", adDouble, Size::None, 0, adDouble, nullptr},
+    {"float4", adDouble, Size::None, 0, adDouble, nullptr},
     {"double", adDouble, Size::None, 0, adDouble, nullptr},
     {"ieeedouble", adDouble, Size::None, 0, adDouble, nullptr},
     {"float", adDouble, Size::None, 0, adDouble, nullptr},

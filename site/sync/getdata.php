@@ -10,6 +10,7 @@ declare(strict_types=1);
 require_once __DIR__ . '/../lib/auth.php';
 require_once __DIR__ . '/../lib/webtable.php';
 require_once __DIR__ . '/../lib/exchange.php';
+require_once __DIR__ . '/../lib/numbers.php';
 
 const FILE_LETTERS = ['old' => ['A' => 'A', 'U' => 'U', 'D' => 'D'], 'version5' => ['B' => 'A', 'V' => 'U', 'E' => 'D']];
 
@@ -24,9 +25,10 @@ $datePattern = trim((string) form_field('date_format'));
 $pattern = parse_date_pattern($datePattern === '' ? EXCHANGE_DEFAULT_DATE_FORMAT : $datePattern);
 
 [$where, $parameters] = changed_rows_condition($table, array_keys($letters));
-$select = 'SELECT ' . implode(', ', array_map('quote_identifier', ['SyncStatus', ...$columns]))
-    . ' FROM ' . $table->quoted() . ' WHERE ' . $where;
 $kinds = array_map(static fn (string $c): string => value_kind($table->column($c)['DATA_TYPE']), $columns);
+$terms = array_map(static fn (string $c, string $kind): string => selected_term($c, $kind), $columns, $kinds);
+$select = 'SELECT ' . implode(', ', [quote_identifier('SyncStatus'), ...$terms])
+    . ' FROM ' . $table->quoted() . ' WHERE ' . $where;
 
 $writer = new GzipExchangeWriter($target);
 $rows = 0;
@@ -81,8 +83,17 @@ function value_kind(string $dataType): string
     return match (strtolower($dataType)) {
         'date', 'datetime', 'timestamp' => 'date',
         'bit' => 'bit',
+        'float' => 'float',
         default => 'text',
     };
+}
+
+// MariaDB writes a FLOAT with 6 significant digits (16777216 as 16777200): the column is read
+// as the double that holds its value exactly, and written with the digits that give it back.
+function selected_term(string $column, string $kind): string
+{
+    $name = quote_identifier($column);
+    return $kind === 'float' ? "CAST($name AS DOUBLE)" : $name;
 }
 
 function exchange_value(?string $value, string $kind, array $pattern): ?string
@@ -93,6 +104,7 @@ function exchange_value(?string $value, string $kind, array $pattern): ?string
     return match ($kind) {
         'date' => format_date($value, $pattern),
         'bit' => (string) hexdec(bin2hex($value)),
+        'float' => single_precision_text((float) $value),
         default => $value,
     };
 }

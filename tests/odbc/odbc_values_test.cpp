@@ -1,7 +1,4 @@
-#include "corvane/model/fonti_dati.h"
-#include "corvane/writeback/writeback_component.h"
-#include "tests/engine/end_to_end/sync_fixture.h"
-#include "tests/odbc/odbc_sources.h"
+#include "tests/odbc/odbc_sync_test.h"
 
 // Values through every ODBC driver installed here, both ways: the source's values exported to
 // the local copy and the web, the web's changes written back into the source. Run under the
@@ -31,22 +28,14 @@ QString normalValue(const QVariant& value, int column) {
     return text;
 }
 
-class OdbcValues : public EndToEndTest, public ::testing::WithParamInterface<OdbcSource> {
+class OdbcValues : public OdbcSyncTest, public ::testing::WithParamInterface<OdbcSource> {
   protected:
     void SetUp() override {
-        setUpSite(QStringLiteral("odbc_") + runTag(), QStringLiteral("v5"));
+        setUpSiteAndWriteBack(QStringLiteral("odbc_") + runTag());
         if (IsSkipped() || HasFatalFailure()) {
             return;
         }
-        previousWriteBack_ = InstallSyncWriteBack(&writeBack_);
         ASSERT_NO_FATAL_FAILURE(makeSourceDatabase());
-    }
-    void TearDown() override {
-        if (previousWriteBack_ != nullptr) {
-            InstallSyncWriteBack(previousWriteBack_);
-        }
-        gblnSilentMode = false;
-        EndToEndTest::TearDown();
     }
 
     const OdbcSource& odbc() const { return GetParam(); }
@@ -54,11 +43,7 @@ class OdbcValues : public EndToEndTest, public ::testing::WithParamInterface<Odb
     // An empty database of the driver's server, open in source_; its connection string is
     // kept for the data source.
     void makeSourceDatabase() {
-        QString error;
-        connection_ = createSourceDatabase(odbc(), QStringLiteral("sync"), &error);
-        ASSERT_FALSE(connection_.isEmpty()) << error.toStdString();
-        source_ = std::make_unique<platform::ado::Connection>();
-        ASSERT_TRUE(source_->Open(connection_)) << source_->LastError().toStdString();
+        ASSERT_NO_FATAL_FAILURE(openSourceDatabase(odbc(), QStringLiteral("sync")));
         QStringList definitions;
         for (int c = 0; c < 7; ++c) {
             definitions.append(QLatin1String(kColumns[c]) + u' ' + QLatin1String(odbc().types[c]));
@@ -74,22 +59,7 @@ class OdbcValues : public EndToEndTest, public ::testing::WithParamInterface<Odb
     // The sync "Articoli" of the whole table through the data source, with automatic
     // write-back, after its first run.
     void addSyncAndRun() {
-        gobjGruppi = std::make_unique<Gruppi>();
-        gobjGruppi->Crea(QStringLiteral("Vendite"));
-        const QString quote = QLatin1String(odbc().quote);
-        FonteDati& fonte = gobjGruppi->Item(QStringLiteral("Vendite"))
-                               .FontiDati()
-                               .Crea(QStringLiteral("Negozio"), QStringLiteral("Vendite"),
-                                     connection_, {}, {}, false, quote, quote, QStringLiteral("'"),
-                                     QStringLiteral("'"), QStringLiteral("MSDASQL"), false);
-        fonte.Specifiche().Crea(QStringLiteral("Articoli"), QStringLiteral("Negozio"),
-                                QStringLiteral("SELECT * FROM articoli"), 0, 1, 100, 0, false,
-                                false, false);
-        ASSERT_TRUE(sync().Verifica(false)) << ui_.log.toStdString();
-        ASSERT_TRUE(sync().AggiungiIndice(QStringList{QStringLiteral("codice")}))
-            << ui_.log.toStdString();
-        sync().setWriteBack(2);
-        ASSERT_TRUE(sync().Salva());
+        ASSERT_NO_FATAL_FAILURE(addArticoliSync(odbc()));
         ASSERT_TRUE(run()) << ui_.log.toStdString();
     }
 
@@ -134,10 +104,6 @@ class OdbcValues : public EndToEndTest, public ::testing::WithParamInterface<Odb
     QMap<QString, QString> webTableRows() {
         return copyRows(QSqlDatabase::database(webConnection_));
     }
-
-    QString connection_;
-    SourceWriteBack writeBack_;
-    SyncWriteBack* previousWriteBack_ = nullptr;
 };
 
 const QMap<QString, QString> kSourceRows{

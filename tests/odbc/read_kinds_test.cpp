@@ -134,4 +134,43 @@ TEST(OdbcReadKinds, ASignedTinyintKeepsItsSign) {
     }
 }
 
+// A time of day is read as a time (a fraction cut, as the driver's time structure cuts it); a
+// time beyond a day or below zero as its own text, never as another time or as Null.
+TEST(OdbcReadKinds, ATimeIsReadAsATimeOfDayOrAsItsOwnText) {
+    const struct {
+        const OdbcSource* source;
+        const char* type;
+        const char* value;
+        QVariant expected;
+    } cases[] = {
+        {&kSources[0], "time", "13:45:00", QTime(13, 45)},
+        {&kSources[0], "time(3)", "23:59:59.999", QTime(23, 59, 59)},
+        {&kSources[0], "time", "838:59:59", QStringLiteral("838:59:59")},
+        {&kSources[0], "time", "-838:59:59", QStringLiteral("-838:59:59")},
+        {&kSources[0], "time", "24:00:00", QStringLiteral("24:00:00")},
+        {&kSources[0], "time", "-00:00:01", QStringLiteral("-00:00:01")},
+        {&kSources[2], "time", "00:00:00", QTime(0, 0)},
+        {&kSources[2], "time", "24:00:00", QStringLiteral("24:00:00")},
+        {&kSources[1], "time", "24:00:00", QStringLiteral("24:00:00")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.source->name) + " " + c.type + " " + c.value);
+        QString error;
+        const QString connection = createSourceDatabase(*c.source, QStringLiteral("times"), &error);
+        ASSERT_FALSE(connection.isEmpty()) << error.toStdString();
+        Connection source;
+        ASSERT_TRUE(source.Open(connection)) << source.LastError().toStdString();
+        ASSERT_TRUE(source.Execute(
+            QStringLiteral("CREATE TABLE r (k int, t %1)").arg(QLatin1String(c.type))));
+        ASSERT_TRUE(source.Execute(
+            QStringLiteral("INSERT INTO r VALUES (1, '%1')").arg(QLatin1String(c.value))))
+            << source.LastError().toStdString();
+        Recordset read;
+        ASSERT_TRUE(read.Open(QStringLiteral("SELECT t FROM r"), source))
+            << read.LastError().toStdString();
+        ASSERT_FALSE(read.Eof());
+        EXPECT_EQ(read.Value(0), c.expected);
+    }
+}
+
 }  // namespace

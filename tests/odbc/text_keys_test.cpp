@@ -1,8 +1,5 @@
 #include "corvane/engine/exploration.h"
-#include "corvane/model/fonti_dati.h"
-#include "corvane/writeback/writeback_component.h"
-#include "tests/engine/end_to_end/sync_fixture.h"
-#include "tests/odbc/odbc_sources.h"
+#include "tests/odbc/odbc_sync_test.h"
 
 // A sync whose key holds unlimited text (SQLite's `text`, PostgreSQL's `text`), alone or with
 // another column: the web table gets a key it can index, the sync runs both ways, and a key
@@ -48,21 +45,9 @@ void PrintTo(const TextKeyCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class TextKeys : public EndToEndTest, public ::testing::WithParamInterface<TextKeyCase> {
+class TextKeys : public OdbcSyncTest, public ::testing::WithParamInterface<TextKeyCase> {
   protected:
-    void SetUp() override {
-        setUpSite(QStringLiteral("textkeys_") + runTag(), QStringLiteral("v5"));
-        if (IsSkipped() || HasFatalFailure()) {
-            return;
-        }
-        previousWriteBack_ = InstallSyncWriteBack(&writeBack_);
-    }
-    void TearDown() override {
-        if (previousWriteBack_ != nullptr) {
-            InstallSyncWriteBack(previousWriteBack_);
-        }
-        EndToEndTest::TearDown();
-    }
+    void SetUp() override { setUpSiteAndWriteBack(QStringLiteral("textkeys_") + runTag()); }
 
     const TextKeyCase& param() const { return GetParam(); }
 
@@ -150,9 +135,6 @@ class TextKeys : public EndToEndTest, public ::testing::WithParamInterface<TextK
         }
         return values;
     }
-
-    SourceWriteBack writeBack_;
-    SyncWriteBack* previousWriteBack_ = nullptr;
 };
 
 TEST_P(TextKeys, TheWebKeysTheTableAndTheSyncRunsBothWaysLeavingOutAKeyTooLong) {

@@ -61,8 +61,9 @@ const TypeCase kTypeCases[] = {
     {"integer4", "integer4", adInteger, 0, "integer"},
     {"single", "single real", adSingle, 0, "real"},
     {"ieeesingle", "ieeesingle real", adSingle, 0, "real"},
-    {"real", "real", adSingle, 0, "real"},
-    {"float4", "float4", adSingle, 0, "real"},
+    // SQLite keeps these as 8-byte doubles: a single would lose digits they hold
+    {"real", "real", adDouble, 0, "real"},
+    {"float4", "float4", adDouble, 0, "real"},
     {"double", "double", adDouble, 0, "real"},
     {"ieeedouble", "ieeedouble", adDouble, 0, "real"},
     {"float", "float", adDouble, 0, "real"},
@@ -142,13 +143,14 @@ struct ForeignCase {
 };
 
 // Tables made without the layer (CREATE TABLE ... AS SELECT, hand-written SQLite) are
-// reported by the Jet word when there is one, else by SQLite's affinity.
+// reported by the Jet word when there is one, else by SQLite's affinity. A REAL holds 8-byte
+// doubles there.
 const ForeignCase kForeignCases[] = {
     {"INTEGER", adInteger, 0},       {"INT", adInteger, 0},
     {"BIGINT", adInteger, 0},        {"TEXT", adLongVarWChar, 0},
     {"VARCHAR(40)", adVarWChar, 40}, {"NVARCHAR2(12)", adVarWChar, 12},
     {"CLOB", adLongVarWChar, 0},     {"NUM", adNumeric, 0},
-    {"REAL", adSingle, 0},           {"DOUBLE PRECISION", adDouble, 0},
+    {"REAL", adDouble, 0},           {"DOUBLE PRECISION", adDouble, 0},
     {"BLOB", adLongVarBinary, 0},    {"", adLongVarBinary, 0},
     {"[char] (2)", adVarWChar, 2},
 };
