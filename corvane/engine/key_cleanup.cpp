@@ -106,16 +106,6 @@ QString keyRowText(const QSqlQuery& query, const QStringList& keyColumns) {
     return row;
 }
 
-// Every row the executed `query` gives, as the log names it; the query is finished after.
-QStringList readKeyRows(QSqlQuery& query, const QStringList& keyColumns) {
-    QStringList rows;
-    while (query.next()) {
-        rows.append(keyRowText(query, keyColumns));
-    }
-    query.finish();
-    return rows;
-}
-
 // Logs the failure of `statement`, gives it in `error` when set; always false.
 bool statementFailed(const QSqlError& failure, const QString& statement, QString* error) {
     const QString text = failureText(failure, statement);
@@ -127,6 +117,15 @@ bool statementFailed(const QSqlError& failure, const QString& statement, QString
 }
 
 }  // namespace
+
+QStringList readKeyRows(QSqlQuery& query, const QStringList& keyColumns) {
+    QStringList rows;
+    while (query.next()) {
+        rows.append(keyRowText(query, keyColumns));
+    }
+    query.finish();
+    return rows;
+}
 
 bool deleteNullKeyRows(const QSqlDatabase& store, const QString& table, const QString& keyColumn) {
     const QString condition =

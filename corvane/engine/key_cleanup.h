@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 
@@ -36,6 +37,10 @@ bool DeleteDuplicates(const QSqlDatabase& store, const QStringList& keyColumns,
 
 // The log's words for rows left out because their key occurs more than once.
 QString duplicateKeysMessage();
+
+// Every row the executed `query` gives, its first columns the key columns, as the log names
+// a row left out: "k = value;" for each key column. The query is finished after.
+QStringList readKeyRows(QSqlQuery& query, const QStringList& keyColumns);
 
 // Removes the rows whose text key is longer than the web's key column holds
 // (WebKeyTextLength): the web would refuse the whole upload for one of them, and a key cut
