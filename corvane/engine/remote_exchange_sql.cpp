@@ -29,13 +29,16 @@ void addFoldedKeyStatements(RemoteExchangeStatements& r, const QString& t, const
     QStringList sameFold, sameKey;
     for (qsizetype i = 0; i < keyNames.size(); ++i) {
         const QString n = QString::number(i);
-        fetchedColumns.append(folded(s, i) + QStringLiteral(" AS f") + n);
-        fetchedColumns.append(trimmed(s, i) + QStringLiteral(" AS k") + n);
-        foldedColumns.append(QStringLiteral("f") + n);
+        // The folded key takes the key column's name: it is the key as the web knows it.
+        fetchedColumns.append(folded(s, i) + QStringLiteral(" AS ") + keyNames[i]);
+        fetchedColumns.append(trimmed(s, i) + QStringLiteral(" AS __key") + n);
+        foldedColumns.append(keyNames[i]);
         heldColumns.append(t + QLatin1Char('.') + keyNames[i] + QStringLiteral(" AS k") + n);
         heldNames.append(QStringLiteral("k") + n);
-        sameFold.append(fetched + QStringLiteral(".f") + n + QStringLiteral(" = ") + folded(t, i));
-        sameKey.append(fetched + QStringLiteral(".k") + n + QStringLiteral(" = ") + trimmed(t, i));
+        sameFold.append(fetched + QLatin1Char('.') + keyNames[i] + QStringLiteral(" = ") +
+                        folded(t, i));
+        sameKey.append(fetched + QStringLiteral(".__key") + n + QStringLiteral(" = ") +
+                       trimmed(t, i));
     }
     const QString and_ = QStringLiteral(" AND ");
     // A fetched row of another key that the web takes for the local row's.
@@ -76,7 +79,8 @@ void addFoldedKeyStatements(RemoteExchangeStatements& r, const QString& t, const
             held + QLatin1Char(')')};
     // A row the web sent itself has its web row.
     const QString fetchedItself = QStringLiteral("NOT EXISTS (SELECT 1 FROM ") + fetched +
-                                  QStringLiteral(" WHERE ") + sameKey.join(and_) + QLatin1Char(')');
+                                  QStringLiteral(" WHERE ") + sameFold.join(and_) + and_ +
+                                  sameKey.join(and_) + QLatin1Char(')');
     r.sendAgain = {
         QStringLiteral("DROP TABLE IF EXISTS ") + again,
         QStringLiteral("CREATE TEMP TABLE ") + again +

@@ -223,6 +223,18 @@ TEST_P(FoldedKeys, AreLeftOutAndNamedUntilTheSourceIsMended) {
     EXPECT_FALSE(ui_.log.contains(QStringLiteral("valori duplicati")));
 }
 
+TEST_P(FoldedKeys, ThatBecameAlikeOnlyAsTheCodePageHoldsThemAreEachNamedAsTheSourceHasThem) {
+    // The web would get "??" for both; "Ωa" stays a key of its own ("?a").
+    makeSourceOf(
+        {QStringLiteral("K1"), QStringLiteral("漢字"), QStringLiteral("ΩΩ"), QStringLiteral("Ωa")});
+    ui_.log.clear();
+    ASSERT_TRUE(run()) << ui_.log.toStdString();
+    EXPECT_EQ(listedUnder(QStringLiteral("valori duplicati")),
+              (QStringList{listed(QStringLiteral("漢字")), listed(QStringLiteral("ΩΩ"))}))
+        << ui_.log.toStdString();
+    EXPECT_EQ(webRows().keys(), (QStringList{QStringLiteral("?a"), QStringLiteral("K1")}));
+}
+
 INSTANTIATE_TEST_SUITE_P(ReadingTheSource, FoldedKeys, ::testing::Bool(), [](const auto& info) {
     return info.param ? std::string("Directly") : std::string("ThroughTheExportFile");
 });
