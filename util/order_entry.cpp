@@ -1,12 +1,15 @@
 #include "util/order_entry.h"
 
-#include <QDateTime>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <algorithm>
+#include <vector>
+
 #include "util/erp_automation.h"
 #include "util/util_state.h"
+#include "util/web_dates.h"
 
 namespace util {
 namespace {
@@ -85,12 +88,31 @@ bool connectErp() {
     return true;
 }
 
+// A web row of the order and the number the ERP gave the row made of it.
+struct RowNumber {
+    long web = 0;
+    long erp = 0;
+};
+
 struct EnteredOrder {
     long anno = 0;
     long numord = 0;
-    // ERP row number and article code of each row.
-    std::vector<std::pair<long, QString>> rows;
+    std::vector<RowNumber> rows;
 };
+
+// The web row numbers of the order's rows in the local copy, in the order the document's
+// rows were made of them.
+std::vector<long> webRowNumbers(long order) {
+    QSqlQuery rows = run(State().localConnection,
+                         QStringLiteral("select riga from tbl_orders_details where ordernumber = ? "
+                                        "order by riga"),
+                         {static_cast<qlonglong>(order)});
+    std::vector<long> numbers;
+    while (rows.next()) {
+        numbers.push_back(static_cast<long>(rows.value(0).toLongLong()));
+    }
+    return numbers;
+}
 
 // The ERP's numbers of an order entered before (its link row exists).
 bool enteredBefore(long order, const QString& series, EnteredOrder& entered) {
@@ -104,14 +126,18 @@ bool enteredBefore(long order, const QString& series, EnteredOrder& entered) {
     }
     entered.anno = static_cast<long>(link.value(0).toLongLong());
     entered.numord = static_cast<long>(link.value(1).toLongLong());
+    // The document's rows were made of the local rows in this same order.
+    const std::vector<long> web = webRowNumbers(order);
     QSqlQuery rows =
         run(erp,
-            QStringLiteral("Select riga, codart from movord where tipork = 'R' and "
+            QStringLiteral("Select riga from movord where tipork = 'R' and "
                            "serie = ? and anno = ? and numord = ? order by riga"),
             {series, static_cast<qlonglong>(entered.anno), static_cast<qlonglong>(entered.numord)});
-    while (rows.next()) {
-        entered.rows.emplace_back(static_cast<long>(rows.value(0).toLongLong()),
-                                  rows.value(1).toString());
+    for (const long webRow : web) {
+        if (!rows.next()) {
+            break;
+        }
+        entered.rows.push_back({webRow, static_cast<long>(rows.value(0).toLongLong())});
     }
     return true;
 }
@@ -136,7 +162,7 @@ bool enterIntoErp(long order, const QString& series, const QSqlRecord& head,
     document->CodAgen = static_cast<qlonglong>(AgentCode(value("agent_code")));
     document->Scopag = value("payc_discount").isNull() ? QVariant(0) : value("payc_discount");
     document->Flspinc = QStringLiteral("S");
-    if (value("data_cons").toDateTime().isValid()) {
+    if (WebDateTime(value("data_cons"))) {
         document->Datcons = value("data_cons");
     }
     document->Note = value("note");
@@ -151,7 +177,9 @@ bool enterIntoErp(long order, const QString& series, const QSqlRecord& head,
                             QStringLiteral("select * from tbl_orders_details where ordernumber = ? "
                                            "order by riga"),
                             {static_cast<qlonglong>(order)});
+    std::vector<long> webRows;
     while (details.next()) {
+        webRows.push_back(static_cast<long>(details.value(QStringLiteral("riga")).toLongLong()));
         document->AddInMovOrd();
         ErpRow& row = document->Details().back();
         row.Riga = details.value(QStringLiteral("riga"));
@@ -184,9 +212,9 @@ bool enterIntoErp(long order, const QString& series, const QSqlRecord& head,
                            "VALUES ('R', ?, ?, ?, ?)"),
             {series, static_cast<qlonglong>(entered.anno), static_cast<qlonglong>(entered.numord),
              static_cast<qlonglong>(order)});
-        for (const ErpRow& row : document->Details()) {
-            entered.rows.emplace_back(static_cast<long>(row.Riga.toLongLong()),
-                                      row.CodArt.toString());
+        for (std::size_t i = 0; i < document->Details().size(); ++i) {
+            const ErpRow& row = document->Details()[i];
+            entered.rows.push_back({webRows[i], static_cast<long>(row.Riga.toLongLong())});
             run(erp,
                 QStringLiteral("INSERT INTO expWebOrdDetails (tipOrk, serie, anno, numOrd, riga, "
                                "webOrder) VALUES ('R', ?, ?, ?, ?, ?)"),
@@ -203,10 +231,34 @@ bool enterIntoErp(long order, const QString& series, const QSqlRecord& head,
     return true;
 }
 
-QString sqlText(const QString& text) {
-    QString doubled = text;
-    doubled.replace(QLatin1Char('\''), QLatin1String("''"));
-    return QLatin1Char('\'') + doubled + QLatin1Char('\'');
+// The statements that give each web row of the order its ERP row number. A row is found by
+// its own key, the order and its web row number, as rows of one order may repeat an article.
+// The key changes row by row and the web checks it at each one: rows moving down go first,
+// from the lowest, then rows moving up, from the highest, so that no row takes a number
+// another still holds. A row takes the ERP order number with its own row number, and only a
+// row without it yet is renumbered: an entry stopped half-way and taken up again never
+// renumbers a row twice.
+QStringList rowNumberStatements(long order, long numord, std::vector<RowNumber> rows) {
+    std::erase_if(rows, [](const RowNumber& row) { return row.erp == row.web; });
+    std::sort(rows.begin(), rows.end(), [](const RowNumber& a, const RowNumber& b) {
+        const bool aDown = a.erp < a.web;
+        const bool bDown = b.erp < b.web;
+        if (aDown != bDown) {
+            return aDown;
+        }
+        return aDown ? a.web < b.web : a.web > b.web;
+    });
+    const QString number = QString::number(numord);
+    QStringList statements;
+    for (const RowNumber& row : rows) {
+        statements << QStringLiteral("update tbl_orders_details set riga = ") +
+                          QString::number(row.erp) + QStringLiteral(", numord = ") + number +
+                          QStringLiteral(" where ordernumber = ") + QString::number(order) +
+                          QStringLiteral(" and riga = ") + QString::number(row.web) +
+                          QStringLiteral(" and (numord is null or numord <> ") + number +
+                          QStringLiteral(")");
+    }
+    return statements;
 }
 
 }  // namespace
@@ -261,15 +313,12 @@ bool ImportOrderIntoErp(long order) {
         ExecWebSqlCmd(QStringLiteral("update tbl_orders_heads set numord = ") + number +
                           QStringLiteral(" , syncstatus = 'U' where ordernumber = ") + web,
                       error);
+        for (const QString& statement : rowNumberStatements(order, entered.numord, entered.rows)) {
+            ExecWebSqlCmd(statement, error);
+        }
         ExecWebSqlCmd(QStringLiteral("update tbl_orders_details set numord = ") + number +
                           QStringLiteral(", syncstatus = 'U' where ordernumber = ") + web,
                       error);
-        for (const auto& [riga, code] : entered.rows) {
-            ExecWebSqlCmd(QStringLiteral("update tbl_orders_details set riga = ") +
-                              QString::number(riga) + QStringLiteral(" where ordernumber = ") +
-                              web + QStringLiteral(" and code = ") + sqlText(code),
-                          error);
-        }
         // The local copy last: until it knows the number the order stays waiting here.
         run(state.localConnection,
             QStringLiteral("Update tbl_orders_heads set numord = ? where ordernumber = ?"),

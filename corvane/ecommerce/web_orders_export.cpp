@@ -3,6 +3,9 @@
 #include <QFile>
 #include <QLocale>
 
+#include <cmath>
+#include <optional>
+
 #include "corvane/shared/globals.h"
 #include "corvane/shared/log.h"
 #include "corvane/shared/regional_format.h"
@@ -13,6 +16,7 @@
 #include "platform/ado/recordset.h"
 #include "platform/clock/clock.h"
 #include "platform/codec/cp1252.h"
+#include "platform/jet/text_table_dates.h"
 
 namespace {
 
@@ -53,6 +57,57 @@ QString shortDate(const QDate& date) {
     return QLocale().toString(date, pattern);
 }
 
+// A number in plain decimals with up to 15 significant digits, in the regional format: the
+// ERP reads no exponent form, however large or small the number.
+QString plainNumber(double number, const QLocale& locale) {
+    if (!std::isfinite(number)) {
+        return locale.toString(number);
+    }
+    if (number == 0) {
+        return QStringLiteral("0");
+    }
+    const QString scientific = QString::number(std::abs(number), 'e', 14);
+    const qsizetype e = scientific.indexOf(u'e');
+    QString digits = scientific.left(e).remove(u'.');
+    const int exponent = scientific.mid(e + 1).toInt();
+    while (digits.size() > 1 && digits.endsWith(u'0')) {
+        digits.chop(1);
+    }
+    QString whole;
+    QString fraction;
+    if (exponent < 0) {
+        whole = QStringLiteral("0");
+        fraction = QString(-exponent - 1, u'0') + digits;
+    } else if (digits.size() <= exponent + 1) {
+        whole = digits + QString(exponent + 1 - digits.size(), u'0');
+    } else {
+        whole = digits.left(exponent + 1);
+        fraction = digits.mid(exponent + 1);
+    }
+    QString text = number < 0 ? locale.negativeSign() + whole : whole;
+    if (!fraction.isEmpty()) {
+        text += locale.decimalPoint() + fraction;
+    }
+    return text;
+}
+
+bool isWholeNumber(const QVariant& value) {
+    switch (value.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::Long:
+        case QMetaType::LongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Char:
+        case QMetaType::SChar:
+        case QMetaType::UChar:
+            return true;
+        default:
+            return false;
+    }
+}
+
 }  // namespace
 
 QString OrderFileValue(const QVariant& value, int adoType) {
@@ -63,20 +118,13 @@ QString OrderFileValue(const QVariant& value, int adoType) {
     locale.setNumberOptions(QLocale::OmitGroupSeparator);
     QString text;
     if (isDateType(adoType) || value.metaType().id() == QMetaType::QDateTime) {
-        QDateTime moment = value.toDateTime();
-        if (!moment.isValid()) {
-            moment = QDateTime::fromString(value.toString().trimmed(),
-                                           QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        }
-        if (!moment.isValid()) {
-            moment = QDateTime(
-                QDate::fromString(value.toString().trimmed(), QStringLiteral("yyyy-MM-dd")),
-                QTime(0, 0));
-        }
-        if (moment.isValid()) {
-            text = shortDate(moment.date());
-            if (moment.time() != QTime(0, 0)) {
-                text += u' ' + RegionalTimeText(moment.time());
+        // Web dates carry no time zone: read as they stand, a time that the machine's clock
+        // change skips is still written.
+        const std::optional<QDateTime> moment = platform::jet::dateTimeFromValue(value);
+        if (moment && moment->isValid()) {
+            text = shortDate(moment->date());
+            if (moment->time() != QTime(0, 0)) {
+                text += u' ' + RegionalTimeText(moment->time());
             }
         } else {
             text = value.toString();
@@ -85,7 +133,12 @@ QString OrderFileValue(const QVariant& value, int adoType) {
                adoType == platform::ado::adBoolean) {
         bool ok = false;
         const double number = value.toDouble(&ok);
-        text = ok ? locale.toString(number, 'g', 15) : value.toString();
+        if (isWholeNumber(value)) {
+            // Every digit of a whole number, however many a double would keep.
+            text = locale.toString(value.toLongLong());
+        } else {
+            text = ok ? plainNumber(number, locale) : value.toString();
+        }
     } else {
         text = value.toString();
     }

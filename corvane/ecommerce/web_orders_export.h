@@ -17,8 +17,10 @@
 // why (shown and logged too), and a file begun stays with the lines written so far.
 bool WriteTxtWithOrders(const QString& folder, QString& errorText);
 
-// One value as the file carries it: numbers with the regional decimal separator and no
-// grouping, dates in the regional short date (and time, unless it is midnight), Null "".
+// One value as the file carries it: numbers in plain decimals (never an exponent, up to 15
+// significant digits, whole numbers with all theirs) with the regional decimal separator and
+// no grouping, dates read as they stand (no time zone) and written in the regional short date (and
+// time, unless it is midnight), Null "".
 QString OrderFileValue(const QVariant& value, int adoType);
 
 // The file's name for the moment `now` under the program's regional settings.

@@ -274,7 +274,7 @@ QString loadRowsIntoWorkTable(const SyncSettings& sync, const ExplorationPlace& 
             case DirectCopy::Copied:
                 return keySourceRowsInWorkTable(sync, place.store, place.workTable,
                                                 keysSeenTrusted ? keysSeen : KeysSeen::Unknown,
-                                                longestTextKey);
+                                                longestTextKey, &unheld);
             case DirectCopy::Failed:
                 return error;
             case DirectCopy::GivenWay:
@@ -288,7 +288,7 @@ QString loadRowsIntoWorkTable(const SyncSettings& sync, const ExplorationPlace& 
         return error;
     }
     return loadTextFileIntoTemporaryTable(sync, place.store, textFolder, tableFile, SCHEMA_FILE,
-                                          place.workTable);
+                                          place.workTable, &unheld);
 }
 
 QString loadSourceIntoWorkTable(const SyncSettings& sync, const ExplorationPlace& place,

@@ -11,6 +11,7 @@
 
 #include "corvane/engine/engine_globals.h"
 #include "corvane/engine/list_builders.h"
+#include "corvane/engine/unheld_texts.h"
 #include "corvane/engine/web_key_sql.h"
 #include "corvane/shared/errors.h"
 #include "corvane/shared/log.h"
@@ -106,16 +107,6 @@ QString keyRowText(const QSqlQuery& query, const QStringList& keyColumns) {
     return row;
 }
 
-// Every row the executed `query` gives, as the log names it; the query is finished after.
-QStringList readKeyRows(QSqlQuery& query, const QStringList& keyColumns) {
-    QStringList rows;
-    while (query.next()) {
-        rows.append(keyRowText(query, keyColumns));
-    }
-    query.finish();
-    return rows;
-}
-
 // Logs the failure of `statement`, gives it in `error` when set; always false.
 bool statementFailed(const QSqlError& failure, const QString& statement, QString* error) {
     const QString text = failureText(failure, statement);
@@ -126,7 +117,41 @@ bool statementFailed(const QSqlError& failure, const QString& statement, QString
     return false;
 }
 
+// Each row of the executed `query` (the key columns, then the rowid) as the log names it,
+// with the source's own text for a value the table holds with '?'; each text once.
+QStringList readSourceKeyRows(QSqlQuery& query, const QStringList& keyColumns,
+                              const UnheldTextNotes& sourceTexts) {
+    QList<QHash<qint64, QString>> texts;
+    for (const QString& k : keyColumns) {
+        texts.append(sourceTexts.sourceTextsOf(k));
+    }
+    QStringList rows;
+    const int rowid = static_cast<int>(keyColumns.size());
+    while (query.next()) {
+        QString row;
+        for (int i = 0; i < keyColumns.size(); ++i) {
+            const auto text = texts[i].constFind(query.value(rowid).toLongLong());
+            row += keyColumns[i] + QStringLiteral(" = ") +
+                   (text != texts[i].cend() ? *text : valueText(query.value(i))) + QLatin1Char(';');
+        }
+        if (!rows.contains(row)) {
+            rows.append(row);
+        }
+    }
+    query.finish();
+    return rows;
+}
+
 }  // namespace
+
+QStringList readKeyRows(QSqlQuery& query, const QStringList& keyColumns) {
+    QStringList rows;
+    while (query.next()) {
+        rows.append(keyRowText(query, keyColumns));
+    }
+    query.finish();
+    return rows;
+}
 
 bool deleteNullKeyRows(const QSqlDatabase& store, const QString& table, const QString& keyColumn) {
     const QString condition =
@@ -176,7 +201,8 @@ bool deleteNullKeyRows(const QSqlDatabase& store, const QString& table, const QS
 
 bool DeleteDuplicates(const QSqlDatabase& store, const QStringList& keyColumns,
                       const QString& table, const QStringList& textKeyColumns,
-                      const QString& localCopy, QString* error) {
+                      const QString& localCopy, QString* error,
+                      const UnheldTextNotes* sourceTexts) {
     // The web's key takes texts for the same by its collation (letter case, accents, trailing
     // blanks): keys equal that way would become one row there, so they count as duplicates
     // here too.
@@ -197,7 +223,8 @@ bool DeleteDuplicates(const QSqlDatabase& store, const QStringList& keyColumns,
         QStringLiteral("temp.") + bracketName(workName(table) + QStringLiteral("_duplicates"));
     const QString duplicated = QStringLiteral(" where (") + foldedList +
                                QStringLiteral(") in (select * from ") + aside + QLatin1Char(')');
-    // Every stored form of such a key is logged once.
+    // Every stored form of such a key is logged once; with the source's own texts, each source
+    // spelling that the code page only made alike.
     const QString logged = QStringLiteral("Select Distinct ") + keyList + QStringLiteral(" from ") +
                            table + duplicated + QStringLiteral(" Order By ") + keyList;
     auto fail = [&](const QSqlError& sqlError, const QString& statement) {
@@ -239,10 +266,15 @@ bool DeleteDuplicates(const QSqlDatabase& store, const QStringList& keyColumns,
         return true;
     }
     query.finish();
-    if (!query.exec(logged)) {
-        return fail(query.lastError(), logged);
+    const bool asTheSourceHasThem = sourceTexts != nullptr && !sourceTexts->isEmpty();
+    const QString each = QStringLiteral("Select ") + keyList + QStringLiteral(", rowid from ") +
+                         table + duplicated + QStringLiteral(" Order By ") + keyList +
+                         QStringLiteral(", rowid");
+    if (!query.exec(asTheSourceHasThem ? each : logged)) {
+        return fail(query.lastError(), asTheSourceHasThem ? each : logged);
     }
-    const QStringList rows = readKeyRows(query, keyColumns);
+    const QStringList rows = asTheSourceHasThem ? readSourceKeyRows(query, keyColumns, *sourceTexts)
+                                                : readKeyRows(query, keyColumns);
     if (rows.isEmpty()) {
         return true;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 
@@ -20,22 +21,31 @@ void WriteLeftOutRows(const QString& heading, const QStringList& rows);
 // logged.
 bool deleteNullKeyRows(const QSqlDatabase& store, const QString& table, const QString& keyColumn);
 
+class UnheldTextNotes;
+
 // Removes every row of a key that occurs more than once: none of them is synchronised,
 // as the log says. Keys are compared as the web's key compares them: the textKeyColumns
 // (the key columns holding text) by the web's collation (WebKeyFold), so "abc", "ABC " and
 // "Àbc" are duplicates. Each stored form of such a key is logged under the heading, as
 // "k = value;" per key column. When localCopy names the sync's local copy, its rows of
 // those keys take their place in the table as they stand, so that the run leaves such a key
-// alone on both sides until the source is put right.
+// alone on both sides until the source is put right. `sourceTexts`, when given, holds the
+// source's own text of values that the table holds with '?' (the rows' rowids): keys that
+// only became alike so ("漢字" and "ΩΩ" both "??") are each logged as the source has them.
 // True when the table had no duplicate key; false when it had or after an error, which is
 // shown and logged, and also given in `error` when set; after an error the table holds all
 // of its rows.
 bool DeleteDuplicates(const QSqlDatabase& store, const QStringList& keyColumns,
                       const QString& table, const QStringList& textKeyColumns,
-                      const QString& localCopy = {}, QString* error = nullptr);
+                      const QString& localCopy = {}, QString* error = nullptr,
+                      const UnheldTextNotes* sourceTexts = nullptr);
 
 // The log's words for rows left out because their key occurs more than once.
 QString duplicateKeysMessage();
+
+// Every row the executed `query` gives, its first columns the key columns, as the log names
+// a row left out: "k = value;" for each key column. The query is finished after.
+QStringList readKeyRows(QSqlQuery& query, const QStringList& keyColumns);
 
 // Removes the rows whose text key is longer than the web's key column holds
 // (WebKeyTextLength): the web would refuse the whole upload for one of them, and a key cut

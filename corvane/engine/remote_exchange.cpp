@@ -17,16 +17,19 @@
 #include "corvane/engine/exchange_file.h"
 #include "corvane/engine/exchange_record.h"
 #include "corvane/engine/final_states.h"
+#include "corvane/engine/key_cleanup.h"
 #include "corvane/engine/list_builders.h"
 #include "corvane/engine/remote_download.h"
 #include "corvane/engine/remote_exchange_sql.h"
 #include "corvane/engine/remote_sync.h"
 #include "corvane/engine/upload_preparation.h"
+#include "corvane/engine/web_key_sql.h"
 #include "corvane/engine/web_state_index.h"
 #include "corvane/shared/errors.h"
 #include "corvane/shared/globals.h"
 #include "corvane/shared/kill_point.h"
 #include "corvane/shared/log.h"
+#include "corvane/shared/run_tally.h"
 #include "corvane/shared/translation.h"
 #include "corvane/shared/ui.h"
 #include "corvane/web/background_put.h"
@@ -193,6 +196,44 @@ class WhileWaiting {
     std::exception_ptr failure_;
 };
 
+// The web holds one row for keys its collation takes for one. A local row still to be sent
+// onto the web row of another key, which the web just changed or inserted, would overwrite
+// that row: it is not sent, it leaves the local copy (the source's row comes back as new at
+// the next run, when the source holding both keys names them), and it is named as a duplicate
+// key now. True when the web deleted a row whose key the web takes for that of a settled local
+// row of another key: that row is then sent again (RemoteExchangeStatements::sendAgain).
+bool keepWebRowsToTheirKeys(ExchangeRunner& runner, const RemoteExchangeStatements& s,
+                            const SyncSettings& local, const QSqlDatabase& store) {
+    if (s.fetchedFolded.isEmpty()) {
+        return false;
+    }
+    if (QString error; !ensureWebKeyFunction(store, &error)) {
+        throw ExchangeStepFailure{QStringLiteral("Corvane - SyncStepB_optimized:") + error};
+    }
+    for (const QString& statement : s.fetchedFolded) {
+        runner.run(statement);
+    }
+    if (runner.count(s.anyFetched) == 0) {
+        return false;
+    }
+    for (const QString& statement : s.heldBack) {
+        runner.run(statement);
+    }
+    QSqlQuery names(store);
+    names.setForwardOnly(true);
+    if (!names.exec(s.heldBackNames)) {
+        runner.run(s.heldBackNames);  // fails with the store's own error
+    }
+    const QStringList rows = readKeyRows(names, local.primaryKeyColumns());
+    runner.runTogether(s.dropHeldBack);
+    if (!rows.isEmpty()) {
+        WriteLeftOutRows(duplicateKeysMessage(), rows);
+        gblnSomeRowsSkipped = true;
+        TallyRowsLeftOut(rows.size());
+    }
+    return runner.count(s.anyFetchedGone) != 0;
+}
+
 QString compressUploadFile(const QString& upload) {
     logged("strmsg10", QStringLiteral("Archiviando i dati..."));
     HideWait();
@@ -270,13 +311,17 @@ QString SyncStepB_optimized(const RemoteSyncSettings& sync, const RemotePlace& p
         runner.run(s.dropWork);
         runner.run(s.conflictKeys);
         runner.run(s.dropLosers);
+        const bool sendAgain = keepWebRowsToTheirKeys(runner, s, local, place.store);
 
         // The web's rows into the local copy.
         SetStatusBar(text("strmsg7", QStringLiteral("Record di pubblicazione di WEB sulla tabella "
                                                     "locale")),
                      0);
-        runner.runTogether(QStringList{s.webDeletions} + s.webChanges +
-                           QStringList{s.removeReplaced, s.webInsertions});
+        runner.runTogether(QStringList{s.webDeletions} + (sendAgain ? s.sendAgain : QStringList{}) +
+                           s.webChanges + QStringList{s.removeReplaced, s.webInsertions});
+        for (const QString& statement : s.dropFolded) {
+            runner.run(statement);
+        }
 
         // The local rows to the web, batch by batch.
         SetStatusBar(text("strmsg8", QStringLiteral("Record locali di pubblicazione sul WEB")), 0);

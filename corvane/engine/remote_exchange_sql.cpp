@@ -2,6 +2,103 @@
 
 #include "corvane/engine/exploration_sql.h"
 #include "corvane/engine/list_builders.h"
+#include "corvane/engine/web_key_sql.h"
+
+namespace {
+
+// The statements of the exchange for keys that the web's collation takes for one (see
+// RemoteExchangeStatements): the local copy t, its shadow s, the list of rows to send
+// `unsent`, and `waiting`, the condition on t of a row still to be sent.
+void addFoldedKeyStatements(RemoteExchangeStatements& r, const QString& t, const QString& s,
+                            const QString& unsent, const QString& workName,
+                            const QStringList& keyNames, const QList<bool>& textKey,
+                            const QString& waiting) {
+    const QString fetched = bracketName(workName + QStringLiteral("_FOLDED"));
+    const QString held = bracketName(workName + QStringLiteral("_HELD"));
+    const QString again = bracketName(workName + QStringLiteral("_AGAIN"));
+    // Key i of `alias` as the web compares it, and as it is without trailing blanks.
+    auto folded = [&](const QString& alias, qsizetype i) {
+        const QString term = alias + QLatin1Char('.') + keyNames[i];
+        return textKey[i] ? webKeyTerm(term) : term;
+    };
+    auto trimmed = [&](const QString& alias, qsizetype i) {
+        const QString term = alias + QLatin1Char('.') + keyNames[i];
+        return textKey[i] ? QStringLiteral("rtrim(") + term + QLatin1Char(')') : term;
+    };
+    QStringList fetchedColumns, foldedColumns, heldColumns, heldNames;
+    QStringList sameFold, sameKey;
+    for (qsizetype i = 0; i < keyNames.size(); ++i) {
+        const QString n = QString::number(i);
+        // The folded key takes the key column's name: it is the key as the web knows it.
+        fetchedColumns.append(folded(s, i) + QStringLiteral(" AS ") + keyNames[i]);
+        fetchedColumns.append(trimmed(s, i) + QStringLiteral(" AS __key") + n);
+        foldedColumns.append(keyNames[i]);
+        heldColumns.append(t + QLatin1Char('.') + keyNames[i] + QStringLiteral(" AS k") + n);
+        heldNames.append(QStringLiteral("k") + n);
+        sameFold.append(fetched + QLatin1Char('.') + keyNames[i] + QStringLiteral(" = ") +
+                        folded(t, i));
+        sameKey.append(fetched + QStringLiteral(".__key") + n + QStringLiteral(" = ") +
+                       trimmed(t, i));
+    }
+    const QString and_ = QStringLiteral(" AND ");
+    // A fetched row of another key that the web takes for the local row's.
+    auto otherKeyFetched = [&](const char* gone) {
+        return QStringLiteral("EXISTS (SELECT 1 FROM ") + fetched + QStringLiteral(" WHERE ") +
+               fetched + QStringLiteral(".gone = ") + QLatin1String(gone) + and_ +
+               sameFold.join(and_) + QStringLiteral(" AND NOT (") + sameKey.join(and_) +
+               QStringLiteral("))");
+    };
+    r.fetchedFolded = {
+        QStringLiteral("DROP TABLE IF EXISTS ") + fetched,
+        QStringLiteral("CREATE TEMP TABLE ") + fetched + QStringLiteral(" AS SELECT ") +
+            fetchedColumns.join(QStringLiteral(", ")) + QStringLiteral(", ") + s +
+            QStringLiteral(".SyncStatus = 'D' AS gone FROM ") + s + QStringLiteral(" WHERE ") + s +
+            QStringLiteral(".SyncDove = 'Rem'"),
+        QStringLiteral("CREATE INDEX ") + bracketName(workName + QStringLiteral("_FOLDED_KEYS")) +
+            QStringLiteral(" ON ") + fetched + QStringLiteral(" (") +
+            foldedColumns.join(QStringLiteral(", ")) + QStringLiteral(")")};
+    r.anyFetched = QStringLiteral("SELECT EXISTS (SELECT 1 FROM ") + fetched + QLatin1Char(')');
+    r.anyFetchedGone = QStringLiteral("SELECT EXISTS (SELECT 1 FROM ") + fetched +
+                       QStringLiteral(" WHERE gone = 1)");
+    r.heldBack = {QStringLiteral("DROP TABLE IF EXISTS ") + held,
+                  QStringLiteral("CREATE TEMP TABLE ") + held + QStringLiteral(" AS SELECT ") + t +
+                      QStringLiteral(".rowid AS tid, ") + t +
+                      QStringLiteral(".SyncStatus AS state, ") +
+                      heldColumns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + unsent +
+                      QStringLiteral(" CROSS JOIN ") + t + QStringLiteral(" ON ") + t +
+                      QStringLiteral(".rowid = ") + unsent + QStringLiteral(".tid WHERE ") +
+                      waiting + and_ + otherKeyFetched("0")};
+    r.heldBackNames = QStringLiteral("SELECT ") + heldNames.join(QStringLiteral(", ")) +
+                      QStringLiteral(" FROM ") + held +
+                      QStringLiteral(" WHERE state <> 'D' ORDER BY ") +
+                      heldNames.join(QStringLiteral(", "));
+    r.dropHeldBack = {
+        QStringLiteral("DELETE FROM ") + unsent +
+            QStringLiteral(" WHERE tid IN (SELECT tid FROM ") + held + QLatin1Char(')'),
+        QStringLiteral("DELETE FROM ") + t + QStringLiteral(" WHERE rowid IN (SELECT tid FROM ") +
+            held + QLatin1Char(')')};
+    // A row the web sent itself has its web row.
+    const QString fetchedItself = QStringLiteral("NOT EXISTS (SELECT 1 FROM ") + fetched +
+                                  QStringLiteral(" WHERE ") + sameFold.join(and_) + and_ +
+                                  sameKey.join(and_) + QLatin1Char(')');
+    r.sendAgain = {
+        QStringLiteral("DROP TABLE IF EXISTS ") + again,
+        QStringLiteral("CREATE TEMP TABLE ") + again +
+            QStringLiteral(" AS SELECT rowid AS tid FROM ") + t +
+            QStringLiteral(" WHERE SyncStatus IN ('S', 'W') AND ") + otherKeyFetched("1") + and_ +
+            fetchedItself + QStringLiteral(" ORDER BY rowid"),
+        QStringLiteral("UPDATE ") + t +
+            QStringLiteral(" SET SyncStatus = 'U' WHERE rowid IN "
+                           "(SELECT tid FROM ") +
+            again + QLatin1Char(')'),
+        QStringLiteral("INSERT INTO ") + unsent + QStringLiteral(" (tid) SELECT tid FROM ") +
+            again + QStringLiteral(" ORDER BY rowid")};
+    r.dropFolded = {QStringLiteral("DROP TABLE IF EXISTS ") + fetched,
+                    QStringLiteral("DROP TABLE IF EXISTS ") + held,
+                    QStringLiteral("DROP TABLE IF EXISTS ") + again};
+}
+
+}  // namespace
 
 RemoteExchangeStatements remoteExchangeStatements(const SyncSettings& sync,
                                                   const QString& workTable, bool remoteWins,
@@ -194,5 +291,8 @@ RemoteExchangeStatements remoteExchangeStatements(const SyncSettings& sync,
                 QStringLiteral(".rowid BETWEEN ?1 AND ?2 ORDER BY ") + t + QStringLiteral(".rowid");
     r.takeFollowingBatch = {
         r.dropWork, QStringLiteral("ALTER TABLE ") + following + QStringLiteral(" RENAME TO ") + w};
+    if (textKey.contains(true)) {
+        addFoldedKeyStatements(r, t, s, unsent, workName, keyNames, textKey, waiting(t));
+    }
     return r;
 }

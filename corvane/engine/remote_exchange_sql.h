@@ -32,6 +32,25 @@ struct RemoteExchangeStatements {
     QString followingRowIds;
     QString rowById;
     QStringList takeFollowingBatch;  // W := W2, once W's batch is settled
+
+    // Keys the web's collation takes for one (text keys only; all empty without one). The web
+    // holds one row for them, which must never take another key's row:
+    // F := the fetched web rows' keys, folded and as they are, and whether the web deleted them.
+    QStringList fetchedFolded;
+    QString anyFetched;      // 1 when F has a row, else 0
+    QString anyFetchedGone;  // 1 when F has a web deletion, else 0
+    // H := the local rows still to be sent that would land on the web row of another key the
+    // web just changed or inserted; the keys of those the source holds ("k0, k1, ...", as
+    // `heldBackNames` selects them, in key order); and their leaving the list and the local
+    // copy, which gives the source's row to the next run as new.
+    QStringList heldBack;
+    QString heldBackNames;
+    QStringList dropHeldBack;
+    // After the web's deletions are marked: the settled local rows that shared the deleted
+    // web row with the deleted key are sent again ("U"), so that they have a web row of
+    // their own.
+    QStringList sendAgain;
+    QStringList dropFolded;  // the work tables of the above
 };
 
 RemoteExchangeStatements remoteExchangeStatements(const SyncSettings& sync,

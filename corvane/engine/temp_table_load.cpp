@@ -31,7 +31,8 @@ QString loadFailure(const QString& description, const QString& statement) {
 
 QString loadTextFileIntoTemporaryTable(const SyncSettings& sync, const QSqlDatabase& store,
                                        const QString& textFolder, const QString& tableFile,
-                                       const QString& schemaFile, const QString& workTable) {
+                                       const QString& schemaFile, const QString& workTable,
+                                       const UnheldTextNotes* unheld) {
     QString statement;
     auto failed = [&](const QString& description) { return loadFailure(description, statement); };
     QString error;
@@ -66,7 +67,7 @@ QString loadTextFileIntoTemporaryTable(const SyncSettings& sync, const QSqlDatab
         return failed(error);
     }
     if (fromDatabase) {
-        return keySourceRowsInWorkTable(sync, store, workTable);
+        return keySourceRowsInWorkTable(sync, store, workTable, KeysSeen::Unknown, -1, unheld);
     }
     // A text file's rows are taken as they are, but for a key the web could not hold; an
     // index on the key only spares the comparison a search per row.
@@ -94,7 +95,8 @@ QString loadTextFileIntoTemporaryTable(const SyncSettings& sync, const QSqlDatab
 }
 
 QString keySourceRowsInWorkTable(const SyncSettings& sync, const QSqlDatabase& store,
-                                 const QString& workTable, KeysSeen seen, int longestTextKey) {
+                                 const QString& workTable, KeysSeen seen, int longestTextKey,
+                                 const UnheldTextNotes* unheld) {
     QString statement;
     auto failed = [&](const QString& description) { return loadFailure(description, statement); };
     const QStringList keys = sync.primaryKeyColumns();
@@ -158,7 +160,7 @@ QString keySourceRowsInWorkTable(const SyncSettings& sync, const QSqlDatabase& s
         return {};
     }
     QString duplicatesError;
-    DeleteDuplicates(store, keys, workTable, textKeys, sync.ID_Specifica, &duplicatesError);
+    DeleteDuplicates(store, keys, workTable, textKeys, sync.ID_Specifica, &duplicatesError, unheld);
     if (!duplicatesError.isEmpty()) {
         return failed(duplicatesError);
     }

@@ -6,6 +6,8 @@
 #include "corvane/engine/key_check.h"
 #include "corvane/engine/sync_table.h"
 
+class UnheldTextNotes;
+
 // The load of a text file (the source export, or a text-file source) into the step-A work
 // table: the file's schema.ini section says how to read it; its fields go into the work
 // table's columns of the same names (fields named "__gap..." fill gaps and are left out),
@@ -16,18 +18,20 @@
 // textFolder holds the file and its schema.ini. "" on success, else the error text.
 QString loadTextFileIntoTemporaryTable(const SyncSettings& sync, const QSqlDatabase& store,
                                        const QString& textFolder, const QString& tableFile,
-                                       const QString& schemaFile, const QString& workTable);
+                                       const QString& schemaFile, const QString& workTable,
+                                       const UnheldTextNotes* unheld = nullptr);
 
 // The rows of a database source, once in the work table, made keyable as above: Null text
 // keys made blanks, unkeyable and duplicate rows logged and removed, the unique key index.
 // `seen` is what the caller saw of the rows' keys: when it shows that the unique index
 // alone finds every Null and duplicate key, and the index can be made, nothing else is
 // searched. `longestTextKey`, when not -1, is the most bytes the caller saw in a text key
-// value: keys that fit the web for sure are not searched for one too long. "" on success,
-// else the error text.
+// value: keys that fit the web for sure are not searched for one too long. `unheld`, when
+// given, holds the source's own texts of values the read could only give with '?': a
+// duplicate key is named as the source has it. "" on success, else the error text.
 QString keySourceRowsInWorkTable(const SyncSettings& sync, const QSqlDatabase& store,
                                  const QString& workTable, KeysSeen seen = KeysSeen::Unknown,
-                                 int longestTextKey = -1);
+                                 int longestTextKey = -1, const UnheldTextNotes* unheld = nullptr);
 
 // The prefix of the fields that stand for gaps in a text file.
 inline constexpr char kGapFieldPrefix[] = "__gap";

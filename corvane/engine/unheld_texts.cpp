@@ -92,6 +92,21 @@ void UnheldTextNotes::nameSent(const QString& sync, const std::function<bool(qin
     clear();
 }
 
+QHash<qint64, QString> UnheldTextNotes::sourceTextsOf(const QString& column) const {
+    QHash<qint64, QString> texts;
+    const qsizetype c = columns_.indexOf(column);
+    if (c < 0) {
+        return texts;
+    }
+    for (const Note& n : notes_) {
+        if (n.column == c) {
+            texts.insert(n.row, QString::fromUtf8(texts_.data() + n.at + n.keySize,
+                                                  static_cast<qsizetype>(n.valueSize)));
+        }
+    }
+    return texts;
+}
+
 void UnheldTextNotes::nameAll(const QString& sync) {
     nameSent(sync, [](qint64) { return true; });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -40,6 +41,10 @@ class UnheldTextNotes {
     void nameSent(const QString& sync, const std::function<bool(qint64)>& sent);
     // The same for every value noted.
     void nameAll(const QString& sync);
+
+    // The source's own text of `column` in each row noted for it, by row: what the web and
+    // the work table hold only with '?'.
+    QHash<qint64, QString> sourceTextsOf(const QString& column) const;
 
   private:
     struct Note {

@@ -3,9 +3,11 @@
 #include <QDir>
 
 #include "corvane/ecommerce/web_orders_export.h"
+#include "platform/ado/ado_types.h"
 #include "platform/clock/clock.h"
 #include "platform/codec/cp1252.h"
 #include "tests/ecommerce/ecommerce_fixture.h"
+#include "tests/support/scoped_time_zone.h"
 
 namespace {
 
@@ -107,6 +109,63 @@ TEST_F(WebOrdersFile, IsWrittenOnlyForNewOrdersWhoseRowsCanBeRead) {
     EXPECT_TRUE(WriteTxtWithOrders(folder_, error));
     EXPECT_EQ(error, "");
     EXPECT_TRUE(files().isEmpty()) << "no new order, no file";
+}
+
+TEST_F(WebOrdersFile, WritesWebDatesAsTheyStandInEveryTimeZone) {
+    makeRows();
+    // Times that each zone's clock change skips, and an hour it passes twice.
+    exec(
+        {"insert into Sync_tbl_orders_heads (SyncDove, SyncStatus, ordernumber, "
+         "order_datetime, data_cons) values ('Rem', 'A', 1, '2024-03-31 02:30:00', "
+         "'2024-09-08 00:00:00')",
+         "insert into Sync_tbl_orders_heads (SyncDove, SyncStatus, ordernumber, "
+         "order_datetime, data_cons) values ('Rem', 'A', 2, '2024-10-27 02:30:00', "
+         "'2024-03-31 00:00:00')"});
+    for (const char* zone : {"Europe/Rome", "America/Santiago"}) {
+        SCOPED_TRACE(zone);
+        ScopedTimeZone scoped(zone);
+        QDir(folder_).removeRecursively();
+        QDir().mkpath(folder_);
+        QString error;
+        ASSERT_TRUE(WriteTxtWithOrders(folder_, error)) << error.toStdString();
+        QFile file(folder_ + "/WebOrd_13_12_2026__10_05_09.txt");
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QStringList lines = platform::fromAnsi(file.readAll()).split(QStringLiteral("\r\n"));
+        ASSERT_EQ(lines.size(), 3);
+        EXPECT_EQ(lines[0].section(u'\t', 0, 9),
+                  "1\t31/03/2024 02:30:00\t\t\t\t\t\t\t\t08/09/2024");
+        EXPECT_EQ(lines[1].section(u'\t', 0, 9),
+                  "2\t27/10/2024 02:30:00\t\t\t\t\t\t\t\t31/03/2024");
+    }
+}
+
+TEST(WebOrdersFileValue, WritesEveryNumberInPlainRegionalDecimals) {
+    const struct {
+        double number;
+        const char* text;
+    } cases[] = {
+        {0, "0"},
+        {2.75, "2,75"},
+        {-2, "-2"},
+        {1e6, "1000000"},
+        {0.1 + 0.2, "0,3"},
+        {1.0 / 3, "0,333333333333333"},
+        {1e15, "1000000000000000"},
+        {-1.5e15, "-1500000000000000"},
+        {123456789012345678.0, "123456789012346000"},
+        {2.5e20, "250000000000000000000"},
+        {1e-4, "0,0001"},
+        {1e-6, "0,000001"},
+        {-1.25e-7, "-0,000000125"},
+        {99999999999999.9, "99999999999999,9"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(OrderFileValue(c.number, platform::ado::adDouble), c.text) << c.text;
+    }
+    EXPECT_EQ(OrderFileValue(qlonglong(1000000000000000000), platform::ado::adBigInt),
+              "1000000000000000000");
+    EXPECT_EQ(OrderFileValue(qlonglong(-1234567890123456789), platform::ado::adBigInt),
+              "-1234567890123456789");
 }
 
 }  // namespace

@@ -115,6 +115,41 @@ TEST_F(OrdersCommand, TheWebsOrdersReachTheErpAndTheirNumbersTheWeb) {
               QStringList{"2"});
 }
 
+TEST_F(OrdersCommand, AnOrderRepeatingAnArticleReachesTheErpAndLeavesTheWaitingList) {
+    ASSERT_TRUE(AddDLLFileFromWeb()) << ui.log.toStdString();
+    // The web numbers the rows 2, 3 and 5 (B2, A1, A1); the ERP numbers them 1, 2 and 3.
+    for (const QString& sql : waitingOrderStatements(301, {"A1", "B2", "A1", "B2", "A1"})) {
+        webExec(sql);
+        ASSERT_TRUE(gcnnLocale->Execute(sql)) << sql.toStdString();
+    }
+    for (const char* sql : {"Delete from tbl_orders_details where ordernumber = 301 and riga in "
+                            "(1, 4)"}) {
+        webExec(QString::fromLatin1(sql));
+        ASSERT_TRUE(gcnnLocale->Execute(QString::fromLatin1(sql)));
+    }
+    ui.messages.clear();
+    RunOrderImport();
+    for (const auto& message : ui.messages) {
+        ADD_FAILURE() << message.prompt.toStdString();
+    }
+    EXPECT_EQ(erpRows("Select riga, codart from movord where numord = 3 order by riga"),
+              (QStringList{"1|B2", "2|A1", "3|A1"}));
+    EXPECT_EQ(queryRows(web_,
+                        "Select riga, code, numord, SyncStatus from tbl_orders_details where "
+                        "ordernumber = 301 order by riga"),
+              (QStringList{"1|B2|3|U", "2|A1|3|U", "3|A1|3|U"}));
+    EXPECT_EQ(queryRows(gcnnLocale->Database(),
+                        "Select numord from tbl_orders_heads where ordernumber = 301"),
+              QStringList{"3"});
+
+    // The order no longer waits: a second import adds nothing and shows no box.
+    RunOrderImport();
+    for (const auto& message : ui.messages) {
+        ADD_FAILURE() << message.prompt.toStdString();
+    }
+    EXPECT_EQ(erpRows("Select count(*) from testord"), QStringList{"3"});
+}
+
 TEST_F(OrdersCommand, ALibraryThatIsNotTheTrustedBuildIsNeverLoaded) {
     ASSERT_TRUE(AddDLLFileFromWeb());
     const QString installed = RegisteredImportLibrary(gstrDllClass);

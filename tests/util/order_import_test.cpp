@@ -1,5 +1,6 @@
 #include <QTreeWidget>
 
+#include "tests/support/scoped_time_zone.h"
 #include "tests/support/screens.h"
 #include "tests/util/util_fixture.h"
 #include "util/import_ordini.h"
@@ -47,8 +48,10 @@ TEST_F(OrderImport, GoodOrdersEnterTheErpOnceAndARefusedOneStaysWaiting) {
     // the web learns the numbers of the entered orders only
     EXPECT_TRUE(host.statements.contains(
         "update tbl_orders_heads set numord = 1 , syncstatus = 'U' where ordernumber = 101"));
-    EXPECT_TRUE(host.statements.contains(
-        "update tbl_orders_details set riga = 2 where ordernumber = 101 and code = 'B2'"));
+    // the ERP numbered the rows as the web did: no row changes its number
+    for (const QString& statement : host.statements) {
+        EXPECT_FALSE(statement.contains("set riga")) << statement.toStdString();
+    }
     for (const QString& statement : host.statements) {
         EXPECT_FALSE(statement.contains("102")) << statement.toStdString();
     }
@@ -85,6 +88,87 @@ TEST_F(OrderImport, AnEntryStoppedAfterTheErpCommittedIsFinishedNotEnteredTwice)
     EXPECT_EQ(localValue("Select numord from tbl_orders_heads").toInt(), 1);
     EXPECT_TRUE(host.statements.contains(
         "update tbl_orders_heads set numord = 1 , syncstatus = 'U' where ordernumber = 201"));
+}
+
+// The web's rows are keyed by order and row number, and the web checks that key row by row.
+class RepeatedArticles : public OrderImport {
+  protected:
+    void SetUp() override {
+        OrderImport::SetUp();
+        host.web = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("site"));
+        host.web.setDatabaseName(scratchPath(QStringLiteral("site-%1.db").arg(counter_)));
+        ASSERT_TRUE(host.web.open());
+        for (const char* sql :
+             {"drop table if exists tbl_orders_heads", "drop table if exists tbl_orders_details",
+              "create table tbl_orders_heads (SyncStatus text, ordernumber int primary key, "
+              "numord int not null default 0)",
+              "create table tbl_orders_details (SyncStatus text, ordernumber int, riga int, "
+              "code text, numord int not null default 0, primary key (ordernumber, riga))"}) {
+            ASSERT_TRUE(QSqlQuery(host.web).exec(QString::fromLatin1(sql))) << sql;
+        }
+    }
+    void TearDown() override {
+        host.web.close();
+        host.web = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("site"));
+        OrderImport::TearDown();
+    }
+    // A waiting order with the rows (web row number, article), here and on the web.
+    void addOrderRows(int number, const std::vector<std::pair<int, QString>>& rows) {
+        addOrder(number, {});
+        ASSERT_TRUE(QSqlQuery(host.web).exec(
+            QStringLiteral("insert into tbl_orders_heads values ('W', %1, 0)").arg(number)));
+        for (const auto& [riga, code] : rows) {
+            const QString sql = QStringLiteral(
+                                    "insert into tbl_orders_details (SyncStatus, "
+                                    "ordernumber, riga, code, numord) values ('W', "
+                                    "%1, %2, '%3', 0)")
+                                    .arg(number)
+                                    .arg(riga)
+                                    .arg(code);
+            exec(sql);
+            ASSERT_TRUE(QSqlQuery(host.web).exec(sql)) << sql.toStdString();
+        }
+    }
+    QStringList webRows() {
+        QSqlQuery query(host.web);
+        EXPECT_TRUE(query.exec(QStringLiteral(
+            "select riga || ' ' || code || ' ' || numord || SyncStatus from tbl_orders_details "
+            "order by riga")));
+        QStringList rows;
+        while (query.next()) {
+            rows << query.value(0).toString();
+        }
+        return rows;
+    }
+};
+
+TEST_F(RepeatedArticles, EachWebRowTakesItsOwnErpRowNumberAndTheOrderLeavesTheWaitingList) {
+    // Row numbers 1 to 5 are free only once the rows below them moved down.
+    addOrderRows(301, {{2, "A1"}, {3, "B2"}, {5, "A1"}, {6, "B2"}, {7, "A1"}});
+    // The site stops the entry half-way through the row numbers; the next import goes on.
+    host.refuseOnce = QStringLiteral("set riga = 3,");
+    ASSERT_TRUE(importSilently(host, gcnnLocale->Database()));
+    EXPECT_EQ(host.messages.size(), 2) << host.messages.join('\n').toStdString();
+    EXPECT_EQ(localValue("Select numord from tbl_orders_heads where ordernumber = 301").toInt(), 0);
+
+    host.messages.clear();
+    ASSERT_TRUE(importSilently(host, gcnnLocale->Database()));
+    EXPECT_TRUE(host.messages.isEmpty()) << host.messages.join('\n').toStdString();
+    EXPECT_EQ(erpValue("Select count(*) from testord").toInt(), 1);
+    EXPECT_EQ(erpValue("Select group_concat(riga || codart, ' ') from (Select riga, codart from "
+                       "movord order by riga)"),
+              QVariant("1A1 2B2 3A1 4B2 5A1"));
+    EXPECT_EQ(erpValue("Select count(*) from expWebOrdDetails").toInt(), 5);
+    EXPECT_EQ(webRows(), (QStringList{"1 A1 1U", "2 B2 1U", "3 A1 1U", "4 B2 1U", "5 A1 1U"}));
+    EXPECT_EQ(localValue("Select numord from tbl_orders_heads where ordernumber = 301").toInt(), 1);
+
+    // The order no longer waits: the next import has nothing to do.
+    host.statements.clear();
+    ASSERT_TRUE(importSilently(host, gcnnLocale->Database()));
+    EXPECT_TRUE(host.statements.isEmpty());
+    EXPECT_TRUE(host.messages.isEmpty());
+    EXPECT_EQ(erpValue("Select count(*) from testord").toInt(), 1);
 }
 
 TEST_F(OrderImport, TheWindowListsTheWaitingOrdersByTheConfirmationMode) {
@@ -159,6 +243,33 @@ TEST_F(OrderImport, TheRequestCarriesTheStatementTheLoginAndTheDatabaseNumber) {
     }
     const QByteArray data = QByteArray("select '\xe8'").toBase64().toPercentEncoding();
     EXPECT_TRUE(util::WebSqlBody(QStringLiteral("select 'è'")).startsWith("XMLDATA=" + data));
+}
+
+TEST_F(OrderImport, AWebDateInTheMachinesClockChangeReachesTheErpAsItStands) {
+    // Wall-clock times that the zone's clock change skips, and a plain one.
+    const struct {
+        const char* zone;
+        const char* dataCons;
+    } cases[] = {{"Europe/Rome", "2024-03-31 02:30:00"},
+                 {"America/Santiago", "2024-09-08 00:00:00"},
+                 {"America/Santiago", "2024-09-07 23:59:59"}};
+    int order = 400;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.zone);
+        ScopedTimeZone zone(c.zone);
+        addOrder(++order, {"A1"});
+        exec(QStringLiteral("Update tbl_orders_heads set data_cons = '%1', order_datetime = "
+                            "'%1' where ordernumber = %2")
+                 .arg(QLatin1String(c.dataCons))
+                 .arg(order));
+        EXPECT_TRUE(util::ImportOrderIntoErp(order));
+        EXPECT_EQ(erpValue(QStringLiteral("Select datcons || '|' || datord from testord where "
+                                          "conto = 'C%1'")
+                               .arg(order))
+                      .toString(),
+                  QStringLiteral("%1|%1").arg(QLatin1String(c.dataCons)));
+    }
+    EXPECT_TRUE(host.messages.isEmpty()) << host.messages.join('\n').toStdString();
 }
 
 TEST(OrderValues, SeriesAndAgentAsTheErpWantsThem) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
 #include <map>
@@ -25,14 +26,30 @@ class RecordingHost : public util::Host {
             return {};
         }
         urls << url;
+        QString statement;
         for (const QByteArray& field : body.split('&')) {
             if (field.startsWith("XMLDATA=")) {
-                statements << QString::fromLatin1(
+                statement = QString::fromLatin1(
                     QByteArray::fromBase64(QByteArray::fromPercentEncoding(field.mid(8))));
+                statements << statement;
             }
         }
         bodies << body;
+        if (!refuseOnce.isEmpty() && statement.contains(refuseOnce)) {
+            refuseOnce.clear();
+            return {true, 200, QStringLiteral("OK"), failure(QStringLiteral("tabella bloccata"))};
+        }
+        if (web.isOpen()) {
+            QSqlQuery query(web);
+            if (!query.exec(statement)) {
+                return {true, 200, QStringLiteral("OK"), failure(query.lastError().text())};
+            }
+        }
         return {true, 200, QStringLiteral("OK"), reply};
+    }
+    static QByteArray failure(const QString& description) {
+        return "<response><number>1</number><description>" + description.toHtmlEscaped().toUtf8() +
+               "</description></response>";
     }
     QSqlDatabase openDatabase(const QString& connectionString, QString& error) override {
         auto& connection = connections[connectionString];
@@ -58,6 +75,10 @@ class RecordingHost : public util::Host {
     void pause() override { ++pauses; }
 
     QByteArray reply = "<response><number>0</number><description></description></response>";
+    // When open, the site's database: each statement runs on it, and a failure is answered.
+    QSqlDatabase web;
+    // A statement holding this text is refused, once.
+    QString refuseOnce;
     bool unreachable = false;
     bool retry = false;
     int posts = 0;

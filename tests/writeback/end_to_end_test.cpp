@@ -340,6 +340,60 @@ TEST_F(WriteBackEndToEnd, AChangeToAKeyTheSourceHoldsTwiceWaitsUntilTheSourceIsM
     EXPECT_EQ(states(webRows()), (QMap<QString, int>{{"S", 19}}));
 }
 
+// The web's key takes "Zoé" and "Zoe" for one: each source row ends on a web row of its own
+// or is named at every run, and no web row is overwritten by another key's row.
+TEST_F(WriteBackEndToEnd, KeysTheWebTakesForOneNeverShareAWebRow) {
+    startWith(2);
+    // Before the same run, the web inserts "Zoé" and the source adds "Zoe".
+    web("INSERT INTO Articoli (SyncStatus, Codice, Nome, Qta) VALUES ('B', 'Zoé', 'web z1', 1)");
+    sourceExec("INSERT INTO Articoli (Codice, Nome, Qta) VALUES ('Zoe', 'z2', 1)");
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        ui_.log.clear();
+        ASSERT_TRUE(run()) << ui_.log.toStdString();
+        EXPECT_TRUE(ui_.log.contains(QStringLiteral("Codice = Zoe;"))) << ui_.log.toStdString();
+        EXPECT_EQ(webRows().value("Zoé").section(u'|', 0, 1), QStringLiteral("S|web z1"));
+        EXPECT_FALSE(webRows().contains("Zoe"));
+        EXPECT_EQ(sourceRows().value("Zoé").section(u'|', 0, 0), QStringLiteral("web z1"));
+        EXPECT_EQ(sourceRows().value("Zoe").section(u'|', 0, 0), QStringLiteral("z2"));
+    }
+
+    // The web deletes its row, which leaves the source; the source's "Zoe" then takes a web
+    // row of its own.
+    web("UPDATE Articoli SET SyncStatus = 'E' WHERE Codice = 'Zoé'");
+    ASSERT_TRUE(run()) << ui_.log.toStdString();
+    EXPECT_FALSE(sourceRows().contains("Zoé"));
+    EXPECT_FALSE(webRows().contains("Zoé"));
+    ui_.log.clear();
+    ASSERT_TRUE(run()) << ui_.log.toStdString();
+    EXPECT_EQ(webRows().value("Zoe").section(u'|', 0, 1), QStringLiteral("S|z2"));
+    EXPECT_EQ(states(webRows()), (QMap<QString, int>{{"S", 21}}));
+    EXPECT_FALSE(ui_.log.contains(QStringLiteral("valori duplicati")));
+}
+
+// An earlier version sent "Perche" and "Perché" onto one web row, which holds "Perché". When
+// the web deletes it, the deletion reaches the source and "Perche" is sent again at once.
+TEST_F(WriteBackEndToEnd, TheRowThatSharedAWebRowTheWebDeletedIsSentAgain) {
+    startWith(2);
+    sourceExec("INSERT INTO Articoli (Codice, Nome, Qta) VALUES ('Perche', 'senza accento', 1)");
+    ASSERT_TRUE(run()) << ui_.log.toStdString();
+    sourceExec("INSERT INTO Articoli (Codice, Nome, Qta) VALUES ('Perché', 'con accento', 1)");
+    localExec(
+        "INSERT INTO Articoli (SyncStatus, Codice, Nome, Qta) VALUES ('S', 'Perché', "
+        "'con accento', 1)");
+    web("UPDATE Articoli SET Codice = 'Perché', Nome = 'con accento' WHERE Codice = 'Perche'");
+
+    web("UPDATE Articoli SET SyncStatus = 'E' WHERE Codice = 'Perché'");
+    ASSERT_TRUE(run()) << ui_.log.toStdString();
+    EXPECT_FALSE(sourceRows().contains("Perché"));
+    EXPECT_EQ(sourceRows().value("Perche").section(u'|', 0, 0), QStringLiteral("senza accento"));
+    EXPECT_EQ(webRows().value("Perche").section(u'|', 0, 1), QStringLiteral("S|senza accento"));
+    ui_.log.clear();
+    ASSERT_TRUE(run()) << ui_.log.toStdString();
+    EXPECT_EQ(states(webRows()), (QMap<QString, int>{{"S", 21}}));
+    EXPECT_FALSE(ui_.log.contains(QStringLiteral("valori duplicati")));
+}
+
 bool confirmAsItIs(const QString&, const QString&) {
     return true;
 }

@@ -223,6 +223,18 @@ TEST_P(FoldedKeys, AreLeftOutAndNamedUntilTheSourceIsMended) {
     EXPECT_FALSE(ui_.log.contains(QStringLiteral("valori duplicati")));
 }
 
+TEST_P(FoldedKeys, ThatBecameAlikeOnlyAsTheCodePageHoldsThemAreEachNamedAsTheSourceHasThem) {
+    // The web would get "??" for both; "Ωa" stays a key of its own ("?a").
+    makeSourceOf(
+        {QStringLiteral("K1"), QStringLiteral("漢字"), QStringLiteral("ΩΩ"), QStringLiteral("Ωa")});
+    ui_.log.clear();
+    ASSERT_TRUE(run()) << ui_.log.toStdString();
+    EXPECT_EQ(listedUnder(QStringLiteral("valori duplicati")),
+              (QStringList{listed(QStringLiteral("漢字")), listed(QStringLiteral("ΩΩ"))}))
+        << ui_.log.toStdString();
+    EXPECT_EQ(webRows().keys(), (QStringList{QStringLiteral("?a"), QStringLiteral("K1")}));
+}
+
 INSTANTIATE_TEST_SUITE_P(ReadingTheSource, FoldedKeys, ::testing::Bool(), [](const auto& info) {
     return info.param ? std::string("Directly") : std::string("ThroughTheExportFile");
 });
@@ -285,6 +297,11 @@ TEST_P(SharedWebRow, DeletedOnTheWebComesBackForTheRowLeftInTheSource) {
     runLeavingBothOut();
     EXPECT_FALSE(webRows().contains(QStringLiteral("Perché")));
     EXPECT_EQ(localRows().value(QStringLiteral("Perché")).section(u'|', 0, 0), QStringLiteral("R"));
+    // The row that stays is sent again in the same run: a write-back that takes the deleted
+    // row out of the source leaves no trace of the shared row for a later run.
+    EXPECT_EQ(webRows().value(QStringLiteral("Perche")).section(u'|', 0, 1),
+              QStringLiteral("S|nome Perche"));
+    EXPECT_EQ(localRows().value(QStringLiteral("Perche")).section(u'|', 0, 0), QStringLiteral("S"));
     // The source row of the web row's own key leaves the source, as a write-back of the
     // web's deletion takes it away.
     expectPercheOnTheWeb();
@@ -293,6 +310,53 @@ TEST_P(SharedWebRow, DeletedOnTheWebComesBackForTheRowLeftInTheSource) {
 INSTANTIATE_TEST_SUITE_P(Marks, SharedWebRow, ::testing::Bool(), [](const auto& info) {
     return info.param ? std::string("InOnePass") : std::string("ByThePhaseStatements");
 });
+
+TEST_F(KeysLeftOut, ASourceKeyNeverOverwritesTheRowTheWebMadeForAKeyItTakesForTheSame) {
+    makeSourceOf({QStringLiteral("K1")});
+    ASSERT_TRUE(run()) << ui_.log.toStdString();
+    // Before the same run, the web inserts "Zoé" (a version-5 site's new state) and the
+    // source adds "Zoe".
+    web(
+        QStringLiteral("INSERT INTO Articoli (SyncStatus, Codice, Nome, Qta) VALUES ('B', 'Zoé', "
+                       "'web z1', 1)"));
+    insert(QStringLiteral("Zoe"));
+    ui_.log.clear();
+    ASSERT_TRUE(run()) << ui_.log.toStdString();
+    EXPECT_EQ(webRows().value(QStringLiteral("Zoé")).section(u'|', 0, 1),
+              QStringLiteral("S|web z1"));
+    EXPECT_FALSE(webRows().contains(QStringLiteral("Zoe")));
+    EXPECT_EQ(listedUnder(QStringLiteral("valori duplicati")),
+              QStringList{listed(QStringLiteral("Zoe"))});
+    EXPECT_FALSE(localRows().contains(QStringLiteral("Zoe")));
+    EXPECT_TRUE(localRows().contains(QStringLiteral("Zoé")));
+
+    // The web's row reaches the source (as the write-back writes it): both are named at each
+    // run, and the web's row stays as the web made it.
+    sourceExec(
+        QStringLiteral("INSERT INTO Articoli (Codice, Nome, Qta) VALUES ('Zoé', 'web z1', 1)"));
+    for (int i = 0; i < 2; ++i) {
+        ui_.log.clear();
+        ASSERT_TRUE(run()) << ui_.log.toStdString();
+        EXPECT_EQ(listedUnder(QStringLiteral("valori duplicati")),
+                  (QStringList{listed(QStringLiteral("Zoe")), listed(QStringLiteral("Zoé"))}));
+        EXPECT_EQ(webRows().value(QStringLiteral("Zoé")).section(u'|', 0, 1),
+                  QStringLiteral("S|web z1"));
+    }
+
+    // The web deletes its row, and the deletion reaches the source: the source's "Zoe" then
+    // takes a web row of its own.
+    web(QStringLiteral("UPDATE Articoli SET SyncStatus = 'E' WHERE Codice = 'Zoé'"));
+    ASSERT_TRUE(run()) << ui_.log.toStdString();
+    sourceExec(QStringLiteral("DELETE FROM Articoli WHERE Codice = 'Zoé'"));
+    ui_.log.clear();
+    ASSERT_TRUE(run()) << ui_.log.toStdString();
+    EXPECT_EQ(webRows().keys(), (QStringList{QStringLiteral("K1"), QStringLiteral("Zoe")}));
+    EXPECT_EQ(webRows().value(QStringLiteral("Zoe")).section(u'|', 0, 1),
+              QStringLiteral("S|nome Zoe"));
+    EXPECT_EQ(localRows().value(QStringLiteral("Zoe")).section(u'|', 0, 1),
+              QStringLiteral("S|nome Zoe"));
+    EXPECT_FALSE(ui_.log.contains(QStringLiteral("valori duplicati")));
+}
 
 TEST_F(KeysLeftOut, AKeyWhoseSpellingChangesOnlyAsTheWebFoldsItKeepsItsWebRow) {
     // One row a batch: the new spelling may travel before the old one's deletion.
