@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "corvane/scheduler/job_guards.h"
 #include "corvane/scheduler/job_lines.h"
 #include "corvane/scheduler/next_run.h"
 #include "corvane/scheduler/schedule_task.h"
@@ -460,6 +461,41 @@ TEST(JobLinesRuns, CronAndSystemdRunEachTaskWhenTheScheduleDoesForTwoYearsOfCloc
     }
     if (!haveSystemd) {
         GTEST_SKIP() << "systemd-analyze is not installed: the timers were not played";
+    }
+}
+
+// The tests the lines put before the job mean in a real shell what they were played as above:
+// each runs in /bin/sh under Europe/Rome now, beside the reading used above for the same minute.
+TEST(JobLinesRuns, TheTestsMeanInTheShellWhatTheyArePlayedAs) {
+    const qint64 now = QDateTime::currentSecsSinceEpoch() / 60;
+    const Minute today = rome().at(now);
+    const QStringList guards = {fromDateGuard(today.date),
+                                fromDateGuard(today.date.addDays(1)),
+                                yearGuard(today.date.year()),
+                                yearGuard(today.date.year() + 1),
+                                weekGuard(2, today.date),
+                                weekGuard(2, today.date.addDays(7)),
+                                weekGuard(3, today.date.addDays(14)),
+                                hourGuard(2, 0),
+                                hourGuard(2, 1),
+                                notRepeatedGuard(60),
+                                skippedTimeGuard(150),
+                                skippedTimeGuard(today.minuteOfDay)};
+    for (const QString& text : guards) {
+        SCOPED_TRACE(text.toStdString());
+        const auto guard = readGuard(text);
+        ASSERT_TRUE(guard);
+        const qint64 before = QDateTime::currentSecsSinceEpoch() / 60;
+        QProcess shell;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TZ"), QStringLiteral("Europe/Rome"));
+        shell.setProcessEnvironment(environment);
+        shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), text});
+        ASSERT_TRUE(shell.waitForFinished(10000));
+        const qint64 after = QDateTime::currentSecsSinceEpoch() / 60;
+        if (before == after) {  // not across a minute's end
+            EXPECT_EQ(shell.exitCode() == 0, (*guard)(before));
+        }
     }
 }
 
