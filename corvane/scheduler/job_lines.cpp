@@ -33,9 +33,10 @@ QString joined(const std::vector<int>& numbers, int add = 0) {
     return words.join(u',');
 }
 
-// An "every" task runs from cron each minute of its times whatever the hour: a line whose
-// hour is "*" is one cron neither runs twice in a repeated hour nor catches up after a
-// skipped one, which the guards and a line of its own settle as the scheduler does.
+// An "every" task's lines run at their minute of every hour ("*"), the hours they keep tested
+// in the shell. cron runs such a line by the clock as it reads: a test leaves out the hour a
+// fall-back repeats, and the run the scheduler makes after a jump forward has a line of its
+// own.
 QStringList everyCronLines(const ScheduleTask& task, const std::vector<int>& times,
                            const QString& command, const JobLinesClock& clock) {
     const ClockChanges changes = plannedClockChanges(task, clock);
