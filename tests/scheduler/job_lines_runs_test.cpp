@@ -404,6 +404,7 @@ ScheduleTask saved(const char* kind, double start, std::optional<double> second 
 }  // namespace
 
 TEST(JobLinesRuns, CronAndSystemdRunEachTaskWhenTheScheduleDoesForTwoYearsOfClockChanges) {
+    ASSERT_TRUE(rome().zone().isValid()) << "the time zone data (tzdata) is not installed";
     const JobLinesClock clock{rome().zone(), kFirstDay.addDays(-1), 23 * 60 + 58};
     struct Case {
         const char* what;
