@@ -11,6 +11,7 @@
 #include "corvane/engine/list_builders.h"
 #include "corvane/shared/errors.h"
 #include "corvane/shared/log.h"
+#include "corvane/shared/translation.h"
 #include "platform/jet/catalog.h"
 #include "platform/jet/schema_ini.h"
 #include "platform/jet/text_table.h"
@@ -62,9 +63,24 @@ QString loadTextFileIntoTemporaryTable(const SyncSettings& sync, const QSqlDatab
     if (fromDatabase) {
         target.constants.append({QStringLiteral("SyncStatus"), QStringLiteral("")});
     }
+    platform::jet::TextTableReader::ExtraFields extra;
     if (!platform::jet::loadTextTable(store, *schema, QDir(textFolder).filePath(tableFile), target,
-                                      nullptr, &error)) {
+                                      nullptr, &error, &extra)) {
         return failed(error);
+    }
+    if (extra.records > 0) {
+        // What stands past the layout's last field is not read: the operator learns of it.
+        WriteLog(TranslateString(QStringLiteral("modsync"), QStringLiteral("vars"),
+                                 QStringLiteral("strcampioltre"),
+                                 QStringLiteral("Il file %1 ha campi oltre i %2 del suo "
+                                                "tracciato (fino a %3 campi); righe con campi in "
+                                                "più: %4, la prima è la riga %5. I campi in più "
+                                                "non sono stati letti."))
+                     .arg(QDir(textFolder).filePath(tableFile))
+                     .arg(schema->fields.size())
+                     .arg(extra.mostFields)
+                     .arg(extra.records)
+                     .arg(extra.firstLine));
     }
     if (fromDatabase) {
         return keySourceRowsInWorkTable(sync, store, workTable, KeysSeen::Unknown, -1, unheld);

@@ -5,129 +5,70 @@
 #include <map>
 #include <vector>
 
+#include "corvane/scheduler/job_guards.h"
+#include "corvane/scheduler/job_times.h"
 #include "corvane/scheduler/schedule_task.h"
-#include "corvane/scheduler/schedule_time.h"
+#include "platform/clock/clock.h"
 
 namespace {
 
-struct ClockTime {
-    int hour = 0;
-    int minute = 0;
-};
+// The words of a crontab line after its times: the guards, then the command. cron turns an
+// unescaped % into a line break.
+QString cronCommand(const QStringList& guards, const QString& command) {
+    QString text = guards.isEmpty()
+                       ? command
+                       : guards.join(QStringLiteral(" && ")) + QStringLiteral(" && ") + command;
+    return text.replace(u'%', QStringLiteral("\\%"));
+}
 
-// A word for a POSIX shell: as it is when it holds only safe characters, else in single
-// quotes.
-QString shellWord(const QString& word) {
-    static const QRegularExpression safe(QStringLiteral("^[A-Za-z0-9_./:@+=,-]+$"));
-    if (safe.match(word).hasMatch()) {
-        return word;
+QString cronTime(int minuteOfDay) {
+    return QString::number(minuteOfDay % 60) + u' ' + QString::number(minuteOfDay / 60);
+}
+
+QString joined(const std::vector<int>& numbers, int add = 0) {
+    QStringList words;
+    for (const int number : numbers) {
+        words.append(QString::number(number + add));
     }
-    QString quoted = word;
-    quoted.replace(u'\'', QStringLiteral("'\\''"));
-    return u'\'' + quoted + u'\'';
+    return words.join(u',');
 }
 
-ClockTime clockOf(double hhmm) {
-    const int minutes = minutesOfDay(hhmm);
-    return {minutes / 60 % 24, minutes % 60};
-}
-
-// The times of day an "every" task runs: from its start, one interval after the other,
-// until midnight.
-std::vector<ClockTime> everySlots(const ScheduleTask& task) {
-    const double start = task.stime.value_or(0);
-    const int step = task.stime2 ? minutesOfDay(*task.stime2) : 0;
-    std::vector<ClockTime> times;
-    if (step <= 0) {
-        times.push_back(clockOf(start));
-        return times;
+// An "every" task's lines run at their minute of every hour ("*"), the hours they keep tested
+// in the shell. cron runs such a line by the clock as it reads: a test leaves out the hour a
+// fall-back repeats, and the run the scheduler makes after a jump forward has a line of its
+// own.
+QStringList everyCronLines(const ScheduleTask& task, const std::vector<int>& times,
+                           const QString& command, const JobLinesClock& clock) {
+    const ClockChanges changes = plannedClockChanges(task, clock);
+    std::map<int, std::vector<int>> hoursByMinute;
+    for (const int slot : times) {
+        hoursByMinute[slot % 60].push_back(slot / 60);
     }
-    for (int minute = minutesOfDay(start); minute < 24 * 60; minute += step) {
-        times.push_back({minute / 60, minute % 60});
+    QStringList lines;
+    for (const auto& [minute, hours] : hoursByMinute) {
+        QStringList guards = dayGuards(task, clock);
+        // The hours of one minute repeat with a period that divides the day.
+        const int period = 24 / static_cast<int>(hours.size());
+        if (period > 1) {
+            guards.append(hourGuard(period, hours.front() % period));
+        }
+        if (changes.longestRepeat > 0) {
+            guards.append(notRepeatedGuard(changes.longestRepeat));
+        }
+        lines.append(QString::number(minute) + QStringLiteral(" * * * * ") +
+                     cronCommand(guards, command));
     }
-    return times;
-}
-
-// Minute -> the hours it runs at, for an "every" task.
-std::map<int, QStringList> hoursByMinute(const ScheduleTask& task) {
-    std::map<int, QStringList> byMinute;
-    for (const ClockTime& slot : everySlots(task)) {
-        byMinute[slot.minute].append(QString::number(slot.hour));
-    }
-    return byMinute;
-}
-
-QString twoDigits(int value) {
-    return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
-}
-
-// The numbers of a stored list ("2,4,6,"), each mapped by `map`, joined by commas.
-template <typename Map>
-QString mappedList(const QString& stored, Map map) {
-    QStringList mapped;
-    for (const QString& element : stored.split(u',', Qt::SkipEmptyParts)) {
-        bool ok = false;
-        const int number = element.trimmed().toInt(&ok);
-        if (ok) {
-            mapped.append(map(number));
+    QStringList catchUpLines;
+    for (const CatchUp& catchUp : catchUps(task, changes)) {
+        const QString line =
+            cronTime(catchUp.gap.to) + QStringLiteral(" * * * ") +
+            cronCommand(dayGuards(task, clock) + QStringList{skippedTimeGuard(catchUp.skippedSlot)},
+                        command);
+        if (!catchUpLines.contains(line)) {
+            catchUpLines.append(line);
         }
     }
-    return mapped.join(u',');
-}
-
-// Weekdays of the schedule are 1 (Sunday) to 7 (Saturday).
-const char* const kSystemdDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-
-QString systemdDay(int number) {
-    return number >= 1 && number <= 7 ? QString::fromLatin1(kSystemdDays[number - 1]) : QString();
-}
-
-int monthDay(const ScheduleTask& task) {
-    return task.nextDate ? task.nextDate->day() : 1;
-}
-
-// The OnCalendar expressions of the task's times.
-QStringList calendarSpecs(const ScheduleTask& task) {
-    const QString kind = task.stype.trimmed().toLower();
-    const ClockTime at = clockOf(task.stime.value_or(0));
-    const QString time = twoDigits(at.hour) + u':' + twoDigits(at.minute) + QStringLiteral(":00");
-    if (kind == schedule_kind::weekdays) {
-        return {QStringLiteral("Mon..Fri *-*-* ") + time};
-    }
-    if (kind == schedule_kind::every) {
-        QStringList specs;
-        for (const auto& [minute, hours] : hoursByMinute(task)) {
-            QStringList padded;
-            for (const QString& hour : hours) {
-                padded.append(twoDigits(hour.toInt()));
-            }
-            specs.append(QStringLiteral("*-*-* ") + padded.join(u',') + u':' + twoDigits(minute) +
-                         QStringLiteral(":00"));
-        }
-        return specs;
-    }
-    if (kind == schedule_kind::weekly) {
-        return {mappedList(task.monthsDays, systemdDay) + QStringLiteral(" *-*-* ") + time};
-    }
-    if (kind == schedule_kind::monthly) {
-        return {QStringLiteral("*-") +
-                mappedList(task.monthsDays, [](int month) { return twoDigits(month); }) + u'-' +
-                twoDigits(monthDay(task)) + u' ' + time};
-    }
-    if (kind == schedule_kind::onetime && task.nextDate) {
-        return {task.nextDate->toString(QStringLiteral("yyyy-MM-dd")) + u' ' + time};
-    }
-    return {QStringLiteral("*-*-* ") + time};
-}
-
-// A unit name systemd accepts: "corvane-" and the task's name in lower-case letters, digits
-// and dashes.
-QString unitName(const ScheduleTask& task) {
-    QString name;
-    for (const QChar c : task.sync.toLower()) {
-        name += c.isLetterOrNumber() && c.unicode() < 128 ? c : u'-';
-    }
-    return QStringLiteral("corvane-") + name;
+    return lines + catchUpLines;
 }
 
 }  // namespace
@@ -171,60 +112,58 @@ QString JobCommand(const ScheduleTask& task, const QString& program,
 }
 
 QStringList CronLines(const ScheduleTask& task, const QString& program,
-                      const JobEnvironment& environment) {
-    QString command = JobCommand(task, program, environment);
+                      const JobEnvironment& environment, const JobLinesClock& clock) {
+    const QString command = JobCommand(task, program, environment);
     if (command.isEmpty()) {
         return {};
     }
-    // cron turns an unescaped % into a line break.
-    command.replace(u'%', QStringLiteral("\\%"));
-    const QString kind = task.stype.trimmed().toLower();
+    const QString kind = jobKind(task);
     if (kind == schedule_kind::onstart) {
-        return {QStringLiteral("@reboot ") + command};
+        return {QStringLiteral("@reboot ") + cronCommand({}, command)};
     }
-    const ClockTime at = clockOf(task.stime.value_or(0));
-    const QString time = QString::number(at.minute) + u' ' + QString::number(at.hour) + u' ';
     if (kind == schedule_kind::every) {
-        QStringList lines;
-        for (const auto& [minute, hours] : hoursByMinute(task)) {
-            lines.append(QString::number(minute) + u' ' + hours.join(u',') +
-                         QStringLiteral(" * * * ") + command);
+        const auto times = everySlots(task);
+        if (!times) {
+            return {};
         }
-        return lines;
+        if (times->size() > 1) {
+            return everyCronLines(task, *times, command, clock);
+        }
     }
+    // A line of fixed hours: cron runs it once when the clock repeats its time, and just
+    // after a jump forward over it, as the scheduler does.
     QString days = QStringLiteral("* * *");
+    QStringList guards = dayGuards(task, clock);
     if (kind == schedule_kind::weekdays) {
         days = QStringLiteral("* * 1-5");
     } else if (kind == schedule_kind::weekly) {
-        days = QStringLiteral("* * ") +
-               mappedList(task.monthsDays, [](int day) { return QString::number(day - 1); });
+        // Sunday is the schedule's day 1, cron's day 0.
+        days = QStringLiteral("* * ") + joined(listedNumbers(task.monthsDays), -1);
     } else if (kind == schedule_kind::monthly) {
-        days = QString::number(monthDay(task)) + u' ' +
-               mappedList(task.monthsDays, [](int month) { return QString::number(month); }) +
-               QStringLiteral(" *");
+        days = QString::number(task.nextDate ? task.nextDate->day() : 1) + u' ' +
+               joined(listedNumbers(task.monthsDays)) + QStringLiteral(" *");
     } else if (kind == schedule_kind::onetime && task.nextDate) {
         days = QString::number(task.nextDate->day()) + u' ' +
                QString::number(task.nextDate->month()) + QStringLiteral(" *");
+        guards.append(yearGuard(task.nextDate->year()));
     }
-    return {time + days + u' ' + command};
+    return {cronTime(startMinute(task)) + u' ' + days + u' ' + cronCommand(guards, command)};
 }
 
-QString SystemdRunLine(const ScheduleTask& task, const QString& program,
-                       const JobEnvironment& environment) {
-    const QString command = JobCommand(task, program);
-    if (command.isEmpty()) {
-        return {};
+JobLinesClock CurrentJobLinesClock() {
+    const QDateTime now = platform::clock::now();
+    return {QTimeZone::systemTimeZone(), now.date(), now.time().hour() * 60 + now.time().minute()};
+}
+
+JobLinesLimits JobLinesLimitsOf(const ScheduleTask& task, const JobLinesClock& clock) {
+    JobLinesLimits limits;
+    if (jobKind(task) == schedule_kind::every && !everySlots(task)) {
+        limits.intervalOutOfDay = true;
+        return limits;
     }
-    QString line = QStringLiteral("systemd-run --user --unit=") + unitName(task);
-    for (const auto& [name, value] : environment) {
-        line += QStringLiteral(" --setenv=") + shellWord(name + u'=' + value);
+    if (jobKind(task) != schedule_kind::onstart &&
+        !catchUps(task, plannedClockChanges(task, clock)).empty()) {
+        limits.timerClockChangesUntil = clock.today.addYears(kJobLinesYears).year();
     }
-    if (task.stype.trimmed().toLower() == schedule_kind::onstart) {
-        line += QStringLiteral(" --on-startup=1min");
-    } else {
-        for (const QString& spec : calendarSpecs(task)) {
-            line += QStringLiteral(" --on-calendar=") + shellWord(spec);
-        }
-    }
-    return line + u' ' + command;
+    return limits;
 }

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QDate>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+#include <QTimeZone>
 #include <utility>
 
 struct ScheduleTask;
@@ -20,10 +22,26 @@ JobEnvironment JobEnvironmentOf(const QProcessEnvironment& session, const QStrin
 // The same for this process.
 JobEnvironment CurrentJobEnvironment();
 
+// The clock the lines are planned on: the time zone whose clock changes they allow for, and
+// now, from which a systemd timer lists the coming jumps forward and a start date is still
+// to come.
+struct JobLinesClock {
+    QTimeZone zone;
+    QDate today;
+    int minuteOfDay = 0;
+};
+// The system's time zone and the program's clock.
+JobLinesClock CurrentJobLinesClock();
+// How many years of jumps forward a systemd timer lists.
+inline constexpr int kJobLinesYears = 10;
+
 // Without the companion program, a task of the schedule still runs at its times from cron or
 // from a systemd timer of the user's session. These are the lines that do it, ready to paste:
 // the program given runs the task's job unattended ("/NAME/s" for a sync, "/NAME/c" for a
-// folder sync).
+// folder sync), at the times the schedule's own next-run arithmetic gives, clock changes
+// included: on a jump forward a run that falls in the skipped times runs at the first
+// minute after it (cron does so by itself for a line of fixed hours), and in the times a
+// fall-back repeats no run is made twice.
 
 // The job's command line for the shell: the program and the job argument, each quoted when
 // the shell or cron would read it otherwise. Empty for an item without a command line (a
@@ -32,13 +50,33 @@ JobEnvironment CurrentJobEnvironment();
 QString JobCommand(const ScheduleTask& task, const QString& program,
                    const JobEnvironment& environment = {});
 
-// The crontab lines that start the job at the task's times (several when the minutes of an
-// "every" task differ from run to run). A weekly task every few weeks runs every week from
-// cron; a one-time task runs on its day and month. Empty when the task has no command line.
+// The crontab lines that start the job at the task's times. Where cron's fields cannot say
+// it, a test on `date` before the job does: the year of a one-time task, the weeks of a task
+// every few weeks, the hours of an "every" task. Empty when the task has no command line, or
+// when its times cannot be kept (see JobLinesLimitsOf).
 QStringList CronLines(const ScheduleTask& task, const QString& program,
-                      const JobEnvironment& environment = {});
+                      const JobEnvironment& environment = {},
+                      const JobLinesClock& clock = CurrentJobLinesClock());
 
-// One systemd-run line that plans the same times as a transient timer of the user's session;
-// the variables go to the job by --setenv.
-QString SystemdRunLine(const ScheduleTask& task, const QString& program,
-                       const JobEnvironment& environment = {});
+// The name of the task's own systemd units: "corvane-", the item's name in lower-case
+// letters, digits and dashes, and the task's number.
+QString SystemdUnitName(const ScheduleTask& task);
+
+// The shell lines that write the task's service and timer to ~/.config/systemd/user, where
+// they outlive the session, enable the timer, and let the user's timers run without a
+// session open. Empty as CronLines is.
+QStringList SystemdUnitLines(const ScheduleTask& task, const QString& program,
+                             const JobEnvironment& environment = {},
+                             const JobLinesClock& clock = CurrentJobLinesClock());
+
+// What the lines cannot keep, for the window to say.
+struct JobLinesLimits {
+    // An "every" task whose interval does not divide the day: its times move from day to day,
+    // which neither cron nor a timer can repeat. No lines are given.
+    bool intervalOutOfDay = false;
+    // The last year whose jumps forward the systemd timer lists, when it lists any (0 when
+    // not): after it, the timer needs writing again.
+    int timerClockChangesUntil = 0;
+};
+JobLinesLimits JobLinesLimitsOf(const ScheduleTask& task,
+                                const JobLinesClock& clock = CurrentJobLinesClock());

@@ -288,6 +288,13 @@ NextRun nextRunForTask(const ScheduleTask& task, const ScheduleNow& now) {
 
 NextRun nextRunWhenOpening(const ScheduleTask& task, const ScheduleNow& now) {
     const QString kind = task.stype.toLower();
+    // A daily or "every" run on a later day is either the start date the operator chose or
+    // the first slot past midnight: neither moves nearer, or the task would run before it
+    // may start.
+    const bool laterDay = task.nextDate && *task.nextDate > now.today;
+    if ((kind == schedule_kind::every || kind == schedule_kind::daily) && laterDay) {
+        return {};
+    }
     if (kind == schedule_kind::every) {
         return everyFromStart(task, now);
     }

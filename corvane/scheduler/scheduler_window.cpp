@@ -377,6 +377,32 @@ void frmScheduler::done(int result) {
     QDialog::done(result);
 }
 
+namespace {
+
+// What the lines cannot keep, said in the window's language as comments of the shell and of
+// cron, so that the text still pastes as it is.
+QStringList jobLinesNotes(const ScheduleTask& task, const JobLinesClock& clock) {
+    const JobLinesLimits limits = JobLinesLimitsOf(task, clock);
+    QStringList notes;
+    if (limits.intervalOutOfDay) {
+        notes.append(SchedulerText(
+            QStringLiteral("strjobinterval"),
+            QStringLiteral("# L'intervallo di questa attività non divide il giorno in parti "
+                           "uguali: le sue ore cambiano da un giorno all'altro, e né cron né "
+                           "systemd possono ripeterle. Serve il programma dello schedulatore.")));
+    }
+    if (limits.timerClockChangesUntil > 0) {
+        notes.append(SchedulerText(QStringLiteral("strjobtimerchanges"),
+                                   QStringLiteral("# Il timer di systemd recupera le ore saltate "
+                                                  "dal cambio dell'ora fino al %1: dopo, "
+                                                  "riscrivere il timer da questa finestra."))
+                         .arg(limits.timerClockChangesUntil));
+    }
+    return notes;
+}
+
+}  // namespace
+
 void frmScheduler::showJobLines(qint32 id) {
     const auto task = id > 0 && gcnnLocale && !schedulerProgramInstalled()
                           ? schedule_table::readTask(*gcnnLocale, id)
@@ -384,9 +410,14 @@ void frmScheduler::showJobLines(qint32 id) {
     const QString program = QCoreApplication::applicationFilePath();
     // The lines carry what the job needs to find this session's folder and settings.
     const JobEnvironment environment = CurrentJobEnvironment();
-    QStringList lines = task ? CronLines(*task, program, environment) : QStringList();
-    if (!lines.isEmpty()) {
-        lines.append(SystemdRunLine(*task, program, environment));
+    QStringList lines;
+    if (task) {
+        const JobLinesClock clock = CurrentJobLinesClock();
+        lines = CronLines(*task, program, environment, clock);
+        if (!lines.isEmpty()) {
+            lines += SystemdUnitLines(*task, program, environment, clock);
+        }
+        lines = jobLinesNotes(*task, clock) + lines;
     }
     txtJobLines->setPlainText(lines.join(u'\n'));
     lblJobLines->setVisible(!lines.isEmpty());

@@ -128,7 +128,7 @@ class frmScheduler : public QDialog {
     QLineEdit* txtStartO;
     QDateEdit* DTPicker2;
     QLabel* lblMesaj;
-    // Without the companion program: the cron and systemd-run lines of the chosen task.
+    // Without the companion program: the cron and systemd lines of the chosen task.
     QLabel* lblJobLines;
     QPlainTextEdit* txtJobLines;
     QPushButton* cmdNew;

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <optional>
@@ -78,6 +79,31 @@ std::optional<double> plainDecimal(const QByteArray& bytes, QChar decimalSymbol)
     return d;
 }
 
+// Takes the thousands points out of the whole part of `number`: a sign, one to three digits,
+// then groups of three digits each after a point, then the decimal symbol or the end.
+// False, leaving `number` as it was, when a point stands anywhere else (12.50, 0001.250).
+bool takeThousandsPoints(QString& number, QChar decimalSymbol) {
+    qsizetype at = !number.isEmpty() && (number[0] == u'-' || number[0] == u'+') ? 1 : 0;
+    qsizetype wholeEnd = number.indexOf(decimalSymbol, at);
+    if (wholeEnd < 0) {
+        wholeEnd = number.size();
+    }
+    const QStringList groups = number.mid(at, wholeEnd - at).split(u'.');
+    for (qsizetype g = 0; g < groups.size(); ++g) {
+        const QString& group = groups[g];
+        const bool sized = g == 0 ? group.size() >= 1 && group.size() <= 3 : group.size() == 3;
+        if (!sized || !std::all_of(group.begin(), group.end(),
+                                   [](QChar c) { return c >= u'0' && c <= u'9'; })) {
+            return false;
+        }
+    }
+    if (number.indexOf(u'.', wholeEnd) >= 0) {
+        return false;
+    }
+    number = number.left(at) + groups.join(QString()) + number.mid(wholeEnd);
+    return true;
+}
+
 // Windows-1252 text. Bytes outside 0x80-0x9F mean the same character in Latin-1, whose
 // conversion is much faster; the others take the code page's table.
 constexpr char kStoredPattern[] = "yyyy-mm-dd hh:nn:ss";
@@ -131,16 +157,76 @@ bool TextTableReader::open(QString* error) {
     line_ = 0;
     headerSkipped_ = !schema_.columnNameHeader;
     longestValue_ = longestValue(schema_);
+    extra_ = {};
+    buffer_.clear();
+    bufferAt_ = 0;
+    fileEnded_ = false;
+    // A UTF-8 byte-order mark says how the file was written, it is no part of the first
+    // record; whatever the declared character set, it is not read as data.
+    while (buffer_.size() < 3 && fillBuffer()) {
+    }
+    if (buffer_.startsWith("\xEF\xBB\xBF")) {
+        bufferAt_ = 3;
+    }
+    return true;
+}
+
+bool TextTableReader::fillBuffer() {
+    if (fileEnded_) {
+        return false;
+    }
+    constexpr qint64 kChunk = 1 << 16;
+    if (bufferAt_ > 0) {
+        buffer_.remove(0, bufferAt_);
+        bufferAt_ = 0;
+    }
+    const qsizetype had = buffer_.size();
+    buffer_.resize(had + kChunk);
+    const qint64 got = file_.read(buffer_.data() + had, kChunk);
+    buffer_.resize(had + std::max<qint64>(got, 0));
+    if (got <= 0) {
+        fileEnded_ = true;
+        return false;
+    }
     return true;
 }
 
 bool TextTableReader::readLine(QByteArray& line) {
-    if (file_.atEnd()) {
-        return false;
+    auto take = [&](qsizetype length) {
+        line = buffer_.mid(bufferAt_, length);
+        bufferAt_ += length;
+        ++line_;
+        return true;
+    };
+    qsizetype scanned = 0;  // bytes past bufferAt_ already known to hold no line end
+    while (true) {
+        const qsizetype available = buffer_.size() - bufferAt_;
+        const char* start = buffer_.constData() + bufferAt_;
+        const char* end = start + available;
+        const char* stop =
+            std::find_if(start + scanned, end, [](char c) { return c == '\n' || c == '\r'; });
+        if (stop != end) {
+            // A CR at the end of what is read may be the first half of a CR LF: read on.
+            if (*stop == '\n' || stop + 1 < end || fileEnded_) {
+                const bool crLf = *stop == '\r' && stop + 1 < end && stop[1] == '\n';
+                return take(stop - start + (crLf ? 2 : 1));
+            }
+            scanned = stop - start;
+        } else {
+            scanned = available;
+        }
+        if (!fillBuffer() && stop == end) {
+            // The last line may have no line end.
+            return available > 0 && take(available);
+        }
     }
-    line = file_.readLine();
-    ++line_;
-    return true;
+}
+
+void TextTableReader::noteExtraFields(qsizetype fields) {
+    if (extra_.records++ == 0) {
+        extra_.firstLine = recordLine_;
+    }
+    extra_.mostFields = std::max(extra_.mostFields, fields);
 }
 
 bool TextTableReader::readRawFields(QList<QByteArray>& raw, QList<bool>& quoted, QString* error) {
@@ -171,6 +257,13 @@ bool TextTableReader::readRawFields(QList<QByteArray>& raw, QList<bool>& quoted,
                 schema_.utf8 ? text.mid(at, field.width).toUtf8() : line.mid(at, field.width);
             at += field.width;
             raw.append(piece.trimmed());
+            quoted.append(false);
+        }
+        // Text past the last field's width stands as one more field, so that it is noted.
+        const QByteArray rest =
+            schema_.utf8 ? text.mid(at).toUtf8().trimmed() : line.mid(at).trimmed();
+        if (!rest.isEmpty()) {
+            raw.append(rest);
             quoted.append(false);
         }
         return true;
@@ -312,6 +405,13 @@ std::optional<QVariant> textFieldValue(const TextTableSchema& schema, const Text
                 return QVariant();
             }
             if (schema.decimalSymbol != QLatin1Char('.')) {
+                // With a decimal symbol other than the point, the point groups thousands, as
+                // in the regional settings the program applies; a point anywhere else is no
+                // part of a number of this file.
+                if (number.contains(QLatin1Char('.')) &&
+                    !takeThousandsPoints(number, schema.decimalSymbol)) {
+                    return bad(QStringLiteral("a number"));
+                }
                 number.replace(schema.decimalSymbol, QLatin1Char('.'));
             }
             bool ok = false;
@@ -392,6 +492,13 @@ bool TextTableReader::next(QList<QVariant>& values, QString* error) {
     if (!readRawFields(raw, quoted, error)) {
         return false;
     }
+    for (qsizetype f = schema_.fields.size(); f < raw.size(); ++f) {
+        // An empty field after the last (a line ending in its delimiter) holds nothing lost.
+        if (!raw[f].isEmpty() || quoted[f]) {
+            noteExtraFields(raw.size());
+            break;
+        }
+    }
     return convert(raw, quoted, values, error);
 }
 
@@ -453,7 +560,8 @@ bool bindValue(sqlite3_stmt* stmt, int index, const QVariant& value) {
 }  // namespace
 
 bool loadTextTable(const QSqlDatabase& db, const TextTableSchema& schema, const QString& filePath,
-                   const TextTableTarget& target, qint64* rows, QString* error) {
+                   const TextTableTarget& target, qint64* rows, QString* error,
+                   TextTableReader::ExtraFields* extraFields) {
     if (rows) {
         *rows = 0;
     }
@@ -546,6 +654,9 @@ bool loadTextTable(const QSqlDatabase& db, const TextTableSchema& schema, const 
     }
     if (rows) {
         *rows = count;
+    }
+    if (extraFields) {
+        *extraFields = reader.extraFields();
     }
     return true;
 }

@@ -43,16 +43,31 @@ class TextTableReader {
     // The line the last record started on, from 1.
     qint64 lineNumber() const { return recordLine_; }
     const TextTableSchema& schema() const { return schema_; }
+    // Records that hold more than the schema's fields: what is beyond the last field is not
+    // read, and a reader that keeps a log names it there.
+    struct ExtraFields {
+        qint64 records = 0;
+        qint64 firstLine = 0;  // the line of the first such record
+        qsizetype mostFields = 0;
+    };
+    const ExtraFields& extraFields() const { return extra_; }
 
   private:
     bool readRawFields(QList<QByteArray>& raw, QList<bool>& quoted, QString* error);
+    // The next line with its line end (LF, CR LF or CR alone); false at the end of the file.
     bool readLine(QByteArray& line);
+    bool fillBuffer();
+    void noteExtraFields(qsizetype fields);
     bool convert(const QList<QByteArray>& raw, const QList<bool>& quoted, QList<QVariant>& values,
                  QString* error) const;
 
     TextTableSchema schema_;
     QString filePath_;
     QFile file_;
+    QByteArray buffer_;  // read ahead of the lines taken: [bufferAt_, end) is still to come
+    qsizetype bufferAt_ = 0;
+    bool fileEnded_ = false;
+    ExtraFields extra_;
     qint64 line_ = 0;
     qint64 recordLine_ = 0;
     bool headerSkipped_ = false;
@@ -78,9 +93,11 @@ struct TextTableTarget {
 
 // Appends every record of the file to the target table of db (an SQLite connection) in one
 // transaction through one prepared statement. All rows or none: on any failure the
-// transaction is rolled back and error tells why. `rows` gets the number appended.
+// transaction is rolled back and error tells why. `rows` gets the number appended;
+// `extraFields`, when given, what the reader found beyond the schema's last field.
 bool loadTextTable(const QSqlDatabase& db, const TextTableSchema& schema, const QString& filePath,
-                   const TextTableTarget& target, qint64* rows = nullptr, QString* error = nullptr);
+                   const TextTableTarget& target, qint64* rows = nullptr, QString* error = nullptr,
+                   TextTableReader::ExtraFields* extraFields = nullptr);
 
 // A text file written line by line through a buffer, in Windows-1252; the file is
 // replaced when opened. Every write is checked: after a failure the writer stays failed and

@@ -123,6 +123,30 @@ TEST_F(TextSourceTest, FixedWidthFieldsAreReadAtTheirOwnPositionsAcrossGaps) {
                            QStringLiteral("B2|12|Bianch|2004-12-31 00:00:00")}));
 }
 
+// What stands past the layout's last field is not read; the log says where it is.
+TEST_F(TextSourceTest, FieldsBeyondTheLayoutAreNamedInTheLog) {
+    ddl(
+        QStringLiteral("create table [More] ([SyncStatus] text(1), [code] text(4), [n] long, "
+                       "constraint [PRIMARIA] primary key ([code]))"));
+    layout(QStringLiteral("More"), QStringLiteral("Delimited(;)"), 0, QStringLiteral(","),
+           QStringLiteral("dd/mm/yyyy"));
+    column(QStringLiteral("More"), QStringLiteral("code"), QStringLiteral("Text Width"), 4, 0, 0,
+           1);
+    column(QStringLiteral("More"), QStringLiteral("n"), QStringLiteral("Long"), 0, 0, 0, 2);
+    file(QStringLiteral("More.txt"), "A1;1\rA2;2;9,5;x\rA3;3;\r");
+    shellUi().setLogText(QString());
+    ASSERT_EQ(explore(sync(QStringLiteral("More"))), QString());
+    EXPECT_EQ(
+        rows(QStringLiteral("select code, n from [More] order by code")),
+        (QStringList{QStringLiteral("A1|1"), QStringLiteral("A2|2"), QStringLiteral("A3|3")}));
+    const QString log = logText();
+    EXPECT_TRUE(
+        log.contains(QStringLiteral("More.txt ha campi oltre i 2 del suo tracciato "
+                                    "(fino a 4 campi); righe con campi in più: 1, la "
+                                    "prima è la riga 2")))
+        << log.toStdString();
+}
+
 TEST_F(TextSourceTest, MissingSettingsFolderOrFileFailWithTheirTexts) {
     ddl(
         QStringLiteral("create table [Art] ([SyncStatus] text(1), [id] long, constraint [PRIMARIA] "

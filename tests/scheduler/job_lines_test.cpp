@@ -23,58 +23,118 @@ ScheduleTask task(const char* kind, double start, std::optional<double> second =
 
 const QString kProgram = QStringLiteral("/opt/corvane/bin/corvane");
 
+// The lines' own words, on a clock without changes; when they run is played over two years
+// of a clock with changes in job_lines_runs_test.
+const JobLinesClock kUtc{QTimeZone::utc(), QDate(2026, 12, 20)};
+
+// The timer's lines of a task's units.
+QStringList timerLines(const ScheduleTask& task) {
+    QStringList found;
+    for (const QString& line : SystemdUnitLines(task, kProgram, {}, kUtc)) {
+        if (line.startsWith(QLatin1String("OnCalendar=")) ||
+            line.startsWith(QLatin1String("OnStartupSec="))) {
+            found.append(line);
+        }
+    }
+    return found;
+}
+
 TEST(JobLines, EachKindOfTaskGetsTheCronAndSystemdTimesItRunsAt) {
     struct Case {
         ScheduleTask task;
         QStringList cron;
-        QString calendar;  // the systemd-run options before the command
+        QStringList timer;
     };
     const Case cases[] = {
         {task("daily", 2.3),
          {"30 2 * * * /opt/corvane/bin/corvane /Articoli/s"},
-         "--on-calendar='*-*-* 02:30:00'"},
+         {"OnCalendar=*-*-* 02:30:00"}},
         {task("weekdays", 18.05),
          {"5 18 * * 1-5 /opt/corvane/bin/corvane /Articoli/s"},
-         "--on-calendar='Mon..Fri *-*-* 18:05:00'"},
+         {"OnCalendar=Mon..Fri *-*-* 18:05:00"}},
         // Sunday is the schedule's day 1, cron's day 0.
         {task("weekly", 7, 1, "1,4,7,"),
          {"0 7 * * 0,3,6 /opt/corvane/bin/corvane /Articoli/s"},
-         "--on-calendar='Sun,Wed,Sat *-*-* 07:00:00'"},
+         {"OnCalendar=Sun,Wed,Sat *-*-* 07:00:00"}},
         {task("monthly", 23.59, std::nullopt, "1,12,", QDate(2027, 1, 15)),
          {"59 23 15 1,12 * /opt/corvane/bin/corvane /Articoli/s"},
-         "--on-calendar='*-01,12-15 23:59:00'"},
+         {"OnCalendar=*-01,12-15 23:59:00"}},
         {task("onetime", 9.1, std::nullopt, "", QDate(2026, 12, 24)),
-         {"10 9 24 12 * /opt/corvane/bin/corvane /Articoli/s"},
-         "--on-calendar='2026-12-24 09:10:00'"},
-        // Every 1.30 from 20.15: 20:15, 21:45, 23:15; the minutes differ, so two lines.
+         {R"x(10 9 24 12 * [ "$(date +\%Y)" = 2026 ] && /opt/corvane/bin/corvane /Articoli/s)x"},
+         {"OnCalendar=2026-12-24 09:10:00"}},
+        // Every 1.30 from 20.15 goes on through midnight: 20:15, 21:45, 23:15, 00:45 ... every
+        // third hour at :15 and at :45.
         {task("every", 20.15, 1.3),
-         {"15 20,23 * * * /opt/corvane/bin/corvane /Articoli/s",
-          "45 21 * * * /opt/corvane/bin/corvane /Articoli/s"},
-         "--on-calendar='*-*-* 20,23:15:00' --on-calendar='*-*-* 21:45:00'"},
+         {R"x(15 * * * * [ $(( $(date +\%-H) \% 3 )) -eq 2 ] && /opt/corvane/bin/corvane /Articoli/s)x",
+          R"x(45 * * * * [ $(( $(date +\%-H) \% 3 )) -eq 0 ] && /opt/corvane/bin/corvane /Articoli/s)x"},
+         {"OnCalendar=*-*-* 02,05,08,11,14,17,20,23:15:00",
+          "OnCalendar=*-*-* 00,03,06,09,12,15,18,21:45:00"}},
         {task("onstart", 12.12),
          {"@reboot /opt/corvane/bin/corvane /Articoli/s"},
-         "--on-startup=1min"},
+         {"OnStartupSec=1min"}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(CronLines(c.task, kProgram), c.cron) << c.task.stype.toStdString();
-        EXPECT_EQ(SystemdRunLine(c.task, kProgram), "systemd-run --user --unit=corvane-articoli " +
-                                                        c.calendar +
-                                                        " /opt/corvane/bin/corvane /Articoli/s")
-            << c.task.stype.toStdString();
+        EXPECT_EQ(CronLines(c.task, kProgram, {}, kUtc), c.cron) << c.task.stype.toStdString();
+        EXPECT_EQ(timerLines(c.task), c.timer) << c.task.stype.toStdString();
     }
+}
+
+// Each task has units of its own, written as files that outlive the session, and enabled.
+TEST(JobLines, EachTaskGetsUnitFilesOfItsOwn) {
+    ScheduleTask first = task("daily", 2.3);
+    first.id = 7;
+    ScheduleTask second = task("every", 9, 1.0);
+    second.id = 8;
+    EXPECT_EQ(SystemdUnitName(first), "corvane-articoli-7");
+    EXPECT_EQ(SystemdUnitName(second), "corvane-articoli-8");
+    const QString daily = SystemdUnitLines(first, kProgram, {}, kUtc).join(u'\n');
+    EXPECT_EQ(daily,
+              "mkdir -p ~/.config/systemd/user\n"
+              "cat > ~/.config/systemd/user/corvane-articoli-7.service <<'EOF'\n"
+              "[Unit]\nDescription=Corvane /Articoli/s\n[Service]\nType=oneshot\n"
+              "ExecStart=/opt/corvane/bin/corvane /Articoli/s\nEOF\n"
+              "cat > ~/.config/systemd/user/corvane-articoli-7.timer <<'EOF'\n"
+              "[Unit]\nDescription=Corvane /Articoli/s\n[Timer]\n"
+              "OnCalendar=*-*-* 02:30:00\nAccuracySec=1s\n[Install]\nWantedBy=timers.target\n"
+              "EOF\n"
+              "systemctl --user daemon-reload\n"
+              "systemctl --user enable --now corvane-articoli-7.timer\n"
+              "loginctl enable-linger");
+    // A task every few weeks tests its week when the service starts; systemd's own $ and %
+    // are doubled.
+    const QStringList fortnightly =
+        SystemdUnitLines(task("weekly", 7, 2, "2,"), kProgram, {}, kUtc);
+    EXPECT_TRUE(fortnightly.contains(
+        R"x(ExecStart=/bin/sh -c "[ $$(( ($$(date -u -d \"$$(date +%%F)\" +%%s) / 86400 + 4) / 7 )x"
+        R"x(%% 2 )) -eq 1 ] || exit 0; exec /opt/corvane/bin/corvane /Articoli/s")x"))
+        << fortnightly.join(u'\n').toStdString();
+}
+
+// An interval that does not divide the day gives times that move from day to day: no line,
+// and the window says why.
+TEST(JobLines, AnIntervalThatDoesNotDivideTheDayGetsNoLines) {
+    const ScheduleTask sevens = task("every", 9, 0.07);
+    EXPECT_TRUE(CronLines(sevens, kProgram, {}, kUtc).isEmpty());
+    EXPECT_TRUE(SystemdUnitLines(sevens, kProgram, {}, kUtc).isEmpty());
+    EXPECT_TRUE(JobLinesLimitsOf(sevens, kUtc).intervalOutOfDay);
+    EXPECT_FALSE(JobLinesLimitsOf(task("every", 9, 0.45), kUtc).intervalOutOfDay);
 }
 
 TEST(JobLines, NamesAndPathsReachTheShellAndCronAsOneWordEach) {
     const ScheduleTask folder = task("daily", 0, std::nullopt, "", QDate(), "Foto 100% it's", "c");
     EXPECT_EQ(JobCommand(folder, QStringLiteral("/home/a b/corvane")),
-              R"('/home/a b/corvane' '/Foto 100% it'\''s/c')");
-    EXPECT_EQ(CronLines(folder, QStringLiteral("/usr/bin/corvane")),
-              QStringList(R"(0 0 * * * /usr/bin/corvane '/Foto 100\% it'\''s/c')"));
-    EXPECT_TRUE(SystemdRunLine(folder, kProgram).contains("--unit=corvane-foto-100--it-s "));
+              R"x('/home/a b/corvane' '/Foto 100% it'\''s/c')x");
+    EXPECT_EQ(CronLines(folder, QStringLiteral("/usr/bin/corvane"), {}, kUtc),
+              QStringList(R"x(0 0 * * * /usr/bin/corvane '/Foto 100\% it'\''s/c')x"));
+    const QStringList units = SystemdUnitLines(folder, kProgram, {}, kUtc);
+    EXPECT_TRUE(units.contains(
+        R"x(ExecStart=/bin/sh -c "exec /opt/corvane/bin/corvane '/Foto 100%% it'\\''s/c'")x"))
+        << units.join(u'\n').toStdString();
+    EXPECT_TRUE(units.contains("systemctl --user enable --now corvane-foto-100--it-s-0.timer"));
     // A custom group has no command line of its own.
     const ScheduleTask group = task("daily", 2, std::nullopt, "", QDate(), "3", "k");
     EXPECT_TRUE(CronLines(group, kProgram).isEmpty());
-    EXPECT_TRUE(SystemdRunLine(group, kProgram).isEmpty());
+    EXPECT_TRUE(SystemdUnitLines(group, kProgram).isEmpty());
 }
 
 // A job started by cron or systemd finds the session's application folder and settings only
@@ -85,7 +145,7 @@ TEST(JobLines, TheLinesCarryWhatFindsTheSessionsFolder) {
         const char* name;
         QList<std::pair<const char*, const char*>> session;
         const char* cron;     // the words before the program in the cron line
-        const char* systemd;  // the options before the command in the systemd-run line
+        const char* systemd;  // the service's lines that set them
     };
     const Case cases[] = {
         {"the defaults", {}, "", ""},
@@ -93,16 +153,16 @@ TEST(JobLines, TheLinesCarryWhatFindsTheSessionsFolder) {
         {"a folder of its own",
          {{"CORVANE_HOME", "/srv/negozio dati"}, {"XDG_DATA_HOME", "/srv/xdg"}},
          "CORVANE_HOME='/srv/negozio dati' ",
-         " --setenv='CORVANE_HOME=/srv/negozio dati'"},
+         "Environment=\"CORVANE_HOME=/srv/negozio dati\""},
         {"a data folder",
          {{"XDG_DATA_HOME", "/srv/xdg"}},
          "XDG_DATA_HOME=/srv/xdg ",
-         " --setenv=XDG_DATA_HOME=/srv/xdg"},
+         "Environment=\"XDG_DATA_HOME=/srv/xdg\""},
         {"the default data folder", {{"XDG_DATA_HOME", "/home/anna/.local/share/"}}, "", ""},
         {"a settings folder",
          {{"XDG_CONFIG_HOME", "/srv/conf"}, {"CORVANE_HOME", "/srv/c"}},
          "CORVANE_HOME=/srv/c XDG_CONFIG_HOME=/srv/conf ",
-         " --setenv=CORVANE_HOME=/srv/c --setenv=XDG_CONFIG_HOME=/srv/conf"},
+         "Environment=\"CORVANE_HOME=/srv/c\"\nEnvironment=\"XDG_CONFIG_HOME=/srv/conf\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -113,14 +173,15 @@ TEST(JobLines, TheLinesCarryWhatFindsTheSessionsFolder) {
         }
         const JobEnvironment environment = JobEnvironmentOf(session, home);
         const ScheduleTask daily = task("daily", 2.3);
-        EXPECT_EQ(CronLines(daily, kProgram, environment),
+        EXPECT_EQ(CronLines(daily, kProgram, environment, kUtc),
                   QStringList(QStringLiteral("30 2 * * * ") + QString::fromUtf8(c.cron) +
                               QStringLiteral("/opt/corvane/bin/corvane /Articoli/s")));
-        EXPECT_EQ(SystemdRunLine(daily, kProgram, environment),
-                  QStringLiteral("systemd-run --user --unit=corvane-articoli") +
-                      QString::fromUtf8(c.systemd) +
-                      QStringLiteral(" --on-calendar='*-*-* 02:30:00' /opt/corvane/bin/corvane "
-                                     "/Articoli/s"));
+        const QStringList service = SystemdUnitLines(daily, kProgram, environment, kUtc);
+        const qsizetype from = service.indexOf(QStringLiteral("Type=oneshot")) + 1;
+        const qsizetype to =
+            service.indexOf(QStringLiteral("ExecStart=/opt/corvane/bin/corvane /Articoli/s"));
+        ASSERT_GT(to, 0) << service.join(u'\n').toStdString();
+        EXPECT_EQ(service.mid(from, to - from).join(u'\n'), QString::fromUtf8(c.systemd));
     }
 }
 

@@ -251,6 +251,19 @@ TEST(NextRunWhenOpening, EveryStartsAgainFromItsStartTimeAndRowsAheadStay) {
          {wed, 10.0},
          {U, {}, 0}},
         {"onetime passed goes", task("onetime", wed, 9.0), {wed, 9.0}, {X, {}, 0}},
+        // A start date days ahead holds, whatever the time of day the window opens at.
+        {"daily from a later start date, opened after its time: unchanged",
+         task("daily", wed.addDays(5), 9.0),
+         {wed, 10.0},
+         {U, {}, 0}},
+        {"every from a later start date, opened after its time: unchanged",
+         task("every", wed.addDays(5), 9.0, 1.0, {}, 9.0),
+         {wed, 10.0},
+         {U, {}, 0}},
+        {"every from a later start date, opened before its time: unchanged",
+         task("every", wed.addDays(3), 9.0, 1.0, {}, 9.0),
+         {wed, 8.0},
+         {U, {}, 0}},
     };
     for (const Case& c : cases) {
         expectRun(nextRunWhenOpening(c.row, c.now), c.expect, c.what);

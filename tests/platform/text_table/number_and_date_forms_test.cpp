@@ -81,13 +81,15 @@ TEST(TextTableNumbers, ReadEveryFormAsTheGeneralConversionDoes) {
         EXPECT_EQ(std::signbit(doubles[i].toDouble()), std::signbit(expected));
     }
 
-    // A decimal comma; a point still reads as one, as it always did.
+    // A decimal comma; the point then groups thousands, and stands nowhere else.
     const QList<QVariant> commas =
-        readColumn(QStringLiteral("Currency"), u',', {"1,5", "-0,25", "7", "2.5"}, &error);
+        readColumn(QStringLiteral("Currency"), u',', {"1,5", "-0,25", "7", "1.250"}, &error);
     ASSERT_TRUE(error.isEmpty()) << error.toStdString();
-    EXPECT_EQ(commas, (QList<QVariant>{1.5, -0.25, 7.0, 2.5}));
-    readColumn(QStringLiteral("Currency"), u',', {"1,5,0"}, &error);
-    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(commas, (QList<QVariant>{1.5, -0.25, 7.0, 1250.0}));
+    for (const QByteArray& bad : {QByteArray("1,5,0"), QByteArray("2.5")}) {
+        readColumn(QStringLiteral("Currency"), u',', {bad}, &error);
+        EXPECT_FALSE(error.isEmpty()) << bad.toStdString();
+    }
 
     // Whatever does not fit stays an error, fast path or not.
     for (const QByteArray& bad : {QByteArray("1.5"), QByteArray("12a"), QByteArray("-")}) {

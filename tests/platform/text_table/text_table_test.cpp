@@ -261,6 +261,131 @@ TEST(TextTableReader, AValueLongerThanAnyColumnHoldsStopsTheReadAtItsLine) {
     EXPECT_EQ(rows[0][1].toString().size(), 2 * longValue.size() + 2);
 }
 
+// One layout per case, a small file, and what the reader makes of it: the rows (each value
+// as text, "null" for Null, fields joined by "|"), or the error it stops at, and the
+// records it found with more fields than the layout.
+TEST(TextTableReader, ReadsEachFileAsItsLayoutSays) {
+    struct Case {
+        const char* what;
+        const char* layout;  // the section's lines after its name
+        QByteArray bytes;
+        QStringList rows;
+        const char* error = "";  // a part of the error, when the read stops
+        qint64 extraRecords = 0;
+        qint64 extraFirstLine = 0;
+    };
+    const char* const commaDelimited =
+        "Format=Delimited(;)\nDecimalSymbol=,\nCol1=code Text\nCol2=price Double\n";
+    const Case cases[] = {
+        {"decimal comma: the point groups thousands",
+         commaDelimited,
+         "A;1.250\nB;1.234,56\nC;-1.234.567,5\nD;12,50\nE;0,001\n",
+         {"A|1250", "B|1234.56", "C|-1234567.5", "D|12.5", "E|0.001"}},
+        {"decimal comma: a point that groups nothing is refused",
+         commaDelimited,
+         "A;1,5\nB;12.50\n",
+         {"A|1.5"},
+         "line 2, field 2 (\"price\"): \"12.50\" is not a number"},
+        {"decimal comma: a point after the comma is refused",
+         commaDelimited,
+         "A;1,250.5\n",
+         {},
+         "line 1, field 2"},
+        {"decimal comma, fixed width: zeros before a point are no group",
+         "Format=FixedLength\nDecimalSymbol=,\nCol1=code Text Width 2\nCol2=qty Double Width 8\n",
+         "A 0001,250\nB 0001.250\n",
+         {"A|1.25"},
+         "line 2, field 2 (\"qty\"): \"0001.250\" is not a number"},
+        {"decimal point: a comma is refused",
+         "Format=Delimited(;)\nCol1=code Text\nCol2=price Double\n",
+         "A;1.25\nB;1,25\n",
+         {"A|1.25"},
+         "line 2, field 2"},
+        {"dates of the layout's pattern",
+         "Format=Delimited(;)\nDateTimeFormat=dd/mm/yyyy hh:nn\nCol1=code Text\nCol2=d DateTime\n",
+         "A;29/02/2024 23:59\nB;\nC;31/02/2024 10:00\n",
+         {"A|2024-02-29 23:59:00", "B|null"},
+         "line 3, field 2"},
+        {"lines ending in CR alone are lines",
+         commaDelimited,
+         "A;1\rB;2\r\rC;3",
+         {"A|1", "B|2", "C|3"}},
+        {"CR LF, LF and CR mixed",
+         commaDelimited,
+         "A;1\r\nB;2\nC;3\rD;4\r\n",
+         {"A|1", "B|2", "C|3", "D|4"}},
+        {"a line break inside quotes is data, also a CR alone",
+         commaDelimited,
+         "\"A\rx\";1\r\"B\r\ny\";2\r",
+         {"A\rx|1", "B\r\ny|2"}},
+        {"a byte-order mark is no part of the first key",
+         commaDelimited,
+         "\xEF\xBB\xBF"
+         "A1;1\nA2;2\n",
+         {"A1|1", "A2|2"}},
+        {"a byte-order mark before a header",
+         "ColNameHeader=True\nFormat=Delimited(;)\nCol1=code Text\nCol2=n Long\n",
+         "\xEF\xBB\xBF"
+         "code;n\rA1;1\r",
+         {"A1|1"}},
+        {"Windows-1252 stays the file's character set",
+         "Format=Delimited(;)\nCharacterSet=ANSI\nCol1=code Text\nCol2=n Long\n",
+         "caf\xE8 \x80;1\n",
+         {"caf\u00e8 \u20ac|1"}},
+        {"quotes: delimiters and doubled quotes inside, empty quoted against Null",
+         commaDelimited,
+         "\"a;b\"\"c\";1\n\"\";\n;2\n",
+         {"a;b\"c|1", "|null", "null|2"}},
+        {"missing fields are Null",
+         "Format=Delimited(;)\nCol1=a Text\nCol2=b Text\nCol3=c Long\n",
+         "x\ny;z\n",
+         {"x|null|null", "y|z|null"}},
+        {"fields beyond the last are counted, a trailing empty one is not",
+         "Format=Delimited(;)\nCol1=a Text\nCol2=b Long\n",
+         "x;1;\ny;2;extra\nz;3\nw;4;\"\";more;\n",
+         {"x|1", "y|2", "z|3", "w|4"},
+         "",
+         2,
+         2},
+        {"fixed width: text past the last field is counted",
+         "Format=FixedLength\nCol1=a Text Width 2\nCol2=b Long Width 3\n",
+         "x   1   \ny   2tail\n",
+         {"x|1", "y|2"},
+         "",
+         1,
+         2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TextTableSchema schema =
+            schemaOf(QStringLiteral("[case.txt]\n") + QString::fromUtf8(c.layout),
+                     QStringLiteral("case.txt"));
+        const QString path = writeFile(QStringLiteral("case.txt"), c.bytes);
+        TextTableReader reader(schema, path);
+        QString error;
+        ASSERT_TRUE(reader.open(&error)) << error.toStdString();
+        QStringList rows;
+        QList<QVariant> values;
+        while (reader.next(values, &error)) {
+            QStringList fields;
+            for (const QVariant& value : values) {
+                fields << (value.isNull() ? QStringLiteral("null") : value.toString());
+            }
+            rows << fields.join(u'|');
+        }
+        EXPECT_EQ(rows, c.rows);
+        if (*c.error) {
+            EXPECT_TRUE(error.contains(QString::fromUtf8(c.error)) &&
+                        error.contains(QStringLiteral("case.txt")))
+                << error.toStdString();
+        } else {
+            EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+        }
+        EXPECT_EQ(reader.extraFields().records, c.extraRecords);
+        EXPECT_EQ(reader.extraFields().firstLine, c.extraFirstLine);
+    }
+}
+
 TEST(TextTableLoad, AppendsAllRowsOrNone) {
     const QString dbPath = scratchPath(QStringLiteral("load.db"));
     QFile::remove(dbPath);

@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QThread>
 #include <QTreeWidget>
 #include <stdexcept>
@@ -271,6 +272,11 @@ TEST_F(SchedulerWindowTest, TheActivationButtonStartsTheProgramOfTheSettingsAndC
 }
 
 TEST_F(SchedulerWindowTest, WithoutTheCompanionProgramTheWindowGivesTheLinesThatRunTheTask) {
+    // The session's time zone moves its clock: the lines allow for it.
+    const QByteArray zone = qgetenv("TZ");
+    qputenv("TZ", "Europe/Rome");
+    const auto restoreZone =
+        qScopeGuard([&] { zone.isNull() ? qunsetenv("TZ") : qputenv("TZ", zone); });
     platform::saveSetting("Corvane", "Scheduler", "Program", scratchPath("manca/Pendrake"));
     setNow(QDate(2024, 4, 12), QTime(10, 15));
     frmScheduler window(false);
@@ -287,11 +293,26 @@ TEST_F(SchedulerWindowTest, WithoutTheCompanionProgramTheWindowGivesTheLinesThat
     // The tests' own application and settings folders: the job is told both.
     const QString folders = "CORVANE_HOME=" + qEnvironmentVariable("CORVANE_HOME") +
                             " XDG_CONFIG_HOME=" + qEnvironmentVariable("XDG_CONFIG_HOME");
-    EXPECT_EQ(lines.toPlainText(),
-              "30 2 * * * " + folders + " " + program + " /Documenti/c\n" +
-                  "systemd-run --user --unit=corvane-documenti --setenv=" +
-                  folders.section(' ', 0, 0) + " --setenv=" + folders.section(' ', 1, 1) +
-                  " --on-calendar='*-*-* 02:30:00' " + program + " /Documenti/c");
+    // Each line as the window gives it, the clock changes of the session's zone included: the
+    // timer lists the coming jumps forward and the window says until when.
+    const QStringList shown = lines.toPlainText().split(u'\n');
+    ASSERT_GE(shown.size(), 3);
+    EXPECT_EQ(shown[0],
+              "# Il timer di systemd recupera le ore saltate dal cambio dell'ora fino al 2034: "
+              "dopo, riscrivere il timer da questa finestra.");
+    EXPECT_EQ(shown[1], "30 2 * * * " + folders + " " + program + " /Documenti/c");
+    const QString unit =
+        "corvane-documenti-" +
+        scalar("SELECT Id FROM Scheduler WHERE Sync = 'Documenti' ORDER BY Id DESC LIMIT 1");
+    for (const QString& expected :
+         QStringList{"cat > ~/.config/systemd/user/" + unit + QStringLiteral(".service <<'EOF'"),
+                     "Environment=\"" + folders.section(' ', 0, 0) + "\"",
+                     "Environment=\"" + folders.section(' ', 1, 1) + "\"",
+                     "ExecStart=" + program + " /Documenti/c", "OnCalendar=*-*-* 02:30:00",
+                     QStringLiteral("OnCalendar=2025-03-30 03:00:00"),
+                     "systemctl --user enable --now " + unit + ".timer"}) {
+        EXPECT_TRUE(shown.contains(expected)) << expected.toStdString();
+    }
     saveScreen(window, "frmScheduler_lines", "it");
 
     ui.messages.clear();
@@ -309,7 +330,12 @@ TEST_F(SchedulerWindowTest, WithoutTheCompanionProgramTheWindowGivesTheLinesThat
     gstrLanguage = QStringLiteral("english");
     frmScheduler english(false);
     chooseFolder(english, "Documenti");
-    EXPECT_EQ(control<QPlainTextEdit>(english, "txtJobLines").toPlainText(), lines.toPlainText());
+    const QStringList english_lines =
+        control<QPlainTextEdit>(english, "txtJobLines").toPlainText().split(u'\n');
+    EXPECT_EQ(english_lines.mid(1), shown.mid(1));
+    EXPECT_EQ(english_lines.value(0),
+              "# The systemd timer makes up the times a clock change skips until 2034: after "
+              "that, write the timer again from this window.");
     saveScreen(english, "frmScheduler_lines", "en");
 }
 
