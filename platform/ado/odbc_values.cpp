@@ -37,12 +37,72 @@ bool readAs(SQLHSTMT statement, int column, SQLSMALLINT cType, QVariant& value, 
     return true;
 }
 
+// A time as the server wrote it: a time of day to the second is a QTime; one with a
+// fraction of a second, or outside one day (MariaDB's run from -838:59:59 to 838:59:59), stays
+// its text, which no QTime holds. Trailing zeros of the fraction are dropped, so that a
+// time(3) and a time(6) of the same value read alike.
+QVariant timeFromText(const QString& text) {
+    const QString written = withoutTrailingFractionZeros(text.trimmed());
+    const QTime time = QTime::fromString(written, QStringLiteral("HH:mm:ss"));
+    if (time.isValid()) {
+        return time;
+    }
+    return written;
+}
+
+// A time stamp: a QDateTime where it holds the fraction (whole milliseconds, as before);
+// otherwise its text to the nanosecond, trailing zeros of the fraction dropped.
+QVariant timestampValue(const SQL_TIMESTAMP_STRUCT& t) {
+    const QDate date(t.year, t.month, t.day);
+    constexpr SQLUINTEGER kNanosecondsPerMillisecond = 1000000;
+    if (t.fraction % kNanosecondsPerMillisecond == 0) {
+        return QDateTime(date, QTime(t.hour, t.minute, t.second,
+                                     static_cast<int>(t.fraction / kNanosecondsPerMillisecond)));
+    }
+    return withoutTrailingFractionZeros(date.toString(QStringLiteral("yyyy-MM-dd")) +
+                                        QStringLiteral(" %1:%2:%3.%4")
+                                            .arg(t.hour, 2, 10, QLatin1Char('0'))
+                                            .arg(t.minute, 2, 10, QLatin1Char('0'))
+                                            .arg(t.second, 2, 10, QLatin1Char('0'))
+                                            .arg(t.fraction, 9, 10, QLatin1Char('0')));
+}
+
+// `whole` (to the second) with its milliseconds, when it has any.
+QString withMilliseconds(const QString& whole, int milliseconds) {
+    return milliseconds == 0
+               ? whole
+               : withoutTrailingFractionZeros(
+                     whole + QStringLiteral(".%1").arg(milliseconds, 3, 10, QLatin1Char('0')));
+}
+
 }  // namespace
 
-OdbcRead odbcReadOf(QMetaType type, bool asDouble, bool numbersAsText) {
-    if (asDouble) {
-        return OdbcRead::Double;
+QString withoutTrailingFractionZeros(QString text) {
+    const qsizetype point = text.lastIndexOf(u'.');
+    if (point < 0 || text.indexOf(u':') < 0 || text.indexOf(u':') > point) {
+        return text;
     }
+    qsizetype end = text.size();
+    while (end > point + 1 && text[end - 1] == u'0') {
+        --end;
+    }
+    if (end == point + 1) {
+        end = point;
+    }
+    text.truncate(end);
+    return text;
+}
+
+QString dateTimeText(const QDateTime& when) {
+    return withMilliseconds(when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                            when.time().msec());
+}
+
+QString timeText(const QTime& time) {
+    return withMilliseconds(time.toString(QStringLiteral("HH:mm:ss")), time.msec());
+}
+
+OdbcRead odbcReadOf(QMetaType type, bool numbersAsText) {
     switch (type.id()) {
         case QMetaType::QString:
             return OdbcRead::Utf8Text;
@@ -90,18 +150,17 @@ bool readOdbcValue(SQLHSTMT statement, int column, OdbcRead read, QVariant& valu
                 statement, column, SQL_C_DATE, value, error,
                 [](const SQL_DATE_STRUCT& d) { return QDate(d.year, d.month, d.day); });
         case OdbcRead::Time:
-            return readAs<SQL_TIME_STRUCT>(
-                statement, column, SQL_C_TIME, value, error,
-                [](const SQL_TIME_STRUCT& t) { return QTime(t.hour, t.minute, t.second); });
+            // as text: a time structure has no fraction and no hours beyond a day
+            if (!readOdbcText(statement, column, false, value, error)) {
+                return false;
+            }
+            if (!value.isNull()) {
+                value = timeFromText(value.toString());
+            }
+            return true;
         case OdbcRead::DateTime:
-            // the fraction is in nanoseconds; a date-time keeps milliseconds
-            return readAs<SQL_TIMESTAMP_STRUCT>(
-                statement, column, SQL_C_TIMESTAMP, value, error,
-                [](const SQL_TIMESTAMP_STRUCT& t) {
-                    return QDateTime(
-                        QDate(t.year, t.month, t.day),
-                        QTime(t.hour, t.minute, t.second, static_cast<int>(t.fraction / 1000000)));
-                });
+            return readAs<SQL_TIMESTAMP_STRUCT>(statement, column, SQL_C_TIMESTAMP, value, error,
+                                                timestampValue);
         case OdbcRead::Query:
             break;
     }

@@ -3,6 +3,7 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <QDateTime>
 #include <QMetaType>
 #include <QString>
 #include <QVariant>
@@ -24,13 +25,24 @@ enum class OdbcRead {
     DateTime
 };
 
-// The reading of a column Qt's driver describes as `type`. `asDouble`: a floating-point
-// column, read as the double the driver holds; `numbersAsText`: decimals are read as their
-// text (the query's high precision), as every other QString column, in UTF-8.
-OdbcRead odbcReadOf(QMetaType type, bool asDouble, bool numbersAsText);
+// The reading of a column Qt's driver describes as `type`. `numbersAsText`: decimals are read
+// as their text (the query's high precision), as every other QString column, in UTF-8.
+OdbcRead odbcReadOf(QMetaType type, bool numbersAsText);
 
-// The value of a column of the statement's current row, Null as QVariant(). False with
+// The value of a column of the statement's current row, Null as QVariant(). A time or a time
+// stamp that a QTime or a QDateTime would cut (a fraction finer than milliseconds, a time
+// outside one day) is its text, "yyyy-MM-dd HH:mm:ss.fffffffff" or "[-]H:mm:ss.fff", with the
+// trailing zeros of its fraction dropped. False with
 // `error` when the driver fails. Each column can be read once per row, in column order.
 bool readOdbcValue(SQLHSTMT statement, int column, OdbcRead read, QVariant& value, QString* error);
+
+// The text a time stamp or a time is kept as where it is stored as text: to the second, and
+// its fraction of a second, when it has one, without trailing zeros ("2024-01-02 03:04:05.12").
+QString dateTimeText(const QDateTime& when);
+QString timeText(const QTime& time);
+
+// `text` (a time stamp's or a time's) without the trailing zeros of its fraction of a second,
+// and without the point when nothing is left after it.
+QString withoutTrailingFractionZeros(QString text);
 
 }  // namespace platform::ado

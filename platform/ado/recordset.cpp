@@ -19,14 +19,14 @@ struct detail::RowCursor {
     QSqlQuery query;
     bool eof = true;
     bool odbc = false;  // its reads run in the locale ODBC drivers need
-    // A driver that miscounts wide texts (odbc_text.h), or a row with floating-point
-    // columns: each row is read whole as it is reached, the texts of such a driver as UTF-8
-    // and the doubles as doubles from the statement itself and, in column order between
-    // them, the other values through the query.
+    // A driver that miscounts wide texts (odbc_text.h), or a row with floating-point, time
+    // or time-stamp columns: each row is read whole as it is reached, the texts of such a
+    // driver as UTF-8 and those columns (`ownColumns`) from the statement itself and, in
+    // column order between them, the other values through the query.
     bool utf8Texts = false;
     bool wholeRows = false;
     std::vector<bool> textColumns;
-    std::vector<bool> doubleColumns;
+    std::vector<OdbcRead> ownColumns;  // Query: read through the query
     // With the driver that takes UTF-8, when every column is of a kind read here: the whole
     // row from the statement, none through the query. Qt's driver reads every column before
     // the one asked for again, the texts among them as wide characters, which that driver
@@ -61,8 +61,8 @@ bool detail::RowCursor::readRow(QString* error) {
     }
     for (std::size_t i = 0; i < textColumns.size(); ++i) {
         const int column = static_cast<int>(i);
-        if (doubleColumns[i]) {
-            if (!readOdbcDouble(statement, column, row[i], error)) {
+        if (ownColumns[i] != OdbcRead::Query) {
+            if (!readOdbcValue(statement, column, ownColumns[i], row[i], error)) {
                 return false;
             }
         } else if (utf8Texts && textColumns[i]) {
@@ -114,6 +114,25 @@ QVariant numberFromText(const QVariant& value, DataType type) {
         }
     }
     return digits <= kExactDoubleDigits ? QVariant(number) : QVariant(text);
+}
+
+// The columns an ODBC recordset reads from the statement itself rather than through Qt's
+// driver, which gives a floating-point column as the driver's text of it (MariaDB's writes a
+// float with six digits, while the value it holds, read as a double, is the float itself), a
+// time through a structure that holds neither a fraction nor hours beyond a day, and a time
+// stamp to the millisecond.
+OdbcRead ownReadOf(DataType type) {
+    switch (type) {
+        case adDouble:
+        case adSingle:
+            return OdbcRead::Double;
+        case adDBTime:
+            return OdbcRead::Time;
+        case adDBTimeStamp:
+            return OdbcRead::DateTime;
+        default:
+            return OdbcRead::Query;
+    }
 }
 
 const std::vector<Field>& noFields() {
@@ -185,22 +204,24 @@ bool Recordset::Open(const QString& sql, const QSqlDatabase& database) {
     detail::RowCursor& cursor = state->cursor;
     for (const Field& field : state->fields) {
         cursor.textColumns.push_back(isTextType(field.Type()));
-        cursor.doubleColumns.push_back(odbcConnection != nullptr && field.Type() == adDouble);
+        cursor.ownColumns.push_back(odbcConnection != nullptr ? ownReadOf(field.Type())
+                                                              : OdbcRead::Query);
     }
     if (cursor.utf8Texts) {
         const QSqlRecord record = query.record();
         const bool numbersAsText = query.numericalPrecisionPolicy() == QSql::HighPrecision;
         cursor.ownReads = record.count() == static_cast<int>(state->fields.size());
         for (int i = 0; i < record.count(); ++i) {
-            cursor.reads.push_back(odbcReadOf(record.field(i).metaType(),
-                                              cursor.doubleColumns[static_cast<std::size_t>(i)],
-                                              numbersAsText));
+            const OdbcRead own = cursor.ownColumns[static_cast<std::size_t>(i)];
+            cursor.reads.push_back(own != OdbcRead::Query
+                                       ? own
+                                       : odbcReadOf(record.field(i).metaType(), numbersAsText));
             cursor.ownReads = cursor.ownReads && cursor.reads.back() != OdbcRead::Query;
         }
     }
-    cursor.wholeRows = cursor.utf8Texts ||
-                       std::find(cursor.doubleColumns.begin(), cursor.doubleColumns.end(), true) !=
-                           cursor.doubleColumns.end();
+    cursor.wholeRows =
+        cursor.utf8Texts || std::any_of(cursor.ownColumns.begin(), cursor.ownColumns.end(),
+                                        [](OdbcRead read) { return read != OdbcRead::Query; });
     state_ = std::move(state);
     state_->cursor.eof = !(query.isSelect() && query.next());
     if (state_->cursor.eof && query.lastError().isValid()) {
