@@ -115,6 +115,17 @@ class HeldValues : public testing::TestWithParam<Destination> {
             ExecOn(source_, QStringLiteral("INSERT INTO valori VALUES ") + QLatin1String(row));
         }
         ExecOn(destination_, QLatin1String(to.create));
+        if (!to.odbc) {
+            // The writes into the file's table, counted: a run with nothing changed makes none.
+            ExecOn(destination_, QStringLiteral("CREATE TABLE scritture (n int)"));
+            ExecOn(destination_, QStringLiteral("INSERT INTO scritture VALUES (0)"));
+            for (const char* event : {"INSERT", "UPDATE", "DELETE"}) {
+                ExecOn(destination_,
+                       QStringLiteral("CREATE TRIGGER conta_%1 AFTER %1 ON arrivi FOR EACH ROW "
+                                      "BEGIN UPDATE scritture SET n = n + 1; END")
+                           .arg(QLatin1String(event)));
+            }
+        }
         home_->addConnection(1, source, QStringLiteral("`"), QStringLiteral("`"));
         const QString quote = to.odbc ? QLatin1String(to.odbc->quote) : QStringLiteral("[");
         home_->addConnection(2, destination, quote, to.odbc ? quote : QStringLiteral("]"));
@@ -169,6 +180,14 @@ TEST_P(HeldValues, EachValueArrivesAsTheSourceHoldsItOrItsRowIsRefusedByName) {
     home_->runUnattended(QStringLiteral("Tenuti"));
     EXPECT_EQ(destinationRows(), to.second) << home_->logs().toStdString();
     EXPECT_EQ(named(to.refusedThen), to.refusedThen) << home_->logs().toStdString();
+
+    // Nothing changed: the values read again are those the run before kept.
+    if (!to.odbc) {
+        const QStringList writes = Lines(destination_, QStringLiteral("SELECT n FROM scritture"));
+        home_->runUnattended(QStringLiteral("Tenuti"));
+        EXPECT_EQ(Lines(destination_, QStringLiteral("SELECT n FROM scritture")), writes)
+            << home_->logs().toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Destinations, HeldValues, testing::ValuesIn(kDestinations),
