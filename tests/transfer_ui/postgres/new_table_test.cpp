@@ -27,6 +27,15 @@ std::vector<ColumnDescription> columnsOf(Connection& connection, const QString& 
     return describeColumns(query, connection.DriverName());
 }
 
+// A stored ODBC data source of the server, as the wizard's destination.
+clsConnections odbcDestination(const OdbcSource& odbc) {
+    clsConnections destination;
+    destination.strType = QStringLiteral("MSDASQL");
+    destination.strLsep = QLatin1String(odbc.quote);
+    destination.strRSep = QLatin1String(odbc.quote);
+    return destination;
+}
+
 // The wizard's "Crea nuova tabella" on a server destination: the statement it proposes for
 // a database file's table is taken by the server as it is, and the table it makes is one the
 // wizard's own field mapping pairs with the source, key included.
@@ -58,10 +67,7 @@ TEST_P(NewDestinationTable, TheServerTakesItAndTheMappingPairsEveryColumn) {
     }
     Connection server;
     ASSERT_TRUE(server.Open(connectionString)) << server.LastError().toStdString();
-    clsConnections destination;
-    destination.strType = QStringLiteral("MSDASQL");
-    destination.strLsep = QLatin1String(odbc.quote);
-    destination.strRSep = QLatin1String(odbc.quote);
+    const clsConnections destination = odbcDestination(odbc);
     const TableDialect dialect = TableDialectOf(destination, &server);
     EXPECT_EQ(dialect, odbc.server == OdbcSource::Server::Postgres ? TableDialect::PostgreSql
                                                                    : TableDialect::MySql);
@@ -134,10 +140,7 @@ TEST_P(NewDestinationTable, AnOuterJoinOnTheServerIsProposedNullable) {
         ASSERT_TRUE(server.Execute(QString::fromLatin1(statement)))
             << statement << ": " << server.LastError().toStdString();
     }
-    clsConnections destination;
-    destination.strType = QStringLiteral("MSDASQL");
-    destination.strLsep = QLatin1String(odbc.quote);
-    destination.strRSep = QLatin1String(odbc.quote);
+    const clsConnections destination = odbcDestination(odbc);
     const TableDialect dialect = TableDialectOf(destination, &server);
     const struct {
         const char* statement;
@@ -192,10 +195,7 @@ TEST_P(NewDestinationTable, AMariaDbTablesEdgeValuesFitTheProposedTable) {
     ASSERT_FALSE(connectionString.isEmpty()) << error.toStdString();
     Connection server;
     ASSERT_TRUE(server.Open(connectionString)) << server.LastError().toStdString();
-    clsConnections destination;
-    destination.strType = QStringLiteral("MSDASQL");
-    destination.strLsep = QLatin1String(odbc.quote);
-    destination.strRSep = QLatin1String(odbc.quote);
+    const clsConnections destination = odbcDestination(odbc);
     const QString create =
         CreateTableStatement(columns, destination, TableDialectOf(destination, &server),
                              QStringLiteral("bordi"), {}, ReadsBooleansBack(server));
