@@ -1,6 +1,8 @@
 #include "corvane/engine/source_export.h"
 
 #include <QDir>
+#include <QRegularExpression>
+#include <QTime>
 
 #include "corvane/engine/export_value.h"
 #include "corvane/engine/text_layout.h"
@@ -42,6 +44,15 @@ QString unheldTimeText(const QString& sync, const QString& key, const QString& c
                                           "a 23:59:59): la sync non è eseguita finché la fonte "
                                           "non lo corregge."))
         .arg(sync, key, column, value);
+}
+
+QTime timeOfDayToTheSecond(const QString& text) {
+    static const QRegularExpression ofDay(QStringLiteral("^(\\d\\d):(\\d\\d):(\\d\\d)(\\.\\d+)?$"));
+    const QRegularExpressionMatch match = ofDay.match(text);
+    if (!match.hasMatch()) {
+        return {};
+    }
+    return QTime(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
 }
 
 QString exportDatePattern() {
@@ -147,13 +158,18 @@ QString saveRecordsetSourceIntoTextFile(const SyncSettings& sync, Connection& so
                     }
                     continue;
                 }
-                const QVariant value = fields[i]->Value();
+                QVariant value = fields[i]->Value();
                 // A time the recordset could not make a time of day (838:59:59, -00:00:01,
                 // 24:00:00) has no web DATETIME to hold it: the run stops rather than send
-                // another value.
+                // another value. A time of day with a fraction of a second goes to the second,
+                // as the web's DATETIME holds it.
                 if (fields[i]->Type() == adDBTime && value.typeId() == QMetaType::QString) {
-                    return failed(unheldTimeText(sync.ID_Specifica, rowKey(), columns[i].name,
-                                                 value.toString()));
+                    const QTime ofDay = timeOfDayToTheSecond(value.toString());
+                    if (!ofDay.isValid()) {
+                        return failed(unheldTimeText(sync.ID_Specifica, rowKey(), columns[i].name,
+                                                     value.toString()));
+                    }
+                    value = ofDay;
                 }
                 const auto spelled = exportValueText(columns[i].type, keyColumn[i], value);
                 if (!spelled) {

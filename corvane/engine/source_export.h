@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QTime>
 
 #include "corvane/engine/sync_table.h"
 #include "corvane/engine/unheld_texts.h"
@@ -29,6 +30,10 @@ QString saveRecordsetSourceIntoTextFile(const SyncSettings& sync, platform::ado:
 // Why a run stops at a source time that no time of day holds ("838:59:59", "-00:00:01",
 // "24:00:00"): the web's DATETIME cannot hold it, and any value sent for it would be another.
 // Names the sync, the row's key ("k = value, ..."), the column and the value.
+// The time of day "hh:mm:ss" (with any fraction of a second, cut) spells; invalid for any
+// other text, a time beyond a day or below zero among them.
+QTime timeOfDayToTheSecond(const QString& text);
+
 QString unheldTimeText(const QString& sync, const QString& key, const QString& column,
                        const QString& value);
 

@@ -2,6 +2,7 @@
 
 #include <QSqlDriver>
 #include <QSqlQuery>
+#include <algorithm>
 
 #include "corvane/model/stored_connection.h"
 #include "corvane/shared/errors.h"
@@ -22,6 +23,25 @@ QString postgresText(int size) {
                                         : QStringLiteral("text");
 }
 
+// The largest fraction of a second the servers keep: MariaDB's datetime(6), PostgreSQL's
+// timestamp(6).
+constexpr int kFinestFraction = 6;
+
+// A text of `size` characters for MariaDB: VARCHAR(n) keeps trailing blanks, which CHAR(n)
+// cuts, so CHAR only for a fixed-size source column; LONGTEXT when long or unlimited.
+QString mySqlText(int size, bool fixedSize) {
+    if (size <= 0 || size > 255) {
+        return QStringLiteral("LONGTEXT");
+    }
+    return (fixedSize ? QStringLiteral("CHAR(%1)") : QStringLiteral("VARCHAR(%1)")).arg(size);
+}
+
+// " (n)" of a time or time stamp with a fraction of a second; empty without one.
+QString fractionDigits(const FieldType& type) {
+    const int digits = std::min(type.numericScale, kFinestFraction);
+    return digits > 0 ? QStringLiteral("(%1)").arg(digits) : QString();
+}
+
 QString columnItem(const ColumnDescription& column, const clsConnections& destination,
                    TableDialect dialect, bool booleansReadBack) {
     const AdoColumn field{column.name, static_cast<int>(column.type.type), column.type.definedSize};
@@ -34,16 +54,13 @@ QString columnItem(const ColumnDescription& column, const clsConnections& destin
         case TableDialect::SqlServer:
             return quoted(destination, column.name) + QLatin1Char(' ') +
                    ConvertAdoFieldToSQLOLEDB(field, name, size);
-        case TableDialect::MySql: {
-            const QString typed = PreparaCampoPerMySql(field);
-            // " `name` TYPE": the type follows the quoted name.
-            const QString type = typed.mid(column.name.size() + 4).trimmed();
-            return quoted(destination, column.name) + QLatin1Char(' ') + type +
-                   QStringLiteral(" null");
-        }
+        case TableDialect::MySql:
+            return quoted(destination, column.name) + QLatin1Char(' ') +
+                   MySqlColumnType(HeldType(column)) + QStringLiteral(" null");
         case TableDialect::PostgreSql:
             return quoted(destination, column.name) + QLatin1Char(' ') +
-                   PostgreSqlColumnType(column.type, booleansReadBack) + QStringLiteral(" null");
+                   PostgreSqlColumnType(HeldType(column), booleansReadBack) +
+                   QStringLiteral(" null");
         case TableDialect::None:
             break;
     }
@@ -81,6 +98,108 @@ bool ReadsBooleansBack(const Connection& connection) {
     return !columns.empty() && columns.front().type.type == adBoolean;
 }
 
+FieldType HeldType(const ColumnDescription& column) {
+    FieldType type = column.type;
+    if (column.declaredType.isEmpty()) {
+        return type;
+    }
+    // A database file keeps a real in eight bytes and an integer in up to eight, whatever the
+    // column's Jet word says, and a date or time as the text it was given, to any fraction.
+    const QString declared = column.declaredType.toLower();
+    const QString word = declared.section(QLatin1Char('('), 0, 0).trimmed();
+    switch (type.type) {
+        case adSingle:
+            type.type = adDouble;
+            break;
+        case adUnsignedTinyInt:  // a tinyint or byte that may hold -128 as well as 255
+            type.type = adSmallInt;
+            break;
+        case adInteger:
+            if (word.contains(QLatin1String("bigint")) || word == QLatin1String("int8")) {
+                type.type = adBigInt;
+            }
+            break;
+        case adDate:
+            if (word == QLatin1String("date")) {
+                type.type = adDBDate;
+            } else if (word == QLatin1String("time")) {
+                type.type = adDBTime;
+                type.numericScale = kFinestFraction;
+            } else {
+                type.type = adDBTimeStamp;
+                type.numericScale = kFinestFraction;
+            }
+            break;
+        default:
+            break;
+    }
+    type.definedSize = type.definedSize > 0 ? type.definedSize : fixedDefinedSize(type.type);
+    return type;
+}
+
+QString MySqlColumnType(const FieldType& type) {
+    switch (type.type) {
+        case adTinyInt:
+        case adBoolean:
+            return QStringLiteral("TINYINT");
+        case adUnsignedTinyInt:
+            return QStringLiteral("TINYINT UNSIGNED");
+        case adSmallInt:
+            return QStringLiteral("SMALLINT");
+        case adUnsignedSmallInt:
+            return QStringLiteral("SMALLINT UNSIGNED");
+        case adInteger:
+            return QStringLiteral("INT");
+        case adUnsignedInt:
+            return QStringLiteral("INT UNSIGNED");
+        case adBigInt:
+            return QStringLiteral("BIGINT");
+        case adUnsignedBigInt:
+            return QStringLiteral("BIGINT UNSIGNED");
+        case adSingle:
+            return QStringLiteral("FLOAT");
+        case adDouble:
+            return QStringLiteral("DOUBLE");
+        case adCurrency:
+            return QStringLiteral("DECIMAL(20, 4)");
+        case adDecimal:
+        case adNumeric:
+        case adVarNumeric:
+            // MariaDB's decimals hold up to 65 digits, 38 of them after the point.
+            return type.precision > 0 && type.precision <= 65 && type.numericScale <= 38
+                       ? QStringLiteral("DECIMAL(%1, %2)")
+                             .arg(type.precision)
+                             .arg(type.numericScale)
+                       : QStringLiteral("DOUBLE");
+        case adDBDate:
+            return QStringLiteral("DATE");
+        case adDBTime:
+            return QStringLiteral("TIME") + fractionDigits(type);
+        case adDate:
+        case adDBTimeStamp:
+            return QStringLiteral("DATETIME") + fractionDigits(type);
+        case adBSTR:
+        case adVarChar:
+        case adVarWChar:
+            return mySqlText(type.definedSize, false);
+        case adChar:
+        case adWChar:
+            return mySqlText(type.definedSize, true);
+        case adLongVarChar:
+        case adLongVarWChar:
+            return QStringLiteral("LONGTEXT");
+        case adVarBinary:
+            return QStringLiteral("TINYBLOB");
+        case adLongVarBinary:
+            return QStringLiteral("LONGBLOB");
+        default:
+            break;
+    }
+    throw CorvaneError(QStringLiteral("MySqlColumnType"),
+                       QStringLiteral("MySqlColumnType:\r\nTipo dati ADODB sconosciuto : ") +
+                           QString::number(type.type));
+}
+
 QString PostgreSqlColumnType(const FieldType& type, bool booleansReadBack) {
     switch (type.type) {
         case adTinyInt:
@@ -112,11 +231,11 @@ QString PostgreSqlColumnType(const FieldType& type, bool booleansReadBack) {
         case adDate:
         case adDBTimeStamp:
         case adFileTime:
-            return QStringLiteral("timestamp");
+            return QStringLiteral("timestamp") + fractionDigits(type);
         case adDBDate:
             return QStringLiteral("date");
         case adDBTime:
-            return QStringLiteral("time");
+            return QStringLiteral("time") + fractionDigits(type);
         case adGUID:
             return QStringLiteral("uuid");
         case adBSTR:

@@ -30,7 +30,18 @@ TableDialect TableDialectOf(const clsConnections& destination,
 // source's Yes/No column.
 bool ReadsBooleansBack(const platform::ado::Connection& connection);
 
-// PostgreSQL's column type for a source column: timestamp, double precision, integer,
+// The type a new table's column needs to hold every value of the source column: its own,
+// but for a database file's column, which holds more than its Jet type says (a real in eight
+// bytes, a tinyint from -128 to 255, a bigint, a date, a time or a time stamp to any fraction,
+// told by its declared type).
+platform::ado::FieldType HeldType(const platform::ado::ColumnDescription& column);
+
+// MariaDB's column type for a source column of that type: DOUBLE, VARCHAR(n) (CHAR(n) for a
+// fixed-size text), DATE, TIME(n), DATETIME(n), BIGINT UNSIGNED, DECIMAL(p, s) … Raises
+// CorvaneError for a column type it does not know.
+QString MySqlColumnType(const platform::ado::FieldType& type);
+
+// PostgreSQL's column type for a source column: timestamp(n), double precision, integer,
 // bigint, varchar(n), text, boolean (smallint when the driver would not read a boolean back
 // as one), numeric(p,s), bytea … Raises CorvaneError for a column type the converters do
 // not know.

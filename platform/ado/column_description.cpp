@@ -52,14 +52,17 @@ void describeSqlite(const QVariant& handle, std::vector<ColumnDescription>& colu
             columns[i].name = QString::fromUtf8(name);
         }
         columns[i].type = describeSqliteColumn(statement, static_cast<int>(i));
+        if (const char* declared = sqlite3_column_decltype(statement, static_cast<int>(i))) {
+            columns[i].declaredType = QString::fromUtf8(declared).trimmed();
+        }
         columns[i].notNull = sqliteColumnNotNull(statement, static_cast<int>(i));
     }
 }
 
-// MariaDB's and MySQL's tinyint is signed unless declared unsigned; elsewhere a tinyint is
-// the unsigned byte ODBC says it is (SQLite's driver calls every integer signed, but a file's
-// tinyint is a byte there, as it is read without ODBC).
-bool hasSignedTinyints(const QSqlQuery& query) {
+// MariaDB's and MySQL's integers are signed unless declared unsigned, and their driver says
+// which; elsewhere a tinyint is the unsigned byte ODBC says it is (SQLite's driver calls every
+// integer signed, but a file's tinyint is a byte there, as it is read without ODBC).
+bool reportsSignedness(const QSqlQuery& query) {
     const QSqlDriver* driver = query.driver();
     const QVariant handle = driver != nullptr ? driver->handle() : QVariant();
     if (handle.metaType() != QMetaType::fromType<SQLHANDLE>()) {
@@ -79,7 +82,21 @@ bool reportsUnsigned(SQLHSTMT statement, std::size_t column) {
     return !SQL_SUCCEEDED(result) || isUnsigned != SQL_FALSE;
 }
 
-void describeOdbc(const QVariant& handle, bool signedTinyints,
+// The unsigned type of an integer ODBC type; adEmpty for other types.
+DataType unsignedIntegerOf(SQLSMALLINT sqlType) {
+    switch (sqlType) {
+        case SQL_SMALLINT:
+            return adUnsignedSmallInt;
+        case SQL_INTEGER:
+            return adUnsignedInt;
+        case SQL_BIGINT:
+            return adUnsignedBigInt;
+        default:
+            return adEmpty;
+    }
+}
+
+void describeOdbc(const QVariant& handle, bool signedness,
                   std::vector<ColumnDescription>& columns) {
     if (handle.metaType() != QMetaType::fromType<SQLHANDLE>()) {
         return;
@@ -104,9 +121,15 @@ void describeOdbc(const QVariant& handle, bool signedTinyints,
                                           &decimalDigits, &nullable))) {
             columns[i].type = fromOdbcType(sqlType, static_cast<qint64>(columnSize), decimalDigits);
             columns[i].notNull = nullable == SQL_NO_NULLS;
-            if (sqlType == SQL_TINYINT && signedTinyints && !reportsUnsigned(statement, i)) {
+            if (sqlType == SQL_TINYINT && signedness && !reportsUnsigned(statement, i)) {
                 // MariaDB's tinyint is signed: typed unsigned, -128 would come back as 4294967168
                 columns[i].type.type = adTinyInt;
+            }
+            // A bigint unsigned runs past the signed bigint's range: typed signed, its top
+            // half would be taken for negative numbers, and a new table for it too narrow.
+            if (const DataType wider = unsignedIntegerOf(sqlType);
+                wider != adEmpty && signedness && reportsUnsigned(statement, i)) {
+                columns[i].type = FieldType{wider, fixedDefinedSize(wider), 0, 0};
             }
         }
     }
@@ -145,7 +168,7 @@ std::vector<ColumnDescription> describeColumns(const QSqlQuery& query, const QSt
     if (driverName == u"QSQLITE") {
         describeSqlite(result->handle(), columns);
     } else if (driverName == u"QODBC") {
-        describeOdbc(result->handle(), hasSignedTinyints(query), columns);
+        describeOdbc(result->handle(), reportsSignedness(query), columns);
     } else if (driverName == u"QMYSQL") {
         describeMySql(record, columns);
     }

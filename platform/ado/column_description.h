@@ -14,6 +14,9 @@ struct ColumnDescription {
     QString name;
     FieldType type;
     bool notNull = false;  // the driver says the column takes no Null
+    // A database file's column: its declared type ("bigint", "date", "real" ...), which tells
+    // more than the Jet type it is read as; empty for other drivers and for expressions.
+    QString declaredType{};
 };
 
 // The columns of an executed query, typed from what its driver ("QSQLITE", "QODBC",

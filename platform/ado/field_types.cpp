@@ -137,8 +137,14 @@ FieldType fromOdbcType(int sqlType, qint64 columnSize, int decimalDigits) {
             continue;
         }
         switch (row.size) {
-            case SizeFrom::Fixed:
-                return fixed(row.type);
+            case SizeFrom::Fixed: {
+                FieldType type = fixed(row.type);
+                // a time's or time stamp's digits of a fraction of a second
+                if (row.type == adDBTime || row.type == adDBTimeStamp) {
+                    type.numericScale = std::max(decimalDigits, 0);
+                }
+                return type;
+            }
             case SizeFrom::ColumnSize:
                 return sized(row.type, columnSize);
             case SizeFrom::Numeric:

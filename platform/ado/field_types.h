@@ -13,7 +13,8 @@ struct FieldType {
     DataType type = adEmpty;
     int definedSize = 0;   // characters for text, bytes for binary, the value's size otherwise
     int precision = 0;     // digits, for numerics when the driver knows them
-    int numericScale = 0;  // digits after the point, likewise
+    int numericScale = 0;  // digits after the point, likewise; a time's or time stamp's
+                           // digits of a fraction of a second, where its driver says
 };
 
 // The size ADO gives a fixed-size type (adInteger 4, adDouble 8, adDate 8 ...); 0 for the

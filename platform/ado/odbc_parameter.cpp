@@ -16,6 +16,10 @@ enum class BindAs { Text, Number, Date, Boolean, Binary };
 // Longer texts go as long data, as the drivers expect of a memo.
 constexpr qsizetype kLongText = 4000;
 
+// Characters of a time stamp's text, to the second and to the millisecond.
+constexpr SQLULEN kStampToTheSecond = 19;
+constexpr SQLULEN kStampWithMilliseconds = 23;
+
 BindAs bindAsForType(DataType type) {
     if (isNumberType(type)) {
         return BindAs::Number;
@@ -121,7 +125,14 @@ void prepareDate(OdbcParameter& p, const QDateTime& when) {
     p.stamp.hour = static_cast<SQLUSMALLINT>(when.time().hour());
     p.stamp.minute = static_cast<SQLUSMALLINT>(when.time().minute());
     p.stamp.second = static_cast<SQLUSMALLINT>(when.time().second());
-    p.stamp.fraction = 0;
+    // the milliseconds, in the nanoseconds the structure counts, told to the driver by the
+    // digits of the fraction, which some drivers would otherwise cut
+    constexpr SQLUINTEGER kNanosecondsPerMillisecond = 1000000;
+    p.stamp.fraction = static_cast<SQLUINTEGER>(when.time().msec()) * kNanosecondsPerMillisecond;
+    if (p.stamp.fraction != 0) {
+        p.columnSize = kStampWithMilliseconds;
+        p.digits = 3;
+    }
     p.data = &p.stamp;
     p.bufferLength = sizeof p.stamp;
     p.indicator = sizeof p.stamp;
@@ -181,7 +192,7 @@ void prepareParameter(OdbcParameter& p, const QVariant& value, DataType type, bo
         case BindAs::Date:
             p.cType = SQL_C_TYPE_TIMESTAMP;
             p.sqlType = SQL_TYPE_TIMESTAMP;
-            p.columnSize = 19;
+            p.columnSize = kStampToTheSecond;
             p.data = &p.stamp;
             if (!value.isNull()) {
                 prepareDate(p, when);

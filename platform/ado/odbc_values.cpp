@@ -40,21 +40,25 @@ bool readAs(SQLHSTMT statement, int column, SQLSMALLINT cType, QVariant& value, 
     return true;
 }
 
-// "hh:mm:ss" with an optional fraction, hours 0 to 23: the time of day, to the second as the
-// driver's time structure gives it; any other text, which a time column holds beyond a day or
-// below zero, stays text. Read by hand: it runs once for each value of a time column.
+// "hh:mm:ss" with hours 0 to 23 and no fraction of a second (or one of zeros): the time of
+// day; any other text, which a time column holds with a fraction, beyond a day or below zero,
+// stays text, the trailing zeros of its fraction dropped, so that a time(3) and a time(6) of
+// the same value read alike. Read by hand: it runs once for each value of a time column.
 QVariant timeFromText(const char* text, std::size_t size) {
     const auto digit = [&](std::size_t i) { return text[i] >= '0' && text[i] <= '9'; };
     const auto number = [&](std::size_t i) { return (text[i] - '0') * 10 + (text[i + 1] - '0'); };
     bool shaped = size >= 8 && digit(0) && digit(1) && text[2] == ':' && digit(3) && digit(4) &&
                   text[5] == ':' && digit(6) && digit(7);
     std::size_t i = 8;
+    bool fraction = false;
     if (shaped && i < size && text[i] == '.') {
         for (++i; i < size && digit(i); ++i) {
+            fraction = fraction || text[i] != '0';
         }
     }
-    if (!shaped || i != size || number(0) > 23 || number(3) > 59 || number(6) > 59) {
-        return QString::fromLatin1(text, static_cast<qsizetype>(size));
+    if (!shaped || fraction || i != size || number(0) > 23 || number(3) > 59 || number(6) > 59) {
+        return withoutTrailingFractionZeros(
+            QString::fromLatin1(text, static_cast<qsizetype>(size)).trimmed());
     }
     return QTime(number(0), number(3), number(6));
 }
@@ -80,12 +84,59 @@ bool readTime(SQLHSTMT statement, int column, QVariant& value, QString* error) {
     return true;
 }
 
+// A time stamp: a QDateTime where it holds the fraction (whole milliseconds, as before);
+// otherwise its text to the nanosecond, trailing zeros of the fraction dropped.
+QVariant timestampValue(const SQL_TIMESTAMP_STRUCT& t) {
+    const QDate date(t.year, t.month, t.day);
+    constexpr SQLUINTEGER kNanosecondsPerMillisecond = 1000000;
+    if (t.fraction % kNanosecondsPerMillisecond == 0) {
+        return QDateTime(date, QTime(t.hour, t.minute, t.second,
+                                     static_cast<int>(t.fraction / kNanosecondsPerMillisecond)));
+    }
+    return withoutTrailingFractionZeros(date.toString(QStringLiteral("yyyy-MM-dd")) +
+                                        QStringLiteral(" %1:%2:%3.%4")
+                                            .arg(t.hour, 2, 10, QLatin1Char('0'))
+                                            .arg(t.minute, 2, 10, QLatin1Char('0'))
+                                            .arg(t.second, 2, 10, QLatin1Char('0'))
+                                            .arg(t.fraction, 9, 10, QLatin1Char('0')));
+}
+
+// `whole` (to the second) with its milliseconds, when it has any.
+QString withMilliseconds(const QString& whole, int milliseconds) {
+    return milliseconds == 0
+               ? whole
+               : withoutTrailingFractionZeros(
+                     whole + QStringLiteral(".%1").arg(milliseconds, 3, 10, QLatin1Char('0')));
+}
+
 }  // namespace
 
-OdbcRead odbcReadOf(QMetaType type, bool asDouble, bool numbersAsText) {
-    if (asDouble) {
-        return OdbcRead::Double;
+QString withoutTrailingFractionZeros(QString text) {
+    const qsizetype point = text.lastIndexOf(u'.');
+    if (point < 0 || text.indexOf(u':') < 0 || text.indexOf(u':') > point) {
+        return text;
     }
+    qsizetype end = text.size();
+    while (end > point + 1 && text[end - 1] == u'0') {
+        --end;
+    }
+    if (end == point + 1) {
+        end = point;
+    }
+    text.truncate(end);
+    return text;
+}
+
+QString dateTimeText(const QDateTime& when) {
+    return withMilliseconds(when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                            when.time().msec());
+}
+
+QString timeText(const QTime& time) {
+    return withMilliseconds(time.toString(QStringLiteral("HH:mm:ss")), time.msec());
+}
+
+OdbcRead odbcReadOf(QMetaType type, bool numbersAsText) {
     switch (type.id()) {
         case QMetaType::QString:
             return OdbcRead::Utf8Text;
@@ -133,18 +184,11 @@ bool readOdbcValue(SQLHSTMT statement, int column, OdbcRead read, QVariant& valu
                 statement, column, SQL_C_DATE, value, error,
                 [](const SQL_DATE_STRUCT& d) { return QDate(d.year, d.month, d.day); });
         case OdbcRead::Time:
-            return readAs<SQL_TIME_STRUCT>(
-                statement, column, SQL_C_TIME, value, error,
-                [](const SQL_TIME_STRUCT& t) { return QTime(t.hour, t.minute, t.second); });
+            // as text: a time structure has no fraction and no hours beyond a day
+            return readTime(statement, column, value, error);
         case OdbcRead::DateTime:
-            // the fraction is in nanoseconds; a date-time keeps milliseconds
-            return readAs<SQL_TIMESTAMP_STRUCT>(
-                statement, column, SQL_C_TIMESTAMP, value, error,
-                [](const SQL_TIMESTAMP_STRUCT& t) {
-                    return QDateTime(
-                        QDate(t.year, t.month, t.day),
-                        QTime(t.hour, t.minute, t.second, static_cast<int>(t.fraction / 1000000)));
-                });
+            return readAs<SQL_TIMESTAMP_STRUCT>(statement, column, SQL_C_TIMESTAMP, value, error,
+                                                timestampValue);
         case OdbcRead::WholeNumber:
             return readAs<SQLBIGINT>(statement, column, SQL_C_SBIGINT, value, error,
                                      [](SQLBIGINT n) {
@@ -153,8 +197,6 @@ bool readOdbcValue(SQLHSTMT statement, int column, OdbcRead read, QVariant& valu
                                                     ? QVariant(static_cast<int>(n))
                                                     : QVariant(static_cast<qlonglong>(n));
                                      });
-        case OdbcRead::TimeText:
-            return readTime(statement, column, value, error);
         case OdbcRead::Query:
             break;
     }

@@ -3,6 +3,7 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <QDateTime>
 #include <QMetaType>
 #include <QString>
 #include <QVariant>
@@ -20,25 +21,35 @@ enum class OdbcRead {
     LongLong,
     ULongLong,
     Date,
+    // A time read as its text: a QTime for a time of day to the second ("13:45:00"), else the
+    // text itself ("13:45:00.5", "838:59:59", "-00:00:01", "24:00:00"), which the driver's
+    // time structure would cut or change.
     Time,
     DateTime,
     // A whole number read in 64 bits: an int when it fits one, else a long long. SQLite's
     // driver keeps any 64-bit number in an `int` column and cuts it to 32 bits when asked
     // for a long.
     WholeNumber,
-    // A time read as its text: a QTime for a time of day ("13:45:00", a fraction cut as
-    // the driver's time structure cuts it), else the text itself ("838:59:59", "-00:00:01",
-    // "24:00:00"), which no time of day holds and the driver's time structure would change.
-    TimeText,
 };
 
-// The reading of a column Qt's driver describes as `type`. `asDouble`: a floating-point
-// column, read as the double the driver holds; `numbersAsText`: decimals are read as their
-// text (the query's high precision), as every other QString column, in UTF-8.
-OdbcRead odbcReadOf(QMetaType type, bool asDouble, bool numbersAsText);
+// The reading of a column Qt's driver describes as `type`. `numbersAsText`: decimals are read
+// as their text (the query's high precision), as every other QString column, in UTF-8.
+OdbcRead odbcReadOf(QMetaType type, bool numbersAsText);
 
-// The value of a column of the statement's current row, Null as QVariant(). False with
+// The value of a column of the statement's current row, Null as QVariant(). A time or a time
+// stamp that a QTime or a QDateTime would cut (a fraction finer than milliseconds, a time
+// outside one day) is its text, "yyyy-MM-dd HH:mm:ss.fffffffff" or "[-]H:mm:ss.fff", with the
+// trailing zeros of its fraction dropped. False with
 // `error` when the driver fails. Each column can be read once per row, in column order.
 bool readOdbcValue(SQLHSTMT statement, int column, OdbcRead read, QVariant& value, QString* error);
+
+// The text a time stamp or a time is kept as where it is stored as text: to the second, and
+// its fraction of a second, when it has one, without trailing zeros ("2024-01-02 03:04:05.12").
+QString dateTimeText(const QDateTime& when);
+QString timeText(const QTime& time);
+
+// `text` (a time stamp's or a time's) without the trailing zeros of its fraction of a second,
+// and without the point when nothing is left after it.
+QString withoutTrailingFractionZeros(QString text);
 
 }  // namespace platform::ado

@@ -19,16 +19,19 @@ struct detail::RowCursor {
     QSqlQuery query;
     bool eof = true;
     bool odbc = false;  // its reads run in the locale ODBC drivers need
-    // A driver that miscounts wide texts (odbc_text.h), or a row with floating-point
-    // columns: each row is read whole as it is reached, the texts of such a driver as UTF-8
-    // and the doubles as doubles from the statement itself and, in column order between
-    // them, the other values through the query.
+    // A driver that miscounts wide texts (odbc_text.h), or a row with floating-point, time
+    // or time-stamp columns: each row is read whole as it is reached, the texts of such a
+    // driver as UTF-8 and those columns (`ownColumns`) from the statement itself and, in
+    // column order between them, the other values through the query.
     bool utf8Texts = false;
     bool wholeRows = false;
     std::vector<bool> textColumns;
     // The columns read from the statement itself with whatever driver (OdbcRead::Query for
-    // the others): doubles as doubles, whole numbers of a driver that keeps 64 bits in every
-    // integer column in 64 bits, times as their text (a time beyond a day stays itself).
+    // the others): floating-point numbers as doubles (MariaDB's driver writes a float's text
+    // with six digits, while the value it holds, read as a double, is the float itself), whole
+    // numbers of a driver that keeps 64 bits in every integer column in 64 bits, times as their
+    // text (a time structure holds neither a fraction nor hours beyond a day) and time stamps
+    // to the nanosecond.
     std::vector<OdbcRead> statementReads;
     // With the driver that takes UTF-8, when every column is of a kind read here: the whole
     // row from the statement, none through the query. Qt's driver reads every column before
@@ -130,9 +133,12 @@ bool keepsAnyWholeNumber(SQLHDBC connection) {
 OdbcRead statementRead(DataType type, bool wholeNumbersOf64Bits) {
     switch (type) {
         case adDouble:
+        case adSingle:
             return OdbcRead::Double;
         case adDBTime:
-            return OdbcRead::TimeText;
+            return OdbcRead::Time;
+        case adDBTimeStamp:
+            return OdbcRead::DateTime;
         case adTinyInt:
         case adUnsignedTinyInt:
         case adSmallInt:
@@ -224,9 +230,9 @@ bool Recordset::Open(const QString& sql, const QSqlDatabase& database) {
         cursor.ownReads = record.count() == static_cast<int>(state->fields.size());
         for (int i = 0; i < record.count(); ++i) {
             const OdbcRead own = cursor.statementReads[static_cast<std::size_t>(i)];
-            cursor.reads.push_back(own != OdbcRead::Query ? own
-                                                          : odbcReadOf(record.field(i).metaType(),
-                                                                       false, numbersAsText));
+            cursor.reads.push_back(own != OdbcRead::Query
+                                       ? own
+                                       : odbcReadOf(record.field(i).metaType(), numbersAsText));
             cursor.ownReads = cursor.ownReads && cursor.reads.back() != OdbcRead::Query;
         }
     }

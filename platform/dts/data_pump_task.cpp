@@ -4,11 +4,13 @@
 #include <QDateTime>
 #include <QSqlDriver>
 #include <algorithm>
+#include <limits>
 #include <optional>
 
 #include "platform/ado/bound_command.h"
 #include "platform/ado/connection.h"
 #include "platform/ado/driver_locale.h"
+#include "platform/ado/odbc_values.h"
 #include "platform/ado/recordset.h"
 #include "platform/ado/schema.h"
 #include "platform/dts/package.h"
@@ -41,19 +43,23 @@ bool isDateType(ado::DataType type) {
            type == ado::adDBTimeStamp;
 }
 
-// A value as the destination stores it: a file database keeps dates as the text its
-// columns sort by; a server takes the date itself (its driver reads text dates too).
+// A value as the destination stores it: a file database keeps dates and times as the text
+// its columns sort by, with the fraction of a second they have; a server takes the date
+// itself (its driver reads text dates too).
 QVariant forDestination(const QVariant& value, ado::DataType type, bool fileDatabase) {
     if (value.isNull() || !fileDatabase || !isDateType(type)) {
         return value;
     }
-    if (value.metaType().id() == QMetaType::QDateTime) {
-        return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    switch (value.metaType().id()) {
+        case QMetaType::QDateTime:
+            return ado::dateTimeText(value.toDateTime());
+        case QMetaType::QDate:
+            return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+        case QMetaType::QTime:
+            return ado::timeText(value.toTime());
+        default:
+            return value;
     }
-    if (value.metaType().id() == QMetaType::QDate) {
-        return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
-    }
-    return value;
 }
 
 // The destination row of one task: the destination table's columns that its
@@ -155,15 +161,24 @@ class SqliteRowInsert {
             return;
         }
         switch (v.typeId()) {
+            case QMetaType::ULongLong:
+            case QMetaType::ULong:
+                // Past SQLite's integers an unsigned value would turn negative: its digits go
+                // as text, which the column keeps or turns into the nearest real by its
+                // affinity, the sign kept.
+                if (v.toULongLong() > static_cast<qulonglong>(std::numeric_limits<qint64>::max())) {
+                    text(at, QString::number(v.toULongLong()));
+                    return;
+                }
+                sqlite3_bind_int64(statement_, at, v.toLongLong());
+                return;
             case QMetaType::Bool:
             case QMetaType::Int:
             case QMetaType::UInt:
             case QMetaType::Short:
             case QMetaType::UShort:
             case QMetaType::Long:
-            case QMetaType::ULong:
             case QMetaType::LongLong:
-            case QMetaType::ULongLong:
                 sqlite3_bind_int64(statement_, at, v.toLongLong());
                 return;
             case QMetaType::Double:

@@ -95,6 +95,30 @@ TEST_P(OdbcLayer, BoundValuesArriveAsTheyWereAndFindTheirRow) {
     EXPECT_EQ(rowAsText(QStringLiteral("K1")).value(1).toDouble(), 98.76);
 }
 
+// A bound date-time keeps its milliseconds where the column holds them.
+TEST_P(OdbcLayer, ABoundDateTimeKeepsItsMilliseconds) {
+    const OdbcSource& odbc = GetParam();
+    const QString type = odbc.server == OdbcSource::Server::MariaDb ? QStringLiteral("datetime(3)")
+                         : odbc.server == OdbcSource::Server::Postgres
+                             ? QStringLiteral("timestamp(3)")
+                             : QStringLiteral("timestamp");
+    ASSERT_TRUE(source_.Execute(QStringLiteral("CREATE TABLE ms (k int, ts %1)").arg(type)))
+        << source_.LastError().toStdString();
+    BoundCommand command(source_.Database());
+    ASSERT_TRUE(command.Execute(QStringLiteral("INSERT INTO ms VALUES (?, ?)"),
+                                {1, QDateTime(QDate(2001, 2, 3), QTime(4, 5, 6, 789))},
+                                {adInteger, adDBTimeStamp}))
+        << command.LastError().toStdString();
+    Recordset row;
+    ASSERT_TRUE(row.Open(QStringLiteral("SELECT ") +
+                             QString::fromLatin1(odbc.asText).arg(QStringLiteral("ts")) +
+                             QStringLiteral(" FROM ms"),
+                         source_))
+        << row.LastError().toStdString();
+    ASSERT_FALSE(row.Eof());
+    EXPECT_EQ(row.Value(0).toString().left(23), QStringLiteral("2001-02-03 04:05:06.789"));
+}
+
 // Texts as scripts and copies make them: accents (upper and lower case), quotes, the
 // lengths around a driver's conversion of wide characters.
 TEST_P(OdbcLayer, BoundTextsArriveWithoutAnythingAddedOrLost) {

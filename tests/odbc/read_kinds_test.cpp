@@ -174,3 +174,78 @@ TEST(OdbcReadKinds, ATimeIsReadAsATimeOfDayOrAsItsOwnText) {
 }
 
 }  // namespace
+
+// What a server holds is what the recordset reads, where a double, a QTime or a QDateTime
+// would not hold it: MariaDB's float (whose text the driver writes with six digits), its
+// time outside one day, fractions of a second finer than milliseconds, and the top half of
+// a bigint unsigned.
+TEST(OdbcReadKinds, FloatsTimesFractionsAndUnsignedBigintsAreReadAsTheServerHoldsThem) {
+    struct Case {
+        const char* type;
+        const char* literal;
+        const char* read;  // the value read, as text (a double to 17 digits)
+    };
+    const struct {
+        const OdbcSource* source;
+        std::vector<Case> cases;
+    } servers[] = {
+        {&kSources[0],
+         {
+             {"float", "99999.9921875", "99999.9921875"},
+             {"float", "16777216", "16777216"},
+             {"float", "1234567.875", "1234567.875"},
+             {"time", "'838:59:59'", "838:59:59"},
+             {"time", "'-838:59:59'", "-838:59:59"},
+             {"time", "'24:00:00'", "24:00:00"},
+             {"time", "'100:00:00'", "100:00:00"},
+             {"time", "'-00:00:01'", "-00:00:01"},
+             {"time", "'12:34:56'", "12:34:56.000"},  // a QTime, as before
+             {"time(3)", "'12:34:56.789'", "12:34:56.789"},
+             {"time(3)", "'12:34:56.000'", "12:34:56.000"},
+             {"datetime(6)", "'2024-01-02 03:04:05.123456'", "2024-01-02 03:04:05.123456"},
+             {"datetime(6)", "'2024-01-02 03:04:05.120000'", "2024-01-02T03:04:05.120"},
+             {"bigint unsigned", "18446744073709551615", "18446744073709551615"},
+             {"bigint unsigned", "9223372036854775808", "9223372036854775808"},
+         }},
+        {&kSources[2],
+         {
+             {"time(3)", "'12:34:56.789'", "12:34:56.789"},
+             {"time", "'23:59:59.999999'", "23:59:59.999999"},
+             {"timestamp(3)", "'2024-01-02 03:04:05.123'", "2024-01-02T03:04:05.123"},
+             {"timestamp(6)", "'2024-01-02 03:04:05.123456'", "2024-01-02 03:04:05.123456"},
+         }},
+    };
+    for (const auto& server : servers) {
+        const OdbcSource& odbc = *server.source;
+        SCOPED_TRACE(odbc.driver);
+        QString error;
+        const QString connection = createSourceDatabase(odbc, QStringLiteral("held"), &error);
+        ASSERT_FALSE(connection.isEmpty()) << error.toStdString();
+        Connection source;
+        ASSERT_TRUE(source.Open(connection)) << source.LastError().toStdString();
+        int key = 0;
+        for (const Case& c : server.cases) {
+            ++key;
+            SCOPED_TRACE(std::string(c.type) + " " + c.literal);
+            const QString table = QStringLiteral("h%1").arg(key);
+            ASSERT_TRUE(source.Execute(QStringLiteral("CREATE TABLE %1 (v %2, t varchar(5))")
+                                           .arg(table, QLatin1String(c.type))))
+                << source.LastError().toStdString();
+            ASSERT_TRUE(source.Execute(QStringLiteral("INSERT INTO %1 VALUES (%2, 'x')")
+                                           .arg(table, QLatin1String(c.literal))))
+                << source.LastError().toStdString();
+            Recordset read;
+            ASSERT_TRUE(read.Open(QStringLiteral("SELECT v, t FROM ") + table, source))
+                << read.LastError().toStdString();
+            ASSERT_FALSE(read.Eof());
+            const QVariant value = read.Value(0);
+            const QString text = value.typeId() == QMetaType::Double
+                                     ? QString::number(value.toDouble(), 'g', 17)
+                                 : value.typeId() == QMetaType::QDateTime
+                                     ? value.toDateTime().toString(Qt::ISODateWithMs)
+                                     : value.toString();
+            EXPECT_EQ(text, QLatin1String(c.read));
+            EXPECT_EQ(read.Value(1).toString(), QStringLiteral("x"));
+        }
+    }
+}

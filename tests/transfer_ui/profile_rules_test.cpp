@@ -176,6 +176,24 @@ TEST(ProfileChecks, TheWorkTablesAreRemadeOnlyWhenTheMappedFieldsChange) {
     EXPECT_TRUE(MappedFieldsChanged({"Codice", "Prezzo", "Nome"}, stored));
 }
 
+// The columns of `select` on an in-memory database file made by `create`, as the file's
+// driver describes them.
+std::vector<ColumnDescription> DescribedFileColumns(const char* create, const char* select) {
+    const QString name = QStringLiteral("described-file");
+    std::vector<ColumnDescription> columns;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(QStringLiteral(":memory:"));
+        EXPECT_TRUE(db.open());
+        QSqlQuery query(db);
+        EXPECT_TRUE(query.exec(QLatin1String(create)));
+        EXPECT_TRUE(query.exec(QLatin1String(select)));
+        columns = describeColumns(query, QStringLiteral("QSQLITE"));
+    }
+    QSqlDatabase::removeDatabase(name);
+    return columns;
+}
+
 TEST(CreateTableSuggestion, ColumnsTypedForTheDestinationsDatabase) {
     const std::vector<ColumnDescription> columns{{QStringLiteral("ID"), {adInteger, 4}},
                                                  {QStringLiteral("Name"), {adVarWChar, 50}},
@@ -196,8 +214,8 @@ TEST(CreateTableSuggestion, ColumnsTypedForTheDestinationsDatabase) {
          " ([ID] int not null, [Name] varchar(50) null, [Prezzo] float null, [Giorno] datetime "
          "null, PRIMARY KEY ([ID]) )"},
         {"MSDASQL", TableDialect::MySql,
-         " ([ID] INT not null, [Name] CHAR(50) null, [Prezzo] REAL null, [Giorno] DATETIME null, "
-         "PRIMARY KEY ([ID]) )"},
+         " ([ID] INT not null, [Name] VARCHAR(50) null, [Prezzo] DOUBLE null, [Giorno] DATETIME "
+         "null, PRIMARY KEY ([ID]) )"},
         // PostgreSQL has no DATETIME, and its REAL is a single.
         {"MSDASQL", TableDialect::PostgreSql,
          " ([ID] integer not null, [Name] varchar(50) null, [Prezzo] double precision null, "
@@ -231,29 +249,19 @@ TEST(CreateTableSuggestion, ColumnsTypedForTheDestinationsDatabase) {
 
 // A source column declared NOT NULL is proposed so, as the source's driver describes it.
 TEST(CreateTableSuggestion, AColumnTheSourceDeclaresNotNullStaysSo) {
-    const QString name = QStringLiteral("not-null-source");
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(QStringLiteral(":memory:"));
-        ASSERT_TRUE(db.open());
-        QSqlQuery query(db);
-        ASSERT_TRUE(query.exec(QStringLiteral(
-            "CREATE TABLE Articoli (Codice text(10) NOT NULL, Nome text(50) NOT NULL, Nota "
-            "text(20), Qta long NOT NULL)")));
-        ASSERT_TRUE(query.exec(QStringLiteral("SELECT Codice, Nome, Nota, Qta FROM Articoli")));
-        const std::vector<ColumnDescription> columns =
-            describeColumns(query, QStringLiteral("QSQLITE"));
-        clsConnections destination;
-        destination.strLsep = QStringLiteral("[");
-        destination.strRSep = QStringLiteral("]");
-        destination.strType = QStringLiteral("Microsoft.Jet.OLEDB.4.0");
-        EXPECT_EQ(CreateTableStatement(columns, destination, TableDialect::JetFile,
-                                       QStringLiteral("Articoli"), {QStringLiteral("Codice")}),
-                  QStringLiteral("Create table [Articoli] \r\n ( [Codice] Text(10) not null,  "
-                                 "[Nome] Text(50) not null,  [Nota] Text(20) null,  [Qta] Long "
-                                 "not null, PRIMARY KEY ([Codice]) )"));
-    }
-    QSqlDatabase::removeDatabase(name);
+    const std::vector<ColumnDescription> columns = DescribedFileColumns(
+        "CREATE TABLE Articoli (Codice text(10) NOT NULL, Nome text(50) NOT "
+        "NULL, Nota text(20), Qta long NOT NULL)",
+        "SELECT Codice, Nome, Nota, Qta FROM Articoli");
+    clsConnections destination;
+    destination.strLsep = QStringLiteral("[");
+    destination.strRSep = QStringLiteral("]");
+    destination.strType = QStringLiteral("Microsoft.Jet.OLEDB.4.0");
+    EXPECT_EQ(CreateTableStatement(columns, destination, TableDialect::JetFile,
+                                   QStringLiteral("Articoli"), {QStringLiteral("Codice")}),
+              QStringLiteral("Create table [Articoli] \r\n ( [Codice] Text(10) not null,  "
+                             "[Nome] Text(50) not null,  [Nota] Text(20) null,  [Qta] Long "
+                             "not null, PRIMARY KEY ([Codice]) )"));
 }
 
 // PostgreSQL's own name for each kind of source column.
@@ -286,6 +294,79 @@ TEST(CreateTableSuggestion, PostgreSqlTypes) {
     // A driver that reads booleans back as text gets a number it pairs with a Yes/No column.
     EXPECT_EQ(PostgreSqlColumnType({adBoolean, 2}, false), QStringLiteral("smallint"));
     EXPECT_THROW(PostgreSqlColumnType({adChapter, 4}), CorvaneError);
+}
+
+// A new MariaDB or PostgreSQL table holds every value of its source column: a database
+// file's column by what its declared type holds there (a real in eight bytes, a tinyint from
+// -128 to 255, a bigint, a date, a time and a time stamp to any fraction, a varchar with its
+// trailing blanks), a server's by its driver's description (an unsigned bigint, the digits of
+// a fraction of a second). A Jet file destination keeps its own table.
+TEST(CreateTableSuggestion, TheNewTableHoldsEveryValueOfTheSourceColumn) {
+    const std::vector<ColumnDescription> file = DescribedFileColumns(
+        "CREATE TABLE s (r real, v varchar(30), c char(5), d date, t time, dt datetime, "
+        "ts timestamp, b bigint, ti tinyint, i integer, f float, n decimal(12,4), tx text)",
+        "SELECT * FROM s");
+    const struct {
+        const char* column;
+        const char* mySql;
+        const char* postgres;
+        const char* jet;
+    } fileCases[] = {
+        {"r", "DOUBLE", "double precision", "single null"},
+        {"v", "VARCHAR(30)", "varchar(30)", "Text(30) null"},
+        {"c", "VARCHAR(5)", "varchar(5)", "Text(5) null"},
+        {"d", "DATE", "date", "datetime null"},
+        {"t", "TIME(6)", "time(6)", "datetime null"},
+        {"dt", "DATETIME(6)", "timestamp(6)", "datetime null"},
+        {"ts", "DATETIME(6)", "timestamp(6)", "datetime null"},
+        {"b", "BIGINT", "bigint", "Long null"},
+        {"ti", "SMALLINT", "smallint", "byte null"},
+        {"i", "INT", "integer", "Long null"},
+        {"f", "DOUBLE", "double precision", "double null"},
+        {"n", "DECIMAL(12, 4)", "numeric(12,4)", "double null"},
+        {"tx", "LONGTEXT", "text", "memo null"},
+    };
+    ASSERT_EQ(file.size(), std::size(fileCases));
+    clsConnections destination;
+    destination.strLsep = QStringLiteral("[");
+    destination.strRSep = QStringLiteral("]");
+    destination.strType = QStringLiteral("Microsoft.Jet.OLEDB.4.0");
+    for (std::size_t i = 0; i < file.size(); ++i) {
+        SCOPED_TRACE(fileCases[i].column);
+        EXPECT_EQ(MySqlColumnType(HeldType(file[i])), QLatin1String(fileCases[i].mySql));
+        EXPECT_EQ(PostgreSqlColumnType(HeldType(file[i])), QLatin1String(fileCases[i].postgres));
+        EXPECT_TRUE(
+            CreateTableStatement({file[i]}, destination, TableDialect::JetFile, QStringLiteral("A"))
+                .endsWith(QLatin1Char(' ') + QLatin1String(fileCases[i].jet) +
+                          QStringLiteral(" )")));
+    }
+    const struct {
+        FieldType type;
+        const char* mySql;
+        const char* postgres;
+    } serverCases[] = {
+        {{adUnsignedBigInt, 8}, "BIGINT UNSIGNED", "numeric(20,0)"},
+        {{adUnsignedInt, 4}, "INT UNSIGNED", "bigint"},
+        {{adBigInt, 8}, "BIGINT", "bigint"},
+        {{adTinyInt, 1}, "TINYINT", "smallint"},
+        {{adUnsignedTinyInt, 1}, "TINYINT UNSIGNED", "smallint"},
+        {{adSingle, 4}, "FLOAT", "real"},
+        {{adDBTimeStamp, 16, 0, 3}, "DATETIME(3)", "timestamp(3)"},
+        {{adDBTimeStamp, 16, 0, 6}, "DATETIME(6)", "timestamp(6)"},
+        {{adDBTimeStamp, 16}, "DATETIME", "timestamp"},
+        {{adDBTime, 6, 0, 3}, "TIME(3)", "time(3)"},
+        {{adDBDate, 6}, "DATE", "date"},
+        {{adChar, 5}, "CHAR(5)", "varchar(5)"},
+        {{adVarChar, 300}, "LONGTEXT", "varchar(300)"},
+        {{adNumeric, 19, 30, 10}, "DECIMAL(30, 10)", "numeric(30,10)"},
+    };
+    for (const auto& c : serverCases) {
+        SCOPED_TRACE(c.mySql);
+        const ColumnDescription column{QStringLiteral("x"), c.type};
+        EXPECT_EQ(MySqlColumnType(HeldType(column)), QLatin1String(c.mySql));
+        EXPECT_EQ(PostgreSqlColumnType(HeldType(column)), QLatin1String(c.postgres));
+    }
+    EXPECT_THROW(MySqlColumnType({adChapter, 4}), CorvaneError);
 }
 
 TEST(ProfileList, TheMenuCaptionAddsTheLastRunWhenThereIsOne) {

@@ -57,10 +57,11 @@ TEST(FieldTypesTest, OdbcSqlTypesMapToAdoNumbersAndSizes) {
         {SQL_DATE, 10, 0, {adDBDate, 6}},
         {SQL_TYPE_TIME, 8, 0, {adDBTime, 6}},
         {SQL_TIME, 8, 0, {adDBTime, 6}},
-        {SQL_TYPE_TIMESTAMP, 23, 3, {adDBTimeStamp, 16}},
-        {SQL_TIMESTAMP, 23, 3, {adDBTimeStamp, 16}},
+        // a time stamp's or time's digits of a fraction of a second are its scale
+        {SQL_TYPE_TIMESTAMP, 23, 3, {adDBTimeStamp, 16, 0, 3}},
+        {SQL_TIMESTAMP, 23, 3, {adDBTimeStamp, 16, 0, 3}},
         {SQL_GUID, 36, 0, {adGUID, 16}},
-        {-154 /* SQL Server time */, 16, 7, {adDBTime, 6}},
+        {-154 /* SQL Server time */, 16, 7, {adDBTime, 6, 0, 7}},
         {-152 /* SQL Server xml */, 0, 0, {adLongVarWChar, 0}},
         {12345, 10, 0, {adEmpty, 0}},
     };

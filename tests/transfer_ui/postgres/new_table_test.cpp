@@ -13,6 +13,7 @@
 #include "platform/jet/database.h"
 #include "tests/odbc/odbc_sources.h"
 #include "tests/support/scratch.h"
+#include "tests/transfer/profile_fixture.h"
 
 namespace {
 
@@ -24,6 +25,15 @@ std::vector<ColumnDescription> columnsOf(Connection& connection, const QString& 
         << query.lastError().text().toStdString();
     query.next();
     return describeColumns(query, connection.DriverName());
+}
+
+// A stored ODBC data source of the server, as the wizard's destination.
+clsConnections odbcDestination(const OdbcSource& odbc) {
+    clsConnections destination;
+    destination.strType = QStringLiteral("MSDASQL");
+    destination.strLsep = QLatin1String(odbc.quote);
+    destination.strRSep = QLatin1String(odbc.quote);
+    return destination;
 }
 
 // The wizard's "Crea nuova tabella" on a server destination: the statement it proposes for
@@ -57,10 +67,7 @@ TEST_P(NewDestinationTable, TheServerTakesItAndTheMappingPairsEveryColumn) {
     }
     Connection server;
     ASSERT_TRUE(server.Open(connectionString)) << server.LastError().toStdString();
-    clsConnections destination;
-    destination.strType = QStringLiteral("MSDASQL");
-    destination.strLsep = QLatin1String(odbc.quote);
-    destination.strRSep = QLatin1String(odbc.quote);
+    const clsConnections destination = odbcDestination(odbc);
     const TableDialect dialect = TableDialectOf(destination, &server);
     EXPECT_EQ(dialect, odbc.server == OdbcSource::Server::Postgres ? TableDialect::PostgreSql
                                                                    : TableDialect::MySql);
@@ -133,10 +140,7 @@ TEST_P(NewDestinationTable, AnOuterJoinOnTheServerIsProposedNullable) {
         ASSERT_TRUE(server.Execute(QString::fromLatin1(statement)))
             << statement << ": " << server.LastError().toStdString();
     }
-    clsConnections destination;
-    destination.strType = QStringLiteral("MSDASQL");
-    destination.strLsep = QLatin1String(odbc.quote);
-    destination.strRSep = QLatin1String(odbc.quote);
+    const clsConnections destination = odbcDestination(odbc);
     const TableDialect dialect = TableDialectOf(destination, &server);
     const struct {
         const char* statement;
@@ -170,6 +174,50 @@ TEST_P(NewDestinationTable, AnOuterJoinOnTheServerIsProposedNullable) {
             << create.toStdString() << ": " << server.LastError().toStdString();
         ASSERT_TRUE(server.Execute(QStringLiteral("DROP TABLE copia")));
     }
+}
+
+// A MariaDB table's columns, as its driver describes them, proposed on each server: the
+// proposed table takes the source's edge values as they are, and keeps the fractions of a
+// second a datetime(3) and a time(3) hold.
+TEST_P(NewDestinationTable, AMariaDbTablesEdgeValuesFitTheProposedTable) {
+    const OdbcSource& odbc = GetParam();
+    QString error;
+    const QString sourceString = createSourceDatabase(kSources[0], QStringLiteral("edges"), &error);
+    ASSERT_FALSE(sourceString.isEmpty()) << error.toStdString();
+    Connection source;
+    ASSERT_TRUE(source.Open(sourceString)) << source.LastError().toStdString();
+    ASSERT_TRUE(source.Execute(QStringLiteral(
+        "CREATE TABLE bordi (ub bigint unsigned, u int unsigned, t tinyint, dt datetime(3), "
+        "tm time(3), c char(5), v varchar(30))")))
+        << source.LastError().toStdString();
+    const std::vector<ColumnDescription> columns = columnsOf(source, QStringLiteral("bordi"));
+    const QString connectionString = createSourceDatabase(odbc, QStringLiteral("edgesto"), &error);
+    ASSERT_FALSE(connectionString.isEmpty()) << error.toStdString();
+    Connection server;
+    ASSERT_TRUE(server.Open(connectionString)) << server.LastError().toStdString();
+    const clsConnections destination = odbcDestination(odbc);
+    const QString create =
+        CreateTableStatement(columns, destination, TableDialectOf(destination, &server),
+                             QStringLiteral("bordi"), {}, ReadsBooleansBack(server));
+    ASSERT_TRUE(server.Execute(create))
+        << create.toStdString() << ": " << server.LastError().toStdString();
+    ASSERT_TRUE(server.Execute(
+        QStringLiteral("INSERT INTO bordi VALUES (18446744073709551615, 4294967295, -128, "
+                       "'2024-01-02 03:04:05.123', '12:34:56.789', 'ab', 'abc   ')")))
+        << create.toStdString() << ": " << server.LastError().toStdString();
+    const QString text = QLatin1String(odbc.asText);
+    QStringList read;
+    for (const char* column : {"ub", "u", "t", "dt", "tm", "v"}) {
+        read << text.arg(QLatin1String(column));
+    }
+    read << QStringLiteral("CONCAT('<', c, '>')");
+    const QStringList expected{
+        QStringLiteral("18446744073709551615|4294967295|-128|2024-01-02 03:04:05.123|12:34:"
+                       "56.789|abc   |<ab>")};
+    EXPECT_EQ(Lines(server, QStringLiteral("SELECT ") + read.join(QStringLiteral(", ")) +
+                                QStringLiteral(" FROM bordi")),
+              expected)
+        << create.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, NewDestinationTable,

@@ -229,12 +229,13 @@ TEST_F(WizardEndToEnd, AnOdbcDatabaseListsItsOwnTablesAndItsColumnsForANewTable)
               "Create table [prodotti] \n ( [cod] Text(10) not null,  [descrizione] Text(50) "
               "null,  [costo] double null,  [etichetta] Text(80) null,  [reparto] Text(20) null, "
               "PRIMARY KEY ([cod]) )");
-    // MariaDB keeps its own types.
+    // MariaDB keeps its own types, each holding every value of its column.
     Choose(wizard, "cboConnD", QStringLiteral("c2"));
-    EXPECT_EQ(suggestion(wizard).toStdString(),
-              "Create table `prodotti` \n (`cod` CHAR(10) not null, `descrizione` CHAR(50) null, "
-              "`costo` REAL null, `etichetta` CHAR(80) null, `reparto` CHAR(20) null, PRIMARY KEY "
-              "(`cod`) )");
+    EXPECT_EQ(
+        suggestion(wizard).toStdString(),
+        "Create table `prodotti` \n (`cod` VARCHAR(10) not null, `descrizione` VARCHAR(50) "
+        "null, `costo` DOUBLE null, `etichetta` VARCHAR(80) null, `reparto` VARCHAR(20) null, "
+        "PRIMARY KEY (`cod`) )");
     EXPECT_TRUE(ui_.messages.isEmpty()) << ui_.messages.join(u'\n').toStdString();
 
     Choose(wizard, "cboDest1", QStringLiteral("prodotti"));
