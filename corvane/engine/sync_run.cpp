@@ -354,6 +354,7 @@ bool corvane::engine::EseguiSincronizzazione(Specifica& sync, qint32& priority, 
         if (gblnAppRunning) {
             bool writeBackFailed = false;
             bool rowsNotWrittenBack = false;
+            qint64 webRowsNotWritten = 0;
             if (withWriteBack) {
                 if (store.store) {
                     RefreshLinks(T, false, false);
@@ -369,6 +370,7 @@ bool corvane::engine::EseguiSincronizzazione(Specifica& sync, qint32& priority, 
                 const WriteBackOutcome outcome = syncWriteBack()->writeBack(sync, kind);
                 writeBackFailed = outcome.wasAnError;
                 rowsNotWrittenBack = outcome.someRowsNotWritten;
+                webRowsNotWritten = outcome.rowsNotWritten;
                 if (outcome.clearResultMessage) {
                     showResult = 0;
                 }
@@ -391,6 +393,7 @@ bool corvane::engine::EseguiSincronizzazione(Specifica& sync, qint32& priority, 
                 TallyValuesReplaced(glngTextsNotHeld);
             }
             if (rowsNotWrittenBack) {
+                TallyWebRowsNotWritten(webRowsNotWritten);
                 const QString text25 =
                     message("strmsg25", QStringLiteral("Alcuni record non sono stati "
                                                        "sincronizzati indietro sul server. "
