@@ -286,7 +286,10 @@ bool corvane::engine::EseguiSincronizzazione(Specifica& sync, qint32& priority, 
         WriteLog(start + T + suffix);
         SetStatusBar(start, 0);
 
-        const RemoteSyncSettings settings = remoteSyncSettings(sync, place.store);
+        RemoteSyncSettings settings = remoteSyncSettings(sync, place.store);
+        if (fullRun) {
+            ReadWebTextLengthsOfTheSite(settings);
+        }
         auto stepFailed = [&](const QString& text) {
             if (mailOnError()) {
                 Sendmail(text + QStringLiteral("\r\n") + shellUi().logText(), &sync);

@@ -72,7 +72,7 @@ class QuotedNames : public EndToEndTest, public ::testing::WithParamInterface<Qu
         source_ = std::make_unique<platform::ado::Connection>();
         ASSERT_TRUE(source_->Open(connection)) << source_->LastError().toStdString();
         sourceExec(QStringLiteral("CREATE TABLE %1 (%2 varchar(20) NOT NULL PRIMARY KEY, "
-                                  "descrizione varchar(100), %3 %4)")
+                                  "descrizione varchar(300), %3 %4)")
                        .arg(quoted("Listino prezzi"), quoted("codice art"), quoted("prezzo netto"),
                             QLatin1String(param().priceType)));
         sourceExec(QStringLiteral("INSERT INTO %1 VALUES ('A1', 'Vite', 1.5), ('A2', 'Dado', "
@@ -183,7 +183,56 @@ TEST_P(QuotedNames, TheWebsEditNewRowAndDeletionReachTheSource) {
     EXPECT_FALSE(ui_.log.contains(QStringLiteral("non è stato eseguito"))) << ui_.log.toStdString();
 }
 
+// The web product's table is the site's: a text column widened since the sync was mapped takes
+// the longer texts, and one narrowed leaves out only the rows it cannot hold, named in the log,
+// while every other change still reaches the web.
+class QuotedWebProduct : public QuotedNames {};
+
+TEST_P(QuotedWebProduct, ARunJudgesTextsByTheWebTableAsItStands) {
+    ASSERT_NO_FATAL_FAILURE(makeSourceAndSync());
+    const auto webNames = [this] {
+        QSqlQuery q(QSqlDatabase::database(webConnection_));
+        EXPECT_TRUE(q.exec(QStringLiteral("SELECT c_code, c_name FROM zk_listino")));
+        QMap<QString, QString> rows;
+        while (q.next()) {
+            rows.insert(q.value(0).toString(), q.value(1).toString());
+        }
+        return rows;
+    };
+    const auto setName = [this](const char* key, const QString& name) {
+        sourceExec(
+            QStringLiteral("UPDATE %1 SET descrizione = '%2' WHERE %3 = '%4'")
+                .arg(quoted("Listino prezzi"), name, quoted("codice art"), QLatin1String(key)));
+    };
+    const QString overlong = QStringLiteral("Vite autofilettante ").repeated(7);  // 140
+    web(QStringLiteral("ALTER TABLE zk_listino MODIFY c_name varchar(200)"));
+    setName("A1", overlong);
+    ui_.log.clear();
+    ASSERT_TRUE(quotedSync().Sincronizza(false, 0, false)) << ui_.log.toStdString();
+    EXPECT_FALSE(ui_.log.contains(QStringLiteral("più lungo"))) << ui_.log.toStdString();
+    EXPECT_EQ(webNames().value(QStringLiteral("A1")), overlong);
+
+    setName("A1", QStringLiteral("Vite"));
+    ASSERT_TRUE(quotedSync().Sincronizza(false, 0, false)) << ui_.log.toStdString();
+    web(QStringLiteral("ALTER TABLE zk_listino MODIFY c_name varchar(10)"));
+    setName("A2", QStringLiteral("Dado cieco"));       // 10: fits
+    setName("A3", QStringLiteral("Bullone a testa"));  // 15: does not
+    ui_.log.clear();
+    ASSERT_TRUE(quotedSync().Sincronizza(false, 0, false)) << ui_.log.toStdString();
+    EXPECT_TRUE(ui_.log.contains(QStringLiteral("più lungo"))) << ui_.log.toStdString();
+    EXPECT_TRUE(ui_.log.contains(QStringLiteral("c_code = A3; (c_name)"))) << ui_.log.toStdString();
+    EXPECT_EQ(webNames(),
+              (QMap<QString, QString>{{"A1", "Vite"}, {"A2", "Dado cieco"}, {"A3", "Bullone"}}))
+        << ui_.log.toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Sources, QuotedNames, ::testing::ValuesIn(kQuotedCases),
+                         [](const ::testing::TestParamInfo<QuotedNamesCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+INSTANTIATE_TEST_SUITE_P(Sources, QuotedWebProduct,
+                         ::testing::Values(kQuotedCases[1], kQuotedCases[3]),
                          [](const ::testing::TestParamInfo<QuotedNamesCase>& info) {
                              return std::string(info.param.name);
                          });
