@@ -1,22 +1,11 @@
 #include "corvane/editors/source_quote_marks.h"
 
-#include <QSqlDriver>
-
-#include "platform/ado/connection.h"
+#include "corvane/model/source_name_marks.h"
 
 QuoteMarks SourceQuoteMarks(const QString& dLeft, const QString& dRight,
                             const std::function<const platform::ado::Connection*()>& connection) {
-    if (!dLeft.isEmpty() || !dRight.isEmpty()) {
-        return {dLeft, dRight};
-    }
-    // A source without marks of its own quotes as its driver does.
-    if (const platform::ado::Connection* open = connection ? connection() : nullptr) {
-        const QString quoted = open->Database().driver()->escapeIdentifier(QStringLiteral("x y"),
-                                                                           QSqlDriver::FieldName);
-        const qsizetype at = quoted.indexOf(QLatin1String("x y"));
-        if (at > 0) {
-            return {quoted.left(at), quoted.mid(at + 3)};
-        }
+    if (const auto marks = NameMarksOfSource(dLeft, dRight, connection)) {
+        return {marks->left, marks->right};
     }
     return {};
 }

@@ -13,6 +13,7 @@
 #include "corvane/shared/run_exclusion.h"
 #include "corvane/shared/ui.h"
 #include "corvane/web/web_globals.h"
+#include "corvane/web/web_table_lengths.h"
 #include "platform/appfolder/appfolder.h"
 
 QString RemoteSyncSettings::webTable() const {
@@ -71,6 +72,16 @@ QList<QPair<QString, int>> webTextLengths(const RemoteSyncSettings& s) {
 }
 
 }  // namespace
+
+void ReadWebTextLengthsOfTheSite(RemoteSyncSettings& s) {
+    if (s.IsZIDuru <= 0) {
+        return;
+    }
+    QString error;
+    if (const auto current = Remote_GetTextColumnLengths(s.SyncDatabase, s.webTable(), &error)) {
+        s.local.webTextLengths = *current;
+    }
+}
 
 QString exchangeDatePattern() {
     return exportDatePattern();

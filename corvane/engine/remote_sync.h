@@ -49,6 +49,13 @@ struct RemotePlace {
 // when the local copy cannot be described.
 RemoteSyncSettings remoteSyncSettings(const Specifica& sync, const QSqlDatabase& store);
 
+// A web-product sync's text lengths (`local.webTextLengths`, the wizard's) replaced by those
+// of the site's table as it stands: one widened since the wizard mapped it takes the longer
+// texts, and one narrowed leaves out only the rows it cannot hold instead of refusing the
+// whole upload. The wizard's stay when the site gives no description; any other sync makes
+// its web table itself, and nothing is asked.
+void ReadWebTextLengthsOfTheSite(RemoteSyncSettings& s);
+
 // The place of the current run from the run globals (application folder, run slot), with
 // an exchange name of its own. An unattended run owns its slot's folder: what a run that
 // died there left behind (the source's export above all) is removed first.

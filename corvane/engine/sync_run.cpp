@@ -286,7 +286,10 @@ bool corvane::engine::EseguiSincronizzazione(Specifica& sync, qint32& priority, 
         WriteLog(start + T + suffix);
         SetStatusBar(start, 0);
 
-        const RemoteSyncSettings settings = remoteSyncSettings(sync, place.store);
+        RemoteSyncSettings settings = remoteSyncSettings(sync, place.store);
+        if (fullRun) {
+            ReadWebTextLengthsOfTheSite(settings);
+        }
         auto stepFailed = [&](const QString& text) {
             if (mailOnError()) {
                 Sendmail(text + QStringLiteral("\r\n") + shellUi().logText(), &sync);
@@ -356,6 +359,7 @@ bool corvane::engine::EseguiSincronizzazione(Specifica& sync, qint32& priority, 
         if (gblnAppRunning) {
             bool writeBackFailed = false;
             bool rowsNotWrittenBack = false;
+            qint64 webRowsNotWritten = 0;
             if (withWriteBack) {
                 if (store.store) {
                     RefreshLinks(T, false, false);
@@ -371,6 +375,7 @@ bool corvane::engine::EseguiSincronizzazione(Specifica& sync, qint32& priority, 
                 const WriteBackOutcome outcome = syncWriteBack()->writeBack(sync, kind);
                 writeBackFailed = outcome.wasAnError;
                 rowsNotWrittenBack = outcome.someRowsNotWritten;
+                webRowsNotWritten = outcome.rowsNotWritten;
                 if (outcome.clearResultMessage) {
                     showResult = 0;
                 }
@@ -393,6 +398,7 @@ bool corvane::engine::EseguiSincronizzazione(Specifica& sync, qint32& priority, 
                 TallyValuesReplaced(glngTextsNotHeld);
             }
             if (rowsNotWrittenBack) {
+                TallyWebRowsNotWritten(webRowsNotWritten);
                 const QString text25 =
                     message("strmsg25", QStringLiteral("Alcuni record non sono stati "
                                                        "sincronizzati indietro sul server. "

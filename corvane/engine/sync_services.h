@@ -31,6 +31,7 @@ SyncRunEnvironment* syncRunEnvironment();
 struct WriteBackOutcome {
     bool wasAnError = false;          // the write-back failed
     bool someRowsNotWritten = false;  // rows the source refused (see the log)
+    qint64 rowsNotWritten = 0;        // how many web rows did not reach the source
     bool clearResultMessage = false;  // no final message box after this write-back
 };
 

@@ -21,6 +21,10 @@ void TallyNamesKeptLocal(qint64 names) {
     tally().namesKeptLocal += names;
 }
 
+void TallyWebRowsNotWritten(qint64 rows) {
+    tally().webRowsNotWritten += rows;
+}
+
 RunTally CurrentRunTally() {
     return tally();
 }

@@ -57,6 +57,8 @@ QString JobTallyLine(const QString& commandLine, const RunTally& tally, const QS
     count(tally.rowsLeftOut, "strjobrighe", "record lasciati fuori: %1");
     count(tally.valuesReplaced, "strjobvalori", "valori con caratteri sostituiti da '?': %1");
     count(tally.namesKeptLocal, "strjobnomi", "nomi rimasti solo in locale: %1");
+    count(tally.webRowsNotWritten, "strjobwebnonscritti",
+          "record del WEB non scritti nella fonte: %1");
     if (counts.isEmpty()) {
         return {};
     }

@@ -48,9 +48,8 @@ Condition keyCondition(const RowStatementContext& context, const QVariantList& v
         c.types.append(column.type);
         first = false;
     }
-    const QString g =
-        GiveMeCriteriaForDefaultValues(context.defaultColumns, context.defaultValues, {},
-                                       context.style.kind == LiteralStyle::Kind::Brackets);
+    const QString g = GiveMeCriteriaForDefaultValues(context.defaultColumns, context.defaultValues,
+                                                     {}, context.style.dLeft, context.style.dRight);
     if (!g.trimmed().isEmpty()) {
         c.sql += QStringLiteral(" AND ") + g;
         c.text += QStringLiteral(" AND ") + g;
@@ -62,8 +61,14 @@ Condition keyCondition(const RowStatementContext& context, const QVariantList& v
 
 QString GiveMeCriteriaForDefaultValues(const QStringList& columns, const QStringList& values,
                                        const QString& alias, bool brackets) {
-    const QString open = brackets ? QStringLiteral("[") : QString();
-    const QString close = brackets ? QStringLiteral("]") : QString();
+    return GiveMeCriteriaForDefaultValues(columns, values, alias,
+                                          brackets ? QStringLiteral("[") : QString(),
+                                          brackets ? QStringLiteral("]") : QString());
+}
+
+QString GiveMeCriteriaForDefaultValues(const QStringList& columns, const QStringList& values,
+                                       const QString& alias, const QString& open,
+                                       const QString& close) {
     QString condition;
     for (int i = 0; i < columns.size() && i < values.size(); ++i) {
         if (values[i].isEmpty()) {

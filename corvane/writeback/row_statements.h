@@ -61,3 +61,7 @@ QString GiveCriteria(const RowStatementContext& context, const QVariantList& val
 // without default values; `alias` and the brackets as the caller writes names.
 QString GiveMeCriteriaForDefaultValues(const QStringList& columns, const QStringList& values,
                                        const QString& alias, bool brackets);
+// The same with the marks a source puts around names (an ODBC source's own).
+QString GiveMeCriteriaForDefaultValues(const QStringList& columns, const QStringList& values,
+                                       const QString& alias, const QString& open,
+                                       const QString& close);

@@ -176,7 +176,7 @@ void SyncStepC_optimized(const ServerSync& sync, ServerWriteBackState& state,
             throw CorvaneError(QStringLiteral("clsBack"), error);
         }
         QList<ServerColumnType> columns;
-        if (!source->describe(SourceTypesQuery(state.strTableName), &columns, &error)) {
+        if (!source->describe(SourceTypesQuery(SourceTableReference(sync)), &columns, &error)) {
             throw CorvaneError(QStringLiteral("clsBack"), error);
         }
         SourceFieldTypes types;

@@ -1,9 +1,14 @@
 #include "corvane/writeback/server_statements.h"
 
 #include "corvane/shared/errors.h"
+#include "corvane/writeback/query_table.h"
 
 QString SourceTypesQuery(const QString& table) {
     return QStringLiteral("Select Top 1 * from ") + table;
+}
+
+QString SourceTableReference(const ServerSync& sync) {
+    return GetTableFromQuery(sync.query, true);
 }
 
 SourceFieldType sourceFieldType(const SourceFieldTypes& types, const QString& sourceName) {
@@ -38,8 +43,8 @@ WorkTableStatements ReturnSelect(const ServerSync& sync, const ServerWriteBackSt
     out.copySelect.chop(1);
     out.createWorkTable.chop(1);
     out.copySelect += QStringLiteral(" from [") + state.mstrCopySource + QLatin1Char(']');
-    out.createWorkTable +=
-        QStringLiteral(" into ") + state.TMP_TMP + QStringLiteral(" from ") + state.strTableName;
+    out.createWorkTable += QStringLiteral(" into ") + state.TMP_TMP + QStringLiteral(" from ") +
+                           SourceTableReference(sync);
     return out;
 }
 

@@ -14,6 +14,10 @@ using SourceFieldTypes = QMap<QString, SourceFieldType>;
 // The source column types as the server reports them for `table`.
 QString SourceTypesQuery(const QString& table);
 
+// The source table as the sync's query names it, its quotes kept ("[Listino prezzi]",
+// "dbo.[Items]"): the statements that read the table name it as the sync's read does.
+QString SourceTableReference(const ServerSync& sync);
+
 // The type of a source column; throws CorvaneError when the source table has no such column.
 SourceFieldType sourceFieldType(const SourceFieldTypes& types, const QString& sourceName);
 

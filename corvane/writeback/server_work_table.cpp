@@ -299,7 +299,7 @@ bool StartCopyAccesToSQL(const ServerSync& sync, ServerWriteBackState& state,
         }
         try {
             const WorkTableStatements statements = ReturnSelect(
-                sync, state, sourceTypes(*source, SourceTypesQuery(state.strTableName)));
+                sync, state, sourceTypes(*source, SourceTypesQuery(SourceTableReference(sync))));
             state.mstrCopySelect = statements.copySelect;
             state.mstrCreateWorkTable = statements.createWorkTable;
         } catch (const CorvaneError& e) {
@@ -335,9 +335,9 @@ bool StartCopyAccesToSQL(const ServerSync& sync, ServerWriteBackState& state,
         }
         std::unique_ptr<platform::dts::Transformation> copy;
         try {
-            copy = oCustomTask1_Trans_Sub1(
-                sync, stagedColumns(state, services.store), workColumns,
-                sourceTypes(*source, QStringLiteral("Select * from ") + state.strTableName));
+            copy = oCustomTask1_Trans_Sub1(sync, stagedColumns(state, services.store), workColumns,
+                                           sourceTypes(*source, QStringLiteral("Select * from ") +
+                                                                    SourceTableReference(sync)));
         } catch (const CorvaneError& e) {
             ShowMessage(e.source + QStringLiteral(" - ") + e.description + QStringLiteral(" (") +
                         QString::number(e.number) + QLatin1Char(')'));

@@ -36,11 +36,7 @@ SqlServerWriteBack::SqlServerWriteBack(Specifica& sync, Services services)
     : RowWriteBack(sync, QStringLiteral("SQL SERVER")), services_(std::move(services)) {}
 
 void SqlServerWriteBack::applyRows(const QList<WebRow>& rows) {
-    const bool anyChange = std::any_of(rows.begin(), rows.end(), [](const WebRow& row) {
-        return row.status == QLatin1String("A") || row.status == QLatin1String("U") ||
-               row.status == QLatin1String("D");
-    });
-    if (!anyChange) {
+    if (std::none_of(rows.begin(), rows.end(), AsksTheSource)) {
         return;
     }
     const int mode = sync_.WriteBack();

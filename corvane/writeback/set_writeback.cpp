@@ -117,8 +117,7 @@ QString clsBack::keyText(const WebRow& row) const {
 void clsBack::applyRows(const QList<WebRow>& rows) {
     staged_.clear();
     for (const WebRow& row : rows) {
-        if (row.status == QLatin1String("A") || row.status == QLatin1String("U") ||
-            row.status == QLatin1String("D")) {
+        if (AsksTheSource(row)) {
             staged_.append(row);
         }
     }

@@ -100,7 +100,12 @@ QString LiteralStyle::columnName(const QString& name) const {
     if (kind == Kind::Oracle) {
         return name;
     }
-    return dLeft + name + dRight;
+    // A closing mark inside the name is doubled: the name still reads as one.
+    QString inner = name;
+    if (!dRight.isEmpty()) {
+        inner.replace(dRight, dRight + dRight);
+    }
+    return dLeft + inner + dRight;
 }
 
 TypeGroup typeGroup(DataType type) {

@@ -3,11 +3,13 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <algorithm>
 
 #include "corvane/engine/final_states.h"
 #include "corvane/engine/key_cleanup.h"
 #include "corvane/model/fonte_dati.h"
 #include "corvane/model/linked_tables.h"
+#include "corvane/model/source_name_marks.h"
 #include "corvane/model/specifica.h"
 #include "corvane/model/sql_server_store.h"
 #include "corvane/shared/errors.h"
@@ -198,6 +200,11 @@ QStringList webSettlementStatements(const QString& webTable, const QString& lett
     return statements;
 }
 
+bool AsksTheSource(const WebRow& row) {
+    return row.status == QLatin1String("A") || row.status == QLatin1String("U") ||
+           row.status == QLatin1String("D");
+}
+
 QString WorkTableName() {
     return TMP_TABLE_SERVER.isEmpty() ? QStringLiteral("tmp_tmp_tmp") : TMP_TABLE_SERVER;
 }
@@ -276,8 +283,15 @@ bool RowWriteBack::prepareContext(QString* error) {
     if (kind_ == QLatin1String("ORACLE")) {
         context_.style = LiteralStyle::oracle(sync_.DateFormat());
     } else if (kind_ == QLatin1String("OTHER")) {
-        context_.style = LiteralStyle::odbc(sync_.DateFormat(), source.dLeft(), source.dRight(),
-                                            source.SepString(), source.SepDate());
+        // The statements name the source's table and columns as the sync's read does: with
+        // the data source's marks, else its driver's.
+        platform::ado::Connection probe;
+        const auto marks = NameMarksOfSource(source.dLeft(), source.dRight(), [&] {
+            return probe.Open(connectionString_, user_, password_) ? &probe : nullptr;
+        });
+        context_.style = LiteralStyle::odbc(sync_.DateFormat(), marks ? marks->left : QString(),
+                                            marks ? marks->right : QString(), source.SepString(),
+                                            source.SepDate());
     } else {
         context_.style = LiteralStyle::brackets();
     }
@@ -782,6 +796,8 @@ WriteBackOutcome RowWriteBack::Start() {
             SetStatusBar(text23, 0);
         }
         applyRows(rows);
+        outcome_.rowsNotWritten =
+            std::count_if(rows.begin(), rows.end(), AsksTheSource) - applied_.size();
         settleLocalCopy(applied_);
         settleWeb(applied_);
         restoreLocalCopy(webRows);

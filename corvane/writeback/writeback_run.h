@@ -83,6 +83,9 @@ class RowWriteBack {
     QList<WebRow> applied_;
 };
 
+// Whether a web row asks the source for a change: a new, changed or deleted row.
+bool AsksTheSource(const WebRow& row);
+
 // The name of a set-based write-back's work table: the run's own when the shell named it.
 QString WorkTableName();
 

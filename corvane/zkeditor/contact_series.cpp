@@ -10,7 +10,7 @@
 #include "corvane/shared/translation.h"
 #include "corvane/shared/ui.h"
 #include "corvane/web/envelope.h"
-#include "corvane/zkeditor/product_request.h"
+#include "corvane/web/product_request.h"
 #include "corvane/zkeditor/zk_column_map.h"
 #include "platform/ado/recordset.h"
 

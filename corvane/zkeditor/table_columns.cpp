@@ -10,7 +10,7 @@
 #include "corvane/shared/type_converters.h"
 #include "corvane/shared/ui.h"
 #include "corvane/web/envelope.h"
-#include "corvane/zkeditor/product_request.h"
+#include "corvane/web/product_request.h"
 #include "platform/ado/ado_types.h"
 #include "platform/ado/column_description.h"
 #include "platform/ado/connection.h"

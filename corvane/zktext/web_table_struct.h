@@ -5,7 +5,7 @@
 #include <QString>
 #include <optional>
 
-#include "corvane/zktext/web_table_answers.h"
+#include "corvane/web/web_table_answers.h"
 
 // What the site tells about one web table of the product and about its contact series.
 

@@ -19,7 +19,7 @@ set(reader_sources
   corvane/ecommerce/model_entries.cpp corvane/engine/exchange_reader.cpp
   platform/jet/schema_ini.cpp platform/jet/text_table.cpp platform/jet/text_table_dates.cpp
   platform/jet/sql_tokens.cpp platform/jet/sqlite_handle.cpp platform/codec/cp1252.cpp
-  corvane/shell/command_line_parse.cpp corvane/zktext/web_table_answers.cpp
+  corvane/shell/command_line_parse.cpp corvane/web/web_table_answers.cpp
   corvane/editors/web_product_answer.cpp)
 list(TRANSFORM reader_sources PREPEND ${root}/)
 

@@ -2,7 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "corvane/zktext/web_table_answers.h"
+#include "corvane/web/web_table_answers.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray body(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));

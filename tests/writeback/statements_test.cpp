@@ -112,6 +112,30 @@ TEST(RowStatements, OdbcSourcesQuoteNamesWithTheirMarks) {
               "Delete from articoli where \"CODICE\" = 7 and \"Year\" = 2005");
 }
 
+// Every name of every statement takes the marks: the key, the columns set, the columns of the
+// sync's default values in the condition, and a name holding the closing mark itself.
+TEST(RowStatements, OdbcMarksReachEveryNameOfEveryStatement) {
+    RowStatementContext c;
+    c.table = "`Listino prezzi`";
+    c.style = LiteralStyle::odbc({}, "`", "`", "'", "'");
+    c.columns = {{"c_code", "codice art", adVarWChar, true},
+                 {"c_price", "prezzo `netto`", adDouble, false}};
+    c.defaultColumns = {"punto vendita"};
+    c.defaultValues = {"'X'"};
+    const QVariantList row{QString("A1"), 9.5};
+    EXPECT_EQ(buildRowStatement(c, "U", row).sql,
+              "Update `Listino prezzi` Set `codice art` = ?, `prezzo ``netto``` = ?  where "
+              "`codice art` = ? AND `punto vendita` = 'X'");
+    EXPECT_EQ(buildRowStatement(c, "D", row).sql,
+              "Delete from `Listino prezzi` where `codice art` = ? AND `punto vendita` = 'X'");
+    EXPECT_EQ(buildRowStatement(c, "A", row).sql,
+              "Insert into `Listino prezzi` ( `codice art`,  `prezzo ``netto```, `punto vendita`) "
+              "Values (?, ?, 'X')");
+    EXPECT_EQ(buildRowRead(c, row).sql,
+              "Select `codice art`, `prezzo ``netto``` from `Listino prezzi` where `codice art` = "
+              "? AND `punto vendita` = 'X'");
+}
+
 TEST(RowStatements, DefaultValuesGoIntoNewRowsAndRestrictTheOthers) {
     RowStatementContext c = composite(LiteralStyle::brackets(), "[T]");
     c.defaultColumns = {"F", "G"};

@@ -101,6 +101,34 @@ TEST_F(LeftOutLine, ADatabaseSyncCountsTheRowsLeftOutAndTheValuesReplaced) {
     EXPECT_EQ(settled(webRows(shop.table)).size(), 4);
 }
 
+// The web's rows that the source refused keep their marks on the web and come again: each run
+// that could not write them counts them, beside the rest, until the source takes them.
+TEST_F(LeftOutLine, ADatabaseSyncCountsTheWebRowsTheSourceRefused) {
+    Installation shop;
+    ASSERT_NO_FATAL_FAILURE(
+        shop = install(QStringLiteral("left-out-back"), QStringLiteral("Rifiutati"), 3));
+    runExpecting(shop, {}, {});
+    sourceExec(shop, QStringLiteral("CREATE TRIGGER rifiuta BEFORE UPDATE ON Rifiutati WHEN "
+                                    "NEW.Nome = 'no' BEGIN SELECT RAISE(ABORT, 'nome rifiutato'); "
+                                    "END"));
+    web(
+        QStringLiteral("UPDATE `Rifiutati` SET SyncStatus = 'V', Nome = 'no' WHERE Codice IN "
+                       "('K01', 'K02')"));
+    web(
+        QStringLiteral("UPDATE `Rifiutati` SET SyncStatus = 'V', Nome = 'si' WHERE Codice = "
+                       "'K03'"));
+    runExpecting(shop, QStringLiteral("record del WEB non scritti nella fonte: 2"),
+                 QStringLiteral("nome rifiutato"));
+    EXPECT_EQ(readSource(shop, QStringLiteral("SELECT Codice, Nome FROM Rifiutati")),
+              (Rows{{"K01", "Caffè 1"}, {"K02", "Caffè 2"}, {"K03", "si"}}));
+    // Still marked on the web, they are counted again; taken at last, the run says nothing.
+    runExpecting(shop, QStringLiteral("record del WEB non scritti nella fonte: 2"),
+                 QStringLiteral("nome rifiutato"));
+    sourceExec(shop, QStringLiteral("DROP TRIGGER rifiuta"));
+    runExpecting(shop, {}, {});
+    expectConverged(shop, Rows{{"K01", "no|1.5"}, {"K02", "no|2.5"}, {"K03", "si|3.5"}});
+}
+
 TEST_F(LeftOutLine, AFolderSyncCountsTheNamesKeptLocal) {
     const QString webFolder = QStringLiteral("lasciati");
     QDir(webStore(webFolder)).removeRecursively();

@@ -226,6 +226,26 @@ TEST(ServerStatements, the_work_table_is_created_with_the_source_types_and_read_
                                                 "into tmp_tmp_tmp from Orders"));
 }
 
+// A source table whose name holds a blank is read as the sync's query names it, never bare:
+// the read of its column types and the copy that makes the work table.
+TEST(ServerStatements, a_table_named_with_a_blank_is_read_as_the_sync_query_names_it) {
+    ServerSync sync = mappedOrdersSync();
+    sync.query = QStringLiteral(
+        "SELECT [Id] As id, [Qty] As quantita, [Name] As nome, [Notes] As note FROM [Listino "
+        "prezzi]");
+    ServerWriteBackState state = ordersState();
+    state.strTableName = QStringLiteral("Listino prezzi");
+    EXPECT_EQ(SourceTypesQuery(SourceTableReference(sync)),
+              QStringLiteral("Select Top 1 * from [Listino prezzi]"));
+    EXPECT_TRUE(
+        ReturnSelect(sync, state, ordersSourceTypes())
+            .createWorkTable.endsWith(QLatin1String(" into tmp_tmp_tmp from [Listino prezzi]")));
+    const ServerApplyStatements apply =
+        BuildServerApplyStatements(sync, state, ordersSourceTypes(), QStringLiteral("k"));
+    EXPECT_TRUE(apply.updateStatement.startsWith(QLatin1String("Update [Listino prezzi] Set ")));
+    EXPECT_TRUE(apply.deleteStatement.startsWith(QLatin1String("Delete [Listino prezzi] from ")));
+}
+
 TEST(ServerStatements, delete_update_and_insert_join_the_work_table_over_the_key_and_defaults) {
     ServerSync sync = mappedOrdersSync();
     const ServerWriteBackState state = ordersState();

@@ -1,4 +1,4 @@
-#include "corvane/zkeditor/product_request.h"
+#include "corvane/web/product_request.h"
 
 #include "corvane/shared/translation.h"
 #include "corvane/shared/ui.h"

@@ -1,4 +1,4 @@
-#include "corvane/zktext/web_table_answers.h"
+#include "corvane/web/web_table_answers.h"
 
 #include <QRegularExpression>
 #include <QXmlStreamReader>
