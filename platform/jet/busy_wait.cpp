@@ -164,6 +164,7 @@ struct Wait {
     qint64 holder = 0;
     unsigned long long mark = 0;
     bool seenWorking = false;  // the holder ran at some look of this wait
+    int missedHolder = 0;      // the looks in a row that found no holder
     QElapsedTimer still;       // since the holder was last seen running or moving
 };
 thread_local Wait currentWait;
@@ -222,20 +223,28 @@ int waitForLock(void* connection, int count) {
                                              ? std::nullopt
                                              : writeLockHolder(QByteArray(file) + "-shm");
     if (!holder) {
-        // Another connection of this process, or a reader: waited for up to the time-out.
-        if (waited >= timeoutMs) {
+        // Another connection of this process, or a reader: waited for up to the time-out. The
+        // kernel's list of locks is read a page at a time, and a list that changes between two
+        // pages can skip a line: a holder is taken as gone only when several looks miss it.
+        constexpr int kLooksThatMissAHolder = 3;
+        ++wait.missedHolder;
+        if (waited >= timeoutMs && wait.missedHolder >= kLooksThatMissAHolder) {
             return 0;
         }
-    } else if (stoppedThroughout(wait, *holder)) {
-        givenUpMark = wait.mark;
-        if (givenUpOn.exchange(*holder) != *holder) {
-            report(&Reports::stopped, *holder, file);
+    } else {
+        wait.missedHolder = 0;
+        if (stoppedThroughout(wait, *holder)) {
+            givenUpMark = wait.mark;
+            if (givenUpOn.exchange(*holder) != *holder) {
+                report(&Reports::stopped, *holder, file);
+            }
+            return 0;
         }
-        return 0;
-    } else if (wait.seenWorking && !wait.reported && waited >= timeoutMs / 10) {
-        // Told once the wait has lasted a moment, not at every brief meeting of two writes.
-        wait.reported = true;
-        report(&Reports::waiting, *holder, file);
+        if (wait.seenWorking && !wait.reported && waited >= timeoutMs / 10) {
+            // Told once the wait has lasted a moment, not at every brief meeting of two writes.
+            wait.reported = true;
+            report(&Reports::waiting, *holder, file);
+        }
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs(count)));
     return 1;

@@ -134,8 +134,8 @@ TEST(OdbcReadKinds, ASignedTinyintKeepsItsSign) {
     }
 }
 
-// A time of day is read as a time (a fraction cut, as the driver's time structure cuts it); a
-// time beyond a day or below zero as its own text, never as another time or as Null.
+// A time of day to the second is read as a time; one with a fraction of a second, beyond a day
+// or below zero as its own text, never as another time or as Null.
 TEST(OdbcReadKinds, ATimeIsReadAsATimeOfDayOrAsItsOwnText) {
     const struct {
         const OdbcSource* source;
@@ -144,7 +144,8 @@ TEST(OdbcReadKinds, ATimeIsReadAsATimeOfDayOrAsItsOwnText) {
         QVariant expected;
     } cases[] = {
         {&kSources[0], "time", "13:45:00", QTime(13, 45)},
-        {&kSources[0], "time(3)", "23:59:59.999", QTime(23, 59, 59)},
+        {&kSources[0], "time(3)", "23:59:59.999", QStringLiteral("23:59:59.999")},
+        {&kSources[0], "time(3)", "23:59:59.000", QTime(23, 59, 59)},
         {&kSources[0], "time", "838:59:59", QStringLiteral("838:59:59")},
         {&kSources[0], "time", "-838:59:59", QStringLiteral("-838:59:59")},
         {&kSources[0], "time", "24:00:00", QStringLiteral("24:00:00")},

@@ -312,7 +312,7 @@ TEST(CreateTableSuggestion, TheNewTableHoldsEveryValueOfTheSourceColumn) {
         const char* postgres;
         const char* jet;
     } fileCases[] = {
-        {"r", "DOUBLE", "double precision", "single null"},
+        {"r", "DOUBLE", "double precision", "double null"},
         {"v", "VARCHAR(30)", "varchar(30)", "Text(30) null"},
         {"c", "VARCHAR(5)", "varchar(5)", "Text(5) null"},
         {"d", "DATE", "date", "datetime null"},
