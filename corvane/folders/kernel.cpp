@@ -2,6 +2,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <algorithm>
 #include <optional>
 
 #include "corvane/folders/cartelli.h"
@@ -125,6 +126,41 @@ void settleUploadNote(const QString& cartella, const QString& fname, qint64 webT
     }
 }
 
+// A local file written while its upload read it, or since, is not the copy that went up: its
+// row stays changed ("U"), and the next run sends it again instead of taking the web copy,
+// now recorded as the one sent, for a change of the web's.
+void keepChangedSinceSent(const QString& dirTable, const QString& localName,
+                          const QString& localPath, const LocalVersion& sent) {
+    if (LocalVersion::of(localPath) != sent) {
+        execLocal(QStringLiteral("update ") + dirTable +
+                      QStringLiteral(" set status = 'U' where fname = ? and dtype = 0"),
+                  {localName});
+    }
+}
+
+// Names in the log each edit of a file that the conflict rule is about to discard: the losing
+// side's change (a new or changed file) to an item the winning side changed or deleted too.
+void nameDiscardedEdits(const QString& dyncTable, const QString& loser) {
+    const QString query =
+        QStringLiteral(
+            "select l.fname from %1 l where l.dove = ? and l.dtype = 0 and l.status in "
+            "('I', 'U') and exists (select 1 from %1 w where w.dove <> l.dove and "
+            "w.fname = l.fname and w.dtype = 0) order by l.fname")
+            .arg(dyncTable);
+    const auto discarded = selectLocal(query, {loser});
+    if (discarded.isEmpty()) {
+        return;
+    }
+    const QString winner = loser == QLatin1String("W") ? QStringLiteral("L") : QStringLiteral("W");
+    const QString line =
+        DirSyncText("strscartata", QStringLiteral("Modifica scartata dalla regola dei conflitti "
+                                                  "(vince il lato %1): %2"));
+    for (const QVariantList& row : discarded) {
+        WriteLog(line.arg(winner, row.at(0).toString()));
+        ++mlngEditsDiscarded;
+    }
+}
+
 bool isOwnUpload(const QString& webTable, const QString& fname) {
     return !selectLocal(QStringLiteral("select 1 from ") + webTable +
                             QStringLiteral(" where fname = ? and dtype = 0 and status = 'P'"),
@@ -242,6 +278,7 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
         const auto conflicts = selectLocal(QStringLiteral("select fname, dtype from ") + dyncTable +
                                            QStringLiteral(" group by fname, dtype  having "
                                                           "count(*) > 1 "));
+        nameDiscardedEdits(dyncTable, loser);
         for (const QVariantList& row : conflicts) {
             execLocal(QStringLiteral("DELETE FROM ") + dyncTable +
                           QStringLiteral(" WHERE dove = ? AND fname = ? AND dtype = ?"),
@@ -249,11 +286,14 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
         }
         keepFoldersWithChangesBeneath(name);
 
-        // The transfers, folders first, each parent before what lies inside it.
+        // The transfers: the deletions first, so that an item of the other kind can take the
+        // place of one deleted under the same name; then folders, each parent before what lies
+        // inside it.
         WriteLog(DirSyncText("strmsg18", QStringLiteral("Sincronizzando cartella...")));
         const auto changes =
             selectLocal(QStringLiteral("select fname, dtype, status, dove from ") + dyncTable +
-                        QStringLiteral(" order by dtype desc, fname asc"));
+                        QStringLiteral(" order by case when status = 'D' then 0 else 1 end, "
+                                       "dtype desc, fname asc"));
         qint64 timeValue = 0;
         bool deletionListed = false;
         QStringList removedWebFolders;
@@ -267,24 +307,30 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
         // copy read earlier, whose upload is noted; it goes up as it is.
         const auto sendLocalChange = [&](const QString& fname, int dtype, const QString& localName,
                                          const QString& localPath, const QString& webPath,
-                                         int position, const QByteArray* copy = nullptr) {
+                                         int position, const QByteArray* copy = nullptr,
+                                         const LocalVersion* version = nullptr) {
             bool failed = false;
-            const qint64 sentSize = copy != nullptr ? copy->size()
-                                    : dtype == 0    ? QFileInfo(localPath).size()
-                                                    : 0;
+            // The version of the file the upload sends: exactly its bytes go up, noted and
+            // recorded, however the file grows meanwhile.
+            const LocalVersion sending = copy != nullptr && version != nullptr ? *version
+                                         : dtype == 0 ? LocalVersion::of(localPath)
+                                                      : LocalVersion{};
+            const qint64 sentSize =
+                copy != nullptr ? copy->size() : std::max<qint64>(sending.size, 0);
             const bool inParts = dtype == 0 && copy == nullptr && sentSize > UploadPartSize();
             const bool noted =
                 copy != nullptr ||
-                (dtype == 0 && RecordPartedUploadIntent(name, fname, localPath, UploadPartSize()));
+                (dtype == 0 &&
+                 RecordPartedUploadIntent(name, fname, localPath, UploadPartSize(), sending.size));
             if (inParts) {
                 markOwnUpload(webTable, fname, *batch);
             }
             try {
                 const bool done =
                     copy != nullptr ? Remote_PutData(webPath, *copy, localPath, error, timeValue)
-                    : dtype == 0
-                        ? Remote_PutFile(webPath, localPath, error, timeValue, false, false)
-                        : Remote_MkDir(webPath, error, timeValue);
+                    : dtype == 0    ? Remote_PutFile(webPath, localPath, error, timeValue, false,
+                                                     false, sending.size)
+                                    : Remote_MkDir(webPath, error, timeValue);
                 if (!done) {
                     failed = true;
                     mblnSomeFilesNotSynced = true;
@@ -300,6 +346,9 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
                 SetStatusBar(ProgressText(p, position, count), 1);
                 recordTransfer(webTable, fname, dirTable, localName, dtype, timeValue,
                                dtype == 0 ? std::optional<qint64>(sentSize) : std::nullopt);
+                if (dtype == 0) {
+                    keepChangedSinceSent(dirTable, localName, localPath, sending);
+                }
                 if (noted) {
                     settleUploadNote(name, fname, timeValue);
                 }
@@ -333,16 +382,18 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
                 uploads.add(upload.webPath, data,
                             [&, fname = upload.fname, localName = upload.localName,
                              localPath = upload.localPath, webPath = upload.webPath,
-                             position = upload.position, data](bool sent, qint64 answer) {
+                             position = upload.position, version = upload.copy.version,
+                             data](bool sent, qint64 answer) {
                                 if (!sent) {
                                     currentName = fname;
                                     sendLocalChange(fname, 0, localName, localPath, webPath,
-                                                    position, &data);
+                                                    position, &data, &version);
                                     return;
                                 }
                                 SetStatusBar(ProgressText(p, position, count), 1);
                                 recordTransfer(webTable, fname, dirTable, localName, 0, answer,
                                                data.size());
+                                keepChangedSinceSent(dirTable, localName, localPath, version);
                                 settleUploadNote(name, fname, answer);
                                 KillPoint("small-upload-recorded");  // not committed
                             });
@@ -465,8 +516,11 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
                         continue;
                     }
                     if (!QFileInfo(localPath).isDir() && !QDir().mkpath(localPath)) {
-                        throw CorvaneError(QStringLiteral("Scripting"),
-                                           QStringLiteral("Path not found: ") + localPath);
+                        // This folder alone stays for the next run.
+                        error = QStringLiteral("Scripting - Path not found: ") + localPath +
+                                QStringLiteral("\r\nFILE NAME:") + fname;
+                        fail();
+                        continue;
                     }
                     timeValue = ModifiedLocalSeconds(QFileInfo(localPath));
                     SetStatusBar(ProgressText(p, i + 1, count), 1);

@@ -21,6 +21,14 @@ void TallyNamesKeptLocal(qint64 names) {
     tally().namesKeptLocal += names;
 }
 
+void TallyNamesKeptOnWeb(qint64 names) {
+    tally().namesKeptOnWeb += names;
+}
+
+void TallyEditsDiscarded(qint64 edits) {
+    tally().editsDiscarded += edits;
+}
+
 RunTally CurrentRunTally() {
     return tally();
 }

@@ -4,20 +4,28 @@
 
 // What the current process's runs left undone without failing: source rows left out of a
 // sync (a key Null, too long for the web, or shared with another row as the web compares
-// keys), values the web got with '?' for characters its code page lacks, and names of a
-// folder sync that stayed local. Each is logged where it happens; the steps that log them
+// keys), values the web got with '?' for characters its code page lacks, names of a folder
+// sync that stayed local, names of a folder sync that stayed on the web, and edits a folder
+// sync gave up to the conflict rule. Each is logged where it happens; the steps that log them
 // add to these counts, and an unattended job tells their sum at its end.
 struct RunTally {
     qint64 rowsLeftOut = 0;
     qint64 valuesReplaced = 0;
     qint64 namesKeptLocal = 0;
+    qint64 namesKeptOnWeb = 0;
+    qint64 editsDiscarded = 0;
 
-    bool isEmpty() const { return rowsLeftOut == 0 && valuesReplaced == 0 && namesKeptLocal == 0; }
+    bool isEmpty() const {
+        return rowsLeftOut == 0 && valuesReplaced == 0 && namesKeptLocal == 0 &&
+               namesKeptOnWeb == 0 && editsDiscarded == 0;
+    }
 };
 
 void TallyRowsLeftOut(qint64 rows);
 void TallyValuesReplaced(qint64 values);
 void TallyNamesKeptLocal(qint64 names);
+void TallyNamesKeptOnWeb(qint64 names);
+void TallyEditsDiscarded(qint64 edits);
 
 // The counts so far in this process.
 RunTally CurrentRunTally();

@@ -57,6 +57,9 @@ QString JobTallyLine(const QString& commandLine, const RunTally& tally, const QS
     count(tally.rowsLeftOut, "strjobrighe", "record lasciati fuori: %1");
     count(tally.valuesReplaced, "strjobvalori", "valori con caratteri sostituiti da '?': %1");
     count(tally.namesKeptLocal, "strjobnomi", "nomi rimasti solo in locale: %1");
+    count(tally.namesKeptOnWeb, "strjobnomiweb", "nomi rimasti solo sul WEB: %1");
+    count(tally.editsDiscarded, "strjobscartate",
+          "modifiche scartate dalla regola dei conflitti: %1");
     if (counts.isEmpty()) {
         return {};
     }
