@@ -2,6 +2,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 #include <algorithm>
 #include <optional>
 
@@ -69,6 +70,113 @@ void keepFoldersWithChangesBeneath(const QString& name) {
                           QStringLiteral(" set dove = ?, status = 'I' where fname = ? and dtype "
                                          "= 1 and dove = ?"),
                       {other, fname, dove});
+        }
+    }
+}
+
+// The kinds (0 file, 1 folder) that a side holds under `fname` (web form) once the run's
+// changes are carried out: those of its rows it did not delete, less what the other side's
+// deletions take away there, with what the other side's changes put there. Names compare with
+// their letter case: a file "a" beside a folder "A" is no clash.
+QSet<int> kindsAfterRun(const QString& sideTable, const QString& sideName, const QString& dyncTable,
+                        const QString& fname, const QString& otherSide) {
+    QSet<int> kinds;
+    for (const QVariantList& row :
+         selectLocal(QStringLiteral("select dtype from ") + sideTable +
+                         QStringLiteral(" where fname = ? COLLATE BINARY and status <> 'D'"),
+                     {sideName})) {
+        kinds.insert(row.at(0).toInt());
+    }
+    for (const QVariantList& row :
+         selectLocal(QStringLiteral("select dtype, status from ") + dyncTable +
+                         QStringLiteral(" where fname = ? COLLATE BINARY and dove = ?"),
+                     {fname, otherSide})) {
+        if (row.at(1).toString() == QLatin1String("D")) {
+            kinds.remove(row.at(0).toInt());
+        } else {
+            kinds.insert(row.at(0).toInt());
+        }
+    }
+    return kinds;
+}
+
+// One side replaced an item by one of the other kind while the other side changed it, and the
+// conflict rule, which compares items of one kind, left changes that would put a file and a
+// folder under one name. The side with priority wins the name as a whole: the other side's
+// item goes with every change of that side at or below it (each edit among them named), and
+// the winner's item crosses with all that lies below it.
+void settleKindClashes(const QString& name, const QString& winner) {
+    const QString dirTable = QStringLiteral("dir_") + name;
+    const QString webTable = QStringLiteral("web_") + name;
+    const QString dyncTable = QStringLiteral("Dync_") + name;
+    const QString loser = winner == QLatin1String("L") ? QStringLiteral("W") : QStringLiteral("L");
+    // Only a name one of whose changes has the other kind on either side can clash: each is
+    // looked up by the tables' keys.
+    const auto candidates = selectLocal(
+        QStringLiteral("select distinct d.fname from %1 d where exists (select 1 from %2 w where "
+                       "w.fname = d.fname and w.dtype <> d.dtype) or exists (select 1 from %3 l "
+                       "where l.fname = replace(d.fname, '/', '\\') and l.dtype <> d.dtype)")
+            .arg(dyncTable, webTable, dirTable));
+    for (const QVariantList& candidate : candidates) {
+        const QString fname = candidate.at(0).toString();
+        const QSet<int> kinds =
+            kindsAfterRun(dirTable, ToLocalName(fname), dyncTable, fname, QStringLiteral("W")) +
+            kindsAfterRun(webTable, fname, dyncTable, fname, QStringLiteral("L"));
+        if (kinds.size() < 2) {
+            continue;
+        }
+        const bool localWins = winner == QLatin1String("L");
+        const QString winnerTable = localWins ? dirTable : webTable;
+        const QString loserTable = localWins ? webTable : dirTable;
+        const auto sideName = [](bool local, const QString& webName) {
+            return local ? ToLocalName(webName) : webName;
+        };
+        const QString atOrBelow =
+            QStringLiteral(" (fname = ? COLLATE BINARY or substr(fname, 1, ?) = ? COLLATE BINARY)");
+        const auto below = [&](bool local) -> QVariantList {
+            const QString prefix = sideName(local, fname + QLatin1Char('/'));
+            return {sideName(local, fname), prefix.size(), prefix};
+        };
+        // The losing side's changes there go.
+        QVariantList binds{loser};
+        binds += below(false);
+        const QString line =
+            DirSyncText("strscartata", QStringLiteral("Modifica scartata dalla regola dei "
+                                                      "conflitti (vince il lato %1): %2"));
+        for (const QVariantList& row :
+             selectLocal(QStringLiteral("select fname from ") + dyncTable +
+                             QStringLiteral(" where dove = ? and dtype = 0 and status in ('I', "
+                                            "'U') and") +
+                             atOrBelow,
+                         binds)) {
+            WriteLog(line.arg(winner, row.at(0).toString()));
+            ++mlngEditsDiscarded;
+        }
+        execLocal(QStringLiteral("delete from ") + dyncTable +
+                      QStringLiteral(" where dove = ? and") + atOrBelow,
+                  binds);
+        // The losing side's item goes, and what was recorded below it with it.
+        const QString loserName = sideName(!localWins, fname);
+        for (const QVariantList& row :
+             selectLocal(QStringLiteral("select dtype from ") + loserTable +
+                             QStringLiteral(" where fname = ? COLLATE BINARY and status <> 'D'"),
+                         {loserName})) {
+            execLocal(QStringLiteral("insert or ignore into ") + dyncTable +
+                          QStringLiteral(" (fname, dtype, status, dove) values (?, ?, 'D', ?)"),
+                      {fname, row.at(0), winner});
+        }
+        const QVariantList loserBelow = below(!localWins).mid(1);
+        execLocal(QStringLiteral("delete from ") + loserTable +
+                      QStringLiteral(" where substr(fname, 1, ?) = ? COLLATE BINARY"),
+                  loserBelow);
+        // The winning side's item crosses with all that lies below it.
+        for (const QVariantList& row :
+             selectLocal(QStringLiteral("select fname, dtype from ") + winnerTable +
+                             QStringLiteral(" where status <> 'D' and") + atOrBelow,
+                         below(localWins))) {
+            execLocal(QStringLiteral("insert or ignore into ") + dyncTable +
+                          QStringLiteral(" (fname, dtype, status, dove) values (?, ?, 'I', ?)"),
+                      {ToWebName(row.at(0).toString()), row.at(1), winner});
         }
     }
 }
@@ -285,6 +393,7 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
                       {loser, row.at(0), row.at(1)});
         }
         keepFoldersWithChangesBeneath(name);
+        settleKindClashes(name, cartella.Priority ? QStringLiteral("L") : QStringLiteral("W"));
 
         // The transfers: the deletions first, so that an item of the other kind can take the
         // place of one deleted under the same name; then folders, each parent before what lies

@@ -129,23 +129,29 @@ TEST_F(OddItemsTest, ControlCharactersInNamesCrossWholeOrStayLocalNamed) {
 }
 
 // A file replaced by a folder of the same name, and a folder by a file, on either side: the
-// next run carries the swap over, and a new file on each side crosses in the same run.
+// next run carries the swap over, and a new file on each side crosses in the same run. Where
+// the other side changed the item meanwhile, the side with priority wins the name whole, and
+// the change that gives way is named.
 TEST_F(OddItemsTest, AnItemReplacedByOneOfTheOtherKindSettlesInOneRun) {
     struct Case {
         const char* what;
         bool onTheWeb;
         bool fileBecomesFolder;
+        bool otherSideChanges;  // and wins
     };
     const Case cases[] = {
-        {"local file to folder", false, true},
-        {"local folder to file", false, false},
-        {"web file to folder", true, true},
-        {"web folder to file", true, false},
+        {"local file to folder", false, true, false},
+        {"local folder to file", false, false, false},
+        {"web file to folder", true, true, false},
+        {"web folder to file", true, false, false},
+        {"web file to folder, the file edited locally", true, true, true},
+        {"local folder to file, a file added in it on the web", false, false, true},
     };
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Cartella* cartella = newSync(QStringLiteral("Scambio%1").arg(++n));
+        Cartella* cartella =
+            newSync(QStringLiteral("Scambio%1").arg(++n), c.otherSideChanges && c.onTheWeb);
         if (c.fileBecomesFolder) {
             writeBytes(local_ + "/k3", "un file");
         } else {
@@ -156,6 +162,7 @@ TEST_F(OddItemsTest, AnItemReplacedByOneOfTheOtherKindSettlesInOneRun) {
         ASSERT_EQ(webItems(web_), localItems(local_));
 
         const QString side = c.onTheWeb ? webStore(web_) : local_;
+        const QString other = c.onTheWeb ? local_ : webStore(web_);
         if (c.fileBecomesFolder) {
             ASSERT_TRUE(QFile::remove(side + "/k3"));
             writeBytes(side + "/k3/nuovo.txt", "nella nuova cartella");
@@ -163,12 +170,16 @@ TEST_F(OddItemsTest, AnItemReplacedByOneOfTheOtherKindSettlesInOneRun) {
             ASSERT_TRUE(QDir(side + "/k3").removeRecursively());
             writeBytes(side + "/k3", "ora un file");
         }
-        const QMap<QString, QByteArray> swapped = c.onTheWeb ? webItems(web_) : localItems(local_);
+        if (c.otherSideChanges) {
+            writeBytes(other + (c.fileBecomesFolder ? "/k3" : "/k3/aggiunto.txt"), "cambiato", 120);
+        }
+        const bool winnerIsLocal = c.onTheWeb == c.otherSideChanges;
+        QMap<QString, QByteArray> expected = winnerIsLocal ? localItems(local_) : webItems(web_);
         writeBytes(local_ + "/nuovo locale.txt", "locale");
         writeBytes(webPath("nuovo web.txt"), "web");
 
         EXPECT_TRUE(run(cartella)) << log();
-        QMap<QString, QByteArray> expected = swapped;
+        EXPECT_EQ(CurrentRunTally().editsDiscarded, c.otherSideChanges ? 1 : 0) << log();
         expected.insert("nuovo locale.txt", "locale");
         expected.insert("nuovo web.txt", "web");
         EXPECT_EQ(localItems(local_), expected) << log();
