@@ -1,4 +1,5 @@
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -267,6 +268,32 @@ void nameDiscardedEdits(const QString& dyncTable, const QString& loser) {
         WriteLog(line.arg(winner, row.at(0).toString()));
         ++mlngEditsDiscarded;
     }
+}
+
+// Whether the local folder `path` (stored as `localName`) holds an item that dir_ does not
+// record: one the local scan kept here (a link, a pipe, a name the site cannot take) or never
+// saw. A web copy of the program's own beside a file is no such item.
+bool holdsLocalOnlyItems(const QString& path, const QString& localName, const QString& dirTable) {
+    QDirIterator it(path, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    const QDir base(path);
+    while (it.hasNext()) {
+        const QString entry = it.next();
+        if (IsHeldCopyName(it.fileName())) {
+            continue;
+        }
+        const QString stored =
+            localName + QLatin1Char('\\') + ToLocalName(base.relativeFilePath(entry));
+        // Looked up by the table's key, which ignores letter case; a twin is no stored item.
+        const auto rows = selectLocal(
+            QStringLiteral("select fname from ") + dirTable + QStringLiteral(" where fname = ?"),
+            {stored});
+        if (std::none_of(rows.begin(), rows.end(),
+                         [&](const QVariantList& row) { return row.at(0).toString() == stored; })) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool isOwnUpload(const QString& webTable, const QString& fname) {
@@ -663,9 +690,13 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
                     }
                     WriteLog(webPath);
                 } else {
-                    DirSync_DeleteLocalFolder(cartella.Path, localName);
-                    QFile::remove(localPath);
-                    QDir().rmdir(localPath);
+                    // A folder holding items the sync never carried keeps them: the web never
+                    // had them to delete. What the web had goes item by item, by its own rows.
+                    if (dtype == 0 || !holdsLocalOnlyItems(localPath, localName, dirTable)) {
+                        DirSync_DeleteLocalFolder(cartella.Path, localName);
+                        QFile::remove(localPath);
+                        QDir().rmdir(localPath);
+                    }
                     WriteLog(fname);
                 }
                 if (!failed) {

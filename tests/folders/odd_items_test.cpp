@@ -331,6 +331,30 @@ TEST_F(OddItemsTest, LinksPipesAndBackslashNamesAreNamedAndCounted) {
     }
 }
 
+// A folder deleted on the web goes locally with what the web had of it, but what never left
+// the local side (a link, a name the site cannot take, a twin) stays, and so does the folder.
+TEST_F(OddItemsTest, AFolderTheWebDeletesKeepsWhatNeverLeftTheLocalSide) {
+    Cartella* cartella = newSync(QStringLiteral("Cancellata"));
+    writeBytes(local_ + "/docs/A.txt", "sul web");
+    writeBytes(local_ + "/docs/sotto/b.txt", "sul web");
+    writeBytes(local_ + QString::fromUtf8("/docs/sotto/Ł.txt"), "solo qui");
+    writeBytes(local_ + "/docs/a.txt", "solo qui");
+    ASSERT_TRUE(QFile::link(local_ + "/docs/a.txt", local_ + "/docs/collegamento"));
+    ASSERT_TRUE(run(cartella)) << log();
+    ASSERT_EQ(webItems(web_).keys(),
+              (QStringList{"docs/", "docs/A.txt", "docs/sotto/", "docs/sotto/b.txt"}));
+
+    ASSERT_TRUE(QDir(webPath("docs")).removeRecursively());
+    EXPECT_TRUE(run(cartella)) << log();
+    EXPECT_EQ(localItems(local_).keys(),
+              (QStringList{"docs/", "docs/a.txt", "docs/collegamento", "docs/sotto/",
+                           QString::fromUtf8("docs/sotto/Ł.txt")}));
+    EXPECT_EQ(readBytes(local_ + QString::fromUtf8("/docs/sotto/Ł.txt")), "solo qui");
+    EXPECT_EQ(readBytes(local_ + "/docs/a.txt"), "solo qui");
+    EXPECT_TRUE(run(cartella)) << log();
+    EXPECT_EQ(readBytes(local_ + QString::fromUtf8("/docs/sotto/Ł.txt")), "solo qui");
+}
+
 // An edit the conflict rule discards is named in the log and counted; the rule itself stands.
 TEST_F(OddItemsTest, EditsTheConflictRuleDiscardsAreNamedAndCounted) {
     struct Case {
