@@ -49,8 +49,8 @@ struct Listing {
     // form without the lower case): of two names that differ only in letter case, the one
     // already synchronised is the one that crosses.
     QSet<QString> storedNames;
-    // Items the walk left out because it cannot look at them or into them (lower case, local
-    // form): what is stored at or below them is not taken for deleted.
+    // Items the walk left out because it cannot look at them or into them (local form): what
+    // is stored at or below them, whatever its letter case, is not taken for deleted.
     QStringList leftOut;
 
     void add(ListedItem item) {
