@@ -27,6 +27,8 @@ QString mstrCartellaName;
 QString mstrCartellaPath;
 bool mblnSomeFilesNotSynced = false;
 qint64 mlngNamesKeptLocal = 0;
+qint64 mlngNamesKeptOnWeb = 0;
+qint64 mlngEditsDiscarded = 0;
 
 namespace {
 
@@ -55,12 +57,29 @@ class WaitCursor {
     bool shown_;
 };
 
-// The run's end when its local scan kept names out of the sync, with their number.
-QString namesKeptLocalText() {
-    return DirSyncText("strnomilocali",
-                       QStringLiteral("Nomi rimasti solo in locale: %1. Visualizzare il log per "
-                                      "dettagli!"))
-        .arg(mlngNamesKeptLocal);
+// The run's end when its scans kept names out of the sync or the conflict rule discarded
+// edits, each with its number; "" when none.
+QString leftOutText() {
+    QStringList lines;
+    if (mlngNamesKeptLocal > 0) {
+        lines.append(DirSyncText("strnomilocali",
+                                 QStringLiteral("Nomi rimasti solo in locale: %1. Visualizzare "
+                                                "il log per dettagli!"))
+                         .arg(mlngNamesKeptLocal));
+    }
+    if (mlngNamesKeptOnWeb > 0) {
+        lines.append(DirSyncText("strnomiweb",
+                                 QStringLiteral("Nomi rimasti solo sul WEB: %1. Visualizzare il "
+                                                "log per dettagli!"))
+                         .arg(mlngNamesKeptOnWeb));
+    }
+    if (mlngEditsDiscarded > 0) {
+        lines.append(DirSyncText("strscartate",
+                                 QStringLiteral("Modifiche scartate dalla regola dei conflitti: "
+                                                "%1. Visualizzare il log per dettagli!"))
+                         .arg(mlngEditsDiscarded));
+    }
+    return lines.join(QStringLiteral("\r\n"));
 }
 
 }  // namespace
@@ -81,6 +100,8 @@ bool DirSyncMain(Cartella& cartella, int syncType) {
     // left over from an earlier run.
     mblnSomeFilesNotSynced = false;
     mlngNamesKeptLocal = 0;
+    mlngNamesKeptOnWeb = 0;
+    mlngEditsDiscarded = 0;
     {
         WaitCursor hourglass;
         ShowWait();
@@ -108,10 +129,10 @@ bool DirSyncMain(Cartella& cartella, int syncType) {
                                                           "sincronizzazione di cartella."));
                 WriteLog(done);
                 result = true;
-                if (mlngNamesKeptLocal > 0) {
-                    // The run ended well, but not everything is on the web: said in red, as
-                    // a database sync says rows it left out.
-                    const QString kept = namesKeptLocalText();
+                const QString kept = leftOutText();
+                if (!kept.isEmpty()) {
+                    // The run ended well, but the sides are not the same everywhere, or an edit
+                    // gave way: said in red, as a database sync says rows it left out.
                     WriteLog(kept);
                     SetStatusBar(kept, 2);
                     ShowMessage(done + QStringLiteral("\r\n") + kept, 64, AppTitle());
@@ -143,6 +164,8 @@ bool DirSyncMain(Cartella& cartella, int syncType) {
         HideWait();
     }
     TallyNamesKeptLocal(mlngNamesKeptLocal);
+    TallyNamesKeptOnWeb(mlngNamesKeptOnWeb);
+    TallyEditsDiscarded(mlngEditsDiscarded);
     return result;
 }
 

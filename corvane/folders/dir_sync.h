@@ -11,12 +11,15 @@ class WebListing;
 
 // The state of the engine, kept between runs for the life of the process: the name and
 // local path of the folder sync being run, whether the kernel failed to transfer some
-// item, and how many local names the run's local scan kept out of the sync because the site
-// cannot take them.
+// item, how many local names the run's local scan kept out of the sync (the site cannot take
+// them, or the scan cannot), how many web names the web scan kept out of it, and how many
+// edits the conflict rule discarded.
 extern QString mstrCartellaName;
 extern QString mstrCartellaPath;
 extern bool mblnSomeFilesNotSynced;
 extern qint64 mlngNamesKeptLocal;
+extern qint64 mlngNamesKeptOnWeb;
+extern qint64 mlngEditsDiscarded;
 
 // One run of `cartella` (run type as Cartella::Sincronizza). True when every step of the
 // type succeeded.

@@ -1,7 +1,10 @@
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
+#include <algorithm>
 #include <optional>
 
 #include "corvane/folders/cartelli.h"
@@ -72,6 +75,113 @@ void keepFoldersWithChangesBeneath(const QString& name) {
     }
 }
 
+// The kinds (0 file, 1 folder) that a side holds under `fname` (web form) once the run's
+// changes are carried out: those of its rows it did not delete, less what the other side's
+// deletions take away there, with what the other side's changes put there. Names compare with
+// their letter case: a file "a" beside a folder "A" is no clash.
+QSet<int> kindsAfterRun(const QString& sideTable, const QString& sideName, const QString& dyncTable,
+                        const QString& fname, const QString& otherSide) {
+    QSet<int> kinds;
+    for (const QVariantList& row :
+         selectLocal(QStringLiteral("select dtype from ") + sideTable +
+                         QStringLiteral(" where fname = ? COLLATE BINARY and status <> 'D'"),
+                     {sideName})) {
+        kinds.insert(row.at(0).toInt());
+    }
+    for (const QVariantList& row :
+         selectLocal(QStringLiteral("select dtype, status from ") + dyncTable +
+                         QStringLiteral(" where fname = ? COLLATE BINARY and dove = ?"),
+                     {fname, otherSide})) {
+        if (row.at(1).toString() == QLatin1String("D")) {
+            kinds.remove(row.at(0).toInt());
+        } else {
+            kinds.insert(row.at(0).toInt());
+        }
+    }
+    return kinds;
+}
+
+// One side replaced an item by one of the other kind while the other side changed it, and the
+// conflict rule, which compares items of one kind, left changes that would put a file and a
+// folder under one name. The side with priority wins the name as a whole: the other side's
+// item goes with every change of that side at or below it (each edit among them named), and
+// the winner's item crosses with all that lies below it.
+void settleKindClashes(const QString& name, const QString& winner) {
+    const QString dirTable = QStringLiteral("dir_") + name;
+    const QString webTable = QStringLiteral("web_") + name;
+    const QString dyncTable = QStringLiteral("Dync_") + name;
+    const QString loser = winner == QLatin1String("L") ? QStringLiteral("W") : QStringLiteral("L");
+    // Only a name one of whose changes has the other kind on either side can clash: each is
+    // looked up by the tables' keys.
+    const auto candidates = selectLocal(
+        QStringLiteral("select distinct d.fname from %1 d where exists (select 1 from %2 w where "
+                       "w.fname = d.fname and w.dtype <> d.dtype) or exists (select 1 from %3 l "
+                       "where l.fname = replace(d.fname, '/', '\\') and l.dtype <> d.dtype)")
+            .arg(dyncTable, webTable, dirTable));
+    for (const QVariantList& candidate : candidates) {
+        const QString fname = candidate.at(0).toString();
+        const QSet<int> kinds =
+            kindsAfterRun(dirTable, ToLocalName(fname), dyncTable, fname, QStringLiteral("W")) +
+            kindsAfterRun(webTable, fname, dyncTable, fname, QStringLiteral("L"));
+        if (kinds.size() < 2) {
+            continue;
+        }
+        const bool localWins = winner == QLatin1String("L");
+        const QString winnerTable = localWins ? dirTable : webTable;
+        const QString loserTable = localWins ? webTable : dirTable;
+        const auto sideName = [](bool local, const QString& webName) {
+            return local ? ToLocalName(webName) : webName;
+        };
+        const QString atOrBelow =
+            QStringLiteral(" (fname = ? COLLATE BINARY or substr(fname, 1, ?) = ? COLLATE BINARY)");
+        const auto below = [&](bool local) -> QVariantList {
+            const QString prefix = sideName(local, fname + QLatin1Char('/'));
+            return {sideName(local, fname), prefix.size(), prefix};
+        };
+        // The losing side's changes there go.
+        QVariantList binds{loser};
+        binds += below(false);
+        const QString line =
+            DirSyncText("strscartata", QStringLiteral("Modifica scartata dalla regola dei "
+                                                      "conflitti (vince il lato %1): %2"));
+        for (const QVariantList& row :
+             selectLocal(QStringLiteral("select fname from ") + dyncTable +
+                             QStringLiteral(" where dove = ? and dtype = 0 and status in ('I', "
+                                            "'U') and") +
+                             atOrBelow,
+                         binds)) {
+            WriteLog(line.arg(winner, row.at(0).toString()));
+            ++mlngEditsDiscarded;
+        }
+        execLocal(QStringLiteral("delete from ") + dyncTable +
+                      QStringLiteral(" where dove = ? and") + atOrBelow,
+                  binds);
+        // The losing side's item goes, and what was recorded below it with it.
+        const QString loserName = sideName(!localWins, fname);
+        for (const QVariantList& row :
+             selectLocal(QStringLiteral("select dtype from ") + loserTable +
+                             QStringLiteral(" where fname = ? COLLATE BINARY and status <> 'D'"),
+                         {loserName})) {
+            execLocal(QStringLiteral("insert or ignore into ") + dyncTable +
+                          QStringLiteral(" (fname, dtype, status, dove) values (?, ?, 'D', ?)"),
+                      {fname, row.at(0), winner});
+        }
+        const QVariantList loserBelow = below(!localWins).mid(1);
+        execLocal(QStringLiteral("delete from ") + loserTable +
+                      QStringLiteral(" where substr(fname, 1, ?) = ? COLLATE BINARY"),
+                  loserBelow);
+        // The winning side's item crosses with all that lies below it.
+        for (const QVariantList& row :
+             selectLocal(QStringLiteral("select fname, dtype from ") + winnerTable +
+                             QStringLiteral(" where status <> 'D' and") + atOrBelow,
+                         below(localWins))) {
+            execLocal(QStringLiteral("insert or ignore into ") + dyncTable +
+                          QStringLiteral(" (fname, dtype, status, dove) values (?, ?, 'I', ?)"),
+                      {ToWebName(row.at(0).toString()), row.at(1), winner});
+        }
+    }
+}
+
 // After a transfer the copy's side holds the item with the time it now has (status "H",
 // until the next scan sees it), and the origin's row is settled. A file put on the web also
 // has the size it was sent with.
@@ -123,6 +233,67 @@ void settleUploadNote(const QString& cartella, const QString& fname, qint64 webT
     if (webTime != 0) {
         ClearUploadIntent(cartella, fname);
     }
+}
+
+// A local file written while its upload read it, or since, is not the copy that went up: its
+// row stays changed ("U"), and the next run sends it again instead of taking the web copy,
+// now recorded as the one sent, for a change of the web's.
+void keepChangedSinceSent(const QString& dirTable, const QString& localName,
+                          const QString& localPath, const LocalVersion& sent) {
+    if (LocalVersion::of(localPath) != sent) {
+        execLocal(QStringLiteral("update ") + dirTable +
+                      QStringLiteral(" set status = 'U' where fname = ? and dtype = 0"),
+                  {localName});
+    }
+}
+
+// Names in the log each edit of a file that the conflict rule is about to discard: the losing
+// side's change (a new or changed file) to an item the winning side changed or deleted too.
+void nameDiscardedEdits(const QString& dyncTable, const QString& loser) {
+    const QString query =
+        QStringLiteral(
+            "select l.fname from %1 l where l.dove = ? and l.dtype = 0 and l.status in "
+            "('I', 'U') and exists (select 1 from %1 w where w.dove <> l.dove and "
+            "w.fname = l.fname and w.dtype = 0) order by l.fname")
+            .arg(dyncTable);
+    const auto discarded = selectLocal(query, {loser});
+    if (discarded.isEmpty()) {
+        return;
+    }
+    const QString winner = loser == QLatin1String("W") ? QStringLiteral("L") : QStringLiteral("W");
+    const QString line =
+        DirSyncText("strscartata", QStringLiteral("Modifica scartata dalla regola dei conflitti "
+                                                  "(vince il lato %1): %2"));
+    for (const QVariantList& row : discarded) {
+        WriteLog(line.arg(winner, row.at(0).toString()));
+        ++mlngEditsDiscarded;
+    }
+}
+
+// Whether the local folder `path` (stored as `localName`) holds an item that dir_ does not
+// record: one the local scan kept here (a link, a pipe, a name the site cannot take) or never
+// saw. A web copy of the program's own beside a file is no such item.
+bool holdsLocalOnlyItems(const QString& path, const QString& localName, const QString& dirTable) {
+    QDirIterator it(path, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    const QDir base(path);
+    while (it.hasNext()) {
+        const QString entry = it.next();
+        if (IsHeldCopyName(it.fileName())) {
+            continue;
+        }
+        const QString stored =
+            localName + QLatin1Char('\\') + ToLocalName(base.relativeFilePath(entry));
+        // Looked up by the table's key, which ignores letter case; a twin is no stored item.
+        const auto rows = selectLocal(
+            QStringLiteral("select fname from ") + dirTable + QStringLiteral(" where fname = ?"),
+            {stored});
+        if (std::none_of(rows.begin(), rows.end(),
+                         [&](const QVariantList& row) { return row.at(0).toString() == stored; })) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool isOwnUpload(const QString& webTable, const QString& fname) {
@@ -242,18 +413,23 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
         const auto conflicts = selectLocal(QStringLiteral("select fname, dtype from ") + dyncTable +
                                            QStringLiteral(" group by fname, dtype  having "
                                                           "count(*) > 1 "));
+        nameDiscardedEdits(dyncTable, loser);
         for (const QVariantList& row : conflicts) {
             execLocal(QStringLiteral("DELETE FROM ") + dyncTable +
                           QStringLiteral(" WHERE dove = ? AND fname = ? AND dtype = ?"),
                       {loser, row.at(0), row.at(1)});
         }
         keepFoldersWithChangesBeneath(name);
+        settleKindClashes(name, cartella.Priority ? QStringLiteral("L") : QStringLiteral("W"));
 
-        // The transfers, folders first, each parent before what lies inside it.
+        // The transfers: the deletions first, so that an item of the other kind can take the
+        // place of one deleted under the same name; then folders, each parent before what lies
+        // inside it.
         WriteLog(DirSyncText("strmsg18", QStringLiteral("Sincronizzando cartella...")));
         const auto changes =
             selectLocal(QStringLiteral("select fname, dtype, status, dove from ") + dyncTable +
-                        QStringLiteral(" order by dtype desc, fname asc"));
+                        QStringLiteral(" order by case when status = 'D' then 0 else 1 end, "
+                                       "dtype desc, fname asc"));
         qint64 timeValue = 0;
         bool deletionListed = false;
         QStringList removedWebFolders;
@@ -267,24 +443,30 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
         // copy read earlier, whose upload is noted; it goes up as it is.
         const auto sendLocalChange = [&](const QString& fname, int dtype, const QString& localName,
                                          const QString& localPath, const QString& webPath,
-                                         int position, const QByteArray* copy = nullptr) {
+                                         int position, const QByteArray* copy = nullptr,
+                                         const LocalVersion* version = nullptr) {
             bool failed = false;
-            const qint64 sentSize = copy != nullptr ? copy->size()
-                                    : dtype == 0    ? QFileInfo(localPath).size()
-                                                    : 0;
+            // The version of the file the upload sends: exactly its bytes go up, noted and
+            // recorded, however the file grows meanwhile.
+            const LocalVersion sending = copy != nullptr && version != nullptr ? *version
+                                         : dtype == 0 ? LocalVersion::of(localPath)
+                                                      : LocalVersion{};
+            const qint64 sentSize =
+                copy != nullptr ? copy->size() : std::max<qint64>(sending.size, 0);
             const bool inParts = dtype == 0 && copy == nullptr && sentSize > UploadPartSize();
             const bool noted =
                 copy != nullptr ||
-                (dtype == 0 && RecordPartedUploadIntent(name, fname, localPath, UploadPartSize()));
+                (dtype == 0 &&
+                 RecordPartedUploadIntent(name, fname, localPath, UploadPartSize(), sending.size));
             if (inParts) {
                 markOwnUpload(webTable, fname, *batch);
             }
             try {
                 const bool done =
                     copy != nullptr ? Remote_PutData(webPath, *copy, localPath, error, timeValue)
-                    : dtype == 0
-                        ? Remote_PutFile(webPath, localPath, error, timeValue, false, false)
-                        : Remote_MkDir(webPath, error, timeValue);
+                    : dtype == 0    ? Remote_PutFile(webPath, localPath, error, timeValue, false,
+                                                     false, sending.size)
+                                    : Remote_MkDir(webPath, error, timeValue);
                 if (!done) {
                     failed = true;
                     mblnSomeFilesNotSynced = true;
@@ -300,6 +482,9 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
                 SetStatusBar(ProgressText(p, position, count), 1);
                 recordTransfer(webTable, fname, dirTable, localName, dtype, timeValue,
                                dtype == 0 ? std::optional<qint64>(sentSize) : std::nullopt);
+                if (dtype == 0) {
+                    keepChangedSinceSent(dirTable, localName, localPath, sending);
+                }
                 if (noted) {
                     settleUploadNote(name, fname, timeValue);
                 }
@@ -333,16 +518,18 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
                 uploads.add(upload.webPath, data,
                             [&, fname = upload.fname, localName = upload.localName,
                              localPath = upload.localPath, webPath = upload.webPath,
-                             position = upload.position, data](bool sent, qint64 answer) {
+                             position = upload.position, version = upload.copy.version,
+                             data](bool sent, qint64 answer) {
                                 if (!sent) {
                                     currentName = fname;
                                     sendLocalChange(fname, 0, localName, localPath, webPath,
-                                                    position, &data);
+                                                    position, &data, &version);
                                     return;
                                 }
                                 SetStatusBar(ProgressText(p, position, count), 1);
                                 recordTransfer(webTable, fname, dirTable, localName, 0, answer,
                                                data.size());
+                                keepChangedSinceSent(dirTable, localName, localPath, version);
                                 settleUploadNote(name, fname, answer);
                                 KillPoint("small-upload-recorded");  // not committed
                             });
@@ -465,8 +652,11 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
                         continue;
                     }
                     if (!QFileInfo(localPath).isDir() && !QDir().mkpath(localPath)) {
-                        throw CorvaneError(QStringLiteral("Scripting"),
-                                           QStringLiteral("Path not found: ") + localPath);
+                        // This folder alone stays for the next run.
+                        error = QStringLiteral("Scripting - Path not found: ") + localPath +
+                                QStringLiteral("\r\nFILE NAME:") + fname;
+                        fail();
+                        continue;
                     }
                     timeValue = ModifiedLocalSeconds(QFileInfo(localPath));
                     SetStatusBar(ProgressText(p, i + 1, count), 1);
@@ -500,9 +690,13 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
                     }
                     WriteLog(webPath);
                 } else {
-                    DirSync_DeleteLocalFolder(cartella.Path, localName);
-                    QFile::remove(localPath);
-                    QDir().rmdir(localPath);
+                    // A folder holding items the sync never carried keeps them: the web never
+                    // had them to delete. What the web had goes item by item, by its own rows.
+                    if (dtype == 0 || !holdsLocalOnlyItems(localPath, localName, dirTable)) {
+                        DirSync_DeleteLocalFolder(cartella.Path, localName);
+                        QFile::remove(localPath);
+                        QDir().rmdir(localPath);
+                    }
                     WriteLog(fname);
                 }
                 if (!failed) {

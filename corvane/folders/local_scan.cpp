@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -44,91 +45,210 @@ struct Listing {
     std::vector<ListedItem> items;
     QHash<QString, int> byKey;
     QSet<QString> notedCopies;
+    // The names stored for the local side, exactly as stored, each with its type (itemKey's
+    // form without the lower case): of two names that differ only in letter case, the one
+    // already synchronised is the one that crosses.
+    QSet<QString> storedNames;
+    // Items the walk left out because it cannot look at them or into them (local form): what
+    // is stored at or below them, whatever its letter case, is not taken for deleted.
+    QStringList leftOut;
 
     void add(ListedItem item) {
         byKey.insert(itemKey(item.fname, item.dtype), static_cast<int>(items.size()));
         items.push_back(std::move(item));
     }
+
+    bool isStored(const QString& fname, int dtype) const {
+        return storedNames.contains(fname + QLatin1Char('|') + QString::number(dtype));
+    }
+
+    bool isLeftOut(const QString& fname) const {
+        for (const QString& name : leftOut) {
+            if (fname.compare(name, Qt::CaseInsensitive) == 0 ||
+                fname.startsWith(name + QLatin1Char('\\'), Qt::CaseInsensitive)) {
+                return true;
+            }
+        }
+        return false;
+    }
 };
 
-// Walks `folder` depth-first, folders before their contents. Returns "" or the error text.
+// An item the sync cannot carry stays here: it is named in the log and counted.
+void keepLocal(const QString& why) {
+    WriteLog(why);
+    ++mlngNamesKeptLocal;
+}
+
+void keepLocal(const char* key, const QString& italian, const QString& path) {
+    keepLocal(DirSyncText(key, italian).arg(path));
+}
+
+// True for a name holding a control character that the site's listing cannot give back: an
+// XML document holds none but TAB, LF and CR (which the listing writes as references).
+bool holdsUnlistableCharacter(const QString& name) {
+    return std::any_of(name.begin(), name.end(), [](QChar c) {
+        return c.unicode() < 0x20 && c != u'\t' && c != u'\n' && c != u'\r';
+    });
+}
+
+// Whether the name of `info` can be carried to the site; when it cannot, the item is named and
+// counted.
+bool isCarriable(const QFileInfo& info) {
+    const QString name = info.fileName();
+    // "\" joins the levels of a stored name: a name holding one cannot be told apart.
+    if (name.contains(QLatin1Char('\\'))) {
+        keepLocal(QStringLiteral("Esplorazione ") + info.filePath() +
+                  QStringLiteral(" - skipped: the name contains \"\\\""));
+        return false;
+    }
+    // The site stores names in its code page (Windows-1252), where each character it lacks
+    // becomes "?": "Ł.txt" and "Ś.txt" would both be "?.txt" there, and one would overwrite
+    // the other. Such an item stays here and is named in the log.
+    if (!platform::ansiHolds(name)) {
+        keepLocal("strnomenontenuto",
+                  QStringLiteral("Esplorazione %1 - saltato: il nome contiene caratteri che il "
+                                 "WEB non può contenere (codifica Windows-1252)."),
+                  info.filePath());
+        return false;
+    }
+    // The listing's names are read with "&amp;" taken for "&", as earlier sites wrote "&": the
+    // name would come back another.
+    if (name.contains(QLatin1String("&amp;"))) {
+        keepLocal("strnomeamp",
+                  QStringLiteral("Esplorazione %1 - saltato: il nome contiene \"&amp;\", che "
+                                 "l'elenco del WEB restituisce come \"&\"."),
+                  info.filePath());
+        return false;
+    }
+    if (holdsUnlistableCharacter(name)) {
+        keepLocal("strnomecontrollo",
+                  QStringLiteral("Esplorazione %1 - saltato: il nome contiene un carattere di "
+                                 "controllo che il WEB non può elencare."),
+                  info.filePath());
+        return false;
+    }
+    return true;
+}
+
+// Of entries of one kind whose names differ only in letter case, one crosses: the one already
+// synchronised (its name stored exactly), else the first. The site and the other side's tables
+// take such names for one item. The others stay here, named and counted.
+QFileInfoList withoutTwins(const QFileInfoList& entries, const QString& prefix, int dtype,
+                           const Listing& listing) {
+    QFileInfoList chosen;
+    chosen.reserve(entries.size());
+    QHash<QString, qsizetype> byName;
+    QFileInfoList twins;
+    for (const QFileInfo& info : entries) {
+        const QString lower = info.fileName().toLower();
+        const auto found = byName.constFind(lower);
+        if (found == byName.constEnd()) {
+            byName.insert(lower, chosen.size());
+            chosen.append(info);
+            continue;
+        }
+        QFileInfo& first = chosen[*found];
+        if (listing.isStored(prefix + info.fileName(), dtype) &&
+            !listing.isStored(prefix + first.fileName(), dtype)) {
+            twins.append(first);
+            first = info;
+        } else {
+            twins.append(info);
+        }
+    }
+    for (const QFileInfo& twin : twins) {
+        keepLocal(QStringLiteral("Esplorazione ") + twin.filePath() +
+                  QStringLiteral(" - skipped: another item differs only in letter case"));
+    }
+    return chosen;
+}
+
+// Walks `folder` depth-first, folders before their contents. Returns "" or the error text:
+// only the synchronised folder itself ends the walk when it cannot be read; below it, an item
+// the walk cannot take is left out, named and counted, and the rest is walked.
 QString exploreFolder(Listing& listing, const QString& folder, const QString& prefix) {
     const QDir dir(folder);
     if (!dir.isReadable()) {
         return QStringLiteral("Permission denied: ") + folder;
     }
-    // An item the site cannot take stays here: it is named in the log and counted.
-    const auto keptLocal = [](const QString& why) -> std::optional<QString> {
-        WriteLog(why);
-        ++mlngNamesKeptLocal;
-        return std::nullopt;
-    };
-    const auto entryName = [&](const QFileInfo& info) -> std::optional<QString> {
-        const QString name = info.fileName();
-        // "\" joins the levels of a stored name: a name holding one cannot be told apart.
-        if (name.contains(QLatin1Char('\\'))) {
-            return keptLocal(QStringLiteral("Esplorazione ") + info.filePath() +
-                             QStringLiteral(" - skipped: the name contains \"\\\""));
-        }
-        // The site stores names in its code page (Windows-1252), where each character it
-        // lacks becomes "?": "Ł.txt" and "Ś.txt" would both be "?.txt" there, and one would
-        // overwrite the other. Such an item stays here and is named in the log.
-        if (!platform::ansiHolds(name)) {
-            return keptLocal(DirSyncText("strnomenontenuto",
-                                         QStringLiteral("Esplorazione %1 - saltato: il nome "
-                                                        "contiene caratteri che il WEB non può "
-                                                        "contenere (codifica Windows-1252)."))
-                                 .arg(info.filePath()));
-        }
-        const QString fname = prefix + name;
-        if (listing.byKey.contains(itemKey(fname, info.isDir() ? 1 : 0))) {
-            // Two names differing only in letter case are one item for the site
-            return keptLocal(
-                QStringLiteral("Esplorazione ") + info.filePath() +
-                QStringLiteral(" - skipped: another item differs only in letter case"));
-        }
-        return fname;
-    };
-    const QFileInfoList folders = dir.entryInfoList(
-        QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks, QDir::Name);
-    for (const QFileInfo& info : folders) {
-        if (prefix.isEmpty() && DirSync_IsExcluded(info.fileName(), mstrCartellaName)) {
+    QFileInfoList folders;
+    QFileInfoList files;
+    for (const QFileInfo& info : dir.entryInfoList(
+             QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name)) {
+        if (info.isSymLink() || !(info.isDir() || info.isFile())) {
+            if (prefix.isEmpty() && DirSync_IsExcluded(info.fileName(), mstrCartellaName)) {
+                continue;
+            }
+            // What a link points to may lie outside the folder, or nowhere; a pipe or a device
+            // has no content to send.
+            if (info.isSymLink()) {
+                keepLocal("strcollegamento",
+                          QStringLiteral("Esplorazione %1 - saltato: è un collegamento "
+                                         "simbolico."),
+                          info.filePath());
+            } else {
+                keepLocal("strnonfile",
+                          QStringLiteral("Esplorazione %1 - saltato: non è né un file né una "
+                                         "cartella."),
+                          info.filePath());
+            }
+            listing.leftOut.append(prefix + info.fileName());
             continue;
         }
-        SetStatusBar(QStringLiteral("Esplorazione ") + info.filePath(), 4);
-        const auto fname = entryName(info);
-        if (!fname) {
-            continue;
-        }
-        if (fname->size() > 255) {
-            return QStringLiteral("Name too long: ") + *fname;
-        }
-        listing.add(ListedItem{*fname, ModifiedLocalSeconds(info), 1});
-        const QString error = exploreFolder(listing, info.filePath(), *fname + QLatin1Char('\\'));
-        if (!error.isEmpty()) {
-            return error;
-        }
-    }
-    const QFileInfoList files =
-        dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDir::Name);
-    for (const QFileInfo& info : files) {
-        if (IsHeldCopyName(info.fileName())) {
+        if (info.isDir()) {
+            if (prefix.isEmpty() && DirSync_IsExcluded(info.fileName(), mstrCartellaName)) {
+                continue;
+            }
+            if (isCarriable(info)) {
+                folders.append(info);
+            }
+        } else if (IsHeldCopyName(info.fileName())) {
             // A web file's copy a stopped run left: one its notes name is the web scan's to
             // judge, any other was never placed and goes.
             if (!listing.notedCopies.contains(QDir::cleanPath(info.filePath()))) {
                 QFile::remove(info.filePath());
             }
-            continue;
+        } else if (isCarriable(info)) {
+            files.append(info);
         }
+    }
+    // The relative names the stored rows hold are 255 characters at most.
+    const auto fitsStored = [&](const QFileInfo& info, const QString& fname) {
+        if (fname.size() <= 255) {
+            return true;
+        }
+        keepLocal("strnomelungo",
+                  QStringLiteral("Esplorazione %1 - saltato: il nome relativo supera i 255 "
+                                 "caratteri."),
+                  info.filePath());
+        return false;
+    };
+    for (const QFileInfo& info : withoutTwins(folders, prefix, 1, listing)) {
         SetStatusBar(QStringLiteral("Esplorazione ") + info.filePath(), 4);
-        const auto fname = entryName(info);
-        if (!fname) {
+        const QString fname = prefix + info.fileName();
+        if (!fitsStored(info, fname)) {
             continue;
         }
-        if (fname->size() > 255) {
-            return QStringLiteral("Name too long: ") + *fname;
+        if (!QDir(info.filePath()).isReadable()) {
+            keepLocal("strnonleggibile",
+                      QStringLiteral("Esplorazione %1 - saltato: la cartella non si può "
+                                     "leggere."),
+                      info.filePath());
+            listing.leftOut.append(fname);
+            continue;
         }
-        listing.add(ListedItem{*fname, ModifiedLocalSeconds(info), 0});
+        listing.add(ListedItem{fname, ModifiedLocalSeconds(info), 1});
+        const QString error = exploreFolder(listing, info.filePath(), fname + QLatin1Char('\\'));
+        if (!error.isEmpty()) {
+            return error;
+        }
+    }
+    for (const QFileInfo& info : withoutTwins(files, prefix, 0, listing)) {
+        SetStatusBar(QStringLiteral("Esplorazione ") + info.filePath(), 4);
+        const QString fname = prefix + info.fileName();
+        if (fitsStored(info, fname)) {
+            listing.add(ListedItem{fname, ModifiedLocalSeconds(info), 0});
+        }
     }
     return {};
 }
@@ -157,21 +277,22 @@ bool DirSync_LocalToWEB(Cartella& cartella) {
                 DirSyncText("strmsg5", QStringLiteral("Cartella non esiste - ")) + cartella.Path;
             throw CorvaneError();
         }
-        Listing listing;
-        listing.notedCopies = NotedHeldCopies(cartella);
-        error = exploreFolder(listing, cartella.Path, QString());
-        if (!error.isEmpty()) {
-            throw CorvaneError();
-        }
         const QString table = QStringLiteral("dir_") + cartella.Name;
+        Listing listing;
         std::vector<StoredItem> stored;
         QHash<QString, int> storedByKey;
         for (const QVariantList& row :
              selectLocal(QStringLiteral("select fname, last_modif, dtype from ") + table)) {
-            storedByKey.insert(itemKey(row.at(0).toString(), row.at(2).toInt()),
-                               static_cast<int>(stored.size()));
-            stored.push_back(
-                StoredItem{row.at(0).toString(), row.at(1).toLongLong(), row.at(2).toInt()});
+            const QString fname = row.at(0).toString();
+            const int dtype = row.at(2).toInt();
+            storedByKey.insert(itemKey(fname, dtype), static_cast<int>(stored.size()));
+            listing.storedNames.insert(fname + QLatin1Char('|') + QString::number(dtype));
+            stored.push_back(StoredItem{fname, row.at(1).toLongLong(), dtype});
+        }
+        listing.notedCopies = NotedHeldCopies(cartella);
+        error = exploreFolder(listing, cartella.Path, QString());
+        if (!error.isEmpty()) {
+            throw CorvaneError();
         }
         transaction.emplace();
         WriteLog(DirSyncText("strmsg6", QStringLiteral("Verifica aggiunte o modifiche record.")));
@@ -219,7 +340,9 @@ bool DirSync_LocalToWEB(Cartella& cartella) {
         for (int i = 0; i < storedCount; ++i) {
             const StoredItem& old = stored[static_cast<size_t>(i)];
             // Name and type: a file replaced by a folder of the same name is a deletion too.
-            if (!listing.byKey.contains(itemKey(old.fname, old.dtype))) {
+            // What the walk could not look at is not known to be gone.
+            if (!listing.byKey.contains(itemKey(old.fname, old.dtype)) &&
+                (listing.leftOut.isEmpty() || !listing.isLeftOut(old.fname))) {
                 execLocal(QStringLiteral("update ") + table +
                               QStringLiteral(" set status = 'D' where fname = ? and dtype = ?"),
                           {old.fname, old.dtype});

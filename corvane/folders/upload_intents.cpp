@@ -1,9 +1,12 @@
 #include "corvane/folders/upload_intents.h"
 
+#include <sys/stat.h>
+
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <algorithm>
 
 #include "corvane/folders/cartelli.h"
 #include "corvane/folders/folder_names.h"
@@ -73,13 +76,24 @@ bool localFileHolds(const QString& path, const Intent& intent) {
 
 }  // namespace
 
+LocalVersion LocalVersion::of(const QString& path) {
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0) {
+        return {};
+    }
+    constexpr qint64 kNano = 1000000000;
+    return {status.st_size, status.st_mtim.tv_sec * kNano + status.st_mtim.tv_nsec,
+            status.st_ctim.tv_sec * kNano + status.st_ctim.tv_nsec};
+}
+
 std::optional<OutgoingCopy> ReadOutgoingCopy(const QString& path) {
     QFile file(path);
     const QFileInfo info(path);
+    const LocalVersion version = LocalVersion::of(path);
     if (!file.open(QIODevice::ReadOnly)) {
         return std::nullopt;
     }
-    OutgoingCopy copy{file.readAll(), ModifiedLocalSeconds(info)};
+    OutgoingCopy copy{file.readAll(), ModifiedLocalSeconds(info), version};
     if (copy.data.size() != file.size()) {
         return std::nullopt;
     }
@@ -94,7 +108,7 @@ void RecordUploadIntent(const QString& cartella, const QString& fname, const Out
 }
 
 bool RecordPartedUploadIntent(const QString& cartella, const QString& fname, const QString& path,
-                              qint64 partSize) {
+                              qint64 partSize, qint64 length) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         return false;
@@ -104,7 +118,8 @@ bool RecordPartedUploadIntent(const QString& cartella, const QString& fname, con
     QStringList beginnings;
     qint64 size = 0;
     for (;;) {
-        const QByteArray part = file.read(partSize);
+        const QByteArray part =
+            file.read(length < 0 ? partSize : std::min(partSize, length - size));
         if (part.isEmpty()) {
             break;
         }
@@ -115,7 +130,7 @@ bool RecordPartedUploadIntent(const QString& cartella, const QString& fname, con
         hash.addData(part);
         size += part.size();
     }
-    if (size != file.size()) {
+    if (size != (length < 0 ? file.size() : length)) {
         return false;
     }
     execLocal(QStringLiteral("insert or replace into PRG_CartelliInvii (NomeCartella, fname, "

@@ -32,10 +32,25 @@ class Cartella;
 
 namespace corvane::folders {
 
+// What tells one version of a local file from another: its length, the time of its content
+// and the time the file last changed at all, which no program can set back. A run compares the
+// version a file had when its upload began with the one it has when the upload is recorded: a
+// file written meanwhile is sent again by the next run, never taken for the copy that went up.
+struct LocalVersion {
+    qint64 size = -1;
+    qint64 modified = -1;  // nanoseconds since 1970
+    qint64 changed = -1;   // nanoseconds since 1970
+
+    // The version `path` has now; all -1 when it cannot be read.
+    static LocalVersion of(const QString& path);
+    bool operator==(const LocalVersion&) const = default;
+};
+
 // A small local file read for its upload: what goes up is exactly the copy the note names.
 struct OutgoingCopy {
     QByteArray data;
     qint64 lastModif = 0;
+    LocalVersion version;  // the file's before it was read
 };
 
 // Reads the local file `path` whole; nothing when it cannot be read.
@@ -46,10 +61,11 @@ std::optional<OutgoingCopy> ReadOutgoingCopy(const QString& path);
 void RecordUploadIntent(const QString& cartella, const QString& fname, const OutgoingCopy& copy);
 
 // Notes, in the open transaction, that the folder sync `cartella` sends the local file `path`
-// as its web file `fname` in parts of `partSize` bytes. False when the file cannot be read:
-// nothing is noted. Reads the file block by block.
+// as its web file `fname` in parts of `partSize` bytes: its first `length` bytes, or all it
+// holds when `length` is -1. False when they cannot be read: nothing is noted. Reads the file
+// block by block.
 bool RecordPartedUploadIntent(const QString& cartella, const QString& fname, const QString& path,
-                              qint64 partSize);
+                              qint64 partSize, qint64 length = -1);
 
 // Forgets the note of `fname`, in the transaction that records its upload.
 void ClearUploadIntent(const QString& cartella, const QString& fname);

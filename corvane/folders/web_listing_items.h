@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -21,8 +22,18 @@ struct WebItem {
 };
 
 // The listing's entries, names decoded, in listing order. Entries whose names would reach
-// outside the folder (IsSafeRelativeName) are logged and left out.
-std::vector<WebItem> ReadWebItems(const WebListing& listing);
+// outside the folder (IsSafeRelativeName) are left out; given `unsafe`, they are added to it.
+std::vector<WebItem> ReadWebItems(const WebListing& listing,
+                                  std::vector<WebItem>* unsafe = nullptr);
+
+// Leaves out of `items` what the local side cannot take: a name that differs from another of
+// the same kind only in letter case (the one whose name `isStored` holds exactly stays, else
+// the first), a relative name longer than the 255 characters the local rows hold, and the
+// `unsafe` names ReadWebItems left out. Each is named in the log and counted in
+// mlngNamesKeptOnWeb; what lies below a folder left out goes with it. None of them can be
+// stored: the rows of either side are never taken for deleted because of them.
+void LeaveOutWhatCannotCross(std::vector<WebItem>& items, const std::vector<WebItem>& unsafe,
+                             const std::function<bool(const QString&, int)>& isStored);
 
 // The files among `items`, by their names in lower case.
 QHash<QString, const WebItem*> ListedFilesByName(const std::vector<WebItem>& items);

@@ -1,5 +1,6 @@
 #include <QFile>
 #include <QHash>
+#include <QSet>
 #include <optional>
 #include <vector>
 
@@ -19,7 +20,7 @@
 
 namespace corvane::folders {
 
-std::vector<WebItem> ReadWebItems(const WebListing& listing) {
+std::vector<WebItem> ReadWebItems(const WebListing& listing, std::vector<WebItem>* unsafe) {
     std::vector<WebItem> items;
     items.reserve(static_cast<size_t>(listing.rowCount()));
     for (int row = 0; row < listing.rowCount(); ++row) {
@@ -37,13 +38,84 @@ std::vector<WebItem> ReadWebItems(const WebListing& listing) {
             item.size = bytes;
         }
         if (!IsSafeRelativeName(item.fname)) {
-            WriteLog(QStringLiteral("DirSync_WEBToLocal: skipped the listed name \"") + item.fname +
-                     QStringLiteral("\""));
+            if (unsafe != nullptr) {
+                unsafe->push_back(std::move(item));
+            }
             continue;
         }
         items.push_back(std::move(item));
     }
     return items;
+}
+
+namespace {
+
+QString kindKey(const QString& name, int dtype) {
+    return name.toLower() + QLatin1Char('|') + QString::number(dtype);
+}
+
+bool isBelowAny(const QString& name, const QStringList& folders) {
+    for (const QString& folder : folders) {
+        if (name.startsWith(folder + QLatin1Char('/'))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+void LeaveOutWhatCannotCross(std::vector<WebItem>& items, const std::vector<WebItem>& unsafe,
+                             const std::function<bool(const QString&, int)>& isStored) {
+    // The names left out so far: what lies below one has the same fault, or no folder to go
+    // into, and is left out with it without a line of its own.
+    QStringList leftOut;
+    const auto keepOnWeb = [&](const char* key, const QString& italian, const WebItem& item) {
+        WriteLog(DirSyncText(key, italian).arg(item.fname));
+        ++mlngNamesKeptOnWeb;
+        leftOut.append(item.fname);
+    };
+    for (const WebItem& item : unsafe) {
+        if (!isBelowAny(item.fname, leftOut)) {
+            keepOnWeb("strwebbarra",
+                      QStringLiteral("Esplorazione WEB %1 - saltato: il nome contiene \"\\\"."),
+                      item);
+        }
+    }
+    // Of twins, the one already synchronised crosses, else the first listed.
+    QHash<QString, size_t> chosen;
+    for (size_t i = 0; i < items.size(); ++i) {
+        const QString key = kindKey(items[i].fname, items[i].dtype);
+        const auto found = chosen.find(key);
+        if (found == chosen.end()) {
+            chosen.insert(key, i);
+        } else if (isStored(items[i].fname, items[i].dtype) &&
+                   !isStored(items[*found].fname, items[*found].dtype)) {
+            *found = i;
+        }
+    }
+    std::vector<WebItem> kept;
+    kept.reserve(items.size());
+    for (size_t i = 0; i < items.size(); ++i) {
+        WebItem& item = items[i];
+        if (!leftOut.isEmpty() && isBelowAny(item.fname, leftOut)) {
+            continue;
+        }
+        if (chosen.value(kindKey(item.fname, item.dtype)) != i) {
+            keepOnWeb("strwebgemello",
+                      QStringLiteral("Esplorazione WEB %1 - saltato: un altro elemento "
+                                     "differisce solo per maiuscole e minuscole."),
+                      item);
+        } else if (item.fname.size() > 255) {
+            keepOnWeb("strweblungo",
+                      QStringLiteral("Esplorazione WEB %1 - saltato: il nome relativo supera i "
+                                     "255 caratteri."),
+                      item);
+        } else {
+            kept.push_back(std::move(item));
+        }
+    }
+    items = std::move(kept);
 }
 
 QHash<QString, const WebItem*> ListedFilesByName(const std::vector<WebItem>& items) {
@@ -118,31 +190,26 @@ QVariant sizeValue(const std::optional<qint64>& size) {
 }
 
 // Records the listed web file `fname` of time `lastModif` and size `size` as seen, not
-// changed ("S"). False when a folder of that name is stored: the scan then treats the file as
-// always.
-bool recordWebCopy(const QString& table, const QString& fname, qint64 lastModif,
+// changed ("S").
+void recordWebCopy(const QString& table, const QString& fname, qint64 lastModif,
                    const std::optional<qint64>& size, std::vector<StoredWebItem>& stored,
                    QHash<QString, int>& storedByName) {
-    const auto found = storedByName.constFind(fname.toLower());
+    const auto found = storedByName.constFind(kindKey(fname, 0));
     if (found == storedByName.constEnd()) {
         execLocal(QStringLiteral("insert into ") + table +
                       QStringLiteral(" (fname, last_modif, dtype, status, fsize) values (?, ?, 0, "
                                      "'S', ?)"),
                   {fname, lastModif, sizeValue(size)});
-        storedByName.insert(fname.toLower(), static_cast<int>(stored.size()));
+        storedByName.insert(kindKey(fname, 0), static_cast<int>(stored.size()));
         stored.push_back(StoredWebItem{fname, lastModif, 0, size});
-        return true;
+        return;
     }
     StoredWebItem& old = stored[static_cast<size_t>(*found)];
-    if (old.dtype != 0) {
-        return false;
-    }
     execLocal(QStringLiteral("update ") + table +
                   QStringLiteral(" set fname = ?, last_modif = ?, status = 'S', fsize = ? where "
                                  "fname = ? and dtype = 0"),
               {fname, lastModif, sizeValue(size), old.fname});
     old = StoredWebItem{fname, lastModif, 0, size};
-    return true;
 }
 
 // The size the listing gives the file `fname`; nothing when it gives none.
@@ -158,9 +225,9 @@ std::optional<qint64> listedSize(const QHash<QString, const WebItem*>& listedFil
 void adoptLeftDownload(const QString& name, const LeftDownload& left,
                        const std::optional<qint64>& size, std::vector<StoredWebItem>& stored,
                        QHash<QString, int>& storedByName) {
-    if (!recordWebCopy(QStringLiteral("web_") + name, left.fname, left.webModif, size, stored,
-                       storedByName) ||
-        !left.localIsTheCopy) {
+    recordWebCopy(QStringLiteral("web_") + name, left.fname, left.webModif, size, stored,
+                  storedByName);
+    if (!left.localIsTheCopy) {
         return;
     }
     const QString dirTable = QStringLiteral("dir_") + name;
@@ -182,15 +249,13 @@ void adoptLeftDownload(const QString& name, const LeftDownload& left,
 void adoptLeftUpload(const QString& name, const LeftUpload& left, const std::optional<qint64>& size,
                      std::vector<StoredWebItem>& stored, QHash<QString, int>& storedByName) {
     const QString table = QStringLiteral("web_") + name;
-    const auto found = storedByName.constFind(left.fname.toLower());
+    const auto found = storedByName.constFind(kindKey(left.fname, 0));
     if (left.kind == LeftUpload::Kind::ChangedOnTheWeb) {
         // No longer left to the upload: the listing below finds the web's change.
         stored[static_cast<size_t>(*found)].ownUpload = false;
         return;
     }
-    if (!recordWebCopy(table, left.fname, left.lastModif, size, stored, storedByName)) {
-        return;
-    }
+    recordWebCopy(table, left.fname, left.lastModif, size, stored, storedByName);
     if (left.localIsTheCopy) {
         execLocal(QStringLiteral("update dir_") + name +
                       QStringLiteral(" set status = 'S' where fname = ? and dtype = 0"),
@@ -214,27 +279,37 @@ bool DirSync_WEBToLocal(Cartella& cartella) {
                                                                       "DirSync_WEBToLocal")),
                                error);
         }
-        std::vector<WebItem> items = ReadWebItems(listing);
+        std::vector<WebItem> unsafe;
+        std::vector<WebItem> items = ReadWebItems(listing, &unsafe);
         DirSync_FilterExcluded(mstrCartellaName, items);
+        DirSync_FilterExcluded(mstrCartellaName, unsafe);
 
+        // By name and kind: a file replaced by a folder of the same name is a deletion and a
+        // new item, as on the local side.
         std::vector<StoredWebItem> stored;
         QHash<QString, int> storedByName;
+        QSet<QString> storedNames;
         for (const QVariantList& row : selectLocal(
                  QStringLiteral("select fname, last_modif, dtype, status, fsize from ") + table)) {
             const QString name = row.at(0).toString();
-            if (!storedByName.contains(name.toLower())) {
-                storedByName.insert(name.toLower(), static_cast<int>(stored.size()));
+            const int dtype = row.at(2).toInt();
+            if (!storedByName.contains(kindKey(name, dtype))) {
+                storedByName.insert(kindKey(name, dtype), static_cast<int>(stored.size()));
             }
+            storedNames.insert(name + QLatin1Char('|') + QString::number(dtype));
             stored.push_back(StoredWebItem{
-                name, row.at(1).toLongLong(), row.at(2).toInt(),
+                name, row.at(1).toLongLong(), dtype,
                 row.at(4).isNull() ? std::nullopt : std::optional<qint64>(row.at(4).toLongLong()),
                 row.at(3).toString() == QLatin1String("P")});
         }
+        LeaveOutWhatCannotCross(items, unsafe, [&](const QString& name, int dtype) {
+            return storedNames.contains(name + QLatin1Char('|') + QString::number(dtype));
+        });
         // Judged before the transaction: they may read files from the site or the disk.
         const std::vector<LeftUpload> leftUploads = JudgeLeftUploads(
             cartella, items,
             [&](const QString& fname) -> std::optional<StoredWebFile> {
-                const auto found = storedByName.constFind(fname.toLower());
+                const auto found = storedByName.constFind(kindKey(fname, 0));
                 if (found == storedByName.constEnd()) {
                     return std::nullopt;
                 }
@@ -278,14 +353,15 @@ bool DirSync_WEBToLocal(Cartella& cartella) {
         const int count = static_cast<int>(items.size());
         for (int i = 0; i < count; ++i) {
             const WebItem& item = items[static_cast<size_t>(i)];
-            listedNames.insert(item.fname.toLower(), i);
-            const auto found = storedByName.constFind(item.fname.toLower());
+            listedNames.insert(kindKey(item.fname, item.dtype), i);
+            const auto found = storedByName.constFind(kindKey(item.fname, item.dtype));
             if (found == storedByName.constEnd()) {
                 execLocal(QStringLiteral("insert into ") + table +
                               QStringLiteral(" (fname, last_modif, dtype, status, fsize) values "
                                              "(?, ?, ?, 'I', ?)"),
                           {item.fname, item.lastModif, item.dtype, sizeValue(item.size)});
-                storedByName.insert(item.fname.toLower(), static_cast<int>(stored.size()));
+                storedByName.insert(kindKey(item.fname, item.dtype),
+                                    static_cast<int>(stored.size()));
                 stored.push_back(StoredWebItem{item.fname, item.lastModif, item.dtype, item.size});
             } else {
                 StoredWebItem& old = stored[static_cast<size_t>(*found)];
@@ -313,7 +389,7 @@ bool DirSync_WEBToLocal(Cartella& cartella) {
         const int storedCount = static_cast<int>(stored.size());
         for (int i = 0; i < storedCount; ++i) {
             const StoredWebItem& old = stored[static_cast<size_t>(i)];
-            if (!old.ownUpload && !listedNames.contains(old.fname.toLower())) {
+            if (!old.ownUpload && !listedNames.contains(kindKey(old.fname, old.dtype))) {
                 execLocal(QStringLiteral("update ") + table +
                               QStringLiteral(" set status = 'D' where fname = ? and dtype = ?"),
                           {old.fname, old.dtype});

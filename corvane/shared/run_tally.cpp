@@ -25,6 +25,14 @@ void TallyWebRowsNotWritten(qint64 rows) {
     tally().webRowsNotWritten += rows;
 }
 
+void TallyNamesKeptOnWeb(qint64 names) {
+    tally().namesKeptOnWeb += names;
+}
+
+void TallyEditsDiscarded(qint64 edits) {
+    tally().editsDiscarded += edits;
+}
+
 RunTally CurrentRunTally() {
     return tally();
 }

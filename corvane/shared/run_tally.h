@@ -5,18 +5,21 @@
 // What the current process's runs left undone without failing: source rows left out of a
 // sync (a key Null, too long for the web, or shared with another row as the web compares
 // keys), values the web got with '?' for characters its code page lacks, names of a folder
-// sync that stayed local, and web rows the write-back could not write into the source (they
-// keep their marks on the web and come again). Each is logged where it happens; the steps that log
-// them add to these counts, and an unattended job tells their sum at its end.
+// sync that stayed local or on the web, edits a folder sync gave up to the conflict rule,
+// and web rows the write-back could not write into the source (they keep their marks on the
+// web and come again). Each is logged where it happens; the steps that log them add to these
+// counts, and an unattended job tells their sum at its end.
 struct RunTally {
     qint64 rowsLeftOut = 0;
     qint64 valuesReplaced = 0;
     qint64 namesKeptLocal = 0;
     qint64 webRowsNotWritten = 0;
+    qint64 namesKeptOnWeb = 0;
+    qint64 editsDiscarded = 0;
 
     bool isEmpty() const {
         return rowsLeftOut == 0 && valuesReplaced == 0 && namesKeptLocal == 0 &&
-               webRowsNotWritten == 0;
+               webRowsNotWritten == 0 && namesKeptOnWeb == 0 && editsDiscarded == 0;
     }
 };
 
@@ -24,6 +27,8 @@ void TallyRowsLeftOut(qint64 rows);
 void TallyValuesReplaced(qint64 values);
 void TallyNamesKeptLocal(qint64 names);
 void TallyWebRowsNotWritten(qint64 rows);
+void TallyNamesKeptOnWeb(qint64 names);
+void TallyEditsDiscarded(qint64 edits);
 
 // The counts so far in this process.
 RunTally CurrentRunTally();

@@ -59,6 +59,9 @@ QString JobTallyLine(const QString& commandLine, const RunTally& tally, const QS
     count(tally.namesKeptLocal, "strjobnomi", "nomi rimasti solo in locale: %1");
     count(tally.webRowsNotWritten, "strjobwebnonscritti",
           "record del WEB non scritti nella fonte: %1");
+    count(tally.namesKeptOnWeb, "strjobnomiweb", "nomi rimasti solo sul WEB: %1");
+    count(tally.editsDiscarded, "strjobscartate",
+          "modifiche scartate dalla regola dei conflitti: %1");
     if (counts.isEmpty()) {
         return {};
     }

@@ -589,7 +589,7 @@ bool putParts(const QString& remote, QIODevice& source, qint64 length, const QSt
 }  // namespace
 
 bool Remote_PutFile(const QString& remote, const QString& local, QString& err, qint64& answer,
-                    bool isSync, bool noDB) {
+                    bool isSync, bool noDB, qint64 length) {
     err.clear();
     QFile source(local);
     if (!QFileInfo(local).isFile()) {
@@ -603,7 +603,8 @@ bool Remote_PutFile(const QString& remote, const QString& local, QString& err, q
               QLatin1Char(')');
         putFileFailure(remote, err);
     }
-    return putParts(remote, source, source.size(), local, err, answer, isSync, noDB);
+    return putParts(remote, source, length >= 0 ? length : source.size(), local, err, answer,
+                    isSync, noDB);
 }
 
 bool Remote_PutData(const QString& remote, const QByteArray& data, const QString& local,

@@ -50,9 +50,11 @@ bool Remote_GetChunkFile(const QString& file, QByteArray& data, QString& err, qi
 // "new", the others "add"); an empty file is sent as one empty "new" part, so the web file
 // ends empty too. `answer` receives the whole number the site answered for the last part.
 // Every part names its offset and the file's whole length, so that a site may keep the
-// previous version in place until the last part has arrived.
+// previous version in place until the last part has arrived. With a `length` of 0 or more,
+// exactly the first `length` bytes of `local` go up, however long it grows meanwhile; a file
+// that holds fewer by the time they are read fails the upload.
 bool Remote_PutFile(const QString& remote, const QString& local, QString& err, qint64& answer,
-                    bool isSync = false, bool noDB = false);
+                    bool isSync = false, bool noDB = false, qint64 length = -1);
 
 // Uploads `data`, a copy of the local file `local` read earlier, as Remote_PutFile uploads a
 // file of that content: what goes up is exactly the copy the caller holds, whatever the

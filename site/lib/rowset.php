@@ -24,7 +24,7 @@ function folder_listing_rowset(array $rows): string
         . "<s:extends type='rs:rowbase'/>\n"
         . "</s:ElementType>\n</s:Schema>\n<rs:data>\n";
     foreach ($rows as [$name, $type, $modified, $size]) {
-        $xml .= "<z:row fname='" . xml_text($name) . "' dtype='$type' last_modif='$modified' size='$size'/>\n";
+        $xml .= "<z:row fname='" . xml_attribute($name) . "' dtype='$type' last_modif='$modified' size='$size'/>\n";
     }
     return $xml . "</rs:data>\n</xml>\n";
 }

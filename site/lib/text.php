@@ -72,3 +72,13 @@ function xml_text(string $bytes): string
     $clean = preg_replace('/[\x00-\x08\x0B\x0C\x0E-\x1F]/', '?', $bytes);
     return htmlspecialchars(cp1252_to_utf8($clean), ENT_XML1 | ENT_QUOTES, 'UTF-8');
 }
+
+/**
+ * Windows-1252 bytes as XML attribute text (UTF-8). A TAB, LF or CR stands as a character
+ * reference: written as it is, the parser of the answer would read each as a blank, and a
+ * file named with one would come back under another name.
+ */
+function xml_attribute(string $bytes): string
+{
+    return strtr(xml_text($bytes), ["\t" => '&#9;', "\n" => '&#10;', "\r" => '&#13;']);
+}

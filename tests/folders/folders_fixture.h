@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSqlQuery>
+#include <filesystem>
 #include <memory>
 
 #include "corvane/folders/cartelli.h"
@@ -37,6 +38,15 @@ inline const QString kFolderPassword = QStringLiteral("cartelle & più");
 inline QString webStore(const QString& relative = {}) {
     const QString root = folderSiteDir() + "/accounts/" + kFolderAccount + "/files";
     return relative.isEmpty() ? root : root + "/" + relative;
+}
+
+// Empties the web folder `folder` of the account's file store and creates it again. The site
+// keeps names in its code page on its disk, so the folder is removed by those bytes: Qt's own
+// removal leaves a name that is no UTF-8 behind.
+inline void freshWebStoreFolder(const QString& folder) {
+    std::error_code ignored;
+    std::filesystem::remove_all(QFile::encodeName(webStore(folder)).toStdString(), ignored);
+    ASSERT_TRUE(QDir().mkpath(webStore(folder)));
 }
 
 inline void writeBytes(const QString& path, const QByteArray& content, int secondsAhead = 0) {

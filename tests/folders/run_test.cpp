@@ -19,8 +19,7 @@ namespace {
 
 // An empty web folder of this test in the account's file store.
 void freshWebFolder(const QString& folder) {
-    QDir(webStore(folder)).removeRecursively();
-    ASSERT_TRUE(QDir().mkpath(webStore(folder)));
+    freshWebStoreFolder(folder);
 }
 
 // Every file below `root` with its content, names relative and "/"-joined.

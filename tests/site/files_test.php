@@ -4,6 +4,7 @@
 declare(strict_types=1);
 
 require __DIR__ . '/lib/site_test.php';
+require_once __DIR__ . '/../../site/lib/text.php';
 
 $site = new Site();
 $checks = new Checks();
@@ -171,6 +172,21 @@ $checks->equal([1, 0, 1], [$entries['docs'][0] ?? null, $entries["docs/a&b é.tx
     'folders and files are told apart, names in UTF-8 with & escaped');
 $checks->equal($stored->description(), $entries["docs/a&b é.txt"][1] ?? null, 'putfile answers the time the listing shows');
 $checks->equal([8, 0], [$entries["docs/a&b é.txt"][2] ?? null, $entries['docs'][2] ?? null], 'the listing gives a file its size and a folder 0');
+// Names holding a TAB, LF or CR are listed with each of them as a character reference: an
+// XML parser reads one written as it is as a blank, and the name would come back another.
+$controls = ["docs/tab\tx", "docs/nl\nx", "docs/cr\rx", "docs/my\tdir/in.txt"];
+foreach ($controls as $name) {
+    $owner->putFile($name, 'control', 100);
+}
+preg_match_all("#<z:row fname='([^']*)'#", $owner->post('ls.php', ['dir' => ''])->body, $listed);
+$checks->that(!preg_grep("/[\t\n\r]/", $listed[1]), 'no TAB, LF or CR stands raw in a listed name');
+$parsed = array_map(fn ($n) => utf8_to_cp1252(html_entity_decode($n, ENT_XML1 | ENT_QUOTES, 'UTF-8')), $listed[1]);
+$checks->equal($controls, array_values(array_intersect($controls, $parsed)), 'names with TAB, LF and CR are listed whole');
+$checks->that(in_array("docs/my\tdir", $parsed, true), 'a folder named with a TAB is listed whole');
+foreach ($controls as $name) {
+    $owner->post('unlink.php', ['file' => $name]);
+}
+$owner->post('rmdir.php', ['dir' => "docs/my\tdir"]);
 $folders = $owner->post('ls.php', ['dir' => 'docs', 'show_only_dirs' => '1'])->body;
 $checks->that(str_contains($folders, "fname='sub'") && !str_contains($folders, '.txt'), 'show_only_dirs lists folders only, relative to dir');
 $checks->that($owner->post('unlink.php', ['file' => "docs/a&b \xe9.txt"])->succeeded(), 'a file is deleted');

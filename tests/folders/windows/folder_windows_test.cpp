@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -96,7 +98,10 @@ class FolderWindows : public ::testing::Test {
         gobjCartelli.reset();
         gblnSyncIdle = true;
         gobjGruppi = std::make_unique<Gruppi>();
-        QDir(webStore()).removeRecursively();
+        // By the bytes of its names: the site keeps them in its code page, which Qt's own
+        // removal cannot name when they are no UTF-8.
+        std::error_code ignored;
+        std::filesystem::remove_all(QFile::encodeName(webStore()).toStdString(), ignored);
         QDir().mkpath(webStore());
         SetQuestionBoxForTesting([this](const QString& prompt, int) {
             questions.append(prompt);

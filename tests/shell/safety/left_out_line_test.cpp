@@ -156,4 +156,36 @@ TEST_F(LeftOutLine, AFolderSyncCountsTheNamesKeptLocal) {
     EXPECT_EQ(filesBelow(webStore(webFolder)), QStringList{QStringLiteral("va bene.txt")});
 }
 
+// Web names the local side cannot take, and edits the conflict rule discards, are counted too,
+// each in its own words.
+TEST_F(LeftOutLine, AFolderSyncCountsTheNamesKeptOnTheWebAndTheEditsDiscarded) {
+    const QString webFolder = QStringLiteral("scartati");
+    QDir(webStore(webFolder)).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(webStore(webFolder)));
+    Installation shop;
+    ASSERT_NO_FATAL_FAILURE(
+        shop = installFolderSync(QStringLiteral("discarded-folder"), QStringLiteral("Scartati"),
+                                 [&webFolder](const Installation& made) {
+                                     Cartelli cartelli;
+                                     QString err;
+                                     cartelli.Crea(QStringLiteral("Scartati"), made.folder,
+                                                   QString(), true, err, webFolder);
+                                 }));
+    const QDateTime modified = QDateTime::currentDateTime().addSecs(-3600);
+    ASSERT_NO_FATAL_FAILURE(writeFile(shop.folder + QStringLiteral("/conteso.txt"), "a", modified));
+    runExpecting(shop, {}, {});
+
+    ASSERT_NO_FATAL_FAILURE(
+        writeFile(shop.folder + QStringLiteral("/conteso.txt"), "locale", modified.addSecs(60)));
+    ASSERT_NO_FATAL_FAILURE(writeFile(webStore(webFolder) + QStringLiteral("/conteso.txt"), "web",
+                                      modified.addSecs(120)));
+    ASSERT_NO_FATAL_FAILURE(
+        writeFile(webStore(webFolder) + QStringLiteral("/barra\\web.txt"), "web", modified));
+    runExpecting(shop,
+                 QStringLiteral("nomi rimasti solo sul WEB: 1; modifiche scartate dalla regola "
+                                "dei conflitti: 1"),
+                 QStringLiteral("(vince il lato L): conteso.txt"));
+    EXPECT_EQ(readFile(webStore(webFolder) + QStringLiteral("/conteso.txt")), "locale");
+}
+
 }  // namespace

@@ -1,0 +1,447 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDirIterator>
+#include <QSqlQuery>
+#include <atomic>
+#include <thread>
+
+#include "corvane/folders/dir_sync.h"
+#include "corvane/shared/run_tally.h"
+#include "corvane/web/remote_folders.h"
+#include "platform/codec/cp1252.h"
+#include "tests/folders/folders_fixture.h"
+
+// Items out of the ordinary on either side of a folder sync: names the listing must carry
+// whole, items of one kind replaced by the other, names that differ only in letter case, items
+// a side cannot take, and a file written while it goes up. None of them costs a file, and
+// none stops the rest of the run.
+namespace odd_items {
+
+// Every file and folder below `root` ("/" after a folder's name), with a file's content.
+QMap<QString, QByteArray> localItems(const QString& root) {
+    QMap<QString, QByteArray> items;
+    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QFileInfo info(path);
+        const QString name = QDir(root).relativeFilePath(path);
+        items.insert(info.isDir() ? name + u'/' : name,
+                     info.isDir() ? QByteArray() : readBytes(path));
+    }
+    return items;
+}
+
+// The same, of the web folder as the site lists it; a file's content read from the site's disk,
+// where names are in the site's code page.
+QMap<QString, QByteArray> webItems(const QString& folder) {
+    QMap<QString, QByteArray> items;
+    WebListing listing;
+    QString err;
+    if (!Remote_Dir(folder, listing, err)) {
+        items.insert(QStringLiteral("<no listing>"), err.toUtf8());
+        return items;
+    }
+    for (int row = 0; row < listing.rowCount(); ++row) {
+        const QString name = listing.value(row, "fname").value_or(QString());
+        if (listing.value(row, "dtype") == "1") {
+            items.insert(name + u'/', QByteArray());
+            continue;
+        }
+        QFile file(
+            QFile::decodeName(QFile::encodeName(webStore(folder)) + '/' + platform::toAnsi(name)));
+        items.insert(name, file.open(QIODevice::ReadOnly) ? file.readAll() : "<unreadable>");
+    }
+    return items;
+}
+
+class OddItemsTest : public FoldersTest {
+  protected:
+    // A folder sync of a fresh local folder and a fresh web folder, both named `name`.
+    Cartella* newSync(const QString& name, bool localWins = false) {
+        local_ = localFolder(QStringLiteral("odd_") + name);
+        web_ = QStringLiteral("strani ") + name;
+        freshWebStoreFolder(web_);
+        QString err;
+        return cartelli_.Crea(name, local_, QString(), localWins, err, web_);
+    }
+
+    // One run; its tally is what this run alone counted.
+    bool run(Cartella* cartella) {
+        ClearRunTally();
+        session.shellUi.log.clear();
+        return cartella->Sincronizza(2);
+    }
+
+    QString webPath(const QString& name) const { return webStore(web_) + u'/' + name; }
+
+    std::string log() const { return session.shellUi.log.toStdString(); }
+
+    Cartelli cartelli_;
+    QString local_;
+    QString web_;
+};
+
+// TAB, LF and CR cross in file and folder names, whole, and stay there run after run; a name
+// the listing cannot give back as it is (another control character, "&amp;") stays local, named
+// and counted.
+TEST_F(OddItemsTest, ControlCharactersInNamesCrossWholeOrStayLocalNamed) {
+    struct Case {
+        const char* what;
+        QString name;  // file, relative
+        bool crosses;
+    };
+    const Case cases[] = {
+        {"TAB in a file name", QStringLiteral("tab\tx"), true},
+        {"LF in a file name", QStringLiteral("nl\nx"), true},
+        {"CR in a file name", QStringLiteral("cr\rx"), true},
+        {"TAB in a folder name", QStringLiteral("my\tdir/dentro.txt"), true},
+        {"LF and CR in a folder name", QStringLiteral("a\r\nb/c\td.txt"), true},
+        {"another control character", QStringLiteral("ctl\x01x"), false},
+        {"\"&amp;\", which the listing gives back as \"&\"", QStringLiteral("a&amp;b"), false},
+    };
+    Cartella* cartella = newSync(QStringLiteral("Controllo"));
+    for (const Case& c : cases) {
+        writeBytes(local_ + u'/' + c.name, QByteArray("contenuto di ") + c.what);
+    }
+    writeBytes(webPath(QStringLiteral("dal web.txt")), "web");
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_TRUE(run(cartella)) << log();
+        EXPECT_EQ(CurrentRunTally().namesKeptLocal, 2) << log();
+        const QMap<QString, QByteArray> web = webItems(web_);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            EXPECT_EQ(readBytes(local_ + u'/' + c.name), QByteArray("contenuto di ") + c.what);
+            EXPECT_EQ(web.value(c.name),
+                      c.crosses ? QByteArray("contenuto di ") + c.what : QByteArray());
+            EXPECT_EQ(session.shellUi.log.contains(local_ + u'/' + c.name + " - saltato"),
+                      !c.crosses)
+                << log();
+        }
+        QMap<QString, QByteArray> local = localItems(local_);
+        local.remove(QStringLiteral("ctl\x01x"));
+        local.remove(QStringLiteral("a&amp;b"));
+        EXPECT_EQ(web, local);
+        EXPECT_FALSE(session.shellUi.log.contains("cancellati")) << log();
+    }
+}
+
+// A file replaced by a folder of the same name, and a folder by a file, on either side: the
+// next run carries the swap over, and a new file on each side crosses in the same run. Where
+// the other side changed the item meanwhile, the side with priority wins the name whole, and
+// the change that gives way is named.
+TEST_F(OddItemsTest, AnItemReplacedByOneOfTheOtherKindSettlesInOneRun) {
+    struct Case {
+        const char* what;
+        bool onTheWeb;
+        bool fileBecomesFolder;
+        bool otherSideChanges;  // and wins
+    };
+    const Case cases[] = {
+        {"local file to folder", false, true, false},
+        {"local folder to file", false, false, false},
+        {"web file to folder", true, true, false},
+        {"web folder to file", true, false, false},
+        {"web file to folder, the file edited locally", true, true, true},
+        {"local folder to file, a file added in it on the web", false, false, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Cartella* cartella =
+            newSync(QStringLiteral("Scambio%1").arg(++n), c.otherSideChanges && c.onTheWeb);
+        if (c.fileBecomesFolder) {
+            writeBytes(local_ + "/k3", "un file");
+        } else {
+            writeBytes(local_ + "/k3/dentro.txt", "nella cartella");
+        }
+        writeBytes(local_ + "/resta.txt", "resta");
+        ASSERT_TRUE(run(cartella)) << log();
+        ASSERT_EQ(webItems(web_), localItems(local_));
+
+        const QString side = c.onTheWeb ? webStore(web_) : local_;
+        const QString other = c.onTheWeb ? local_ : webStore(web_);
+        if (c.fileBecomesFolder) {
+            ASSERT_TRUE(QFile::remove(side + "/k3"));
+            writeBytes(side + "/k3/nuovo.txt", "nella nuova cartella");
+        } else {
+            ASSERT_TRUE(QDir(side + "/k3").removeRecursively());
+            writeBytes(side + "/k3", "ora un file");
+        }
+        if (c.otherSideChanges) {
+            writeBytes(other + (c.fileBecomesFolder ? "/k3" : "/k3/aggiunto.txt"), "cambiato", 120);
+        }
+        const bool winnerIsLocal = c.onTheWeb == c.otherSideChanges;
+        QMap<QString, QByteArray> expected = winnerIsLocal ? localItems(local_) : webItems(web_);
+        writeBytes(local_ + "/nuovo locale.txt", "locale");
+        writeBytes(webPath("nuovo web.txt"), "web");
+
+        EXPECT_TRUE(run(cartella)) << log();
+        EXPECT_EQ(CurrentRunTally().editsDiscarded, c.otherSideChanges ? 1 : 0) << log();
+        expected.insert("nuovo locale.txt", "locale");
+        expected.insert("nuovo web.txt", "web");
+        EXPECT_EQ(localItems(local_), expected) << log();
+        EXPECT_EQ(webItems(web_), expected);
+        EXPECT_TRUE(run(cartella)) << log();
+        EXPECT_EQ(localItems(local_), expected);
+        EXPECT_EQ(webItems(web_), expected);
+    }
+}
+
+// Two names of one kind that differ only in letter case are one item for the other side: one
+// crosses, every other is named and counted, and no file already on the other side goes.
+TEST_F(OddItemsTest, EveryCaseTwinThatDoesNotCrossIsNamedAndNothingIsRemovedForIt) {
+    struct Case {
+        const char* what;
+        bool onTheWeb;
+        bool addedLater;
+    };
+    const Case cases[] = {
+        {"local, placed together", false, false},
+        {"web, placed together", true, false},
+        {"local, added later", false, true},
+        {"web, added later", true, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Cartella* cartella = newSync(QStringLiteral("Gemelli%1").arg(++n));
+        const QString side = c.onTheWeb ? webStore(web_) : local_;
+        const QDateTime when = QDateTime::currentDateTime().addSecs(-600);
+        const auto place = [&](const QString& name, const QByteArray& content) {
+            writeBytes(side + u'/' + name, content);
+            QFile file(side + u'/' + name);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            // The same second for both: a twin must not pass for a change of letter case.
+            ASSERT_TRUE(file.setFileTime(when, QFileDevice::FileModificationTime));
+        };
+        place("b.txt", "minuscolo");
+        if (c.addedLater) {
+            ASSERT_TRUE(run(cartella)) << log();
+        }
+        place("B.txt", "maiuscolo");
+        EXPECT_TRUE(run(cartella)) << log();
+        const RunTally tally = CurrentRunTally();
+        EXPECT_EQ(c.onTheWeb ? tally.namesKeptOnWeb : tally.namesKeptLocal, 1) << log();
+        // The one already synchronised stays the one that crosses; of new twins, the first.
+        const QString twin = c.addedLater ? "B.txt" : "b.txt";
+        EXPECT_TRUE(session.shellUi.log.contains(
+            c.onTheWeb ? "Esplorazione WEB " + twin + " - saltato"
+                       : "Esplorazione " + local_ + u'/' + twin + " - skipped"))
+            << log();
+        const QString other = c.onTheWeb ? local_ : webStore(web_);
+        const QStringList across = QDir(other).entryList(QDir::Files);
+        ASSERT_EQ(across.size(), 1) << across.join(u',').toStdString();
+        EXPECT_EQ(readBytes(other + u'/' + across.first()),
+                  readBytes(side + u'/' + across.first()));
+        if (c.addedLater) {
+            EXPECT_EQ(across.first(), "b.txt");
+            EXPECT_EQ(readBytes(other + "/b.txt"), "minuscolo");
+        }
+        EXPECT_EQ(readBytes(side + "/b.txt"), "minuscolo");
+        EXPECT_EQ(readBytes(side + "/B.txt"), "maiuscolo");
+        // Run after run the same.
+        EXPECT_TRUE(run(cartella)) << log();
+        EXPECT_EQ(QDir(other).entryList(QDir::Files), across);
+    }
+}
+
+// An item the local scan cannot take, or the web holds under a name the local side cannot,
+// is left out, named and counted, and everything else crosses in both directions.
+TEST_F(OddItemsTest, AnItemASideCannotTakeIsLeftOutNamedAndTheRestCrosses) {
+    const QString level = QString(100, u'l');
+    const QString longName = level + u'/' + level + u'/' + level + "/lungo.txt";
+    struct Case {
+        const char* what;
+        bool onTheWeb;
+        std::function<void(const QString& side)> make;
+        const char* named;  // in the log
+    };
+    const char* tooLong = "il nome relativo supera i 255 caratteri";
+    const Case cases[] = {
+        {"a local relative name over 255 characters", false,
+         [&](const QString& side) { writeBytes(side + u'/' + longName, "lungo"); }, tooLong},
+        {"a web relative name over 255 characters", true,
+         [&](const QString& side) { writeBytes(side + u'/' + longName, "lungo"); }, tooLong},
+        {"a local folder that cannot be read", false,
+         [&](const QString& side) {
+             writeBytes(side + "/chiusa/dentro.txt", "chiuso");
+             ASSERT_EQ(::chmod(QFile::encodeName(side + "/chiusa").constData(), 0), 0);
+         },
+         "chiusa - saltato: la cartella non si può leggere"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Cartella* cartella = newSync(QStringLiteral("Lasciato%1").arg(++n));
+        if (QByteArray(c.named).startsWith("chiusa") && ::geteuid() == 0) {
+            // The superuser reads any folder.
+            continue;
+        }
+        writeBytes(local_ + "/prima.txt", "prima");
+        ASSERT_TRUE(run(cartella)) << log();
+        ASSERT_NO_FATAL_FAILURE(c.make(c.onTheWeb ? webStore(web_) : local_));
+        for (int round = 1; round <= 2; ++round) {
+            SCOPED_TRACE(round);
+            const QString suffix = QString::number(round);
+            writeBytes(local_ + "/locale" + suffix + ".txt", "locale");
+            writeBytes(webPath("web" + suffix + ".txt"), "web");
+            EXPECT_TRUE(run(cartella)) << log();
+            const RunTally tally = CurrentRunTally();
+            EXPECT_EQ(c.onTheWeb ? tally.namesKeptOnWeb : tally.namesKeptLocal, 1) << log();
+            EXPECT_TRUE(session.shellUi.log.contains(QString::fromUtf8(c.named))) << log();
+            EXPECT_EQ(readBytes(local_ + "/web" + suffix + ".txt"), "web");
+            EXPECT_EQ(readBytes(webPath("locale" + suffix + ".txt")), "locale");
+            EXPECT_EQ(readBytes(webPath("prima.txt")), "prima");
+            EXPECT_FALSE(QFileInfo::exists((c.onTheWeb ? local_ : webStore(web_)) + u'/' +
+                                           QFileInfo(longName).path()));
+        }
+        ::chmod(QFile::encodeName(local_ + "/chiusa").constData(), 0700);
+    }
+}
+
+// Local links, to a file, to a folder or to nothing, and pipes stay local, each named and
+// counted; a web file whose name holds "\" stays on the web, named and counted.
+TEST_F(OddItemsTest, LinksPipesAndBackslashNamesAreNamedAndCounted) {
+    Cartella* cartella = newSync(QStringLiteral("Collegamenti"));
+    writeBytes(local_ + "/vero.txt", "vero");
+    writeBytes(local_ + "/cartella/dentro.txt", "dentro");
+    ASSERT_TRUE(QFile::link(local_ + "/vero.txt", local_ + "/al file"));
+    ASSERT_TRUE(QFile::link(local_ + "/cartella", local_ + "/alla cartella"));
+    ASSERT_TRUE(QFile::link(local_ + "/nessuno", local_ + "/a nulla"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(local_ + "/tubo").constData(), 0600), 0);
+    writeBytes(webStore(web_) + "/barra\\inversa.txt", "web");
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_TRUE(run(cartella)) << log();
+        const RunTally tally = CurrentRunTally();
+        EXPECT_EQ(tally.namesKeptLocal, 4) << log();
+        EXPECT_EQ(tally.namesKeptOnWeb, 1) << log();
+        for (const char* name : {"/al file", "/alla cartella", "/a nulla", "/tubo"}) {
+            EXPECT_TRUE(
+                session.shellUi.log.contains(local_ + QString::fromUtf8(name) + " - saltato"))
+                << name << '\n'
+                << log();
+        }
+        EXPECT_TRUE(session.shellUi.log.contains("barra\\inversa.txt")) << log();
+        EXPECT_EQ(QDir(webStore(web_)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                  (QStringList{"barra\\inversa.txt", "cartella", "vero.txt"}));
+    }
+}
+
+// A folder deleted on the web goes locally with what the web had of it, but what never left
+// the local side (a link, a name the site cannot take, a twin) stays, and so does the folder.
+TEST_F(OddItemsTest, AFolderTheWebDeletesKeepsWhatNeverLeftTheLocalSide) {
+    Cartella* cartella = newSync(QStringLiteral("Cancellata"));
+    writeBytes(local_ + "/docs/A.txt", "sul web");
+    writeBytes(local_ + "/docs/sotto/b.txt", "sul web");
+    writeBytes(local_ + QString::fromUtf8("/docs/sotto/Ł.txt"), "solo qui");
+    writeBytes(local_ + "/docs/a.txt", "solo qui");
+    ASSERT_TRUE(QFile::link(local_ + "/docs/a.txt", local_ + "/docs/collegamento"));
+    ASSERT_TRUE(run(cartella)) << log();
+    ASSERT_EQ(webItems(web_).keys(),
+              (QStringList{"docs/", "docs/A.txt", "docs/sotto/", "docs/sotto/b.txt"}));
+
+    ASSERT_TRUE(QDir(webPath("docs")).removeRecursively());
+    EXPECT_TRUE(run(cartella)) << log();
+    EXPECT_EQ(localItems(local_).keys(),
+              (QStringList{"docs/", "docs/a.txt", "docs/collegamento", "docs/sotto/",
+                           QString::fromUtf8("docs/sotto/Ł.txt")}));
+    EXPECT_EQ(readBytes(local_ + QString::fromUtf8("/docs/sotto/Ł.txt")), "solo qui");
+    EXPECT_EQ(readBytes(local_ + "/docs/a.txt"), "solo qui");
+    EXPECT_TRUE(run(cartella)) << log();
+    EXPECT_EQ(readBytes(local_ + QString::fromUtf8("/docs/sotto/Ł.txt")), "solo qui");
+}
+
+// An edit the conflict rule discards is named in the log and counted; the rule itself stands.
+TEST_F(OddItemsTest, EditsTheConflictRuleDiscardsAreNamedAndCounted) {
+    struct Case {
+        const char* what;
+        bool localWins;
+        bool localDeletes;  // else the local side edits
+        bool webDeletes;    // else the web side edits
+        bool discarded;
+    };
+    const Case cases[] = {
+        {"both edit, the web wins", false, false, false, true},
+        {"both edit, the local side wins", true, false, false, true},
+        {"local edit against a web deletion, the web wins", false, false, true, true},
+        {"web edit against a local deletion, the local side wins", true, true, false, true},
+        {"local deletion against a web edit, the web wins", false, true, false, false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Cartella* cartella = newSync(QStringLiteral("Scartate%1").arg(++n), c.localWins);
+        writeBytes(local_ + "/conteso.txt", "prima");
+        ASSERT_TRUE(run(cartella)) << log();
+        if (c.localDeletes) {
+            ASSERT_TRUE(QFile::remove(local_ + "/conteso.txt"));
+        } else {
+            writeBytes(local_ + "/conteso.txt", "locale", 120);
+        }
+        if (c.webDeletes) {
+            ASSERT_TRUE(QFile::remove(webPath("conteso.txt")));
+        } else {
+            writeBytes(webPath("conteso.txt"), "web", 180);
+        }
+        EXPECT_TRUE(run(cartella)) << log();
+        EXPECT_EQ(CurrentRunTally().editsDiscarded, c.discarded ? 1 : 0) << log();
+        EXPECT_EQ(session.shellUi.log.contains(
+                      "Modifica scartata dalla regola dei conflitti (vince il lato " +
+                      QString(c.localWins ? "L" : "W") + "): conteso.txt"),
+                  c.discarded)
+            << log();
+        EXPECT_EQ(readBytes(local_ + "/conteso.txt"), readBytes(webPath("conteso.txt")));
+    }
+}
+
+// A file that grows after the run took its size, and while its upload reads it: what the run
+// records of the upload is what went up, and the file, newer than the web copy, goes up again
+// at the next run instead of being replaced by that copy.
+TEST_F(OddItemsTest, AFileThatGrowsWhileItGoesUpIsSentAgainNeverReplaced) {
+    Cartella* cartella = newSync(QStringLiteral("Cresce"));
+    const QString path = local_ + "/registro.log";
+    writeBytes(path, randomBytes(5 * 1024 * 1024));
+    ASSERT_TRUE(run(cartella)) << log();
+    const QDateTime synced = QFileInfo(path).lastModified();
+    int round = 0;
+    for (const bool priorityToTheWeb : {true, false}) {
+        SCOPED_TRACE(priorityToTheWeb ? "the web wins conflicts" : "the local side wins");
+        cartella->Priority = !priorityToTheWeb;
+        const QDateTime kept = synced.addSecs(-60 * ++round);
+        // A writer that appends without end and, as some loggers do, keeps the file's time: the
+        // only change a scan could see is its size.
+        QFile grow(path);
+        ASSERT_TRUE(grow.open(QIODevice::Append));
+        grow.write(randomBytes(4096));
+        grow.flush();
+        grow.setFileTime(kept, QFileDevice::FileModificationTime);
+        std::atomic<bool> stop{false};
+        std::thread writer([&] {
+            QFile appended(path);
+            if (!appended.open(QIODevice::Append)) {
+                return;
+            }
+            while (!stop) {
+                appended.write(QByteArray(200, 'x'));
+                appended.flush();
+                appended.setFileTime(kept, QFileDevice::FileModificationTime);
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        });
+        const bool first = run(cartella);
+        stop = true;
+        writer.join();
+        EXPECT_TRUE(first) << log();
+        const QByteArray grown = readBytes(path);
+        EXPECT_TRUE(run(cartella)) << log();
+        EXPECT_EQ(readBytes(path).size(), grown.size()) << "the local file was replaced";
+        EXPECT_EQ(readBytes(path), grown);
+        EXPECT_EQ(readBytes(webPath("registro.log")), grown);
+    }
+}
+
+}  // namespace odd_items
