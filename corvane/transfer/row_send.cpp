@@ -8,6 +8,7 @@
 #include "corvane/shared/errors.h"
 #include "corvane/shared/kill_point.h"
 #include "corvane/shared/log.h"
+#include "corvane/shared/run_tally.h"
 #include "corvane/transfer/row_batches.h"
 #include "corvane/transfer/transfer_profile.h"
 #include "corvane/transfer/work_tables.h"
@@ -248,6 +249,9 @@ class RowWalk {
 
     void failed(const char* what, const QString& sql) {
         ++refused_;
+        // Left out of this run, and of each run after it until the side takes the row: an
+        // unattended job says so on its standard error, as a database sync does.
+        TallyRowsLeftOut(1);
         WriteLog(QString::fromLatin1(what) + QStringLiteral("\r\n") + sql +
                      QStringLiteral("\r\n(") + keyText() + QStringLiteral(") ") +
                      command_.LastError(),
@@ -436,8 +440,8 @@ bool CreateDatabaseAndTableForODBC(clsGeneralData& profile, const SendSide& side
     try {
         for (const auto& field : rs.Fields()) {
             definitions << SendBracketed(field.Name()) + QLatin1Char(' ') +
-                               ConvertiTipoPerAccess(field.TypeInfo().type,
-                                                     field.TypeInfo().definedSize);
+                               WorkColumnDefinition(field.TypeInfo().type,
+                                                    field.TypeInfo().definedSize);
         }
     } catch (const CorvaneError& e) {
         *error = e.description;

@@ -6,6 +6,7 @@
 #include "corvane/shared/log.h"
 #include "corvane/shared/ui.h"
 #include "corvane/transfer/transfer_profile.h"
+#include "platform/ado/ado_types.h"
 #include "platform/ado/connection.h"
 #include "platform/ado/recordset.h"
 #include "platform/jet/catalog.h"
@@ -97,6 +98,16 @@ QString ConvertiTipoPerAccess(int adoType, int definedSize) {
     }
 }
 
+QString WorkColumnDefinition(int adoType, int definedSize) {
+    // A "double" column turns every whole number it is given into a double, exact only up to
+    // 2^53: the copies of a 64-bit integer column would compare and send 9007199254740993 as
+    // 9007199254740992. A decimal column keeps a whole number whole.
+    if (adoType == platform::ado::adBigInt) {
+        return QStringLiteral("decimal null");
+    }
+    return ConvertiTipoPerAccess(adoType, definedSize);
+}
+
 bool CreateTables(clsGeneralData& profile,
                   const std::vector<platform::ado::ColumnDescription>& columns,
                   const QStringList& keyNames) {
@@ -117,9 +128,9 @@ bool CreateTables(clsGeneralData& profile,
             if (IsUnkeptType(column.type.type)) {
                 continue;
             }
-            const QString definition =
-                QLatin1Char('[') + column.name + QStringLiteral("] ") +
-                ConvertiTipoPerAccess(column.type.type, column.type.definedSize);
+            const QString definition = QLatin1Char('[') + column.name + QStringLiteral("] ") +
+                                       WorkColumnDefinition(column.type.type,
+                                                            column.type.definedSize);
             definitions << definition;
             if (keyNames.contains(column.name, Qt::CaseInsensitive)) {
                 keyDefinitions << definition;

@@ -27,6 +27,10 @@ inline constexpr char kTblConflictTmp[] = "tbl_conflict_tmp";
 // CorvaneError for a type the work tables cannot hold.
 QString ConvertiTipoPerAccess(int adoType, int definedSize);
 
+// The definition of a work column of that ADO type: ConvertiTipoPerAccess's, except that a
+// 64-bit integer column keeps its whole numbers whole.
+QString WorkColumnDefinition(int adoType, int definedSize);
+
 // True for the types that get no work column (binaries, GUIDs, chapters ...).
 bool IsUnkeptType(int adoType);
 
