@@ -116,10 +116,13 @@ QStringList VerifyStatements(const QString& side, const QString& fresh, const QS
         // Deletions of an unfinished run are forgotten; its new and lost rows go and come
         // back from the fresh copy when still there. Its changes ("U") are kept and sent again.
         QStringLiteral("UPDATE [%1] SET SyncStatus = 'S' WHERE SyncStatus = 'D'").arg(side),
+        // A change the other side refused at the last run is a change again.
+        QStringLiteral("UPDATE [%1] SET SyncStatus = 'U' WHERE SyncStatus = 'R'").arg(side),
         QStringLiteral("DELETE FROM [%1] WHERE SyncStatus IS NULL OR ").arg(side) +
             StateOtherThan({QStringLiteral("S"), QStringLiteral("U")}),
+        // A change still to send takes the side's newest values.
         QStringLiteral("UPDATE [%1] SET SyncStatus = 'U', %2 FROM [%3] WHERE %4 AND "
-                       "[%1].SyncStatus = 'S' AND (%5)")
+                       "[%1].SyncStatus IN ('S', 'U') AND (%5)")
             .arg(side, AssignFrom(fresh, columns), fresh, KeyJoin(side, fresh, keys),
                  AnyDifferent(side, fresh, columns)),
         QStringLiteral("UPDATE [%1] SET SyncStatus = 'D' WHERE NOT ").arg(side) +
@@ -281,16 +284,36 @@ bool FinishCorectly(clsGeneralData& profile, bool destinationSide, bool newRows,
     return false;
 }
 
-bool SettleRun(clsGeneralData& profile, const LocalFixes& localFixes) {
+QStringList ReadBackStatements(const QString& side, const QString& fresh,
+                               const QStringList& columns, const QStringList& keys) {
+    return {QStringLiteral("UPDATE [%1] SET %2 FROM [%3] WHERE %4 AND [%1].SyncStatus = 'S' AND "
+                           "(%5)")
+                .arg(side, AssignFrom(fresh, columns), fresh, KeyJoin(side, fresh, keys),
+                     AnyDifferent(side, fresh, columns))};
+}
+
+bool SettleRun(clsGeneralData& profile, const LocalFixes& localFixes, const ReadBack& readBack) {
     const bool twoWay = profile.ProfileType() > 0;
+    const QStringList columns = WorkColumns(profile, kDestination);
+    const QStringList keys = WorkColumns(profile, QString::fromLatin1(kTblConflict));
     QStringList statements;
     if (twoWay) {
-        statements << MirrorStatements(WorkColumns(profile, kDestination),
-                                       WorkColumns(profile, QString::fromLatin1(kTblConflict)));
+        statements << MirrorStatements(columns, keys);
     }
     statements << FinishStatements(kSource, true, true, true);
     if (twoWay) {
         statements << FinishStatements(kDestination, true, true, true);
+    }
+    // A side written by the run holds what it stored, which may differ from what was sent (a
+    // float keeps fewer digits, a char column no trailing blanks): its table takes that, so
+    // that the next run does not see a change that nobody made and carry it back.
+    if (readBack.source) {
+        statements << ReadBackStatements(kSource, QString::fromLatin1(kTblSourceTmp), columns,
+                                         keys);
+    }
+    if (readBack.destination) {
+        statements << ReadBackStatements(kDestination, QString::fromLatin1(kTblDestTmp), columns,
+                                         keys);
     }
     QString failure;
     platform::ado::Connection* local = profile.cnnLocal(&failure);
@@ -299,4 +322,17 @@ bool SettleRun(clsGeneralData& profile, const LocalFixes& localFixes) {
     }
     WriteLog(QStringLiteral("SettleRun:\r\n") + failure);
     return false;
+}
+
+bool HasRowsToSend(clsGeneralData& profile, bool destinationSide) {
+    platform::ado::Connection* local = profile.cnnLocal();
+    if (local == nullptr) {
+        return false;
+    }
+    // Through the state index: the few rows not settled.
+    platform::ado::Recordset rs;
+    return rs.Open(QStringLiteral("SELECT 1 FROM [%1] WHERE SyncStatus IN ('A', 'U', 'D') LIMIT 1")
+                       .arg(destinationSide ? kDestination : kSource),
+                   *local) &&
+           !rs.Eof();
 }

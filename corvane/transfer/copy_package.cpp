@@ -160,11 +160,17 @@ QString StepFailedText(const Package& package, const Step& step) {
            QStringLiteral("\r\n") + info.Source + QStringLiteral("\r\n") + info.Description;
 }
 
-bool StartCopySourceToDestination(clsGeneralData& profile, int side) {
+bool StartCopySourceToDestination(clsGeneralData& profile, int side, bool again) {
     QString error;
     platform::ado::Connection* local = profile.cnnLocal(&error);
     const QString fresh = QString::fromLatin1(side != 0 ? kTblDestTmp : kTblSourceTmp);
-    if (local == nullptr || !CreateFreshCopy(*local, fresh, &error)) {
+    // Read again, the side fills its fresh copy of this run anew.
+    const bool made =
+        local != nullptr &&
+        (again ? local->Execute(QStringLiteral("DELETE FROM temp.[") + fresh + QLatin1Char(']')) ||
+                     (error = local->LastError(), false)
+               : CreateFreshCopy(*local, fresh, &error));
+    if (!made) {
         WriteLog(QStringLiteral("StartCopySourceToDestination:\r\n") + error);
         return false;
     }

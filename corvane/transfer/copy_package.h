@@ -25,7 +25,7 @@ std::unique_ptr<platform::dts::Package> BuildCopyPackage(clsGeneralData& profile
 // description> failed.", then the error's code, source and description, a line each.
 QString StepFailedText(const platform::dts::Package& package, const platform::dts::Step& step);
 
-// Makes the side's fresh copy anew (CreateFreshCopy) and runs its copy package on the work
-// connection. False, logged, when a side cannot be read or the copy fails; a failed copy step
-// is also shown.
-bool StartCopySourceToDestination(clsGeneralData& profile, int side);
+// Makes the side's fresh copy anew (CreateFreshCopy; `again`: empties the one this run made)
+// and runs its copy package on the work connection. False, logged, when a side cannot be read
+// or the copy fails; a failed copy step is also shown.
+bool StartCopySourceToDestination(clsGeneralData& profile, int side, bool again = false);

@@ -263,6 +263,13 @@ class RowWalk {
     void forgetLocalRow() {
         local(QStringLiteral("DELETE FROM ") + SendBracketed(side_.localTable));
     }
+    // The change stays where it was made and goes again at the next run ("R", which the
+    // next run's comparison takes as a change): forgotten, the row would come back as new
+    // and, the other side holding its key, would take the other side's values instead.
+    void retryLocalRow() {
+        local(QStringLiteral("UPDATE ") + SendBracketed(side_.localTable) +
+              QStringLiteral(" SET SyncStatus = 'R'"));
+    }
     void settleLocalRow() {
         local(QStringLiteral("UPDATE ") + SendBracketed(side_.localTable) +
               QStringLiteral(" SET SyncStatus = 'S'"));
@@ -327,7 +334,7 @@ class RowWalk {
             return;
         }
         failed("The following update failed:", sql);
-        forgetLocalRow();
+        retryLocalRow();
     }
 
     void remove() {

@@ -165,6 +165,12 @@ bool Run(clsGeneralData& profile, const QVariant& profileId) {
         }
     }
 
+    // Both ways, a side the run writes is read again after the sends (below).
+    ReadBack readBack;
+    if (TwoWay(profile)) {
+        readBack.destination = HasRowsToSend(profile, false);
+        readBack.source = HasRowsToSend(profile, true);
+    }
     WriteLog(RunMessage("strmsg9", "Inizio sincronizzazione dati nella tabella destinazione"));
     clsSendData sender;
     sender.Profile = &profile;
@@ -180,7 +186,13 @@ bool Run(clsGeneralData& profile, const QVariant& profileId) {
         }
         WriteLog(RunMessage("strmsg11", "Aggiornamento database locale"));
     }
-    if (!SettleRun(profile, sender.LocalFixesOfRefusedRows())) {
+    // What a side stores may differ from what it was sent: its table settles on what it holds.
+    if ((readBack.destination && !StartCopySourceToDestination(profile, 1, true)) ||
+        (readBack.source && !StartCopySourceToDestination(profile, 0, true))) {
+        MailFailure();
+        return false;
+    }
+    if (!SettleRun(profile, sender.LocalFixesOfRefusedRows(), readBack)) {
         MailFailure();
         return false;
     }

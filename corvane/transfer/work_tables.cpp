@@ -128,9 +128,9 @@ bool CreateTables(clsGeneralData& profile,
             if (IsUnkeptType(column.type.type)) {
                 continue;
             }
-            const QString definition = QLatin1Char('[') + column.name + QStringLiteral("] ") +
-                                       WorkColumnDefinition(column.type.type,
-                                                            column.type.definedSize);
+            const QString definition =
+                QLatin1Char('[') + column.name + QStringLiteral("] ") +
+                WorkColumnDefinition(column.type.type, column.type.definedSize);
             definitions << definition;
             if (keyNames.contains(column.name, Qt::CaseInsensitive)) {
                 keyDefinitions << definition;

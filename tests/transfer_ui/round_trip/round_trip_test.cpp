@@ -41,35 +41,78 @@ struct TypeColumn {
     bool quoted;                      // written in SQL between quotes
 };
 
-const QString kLongText = QString(80000 / 8, QChar(u'x')).replace(
-    QStringLiteral("x"), QStringLiteral("àèìòù€\"x"));
+const QString kLongText =
+    QString(80000 / 8, QChar(u'x')).replace(QStringLiteral("x"), QStringLiteral("àèìòù€\"x"));
 
 // One column per declared type; the first is the key.
 const std::vector<TypeColumn>& Columns() {
     static const std::vector<TypeColumn> columns = {
-        {"k", "integer NOT NULL PRIMARY KEY", "int NOT NULL PRIMARY KEY",
-         "integer NOT NULL PRIMARY KEY", Kind::Whole, {}, false},
-        {"c_integer", "integer", "int", "integer", Kind::Whole,
-         {"-2147483648", "2147483647", "0", "16777217"}, false},
-        {"c_smallint", "smallint", "smallint", "smallint", Kind::Whole, {"-32768", "32767", "0"},
+        {"k",
+         "integer NOT NULL PRIMARY KEY",
+         "int NOT NULL PRIMARY KEY",
+         "integer NOT NULL PRIMARY KEY",
+         Kind::Whole,
+         {},
          false},
-        {"c_bigint", "bigint", "bigint", "bigint", Kind::Whole,
-         {"9223372036854775807", "-9223372036854775808", "123456789012345678",
-          "9007199254740993", "0"},
+        {"c_integer",
+         "integer",
+         "int",
+         "integer",
+         Kind::Whole,
+         {"-2147483648", "2147483647", "0", "16777217"},
          false},
-        {"c_double", "double", "double", "double precision", Kind::Floating,
-         {"0.3333333333333333", "123456789012345.67", "99999.99", "-1.7976931348623157e308",
-          "0.1", "4.9406564584124654e-324"},
+        {"c_smallint",
+         "smallint",
+         "smallint",
+         "smallint",
+         Kind::Whole,
+         {"-32768", "32767", "0"},
          false},
-        {"c_decimal", "decimal(12,4)", "decimal(12,4)", "numeric(12,4)", Kind::Floating,
-         {"12345678.1234", "-99999999.9999", "0.0001", "0"}, false},
-        {"c_varchar", "varchar(30)", "varchar(30)", "varchar(30)", Kind::Text,
-         {"abc   ", "", "tab\there", "cr\r\nlf", "quote'\"", " "}, true},
-        {"c_text", "text", "longtext", "text", Kind::Text, {"", "x"}, true},
-        {"c_date", "date", "date", "date", Kind::Text, {"2024-02-29", "0001-01-01", "9999-12-31"},
+        {"c_bigint",
+         "bigint",
+         "bigint",
+         "bigint",
+         Kind::Whole,
+         {"9223372036854775807", "-9223372036854775808", "123456789012345678", "9007199254740993",
+          "0"},
+         false},
+        {"c_double",
+         "double",
+         "double",
+         "double precision",
+         Kind::Floating,
+         {"0.3333333333333333", "123456789012345.67", "99999.99", "-1.7976931348623157e308", "0.1",
+          "4.9406564584124654e-324"},
+         false},
+        {"c_decimal",
+         "decimal(12,4)",
+         "decimal(12,4)",
+         "numeric(12,4)",
+         Kind::Floating,
+         {"12345678.1234", "-99999999.9999", "0.0001", "0"},
+         false},
+        {"c_varchar",
+         "varchar(30)",
+         "varchar(30)",
+         "varchar(30)",
+         Kind::Text,
+         {"abc   ", "", "tab\there", "cr\r\nlf", "quote'\"", " "},
          true},
-        {"c_datetime", "datetime", "datetime", "timestamp", Kind::Text,
-         {"2024-02-29 23:59:59", "0001-01-01 00:00:00", "9999-12-31 23:59:59"}, true},
+        {"c_text", "text", "longtext", "text", Kind::Text, {"", "x"}, true},
+        {"c_date",
+         "date",
+         "date",
+         "date",
+         Kind::Text,
+         {"2024-02-29", "0001-01-01", "9999-12-31"},
+         true},
+        {"c_datetime",
+         "datetime",
+         "datetime",
+         "timestamp",
+         Kind::Text,
+         {"2024-02-29 23:59:59", "0001-01-01 00:00:00", "9999-12-31 23:59:59"},
+         true},
     };
     return columns;
 }
@@ -120,8 +163,7 @@ const Expectation kExpectations[] = {
     // JET: a big integer in a double.
     {"MariaDbToSqlite", Made::Created, "c_bigint", "9223372036854775807", "9223372036854776000"},
     {"MariaDbToSqlite", Made::Created, "c_bigint", "9223372036854775806", "9223372036854776000"},
-    {"MariaDbToSqlite", Made::Created, "c_bigint", "-9223372036854775808",
-     "-9223372036854776000"},
+    {"MariaDbToSqlite", Made::Created, "c_bigint", "-9223372036854775808", "-9223372036854776000"},
     {"MariaDbToSqlite", Made::Created, "c_bigint", "123456789012345678", "123456789012345680"},
     {"MariaDbToSqlite", Made::Created, "c_bigint", "9007199254740993", "9007199254740992"},
 };
@@ -154,9 +196,8 @@ QString Canonical(const TypeColumn& column, const QVariant& value) {
             return value.toString();
         case Kind::Floating: {
             bool ok = false;
-            const double d = value.typeId() == QMetaType::QString
-                                 ? value.toString().toDouble(&ok)
-                                 : (ok = true, value.toDouble());
+            const double d = value.typeId() == QMetaType::QString ? value.toString().toDouble(&ok)
+                                                                  : (ok = true, value.toDouble());
             return ok ? QString::number(d, 'g', QLocale::FloatingPointShortest)
                       : QStringLiteral("?") + value.toString();
         }
@@ -171,8 +212,7 @@ std::optional<QString> Expected(const Pair& pair, Made made, const TypeColumn& c
     for (const Expectation& e : kExpectations) {
         if ((e.pair == nullptr || QLatin1String(e.pair) == QLatin1String(pair.name)) &&
             e.made == made && QLatin1String(e.column) == QLatin1String(column.name) &&
-            (e.sourceValue == nullptr ||
-             (source && *source == QString::fromUtf8(e.sourceValue)))) {
+            (e.sourceValue == nullptr || (source && *source == QString::fromUtf8(e.sourceValue)))) {
             return QString::fromUtf8(e.destinationValue);
         }
     }
@@ -243,8 +283,7 @@ class ProfileRoundTrip : public testing::TestWithParam<Case> {
   protected:
     void SetUp() override {
         const Case& c = GetParam();
-        const QString name = QString::fromStdString(
-            CaseName(testing::TestParamInfo<Case>(c, 0)));
+        const QString name = QString::fromStdString(CaseName(testing::TestParamInfo<Case>(c, 0)));
         home_ = std::make_unique<ProfileHome>(QStringLiteral("roundtrip_") + name);
         openSide(source_, c.pair.source, name + QStringLiteral("_s"));
         openSide(destination_, c.pair.destination, name + QStringLiteral("_d"));
@@ -265,8 +304,8 @@ class ProfileRoundTrip : public testing::TestWithParam<Case> {
         makeDestination();
         for (Side* side : {&source_, &destination_}) {
             if (side->countsWrites()) {
-                countWrites(*side, side == &source_ ? QStringLiteral("origine")
-                                                    : QStringLiteral("arrivo"));
+                countWrites(
+                    *side, side == &source_ ? QStringLiteral("origine") : QStringLiteral("arrivo"));
             }
         }
         home_->addConnection(1, source_.connect, source_.left, source_.right);
@@ -296,11 +335,12 @@ class ProfileRoundTrip : public testing::TestWithParam<Case> {
             QString error;
             const QString odbcString = createSourceDatabase(odbc, purpose.toLower(), &error);
             ASSERT_FALSE(odbcString.isEmpty()) << error.toStdString();
-            side.connect = QStringLiteral("Provider=MSDASQL;Extended Properties=\"") +
-                           odbcString + QLatin1Char('"');
+            side.connect = QStringLiteral("Provider=MSDASQL;Extended Properties=\"") + odbcString +
+                           QLatin1Char('"');
             side.left = side.right = QLatin1String(odbc.quote);
         }
-        ASSERT_TRUE(side.connection.Open(side.connect)) << side.connection.LastError().toStdString();
+        ASSERT_TRUE(side.connection.Open(side.connect))
+            << side.connection.LastError().toStdString();
     }
 
     static void exec(Side& side, const QString& sql) {
@@ -317,9 +357,10 @@ class ProfileRoundTrip : public testing::TestWithParam<Case> {
                            ? QString::number(key)
                            : Literal(column, SourceValue(column, valuesOf)));
         }
-        exec(source_, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                          .arg(source_.q(QStringLiteral("origine")),
-                               names.join(QStringLiteral(", ")), values.join(QStringLiteral(", "))));
+        exec(source_,
+             QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                 .arg(source_.q(QStringLiteral("origine")), names.join(QStringLiteral(", ")),
+                      values.join(QStringLiteral(", "))));
     }
 
     void makeDestination() {
@@ -337,10 +378,10 @@ class ProfileRoundTrip : public testing::TestWithParam<Case> {
         // "Crea nuova tabella": the statement the wizard proposes from the source's columns.
         QSqlQuery query(source_.connection.Database());
         ASSERT_TRUE(query.exec(QStringLiteral("SELECT * FROM ") +
-                               source_.q(QStringLiteral("origine")) + QStringLiteral(" WHERE 1 = 0")))
+                               source_.q(QStringLiteral("origine")) +
+                               QStringLiteral(" WHERE 1 = 0")))
             << query.lastError().text().toStdString();
-        const auto columns =
-            platform::ado::describeColumns(query, source_.connection.DriverName());
+        const auto columns = platform::ado::describeColumns(query, source_.connection.DriverName());
         clsConnections destination;
         destination.strConnect = destination_.connect;
         destination.strType = clsConnections::GetServerType(destination_.connect);
@@ -380,8 +421,8 @@ class ProfileRoundTrip : public testing::TestWithParam<Case> {
         QSqlQuery query(side.connection.Database());
         const QString sql = QStringLiteral("SELECT %1 FROM %2 ORDER BY 1")
                                 .arg(readings.join(QStringLiteral(", ")), side.q(table));
-        EXPECT_TRUE(query.exec(sql)) << sql.toStdString() << ": "
-                                     << query.lastError().text().toStdString();
+        EXPECT_TRUE(query.exec(sql))
+            << sql.toStdString() << ": " << query.lastError().text().toStdString();
         std::map<int, QStringList> rows;
         while (query.next()) {
             QStringList values;
