@@ -58,6 +58,14 @@ QString ColumnList(const QStringList& columns) {
     return terms.join(QStringLiteral(", "));
 }
 
+QString QualifiedList(const QString& table, const QStringList& columns) {
+    QStringList terms;
+    for (const QString& c : columns) {
+        terms << Column(table, c);
+    }
+    return terms.join(QStringLiteral(", "));
+}
+
 QString Exists(const QString& table, const QString& other, const QStringList& keys) {
     return QStringLiteral("EXISTS (SELECT 1 FROM ") + Bracketed(other) + QStringLiteral(" WHERE ") +
            KeyJoin(table, other, keys) + QLatin1Char(')');
@@ -109,9 +117,46 @@ const QString kDestination = QString::fromLatin1(kTblDestination);
 
 }  // namespace
 
+QString ChangedColumnsTable(const QString& side) {
+    return side + QStringLiteral("_changed");
+}
+
+QString ChangedColumnsOf(const QString& side, const QStringList& keys) {
+    const QString changed = Bracketed(ChangedColumnsTable(side));
+    return QStringLiteral("(SELECT %1.SyncColumns FROM %1 WHERE %2)")
+        .arg(changed, KeyJoin(ChangedColumnsTable(side), side, keys));
+}
+
+namespace {
+
+// "'|' || CASE WHEN [a].[c1] IS NOT [b].[c1] THEN 'c1|' ELSE '' END || ...": the names of
+// the columns that differ, each followed by "|".
+QString DifferentNames(const QString& a, const QString& b, const QStringList& columns) {
+    QStringList terms{QStringLiteral("'|'")};
+    for (const QString& c : columns) {
+        QString literal = c + QLatin1Char('|');
+        literal.replace(QLatin1Char('\''), QStringLiteral("''"));
+        terms << QStringLiteral("CASE WHEN %1 IS NOT %2 THEN '%3' ELSE '' END")
+                     .arg(Column(a, c), Column(b, c), literal);
+    }
+    return terms.join(QStringLiteral(" || "));
+}
+
+}  // namespace
+
+QStringList ChangedColumnsTableStatements(const QString& side, const QStringList& keys) {
+    const QString changed = ChangedColumnsTable(side);
+    return {QStringLiteral("CREATE TABLE IF NOT EXISTS [%1] AS SELECT %2, '' AS SyncColumns "
+                           "FROM [%3] WHERE 0")
+                .arg(changed, ColumnList(keys), side),
+            QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS [%1_key] ON [%1] (%2)")
+                .arg(changed, ColumnList(keys))};
+}
+
 QStringList VerifyStatements(const QString& side, const QString& fresh, const QStringList& columns,
                              const QStringList& keys) {
     const QString all = QStringLiteral("[SyncStatus], ") + ColumnList(columns);
+    const QString changed = ChangedColumnsTable(side);
     return {
         // Deletions of an unfinished run are forgotten; its new and lost rows go and come
         // back from the fresh copy when still there. Its changes ("U") are kept and sent again.
@@ -120,6 +165,14 @@ QStringList VerifyStatements(const QString& side, const QString& fresh, const QS
         QStringLiteral("UPDATE [%1] SET SyncStatus = 'U' WHERE SyncStatus = 'R'").arg(side),
         QStringLiteral("DELETE FROM [%1] WHERE SyncStatus IS NULL OR ").arg(side) +
             StateOtherThan({QStringLiteral("S"), QStringLiteral("U")}),
+        // The columns each settled row changes, kept for the run's sends (which read them
+        // through connections of their own): a column the side did not change is not written
+        // to the other side.
+        QStringLiteral("DELETE FROM [%1]").arg(changed),
+        QStringLiteral("INSERT INTO [%1] SELECT %2, %3 FROM [%4], [%5] WHERE %6 AND "
+                       "[%4].SyncStatus = 'S' AND (%7)")
+            .arg(changed, QualifiedList(side, keys), DifferentNames(side, fresh, columns), side,
+                 fresh, KeyJoin(side, fresh, keys), AnyDifferent(side, fresh, columns)),
         // A change still to send takes the side's newest values.
         QStringLiteral("UPDATE [%1] SET SyncStatus = 'U', %2 FROM [%3] WHERE %4 AND "
                        "[%1].SyncStatus IN ('S', 'U') AND (%5)")
@@ -150,7 +203,9 @@ void VerifyRecords(clsGeneralData& profile, bool destinationSide, QString& error
         failure = error;
     } else if (keys.isEmpty()) {
         failure = QStringLiteral("the work database has no key columns");
-    } else if (!RunAll(*local, VerifyStatements(side, fresh, WorkColumns(profile, side), keys),
+    } else if (!RunAll(*local,
+                       ChangedColumnsTableStatements(side, keys) +
+                           VerifyStatements(side, fresh, WorkColumns(profile, side), keys),
                        &failure)) {
     } else {
         return;

@@ -13,6 +13,14 @@ class clsGeneralData;
 // sides and lost, "S" in step, "R" changed but refused by the other side (sent again by the
 // next run).
 
+// The table of a side's rows that the run's comparison found changed, with the
+// names of the columns that changed ("|c1|c3|"), and the expression that reads them for a row
+// of the side's table (Null for a row not there: a new row, or one changed before this run).
+QString ChangedColumnsTable(const QString& side);
+QString ChangedColumnsOf(const QString& side, const QStringList& keys);
+// Makes that table when the work database has none yet.
+QStringList ChangedColumnsTableStatements(const QString& side, const QStringList& keys);
+
 // Compares a side's persistent table with its fresh copy (tbl_source with tbl_source_tmp,
 // or, for `destinationSide`, tbl_destination with tbl_dest_tmp) and marks its rows.
 // `error` comes back empty on success.

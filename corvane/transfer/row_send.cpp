@@ -88,7 +88,7 @@ class RowWalk {
         batching_ = rowsPerBatch_ > 1;
     }
 
-    void apply(const QString& status, const QVariantList& row) {
+    void apply(const QString& status, const QVariantList& row, const QVariant& changed) {
         keys_ = keysOf(row);
         if (status == QLatin1String("A")) {
             // New rows wait for a batch of their kind; a Null key is looked for with
@@ -103,7 +103,7 @@ class RowWalk {
             }
             insert(row);
         } else if (status == QLatin1String("U")) {
-            update(row);
+            update(row, changed);
         } else if (status == QLatin1String("D")) {
             remove();
         }
@@ -290,14 +290,26 @@ class RowWalk {
     }
 
   private:
-    QString updateStatement(QVariantList& values, const QVariantList& row) const {
-        for (qsizetype i = 0; i < side_.columns.size(); ++i) {
-            if (!side_.keys.contains(side_.columns[i])) {
-                values << row[i];
+    // The update of the row's columns that `changed` names (Null: all of them); empty when
+    // it names none of them.
+    QString updateStatement(QVariantList& values, const QVariantList& row,
+                            const QVariant& changed = {}) const {
+        QStringList assignments;
+        for (qsizetype i = 0, a = 0; i < side_.columns.size(); ++i) {
+            if (side_.keys.contains(side_.columns[i])) {
+                continue;
             }
+            if (side_.writes(i, changed)) {
+                values << row[i];
+                assignments << assignments_[a];
+            }
+            ++a;
+        }
+        if (assignments.isEmpty()) {
+            return {};
         }
         return QStringLiteral("UPDATE ") + table_ + QStringLiteral(" SET ") +
-               assignments_.join(QStringLiteral(", ")) + where(values);
+               assignments.join(QStringLiteral(", ")) + where(values);
     }
 
     void insert(const QVariantList& row) {
@@ -316,16 +328,19 @@ class RowWalk {
         }
     }
 
-    void update(const QVariantList& row) {
+    void update(const QVariantList& row, const QVariant& changed) {
         if (assignments_.isEmpty()) {
             return;
         }
-        overwrite(row);
+        overwrite(row, changed);
     }
 
-    void overwrite(const QVariantList& row) {
+    void overwrite(const QVariantList& row, const QVariant& changed = {}) {
         QVariantList values;
-        const QString sql = updateStatement(values, row);
+        const QString sql = updateStatement(values, row, changed);
+        if (sql.isEmpty()) {
+            return;
+        }
         qint64 affected = -1;
         const bool ok = run(sql, values, &affected);
         // Some servers count only the rows whose values changed: no row counted is a
@@ -393,7 +408,10 @@ bool SendRowByRow(clsGeneralData& profile, const SendSide& side, const RowsToSen
             for (qsizetype i = 0; i < side.columns.size(); ++i) {
                 row << walked.value(static_cast<int>(i + 1));
             }
-            walk.apply(walked.value(0).toString().trimmed().toUpper(), row);
+            walk.apply(walked.value(0).toString().trimmed().toUpper(), row,
+                       rows.withChangedColumns
+                           ? walked.value(static_cast<int>(side.columns.size() + 1))
+                           : QVariant());
         }
         walk.finish();
         walked.finish();
@@ -443,7 +461,8 @@ bool CreateDatabaseAndTableForODBC(clsGeneralData& profile, const SendSide& side
         *error = rs.LastError();
         return false;
     }
-    QStringList definitions{QStringLiteral("SyncStatus Text(1)")};
+    QStringList definitions{QStringLiteral("SyncStatus Text(1)"),
+                            QStringLiteral("SyncColumns memo null")};
     try {
         for (const auto& field : rs.Fields()) {
             definitions << SendBracketed(field.Name()) + QLatin1Char(' ') +

@@ -124,14 +124,14 @@ TEST_F(TwoWaySettle, AnEditTheSourceRefusesStaysAndIsTriedAgain) {
 
     for (int attempt = 0; attempt < 3; ++attempt) {
         SCOPED_TRACE(attempt);
-        const QString logsBefore = home_->logs();
+        const QString named = QStringLiteral("(k = 1)");
+        const qsizetype namedBefore = home_->logs().count(named);
         QString errors;
         ASSERT_EQ(run(&errors), 0) << home_->logs().toStdString();
         EXPECT_TRUE(errors.startsWith(QStringLiteral(
             "Corvane /Misure/n terminato con avvisi: record lasciati fuori: 1 (log: ")))
             << errors.toStdString();
-        EXPECT_TRUE(home_->logs().mid(logsBefore.size()).contains(QStringLiteral("(k = 1)")))
-            << home_->logs().toStdString();
+        EXPECT_GT(home_->logs().count(named), namedBefore) << home_->logs().toStdString();
         EXPECT_EQ(Lines(file_, QStringLiteral("SELECT k, piccolo, n FROM misure ORDER BY k")),
                   (QStringList{QStringLiteral("1|1000|mille"), QStringLiteral("2|6|due")}));
         EXPECT_EQ(Lines(server_, QStringLiteral("SELECT k, piccolo, n FROM misure ORDER BY k")),

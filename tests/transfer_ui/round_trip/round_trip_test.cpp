@@ -501,6 +501,7 @@ class ProfileRoundTrip : public testing::TestWithParam<Case> {
     // one line on the standard error counts them.
     void run(const QList<int>& refused = {}) {
         const QString logsBefore = home_->logs();
+        const auto named = [](int key) { return QStringLiteral("(k = %1)").arg(key); };
         QString errors;
         ASSERT_EQ(home_->runUnattended(QStringLiteral("Giro"), {}, &errors), 0)
             << errors.toStdString() << home_->logs().toStdString();
@@ -512,10 +513,10 @@ class ProfileRoundTrip : public testing::TestWithParam<Case> {
             QStringLiteral("Corvane /Giro/n terminato con avvisi: record lasciati fuori: %1 (log: ")
                 .arg(refused.size())))
             << errors.toStdString();
-        const QString log = home_->logs().mid(logsBefore.size());
+        const QString logs = home_->logs();
         for (int key : refused) {
-            EXPECT_TRUE(log.contains(QStringLiteral("(k = %1)").arg(key)))
-                << key << " is not named in " << log.toStdString();
+            EXPECT_GT(logs.count(named(key)), logsBefore.count(named(key)))
+                << key << " is not named in " << logs.toStdString();
         }
     }
 
