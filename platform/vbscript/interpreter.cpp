@@ -562,14 +562,11 @@ void Interpreter::hostWrite(const Context::Data::Collection& c, const Expr& e, c
 
 namespace {
 
-// Kinds a value keeps exactly on its way through the script and back. A whole number of 64
-// bits, which the script itself would hold as a Double (exact only up to 2^53), goes across
-// as it is: a plain copy never rounds a key or a quantity.
+// Kinds a value keeps exactly on its way through the script and back.
 bool keepsItsKind(const QVariant& v) {
     switch (v.metaType().id()) {
         case QMetaType::QString:
         case QMetaType::Int:
-        case QMetaType::LongLong:
         case QMetaType::Double:
         case QMetaType::Bool:
             return !v.isNull();
