@@ -29,7 +29,7 @@ enum class Made { Existing, Created };
 
 // How a column's values are compared: whole numbers and texts by their digits and
 // characters, floating and decimal numbers by the double they stand for.
-enum class Kind { Whole, Floating, Text };
+enum class Kind { Whole, Floating, Text, Flag };
 
 struct TypeColumn {
     const char* name;
@@ -45,77 +45,36 @@ const QString kLongText =
     QString(80000 / 8, QChar(u'x')).replace(QStringLiteral("x"), QStringLiteral("àèìòù€\"x"));
 
 // One column per declared type; the first is the key.
+// clang-format off
 const std::vector<TypeColumn>& Columns() {
     static const std::vector<TypeColumn> columns = {
-        {"k",
-         "integer NOT NULL PRIMARY KEY",
-         "int NOT NULL PRIMARY KEY",
-         "integer NOT NULL PRIMARY KEY",
-         Kind::Whole,
-         {},
-         false},
-        {"c_integer",
-         "integer",
-         "int",
-         "integer",
-         Kind::Whole,
-         {"-2147483648", "2147483647", "0", "16777217"},
-         false},
-        {"c_smallint",
-         "smallint",
-         "smallint",
-         "smallint",
-         Kind::Whole,
-         {"-32768", "32767", "0"},
-         false},
-        {"c_bigint",
-         "bigint",
-         "bigint",
-         "bigint",
-         Kind::Whole,
-         {"9223372036854775807", "-9223372036854775808", "123456789012345678", "9007199254740993",
-          "0"},
-         false},
-        {"c_double",
-         "double",
-         "double",
-         "double precision",
-         Kind::Floating,
-         {"0.3333333333333333", "123456789012345.67", "99999.99", "-1.7976931348623157e308", "0.1",
-          "4.9406564584124654e-324"},
-         false},
-        {"c_decimal",
-         "decimal(12,4)",
-         "decimal(12,4)",
-         "numeric(12,4)",
-         Kind::Floating,
-         {"12345678.1234", "-99999999.9999", "0.0001", "0"},
-         false},
-        {"c_varchar",
-         "varchar(30)",
-         "varchar(30)",
-         "varchar(30)",
-         Kind::Text,
-         {"abc   ", "", "tab\there", "cr\r\nlf", "quote'\"", " "},
-         true},
+        // name, SQLite, MariaDB, PostgreSQL, compared as, values of rows 1, 2, ..., quoted
+        {"k", "integer NOT NULL PRIMARY KEY", "int NOT NULL PRIMARY KEY",
+         "integer NOT NULL PRIMARY KEY", Kind::Whole, {}, false},
+        {"c_integer", "integer", "int", "integer", Kind::Whole,
+         {"-2147483648", "2147483647", "0", "16777217"}, false},
+        {"c_smallint", "smallint", "smallint", "smallint", Kind::Whole,
+         {"-32768", "32767", "0"}, false},
+        {"c_bigint", "bigint", "bigint", "bigint", Kind::Whole,
+         {"9223372036854775807", "-9223372036854775808", "123456789012345678",
+          "9007199254740993", "0"}, false},
+        {"c_double", "double", "double", "double precision", Kind::Floating,
+         {"0.3333333333333333", "123456789012345.67", "99999.99", "-1.7976931348623157e308",
+          "0.1", "4.9406564584124654e-324"}, false},
+        {"c_decimal", "decimal(12,4)", "decimal(12,4)", "numeric(12,4)", Kind::Floating,
+         {"12345678.1234", "-99999999.9999", "0.0001", "0"}, false},
+        {"c_varchar", "varchar(30)", "varchar(30)", "varchar(30)", Kind::Text,
+         {"abc   ", "", "tab\there", "cr\r\nlf", "quote'\"", " "}, true},
         {"c_text", "text", "longtext", "text", Kind::Text, {"", "x"}, true},
-        {"c_date",
-         "date",
-         "date",
-         "date",
-         Kind::Text,
-         {"2024-02-29", "0001-01-01", "9999-12-31"},
-         true},
-        {"c_datetime",
-         "datetime",
-         "datetime",
-         "timestamp",
-         Kind::Text,
-         {"2024-02-29 23:59:59", "0001-01-01 00:00:00", "9999-12-31 23:59:59"},
-         true},
+        {"c_date", "date", "date", "date", Kind::Text,
+         {"2024-02-29", "0001-01-01", "9999-12-31"}, true},
+        {"c_datetime", "datetime", "datetime", "timestamp", Kind::Text,
+         {"2024-02-29 23:59:59", "0001-01-01 00:00:00", "9999-12-31 23:59:59"}, true},
+        {"c_bit", "bit", "bit(1)", "boolean", Kind::Flag, {"1", "0"}, false},
     };
     return columns;
 }
+// clang-format on
 
 constexpr int kRows = 7;  // the last row is Null in every column but the key
 
@@ -137,10 +96,10 @@ const Pair kPairs[] = {
 // what the destination holds, as it reads back; kRefused when the destination refuses the
 // row, which the run then names in its log and on its standard error.
 //
-// Rows marked NARROW follow the column types that "Crea nuova tabella" proposes today for a
-// server destination, narrower than the source's; they change when it proposes types that
-// hold every source value. Rows marked JET are the database file destination's own types
-// (a double for a big integer), which stay.
+// Rows marked BIT are a fault left to mend. Rows marked NARROW follow the column types that "Crea
+// nuova tabella" proposes today for a server destination, narrower than the source's; they change
+// when it proposes types that hold every source value. Rows marked JET are the database file
+// destination's own types (a double for a big integer), which stay.
 constexpr const char* kRefused = "refused";
 
 struct Expectation {
@@ -158,6 +117,10 @@ const Expectation kExpectations[] = {
     {"SqliteToMariaDb", Made::Created, "c_bigint", "123456789012345678", kRefused},
     {"SqliteToMariaDb", Made::Created, "c_bigint", "9007199254740993", kRefused},
     {"SqliteToMariaDb", Made::Created, "c_bigint", "9223372036854775806", kRefused},
+    // BIT: a MariaDB bit(1) refuses a flag that a database file holds as 1 or 0, which goes
+    // as the text of its number; the row is refused and named.
+    {"SqliteToMariaDb", Made::Existing, "c_bit", "1", kRefused},
+    {"SqliteToMariaDb", Made::Existing, "c_bit", "0", kRefused},
     // NARROW: a varchar proposed as CHAR.
     {"SqliteToMariaDb", Made::Created, "c_varchar", " ", ""},
     // JET: a big integer in a double.
@@ -203,6 +166,12 @@ QString Canonical(const TypeColumn& column, const QVariant& value) {
         }
         case Kind::Text:
             return value.toString();
+        case Kind::Flag: {
+            const QString text = value.toString().toLower();
+            const bool set = text == QLatin1String("true") || text == QLatin1String("t") ||
+                             (text != QLatin1String("false") && text.toInt() != 0);
+            return set ? QStringLiteral("1") : QStringLiteral("0");
+        }
     }
     return {};
 }
@@ -248,6 +217,12 @@ struct Side {
     QString reading(const TypeColumn& c) const {
         if (server == Server::SqliteFile) {
             return q(QLatin1String(c.name));
+        }
+        if (c.kind == Kind::Flag) {
+            return QStringLiteral("CAST(%1 AS %2)")
+                .arg(q(QLatin1String(c.name)), server == Server::MariaDb
+                                                   ? QStringLiteral("UNSIGNED")
+                                                   : QStringLiteral("INTEGER"));
         }
         return QStringLiteral("CAST(%1 AS %2)")
             .arg(q(QLatin1String(c.name)),
