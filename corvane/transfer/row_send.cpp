@@ -75,6 +75,7 @@ class RowWalk {
             marks << defaults.values[i];
         }
         table_ = q(side.table);
+        describeFlags(names.mid(0, side.columns.size()));
         insertHead_ = QStringLiteral("INSERT INTO ") + table_ + QStringLiteral(" (") +
                       names.join(QStringLiteral(", ")) + QLatin1Char(')');
         rowValues_ = QLatin1Char('(') + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
@@ -88,7 +89,8 @@ class RowWalk {
         batching_ = rowsPerBatch_ > 1;
     }
 
-    void apply(const QString& status, const QVariantList& row, const QVariant& changed) {
+    void apply(const QString& status, QVariantList row, const QVariant& changed) {
+        asFlags(row);
         keys_ = keysOf(row);
         if (status == QLatin1String("A")) {
             // New rows wait for a batch of their kind; a Null key is looked for with
@@ -113,6 +115,35 @@ class RowWalk {
     void finish() { insertNewRows(); }
 
   private:
+    // The side's flag columns (Yes/No, bit): a flag that the work table holds as the number
+    // 1 or 0 goes as a flag, which a server's bit(1) column takes, and not as the text of a
+    // number, which it refuses as too long.
+    void describeFlags(const QStringList& quotedColumns) {
+        platform::ado::Recordset rs;
+        if (!rs.Open(QStringLiteral("SELECT ") + quotedColumns.join(QStringLiteral(", ")) +
+                         QStringLiteral(" FROM ") + table_ + QStringLiteral(" WHERE 1 = 0"),
+                     target_)) {
+            return;
+        }
+        int at = 0;
+        for (const auto& field : rs.Fields()) {
+            if (field.TypeInfo().type == platform::ado::adBoolean) {
+                flagAt_.push_back(at);
+            }
+            ++at;
+        }
+    }
+    void asFlags(QVariantList& row) const {
+        for (int at : flagAt_) {
+            QVariant& value = row[at];
+            bool number = false;
+            const double n = value.toDouble(&number);
+            if (!value.isNull() && value.typeId() != QMetaType::Bool && number) {
+                value = QVariant(n != 0.0);
+            }
+        }
+    }
+
     QVariantList keysOf(const QVariantList& row) const {
         QVariantList keys;
         for (int at : keyAt_) {
@@ -366,6 +397,7 @@ class RowWalk {
     platform::ado::BoundCommand command_;
     platform::ado::ArrayCommand arrays_;  // new rows as arrays, where the side's driver takes them
     std::vector<int> keyAt_;
+    std::vector<int> flagAt_;  // the side's flag columns, by place in a row
     QStringList assignments_;
     QString table_;
     QString insert_;
@@ -408,7 +440,7 @@ bool SendRowByRow(clsGeneralData& profile, const SendSide& side, const RowsToSen
             for (qsizetype i = 0; i < side.columns.size(); ++i) {
                 row << walked.value(static_cast<int>(i + 1));
             }
-            walk.apply(walked.value(0).toString().trimmed().toUpper(), row,
+            walk.apply(walked.value(0).toString().trimmed().toUpper(), std::move(row),
                        rows.withChangedColumns
                            ? walked.value(static_cast<int>(side.columns.size() + 1))
                            : QVariant());

@@ -96,7 +96,7 @@ const Pair kPairs[] = {
 // what the destination holds, as it reads back; kRefused when the destination refuses the
 // row, which the run then names in its log and on its standard error.
 //
-// Rows marked BIT are a fault left to mend. Rows marked NARROW follow the column types that "Crea
+// Rows marked NARROW follow the column types that "Crea
 // nuova tabella" proposes today for a server destination, narrower than the source's; they change
 // when it proposes types that hold every source value. Rows marked JET are the database file
 // destination's own types (a double for a big integer), which stay.
@@ -117,10 +117,6 @@ const Expectation kExpectations[] = {
     {"SqliteToMariaDb", Made::Created, "c_bigint", "123456789012345678", kRefused},
     {"SqliteToMariaDb", Made::Created, "c_bigint", "9007199254740993", kRefused},
     {"SqliteToMariaDb", Made::Created, "c_bigint", "9223372036854775806", kRefused},
-    // BIT: a MariaDB bit(1) refuses a flag that a database file holds as 1 or 0, which goes
-    // as the text of its number; the row is refused and named.
-    {"SqliteToMariaDb", Made::Existing, "c_bit", "1", kRefused},
-    {"SqliteToMariaDb", Made::Existing, "c_bit", "0", kRefused},
     // NARROW: a varchar proposed as CHAR.
     {"SqliteToMariaDb", Made::Created, "c_varchar", " ", ""},
     // JET: a big integer in a double.
