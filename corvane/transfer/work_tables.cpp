@@ -274,12 +274,8 @@ bool CreateStateIndexes(platform::ado::Connection& local, QString* error) {
     return true;
 }
 
-bool EnsureWorkTables(clsGeneralData& profile, QString* error) {
-    if (!WorkColumns(profile, QString::fromLatin1(kTblSource)).isEmpty()) {
-        // Work databases made before the sides had a state index get it on their next run.
-        platform::ado::Connection* local = profile.cnnLocal(error);
-        return local != nullptr && CreateStateIndexes(*local, error);
-    }
+bool DescribeDestination(clsGeneralData& profile,
+                         std::vector<platform::ado::ColumnDescription>& described, QString* error) {
     platform::ado::Connection destination;
     if (!destination.Open(profile.conD.strConnect, profile.conD.strUser, profile.conD.strPass)) {
         *error = destination.LastError();
@@ -297,11 +293,25 @@ bool EnsureWorkTables(clsGeneralData& profile, QString* error) {
         *error = rs.LastError();
         return false;
     }
-    std::vector<platform::ado::ColumnDescription> described;
+    described.clear();
     for (const auto& field : rs.Fields()) {
         described.push_back({field.Name(), field.TypeInfo()});
     }
-    rs.Close();
+    return true;
+}
+
+bool EnsureWorkTables(clsGeneralData& profile, QString* error) {
+    if (!WorkColumns(profile, QString::fromLatin1(kTblSource)).isEmpty()) {
+        // Work databases made before the sides had a state index get it on their next run,
+        // and those whose big-integer columns round their values get columns that do not.
+        platform::ado::Connection* local = profile.cnnLocal(error);
+        return local != nullptr && CreateStateIndexes(*local, error) &&
+               KeepWholeNumbersWhole(profile, error);
+    }
+    std::vector<platform::ado::ColumnDescription> described;
+    if (!DescribeDestination(profile, described, error)) {
+        return false;
+    }
     try {
         if (!CreateTables(profile, described, profile.KeyFields())) {
             *error = QStringLiteral("CreateTables");

@@ -46,6 +46,17 @@ bool CreateTables(clsGeneralData& profile,
 // database has none yet (a profile whose tables were never built). False with `error`.
 bool EnsureWorkTables(clsGeneralData& profile, QString* error);
 
+// The profile's mapped destination columns as the destination describes them. False with
+// `error`.
+bool DescribeDestination(clsGeneralData& profile,
+                         std::vector<platform::ado::ColumnDescription>& described, QString* error);
+
+// Work tables made when a 64-bit integer column got a "double" work column (which rounds
+// whole numbers beyond 2^53) are made again with the columns WorkColumnDefinition gives, in
+// one transaction, every row kept. True when there is nothing to do or it is done; false
+// with `error`, the tables as they were.
+bool KeepWholeNumbersWhole(clsGeneralData& profile, QString* error);
+
 // Leaves out of the profile's field map the fields whose destination column has no work
 // column (binaries and the other types the work tables do not keep), so that the copies and
 // the sends carry the same columns as the work tables. The names left out, in map order.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QSqlQuery>
+
 #include "tests/odbc/odbc_sources.h"
 #include "tests/support/qt_printing.h"
 #include "tests/transfer/profile_fixture.h"
@@ -146,6 +148,56 @@ TEST_F(TwoWaySettle, AnEditTheSourceRefusesStaysAndIsTriedAgain) {
               (QStringList{QStringLiteral("1|100|mille"), QStringLiteral("2|6|due")}));
     EXPECT_EQ(Lines(file_, QStringLiteral("SELECT k, piccolo, n FROM misure ORDER BY k")),
               (QStringList{QStringLiteral("1|100|mille"), QStringLiteral("2|6|due")}));
+}
+
+// A work database made when a big-integer column got a double work column (which rounds
+// beyond 2^53) gets one that keeps whole numbers whole at its next run, its rows kept, and
+// that run carries the source's exact value to the destination.
+TEST_F(TwoWaySettle, AnOlderWorkDatabaseStopsRoundingBigIntegers) {
+    make(QStringLiteral("settle_whole"), false,
+         QStringLiteral("k integer NOT NULL PRIMARY KEY, big integer, n varchar(30)"),
+         QStringLiteral("k int NOT NULL PRIMARY KEY, big bigint, n varchar(30)"),
+         {QStringLiteral("k"), QStringLiteral("big"), QStringLiteral("n")});
+    ExecOn(file_, QStringLiteral("INSERT INTO misure VALUES (1, 5, 'uno')"));
+    ASSERT_EQ(run(), 0) << home_->logs().toStdString();
+    // As an older release left them: double columns, the value rounded on both sides.
+    ExecOn(file_, QStringLiteral("UPDATE misure SET big = 123456789012345678"));
+    ExecOn(server_, QStringLiteral("UPDATE misure SET big = 123456789012345680"));
+    {
+        platform::ado::Connection work;
+        ASSERT_TRUE(work.Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") +
+                              home_->home + QStringLiteral("/DB1/DB.mdb")));
+        for (const char* table :
+             {"tbl_source", "tbl_source_tmp", "tbl_destination", "tbl_dest_tmp"}) {
+            for (const QString& sql :
+                 {QStringLiteral("CREATE TABLE old_copy (SyncStatus char(1), k long NOT NULL, big "
+                                 "double, n varchar(30), PRIMARY KEY (k))"),
+                  QStringLiteral("INSERT INTO old_copy SELECT SyncStatus, k, "
+                                 "CAST(123456789012345680 AS REAL), n FROM [%1]")
+                      .arg(QLatin1String(table)),
+                  QStringLiteral("DROP TABLE [%1]").arg(QLatin1String(table)),
+                  QStringLiteral("ALTER TABLE old_copy RENAME TO [%1]")
+                      .arg(QLatin1String(table))}) {
+                QSqlQuery query(work.Database());
+                ASSERT_TRUE(query.exec(sql)) << sql.toStdString();
+            }
+        }
+        ASSERT_EQ(Lines(work, QStringLiteral("SELECT typeof(big) FROM tbl_source")),
+                  QStringList{QStringLiteral("real")});
+    }
+    ASSERT_EQ(run(), 0) << home_->logs().toStdString();
+    EXPECT_EQ(Lines(server_, QStringLiteral("SELECT k, big, n FROM misure")),
+              QStringList{QStringLiteral("1|123456789012345678|uno")});
+    EXPECT_EQ(Lines(file_, QStringLiteral("SELECT k, big, n FROM misure")),
+              QStringList{QStringLiteral("1|123456789012345678|uno")});
+    platform::ado::Connection work;
+    ASSERT_TRUE(work.Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") +
+                          home_->home + QStringLiteral("/DB1/DB.mdb")));
+    EXPECT_EQ(Lines(work, QStringLiteral("SELECT SyncStatus, k, typeof(big), big FROM tbl_source "
+                                         "UNION ALL SELECT SyncStatus, k, typeof(big), big FROM "
+                                         "tbl_destination")),
+              (QStringList{QStringLiteral("S|1|integer|123456789012345678"),
+                           QStringLiteral("S|1|integer|123456789012345678")}));
 }
 
 }  // namespace
