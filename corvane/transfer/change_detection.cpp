@@ -165,17 +165,21 @@ QStringList VerifyStatements(const QString& side, const QString& fresh, const QS
         QStringLiteral("UPDATE [%1] SET SyncStatus = 'U' WHERE SyncStatus = 'R'").arg(side),
         QStringLiteral("DELETE FROM [%1] WHERE SyncStatus IS NULL OR ").arg(side) +
             StateOtherThan({QStringLiteral("S"), QStringLiteral("U")}),
-        // The columns each settled row changes, kept for the run's sends (which read them
-        // through connections of their own): a column the side did not change is not written
-        // to the other side.
+        // Settled rows that differ from their fresh copy are marked ("C") in one pass; the
+        // columns each of them changed are kept for the run's sends (which read them
+        // through connections of their own): a column the side did not change is not
+        // written to the other side. Then the changed rows, and those still to send, take
+        // the side's newest values.
+        QStringLiteral("UPDATE [%1] SET SyncStatus = 'C' FROM [%2] WHERE %3 AND "
+                       "[%1].SyncStatus = 'S' AND (%4)")
+            .arg(side, fresh, KeyJoin(side, fresh, keys), AnyDifferent(side, fresh, columns)),
         QStringLiteral("DELETE FROM [%1]").arg(changed),
-        QStringLiteral("INSERT INTO [%1] SELECT %2, %3 FROM [%4], [%5] WHERE %6 AND "
-                       "[%4].SyncStatus = 'S' AND (%7)")
+        QStringLiteral("INSERT INTO [%1] SELECT %2, %3 FROM [%4], [%5] WHERE [%4].SyncStatus = "
+                       "'C' AND %6")
             .arg(changed, QualifiedList(side, keys), DifferentNames(side, fresh, columns), side,
-                 fresh, KeyJoin(side, fresh, keys), AnyDifferent(side, fresh, columns)),
-        // A change still to send takes the side's newest values.
+                 fresh, KeyJoin(side, fresh, keys)),
         QStringLiteral("UPDATE [%1] SET SyncStatus = 'U', %2 FROM [%3] WHERE %4 AND "
-                       "[%1].SyncStatus IN ('S', 'U') AND (%5)")
+                       "[%1].SyncStatus IN ('C', 'U') AND ([%1].SyncStatus = 'C' OR %5)")
             .arg(side, AssignFrom(fresh, columns), fresh, KeyJoin(side, fresh, keys),
                  AnyDifferent(side, fresh, columns)),
         QStringLiteral("UPDATE [%1] SET SyncStatus = 'D' WHERE NOT ").arg(side) +
@@ -341,10 +345,13 @@ bool FinishCorectly(clsGeneralData& profile, bool destinationSide, bool newRows,
 
 QStringList ReadBackStatements(const QString& side, const QString& fresh,
                                const QStringList& columns, const QStringList& keys) {
-    return {QStringLiteral("UPDATE [%1] SET %2 FROM [%3] WHERE %4 AND [%1].SyncStatus = 'S' AND "
-                           "(%5)")
+    // Led by the fresh copy's few rows, each side row looked up by its key: not by the state
+    // index (nearly every row is settled), hence the "+".
+    return {QStringLiteral("UPDATE [%1] SET %2 FROM [%3] WHERE (%6) IN (SELECT %7 FROM [%3]) AND "
+                           "%4 AND +[%1].SyncStatus = 'S' AND (%5)")
                 .arg(side, AssignFrom(fresh, columns), fresh, KeyJoin(side, fresh, keys),
-                     AnyDifferent(side, fresh, columns))};
+                     AnyDifferent(side, fresh, columns), QualifiedList(side, keys),
+                     ColumnList(keys))};
 }
 
 bool SettleRun(clsGeneralData& profile, const LocalFixes& localFixes, const ReadBack& readBack) {

@@ -10,7 +10,10 @@ namespace {
 
 // Beyond this many rows the side is read whole: a pass over it costs less than the look-ups.
 constexpr int kMostRowsReadByKey = 20000;
-constexpr int kKeysPerCondition = 400;
+// A key of one column is looked for in a list ("k IN (...)"); a key of several columns by
+// a chain of ORs, which SQLite limits to a depth of 1000.
+constexpr int kKeysPerList = 5000;
+constexpr int kKeysPerChain = 400;
 
 // The literal of a key value in any of the sides' SQL; nullopt for a kind without one.
 std::optional<QString> KeyLiteral(const QVariant& value) {
@@ -63,8 +66,16 @@ std::optional<QStringList> WrittenRowConditions(clsGeneralData& profile, bool to
                             QLatin1String(toDestination ? kTblSource : kTblDestination)))) {
         return std::nullopt;
     }
+    const bool list = sideKeys.size() == 1;
+    const int perCondition = list ? kKeysPerList : kKeysPerChain;
     QStringList conditions;
     QStringList terms;
+    const auto close = [&] {
+        conditions << (list ? sideKeys.first() + QStringLiteral(" IN (") +
+                                  terms.join(QStringLiteral(", ")) + QLatin1Char(')')
+                            : terms.join(QStringLiteral(" OR ")));
+        terms.clear();
+    };
     int count = 0;
     while (rows.next()) {
         if (++count > kMostRowsReadByKey) {
@@ -76,18 +87,16 @@ std::optional<QStringList> WrittenRowConditions(clsGeneralData& profile, bool to
             if (!literal) {
                 return std::nullopt;
             }
-            parts << sideKeys[i] + QStringLiteral(" = ") + *literal;
+            parts << (list ? *literal : sideKeys[i] + QStringLiteral(" = ") + *literal);
         }
-        terms << (parts.size() == 1
-                      ? parts.first()
-                      : QLatin1Char('(') + parts.join(QStringLiteral(" AND ")) + QLatin1Char(')'));
-        if (terms.size() == kKeysPerCondition) {
-            conditions << terms.join(QStringLiteral(" OR "));
-            terms.clear();
+        terms << (list ? parts.first()
+                       : QLatin1Char('(') + parts.join(QStringLiteral(" AND ")) + QLatin1Char(')'));
+        if (terms.size() == perCondition) {
+            close();
         }
     }
     if (!terms.isEmpty()) {
-        conditions << terms.join(QStringLiteral(" OR "));
+        close();
     }
     return conditions;
 }

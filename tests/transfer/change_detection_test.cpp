@@ -180,7 +180,8 @@ TEST(ChangeDetectionPlan, NoStatementScansATableOncePerRow) {
     }
     QStringList statements = VerifyStatements(kTblSource, kTblSourceTmp, columns, keys);
     statements << ConflictMarkStatements(kTblDestination, kTblSource, keys)
-               << MirrorStatements(columns, keys);
+               << MirrorStatements(columns, keys)
+               << ReadBackStatements(kTblSource, kTblSourceTmp, columns, keys);
     for (const QString& statement : statements) {
         QSqlQuery plan(work.profile.cnnLocal()->Database());
         ASSERT_TRUE(plan.exec(QStringLiteral("EXPLAIN QUERY PLAN ") + statement))
