@@ -2,6 +2,7 @@
 
 #include "corvane/shared/globals.h"
 #include "corvane/shared/ui.h"
+#include "corvane/transfer/change_detection.h"
 #include "corvane/transfer/copy_package.h"
 #include "corvane/transfer/script_transformation.h"
 #include "corvane/transfer/send_side.h"
@@ -27,7 +28,7 @@ void SendPackageEvents::OnError(const QString&, long ErrorCode, const QString& S
 std::unique_ptr<Package> BuildChangeCopyPackage(clsGeneralData& profile, const SendSide& side,
                                                 std::unique_ptr<PackageConnection> target,
                                                 const QString& workTable, int intOptions,
-                                                const QString& text) {
+                                                const QString& text, bool withChangedColumns) {
     auto package = std::make_unique<Package>();
     package->Name = QStringLiteral("DTS - ") + profile.ProfileName() +
                     QStringLiteral(" - Copy data from local table ") + QString::number(intOptions);
@@ -54,8 +55,14 @@ std::unique_ptr<Package> BuildChangeCopyPackage(clsGeneralData& profile, const S
     auto* pump = static_cast<DataPumpTask*>(task->GetCustomTask());
     pump->SourceConnectionID = 1;
     pump->DestinationConnectionID = 2;
+    const QString changed = QLatin1String(kChangedColumnsName);
     pump->SourceSQLStatement =
-        QStringLiteral("Select * from ") + side.localTable + QStringLiteral(" where ") +
+        QStringLiteral("Select *") +
+        (withChangedColumns
+             ? QStringLiteral(", ") + ChangedColumnsOf(side.localTable, side.localKeys) +
+                   QStringLiteral(" AS ") + changed
+             : QString()) +
+        QStringLiteral(" from ") + side.localTable + QStringLiteral(" where ") +
         StateOtherThan({QStringLiteral("S"), QStringLiteral("B"), QStringLiteral("V")});
     pump->DestinationObjectName = workTable;
     auto script = std::make_unique<ScriptTransformation>();
@@ -75,6 +82,10 @@ std::unique_ptr<Package> BuildChangeCopyPackage(clsGeneralData& profile, const S
     }
     script->SourceColumns.AddColumn(QStringLiteral("SyncStatus"), read.size() + 1);
     script->DestinationColumns.AddColumn(QStringLiteral("SyncStatus"), side.columns.size() + 1);
+    if (withChangedColumns) {
+        script->SourceColumns.AddColumn(changed, read.size() + 2);
+        script->DestinationColumns.AddColumn(changed, side.columns.size() + 2);
+    }
     pump->AddTransformation(std::move(script));
     package->AddTask(std::move(task));
 

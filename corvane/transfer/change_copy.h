@@ -31,10 +31,12 @@ class SendPackageEvents : public platform::dts::PackageEvents {
 // The package: `target` is connection 2 (the side's database, or the row-by-row work
 // database), `workTable` the table it fills, `intOptions` 0 for the copy back to the source
 // and 1 towards the destination, `script` the transformation's text (entry "Main").
+// `withChangedColumns`: each row also carries the names of the columns it changed, into the
+// work table's column of them.
 std::unique_ptr<platform::dts::Package> BuildChangeCopyPackage(
     clsGeneralData& profile, const SendSide& side,
     std::unique_ptr<platform::dts::PackageConnection> target, const QString& workTable,
-    int intOptions, const QString& script);
+    int intOptions, const QString& script, bool withChangedColumns = false);
 
 // The profile's script of the way back to the source, with its entry function "Main".
 QString BackDirectionScript(clsGeneralData& profile);

@@ -58,6 +58,14 @@ QString ColumnList(const QStringList& columns) {
     return terms.join(QStringLiteral(", "));
 }
 
+QString QualifiedList(const QString& table, const QStringList& columns) {
+    QStringList terms;
+    for (const QString& c : columns) {
+        terms << Column(table, c);
+    }
+    return terms.join(QStringLiteral(", "));
+}
+
 QString Exists(const QString& table, const QString& other, const QStringList& keys) {
     return QStringLiteral("EXISTS (SELECT 1 FROM ") + Bracketed(other) + QStringLiteral(" WHERE ") +
            KeyJoin(table, other, keys) + QLatin1Char(')');
@@ -109,17 +117,69 @@ const QString kDestination = QString::fromLatin1(kTblDestination);
 
 }  // namespace
 
+QString ChangedColumnsTable(const QString& side) {
+    return side + QStringLiteral("_changed");
+}
+
+QString ChangedColumnsOf(const QString& side, const QStringList& keys) {
+    const QString changed = Bracketed(ChangedColumnsTable(side));
+    return QStringLiteral("(SELECT %1.SyncColumns FROM %1 WHERE %2)")
+        .arg(changed, KeyJoin(ChangedColumnsTable(side), side, keys));
+}
+
+namespace {
+
+// "'|' || CASE WHEN [a].[c1] IS NOT [b].[c1] THEN 'c1|' ELSE '' END || ...": the names of
+// the columns that differ, each followed by "|".
+QString DifferentNames(const QString& a, const QString& b, const QStringList& columns) {
+    QStringList terms{QStringLiteral("'|'")};
+    for (const QString& c : columns) {
+        QString literal = c + QLatin1Char('|');
+        literal.replace(QLatin1Char('\''), QStringLiteral("''"));
+        terms << QStringLiteral("CASE WHEN %1 IS NOT %2 THEN '%3' ELSE '' END")
+                     .arg(Column(a, c), Column(b, c), literal);
+    }
+    return terms.join(QStringLiteral(" || "));
+}
+
+}  // namespace
+
+QStringList ChangedColumnsTableStatements(const QString& side, const QStringList& keys) {
+    const QString changed = ChangedColumnsTable(side);
+    return {QStringLiteral("CREATE TABLE IF NOT EXISTS [%1] AS SELECT %2, '' AS SyncColumns "
+                           "FROM [%3] WHERE 0")
+                .arg(changed, ColumnList(keys), side),
+            QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS [%1_key] ON [%1] (%2)")
+                .arg(changed, ColumnList(keys))};
+}
+
 QStringList VerifyStatements(const QString& side, const QString& fresh, const QStringList& columns,
                              const QStringList& keys) {
     const QString all = QStringLiteral("[SyncStatus], ") + ColumnList(columns);
+    const QString changed = ChangedColumnsTable(side);
     return {
         // Deletions of an unfinished run are forgotten; its new and lost rows go and come
         // back from the fresh copy when still there. Its changes ("U") are kept and sent again.
         QStringLiteral("UPDATE [%1] SET SyncStatus = 'S' WHERE SyncStatus = 'D'").arg(side),
+        // A change the other side refused at the last run is a change again.
+        QStringLiteral("UPDATE [%1] SET SyncStatus = 'U' WHERE SyncStatus = 'R'").arg(side),
         QStringLiteral("DELETE FROM [%1] WHERE SyncStatus IS NULL OR ").arg(side) +
             StateOtherThan({QStringLiteral("S"), QStringLiteral("U")}),
+        // Settled rows that differ from their fresh copy are marked ("C") in one pass; the
+        // columns each of them changed are kept for the run's sends (which read them
+        // through connections of their own): a column the side did not change is not
+        // written to the other side. Then the changed rows, and those still to send, take
+        // the side's newest values.
+        QStringLiteral("UPDATE [%1] SET SyncStatus = 'C' FROM [%2] WHERE %3 AND "
+                       "[%1].SyncStatus = 'S' AND (%4)")
+            .arg(side, fresh, KeyJoin(side, fresh, keys), AnyDifferent(side, fresh, columns)),
+        QStringLiteral("DELETE FROM [%1]").arg(changed),
+        QStringLiteral("INSERT INTO [%1] SELECT %2, %3 FROM [%4], [%5] WHERE [%4].SyncStatus = "
+                       "'C' AND %6")
+            .arg(changed, QualifiedList(side, keys), DifferentNames(side, fresh, columns), side,
+                 fresh, KeyJoin(side, fresh, keys)),
         QStringLiteral("UPDATE [%1] SET SyncStatus = 'U', %2 FROM [%3] WHERE %4 AND "
-                       "[%1].SyncStatus = 'S' AND (%5)")
+                       "[%1].SyncStatus IN ('C', 'U') AND ([%1].SyncStatus = 'C' OR %5)")
             .arg(side, AssignFrom(fresh, columns), fresh, KeyJoin(side, fresh, keys),
                  AnyDifferent(side, fresh, columns)),
         QStringLiteral("UPDATE [%1] SET SyncStatus = 'D' WHERE NOT ").arg(side) +
@@ -147,7 +207,9 @@ void VerifyRecords(clsGeneralData& profile, bool destinationSide, QString& error
         failure = error;
     } else if (keys.isEmpty()) {
         failure = QStringLiteral("the work database has no key columns");
-    } else if (!RunAll(*local, VerifyStatements(side, fresh, WorkColumns(profile, side), keys),
+    } else if (!RunAll(*local,
+                       ChangedColumnsTableStatements(side, keys) +
+                           VerifyStatements(side, fresh, WorkColumns(profile, side), keys),
                        &failure)) {
     } else {
         return;
@@ -281,16 +343,39 @@ bool FinishCorectly(clsGeneralData& profile, bool destinationSide, bool newRows,
     return false;
 }
 
-bool SettleRun(clsGeneralData& profile, const LocalFixes& localFixes) {
+QStringList ReadBackStatements(const QString& side, const QString& fresh,
+                               const QStringList& columns, const QStringList& keys) {
+    // Led by the fresh copy's few rows, each side row looked up by its key: not by the state
+    // index (nearly every row is settled), hence the "+".
+    return {QStringLiteral("UPDATE [%1] SET %2 FROM [%3] WHERE (%6) IN (SELECT %7 FROM [%3]) AND "
+                           "%4 AND +[%1].SyncStatus = 'S' AND (%5)")
+                .arg(side, AssignFrom(fresh, columns), fresh, KeyJoin(side, fresh, keys),
+                     AnyDifferent(side, fresh, columns), QualifiedList(side, keys),
+                     ColumnList(keys))};
+}
+
+bool SettleRun(clsGeneralData& profile, const LocalFixes& localFixes, const ReadBack& readBack) {
     const bool twoWay = profile.ProfileType() > 0;
+    const QStringList columns = WorkColumns(profile, kDestination);
+    const QStringList keys = WorkColumns(profile, QString::fromLatin1(kTblConflict));
     QStringList statements;
     if (twoWay) {
-        statements << MirrorStatements(WorkColumns(profile, kDestination),
-                                       WorkColumns(profile, QString::fromLatin1(kTblConflict)));
+        statements << MirrorStatements(columns, keys);
     }
     statements << FinishStatements(kSource, true, true, true);
     if (twoWay) {
         statements << FinishStatements(kDestination, true, true, true);
+    }
+    // A side written by the run holds what it stored, which may differ from what was sent (a
+    // float keeps fewer digits, a char column no trailing blanks): its table takes that, so
+    // that the next run does not see a change that nobody made and carry it back.
+    if (readBack.source) {
+        statements << ReadBackStatements(kSource, QString::fromLatin1(kTblSourceTmp), columns,
+                                         keys);
+    }
+    if (readBack.destination) {
+        statements << ReadBackStatements(kDestination, QString::fromLatin1(kTblDestTmp), columns,
+                                         keys);
     }
     QString failure;
     platform::ado::Connection* local = profile.cnnLocal(&failure);
@@ -299,4 +384,17 @@ bool SettleRun(clsGeneralData& profile, const LocalFixes& localFixes) {
     }
     WriteLog(QStringLiteral("SettleRun:\r\n") + failure);
     return false;
+}
+
+bool HasRowsToSend(clsGeneralData& profile, bool destinationSide) {
+    platform::ado::Connection* local = profile.cnnLocal();
+    if (local == nullptr) {
+        return false;
+    }
+    // Through the state index: the few rows not settled.
+    platform::ado::Recordset rs;
+    return rs.Open(QStringLiteral("SELECT 1 FROM [%1] WHERE SyncStatus IN ('A', 'U', 'D') LIMIT 1")
+                       .arg(destinationSide ? kDestination : kSource),
+                   *local) &&
+           !rs.Eof();
 }

@@ -10,7 +10,16 @@ class clsGeneralData;
 // What happened to every row of a side since the last run, decided by set-based
 // statements on the profile's work database. Row states of tbl_source and tbl_destination:
 // "A" new, "U" changed, "D" gone, "B" new on both sides and lost, "V" changed on both
-// sides and lost, "S" in step.
+// sides and lost, "S" in step, "R" changed but refused by the other side (sent again by the
+// next run).
+
+// The table of a side's rows that the run's comparison found changed, with the
+// names of the columns that changed ("|c1|c3|"), and the expression that reads them for a row
+// of the side's table (Null for a row not there: a new row, or one changed before this run).
+QString ChangedColumnsTable(const QString& side);
+QString ChangedColumnsOf(const QString& side, const QStringList& keys);
+// Makes that table when the work database has none yet.
+QStringList ChangedColumnsTableStatements(const QString& side, const QStringList& keys);
 
 // Compares a side's persistent table with its fresh copy (tbl_source with tbl_source_tmp,
 // or, for `destinationSide`, tbl_destination with tbl_dest_tmp) and marks its rows.
@@ -35,11 +44,23 @@ struct LocalFix {
 };
 using LocalFixes = std::vector<LocalFix>;
 
+// The sides whose fresh copies were read again after the sends, to settle on what they hold.
+struct ReadBack {
+    bool source = false;
+    bool destination = false;
+};
+
 // The end of a run whose sends are committed, in one transaction of the work database: the
 // sends' fixes of rows a side refused, then (two-way) BeforeFinishCorectly, then
-// FinishCorectly of each side. A run stopped before it leaves every row as the run found it,
-// so that the next run finds every change again; none is taken as settled half-way.
-bool SettleRun(clsGeneralData& profile, const LocalFixes& localFixes);
+// FinishCorectly of each side, then, for each side in `readBack`, its settled rows take the
+// values its fresh copy read after the sends. A run stopped before it leaves every row as the
+// run found it, so that the next run finds every change again; none is taken as settled
+// half-way.
+bool SettleRun(clsGeneralData& profile, const LocalFixes& localFixes,
+               const ReadBack& readBack = {});
+
+// Whether a side's table has rows to send (new, changed or gone).
+bool HasRowsToSend(clsGeneralData& profile, bool destinationSide);
 
 // The statements of each operation, in the order they run (the tests read their plans).
 QStringList VerifyStatements(const QString& side, const QString& fresh, const QStringList& columns,
@@ -48,3 +69,5 @@ QStringList ConflictMarkStatements(const QString& loser, const QString& winner,
                                    const QStringList& keys);
 QStringList MirrorStatements(const QStringList& columns, const QStringList& keys);
 QStringList FinishStatements(const QString& side, bool newRows, bool changedRows, bool deletedRows);
+QStringList ReadBackStatements(const QString& side, const QString& fresh,
+                               const QStringList& columns, const QStringList& keys);

@@ -75,7 +75,9 @@ void AddPackageGlobalVariables(Package& package, clsGeneralData& profile) {
                                     profile.WorkDatabasePath());
 }
 
-std::unique_ptr<Package> BuildCopyPackage(clsGeneralData& profile, int side) {
+std::unique_ptr<Package> BuildCopyPackage(clsGeneralData& profile, int side,
+                                          const QString& condition) {
+    const QString where = condition.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condition;
     const bool fromDestination = side != 0;
     const clsConnections& connection = fromDestination ? profile.conD : profile.conS;
     const QString fresh = QLatin1String(fromDestination ? kTblDestTmp : kTblSourceTmp);
@@ -118,7 +120,7 @@ std::unique_ptr<Package> BuildCopyPackage(clsGeneralData& profile, int side) {
         for (const TransferField& field : profile.obFields) {
             script->DestinationColumns.AddColumn(field.strFieldDest, ++ordinal);
         }
-        pump->SourceSQLStatement = profile.SelectSource(0);
+        pump->SourceSQLStatement = profile.SelectSource(0) + where;
         pump->AddTransformation(std::move(script));
     } else {
         auto copy = pump->NewTransformation(QString::fromLatin1(CopyTransformation::kClassName));
@@ -141,7 +143,7 @@ std::unique_ptr<Package> BuildCopyPackage(clsGeneralData& profile, int side) {
                                        ? profile.SelectSource(0)
                                        : QStringLiteral("SELECT ") +
                                              selected.join(QStringLiteral(", ")) +
-                                             QStringLiteral(" FROM ") + table;
+                                             QStringLiteral(" FROM ") + table + where;
         pump->AddTransformation(std::move(copy));
     }
     package->AddTask(std::move(task));
@@ -160,17 +162,15 @@ QString StepFailedText(const Package& package, const Step& step) {
            QStringLiteral("\r\n") + info.Source + QStringLiteral("\r\n") + info.Description;
 }
 
-bool StartCopySourceToDestination(clsGeneralData& profile, int side) {
-    QString error;
-    platform::ado::Connection* local = profile.cnnLocal(&error);
-    const QString fresh = QString::fromLatin1(side != 0 ? kTblDestTmp : kTblSourceTmp);
-    if (local == nullptr || !CreateFreshCopy(*local, fresh, &error)) {
-        WriteLog(QStringLiteral("StartCopySourceToDestination:\r\n") + error);
-        return false;
-    }
-    auto package = BuildCopyPackage(profile, side);
+namespace {
+
+// Runs the copy package of the side into its fresh copy (only the rows `condition` picks,
+// when given).
+bool RunCopyPackage(clsGeneralData& profile, int side, platform::ado::Connection& local,
+                    const QString& condition = {}) {
+    auto package = BuildCopyPackage(profile, side, condition);
     // The copy writes into the work connection's own temporary table.
-    package->LendConnection(kLocalConnection, *local);
+    package->LendConnection(kLocalConnection, local);
     package->Execute();
     package->UnInitialize();
     const Step* step = package->StepItem(1);
@@ -184,6 +184,42 @@ bool StartCopySourceToDestination(clsGeneralData& profile, int side) {
                  info.Description + QStringLiteral(" (") + QString::number(info.ErrorCode) +
                  QLatin1Char(')'));
         return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool StartCopySourceToDestination(clsGeneralData& profile, int side) {
+    QString error;
+    platform::ado::Connection* local = profile.cnnLocal(&error);
+    const QString fresh = QString::fromLatin1(side != 0 ? kTblDestTmp : kTblSourceTmp);
+    if (local == nullptr || !CreateFreshCopy(*local, fresh, &error)) {
+        WriteLog(QStringLiteral("StartCopySourceToDestination:\r\n") + error);
+        return false;
+    }
+    return RunCopyPackage(profile, side, *local);
+}
+
+bool ReadSideAgain(clsGeneralData& profile, int side, const std::optional<QStringList>& rows) {
+    QString error;
+    platform::ado::Connection* local = profile.cnnLocal(&error);
+    const QString fresh = QString::fromLatin1(side != 0 ? kTblDestTmp : kTblSourceTmp);
+    // The fresh copy of this run is emptied, not made again: dropping a table waits for no
+    // statement of the connection to be open.
+    if (local == nullptr ||
+        !local->Execute(QStringLiteral("DELETE FROM temp.[") + fresh + QLatin1Char(']'))) {
+        WriteLog(QStringLiteral("StartCopySourceToDestination:\r\n") +
+                 (local == nullptr ? error : local->LastError()));
+        return false;
+    }
+    if (!rows) {
+        return RunCopyPackage(profile, side, *local);
+    }
+    for (const QString& condition : *rows) {
+        if (!RunCopyPackage(profile, side, *local, condition)) {
+            return false;
+        }
     }
     return true;
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <memory>
+#include <optional>
 
 #include "platform/dts/package.h"
 
@@ -18,8 +20,10 @@ void AddPackageGlobalVariables(platform::dts::Package& package, clsGeneralData& 
 
 // Builds the package that copies one side of the profile into its fresh work table: the
 // source table into tbl_source_tmp (side 0), or the destination table into tbl_dest_tmp
-// (side 1), both under the destination's column names.
-std::unique_ptr<platform::dts::Package> BuildCopyPackage(clsGeneralData& profile, int side);
+// (side 1), both under the destination's column names; only the rows `condition` (in the
+// side's SQL) picks, when given.
+std::unique_ptr<platform::dts::Package> BuildCopyPackage(clsGeneralData& profile, int side,
+                                                         const QString& condition = {});
 
 // How a failed step of a package reads to the operator: "<step> in the <package's
 // description> failed.", then the error's code, source and description, a line each.
@@ -29,3 +33,8 @@ QString StepFailedText(const platform::dts::Package& package, const platform::dt
 // connection. False, logged, when a side cannot be read or the copy fails; a failed copy step
 // is also shown.
 bool StartCopySourceToDestination(clsGeneralData& profile, int side);
+
+// Empties the fresh copy this run made of the side and reads into it the side's rows that
+// one of `rows` picks (WrittenRowConditions), or, nullopt, the whole side. False, logged, as
+// above.
+bool ReadSideAgain(clsGeneralData& profile, int side, const std::optional<QStringList>& rows);

@@ -8,6 +8,7 @@
 #include "corvane/shared/errors.h"
 #include "corvane/shared/kill_point.h"
 #include "corvane/shared/log.h"
+#include "corvane/shared/run_tally.h"
 #include "corvane/transfer/row_batches.h"
 #include "corvane/transfer/transfer_profile.h"
 #include "corvane/transfer/work_tables.h"
@@ -74,6 +75,7 @@ class RowWalk {
             marks << defaults.values[i];
         }
         table_ = q(side.table);
+        describeFlags(names.mid(0, side.columns.size()));
         insertHead_ = QStringLiteral("INSERT INTO ") + table_ + QStringLiteral(" (") +
                       names.join(QStringLiteral(", ")) + QLatin1Char(')');
         rowValues_ = QLatin1Char('(') + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
@@ -87,7 +89,8 @@ class RowWalk {
         batching_ = rowsPerBatch_ > 1;
     }
 
-    void apply(const QString& status, const QVariantList& row) {
+    void apply(const QString& status, QVariantList row, const QVariant& changed) {
+        asFlags(row);
         keys_ = keysOf(row);
         if (status == QLatin1String("A")) {
             // New rows wait for a batch of their kind; a Null key is looked for with
@@ -102,7 +105,7 @@ class RowWalk {
             }
             insert(row);
         } else if (status == QLatin1String("U")) {
-            update(row);
+            update(row, changed);
         } else if (status == QLatin1String("D")) {
             remove();
         }
@@ -112,6 +115,35 @@ class RowWalk {
     void finish() { insertNewRows(); }
 
   private:
+    // The side's flag columns (Yes/No, bit): a flag that the work table holds as the number
+    // 1 or 0 goes as a flag, which a server's bit(1) column takes, and not as the text of a
+    // number, which it refuses as too long.
+    void describeFlags(const QStringList& quotedColumns) {
+        platform::ado::Recordset rs;
+        if (!rs.Open(QStringLiteral("SELECT ") + quotedColumns.join(QStringLiteral(", ")) +
+                         QStringLiteral(" FROM ") + table_ + QStringLiteral(" WHERE 1 = 0"),
+                     target_)) {
+            return;
+        }
+        int at = 0;
+        for (const auto& field : rs.Fields()) {
+            if (field.TypeInfo().type == platform::ado::adBoolean) {
+                flagAt_.push_back(at);
+            }
+            ++at;
+        }
+    }
+    void asFlags(QVariantList& row) const {
+        for (int at : flagAt_) {
+            QVariant& value = row[at];
+            bool number = false;
+            const double n = value.toDouble(&number);
+            if (!value.isNull() && value.typeId() != QMetaType::Bool && number) {
+                value = QVariant(n != 0.0);
+            }
+        }
+    }
+
     QVariantList keysOf(const QVariantList& row) const {
         QVariantList keys;
         for (int at : keyAt_) {
@@ -248,6 +280,9 @@ class RowWalk {
 
     void failed(const char* what, const QString& sql) {
         ++refused_;
+        // Left out of this run, and of each run after it until the side takes the row: an
+        // unattended job says so on its standard error, as a database sync does.
+        TallyRowsLeftOut(1);
         WriteLog(QString::fromLatin1(what) + QStringLiteral("\r\n") + sql +
                      QStringLiteral("\r\n(") + keyText() + QStringLiteral(") ") +
                      command_.LastError(),
@@ -258,6 +293,13 @@ class RowWalk {
     // sends it once more, as new.
     void forgetLocalRow() {
         local(QStringLiteral("DELETE FROM ") + SendBracketed(side_.localTable));
+    }
+    // The change stays where it was made and goes again at the next run ("R", which the
+    // next run's comparison takes as a change): forgotten, the row would come back as new
+    // and, the other side holding its key, would take the other side's values instead.
+    void retryLocalRow() {
+        local(QStringLiteral("UPDATE ") + SendBracketed(side_.localTable) +
+              QStringLiteral(" SET SyncStatus = 'R'"));
     }
     void settleLocalRow() {
         local(QStringLiteral("UPDATE ") + SendBracketed(side_.localTable) +
@@ -279,14 +321,26 @@ class RowWalk {
     }
 
   private:
-    QString updateStatement(QVariantList& values, const QVariantList& row) const {
-        for (qsizetype i = 0; i < side_.columns.size(); ++i) {
-            if (!side_.keys.contains(side_.columns[i])) {
-                values << row[i];
+    // The update of the row's columns that `changed` names (Null: all of them); empty when
+    // it names none of them.
+    QString updateStatement(QVariantList& values, const QVariantList& row,
+                            const QVariant& changed = {}) const {
+        QStringList assignments;
+        for (qsizetype i = 0, a = 0; i < side_.columns.size(); ++i) {
+            if (side_.keys.contains(side_.columns[i])) {
+                continue;
             }
+            if (side_.writes(i, changed)) {
+                values << row[i];
+                assignments << assignments_[a];
+            }
+            ++a;
+        }
+        if (assignments.isEmpty()) {
+            return {};
         }
         return QStringLiteral("UPDATE ") + table_ + QStringLiteral(" SET ") +
-               assignments_.join(QStringLiteral(", ")) + where(values);
+               assignments.join(QStringLiteral(", ")) + where(values);
     }
 
     void insert(const QVariantList& row) {
@@ -305,16 +359,19 @@ class RowWalk {
         }
     }
 
-    void update(const QVariantList& row) {
+    void update(const QVariantList& row, const QVariant& changed) {
         if (assignments_.isEmpty()) {
             return;
         }
-        overwrite(row);
+        overwrite(row, changed);
     }
 
-    void overwrite(const QVariantList& row) {
+    void overwrite(const QVariantList& row, const QVariant& changed = {}) {
         QVariantList values;
-        const QString sql = updateStatement(values, row);
+        const QString sql = updateStatement(values, row, changed);
+        if (sql.isEmpty()) {
+            return;
+        }
         qint64 affected = -1;
         const bool ok = run(sql, values, &affected);
         // Some servers count only the rows whose values changed: no row counted is a
@@ -323,7 +380,7 @@ class RowWalk {
             return;
         }
         failed("The following update failed:", sql);
-        forgetLocalRow();
+        retryLocalRow();
     }
 
     void remove() {
@@ -340,6 +397,7 @@ class RowWalk {
     platform::ado::BoundCommand command_;
     platform::ado::ArrayCommand arrays_;  // new rows as arrays, where the side's driver takes them
     std::vector<int> keyAt_;
+    std::vector<int> flagAt_;  // the side's flag columns, by place in a row
     QStringList assignments_;
     QString table_;
     QString insert_;
@@ -382,7 +440,10 @@ bool SendRowByRow(clsGeneralData& profile, const SendSide& side, const RowsToSen
             for (qsizetype i = 0; i < side.columns.size(); ++i) {
                 row << walked.value(static_cast<int>(i + 1));
             }
-            walk.apply(walked.value(0).toString().trimmed().toUpper(), row);
+            walk.apply(walked.value(0).toString().trimmed().toUpper(), std::move(row),
+                       rows.withChangedColumns
+                           ? walked.value(static_cast<int>(side.columns.size() + 1))
+                           : QVariant());
         }
         walk.finish();
         walked.finish();
@@ -432,12 +493,13 @@ bool CreateDatabaseAndTableForODBC(clsGeneralData& profile, const SendSide& side
         *error = rs.LastError();
         return false;
     }
-    QStringList definitions{QStringLiteral("SyncStatus Text(1)")};
+    QStringList definitions{QStringLiteral("SyncStatus Text(1)"),
+                            QStringLiteral("SyncColumns memo null")};
     try {
         for (const auto& field : rs.Fields()) {
             definitions << SendBracketed(field.Name()) + QLatin1Char(' ') +
-                               ConvertiTipoPerAccess(field.TypeInfo().type,
-                                                     field.TypeInfo().definedSize);
+                               WorkColumnDefinition(field.TypeInfo().type,
+                                                    field.TypeInfo().definedSize);
         }
     } catch (const CorvaneError& e) {
         *error = e.description;

@@ -20,10 +20,12 @@ class Connection;
 // a refused row still costs only itself.
 
 // Where the rows come from: a query whose first column is the row's mark and whose
-// following columns are `side.columns` in order.
+// following columns are `side.columns` in order, then, `withChangedColumns`, the names of
+// the columns the row changed ("|c1|c3|"; Null: all), the only ones an update writes.
 struct RowsToSend {
     QSqlDatabase database;
     QString query;
+    bool withChangedColumns = false;
 };
 
 // Applies the rows to `target` (open). `label` names the send in the log ("Synchronize...").

@@ -16,6 +16,8 @@
 
 namespace {
 
+const QString kChangedColumns = QLatin1Char('[') + QLatin1String(kChangedColumnsName) + u']';
+
 const char* Label(bool toDestination) {
     return toDestination ? "SynchronizeToDestination:" : "SynchronizeToSource:";
 }
@@ -83,6 +85,9 @@ bool clsSendData::setBased(bool toDestination, int intOptions) {
     target.columns = side.columns;
     target.keys = side.keys;
     target.existingNewRow = side.overwrittenOnConflict ? QStringLiteral("U") : QStringLiteral("V");
+    if (dialect == SendDialect::FileDatabase) {
+        target.changeNames = side.changeNames;
+    }
 
     std::unique_ptr<ServerSession> session = Services.sessions();
     if (!session->open(c.strConnect, c.strUser, c.strPass, &error)) {
@@ -117,7 +122,8 @@ bool clsSendData::setBased(bool toDestination, int intOptions) {
             }
             return sendRows(
                 side, label, staged.Database(), side.columns,
-                target.q(target.work) + QStringLiteral(" WHERE SyncStatus IN ('A', 'U', 'D')"));
+                target.q(target.work) + QStringLiteral(" WHERE SyncStatus IN ('A', 'U', 'D')"),
+                dialect == SendDialect::FileDatabase ? kChangedColumns : QString());
         }
     }
     KillPoint(toDestination ? "send-destination-applied" : "send-source-applied");
@@ -170,7 +176,8 @@ bool clsSendData::StartCopySourceToDestination(int intOptions, const SendSide& s
                       error + QStringLiteral("\r\n") + target.table);
     }
     return copyRows(side, PackageConnectionFor(platform::dts::Package(), *side.connection, 2),
-                    intOptions, QStringLiteral("SendData - StartCopySourceToDestination:"));
+                    intOptions, QStringLiteral("SendData - StartCopySourceToDestination:"),
+                    dialect == SendDialect::FileDatabase);
 }
 
 bool clsSendData::RecreateTMPToDropNulls(ServerSession& session, const SetBasedTarget& target,
@@ -205,11 +212,12 @@ bool clsSendData::RecreateTMPToDropNulls(ServerSession& session, const SetBasedT
 
 bool clsSendData::copyRows(const SendSide& side,
                            std::unique_ptr<platform::dts::PackageConnection> target, int intOptions,
-                           const QString& label) {
-    const QString script = intOptions != 0 ? ChangeCopyScript(side.localColumns, side.columns)
-                                           : WithStatusLine(Services.backScript(*Profile));
-    auto package =
-        BuildChangeCopyPackage(*Profile, side, std::move(target), Profile->TMP, intOptions, script);
+                           const QString& label, bool withChangedColumns) {
+    const QString script =
+        intOptions != 0 ? ChangeCopyScript(side.localColumns, side.columns, withChangedColumns)
+                        : WithStatusLine(Services.backScript(*Profile), withChangedColumns);
+    auto package = BuildChangeCopyPackage(*Profile, side, std::move(target), Profile->TMP,
+                                          intOptions, script, withChangedColumns);
     package->setEvents(&events_);
     if (error_) {
         return false;
@@ -235,11 +243,13 @@ bool clsSendData::SynchronizeToDestinationODBC() {
 bool clsSendData::rowByRowFromWorkDatabase(const SendSide& side, const QString& label) {
     return sendRows(side, label, Profile->cnnLocal()->Database(), side.localColumns,
                     QLatin1Char('[') + side.localTable +
-                        QStringLiteral("] WHERE SyncStatus IN ('A', 'U', 'D')"));
+                        QStringLiteral("] WHERE SyncStatus IN ('A', 'U', 'D')"),
+                    ChangedColumnsOf(side.localTable, side.localKeys));
 }
 
 bool clsSendData::sendRows(const SendSide& side, const QString& label, const QSqlDatabase& database,
-                           const QStringList& columns, const QString& from) {
+                           const QStringList& columns, const QString& from,
+                           const QString& changedColumns) {
     platform::ado::Connection target;
     const clsConnections& c = *side.connection;
     if (!target.Open(c.strConnect, c.strUser, c.strPass)) {
@@ -250,9 +260,13 @@ bool clsSendData::sendRows(const SendSide& side, const QString& label, const QSq
     for (const QString& column : columns) {
         selected << QLatin1Char('[') + column + QLatin1Char(']');
     }
-    const RowsToSend rows{database, QStringLiteral("SELECT ") +
-                                        selected.join(QStringLiteral(", ")) +
-                                        QStringLiteral(" FROM ") + from};
+    if (!changedColumns.isEmpty()) {
+        selected << changedColumns;
+    }
+    const RowsToSend rows{database,
+                          QStringLiteral("SELECT ") + selected.join(QStringLiteral(", ")) +
+                              QStringLiteral(" FROM ") + from,
+                          !changedColumns.isEmpty()};
     return SendRowByRow(*Profile, side, rows, target, label,
                         side.toDestination ? "send-destination-applied" : "send-source-applied",
                         side.toDestination ? "send-destination-committed" : "send-source-committed",
@@ -266,7 +280,7 @@ bool clsSendData::StartCopyDataForSourceODBC(const SendSide& side) {
     }
     auto work = platform::dts::Package().NewConnection(QStringLiteral("Microsoft.Jet.OLEDB.4.0"));
     work->setDataSource(RowByRowWorkDatabasePath(*Profile));
-    return copyRows(side, std::move(work), 0, QStringLiteral("StartCopyDataForSourceODBC:"));
+    return copyRows(side, std::move(work), 0, QStringLiteral("StartCopyDataForSourceODBC:"), true);
 }
 
 bool clsSendData::SynchronizeToSourceODBC() {
@@ -286,7 +300,7 @@ bool clsSendData::SynchronizeToSourceODBC() {
         return Failed(label, work.LastError());
     }
     return sendRows(side, label, work.Database(), side.columns,
-                    QLatin1Char('[') + Profile->TMP + QLatin1Char(']'));
+                    QLatin1Char('[') + Profile->TMP + QLatin1Char(']'), kChangedColumns);
 }
 
 bool SendSideOf(clsSendData& sender, bool toDestination) {

@@ -68,11 +68,14 @@ class clsSendData {
     // The side's marked rows, straight from the profile's work database, one by one.
     bool rowByRowFromWorkDatabase(const SendSide& side, const QString& label);
     // Opens the side and applies, one by one, the rows that `from` (a table of `database`,
-    // with its condition) holds: the mark, then `columns` in the order of the side's.
+    // with its condition) holds: the mark, then `columns` in the order of the side's, then
+    // `changedColumns` (the expression of the row's changed columns; none: all columns).
     bool sendRows(const SendSide& side, const QString& label, const QSqlDatabase& database,
-                  const QStringList& columns, const QString& from);
+                  const QStringList& columns, const QString& from,
+                  const QString& changedColumns = {});
+    // `withChangedColumns`: the work table has the column of each row's changed columns.
     bool copyRows(const SendSide& side, std::unique_ptr<platform::dts::PackageConnection> target,
-                  int intOptions, const QString& label);
+                  int intOptions, const QString& label, bool withChangedColumns);
 
     bool error_ = false;
     SendPackageEvents events_{error_, strErrore};

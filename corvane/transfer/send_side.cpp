@@ -19,6 +19,12 @@ QString SendSide::columnFor(const QString& localColumn) const {
     return {};
 }
 
+bool SendSide::writes(qsizetype at, const QVariant& changed) const {
+    const QString& name = changeNames.value(at);
+    return changed.isNull() || name.isEmpty() ||
+           changed.toString().contains(QLatin1Char('|') + name + QLatin1Char('|'));
+}
+
 bool DescribeSide(clsGeneralData& profile, bool toDestination, SendSide& side, QString* error) {
     side = SendSide{};
     side.toDestination = toDestination;
@@ -43,11 +49,22 @@ bool DescribeSide(clsGeneralData& profile, bool toDestination, SendSide& side, Q
         }
         return {};
     };
+    // Back to the source, a column that a transformation writes may follow any column.
+    const auto changeName = [&](const QString& local) -> QString {
+        for (const TransferField& field : profile.obFields) {
+            if (!toDestination && field.intIdTransf > 0 &&
+                field.strFieldDest.compare(local, Qt::CaseInsensitive) == 0) {
+                return {};
+            }
+        }
+        return local;
+    };
     for (const QString& local : WorkColumns(profile, side.localTable)) {
         const QString name = sideName(local);
         if (!name.isEmpty()) {
             side.localColumns << local;
             side.columns << name;
+            side.changeNames << changeName(local);
         }
     }
     for (const QString& local : WorkColumns(profile, QString::fromLatin1(kTblConflict))) {

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 class clsGeneralData;
 class clsConnections;
@@ -19,12 +20,18 @@ struct SendSide {
     QStringList columns;       // the side's names, in the same order
     QStringList localKeys;
     QStringList keys;
+    // Per column, the local name the run's changed columns name it by; empty for a column
+    // written whenever its row is (one a transformation of the way back writes).
+    QStringList changeNames;
     // The side being written lost the profile's conflicts: a new row whose key it already
     // holds overwrites its row.
     bool overwrittenOnConflict = false;
 
     // The side's column name of a local column; empty when it has none.
     QString columnFor(const QString& localColumn) const;
+    // Whether the row's changed columns (`changed`: "|c1|c3|", Null for all) include the
+    // side's column `at`.
+    bool writes(qsizetype at, const QVariant& changed) const;
 };
 
 // The side of `profile` a send writes. False with `error` when the field map names no

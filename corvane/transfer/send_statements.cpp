@@ -1,5 +1,7 @@
 #include "corvane/transfer/send_statements.h"
 
+#include <algorithm>
+
 #include "corvane/shared/type_converters.h"
 
 namespace {
@@ -33,14 +35,30 @@ QString Extra(const QString& list, const QStringList& extra) {
            extra.join(QStringLiteral(", "));
 }
 
+// The value a column of the real table takes from the work table: the staged one, or, for
+// a column the row did not change, its own.
+QString AssignedValue(const SetBasedTarget& t, qsizetype at) {
+    const QString staged = t.q(t.work) + QLatin1Char('.') + t.q(t.columns[at]);
+    const QString name = t.changeNames.value(at);
+    if (name.isEmpty()) {
+        return staged;
+    }
+    QString literal = QLatin1Char('|') + name + QLatin1Char('|');
+    literal.replace(QLatin1Char('\''), QStringLiteral("''"));
+    const QString changed =
+        t.q(t.work) + QLatin1Char('.') + t.q(QLatin1String(kChangedColumnsName));
+    return QStringLiteral("CASE WHEN %1 IS NULL OR instr(%1, '%2') > 0 THEN %3 ELSE %4 END")
+        .arg(changed, literal, staged, t.q(t.table) + QLatin1Char('.') + t.q(t.columns[at]));
+}
+
 QStringList Groups(const SetBasedTarget& t, bool qualified) {
     QStringList groups;
     for (qsizetype from = 0; from < t.columns.size(); from += kColumnsPerUpdate) {
         QStringList terms;
-        for (const QString& c : t.columns.mid(from, kColumnsPerUpdate)) {
+        for (qsizetype at = from; at < std::min(from + kColumnsPerUpdate, t.columns.size()); ++at) {
             // SQLite names the assigned column bare; SQL Server takes it qualified.
-            terms << (qualified ? t.q(t.table) + QLatin1Char('.') : QString()) + t.q(c) +
-                         QStringLiteral(" = ") + t.q(t.work) + QLatin1Char('.') + t.q(c);
+            terms << (qualified ? t.q(t.table) + QLatin1Char('.') : QString()) +
+                         t.q(t.columns[at]) + QStringLiteral(" = ") + AssignedValue(t, at);
         }
         groups << terms.join(qualified ? QStringLiteral(",") : QStringLiteral(", "));
     }
@@ -165,7 +183,8 @@ QString CreateNullableWorkTable(const SetBasedTarget& t, const QList<ServerColum
 }
 
 QString CreateFileWorkTable(const SetBasedTarget& t, const QStringList& declaredTypes) {
-    QStringList definitions{QStringLiteral("SyncStatus char(1)")};
+    QStringList definitions{QStringLiteral("SyncStatus char(1)"),
+                            QLatin1String(kChangedColumnsName) + QStringLiteral(" text")};
     for (qsizetype i = 0; i < t.columns.size(); ++i) {
         definitions << (t.q(t.columns[i]) + QLatin1Char(' ') + declaredTypes.value(i)).trimmed();
     }
@@ -187,21 +206,28 @@ QString CopyLine(const QString& to, const QString& from) {
 }
 
 const QString kStatusLine = CopyLine(QStringLiteral("SyncStatus"), QStringLiteral("SyncStatus"));
+const QString kChangedColumnsLine =
+    CopyLine(QLatin1String(kChangedColumnsName), QLatin1String(kChangedColumnsName));
+
+QString StatusLines(bool withChangedColumns) {
+    return withChangedColumns ? kStatusLine + kChangedColumnsLine : kStatusLine;
+}
 
 }  // namespace
 
-QString ChangeCopyScript(const QStringList& from, const QStringList& to) {
+QString ChangeCopyScript(const QStringList& from, const QStringList& to, bool withChangedColumns) {
     QString script = QStringLiteral("Function Main()\r\n");
     for (qsizetype i = 0; i < from.size() && i < to.size(); ++i) {
         script += CopyLine(to[i], from[i]);
     }
-    return script + kStatusLine + QStringLiteral("Main = DTSTransformStat_OK\r\nEnd Function\r\n");
+    return script + StatusLines(withChangedColumns) +
+           QStringLiteral("Main = DTSTransformStat_OK\r\nEnd Function\r\n");
 }
 
-QString WithStatusLine(const QString& script) {
+QString WithStatusLine(const QString& script, bool withChangedColumns) {
     QString result = script;
     const QString end = QStringLiteral("Main = DTSTransformStat_OK");
-    const QString replacement = QStringLiteral("\r\n") + kStatusLine + end;
+    const QString replacement = QStringLiteral("\r\n") + StatusLines(withChangedColumns) + end;
     for (qsizetype at = result.indexOf(end, 0, Qt::CaseInsensitive); at >= 0;
          at = result.indexOf(end, at + replacement.size(), Qt::CaseInsensitive)) {
         result.replace(at, end.size(), replacement);

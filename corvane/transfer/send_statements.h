@@ -30,9 +30,17 @@ struct SetBasedTarget {
     QString existingNewRow;
     QStringList defaultNames;   // columns that get a stored default value on insert
     QStringList defaultValues;  // their SQL expressions, in the same order
+    // When given (a file database's work table, which then has the column
+    // kChangedColumnsName): per column, the name by which a row's changed columns name it,
+    // empty for one always written. An update writes only the columns its row changed.
+    QStringList changeNames;
 
     QString q(const QString& name) const { return left + name + right; }
 };
+
+// The work table's column of the names of the columns each row changed ("|c1|c3|"; Null
+// for all of them).
+inline constexpr char kChangedColumnsName[] = "SyncColumns";
 
 // The columns a single update assigns at most.
 inline constexpr int kColumnsPerUpdate = 30;
@@ -72,9 +80,12 @@ QString CreateFileWorkTable(const SetBasedTarget& target, const QStringList& dec
 QString IndexFileWorkTable(const SetBasedTarget& target);
 
 // The script of the copy into the work table: each work column from the local column it
-// stands for (`from[i]` into `to[i]`), then the row's mark.
-QString ChangeCopyScript(const QStringList& from, const QStringList& to);
+// stands for (`from[i]` into `to[i]`), then the row's mark (and, `withChangedColumns`, the
+// names of the columns the row changed).
+QString ChangeCopyScript(const QStringList& from, const QStringList& to,
+                         bool withChangedColumns = false);
 
 // A direction's whole script (its entry function "Main" and the functions it calls) with
-// the copy of the row's mark before each "Main = DTSTransformStat_OK", in any letter case.
-QString WithStatusLine(const QString& script);
+// the copy of the row's mark (and, `withChangedColumns`, of its changed columns) before each
+// "Main = DTSTransformStat_OK", in any letter case.
+QString WithStatusLine(const QString& script, bool withChangedColumns = false);

@@ -15,6 +15,7 @@
 #include "corvane/shell/shell_globals.h"
 #include "corvane/transfer/change_detection.h"
 #include "corvane/transfer/copy_package.h"
+#include "corvane/transfer/read_back.h"
 #include "corvane/transfer/send_changes.h"
 #include "corvane/transfer/transfer_profile.h"
 #include "corvane/transfer/work_tables.h"
@@ -165,6 +166,20 @@ bool Run(clsGeneralData& profile, const QVariant& profileId) {
         }
     }
 
+    // Both ways, the rows the run writes to a side are read again after the sends (below).
+    ReadBack readBack;
+    std::optional<QStringList> writtenToDestination;
+    std::optional<QStringList> writtenToSource;
+    if (TwoWay(profile)) {
+        readBack.destination = HasRowsToSend(profile, false);
+        readBack.source = HasRowsToSend(profile, true);
+        if (readBack.destination) {
+            writtenToDestination = WrittenRowConditions(profile, true);
+        }
+        if (readBack.source) {
+            writtenToSource = WrittenRowConditions(profile, false);
+        }
+    }
     WriteLog(RunMessage("strmsg9", "Inizio sincronizzazione dati nella tabella destinazione"));
     clsSendData sender;
     sender.Profile = &profile;
@@ -180,7 +195,13 @@ bool Run(clsGeneralData& profile, const QVariant& profileId) {
         }
         WriteLog(RunMessage("strmsg11", "Aggiornamento database locale"));
     }
-    if (!SettleRun(profile, sender.LocalFixesOfRefusedRows())) {
+    // What a side stores may differ from what it was sent: its table settles on what it holds.
+    if ((readBack.destination && !ReadSideAgain(profile, 1, writtenToDestination)) ||
+        (readBack.source && !ReadSideAgain(profile, 0, writtenToSource))) {
+        MailFailure();
+        return false;
+    }
+    if (!SettleRun(profile, sender.LocalFixesOfRefusedRows(), readBack)) {
         MailFailure();
         return false;
     }

@@ -6,6 +6,7 @@
 #include "corvane/shared/log.h"
 #include "corvane/shared/ui.h"
 #include "corvane/transfer/transfer_profile.h"
+#include "platform/ado/ado_types.h"
 #include "platform/ado/connection.h"
 #include "platform/ado/recordset.h"
 #include "platform/jet/catalog.h"
@@ -97,6 +98,16 @@ QString ConvertiTipoPerAccess(int adoType, int definedSize) {
     }
 }
 
+QString WorkColumnDefinition(int adoType, int definedSize) {
+    // A "double" column turns every whole number it is given into a double, exact only up to
+    // 2^53: the copies of a 64-bit integer column would compare and send 9007199254740993 as
+    // 9007199254740992. A decimal column keeps a whole number whole.
+    if (adoType == platform::ado::adBigInt) {
+        return QStringLiteral("decimal null");
+    }
+    return ConvertiTipoPerAccess(adoType, definedSize);
+}
+
 bool CreateTables(clsGeneralData& profile,
                   const std::vector<platform::ado::ColumnDescription>& columns,
                   const QStringList& keyNames) {
@@ -119,7 +130,7 @@ bool CreateTables(clsGeneralData& profile,
             }
             const QString definition =
                 QLatin1Char('[') + column.name + QStringLiteral("] ") +
-                ConvertiTipoPerAccess(column.type.type, column.type.definedSize);
+                WorkColumnDefinition(column.type.type, column.type.definedSize);
             definitions << definition;
             if (keyNames.contains(column.name, Qt::CaseInsensitive)) {
                 keyDefinitions << definition;
@@ -263,12 +274,8 @@ bool CreateStateIndexes(platform::ado::Connection& local, QString* error) {
     return true;
 }
 
-bool EnsureWorkTables(clsGeneralData& profile, QString* error) {
-    if (!WorkColumns(profile, QString::fromLatin1(kTblSource)).isEmpty()) {
-        // Work databases made before the sides had a state index get it on their next run.
-        platform::ado::Connection* local = profile.cnnLocal(error);
-        return local != nullptr && CreateStateIndexes(*local, error);
-    }
+bool DescribeDestination(clsGeneralData& profile,
+                         std::vector<platform::ado::ColumnDescription>& described, QString* error) {
     platform::ado::Connection destination;
     if (!destination.Open(profile.conD.strConnect, profile.conD.strUser, profile.conD.strPass)) {
         *error = destination.LastError();
@@ -286,11 +293,25 @@ bool EnsureWorkTables(clsGeneralData& profile, QString* error) {
         *error = rs.LastError();
         return false;
     }
-    std::vector<platform::ado::ColumnDescription> described;
+    described.clear();
     for (const auto& field : rs.Fields()) {
         described.push_back({field.Name(), field.TypeInfo()});
     }
-    rs.Close();
+    return true;
+}
+
+bool EnsureWorkTables(clsGeneralData& profile, QString* error) {
+    if (!WorkColumns(profile, QString::fromLatin1(kTblSource)).isEmpty()) {
+        // Work databases made before the sides had a state index get it on their next run,
+        // and those whose big-integer columns round their values get columns that do not.
+        platform::ado::Connection* local = profile.cnnLocal(error);
+        return local != nullptr && CreateStateIndexes(*local, error) &&
+               KeepWholeNumbersWhole(profile, error);
+    }
+    std::vector<platform::ado::ColumnDescription> described;
+    if (!DescribeDestination(profile, described, error)) {
+        return false;
+    }
     try {
         if (!CreateTables(profile, described, profile.KeyFields())) {
             *error = QStringLiteral("CreateTables");

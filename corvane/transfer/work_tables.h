@@ -27,6 +27,10 @@ inline constexpr char kTblConflictTmp[] = "tbl_conflict_tmp";
 // CorvaneError for a type the work tables cannot hold.
 QString ConvertiTipoPerAccess(int adoType, int definedSize);
 
+// The definition of a work column of that ADO type: ConvertiTipoPerAccess's, except that a
+// 64-bit integer column keeps its whole numbers whole.
+QString WorkColumnDefinition(int adoType, int definedSize);
+
 // True for the types that get no work column (binaries, GUIDs, chapters ...).
 bool IsUnkeptType(int adoType);
 
@@ -41,6 +45,17 @@ bool CreateTables(clsGeneralData& profile,
 // Makes the work tables from the destination table's mapped columns when the work
 // database has none yet (a profile whose tables were never built). False with `error`.
 bool EnsureWorkTables(clsGeneralData& profile, QString* error);
+
+// The profile's mapped destination columns as the destination describes them. False with
+// `error`.
+bool DescribeDestination(clsGeneralData& profile,
+                         std::vector<platform::ado::ColumnDescription>& described, QString* error);
+
+// Work tables made when a 64-bit integer column got a "double" work column (which rounds
+// whole numbers beyond 2^53) are made again with the columns WorkColumnDefinition gives, in
+// one transaction, every row kept. True when there is nothing to do or it is done; false
+// with `error`, the tables as they were.
+bool KeepWholeNumbersWhole(clsGeneralData& profile, QString* error);
 
 // Leaves out of the profile's field map the fields whose destination column has no work
 // column (binaries and the other types the work tables do not keep), so that the copies and

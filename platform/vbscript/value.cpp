@@ -560,9 +560,13 @@ QVariant Value::toVariant() const {
             return QVariant(static_cast<int>(i_));
         case Kind::Byte:
             return QVariant(static_cast<int>(i_));
+        case Kind::Double:
+            if (wholeNumber_) {
+                return QVariant(static_cast<qlonglong>(i_));
+            }
+            return QVariant(toDouble());
         case Kind::Currency:
         case Kind::Single:
-        case Kind::Double:
             return QVariant(toDouble());
         case Kind::Date: {
             int y, mo, d, h, mi, s;
@@ -617,7 +621,14 @@ Value Value::fromVariant(const QVariant& v) {
                 n <= std::numeric_limits<int32_t>::max()) {
                 return longValue(static_cast<int32_t>(n));
             }
-            return number(static_cast<double>(n));
+            Value wide = number(static_cast<double>(n));
+            // (An unsigned number beyond the signed range is read here wrapped: no whole
+            // number is kept for it.)
+            if (v.metaType().id() != QMetaType::ULongLong || v.toULongLong() <= INT64_MAX) {
+                wide.i_ = n;
+                wide.wholeNumber_ = true;
+            }
+            return wide;
         }
         case QMetaType::Float:
             return single(v.toDouble());

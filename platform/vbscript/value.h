@@ -93,6 +93,10 @@ class Value {
     static Value make(Kind kind, int64_t i, double d);
 
     Kind kind_ = Kind::Empty;
+    // A Double that came from a whole number of 64 bits beyond the Long range holds that
+    // number in i_ too: the script computes with the Double, and the value given back as it
+    // came (copied, assigned) is the whole number, not the Double that rounds it above 2^53.
+    bool wholeNumber_ = false;
     int64_t i_ = 0;
     double d_ = 0;
     QString s_;

@@ -148,6 +148,9 @@ TEST(ChangeDetectionPlan, StatementsThatPickRowsByStateReadNoWholeTable) {
     const QStringList columns = {QStringLiteral("k1"), QStringLiteral("k2"),
                                  QStringLiteral("descr"), QStringLiteral("prezzo")};
     const QStringList keys = {QStringLiteral("k1"), QStringLiteral("k2")};
+    for (const QString& statement : ChangedColumnsTableStatements(kTblSource, keys)) {
+        work.exec(statement);
+    }
     const QStringList verify = VerifyStatements(kTblSource, kTblSourceTmp, columns, keys);
     QStringList statements = MirrorStatements(columns, keys);
     statements << verify.first() << verify[1] << verify.last();
@@ -172,9 +175,13 @@ TEST(ChangeDetectionPlan, NoStatementScansATableOncePerRow) {
     work.exec(QStringLiteral("CREATE TABLE tbl_conflict_tmp AS SELECT k1, k2 FROM tbl_conflict"));
     work.exec(
         QStringLiteral("CREATE UNIQUE INDEX tbl_conflict_tmp_key ON tbl_conflict_tmp (k1, k2)"));
+    for (const QString& statement : ChangedColumnsTableStatements(kTblSource, keys)) {
+        work.exec(statement);
+    }
     QStringList statements = VerifyStatements(kTblSource, kTblSourceTmp, columns, keys);
     statements << ConflictMarkStatements(kTblDestination, kTblSource, keys)
-               << MirrorStatements(columns, keys);
+               << MirrorStatements(columns, keys)
+               << ReadBackStatements(kTblSource, kTblSourceTmp, columns, keys);
     for (const QString& statement : statements) {
         QSqlQuery plan(work.profile.cnnLocal()->Database());
         ASSERT_TRUE(plan.exec(QStringLiteral("EXPLAIN QUERY PLAN ") + statement))

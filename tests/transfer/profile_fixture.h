@@ -111,8 +111,9 @@ class ProfileHome {
     }
 
     // Runs `corvane /NAME/n` in this home, with `extra` in its environment; its exit
-    // status, -1 when it was killed.
-    int runUnattended(const QString& profile, const QList<QPair<QString, QString>>& extra = {}) {
+    // status, -1 when it was killed. `errors`, when given, gets what it wrote on stderr.
+    int runUnattended(const QString& profile, const QList<QPair<QString, QString>>& extra = {},
+                      QString* errors = nullptr) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("CORVANE_HOME"), home);
         for (const auto& [name, value] : extra) {
@@ -123,6 +124,9 @@ class ProfileHome {
         run.start(qEnvironmentVariable("CORVANE_BINARY_DIR") + QStringLiteral("/corvane"),
                   {QLatin1Char('/') + profile + QStringLiteral("/n")});
         EXPECT_TRUE(run.waitForFinished(120000));
+        if (errors != nullptr) {
+            *errors = QString::fromUtf8(run.readAllStandardError());
+        }
         return run.exitStatus() == QProcess::CrashExit ? -1 : run.exitCode();
     }
 

@@ -170,6 +170,25 @@ TEST(ScriptHostItems, AnItemCopiedStraightArrivesAsThroughAVariable) {
     }
 }
 
+// A whole number of 64 bits comes back whole, copied straight or through a variable, beyond
+// the 2^53 a Double holds; the script computes with it as a Double.
+TEST(ScriptHostItems, AWholeNumberBeyondADoublesDigitsComesBackWhole) {
+    auto script = Parse(
+        "Function Main()\n  Row(\"a\") = Row(\"c\")\n  x = Row(\"c\")\n  Row(\"b\") = x\n"
+        "  Main = TypeName(x) & \" \" & (x + 0 = x)\nEnd Function");
+    ASSERT_TRUE(script);
+    for (const qlonglong n : {Q_INT64_C(9223372036854775807), Q_INT64_C(-9223372036854775807) - 1,
+                              Q_INT64_C(123456789012345678), Q_INT64_C(9007199254740993)}) {
+        PlacedRow row{{"a", "b", "c"}, {QVariant(), QVariant(), QVariant(n)}, {{}, {}, {}}};
+        Context context = row.context();
+        EXPECT_EQ(Call(*script, context).toStdString(), "Double True");
+        for (const QVariant& written : {row.written[0], row.written[1]}) {
+            EXPECT_EQ(written.typeId(), QMetaType::LongLong) << n;
+            EXPECT_EQ(written.toLongLong(), n);
+        }
+    }
+}
+
 TEST(ScriptHostItems, ANameTheHostTakesLaterIsTheHostsFromThen) {
     auto script = Parse("Function Main()\n  Main = extra & Row(\"a\")\nEnd Function");
     ASSERT_TRUE(script);

@@ -1,0 +1,110 @@
+#include <QSqlQuery>
+#include <algorithm>
+
+#include "corvane/shared/errors.h"
+#include "corvane/transfer/change_detection.h"
+#include "corvane/transfer/transfer_profile.h"
+#include "corvane/transfer/work_tables.h"
+#include "platform/ado/ado_types.h"
+#include "platform/ado/connection.h"
+
+namespace {
+
+const char* const kWorkTables[] = {kTblDestination, kTblDestTmp, kTblSource, kTblSourceTmp,
+                                   kTblConflict};
+
+// The names of the work table's columns declared as doubles.
+QStringList DoubleColumns(platform::ado::Connection& local, const QString& table) {
+    QStringList names;
+    QSqlQuery query(local.Database());
+    if (query.exec(QStringLiteral("PRAGMA table_info([") + table + QStringLiteral("])"))) {
+        while (query.next()) {
+            if (query.value(2).toString().trimmed().startsWith(QLatin1String("double"),
+                                                               Qt::CaseInsensitive)) {
+                names << query.value(1).toString();
+            }
+        }
+    }
+    return names;
+}
+
+QString Old(const char* table) {
+    return QLatin1String(table) + QStringLiteral("_whole_old");
+}
+
+// The tables made again from `described`, each old row copied into its new table. Raises
+// CorvaneError.
+void Remake(clsGeneralData& profile, platform::ado::Connection& local,
+            const std::vector<platform::ado::ColumnDescription>& described) {
+    const auto run = [&](const QString& sql) {
+        if (!local.Execute(sql)) {
+            throw CorvaneError(QStringLiteral("KeepWholeNumbersWhole"), local.LastError());
+        }
+    };
+    // The indexes by name go with their tables: made again with the new ones.
+    for (const char* side : {kTblSource, kTblDestination}) {
+        run(QStringLiteral("DROP INDEX IF EXISTS [%1_SyncStatus]").arg(QLatin1String(side)));
+        run(QStringLiteral("DROP TABLE IF EXISTS [%1]")
+                .arg(ChangedColumnsTable(QLatin1String(side))));
+    }
+    for (const char* table : kWorkTables) {
+        run(QStringLiteral("ALTER TABLE [%1] RENAME TO [%2]")
+                .arg(QLatin1String(table), Old(table)));
+    }
+    if (!CreateTables(profile, described, profile.KeyFields())) {
+        throw CorvaneError(QStringLiteral("KeepWholeNumbersWhole"), QStringLiteral("CreateTables"));
+    }
+    for (const char* table : kWorkTables) {
+        QStringList kept{QStringLiteral("[SyncStatus]")};
+        const QStringList before = WorkColumns(profile, Old(table));
+        for (const QString& column : WorkColumns(profile, QLatin1String(table))) {
+            if (before.contains(column, Qt::CaseInsensitive)) {
+                kept << QLatin1Char('[') + column + QLatin1Char(']');
+            }
+        }
+        const QString list = kept.join(QStringLiteral(", "));
+        run(QStringLiteral("INSERT INTO [%1] (%2) SELECT %2 FROM [%3]")
+                .arg(QLatin1String(table), list, Old(table)));
+        run(QStringLiteral("DROP TABLE [%1]").arg(Old(table)));
+    }
+}
+
+}  // namespace
+
+bool KeepWholeNumbersWhole(clsGeneralData& profile, QString* error) {
+    platform::ado::Connection* local = profile.cnnLocal(error);
+    if (local == nullptr) {
+        return false;
+    }
+    const QStringList doubles = DoubleColumns(*local, QString::fromLatin1(kTblSource));
+    if (doubles.isEmpty()) {
+        return true;
+    }
+    std::vector<platform::ado::ColumnDescription> described;
+    if (!DescribeDestination(profile, described, error)) {
+        return false;
+    }
+    const bool rounding = std::any_of(described.begin(), described.end(), [&](const auto& c) {
+        return c.type.type == platform::ado::adBigInt &&
+               doubles.contains(c.name, Qt::CaseInsensitive);
+    });
+    if (!rounding) {
+        return true;
+    }
+    if (!local->BeginTrans()) {
+        *error = local->LastError();
+        return false;
+    }
+    try {
+        Remake(profile, *local, described);
+    } catch (const CorvaneError& e) {
+        local->RollbackTrans();
+        *error = e.source + QStringLiteral(" - ") + e.description;
+        return false;
+    }
+    if (!local->CommitTrans()) {
+        *error = local->LastError();
+        return false;
+    }
+    return true;
+}
