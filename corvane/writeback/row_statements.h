@@ -18,6 +18,7 @@ struct WriteBackColumn {
     platform::ado::DataType type = platform::ado::adEmpty;  // the local copy's type
     bool isKey = false;
     bool webTrimsTrailingBlanks = false;  // the web's column is a CHAR column
+    int definedSize = 0;                  // the local copy's size
 };
 
 // What the statements of one run share.

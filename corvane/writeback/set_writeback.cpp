@@ -196,7 +196,6 @@ void clsBack::SyncStepCForAcces() {
         return;
     }
     source_ = *source;
-    local_ = *local;
     const QString k = RetrivePKeysCondition(table(), tmp());
     if (k.isEmpty()) {
         // Without a key every statement would reach every row of the table.
@@ -227,15 +226,17 @@ void clsBack::SyncStepCForAcces() {
         }
     } rollback{*cnn_, committed};
 
-    // The work table: the status and the sync's columns under their web names, with the
-    // local copy's declared types; row id n is the run's nth row.
+    // The work table: the status and the sync's columns under their web names, without a
+    // declared type, so that each value stays exactly as it is put there: a source value
+    // kept for a column the web left alone (a whole number beyond a double's digits, a
+    // date without its time) reaches the source unchanged, and the source's own column
+    // types convert the web's values as they would convert them in any statement. Row id n
+    // is the run's nth row.
     QStringList columns{QStringLiteral("[SyncStatus] text(1)")};
     QStringList names{QStringLiteral("rowid"), QStringLiteral("[SyncStatus]")};
     QStringList marks{QStringLiteral("?"), QStringLiteral("?")};
     for (const WriteBackColumn& c : context_.columns) {
-        const platform::jet::Column* declared = local_.column(c.webName);
-        columns.append(bracket(c.webName) + QLatin1Char(' ') +
-                       (declared != nullptr ? declared->declaredType : QString()));
+        columns.append(bracket(c.webName));
         names.append(bracket(c.webName));
         marks.append(QStringLiteral("?"));
     }

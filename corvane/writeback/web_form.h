@@ -20,8 +20,11 @@ QVariant webFormOf(const QVariant& sourceValue, const WriteBackColumn& column);
 // (1, True); other values as they are.
 QVariant sourceFormOf(const QVariant& webValue, const WriteBackColumn& column);
 
-// For each column of a changed web row: true when the web's value is just the web's form
-// of the source's current value (a Boolean of the same truth), so the source keeps its own. Key
-// columns are never left out: they find the row.
+// For each column of a changed web row: true when the web's value is just what the source's
+// current value became on the web (a text outside the web's code page or with the
+// trailing blanks a CHAR column drops, a date without its time or with a fraction of a
+// second, a time of day, a number beyond the web column's digits, Null for a date the web
+// cannot hold, a Boolean of the same truth), or the very value the source holds: the source
+// keeps its own. Key columns are never left out: they find the row.
 QList<bool> columnsTheWebLeftAlone(const QList<WriteBackColumn>& columns,
                                    const QVariantList& webValues, const QVariantList& sourceValues);

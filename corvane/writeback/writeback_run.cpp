@@ -6,6 +6,7 @@
 
 #include "corvane/engine/final_states.h"
 #include "corvane/engine/key_cleanup.h"
+#include "corvane/engine/stored_form.h"
 #include "corvane/model/fonte_dati.h"
 #include "corvane/model/linked_tables.h"
 #include "corvane/model/specifica.h"
@@ -249,6 +250,7 @@ bool RowWriteBack::prepareContext(QString* error) {
         WriteBackColumn column;
         column.webName = c.name;
         column.type = c.type.adoType;
+        column.definedSize = c.type.definedSize;
         column.isKey = c.primaryKeyPosition > 0;
         const AdoColumn typed{c.name, static_cast<int>(c.type.adoType), c.type.definedSize};
         // A key of long text is a VARCHAR on the web, which keeps trailing blanks.
@@ -564,6 +566,15 @@ void RowWriteBack::restoreLocalCopy(const QList<WebRow>& webRows) {
             return;
         }
     }
+    // The source's values go into the local copy in the form the exploration stores them,
+    // so that the next exploration finds the row unchanged and the web's change comes again.
+    QList<SyncColumn> stored;
+    QList<bool> isKey;
+    for (const WriteBackColumn& c : context_.columns) {
+        stored.append(SyncColumn{c.webName, static_cast<int>(c.type), c.definedSize});
+        isKey.append(c.isKey);
+    }
+    const StoredForm storedForm(stored, isKey);
     for (const WebRow& row : changes) {
         platform::ado::BoundCommand q(source.Database());
         if (!execBound(q, read, keyValues(context_.columns, row), keyTypes(context_.columns),
@@ -573,7 +584,8 @@ void RowWriteBack::restoreLocalCopy(const QList<WebRow>& webRows) {
         }
         QVariantList values;
         for (int i = 0; i < context_.columns.size(); ++i) {
-            values.append(q.Value(i));
+            const QVariant value = sourceFormOf(q.Value(i), context_.columns[i]);
+            values.append(storedForm.of(i, value).value_or(value));
         }
         if (store) {
             restoreStoreRow(*store, values, row);
