@@ -2,6 +2,8 @@
 
 #include <QDateTime>
 
+#include <ctime>
+
 #include "corvane/shared/errors.h"
 #include "corvane/writeback/query_table.h"
 #include "corvane/writeback/row_statements.h"
@@ -214,6 +216,51 @@ TEST(WebForm, AColumnIsLeftAloneOnlyWhenTheWebHoldsTheLossyFormOfTheSourcesValue
               QList<bool>{false});
     EXPECT_EQ(columnsTheWebLeftAlone({date}, {QString("2005-05-05 10:42:00")}, {kMay5}),
               QList<bool>{true});
+}
+
+// The time zone of the process for as long as the object lives.
+class TimeZoneScope {
+  public:
+    explicit TimeZoneScope(const char* zone)
+        : had_(qEnvironmentVariableIsSet("TZ")), was_(qgetenv("TZ")) {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~TimeZoneScope() {
+        if (had_) {
+            qputenv("TZ", was_);
+        } else {
+            qunsetenv("TZ");
+        }
+        tzset();
+    }
+    TimeZoneScope(const TimeZoneScope&) = delete;
+    TimeZoneScope& operator=(const TimeZoneScope&) = delete;
+
+  private:
+    bool had_;
+    QByteArray was_;
+};
+
+// Date-times carry no zone: one in the hour the clock skips in spring, or twice in autumn,
+// is written as it reads, whatever the machine's time zone.
+TEST(ValueLiterals, DatesInTheClockChangesAreWrittenAsTheyRead) {
+    const TimeZoneScope rome("Europe/Rome");
+    const RowStatementContext c{"[T]",
+                                {{"k", "k", adVarWChar, true}, {"d", "d", adDate, false}},
+                                LiteralStyle::brackets(),
+                                {},
+                                {}};
+    for (const QVariant& when : {QVariant(QString("2024-03-31 02:20:00")),
+                                 QVariant(QDateTime(QDate(2024, 3, 31), QTime(2, 20))),
+                                 QVariant(QString("2024-10-27 02:30:00"))}) {
+        const QString text = when.typeId() == QMetaType::QString
+                                 ? when.toString()
+                                 : QStringLiteral("2024-03-31 02:20:00");
+        EXPECT_EQ(buildRowStatement(c, "U", {QString("a"), when}).text,
+                  "Update [T] Set [k] = 'a', [d] = '" + text + "'  where [k] = 'a'");
+        EXPECT_EQ(webKeyLiteral(when, adDate), "'" + text + "'");
+    }
 }
 
 // What each kind of source value becomes on the web: the web's value is left alone when it
