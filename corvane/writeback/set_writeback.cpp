@@ -17,6 +17,7 @@
 #include "corvane/writeback/query_analysis.h"
 #include "corvane/writeback/query_table.h"
 #include "corvane/writeback/row_savepoint.h"
+#include "corvane/writeback/web_form.h"
 #include "platform/ado/bound_command.h"
 #include "platform/ado/connection_string.h"
 
@@ -255,13 +256,21 @@ void clsBack::SyncStepCForAcces() {
     const QString insertRow = QStringLiteral("INSERT INTO ") + tmp() + QStringLiteral(" (") +
                               names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
                               marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+    // A date column declared a day or a time of day gets the web's values in that form.
+    QList<SourceDateForm> dateForms;
+    for (const WriteBackColumn& c : context_.columns) {
+        const platform::jet::Column* column = source_.column(map_.sourceOf(c.webName));
+        dateForms.append(column != nullptr && typeGroup(c.type) == TypeGroup::Date
+                             ? sourceDateFormOf(column->type.jetWord)
+                             : SourceDateForm::DateTime);
+    }
     QSqlQuery q(cnn_->Database());
     q.prepare(insertRow);
     for (int i = 0; i < staged_.size(); ++i) {
         q.addBindValue(i + 1);
         q.addBindValue(staged_[i].status);
-        for (const QVariant& v : staged_[i].values) {
-            q.addBindValue(v);
+        for (qsizetype c = 0; c < staged_[i].values.size(); ++c) {
+            q.addBindValue(inSourceDateForm(staged_[i].values[c], dateForms.value(c)));
         }
         if (!q.exec()) {
             fail(QStringLiteral("Corvane - SyncStepCForAcces:") +

@@ -134,3 +134,30 @@ QList<bool> columnsTheWebLeftAlone(const QList<WriteBackColumn>& columns,
     }
     return leftAlone;
 }
+
+SourceDateForm sourceDateFormOf(const QString& declaredWord) {
+    if (declaredWord.compare(QLatin1String("date"), Qt::CaseInsensitive) == 0) {
+        return SourceDateForm::DateOnly;
+    }
+    if (declaredWord.compare(QLatin1String("time"), Qt::CaseInsensitive) == 0) {
+        return SourceDateForm::TimeOnly;
+    }
+    return SourceDateForm::DateTime;
+}
+
+QVariant inSourceDateForm(const QVariant& webValue, SourceDateForm form) {
+    if (webValue.isNull() || form == SourceDateForm::DateTime) {
+        return webValue;
+    }
+    const QDateTime when = dateTimeOf(webValue);
+    if (!when.isValid()) {
+        return webValue;
+    }
+    if (form == SourceDateForm::DateOnly && when.time() == QTime(0, 0)) {
+        return when.date().toString(QStringLiteral("yyyy-MM-dd"));
+    }
+    if (form == SourceDateForm::TimeOnly && when.date() == QDate(1899, 12, 30)) {
+        return when.time().toString(QStringLiteral("HH:mm:ss"));
+    }
+    return webValue;
+}

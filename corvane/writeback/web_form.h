@@ -28,3 +28,14 @@ QVariant sourceFormOf(const QVariant& webValue, const WriteBackColumn& column);
 // keeps its own. Key columns are never left out: they find the row.
 QList<bool> columnsTheWebLeftAlone(const QList<WriteBackColumn>& columns,
                                    const QVariantList& webValues, const QVariantList& sourceValues);
+
+// The form a source's date column keeps its values in, by the word its type is declared
+// with: "date" a day, "time" a time of day, any other a date and time.
+enum class SourceDateForm { DateTime, DateOnly, TimeOnly };
+SourceDateForm sourceDateFormOf(const QString& declaredWord);
+
+// A web date-time written into a source column of that form, as text in the form the column
+// keeps: a day alone when the web's value has no time of day, a time of day alone when it
+// lies on the day the web gives times (30 December 1899). Any other value is returned as
+// it is, so that nothing the web holds is lost.
+QVariant inSourceDateForm(const QVariant& webValue, SourceDateForm form);
