@@ -4,6 +4,7 @@
 #include <QString>
 
 #include "corvane/engine/key_check.h"
+#include "corvane/engine/key_cleanup.h"
 #include "corvane/engine/sync_table.h"
 
 // The load of a text file (the source export, or a text-file source) into the step-A work
@@ -25,9 +26,10 @@ QString loadTextFileIntoTemporaryTable(const SyncSettings& sync, const QSqlDatab
 // searched. `longestTextKey`, when not -1, is the most bytes the caller saw in a text key
 // value: keys that fit the web for sure are not searched for one too long. "" on success,
 // else the error text.
+// `sourceKeys`, when set, names rows left out for a duplicate key by the source's own keys.
 QString keySourceRowsInWorkTable(const SyncSettings& sync, const QSqlDatabase& store,
                                  const QString& workTable, KeysSeen seen = KeysSeen::Unknown,
-                                 int longestTextKey = -1);
+                                 int longestTextKey = -1, const SourceKeyTexts& sourceKeys = {});
 
 // The prefix of the fields that stand for gaps in a text file.
 inline constexpr char kGapFieldPrefix[] = "__gap";
