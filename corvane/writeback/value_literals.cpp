@@ -20,7 +20,8 @@ namespace {
 // falls into a daylight-saving gap and two values compare by what they say.
 QDateTime toDateTimeValue(const QVariant& value) {
     if (const std::optional<QDateTime> when = platform::jet::dateTimeFromValue(value)) {
-        return *when;
+        return when->timeSpec() == Qt::UTC ? *when
+                                           : QDateTime(when->date(), when->time(), Qt::UTC);
     }
     const QDateTime iso = QDateTime::fromString(value.toString().trimmed(), Qt::ISODate);
     return iso.isValid() ? QDateTime(iso.date(), iso.time(), Qt::UTC) : QDateTime();

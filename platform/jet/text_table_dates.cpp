@@ -249,7 +249,7 @@ std::optional<QDateTime> dateTimeFromValue(const QVariant& value) {
             // As written, without a zone: a driver's local date-time in a daylight-saving
             // gap is invalid but keeps its date and time.
             const QDateTime when = value.toDateTime();
-            return when.timeSpec() == Qt::UTC ? when : QDateTime(when.date(), when.time(), Qt::UTC);
+            return when.isValid() ? when : QDateTime(when.date(), when.time(), Qt::UTC);
         }
         case QMetaType::QDate:
             return QDateTime(value.toDate(), QTime(0, 0), Qt::UTC);
