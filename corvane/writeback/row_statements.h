@@ -19,6 +19,8 @@ struct WriteBackColumn {
     bool isKey = false;
     bool webTrimsTrailingBlanks = false;  // the web's column is a CHAR column
     int definedSize = 0;                  // the local copy's size
+
+    bool operator==(const WriteBackColumn&) const = default;
 };
 
 // What the statements of one run share.

@@ -31,6 +31,7 @@
 #include "platform/ado/bound_command.h"
 #include "platform/ado/connection.h"
 #include "platform/ado/driver_locale.h"
+#include "platform/ado/schema.h"
 #include "platform/ado/server_session.h"
 #include "platform/jet/catalog.h"
 #include "platform/jet/write_transaction.h"
@@ -416,6 +417,29 @@ RowWriteBack::SourceRows RowWriteBack::readSourceRows(const QSqlDatabase& db, co
     return found;
 }
 
+RowStatementContext RowWriteBack::withSourceDateTypes(
+    const platform::ado::Connection& source) const {
+    RowStatementContext sent = context_;
+    if (kind_ != QLatin1String("OTHER")) {
+        return sent;
+    }
+    std::vector<platform::ado::ColumnDescription> described;
+    if (!platform::ado::listColumns(source, GetBareTableFromQuery(sync_.StringaSql()), described)) {
+        return sent;  // the dates then go as dates and times, as the source's driver takes them
+    }
+    for (WriteBackColumn& c : sent.columns) {
+        for (const platform::ado::ColumnDescription& d : described) {
+            const platform::ado::DataType type = d.type.type;
+            if (typeGroup(c.type) == TypeGroup::Date &&
+                d.name.compare(c.sourceName, Qt::CaseInsensitive) == 0 &&
+                (type == platform::ado::adDBDate || type == platform::ado::adDBTime)) {
+                c.type = type;
+            }
+        }
+    }
+    return sent;
+}
+
 void RowWriteBack::applyRows(const QList<WebRow>& rows) {
     // Every statement is written before the first is sent: a row that cannot be written
     // (no key, a value without literal) stops the write-back before the source is touched.
@@ -447,6 +471,13 @@ void RowWriteBack::applyRows(const QList<WebRow>& rows) {
     // The driver turns the bound numbers into the source's text: "." whatever the locale.
     const platform::ado::DriverLocaleScope driverLocale;
     const bool nativeDates = kind_ != QLatin1String("ACCESS");
+    // A source column of days or of times of day takes the web's dates as such.
+    const RowStatementContext sent = withSourceDateTypes(source);
+    if (sent.columns != context_.columns) {
+        for (qsizetype i = 0; i < statements.size(); ++i) {
+            statements[i] = buildRowStatement(sent, kept[i].status, kept[i].values);
+        }
+    }
     const bool inTransaction = source.BeginTrans();
     if (!inTransaction) {
         WriteLog(QStringLiteral("SyncDataToServer: the source allows no transaction (") +
@@ -469,7 +500,7 @@ void RowWriteBack::applyRows(const QList<WebRow>& rows) {
             // A new web row whose key the source already holds becomes a change of that
             // row; a change leaves alone the columns the web did not change.
             s = buildRowStatement(
-                context_, QStringLiteral("U"), row.values,
+                sent, QStringLiteral("U"), row.values,
                 columnsTheWebLeftAlone(context_.columns, row.values, current.first));
         }
         if (gblnViewStatementSync) {

@@ -127,6 +127,30 @@ void prepareDate(OdbcParameter& p, const QDateTime& when) {
     p.indicator = sizeof p.stamp;
 }
 
+void prepareDay(OdbcParameter& p, const QDate& day) {
+    p.cType = SQL_C_TYPE_DATE;
+    p.sqlType = SQL_TYPE_DATE;
+    p.columnSize = 10;
+    p.day.year = static_cast<SQLSMALLINT>(day.year());
+    p.day.month = static_cast<SQLUSMALLINT>(day.month());
+    p.day.day = static_cast<SQLUSMALLINT>(day.day());
+    p.data = &p.day;
+    p.bufferLength = sizeof p.day;
+    p.indicator = sizeof p.day;
+}
+
+void prepareTime(OdbcParameter& p, const QTime& time) {
+    p.cType = SQL_C_TYPE_TIME;
+    p.sqlType = SQL_TYPE_TIME;
+    p.columnSize = 8;
+    p.time.hour = static_cast<SQLUSMALLINT>(time.hour());
+    p.time.minute = static_cast<SQLUSMALLINT>(time.minute());
+    p.time.second = static_cast<SQLUSMALLINT>(time.second());
+    p.data = &p.time;
+    p.bufferLength = sizeof p.time;
+    p.indicator = sizeof p.time;
+}
+
 void prepareText(OdbcParameter& p, const QString& text, bool wide) {
     const bool longText = text.size() > kLongText;
     if (wide) {
@@ -179,6 +203,14 @@ void prepareParameter(OdbcParameter& p, const QVariant& value, DataType type, bo
             }
             break;
         case BindAs::Date:
+            if (!value.isNull() && type == adDBDate && when.time() == QTime(0, 0)) {
+                prepareDay(p, when.date());
+                break;
+            }
+            if (!value.isNull() && type == adDBTime && when.date() == QDate(1899, 12, 30)) {
+                prepareTime(p, when.time());
+                break;
+            }
             p.cType = SQL_C_TYPE_TIMESTAMP;
             p.sqlType = SQL_TYPE_TIMESTAMP;
             p.columnSize = 19;

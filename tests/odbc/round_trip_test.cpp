@@ -315,6 +315,31 @@ TEST_P(RoundTrip, ARefusedEditWaitsOnTheWebUntilItIsCorrectedAndThenReachesTheSo
     }
 }
 
+// A day and a time of day the web application changed reach the source's date and time
+// columns as a day and a time of day.
+TEST_P(RoundTrip, AChangedDayAndTimeOfDayReachTheSourceInTheirOwnForm) {
+    makeSource();
+    ASSERT_TRUE(run()) << log();
+    web("UPDATE Articoli SET SyncStatus = 'V', Giorno = '2021-05-06', Ora = '1899-12-30 "
+        "14:15:16' WHERE Codice = 'K0001'");
+    ASSERT_TRUE(run()) << log();
+    QString read;
+    for (const RoundTripColumn& c : columnsOf(kind())) {
+        if (QLatin1String(c.name) == QLatin1String("Giorno") ||
+            QLatin1String(c.name) == QLatin1String("Ora")) {
+            read += (read.isEmpty() ? QString() : QStringLiteral(", ")) +
+                    QString::fromLatin1(c.asText).arg(QLatin1String(c.name));
+        }
+    }
+    QSqlQuery q(source_->Database());
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT ") + read +
+                       QStringLiteral(" FROM Articoli WHERE Codice = 'K0001'")));
+    ASSERT_TRUE(q.next());
+    auto unquoted = [](QString text) { return text.remove(u'\''); };
+    EXPECT_EQ(unquoted(q.value(0).toString()), QStringLiteral("2021-05-06")) << log();
+    EXPECT_EQ(unquoted(q.value(1).toString()), QStringLiteral("14:15:16")) << log();
+}
+
 const RoundTripCase kRoundTripCases[] = {
     {"SqliteFile", RoundTripSource::SqliteFile, nullptr},
     {"SqliteOdbc", RoundTripSource::SqliteOdbc, nullptr},
