@@ -127,28 +127,30 @@ void prepareDate(OdbcParameter& p, const QDateTime& when) {
     p.indicator = sizeof p.stamp;
 }
 
+// Points the parameter at `value`, a date or time structure of the parameter itself.
+template <typename Struct>
+void pointAt(OdbcParameter& p, Struct& value, SQLSMALLINT cType, SQLSMALLINT sqlType,
+             SQLULEN columnSize) {
+    p.cType = cType;
+    p.sqlType = sqlType;
+    p.columnSize = columnSize;
+    p.data = &value;
+    p.bufferLength = sizeof value;
+    p.indicator = sizeof value;
+}
+
 void prepareDay(OdbcParameter& p, const QDate& day) {
-    p.cType = SQL_C_TYPE_DATE;
-    p.sqlType = SQL_TYPE_DATE;
-    p.columnSize = 10;
     p.day.year = static_cast<SQLSMALLINT>(day.year());
     p.day.month = static_cast<SQLUSMALLINT>(day.month());
     p.day.day = static_cast<SQLUSMALLINT>(day.day());
-    p.data = &p.day;
-    p.bufferLength = sizeof p.day;
-    p.indicator = sizeof p.day;
+    pointAt(p, p.day, SQL_C_TYPE_DATE, SQL_TYPE_DATE, 10);
 }
 
 void prepareTime(OdbcParameter& p, const QTime& time) {
-    p.cType = SQL_C_TYPE_TIME;
-    p.sqlType = SQL_TYPE_TIME;
-    p.columnSize = 8;
     p.time.hour = static_cast<SQLUSMALLINT>(time.hour());
     p.time.minute = static_cast<SQLUSMALLINT>(time.minute());
     p.time.second = static_cast<SQLUSMALLINT>(time.second());
-    p.data = &p.time;
-    p.bufferLength = sizeof p.time;
-    p.indicator = sizeof p.time;
+    pointAt(p, p.time, SQL_C_TYPE_TIME, SQL_TYPE_TIME, 8);
 }
 
 void prepareText(OdbcParameter& p, const QString& text, bool wide) {
