@@ -9,6 +9,7 @@ struct RefusedValue {
     const char* name;
     const char* type;   // the source column's declared type
     const char* value;  // the value of row K0003 that the web's column cannot hold
+    const char* other;  // the value of the other rows
 };
 
 void PrintTo(const RefusedValue& value, std::ostream* os) {
@@ -16,8 +17,9 @@ void PrintTo(const RefusedValue& value, std::ostream* os) {
 }
 
 const RefusedValue kRefusedValues[] = {
-    {"TinyintBelowZero", "tinyint", "-1"},
-    {"IntegerBeyondItsBits", "integer", "3000000000"},
+    {"TinyintBelowZero", "tinyint", "-1", "7"},
+    {"IntegerBeyondItsBits", "integer", "3000000000", "7"},
+    {"ZeroDate", "datetime", "'0000-00-00 00:00:00'", "'2020-01-01 00:00:00'"},
 };
 
 class RefusedValues : public EndToEndTest, public ::testing::WithParamInterface<RefusedValue> {
@@ -34,7 +36,7 @@ TEST_P(RefusedValues, TheRunNamesTheRowByItsKey) {
         sourceExec(QStringLiteral("INSERT INTO Articoli VALUES ('%1', 'riga\t%2', %3)")
                        .arg(key(i))
                        .arg(i)
-                       .arg(i == 3 ? QLatin1String(GetParam().value) : QStringLiteral("7")));
+                       .arg(QLatin1String(i == 3 ? GetParam().value : GetParam().other)));
     }
     addSync(path, QStringList{QStringLiteral("Codice")});
     EXPECT_FALSE(run());
