@@ -99,10 +99,11 @@ QString bracketList(const QStringList& columns) {
 
 // A row as the log names it: "k = value;" for each key column, read from the query's first
 // columns.
-QString keyRowText(const QSqlQuery& query, const QStringList& keyColumns) {
+QString keyRowText(const QSqlQuery& query, const QStringList& keyColumns, int first = 0) {
     QString row;
     for (int i = 0; i < keyColumns.size(); ++i) {
-        row += keyColumns[i] + QStringLiteral(" = ") + valueText(query.value(i)) + QLatin1Char(';');
+        row += keyColumns[i] + QStringLiteral(" = ") + valueText(query.value(first + i)) +
+               QLatin1Char(';');
     }
     return row;
 }
@@ -201,8 +202,8 @@ bool deleteNullKeyRows(const QSqlDatabase& store, const QString& table, const QS
 
 bool DeleteDuplicates(const QSqlDatabase& store, const QStringList& keyColumns,
                       const QString& table, const QStringList& textKeyColumns,
-                      const QString& localCopy, QString* error,
-                      const UnheldTextNotes* sourceTexts) {
+                      const QString& localCopy, QString* error, const UnheldTextNotes* sourceTexts,
+                      const SourceKeyTexts& sourceKeys) {
     // The web's key takes texts for the same by its collation (letter case, accents, trailing
     // blanks): keys equal that way would become one row there, so they count as duplicates
     // here too.
@@ -266,15 +267,43 @@ bool DeleteDuplicates(const QSqlDatabase& store, const QStringList& keyColumns,
         return true;
     }
     query.finish();
-    const bool asTheSourceHasThem = sourceTexts != nullptr && !sourceTexts->isEmpty();
-    const QString each = QStringLiteral("Select ") + keyList + QStringLiteral(", rowid from ") +
-                         table + duplicated + QStringLiteral(" Order By ") + keyList +
-                         QStringLiteral(", rowid");
-    if (!query.exec(asTheSourceHasThem ? each : logged)) {
-        return fail(query.lastError(), asTheSourceHasThem ? each : logged);
+    QStringList rows;
+    if (sourceTexts != nullptr && !sourceTexts->isEmpty()) {
+        // Keys that only became alike as the code page holds them, each named as the source
+        // has it.
+        const QString each = QStringLiteral("Select ") + keyList + QStringLiteral(", rowid from ") +
+                             table + duplicated + QStringLiteral(" Order By ") + keyList +
+                             QStringLiteral(", rowid");
+        if (!query.exec(each)) {
+            return fail(query.lastError(), each);
+        }
+        rows = readSourceKeyRows(query, keyColumns, *sourceTexts);
+    } else if (sourceKeys) {
+        // Each row named by the source's own key, every spelling once.
+        const QString named = QStringLiteral("Select rowid, ") + keyList +
+                              QStringLiteral(" from ") + table + duplicated +
+                              QStringLiteral(" Order By ") + keyList + QStringLiteral(", rowid");
+        if (!query.exec(named)) {
+            return fail(query.lastError(), named);
+        }
+        QList<qint64> rowIds;
+        QStringList stored;
+        while (query.next()) {
+            rowIds.append(query.value(0).toLongLong());
+            stored.append(keyRowText(query, keyColumns, 1));
+        }
+        query.finish();
+        const QMap<qint64, QString> source = sourceKeys(rowIds);
+        for (qsizetype i = 0; i < rowIds.size(); ++i) {
+            rows.append(source.value(rowIds[i], stored[i]));
+        }
+        rows.removeDuplicates();
+    } else {
+        if (!query.exec(logged)) {
+            return fail(query.lastError(), logged);
+        }
+        rows = readKeyRows(query, keyColumns);
     }
-    const QStringList rows = asTheSourceHasThem ? readSourceKeyRows(query, keyColumns, *sourceTexts)
-                                                : readKeyRows(query, keyColumns);
     if (rows.isEmpty()) {
         return true;
     }

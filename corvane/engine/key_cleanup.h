@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QMap>
+#include <functional>
+
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -35,10 +38,16 @@ class UnheldTextNotes;
 // True when the table had no duplicate key; false when it had or after an error, which is
 // shown and logged, and also given in `error` when set; after an error the table holds all
 // of its rows.
+// `sourceKeys`, when set, gives the source's own spelling of the key of each row id asked
+// ("k = value;" per key column), which names the rows instead of the stored values: a key
+// the table holds in a less exact form (a whole number beyond a double's digits) is then
+// named as the source has it.
+using SourceKeyTexts = std::function<QMap<qint64, QString>(const QList<qint64>& rowIds)>;
 bool DeleteDuplicates(const QSqlDatabase& store, const QStringList& keyColumns,
                       const QString& table, const QStringList& textKeyColumns,
                       const QString& localCopy = {}, QString* error = nullptr,
-                      const UnheldTextNotes* sourceTexts = nullptr);
+                      const UnheldTextNotes* sourceTexts = nullptr,
+                      const SourceKeyTexts& sourceKeys = {});
 
 // The log's words for rows left out because their key occurs more than once.
 QString duplicateKeysMessage();

@@ -19,6 +19,7 @@
 #include "corvane/engine/final_states.h"
 #include "corvane/engine/key_cleanup.h"
 #include "corvane/engine/list_builders.h"
+#include "corvane/engine/refused_upload_row.h"
 #include "corvane/engine/remote_download.h"
 #include "corvane/engine/remote_exchange_sql.h"
 #include "corvane/engine/remote_sync.h"
@@ -467,7 +468,8 @@ QString SyncStepB_optimized(const RemoteSyncSettings& sync, const RemotePlace& p
             if (const QString err =
                     publishPutFile(sync, isESync, twoNames ? exchanges[turn] : QString());
                 !err.isEmpty()) {
-                return failed(err);
+                return failed(withRefusedRowKey(err, uploadOf(turn), local.Tabella,
+                                                local.primaryKeyColumns()));
             }
             choosingFollowing.finish();
             const qint64 sent = std::min<qint64>(unsent, batchRows);

@@ -173,10 +173,13 @@ QString saveRecordsetSourceIntoTextFile(const SyncSettings& sync, Connection& so
                 }
                 const auto spelled = exportValueText(columns[i].type, keyColumn[i], value);
                 if (!spelled) {
+                    // The row named by its key, which the person can find in the source.
+                    const QString key = rowKey();
                     return failed(QStringLiteral("the value \"%1\" of the column %2 is not a %3")
                                       .arg(value.toString(), columns[i].name,
                                            isDateType(columns[i].type) ? QStringLiteral("date")
-                                                                       : QStringLiteral("number")));
+                                                                       : QStringLiteral("number")) +
+                                  (key.isEmpty() ? QString() : QStringLiteral(" (") + key + u')'));
                 }
                 if (!spelled->quoted) {
                     file.write(spelled->text);

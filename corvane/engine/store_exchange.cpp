@@ -7,6 +7,7 @@
 #include "corvane/engine/exchange_reader.h"
 #include "corvane/engine/final_states.h"
 #include "corvane/engine/list_builders.h"
+#include "corvane/engine/refused_upload_row.h"
 #include "corvane/engine/remote_download.h"
 #include "corvane/engine/remote_exchange.h"
 #include "corvane/engine/remote_sync.h"
@@ -263,7 +264,7 @@ QString SyncStepB_onStore(const RemoteSyncSettings& sync, const RemotePlace& pla
                 return err;
             }
             if (err = publishUploadFile(sync, upload, remote, isESync); !err.isEmpty()) {
-                return err;
+                return withRefusedRowKey(err, upload, local.Tabella, local.primaryKeyColumns());
             }
             glngRowsToWeb += rows.size();
             storeLogged("strmsg12", QStringLiteral("Sincronizzazione posteriore locale..."));

@@ -1,6 +1,7 @@
 #include "corvane/engine/temp_table_load.h"
 
 #include <QDir>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -26,6 +27,43 @@ QString loadFailure(const QString& description, const QString& statement) {
     return QStringLiteral("Corvane - loadTextFileIntoTemporaryTable() - ") + description +
            QLatin1Char('(') + QString::number(kDefaultErrorNumber) + QLatin1Char(')') +
            (statement.isEmpty() ? QString() : QStringLiteral("\r\n") + statement);
+}
+
+// The keys of the file's records `rowIds` (the nth record is row n of the work table it
+// is loaded into) as the file spells them, "k = value;" per key column: the source's own
+// digits, which a key column of doubles may not hold. Read only for the few rows asked.
+QMap<qint64, QString> keysAsTheFileSpellsThem(platform::jet::TextTableSchema schema,
+                                              const QString& path, const QStringList& keys,
+                                              const QList<qint64>& rowIds) {
+    QList<qsizetype> keyFields;
+    for (const QString& k : keys) {
+        for (qsizetype f = 0; f < schema.fields.size(); ++f) {
+            if (schema.fields[f].name.compare(k, Qt::CaseInsensitive) == 0) {
+                schema.fields[f].type = platform::jet::TextFieldType::Text;
+                keyFields.append(f);
+            }
+        }
+    }
+    QMap<qint64, QString> out;
+    const QSet<qint64> wanted(rowIds.begin(), rowIds.end());
+    platform::jet::TextTableReader reader(schema, path);
+    if (keyFields.size() != keys.size() || !reader.open()) {
+        return out;
+    }
+    QList<QVariant> values;
+    for (qint64 row = 1; out.size() < wanted.size() && reader.next(values); ++row) {
+        if (!wanted.contains(row)) {
+            continue;
+        }
+        QString text;
+        for (qsizetype i = 0; i < keys.size(); ++i) {
+            const QVariant& value = values.value(keyFields[i]);
+            text += keys[i] + QStringLiteral(" = ") +
+                    (value.isNull() ? QStringLiteral("Null") : value.toString()) + QLatin1Char(';');
+        }
+        out.insert(row, text);
+    }
+    return out;
 }
 
 }  // namespace
@@ -83,7 +121,12 @@ QString loadTextFileIntoTemporaryTable(const SyncSettings& sync, const QSqlDatab
                      .arg(extra.firstLine));
     }
     if (fromDatabase) {
-        return keySourceRowsInWorkTable(sync, store, workTable, KeysSeen::Unknown, -1, unheld);
+        return keySourceRowsInWorkTable(sync, store, workTable, KeysSeen::Unknown, -1, unheld,
+                                        [&](const QList<qint64>& rowIds) {
+                                            return keysAsTheFileSpellsThem(
+                                                *schema, QDir(textFolder).filePath(tableFile),
+                                                sync.primaryKeyColumns(), rowIds);
+                                        });
     }
     // A text file's rows are taken as they are, but for a key the web could not hold; an
     // index on the key only spares the comparison a search per row.
@@ -112,7 +155,7 @@ QString loadTextFileIntoTemporaryTable(const SyncSettings& sync, const QSqlDatab
 
 QString keySourceRowsInWorkTable(const SyncSettings& sync, const QSqlDatabase& store,
                                  const QString& workTable, KeysSeen seen, int longestTextKey,
-                                 const UnheldTextNotes* unheld) {
+                                 const UnheldTextNotes* unheld, const SourceKeyTexts& sourceKeys) {
     QString statement;
     auto failed = [&](const QString& description) { return loadFailure(description, statement); };
     const QStringList keys = sync.primaryKeyColumns();
@@ -176,7 +219,8 @@ QString keySourceRowsInWorkTable(const SyncSettings& sync, const QSqlDatabase& s
         return {};
     }
     QString duplicatesError;
-    DeleteDuplicates(store, keys, workTable, textKeys, sync.ID_Specifica, &duplicatesError, unheld);
+    DeleteDuplicates(store, keys, workTable, textKeys, sync.ID_Specifica, &duplicatesError, unheld,
+                     sourceKeys);
     if (!duplicatesError.isEmpty()) {
         return failed(duplicatesError);
     }

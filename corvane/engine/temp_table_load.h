@@ -4,6 +4,7 @@
 #include <QString>
 
 #include "corvane/engine/key_check.h"
+#include "corvane/engine/key_cleanup.h"
 #include "corvane/engine/sync_table.h"
 
 class UnheldTextNotes;
@@ -28,10 +29,13 @@ QString loadTextFileIntoTemporaryTable(const SyncSettings& sync, const QSqlDatab
 // searched. `longestTextKey`, when not -1, is the most bytes the caller saw in a text key
 // value: keys that fit the web for sure are not searched for one too long. `unheld`, when
 // given, holds the source's own texts of values the read could only give with '?': a
-// duplicate key is named as the source has it. "" on success, else the error text.
+// duplicate key is named as the source has it. `sourceKeys`, when set, names rows left out for
+// a duplicate key by the source's own keys (a whole number the table holds less exactly). ""
+// on success, else the error text.
 QString keySourceRowsInWorkTable(const SyncSettings& sync, const QSqlDatabase& store,
                                  const QString& workTable, KeysSeen seen = KeysSeen::Unknown,
-                                 int longestTextKey = -1, const UnheldTextNotes* unheld = nullptr);
+                                 int longestTextKey = -1, const UnheldTextNotes* unheld = nullptr,
+                                 const SourceKeyTexts& sourceKeys = {});
 
 // The prefix of the fields that stand for gaps in a text file.
 inline constexpr char kGapFieldPrefix[] = "__gap";

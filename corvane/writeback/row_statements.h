@@ -18,6 +18,9 @@ struct WriteBackColumn {
     platform::ado::DataType type = platform::ado::adEmpty;  // the local copy's type
     bool isKey = false;
     bool webTrimsTrailingBlanks = false;  // the web's column is a CHAR column
+    int definedSize = 0;                  // the local copy's size
+
+    bool operator==(const WriteBackColumn&) const = default;
 };
 
 // What the statements of one run share.

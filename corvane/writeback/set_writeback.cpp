@@ -17,6 +17,7 @@
 #include "corvane/writeback/query_analysis.h"
 #include "corvane/writeback/query_table.h"
 #include "corvane/writeback/row_savepoint.h"
+#include "corvane/writeback/web_form.h"
 #include "platform/ado/bound_command.h"
 #include "platform/ado/connection_string.h"
 
@@ -195,7 +196,6 @@ void clsBack::SyncStepCForAcces() {
         return;
     }
     source_ = *source;
-    local_ = *local;
     const QString k = RetrivePKeysCondition(table(), tmp());
     if (k.isEmpty()) {
         // Without a key every statement would reach every row of the table.
@@ -226,15 +226,17 @@ void clsBack::SyncStepCForAcces() {
         }
     } rollback{*cnn_, committed};
 
-    // The work table: the status and the sync's columns under their web names, with the
-    // local copy's declared types; row id n is the run's nth row.
+    // The work table: the status and the sync's columns under their web names, without a
+    // declared type, so that each value stays exactly as it is put there: a source value
+    // kept for a column the web left alone (a whole number beyond a double's digits, a
+    // date without its time) reaches the source unchanged, and the source's own column
+    // types convert the web's values as they would convert them in any statement. Row id n
+    // is the run's nth row.
     QStringList columns{QStringLiteral("[SyncStatus] text(1)")};
     QStringList names{QStringLiteral("rowid"), QStringLiteral("[SyncStatus]")};
     QStringList marks{QStringLiteral("?"), QStringLiteral("?")};
     for (const WriteBackColumn& c : context_.columns) {
-        const platform::jet::Column* declared = local_.column(c.webName);
-        columns.append(bracket(c.webName) + QLatin1Char(' ') +
-                       (declared != nullptr ? declared->declaredType : QString()));
+        columns.append(bracket(c.webName));
         names.append(bracket(c.webName));
         marks.append(QStringLiteral("?"));
     }
@@ -253,13 +255,21 @@ void clsBack::SyncStepCForAcces() {
     const QString insertRow = QStringLiteral("INSERT INTO ") + tmp() + QStringLiteral(" (") +
                               names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
                               marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+    // A date column declared a day or a time of day gets the web's values in that form.
+    QList<SourceDateForm> dateForms;
+    for (const WriteBackColumn& c : context_.columns) {
+        const platform::jet::Column* column = source_.column(map_.sourceOf(c.webName));
+        dateForms.append(column != nullptr && typeGroup(c.type) == TypeGroup::Date
+                             ? sourceDateFormOf(column->type.jetWord)
+                             : SourceDateForm::DateTime);
+    }
     QSqlQuery q(cnn_->Database());
     q.prepare(insertRow);
     for (int i = 0; i < staged_.size(); ++i) {
         q.addBindValue(i + 1);
         q.addBindValue(staged_[i].status);
-        for (const QVariant& v : staged_[i].values) {
-            q.addBindValue(v);
+        for (qsizetype c = 0; c < staged_[i].values.size(); ++c) {
+            q.addBindValue(inSourceDateForm(staged_[i].values[c], dateForms.value(c)));
         }
         if (!q.exec()) {
             fail(QStringLiteral("Corvane - SyncStepCForAcces:") +

@@ -94,7 +94,6 @@ class clsBack final : public RowWriteBack {
     QString mstrServer_;
     ColumnMap map_;
     platform::jet::Table source_;
-    platform::jet::Table local_;
     std::unique_ptr<platform::ado::Connection> cnn_;
     QString lastError_;
 };

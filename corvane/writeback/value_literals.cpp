@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 
 #include "corvane/shared/errors.h"
+#include "platform/jet/text_table_dates.h"
 
 using platform::ado::DataType;
 
@@ -15,22 +16,15 @@ namespace {
                        QStringLiteral("QuerySyntax function raise the error!"));
 }
 
+// A date as written, without a time zone: the wall-clock time in UTC, so that no value
+// falls into a daylight-saving gap and two values compare by what they say.
 QDateTime toDateTimeValue(const QVariant& value) {
-    if (value.typeId() == QMetaType::QDateTime) {
-        return value.toDateTime();
+    if (const std::optional<QDateTime> when = platform::jet::dateTimeFromValue(value)) {
+        return when->timeSpec() == Qt::UTC ? *when
+                                           : QDateTime(when->date(), when->time(), Qt::UTC);
     }
-    if (value.typeId() == QMetaType::QDate) {
-        return value.toDate().startOfDay();
-    }
-    const QString text = value.toString().trimmed();
-    for (const char* pattern : {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd HH:mm",
-                                "yyyy-MM-dd", "yyyy-MM-dd HH:mm:ss.zzz"}) {
-        const QDateTime when = QDateTime::fromString(text, QLatin1String(pattern));
-        if (when.isValid()) {
-            return when;
-        }
-    }
-    return QDateTime::fromString(text, Qt::ISODate);
+    const QDateTime iso = QDateTime::fromString(value.toString().trimmed(), Qt::ISODate);
+    return iso.isValid() ? QDateTime(iso.date(), iso.time(), Qt::UTC) : QDateTime();
 }
 
 QString numberText(const QVariant& value) {

@@ -3,6 +3,8 @@
 #include "corvane/writeback/value_literals.h"
 #include "platform/codec/cp1252.h"
 
+#include <optional>
+
 namespace {
 
 // The web keeps whole seconds: the exchange writes no fraction.
@@ -11,12 +13,15 @@ QDateTime toTheSecond(const QDateTime& when) {
 }
 
 // Whether a Boolean value is true, in any of the forms it reaches the write-back: a bool, a
-// number (any non-zero), or text ("True", "-1").
+// number (any non-zero), text ("True", "-1"), or the byte of a bit read as text.
 bool truthOf(const QVariant& value) {
     if (value.typeId() == QMetaType::Bool) {
         return value.toBool();
     }
     const QString text = value.toString().trimmed();
+    if (text.size() == 1 && text[0].unicode() <= 1) {
+        return text[0].unicode() == 1;  // a bit column read as text gives its bit as a byte
+    }
     bool numeric = false;
     const double number = text.toDouble(&numeric);
     if (numeric) {
@@ -24,6 +29,64 @@ bool truthOf(const QVariant& value) {
     }
     return text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 ||
            text.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0;
+}
+
+// A number as the web holds it: a double, whatever the source's type (a whole number, a
+// decimal kept as text).
+std::optional<double> numberOf(const QVariant& value) {
+    bool ok = false;
+    const double number =
+        value.typeId() == QMetaType::QString
+            ? value.toString().trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok)
+            : value.toDouble(&ok);
+    return ok ? std::optional(number) : std::nullopt;
+}
+
+// Whether the web's number is the source's number as the web's column holds it: the same
+// double; in a single-precision column the same single, or that single as it is printed
+// with six digits.
+bool sameNumberOnTheWeb(const QVariant& web, const QVariant& source, platform::ado::DataType type) {
+    const std::optional<double> w = numberOf(web);
+    const std::optional<double> s = numberOf(source);
+    if (!w || !s) {
+        return false;
+    }
+    if (*w == *s) {
+        return true;
+    }
+    if (type != platform::ado::adSingle) {
+        return false;
+    }
+    const float single = static_cast<float>(*s);
+    return static_cast<float>(*w) == single || QString::number(single, 'g', 6).toDouble() == *w;
+}
+
+// Whether `web` is only what the source's value `source` became on the web, so that writing
+// it back could only change the source (into the web's lossy form, or a driver's spelling of
+// it) where the web application changed nothing.
+bool isWebFormOf(const QVariant& web, const QVariant& source, const WriteBackColumn& column) {
+    if (web.isNull() || source.isNull()) {
+        // A date the web cannot hold (an invalid time of the source) arrives there as Null.
+        return web.isNull() && !source.isNull() && typeGroup(column.type) == TypeGroup::Date &&
+               !dateTimeOf(source).isValid();
+    }
+    if (column.type == platform::ado::adBoolean) {
+        // The web keeps a Boolean as -1 or 0 whatever the source's own form: one of the
+        // same truth is the source's value, which stays as the source has it.
+        return truthOf(web) == truthOf(source);
+    }
+    switch (typeGroup(column.type)) {
+        case TypeGroup::Text:
+            return web.toString() == webFormOf(source, column).toString();
+        case TypeGroup::Date: {
+            const QDateTime when = dateTimeOf(web);
+            return when.isValid() && when == webFormOf(source, column).toDateTime();
+        }
+        case TypeGroup::Number:
+            return sameNumberOnTheWeb(web, source, column.type);
+        default:
+            return false;
+    }
 }
 
 }  // namespace
@@ -66,32 +129,35 @@ QList<bool> columnsTheWebLeftAlone(const QList<WriteBackColumn>& columns,
     QList<bool> leftAlone;
     for (qsizetype i = 0; i < columns.size(); ++i) {
         const WriteBackColumn& column = columns[i];
-        const QVariant web = webValues.value(i);
-        const QVariant source = sourceValues.value(i);
-        bool same = false;
-        // Only where the source's value cannot travel intact: elsewhere the web's value is
-        // written as ever.
-        if (!column.isKey && !web.isNull() && !source.isNull() &&
-            column.type == platform::ado::adBoolean) {
-            // The web keeps a Boolean as -1 or 0 whatever the source's own form: one of the
-            // same truth is the source's value, which stays as the source has it.
-            same = truthOf(web) == truthOf(source);
-        } else if (!column.isKey && !web.isNull() && !source.isNull()) {
-            const QVariant form = webFormOf(source, column);
-            switch (typeGroup(column.type)) {
-                case TypeGroup::Text:
-                    same =
-                        form.toString() != source.toString() && web.toString() == form.toString();
-                    break;
-                case TypeGroup::Date:
-                    same = form.toDateTime() != dateTimeOf(source) &&
-                           dateTimeOf(web) == form.toDateTime();
-                    break;
-                default:
-                    break;
-            }
-        }
-        leftAlone.append(same);
+        leftAlone.append(!column.isKey &&
+                         isWebFormOf(webValues.value(i), sourceValues.value(i), column));
     }
     return leftAlone;
+}
+
+SourceDateForm sourceDateFormOf(const QString& declaredWord) {
+    if (declaredWord.compare(QLatin1String("date"), Qt::CaseInsensitive) == 0) {
+        return SourceDateForm::DateOnly;
+    }
+    if (declaredWord.compare(QLatin1String("time"), Qt::CaseInsensitive) == 0) {
+        return SourceDateForm::TimeOnly;
+    }
+    return SourceDateForm::DateTime;
+}
+
+QVariant inSourceDateForm(const QVariant& webValue, SourceDateForm form) {
+    if (webValue.isNull() || form == SourceDateForm::DateTime) {
+        return webValue;
+    }
+    const QDateTime when = dateTimeOf(webValue);
+    if (!when.isValid()) {
+        return webValue;
+    }
+    if (form == SourceDateForm::DateOnly && when.time() == QTime(0, 0)) {
+        return when.date().toString(QStringLiteral("yyyy-MM-dd"));
+    }
+    if (form == SourceDateForm::TimeOnly && when.date() == QDate(1899, 12, 30)) {
+        return when.time().toString(QStringLiteral("HH:mm:ss"));
+    }
+    return webValue;
 }

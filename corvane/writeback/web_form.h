@@ -20,8 +20,22 @@ QVariant webFormOf(const QVariant& sourceValue, const WriteBackColumn& column);
 // (1, True); other values as they are.
 QVariant sourceFormOf(const QVariant& webValue, const WriteBackColumn& column);
 
-// For each column of a changed web row: true when the web's value is just the web's form
-// of the source's current value (a Boolean of the same truth), so the source keeps its own. Key
-// columns are never left out: they find the row.
+// For each column of a changed web row: true when the web's value is just what the source's
+// current value became on the web (a text outside the web's code page or with the
+// trailing blanks a CHAR column drops, a date without its time or with a fraction of a
+// second, a time of day, a number beyond the web column's digits, Null for a date the web
+// cannot hold, a Boolean of the same truth), or the very value the source holds: the source
+// keeps its own. Key columns are never left out: they find the row.
 QList<bool> columnsTheWebLeftAlone(const QList<WriteBackColumn>& columns,
                                    const QVariantList& webValues, const QVariantList& sourceValues);
+
+// The form a source's date column keeps its values in, by the word its type is declared
+// with: "date" a day, "time" a time of day, any other a date and time.
+enum class SourceDateForm { DateTime, DateOnly, TimeOnly };
+SourceDateForm sourceDateFormOf(const QString& declaredWord);
+
+// A web date-time written into a source column of that form, as text in the form the column
+// keeps: a day alone when the web's value has no time of day, a time of day alone when it
+// lies on the day the web gives times (30 December 1899). Any other value is returned as
+// it is, so that nothing the web holds is lost.
+QVariant inSourceDateForm(const QVariant& webValue, SourceDateForm form);

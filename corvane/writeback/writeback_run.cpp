@@ -7,6 +7,7 @@
 
 #include "corvane/engine/final_states.h"
 #include "corvane/engine/key_cleanup.h"
+#include "corvane/engine/stored_form.h"
 #include "corvane/model/fonte_dati.h"
 #include "corvane/model/linked_tables.h"
 #include "corvane/model/source_name_marks.h"
@@ -32,6 +33,7 @@
 #include "platform/ado/bound_command.h"
 #include "platform/ado/connection.h"
 #include "platform/ado/driver_locale.h"
+#include "platform/ado/schema.h"
 #include "platform/ado/server_session.h"
 #include "platform/jet/catalog.h"
 #include "platform/jet/write_transaction.h"
@@ -256,6 +258,7 @@ bool RowWriteBack::prepareContext(QString* error) {
         WriteBackColumn column;
         column.webName = c.name;
         column.type = c.type.adoType;
+        column.definedSize = c.type.definedSize;
         column.isKey = c.primaryKeyPosition > 0;
         const AdoColumn typed{c.name, static_cast<int>(c.type.adoType), c.type.definedSize};
         // A key of long text is a VARCHAR on the web, which keeps trailing blanks.
@@ -428,6 +431,29 @@ RowWriteBack::SourceRows RowWriteBack::readSourceRows(const QSqlDatabase& db, co
     return found;
 }
 
+RowStatementContext RowWriteBack::withSourceDateTypes(
+    const platform::ado::Connection& source) const {
+    RowStatementContext sent = context_;
+    if (kind_ != QLatin1String("OTHER")) {
+        return sent;
+    }
+    std::vector<platform::ado::ColumnDescription> described;
+    if (!platform::ado::listColumns(source, GetBareTableFromQuery(sync_.StringaSql()), described)) {
+        return sent;  // the dates then go as dates and times, as the source's driver takes them
+    }
+    for (WriteBackColumn& c : sent.columns) {
+        for (const platform::ado::ColumnDescription& d : described) {
+            const platform::ado::DataType type = d.type.type;
+            if (typeGroup(c.type) == TypeGroup::Date &&
+                d.name.compare(c.sourceName, Qt::CaseInsensitive) == 0 &&
+                (type == platform::ado::adDBDate || type == platform::ado::adDBTime)) {
+                c.type = type;
+            }
+        }
+    }
+    return sent;
+}
+
 void RowWriteBack::applyRows(const QList<WebRow>& rows) {
     // Every statement is written before the first is sent: a row that cannot be written
     // (no key, a value without literal) stops the write-back before the source is touched.
@@ -459,6 +485,13 @@ void RowWriteBack::applyRows(const QList<WebRow>& rows) {
     // The driver turns the bound numbers into the source's text: "." whatever the locale.
     const platform::ado::DriverLocaleScope driverLocale;
     const bool nativeDates = kind_ != QLatin1String("ACCESS");
+    // A source column of days or of times of day takes the web's dates as such.
+    const RowStatementContext sent = withSourceDateTypes(source);
+    if (sent.columns != context_.columns) {
+        for (qsizetype i = 0; i < statements.size(); ++i) {
+            statements[i] = buildRowStatement(sent, kept[i].status, kept[i].values);
+        }
+    }
     const bool inTransaction = source.BeginTrans();
     if (!inTransaction) {
         WriteLog(QStringLiteral("SyncDataToServer: the source allows no transaction (") +
@@ -481,7 +514,7 @@ void RowWriteBack::applyRows(const QList<WebRow>& rows) {
             // A new web row whose key the source already holds becomes a change of that
             // row; a change leaves alone the columns the web did not change.
             s = buildRowStatement(
-                context_, QStringLiteral("U"), row.values,
+                sent, QStringLiteral("U"), row.values,
                 columnsTheWebLeftAlone(context_.columns, row.values, current.first));
         }
         if (gblnViewStatementSync) {
@@ -578,6 +611,15 @@ void RowWriteBack::restoreLocalCopy(const QList<WebRow>& webRows) {
             return;
         }
     }
+    // The source's values go into the local copy in the form the exploration stores them,
+    // so that the next exploration finds the row unchanged and the web's change comes again.
+    QList<SyncColumn> stored;
+    QList<bool> isKey;
+    for (const WriteBackColumn& c : context_.columns) {
+        stored.append(SyncColumn{c.webName, static_cast<int>(c.type), c.definedSize});
+        isKey.append(c.isKey);
+    }
+    const StoredForm storedForm(stored, isKey);
     for (const WebRow& row : changes) {
         platform::ado::BoundCommand q(source.Database());
         if (!execBound(q, read, keyValues(context_.columns, row), keyTypes(context_.columns),
@@ -587,7 +629,8 @@ void RowWriteBack::restoreLocalCopy(const QList<WebRow>& webRows) {
         }
         QVariantList values;
         for (int i = 0; i < context_.columns.size(); ++i) {
-            values.append(q.Value(i));
+            const QVariant value = sourceFormOf(q.Value(i), context_.columns[i]);
+            values.append(storedForm.of(i, value).value_or(value));
         }
         if (store) {
             restoreStoreRow(*store, values, row);

@@ -12,6 +12,10 @@
 class ServerSession;
 class Specifica;
 
+namespace platform::ado {
+class Connection;
+}
+
 // One web row of a write-back: its code ("A", "U", "D" in upper case) and its values in
 // the order of the run's columns.
 struct WebRow {
@@ -57,6 +61,10 @@ class RowWriteBack {
     virtual void applyRows(const QList<WebRow>& rows);
 
     bool prepareContext(QString* error);
+    // The statements' context with the source's own type for each date column that holds
+    // days alone or times of day alone (as its ODBC driver describes it), so that such a
+    // column is written in its own form.
+    RowStatementContext withSourceDateTypes(const platform::ado::Connection& source) const;
     SourceRows readSourceRows(const QSqlDatabase& db, const WebRow& row, bool nativeDates) const;
     // An Oracle source's staged rows in `workTable` made acceptable to it before they are read.
     void prepareForOracle(const QString& workTable);

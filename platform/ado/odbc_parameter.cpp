@@ -138,6 +138,32 @@ void prepareDate(OdbcParameter& p, const QDateTime& when) {
     p.indicator = sizeof p.stamp;
 }
 
+// Points the parameter at `value`, a date or time structure of the parameter itself.
+template <typename Struct>
+void pointAt(OdbcParameter& p, Struct& value, SQLSMALLINT cType, SQLSMALLINT sqlType,
+             SQLULEN columnSize) {
+    p.cType = cType;
+    p.sqlType = sqlType;
+    p.columnSize = columnSize;
+    p.data = &value;
+    p.bufferLength = sizeof value;
+    p.indicator = sizeof value;
+}
+
+void prepareDay(OdbcParameter& p, const QDate& day) {
+    p.day.year = static_cast<SQLSMALLINT>(day.year());
+    p.day.month = static_cast<SQLUSMALLINT>(day.month());
+    p.day.day = static_cast<SQLUSMALLINT>(day.day());
+    pointAt(p, p.day, SQL_C_TYPE_DATE, SQL_TYPE_DATE, 10);
+}
+
+void prepareTime(OdbcParameter& p, const QTime& time) {
+    p.time.hour = static_cast<SQLUSMALLINT>(time.hour());
+    p.time.minute = static_cast<SQLUSMALLINT>(time.minute());
+    p.time.second = static_cast<SQLUSMALLINT>(time.second());
+    pointAt(p, p.time, SQL_C_TYPE_TIME, SQL_TYPE_TIME, 8);
+}
+
 void prepareText(OdbcParameter& p, const QString& text, bool wide) {
     const bool longText = text.size() > kLongText;
     if (wide) {
@@ -190,6 +216,14 @@ void prepareParameter(OdbcParameter& p, const QVariant& value, DataType type, bo
             }
             break;
         case BindAs::Date:
+            if (!value.isNull() && type == adDBDate && when.time() == QTime(0, 0)) {
+                prepareDay(p, when.date());
+                break;
+            }
+            if (!value.isNull() && type == adDBTime && when.date() == QDate(1899, 12, 30)) {
+                prepareTime(p, when.time());
+                break;
+            }
             p.cType = SQL_C_TYPE_TIMESTAMP;
             p.sqlType = SQL_TYPE_TIMESTAMP;
             p.columnSize = kStampToTheSecond;

@@ -27,10 +27,15 @@ struct OdbcParameter {
 
     QByteArray buffer;
     SQL_TIMESTAMP_STRUCT stamp{};
+    SQL_DATE_STRUCT day{};
+    SQL_TIME_STRUCT time{};
 };
 
 // Describes `value` of a column of ADO type `type` (adEmpty: the value's own type decides)
-// in `parameter`. `wide`: the driver takes wide characters.
+// in `parameter`. `wide`: the driver takes wide characters. A date column (adDBDate) gets a
+// date without time of day as a date, a time column (adDBTime) a time on the day times are
+// given (30 December 1899) as a time: the driver then writes the column's own form; any
+// other date goes as a date and time.
 void prepareParameter(OdbcParameter& parameter, const QVariant& value, DataType type, bool wide);
 
 }  // namespace platform::ado

@@ -122,6 +122,35 @@ std::optional<QDateTime> parseByTokens(const QString& text, const QList<PatternT
     return QDateTime(date, time, Qt::UTC);
 }
 
+// A date and time with a fraction of a second after its seconds, as SQLite's date
+// functions read it ("2024-02-29 13:45:59.123", any number of digits): the fraction is kept
+// to the millisecond, which a date-time holds; the stored form and the web cut it.
+std::optional<QDateTime> withFractionOfSecond(const QString& text) {
+    const qsizetype point = text.lastIndexOf(u'.');
+    if (point < 0 || point + 1 >= text.size() || text.indexOf(u':') < 0 ||
+        text.indexOf(u':') > point) {
+        return std::nullopt;
+    }
+    int milliseconds = 0;
+    for (qsizetype i = point + 1; i < text.size(); ++i) {
+        if (!text.at(i).isDigit()) {
+            return std::nullopt;
+        }
+        if (i < point + 4) {
+            milliseconds += text.at(i).digitValue() * (i == point + 1   ? 100
+                                                       : i == point + 2 ? 10
+                                                                        : 1);
+        }
+    }
+    const QString whole = text.left(point);
+    for (const char* form : {"yyyy-mm-dd hh:nn:ss", "yyyy-mm-ddThh:nn:ss"}) {
+        if (auto when = parseByTokens(whole, tokensOf(QLatin1String(form)))) {
+            return when->addMSecs(milliseconds);
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 QString formatDatePattern(const QDateTime& value, const QString& pattern) {
@@ -216,8 +245,12 @@ QString storedDateText(const QDateTime& value) {
 
 std::optional<QDateTime> dateTimeFromValue(const QVariant& value) {
     switch (value.typeId()) {
-        case QMetaType::QDateTime:
-            return value.toDateTime();
+        case QMetaType::QDateTime: {
+            // As written, without a zone: a driver's local date-time in a daylight-saving
+            // gap is invalid but keeps its date and time.
+            const QDateTime when = value.toDateTime();
+            return when.isValid() ? when : QDateTime(when.date(), when.time(), Qt::UTC);
+        }
         case QMetaType::QDate:
             return QDateTime(value.toDate(), QTime(0, 0), Qt::UTC);
         case QMetaType::QTime:
@@ -228,6 +261,9 @@ std::optional<QDateTime> dateTimeFromValue(const QVariant& value) {
     const QString text = value.toString().trimmed();
     if (auto full = parseDatePattern(text, QStringLiteral("yyyy-mm-dd hh:nn:ss"))) {
         return full;
+    }
+    if (auto fraction = withFractionOfSecond(text)) {
+        return fraction;
     }
     const QList<PatternToken>& timeOnly = tokensOf(QStringLiteral("hh:nn:ss"));
     if (auto time = parseByTokens(text, timeOnly)) {

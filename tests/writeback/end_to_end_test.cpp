@@ -149,6 +149,54 @@ INSTANTIATE_TEST_SUITE_P(Sources, BitColumn, ::testing::Bool(), [](const auto& i
     return info.param ? std::string("Odbc") : std::string("Jet");
 });
 
+// A date column declared a day or a time of day gets the web's change in that form, and
+// keeps its own value when the web changed another column, whether the rows go set-based (a
+// database file) or one by one (the same file through its ODBC driver).
+class DateForms : public WriteBackEndToEnd, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(DateForms, ADayOrATimeOfDayKeepsItsOwnForm) {
+    const QString path = createSource(QStringLiteral("date_forms"));
+    sourceExec(
+        QStringLiteral("CREATE TABLE Articoli (Codice text(10) NOT NULL, Nome text(50), "
+                       "Giorno date, Ora time, Quando datetime)"));
+    sourceExec(
+        QStringLiteral("INSERT INTO Articoli VALUES ('K0001', 'uno', '1800-01-01', '13:45:00', "
+                       "'2020-01-01 10:00:00'), ('K0002', 'due', '1800-01-01', '13:45:00', "
+                       "'2020-01-01 10:00:00')"));
+    addSync(path, QStringList{QStringLiteral("Codice")});
+    if (GetParam()) {
+        reachTheSourceThroughOdbc();
+    }
+    sync().setWriteBack(2);
+    ASSERT_TRUE(sync().Salva());
+    ASSERT_TRUE(run()) << ui_.log.toStdString();
+    web("UPDATE Articoli SET SyncStatus = 'V', Giorno = '2021-05-06', Ora = '1899-12-30 "
+        "14:15:16', Quando = '2021-05-06 00:00:00' WHERE Codice = 'K0001'");
+    web("UPDATE Articoli SET SyncStatus = 'V', Nome = 'due dal web' WHERE Codice = 'K0002'");
+    ASSERT_TRUE(run()) << ui_.log.toStdString();
+
+    QSqlQuery q(source_->Database());
+    ASSERT_TRUE(q.exec(QStringLiteral(
+        "SELECT Codice, Nome, quote(Giorno), quote(Ora), quote(substr(Quando, 1, 19)) FROM "
+        "Articoli ORDER BY Codice")));
+    QStringList rows;
+    while (q.next()) {
+        QStringList values;
+        for (int c = 0; c < 5; ++c) {
+            values.append(q.value(c).toString());
+        }
+        rows.append(values.join(u'|'));
+    }
+    EXPECT_EQ(rows,
+              (QStringList{"K0001|uno|'2021-05-06'|'14:15:16'|'2021-05-06 00:00:00'",
+                           "K0002|due dal web|'1800-01-01'|'13:45:00'|'2020-01-01 10:00:00'"}))
+        << ui_.log.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, DateForms, ::testing::Bool(), [](const auto& info) {
+    return info.param ? std::string("Odbc") : std::string("Jet");
+});
+
 // A row the source refuses costs only that row, whether the rows go set-based (a database
 // file) or one by one (the same file through its ODBC driver).
 class RefusedRow : public WriteBackEndToEnd, public ::testing::WithParamInterface<bool> {};

@@ -2,6 +2,8 @@
 
 #include <QDateTime>
 
+#include <ctime>
+
 #include "corvane/shared/errors.h"
 #include "corvane/writeback/query_table.h"
 #include "corvane/writeback/row_statements.h"
@@ -215,7 +217,8 @@ TEST(WebForm, AColumnIsLeftAloneOnlyWhenTheWebHoldsTheLossyFormOfTheSourcesValue
         {"the web changed the value", QString("nuovo"), QString("日本"), false, false, false},
         {"the web wrote question marks of its own", QString("?? più"), QString("日本"), false,
          false, false},
-        {"a value that travels intact", QString("€ Œ"), QString("€ Œ"), true, false, false},
+        {"a value that travels intact is the source's own", QString("€ Œ"), QString("€ Œ"), true,
+         false, true},
         {"the web emptied it", QVariant(), QString("日本"), false, false, false},
         {"the source had none", QString("?"), QVariant(), false, false, false},
         {"a key column finds the row", QString("??"), QString("日本"), false, true, false},
@@ -236,7 +239,98 @@ TEST(WebForm, AColumnIsLeftAloneOnlyWhenTheWebHoldsTheLossyFormOfTheSourcesValue
     EXPECT_EQ(columnsTheWebLeftAlone({date}, {QString("2005-05-05 10:42:01")}, {withFraction}),
               QList<bool>{false});
     EXPECT_EQ(columnsTheWebLeftAlone({date}, {QString("2005-05-05 10:42:00")}, {kMay5}),
-              QList<bool>{false});
+              QList<bool>{true});
+}
+
+// The time zone of the process for as long as the object lives.
+class TimeZoneScope {
+  public:
+    explicit TimeZoneScope(const char* zone)
+        : had_(qEnvironmentVariableIsSet("TZ")), was_(qgetenv("TZ")) {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~TimeZoneScope() {
+        if (had_) {
+            qputenv("TZ", was_);
+        } else {
+            qunsetenv("TZ");
+        }
+        tzset();
+    }
+    TimeZoneScope(const TimeZoneScope&) = delete;
+    TimeZoneScope& operator=(const TimeZoneScope&) = delete;
+
+  private:
+    bool had_;
+    QByteArray was_;
+};
+
+// Date-times carry no zone: one in the hour the clock skips in spring, or twice in autumn,
+// is written as it reads, whatever the machine's time zone.
+TEST(ValueLiterals, DatesInTheClockChangesAreWrittenAsTheyRead) {
+    const TimeZoneScope rome("Europe/Rome");
+    const RowStatementContext c{"[T]",
+                                {{"k", "k", adVarWChar, true}, {"d", "d", adDate, false}},
+                                LiteralStyle::brackets(),
+                                {},
+                                {}};
+    for (const QVariant& when : {QVariant(QString("2024-03-31 02:20:00")),
+                                 QVariant(QDateTime(QDate(2024, 3, 31), QTime(2, 20))),
+                                 QVariant(QString("2024-10-27 02:30:00"))}) {
+        const QString text = when.typeId() == QMetaType::QString
+                                 ? when.toString()
+                                 : QStringLiteral("2024-03-31 02:20:00");
+        EXPECT_EQ(buildRowStatement(c, "U", {QString("a"), when}).text,
+                  "Update [T] Set [k] = 'a', [d] = '" + text + "'  where [k] = 'a'");
+        EXPECT_EQ(webKeyLiteral(when, adDate), "'" + text + "'");
+    }
+}
+
+// What each kind of source value becomes on the web: the web's value is left alone when it
+// is only that, and written when the web application changed it.
+struct WebFormCase {
+    const char* name;
+    DataType type;
+    QVariant web;
+    QVariant source;
+    bool leftAlone;
+};
+
+TEST(WebForm, AValueIsLeftAloneWhenTheWebHoldsWhatTheSourcesValueBecameThere) {
+    const QList<WebFormCase> cases = {
+        {"a date without time", adDate, QString("1800-01-01 00:00:00"), QString("1800-01-01"),
+         true},
+        {"a date the web changed", adDate, QString("1800-01-02 00:00:00"), QString("1800-01-01"),
+         false},
+        {"a time of day", adDate, QString("1899-12-30 13:45:00"), QString("13:45:00"), true},
+        {"a driver's date", adDate, QString("2020-01-01 00:00:00"), QDate(2020, 1, 1), true},
+        {"a driver's time", adDate, QString("1899-12-30 13:45:00"), QTime(13, 45), true},
+        {"milliseconds the web cut", adDate, QString("2024-02-29 13:45:59"),
+         QString("2024-02-29 13:45:59.123"), true},
+        {"a date-time in the spring clock change", adDate, QString("2024-03-31 02:20:00"),
+         QDateTime(QDate(2024, 3, 31), QTime(2, 20)), true},
+        {"a time the web cannot hold", adDate, QVariant(), QString("24:00:00"), true},
+        {"a whole number beyond a double", adDouble, 123456789012345680.0,
+         qlonglong(123456789012345678), true},
+        {"the largest bigint", adDouble, 9223372036854775807.0, qlonglong(9223372036854775807LL),
+         true},
+        {"a decimal with more digits than a double", adDouble, 12345678901234567890.0,
+         QString("12345678901234567890.1234567890"), true},
+        {"a number the web changed", adDouble, 1234567.0, 1234567.89, false},
+        {"a single printed with six digits", adSingle, 100000.0, 99999.99, true},
+        {"a single with all its digits", adSingle, 1234567.875, 1234567.89, true},
+        {"a single the web changed", adSingle, 100001.0, 99999.99, false},
+        {"a double is no single", adDouble, 100000.0, 99999.99, false},
+        {"a bit read as text", adBoolean, -1, QString(QChar(1)), true},
+        {"a Boolean 2", adBoolean, -1, 2, true},
+        {"a Boolean the web changed", adBoolean, 0, -1, false},
+    };
+    for (const WebFormCase& c : cases) {
+        const WriteBackColumn column{"c", "c", c.type, false, false};
+        EXPECT_EQ(columnsTheWebLeftAlone({column}, {c.web}, {c.source}), QList<bool>{c.leftAlone})
+            << c.name;
+    }
 }
 
 TEST(WebForm, AChangeSetsOnlyTheColumnsTheWebChangedAndAlwaysTheKey) {

@@ -1,0 +1,63 @@
+#include "corvane/engine/refused_upload_row.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+#include "corvane/engine/compression.h"
+#include "corvane/engine/exchange_reader.h"
+#include "corvane/engine/text_layout.h"
+#include "corvane/shared/translation.h"
+
+namespace {
+
+// The key of line `line` of the exchange file at `path` ("a = 1, b = x"); empty when the
+// file has no such line.
+QString keyOfLine(const QString& path, qint64 line, const SyncTableDefinition& table,
+                  const QStringList& keys) {
+    ExchangeFileReader reader(path);
+    QString error;
+    if (!reader.open(&error)) {
+        return {};
+    }
+    QList<std::optional<QString>> fields;
+    while (reader.next(fields, &error)) {
+        if (reader.lineNumber() < line) {
+            continue;
+        }
+        // The state first, then the columns in the local copy's order.
+        const QList<SyncColumn> columns = columnsWithoutStatus(table);
+        QStringList parts;
+        for (qsizetype i = 0; i < columns.size() && i + 1 < fields.size(); ++i) {
+            if (keys.contains(columns[i].name, Qt::CaseInsensitive)) {
+                parts.append(columns[i].name + QStringLiteral(" = ") +
+                             fields[i + 1].value_or(QStringLiteral("Null")));
+            }
+        }
+        return parts.join(QStringLiteral(", "));
+    }
+    return {};
+}
+
+}  // namespace
+
+QString withRefusedRowKey(const QString& err, const QString& upload,
+                          const SyncTableDefinition& table, const QStringList& keys) {
+    static const QRegularExpression atRow(QStringLiteral("\\bat row (\\d+)\\b"));
+    const QRegularExpressionMatch found = atRow.match(err);
+    if (!found.hasMatch() || !QFile::exists(upload + QStringLiteral(".gz"))) {
+        return err;
+    }
+    // The compressed file is the one the site refused; once opened it is read where it is.
+    if (!do_gunzip(upload).isEmpty()) {
+        return err;
+    }
+    const QString key = keyOfLine(upload, found.captured(1).toLongLong(), table, keys);
+    if (key.isEmpty()) {
+        return err;
+    }
+    return err + QStringLiteral("\r\n") +
+           TranslateString(QStringLiteral("modsync"), QStringLiteral("vars"),
+                           QStringLiteral("strrefusedrow"),
+                           QStringLiteral("La riga rifiutata dal WEB ha la chiave: %1"))
+               .arg(key);
+}

@@ -1,0 +1,357 @@
+#include <ctime>
+
+#include "tests/odbc/odbc_sources.h"
+#include "tests/writeback/writeback_fixture.h"
+
+namespace {
+
+// Whole runs of a sync with automatic write-back over a table with one column per type
+// people declare, holding each type's edge values: the web application edits only the text
+// column "Note", and the source gets back exactly what it had in every other column. Each
+// kind of source, under the Italian time zone's clock changes too.
+
+enum class RoundTripSource { SqliteFile, SqliteOdbc, MariaDb, Postgres };
+
+struct RoundTripCase {
+    const char* name;
+    RoundTripSource kind;
+    const char* timeZone;  // nullptr: the machine's own
+};
+
+void PrintTo(const RoundTripCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// One source column: its declared type, the SQL that reads it back as text (%1 the column,
+// so that a value is compared as the source spells it), and its values row by row (SQL
+// literals, "NULL" for none).
+struct RoundTripColumn {
+    const char* name;
+    const char* type;
+    const char* asText;
+    QStringList values;
+};
+
+// Every row holds the key, the text "Note" and one value of each column.
+QList<RoundTripColumn> columnsOf(RoundTripSource kind) {
+    switch (kind) {
+        case RoundTripSource::SqliteFile:
+        case RoundTripSource::SqliteOdbc:
+            return {
+                {"Flag", "boolean", "quote(%1)", {"-1", "2", "0", "1"}},
+                {"Giorno",
+                 "date",
+                 "quote(%1)",
+                 {"'2020-01-01'", "'1800-01-01'", "'0001-01-01'", "'9999-12-31'"}},
+                {"Ora", "time", "quote(%1)", {"'13:45:00'", "'00:00:00'", "'23:59:59'", "NULL"}},
+                {"Quando",
+                 "datetime",
+                 "quote(%1)",
+                 {"'2024-03-31 02:20:00'", "'2024-10-27 02:30:00'", "'2024-02-29 13:45:59.123'",
+                  "'2020-01-01 00:00:00'"}},
+                {"Prezzo", "real", "quote(%1)", {"99999.99", "1234567.89", "16777217", "0.1"}},
+                {"Peso", "double", "quote(%1)", {"0.1", "1e300", "-2.5", "123456789.123456789"}},
+                {"Grande",
+                 "numeric",
+                 "quote(%1)",
+                 {"123456789012345678", "-9007199254740993", "0", "NULL"}},
+                {"Intero", "integer", "quote(%1)", {"2147483647", "-2147483648", "0", "7"}},
+                {"Testo",
+                 "memo",
+                 "quote(%1)",
+                 {"'a' || char(9) || 'b' || char(13, 10) || 'c \"q\" ''x'''", "''", "' lati  '",
+                  "NULL"}},
+            };
+        case RoundTripSource::MariaDb:
+            return {
+                {"Flag", "bit(1)", "CAST(%1 + 0 AS CHAR)", {"b'1'", "b'0'", "b'1'", "NULL"}},
+                {"Vero", "boolean", "CAST(%1 AS CHAR)", {"1", "0", "2", "NULL"}},
+                {"Giorno",
+                 "date",
+                 "CAST(%1 AS CHAR)",
+                 {"'2020-01-01'", "'1000-01-01'", "'9999-12-31'", "'2024-03-31'"}},
+                {"Ora",
+                 "time",
+                 "CAST(%1 AS CHAR)",
+                 {"'13:45:00'", "'00:00:00'", "'23:59:59'", "NULL"}},
+                {"Quando",
+                 "datetime(3)",
+                 "CAST(%1 AS CHAR)",
+                 {"'2024-03-31 02:20:00.000'", "'2024-10-27 02:30:00.500'",
+                  "'2020-01-01 13:45:59.123'", "'2020-01-01 00:00:00'"}},
+                {"Stampa",
+                 "datetime",
+                 "CAST(%1 AS CHAR)",
+                 {"'2024-03-31 02:20:00'", "'2024-10-27 02:30:00'", "'0001-01-01 00:00:00'",
+                  "NULL"}},
+                {"Prezzo",
+                 "decimal(30,10)",
+                 "CAST(%1 AS CHAR)",
+                 {"12345678901234567890.1234567890", "0.0000000001", "-1.5", "99999.99"}},
+                {"Peso", "double", "CAST(%1 AS CHAR)", {"0.1", "1e300", "-2.5", "1234567.89"}},
+                {"Grande",
+                 "bigint",
+                 "CAST(%1 AS CHAR)",
+                 {"9223372036854775807", "-9223372036854775808", "123456789012345678", "0"}},
+                {"Intero", "int", "CAST(%1 AS CHAR)", {"2147483647", "-2147483648", "0", "7"}},
+                {"Testo",
+                 "text",
+                 "CAST(%1 AS CHAR)",
+                 {"CONCAT('a', CHAR(9), 'b', CHAR(13), CHAR(10), 'c \"q\" ''x''')", "''",
+                  "' lati  '", "NULL"}},
+            };
+        case RoundTripSource::Postgres:
+            return {
+                {"Flag", "boolean", "CAST(%1 AS TEXT)", {"true", "false", "NULL", "true"}},
+                {"Giorno",
+                 "date",
+                 "CAST(%1 AS TEXT)",
+                 {"'2020-01-01'", "'0001-01-01'", "'9999-12-31'", "'2024-03-31'"}},
+                {"Ora",
+                 "time",
+                 "CAST(%1 AS TEXT)",
+                 {"'13:45:00'", "'00:00:00'", "'23:59:59'", "NULL"}},
+                {"Quando",
+                 "timestamp",
+                 "CAST(%1 AS TEXT)",
+                 {"'2024-03-31 02:20:00.123456'", "'2024-10-27 02:30:00.5'",
+                  "'2020-01-01 13:45:59.123'", "'2020-01-01 00:00:00'"}},
+                {"Prezzo",
+                 "numeric(30,10)",
+                 "CAST(%1 AS TEXT)",
+                 {"12345678901234567890.1234567890", "0.0000000001", "-1.5", "99999.99"}},
+                {"Peso",
+                 "double precision",
+                 "CAST(%1 AS TEXT)",
+                 {"0.1", "1e300", "-2.5", "1234567.89"}},
+                {"Leggero", "real", "CAST(%1 AS TEXT)", {"99999.99", "16777216", "0.1", "NULL"}},
+                {"Grande",
+                 "bigint",
+                 "CAST(%1 AS TEXT)",
+                 {"9223372036854775807", "-9223372036854775808", "123456789012345678", "0"}},
+                {"Intero", "integer", "CAST(%1 AS TEXT)", {"2147483647", "-2147483648", "0", "7"}},
+                {"Testo",
+                 "text",
+                 "CAST(%1 AS TEXT)",
+                 {"'a' || chr(9) || 'b' || chr(13) || chr(10) || 'c \"q\" ''x'''", "''",
+                  "' lati  '", "NULL"}},
+            };
+    }
+    return {};
+}
+
+constexpr int kRoundTripRows = 4;
+const char* const kRefusedNote = "rifiutato";
+
+class RoundTrip : public WriteBackSiteTest, public ::testing::WithParamInterface<RoundTripCase> {
+  protected:
+    void SetUp() override {
+        if (const char* zone = GetParam().timeZone) {
+            previousZone_ = qgetenv("TZ");
+            hadZone_ = qEnvironmentVariableIsSet("TZ");
+            qputenv("TZ", zone);
+            tzset();
+        }
+        startSite(QStringLiteral("round_trip_") + runTag());
+    }
+    void TearDown() override {
+        WriteBackSiteTest::TearDown();
+        if (GetParam().timeZone) {
+            if (hadZone_) {
+                qputenv("TZ", previousZone_);
+            } else {
+                qunsetenv("TZ");
+            }
+            tzset();
+        }
+    }
+
+    RoundTripSource kind() const { return GetParam().kind; }
+
+    // The source table "Articoli" with its rows, and the sync with automatic write-back.
+    void makeSource() {
+        const QList<RoundTripColumn> columns = columnsOf(kind());
+        QString odbc;
+        QString path;
+        const bool file =
+            kind() == RoundTripSource::SqliteFile || kind() == RoundTripSource::SqliteOdbc;
+        if (file) {
+            path = createSource(QStringLiteral("round_trip"));
+        } else {
+            QString error;
+            odbc = createSourceDatabase(kSources[kind() == RoundTripSource::MariaDb ? 0 : 1],
+                                        QStringLiteral("round_trip"), &error);
+            ASSERT_FALSE(odbc.isEmpty()) << error.toStdString();
+            source_ = std::make_unique<platform::ado::Connection>();
+            ASSERT_TRUE(source_->Open(odbc)) << source_->LastError().toStdString();
+        }
+        const QString text = file ? QStringLiteral("text") : QStringLiteral("varchar");
+        QString create = QStringLiteral(
+                             "CREATE TABLE Articoli (Codice %1(10) NOT NULL PRIMARY KEY, Note "
+                             "%1(100) CHECK (Note <> '%2')")
+                             .arg(text, QLatin1String(kRefusedNote));
+        for (const RoundTripColumn& c : columns) {
+            create += QStringLiteral(", %1 %2").arg(QLatin1String(c.name), QLatin1String(c.type));
+        }
+        sourceExec(create + u')');
+        for (int row = 0; row < kRoundTripRows; ++row) {
+            QStringList values{QStringLiteral("'%1'").arg(key(row + 1)),
+                               QStringLiteral("'nota %1'").arg(row + 1)};
+            for (const RoundTripColumn& c : columns) {
+                values.append(c.values.value(row, QStringLiteral("NULL")));
+            }
+            sourceExec(QStringLiteral("INSERT INTO Articoli VALUES (") +
+                       values.join(QStringLiteral(", ")) + u')');
+        }
+        if (file) {
+            addSync(path, QStringList{QStringLiteral("Codice")});
+        } else {
+            createArticoliSync(odbc);
+            ASSERT_TRUE(sync().Verifica(false)) << ui_.log.toStdString();
+            ASSERT_TRUE(sync().AggiungiIndice(QStringList{QStringLiteral("Codice")}));
+        }
+        if (kind() == RoundTripSource::SqliteOdbc) {
+            reachThroughOdbc(QStringLiteral("Driver={SQLite3};Database=") + path);
+        }
+        sync().setWriteBack(2);
+        ASSERT_TRUE(sync().Salva());
+    }
+
+    // Key -> "Note|every other column" as the source spells its values.
+    QMap<QString, QString> sourceRows() {
+        QStringList read{QStringLiteral("Codice"), QStringLiteral("Note")};
+        for (const RoundTripColumn& c : columnsOf(kind())) {
+            read.append(QString::fromLatin1(c.asText).arg(QLatin1String(c.name)));
+        }
+        QSqlQuery q(source_->Database());
+        EXPECT_TRUE(q.exec(QStringLiteral("SELECT ") + read.join(QStringLiteral(", ")) +
+                           QStringLiteral(" FROM Articoli")))
+            << q.lastError().text().toStdString();
+        QMap<QString, QString> out;
+        while (q.next()) {
+            QStringList values;
+            for (int c = 1; c < read.size(); ++c) {
+                values.append(q.value(c).isNull() ? QStringLiteral("~") : q.value(c).toString());
+            }
+            out.insert(q.value(0).toString(), values.join(u'|'));
+        }
+        return out;
+    }
+
+    // The same rows with the note of each row replaced.
+    static QMap<QString, QString> withNotes(QMap<QString, QString> rows,
+                                            const std::function<QString(const QString&)>& note) {
+        for (auto it = rows.begin(); it != rows.end(); ++it) {
+            it.value() = note(it.key()) + u'|' + it.value().section(u'|', 1);
+        }
+        return rows;
+    }
+
+    void webNotes(const QString& note) {
+        web(QStringLiteral("UPDATE Articoli SET SyncStatus = 'V', Note = %1").arg(note));
+    }
+
+    QMap<QString, QString> webNotesByKey() {
+        QSqlQuery q(QSqlDatabase::database(webConnection_));
+        EXPECT_TRUE(q.exec("SELECT Codice, SyncStatus, Note FROM Articoli"));
+        QMap<QString, QString> out;
+        while (q.next()) {
+            out.insert(q.value(0).toString(), q.value(1).toString() + u'|' + q.value(2).toString());
+        }
+        return out;
+    }
+
+    std::string log() const { return ui_.log.toStdString(); }
+
+  private:
+    QByteArray previousZone_;
+    bool hadZone_ = false;
+};
+
+TEST_P(RoundTrip, AnEditOfTheTextLeavesEveryOtherColumnOfTheSourceAsItWas) {
+    makeSource();
+    const auto before = sourceRows();
+    ASSERT_EQ(before.size(), kRoundTripRows);
+    ASSERT_TRUE(run()) << log();
+    EXPECT_FALSE(ui_.log.contains(QStringLiteral("Errore"))) << log();
+    EXPECT_EQ(webMarks().size(), kRoundTripRows) << log();
+    webNotes(QStringLiteral("CONCAT('dal web ', Codice)"));
+    ASSERT_TRUE(run()) << log();
+    const auto expected = withNotes(before, [](const QString& key) { return "dal web " + key; });
+    EXPECT_EQ(sourceRows(), expected) << log();
+    for (const QString& mark : webMarks()) {
+        EXPECT_EQ(mark, QStringLiteral("S")) << log();
+    }
+    // Another run with nothing changed leaves the source as it is.
+    ASSERT_TRUE(run()) << log();
+    EXPECT_EQ(sourceRows(), expected) << log();
+}
+
+TEST_P(RoundTrip, ARefusedEditWaitsOnTheWebUntilItIsCorrectedAndThenReachesTheSource) {
+    makeSource();
+    const auto before = sourceRows();
+    ASSERT_TRUE(run()) << log();
+    webNotes(QStringLiteral("'%1'").arg(QLatin1String(kRefusedNote)));
+    // The refused run and two more with nothing changed: the edit stays, marked, on the web.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        ui_.log.clear();
+        ASSERT_TRUE(run()) << log();
+        EXPECT_EQ(sourceRows(), before) << "run " << attempt << "\n" << log();
+        for (int row = 1; row <= kRoundTripRows; ++row) {
+            EXPECT_EQ(webNotesByKey().value(key(row)),
+                      QStringLiteral("V|") + QLatin1String(kRefusedNote))
+                << "run " << attempt << ", " << key(row).toStdString() << "\n"
+                << log();
+        }
+    }
+    // The web application corrects the edit: the source takes it.
+    webNotes(QStringLiteral("'corretto'"));
+    ASSERT_TRUE(run()) << log();
+    EXPECT_EQ(sourceRows(),
+              withNotes(before, [](const QString&) { return QStringLiteral("corretto"); }))
+        << log();
+    for (const QString& mark : webMarks()) {
+        EXPECT_EQ(mark, QStringLiteral("S")) << log();
+    }
+}
+
+// A day and a time of day the web application changed reach the source's date and time
+// columns as a day and a time of day.
+TEST_P(RoundTrip, AChangedDayAndTimeOfDayReachTheSourceInTheirOwnForm) {
+    makeSource();
+    ASSERT_TRUE(run()) << log();
+    web("UPDATE Articoli SET SyncStatus = 'V', Giorno = '2021-05-06', Ora = '1899-12-30 "
+        "14:15:16' WHERE Codice = 'K0001'");
+    ASSERT_TRUE(run()) << log();
+    QString read;
+    for (const RoundTripColumn& c : columnsOf(kind())) {
+        if (QLatin1String(c.name) == QLatin1String("Giorno") ||
+            QLatin1String(c.name) == QLatin1String("Ora")) {
+            read += (read.isEmpty() ? QString() : QStringLiteral(", ")) +
+                    QString::fromLatin1(c.asText).arg(QLatin1String(c.name));
+        }
+    }
+    QSqlQuery q(source_->Database());
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT ") + read +
+                       QStringLiteral(" FROM Articoli WHERE Codice = 'K0001'")));
+    ASSERT_TRUE(q.next());
+    auto unquoted = [](QString text) { return text.remove(u'\''); };
+    EXPECT_EQ(unquoted(q.value(0).toString()), QStringLiteral("2021-05-06")) << log();
+    EXPECT_EQ(unquoted(q.value(1).toString()), QStringLiteral("14:15:16")) << log();
+}
+
+const RoundTripCase kRoundTripCases[] = {
+    {"SqliteFile", RoundTripSource::SqliteFile, nullptr},
+    {"SqliteOdbc", RoundTripSource::SqliteOdbc, nullptr},
+    {"MariaDb", RoundTripSource::MariaDb, nullptr},
+    {"Postgres", RoundTripSource::Postgres, nullptr},
+    {"SqliteFileRome", RoundTripSource::SqliteFile, "Europe/Rome"},
+    {"SqliteOdbcRome", RoundTripSource::SqliteOdbc, "Europe/Rome"},
+    {"MariaDbRome", RoundTripSource::MariaDb, "Europe/Rome"},
+    {"PostgresRome", RoundTripSource::Postgres, "Europe/Rome"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Sources, RoundTrip, ::testing::ValuesIn(kRoundTripCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
