@@ -28,8 +28,10 @@ enum class Server { SqliteFile, MariaDb, Postgres };
 enum class Made { Existing, Created };
 
 // How a column's values are compared: whole numbers and texts by their digits and
-// characters, floating and decimal numbers by the double they stand for.
-enum class Kind { Whole, Floating, Text, Flag };
+// characters, floating and decimal numbers by the double they stand for, dates and times by
+// their text without the zeros that end a fraction of a second (a datetime(6) spells
+// 23:59:59 as 23:59:59.000000).
+enum class Kind { Whole, Floating, Text, Moment, Flag };
 
 struct TypeColumn {
     const char* name;
@@ -66,9 +68,9 @@ const std::vector<TypeColumn>& Columns() {
         {"c_varchar", "varchar(30)", "varchar(30)", "varchar(30)", Kind::Text,
          {"abc   ", "", "tab\there", "cr\r\nlf", "quote'\"", " "}, true},
         {"c_text", "text", "longtext", "text", Kind::Text, {"", "x"}, true},
-        {"c_date", "date", "date", "date", Kind::Text,
+        {"c_date", "date", "date", "date", Kind::Moment,
          {"2024-02-29", "0001-01-01", "9999-12-31"}, true},
-        {"c_datetime", "datetime", "datetime", "timestamp", Kind::Text,
+        {"c_datetime", "datetime", "datetime", "timestamp", Kind::Moment,
          {"2024-02-29 23:59:59", "0001-01-01 00:00:00", "9999-12-31 23:59:59"}, true},
         {"c_bit", "bit", "bit(1)", "boolean", Kind::Flag, {"1", "0"}, false},
     };
@@ -96,10 +98,9 @@ const Pair kPairs[] = {
 // what the destination holds, as it reads back; kRefused when the destination refuses the
 // row, which the run then names in its log and on its standard error.
 //
-// Rows marked NARROW follow the column types that "Crea
-// nuova tabella" proposes today for a server destination, narrower than the source's; they change
-// when it proposes types that hold every source value. Rows marked JET are the database file
-// destination's own types (a double for a big integer), which stay.
+// A table that "Crea nuova tabella" makes on a server holds every value of its source column;
+// rows marked JET are the database file destination's own types (a double for a big
+// integer).
 constexpr const char* kRefused = "refused";
 
 struct Expectation {
@@ -111,14 +112,6 @@ struct Expectation {
 };
 
 const Expectation kExpectations[] = {
-    // NARROW: bigint proposed as INT.
-    {"SqliteToMariaDb", Made::Created, "c_bigint", "9223372036854775807", kRefused},
-    {"SqliteToMariaDb", Made::Created, "c_bigint", "-9223372036854775808", kRefused},
-    {"SqliteToMariaDb", Made::Created, "c_bigint", "123456789012345678", kRefused},
-    {"SqliteToMariaDb", Made::Created, "c_bigint", "9007199254740993", kRefused},
-    {"SqliteToMariaDb", Made::Created, "c_bigint", "9223372036854775806", kRefused},
-    // NARROW: a varchar proposed as CHAR.
-    {"SqliteToMariaDb", Made::Created, "c_varchar", " ", ""},
     // JET: a big integer in a double.
     {"MariaDbToSqlite", Made::Created, "c_bigint", "9223372036854775807", "9223372036854776000"},
     {"MariaDbToSqlite", Made::Created, "c_bigint", "9223372036854775806", "9223372036854776000"},
@@ -162,6 +155,18 @@ QString Canonical(const TypeColumn& column, const QVariant& value) {
         }
         case Kind::Text:
             return value.toString();
+        case Kind::Moment: {
+            QString text = value.toString();
+            if (text.contains(QLatin1Char(':')) && text.contains(QLatin1Char('.'))) {
+                while (text.endsWith(QLatin1Char('0'))) {
+                    text.chop(1);
+                }
+                if (text.endsWith(QLatin1Char('.'))) {
+                    text.chop(1);
+                }
+            }
+            return text;
+        }
         case Kind::Flag: {
             const QString text = value.toString().toLower();
             const bool set = text == QLatin1String("true") || text == QLatin1String("t") ||
