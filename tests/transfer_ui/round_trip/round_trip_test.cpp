@@ -41,6 +41,7 @@ struct TypeColumn {
     Kind kind;
     std::vector<const char*> values;  // row 1, 2, ... (the rows after the last get Null)
     bool quoted;                      // written in SQL between quotes
+    bool mariaDbSource = false;       // a type of MariaDB's own: only where it is the source
 };
 
 const QString kLongText =
@@ -73,10 +74,26 @@ const std::vector<TypeColumn>& Columns() {
         {"c_datetime", "datetime", "datetime", "timestamp", Kind::Moment,
          {"2024-02-29 23:59:59", "0001-01-01 00:00:00", "9999-12-31 23:59:59"}, true},
         {"c_bit", "bit", "bit(1)", "boolean", Kind::Flag, {"1", "0"}, false},
+        {"c_float", "float", "float", "real", Kind::Floating,
+         {"99999.9921875", "16777216", "1234567.875", "-0.5"}, false, true},
+        {"c_time", "time", "time", "time", Kind::Moment,
+         {"12:34:56", "838:59:59", "24:00:00", "-838:59:59", "-00:00:01"}, true, true},
+        {"c_datetime3", "datetime", "datetime(3)", "timestamp(3)", Kind::Moment,
+         {"2024-01-02 03:04:05.123", "9999-12-31 23:59:59.999", "0001-01-01 00:00:00.001"},
+         true, true},
+        {"c_ubigint", "bigint unsigned", "bigint unsigned", "numeric(20,0)", Kind::Whole,
+         {"18446744073709551615", "9223372036854775808", "9007199254740993", "0"}, false, true},
     };
     return columns;
 }
 // clang-format on
+
+// The columns of one case: MariaDB's own types only where MariaDB is the source.
+std::vector<TypeColumn> gCaseColumns;
+
+const std::vector<TypeColumn>& CaseColumns() {
+    return gCaseColumns;
+}
 
 constexpr int kRows = 7;  // the last row is Null in every column but the key
 
@@ -100,7 +117,8 @@ const Pair kPairs[] = {
 //
 // A table that "Crea nuova tabella" makes on a server holds every value of its source column;
 // rows marked JET are the database file destination's own types (a double for a big
-// integer).
+// integer), SQLITE a file's own limits, and NUMERIC a loss that remains: the work copies of a
+// numeric destination column hold doubles, which round an unsigned bigint beyond 2^53.
 constexpr const char* kRefused = "refused";
 
 struct Expectation {
@@ -118,6 +136,29 @@ const Expectation kExpectations[] = {
     {"MariaDbToSqlite", Made::Created, "c_bigint", "-9223372036854775808", "-9223372036854776000"},
     {"MariaDbToSqlite", Made::Created, "c_bigint", "123456789012345678", "123456789012345680"},
     {"MariaDbToSqlite", Made::Created, "c_bigint", "9007199254740993", "9007199254740992"},
+    {"MariaDbToSqlite", Made::Created, "c_ubigint", "18446744073709551615", "18446744073709552000"},
+    {"MariaDbToSqlite", Made::Created, "c_ubigint", "9223372036854775808", "9223372036854776000"},
+    {"MariaDbToSqlite", Made::Created, "c_ubigint", "9007199254740993", "9007199254740992"},
+    // SQLITE: a file's integers end at 2^63 - 1; beyond, the nearest real, its sign kept.
+    {"MariaDbToSqlite", Made::Existing, "c_ubigint", "18446744073709551615",
+     "18446744073709552000"},
+    {"MariaDbToSqlite", Made::Existing, "c_ubigint", "9223372036854775808", "9223372036854776000"},
+    // PostgreSQL's time ends at 24:00:00 and does not go below zero.
+    {"MariaDbToPostgres", Made::Existing, "c_time", "838:59:59", kRefused},
+    {"MariaDbToPostgres", Made::Existing, "c_time", "-838:59:59", kRefused},
+    {"MariaDbToPostgres", Made::Existing, "c_time", "-00:00:01", kRefused},
+    // NUMERIC: the work copies of a numeric destination column hold doubles.
+    {"MariaDbToPostgres", Made::Existing, "c_ubigint", "18446744073709551615",
+     "18446744073709552000"},
+    {"MariaDbToPostgres", Made::Existing, "c_ubigint", "9007199254740993", "9007199254740992"},
+    // PostgreSQL's time ends at 24:00:00 and does not go below zero.
+    {"MariaDbToPostgres", Made::Created, "c_time", "838:59:59", kRefused},
+    {"MariaDbToPostgres", Made::Created, "c_time", "-838:59:59", kRefused},
+    {"MariaDbToPostgres", Made::Created, "c_time", "-00:00:01", kRefused},
+    // NUMERIC: the work copies of a numeric destination column hold doubles.
+    {"MariaDbToPostgres", Made::Created, "c_ubigint", "18446744073709551615",
+     "18446744073709552000"},
+    {"MariaDbToPostgres", Made::Created, "c_ubigint", "9007199254740993", "9007199254740992"},
 };
 
 // The row `r` (1-based) of the table: its key and a value (or Null) per column.
@@ -225,8 +266,14 @@ struct Side {
                                                    ? QStringLiteral("UNSIGNED")
                                                    : QStringLiteral("INTEGER"));
         }
+        const QString name = q(QLatin1String(c.name));
+        // a single by the double it is: the servers' texts of one are shorter
+        const QString value = c.kind != Kind::Floating ? name
+                              : server == Server::MariaDb
+                                  ? QStringLiteral("CAST(%1 AS DOUBLE)").arg(name)
+                                  : QStringLiteral("CAST(%1 AS double precision)").arg(name);
         return QStringLiteral("CAST(%1 AS %2)")
-            .arg(q(QLatin1String(c.name)),
+            .arg(value,
                  server == Server::MariaDb ? QStringLiteral("CHAR") : QStringLiteral("TEXT"));
     }
     bool countsWrites() const { return server != Server::Postgres; }
@@ -260,6 +307,12 @@ class ProfileRoundTrip : public testing::TestWithParam<Case> {
     void SetUp() override {
         const Case& c = GetParam();
         const QString name = QString::fromStdString(CaseName(testing::TestParamInfo<Case>(c, 0)));
+        gCaseColumns.clear();
+        for (const TypeColumn& column : Columns()) {
+            if (!column.mariaDbSource || c.pair.source == Server::MariaDb) {
+                gCaseColumns.push_back(column);
+            }
+        }
         home_ = std::make_unique<ProfileHome>(QStringLiteral("roundtrip_") + name);
         openSide(source_, c.pair.source, name + QStringLiteral("_s"));
         openSide(destination_, c.pair.destination, name + QStringLiteral("_d"));
@@ -267,7 +320,7 @@ class ProfileRoundTrip : public testing::TestWithParam<Case> {
             return;
         }
         QStringList definitions;
-        for (const TypeColumn& column : Columns()) {
+        for (const TypeColumn& column : CaseColumns()) {
             definitions << source_.q(QLatin1String(column.name)) + QLatin1Char(' ') +
                                source_.type(column);
         }
@@ -286,7 +339,7 @@ class ProfileRoundTrip : public testing::TestWithParam<Case> {
         }
         home_->addConnection(1, source_.connect, source_.left, source_.right);
         home_->addConnection(2, destination_.connect, destination_.left, destination_.right);
-        for (const TypeColumn& column : Columns()) {
+        for (const TypeColumn& column : CaseColumns()) {
             home_->addField(1, QStringLiteral("origine"), QLatin1String(column.name),
                             QStringLiteral("arrivo"), QLatin1String(column.name),
                             QLatin1String(column.name) == QLatin1String("k"));
@@ -327,7 +380,7 @@ class ProfileRoundTrip : public testing::TestWithParam<Case> {
     void insertSourceRow(int key, int valuesOf) {
         QStringList names;
         QStringList values;
-        for (const TypeColumn& column : Columns()) {
+        for (const TypeColumn& column : CaseColumns()) {
             names << source_.q(QLatin1String(column.name));
             values << (QLatin1String(column.name) == QLatin1String("k")
                            ? QString::number(key)
@@ -342,7 +395,7 @@ class ProfileRoundTrip : public testing::TestWithParam<Case> {
     void makeDestination() {
         if (GetParam().made == Made::Existing) {
             QStringList definitions;
-            for (const TypeColumn& column : Columns()) {
+            for (const TypeColumn& column : CaseColumns()) {
                 definitions << destination_.q(QLatin1String(column.name)) + QLatin1Char(' ') +
                                    destination_.type(column);
             }
@@ -391,7 +444,7 @@ class ProfileRoundTrip : public testing::TestWithParam<Case> {
     // The table's rows, by key, each column's value in one spelling.
     static std::map<int, QStringList> Read(Side& side, const QString& table) {
         QStringList readings;
-        for (const TypeColumn& column : Columns()) {
+        for (const TypeColumn& column : CaseColumns()) {
             readings << side.reading(column);
         }
         QSqlQuery query(side.connection.Database());
@@ -402,8 +455,8 @@ class ProfileRoundTrip : public testing::TestWithParam<Case> {
         std::map<int, QStringList> rows;
         while (query.next()) {
             QStringList values;
-            for (size_t i = 0; i < Columns().size(); ++i) {
-                values << Canonical(Columns()[i], query.value(static_cast<int>(i)));
+            for (size_t i = 0; i < CaseColumns().size(); ++i) {
+                values << Canonical(CaseColumns()[i], query.value(static_cast<int>(i)));
             }
             rows[values.first().toInt()] = values;
         }
@@ -420,8 +473,8 @@ class ProfileRoundTrip : public testing::TestWithParam<Case> {
         for (const auto& [key, valuesOf] : keys) {
             QStringList values;
             bool refusedRow = false;
-            for (size_t i = 0; i < Columns().size(); ++i) {
-                const TypeColumn& column = Columns()[i];
+            for (size_t i = 0; i < CaseColumns().size(); ++i) {
+                const TypeColumn& column = CaseColumns()[i];
                 std::optional<QString> value = QLatin1String(column.name) == QLatin1String("k")
                                                    ? QString::number(key)
                                                    : SourceValue(column, valuesOf);
@@ -460,7 +513,8 @@ class ProfileRoundTrip : public testing::TestWithParam<Case> {
                 if (values[i] != found->second.value(i)) {
                     differences << QStringLiteral("k=%1 %2: %3 -> %4")
                                        .arg(key)
-                                       .arg(QLatin1String(Columns()[static_cast<size_t>(i)].name),
+                                       .arg(QLatin1String(
+                                                CaseColumns()[static_cast<size_t>(i)].name),
                                             values[i].left(60), found->second.value(i).left(60));
                 }
             }
