@@ -25,7 +25,7 @@ namespace {
 using platform::ado::Connection;
 
 enum class Server { SqliteFile, MariaDb, Postgres };
-enum class Made { Existing, Created };
+enum class Made { Existing, Created, Either };  // Either: in expectations only
 
 // How a column's values are compared: whole numbers and texts by their digits and
 // characters, floating and decimal numbers by the double they stand for, dates and times by
@@ -144,21 +144,13 @@ const Expectation kExpectations[] = {
      "18446744073709552000"},
     {"MariaDbToSqlite", Made::Existing, "c_ubigint", "9223372036854775808", "9223372036854776000"},
     // PostgreSQL's time ends at 24:00:00 and does not go below zero.
-    {"MariaDbToPostgres", Made::Existing, "c_time", "838:59:59", kRefused},
-    {"MariaDbToPostgres", Made::Existing, "c_time", "-838:59:59", kRefused},
-    {"MariaDbToPostgres", Made::Existing, "c_time", "-00:00:01", kRefused},
+    {"MariaDbToPostgres", Made::Either, "c_time", "838:59:59", kRefused},
+    {"MariaDbToPostgres", Made::Either, "c_time", "-838:59:59", kRefused},
+    {"MariaDbToPostgres", Made::Either, "c_time", "-00:00:01", kRefused},
     // NUMERIC: the work copies of a numeric destination column hold doubles.
-    {"MariaDbToPostgres", Made::Existing, "c_ubigint", "18446744073709551615",
+    {"MariaDbToPostgres", Made::Either, "c_ubigint", "18446744073709551615",
      "18446744073709552000"},
-    {"MariaDbToPostgres", Made::Existing, "c_ubigint", "9007199254740993", "9007199254740992"},
-    // PostgreSQL's time ends at 24:00:00 and does not go below zero.
-    {"MariaDbToPostgres", Made::Created, "c_time", "838:59:59", kRefused},
-    {"MariaDbToPostgres", Made::Created, "c_time", "-838:59:59", kRefused},
-    {"MariaDbToPostgres", Made::Created, "c_time", "-00:00:01", kRefused},
-    // NUMERIC: the work copies of a numeric destination column hold doubles.
-    {"MariaDbToPostgres", Made::Created, "c_ubigint", "18446744073709551615",
-     "18446744073709552000"},
-    {"MariaDbToPostgres", Made::Created, "c_ubigint", "9007199254740993", "9007199254740992"},
+    {"MariaDbToPostgres", Made::Either, "c_ubigint", "9007199254740993", "9007199254740992"},
 };
 
 // The row `r` (1-based) of the table: its key and a value (or Null) per column.
@@ -222,7 +214,8 @@ std::optional<QString> Expected(const Pair& pair, Made made, const TypeColumn& c
                                 const std::optional<QString>& source) {
     for (const Expectation& e : kExpectations) {
         if ((e.pair == nullptr || QLatin1String(e.pair) == QLatin1String(pair.name)) &&
-            e.made == made && QLatin1String(e.column) == QLatin1String(column.name) &&
+            (e.made == Made::Either || e.made == made) &&
+            QLatin1String(e.column) == QLatin1String(column.name) &&
             (e.sourceValue == nullptr || (source && *source == QString::fromUtf8(e.sourceValue)))) {
             return QString::fromUtf8(e.destinationValue);
         }
