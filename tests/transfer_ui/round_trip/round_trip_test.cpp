@@ -108,6 +108,7 @@ const Pair kPairs[] = {
     {"SqliteToMariaDb", Server::SqliteFile, Server::MariaDb},
     {"MariaDbToSqlite", Server::MariaDb, Server::SqliteFile},
     {"MariaDbToPostgres", Server::MariaDb, Server::Postgres},
+    {"MariaDbToMariaDb", Server::MariaDb, Server::MariaDb},
 };
 
 // Where a destination holds a value other than the source's: the pair, the kind of
