@@ -32,10 +32,25 @@ QString Old(const char* table) {
     return QLatin1String(table) + QStringLiteral("_whole_old");
 }
 
+// A whole double of an old column in the digits a column of whole numbers as text holds
+// (42.0 as 42, which a fresh read of the side gives too); any other value as it is.
+QString AsDigits(const QString& column) {
+    return QStringLiteral(
+               "CASE WHEN typeof(%1) = 'real' AND %1 = CAST(%1 AS INTEGER) THEN "
+               "CAST(CAST(%1 AS INTEGER) AS TEXT) ELSE %1 END")
+        .arg(column);
+}
+
 // The tables made again from `described`, each old row copied into its new table. Raises
 // CorvaneError.
 void Remake(clsGeneralData& profile, platform::ado::Connection& local,
             const std::vector<platform::ado::ColumnDescription>& described) {
+    QStringList textDigits;  // the columns whose whole numbers the work tables keep as text
+    for (const auto& column : described) {
+        if (column.type.type == platform::ado::adUnsignedBigInt) {
+            textDigits << column.name;
+        }
+    }
     const auto run = [&](const QString& sql) {
         if (!local.Execute(sql)) {
             throw CorvaneError(QStringLiteral("KeepWholeNumbersWhole"), local.LastError());
@@ -56,15 +71,18 @@ void Remake(clsGeneralData& profile, platform::ado::Connection& local,
     }
     for (const char* table : kWorkTables) {
         QStringList kept{QStringLiteral("[SyncStatus]")};
+        QStringList read{QStringLiteral("[SyncStatus]")};
         const QStringList before = WorkColumns(profile, Old(table));
         for (const QString& column : WorkColumns(profile, QLatin1String(table))) {
             if (before.contains(column, Qt::CaseInsensitive)) {
                 kept << QLatin1Char('[') + column + QLatin1Char(']');
+                read << (textDigits.contains(column, Qt::CaseInsensitive) ? AsDigits(kept.back())
+                                                                          : kept.back());
             }
         }
-        const QString list = kept.join(QStringLiteral(", "));
-        run(QStringLiteral("INSERT INTO [%1] (%2) SELECT %2 FROM [%3]")
-                .arg(QLatin1String(table), list, Old(table)));
+        run(QStringLiteral("INSERT INTO [%1] (%2) SELECT %3 FROM [%4]")
+                .arg(QLatin1String(table), kept.join(QStringLiteral(", ")),
+                     read.join(QStringLiteral(", ")), Old(table)));
         run(QStringLiteral("DROP TABLE [%1]").arg(Old(table)));
     }
 }
@@ -85,7 +103,8 @@ bool KeepWholeNumbersWhole(clsGeneralData& profile, QString* error) {
         return false;
     }
     const bool rounding = std::any_of(described.begin(), described.end(), [&](const auto& c) {
-        return c.type.type == platform::ado::adBigInt &&
+        return (c.type.type == platform::ado::adBigInt ||
+                c.type.type == platform::ado::adUnsignedBigInt) &&
                doubles.contains(c.name, Qt::CaseInsensitive);
     });
     if (!rounding) {

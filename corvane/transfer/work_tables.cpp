@@ -23,6 +23,9 @@ QString Sized(const char* word, int definedSize) {
            QStringLiteral(") null");
 }
 
+// The digits of the largest unsigned 64-bit integer.
+constexpr int kUnsignedBigIntDigits = 20;
+
 const char* const kCopyTables[] = {kTblDestination, kTblDestTmp, kTblSource, kTblSourceTmp};
 
 }  // namespace
@@ -104,6 +107,11 @@ QString WorkColumnDefinition(int adoType, int definedSize) {
     // 9007199254740992. A decimal column keeps a whole number whole.
     if (adoType == platform::ado::adBigInt) {
         return QStringLiteral("decimal null");
+    }
+    // An unsigned one runs to 18446744073709551615, past the work database's integers, where
+    // a decimal column too would keep the nearest double: its copies keep the digits as text.
+    if (adoType == platform::ado::adUnsignedBigInt) {
+        return QStringLiteral("varchar(%1) null").arg(kUnsignedBigIntDigits);
     }
     return ConvertiTipoPerAccess(adoType, definedSize);
 }

@@ -28,7 +28,7 @@ inline constexpr char kTblConflictTmp[] = "tbl_conflict_tmp";
 QString ConvertiTipoPerAccess(int adoType, int definedSize);
 
 // The definition of a work column of that ADO type: ConvertiTipoPerAccess's, except that a
-// 64-bit integer column keeps its whole numbers whole.
+// 64-bit integer column keeps its whole numbers whole (an unsigned one as their digits).
 QString WorkColumnDefinition(int adoType, int definedSize);
 
 // True for the types that get no work column (binaries, GUIDs, chapters ...).
@@ -51,9 +51,9 @@ bool EnsureWorkTables(clsGeneralData& profile, QString* error);
 bool DescribeDestination(clsGeneralData& profile,
                          std::vector<platform::ado::ColumnDescription>& described, QString* error);
 
-// Work tables made when a 64-bit integer column got a "double" work column (which rounds
-// whole numbers beyond 2^53) are made again with the columns WorkColumnDefinition gives, in
-// one transaction, every row kept. True when there is nothing to do or it is done; false
+// Work tables made when a 64-bit integer column (signed or unsigned) got a "double" work column
+// (which rounds whole numbers beyond 2^53) are made again with the columns WorkColumnDefinition
+// gives, in one transaction, every row kept. True when there is nothing to do or it is done; false
 // with `error`, the tables as they were.
 bool KeepWholeNumbersWhole(clsGeneralData& profile, QString* error);
 

@@ -25,11 +25,13 @@ namespace {
 using platform::ado::Connection;
 
 enum class Server { SqliteFile, MariaDb, Postgres };
-enum class Made { Existing, Created };
+enum class Made { Existing, Created, Either };  // Either: in expectations only
 
 // How a column's values are compared: whole numbers and texts by their digits and
-// characters, floating and decimal numbers by the double they stand for.
-enum class Kind { Whole, Floating, Text, Flag };
+// characters, floating and decimal numbers by the double they stand for, dates and times by
+// their text without the zeros that end a fraction of a second (a datetime(6) spells
+// 23:59:59 as 23:59:59.000000).
+enum class Kind { Whole, Floating, Text, Moment, Flag };
 
 struct TypeColumn {
     const char* name;
@@ -39,6 +41,7 @@ struct TypeColumn {
     Kind kind;
     std::vector<const char*> values;  // row 1, 2, ... (the rows after the last get Null)
     bool quoted;                      // written in SQL between quotes
+    bool mariaDbSource = false;       // a type of MariaDB's own: only where it is the source
 };
 
 const QString kLongText =
@@ -66,15 +69,31 @@ const std::vector<TypeColumn>& Columns() {
         {"c_varchar", "varchar(30)", "varchar(30)", "varchar(30)", Kind::Text,
          {"abc   ", "", "tab\there", "cr\r\nlf", "quote'\"", " "}, true},
         {"c_text", "text", "longtext", "text", Kind::Text, {"", "x"}, true},
-        {"c_date", "date", "date", "date", Kind::Text,
+        {"c_date", "date", "date", "date", Kind::Moment,
          {"2024-02-29", "0001-01-01", "9999-12-31"}, true},
-        {"c_datetime", "datetime", "datetime", "timestamp", Kind::Text,
+        {"c_datetime", "datetime", "datetime", "timestamp", Kind::Moment,
          {"2024-02-29 23:59:59", "0001-01-01 00:00:00", "9999-12-31 23:59:59"}, true},
         {"c_bit", "bit", "bit(1)", "boolean", Kind::Flag, {"1", "0"}, false},
+        {"c_float", "float", "float", "real", Kind::Floating,
+         {"99999.9921875", "16777216", "1234567.875", "-0.5"}, false, true},
+        {"c_time", "time", "time", "time", Kind::Moment,
+         {"12:34:56", "838:59:59", "24:00:00", "-838:59:59", "-00:00:01"}, true, true},
+        {"c_datetime3", "datetime", "datetime(3)", "timestamp(3)", Kind::Moment,
+         {"2024-01-02 03:04:05.123", "9999-12-31 23:59:59.999", "0001-01-01 00:00:00.001"},
+         true, true},
+        {"c_ubigint", "bigint unsigned", "bigint unsigned", "numeric(20,0)", Kind::Whole,
+         {"18446744073709551615", "9223372036854775808", "9007199254740993", "0"}, false, true},
     };
     return columns;
 }
 // clang-format on
+
+// The columns of one case: MariaDB's own types only where MariaDB is the source.
+std::vector<TypeColumn> gCaseColumns;
+
+const std::vector<TypeColumn>& CaseColumns() {
+    return gCaseColumns;
+}
 
 constexpr int kRows = 7;  // the last row is Null in every column but the key
 
@@ -89,6 +108,7 @@ const Pair kPairs[] = {
     {"SqliteToMariaDb", Server::SqliteFile, Server::MariaDb},
     {"MariaDbToSqlite", Server::MariaDb, Server::SqliteFile},
     {"MariaDbToPostgres", Server::MariaDb, Server::Postgres},
+    {"MariaDbToMariaDb", Server::MariaDb, Server::MariaDb},
 };
 
 // Where a destination holds a value other than the source's: the pair, the kind of
@@ -96,10 +116,10 @@ const Pair kPairs[] = {
 // what the destination holds, as it reads back; kRefused when the destination refuses the
 // row, which the run then names in its log and on its standard error.
 //
-// Rows marked NARROW follow the column types that "Crea
-// nuova tabella" proposes today for a server destination, narrower than the source's; they change
-// when it proposes types that hold every source value. Rows marked JET are the database file
-// destination's own types (a double for a big integer), which stay.
+// A table that "Crea nuova tabella" makes on a server holds every value of its source column;
+// rows marked JET are the database file destination's own types (a double for a big
+// integer), SQLITE a file's own limits, and NUMERIC a loss that remains: the work copies of a
+// numeric destination column hold doubles, which round an unsigned bigint beyond 2^53.
 constexpr const char* kRefused = "refused";
 
 struct Expectation {
@@ -111,20 +131,27 @@ struct Expectation {
 };
 
 const Expectation kExpectations[] = {
-    // NARROW: bigint proposed as INT.
-    {"SqliteToMariaDb", Made::Created, "c_bigint", "9223372036854775807", kRefused},
-    {"SqliteToMariaDb", Made::Created, "c_bigint", "-9223372036854775808", kRefused},
-    {"SqliteToMariaDb", Made::Created, "c_bigint", "123456789012345678", kRefused},
-    {"SqliteToMariaDb", Made::Created, "c_bigint", "9007199254740993", kRefused},
-    {"SqliteToMariaDb", Made::Created, "c_bigint", "9223372036854775806", kRefused},
-    // NARROW: a varchar proposed as CHAR.
-    {"SqliteToMariaDb", Made::Created, "c_varchar", " ", ""},
     // JET: a big integer in a double.
     {"MariaDbToSqlite", Made::Created, "c_bigint", "9223372036854775807", "9223372036854776000"},
     {"MariaDbToSqlite", Made::Created, "c_bigint", "9223372036854775806", "9223372036854776000"},
     {"MariaDbToSqlite", Made::Created, "c_bigint", "-9223372036854775808", "-9223372036854776000"},
     {"MariaDbToSqlite", Made::Created, "c_bigint", "123456789012345678", "123456789012345680"},
     {"MariaDbToSqlite", Made::Created, "c_bigint", "9007199254740993", "9007199254740992"},
+    {"MariaDbToSqlite", Made::Created, "c_ubigint", "18446744073709551615", "18446744073709552000"},
+    {"MariaDbToSqlite", Made::Created, "c_ubigint", "9223372036854775808", "9223372036854776000"},
+    {"MariaDbToSqlite", Made::Created, "c_ubigint", "9007199254740993", "9007199254740992"},
+    // SQLITE: a file's integers end at 2^63 - 1; beyond, the nearest real, its sign kept.
+    {"MariaDbToSqlite", Made::Existing, "c_ubigint", "18446744073709551615",
+     "18446744073709552000"},
+    {"MariaDbToSqlite", Made::Existing, "c_ubigint", "9223372036854775808", "9223372036854776000"},
+    // PostgreSQL's time ends at 24:00:00 and does not go below zero.
+    {"MariaDbToPostgres", Made::Either, "c_time", "838:59:59", kRefused},
+    {"MariaDbToPostgres", Made::Either, "c_time", "-838:59:59", kRefused},
+    {"MariaDbToPostgres", Made::Either, "c_time", "-00:00:01", kRefused},
+    // NUMERIC: the work copies of a numeric destination column hold doubles.
+    {"MariaDbToPostgres", Made::Either, "c_ubigint", "18446744073709551615",
+     "18446744073709552000"},
+    {"MariaDbToPostgres", Made::Either, "c_ubigint", "9007199254740993", "9007199254740992"},
 };
 
 // The row `r` (1-based) of the table: its key and a value (or Null) per column.
@@ -162,6 +189,18 @@ QString Canonical(const TypeColumn& column, const QVariant& value) {
         }
         case Kind::Text:
             return value.toString();
+        case Kind::Moment: {
+            QString text = value.toString();
+            if (text.contains(QLatin1Char(':')) && text.contains(QLatin1Char('.'))) {
+                while (text.endsWith(QLatin1Char('0'))) {
+                    text.chop(1);
+                }
+                if (text.endsWith(QLatin1Char('.'))) {
+                    text.chop(1);
+                }
+            }
+            return text;
+        }
         case Kind::Flag: {
             const QString text = value.toString().toLower();
             const bool set = text == QLatin1String("true") || text == QLatin1String("t") ||
@@ -176,7 +215,8 @@ std::optional<QString> Expected(const Pair& pair, Made made, const TypeColumn& c
                                 const std::optional<QString>& source) {
     for (const Expectation& e : kExpectations) {
         if ((e.pair == nullptr || QLatin1String(e.pair) == QLatin1String(pair.name)) &&
-            e.made == made && QLatin1String(e.column) == QLatin1String(column.name) &&
+            (e.made == Made::Either || e.made == made) &&
+            QLatin1String(e.column) == QLatin1String(column.name) &&
             (e.sourceValue == nullptr || (source && *source == QString::fromUtf8(e.sourceValue)))) {
             return QString::fromUtf8(e.destinationValue);
         }
@@ -220,8 +260,14 @@ struct Side {
                                                    ? QStringLiteral("UNSIGNED")
                                                    : QStringLiteral("INTEGER"));
         }
+        const QString name = q(QLatin1String(c.name));
+        // a single by the double it is: the servers' texts of one are shorter
+        const QString value = c.kind != Kind::Floating ? name
+                              : server == Server::MariaDb
+                                  ? QStringLiteral("CAST(%1 AS DOUBLE)").arg(name)
+                                  : QStringLiteral("CAST(%1 AS double precision)").arg(name);
         return QStringLiteral("CAST(%1 AS %2)")
-            .arg(q(QLatin1String(c.name)),
+            .arg(value,
                  server == Server::MariaDb ? QStringLiteral("CHAR") : QStringLiteral("TEXT"));
     }
     bool countsWrites() const { return server != Server::Postgres; }
@@ -255,6 +301,12 @@ class ProfileRoundTrip : public testing::TestWithParam<Case> {
     void SetUp() override {
         const Case& c = GetParam();
         const QString name = QString::fromStdString(CaseName(testing::TestParamInfo<Case>(c, 0)));
+        gCaseColumns.clear();
+        for (const TypeColumn& column : Columns()) {
+            if (!column.mariaDbSource || c.pair.source == Server::MariaDb) {
+                gCaseColumns.push_back(column);
+            }
+        }
         home_ = std::make_unique<ProfileHome>(QStringLiteral("roundtrip_") + name);
         openSide(source_, c.pair.source, name + QStringLiteral("_s"));
         openSide(destination_, c.pair.destination, name + QStringLiteral("_d"));
@@ -262,7 +314,7 @@ class ProfileRoundTrip : public testing::TestWithParam<Case> {
             return;
         }
         QStringList definitions;
-        for (const TypeColumn& column : Columns()) {
+        for (const TypeColumn& column : CaseColumns()) {
             definitions << source_.q(QLatin1String(column.name)) + QLatin1Char(' ') +
                                source_.type(column);
         }
@@ -281,7 +333,7 @@ class ProfileRoundTrip : public testing::TestWithParam<Case> {
         }
         home_->addConnection(1, source_.connect, source_.left, source_.right);
         home_->addConnection(2, destination_.connect, destination_.left, destination_.right);
-        for (const TypeColumn& column : Columns()) {
+        for (const TypeColumn& column : CaseColumns()) {
             home_->addField(1, QStringLiteral("origine"), QLatin1String(column.name),
                             QStringLiteral("arrivo"), QLatin1String(column.name),
                             QLatin1String(column.name) == QLatin1String("k"));
@@ -322,7 +374,7 @@ class ProfileRoundTrip : public testing::TestWithParam<Case> {
     void insertSourceRow(int key, int valuesOf) {
         QStringList names;
         QStringList values;
-        for (const TypeColumn& column : Columns()) {
+        for (const TypeColumn& column : CaseColumns()) {
             names << source_.q(QLatin1String(column.name));
             values << (QLatin1String(column.name) == QLatin1String("k")
                            ? QString::number(key)
@@ -337,7 +389,7 @@ class ProfileRoundTrip : public testing::TestWithParam<Case> {
     void makeDestination() {
         if (GetParam().made == Made::Existing) {
             QStringList definitions;
-            for (const TypeColumn& column : Columns()) {
+            for (const TypeColumn& column : CaseColumns()) {
                 definitions << destination_.q(QLatin1String(column.name)) + QLatin1Char(' ') +
                                    destination_.type(column);
             }
@@ -386,7 +438,7 @@ class ProfileRoundTrip : public testing::TestWithParam<Case> {
     // The table's rows, by key, each column's value in one spelling.
     static std::map<int, QStringList> Read(Side& side, const QString& table) {
         QStringList readings;
-        for (const TypeColumn& column : Columns()) {
+        for (const TypeColumn& column : CaseColumns()) {
             readings << side.reading(column);
         }
         QSqlQuery query(side.connection.Database());
@@ -397,8 +449,8 @@ class ProfileRoundTrip : public testing::TestWithParam<Case> {
         std::map<int, QStringList> rows;
         while (query.next()) {
             QStringList values;
-            for (size_t i = 0; i < Columns().size(); ++i) {
-                values << Canonical(Columns()[i], query.value(static_cast<int>(i)));
+            for (size_t i = 0; i < CaseColumns().size(); ++i) {
+                values << Canonical(CaseColumns()[i], query.value(static_cast<int>(i)));
             }
             rows[values.first().toInt()] = values;
         }
@@ -415,8 +467,8 @@ class ProfileRoundTrip : public testing::TestWithParam<Case> {
         for (const auto& [key, valuesOf] : keys) {
             QStringList values;
             bool refusedRow = false;
-            for (size_t i = 0; i < Columns().size(); ++i) {
-                const TypeColumn& column = Columns()[i];
+            for (size_t i = 0; i < CaseColumns().size(); ++i) {
+                const TypeColumn& column = CaseColumns()[i];
                 std::optional<QString> value = QLatin1String(column.name) == QLatin1String("k")
                                                    ? QString::number(key)
                                                    : SourceValue(column, valuesOf);
@@ -455,7 +507,8 @@ class ProfileRoundTrip : public testing::TestWithParam<Case> {
                 if (values[i] != found->second.value(i)) {
                     differences << QStringLiteral("k=%1 %2: %3 -> %4")
                                        .arg(key)
-                                       .arg(QLatin1String(Columns()[static_cast<size_t>(i)].name),
+                                       .arg(QLatin1String(
+                                                CaseColumns()[static_cast<size_t>(i)].name),
                                             values[i].left(60), found->second.value(i).left(60));
                 }
             }
