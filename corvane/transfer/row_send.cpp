@@ -498,8 +498,7 @@ bool CreateDatabaseAndTableForODBC(clsGeneralData& profile, const SendSide& side
     try {
         for (const auto& field : rs.Fields()) {
             definitions << SendBracketed(field.Name()) + QLatin1Char(' ') +
-                               WorkColumnDefinition(field.TypeInfo().type,
-                                                    field.TypeInfo().definedSize);
+                               WorkColumnDefinition(field.TypeInfo());
         }
     } catch (const CorvaneError& e) {
         *error = e.description;

@@ -47,7 +47,7 @@ void Remake(clsGeneralData& profile, platform::ado::Connection& local,
             const std::vector<platform::ado::ColumnDescription>& described) {
     QStringList textDigits;  // the columns whose whole numbers the work tables keep as text
     for (const auto& column : described) {
-        if (column.type.type == platform::ado::adUnsignedBigInt) {
+        if (KeepsDigitsAsText(column.type)) {
             textDigits << column.name;
         }
     }
@@ -103,8 +103,7 @@ bool KeepWholeNumbersWhole(clsGeneralData& profile, QString* error) {
         return false;
     }
     const bool rounding = std::any_of(described.begin(), described.end(), [&](const auto& c) {
-        return (c.type.type == platform::ado::adBigInt ||
-                c.type.type == platform::ado::adUnsignedBigInt) &&
+        return (c.type.type == platform::ado::adBigInt || KeepsDigitsAsText(c.type)) &&
                doubles.contains(c.name, Qt::CaseInsensitive);
     });
     if (!rounding) {

@@ -26,6 +26,9 @@ QString Sized(const char* word, int definedSize) {
 // The digits of the largest unsigned 64-bit integer.
 constexpr int kUnsignedBigIntDigits = 20;
 
+// Most digits a double carries exactly.
+constexpr int kExactDoubleDigits = 15;
+
 const char* const kCopyTables[] = {kTblDestination, kTblDestTmp, kTblSource, kTblSourceTmp};
 
 }  // namespace
@@ -101,7 +104,21 @@ QString ConvertiTipoPerAccess(int adoType, int definedSize) {
     }
 }
 
-QString WorkColumnDefinition(int adoType, int definedSize) {
+bool KeepsDigitsAsText(const platform::ado::FieldType& type) {
+    switch (type.type) {
+        case platform::ado::adUnsignedBigInt:
+            return true;
+        case platform::ado::adNumeric:
+        case platform::ado::adDecimal:
+        case platform::ado::adVarNumeric:
+            return type.numericScale == 0 && type.precision > kExactDoubleDigits;
+        default:
+            return false;
+    }
+}
+
+QString WorkColumnDefinition(const platform::ado::FieldType& type) {
+    const int adoType = type.type;
     // A "double" column turns every whole number it is given into a double, exact only up to
     // 2^53: the copies of a 64-bit integer column would compare and send 9007199254740993 as
     // 9007199254740992. A decimal column keeps a whole number whole.
@@ -110,10 +127,13 @@ QString WorkColumnDefinition(int adoType, int definedSize) {
     }
     // An unsigned one runs to 18446744073709551615, past the work database's integers, where
     // a decimal column too would keep the nearest double: its copies keep the digits as text.
-    if (adoType == platform::ado::adUnsignedBigInt) {
-        return QStringLiteral("varchar(%1) null").arg(kUnsignedBigIntDigits);
+    // So do those of a whole-number decimal (numeric(20,0)) whose digits a double would round.
+    if (KeepsDigitsAsText(type)) {
+        return QStringLiteral("varchar(%1) null")
+            .arg(adoType == platform::ado::adUnsignedBigInt ? kUnsignedBigIntDigits
+                                                            : type.precision + 1);  // a sign
     }
-    return ConvertiTipoPerAccess(adoType, definedSize);
+    return ConvertiTipoPerAccess(adoType, type.definedSize);
 }
 
 bool CreateTables(clsGeneralData& profile,
@@ -136,9 +156,8 @@ bool CreateTables(clsGeneralData& profile,
             if (IsUnkeptType(column.type.type)) {
                 continue;
             }
-            const QString definition =
-                QLatin1Char('[') + column.name + QStringLiteral("] ") +
-                WorkColumnDefinition(column.type.type, column.type.definedSize);
+            const QString definition = QLatin1Char('[') + column.name + QStringLiteral("] ") +
+                                       WorkColumnDefinition(column.type);
             definitions << definition;
             if (keyNames.contains(column.name, Qt::CaseInsensitive)) {
                 keyDefinitions << definition;

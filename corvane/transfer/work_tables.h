@@ -27,9 +27,13 @@ inline constexpr char kTblConflictTmp[] = "tbl_conflict_tmp";
 // CorvaneError for a type the work tables cannot hold.
 QString ConvertiTipoPerAccess(int adoType, int definedSize);
 
-// The definition of a work column of that ADO type: ConvertiTipoPerAccess's, except that a
-// 64-bit integer column keeps its whole numbers whole (an unsigned one as their digits).
-QString WorkColumnDefinition(int adoType, int definedSize);
+// The definition of a work column of that type: ConvertiTipoPerAccess's, except that a 64-bit
+// integer column keeps its whole numbers whole (an unsigned one, and a whole-number decimal of
+// more digits than a double carries, as their digits).
+QString WorkColumnDefinition(const platform::ado::FieldType& type);
+
+// True when the work copies of a column of that type keep its whole numbers as their digits.
+bool KeepsDigitsAsText(const platform::ado::FieldType& type);
 
 // True for the types that get no work column (binaries, GUIDs, chapters ...).
 bool IsUnkeptType(int adoType);

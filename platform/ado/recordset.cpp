@@ -96,12 +96,22 @@ constexpr int kExactDoubleDigits = 15;
 // A number the driver gave as text (ODBC connections read them so, for exact digits): a
 // double, as the other drivers give numbers, when the double holds every digit; otherwise
 // the text itself, which loses none.
-QVariant numberFromText(const QVariant& value, DataType type) {
+QVariant numberFromText(const QVariant& value, const FieldType& fieldType) {
+    const DataType type = fieldType.type;
     if (value.typeId() != QMetaType::QString || !isNumberType(type)) {
         return value;
     }
     const QString text = value.toString().trimmed();
     bool ok = false;
+    // A whole-number decimal (numeric(20,0)) as the whole number it is, never 42 as 42.0: a
+    // copy that keeps its digits as text then holds what the other side's integer gives.
+    if ((type == adNumeric || type == adDecimal || type == adVarNumeric) &&
+        fieldType.numericScale == 0) {
+        const qlonglong whole = text.toLongLong(&ok);
+        if (ok) {
+            return whole;
+        }
+    }
     const double number = text.toDouble(&ok);  // Qt's own conversion: "." whatever the locale
     if (!ok) {
         return value;
@@ -173,7 +183,7 @@ QVariant Field::Value() const {
         // with its sign bits as a large number, which the 32 bits give back exactly
         return static_cast<int>(static_cast<qint32>(value.toUInt()));
     }
-    return cursor_->odbc ? numberFromText(value, column_.type.type) : value;
+    return cursor_->odbc ? numberFromText(value, column_.type) : value;
 }
 
 Recordset::Recordset() = default;

@@ -39,6 +39,29 @@ TEST(WorkTables, EachColumnTypeGetsItsDefinitionOrIsRefused) {
     }
 }
 
+// Whole numbers a double would round keep every digit in the work copies; the others keep
+// the definitions of their type.
+TEST(WorkTables, WholeNumbersBeyondADoublesDigitsKeepTheirDigits) {
+    using platform::ado::FieldType;
+    const struct {
+        FieldType type;
+        const char* definition;
+    } cases[] = {
+        {{platform::ado::adBigInt, 8, 19, 0}, "decimal null"},
+        {{platform::ado::adUnsignedBigInt, 8, 20, 0}, "varchar(20) null"},
+        {{platform::ado::adNumeric, 19, 20, 0}, "varchar(21) null"},
+        {{platform::ado::adDecimal, 19, 38, 0}, "varchar(39) null"},
+        {{platform::ado::adNumeric, 19, 16, 0}, "varchar(17) null"},
+        {{platform::ado::adNumeric, 19, 15, 0}, "double null"},
+        {{platform::ado::adNumeric, 19, 20, 4}, "double null"},
+        {{platform::ado::adNumeric, 19, 12, 4}, "double null"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(WorkColumnDefinition(c.type), QLatin1String(c.definition))
+            << c.type.type << " (" << c.type.precision << "," << c.type.numericScale << ")";
+    }
+}
+
 TEST(WorkTables, ATableWithoutAKeptKeyOrWithoutKeptColumnsGetsNoWorkTables) {
     WorkDatabase work(60);
     using platform::ado::ColumnDescription;

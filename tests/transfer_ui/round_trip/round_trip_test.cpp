@@ -118,8 +118,7 @@ const Pair kPairs[] = {
 //
 // A table that "Crea nuova tabella" makes on a server holds every value of its source column;
 // rows marked JET are the database file destination's own types (a double for a big
-// integer), SQLITE a file's own limits, and NUMERIC a loss that remains: the work copies of a
-// numeric destination column hold doubles, which round an unsigned bigint beyond 2^53.
+// integer) and SQLITE a file's own limits.
 constexpr const char* kRefused = "refused";
 
 struct Expectation {
@@ -148,10 +147,6 @@ const Expectation kExpectations[] = {
     {"MariaDbToPostgres", Made::Either, "c_time", "838:59:59", kRefused},
     {"MariaDbToPostgres", Made::Either, "c_time", "-838:59:59", kRefused},
     {"MariaDbToPostgres", Made::Either, "c_time", "-00:00:01", kRefused},
-    // NUMERIC: the work copies of a numeric destination column hold doubles.
-    {"MariaDbToPostgres", Made::Either, "c_ubigint", "18446744073709551615",
-     "18446744073709552000"},
-    {"MariaDbToPostgres", Made::Either, "c_ubigint", "9007199254740993", "9007199254740992"},
 };
 
 // The row `r` (1-based) of the table: its key and a value (or Null) per column.
