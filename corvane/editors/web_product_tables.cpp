@@ -2,23 +2,18 @@
 
 #include "corvane/shared/globals.h"
 #include "corvane/shared/ui.h"
-#include "corvane/web/attempt_loop.h"
 #include "corvane/web/envelope.h"
+#include "corvane/web/product_request.h"
 #include "platform/ado/recordset.h"
 
 std::optional<QList<WebProductTable>> LoadWebTables(int database) {
     using namespace corvane::web;
-    AttemptPolicy policy =
-        RetryingPolicy(WebText{"strmsg4", QStringLiteral("La richiesta del HTTP manca. Riprova?")},
-                       WebText{"strmsg5", QStringLiteral("Errore HTTP")});
-    policy.sendStatus = WebText{"strmsg1", QStringLiteral("Invia richiesta HTTP")};
-    AttemptLoop loop(policy);
-    const QByteArray body = FormBody().login(database).bytes();
-    const QString url = ScriptUrl(QStringLiteral("/sync/zkGetTables.php"));
-    const AttemptResult result = loop.run([&] { return SendHttpRequest(FormPost(url, body)); });
+    QString error;
+    const std::optional<QByteArray> answer = PostProductRequest(
+        QStringLiteral("/sync/zkGetTables.php"), FormBody().login(database).bytes(), &error);
     std::optional<QList<WebProductTable>> tables;
-    if (result.end == AttemptEnd::Answered && result.answer.status == 200) {
-        tables = ParseWebProductTables(result.answer.body);
+    if (answer) {
+        tables = ParseWebProductTables(*answer);
     }
     if (!tables) {
         SetStatusBar(QString(), 0);
