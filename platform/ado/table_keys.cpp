@@ -11,6 +11,7 @@
 
 #include "platform/ado/driver_locale.h"
 #include "platform/ado/odbc_catalog.h"
+#include "platform/ado/schema.h"
 #include "platform/jet/catalog.h"
 
 namespace platform::ado {
@@ -130,13 +131,17 @@ bool readTableKeys(const Connection& connection, const QString& table, TableKeys
         return fail(error, QStringLiteral("The connection is closed."));
     }
     const QSqlDatabase db = connection.Database();
-    // The catalogue functions take the name as stored: find its spelling first.
+    // The catalogue functions take the name as stored: find its spelling first, among the
+    // connection's own database's tables (a server may hold the same name in other spellings,
+    // in its other databases or, case-sensitive, in this one).
     QString stored;
-    for (const QSql::TableType type : {QSql::Tables, QSql::Views}) {
-        for (const QString& name : db.tables(type)) {
-            if (stored.isEmpty() && name.compare(table, Qt::CaseInsensitive) == 0) {
-                stored = name;
-            }
+    for (const TableEntry& entry : listTables(connection)) {
+        if (entry.name == table) {
+            stored = entry.name;
+            break;
+        }
+        if (stored.isEmpty() && entry.name.compare(table, Qt::CaseInsensitive) == 0) {
+            stored = entry.name;
         }
     }
     if (stored.isEmpty()) {

@@ -28,7 +28,7 @@ class ZkOdbcSources : public ZkSiteRuns, public ::testing::WithParamInterface<Od
         }
         QString error;
         const QString connection =
-            createSourceDatabase(GetParam(), QStringLiteral("zkwizard"), &error);
+            createSourceDatabase(GetParam(), QStringLiteral("zksite"), &error);
         ASSERT_FALSE(connection.isEmpty()) << error.toStdString();
         source_ = std::make_unique<platform::ado::Connection>();
         ASSERT_TRUE(source_->Open(connection)) << source_->LastError().toStdString();

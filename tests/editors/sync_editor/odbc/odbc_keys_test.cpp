@@ -33,6 +33,15 @@ TEST_P(OdbcKeys, TheCatalogueTellsACompositeKeyAForeignKeyAndAUniqueIndex) {
                 << sql << ": " << source.LastError().toStdString();
         }
     }
+    if (odbc.server == OdbcSource::Server::MariaDb) {
+        // The server's other databases (one listed before this one) hold the name in the
+        // query's spelling, without keys: they are no part of this source.
+        const QString other = createSourceDatabase(odbc, QStringLiteral("0keys"), &error);
+        ASSERT_FALSE(other.isEmpty()) << error.toStdString();
+        platform::ado::Connection elsewhere;
+        ASSERT_TRUE(elsewhere.Open(other)) << elsewhere.LastError().toStdString();
+        ASSERT_TRUE(elsewhere.Execute(QStringLiteral("CREATE TABLE RIGHE (nota varchar(50))")));
+    }
     SourceKeys keys;
     ASSERT_TRUE(ReadSourceKeys(connectionString, {}, {}, QStringLiteral("SELECT * FROM RIGHE"),
                                keys, &error))
