@@ -9,6 +9,7 @@
 #include "corvane/shared/kill_point.h"
 #include "corvane/shared/log.h"
 #include "corvane/shared/run_tally.h"
+#include "corvane/transfer/file_integers.h"
 #include "corvane/transfer/row_batches.h"
 #include "corvane/transfer/transfer_profile.h"
 #include "corvane/transfer/work_tables.h"
@@ -17,7 +18,9 @@
 #include "platform/ado/bound_command.h"
 #include "platform/ado/connection.h"
 #include "platform/ado/connection_string.h"
+#include "platform/ado/odbc_text.h"
 #include "platform/ado/recordset.h"
+#include "platform/jet/catalog.h"
 #include "platform/jet/database.h"
 #include "platform/jet/ddl.h"
 
@@ -52,6 +55,9 @@ QString KeyText(const QStringList& names, const QVariantList& values) {
     return terms.join(QStringLiteral(", "));
 }
 
+constexpr char kInsertFailed[] = "The following insert failed:";
+constexpr char kUpdateFailed[] = "The following update failed:";
+
 // One walk: the statements of the side and the local work table's fixes after a failure.
 class RowWalk {
   public:
@@ -76,6 +82,7 @@ class RowWalk {
         }
         table_ = q(side.table);
         describeFlags(names.mid(0, side.columns.size()));
+        describeFileIntegers();
         insertHead_ = QStringLiteral("INSERT INTO ") + table_ + QStringLiteral(" (") +
                       names.join(QStringLiteral(", ")) + QLatin1Char(')');
         rowValues_ = QLatin1Char('(') + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
@@ -95,8 +102,10 @@ class RowWalk {
         if (status == QLatin1String("A")) {
             // New rows wait for a batch of their kind; a Null key is looked for with
             // "IS NULL", which a batch's check does not do.
-            if (batching_ && std::none_of(keys_.cbegin(), keys_.cend(),
-                                          [](const QVariant& v) { return v.isNull(); })) {
+            if (batching_ &&
+                std::none_of(keys_.cbegin(), keys_.cend(),
+                             [](const QVariant& v) { return v.isNull(); }) &&
+                beyondFileIntegers(row) < 0) {
                 newRows_.push_back(row);
                 if (static_cast<int>(newRows_.size()) >= rowsPerBatch_) {
                     insertNewRows();
@@ -142,6 +151,52 @@ class RowWalk {
                 value = QVariant(n != 0.0);
             }
         }
+    }
+
+    // The side's columns of integer affinity, where the side is a database file (SQLite,
+    // through its own library or its ODBC driver), by place in a row.
+    void describeFileIntegers() {
+        const QSqlDatabase database = target_.Database();
+        const SQLHDBC odbc = platform::ado::odbcConnectionOf(database);
+        const bool file = odbc != nullptr ? platform::ado::odbcDriverName(odbc).contains("sqlite")
+                                          : database.driverName() == QLatin1String("QSQLITE");
+        if (!file) {
+            return;
+        }
+        const auto table = platform::jet::describeTable(database, side_.table);
+        if (!table) {
+            return;
+        }
+        for (qsizetype at = 0; at < side_.columns.size(); ++at) {
+            const platform::jet::Column* column = table->column(side_.columns[at]);
+            if (column != nullptr && HasIntegerAffinity(column->declaredType)) {
+                fileIntegerAt_.push_back(static_cast<int>(at));
+            }
+        }
+    }
+    // The place of the first value of `row` that a file's integer column cannot hold among
+    // the columns the row writes (`changed`, as an update names them); -1 for none.
+    int beyondFileIntegers(const QVariantList& row, const QVariant& changed = {},
+                           bool update = false) const {
+        for (int at : fileIntegerAt_) {
+            if ((!update ||
+                 (!side_.keys.contains(side_.columns[at]) && side_.writes(at, changed))) &&
+                BeyondFileIntegers(row[at])) {
+                return at;
+            }
+        }
+        return -1;
+    }
+    // A row with such a value is refused before its statement: SQLite would store another
+    // value without a word.
+    bool refusedForFileIntegers(const QVariantList& row, const char* what, const QString& sql,
+                                const QVariant& changed = {}, bool update = false) {
+        const int at = beyondFileIntegers(row, changed, update);
+        if (at < 0) {
+            return false;
+        }
+        failed(what, sql, BeyondFileIntegersReason(side_.columns[at], row[at]));
+        return true;
     }
 
     QVariantList keysOf(const QVariantList& row) const {
@@ -278,14 +333,14 @@ class RowWalk {
         return command_.Next();
     }
 
-    void failed(const char* what, const QString& sql) {
+    void failed(const char* what, const QString& sql) { failed(what, sql, command_.LastError()); }
+    void failed(const char* what, const QString& sql, const QString& why) {
         ++refused_;
         // Left out of this run, and of each run after it until the side takes the row: an
         // unattended job says so on its standard error, as a database sync does.
         TallyRowsLeftOut(1);
         WriteLog(QString::fromLatin1(what) + QStringLiteral("\r\n") + sql +
-                     QStringLiteral("\r\n(") + keyText() + QStringLiteral(") ") +
-                     command_.LastError(),
+                     QStringLiteral("\r\n(") + keyText() + QStringLiteral(") ") + why,
                  true);
     }
 
@@ -353,8 +408,12 @@ class RowWalk {
             }
             return;
         }
+        if (refusedForFileIntegers(row, kInsertFailed, insert_)) {
+            forgetLocalRow();
+            return;
+        }
         if (!run(insert_, row)) {
-            failed("The following insert failed:", insert_);
+            failed(kInsertFailed, insert_);
             forgetLocalRow();
         }
     }
@@ -372,6 +431,10 @@ class RowWalk {
         if (sql.isEmpty()) {
             return;
         }
+        if (refusedForFileIntegers(row, kUpdateFailed, sql, changed, true)) {
+            retryLocalRow();
+            return;
+        }
         qint64 affected = -1;
         const bool ok = run(sql, values, &affected);
         // Some servers count only the rows whose values changed: no row counted is a
@@ -379,7 +442,7 @@ class RowWalk {
         if (ok && (affected != 0 || exists())) {
             return;
         }
-        failed("The following update failed:", sql);
+        failed(kUpdateFailed, sql);
         retryLocalRow();
     }
 
@@ -397,7 +460,8 @@ class RowWalk {
     platform::ado::BoundCommand command_;
     platform::ado::ArrayCommand arrays_;  // new rows as arrays, where the side's driver takes them
     std::vector<int> keyAt_;
-    std::vector<int> flagAt_;  // the side's flag columns, by place in a row
+    std::vector<int> flagAt_;         // the side's flag columns, by place in a row
+    std::vector<int> fileIntegerAt_;  // a database file's integer columns, by place in a row
     QStringList assignments_;
     QString table_;
     QString insert_;

@@ -7,6 +7,7 @@
 #include "corvane/shared/log.h"
 #include "corvane/shared/ui.h"
 #include "corvane/transfer/copy_package.h"
+#include "corvane/transfer/file_integers.h"
 #include "corvane/transfer/row_send.h"
 #include "corvane/transfer/send_side.h"
 #include "corvane/transfer/send_statements.h"
@@ -58,6 +59,26 @@ QStringList DeclaredTypes(ServerSession& session, const SetBasedTarget& t, QStri
     return types;
 }
 
+// Whether the staged rows to write hold, in one of `columns` (the real table's columns of
+// integer affinity), a number past a file's integers. One pass over the work table, which
+// finds nothing in the ordinary send.
+bool MayHoldBeyondFileIntegers(ServerSession& session, const SetBasedTarget& t,
+                               const QStringList& columns, QString* error) {
+    if (columns.isEmpty()) {
+        return false;
+    }
+    QStringList conditions;
+    for (const QString& column : columns) {
+        conditions << BeyondFileIntegersCondition(t.q(t.work) + QLatin1Char('.') + t.q(column));
+    }
+    QList<ServerRow> rows;
+    return session.query(QStringLiteral("SELECT 1 FROM ") + t.q(t.work) +
+                             QStringLiteral(" WHERE SyncStatus IN ('A', 'U') AND (") +
+                             conditions.join(QStringLiteral(" OR ")) + QStringLiteral(") LIMIT 1"),
+                         &rows, error) &&
+           !rows.isEmpty();
+}
+
 }  // namespace
 
 bool clsSendData::SynchronizeToDestination(int& intOptions) {
@@ -103,27 +124,43 @@ bool clsSendData::setBased(bool toDestination, int intOptions) {
     const DefaultValues defaults = GetDefaultValues(*Profile, side);
     target.defaultNames = defaults.names;
     target.defaultValues = defaults.values;
+    // The staged rows one by one, so that only the rows the side refuses are left out.
+    const auto sendStagedRows = [&] {
+        session.reset();
+        platform::ado::Connection staged;
+        if (!staged.Open(c.strConnect, c.strUser, c.strPass)) {
+            return Failed(label, platform::ado::maskPasswords(c.strConnect) + QStringLiteral(": ") +
+                                     staged.LastError());
+        }
+        return sendRows(
+            side, label, staged.Database(), side.columns,
+            target.q(target.work) + QStringLiteral(" WHERE SyncStatus IN ('A', 'U', 'D')"),
+            dialect == SendDialect::FileDatabase ? kChangedColumns : QString());
+    };
+    if (dialect == SendDialect::FileDatabase) {
+        // A number past the file's integers would be stored by the statements of all rows as
+        // the nearest real, without a word: its row is refused in the row-by-row send.
+        QString failure;
+        const bool beyond = MayHoldBeyondFileIntegers(*session, target, fileIntegers_, &failure);
+        if (!failure.isEmpty()) {
+            return Failed(label, failure);
+        }
+        if (beyond) {
+            return sendStagedRows();
+        }
+    }
     if (!session->execute(BeginSend(dialect), nullptr, &error)) {
         return Failed(label, error);
     }
     for (const QString& statement : SetBasedStatements(dialect, target)) {
         if (!session->execute(statement, nullptr, &error)) {
             // A row the side refuses fails a statement of all rows: nothing of them stays,
-            // and the staged rows go one by one, so that only the refused ones are left out.
+            // and the staged rows go one by one.
             QString ignored;
             session->execute(RollbackSend(dialect), nullptr, &ignored);
             WriteLog(label + QStringLiteral("\r\n") + error + QStringLiteral("\r\n") + statement,
                      true);
-            session.reset();
-            platform::ado::Connection staged;
-            if (!staged.Open(c.strConnect, c.strUser, c.strPass)) {
-                return Failed(label, platform::ado::maskPasswords(c.strConnect) +
-                                         QStringLiteral(": ") + staged.LastError());
-            }
-            return sendRows(
-                side, label, staged.Database(), side.columns,
-                target.q(target.work) + QStringLiteral(" WHERE SyncStatus IN ('A', 'U', 'D')"),
-                dialect == SendDialect::FileDatabase ? kChangedColumns : QString());
+            return sendStagedRows();
         }
     }
     KillPoint(toDestination ? "send-destination-applied" : "send-source-applied");
@@ -145,6 +182,12 @@ bool clsSendData::CreateTableStatement(const SendSide& side, ServerSession& sess
     session.execute(DropWorkTable(dialect, target), nullptr, &ignored);
     if (dialect == SendDialect::FileDatabase) {
         const QStringList types = DeclaredTypes(session, target, error);
+        fileIntegers_.clear();
+        for (qsizetype i = 0; i < types.size(); ++i) {
+            if (HasIntegerAffinity(types[i])) {
+                fileIntegers_ << target.columns[i];
+            }
+        }
         return !types.isEmpty() &&
                session.execute(CreateFileWorkTable(target, types), nullptr, error) &&
                session.execute(IndexFileWorkTable(target), nullptr, error);

@@ -80,6 +80,8 @@ class clsSendData {
     bool error_ = false;
     SendPackageEvents events_{error_, strErrore};
     LocalFixes localFixes_;
+    // A file database side's columns of integer affinity.
+    QStringList fileIntegers_;
 };
 
 // The run's send of one side: set-based or row by row as the side's provider says.

@@ -38,10 +38,11 @@ const char* const kSourceRows[] = {
     "(6, 0.1, 42, '-00:00:01', '00:00:00', '2024-02-29 00:00:00.5')",
 };
 
-// The source's changes between the runs: a fraction alone, and a time outside one day over
-// one a day holds.
+// The source's changes between the runs: a fraction alone (in a row that a database file
+// refuses too, and in one that it takes), and a time outside one day over one a day holds.
 const char* const kChanges[] = {
     "UPDATE valori SET dt = '2024-01-02 03:04:05.123457', t3 = '12:34:56.788' WHERE k = 1",
+    "UPDATE valori SET dt = '2024-02-29 00:00:00.500001', t3 = '00:00:00.001' WHERE k = 6",
     "UPDATE valori SET tm = '100:00:00' WHERE k = 2",
 };
 
@@ -52,19 +53,16 @@ const Destination kDestinations[] = {
      "t3 time, dt datetime)",
      "CASE WHEN %1 IS NULL THEN 'NULL' WHEN typeof(%1) = 'real' THEN printf('%!.17g', %1) ELSE "
      "CAST(%1 AS TEXT) END",
-     // SQLite's integers end at 2^63 - 1: beyond, the nearest real, its sign kept.
-     {"1|99999.9921875|1.8446744073709552e+19|12:00:00|12:34:56.789|2024-01-02 03:04:05.123456",
-      "2|16777216.0|9.2233720368547758e+18|24:00:00|00:00:00.001|2024-01-02 03:04:05.12",
-      "3|1234567.875|1|838:59:59|NULL|9999-12-31 23:59:59.999999",
+     // A file's integers end at 2^63 - 1: the rows of the bigint unsigned values beyond are
+     // refused at every run, where SQLite would store the nearest real.
+     {"3|1234567.875|1|838:59:59|NULL|9999-12-31 23:59:59.999999",
       "4|NULL|0|-838:59:59|12:34:56|0001-01-01 00:00:00", "5|-0.5|NULL|100:00:00|23:59:59.999|NULL",
       "6|0.10000000149011612|42|-00:00:01|00:00:00|2024-02-29 00:00:00.5"},
-     {},
-     {"1|99999.9921875|1.8446744073709552e+19|12:00:00|12:34:56.788|2024-01-02 03:04:05.123457",
-      "2|16777216.0|9.2233720368547758e+18|100:00:00|00:00:00.001|2024-01-02 03:04:05.12",
-      "3|1234567.875|1|838:59:59|NULL|9999-12-31 23:59:59.999999",
+     {"k = 1", "k = 2"},
+     {"3|1234567.875|1|838:59:59|NULL|9999-12-31 23:59:59.999999",
       "4|NULL|0|-838:59:59|12:34:56|0001-01-01 00:00:00", "5|-0.5|NULL|100:00:00|23:59:59.999|NULL",
-      "6|0.10000000149011612|42|-00:00:01|00:00:00|2024-02-29 00:00:00.5"},
-     {}},
+      "6|0.10000000149011612|42|-00:00:01|00:00:00.001|2024-02-29 00:00:00.500001"},
+     {"k = 1", "k = 2"}},
     {"Postgres",
      kSources[2],
      "CREATE TABLE arrivi (k integer NOT NULL PRIMARY KEY, f real, ub double precision, tm time, "
@@ -97,7 +95,7 @@ const Destination kDestinations[] = {
       "3|1234567.875|1|838:59:59|NULL|9999-12-31 23:59:59.999999",
       "4|NULL|0|-838:59:59|12:34:56.000|0001-01-01 00:00:00.000000",
       "5|-0.5|NULL|100:00:00|23:59:59.999|NULL",
-      "6|0.10000000149011612|42|-00:00:01|00:00:00.000|2024-02-29 00:00:00.500000"},
+      "6|0.10000000149011612|42|-00:00:01|00:00:00.001|2024-02-29 00:00:00.500001"},
      {}},
 };
 

@@ -118,7 +118,7 @@ const Pair kPairs[] = {
 //
 // A table that "Crea nuova tabella" makes on a server holds every value of its source column;
 // rows marked JET are the database file destination's own types (a double for a big
-// integer) and SQLITE a file's own limits.
+// integer) and SQLITE a file's own limits, which refuse a row where they cannot hold its value.
 constexpr const char* kRefused = "refused";
 
 struct Expectation {
@@ -139,10 +139,10 @@ const Expectation kExpectations[] = {
     {"MariaDbToSqlite", Made::Created, "c_ubigint", "18446744073709551615", "18446744073709552000"},
     {"MariaDbToSqlite", Made::Created, "c_ubigint", "9223372036854775808", "9223372036854776000"},
     {"MariaDbToSqlite", Made::Created, "c_ubigint", "9007199254740993", "9007199254740992"},
-    // SQLITE: a file's integers end at 2^63 - 1; beyond, the nearest real, its sign kept.
-    {"MariaDbToSqlite", Made::Existing, "c_ubigint", "18446744073709551615",
-     "18446744073709552000"},
-    {"MariaDbToSqlite", Made::Existing, "c_ubigint", "9223372036854775808", "9223372036854776000"},
+    // SQLITE: a file's integers end at 2^63 - 1, where its integer column would keep the
+    // nearest real.
+    {"MariaDbToSqlite", Made::Existing, "c_ubigint", "18446744073709551615", kRefused},
+    {"MariaDbToSqlite", Made::Existing, "c_ubigint", "9223372036854775808", kRefused},
     // PostgreSQL's time ends at 24:00:00 and does not go below zero.
     {"MariaDbToPostgres", Made::Either, "c_time", "838:59:59", kRefused},
     {"MariaDbToPostgres", Made::Either, "c_time", "-838:59:59", kRefused},
