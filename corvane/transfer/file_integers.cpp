@@ -21,8 +21,7 @@ bool BeyondFileIntegers(const QVariant& value) {
                    static_cast<qulonglong>(std::numeric_limits<qint64>::max());
         case QMetaType::Double:
         case QMetaType::Float: {
-            // 2^63 is the first double past the integers. -2^63, the nearest double of
-            // -9223372036854775809 too, is one that SQLite keeps as a real there.
+            // 2^63 is the first double past the integers.
             constexpr double kTwoToThe63 = 9223372036854775808.0;
             const double number = value.toDouble();
             return number >= kTwoToThe63 || number <= -kTwoToThe63;

@@ -14,7 +14,9 @@
 // unsigned", "int" ...).
 bool HasIntegerAffinity(const QString& declaredType);
 
-// True when `value`, a number (an unsigned integer or a double), is past a file's integers.
+// True when `value`, an unsigned integer or a double, is one that a file's integer column
+// cannot hold as an integer: past its integers, or the double -2^63, which SQLite keeps there
+// as a real (it is the nearest double of -9223372036854775809 too).
 bool BeyondFileIntegers(const QVariant& value);
 
 // A condition of SQL, true for every row whose `quotedColumn`, of integer affinity, holds
