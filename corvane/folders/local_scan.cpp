@@ -1,3 +1,6 @@
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -163,12 +166,25 @@ QFileInfoList withoutTwins(const QFileInfoList& entries, const QString& prefix, 
     return chosen;
 }
 
+// Whether the folder's entries can be listed, by this process as it runs now: its mode alone
+// does not tell (the superuser, access control lists, a network mount's own rules), and a
+// folder taken as listable whose listing then fails would look empty.
+bool CanList(const QString& folder) {
+    const int descriptor =
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0) {
+        return false;
+    }
+    ::close(descriptor);
+    return true;
+}
+
 // Walks `folder` depth-first, folders before their contents. Returns "" or the error text:
 // only the synchronised folder itself ends the walk when it cannot be read; below it, an item
 // the walk cannot take is left out, named and counted, and the rest is walked.
 QString exploreFolder(Listing& listing, const QString& folder, const QString& prefix) {
     const QDir dir(folder);
-    if (!dir.isReadable()) {
+    if (!CanList(folder)) {
         return QStringLiteral("Permission denied: ") + folder;
     }
     QFileInfoList folders;
@@ -229,7 +245,7 @@ QString exploreFolder(Listing& listing, const QString& folder, const QString& pr
         if (!fitsStored(info, fname)) {
             continue;
         }
-        if (!QDir(info.filePath()).isReadable()) {
+        if (!CanList(info.filePath())) {
             keepLocal("strnonleggibile",
                       QStringLiteral("Esplorazione %1 - saltato: la cartella non si può "
                                      "leggere."),

@@ -11,6 +11,7 @@
 #include "corvane/web/remote_folders.h"
 #include "platform/codec/cp1252.h"
 #include "tests/folders/folders_fixture.h"
+#include "tests/support/file_modes_honoured.h"
 
 // Items out of the ordinary on either side of a folder sync: names the listing must carry
 // whole, items of one kind replaced by the other, names that differ only in letter case, items
@@ -276,8 +277,9 @@ TEST_F(OddItemsTest, AnItemASideCannotTakeIsLeftOutNamedAndTheRestCrosses) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Cartella* cartella = newSync(QStringLiteral("Lasciato%1").arg(++n));
-        if (QByteArray(c.named).startsWith("chiusa") && ::geteuid() == 0) {
-            // The superuser reads any folder.
+        // The superuser reads any folder unless held to its mode.
+        const FileModesHonoured modes;
+        if (QByteArray(c.named).startsWith("chiusa") && !modes.honoured()) {
             continue;
         }
         writeBytes(local_ + "/prima.txt", "prima");
