@@ -16,6 +16,7 @@
 #include "platform/ado/recordset.h"
 #include "platform/appfolder/appfolder.h"
 #include "platform/jet/busy_wait.h"
+#include "platform/jet/sqlite_handle.h"
 
 namespace {
 
@@ -87,6 +88,10 @@ bool configurationUsable(const QString& file, QString* error) {
     if (!probe.exec(QStringLiteral("select count(*) from sqlite_schema"))) {
         return fail(QStringLiteral("The configuration database %1 cannot be read: %2")
                         .arg(file, probe.lastError().text()));
+    }
+    if (platform::jet::openedForReadingOnly(gcnnLocale->Database())) {
+        return fail(QStringLiteral("The configuration database %1 cannot be written: %2")
+                        .arg(file, QStringLiteral("attempt to write a readonly database")));
     }
     // A write lock taken and given back at once changes nothing; a database busy with
     // another run's write is usable, only a file that refuses writes is not. So the probe

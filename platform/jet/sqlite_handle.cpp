@@ -1,5 +1,7 @@
 #include "platform/jet/sqlite_handle.h"
 
+#include <sqlite3.h>
+
 #include <QSqlDriver>
 #include <QVariant>
 
@@ -14,6 +16,11 @@ sqlite3* sqliteHandle(const QSqlDatabase& db) {
         return nullptr;
     }
     return *static_cast<sqlite3* const*>(handle.constData());
+}
+
+bool openedForReadingOnly(const QSqlDatabase& db) {
+    sqlite3* handle = sqliteHandle(db);
+    return handle != nullptr && sqlite3_db_readonly(handle, "main") == 1;
 }
 
 }  // namespace platform::jet

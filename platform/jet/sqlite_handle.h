@@ -10,4 +10,8 @@ namespace platform::jet {
 // driver and this library use the same system SQLite library, so the handle is usable here.
 sqlite3* sqliteHandle(const QSqlDatabase& db);
 
+// True for a SQLite file the engine could open only for reading (its mode, its medium): such
+// a connection reads well and takes locks, and fails only at its first write.
+bool openedForReadingOnly(const QSqlDatabase& db);
+
 }  // namespace platform::jet

@@ -5,6 +5,7 @@
 
 #include "corvane/shell/startup.h"
 #include "tests/shell/shell_fixture.h"
+#include "tests/support/file_modes_honoured.h"
 #include "tests/support/scratch.h"
 
 namespace {
@@ -31,15 +32,14 @@ class UnusableConfigurationTest : public ::testing::Test {
         QFile::remove(LocaleDatabasePath());
     }
 
-    static std::vector<UnusableConfiguration> cases() {
+    // `readOnlyCase`: the file modes hold for whoever opens the file.
+    static std::vector<UnusableConfiguration> cases(bool readOnlyCase) {
         std::vector<UnusableConfiguration> all = {
             {"empty", QByteArray(), ownerReadWrite(), QStringLiteral("is empty")},
             {"not a database", QByteArray(60, 'x'), ownerReadWrite(),
              QStringLiteral("not a database")},
         };
-        // The superuser writes through any file mode: a read-only file is read-only only to
-        // everyone else.
-        if (geteuid() != 0) {
+        if (readOnlyCase) {
             QFile templ(scratchPath(QStringLiteral("template-locale.mdb")));
             QFile::remove(templ.fileName());
             SaveResourceToFile(templ.fileName());
@@ -63,7 +63,9 @@ class UnusableConfigurationTest : public ::testing::Test {
 };
 
 TEST_F(UnusableConfigurationTest, OpeningSaysWhatIsWrongWithTheFile) {
-    for (const UnusableConfiguration& c : cases()) {
+    // The superuser writes through any file mode unless held to them.
+    const FileModesHonoured modes;
+    for (const UnusableConfiguration& c : cases(modes.honoured())) {
         place(c);
         QString error;
         EXPECT_FALSE(OpenLocaleConnection(&error)) << c.what;
@@ -76,7 +78,8 @@ TEST_F(UnusableConfigurationTest, OpeningSaysWhatIsWrongWithTheFile) {
 
 TEST_F(UnusableConfigurationTest, AnUnattendedJobReportsTheReasonNotTheSlotLimit) {
     const QString home = scratchPath(QStringLiteral("unusable-configuration/corvane"));
-    for (const UnusableConfiguration& c : cases()) {
+    // The program started as the superuser writes through any file mode.
+    for (const UnusableConfiguration& c : cases(::geteuid() != 0)) {
         QDir(home).removeRecursively();
         QDir().mkpath(home);
         QFile file(home + QStringLiteral("/Locale.mdb"));
