@@ -1,6 +1,8 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <linux/capability.h>
+#include <sys/prctl.h>
 
 #include <QFile>
 #include <QProcess>
@@ -20,10 +22,20 @@
 
 // Runs the program built beside the tests with `home` as its application folder. True when
 // it ended within a minute.
-inline bool RunProgram(QProcess& program, const QString& home, const QStringList& arguments) {
+// `heldToFileModes`: a program the superuser starts is held to file modes as anyone else is
+// (the capabilities that override them leave its bounding set, before it starts).
+inline bool RunProgram(QProcess& program, const QString& home, const QStringList& arguments,
+                       bool heldToFileModes = false) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("CORVANE_HOME"), home);
     program.setProcessEnvironment(env);
+    if (heldToFileModes) {
+        program.setChildProcessModifier([] {
+            for (const int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER}) {
+                ::prctl(PR_CAPBSET_DROP, capability, 0, 0, 0);
+            }
+        });
+    }
     program.start(qEnvironmentVariable("CORVANE_BINARY_DIR") + QStringLiteral("/corvane"),
                   arguments);
     return program.waitForFinished(60000);

@@ -78,8 +78,7 @@ TEST_F(UnusableConfigurationTest, OpeningSaysWhatIsWrongWithTheFile) {
 
 TEST_F(UnusableConfigurationTest, AnUnattendedJobReportsTheReasonNotTheSlotLimit) {
     const QString home = scratchPath(QStringLiteral("unusable-configuration/corvane"));
-    // The program started as the superuser writes through any file mode.
-    for (const UnusableConfiguration& c : cases(::geteuid() != 0)) {
+    for (const UnusableConfiguration& c : cases(FileModesHonoured::forPrograms())) {
         QDir(home).removeRecursively();
         QDir().mkpath(home);
         QFile file(home + QStringLiteral("/Locale.mdb"));
@@ -88,7 +87,7 @@ TEST_F(UnusableConfigurationTest, AnUnattendedJobReportsTheReasonNotTheSlotLimit
         file.close();
         QFile::setPermissions(file.fileName(), c.permissions);
         QProcess program;
-        ASSERT_TRUE(RunProgram(program, home, {QStringLiteral("/Orders/s")})) << c.what;
+        ASSERT_TRUE(RunProgram(program, home, {QStringLiteral("/Orders/s")}, true)) << c.what;
         const QString errors = QString::fromLocal8Bit(program.readAllStandardError());
         EXPECT_NE(program.exitCode(), kExitOk) << c.what;
         EXPECT_TRUE(errors.contains(c.reason)) << c.what << ": " << errors.toStdString();

@@ -33,6 +33,13 @@ class FileModesHonoured {
     // its own capabilities): the caller skips what depends on them.
     bool honoured() const { return ::geteuid() != 0 || active_; }
 
+    // Whether a program this one starts can be held to file modes too (see RunProgram): the
+    // superuser needs the right to narrow a new program's capabilities.
+    static bool forPrograms() {
+        __user_cap_data_struct data[2]{};
+        return ::geteuid() != 0 || (read(data) && (data[0].effective & (1U << CAP_SETPCAP)) != 0);
+    }
+
   private:
     static bool read(__user_cap_data_struct (&data)[2]) {
         __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
