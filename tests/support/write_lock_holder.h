@@ -46,8 +46,14 @@ class WriteLockHolder {
 
     bool held() const { return held_; }
     qint64 pid() const { return pid_; }
-    // Stops the holder as SIGSTOP (a debugger, Ctrl-Z) stops a run: it keeps its lock.
-    void stop() const { kill(pid_, SIGSTOP); }
+    // Stops the holder as SIGSTOP (a debugger, Ctrl-Z) stops a run: it keeps its lock. Returns
+    // once it is stopped: a busy machine may let it run a while after the signal is sent.
+    void stop() const {
+        if (pid_ > 0 && kill(pid_, SIGSTOP) == 0) {
+            int status = 0;
+            waitpid(pid_, &status, WUNTRACED);
+        }
+    }
     // Ends the holder, and with it its lock.
     void release() {
         if (pid_ > 0) {
