@@ -1,44 +1,52 @@
 #pragma once
 
-#include <sqlite3.h>
-
-#include <QFile>
-#include <QString>
-
-#include <csignal>
-
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QFile>
+#include <QStandardPaths>
+#include <QString>
+#include <csignal>
+
 // A process of its own that holds the write lock of a database until it is released, as a
-// run in the middle of a long write holds it.
+// run in the middle of a long write holds it. It is SQLite's own shell, started afresh: a
+// copy of this process made by fork alone would share this process's bookkeeping of the
+// database's locks, and could lose its lock when this process closes the database.
 class WriteLockHolder {
   public:
     explicit WriteLockHolder(const QString& database) {
+        const QByteArray shell =
+            QFile::encodeName(QStandardPaths::findExecutable(QStringLiteral("sqlite3")));
         const QByteArray file = QFile::encodeName(database);
-        int ready[2];
-        if (pipe(ready) != 0) {
+        int input[2];
+        int output[2];
+        if (shell.isEmpty() || pipe2(input, O_CLOEXEC) != 0) {
+            return;
+        }
+        if (pipe2(output, O_CLOEXEC) != 0) {
+            close(input[0]);
+            close(input[1]);
             return;
         }
         pid_ = fork();
         if (pid_ == 0) {
-            close(ready[0]);
-            sqlite3* db = nullptr;
-            const bool held =
-                sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) ==
-                    SQLITE_OK &&
-                sqlite3_busy_timeout(db, 30000) == SQLITE_OK &&
-                sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
-            const char answer = held ? 'y' : 'n';
-            (void)!write(ready[1], &answer, 1);
-            for (;;) {
-                pause();
-            }
+            dup2(input[0], STDIN_FILENO);
+            dup2(output[1], STDOUT_FILENO);
+            const char* arguments[] = {"sqlite3", file.constData(), nullptr};
+            execv(shell.constData(), const_cast<char* const*>(arguments));
+            _exit(127);
         }
-        close(ready[1]);
+        close(input[0]);
+        close(output[1]);
+        commands_ = input[1];
+        // The shell stops at a failed statement, so "y" comes only once the lock is held; it
+        // then waits for more commands, its transaction open, until it is ended.
+        static const char kHold[] = ".bail on\n.timeout 30000\nBEGIN IMMEDIATE;\n.print y\n";
         char answer = 'n';
-        held_ = pid_ > 0 && read(ready[0], &answer, 1) == 1 && answer == 'y';
-        close(ready[0]);
+        held_ = pid_ > 0 && write(commands_, kHold, sizeof kHold - 1) == sizeof kHold - 1 &&
+                read(output[0], &answer, 1) == 1 && answer == 'y';
+        close(output[0]);
     }
     ~WriteLockHolder() { release(); }
     WriteLockHolder(const WriteLockHolder&) = delete;
@@ -61,9 +69,14 @@ class WriteLockHolder {
             waitpid(pid_, nullptr, 0);
             pid_ = 0;
         }
+        if (commands_ >= 0) {
+            close(commands_);
+            commands_ = -1;
+        }
     }
 
   private:
     pid_t pid_ = 0;
+    int commands_ = -1;
     bool held_ = false;
 };
