@@ -6,6 +6,7 @@
 #include "corvane/tools/mail_report.h"
 #include "corvane/tools/mail_text.h"
 #include "platform/clock/clock.h"
+#include "tests/support/refused_port.h"
 #include "tests/tools/smtp_server.h"
 
 QT_BEGIN_NAMESPACE
@@ -100,11 +101,8 @@ TEST_F(MailSending, FailuresEndTheSendWithTheirStatus) {
         QString status;
     };
     SmtpServer closed;
-    const QString refusedPort = [] {
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost);
-        return QString::number(probe.serverPort());
-    }();
+    const RefusedPort refused;
+    const QString refusedPort = QString::number(refused.port());
     const Case cases[] = {
         {"wrong greeting",
          [](SmtpServer& s) { s.greeting = "554 go away\r\n"; },

@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <QTcpServer>
-
 #include "corvane/shared/errors.h"
 #include "corvane/web/remote_login.h"
 #include "corvane/web/remote_sql.h"
 #include "corvane/web/web_databases.h"
 #include "corvane/web/web_table_helpers.h"
+#include "tests/support/refused_port.h"
 #include "tests/web/reference_site.h"
 #include "tests/web/web_session.h"
 
@@ -24,9 +23,8 @@ TEST(SiteLogin, AcceptsTheDemoAccountAndRefusesAWrongPassword) {
 
 // The address of a site whose server is not running: a loopback port nothing listens on.
 QString stoppedSiteAddress() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return QStringLiteral("http://127.0.0.1:%1").arg(probe.serverPort());
+    static const RefusedPort refused;
+    return QStringLiteral("http://127.0.0.1:%1").arg(refused.port());
 }
 
 // An unattended job's first request after its login: a wrong password and a stopped site

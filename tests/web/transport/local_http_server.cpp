@@ -2,6 +2,8 @@
 
 #include <QTcpSocket>
 
+#include "tests/support/refused_port.h"
+
 namespace {
 
 bool parseRequest(const QByteArray& data, ReceivedRequest& request) {
@@ -50,11 +52,9 @@ QString LocalHttpServer::address() const {
 }
 
 QString LocalHttpServer::unusedAddress() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return QStringLiteral("http://127.0.0.1:%1").arg(port);
+    // Kept for the whole test run, so that no server of it takes the port meanwhile.
+    static const RefusedPort refused;
+    return QStringLiteral("http://127.0.0.1:%1").arg(refused.port());
 }
 
 void LocalHttpServer::onConnection() {
