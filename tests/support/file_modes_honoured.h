@@ -12,18 +12,18 @@
 class FileModesHonoured {
   public:
     FileModesHonoured() {
-        if (::geteuid() != 0 || !read(saved_)) {
+        if (::geteuid() != 0 || !readCapabilities(saved_)) {
             return;
         }
         __user_cap_data_struct lowered[2] = {saved_[0], saved_[1]};
         const unsigned overrides =
             (1U << CAP_DAC_OVERRIDE) | (1U << CAP_DAC_READ_SEARCH) | (1U << CAP_FOWNER);
         lowered[0].effective &= ~overrides;
-        active_ = write(lowered);
+        active_ = writeCapabilities(lowered);
     }
     ~FileModesHonoured() {
         if (active_) {
-            write(saved_);
+            writeCapabilities(saved_);
         }
     }
     FileModesHonoured(const FileModesHonoured&) = delete;
@@ -37,15 +37,16 @@ class FileModesHonoured {
     // superuser needs the right to narrow a new program's capabilities.
     static bool forPrograms() {
         __user_cap_data_struct data[2]{};
-        return ::geteuid() != 0 || (read(data) && (data[0].effective & (1U << CAP_SETPCAP)) != 0);
+        return ::geteuid() != 0 ||
+               (readCapabilities(data) && (data[0].effective & (1U << CAP_SETPCAP)) != 0);
     }
 
   private:
-    static bool read(__user_cap_data_struct (&data)[2]) {
+    static bool readCapabilities(__user_cap_data_struct (&data)[2]) {
         __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
         return ::syscall(SYS_capget, &header, data) == 0;
     }
-    static bool write(__user_cap_data_struct (&data)[2]) {
+    static bool writeCapabilities(__user_cap_data_struct (&data)[2]) {
         __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
         return ::syscall(SYS_capset, &header, data) == 0;
     }
