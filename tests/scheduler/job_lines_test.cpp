@@ -21,6 +21,12 @@ ScheduleTask task(const char* kind, double start, std::optional<double> second =
     return made;
 }
 
+// The task as it stands after runs: its next run at `nextTime`.
+ScheduleTask running(ScheduleTask made, double nextTime) {
+    made.nextTime = nextTime;
+    return made;
+}
+
 const QString kProgram = QStringLiteral("/opt/corvane/bin/corvane");
 
 // The lines' own words, on a clock without changes; when they run is played over two years
@@ -63,10 +69,17 @@ TEST(JobLines, EachKindOfTaskGetsTheCronAndSystemdTimesItRunsAt) {
          {R"x(10 9 24 12 * [ "$(date +\%Y)" = 2026 ] && /opt/corvane/bin/corvane /Articoli/s)x"},
          {"OnCalendar=2026-12-24 09:10:00"}},
         // Every 1.30 from 20.15 goes on through midnight: 20:15, 21:45, 23:15, 00:45 ... every
-        // third hour at :15 and at :45.
-        {task("every", 20.15, 1.3),
+        // third hour at :15 and at :45. Its next run is the first time after midnight.
+        {running(task("every", 20.15, 1.3), 0.45),
          {R"x(15 * * * * [ $(( $(date +\%-H) \% 3 )) -eq 2 ] && /opt/corvane/bin/corvane /Articoli/s)x",
           R"x(45 * * * * [ $(( $(date +\%-H) \% 3 )) -eq 0 ] && /opt/corvane/bin/corvane /Articoli/s)x"},
+         {"OnCalendar=*-*-* 02,05,08,11,14,17,20,23:15:00",
+          "OnCalendar=*-*-* 00,03,06,09,12,15,18,21:45:00"}},
+        // The same task just saved: its first run, 20:15, comes after its times of the day
+        // before it, which the lines leave out.
+        {task("every", 20.15, 1.3),
+         {R"x(15 * * * * [ "$(date +\%Y\%m\%d\%H\%M)" -ge 202612202015 ] && [ $(( $(date +\%-H) \% 3 )) -eq 2 ] && /opt/corvane/bin/corvane /Articoli/s)x",
+          R"x(45 * * * * [ "$(date +\%Y\%m\%d\%H\%M)" -ge 202612202015 ] && [ $(( $(date +\%-H) \% 3 )) -eq 0 ] && /opt/corvane/bin/corvane /Articoli/s)x"},
          {"OnCalendar=*-*-* 02,05,08,11,14,17,20,23:15:00",
           "OnCalendar=*-*-* 00,03,06,09,12,15,18,21:45:00"}},
         {task("onstart", 12.12),
