@@ -87,9 +87,23 @@ JobEnvironment JobEnvironmentOf(const QProcessEnvironment& session, const QStrin
     } else if (!dataHome.isEmpty() && clean(dataHome) != defaultData) {
         environment.append({QStringLiteral("XDG_DATA_HOME"), clean(dataHome)});
     }
-    const QString configHome = set("XDG_CONFIG_HOME");
-    if (!configHome.isEmpty() && clean(configHome) != clean(home + QStringLiteral("/.config"))) {
-        environment.append({QStringLiteral("XDG_CONFIG_HOME"), clean(configHome)});
+    // The settings, then where unixODBC finds the data sources and their drivers: the user's
+    // odbc.ini, the folder of the system's odbc.ini and odbcinst.ini.
+    const std::pair<const char*, QString> folders[] = {
+        {"XDG_CONFIG_HOME", home + QStringLiteral("/.config")},
+        {"ODBCINI", home + QStringLiteral("/.odbc.ini")},
+        {"ODBCSYSINI", QStringLiteral("/etc")},
+    };
+    for (const auto& [name, byDefault] : folders) {
+        const QString value = set(name);
+        if (!value.isEmpty() && clean(value) != clean(byDefault)) {
+            environment.append({QString::fromLatin1(name), clean(value)});
+        }
+    }
+    // A file name of the drivers' list is read in the system's folder, so it stays as it is.
+    const QString driversFile = set("ODBCINSTINI");
+    if (!driversFile.isEmpty() && driversFile != QLatin1String("odbcinst.ini")) {
+        environment.append({QStringLiteral("ODBCINSTINI"), driversFile});
     }
     return environment;
 }

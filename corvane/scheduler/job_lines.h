@@ -16,7 +16,8 @@ using JobEnvironment = QList<std::pair<QString, QString>>;
 
 // What `session` (with home folder `home`) sets that the defaults would not find: CORVANE_HOME
 // when it names the application folder, else XDG_DATA_HOME when the folder was found through
-// it; XDG_CONFIG_HOME when the settings were. Each only when it is not its default.
+// it; XDG_CONFIG_HOME when the settings were; ODBCINI, ODBCSYSINI and ODBCINSTINI when the
+// ODBC data sources or their drivers were. Each only when it is not its default.
 JobEnvironment JobEnvironmentOf(const QProcessEnvironment& session, const QString& home);
 
 // The same for this process.

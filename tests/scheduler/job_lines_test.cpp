@@ -176,6 +176,21 @@ TEST(JobLines, TheLinesCarryWhatFindsTheSessionsFolder) {
          {{"XDG_CONFIG_HOME", "/srv/conf"}, {"CORVANE_HOME", "/srv/c"}},
          "CORVANE_HOME=/srv/c XDG_CONFIG_HOME=/srv/conf ",
          "Environment=\"CORVANE_HOME=/srv/c\"\nEnvironment=\"XDG_CONFIG_HOME=/srv/conf\""},
+        // The ODBC data sources the session's program found, and their drivers.
+        {"a data sources file",
+         {{"ODBCINI", "/srv/odbc/sedi.ini"}, {"XDG_CONFIG_HOME", "/srv/conf"}},
+         "XDG_CONFIG_HOME=/srv/conf ODBCINI=/srv/odbc/sedi.ini ",
+         "Environment=\"XDG_CONFIG_HOME=/srv/conf\"\nEnvironment=\"ODBCINI=/srv/odbc/sedi.ini\""},
+        {"the default data sources file", {{"ODBCINI", "/home/anna/.odbc.ini"}}, "", ""},
+        {"a data sources file with a blank",
+         {{"ODBCINI", "/srv/odbc dati/odbc.ini"}},
+         "ODBCINI='/srv/odbc dati/odbc.ini' ",
+         "Environment=\"ODBCINI=/srv/odbc dati/odbc.ini\""},
+        {"a system folder and drivers file",
+         {{"ODBCSYSINI", "/opt/odbc/"}, {"ODBCINSTINI", "driver.ini"}},
+         "ODBCSYSINI=/opt/odbc ODBCINSTINI=driver.ini ",
+         "Environment=\"ODBCSYSINI=/opt/odbc\"\nEnvironment=\"ODBCINSTINI=driver.ini\""},
+        {"the default system folder", {{"ODBCSYSINI", "/etc"}}, "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
