@@ -28,6 +28,7 @@
 #include "corvane/scheduler/schedule_table.h"
 #include "corvane/scheduler/schedule_time.h"
 #include "corvane/scheduler/task_form.h"
+#include "corvane/scheduler/typed_date_edit.h"
 #include "corvane/shared/globals.h"
 #include "corvane/shared/translation.h"
 #include "corvane/shared/ui.h"
@@ -52,7 +53,7 @@ QLineEdit* box(const char* name, int width = 60) {
 }
 
 QDateEdit* datePicker(const char* name) {
-    auto* picker = named(new QDateEdit, name);
+    auto* picker = named(new TypedDateEdit, name);
     picker->setCalendarPopup(true);
     picker->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     return picker;
