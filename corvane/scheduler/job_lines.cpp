@@ -71,6 +71,50 @@ QStringList everyCronLines(const ScheduleTask& task, const std::vector<int>& tim
     return lines + catchUpLines;
 }
 
+// The task's cron lines before their name, for the job `command` ("" for none).
+QStringList untaggedCronLines(const ScheduleTask& task, const QString& command,
+                              const JobLinesClock& clock) {
+    if (command.isEmpty()) {
+        return {};
+    }
+    const QString kind = jobKind(task);
+    if (kind == schedule_kind::onstart) {
+        return {QStringLiteral("@reboot ") + cronCommand({}, command)};
+    }
+    if (kind == schedule_kind::every) {
+        const auto times = everySlots(task);
+        if (!times) {
+            return {};
+        }
+        if (times->size() > 1) {
+            return everyCronLines(task, *times, command, clock);
+        }
+    }
+    // A line of fixed hours: cron runs it once when the clock repeats its time, and just
+    // after a jump forward over it, as the scheduler does.
+    QString days = QStringLiteral("* * *");
+    QStringList guards = dayGuards(task, clock);
+    if (kind == schedule_kind::weekdays) {
+        days = QStringLiteral("* * 1-5");
+    } else if (kind == schedule_kind::weekly) {
+        // Sunday is the schedule's day 1, cron's day 0.
+        days = QStringLiteral("* * ") + joined(listedNumbers(task.monthsDays), -1);
+    } else if (kind == schedule_kind::monthly) {
+        days = QString::number(task.nextDate ? task.nextDate->day() : 1) + u' ' +
+               joined(listedNumbers(task.monthsDays)) + QStringLiteral(" *");
+    } else if (kind == schedule_kind::onetime && task.nextDate) {
+        days = QString::number(task.nextDate->day()) + u' ' +
+               QString::number(task.nextDate->month()) + QStringLiteral(" *");
+        guards.append(yearGuard(task.nextDate->year()));
+    }
+    return {cronTime(startMinute(task)) + u' ' + days + u' ' + cronCommand(guards, command)};
+}
+
+// What ends each of the task's cron lines: its units' name, as a comment of the shell.
+QString cronTag(const ScheduleTask& task) {
+    return QStringLiteral(" # ") + SystemdUnitName(task);
+}
+
 }  // namespace
 
 JobEnvironment JobEnvironmentOf(const QProcessEnvironment& session, const QString& home) {
@@ -127,41 +171,27 @@ QString JobCommand(const ScheduleTask& task, const QString& program,
 
 QStringList CronLines(const ScheduleTask& task, const QString& program,
                       const JobEnvironment& environment, const JobLinesClock& clock) {
-    const QString command = JobCommand(task, program, environment);
-    if (command.isEmpty()) {
+    QStringList lines = untaggedCronLines(task, JobCommand(task, program, environment), clock);
+    // The shell reads the task's name after the job as a comment: it tells the task's lines
+    // apart from those of the item's other tasks, which run the same job.
+    for (QString& line : lines) {
+        line += cronTag(task);
+    }
+    return lines;
+}
+
+QStringList RemovalLines(const ScheduleTask& task) {
+    if (JobCommand(task, QStringLiteral("corvane")).isEmpty()) {
         return {};
     }
-    const QString kind = jobKind(task);
-    if (kind == schedule_kind::onstart) {
-        return {QStringLiteral("@reboot ") + cronCommand({}, command)};
-    }
-    if (kind == schedule_kind::every) {
-        const auto times = everySlots(task);
-        if (!times) {
-            return {};
-        }
-        if (times->size() > 1) {
-            return everyCronLines(task, *times, command, clock);
-        }
-    }
-    // A line of fixed hours: cron runs it once when the clock repeats its time, and just
-    // after a jump forward over it, as the scheduler does.
-    QString days = QStringLiteral("* * *");
-    QStringList guards = dayGuards(task, clock);
-    if (kind == schedule_kind::weekdays) {
-        days = QStringLiteral("* * 1-5");
-    } else if (kind == schedule_kind::weekly) {
-        // Sunday is the schedule's day 1, cron's day 0.
-        days = QStringLiteral("* * ") + joined(listedNumbers(task.monthsDays), -1);
-    } else if (kind == schedule_kind::monthly) {
-        days = QString::number(task.nextDate ? task.nextDate->day() : 1) + u' ' +
-               joined(listedNumbers(task.monthsDays)) + QStringLiteral(" *");
-    } else if (kind == schedule_kind::onetime && task.nextDate) {
-        days = QString::number(task.nextDate->day()) + u' ' +
-               QString::number(task.nextDate->month()) + QStringLiteral(" *");
-        guards.append(yearGuard(task.nextDate->year()));
-    }
-    return {cronTime(startMinute(task)) + u' ' + days + u' ' + cronCommand(guards, command)};
+    const QString unit = SystemdUnitName(task);
+    const QString files = QStringLiteral("~/.config/systemd/user/") + unit;
+    return {
+        QStringLiteral("crontab -l | grep -v '") + cronTag(task) + QStringLiteral("$' | crontab -"),
+        QStringLiteral("systemctl --user disable --now ") + unit + QStringLiteral(".timer"),
+        QStringLiteral("rm -f ") + files + QStringLiteral(".service ") + files +
+            QStringLiteral(".timer"),
+        QStringLiteral("systemctl --user daemon-reload")};
 }
 
 JobLinesClock CurrentJobLinesClock() {

@@ -415,10 +415,17 @@ void frmScheduler::showJobLines(qint32 id) {
     if (task) {
         const JobLinesClock clock = CurrentJobLinesClock();
         lines = CronLines(*task, program, environment, clock);
+        QStringList heading;
         if (!lines.isEmpty()) {
             lines += SystemdUnitLines(*task, program, environment, clock);
+            // The chooser numbers the item's tasks afresh each time; the lines and the units
+            // they write keep the task's own name.
+            heading.append(
+                SchedulerText(QStringLiteral("strjobunit"),
+                              QStringLiteral("# %1: righe di cron e unità di systemd %2"))
+                    .arg(cboTasks->currentText(), SystemdUnitName(*task)));
         }
-        lines = jobLinesNotes(*task, clock) + lines;
+        lines = heading + jobLinesNotes(*task, clock) + lines;
     }
     txtJobLines->setPlainText(lines.join(u'\n'));
     lblJobLines->setVisible(!lines.isEmpty());

@@ -15,8 +15,10 @@
 #include <QStyle>
 #include <QTimer>
 #include <QTreeWidget>
+#include <algorithm>
 
 #include "corvane/scheduler/companion.h"
+#include "corvane/scheduler/job_lines.h"
 #include "corvane/scheduler/schedule_items.h"
 #include "corvane/scheduler/schedule_table.h"
 #include "corvane/scheduler/schedule_time.h"
@@ -497,11 +499,24 @@ void frmScheduler::saveTask() {
         return;
     }
     refreshSelectedItem();
+    // The window goes on showing the task just saved, and the lines that run it: not the
+    // item's first task, whose lines an operator would copy in its place.
+    showTask(result.id);
     if (!fmPerform->isHidden()) {
         lblMesaj->hide();
     }
     ShowMessage(SchedulerText(QStringLiteral("strmess7"), QStringLiteral("Operazione riuscita!")),
                 64);
+}
+
+void frmScheduler::showTask(qint32 id) {
+    const auto found = std::find(mlngTaskIds.begin() + 1, mlngTaskIds.end(), id);
+    if (found == mlngTaskIds.end()) {
+        return;
+    }
+    const int index = static_cast<int>(found - mlngTaskIds.begin()) - 1;
+    cboTasks->setCurrentIndex(index);
+    chooseTask(index);
 }
 
 void frmScheduler::refreshSelectedItem() {
@@ -547,9 +562,20 @@ void frmScheduler::deleteTask() {
                     64);
         return;
     }
+    const auto deleted = schedule_table::readTask(*gcnnLocale, id);
     schedule_table::deleteTask(*gcnnLocale, id);
-    const QString done =
+    QString done =
         SchedulerText(QStringLiteral("strmess5"), QStringLiteral("L'attività è stata cancellata!"));
+    // Lines the window gave for the task may run it still: say how to take them out.
+    const QStringList removal =
+        deleted && !schedulerProgramInstalled() ? RemovalLines(*deleted) : QStringList();
+    if (!removal.isEmpty()) {
+        done += QStringLiteral("\n\n") +
+                SchedulerText(QStringLiteral("strmess17"),
+                              QStringLiteral("Se le sue righe erano state aggiunte a cron o a "
+                                             "systemd, queste righe le tolgono:")) +
+                QStringLiteral("\n\n") + removal.join(u'\n');
+    }
     refreshSelectedItem();
     if (!optCustom->isChecked()) {
         ShowMessage(done, 64);

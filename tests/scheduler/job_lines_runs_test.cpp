@@ -503,7 +503,8 @@ TEST(JobLinesRuns, CronAndSystemdRunEachTaskWhenTheScheduleDoesForTwoYearsOfCloc
         SCOPED_TRACE(c.what);
         const std::vector<qint64> schedule = scheduleRuns(c.task, c.made);
         ASSERT_FALSE(schedule.empty());
-        const QString command = JobCommand(c.task, kProgram);
+        // Each cron line ends in the job and the name of the task's units.
+        const QString command = JobCommand(c.task, kProgram) + " # " + SystemdUnitName(c.task);
         const JobLinesClock clock{rome().zone(), c.made.date, c.made.minuteOfDay};
 
         std::vector<CronLine> cron;
