@@ -95,6 +95,18 @@ bool chosenByKeyboard(const QWidget* view) {
     return view->hasFocus() && QGuiApplication::mouseButtons() == Qt::NoButton;
 }
 
+// `message`, followed, when the window gives lines for cron and systemd, by `why` and the
+// lines that take those of `task` out again.
+QString withRemovalLines(QString message, const std::optional<ScheduleTask>& task,
+                         const QString& why) {
+    const QStringList removal =
+        task && !schedulerProgramInstalled() ? RemovalLines(*task) : QStringList();
+    if (!removal.isEmpty()) {
+        message += QStringLiteral("\n\n") + why + QStringLiteral("\n\n") + removal.join(u'\n');
+    }
+    return message;
+}
+
 }  // namespace
 
 void frmScheduler::wire() {
@@ -490,6 +502,7 @@ void frmScheduler::saveTask() {
     if (!newTaskMode_ && index >= 0 && static_cast<size_t>(index) + 1 < mlngTaskIds.size()) {
         replaced = mlngTaskIds[static_cast<size_t>(index) + 1];
     }
+    const auto before = replaced ? schedule_table::readTask(*gcnnLocale, *replaced) : std::nullopt;
     const SaveResult result =
         SaveTask(*gcnnLocale, values, item->first, item->second, replaced, scheduleNow());
     if (!result.saved) {
@@ -505,8 +518,16 @@ void frmScheduler::saveTask() {
     if (!fmPerform->isHidden()) {
         lblMesaj->hide();
     }
-    ShowMessage(SchedulerText(QStringLiteral("strmess7"), QStringLiteral("Operazione riuscita!")),
-                64);
+    // The changed task is saved under a new number, and its lines with it.
+    ShowMessage(
+        withRemovalLines(
+            SchedulerText(QStringLiteral("strmess7"), QStringLiteral("Operazione riuscita!")),
+            before,
+            SchedulerText(QStringLiteral("strmess18"),
+                          QStringLiteral("Le righe nella finestra sostituiscono quelle date prima "
+                                         "per questa attività: se quelle erano state aggiunte a "
+                                         "cron o a systemd, queste righe le tolgono:"))),
+        64);
 }
 
 void frmScheduler::showTask(qint32 id) {
@@ -564,18 +585,12 @@ void frmScheduler::deleteTask() {
     }
     const auto deleted = schedule_table::readTask(*gcnnLocale, id);
     schedule_table::deleteTask(*gcnnLocale, id);
-    QString done =
-        SchedulerText(QStringLiteral("strmess5"), QStringLiteral("L'attività è stata cancellata!"));
-    // Lines the window gave for the task may run it still: say how to take them out.
-    const QStringList removal =
-        deleted && !schedulerProgramInstalled() ? RemovalLines(*deleted) : QStringList();
-    if (!removal.isEmpty()) {
-        done += QStringLiteral("\n\n") +
-                SchedulerText(QStringLiteral("strmess17"),
-                              QStringLiteral("Se le sue righe erano state aggiunte a cron o a "
-                                             "systemd, queste righe le tolgono:")) +
-                QStringLiteral("\n\n") + removal.join(u'\n');
-    }
+    const QString done = withRemovalLines(
+        SchedulerText(QStringLiteral("strmess5"), QStringLiteral("L'attività è stata cancellata!")),
+        deleted,
+        SchedulerText(QStringLiteral("strmess17"),
+                      QStringLiteral("Se le sue righe erano state aggiunte a cron o a systemd, "
+                                     "queste righe le tolgono:")));
     refreshSelectedItem();
     if (!optCustom->isChecked()) {
         ShowMessage(done, 64);

@@ -471,6 +471,23 @@ TEST_F(SchedulerWindowTest, AfterSavingTheWindowShowsTheTaskJustSavedAndItsLines
     EXPECT_EQ(control<QPlainTextEdit>(window, "txtJobLines").toPlainText().split(u'\n').value(0),
               "# Task1: righe di cron e unità di systemd " + dailyUnit);
 
+    // Changed, the task is saved under a new number: the lines given before for it are to be
+    // taken out, and the message gives the lines that do.
+    ui.messages.clear();
+    typeOver(window, "txtStart", "3.00");
+    press(window, "cmdSave");
+    const QString changed =
+        scalar("SELECT group_concat(Id) FROM Scheduler WHERE Sync = 'OrdiniWeb'");
+    ASSERT_NE(changed, daily);
+    const QString changedUnit = "corvane-ordiniweb-" + changed;
+    ASSERT_EQ(messages().size(), 1);
+    const QStringList replacing = messages()[0].split(u'\n');
+    EXPECT_EQ(replacing.value(0), "Operazione riuscita!");
+    EXPECT_TRUE(replacing.contains("systemctl --user disable --now " + dailyUnit + ".timer"))
+        << messages()[0].toStdString();
+    EXPECT_EQ(control<QPlainTextEdit>(window, "txtJobLines").toPlainText().split(u'\n').value(0),
+              "# Task1: righe di cron e unità di systemd " + changedUnit);
+
     gstrLanguage = QStringLiteral("english");
     frmScheduler english(false);
     english.show();
@@ -480,7 +497,7 @@ TEST_F(SchedulerWindowTest, AfterSavingTheWindowShowsTheTaskJustSavedAndItsLines
     QTest::mouseClick(englishTree.viewport(), Qt::LeftButton, {},
                       englishTree.visualItemRect(englishSync).center());
     EXPECT_EQ(control<QPlainTextEdit>(english, "txtJobLines").toPlainText().split(u'\n').value(0),
-              "# Task1: cron lines and systemd units " + dailyUnit);
+              "# Task1: cron lines and systemd units " + changedUnit);
     saveScreen(english, "frmScheduler_saved", "en");
 }
 
