@@ -12,11 +12,15 @@ bool isSeparator(QChar c) {
     return c == u'/' || c == u'.' || c == u'-';
 }
 
+bool isDigit(const QString& text) {
+    return text.size() == 1 && text[0] >= u'0' && text[0] <= u'9';
+}
+
 }  // namespace
 
 QDate typedDate(const QString& typed, const QDate& base) {
     static const QRegularExpression form(
-        QStringLiteral(R"(^(\d{1,2})(?:[/.-](\d{1,2})?(?:[/.-](\d{2}|\d{4})?)?)?$)"));
+        QStringLiteral(R"(^([0-9]{1,2})(?:[/.-]([0-9]{1,2})?(?:[/.-]([0-9]{2}|[0-9]{4})?)?)?$)"));
     const auto match = form.match(typed);
     if (!match.hasMatch() || !base.isValid()) {
         return {};
@@ -46,7 +50,7 @@ void TypedDateEdit::keyPressEvent(QKeyEvent* event) {
     const bool plain =
         (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) ==
         Qt::NoModifier;
-    const bool digit = text.size() == 1 && text[0].isDigit();
+    const bool digit = isDigit(text);
     const bool separator = text.size() == 1 && isSeparator(text[0]);
     if (plain && !typing_ && digit && startsAtTheBeginning()) {
         typing_ = true;
@@ -67,6 +71,21 @@ void TypedDateEdit::keyPressEvent(QKeyEvent* event) {
         endTyping();
     }
     QDateEdit::keyPressEvent(event);
+}
+
+// A click (the calendar's button among others) or the wheel acts on the date typed so far.
+void TypedDateEdit::mousePressEvent(QMouseEvent* event) {
+    if (typing_) {
+        endTyping();
+    }
+    QDateEdit::mousePressEvent(event);
+}
+
+void TypedDateEdit::wheelEvent(QWheelEvent* event) {
+    if (typing_) {
+        endTyping();
+    }
+    QDateEdit::wheelEvent(event);
 }
 
 // Tab after a typed date leaves the box, as it leaves a text box; otherwise it moves from

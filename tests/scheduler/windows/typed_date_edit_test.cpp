@@ -85,3 +85,18 @@ TEST(TypedDateEdit, TheArrowsStillStepThePartTheyAreIn) {
     QTest::keyClick(box, Qt::Key_Up);
     EXPECT_EQ(shown(box->date()), "2024-05-03") << "a day typed, then stepped";
 }
+
+// A click in the box ends the typing: a date the calendar then gives stays.
+TEST(TypedDateEdit, AClickEndsTheTypingAndTheCalendarsDateStays) {
+    BoxWindow shownBox(QDate(2024, 5, 15));
+    TypedDateEdit* box = shownBox.box;
+    ASSERT_TRUE(box->hasFocus());
+    QTest::keyClicks(box, QStringLiteral("7"));
+    EXPECT_EQ(shown(box->date()), "2024-05-07");
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(5, box->height() / 2));
+    box->setDate(QDate(2024, 5, 20));  // as the calendar sets it
+    QTest::keyClick(box, Qt::Key_Tab);
+    QTest::keyClick(box, Qt::Key_Tab);
+    box->clearFocus();
+    EXPECT_EQ(shown(box->date()), "2024-05-20");
+}
