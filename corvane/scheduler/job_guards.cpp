@@ -15,6 +15,13 @@ QString fromDateGuard(const QDate& first) {
         .arg(first.toString(QStringLiteral("yyyyMMdd")));
 }
 
+QString fromMinuteGuard(const QDate& first, int minuteOfDay) {
+    return QStringLiteral("[ \"$(date +%Y%m%d%H%M)\" -ge %1%2%3 ]")
+        .arg(first.toString(QStringLiteral("yyyyMMdd")))
+        .arg(minuteOfDay / 60 % 24, 2, 10, QLatin1Char('0'))
+        .arg(minuteOfDay % 60, 2, 10, QLatin1Char('0'));
+}
+
 QString yearGuard(int year) {
     return QStringLiteral("[ \"$(date +%Y)\" = %1 ]").arg(year);
 }

@@ -10,6 +10,9 @@
 
 // From `first` on: a task whose start date is still to come.
 QString fromDateGuard(const QDate& first);
+// From the minute `minuteOfDay` of `first` on: a task whose first run comes after some of its
+// times of that day.
+QString fromMinuteGuard(const QDate& first, int minuteOfDay);
 
 // The year of a one-time task.
 QString yearGuard(int year);

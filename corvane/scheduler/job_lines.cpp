@@ -71,49 +71,9 @@ QStringList everyCronLines(const ScheduleTask& task, const std::vector<int>& tim
     return lines + catchUpLines;
 }
 
-}  // namespace
-
-JobEnvironment JobEnvironmentOf(const QProcessEnvironment& session, const QString& home) {
-    auto clean = [](const QString& path) { return QDir::cleanPath(QDir(path).absolutePath()); };
-    auto set = [&](const char* name) { return session.value(QString::fromLatin1(name)); };
-    JobEnvironment environment;
-    const QString corvaneHome = set("CORVANE_HOME");
-    const QString dataHome = set("XDG_DATA_HOME");
-    const QString defaultData = clean(home + QStringLiteral("/.local/share"));
-    if (!corvaneHome.isEmpty()) {
-        if (clean(corvaneHome) != defaultData + QStringLiteral("/corvane")) {
-            environment.append({QStringLiteral("CORVANE_HOME"), clean(corvaneHome)});
-        }
-    } else if (!dataHome.isEmpty() && clean(dataHome) != defaultData) {
-        environment.append({QStringLiteral("XDG_DATA_HOME"), clean(dataHome)});
-    }
-    const QString configHome = set("XDG_CONFIG_HOME");
-    if (!configHome.isEmpty() && clean(configHome) != clean(home + QStringLiteral("/.config"))) {
-        environment.append({QStringLiteral("XDG_CONFIG_HOME"), clean(configHome)});
-    }
-    return environment;
-}
-
-JobEnvironment CurrentJobEnvironment() {
-    return JobEnvironmentOf(QProcessEnvironment::systemEnvironment(), QDir::homePath());
-}
-
-QString JobCommand(const ScheduleTask& task, const QString& program,
-                   const JobEnvironment& environment) {
-    const QString way = task.sway.trimmed().toLower();
-    if (way != QStringLiteral("s") && way != QStringLiteral("c")) {
-        return {};
-    }
-    QString command;
-    for (const auto& [name, value] : environment) {
-        command += name + u'=' + shellWord(value) + u' ';
-    }
-    return command + shellWord(program) + u' ' + shellWord(u'/' + task.sync + u'/' + way);
-}
-
-QStringList CronLines(const ScheduleTask& task, const QString& program,
-                      const JobEnvironment& environment, const JobLinesClock& clock) {
-    const QString command = JobCommand(task, program, environment);
+// The task's cron lines before their name, for the job `command` ("" for none).
+QStringList untaggedCronLines(const ScheduleTask& task, const QString& command,
+                              const JobLinesClock& clock) {
     if (command.isEmpty()) {
         return {};
     }
@@ -148,6 +108,90 @@ QStringList CronLines(const ScheduleTask& task, const QString& program,
         guards.append(yearGuard(task.nextDate->year()));
     }
     return {cronTime(startMinute(task)) + u' ' + days + u' ' + cronCommand(guards, command)};
+}
+
+// What ends each of the task's cron lines: its units' name, as a comment of the shell.
+QString cronTag(const ScheduleTask& task) {
+    return QStringLiteral(" # ") + SystemdUnitName(task);
+}
+
+}  // namespace
+
+JobEnvironment JobEnvironmentOf(const QProcessEnvironment& session, const QString& home) {
+    auto clean = [](const QString& path) { return QDir::cleanPath(QDir(path).absolutePath()); };
+    auto set = [&](const char* name) { return session.value(QString::fromLatin1(name)); };
+    JobEnvironment environment;
+    const QString corvaneHome = set("CORVANE_HOME");
+    const QString dataHome = set("XDG_DATA_HOME");
+    const QString defaultData = clean(home + QStringLiteral("/.local/share"));
+    if (!corvaneHome.isEmpty()) {
+        if (clean(corvaneHome) != defaultData + QStringLiteral("/corvane")) {
+            environment.append({QStringLiteral("CORVANE_HOME"), clean(corvaneHome)});
+        }
+    } else if (!dataHome.isEmpty() && clean(dataHome) != defaultData) {
+        environment.append({QStringLiteral("XDG_DATA_HOME"), clean(dataHome)});
+    }
+    // The settings, then where unixODBC finds the data sources and their drivers: the user's
+    // odbc.ini, the folder of the system's odbc.ini and odbcinst.ini.
+    const std::pair<const char*, QString> folders[] = {
+        {"XDG_CONFIG_HOME", home + QStringLiteral("/.config")},
+        {"ODBCINI", home + QStringLiteral("/.odbc.ini")},
+        {"ODBCSYSINI", QStringLiteral("/etc")},
+    };
+    for (const auto& [name, byDefault] : folders) {
+        const QString value = set(name);
+        if (!value.isEmpty() && clean(value) != clean(byDefault)) {
+            environment.append({QString::fromLatin1(name), clean(value)});
+        }
+    }
+    // A file name of the drivers' list is read in the system's folder, so it stays as it is.
+    const QString driversFile = set("ODBCINSTINI");
+    if (!driversFile.isEmpty() && driversFile != QLatin1String("odbcinst.ini")) {
+        environment.append({QStringLiteral("ODBCINSTINI"), driversFile});
+    }
+    return environment;
+}
+
+JobEnvironment CurrentJobEnvironment() {
+    return JobEnvironmentOf(QProcessEnvironment::systemEnvironment(), QDir::homePath());
+}
+
+QString JobCommand(const ScheduleTask& task, const QString& program,
+                   const JobEnvironment& environment) {
+    const QString way = task.sway.trimmed().toLower();
+    if (way != QStringLiteral("s") && way != QStringLiteral("c")) {
+        return {};
+    }
+    QString command;
+    for (const auto& [name, value] : environment) {
+        command += name + u'=' + shellWord(value) + u' ';
+    }
+    return command + shellWord(program) + u' ' + shellWord(u'/' + task.sync + u'/' + way);
+}
+
+QStringList CronLines(const ScheduleTask& task, const QString& program,
+                      const JobEnvironment& environment, const JobLinesClock& clock) {
+    QStringList lines = untaggedCronLines(task, JobCommand(task, program, environment), clock);
+    // The shell reads the task's name after the job as a comment: it tells the task's lines
+    // apart from those of the item's other tasks, which run the same job.
+    for (QString& line : lines) {
+        line += cronTag(task);
+    }
+    return lines;
+}
+
+QStringList RemovalLines(const ScheduleTask& task) {
+    if (JobCommand(task, QStringLiteral("corvane")).isEmpty()) {
+        return {};
+    }
+    const QString unit = SystemdUnitName(task);
+    const QString files = QStringLiteral("~/.config/systemd/user/") + unit;
+    return {
+        QStringLiteral("crontab -l | grep -v '") + cronTag(task) + QStringLiteral("$' | crontab -"),
+        QStringLiteral("systemctl --user disable --now ") + unit + QStringLiteral(".timer"),
+        QStringLiteral("rm -f ") + files + QStringLiteral(".service ") + files +
+            QStringLiteral(".timer"),
+        QStringLiteral("systemctl --user daemon-reload")};
 }
 
 JobLinesClock CurrentJobLinesClock() {

@@ -16,7 +16,8 @@ using JobEnvironment = QList<std::pair<QString, QString>>;
 
 // What `session` (with home folder `home`) sets that the defaults would not find: CORVANE_HOME
 // when it names the application folder, else XDG_DATA_HOME when the folder was found through
-// it; XDG_CONFIG_HOME when the settings were. Each only when it is not its default.
+// it; XDG_CONFIG_HOME when the settings were; ODBCINI, ODBCSYSINI and ODBCINSTINI when the
+// ODBC data sources or their drivers were. Each only when it is not its default.
 JobEnvironment JobEnvironmentOf(const QProcessEnvironment& session, const QString& home);
 
 // The same for this process.
@@ -52,7 +53,9 @@ QString JobCommand(const ScheduleTask& task, const QString& program,
 
 // The crontab lines that start the job at the task's times. Where cron's fields cannot say
 // it, a test on `date` before the job does: the year of a one-time task, the weeks of a task
-// every few weeks, the hours of an "every" task. Empty when the task has no command line, or
+// every few weeks, the hours of an "every" task. Each line ends in a comment of the shell,
+// " # " and the name of the task's units (SystemdUnitName), which tells it apart from the
+// lines of the item's other tasks. Empty when the task has no command line, or
 // when its times cannot be kept (see JobLinesLimitsOf).
 QStringList CronLines(const ScheduleTask& task, const QString& program,
                       const JobEnvironment& environment = {},
@@ -61,6 +64,10 @@ QStringList CronLines(const ScheduleTask& task, const QString& program,
 // The name of the task's own systemd units: "corvane-", the item's name in lower-case
 // letters, digits and dashes, and the task's number.
 QString SystemdUnitName(const ScheduleTask& task);
+
+// The shell lines that take the task's lines out again: its cron lines (each ends in " # "
+// and the units' name) and its systemd units. Empty for an item without a command line.
+QStringList RemovalLines(const ScheduleTask& task);
 
 // The shell lines that write the task's service and timer to ~/.config/systemd/user, where
 // they outlive the session, enable the timer, and let the user's timers run without a

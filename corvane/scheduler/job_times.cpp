@@ -55,16 +55,27 @@ int weeksBetweenRuns(const ScheduleTask& task) {
 QStringList dayGuards(const ScheduleTask& task, const JobLinesClock& clock) {
     const QString kind = jobKind(task);
     QStringList guards;
-    // A run tomorrow is a later start only when a time of the task is still ahead today.
     const std::vector<int> times = dailySlots(task);
-    const bool aheadToday =
-        std::any_of(times.begin(), times.end(), [&](int time) { return time > clock.minuteOfDay; });
+    const auto anyTime = [&](auto test) { return std::any_of(times.begin(), times.end(), test); };
+    // A run tomorrow is a later start only when a time of the task is still ahead today.
+    const bool aheadToday = anyTime([&](int time) { return time > clock.minuteOfDay; });
     const bool startsLater =
         task.nextDate && (*task.nextDate > clock.today.addDays(1) ||
                           (*task.nextDate == clock.today.addDays(1) && aheadToday));
-    if (startsLater && (kind == schedule_kind::daily || kind == schedule_kind::weekdays ||
-                        kind == schedule_kind::every)) {
-        guards.append(fromDateGuard(*task.nextDate));
+    // The first run may come after times of its own day: an "every" task started later
+    // today, or on a later day at its start time, not at its first time after midnight.
+    const int firstMinute = task.nextTime ? minutesOfDay(*task.nextTime) : 0;
+    const bool startsLaterInItsDay =
+        task.nextDate && *task.nextDate >= clock.today && anyTime([&](int time) {
+            return time < firstMinute && (*task.nextDate > clock.today || time > clock.minuteOfDay);
+        });
+    if (kind == schedule_kind::daily || kind == schedule_kind::weekdays ||
+        kind == schedule_kind::every) {
+        if (startsLaterInItsDay) {
+            guards.append(fromMinuteGuard(*task.nextDate, firstMinute));
+        } else if (startsLater) {
+            guards.append(fromDateGuard(*task.nextDate));
+        }
     }
     if (kind == schedule_kind::weekly && weeksBetweenRuns(task) > 1 && task.nextDate) {
         guards.append(weekGuard(weeksBetweenRuns(task), *task.nextDate));

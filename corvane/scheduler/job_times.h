@@ -35,7 +35,8 @@ int weeksBetweenRuns(const ScheduleTask& task);
 bool runsOnDay(const ScheduleTask& task, const QDate& date);
 
 // The tests on the day that a calendar cannot say: a start date still to come (of a daily,
-// weekdays or "every" task), the weeks of a weekly task every few weeks.
+// weekdays or "every" task), and its minute when the task has times of that day before its
+// first run; the weeks of a weekly task every few weeks.
 QStringList dayGuards(const ScheduleTask& task, const JobLinesClock& clock);
 
 // The numbers of a stored list ("2,4,6,").

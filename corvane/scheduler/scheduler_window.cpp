@@ -28,6 +28,7 @@
 #include "corvane/scheduler/schedule_table.h"
 #include "corvane/scheduler/schedule_time.h"
 #include "corvane/scheduler/task_form.h"
+#include "corvane/scheduler/typed_date_edit.h"
 #include "corvane/shared/globals.h"
 #include "corvane/shared/translation.h"
 #include "corvane/shared/ui.h"
@@ -52,7 +53,7 @@ QLineEdit* box(const char* name, int width = 60) {
 }
 
 QDateEdit* datePicker(const char* name) {
-    auto* picker = named(new QDateEdit, name);
+    auto* picker = named(new TypedDateEdit, name);
     picker->setCalendarPopup(true);
     picker->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     return picker;
@@ -414,10 +415,17 @@ void frmScheduler::showJobLines(qint32 id) {
     if (task) {
         const JobLinesClock clock = CurrentJobLinesClock();
         lines = CronLines(*task, program, environment, clock);
+        QStringList heading;
         if (!lines.isEmpty()) {
             lines += SystemdUnitLines(*task, program, environment, clock);
+            // The chooser numbers the item's tasks afresh each time; the lines and the units
+            // they write keep the task's own name.
+            heading.append(
+                SchedulerText(QStringLiteral("strjobunit"),
+                              QStringLiteral("# %1: righe di cron e unità di systemd %2"))
+                    .arg(cboTasks->currentText(), SystemdUnitName(*task)));
         }
-        lines = jobLinesNotes(*task, clock) + lines;
+        lines = heading + jobLinesNotes(*task, clock) + lines;
     }
     txtJobLines->setPlainText(lines.join(u'\n'));
     lblJobLines->setVisible(!lines.isEmpty());

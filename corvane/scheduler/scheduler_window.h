@@ -62,6 +62,8 @@ class frmScheduler : public QDialog {
     void ClearAllControls();
     bool FillDataForTask(qint32 id);
     void chooseTask(int index);
+    // Chooses the task `id` in the chooser and shows it, when the chooser lists it.
+    void showTask(qint32 id);
     void newTask();
     void saveTask();
     void deleteTask();

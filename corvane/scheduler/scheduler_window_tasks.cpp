@@ -15,8 +15,10 @@
 #include <QStyle>
 #include <QTimer>
 #include <QTreeWidget>
+#include <algorithm>
 
 #include "corvane/scheduler/companion.h"
+#include "corvane/scheduler/job_lines.h"
 #include "corvane/scheduler/schedule_items.h"
 #include "corvane/scheduler/schedule_table.h"
 #include "corvane/scheduler/schedule_time.h"
@@ -91,6 +93,18 @@ QString lblOperationCaption(const char* key, const char* italian) {
 // and no mouse button is held.
 bool chosenByKeyboard(const QWidget* view) {
     return view->hasFocus() && QGuiApplication::mouseButtons() == Qt::NoButton;
+}
+
+// `message`, followed, when the window gives lines for cron and systemd, by `why` and the
+// lines that take those of `task` out again.
+QString withRemovalLines(QString message, const std::optional<ScheduleTask>& task,
+                         const QString& why) {
+    const QStringList removal =
+        task && !schedulerProgramInstalled() ? RemovalLines(*task) : QStringList();
+    if (!removal.isEmpty()) {
+        message += QStringLiteral("\n\n") + why + QStringLiteral("\n\n") + removal.join(u'\n');
+    }
+    return message;
 }
 
 }  // namespace
@@ -488,6 +502,7 @@ void frmScheduler::saveTask() {
     if (!newTaskMode_ && index >= 0 && static_cast<size_t>(index) + 1 < mlngTaskIds.size()) {
         replaced = mlngTaskIds[static_cast<size_t>(index) + 1];
     }
+    const auto before = replaced ? schedule_table::readTask(*gcnnLocale, *replaced) : std::nullopt;
     const SaveResult result =
         SaveTask(*gcnnLocale, values, item->first, item->second, replaced, scheduleNow());
     if (!result.saved) {
@@ -497,11 +512,32 @@ void frmScheduler::saveTask() {
         return;
     }
     refreshSelectedItem();
+    // The window goes on showing the task just saved, and the lines that run it: not the
+    // item's first task, whose lines an operator would copy in its place.
+    showTask(result.id);
     if (!fmPerform->isHidden()) {
         lblMesaj->hide();
     }
-    ShowMessage(SchedulerText(QStringLiteral("strmess7"), QStringLiteral("Operazione riuscita!")),
-                64);
+    // The changed task is saved under a new number, and its lines with it.
+    ShowMessage(
+        withRemovalLines(
+            SchedulerText(QStringLiteral("strmess7"), QStringLiteral("Operazione riuscita!")),
+            before,
+            SchedulerText(QStringLiteral("strmess18"),
+                          QStringLiteral("Le righe nella finestra sostituiscono quelle date prima "
+                                         "per questa attività: se quelle erano state aggiunte a "
+                                         "cron o a systemd, queste righe le tolgono:"))),
+        64);
+}
+
+void frmScheduler::showTask(qint32 id) {
+    const auto found = std::find(mlngTaskIds.begin() + 1, mlngTaskIds.end(), id);
+    if (found == mlngTaskIds.end()) {
+        return;
+    }
+    const int index = static_cast<int>(found - mlngTaskIds.begin()) - 1;
+    cboTasks->setCurrentIndex(index);
+    chooseTask(index);
 }
 
 void frmScheduler::refreshSelectedItem() {
@@ -547,9 +583,14 @@ void frmScheduler::deleteTask() {
                     64);
         return;
     }
+    const auto deleted = schedule_table::readTask(*gcnnLocale, id);
     schedule_table::deleteTask(*gcnnLocale, id);
-    const QString done =
-        SchedulerText(QStringLiteral("strmess5"), QStringLiteral("L'attività è stata cancellata!"));
+    const QString done = withRemovalLines(
+        SchedulerText(QStringLiteral("strmess5"), QStringLiteral("L'attività è stata cancellata!")),
+        deleted,
+        SchedulerText(QStringLiteral("strmess17"),
+                      QStringLiteral("Se le sue righe erano state aggiunte a cron o a systemd, "
+                                     "queste righe le tolgono:")));
     refreshSelectedItem();
     if (!optCustom->isChecked()) {
         ShowMessage(done, 64);

@@ -194,10 +194,13 @@ SaveResult SaveTask(platform::ado::Connection& connection, const TaskInputs& inp
     if (!draft.task) {
         return {false, draft.refusal};
     }
-    if (!schedule_table::saveTask(connection, *draft.task, replacedId)) {
-        return {false, SchedulerText(QStringLiteral("strmess14"),
-                                     QStringLiteral("L'attività non è stata salvata: ")) +
-                           connection.LastError()};
+    const auto id = schedule_table::saveTask(connection, *draft.task, replacedId);
+    if (!id) {
+        return {false,
+                SchedulerText(QStringLiteral("strmess14"),
+                              QStringLiteral("L'attività non è stata salvata: ")) +
+                    connection.LastError(),
+                0};
     }
     // The parent of a person series runs on the same schedule. Only a new task adds the
     // parent's row: a changed one would otherwise leave the parent a further copy each time.
@@ -209,5 +212,5 @@ SaveResult SaveTask(platform::ado::Connection& connection, const TaskInputs& inp
         }
     }
     schedule_table::CheckOverdueTasks(connection);
-    return {true, {}};
+    return {true, {}, *id};
 }

@@ -47,6 +47,7 @@ TaskInputs InputsOfTask(const ScheduleTask& task);
 struct SaveResult {
     bool saved = false;
     QString refusal;  // shown to the operator when not saved; "" when nothing was to save
+    qint32 id = 0;    // the saved task's Id (the item's own row, not a parent's copy)
 };
 
 // Saves the task the inputs describe for the item `sync` of kind `way` as one change:

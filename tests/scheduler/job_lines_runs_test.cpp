@@ -96,10 +96,37 @@ QString wallText(qint64 utc) {
         .toString(QStringLiteral("yyyy-MM-dd HH:mm t"));
 }
 
-// The runs the schedule's arithmetic makes, minute by minute.
-std::vector<qint64> scheduleRuns(ScheduleTask task) {
+// The moment a task is saved, as Rome's clock reads it.
+struct Made {
+    QDate date;
+    int minuteOfDay = 0;
+
+    qint64 utc() const {
+        return QDateTime(date, QTime(minuteOfDay / 60, minuteOfDay % 60), rome().zone())
+                   .toSecsSinceEpoch() /
+               60;
+    }
+    ScheduleNow now() const { return {date, hhmmOf(minuteOfDay / 60, minuteOfDay % 60)}; }
+};
+// The evening before the two years.
+const Made kEveningBefore{kFirstDay.addDays(-1), 23 * 60 + 58};
+
+// The runs after `from` of a list of runs.
+std::vector<qint64> after(std::vector<qint64> runs, qint64 from) {
+    runs.erase(std::remove_if(runs.begin(), runs.end(), [from](qint64 run) { return run <= from; }),
+               runs.end());
+    return runs;
+}
+
+// The runs the schedule's arithmetic makes, minute by minute, from the minute after the task
+// was made.
+std::vector<qint64> scheduleRuns(ScheduleTask task, const Made& made) {
     std::vector<qint64> runs;
+    const qint64 from = made.utc();
     for (const Minute& m : rome().minutes()) {
+        if (m.utc <= from) {
+            continue;
+        }
         const ScheduleNow now{m.date, hhmmOf(m.minuteOfDay / 60, m.minuteOfDay % 60)};
         if (!task.nextDate || *task.nextDate > now.today ||
             (*task.nextDate == now.today && task.nextTime && now.time < *task.nextTime)) {
@@ -135,6 +162,8 @@ std::optional<Guard> readGuard(const QString& text) {
         R"x(^\[ "\$\(date -d '(\d+) minutes ago' \+%H:%M\)" != "\$\(date \+%H:%M\)" \]$)x"));
     static const QRegularExpression from(
         QStringLiteral(R"x(^\[ "\$\(date \+%Y%m%d\)" -ge (\d{8}) \]$)x"));
+    static const QRegularExpression fromMinute(
+        QStringLiteral(R"x(^\[ "\$\(date \+%Y%m%d%H%M\)" -ge (\d{8})(\d\d)(\d\d) \]$)x"));
     static const QRegularExpression skipped(
         QStringLiteral(R"x(^! date -d (\d\d):(\d\d) >/dev/null 2>&1$)x"));
     auto number = [](const QRegularExpressionMatch& m, int i) { return m.captured(i).toInt(); };
@@ -145,6 +174,14 @@ std::optional<Guard> readGuard(const QString& text) {
     if (const auto m = from.match(text); m.hasMatch()) {
         const QDate first = QDate::fromString(m.captured(1), QStringLiteral("yyyyMMdd"));
         return Guard([first](qint64 utc) { return rome().at(utc).date >= first; });
+    }
+    if (const auto m = fromMinute.match(text); m.hasMatch()) {
+        const QDate first = QDate::fromString(m.captured(1), QStringLiteral("yyyyMMdd"));
+        const int minuteOfDay = number(m, 2) * 60 + number(m, 3);
+        return Guard([first, minuteOfDay](qint64 utc) {
+            const Minute now = rome().at(utc);
+            return now.date > first || (now.date == first && now.minuteOfDay >= minuteOfDay);
+        });
     }
     if (const auto m = week.match(text); m.hasMatch()) {
         const int n = number(m, 1);
@@ -285,7 +322,7 @@ std::vector<qint64> cronRuns(const std::vector<CronLine>& lines) {
 // ---- systemd, through systemd-analyze: the timer's elapses, then the service's own test.
 
 std::optional<std::vector<qint64>> timerRuns(const QStringList& unitLines, std::size_t expected,
-                                             QString* why) {
+                                             const Made& made, QString* why) {
     std::vector<Guard> guards;
     QStringList specs;
     for (const QString& line : unitLines) {
@@ -323,10 +360,13 @@ std::optional<std::vector<qint64>> timerRuns(const QStringList& unitLines, std::
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("TZ"), QStringLiteral("Europe/Rome"));
         analyze.setProcessEnvironment(environment);
-        analyze.start(
-            QStringLiteral("systemd-analyze"),
-            {QStringLiteral("calendar"), QStringLiteral("--base-time=2023-12-31 23:59:59"),
-             QStringLiteral("--iterations=%1").arg(iterations), spec});
+        const QString base = made.date.toString(Qt::ISODate) +
+                             QStringLiteral(" %1:%2:59")
+                                 .arg(made.minuteOfDay / 60, 2, 10, QLatin1Char('0'))
+                                 .arg(made.minuteOfDay % 60, 2, 10, QLatin1Char('0'));
+        analyze.start(QStringLiteral("systemd-analyze"),
+                      {QStringLiteral("calendar"), QStringLiteral("--base-time=") + base,
+                       QStringLiteral("--iterations=%1").arg(iterations), spec});
         if (!analyze.waitForFinished(120000) || analyze.exitCode() != 0) {
             *why = QStringLiteral("systemd-analyze refuses ") + spec + u' ' +
                    QString::fromLocal8Bit(analyze.readAllStandardError());
@@ -338,7 +378,7 @@ std::optional<std::vector<qint64>> timerRuns(const QStringList& unitLines, std::
             const QDate day = QDate::fromString(when.left(10), Qt::ISODate);
             const qint64 utc =
                 daysSince1970(day) * 1440 + when.mid(11, 2).toInt() * 60 + when.mid(14, 2).toInt();
-            if (utc >= first && utc <= end &&
+            if (utc >= first && utc <= end && utc > made.utc() &&
                 std::all_of(guards.begin(), guards.end(),
                             [&](const Guard& guard) { return guard(utc); })) {
                 runs.push_back(utc);
@@ -369,10 +409,11 @@ std::string differences(const std::vector<qint64>& schedule, const std::vector<q
     return text.toStdString();
 }
 
-// A task as the window saves it on the evening before the two years, its first run worked
-// out as the window does.
+// A task as the window saves it at `made` (by default the evening before the two years), its
+// first run worked out as the window does.
 ScheduleTask saved(const char* kind, double start, std::optional<double> second = std::nullopt,
-                   const char* list = "", std::optional<QDate> date = std::nullopt) {
+                   const char* list = "", std::optional<QDate> date = std::nullopt,
+                   const Made& made = kEveningBefore) {
     static qint32 id = 0;
     ScheduleTask task;
     task.id = ++id;
@@ -383,7 +424,7 @@ ScheduleTask saved(const char* kind, double start, std::optional<double> second 
     task.stime2 = second;
     task.monthsDays = QString::fromUtf8(list);
     task.nextTime = start;
-    const ScheduleNow now{kFirstDay.addDays(-1), 23.58};
+    const ScheduleNow now = made.now();
     const QString k = task.stype;
     if (k == schedule_kind::daily || k == schedule_kind::weekdays || k == schedule_kind::every) {
         const FirstRun first =
@@ -405,11 +446,17 @@ ScheduleTask saved(const char* kind, double start, std::optional<double> second 
 
 TEST(JobLinesRuns, CronAndSystemdRunEachTaskWhenTheScheduleDoesForTwoYearsOfClockChanges) {
     ASSERT_TRUE(rome().zone().isValid()) << "the time zone data (tzdata) is not installed";
-    const JobLinesClock clock{rome().zone(), kFirstDay.addDays(-1), 23 * 60 + 58};
     struct Case {
         const char* what;
         ScheduleTask task;
+        Made made = kEveningBefore;
     };
+    // Tasks saved during a day of the two years, and run from the lines given then: on their
+    // first day nothing runs before the first run the window worked out.
+    const Made noon{QDate(2024, 6, 12), 12 * 60};
+    const QDate tomorrow = noon.date.addDays(1);
+    const Made springNight{QDate(2025, 3, 30), 60};
+    const Made autumnNight{QDate(2024, 10, 27), 60};
     const Case cases[] = {
         {"daily 02:30, in the hour skipped on 2024-03-31 and repeated on 2024-10-27",
          saved("daily", 2.3)},
@@ -433,14 +480,32 @@ TEST(JobLinesRuns, CronAndSystemdRunEachTaskWhenTheScheduleDoesForTwoYearsOfCloc
         {"every 2 hours from 01:00", saved("every", 1.0, 2.0)},
         {"every 2 hours from 00:00", saved("every", 0.0, 2.0)},
         {"every 40 minutes from 00:00", saved("every", 0.0, 0.4)},
+        {"every 5 minutes from 23:30, made at noon",
+         saved("every", 23.3, 0.05, "", std::nullopt, noon), noon},
+        {"every 5 minutes from 23:30, made at noon to start tomorrow",
+         saved("every", 23.3, 0.05, "", tomorrow, noon), noon},
+        {"every hour from 09:00, made at noon to start tomorrow",
+         saved("every", 9.0, 1.0, "", tomorrow, noon), noon},
+        {"every 45 minutes from 22:00, made at noon",
+         saved("every", 22.0, 0.45, "", std::nullopt, noon), noon},
+        {"every 12 hours from 14:00, made at 01:00 on the day of the jump forward",
+         saved("every", 14.0, 12.0, "", std::nullopt, springNight), springNight},
+        {"every 15 minutes from 20:00, made at 01:00 on the day of the fall-back",
+         saved("every", 20.0, 0.15, "", std::nullopt, autumnNight), autumnNight},
+        {"every 2 hours from 01:00, made at noon: its next time is its first",
+         saved("every", 1.0, 2.0, "", std::nullopt, noon), noon},
+        {"daily 09:00, made at noon to start in three days",
+         saved("daily", 9.0, {}, "", noon.date.addDays(3), noon), noon},
     };
     const bool haveSystemd =
         !QStandardPaths::findExecutable(QStringLiteral("systemd-analyze")).isEmpty();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::vector<qint64> schedule = scheduleRuns(c.task);
+        const std::vector<qint64> schedule = scheduleRuns(c.task, c.made);
         ASSERT_FALSE(schedule.empty());
-        const QString command = JobCommand(c.task, kProgram);
+        // Each cron line ends in the job and the name of the task's units.
+        const QString command = JobCommand(c.task, kProgram) + " # " + SystemdUnitName(c.task);
+        const JobLinesClock clock{rome().zone(), c.made.date, c.made.minuteOfDay};
 
         std::vector<CronLine> cron;
         for (const QString& line : CronLines(c.task, kProgram, {}, clock)) {
@@ -449,13 +514,13 @@ TEST(JobLinesRuns, CronAndSystemdRunEachTaskWhenTheScheduleDoesForTwoYearsOfCloc
             ASSERT_TRUE(read) << why.toStdString();
             cron.push_back(*read);
         }
-        const std::vector<qint64> fromCron = cronRuns(cron);
+        const std::vector<qint64> fromCron = after(cronRuns(cron), c.made.utc());
         EXPECT_TRUE(fromCron == schedule) << "cron: " << differences(schedule, fromCron);
 
         if (haveSystemd) {
             QString why;
-            const auto fromTimer =
-                timerRuns(SystemdUnitLines(c.task, kProgram, {}, clock), schedule.size(), &why);
+            const auto fromTimer = timerRuns(SystemdUnitLines(c.task, kProgram, {}, clock),
+                                             schedule.size(), c.made, &why);
             ASSERT_TRUE(fromTimer) << why.toStdString();
             EXPECT_TRUE(*fromTimer == schedule) << "systemd: " << differences(schedule, *fromTimer);
         }
@@ -472,6 +537,10 @@ TEST(JobLinesRuns, TheTestsMeanInTheShellWhatTheyArePlayedAs) {
     const Minute today = rome().at(now);
     const QStringList guards = {fromDateGuard(today.date),
                                 fromDateGuard(today.date.addDays(1)),
+                                fromMinuteGuard(today.date, today.minuteOfDay),
+                                fromMinuteGuard(today.date, today.minuteOfDay + 1),
+                                fromMinuteGuard(today.date.addDays(-1), 23 * 60 + 59),
+                                fromMinuteGuard(today.date.addDays(1), 0),
                                 yearGuard(today.date.year()),
                                 yearGuard(today.date.year() + 1),
                                 weekGuard(2, today.date),

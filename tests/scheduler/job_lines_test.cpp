@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QProcess>
+
 #include "corvane/scheduler/job_lines.h"
 #include "corvane/scheduler/schedule_task.h"
 #include "corvane/scheduler/schedule_time.h"
@@ -18,6 +20,12 @@ ScheduleTask task(const char* kind, double start, std::optional<double> second =
     made.stime2 = second;
     made.monthsDays = QString::fromUtf8(list);
     made.nextDate = date;
+    return made;
+}
+
+// The task as it stands after runs: its next run at `nextTime`.
+ScheduleTask running(ScheduleTask made, double nextTime) {
+    made.nextTime = nextTime;
     return made;
 }
 
@@ -47,30 +55,37 @@ TEST(JobLines, EachKindOfTaskGetsTheCronAndSystemdTimesItRunsAt) {
     };
     const Case cases[] = {
         {task("daily", 2.3),
-         {"30 2 * * * /opt/corvane/bin/corvane /Articoli/s"},
+         {"30 2 * * * /opt/corvane/bin/corvane /Articoli/s # corvane-articoli-0"},
          {"OnCalendar=*-*-* 02:30:00"}},
         {task("weekdays", 18.05),
-         {"5 18 * * 1-5 /opt/corvane/bin/corvane /Articoli/s"},
+         {"5 18 * * 1-5 /opt/corvane/bin/corvane /Articoli/s # corvane-articoli-0"},
          {"OnCalendar=Mon..Fri *-*-* 18:05:00"}},
         // Sunday is the schedule's day 1, cron's day 0.
         {task("weekly", 7, 1, "1,4,7,"),
-         {"0 7 * * 0,3,6 /opt/corvane/bin/corvane /Articoli/s"},
+         {"0 7 * * 0,3,6 /opt/corvane/bin/corvane /Articoli/s # corvane-articoli-0"},
          {"OnCalendar=Sun,Wed,Sat *-*-* 07:00:00"}},
         {task("monthly", 23.59, std::nullopt, "1,12,", QDate(2027, 1, 15)),
-         {"59 23 15 1,12 * /opt/corvane/bin/corvane /Articoli/s"},
+         {"59 23 15 1,12 * /opt/corvane/bin/corvane /Articoli/s # corvane-articoli-0"},
          {"OnCalendar=*-01,12-15 23:59:00"}},
         {task("onetime", 9.1, std::nullopt, "", QDate(2026, 12, 24)),
-         {R"x(10 9 24 12 * [ "$(date +\%Y)" = 2026 ] && /opt/corvane/bin/corvane /Articoli/s)x"},
+         {R"x(10 9 24 12 * [ "$(date +\%Y)" = 2026 ] && /opt/corvane/bin/corvane /Articoli/s # corvane-articoli-0)x"},
          {"OnCalendar=2026-12-24 09:10:00"}},
         // Every 1.30 from 20.15 goes on through midnight: 20:15, 21:45, 23:15, 00:45 ... every
-        // third hour at :15 and at :45.
+        // third hour at :15 and at :45. Its next run is the first time after midnight.
+        {running(task("every", 20.15, 1.3), 0.45),
+         {R"x(15 * * * * [ $(( $(date +\%-H) \% 3 )) -eq 2 ] && /opt/corvane/bin/corvane /Articoli/s # corvane-articoli-0)x",
+          R"x(45 * * * * [ $(( $(date +\%-H) \% 3 )) -eq 0 ] && /opt/corvane/bin/corvane /Articoli/s # corvane-articoli-0)x"},
+         {"OnCalendar=*-*-* 02,05,08,11,14,17,20,23:15:00",
+          "OnCalendar=*-*-* 00,03,06,09,12,15,18,21:45:00"}},
+        // The same task just saved: its first run, 20:15, comes after its times of the day
+        // before it, which the lines leave out.
         {task("every", 20.15, 1.3),
-         {R"x(15 * * * * [ $(( $(date +\%-H) \% 3 )) -eq 2 ] && /opt/corvane/bin/corvane /Articoli/s)x",
-          R"x(45 * * * * [ $(( $(date +\%-H) \% 3 )) -eq 0 ] && /opt/corvane/bin/corvane /Articoli/s)x"},
+         {R"x(15 * * * * [ "$(date +\%Y\%m\%d\%H\%M)" -ge 202612202015 ] && [ $(( $(date +\%-H) \% 3 )) -eq 2 ] && /opt/corvane/bin/corvane /Articoli/s # corvane-articoli-0)x",
+          R"x(45 * * * * [ "$(date +\%Y\%m\%d\%H\%M)" -ge 202612202015 ] && [ $(( $(date +\%-H) \% 3 )) -eq 0 ] && /opt/corvane/bin/corvane /Articoli/s # corvane-articoli-0)x"},
          {"OnCalendar=*-*-* 02,05,08,11,14,17,20,23:15:00",
           "OnCalendar=*-*-* 00,03,06,09,12,15,18,21:45:00"}},
         {task("onstart", 12.12),
-         {"@reboot /opt/corvane/bin/corvane /Articoli/s"},
+         {"@reboot /opt/corvane/bin/corvane /Articoli/s # corvane-articoli-0"},
          {"OnStartupSec=1min"}},
     };
     for (const Case& c : cases) {
@@ -124,8 +139,10 @@ TEST(JobLines, NamesAndPathsReachTheShellAndCronAsOneWordEach) {
     const ScheduleTask folder = task("daily", 0, std::nullopt, "", QDate(), "Foto 100% it's", "c");
     EXPECT_EQ(JobCommand(folder, QStringLiteral("/home/a b/corvane")),
               R"x('/home/a b/corvane' '/Foto 100% it'\''s/c')x");
-    EXPECT_EQ(CronLines(folder, QStringLiteral("/usr/bin/corvane"), {}, kUtc),
-              QStringList(R"x(0 0 * * * /usr/bin/corvane '/Foto 100\% it'\''s/c')x"));
+    EXPECT_EQ(
+        CronLines(folder, QStringLiteral("/usr/bin/corvane"), {}, kUtc),
+        QStringList(
+            R"x(0 0 * * * /usr/bin/corvane '/Foto 100\% it'\''s/c' # corvane-foto-100--it-s-0)x"));
     const QStringList units = SystemdUnitLines(folder, kProgram, {}, kUtc);
     EXPECT_TRUE(units.contains(
         R"x(ExecStart=/bin/sh -c "exec /opt/corvane/bin/corvane '/Foto 100%% it'\\''s/c'")x"))
@@ -163,6 +180,21 @@ TEST(JobLines, TheLinesCarryWhatFindsTheSessionsFolder) {
          {{"XDG_CONFIG_HOME", "/srv/conf"}, {"CORVANE_HOME", "/srv/c"}},
          "CORVANE_HOME=/srv/c XDG_CONFIG_HOME=/srv/conf ",
          "Environment=\"CORVANE_HOME=/srv/c\"\nEnvironment=\"XDG_CONFIG_HOME=/srv/conf\""},
+        // The ODBC data sources the session's program found, and their drivers.
+        {"a data sources file",
+         {{"ODBCINI", "/srv/odbc/sedi.ini"}, {"XDG_CONFIG_HOME", "/srv/conf"}},
+         "XDG_CONFIG_HOME=/srv/conf ODBCINI=/srv/odbc/sedi.ini ",
+         "Environment=\"XDG_CONFIG_HOME=/srv/conf\"\nEnvironment=\"ODBCINI=/srv/odbc/sedi.ini\""},
+        {"the default data sources file", {{"ODBCINI", "/home/anna/.odbc.ini"}}, "", ""},
+        {"a data sources file with a blank",
+         {{"ODBCINI", "/srv/odbc dati/odbc.ini"}},
+         "ODBCINI='/srv/odbc dati/odbc.ini' ",
+         "Environment=\"ODBCINI=/srv/odbc dati/odbc.ini\""},
+        {"a system folder and drivers file",
+         {{"ODBCSYSINI", "/opt/odbc/"}, {"ODBCINSTINI", "driver.ini"}},
+         "ODBCSYSINI=/opt/odbc ODBCINSTINI=driver.ini ",
+         "Environment=\"ODBCSYSINI=/opt/odbc\"\nEnvironment=\"ODBCINSTINI=driver.ini\""},
+        {"the default system folder", {{"ODBCSYSINI", "/etc"}}, "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -174,8 +206,9 @@ TEST(JobLines, TheLinesCarryWhatFindsTheSessionsFolder) {
         const JobEnvironment environment = JobEnvironmentOf(session, home);
         const ScheduleTask daily = task("daily", 2.3);
         EXPECT_EQ(CronLines(daily, kProgram, environment, kUtc),
-                  QStringList(QStringLiteral("30 2 * * * ") + QString::fromUtf8(c.cron) +
-                              QStringLiteral("/opt/corvane/bin/corvane /Articoli/s")));
+                  QStringList(
+                      QStringLiteral("30 2 * * * ") + QString::fromUtf8(c.cron) +
+                      QStringLiteral("/opt/corvane/bin/corvane /Articoli/s # corvane-articoli-0")));
         const QStringList service = SystemdUnitLines(daily, kProgram, environment, kUtc);
         const qsizetype from = service.indexOf(QStringLiteral("Type=oneshot")) + 1;
         const qsizetype to =
@@ -183,6 +216,36 @@ TEST(JobLines, TheLinesCarryWhatFindsTheSessionsFolder) {
         ASSERT_GT(to, 0) << service.join(u'\n').toStdString();
         EXPECT_EQ(service.mid(from, to - from).join(u'\n'), QString::fromUtf8(c.systemd));
     }
+}
+
+// The lines that take a task out again leave the item's other tasks in the crontab, also one
+// whose number begins with this task's.
+TEST(JobLines, TheRemovalLinesTakeOutTheTasksOwnCronLinesAlone) {
+    ScheduleTask fourth = task("every", 9, 6.0);
+    fourth.id = 4;
+    ScheduleTask fortieth = task("daily", 2.3);
+    fortieth.id = 40;
+    const QStringList kept = CronLines(fortieth, kProgram, {}, kUtc) +
+                             QStringList{QStringLiteral("0 1 * * * /usr/bin/backup")};
+    const QStringList crontab = CronLines(fourth, kProgram, {}, kUtc) + kept;
+    ASSERT_EQ(crontab.size(), 3);
+    const QStringList removal = RemovalLines(fourth);
+    ASSERT_EQ(removal.size(), 4);
+    EXPECT_EQ(removal[1], "systemctl --user disable --now corvane-articoli-4.timer");
+    // The crontab's own command is left out: the filter reads the text given here.
+    QString filter = removal[0];
+    ASSERT_TRUE(filter.startsWith(QLatin1String("crontab -l | ")) &&
+                filter.endsWith(QLatin1String(" | crontab -")))
+        << filter.toStdString();
+    filter = filter.mid(13).chopped(12);
+    QProcess shell;
+    shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), filter});
+    shell.write((crontab.join(u'\n') + u'\n').toUtf8());
+    shell.closeWriteChannel();
+    ASSERT_TRUE(shell.waitForFinished(30000));
+    EXPECT_EQ(QString::fromUtf8(shell.readAllStandardOutput()), kept.join(u'\n') + u'\n');
+    EXPECT_TRUE(RemovalLines(task("daily", 2, std::nullopt, "", QDate(), "3", "k")).isEmpty())
+        << "a custom group has no lines";
 }
 
 TEST(JobLines, TimesShowBackWithTwoDigitsOfMinutes) {

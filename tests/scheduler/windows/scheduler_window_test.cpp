@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <QTest>
 #include <QThread>
 #include <QTreeWidget>
 #include <stdexcept>
@@ -296,14 +297,15 @@ TEST_F(SchedulerWindowTest, WithoutTheCompanionProgramTheWindowGivesTheLinesThat
     // Each line as the window gives it, the clock changes of the session's zone included: the
     // timer lists the coming jumps forward and the window says until when.
     const QStringList shown = lines.toPlainText().split(u'\n');
-    ASSERT_GE(shown.size(), 3);
-    EXPECT_EQ(shown[0],
-              "# Il timer di systemd recupera le ore saltate dal cambio dell'ora fino al 2034: "
-              "dopo, riscrivere il timer da questa finestra.");
-    EXPECT_EQ(shown[1], "30 2 * * * " + folders + " " + program + " /Documenti/c");
+    ASSERT_GE(shown.size(), 4);
     const QString unit =
         "corvane-documenti-" +
         scalar("SELECT Id FROM Scheduler WHERE Sync = 'Documenti' ORDER BY Id DESC LIMIT 1");
+    EXPECT_EQ(shown[0], "# Task1: righe di cron e unità di systemd " + unit);
+    EXPECT_EQ(shown[1],
+              "# Il timer di systemd recupera le ore saltate dal cambio dell'ora fino al 2034: "
+              "dopo, riscrivere il timer da questa finestra.");
+    EXPECT_EQ(shown[2], "30 2 * * * " + folders + " " + program + " /Documenti/c # " + unit);
     for (const QString& expected :
          QStringList{"cat > ~/.config/systemd/user/" + unit + QStringLiteral(".service <<'EOF'"),
                      "Environment=\"" + folders.section(' ', 0, 0) + "\"",
@@ -332,11 +334,171 @@ TEST_F(SchedulerWindowTest, WithoutTheCompanionProgramTheWindowGivesTheLinesThat
     chooseFolder(english, "Documenti");
     const QStringList english_lines =
         control<QPlainTextEdit>(english, "txtJobLines").toPlainText().split(u'\n');
-    EXPECT_EQ(english_lines.mid(1), shown.mid(1));
-    EXPECT_EQ(english_lines.value(0),
+    EXPECT_EQ(english_lines.mid(2), shown.mid(2));
+    EXPECT_EQ(english_lines.value(0), "# Task1: cron lines and systemd units " + unit);
+    EXPECT_EQ(english_lines.value(1),
               "# The systemd timer makes up the times a clock change skips until 2034: after "
               "that, write the timer again from this window.");
     saveScreen(english, "frmScheduler_lines", "en");
+}
+
+// The operator's own hand: keys typed into a box over what it holds, then Tab to leave it;
+// a click with the mouse; a choice in a drop-down list with the arrow keys.
+void typeOver(QWidget& window, const char* box, const QString& text) {
+    QWidget& edit = control<QWidget>(window, box);
+    edit.setFocus();
+    QTest::keyClick(&edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(&edit, text);
+    QTest::keyClick(&edit, Qt::Key_Tab);
+}
+
+void press(QWidget& window, const char* name) {
+    QWidget& widget = control<QWidget>(window, name);
+    ASSERT_TRUE(widget.isVisible() && widget.isEnabled()) << name;
+    QTest::mouseClick(&widget, Qt::LeftButton, {}, widget.rect().center());
+}
+
+void chooseEntry(QWidget& window, const char* name, const QString& entry) {
+    QComboBox& list = control<QComboBox>(window, name);
+    const int wanted = list.findText(entry);
+    ASSERT_GE(wanted, 0) << entry.toStdString();
+    list.setFocus();
+    while (list.currentIndex() != wanted) {
+        const int before = list.currentIndex();
+        QTest::keyClick(&list, wanted < before ? Qt::Key_Up : Qt::Key_Down);
+        ASSERT_NE(list.currentIndex(), before);
+    }
+}
+
+// Two tasks saved one after the other for one sync, as a new operator makes them through
+// the window alone: after each "Salva attività" the window shows the task just saved and
+// the lines that run it, each named by its own systemd unit; deleting a task gives the
+// lines that take it out of cron and systemd again.
+TEST_F(SchedulerWindowTest, AfterSavingTheWindowShowsTheTaskJustSavedAndItsLines) {
+    execute("INSERT INTO PRG_Gruppi (ID_Gruppo) VALUES ('Sede')");
+    execute("INSERT INTO PRG_Fonti (ID_Fonte, COD_Gruppo) VALUES ('Negozio', 'Sede')");
+    execute(
+        "INSERT INTO PRG_Specifiche (ID_Oggetto, COD_Fonte, WriteBack, TypeS, IsZiDuru) "
+        "VALUES ('OrdiniWeb', 'Negozio', 0, 0, 0)");
+    // Tasks of other items before: the units carry the table's own numbers.
+    execute(
+        "INSERT INTO Scheduler (Id, Sync, SWay, SType, STime, NextTime, NextDate) VALUES "
+        "(1, 'Foto', 'c', 'onstart', 12.12, 12.12, '2025-06-19'), "
+        "(2, 'Foto', 'c', 'onstart', 12.12, 12.12, '2025-06-19')");
+    platform::saveSetting("Corvane", "Scheduler", "Program", scratchPath("manca/Pendrake"));
+    QList<bool> answers;
+    SetQuestionBoxForTesting(
+        [&](const QString&, int) { return answers.isEmpty() ? false : answers.takeFirst(); });
+    const auto restoreBox = qScopeGuard([] { SetQuestionBoxForTesting({}); });
+    setNow(QDate(2024, 4, 12), QTime(10, 15));
+    const QString program = QCoreApplication::applicationFilePath();
+
+    frmScheduler window(false);
+    window.show();
+    QApplication::processEvents();
+    QTreeWidget& tree = control<QTreeWidget>(window, "tvwTables");
+    tree.expandAll();
+    QTreeWidgetItem* sync = tree.topLevelItem(0)->child(0)->child(0);
+    ASSERT_NE(sync, nullptr);
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualItemRect(sync).center());
+    ASSERT_TRUE(control<QPushButton>(window, "cmdNew").isEnabled());
+
+    // A one-time task at 18:00 today.
+    press(window, "cmdNew");
+    press(window, "optOneTime");
+    typeOver(window, "txtStartO", "18.00");
+    press(window, "cmdSave");
+    const QString once = scalar("SELECT max(Id) FROM Scheduler");
+    // Then a daily one at 2:30 from 20 April, the date typed into "Data inizio".
+    press(window, "cmdNew");
+    press(window, "optDaily");
+    press(window, "optEveryDay");
+    typeOver(window, "txtStart", "2.30");
+    typeOver(window, "DTPicker1", "20/04/2024");
+    press(window, "cmdSave");
+    const QString daily = scalar("SELECT max(Id) FROM Scheduler");
+    EXPECT_EQ(messages(), QStringList(2, "Operazione riuscita!"));
+    EXPECT_EQ(row("OrdiniWeb"), "daily|2.3|||2.3|2024-04-20|s") << "the date typed is the start";
+
+    // The window shows the daily task just saved, not the first one.
+    QComboBox& tasks = control<QComboBox>(window, "cboTasks");
+    EXPECT_EQ(tasks.currentText(), "Task2");
+    EXPECT_TRUE(control<QRadioButton>(window, "optEveryDay").isChecked());
+    EXPECT_TRUE(control<QWidget>(window, "fmDaily").isVisible());
+    EXPECT_FALSE(control<QWidget>(window, "fmOneTimeOnly").isVisible());
+    EXPECT_EQ(control<QLineEdit>(window, "txtStart").text(), "2.30");
+    EXPECT_EQ(control<QDateEdit>(window, "DTPicker1").date(), QDate(2024, 4, 20));
+    const QString dailyUnit = "corvane-ordiniweb-" + daily;
+    const QString onceUnit = "corvane-ordiniweb-" + once;
+    const QStringList lines =
+        control<QPlainTextEdit>(window, "txtJobLines").toPlainText().split(u'\n');
+    // Which task the lines are for, by the name its units and its cron line carry.
+    EXPECT_EQ(lines.value(0), "# Task2: righe di cron e unità di systemd " + dailyUnit);
+    const QString folders = "CORVANE_HOME=" + qEnvironmentVariable("CORVANE_HOME") +
+                            " XDG_CONFIG_HOME=" + qEnvironmentVariable("XDG_CONFIG_HOME");
+    EXPECT_TRUE(lines.contains(R"x(30 2 * * * [ "$(date +\%Y\%m\%d)" -ge 20240420 ] && )x" +
+                               folders + " " + program + " /OrdiniWeb/s # " + dailyUnit))
+        << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines.contains("systemctl --user enable --now " + dailyUnit + ".timer"));
+    EXPECT_TRUE(lines.filter(onceUnit).isEmpty()) << "nothing of the one-time task";
+    saveScreen(window, "frmScheduler_saved", "it");
+
+    // The first task chosen again shows its own lines; deleting it gives the lines that take
+    // it out of cron and systemd.
+    chooseEntry(window, "cboTasks", "Task1");
+    EXPECT_TRUE(control<QRadioButton>(window, "optOneTime").isChecked());
+    EXPECT_EQ(control<QPlainTextEdit>(window, "txtJobLines").toPlainText().split(u'\n').value(0),
+              "# Task1: righe di cron e unità di systemd " + onceUnit);
+    ui.messages.clear();
+    answers = {true};
+    press(window, "cmdDelete");
+    ASSERT_EQ(messages().size(), 1);
+    const QStringList removal = messages()[0].split(u'\n');
+    EXPECT_EQ(removal.value(0), "L'attività è stata cancellata!");
+    for (const QString& expected :
+         QStringList{"crontab -l | grep -v ' # " + onceUnit + "$' | crontab -",
+                     "systemctl --user disable --now " + onceUnit + ".timer",
+                     "rm -f ~/.config/systemd/user/" + onceUnit +
+                         ".service ~/.config/systemd/user/" + onceUnit + ".timer",
+                     "systemctl --user daemon-reload"}) {
+        EXPECT_TRUE(removal.contains(expected)) << expected.toStdString() << "\n"
+                                                << messages()[0].toStdString();
+    }
+    EXPECT_EQ(scalar("SELECT group_concat(Id) FROM Scheduler WHERE Sync = 'OrdiniWeb'"), daily);
+
+    // The daily task is now the first of the list: its lines still name its own unit.
+    EXPECT_EQ(tasks.currentText(), "Task1");
+    EXPECT_EQ(control<QPlainTextEdit>(window, "txtJobLines").toPlainText().split(u'\n').value(0),
+              "# Task1: righe di cron e unità di systemd " + dailyUnit);
+
+    // Changed, the task is saved under a new number: the lines given before for it are to be
+    // taken out, and the message gives the lines that do.
+    ui.messages.clear();
+    typeOver(window, "txtStart", "3.00");
+    press(window, "cmdSave");
+    const QString changed =
+        scalar("SELECT group_concat(Id) FROM Scheduler WHERE Sync = 'OrdiniWeb'");
+    ASSERT_NE(changed, daily);
+    const QString changedUnit = "corvane-ordiniweb-" + changed;
+    ASSERT_EQ(messages().size(), 1);
+    const QStringList replacing = messages()[0].split(u'\n');
+    EXPECT_EQ(replacing.value(0), "Operazione riuscita!");
+    EXPECT_TRUE(replacing.contains("systemctl --user disable --now " + dailyUnit + ".timer"))
+        << messages()[0].toStdString();
+    EXPECT_EQ(control<QPlainTextEdit>(window, "txtJobLines").toPlainText().split(u'\n').value(0),
+              "# Task1: righe di cron e unità di systemd " + changedUnit);
+
+    gstrLanguage = QStringLiteral("english");
+    frmScheduler english(false);
+    english.show();
+    QTreeWidget& englishTree = control<QTreeWidget>(english, "tvwTables");
+    englishTree.expandAll();
+    QTreeWidgetItem* englishSync = englishTree.topLevelItem(0)->child(0)->child(0);
+    QTest::mouseClick(englishTree.viewport(), Qt::LeftButton, {},
+                      englishTree.visualItemRect(englishSync).center());
+    EXPECT_EQ(control<QPlainTextEdit>(english, "txtJobLines").toPlainText().split(u'\n').value(0),
+              "# Task1: cron lines and systemd units " + changedUnit);
+    saveScreen(english, "frmScheduler_saved", "en");
 }
 
 TEST_F(SchedulerWindowTest, ASyncsTasksAreMadeAndDeletedFromTheTreeAndGroupCopiesAreLeftAlone) {
