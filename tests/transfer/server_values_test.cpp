@@ -180,6 +180,74 @@ TEST_P(ServerValues, EachValueArrivesAsTheSourceWritesIt) {
     EXPECT_FALSE(home_->logs().contains(QStringLiteral("failed"))) << home_->logs().toStdString();
 }
 
+// Both ways between MariaDB and PostgreSQL in the Italian time zone: the destination's edit of
+// a date-time into the spring clock change and of a decimal's last digit reach the source as
+// written, and a run with nothing changed then leaves both sides equal.
+TEST(ServerValuesBothWays, TheDestinationsEditsReachTheSourceAsWritten) {
+    gblnSilentMode = true;
+    gblnMailOnSyncError = false;
+    const QString tag = QStringLiteral("srvval_twoway");
+    ProfileHome home(tag);
+    QString error;
+    const QString mariaDb = createSourceDatabase(kSources[0], tag, &error);
+    ASSERT_FALSE(mariaDb.isEmpty()) << error.toStdString();
+    const QString postgres = createSourceDatabase(kSources[2], tag + QStringLiteral("_to"), &error);
+    ASSERT_FALSE(postgres.isEmpty()) << error.toStdString();
+    const auto connect = [](const QString& odbc) {
+        return QStringLiteral("Provider=MSDASQL;Extended Properties=\"") + odbc + QLatin1Char('"');
+    };
+    platform::ado::Connection source;
+    platform::ado::Connection destination;
+    ASSERT_TRUE(source.Open(connect(mariaDb))) << source.LastError().toStdString();
+    ASSERT_TRUE(destination.Open(connect(postgres))) << destination.LastError().toStdString();
+    ExecOn(source, QStringLiteral("CREATE TABLE misure (k int NOT NULL PRIMARY KEY, dt "
+                                  "datetime(3), d30 decimal(30,10))"));
+    ExecOn(source, QStringLiteral("INSERT INTO misure VALUES (1, '2024-03-31 01:00:00', "
+                                  "12345678901234567890.1234567890), (2, '2024-03-31 "
+                                  "02:30:00.123', 0.5)"));
+    ExecOn(destination, QStringLiteral("CREATE TABLE arrivi (k integer NOT NULL PRIMARY KEY, dt "
+                                       "timestamp(3), d30 numeric(30,10))"));
+    home.addConnection(1, connect(mariaDb), QStringLiteral("`"), QStringLiteral("`"));
+    home.addConnection(2, connect(postgres), QStringLiteral("\""), QStringLiteral("\""));
+    for (const char* column : {"k", "dt", "d30"}) {
+        home.addField(1, QStringLiteral("misure"), QLatin1String(column), QStringLiteral("arrivi"),
+                      QLatin1String(column), column[0] == 'k');
+    }
+    home.addProfile(1, QStringLiteral("Entrambi"), 1, 0);
+    CloseLocalConnections();
+    const auto sourceRows = [&] {
+        return Lines(source, QStringLiteral("SELECT k, CAST(dt AS CHAR), CAST(d30 AS CHAR) FROM "
+                                            "misure ORDER BY k"));
+    };
+    const auto destinationRows = [&] {
+        return Lines(destination, QStringLiteral("SELECT k, CAST(dt AS TEXT), CAST(d30 AS TEXT) "
+                                                 "FROM arrivi ORDER BY k"));
+    };
+    QString errors;
+    EXPECT_EQ(home.runUnattended(QStringLiteral("Entrambi"), kRome, &errors), 0)
+        << errors.toStdString();
+    EXPECT_EQ(destinationRows(),
+              (QStringList{"1|2024-03-31 01:00:00|12345678901234567890.1234567890",
+                           "2|2024-03-31 02:30:00.123|0.5000000000"}))
+        << home.logs().toStdString();
+
+    ExecOn(destination, QStringLiteral("UPDATE arrivi SET dt = '2024-03-31 02:30:00', d30 = "
+                                       "12345678901234567890.1234567891 WHERE k = 1"));
+    const QStringList edited = {"1|2024-03-31 02:30:00.000|12345678901234567890.1234567891",
+                                "2|2024-03-31 02:30:00.123|0.5000000000"};
+    EXPECT_EQ(home.runUnattended(QStringLiteral("Entrambi"), kRome, &errors), 0)
+        << errors.toStdString();
+    EXPECT_EQ(sourceRows(), edited) << home.logs().toStdString();
+    EXPECT_EQ(home.runUnattended(QStringLiteral("Entrambi"), kRome, &errors), 0)
+        << errors.toStdString();
+    EXPECT_EQ(sourceRows(), edited) << home.logs().toStdString();
+    EXPECT_EQ(destinationRows(),
+              (QStringList{"1|2024-03-31 02:30:00|12345678901234567890.1234567891",
+                           "2|2024-03-31 02:30:00.123|0.5000000000"}))
+        << home.logs().toStdString();
+    EXPECT_FALSE(home.logs().contains(QStringLiteral("failed"))) << home.logs().toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Destinations, ServerValues, testing::ValuesIn(kDestinations),
                          [](const testing::TestParamInfo<Destination>& info) {
                              return std::string(info.param.name);
