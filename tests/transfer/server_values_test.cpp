@@ -21,6 +21,7 @@ struct Destination {
     const char* asText;              // each column as text, %1 the column
     QStringList rows;                // after the first run
     QStringList second;              // after the second run
+    QStringList refused = {};        // the keys the log names as refused at every run
 };
 
 const char kSourceTable[] =
@@ -80,6 +81,15 @@ const Destination kDestinations[] = {
       "2|2024-03-31 02:30:00.123|0.5000000000|999999999999999999.99|2",
       "3|2024-03-31 02:10:00|-1.2500000000|-0.01|127", "4|NULL|NULL|NULL|0",
       "5|2024-10-27 02:30:00|1.0000000000|1.00|1"}},
+    // A Boolean column that holds no number but 0 and 1 refuses the other numbers' rows.
+    {"PostgresBoolean",
+     kSources[2],
+     "CREATE TABLE arrivi (k integer NOT NULL PRIMARY KEY, dt timestamp(3), d30 numeric(30,10), "
+     "d20 numeric(20,2), b boolean)",
+     "COALESCE(CAST(%1 AS TEXT), 'NULL')",
+     {"4|NULL|NULL|NULL|false", "5|2024-10-27 02:30:00|1.0000000000|1.00|true"},
+     {"4|NULL|NULL|NULL|false", "5|2024-10-27 02:30:00|1.0000000000|1.00|true"},
+     {"k = 1", "k = 2", "k = 3"}},
     {"MariaDb",
      kSources[0],
      "CREATE TABLE arrivi (k int NOT NULL PRIMARY KEY, dt datetime(3), d30 decimal(30,10), "
@@ -177,7 +187,16 @@ TEST_P(ServerValues, EachValueArrivesAsTheSourceWritesIt) {
     EXPECT_EQ(home_->runUnattended(QStringLiteral("Valori"), kRome, &errors), 0)
         << errors.toStdString();
     EXPECT_EQ(destinationRows(), to.second) << home_->logs().toStdString();
-    EXPECT_FALSE(home_->logs().contains(QStringLiteral("failed"))) << home_->logs().toStdString();
+    const QString log = home_->logs();
+    QStringList named;
+    for (const QString& key : to.refused) {
+        // refused at both runs
+        if (log.count(QStringLiteral("(") + key + QStringLiteral(")")) >= 2) {
+            named << key;
+        }
+    }
+    EXPECT_EQ(named, to.refused) << log.toStdString();
+    EXPECT_EQ(log.contains(QStringLiteral("failed")), !to.refused.isEmpty()) << log.toStdString();
 }
 
 // Both ways between MariaDB and PostgreSQL in the Italian time zone: the destination's edit of
