@@ -126,7 +126,9 @@ class RowWalk {
   private:
     // The side's flag columns (Yes/No, bit): a flag that the work table holds as the number
     // 1 or 0 goes as a flag, which a server's bit(1) column takes, and not as the text of a
-    // number, which it refuses as too long.
+    // number, which it refuses as too long. Any other number goes as it is: a column that
+    // holds it (a database file's `boolean`) keeps it, one that does not refuses the row,
+    // which is named; made a flag it would arrive as 1.
     void describeFlags(const QStringList& quotedColumns) {
         platform::ado::Recordset rs;
         if (!rs.Open(QStringLiteral("SELECT ") + quotedColumns.join(QStringLiteral(", ")) +
@@ -147,7 +149,8 @@ class RowWalk {
             QVariant& value = row[at];
             bool number = false;
             const double n = value.toDouble(&number);
-            if (!value.isNull() && value.typeId() != QMetaType::Bool && number) {
+            if (!value.isNull() && value.typeId() != QMetaType::Bool && number &&
+                (n == 0.0 || n == 1.0)) {
                 value = QVariant(n != 0.0);
             }
         }

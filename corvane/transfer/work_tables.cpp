@@ -111,7 +111,8 @@ bool KeepsDigitsAsText(const platform::ado::FieldType& type) {
         case platform::ado::adNumeric:
         case platform::ado::adDecimal:
         case platform::ado::adVarNumeric:
-            return type.numericScale == 0 && type.precision > kExactDoubleDigits;
+            // with or without a scale: a double would round 123456789012345678.91 too
+            return type.precision > kExactDoubleDigits;
         default:
             return false;
     }
@@ -127,11 +128,13 @@ QString WorkColumnDefinition(const platform::ado::FieldType& type) {
     }
     // An unsigned one runs to 18446744073709551615, past the work database's integers, where
     // a decimal column too would keep the nearest double: its copies keep the digits as text.
-    // So do those of a whole-number decimal (numeric(20,0)) whose digits a double would round.
+    // So do those of a decimal (numeric(20,0), decimal(30,10)) whose digits a double would
+    // round.
     if (KeepsDigitsAsText(type)) {
         return QStringLiteral("varchar(%1) null")
-            .arg(adoType == platform::ado::adUnsignedBigInt ? kUnsignedBigIntDigits
-                                                            : type.precision + 1);  // a sign
+            .arg(adoType == platform::ado::adUnsignedBigInt
+                     ? kUnsignedBigIntDigits
+                     : type.precision + (type.numericScale > 0 ? 2 : 1));  // a sign, a point
     }
     return ConvertiTipoPerAccess(adoType, type.definedSize);
 }

@@ -28,11 +28,11 @@ inline constexpr char kTblConflictTmp[] = "tbl_conflict_tmp";
 QString ConvertiTipoPerAccess(int adoType, int definedSize);
 
 // The definition of a work column of that type: ConvertiTipoPerAccess's, except that a 64-bit
-// integer column keeps its whole numbers whole (an unsigned one, and a whole-number decimal of
-// more digits than a double carries, as their digits).
+// integer column keeps its whole numbers whole (an unsigned one, and a decimal of more digits
+// than a double carries, with or without a scale, as their digits).
 QString WorkColumnDefinition(const platform::ado::FieldType& type);
 
-// True when the work copies of a column of that type keep its whole numbers as their digits.
+// True when the work copies of a column of that type keep its numbers as their digits.
 bool KeepsDigitsAsText(const platform::ado::FieldType& type);
 
 // True for the types that get no work column (binaries, GUIDs, chapters ...).
@@ -55,10 +55,10 @@ bool EnsureWorkTables(clsGeneralData& profile, QString* error);
 bool DescribeDestination(clsGeneralData& profile,
                          std::vector<platform::ado::ColumnDescription>& described, QString* error);
 
-// Work tables made when a 64-bit integer column (signed or unsigned) got a "double" work column
-// (which rounds whole numbers beyond 2^53) are made again with the columns WorkColumnDefinition
-// gives, in one transaction, every row kept. True when there is nothing to do or it is done; false
-// with `error`, the tables as they were.
+// Work tables made when a 64-bit integer column (signed or unsigned) or a decimal of more digits
+// than a double carries got a "double" work column (which rounds them) are made again with the
+// columns WorkColumnDefinition gives, in one transaction, every row kept. True when there is
+// nothing to do or it is done; false with `error`, the tables as they were.
 bool KeepWholeNumbersWhole(clsGeneralData& profile, QString* error);
 
 // Leaves out of the profile's field map the fields whose destination column has no work

@@ -17,6 +17,7 @@
 #include "platform/dts/package_events.h"
 #include "platform/dts/pump_source.h"
 #include "platform/jet/sqlite_handle.h"
+#include "platform/jet/text_table_dates.h"
 
 namespace platform::dts {
 
@@ -43,6 +44,13 @@ bool isDateType(ado::DataType type) {
            type == ado::adDBTimeStamp;
 }
 
+// A date-time as its driver wrote it: one that the local clock change leaves out (02:30 on
+// the spring night) is no moment of the local zone, but the value is still that date and
+// time, read without a zone as the database syncs read it.
+QDateTime asWritten(const QVariant& value) {
+    return jet::dateTimeFromValue(value).value_or(QDateTime());
+}
+
 // A value as the destination stores it: a file database keeps dates and times as the text
 // its columns sort by, with the fraction of a second they have; a server takes the date
 // itself (its driver reads text dates too).
@@ -52,7 +60,7 @@ QVariant forDestination(const QVariant& value, ado::DataType type, bool fileData
     }
     switch (value.metaType().id()) {
         case QMetaType::QDateTime:
-            return ado::dateTimeText(value.toDateTime());
+            return ado::dateTimeText(asWritten(value));
         case QMetaType::QDate:
             return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
         case QMetaType::QTime:
@@ -191,9 +199,15 @@ class SqliteRowInsert {
                                   SQLITE_TRANSIENT);
                 return;
             }
-            case QMetaType::QDateTime:
-                text(at, v.toDateTime().toString(Qt::ISODateWithMs));
+            case QMetaType::QDateTime: {
+                // the local form, without a zone, also for one the clock change leaves out
+                const QDateTime when = asWritten(v);
+                text(at, when.date().isValid()
+                             ? when.date().toString(Qt::ISODate) + QLatin1Char('T') +
+                                   when.time().toString(Qt::ISODateWithMs)
+                             : QString());
                 return;
+            }
             default:
                 text(at, v.toString());
         }

@@ -79,9 +79,10 @@ std::optional<double> plainDecimal(const QByteArray& bytes, QChar decimalSymbol)
     return d;
 }
 
-// Takes the thousands points out of the whole part of `number`: a sign, one to three digits,
-// then groups of three digits each after a point, then the decimal symbol or the end.
-// False, leaving `number` as it was, when a point stands anywhere else (12.50, 0001.250).
+// Takes the thousands points out of the whole part of `number`: a sign, one to three digits
+// (not beginning with a zero), then groups of three digits each after a point, then the
+// decimal symbol or the end. False, leaving `number` as it was, when a point stands anywhere
+// else (12.50, 0001.250, and 0.125 or 01.250, which group no thousands).
 bool takeThousandsPoints(QString& number, QChar decimalSymbol) {
     qsizetype at = !number.isEmpty() && (number[0] == u'-' || number[0] == u'+') ? 1 : 0;
     qsizetype wholeEnd = number.indexOf(decimalSymbol, at);
@@ -91,7 +92,8 @@ bool takeThousandsPoints(QString& number, QChar decimalSymbol) {
     const QStringList groups = number.mid(at, wholeEnd - at).split(u'.');
     for (qsizetype g = 0; g < groups.size(); ++g) {
         const QString& group = groups[g];
-        const bool sized = g == 0 ? group.size() >= 1 && group.size() <= 3 : group.size() == 3;
+        const bool sized =
+            g == 0 ? group.size() >= 1 && group.size() <= 3 && group[0] != u'0' : group.size() == 3;
         if (!sized || !std::all_of(group.begin(), group.end(),
                                    [](QChar c) { return c >= u'0' && c <= u'9'; })) {
             return false;
@@ -162,11 +164,15 @@ bool TextTableReader::open(QString* error) {
     bufferAt_ = 0;
     fileEnded_ = false;
     // A UTF-8 byte-order mark says how the file was written, it is no part of the first
-    // record; whatever the declared character set, it is not read as data.
+    // record; whatever the declared character set, the file is read as UTF-8.
     while (buffer_.size() < 3 && fillBuffer()) {
     }
-    if (buffer_.startsWith("\xEF\xBB\xBF")) {
+    markedUtf8_ = buffer_.startsWith("\xEF\xBB\xBF");
+    notUtf8Line_ = 0;
+    if (markedUtf8_) {
         bufferAt_ = 3;
+        schema_.utf8 = true;
+        longestValue_ = longestValue(schema_);
     }
     return true;
 }
@@ -196,6 +202,9 @@ bool TextTableReader::readLine(QByteArray& line) {
         line = buffer_.mid(bufferAt_, length);
         bufferAt_ += length;
         ++line_;
+        if (markedUtf8_ && notUtf8Line_ == 0 && !QByteArrayView(line).isValidUtf8()) {
+            notUtf8Line_ = line_;
+        }
         return true;
     };
     qsizetype scanned = 0;  // bytes past bufferAt_ already known to hold no line end
@@ -477,6 +486,17 @@ bool TextTableReader::convert(const QList<QByteArray>& raw, const QList<bool>& q
     return true;
 }
 
+bool TextTableReader::refusedAsNotUtf8(QString* error) const {
+    if (notUtf8Line_ == 0) {
+        return false;
+    }
+    setError(error, QStringLiteral("%1, line %2: the file begins with a UTF-8 byte-order mark, "
+                                   "but its bytes here are not UTF-8")
+                        .arg(filePath_)
+                        .arg(notUtf8Line_));
+    return true;
+}
+
 bool TextTableReader::next(QList<QVariant>& values, QString* error) {
     if (error) {
         error->clear();
@@ -485,11 +505,11 @@ bool TextTableReader::next(QList<QVariant>& values, QString* error) {
     QList<bool> quoted;
     if (!headerSkipped_) {
         headerSkipped_ = true;
-        if (!readRawFields(raw, quoted, error)) {
+        if (!readRawFields(raw, quoted, error) || refusedAsNotUtf8(error)) {
             return false;
         }
     }
-    if (!readRawFields(raw, quoted, error)) {
+    if (!readRawFields(raw, quoted, error) || refusedAsNotUtf8(error)) {
         return false;
     }
     for (qsizetype f = schema_.fields.size(); f < raw.size(); ++f) {

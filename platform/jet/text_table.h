@@ -24,7 +24,8 @@ namespace platform::jet {
 // quoted with double quotes (a doubled quote stands for one; delimiters and line breaks
 // inside quotes are data); an empty unquoted field is Null. Fixed-length fields are cut by
 // their widths and trimmed; a blank field is Null. The header line, when declared, is
-// skipped; blank lines are skipped. Values come back typed by the schema: texts as
+// skipped; blank lines are skipped. A file that begins with a UTF-8 byte-order mark is read
+// as UTF-8 whatever the declared character set. Values come back typed by the schema: texts as
 // QString, Short/Long/Byte as qint64, Single/Double/Currency as double (the declared
 // decimal symbol, or "."), DateTime as text in the stored form "yyyy-MM-dd HH:mm:ss", Bit
 // as qint64 1 or 0. A value that does not fit its type is an error that names the file,
@@ -58,6 +59,8 @@ class TextTableReader {
     bool readLine(QByteArray& line);
     bool fillBuffer();
     void noteExtraFields(qsizetype fields);
+    // True, with `error`, once a line of a file marked as UTF-8 was not UTF-8.
+    bool refusedAsNotUtf8(QString* error) const;
     bool convert(const QList<QByteArray>& raw, const QList<bool>& quoted, QList<QVariant>& values,
                  QString* error) const;
 
@@ -73,6 +76,10 @@ class TextTableReader {
     bool headerSkipped_ = false;
     // The most bytes a value of the file can have (-1: no limit, the file has a memo).
     qint64 longestValue_ = -1;
+    // A file that begins with a UTF-8 byte-order mark says it is UTF-8: it is read so, and a
+    // line of other bytes (the first such line, from 1) stops the read.
+    bool markedUtf8_ = false;
+    qint64 notUtf8Line_ = 0;
 };
 
 // The value of one field as the reader gives it, from the field's bytes as the file holds

@@ -170,3 +170,48 @@ TEST_F(TextSourceTest, MissingSettingsFolderOrFileFailWithTheirTexts) {
     EXPECT_EQ(rows(QStringLiteral("select id, SyncStatus from [Art] order by id")),
               (QStringList{QStringLiteral("1|S"), QStringLiteral("2|A")}));
 }
+
+// A file that begins with a UTF-8 byte-order mark is read as UTF-8, though the layout that the
+// sync writes says ANSI; one whose bytes are then not UTF-8, and a decimal-comma value whose
+// point follows a leading zero, stop the read naming file and line, and the table keeps what
+// it held.
+TEST_F(TextSourceTest, AMarkedFileIsReadAsUtf8AndValuesItCannotHoldStopTheRead) {
+    ddl(
+        QStringLiteral("create table [Bar] ([SyncStatus] text(1), [code] text(10), [name] "
+                       "text(20), [price] double, constraint [PRIMARIA] primary key ([code]))"));
+    layout(QStringLiteral("Bar"), QStringLiteral("Delimited(;)"), 0, QStringLiteral(","),
+           QStringLiteral("dd/mm/yyyy"));
+    column(QStringLiteral("Bar"), QStringLiteral("code"), QStringLiteral("Text Width"), 10, 0, 0,
+           1);
+    column(QStringLiteral("Bar"), QStringLiteral("name"), QStringLiteral("Text Width"), 20, 0, 0,
+           2);
+    column(QStringLiteral("Bar"), QStringLiteral("price"), QStringLiteral("Double"), 0, 0, 0, 3);
+    file(QStringLiteral("Bar.txt"),
+         "\xEF\xBB\xBF\xC3\xA8"
+         "1;Caff\xC3\xA8 \xE2\x82\xAC;1.250,5\r\nk2;T\xC3\xA8;0,125\r\n");
+    ASSERT_EQ(explore(sync(QStringLiteral("Bar"))), QString());
+    EXPECT_EQ(rows(QStringLiteral("select code, name, price from [Bar] order by price")),
+              (QStringList{QStringLiteral("k2|T\u00e8|0.125"),
+                           QStringLiteral("\u00e81|Caff\u00e8 \u20ac|1250.5")}));
+
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        const char* error;
+    } refused[] = {
+        {"a marked file with a Windows-1252 letter",
+         "\xEF\xBB\xBFk1;Caff\xC3\xA8;1\r\nk2;T\xE8;2\r\n",
+         "Bar.txt, line 2: the file begins with a UTF-8 byte-order mark"},
+        {"a point after a leading zero", "k1;a;0.125\r\n",
+         "Bar.txt, line 1, field 3 (\"price\"): \"0.125\" is not a number"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.what);
+        file(QStringLiteral("Bar.txt"), c.bytes);
+        const QString error = explore(sync(QStringLiteral("Bar")));
+        EXPECT_TRUE(error.contains(QString::fromUtf8(c.error))) << error.toStdString();
+        EXPECT_EQ(rows(QStringLiteral("select code, name from [Bar] order by price")),
+                  (QStringList{QStringLiteral("k2|T\u00e8"),
+                               QStringLiteral("\u00e81|Caff\u00e8 \u20ac")}));
+    }
+}

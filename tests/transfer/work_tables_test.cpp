@@ -39,8 +39,8 @@ TEST(WorkTables, EachColumnTypeGetsItsDefinitionOrIsRefused) {
     }
 }
 
-// Whole numbers a double would round keep every digit in the work copies; the others keep
-// the definitions of their type.
+// Whole numbers and decimals a double would round keep every digit in the work copies; the
+// others keep the definitions of their type.
 TEST(WorkTables, WholeNumbersBeyondADoublesDigitsKeepTheirDigits) {
     using platform::ado::FieldType;
     const struct {
@@ -53,7 +53,10 @@ TEST(WorkTables, WholeNumbersBeyondADoublesDigitsKeepTheirDigits) {
         {{platform::ado::adDecimal, 19, 38, 0}, "varchar(39) null"},
         {{platform::ado::adNumeric, 19, 16, 0}, "varchar(17) null"},
         {{platform::ado::adNumeric, 19, 15, 0}, "double null"},
-        {{platform::ado::adNumeric, 19, 20, 4}, "double null"},
+        // with a scale too: a sign, the digits and a point
+        {{platform::ado::adNumeric, 19, 20, 4}, "varchar(22) null"},
+        {{platform::ado::adDecimal, 19, 30, 10}, "varchar(32) null"},
+        {{platform::ado::adNumeric, 19, 15, 2}, "double null"},
         {{platform::ado::adNumeric, 19, 12, 4}, "double null"},
     };
     for (const auto& c : cases) {
