@@ -9,6 +9,7 @@
 #include "corvane/shared/kill_point.h"
 #include "corvane/shared/log.h"
 #include "corvane/shared/run_tally.h"
+#include "corvane/shared/translation.h"
 #include "corvane/transfer/file_integers.h"
 #include "corvane/transfer/row_batches.h"
 #include "corvane/transfer/transfer_profile.h"
@@ -442,7 +443,14 @@ class RowWalk {
         if (ok && (affected != 0 || exists())) {
             return;
         }
-        failed(kUpdateFailed, sql);
+        if (ok) {
+            failed(kUpdateFailed, sql,
+                   TranslateString(QStringLiteral("modnewsync"), QStringLiteral("vars"),
+                                   QStringLiteral("strrecordassente"),
+                                   QStringLiteral("Il record non è nella tabella.")));
+        } else {
+            failed(kUpdateFailed, sql);
+        }
         retryLocalRow();
     }
 
