@@ -7,13 +7,14 @@
 namespace {
 
 // A row changed or deleted on both sides of a two-way profile between runs, in every way
-// the two can meet, for either priority and for two pairs of databases: two SQLite files
-// (sent set-based both ways) and a MariaDB source through ODBC with a SQLite destination
-// (sent row by row to the source). After the run both sides hold the same rows, column by
+// the two can meet, for either priority and for three pairs of databases: two SQLite files
+// (sent set-based both ways), a MariaDB source through ODBC with a SQLite destination (sent
+// row by row to the source) and the same source with a PostgreSQL destination (row by row
+// both ways). After the run both sides hold the same rows, column by
 // column; whatever the conflict rule discarded is named in the log and counted on standard
 // error; a further run with nothing changed leaves both as they are and says nothing.
 
-enum class Pair { SqliteSqlite, MariaDbSqlite };
+enum class Pair { SqliteSqlite, MariaDbSqlite, MariaDbPostgres };
 enum class Meeting { DifferentColumns, SameColumn, DeleteEdit, EditDelete };
 
 struct ConflictCase {
@@ -65,33 +66,47 @@ class TwoWayConflicts : public testing::TestWithParam<Params> {
   protected:
     void SetUp() override {
         const auto& [pair, priority, c] = GetParam();
+        static const char* const kPairNames[] = {"ss", "ms", "mp"};
         const QString name = QStringLiteral("conflict_%1_%2_%3")
-                                 .arg(pair == Pair::SqliteSqlite ? "ss" : "ms")
+                                 .arg(QLatin1String(kPairNames[static_cast<int>(pair)]))
                                  .arg(priority)
                                  .arg(QString::fromLatin1(c.name).toLower());
         home_ = std::make_unique<ProfileHome>(name);
+        const auto server = [&](const OdbcSource& odbc, const QString& side) {
+            QString error;
+            const QString connect = createSourceDatabase(odbc, name + side, &error);
+            EXPECT_FALSE(connect.isEmpty()) << error.toStdString();
+            return QStringLiteral("Provider=MSDASQL;Extended Properties=\"") + connect +
+                   QLatin1Char('"');
+        };
         QString sourceConnect;
-        QString left = QStringLiteral("[");
-        QString right = QStringLiteral("]");
+        QString sourceQuote = QStringLiteral("[");
+        QString destinationConnect;
+        QString destinationQuote = QStringLiteral("[");
         if (pair == Pair::SqliteSqlite) {
             sourceConnect = NewJetFile(name + QStringLiteral("_s.db"));
         } else {
-            QString error;
-            const QString odbc = createSourceDatabase(kSources[0], name, &error);
-            ASSERT_FALSE(odbc.isEmpty()) << error.toStdString();
-            sourceConnect =
-                QStringLiteral("Provider=MSDASQL;Extended Properties=\"") + odbc + QLatin1Char('"');
-            left = right = QStringLiteral("`");
+            sourceConnect = server(kSources[0], QStringLiteral("_s"));
+            sourceQuote = QStringLiteral("`");
         }
-        const QString destinationConnect = NewJetFile(name + QStringLiteral("_d.db"));
+        if (pair == Pair::MariaDbPostgres) {
+            destinationConnect = server(kSources[1], QStringLiteral("_d"));
+            destinationQuote = QStringLiteral("\"");
+        } else {
+            destinationConnect = NewJetFile(name + QStringLiteral("_d.db"));
+        }
+        ASSERT_FALSE(HasFailure());
         ASSERT_TRUE(source_.Open(sourceConnect)) << source_.LastError().toStdString();
         ASSERT_TRUE(destination_.Open(destinationConnect));
         for (platform::ado::Connection* side : {&source_, &destination_}) {
             ExecOn(*side, QStringLiteral("CREATE TABLE misure (k varchar(10) NOT NULL PRIMARY "
                                          "KEY, a varchar(30), b int)"));
         }
-        home_->addConnection(1, sourceConnect, left, right);
-        home_->addConnection(2, destinationConnect, QStringLiteral("["), QStringLiteral("]"));
+        const auto closing = [](const QString& quote) {
+            return quote == QLatin1String("[") ? QStringLiteral("]") : quote;
+        };
+        home_->addConnection(1, sourceConnect, sourceQuote, closing(sourceQuote));
+        home_->addConnection(2, destinationConnect, destinationQuote, closing(destinationQuote));
         for (const char* column : {"k", "a", "b"}) {
             home_->addField(1, QStringLiteral("misure"), QLatin1String(column),
                             QStringLiteral("misure"), QLatin1String(column), *column == 'k');
@@ -154,16 +169,17 @@ TEST_P(TwoWayConflicts, BothSidesEndEqualAndWhatTheRuleDiscardsIsNamed) {
     }
 }
 
+std::string CaseName(const testing::TestParamInfo<Params>& info) {
+    static const char* const kPairNames[] = {"SqliteSqlite", "MariaDbSqlite", "MariaDbPostgres"};
+    return std::string(kPairNames[static_cast<int>(std::get<0>(info.param))]) +
+           (std::get<1>(info.param) == 0 ? "_SourceWins_" : "_DestinationWins_") +
+           std::get<2>(info.param).name;
+}
+
 INSTANTIATE_TEST_SUITE_P(Meetings, TwoWayConflicts,
-                         testing::Combine(testing::Values(Pair::SqliteSqlite, Pair::MariaDbSqlite),
+                         testing::Combine(testing::Values(Pair::SqliteSqlite, Pair::MariaDbSqlite,
+                                                          Pair::MariaDbPostgres),
                                           testing::Values(0, 1), testing::ValuesIn(kMeetings)),
-                         [](const testing::TestParamInfo<Params>& info) {
-                             return std::string(std::get<0>(info.param) == Pair::SqliteSqlite
-                                                    ? "SqliteSqlite"
-                                                    : "MariaDbSqlite") +
-                                    (std::get<1>(info.param) == 0 ? "_SourceWins_"
-                                                                  : "_DestinationWins_") +
-                                    std::get<2>(info.param).name;
-                         });
+                         CaseName);
 
 }  // namespace
