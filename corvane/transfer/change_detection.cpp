@@ -303,16 +303,14 @@ QStringList ConflictMarkStatements(const QString& loser, const QString& winner,
         // change, and the winner's change of a column both changed goes to both. Both rows
         // take the merged values; the loser sends only the columns the winner left alone.
         QStringLiteral("DROP TABLE IF EXISTS [%1]").arg(kMerge),
+        // Led by the loser's few changed rows, through its state index.
         QStringLiteral("CREATE TABLE [%1] AS SELECT %2, %3 AS SyncColumns FROM [%4] JOIN [%5] ON "
-                       "%6 JOIN [%7] ON %8 LEFT JOIN [%9] ON %10 LEFT JOIN [%11] ON %12 WHERE %13 "
-                       "AND %14")
-            .arg(kMerge, QualifiedList(conflicts, keys), rest.join(QStringLiteral(" || ")),
-                 conflicts, loser, KeyJoin(loser, conflicts, keys), winner,
-                 KeyJoin(winner, conflicts, keys), loserChanged,
-                 KeyJoin(loserChanged, conflicts, keys), winnerChanged)
-            .arg(KeyJoin(winnerChanged, conflicts, keys),
-                 Column(loser, QStringLiteral("SyncStatus")) + QStringLiteral(" = 'U'"),
-                 Column(winner, QStringLiteral("SyncStatus")) + QStringLiteral(" = 'U'")),
+                       "%6 JOIN [%7] ON %8 LEFT JOIN [%9] ON %10 LEFT JOIN [%11] ON %12 WHERE "
+                       "[%4].SyncStatus = 'U' AND +[%7].SyncStatus = 'U'")
+            .arg(kMerge, QualifiedList(loser, keys), rest.join(QStringLiteral(" || ")), loser,
+                 conflicts, KeyJoin(loser, conflicts, keys), winner, KeyJoin(winner, loser, keys),
+                 loserChanged, KeyJoin(loserChanged, loser, keys), winnerChanged)
+            .arg(KeyJoin(winnerChanged, loser, keys)),
         QStringLiteral("CREATE UNIQUE INDEX [%1_key] ON [%1] (%2)").arg(kMerge, keyList),
     };
     if (!takeWinners.isEmpty()) {
@@ -405,7 +403,7 @@ class DiscardedChanges {
             QStringLiteral(
                 "SELECT %1, %2, %3, %4, %5, %6 FROM [%7] JOIN [%8] ON %9 JOIN [%10] ON "
                 "%11 LEFT JOIN [%12] ON %13 LEFT JOIN [%14] ON %15 WHERE %1 IN ('A', "
-                "'U') AND [%10].SyncStatus IN ('A', 'U') ORDER BY %4")
+                "'U') AND [%10].SyncStatus IN ('A', 'U') AND (%16) ORDER BY %4")
                 .arg(Column(loser_, QStringLiteral("SyncStatus")),
                      Column(loserChanged, QStringLiteral("SyncColumns")),
                      Column(winnerChanged, QStringLiteral("SyncColumns")),
@@ -414,7 +412,9 @@ class DiscardedChanges {
                      KeyJoin(loser_, conflicts, keys_))
                 .arg(winner_, KeyJoin(winner_, conflicts, keys_), loserChanged,
                      KeyJoin(loserChanged, conflicts, keys_), winnerChanged,
-                     KeyJoin(winnerChanged, conflicts, keys_));
+                     KeyJoin(winnerChanged, conflicts, keys_),
+                     values_.isEmpty() ? QStringLiteral("0")
+                                       : AnyDifferent(loser_, winner_, values_));
         if (!query.exec(sql)) {
             WriteLog(QStringLiteral("CheckConflicts:\r\n") + query.lastError().text());
             return 0;
@@ -535,7 +535,7 @@ QStringList MirrorStatements(const QStringList& columns, const QStringList& keys
                 Exists(from, to, keys),
             // A row whose change the other side refused keeps it, to send it again.
             QStringLiteral("UPDATE [%1] SET SyncStatus = 'S', %2 FROM [%3] WHERE %4 AND "
-                           "[%3].SyncStatus = 'U' AND [%1].SyncStatus <> 'R'")
+                           "[%3].SyncStatus = 'U' AND +[%1].SyncStatus <> 'R'")
                 .arg(to, AssignFrom(from, columns), from, KeyJoin(to, from, keys)),
         };
     };
