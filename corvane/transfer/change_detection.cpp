@@ -283,22 +283,26 @@ QStringList ConflictMarkStatements(const QString& loser, const QString& winner,
     const QString keyList = ColumnList(keys);
     QStringList statements = {
         // A deletion on the winning side takes the row from both sides: the loser's change
-        // stays where it is until the deletion reaches it.
-        QStringLiteral("UPDATE [%1] SET SyncStatus = 'V' WHERE SyncStatus = 'U' AND ").arg(loser) +
+        // stays where it is until the deletion reaches it. Led by the few deleted keys ("+":
+        // not by the state index, which a first run's new rows fill).
+        QStringLiteral("UPDATE [%1] SET SyncStatus = 'V' WHERE +SyncStatus = 'U' AND ").arg(loser) +
             KeyHasStateIn(winner, keys, "D"),
-        QStringLiteral("UPDATE [%1] SET SyncStatus = 'B' WHERE SyncStatus = 'A' AND ").arg(loser) +
+        QStringLiteral("UPDATE [%1] SET SyncStatus = 'B' WHERE +SyncStatus = 'A' AND ").arg(loser) +
             KeyHasStateIn(winner, keys, "D"),
         // A deletion on the losing side does not take the winner's change: the winner's row
         // goes back to it whole, as a new row.
-        QStringLiteral("UPDATE [%1] SET SyncStatus = 'A' WHERE SyncStatus = 'U' AND ").arg(winner) +
+        QStringLiteral("UPDATE [%1] SET SyncStatus = 'A' WHERE +SyncStatus = 'U' AND ")
+                .arg(winner) +
             KeyHasStateIn(loser, keys, "D"),
         QStringLiteral("DELETE FROM [%1] WHERE SyncStatus = 'D' AND ").arg(loser) +
             KeyHasStateIn(winner, keys, "A"),
         // New on both sides: the winner's row, whole, goes to both.
         mark(loser, "B", "A"),
         mark(winner, "U", "A"),
-        QStringLiteral("DELETE FROM [%1] WHERE ").arg(winnerChanged) +
-            KeyHasStateIn(loser, keys, "B"),
+        // Led by the winner's few changed rows.
+        QStringLiteral("DELETE FROM [%1] WHERE EXISTS (SELECT 1 FROM [%2] WHERE %3 AND "
+                       "[%2].SyncStatus = 'B')")
+            .arg(winnerChanged, loser, KeyJoin(loser, winnerChanged, keys)),
         // Changed on both sides: each side keeps its changes of the columns the other did not
         // change, and the winner's change of a column both changed goes to both. Both rows
         // take the merged values; the loser sends only the columns the winner left alone.
