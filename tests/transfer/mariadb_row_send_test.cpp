@@ -6,11 +6,11 @@
 
 namespace {
 
-// Keys that differ only as MariaDB's default collation does not tell texts apart (letter
-// case, accents, trailing blanks): the MariaDB side cannot hold them apart, so all but the one
-// it holds are left out of the send, named at every run and counted, and no run deletes a
-// row of either side because of them.
-class FoldedKeys : public testing::Test {
+// Row-by-row sends into a MariaDB table. Keys that differ only as MariaDB's default collation
+// does not tell texts apart (letter case, accents, trailing blanks): the MariaDB side cannot
+// hold them apart, so all but the one it holds are left out of the send, named at every run
+// and counted, and no run deletes a row of either side because of them.
+class FileAndMariaDb : public testing::Test {
   protected:
     // A profile `type` (0 one way, 1 two ways) between a SQLite file and a MariaDB table
     // `chiavi` (k varchar(10) key, v), the file the source when `fileIsSource`.
@@ -45,7 +45,19 @@ class FoldedKeys : public testing::Test {
         home_.reset();
     }
 
-    int run(QString* errors) { return home_->runUnattended(QStringLiteral("Chiavi"), {}, errors); }
+    // Runs the profile, which must end well, leaving out `leftOut` rows as its standard error
+    // says (none: it says nothing).
+    void run(int leftOut = 0) {
+        QString errors;
+        ASSERT_EQ(home_->runUnattended(QStringLiteral("Chiavi"), {}, &errors), 0)
+            << home_->logs().toStdString();
+        if (leftOut == 0) {
+            EXPECT_EQ(errors, QString());
+        } else {
+            EXPECT_TRUE(errors.contains(QStringLiteral("record lasciati fuori: %1").arg(leftOut)))
+                << errors.toStdString();
+        }
+    }
     static QStringList rows(platform::ado::Connection& side) {
         return Lines(side, QStringLiteral("SELECT '[' || k || ']', v FROM chiavi ORDER BY v"));
     }
@@ -58,10 +70,10 @@ class FoldedKeys : public testing::Test {
     platform::ado::Connection server_;
 };
 
-// The tester's five keys into a MariaDB table, one way and two ways: the two it can hold
+// Five keys that MariaDB's collation takes for two, one way and two ways: the two it can hold
 // arrive each with its own row's value, the three others are named at every run, and the
 // source keeps its five rows through runs with nothing changed.
-TEST_F(FoldedKeys, KeysTheDestinationTakesForOneAreLeftOutAndNamed) {
+TEST_F(FileAndMariaDb, KeysTheDestinationTakesForOneAreLeftOutAndNamed) {
     for (int type : {0, 1}) {
         SCOPED_TRACE(type);
         make(QStringLiteral("folded_keys_%1").arg(type), type, true);
@@ -72,10 +84,7 @@ TEST_F(FoldedKeys, KeysTheDestinationTakesForOneAreLeftOutAndNamed) {
         ASSERT_EQ(source.size(), 5);
         for (int again = 0; again < 3; ++again) {
             SCOPED_TRACE(again);
-            QString errors;
-            ASSERT_EQ(run(&errors), 0) << home_->logs().toStdString();
-            EXPECT_TRUE(errors.contains(QStringLiteral("record lasciati fuori: 3")))
-                << errors.toStdString();
+            run(3);
             EXPECT_EQ(rows(file_), source) << home_->logs().toStdString();
             const QStringList held = serverRows(server_);
             EXPECT_EQ(held.size(), 2) << held.join(QLatin1Char(' ')).toStdString();
@@ -99,23 +108,35 @@ TEST_F(FoldedKeys, KeysTheDestinationTakesForOneAreLeftOutAndNamed) {
 
 // Two ways, the way back: the SQLite destination adds a key the MariaDB source holds in
 // another spelling. It stays on the destination, named, and nothing is deleted on either side.
-TEST_F(FoldedKeys, AKeyTheSourceTakesForAnotherStaysOnTheDestination) {
+TEST_F(FileAndMariaDb, AKeyTheSourceTakesForAnotherStaysOnTheDestination) {
     make(QStringLiteral("folded_back"), 1, false);
     ExecOn(server_, QStringLiteral("INSERT INTO chiavi VALUES ('k1', 'uno'), ('k2', 'due')"));
-    QString errors;
-    ASSERT_EQ(run(&errors), 0) << home_->logs().toStdString();
+    run();
     ExecOn(file_, QStringLiteral("INSERT INTO chiavi VALUES ('K1', 'UNO della destinazione')"));
     const QStringList destination = rows(file_);
     for (int again = 0; again < 3; ++again) {
         SCOPED_TRACE(again);
-        ASSERT_EQ(run(&errors), 0) << home_->logs().toStdString();
-        EXPECT_TRUE(errors.contains(QStringLiteral("record lasciati fuori: 1")))
-            << errors.toStdString();
+        run(1);
         EXPECT_EQ(serverRows(server_),
                   (QStringList{QStringLiteral("[k2]|due"), QStringLiteral("[k1]|uno")}));
         EXPECT_EQ(rows(file_), destination);
     }
     EXPECT_EQ(home_->logs().count(QStringLiteral("(k = K1) ")), 3);
+}
+
+// An update whose row is gone from the destination is named with the reason, at every run.
+TEST_F(FileAndMariaDb, AnUpdateThatFindsNoRowSaysWhy) {
+    make(QStringLiteral("update_no_row"), 0, true);
+    ExecOn(file_, QStringLiteral("INSERT INTO chiavi VALUES ('a', 'uno'), ('b', 'due')"));
+    run();
+    ExecOn(server_, QStringLiteral("DELETE FROM chiavi WHERE k = 'a'"));
+    ExecOn(file_, QStringLiteral("UPDATE chiavi SET v = 'UNO' WHERE k = 'a'"));
+    for (int again = 1; again <= 2; ++again) {
+        run(1);
+        EXPECT_EQ(home_->logs().count(QStringLiteral("(k = a) Il record non è nella tabella.")),
+                  again)
+            << home_->logs().toStdString();
+    }
 }
 
 }  // namespace
