@@ -1,6 +1,11 @@
 #include "corvane/transfer/change_detection.h"
 
+#include <QSqlError>
+#include <QSqlQuery>
+
 #include "corvane/shared/log.h"
+#include "corvane/shared/run_tally.h"
+#include "corvane/shared/translation.h"
 #include "corvane/transfer/transfer_profile.h"
 #include "corvane/transfer/work_tables.h"
 #include "platform/ado/bound_command.h"
@@ -217,9 +222,36 @@ void VerifyRecords(clsGeneralData& profile, bool destinationSide, QString& error
     error = QStringLiteral("SyncStepA_optimized() - ") + failure;
 }
 
+namespace {
+
+const QString kMerge = QStringLiteral("tbl_conflict_merge");
+
+// "([t].[c] IS NULL OR instr(...) > 0)": whether the changed columns `names` ("|c1|c3|", Null
+// for all of them) hold `column`.
+QString Names(const QString& names, const QString& column) {
+    QString literal = QLatin1Char('|') + column + QLatin1Char('|');
+    literal.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QStringLiteral("(%1 IS NULL OR instr(%1, '%2') > 0)").arg(names, literal);
+}
+
+QStringList NonKeys(const QStringList& columns, const QStringList& keys) {
+    QStringList kept;
+    for (const QString& c : columns) {
+        if (!keys.contains(c)) {
+            kept << c;
+        }
+    }
+    return kept;
+}
+
+}  // namespace
+
 QStringList ConflictMarkStatements(const QString& loser, const QString& winner,
-                                   const QStringList& keys) {
+                                   const QStringList& columns, const QStringList& keys) {
     const QString conflicts = QString::fromLatin1(kTblConflictTmp);
+    const QString loserChanged = ChangedColumnsTable(loser);
+    const QString winnerChanged = ChangedColumnsTable(winner);
+    const QStringList values = NonKeys(columns, keys);
     const auto mark = [&](const QString& table, const char* to, const char* from) {
         return QStringLiteral(
                    "UPDATE [%1] SET SyncStatus = '%2' FROM [%3] WHERE %4 AND [%1].SyncStatus = "
@@ -227,8 +259,228 @@ QStringList ConflictMarkStatements(const QString& loser, const QString& winner,
             .arg(table, QLatin1String(to), conflicts, KeyJoin(table, conflicts, keys),
                  QLatin1String(from));
     };
-    return {mark(loser, "B", "A"), mark(winner, "U", "A"), mark(loser, "V", "U")};
+    // The columns the loser changed and the winner did not: "|c2|" ("|" for none).
+    QStringList rest{QStringLiteral("'|'")};
+    for (const QString& c : values) {
+        QString literal = c + QLatin1Char('|');
+        literal.replace(QLatin1Char('\''), QStringLiteral("''"));
+        rest << QStringLiteral("CASE WHEN %1 AND NOT %2 THEN '%3' ELSE '' END")
+                    .arg(Names(Column(loserChanged, QStringLiteral("SyncColumns")), c),
+                         Names(Column(winnerChanged, QStringLiteral("SyncColumns")), c), literal);
+    }
+    QStringList takeWinners;
+    QStringList takeMerged;
+    for (const QString& c : values) {
+        QString literal = QLatin1Char('|') + c + QLatin1Char('|');
+        literal.replace(QLatin1Char('\''), QStringLiteral("''"));
+        takeWinners << QStringLiteral(
+                           "%1 = CASE WHEN instr(%2.SyncColumns, '%3') > 0 THEN %4 "
+                           "ELSE %5 END")
+                           .arg(Bracketed(c), Bracketed(kMerge), literal, Column(loser, c),
+                                Column(winner, c));
+        takeMerged << Bracketed(c) + QStringLiteral(" = ") + Column(loser, c);
+    }
+    const QString keyList = ColumnList(keys);
+    QStringList statements = {
+        // A deletion on the winning side takes the row from both sides: the loser's change
+        // stays where it is until the deletion reaches it. Led by the few deleted keys ("+":
+        // not by the state index, which a first run's new rows fill).
+        QStringLiteral("UPDATE [%1] SET SyncStatus = 'V' WHERE +SyncStatus = 'U' AND ").arg(loser) +
+            KeyHasStateIn(winner, keys, "D"),
+        QStringLiteral("UPDATE [%1] SET SyncStatus = 'B' WHERE +SyncStatus = 'A' AND ").arg(loser) +
+            KeyHasStateIn(winner, keys, "D"),
+        // A deletion on the losing side does not take the winner's change: the winner's row
+        // goes back to it whole, as a new row.
+        QStringLiteral("UPDATE [%1] SET SyncStatus = 'A' WHERE +SyncStatus = 'U' AND ")
+                .arg(winner) +
+            KeyHasStateIn(loser, keys, "D"),
+        QStringLiteral("DELETE FROM [%1] WHERE SyncStatus = 'D' AND ").arg(loser) +
+            KeyHasStateIn(winner, keys, "A"),
+        // New on both sides: the winner's row, whole, goes to both.
+        mark(loser, "B", "A"),
+        mark(winner, "U", "A"),
+        // Led by the winner's few changed rows.
+        QStringLiteral("DELETE FROM [%1] WHERE EXISTS (SELECT 1 FROM [%2] WHERE %3 AND "
+                       "[%2].SyncStatus = 'B')")
+            .arg(winnerChanged, loser, KeyJoin(loser, winnerChanged, keys)),
+        // Changed on both sides: each side keeps its changes of the columns the other did not
+        // change, and the winner's change of a column both changed goes to both. Both rows
+        // take the merged values; the loser sends only the columns the winner left alone.
+        QStringLiteral("DROP TABLE IF EXISTS [%1]").arg(kMerge),
+        // Led by the loser's few changed rows, through its state index.
+        QStringLiteral("CREATE TABLE [%1] AS SELECT %2, %3 AS SyncColumns FROM [%4] JOIN [%5] ON "
+                       "%6 JOIN [%7] ON %8 LEFT JOIN [%9] ON %10 LEFT JOIN [%11] ON %12 WHERE "
+                       "[%4].SyncStatus = 'U' AND +[%7].SyncStatus = 'U'")
+            .arg(kMerge, QualifiedList(loser, keys), rest.join(QStringLiteral(" || ")), loser,
+                 conflicts, KeyJoin(loser, conflicts, keys), winner, KeyJoin(winner, loser, keys),
+                 loserChanged, KeyJoin(loserChanged, loser, keys), winnerChanged)
+            .arg(KeyJoin(winnerChanged, loser, keys)),
+        QStringLiteral("CREATE UNIQUE INDEX [%1_key] ON [%1] (%2)").arg(kMerge, keyList),
+    };
+    if (!takeWinners.isEmpty()) {
+        statements << QStringLiteral("UPDATE [%1] SET %2 FROM [%3] JOIN [%4] ON %5 WHERE %6")
+                          .arg(loser, takeWinners.join(QStringLiteral(", ")), kMerge, winner,
+                               KeyJoin(winner, kMerge, keys), KeyJoin(loser, kMerge, keys))
+                   << QStringLiteral("UPDATE [%1] SET %2 FROM [%3] JOIN [%4] ON %5 WHERE %6")
+                          .arg(winner, takeMerged.join(QStringLiteral(", ")), kMerge, loser,
+                               KeyJoin(loser, kMerge, keys), KeyJoin(winner, kMerge, keys));
+    }
+    statements << QStringLiteral(
+                      "INSERT OR REPLACE INTO [%1] (%2, SyncColumns) SELECT %2, "
+                      "SyncColumns FROM [%3] WHERE SyncColumns <> '|'")
+                      .arg(loserChanged, keyList, kMerge)
+               << QStringLiteral(
+                      "UPDATE [%1] SET SyncStatus = 'V' FROM [%2] WHERE %3 AND "
+                      "[%2].SyncColumns = '|'")
+                      .arg(loser, kMerge, KeyJoin(loser, kMerge, keys));
+    return statements;
 }
+
+namespace {
+
+QString Said(const char* key, const char* italian) {
+    return TranslateString(QStringLiteral("modnewsync"), QStringLiteral("vars"),
+                           QString::fromLatin1(key), QString::fromUtf8(italian));
+}
+
+QString SideWord(const QString& table) {
+    return table == kSource ? Said("strlatos", "sorgente") : Said("strlatod", "destinazione");
+}
+
+QString ValueText(const QVariant& value) {
+    return value.isNull() ? QStringLiteral("Null") : value.toString();
+}
+
+// "k1 = v1, k2 = v2" of the row's first `keys.size()` values from `first`.
+QString KeyText(const QSqlQuery& query, const QStringList& keys, int first) {
+    QStringList terms;
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        terms << keys[i] + QStringLiteral(" = ") + ValueText(query.value(first + int(i)));
+    }
+    return terms.join(QStringLiteral(", "));
+}
+
+bool ChangedIn(const QVariant& names, const QString& column) {
+    return names.isNull() ||
+           names.toString().contains(QLatin1Char('|') + column + QLatin1Char('|'));
+}
+
+// What the conflict rule is about to discard, each named in the log under `heading`; the
+// number of values and rows discarded. Only the few conflicting rows are read.
+class DiscardedChanges {
+  public:
+    DiscardedChanges(platform::ado::Connection& local, const QString& loser, const QString& winner,
+                     const QStringList& columns, const QStringList& keys)
+        : local_(local),
+          loser_(loser),
+          winner_(winner),
+          values_(NonKeys(columns, keys)),
+          keys_(keys) {}
+
+    qint64 name() {
+        return values() +
+               rows(Said("strconflittomodifiche",
+                         "Record cambiati sul lato %1 e cancellati sul lato %2, che "
+                         "prevale: le modifiche sono scartate e il record è "
+                         "cancellato:"),
+                    QStringLiteral("SyncStatus IN ('A', 'U') AND ") +
+                        KeyHasStateIn(winner_, keys_, "D")) +
+               rows(Said("strconflittocancellazioni",
+                         "Record cancellati sul lato %1 e cambiati sul lato %2, che prevale: la "
+                         "cancellazione è scartata e il record resta:"),
+                    QStringLiteral("SyncStatus = 'D' AND EXISTS (SELECT 1 FROM [%1] WHERE %2 AND "
+                                   "[%1].SyncStatus IN ('A', 'U'))")
+                        .arg(winner_, KeyJoin(winner_, loser_, keys_)));
+    }
+
+  private:
+    // A column both sides changed to different values: the loser's value. A row new on
+    // the losing side changed every column; one whose changes are not known (a change the
+    // other side refused at an earlier run) none that the winner changed in this run.
+    qint64 values() {
+        const QString conflicts = QString::fromLatin1(kTblConflictTmp);
+        const QString loserChanged = ChangedColumnsTable(loser_);
+        const QString winnerChanged = ChangedColumnsTable(winner_);
+        QSqlQuery query(local_.Database());
+        query.setForwardOnly(true);
+        const QString sql =
+            QStringLiteral(
+                "SELECT %1, %2, %3, %4, %5, %6 FROM [%7] JOIN [%8] ON %9 JOIN [%10] ON "
+                "%11 LEFT JOIN [%12] ON %13 LEFT JOIN [%14] ON %15 WHERE %1 IN ('A', "
+                "'U') AND [%10].SyncStatus IN ('A', 'U') AND (%16) ORDER BY %4")
+                .arg(Column(loser_, QStringLiteral("SyncStatus")),
+                     Column(loserChanged, QStringLiteral("SyncColumns")),
+                     Column(winnerChanged, QStringLiteral("SyncColumns")),
+                     QualifiedList(loser_, keys_), QualifiedList(loser_, values_),
+                     QualifiedList(winner_, values_), conflicts, loser_,
+                     KeyJoin(loser_, conflicts, keys_))
+                .arg(winner_, KeyJoin(winner_, conflicts, keys_), loserChanged,
+                     KeyJoin(loserChanged, conflicts, keys_), winnerChanged,
+                     KeyJoin(winnerChanged, conflicts, keys_),
+                     values_.isEmpty() ? QStringLiteral("0")
+                                       : AnyDifferent(loser_, winner_, values_));
+        if (!query.exec(sql)) {
+            WriteLog(QStringLiteral("CheckConflicts:\r\n") + query.lastError().text());
+            return 0;
+        }
+        const int first = 3 + int(keys_.size());
+        const int count = int(values_.size());
+        QStringList lines;
+        while (query.next()) {
+            const bool newRow = query.value(0).toString() == QLatin1String("A");
+            for (int i = 0; i < count; ++i) {
+                const QString& c = values_[i];
+                const QVariant lost = query.value(first + i);
+                const QVariant kept = query.value(first + count + i);
+                const bool differ =
+                    lost.isNull() != kept.isNull() || (!lost.isNull() && lost != kept);
+                const bool loserChanged =
+                    query.value(1).isNull() ? newRow : ChangedIn(query.value(1), c);
+                if (differ && loserChanged && ChangedIn(query.value(2), c)) {
+                    lines << KeyText(query, keys_, 3) + QStringLiteral(": ") + c +
+                                 QStringLiteral(" = ") + ValueText(lost);
+                }
+            }
+        }
+        if (!lines.isEmpty()) {
+            WriteLog(Said("strconflittovalori",
+                          "Valori cambiati da entrambi i lati: prevale il lato %1, questi valori "
+                          "del lato %2 sono scartati (chiave: colonna = valore):")
+                         .arg(SideWord(winner_), SideWord(loser_)) +
+                     QStringLiteral("\r\n") + lines.join(QStringLiteral("\r\n")));
+        }
+        return lines.size();
+    }
+
+    // The loser's rows that `condition` picks.
+    qint64 rows(const QString& heading, const QString& condition) {
+        QSqlQuery query(local_.Database());
+        query.setForwardOnly(true);
+        const QString sql = QStringLiteral("SELECT %1 FROM [%2] WHERE %3 ORDER BY %1")
+                                .arg(QualifiedList(loser_, keys_), loser_, condition);
+        if (!query.exec(sql)) {
+            WriteLog(QStringLiteral("CheckConflicts:\r\n") + query.lastError().text());
+            return 0;
+        }
+        QStringList lines;
+        while (query.next()) {
+            lines << KeyText(query, keys_, 0);
+        }
+        if (!lines.isEmpty()) {
+            WriteLog(heading.arg(SideWord(loser_), SideWord(winner_)) + QStringLiteral("\r\n") +
+                     lines.join(QStringLiteral("\r\n")));
+        }
+        return lines.size();
+    }
+
+    platform::ado::Connection& local_;
+    const QString loser_;
+    const QString winner_;
+    const QStringList values_;
+    const QStringList keys_;
+};
+
+}  // namespace
 
 void CheckConflicts(clsGeneralData& profile, QString& error) {
     platform::ado::Connection* local = profile.cnnLocal(&error);
@@ -238,6 +490,10 @@ void CheckConflicts(clsGeneralData& profile, QString& error) {
     const QString conflict = QString::fromLatin1(kTblConflict);
     const QString conflicts = QString::fromLatin1(kTblConflictTmp);
     const QStringList keys = WorkColumns(profile, conflict);
+    if (keys.isEmpty()) {
+        error = QStringLiteral("the work database has no key columns");
+        return;
+    }
     const QString keyList = ColumnList(keys);
     const QString pending = StateOtherThan({QStringLiteral("S"), QStringLiteral("D")});
     const QStringList collect = {
@@ -255,15 +511,20 @@ void CheckConflicts(clsGeneralData& profile, QString& error) {
         QStringLiteral("CREATE UNIQUE INDEX [%1_key] ON [%1] (%2)").arg(conflicts, keyList),
     };
     const bool sourceWins = profile.Priority() == 0;
-    QStringList statements = collect;
-    statements << ConflictMarkStatements(sourceWins ? kDestination : kSource,
-                                         sourceWins ? kSource : kDestination, keys);
+    const QString& loser = sourceWins ? kDestination : kSource;
+    const QString& winner = sourceWins ? kSource : kDestination;
+    const QStringList columns = WorkColumns(profile, kDestination);
     QString failure;
-    if (keys.isEmpty()) {
-        error = QStringLiteral("the work database has no key columns");
-    } else if (!RunAll(*local, statements, &failure)) {
+    if (!RunAll(*local, collect, &failure)) {
         error = failure;
+        return;
     }
+    const qint64 discarded = DiscardedChanges(*local, loser, winner, columns, keys).name();
+    if (!RunAll(*local, ConflictMarkStatements(loser, winner, columns, keys), &failure)) {
+        error = failure;
+        return;
+    }
+    TallyEditsDiscarded(discarded);
 }
 
 QStringList MirrorStatements(const QStringList& columns, const QStringList& keys) {
@@ -276,8 +537,9 @@ QStringList MirrorStatements(const QStringList& columns, const QStringList& keys
             QStringLiteral("UPDATE [%1] SET SyncStatus = 'U' WHERE SyncStatus = 'A' AND ")
                     .arg(from) +
                 Exists(from, to, keys),
-            QStringLiteral(
-                "UPDATE [%1] SET SyncStatus = 'S', %2 FROM [%3] WHERE %4 AND [%3].SyncStatus = 'U'")
+            // A row whose change the other side refused keeps it, to send it again.
+            QStringLiteral("UPDATE [%1] SET SyncStatus = 'S', %2 FROM [%3] WHERE %4 AND "
+                           "[%3].SyncStatus = 'U' AND +[%1].SyncStatus <> 'R'")
                 .arg(to, AssignFrom(from, columns), from, KeyJoin(to, from, keys)),
         };
     };

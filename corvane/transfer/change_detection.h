@@ -26,8 +26,13 @@ QStringList ChangedColumnsTableStatements(const QString& side, const QStringList
 // `error` comes back empty on success.
 void VerifyRecords(clsGeneralData& profile, bool destinationSide, QString& error);
 
-// Keys changed on both sides: the side without priority gets "B" (both new) or "V" (both
-// changed), the side with it keeps its change ("U"). `error` is set on failure.
+// Keys changed on both sides, settled by the profile's priority. Changed on both: each side
+// keeps its changes of the columns the other did not change, the winner's change of a column
+// both changed goes to both (the loser is "V" when nothing of its change is left to send);
+// new on both: the loser gets "B" and the winner's whole row. Deleted on the winning side:
+// the loser's change is not sent ("V"); deleted on the losing side: the winner's row goes
+// back to it whole, as new ("A"). What the rule discards is named in the log and counted.
+// `error` is set on failure.
 void CheckConflicts(clsGeneralData& profile, QString& error);
 
 // After both sends, makes each persistent table hold what was sent to the other side.
@@ -66,7 +71,7 @@ bool HasRowsToSend(clsGeneralData& profile, bool destinationSide);
 QStringList VerifyStatements(const QString& side, const QString& fresh, const QStringList& columns,
                              const QStringList& keys);
 QStringList ConflictMarkStatements(const QString& loser, const QString& winner,
-                                   const QStringList& keys);
+                                   const QStringList& columns, const QStringList& keys);
 QStringList MirrorStatements(const QStringList& columns, const QStringList& keys);
 QStringList FinishStatements(const QString& side, bool newRows, bool changedRows, bool deletedRows);
 QStringList ReadBackStatements(const QString& side, const QString& fresh,

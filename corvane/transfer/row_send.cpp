@@ -9,6 +9,7 @@
 #include "corvane/shared/kill_point.h"
 #include "corvane/shared/log.h"
 #include "corvane/shared/run_tally.h"
+#include "corvane/shared/translation.h"
 #include "corvane/transfer/file_integers.h"
 #include "corvane/transfer/row_batches.h"
 #include "corvane/transfer/transfer_profile.h"
@@ -138,11 +139,22 @@ class RowWalk {
         }
         int at = 0;
         for (const auto& field : rs.Fields()) {
-            if (field.TypeInfo().type == platform::ado::adBoolean) {
+            const int type = field.TypeInfo().type;
+            if (type == platform::ado::adBoolean) {
                 flagAt_.push_back(at);
+            }
+            const int key = static_cast<int>(side_.keys.indexOf(side_.columns.value(at)));
+            if (key >= 0 && IsText(type)) {
+                textKeys_.push_back(
+                    {key, type == platform::ado::adChar || type == platform::ado::adWChar});
             }
             ++at;
         }
+    }
+    static bool IsText(int type) {
+        using namespace platform::ado;
+        return type == adChar || type == adWChar || type == adVarChar || type == adVarWChar ||
+               type == adLongVarChar || type == adLongVarWChar;
     }
     void asFlags(QVariantList& row) const {
         for (int at : flagAt_) {
@@ -327,13 +339,52 @@ class RowWalk {
         return true;
     }
 
+    // Whether the side holds a row of the key; `heldKey_` gets that row's key, as the side
+    // holds it, when the key has text columns.
     bool exists() {
         QVariantList bound;
-        const QString sql = QStringLiteral("SELECT 1 FROM ") + table_ + where(bound);
+        const QString sql =
+            QStringLiteral("SELECT ") +
+            (textKeys_.empty() ? QStringLiteral("1") : quotedKeys_.join(QStringLiteral(", "))) +
+            QStringLiteral(" FROM ") + table_ + where(bound);
         if (!command_.Execute(sql, bound)) {
             throw CorvaneError(QStringLiteral("SendRowByRow"), command_.LastError());
         }
-        return command_.Next();
+        if (!command_.Next()) {
+            return false;
+        }
+        heldKey_.clear();
+        for (qsizetype i = 0; !textKeys_.empty() && i < keys_.size(); ++i) {
+            heldKey_ << command_.Value(static_cast<int>(i));
+        }
+        return true;
+    }
+
+    // The text of the row's key that the side holds in another spelling (letter case,
+    // accents, trailing blanks) its collation takes for the same: empty when it holds this
+    // very key. A fixed-length column gives its texts back padded with blanks.
+    QString heldInAnotherSpelling() const {
+        for (const TextKey& key : textKeys_) {
+            const QVariant& sent = keys_.value(key.at);
+            const QVariant& held = heldKey_.value(key.at);
+            if (sent.isNull() || held.isNull()) {
+                continue;
+            }
+            QString text = held.toString();
+            if (key.fixedLength) {
+                while (text.endsWith(QLatin1Char(' ')) && text.size() > sent.toString().size()) {
+                    text.chop(1);
+                }
+            }
+            if (text != sent.toString()) {
+                QStringList terms;
+                for (qsizetype i = 0; i < side_.keys.size(); ++i) {
+                    terms << side_.keys[i] + QStringLiteral(" = ") + heldKey_.value(i).toString();
+                }
+                return terms.join(QStringLiteral(", "));
+            }
+        }
+        return {};
     }
 
     void failed(const char* what, const QString& sql) { failed(what, sql, command_.LastError()); }
@@ -406,6 +457,19 @@ class RowWalk {
         // is never inserted twice, whether or not the table has a key that would refuse it:
         // when this side lost, it takes the row's values.
         if (exists()) {
+            // Another key that the side cannot hold apart from this one: the row stays out,
+            // named at each run, and the side's row keeps its own values.
+            if (const QString held = heldInAnotherSpelling(); !held.isEmpty()) {
+                failed(kInsertFailed, insert_,
+                       TranslateString(QStringLiteral("modnewsync"), QStringLiteral("vars"),
+                                       QStringLiteral("strchiaveuguale"),
+                                       QStringLiteral("La tabella ha già il record della chiave "
+                                                      "(%1), che per il suo confronto dei testi "
+                                                      "è la stessa: il record resta fuori."))
+                           .arg(held));
+                forgetLocalRow();
+                return;
+            }
             if (side_.overwrittenOnConflict) {
                 overwrite(row);
             }
@@ -445,7 +509,14 @@ class RowWalk {
         if (ok && (affected != 0 || exists())) {
             return;
         }
-        failed(kUpdateFailed, sql);
+        if (ok) {
+            failed(kUpdateFailed, sql,
+                   TranslateString(QStringLiteral("modnewsync"), QStringLiteral("vars"),
+                                   QStringLiteral("strrecordassente"),
+                                   QStringLiteral("Il record non è nella tabella.")));
+        } else {
+            failed(kUpdateFailed, sql);
+        }
         retryLocalRow();
     }
 
@@ -463,7 +534,13 @@ class RowWalk {
     platform::ado::BoundCommand command_;
     platform::ado::ArrayCommand arrays_;  // new rows as arrays, where the side's driver takes them
     std::vector<int> keyAt_;
-    std::vector<int> flagAt_;         // the side's flag columns, by place in a row
+    std::vector<int> flagAt_;  // the side's flag columns, by place in a row
+    struct TextKey {
+        qsizetype at;      // among the keys
+        bool fixedLength;  // char(n)
+    };
+    std::vector<TextKey> textKeys_;   // the key's text columns
+    QVariantList heldKey_;            // the key of the row exists() found, as the side holds it
     std::vector<int> fileIntegerAt_;  // a database file's integer columns, by place in a row
     QStringList assignments_;
     QString table_;

@@ -33,7 +33,7 @@ const KeyCase kKeyCases[] = {
     {"gone from the destination", 7, "sette", "sette", "sette", "", {"S", "D"}, {"S", "D"}},
     {"changed on both sides", 8, "otto", "OTTO", "otto", "Otto", {"U", "V"}, {"V", "U"}},
     {"new on both sides", 9, "", "nove", "", "NOVE", {"U", "B"}, {"B", "U"}},
-    {"gone here, changed there", 10, "dieci", "", "dieci", "DIECI", {"D", "U"}, {"D", "U"}},
+    {"gone here, changed there", 10, "dieci", "", "dieci", "DIECI", {"D", "V"}, {"-", "A"}},
     {"value gained", 11, "~", "undici", "~", "~", {"U", "S"}, {"U", "S"}},
     {"value lost", 12, "dodici", "~", "dodici", "dodici", {"U", "S"}, {"U", "S"}},
 };
@@ -105,7 +105,11 @@ TEST_P(ChangeDetection, MarksEveryKeyAsItsStoryAndThePrioritySay) {
     const QString winner =
         priority == 0 ? QStringLiteral("8x'y:S:OTTO:1.5") : QStringLiteral("8x'y:S:Otto:1.5");
     EXPECT_TRUE(source.contains(winner)) << source.join(QLatin1Char(' ')).toStdString();
-    EXPECT_FALSE(source.filter(QRegularExpression(QStringLiteral("^(6|7|10)x"))).size() > 0);
+    EXPECT_FALSE(source.filter(QRegularExpression(QStringLiteral("^(6|7)x"))).size() > 0);
+    // A deletion on the winning side takes the other side's change with it; one on the
+    // losing side does not.
+    EXPECT_EQ(source.contains(QStringLiteral("10x'y:S:DIECI:1.5")), priority == 1);
+    EXPECT_EQ(source.filter(QRegularExpression(QStringLiteral("^10x"))).size(), priority);
 }
 
 INSTANTIATE_TEST_SUITE_P(Priority, ChangeDetection, testing::Values(0, 1), [](const auto& info) {
@@ -175,11 +179,13 @@ TEST(ChangeDetectionPlan, NoStatementScansATableOncePerRow) {
     work.exec(QStringLiteral("CREATE TABLE tbl_conflict_tmp AS SELECT k1, k2 FROM tbl_conflict"));
     work.exec(
         QStringLiteral("CREATE UNIQUE INDEX tbl_conflict_tmp_key ON tbl_conflict_tmp (k1, k2)"));
-    for (const QString& statement : ChangedColumnsTableStatements(kTblSource, keys)) {
-        work.exec(statement);
+    for (const char* side : {kTblSource, kTblDestination}) {
+        for (const QString& statement : ChangedColumnsTableStatements(side, keys)) {
+            work.exec(statement);
+        }
     }
     QStringList statements = VerifyStatements(kTblSource, kTblSourceTmp, columns, keys);
-    statements << ConflictMarkStatements(kTblDestination, kTblSource, keys)
+    statements << ConflictMarkStatements(kTblDestination, kTblSource, columns, keys)
                << MirrorStatements(columns, keys)
                << ReadBackStatements(kTblSource, kTblSourceTmp, columns, keys);
     for (const QString& statement : statements) {
@@ -199,6 +205,11 @@ TEST(ChangeDetectionPlan, NoStatementScansATableOncePerRow) {
         }
         EXPECT_LE(scans, 1) << statement.toStdString() << "\n"
                             << lines.join(QLatin1Char('\n')).toStdString();
+        // The tables a statement makes are there for the statements after it.
+        if (statement.startsWith(QLatin1String("CREATE")) ||
+            statement.startsWith(QLatin1String("DROP"))) {
+            work.exec(statement);
+        }
     }
 }
 

@@ -289,8 +289,9 @@ TEST_F(SendPaths, StoredDefaultValuesFillTheUnmappedColumnsOfInsertedRowsBothWay
 }
 
 // Runs killed at each step of either send, each followed by a clean run: every change of
-// both sides arrives once, and a row one side deleted while the other changed it ends
-// deleted, as it does without a kill.
+// both sides arrives once, and a row one side deleted while the other changed it ends as the
+// priority (the source's) says, as it does without a kill: changed at the source, it stays
+// changed; deleted at the source, it is gone.
 TEST_F(SendPaths, ARunKilledMidSendLosesOrRepeatsNothing) {
     QMap<QString, QString> expected;  // key -> rest of the row, both sides
     both(true, QStringLiteral("INSERT INTO articoli VALUES (1, 'A', 'uno', 1, NULL), (2, 'A', "
@@ -336,7 +337,7 @@ TEST_F(SendPaths, ARunKilledMidSendLosesOrRepeatsNothing) {
         both(false,
              QStringLiteral("UPDATE prodotti SET descrizione = 'cambiato' WHERE cod = 4%1").arg(r));
         both(true, QStringLiteral("DELETE FROM articoli WHERE codice = 4%1").arg(r));
-        expected.remove(QStringLiteral("3%1|'X'").arg(r));
+        expected[QStringLiteral("3%1|'X'").arg(r)] = QStringLiteral("'cambiato'|3.0|NULL");
         expected.remove(QStringLiteral("4%1|'Y'").arg(r));
         if (round > 1) {
             const QString p = QString::number(round - 1);

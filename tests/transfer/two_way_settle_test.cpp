@@ -150,6 +150,49 @@ TEST_F(TwoWaySettle, AnEditTheSourceRefusesStaysAndIsTriedAgain) {
               (QStringList{QStringLiteral("1|100|mille"), QStringLiteral("2|6|due")}));
 }
 
+// A refused edit stays pending when the other side changes another column of its row: the
+// other side's change arrives, the refused edit is named and counted at every run and kept
+// where it was made, and once the source can take it, both sides end equal.
+TEST_F(TwoWaySettle, ARefusedEditStaysPendingThroughAnEditOfAnotherColumn) {
+    make(QStringLiteral("settle_pending"), true,
+         QStringLiteral("k integer NOT NULL PRIMARY KEY, piccolo integer, n varchar(30), altro "
+                        "varchar(30)"),
+         QStringLiteral("k int NOT NULL PRIMARY KEY, piccolo tinyint, n varchar(30), altro "
+                        "varchar(30)"),
+         {QStringLiteral("k"), QStringLiteral("piccolo"), QStringLiteral("n"),
+          QStringLiteral("altro")});
+    ExecOn(server_, QStringLiteral("INSERT INTO misure VALUES (1, 5, 'uno', 'a'), (2, 6, 'due', "
+                                   "'b')"));
+    ASSERT_EQ(run(), 0) << home_->logs().toStdString();
+    ExecOn(file_, QStringLiteral("UPDATE misure SET piccolo = 1000, n = 'BAD edit' WHERE k = 1"));
+    ASSERT_EQ(run(), 0) << home_->logs().toStdString();
+    ExecOn(server_, QStringLiteral("UPDATE misure SET altro = 'sorgente' WHERE k = 1"));
+
+    const QString sql = QStringLiteral("SELECT k, piccolo, n, altro FROM misure ORDER BY k");
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        SCOPED_TRACE(attempt);
+        const qsizetype namedBefore = home_->logs().count(QStringLiteral("(k = 1)"));
+        QString errors;
+        ASSERT_EQ(run(&errors), 0) << home_->logs().toStdString();
+        EXPECT_TRUE(errors.contains(QStringLiteral("record lasciati fuori: 1")))
+            << errors.toStdString();
+        EXPECT_GT(home_->logs().count(QStringLiteral("(k = 1)")), namedBefore);
+        EXPECT_EQ(Lines(server_, sql),
+                  (QStringList{QStringLiteral("1|5|uno|sorgente"), QStringLiteral("2|6|due|b")}));
+        EXPECT_EQ(Lines(file_, sql), (QStringList{QStringLiteral("1|1000|BAD edit|sorgente"),
+                                                  QStringLiteral("2|6|due|b")}));
+    }
+
+    ExecOn(file_, QStringLiteral("UPDATE misure SET piccolo = 42 WHERE k = 1"));
+    QString errors;
+    ASSERT_EQ(run(&errors), 0) << home_->logs().toStdString();
+    EXPECT_EQ(errors, QString());
+    for (platform::ado::Connection* side : {&server_, &file_}) {
+        EXPECT_EQ(Lines(*side, sql), (QStringList{QStringLiteral("1|42|BAD edit|sorgente"),
+                                                  QStringLiteral("2|6|due|b")}));
+    }
+}
+
 // A work database made when a big-integer column got a double work column (which rounds
 // beyond 2^53) gets one that keeps whole numbers whole at its next run, its rows kept, and
 // that run carries the source's exact value to the destination.

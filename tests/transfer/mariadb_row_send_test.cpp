@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include "tests/odbc/odbc_sources.h"
+#include "tests/support/qt_printing.h"
+#include "tests/transfer/profile_fixture.h"
+
+namespace {
+
+// Row-by-row sends into a MariaDB table. Keys that differ only as MariaDB's default collation
+// does not tell texts apart (letter case, accents, trailing blanks): the MariaDB side cannot
+// hold them apart, so all but the one it holds are left out of the send, named at every run
+// and counted, and no run deletes a row of either side because of them.
+class FileAndMariaDb : public testing::Test {
+  protected:
+    // A profile `type` (0 one way, 1 two ways) between a SQLite file and a MariaDB table
+    // `chiavi` (k varchar(10) key, v), the file the source when `fileIsSource`.
+    void make(const QString& name, int type, bool fileIsSource) {
+        home_ = std::make_unique<ProfileHome>(name);
+        const QString fileConnect = NewJetFile(name + QStringLiteral(".db"));
+        QString error;
+        const QString odbc = createSourceDatabase(kSources[0], name, &error);
+        ASSERT_FALSE(odbc.isEmpty()) << error.toStdString();
+        const QString serverConnect =
+            QStringLiteral("Provider=MSDASQL;Extended Properties=\"") + odbc + QLatin1Char('"');
+        ASSERT_TRUE(file_.Open(fileConnect));
+        ASSERT_TRUE(server_.Open(serverConnect)) << server_.LastError().toStdString();
+        for (platform::ado::Connection* side : {&file_, &server_}) {
+            ExecOn(*side, QStringLiteral("CREATE TABLE chiavi (k varchar(10) NOT NULL PRIMARY "
+                                         "KEY, v varchar(30))"));
+        }
+        const QString fileQuotes[] = {QStringLiteral("["), QStringLiteral("]")};
+        const QString serverQuote = QStringLiteral("`");
+        home_->addConnection(fileIsSource ? 1 : 2, fileConnect, fileQuotes[0], fileQuotes[1]);
+        home_->addConnection(fileIsSource ? 2 : 1, serverConnect, serverQuote, serverQuote);
+        for (const char* column : {"k", "v"}) {
+            home_->addField(1, QStringLiteral("chiavi"), QLatin1String(column),
+                            QStringLiteral("chiavi"), QLatin1String(column), *column == 'k');
+        }
+        home_->addProfile(1, QStringLiteral("Chiavi"), type, 0);
+        CloseLocalConnections();
+    }
+    void TearDown() override {
+        file_.Close();
+        server_.Close();
+        home_.reset();
+    }
+
+    // Runs the profile, which must end well, leaving out `leftOut` rows as its standard error
+    // says (none: it says nothing).
+    void run(int leftOut = 0) {
+        QString errors;
+        ASSERT_EQ(home_->runUnattended(QStringLiteral("Chiavi"), {}, &errors), 0)
+            << home_->logs().toStdString();
+        if (leftOut == 0) {
+            EXPECT_EQ(errors, QString());
+        } else {
+            EXPECT_TRUE(errors.contains(QStringLiteral("record lasciati fuori: %1").arg(leftOut)))
+                << errors.toStdString();
+        }
+    }
+    static QStringList rows(platform::ado::Connection& side) {
+        return Lines(side, QStringLiteral("SELECT '[' || k || ']', v FROM chiavi ORDER BY v"));
+    }
+    static QStringList serverRows(platform::ado::Connection& side) {
+        return Lines(side, QStringLiteral("SELECT CONCAT('[', k, ']'), v FROM chiavi ORDER BY v"));
+    }
+
+    std::unique_ptr<ProfileHome> home_;
+    platform::ado::Connection file_;
+    platform::ado::Connection server_;
+};
+
+// Five keys that MariaDB's collation takes for two, one way and two ways: the two it can hold
+// arrive each with its own row's value, the three others are named at every run, and the
+// source keeps its five rows through runs with nothing changed.
+TEST_F(FileAndMariaDb, KeysTheDestinationTakesForOneAreLeftOutAndNamed) {
+    for (int type : {0, 1}) {
+        SCOPED_TRACE(type);
+        make(QStringLiteral("folded_keys_%1").arg(type), type, true);
+        ExecOn(file_, QStringLiteral("INSERT INTO chiavi VALUES ('k1', 'uno'), ('k1 ', 'uno "
+                                     "spazio'), ('K1', 'UNO'), ('e', 'e semplice'), ('è', "
+                                     "'e accentata')"));
+        const QStringList source = rows(file_);
+        ASSERT_EQ(source.size(), 5);
+        for (int again = 0; again < 3; ++again) {
+            SCOPED_TRACE(again);
+            run(3);
+            EXPECT_EQ(rows(file_), source) << home_->logs().toStdString();
+            const QStringList held = serverRows(server_);
+            EXPECT_EQ(held.size(), 2) << held.join(QLatin1Char(' ')).toStdString();
+            for (const QString& row : held) {
+                EXPECT_TRUE(source.contains(row)) << row.toStdString() << " is no source row";
+            }
+            // Each key left out is named as the source has it.
+            for (const QString& row : source) {
+                if (held.contains(row)) {
+                    continue;
+                }
+                const QString named = QStringLiteral("(k = ") +
+                                      row.section(QLatin1Char(']'), 0, 0).mid(1) +
+                                      QStringLiteral(") ");
+                EXPECT_EQ(home_->logs().count(named), again + 1) << named.toStdString();
+            }
+        }
+        TearDown();
+    }
+}
+
+// Two ways, the way back: the SQLite destination adds a key the MariaDB source holds in
+// another spelling. It stays on the destination, named, and nothing is deleted on either side.
+TEST_F(FileAndMariaDb, AKeyTheSourceTakesForAnotherStaysOnTheDestination) {
+    make(QStringLiteral("folded_back"), 1, false);
+    ExecOn(server_, QStringLiteral("INSERT INTO chiavi VALUES ('k1', 'uno'), ('k2', 'due')"));
+    run();
+    ExecOn(file_, QStringLiteral("INSERT INTO chiavi VALUES ('K1', 'UNO della destinazione')"));
+    const QStringList destination = rows(file_);
+    for (int again = 0; again < 3; ++again) {
+        SCOPED_TRACE(again);
+        run(1);
+        EXPECT_EQ(serverRows(server_),
+                  (QStringList{QStringLiteral("[k2]|due"), QStringLiteral("[k1]|uno")}));
+        EXPECT_EQ(rows(file_), destination);
+    }
+    EXPECT_EQ(home_->logs().count(QStringLiteral("(k = K1) ")), 3);
+}
+
+// An update whose row is gone from the destination is named with the reason, at every run.
+TEST_F(FileAndMariaDb, AnUpdateThatFindsNoRowSaysWhy) {
+    make(QStringLiteral("update_no_row"), 0, true);
+    ExecOn(file_, QStringLiteral("INSERT INTO chiavi VALUES ('a', 'uno'), ('b', 'due')"));
+    run();
+    ExecOn(server_, QStringLiteral("DELETE FROM chiavi WHERE k = 'a'"));
+    ExecOn(file_, QStringLiteral("UPDATE chiavi SET v = 'UNO' WHERE k = 'a'"));
+    for (int again = 1; again <= 2; ++again) {
+        run(1);
+        EXPECT_EQ(home_->logs().count(QStringLiteral("(k = a) Il record non è nella tabella.")),
+                  again)
+            << home_->logs().toStdString();
+    }
+}
+
+}  // namespace

@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include "tests/odbc/odbc_sources.h"
+#include "tests/support/qt_printing.h"
+#include "tests/transfer/profile_fixture.h"
+
+namespace {
+
+// A row changed or deleted on both sides of a two-way profile between runs, in every way
+// the two can meet, for either priority and for three pairs of databases: two SQLite files
+// (sent set-based both ways), a MariaDB source through ODBC with a SQLite destination (sent
+// row by row to the source) and the same source with a PostgreSQL destination (row by row
+// both ways). After the run both sides hold the same rows, column by
+// column; whatever the conflict rule discarded is named in the log and counted on standard
+// error; a further run with nothing changed leaves both as they are and says nothing.
+
+enum class Pair { SqliteSqlite, MariaDbSqlite, MariaDbPostgres };
+enum class Meeting { DifferentColumns, SameColumn, DeleteEdit, EditDelete };
+
+struct ConflictCase {
+    Meeting meeting;
+    const char* name;
+    const char* sourceEdit;       // on the source's row r02 ('due', 2)
+    const char* destinationEdit;  // on the destination's
+    // Row r02 on both sides after the run ("" = gone), then the discarded value or row the
+    // log names ("" = nothing discarded), each for priority source and for destination.
+    const char* row[2];
+    const char* discarded[2];
+};
+
+const ConflictCase kMeetings[] = {
+    {Meeting::DifferentColumns,
+     "DifferentColumns",
+     "UPDATE misure SET a = 'src' WHERE k = 'r02'",
+     "UPDATE misure SET b = 20 WHERE k = 'r02'",
+     {"r02|src|20", "r02|src|20"},
+     {"", ""}},
+    {Meeting::SameColumn,
+     "SameColumn",
+     "UPDATE misure SET a = 'src', b = 7 WHERE k = 'r02'",
+     "UPDATE misure SET a = 'dst' WHERE k = 'r02'",
+     {"r02|src|7", "r02|dst|7"},
+     {"a = dst", "a = src"}},
+    {Meeting::DeleteEdit,
+     "DeleteEdit",
+     "DELETE FROM misure WHERE k = 'r02'",
+     "UPDATE misure SET a = 'dst' WHERE k = 'r02'",
+     {"", "r02|dst|2"},
+     {"k = r02", "k = r02"}},
+    {Meeting::EditDelete,
+     "EditDelete",
+     "UPDATE misure SET a = 'src' WHERE k = 'r02'",
+     "DELETE FROM misure WHERE k = 'r02'",
+     {"r02|src|2", ""},
+     {"k = r02", "k = r02"}},
+};
+
+// Failure messages name the case.
+void PrintTo(const ConflictCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+using Params = std::tuple<Pair, int, ConflictCase>;
+
+class TwoWayConflicts : public testing::TestWithParam<Params> {
+  protected:
+    void SetUp() override {
+        const auto& [pair, priority, c] = GetParam();
+        static const char* const kPairNames[] = {"ss", "ms", "mp"};
+        const QString name = QStringLiteral("conflict_%1_%2_%3")
+                                 .arg(QLatin1String(kPairNames[static_cast<int>(pair)]))
+                                 .arg(priority)
+                                 .arg(QString::fromLatin1(c.name).toLower());
+        home_ = std::make_unique<ProfileHome>(name);
+        const auto server = [&](const OdbcSource& odbc, const QString& side) {
+            QString error;
+            const QString connect = createSourceDatabase(odbc, name + side, &error);
+            EXPECT_FALSE(connect.isEmpty()) << error.toStdString();
+            return QStringLiteral("Provider=MSDASQL;Extended Properties=\"") + connect +
+                   QLatin1Char('"');
+        };
+        QString sourceConnect;
+        QString sourceQuote = QStringLiteral("[");
+        QString destinationConnect;
+        QString destinationQuote = QStringLiteral("[");
+        if (pair == Pair::SqliteSqlite) {
+            sourceConnect = NewJetFile(name + QStringLiteral("_s.db"));
+        } else {
+            sourceConnect = server(kSources[0], QStringLiteral("_s"));
+            sourceQuote = QStringLiteral("`");
+        }
+        if (pair == Pair::MariaDbPostgres) {
+            destinationConnect = server(kSources[1], QStringLiteral("_d"));
+            destinationQuote = QStringLiteral("\"");
+        } else {
+            destinationConnect = NewJetFile(name + QStringLiteral("_d.db"));
+        }
+        ASSERT_FALSE(HasFailure());
+        ASSERT_TRUE(source_.Open(sourceConnect)) << source_.LastError().toStdString();
+        ASSERT_TRUE(destination_.Open(destinationConnect));
+        for (platform::ado::Connection* side : {&source_, &destination_}) {
+            ExecOn(*side, QStringLiteral("CREATE TABLE misure (k varchar(10) NOT NULL PRIMARY "
+                                         "KEY, a varchar(30), b int)"));
+        }
+        const auto closing = [](const QString& quote) {
+            return quote == QLatin1String("[") ? QStringLiteral("]") : quote;
+        };
+        home_->addConnection(1, sourceConnect, sourceQuote, closing(sourceQuote));
+        home_->addConnection(2, destinationConnect, destinationQuote, closing(destinationQuote));
+        for (const char* column : {"k", "a", "b"}) {
+            home_->addField(1, QStringLiteral("misure"), QLatin1String(column),
+                            QStringLiteral("misure"), QLatin1String(column), *column == 'k');
+        }
+        home_->addProfile(1, QStringLiteral("Misure"), 1, priority);
+        CloseLocalConnections();
+    }
+    void TearDown() override {
+        source_.Close();
+        destination_.Close();
+        home_.reset();
+    }
+
+    int run(QString* errors) { return home_->runUnattended(QStringLiteral("Misure"), {}, errors); }
+    static QStringList rows(platform::ado::Connection& side) {
+        return Lines(side, QStringLiteral("SELECT k, a, b FROM misure ORDER BY k"));
+    }
+
+    std::unique_ptr<ProfileHome> home_;
+    platform::ado::Connection source_;
+    platform::ado::Connection destination_;
+};
+
+TEST_P(TwoWayConflicts, BothSidesEndEqualAndWhatTheRuleDiscardsIsNamed) {
+    const auto& [pair, priority, c] = GetParam();
+    ExecOn(source_, QStringLiteral("INSERT INTO misure VALUES ('r01', 'uno', 1), ('r02', 'due', "
+                                   "2), ('r03', 'tre', 3)"));
+    QString errors;
+    ASSERT_EQ(run(&errors), 0) << home_->logs().toStdString();
+    ASSERT_EQ(rows(destination_), rows(source_));
+    ASSERT_EQ(rows(source_).size(), 3);
+
+    ExecOn(source_, QLatin1String(c.sourceEdit));
+    ExecOn(destination_, QLatin1String(c.destinationEdit));
+    const QLatin1String discarded(c.discarded[priority]);
+    const qsizetype namedBefore = home_->logs().count(discarded);
+    ASSERT_EQ(run(&errors), 0) << home_->logs().toStdString();
+    const QString log = home_->logs();
+    QStringList expected{QStringLiteral("r01|uno|1"), QStringLiteral("r03|tre|3")};
+    if (*c.row[priority] != '\0') {
+        expected.insert(1, QLatin1String(c.row[priority]));
+    }
+    EXPECT_EQ(rows(source_), expected) << log.toStdString();
+    EXPECT_EQ(rows(destination_), expected) << log.toStdString();
+    if (discarded.isEmpty()) {
+        EXPECT_EQ(errors, QString()) << log.toStdString();
+    } else {
+        EXPECT_GT(log.count(discarded), namedBefore) << log.toStdString();
+        EXPECT_TRUE(
+            errors.contains(QStringLiteral("modifiche scartate dalla regola dei "
+                                           "conflitti: 1")))
+            << errors.toStdString();
+    }
+
+    for (int again = 0; again < 2; ++again) {
+        ASSERT_EQ(run(&errors), 0) << home_->logs().toStdString();
+        EXPECT_EQ(errors, QString()) << "a run with nothing changed";
+        EXPECT_EQ(rows(source_), expected) << "a run with nothing changed";
+        EXPECT_EQ(rows(destination_), expected) << "a run with nothing changed";
+    }
+}
+
+std::string CaseName(const testing::TestParamInfo<Params>& info) {
+    static const char* const kPairNames[] = {"SqliteSqlite", "MariaDbSqlite", "MariaDbPostgres"};
+    return std::string(kPairNames[static_cast<int>(std::get<0>(info.param))]) +
+           (std::get<1>(info.param) == 0 ? "_SourceWins_" : "_DestinationWins_") +
+           std::get<2>(info.param).name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Meetings, TwoWayConflicts,
+                         testing::Combine(testing::Values(Pair::SqliteSqlite, Pair::MariaDbSqlite,
+                                                          Pair::MariaDbPostgres),
+                                          testing::Values(0, 1), testing::ValuesIn(kMeetings)),
+                         CaseName);
+
+}  // namespace
