@@ -36,11 +36,7 @@ class KilledSharedKeyRuns : public InstallationTest {
     // without naming any row as left out.
     void cleanRun() {
         QDir(shop_.home + QStringLiteral("/CurrentLogs")).removeRecursively();
-        const RunEnd end = runJob(shop_);
-        ASSERT_FALSE(end.killed);
-        ASSERT_EQ(end.exitCode, kExitOk) << logs(shop_).toStdString();
-        ASSERT_NO_FATAL_FAILURE(expectConverged(shop_, expected_));
-        ASSERT_FALSE(HasFailure()) << logs(shop_).toStdString();
+        expectCleanRun(shop_, expected_);
     }
 
     Installation shop_;
