@@ -18,6 +18,7 @@
 #include "corvane/shell/busy_cursor.h"
 #include "corvane/writeback/query_analysis.h"
 #include "platform/ado/connection.h"
+#include "platform/ado/connection_string.h"
 #include "platform/ado/recordset.h"
 
 namespace {
@@ -62,12 +63,26 @@ bool frmSpecifica::askRebuild() {
 bool frmSpecifica::leaveGeneralPage() {
     FonteDati& source = *fonte();
     QString connection = source.StringaConnessione();
+    QString before = connection;
+    CompactEquals(before);
     if (!CheckProviderForWriteBack(this, connection, strNomeFonte_)) {
         ShowMessage(SpecificaMessage(QStringLiteral("strmsg10"),
                                      QStringLiteral("Imposibile sincronizare indietro sul server "
                                                     "per questo tipo di connesione!")),
                     64);
         return false;
+    }
+    if (connection != before) {
+        // The data source has its direct provider from now on, for every sync that reads it,
+        // whatever becomes of this window: the operator is told how it read before.
+        ShowMessage(SpecificaMessage(QStringLiteral("strprovidermoved"),
+                                     QStringLiteral("La fonte dati %1 ora si collega con: %2\r\n"
+                                                    "Prima si collegava con: %3\r\nIl "
+                                                    "cambiamento resta anche se la finestra "
+                                                    "viene annullata."))
+                        .arg(strNomeFonte_, platform::ado::maskPasswords(connection),
+                             platform::ado::maskPasswords(before)),
+                    64);
     }
     ::Specifica& sync = *objSpecifica_;
     const QString query = txtSql_->toPlainText();

@@ -10,18 +10,19 @@
 
 namespace {
 
-// The key of line `line` of the exchange file at `path` ("a = 1, b = x"); empty when the
-// file has no such line.
-QString keyOfLine(const QString& path, qint64 line, const SyncTableDefinition& table,
-                  const QStringList& keys) {
+// The key of row `row` of the exchange file at `path` ("a = 1, b = x"); empty when the
+// file has no such row. The site counts rows, not lines: a text with a line break spans
+// two lines of the file.
+QString keyOfRow(const QString& path, qint64 row, const SyncTableDefinition& table,
+                 const QStringList& keys) {
     ExchangeFileReader reader(path);
     QString error;
     if (!reader.open(&error)) {
         return {};
     }
     QList<std::optional<QString>> fields;
-    while (reader.next(fields, &error)) {
-        if (reader.lineNumber() < line) {
+    for (qint64 read = 1; reader.next(fields, &error); ++read) {
+        if (read < row) {
             continue;
         }
         // The state first, then the columns in the local copy's order.
@@ -51,7 +52,7 @@ QString withRefusedRowKey(const QString& err, const QString& upload,
     if (!do_gunzip(upload).isEmpty()) {
         return err;
     }
-    const QString key = keyOfLine(upload, found.captured(1).toLongLong(), table, keys);
+    const QString key = keyOfRow(upload, found.captured(1).toLongLong(), table, keys);
     if (key.isEmpty()) {
         return err;
     }

@@ -6,7 +6,7 @@
 #include "corvane/engine/sync_table.h"
 
 // The site refuses a whole upload for one value its column cannot hold, naming the row by
-// its line in the upload file ("... at row 3"), which no person can find. `err` gets the
+// its place in the upload file ("... at row 3"), which no person can find. `err` gets the
 // key of that row as the local copy holds it ("Codice = K0003"), read from the compressed
 // upload file `upload` + ".gz", whose lines hold the state and the columns of `table`; `err` as it
 // is when it names no row or the file does not hold it.

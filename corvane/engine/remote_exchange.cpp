@@ -503,6 +503,9 @@ QString SyncStepB_optimized(const RemoteSyncSettings& sync, const RemotePlace& p
             return err;
         }
 
+        if (sync.WriteBack != 0 && !sync.IsEBussines) {
+            runner.run(s.pendingWebDeletions);
+        }
         // The fetched web rows settled, unless the write-back settles them after writing.
         if (sync.WriteBack == 0 || sync.IsEBussines) {
             const QString err =

@@ -246,6 +246,12 @@ RemoteExchangeStatements remoteExchangeStatements(const SyncSettings& sync,
     r.webInsertions = QStringLiteral("INSERT INTO ") + t + QStringLiteral(" (SyncStatus, ") + f0 +
                       QStringLiteral(") SELECT 'W', ") + f0 + QStringLiteral(" FROM ") + s +
                       QStringLiteral(" WHERE SyncStatus = 'A' AND SyncDove = 'Rem'");
+    r.pendingWebDeletions =
+        QStringLiteral("INSERT INTO ") + s + QStringLiteral(" (SyncDove, SyncStatus, ") + f0 +
+        QStringLiteral(") SELECT 'Rem', 'D', ") + f0 + QStringLiteral(" FROM ") + t +
+        QStringLiteral(" WHERE SyncStatus = 'R' AND ") + keyTuple(t, true) +
+        QStringLiteral(" NOT IN (SELECT ") + keyList(s, true) + QStringLiteral(" FROM ") + s +
+        QStringLiteral(" WHERE SyncDove = 'Rem')");
     r.countLocal = QStringLiteral("SELECT COUNT(*) FROM ") + unsent;
     // A batch: the next keys of the list whose local row still waits, with their place.
     r.firstBatch = {r.dropWork, QStringLiteral("CREATE TEMP TABLE ") + w + QStringLiteral(" AS ") +

@@ -17,6 +17,11 @@ struct RemoteExchangeStatements {
     QStringList webChanges;  // per group of up to 30 columns
     QString removeReplaced;  // local rows a web insertion replaces
     QString webInsertions;
+    // For the write-back: the local rows the web deleted ("R") whose key no fetched web row
+    // has, as web deletions beside the fetched rows. An earlier run that marked them was
+    // killed after its upload had sent another key onto their web row (sendAgain), which
+    // took the web's deletion with it: the deletion still reaches the source.
+    QString pendingWebDeletions;
     QString countLocal;
     QStringList firstBatch;  // W := the first batch's keys
     QStringList nextBatch;

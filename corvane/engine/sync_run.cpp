@@ -5,6 +5,7 @@
 #include <QSqlQuery>
 #include <optional>
 
+#include "corvane/engine/empty_source_file.h"
 #include "corvane/engine/engine_globals.h"
 #include "corvane/engine/exchange_record.h"
 #include "corvane/engine/exploration.h"
@@ -296,6 +297,15 @@ bool corvane::engine::EseguiSincronizzazione(Specifica& sync, qint32& priority, 
             }
             throw RunFailure{text, true};
         };
+        if (sync.IsTxtSync() == 0) {
+            FonteDati named;
+            named.setID_Fonte(sync.NomeFonte());
+            if (const QString refusal =
+                    EmptySourceFileRefusal(sync.NomeFonte(), named.StringaConnessione());
+                !refusal.isEmpty()) {
+                stepFailed(refusal);
+            }
+        }
         if (fullRun) {
             std::unique_ptr<FonteDati> source;
             ExplorationPlace exploration;

@@ -32,14 +32,18 @@ QString loadFailure(const QString& description, const QString& statement) {
 // The keys of the file's records `rowIds` (the nth record is row n of the work table it
 // is loaded into) as the file spells them, "k = value;" per key column: the source's own
 // digits, which a key column of doubles may not hold. Read only for the few rows asked.
+// Every field is read as text: a record whose other values do not fit their types is named
+// all the same.
 QMap<qint64, QString> keysAsTheFileSpellsThem(platform::jet::TextTableSchema schema,
                                               const QString& path, const QStringList& keys,
                                               const QList<qint64>& rowIds) {
+    for (platform::jet::TextField& field : schema.fields) {
+        field.type = platform::jet::TextFieldType::Text;
+    }
     QList<qsizetype> keyFields;
     for (const QString& k : keys) {
         for (qsizetype f = 0; f < schema.fields.size(); ++f) {
             if (schema.fields[f].name.compare(k, Qt::CaseInsensitive) == 0) {
-                schema.fields[f].type = platform::jet::TextFieldType::Text;
                 keyFields.append(f);
             }
         }
@@ -102,8 +106,24 @@ QString loadTextFileIntoTemporaryTable(const SyncSettings& sync, const QSqlDatab
         target.constants.append({QStringLiteral("SyncStatus"), QStringLiteral("")});
     }
     platform::jet::TextTableReader::ExtraFields extra;
+    qint64 loaded = 0;
     if (!platform::jet::loadTextTable(store, *schema, QDir(textFolder).filePath(tableFile), target,
-                                      nullptr, &error, &extra)) {
+                                      &loaded, &error, &extra)) {
+        // A source value the work file cannot hold is named by the key of its row, which
+        // the person finds in the source; the file's line names nothing they can see.
+        const QString key =
+            fromDatabase ? keysAsTheFileSpellsThem(*schema, QDir(textFolder).filePath(tableFile),
+                                                   sync.primaryKeyColumns(), {loaded + 1})
+                               .value(loaded + 1)
+                         : QString();
+        if (!key.isEmpty()) {
+            error += QStringLiteral("\r\n") +
+                     TranslateString(QStringLiteral("modsync"), QStringLiteral("vars"),
+                                     QStringLiteral("strsourcevaluerow"),
+                                     QStringLiteral("La riga della sorgente con questo valore ha "
+                                                    "la chiave: %1"))
+                         .arg(key.chopped(1));
+        }
         return failed(error);
     }
     if (extra.records > 0) {

@@ -1,6 +1,7 @@
 #include "corvane/model/lookups_model.h"
 
 #include "corvane/model/gruppi.h"
+#include "corvane/model/stored_connection.h"
 
 namespace {
 
@@ -35,6 +36,11 @@ class GruppiLookups : public ConfigurationModel {
         FonteDati fonte;
         fonte.setID_Fonte(name);
         fonte.setStringaConnessione(connection);
+        // The provider column names the provider the string now uses.
+        if (const QString provider = clsConnections::GetServerType(connection);
+            !provider.isEmpty()) {
+            fonte.setConType(provider);
+        }
         fonte.setNecessitaSalvataggio(true);
         fonte.Salva();
     }

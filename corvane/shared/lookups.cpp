@@ -366,7 +366,12 @@ bool RefreshCollectionCount(CatalogTableKeys* table) {
     }
 }
 
-bool CheckProviderForWriteBack(const QWidget* editor, QString& connection, const QString& source) {
+void StoreDataSourceConnection(const QString& source, const QString& connection) {
+    model().SaveDataSourceConnection(source, connection);
+}
+
+bool CheckProviderForWriteBack(const QWidget* editor, QString& connection, const QString& source,
+                               bool storeNow) {
     try {
         const QComboBox* writeBackMode =
             editor == nullptr ? nullptr : editor->findChild<QComboBox*>(QStringLiteral("cboType"));
@@ -405,7 +410,9 @@ bool CheckProviderForWriteBack(const QWidget* editor, QString& connection, const
         if (!AskYesNo(question, 32)) {
             return false;
         }
-        model().SaveDataSourceConnection(source, oleDb);
+        if (storeNow) {
+            model().SaveDataSourceConnection(source, oleDb);
+        }
         connection = oleDb;
         return true;
     } catch (...) {

@@ -152,5 +152,11 @@ bool RefreshCollectionCount(CatalogTableKeys* table);
 // (CompactEquals) and, when the operator agrees, stores the direct connection string as the
 // source's and hands it back in `connection`. True when the sync may be saved; False when the
 // name cannot be resolved, the direct connection does not open, the operator declines (also,
-// unasked, in unattended runs) or anything fails.
-bool CheckProviderForWriteBack(const QWidget* editor, QString& connection, const QString& source);
+// unasked, in unattended runs) or anything fails. With `storeNow` false the direct string is
+// only handed back: the caller stores it when its own changes are stored.
+bool CheckProviderForWriteBack(const QWidget* editor, QString& connection, const QString& source,
+                               bool storeNow = true);
+
+// Stores `connection` as the connection of the data source named `source`, as
+// CheckProviderForWriteBack does when it stores at once.
+void StoreDataSourceConnection(const QString& source, const QString& connection);

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "corvane/shared/config_queries.h"
+#include "platform/ado/connection_string.h"
 #include "platform/codec/cp1252.h"
 #include "platform/settings/settings.h"
 
@@ -489,12 +490,27 @@ bool GetConnStringFromDSN(QString& strConnection, QString& strOleDb, QString& st
     if (!strConnection.contains(QStringLiteral("=MSDASQL"), Qt::CaseInsensitive)) {
         return false;
     }
-    const QString name = dataSourceNameOf(strConnection);
-    if (name.isNull()) {
+    // The ODBC provider may carry a whole ODBC string in "Extended Properties": its data-source
+    // name is looked up as any other, and a string that names its driver instead is a source of
+    // that driver, as the same string given alone is.
+    const platform::ado::ConnectionString extended =
+        platform::ado::ConnectionString::parse(platform::ado::ConnectionString::parse(strConnection)
+                                                   .value(QStringLiteral("Extended Properties")));
+    QString name = extended.value(QStringLiteral("DSN"));
+    const bool namesItsDriver =
+        name.isEmpty() && !extended.value(QStringLiteral("Driver")).isEmpty();
+    if (name.isEmpty() && !namesItsDriver) {
+        name = dataSourceNameOf(strConnection);
+    }
+    if (name.isEmpty() && !namesItsDriver) {
         return false;
     }
     if (!strConnection.endsWith(u';')) {
         strConnection += u';';
+    }
+    if (namesItsDriver) {
+        strKind = QStringLiteral("OTHER");
+        return true;
     }
 
     const std::pair<quint32, QString> scopes[] = {

@@ -49,10 +49,13 @@ QString CleanRegistryText(const QVariant& vValue);
 
 // Turns a data source reached through the ODBC provider by a data-source name
 // ("Provider=MSDASQL;Data source=NAME", or "Provider=MSDASQL;DSN=NAME" as the data-source
-// editor writes it) into a direct connection string and tells the kind of
+// editor writes it, or the name as the "DSN" of an ODBC string carried in "Extended
+// Properties") into a direct connection string and tells the kind of
 // database behind it: "SQL SERVER" (the SQL Server and FreeTDS drivers), "ACCESS" (the Access
 // driver, and the SQLite 3 driver, whose files are what the Jet provider opens here), "ORACLE",
-// else "OTHER". `strConnection` loses the blanks around its "=" and gets a closing ";".
+// else "OTHER"; an ODBC string in "Extended Properties" that names its driver instead is
+// "OTHER", as that string alone is. `strConnection` loses the blanks around its "=" and gets
+// a closing ";".
 // `strOleDb` is set for "ACCESS" and "SQL SERVER" and never carries a password. False when
 // the string is no ODBC one with a data-source name, or when the driver's required values
 // (database and server; the database file) are missing.

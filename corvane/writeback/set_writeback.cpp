@@ -391,7 +391,14 @@ QList<qint64> clsBack::applyOneByOne(const QString& kind) {
     QList<qint64> reached;
     for (const qint64 id : rowIdsWithStatus(kind)) {
         const WebRow row = workRow(id);
-        const RowStatement s = buildRowStatement(context_, kind, row.values);
+        // A row whose statement cannot be written costs only itself: the others are sent.
+        RowStatement s;
+        try {
+            s = buildRowStatement(context_, kind, row.values);
+        } catch (const CorvaneError& e) {
+            refuseRow(keyText(row), e.description);
+            continue;
+        }
         if (gblnViewStatementSync) {
             WriteLog(s.text, true);
         }

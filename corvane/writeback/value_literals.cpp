@@ -4,6 +4,8 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+#include <optional>
+
 #include "corvane/shared/errors.h"
 #include "platform/jet/text_table_dates.h"
 
@@ -20,11 +22,25 @@ namespace {
 // falls into a daylight-saving gap and two values compare by what they say.
 QDateTime toDateTimeValue(const QVariant& value) {
     if (const std::optional<QDateTime> when = platform::jet::dateTimeFromValue(value)) {
-        return when->timeSpec() == Qt::UTC ? *when
-                                           : QDateTime(when->date(), when->time(), Qt::UTC);
+        return when->timeSpec() == Qt::UTC ? *when : QDateTime(when->date(), when->time(), Qt::UTC);
     }
     const QDateTime iso = QDateTime::fromString(value.toString().trimmed(), Qt::ISODate);
     return iso.isValid() ? QDateTime(iso.date(), iso.time(), Qt::UTC) : QDateTime();
+}
+
+// A yes/no column of a database file may hold the words its rows were written with
+// ('true', 'no'): the source's own value, written back as the text it is.
+std::optional<QString> booleanWord(const QVariant& value, DataType type) {
+    if (type != platform::ado::adBoolean || value.typeId() != QMetaType::QString) {
+        return std::nullopt;
+    }
+    const QString word = value.toString().trimmed().toLower();
+    for (const char* known : {"true", "false", "yes", "no", "on", "off"}) {
+        if (word == QLatin1String(known)) {
+            return QLatin1Char('\'') + value.toString() + QLatin1Char('\'');
+        }
+    }
+    return std::nullopt;
 }
 
 QString numberText(const QVariant& value) {
@@ -189,6 +205,9 @@ QString QuerySyntax(const QVariant& value, DataType type, const LiteralStyle& st
     }
     switch (group) {
         case TypeGroup::Number:
+            if (const std::optional<QString> word = booleanWord(value, type)) {
+                return *word;
+            }
             return numberText(value);
         case TypeGroup::Date: {
             const QDateTime when = dateTimeOf(value);

@@ -41,7 +41,8 @@ QString qtDatePattern(const QString& vbPattern);
 // point; dates in the sync's pattern (Oracle: inside TO_DATE); text with its text mark
 // doubled, and, for ODBC sources whose mark is not the apostrophe, the apostrophe doubled as
 // well; binary values (a picture, a document) in hexadecimal, X'0A1B'. Throws CorvaneError (source
-// "QuerySyntax") for a type without literal, and for a number column whose value is no number.
+// "QuerySyntax") for a type without literal, and for a number column whose value is no number,
+// but for a yes/no column's word ('true', 'no'), written in apostrophes as the text it is.
 QString QuerySyntax(const QVariant& value, platform::ado::DataType type, const LiteralStyle& style);
 
 // The date-time of a stored date value (a QDateTime, or text in ISO form); invalid when

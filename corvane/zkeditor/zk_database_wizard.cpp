@@ -91,6 +91,7 @@ frmZKDatabase::frmZKDatabase(const QString& syncName, bool opened, QWidget* pare
         FonteDati source;
         source.setID_Fonte(sync_->NomeFonte());
         connection_ = source.StringaConnessione();
+        storedConnection_ = connection_;
         user_ = source.Utente();
         password_ = source.Password();
         // The source's own marks, if any; loadSources completes them from its driver.

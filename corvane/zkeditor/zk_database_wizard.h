@@ -160,6 +160,9 @@ class frmZKDatabase : public QDialog {
     ZkWizardWeb web_;
     std::unique_ptr<Specifica> sync_;
     QString connection_, user_, password_, sourceKind_;
+    // The data source's connection as stored when the wizard opened: connection_ differs when
+    // the operator moved the source to its direct provider, stored only at "Termina".
+    QString storedConnection_;
     SourceQuoting quoting_;
     bool contacts_ = false;
     bool persons_ = false;

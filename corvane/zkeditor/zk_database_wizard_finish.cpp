@@ -98,9 +98,19 @@ bool frmZKDatabase::finish() {
     // built is not stored, and the operator stays on the page. An opened sync whose pairs
     // stayed keeps its tables and their rows.
     const bool mapChanged = !opened_ || MapSignature(map) != openedSignature_;
+    // The direct provider the operator accepted becomes the data source's now; the tables are
+    // built over it. Should they fail, the data source reads as before.
+    const bool providerMoved = connection_ != storedConnection_;
+    if (providerMoved) {
+        StoreDataSourceConnection(sync_->NomeFonte(), connection_);
+    }
     if (mapChanged && !rebuildTables(map, composed.sql)) {
+        if (providerMoved) {
+            StoreDataSourceConnection(sync_->NomeFonte(), storedConnection_);
+        }
         return false;
     }
+    storedConnection_ = connection_;
     ZkSyncDefinition definition;
     definition.source.oneTable = optOneTable->isChecked();
     definition.source.table = cboTabelle->currentText();

@@ -366,10 +366,10 @@ bool frmZKDatabase::next() {
 
 bool frmZKDatabase::providerAllowsType() {
     // A sync that writes back into a source reached through an ODBC data-source name needs the
-    // database's direct provider; with the operator's leave the source is moved to it, and
-    // the wizard goes on over the new connection.
+    // database's direct provider; with the operator's leave the wizard goes on over the new
+    // connection, which the data source takes at "Termina" (a cancelled wizard leaves it be).
     QString connection = connection_;
-    if (!CheckProviderForWriteBack(this, connection, sync_->NomeFonte())) {
+    if (!CheckProviderForWriteBack(this, connection, sync_->NomeFonte(), false)) {
         if (cboType->currentIndex() != static_cast<int>(ZkSyncType::PublishOnly)) {
             ShowMessage(Text("frmspecifica", "strmsg10",
                              "Impossibile sincronizzare indietro sul server per questo tipo di "

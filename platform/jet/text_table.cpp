@@ -664,6 +664,9 @@ bool loadTextTable(const QSqlDatabase& db, const TextTableSchema& schema, const 
     }
     if (!readError.isEmpty()) {
         setError(error, readError);
+        if (rows) {
+            *rows = count;
+        }
         return false;
     }
     sqlite3_finalize(statement.stmt);

@@ -100,7 +100,8 @@ struct TextTableTarget {
 
 // Appends every record of the file to the target table of db (an SQLite connection) in one
 // transaction through one prepared statement. All rows or none: on any failure the
-// transaction is rolled back and error tells why. `rows` gets the number appended;
+// transaction is rolled back and error tells why. `rows` gets the number appended (when a
+// value does not fit its field, the number of records before the one holding it);
 // `extraFields`, when given, what the reader found beyond the schema's last field.
 bool loadTextTable(const QSqlDatabase& db, const TextTableSchema& schema, const QString& filePath,
                    const TextTableTarget& target, qint64* rows = nullptr, QString* error = nullptr,

@@ -1040,8 +1040,9 @@ TEST_F(ZkWizardTest, TheMappingPageStaysOnTheScreenAndFitsA1280By800One) {
 
 // A sync that writes back over an ODBC data-source name needs its database's direct provider:
 // Avanti asks to move the data source to it. Declined, the wizard says it cannot write back
-// over this connection and stays; accepted, the data source is moved and the mapping page
-// opens. A sync that only publishes goes on without asking.
+// over this connection and stays; accepted, the mapping page opens over the direct provider,
+// which the data source takes at Termina: Annulla leaves the data source as it was. A sync
+// that only publishes goes on without asking.
 TEST_F(ZkWizardTest, WritingBackOverAnOdbcNameNeedsTheDirectProvider) {
     web.structure = [](int, const QString&, QString*) {
         return std::optional<QList<WebColumnInfo>>({{"c_code", "Text", 20, true}});
@@ -1073,6 +1074,10 @@ TEST_F(ZkWizardTest, WritingBackOverAnOdbcNameNeedsTheDirectProvider) {
     const auto connection = [this] {
         return column("select Stringa from PRG_Fonti where ID_Fonte = 'ErpOdbc'");
     };
+    const auto provider = [this] {
+        return column("select con_Type from PRG_Fonti where ID_Fonte = 'ErpOdbc'");
+    };
+    const QStringList dsn{QStringLiteral("Provider=MSDASQL;DSN=ErpOdbc")};
     ASSERT_NO_FATAL_FAILURE(odbcSync(QStringLiteral("zk_pubblica")));
     {
         frmZKDatabase w(QStringLiteral("zk_pubblica"), false, nullptr, web);
@@ -1101,10 +1106,30 @@ TEST_F(ZkWizardTest, WritingBackOverAnOdbcNameNeedsTheDirectProvider) {
     QTest::mouseClick(w.cmdAvanti, Qt::LeftButton);
     ASSERT_EQ(w.pages->currentIndex(), 1) << ui.messages.join('\n').toStdString();
     EXPECT_EQ(questions.size(), 2);
+    EXPECT_EQ(connection(), dsn);
+    QTest::mouseClick(w.cmdAnnulla, Qt::LeftButton);
+    EXPECT_FALSE(w.saved());
+    EXPECT_EQ(connection(), dsn);
+    EXPECT_EQ(provider(), QStringList{QStringLiteral("MSDASQL")});
+
+    // Accepted again and finished: the data source reads the file through the direct provider.
+    ASSERT_NO_FATAL_FAILURE(odbcSync(QStringLiteral("zk_indietro")));
+    frmZKDatabase finished(QStringLiteral("zk_indietro"), false, nullptr, web);
+    finished.cboTabelle->setCurrentText(QStringLiteral("Clienti"));
+    finished.cboType->setCurrentIndex(2);
+    answers = {true};
+    QTest::mouseClick(finished.cmdAvanti, Qt::LeftButton);
+    ASSERT_EQ(finished.pages->currentIndex(), 1) << ui.messages.join('\n').toStdString();
+    EXPECT_EQ(connection(), dsn);
+    ASSERT_TRUE(finished.chooseLocal(0, QStringLiteral("codice")));
+    tickKeys(finished, {true});
+    ui.messages.clear();
+    QTest::mouseClick(finished.cmdAvanti, Qt::LeftButton);
+    EXPECT_TRUE(finished.saved()) << ui.messages.join('\n').toStdString();
     EXPECT_EQ(connection(),
               QStringList{QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + file +
                           QStringLiteral(";Persist Security Info=False")});
-    w.cancel();
+    EXPECT_EQ(provider(), QStringList{QStringLiteral("Microsoft.Jet.OLEDB.4.0")});
 }
 
 }  // namespace

@@ -78,6 +78,22 @@ TEST_F(OdbcNames, TheCallersStringLosesBlanksAroundEqualsAndGetsAClosingSemicolo
     EXPECT_EQ(r.kind, QStringLiteral("ACCESS"));
 }
 
+// The ODBC provider with a whole ODBC string in "Extended Properties": its data-source name
+// is looked up, and a string naming its driver is a source of that driver.
+TEST_F(OdbcNames, AnOdbcStringInExtendedPropertiesIsClassifiedAsThatStringAlone) {
+    const Resolved named =
+        resolve(QStringLiteral("Provider=MSDASQL;Extended Properties=\"DSN=Magazzino;UID=u\""));
+    EXPECT_TRUE(named.ok);
+    EXPECT_EQ(named.kind, QStringLiteral("ACCESS"));
+    EXPECT_TRUE(named.oleDb.startsWith(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;")));
+    const Resolved driver =
+        resolve(QStringLiteral("Provider=MSDASQL;Extended Properties=\"Driver={MariaDB "
+                               "Unicode};Server=db;Database=negozio;Data Source=x\""));
+    EXPECT_TRUE(driver.ok);
+    EXPECT_EQ(driver.kind, QStringLiteral("OTHER"));
+    EXPECT_EQ(driver.oleDb, QStringLiteral("<untouched>"));
+}
+
 TEST_F(OdbcNames, AnIncompleteDataSourceOfTheUserIsNotReplacedByTheMachinesOne) {
     const Resolved r = resolve(QStringLiteral("Provider=MSDASQL;Data source=Sales"));
     EXPECT_FALSE(r.ok);

@@ -295,6 +295,15 @@ class InstallationTest : public ::testing::Test {
         EXPECT_EQ(settled(localRows(shop)), expected) << "the local copy";
     }
 
+    // A run as nothing went wrong: it succeeds and leaves all three sides as `expected`.
+    void expectCleanRun(const Installation& shop, const Rows& expected) {
+        const RunEnd end = runJob(shop);
+        ASSERT_FALSE(end.killed);
+        ASSERT_EQ(end.exitCode, kExitOk) << logs(shop).toStdString();
+        ASSERT_NO_FATAL_FAILURE(expectConverged(shop, expected));
+        ASSERT_FALSE(HasFailure()) << logs(shop).toStdString();
+    }
+
     static QString key(int i) { return QStringLiteral("K%1").arg(i, 2, 10, QLatin1Char('0')); }
 
     static const inline QString kPassword = QStringLiteral("safety-pass");

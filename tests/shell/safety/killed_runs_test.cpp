@@ -58,13 +58,7 @@ class StoppedRuns : public InstallationTest {
     }
 
     // A run as nothing went wrong: it succeeds and leaves all three sides as expected.
-    void cleanRun() {
-        const RunEnd end = runJob(shop_);
-        ASSERT_FALSE(end.killed);
-        ASSERT_EQ(end.exitCode, kExitOk) << logs(shop_).toStdString();
-        ASSERT_NO_FATAL_FAILURE(expectConverged(shop_, expected_));
-        ASSERT_FALSE(HasFailure()) << logs(shop_).toStdString();
-    }
+    void cleanRun() { expectCleanRun(shop_, expected_); }
 
     Installation shop_;
     Rows expected_;

@@ -684,3 +684,52 @@ TEST_F(NewSyncEditor, AnOdbcSourcesKeyIsFoundAndSaved) {
 }
 
 }  // namespace
+
+namespace {
+
+// A sync that writes back over an ODBC data-source name moves the data source to its direct
+// provider at once, when the operator agrees: the editor's checks read the source as stored.
+// The window says so, with how the source read before, since Annulla does not take it back.
+TEST_F(NewSyncEditor, MovingTheDataSourceToItsDirectProviderSaysHowItReadBefore) {
+    const QString ini = scratchPath(QStringLiteral("negozio-odbc.ini"));
+    {
+        QFile out(ini);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(QStringLiteral("[NegozioOdbc]\nDriver=SQLite3\nDatabase=%1\n")
+                      .arg(scratchPath(QStringLiteral("negozio.db")))
+                      .toUtf8());
+    }
+    const QByteArray previousIni = qgetenv("ODBCINI");
+    qputenv("ODBCINI", ini.toUtf8());
+    const QString dsn = QStringLiteral("Provider=MSDASQL;DSN=NegozioOdbc");
+    gobjGruppi->Item(QStringLiteral("Vendite"))
+        .FontiDati()
+        .Crea(QStringLiteral("NegozioDsn"), QStringLiteral("Vendite"), dsn, {}, {}, false,
+              QStringLiteral("["), QStringLiteral("]"), QStringLiteral("#"), QStringLiteral("'"),
+              QStringLiteral("MSDASQL"), false)
+        .Specifiche()
+        .Crea(QStringLiteral("Dsn"), QStringLiteral("NegozioDsn"),
+              QStringLiteral("SELECT * FROM ..."), 0, 1, 100, 0, false, false, false);
+    {
+        frmSpecifica editor;
+        editor.setSpecifica(QStringLiteral("Dsn"));
+        choose(editor, "cboTabelle", QStringLiteral("Listini"));
+        choose(editor, "cboType", 2);
+        answer_ = true;
+        ui_.messages.clear();
+        click(editor, "cmdAvanti");
+        EXPECT_EQ(questions_.size(), 1);
+        ASSERT_EQ(ui_.messages.size(), 1) << ui_.messages.join(u'\n').toStdString();
+        EXPECT_TRUE(ui_.messages[0].contains(QStringLiteral("NegozioDsn")));
+        EXPECT_TRUE(ui_.messages[0].contains(QStringLiteral("Prima si collegava con: ") + dsn))
+            << ui_.messages[0].toStdString();
+        click(editor, "cmdAnnulla");
+    }
+    if (previousIni.isNull()) {
+        qunsetenv("ODBCINI");
+    } else {
+        qputenv("ODBCINI", previousIni);
+    }
+}
+
+}  // namespace

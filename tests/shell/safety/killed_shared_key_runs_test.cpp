@@ -1,0 +1,75 @@
+#include "tests/shell/safety/installation.h"
+
+namespace {
+
+// The state older versions left: the source holds "Perche" and "Perché", which the web's
+// collation takes for one key, and both reached one web row. The web deletes that row.
+class KilledSharedKeyRuns : public InstallationTest {
+  protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(setUpSite(QStringLiteral("run_safety_shared")));
+        ASSERT_NO_FATAL_FAILURE(
+            shop_ = install(QStringLiteral("shared"), QStringLiteral("Articoli"), 3));
+        for (int i = 1; i <= 3; ++i) {
+            expected_.insert(key(i), QStringLiteral("Caffè %1|%1.5").arg(i));
+        }
+        sourceExec(shop_, QStringLiteral("INSERT INTO [Articoli] VALUES ('Perche', 'senza "
+                                         "accento', 1)"));
+        expected_.insert(QStringLiteral("Perche"), QStringLiteral("senza accento|1"));
+        ASSERT_NO_FATAL_FAILURE(cleanRun());
+    }
+
+    // "Perché" back in the source and the local copy, on the web row "Perche" has; the web
+    // then deletes that row.
+    void shareAndDelete() {
+        sourceExec(shop_, QStringLiteral("INSERT INTO [Articoli] VALUES ('Perché', 'con accento', "
+                                         "2)"));
+        localeExec(shop_, QStringLiteral("INSERT INTO [Articoli] (SyncStatus, Codice, Nome, "
+                                         "Prezzo) VALUES ('S', 'Perché', 'con accento', 2)"));
+        web(
+            QStringLiteral("UPDATE `Articoli` SET Codice = 'Perché', Nome = 'con accento', "
+                           "Prezzo = 2 WHERE Codice = 'Perche'"));
+        web(QStringLiteral("UPDATE `Articoli` SET SyncStatus = 'E' WHERE Codice = 'Perché'"));
+    }
+
+    // A run as nothing went wrong: it succeeds, and leaves all three sides as expected
+    // without naming any row as left out.
+    void cleanRun() {
+        QDir(shop_.home + QStringLiteral("/CurrentLogs")).removeRecursively();
+        expectCleanRun(shop_, expected_);
+    }
+
+    Installation shop_;
+    Rows expected_;
+};
+
+// The deletion reaches the source (only "Perché" goes: "Perche" is sent again as the web
+// row of its own) however the run that began it was killed.
+TEST_F(KilledSharedKeyRuns, TheWebsDeletionReachesTheSourceWhereverTheRunWasKilled) {
+    const QString counter = scratchPath(QStringLiteral("shared-moments"));
+    shareAndDelete();
+    const RunEnd counted = runJob(shop_, {{QStringLiteral("CORVANE_TEST_KILL_COUNT"), counter}});
+    ASSERT_EQ(counted.exitCode, kExitOk) << logs(shop_).toStdString();
+    ASSERT_NO_FATAL_FAILURE(expectConverged(shop_, expected_));
+    QFile file(counter);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const int moments = file.readAll().trimmed().toInt();
+    ASSERT_GE(moments, 20);
+
+    int killed = 0;
+    for (int moment = 1; moment <= moments; ++moment) {
+        SCOPED_TRACE(::testing::Message() << "killed at moment " << moment << " of " << moments);
+        shareAndDelete();
+        const RunEnd stopped =
+            runJob(shop_, {{QStringLiteral("CORVANE_TEST_KILL_AT"), QString::number(moment)}});
+        killed += stopped.killed ? 1 : 0;
+        ASSERT_NO_FATAL_FAILURE(cleanRun());
+        // And the run after it finds nothing left out.
+        ASSERT_NO_FATAL_FAILURE(cleanRun());
+        ASSERT_FALSE(logs(shop_).contains(QStringLiteral("valori duplicati")))
+            << logs(shop_).toStdString();
+    }
+    EXPECT_GE(killed, moments - 2);
+}
+
+}  // namespace
