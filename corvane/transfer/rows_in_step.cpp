@@ -74,14 +74,16 @@ bool Apply(platform::ado::Connection& local, const QStringList& statements, QStr
 
 QStringList DeliveredRowStatements(const QString& to, const QString& toFresh, const QString& from,
                                    const QStringList& columns, const QStringList& keys) {
-    const QString keyList = Names(keys);
+    QStringList taken;
+    for (const QString& c : columns) {
+        taken << Quoted(toFresh) + QLatin1Char('.') + Quoted(c);
+    }
     return {
-        // Looked up by key from the few rows new on the other side (its state index).
-        QStringLiteral("INSERT INTO %1 (SyncStatus, %2) SELECT 'S', %2 FROM %3 WHERE (%4) IN "
-                       "(SELECT %4 FROM %5 WHERE SyncStatus = 'A') AND NOT EXISTS (SELECT 1 FROM "
-                       "%1 WHERE %6)")
-            .arg(Quoted(to), Names(columns), Quoted(toFresh), keyList, Quoted(from),
-                 SameKey(to, toFresh, keys)),
+        // Led by the few rows new on the other side (its state index), each looked up by key.
+        QStringLiteral("INSERT INTO %1 (SyncStatus, %2) SELECT 'S', %3 FROM %4 JOIN %5 ON %6 "
+                       "WHERE %4.SyncStatus = 'A' AND NOT EXISTS (SELECT 1 FROM %1 WHERE %7)")
+            .arg(Quoted(to), Names(columns), taken.join(QStringLiteral(", ")), Quoted(from),
+                 Quoted(toFresh), SameKey(from, toFresh, keys), SameKey(to, toFresh, keys)),
         // No key of a row new on one side was in the other side's table when that run
         // settled its conflicts: those there now are the rows just taken.
         QStringLiteral("UPDATE %1 SET SyncStatus = 'S' WHERE SyncStatus = 'A' AND EXISTS (SELECT 1 "
@@ -90,11 +92,32 @@ QStringList DeliveredRowStatements(const QString& to, const QString& toFresh, co
     };
 }
 
+QStringList NewRowsAlikeStatements(const QStringList& columns, const QStringList& keys) {
+    const QString alike =
+        QStringLiteral("NOT (%1)").arg(Pairs(kSource, kDestination, columns, "IS NOT", " OR "));
+    return {
+        QStringLiteral("UPDATE %1 SET SyncStatus = 'S' WHERE SyncStatus = 'A' AND EXISTS (SELECT 1 "
+                       "FROM %2 WHERE %3 AND %2.SyncStatus = 'A' AND %4)")
+            .arg(Quoted(kSource), Quoted(kDestination), SameKey(kSource, kDestination, keys),
+                 alike),
+        QStringLiteral("UPDATE %1 SET SyncStatus = 'S' WHERE SyncStatus = 'A' AND EXISTS (SELECT 1 "
+                       "FROM %2 WHERE %3 AND %2.SyncStatus = 'S' AND %4)")
+            .arg(Quoted(kDestination), Quoted(kSource), SameKey(kSource, kDestination, keys),
+                 alike),
+    };
+}
+
 bool NoteSendBegun(clsGeneralData& profile, bool toDestination) {
     platform::ado::Connection* local = profile.cnnLocal();
     return local != nullptr && Ensure(*local) &&
            local->Execute(QStringLiteral("INSERT OR IGNORE INTO %1 VALUES ('%2')")
                               .arg(QLatin1String(kSendsBegun), SideWord(toDestination)));
+}
+
+bool ForgetSendsBegun(clsGeneralData& profile) {
+    platform::ado::Connection* local = profile.cnnLocal();
+    return local != nullptr && Ensure(*local) &&
+           local->Execute(QStringLiteral("DELETE FROM ") + QLatin1String(kSendsBegun));
 }
 
 bool TakeRowsAStoppedRunDelivered(clsGeneralData& profile, QString* error) {
@@ -134,4 +157,16 @@ bool TakeRowsAStoppedRunDelivered(clsGeneralData& profile, QString* error) {
     }
     statements << QStringLiteral("DELETE FROM ") + QLatin1String(kSendsBegun);
     return Apply(*local, statements, error);
+}
+
+bool SettleNewRowsAlike(clsGeneralData& profile, QString* error) {
+    platform::ado::Connection* local = profile.cnnLocal(error);
+    if (local == nullptr) {
+        return false;
+    }
+    const QStringList keys = WorkColumns(profile, QString::fromLatin1(kTblConflict));
+    if (keys.isEmpty()) {
+        return true;
+    }
+    return Apply(*local, NewRowsAlikeStatements(WorkColumns(profile, kDestination), keys), error);
 }

@@ -163,6 +163,9 @@ bool Run(clsGeneralData& profile, const QVariant& profileId) {
         if (!error.isEmpty()) {
             return StepFailed(error, QStringLiteral("SyncStepA_new:\r\n"), false);
         }
+        if (!SettleNewRowsAlike(profile, &error)) {
+            return StepFailed(error, QStringLiteral("SyncStepA_new:\r\n"), false);
+        }
         WriteLog(RunMessage("strmsg8", "Verifica confliti"));
         CheckConflicts(profile, error);
         if (!error.isEmpty()) {
@@ -217,6 +220,9 @@ bool Run(clsGeneralData& profile, const QVariant& profileId) {
     if (!SettleRun(profile, sender.LocalFixesOfRefusedRows(), readBack)) {
         MailFailure();
         return false;
+    }
+    if (TwoWay(profile)) {
+        ForgetSendsBegun(profile);
     }
 
     const QString done =

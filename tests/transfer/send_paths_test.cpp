@@ -267,6 +267,40 @@ TEST_F(SendPaths, ADeletionTheDestinationRefusesIsTriedAgainByTheNextRun) {
     }
 }
 
+// A first run between two tables that already hold some rows alike writes none of them: only
+// the row whose values differ (the source wins it) and the rows one side lacks.
+TEST_F(SendPaths, AFirstRunWritesNoRowBothSidesAlreadyHoldAlike) {
+    both(true, QStringLiteral("INSERT INTO articoli VALUES (1, 'A', 'uno', 1, NULL), (2, 'A', "
+                              "'due', NULL, '2026-01-02 03:04:05'), (3, 'A', 'tre', 3, NULL), (4, "
+                              "'A', 'solo sorgente', 4, NULL)"));
+    both(false, QStringLiteral("INSERT INTO prodotti VALUES (1, 'A', 'uno', 1, NULL), (2, 'A', "
+                               "'due', NULL, '2026-01-02 03:04:05'), (3, 'A', 'tre diverso', 3, "
+                               "NULL), (5, 'A', 'solo destinazione', 5, NULL)"));
+    for (const auto& [onSource, table] : {std::pair{true, "articoli"}, {false, "prodotti"}}) {
+        both(onSource, QStringLiteral("CREATE TABLE scritture (n int)"));
+        both(onSource, QStringLiteral("INSERT INTO scritture VALUES (0)"));
+        for (const char* event : {"INSERT", "UPDATE", "DELETE"}) {
+            both(onSource, QStringLiteral("CREATE TRIGGER conta_%1 AFTER %1 ON %2 BEGIN UPDATE "
+                                          "scritture SET n = n + 1; END")
+                               .arg(QLatin1String(event), QLatin1String(table)));
+        }
+    }
+    const QStringList expected{"1|'A'|'uno'|1.0|NULL", "2|'A'|'due'|NULL|'2026-01-02 03:04:05'",
+                               "3|'A'|'tre'|3.0|NULL", "4|'A'|'solo sorgente'|4.0|NULL",
+                               "5|'A'|'solo destinazione'|5.0|NULL"};
+    for (const Path& path : kPaths) {
+        SCOPED_TRACE(path.name);
+        ASSERT_TRUE(SyncStepA_new(path.profile))
+            << RecentLogTexts().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(destinationRows(path.profile), expected);
+        EXPECT_EQ(sourceRows(path.profile), expected);
+        Pair& pair = pairs_[path.profile - 1];
+        const QString written = QStringLiteral("SELECT n FROM scritture");
+        EXPECT_EQ(Lines(pair.destination, written), QStringList{"2"});
+        EXPECT_EQ(Lines(pair.source, written), QStringList{"1"});
+    }
+}
+
 // A default value stored by the script editor fills, on each side, a column the profile does
 // not map, in the rows inserted there; a column it maps keeps the value sent.
 TEST_F(SendPaths, StoredDefaultValuesFillTheUnmappedColumnsOfInsertedRowsBothWays) {
