@@ -191,9 +191,11 @@ bool Run(clsGeneralData& profile, const QVariant& profileId) {
     clsSendData sender;
     sender.Profile = &profile;
     // A two-way run stopped from here on may have written a side before settling its tables:
-    // the next run finds what it delivered (TakeRowsAStoppedRunDelivered).
+    // each side it writes is noted first, so that the next run finds what it delivered
+    // (TakeRowsAStoppedRunDelivered).
     const auto send = [&](bool toDestination) {
-        if (TwoWay(profile) && !NoteSendBegun(profile, toDestination)) {
+        const bool writes = toDestination ? readBack.destination : readBack.source;
+        if (writes && !NoteSendBegun(profile, toDestination)) {
             WriteLog(QStringLiteral("SyncStepA_new:\r\n") + profile.cnnLocal()->LastError());
             return false;
         }
@@ -221,7 +223,7 @@ bool Run(clsGeneralData& profile, const QVariant& profileId) {
         MailFailure();
         return false;
     }
-    if (TwoWay(profile)) {
+    if (readBack.destination || readBack.source) {
         ForgetSendsBegun(profile);
     }
 
