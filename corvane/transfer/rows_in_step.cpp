@@ -78,17 +78,19 @@ QStringList DeliveredRowStatements(const QString& to, const QString& toFresh, co
     for (const QString& c : columns) {
         taken << Quoted(toFresh) + QLatin1Char('.') + Quoted(c);
     }
+    // Marked "T" for the length of the transaction, so that only the rows taken here are
+    // settled, whatever else the other side's table holds. Each statement is led by the few
+    // rows in a state (the state index), the others looked up by key.
     return {
-        // Led by the few rows new on the other side (its state index), each looked up by key.
+        QStringLiteral("UPDATE %1 SET SyncStatus = 'T' WHERE SyncStatus = 'A' AND EXISTS (SELECT 1 "
+                       "FROM %2 WHERE %3) AND NOT EXISTS (SELECT 1 FROM %4 WHERE %5)")
+            .arg(Quoted(from), Quoted(toFresh), SameKey(toFresh, from, keys), Quoted(to),
+                 SameKey(to, from, keys)),
         QStringLiteral("INSERT INTO %1 (SyncStatus, %2) SELECT 'S', %3 FROM %4 JOIN %5 ON %6 "
-                       "WHERE %4.SyncStatus = 'A' AND NOT EXISTS (SELECT 1 FROM %1 WHERE %7)")
+                       "WHERE %4.SyncStatus = 'T'")
             .arg(Quoted(to), Names(columns), taken.join(QStringLiteral(", ")), Quoted(from),
-                 Quoted(toFresh), SameKey(from, toFresh, keys), SameKey(to, toFresh, keys)),
-        // No key of a row new on one side was in the other side's table when that run
-        // settled its conflicts: those there now are the rows just taken.
-        QStringLiteral("UPDATE %1 SET SyncStatus = 'S' WHERE SyncStatus = 'A' AND EXISTS (SELECT 1 "
-                       "FROM %2 WHERE %3)")
-            .arg(Quoted(from), Quoted(to), SameKey(to, from, keys)),
+                 Quoted(toFresh), SameKey(from, toFresh, keys)),
+        QStringLiteral("UPDATE %1 SET SyncStatus = 'S' WHERE SyncStatus = 'T'").arg(Quoted(from)),
     };
 }
 
