@@ -173,12 +173,18 @@ QStringList VerifyStatements(const QString& side, const QString& fresh, const QS
         // Settled rows that differ from their fresh copy are marked ("C") in one pass; the
         // columns each of them changed are kept for the run's sends (which read them
         // through connections of their own): a column the side did not change is not
-        // written to the other side. Then the changed rows, and those still to send, take
-        // the side's newest values.
+        // written to the other side. A change still to send (a stopped run's, or one the
+        // other side refused) keeps the columns it changed, and adds those changed since.
+        // Then the changed rows, and those still to send, take the side's newest values.
         QStringLiteral("UPDATE [%1] SET SyncStatus = 'C' FROM [%2] WHERE %3 AND "
                        "[%1].SyncStatus = 'S' AND (%4)")
             .arg(side, fresh, KeyJoin(side, fresh, keys), AnyDifferent(side, fresh, columns)),
-        QStringLiteral("DELETE FROM [%1]").arg(changed),
+        QStringLiteral("DELETE FROM [%1] WHERE NOT ").arg(changed) + KeyHasStateIn(side, keys, "U"),
+        QStringLiteral("UPDATE [%1] SET SyncColumns = SyncColumns || substr(%2, 2) FROM [%3], "
+                       "[%4] WHERE %5 AND %6 AND [%3].SyncStatus = 'U' AND (%7)")
+            .arg(changed, DifferentNames(side, fresh, columns), side, fresh,
+                 KeyJoin(changed, side, keys), KeyJoin(side, fresh, keys),
+                 AnyDifferent(side, fresh, columns)),
         QStringLiteral("INSERT INTO [%1] SELECT %2, %3 FROM [%4], [%5] WHERE [%4].SyncStatus = "
                        "'C' AND %6")
             .arg(changed, QualifiedList(side, keys), DifferentNames(side, fresh, columns), side,

@@ -16,6 +16,7 @@
 #include "corvane/transfer/change_detection.h"
 #include "corvane/transfer/copy_package.h"
 #include "corvane/transfer/read_back.h"
+#include "corvane/transfer/rows_in_step.h"
 #include "corvane/transfer/send_changes.h"
 #include "corvane/transfer/transfer_profile.h"
 #include "corvane/transfer/work_tables.h"
@@ -148,6 +149,9 @@ bool Run(clsGeneralData& profile, const QVariant& profileId) {
         }
     }
 
+    if (TwoWay(profile) && !TakeRowsAStoppedRunDelivered(profile, &error)) {
+        return StepFailed(error, QStringLiteral("SyncStepA_new:\r\n"), false);
+    }
     WriteLog(RunMessage("strmsg6", "Inizio verifica records "));
     VerifyRecords(profile, false, error);
     if (!error.isEmpty()) {
@@ -157,6 +161,9 @@ bool Run(clsGeneralData& profile, const QVariant& profileId) {
         WriteLog(RunMessage("strmsg7", "Inizio verifica record destinazione"));
         VerifyRecords(profile, true, error);
         if (!error.isEmpty()) {
+            return StepFailed(error, QStringLiteral("SyncStepA_new:\r\n"), false);
+        }
+        if (!SettleNewRowsAlike(profile, &error)) {
             return StepFailed(error, QStringLiteral("SyncStepA_new:\r\n"), false);
         }
         WriteLog(RunMessage("strmsg8", "Verifica confliti"));
@@ -183,13 +190,24 @@ bool Run(clsGeneralData& profile, const QVariant& profileId) {
     WriteLog(RunMessage("strmsg9", "Inizio sincronizzazione dati nella tabella destinazione"));
     clsSendData sender;
     sender.Profile = &profile;
-    if (!SendSideOf(sender, true)) {
+    // A two-way run stopped from here on may have written a side before settling its tables:
+    // each side it writes is noted first, so that the next run finds what it delivered
+    // (TakeRowsAStoppedRunDelivered).
+    const auto send = [&](bool toDestination) {
+        const bool writes = toDestination ? readBack.destination : readBack.source;
+        if (writes && !NoteSendBegun(profile, toDestination)) {
+            WriteLog(QStringLiteral("SyncStepA_new:\r\n") + profile.cnnLocal()->LastError());
+            return false;
+        }
+        return SendSideOf(sender, toDestination);
+    };
+    if (!send(true)) {
         MailFailure();
         return false;
     }
     if (TwoWay(profile)) {
         WriteLog(RunMessage("strmsg10", "Inizio sincronizzazione dati nella tabella source"));
-        if (!SendSideOf(sender, false)) {
+        if (!send(false)) {
             MailFailure();
             return false;
         }
@@ -204,6 +222,9 @@ bool Run(clsGeneralData& profile, const QVariant& profileId) {
     if (!SettleRun(profile, sender.LocalFixesOfRefusedRows(), readBack)) {
         MailFailure();
         return false;
+    }
+    if (readBack.destination || readBack.source) {
+        ForgetSendsBegun(profile);
     }
 
     const QString done =

@@ -4,6 +4,7 @@
 #include <QSqlQuery>
 
 #include "corvane/transfer/change_detection.h"
+#include "corvane/transfer/rows_in_step.h"
 #include "tests/transfer/work_fixture.h"
 
 namespace {
@@ -158,6 +159,11 @@ TEST(ChangeDetectionPlan, StatementsThatPickRowsByStateReadNoWholeTable) {
     const QStringList verify = VerifyStatements(kTblSource, kTblSourceTmp, columns, keys);
     QStringList statements = MirrorStatements(columns, keys);
     statements << verify.first() << verify[1] << verify.last();
+    // Rows new on both sides alike, and those a stopped run delivered.
+    QString error;
+    ASSERT_TRUE(CreateFreshCopy(*work.profile.cnnLocal(), kTblSourceTmp, &error));
+    statements << NewRowsAlikeStatements(columns, keys)
+               << DeliveredRowStatements(kTblSource, kTblSourceTmp, kTblDestination, columns, keys);
     for (const QString& statement : statements) {
         QSqlQuery plan(work.profile.cnnLocal()->Database());
         ASSERT_TRUE(plan.exec(QStringLiteral("EXPLAIN QUERY PLAN ") + statement))

@@ -21,6 +21,11 @@ struct Path {
 };
 const Path kPaths[] = {{"Insieme", 1, 1}, {"RigaPerRiga", 2, 3}};
 
+// The moments of either send at which a test kills a run.
+const char* const kSendMoments[] = {"send-destination-staged",    "send-destination-applied",
+                                    "send-destination-committed", "send-source-staged",
+                                    "send-source-applied",        "send-source-committed"};
+
 class SendPaths : public testing::Test {
   protected:
     void SetUp() override {
@@ -98,6 +103,17 @@ class SendPaths : public testing::Test {
         return Lines(pairs_[profile - 1].destination,
                      QStringLiteral("SELECT quote(cod), quote(var), quote(descrizione), "
                                     "quote(costo), quote(data) FROM prodotti ORDER BY 1, 2"));
+    }
+
+    // The profile's run killed at `moment` (one of kSendMoments), then run again to its end.
+    void killAtThenRunAgain(const Path& path, const char* moment) {
+        const int killed = home_->runUnattended(
+            QLatin1String(path.name),
+            {{QStringLiteral("CORVANE_TEST_KILL_AT_MOMENT"), QString::fromLatin1(moment)}});
+        // Rows sent one by one are not staged anywhere on their way to the destination.
+        const bool staged = path.profile == 1 || QLatin1String(moment) != "send-destination-staged";
+        EXPECT_EQ(killed, staged ? -1 : 0) << "the run never reached the moment";
+        ASSERT_EQ(home_->runUnattended(QLatin1String(path.name)), 0) << home_->logs().toStdString();
     }
 
     struct Pair {
@@ -251,6 +267,40 @@ TEST_F(SendPaths, ADeletionTheDestinationRefusesIsTriedAgainByTheNextRun) {
     }
 }
 
+// A first run between two tables that already hold some rows alike writes none of them: only
+// the row whose values differ (the source wins it) and the rows one side lacks.
+TEST_F(SendPaths, AFirstRunWritesNoRowBothSidesAlreadyHoldAlike) {
+    both(true, QStringLiteral("INSERT INTO articoli VALUES (1, 'A', 'uno', 1, NULL), (2, 'A', "
+                              "'due', NULL, '2026-01-02 03:04:05'), (3, 'A', 'tre', 3, NULL), (4, "
+                              "'A', 'solo sorgente', 4, NULL)"));
+    both(false, QStringLiteral("INSERT INTO prodotti VALUES (1, 'A', 'uno', 1, NULL), (2, 'A', "
+                               "'due', NULL, '2026-01-02 03:04:05'), (3, 'A', 'tre diverso', 3, "
+                               "NULL), (5, 'A', 'solo destinazione', 5, NULL)"));
+    for (const auto& [onSource, table] : {std::pair{true, "articoli"}, {false, "prodotti"}}) {
+        both(onSource, QStringLiteral("CREATE TABLE scritture (n int)"));
+        both(onSource, QStringLiteral("INSERT INTO scritture VALUES (0)"));
+        for (const char* event : {"INSERT", "UPDATE", "DELETE"}) {
+            both(onSource, QStringLiteral("CREATE TRIGGER conta_%1 AFTER %1 ON %2 BEGIN UPDATE "
+                                          "scritture SET n = n + 1; END")
+                               .arg(QLatin1String(event), QLatin1String(table)));
+        }
+    }
+    const QStringList expected{"1|'A'|'uno'|1.0|NULL", "2|'A'|'due'|NULL|'2026-01-02 03:04:05'",
+                               "3|'A'|'tre'|3.0|NULL", "4|'A'|'solo sorgente'|4.0|NULL",
+                               "5|'A'|'solo destinazione'|5.0|NULL"};
+    for (const Path& path : kPaths) {
+        SCOPED_TRACE(path.name);
+        ASSERT_TRUE(SyncStepA_new(path.profile))
+            << RecentLogTexts().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(destinationRows(path.profile), expected);
+        EXPECT_EQ(sourceRows(path.profile), expected);
+        Pair& pair = pairs_[path.profile - 1];
+        const QString written = QStringLiteral("SELECT n FROM scritture");
+        EXPECT_EQ(Lines(pair.destination, written), QStringList{"2"});
+        EXPECT_EQ(Lines(pair.source, written), QStringList{"1"});
+    }
+}
+
 // A default value stored by the script editor fills, on each side, a column the profile does
 // not map, in the rows inserted there; a column it maps keeps the value sent.
 TEST_F(SendPaths, StoredDefaultValuesFillTheUnmappedColumnsOfInsertedRowsBothWays) {
@@ -311,11 +361,8 @@ TEST_F(SendPaths, ARunKilledMidSendLosesOrRepeatsNothing) {
     for (const Path& path : kPaths) {
         ASSERT_EQ(home_->runUnattended(QLatin1String(path.name)), 0) << home_->logs().toStdString();
     }
-    const char* moments[] = {"send-destination-staged",    "send-destination-applied",
-                             "send-destination-committed", "send-source-staged",
-                             "send-source-applied",        "send-source-committed"};
     int round = 0;
-    for (const char* moment : moments) {
+    for (const char* moment : kSendMoments) {
         ++round;
         const QString r = QString::number(round);
         both(true,
@@ -353,21 +400,72 @@ TEST_F(SendPaths, ARunKilledMidSendLosesOrRepeatsNothing) {
         std::sort(rows.begin(), rows.end());
         for (const Path& path : kPaths) {
             SCOPED_TRACE(::testing::Message() << path.name << " killed at " << moment);
-            const int killed = home_->runUnattended(
-                QLatin1String(path.name),
-                {{QStringLiteral("CORVANE_TEST_KILL_AT_MOMENT"), QString::fromLatin1(moment)}});
-            // Rows sent one by one are not staged anywhere on their way to the destination.
-            const bool staged =
-                path.profile == 1 || QLatin1String(moment) != "send-destination-staged";
-            EXPECT_EQ(killed, staged ? -1 : 0) << "the run never reached the moment";
-            ASSERT_EQ(home_->runUnattended(QLatin1String(path.name)), 0)
-                << home_->logs().toStdString();
+            ASSERT_NO_FATAL_FAILURE(killAtThenRunAgain(path, moment));
             QStringList destination = destinationRows(path.profile);
             QStringList source = sourceRows(path.profile);
             std::sort(destination.begin(), destination.end());
             std::sort(source.begin(), source.end());
             EXPECT_EQ(destination, rows);
             EXPECT_EQ(source, rows);
+        }
+    }
+}
+
+// A destination column that the profile's script fills (from the key) keeps the values the
+// destination gives it: those of the rows the destination adds, and one it sets in a row the
+// source changes. A run killed at each step of either send, then run again, writes only what
+// an unkilled run writes: the source's change, and the destination's new rows to the source.
+TEST_F(SendPaths, ARunKilledMidSendWritesOnlyTheChangedColumnsWhenRunAgain) {
+    both(false, QStringLiteral("ALTER TABLE prodotti ADD COLUMN etichetta varchar(20)"));
+    for (const Path& path : kPaths) {
+        home_->addScriptedField(path.profile, 9, QStringLiteral("articoli"),
+                                QStringLiteral("prodotti"), QStringLiteral("etichetta"),
+                                QStringLiteral("Function etichetta()\r\n"
+                                               "    DTSDestination(\"etichetta\") = \"s-\" & "
+                                               "DTSSource(\"codice\")\r\n"
+                                               "End Function"));
+    }
+    both(true, QStringLiteral("INSERT INTO articoli VALUES (1, 'A', 'uno', 1, NULL), (2, 'A', "
+                              "'due', 2, NULL)"));
+    CloseLocalConnections();
+    for (const Path& path : kPaths) {
+        ASSERT_EQ(home_->runUnattended(QLatin1String(path.name)), 0) << home_->logs().toStdString();
+    }
+    both(false, QStringLiteral("UPDATE prodotti SET etichetta = 'propria' WHERE cod = 1"));
+    for (const Path& path : kPaths) {
+        ASSERT_EQ(home_->runUnattended(QLatin1String(path.name)), 0) << home_->logs().toStdString();
+    }
+    QStringList expected{"1|A|uno|propria", "2|A|due|s-2"};
+    int round = 0;
+    for (const char* moment : kSendMoments) {
+        const QString r = QString::number(++round);
+        both(true,
+             QStringLiteral("UPDATE articoli SET nome = 'sorgente %1' WHERE codice = 1").arg(r));
+        expected[0] = QStringLiteral("1|A|sorgente %1|propria").arg(r);
+        both(false,
+             QStringLiteral("INSERT INTO prodotti VALUES (2%1, 'D', 'd%1', %1, NULL, 'd')").arg(r));
+        expected << QStringLiteral("2%1|D|d%1|d").arg(r);
+        expected.sort();
+        for (const Path& path : kPaths) {
+            SCOPED_TRACE(::testing::Message() << path.name << " killed at " << moment);
+            ASSERT_NO_FATAL_FAILURE(killAtThenRunAgain(path, moment));
+            Pair& pair = pairs_[path.profile - 1];
+            const auto destination = [&] {
+                QStringList rows = Lines(pair.destination,
+                                         QStringLiteral("SELECT cod, var, descrizione, etichetta "
+                                                        "FROM prodotti"));
+                rows.sort();
+                return rows;
+            };
+            EXPECT_EQ(destination(), expected);
+            EXPECT_EQ(Lines(pair.source, QStringLiteral("SELECT count(*), sum(nome = 'sorgente ' "
+                                                        "|| %1) FROM articoli")
+                                             .arg(r))
+                          .join(QString()),
+                      QStringLiteral("%1|1").arg(expected.size()));
+            // A further run finds nothing to write.
+            ASSERT_EQ(home_->runUnattended(QLatin1String(path.name)), 0);
+            EXPECT_EQ(destination(), expected);
         }
     }
 }

@@ -131,6 +131,46 @@ TEST_P(UnattendedProfile, RowsArriveExactlyAndTheSecondRunMovesNothing) {
     EXPECT_EQ(writes(), before) << "a run without changes wrote to the destination";
 }
 
+// Both ways, a destination column the script fills keeps the values the destination gives it
+// (a row it adds, one it sets in a row the source changes) through a run killed at each step
+// of either send and run again: the rerun writes only what an unkilled run writes.
+TEST_P(UnattendedProfile, ARunKilledMidSendKeepsTheDestinationsOwnValues) {
+    if (GetParam().type == 0) {
+        GTEST_SKIP() << "one way, the destination's rows are never read";
+    }
+    exec(source_, "INSERT INTO articoli VALUES (1, 'A', 'uno', 1, NULL), (2, 'A', 'due', 2, NULL)");
+    ASSERT_EQ(home_->runUnattended(QStringLiteral("Listino")), 0) << home_->logs().toStdString();
+    exec(destination_, "UPDATE prodotti SET etichetta = 'propria' WHERE cod = 1");
+    ASSERT_EQ(home_->runUnattended(QStringLiteral("Listino")), 0) << home_->logs().toStdString();
+    QStringList expected{"1|A|uno|propria", "2|A|due|a-2"};
+    const char* const moments[] = {"send-destination-applied", "send-destination-committed",
+                                   "send-source-staged", "send-source-applied",
+                                   "send-source-committed"};
+    int round = 0;
+    for (const char* moment : moments) {
+        SCOPED_TRACE(moment);
+        const QString r = QString::number(++round);
+        exec(source_,
+             QStringLiteral("UPDATE articoli SET nome = 'sorgente %1' WHERE codice = 1").arg(r));
+        expected[0] = QStringLiteral("1|A|sorgente %1|propria").arg(r);
+        exec(destination_,
+             QStringLiteral("INSERT INTO prodotti VALUES (2%1, 'D', 'd%1', %1, NULL, 'd')").arg(r));
+        expected << QStringLiteral("2%1|D|d%1|d").arg(r);
+        EXPECT_EQ(home_->runUnattended(QStringLiteral("Listino"),
+                                       {{QStringLiteral("CORVANE_TEST_KILL_AT_MOMENT"),
+                                         QString::fromLatin1(moment)}}),
+                  -1)
+            << "the run never reached the moment";
+        ASSERT_EQ(home_->runUnattended(QStringLiteral("Listino")), 0)
+            << home_->logs().toStdString();
+        EXPECT_EQ(Lines(destination_, QStringLiteral("SELECT cod, var, descrizione, etichetta FROM "
+                                                     "prodotti ORDER BY cod, var")),
+                  expected);
+        EXPECT_EQ(Lines(source_, QStringLiteral("SELECT count(*) FROM articoli")),
+                  QStringList{QString::number(expected.size())});
+    }
+}
+
 // A script's text with accents and quotes arrives byte for byte: as the work database keeps
 // it and as the server stores it, without a character added at its end; read back from the
 // server, it is the same text, so a run without changes writes nothing.
