@@ -61,6 +61,16 @@ QList<RoundTripColumn> columnsOf(RoundTripSource kind) {
                  "quote(%1)",
                  {"'a' || char(9) || 'b' || char(13, 10) || 'c \"q\" ''x'''", "''", "' lati  '",
                   "NULL"}},
+                {"Acceso", "bit", "quote(%1)", {"1", "-1", "NULL", "0"}},
+                {"Sigla", "char(6)", "quote(%1)", {"'ab  '", "'x '", "NULL", "'abc'"}},
+                {"Esatto",
+                 "double",
+                 "quote(%1)",
+                 {"0.30000000000000004", "9007199254740992", "NULL", "-0.1"}},
+                {"Antico",
+                 "datetime",
+                 "quote(%1)",
+                 {"'1850-03-04 05:06:07'", "NULL", "'1899-12-30 00:00:00'", "NULL"}},
             };
         case RoundTripSource::MariaDb:
             return {
@@ -99,6 +109,8 @@ QList<RoundTripColumn> columnsOf(RoundTripSource kind) {
                  "CAST(%1 AS CHAR)",
                  {"CONCAT('a', CHAR(9), 'b', CHAR(13), CHAR(10), 'c \"q\" ''x''')", "''",
                   "' lati  '", "NULL"}},
+                {"Leggero", "float", "CAST(%1 AS CHAR)", {"99999.99", "16777216", "0.1", "NULL"}},
+                {"Sigla", "varchar(6)", "CAST(%1 AS CHAR)", {"'ab  '", "'x '", "NULL", "'abc'"}},
             };
         case RoundTripSource::Postgres:
             return {
@@ -135,6 +147,12 @@ QList<RoundTripColumn> columnsOf(RoundTripSource kind) {
                  "CAST(%1 AS TEXT)",
                  {"'a' || chr(9) || 'b' || chr(13) || chr(10) || 'c \"q\" ''x'''", "''",
                   "' lati  '", "NULL"}},
+                {"Attimo",
+                 "time",
+                 "CAST(%1 AS TEXT)",
+                 {"'10:11:12.5'", "'12:34:56.789'", "NULL", "'00:00:00.001'"}},
+                {"Soldi", "money", "CAST(%1 AS TEXT)", {"12345.67", "-1.5", "0", "NULL"}},
+                {"Sigla", "varchar(6)", "CAST(%1 AS TEXT)", {"'ab  '", "'x '", "NULL", "'abc'"}},
             };
     }
     return {};
@@ -310,6 +328,66 @@ TEST_P(RoundTrip, ARefusedEditWaitsOnTheWebUntilItIsCorrectedAndThenReachesTheSo
     EXPECT_EQ(sourceRows(),
               withNotes(before, [](const QString&) { return QStringLiteral("corretto"); }))
         << log();
+    for (const QString& mark : webMarks()) {
+        EXPECT_EQ(mark, QStringLiteral("S")) << log();
+    }
+}
+
+// The run after a write-back finds the source as the write-back left it: it sends nothing to
+// the web, and a web edit made in between reaches the source, whichever side the sync gives
+// priority to. A row the web made itself too.
+TEST_P(RoundTrip, AnEditRightAfterAWriteBackReachesTheSourceAtEitherPriority) {
+    makeSource();
+    ASSERT_TRUE(run()) << log();
+    web("INSERT INTO Articoli (Codice, Note, SyncStatus) VALUES ('W0001', 'dal web', 'B')");
+    ASSERT_TRUE(run()) << log();
+    const auto before = sourceRows();
+    ASSERT_EQ(before.size(), kRoundTripRows + 1) << log();
+    for (const int priority : {0, 1}) {
+        sync().setPriorità(priority);
+        ASSERT_TRUE(sync().Salva());
+        webNotes(QStringLiteral("'prima %1'").arg(priority));
+        ASSERT_TRUE(run()) << log();
+        const QString second = QStringLiteral("seconda %1").arg(priority);
+        webNotes(u'\'' + second + u'\'');
+        ui_.log.clear();
+        ASSERT_TRUE(run()) << log();
+        EXPECT_TRUE(ui_.log.contains(QStringLiteral("Record inviati al WEB: 0;")))
+            << "priority " << priority << "\n"
+            << log();
+        EXPECT_EQ(sourceRows(), withNotes(before, [&](const QString&) { return second; }))
+            << "priority " << priority << "\n"
+            << log();
+        for (const QString& row : webNotesByKey()) {
+            EXPECT_EQ(row, QStringLiteral("S|") + second) << "priority " << priority << "\n"
+                                                          << log();
+        }
+    }
+}
+
+// A web deletion made right after a write-back reaches the source.
+TEST_P(RoundTrip, ADeletionRightAfterAWriteBackReachesTheSource) {
+    makeSource();
+    ASSERT_TRUE(run()) << log();
+    webNotes(QStringLiteral("'prima'"));
+    ASSERT_TRUE(run()) << log();
+    web("UPDATE Articoli SET SyncStatus = 'E'");
+    ASSERT_TRUE(run()) << log();
+    EXPECT_TRUE(sourceRows().isEmpty()) << log();
+    EXPECT_TRUE(webMarks().isEmpty()) << log();
+}
+
+// A row the web marks changed without changing anything is settled: the source already
+// holds its values, and no run warns of it.
+TEST_P(RoundTrip, ARowMarkedChangedWithoutAChangeIsSettled) {
+    makeSource();
+    const auto before = sourceRows();
+    ASSERT_TRUE(run()) << log();
+    web("UPDATE Articoli SET SyncStatus = 'V'");
+    ui_.log.clear();
+    ASSERT_TRUE(run()) << log();
+    EXPECT_FALSE(ui_.log.contains(QStringLiteral("Nessun record del server"))) << log();
+    EXPECT_EQ(sourceRows(), before) << log();
     for (const QString& mark : webMarks()) {
         EXPECT_EQ(mark, QStringLiteral("S")) << log();
     }
