@@ -23,17 +23,35 @@ void PrintTo(const RoundTripCase& c, std::ostream* os) {
 }
 
 // One source column: its declared type, the SQL that reads it back as text (%1 the column,
-// so that a value is compared as the source spells it), and its values row by row (SQL
-// literals, "NULL" for none).
+// so that a value is compared as the source spells it), its values row by row (SQL
+// literals, "NULL" for none), and, where it is checked, the web's value of each row as the
+// web's database spells it ("~" for Null).
 struct RoundTripColumn {
     const char* name;
     const char* type;
     const char* asText;
     QStringList values;
+    QStringList web = {};
 };
 
 // Every row holds the key, the text "Note" and one value of each column.
 QList<RoundTripColumn> columnsOf(RoundTripSource kind) {
+    if (kind == RoundTripSource::SqliteOdbc) {
+        // A Boolean kept as text, which SQLite's ODBC driver cannot give as a bit.
+        QList<RoundTripColumn> columns = columnsOf(RoundTripSource::SqliteFile);
+        // The driver itself gives a double with 15 digits, as its text and as a double.
+        for (RoundTripColumn& c : columns) {
+            if (QLatin1String(c.name) == QLatin1String("Esatto")) {
+                c.web.clear();
+            }
+        }
+        columns.append({"Testuale",
+                        "boolean",
+                        "quote(%1)",
+                        {"'true'", "'false'", "'yes'", "NULL"},
+                        {"-1", "0", "-1", "~"}});
+        return columns;
+    }
     switch (kind) {
         case RoundTripSource::SqliteFile:
         case RoundTripSource::SqliteOdbc:
@@ -66,7 +84,8 @@ QList<RoundTripColumn> columnsOf(RoundTripSource kind) {
                 {"Esatto",
                  "double",
                  "quote(%1)",
-                 {"0.30000000000000004", "9007199254740992", "NULL", "-0.1"}},
+                 {"0.30000000000000004", "9007199254740992", "NULL", "-0.1"},
+                 {"0.30000000000000004", "9.007199254740992e15", "~", "-0.1"}},
                 {"Antico",
                  "datetime",
                  "quote(%1)",
@@ -399,12 +418,13 @@ TEST_P(RoundTrip, AChangedDayAndTimeOfDayReachTheSourceInTheirOwnForm) {
     makeSource();
     ASSERT_TRUE(run()) << log();
     web("UPDATE Articoli SET SyncStatus = 'V', Giorno = '2021-05-06', Ora = '1899-12-30 "
-        "14:15:16' WHERE Codice = 'K0001'");
+        "14:15:16', Quando = '1850-03-04 05:06:07' WHERE Codice = 'K0001'");
     ASSERT_TRUE(run()) << log();
     QString read;
     for (const RoundTripColumn& c : columnsOf(kind())) {
         if (QLatin1String(c.name) == QLatin1String("Giorno") ||
-            QLatin1String(c.name) == QLatin1String("Ora")) {
+            QLatin1String(c.name) == QLatin1String("Ora") ||
+            QLatin1String(c.name) == QLatin1String("Quando")) {
             read += (read.isEmpty() ? QString() : QStringLiteral(", ")) +
                     QString::fromLatin1(c.asText).arg(QLatin1String(c.name));
         }
@@ -416,6 +436,30 @@ TEST_P(RoundTrip, AChangedDayAndTimeOfDayReachTheSourceInTheirOwnForm) {
     auto unquoted = [](QString text) { return text.remove(u'\''); };
     EXPECT_EQ(unquoted(q.value(0).toString()), QStringLiteral("2021-05-06")) << log();
     EXPECT_EQ(unquoted(q.value(1).toString()), QStringLiteral("14:15:16")) << log();
+    // A date and time as the source's own type spells it, without a fraction it never had.
+    EXPECT_EQ(unquoted(q.value(2).toString()), kind() == RoundTripSource::MariaDb
+                                                   ? QStringLiteral("1850-03-04 05:06:07.000")
+                                                   : QStringLiteral("1850-03-04 05:06:07"))
+        << log();
+}
+
+// The web gets every value as the source holds it, through any driver.
+TEST_P(RoundTrip, TheWebGetsTheSourcesValues) {
+    makeSource();
+    ASSERT_TRUE(run()) << log();
+    for (const RoundTripColumn& c : columnsOf(kind())) {
+        if (c.web.isEmpty()) {
+            continue;
+        }
+        QSqlQuery q(QSqlDatabase::database(webConnection_));
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT CAST(%1 AS CHAR) FROM Articoli ORDER BY Codice")
+                               .arg(QLatin1String(c.name))));
+        QStringList values;
+        while (q.next()) {
+            values.append(q.value(0).isNull() ? QStringLiteral("~") : q.value(0).toString());
+        }
+        EXPECT_EQ(values, c.web) << c.name << "\n" << log();
+    }
 }
 
 const RoundTripCase kRoundTripCases[] = {
