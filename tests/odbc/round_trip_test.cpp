@@ -1,3 +1,4 @@
+#include <QRegularExpression>
 #include <ctime>
 
 #include "tests/odbc/odbc_sources.h"
@@ -366,11 +367,11 @@ TEST_P(RoundTrip, AnEditRightAfterAWriteBackReachesTheSourceAtEitherPriority) {
         sync().setPriorità(priority);
         ASSERT_TRUE(sync().Salva());
         webNotes(QStringLiteral("'prima %1'").arg(priority));
-        ASSERT_TRUE(run()) << log();
+        ASSERT_TRUE(run(priority)) << log();
         const QString second = QStringLiteral("seconda %1").arg(priority);
         webNotes(u'\'' + second + u'\'');
         ui_.log.clear();
-        ASSERT_TRUE(run()) << log();
+        ASSERT_TRUE(run(priority)) << log();
         EXPECT_TRUE(ui_.log.contains(QStringLiteral("Record inviati al WEB: 0;")))
             << "priority " << priority << "\n"
             << log();
@@ -381,6 +382,36 @@ TEST_P(RoundTrip, AnEditRightAfterAWriteBackReachesTheSourceAtEitherPriority) {
             EXPECT_EQ(row, QStringLiteral("S|") + second) << "priority " << priority << "\n"
                                                           << log();
         }
+    }
+}
+
+// After a write-back, a real change of the same row on both sides goes by the sync's
+// priority; a web edit the source's priority discards is named in the log.
+TEST_P(RoundTrip, ARealChangeOnBothSidesAfterAWriteBackGoesByThePriority) {
+    makeSource();
+    ASSERT_TRUE(run()) << log();
+    webNotes(QStringLiteral("'prima'"));
+    ASSERT_TRUE(run()) << log();
+    for (const int priority : {0, 1}) {
+        sync().setPriorità(priority);
+        ASSERT_TRUE(sync().Salva());
+        const QString fromSource = QStringLiteral("fonte %1").arg(priority);
+        const QString fromWeb = QStringLiteral("web %1").arg(priority);
+        sourceExec(QStringLiteral("UPDATE Articoli SET Note = '%1' WHERE Codice = 'K0001'")
+                       .arg(fromSource));
+        web(QStringLiteral("UPDATE Articoli SET SyncStatus = 'V', Note = '%1' WHERE Codice = "
+                           "'K0001'")
+                .arg(fromWeb));
+        ui_.log.clear();
+        ASSERT_TRUE(run(priority)) << log();
+        const QString winner = priority == 0 ? fromSource : fromWeb;
+        EXPECT_EQ(sourceRows().value(key(1)).section(u'|', 0, 0), winner) << log();
+        EXPECT_EQ(webNotesByKey().value(key(1)), QStringLiteral("S|") + winner) << log();
+        static const QRegularExpression named(
+            QStringLiteral("Modifiche del WEB scartate dalla regola dei conflitti \\(vince la "
+                           "fonte\\):\\s+Codice = K0001;"),
+            QRegularExpression::CaseInsensitiveOption);  // PostgreSQL's names are lower case
+        EXPECT_EQ(ui_.log.contains(named), priority == 0) << log();
     }
 }
 
