@@ -9,6 +9,10 @@
 #include "corvane/engine/stored_form.h"
 #include "corvane/writeback/row_statements.h"
 
+namespace platform::ado {
+class Recordset;
+}
+
 // The local copy's values of a source row, as the next exploration would store them: the row
 // is read by its key as the exploration reads the source (a recordset, with its own reads of
 // floating-point numbers, times and time stamps), and each value takes the export's form.
@@ -26,7 +30,21 @@ class StoredSourceRow {
     // nullopt when the row cannot be read or is not there, or a value has no stored form.
     std::optional<QVariantList> read(const QSqlDatabase& source, const QVariantList& values) const;
 
+    // The same for many rows, read a hundred to a statement; a row whose key the source
+    // gives back in another form (letter case, trailing blanks, as its own comparison
+    // allows) is read alone. `failed`, when given, is set when a statement failed.
+    QList<std::optional<QVariantList>> readAll(const QSqlDatabase& source,
+                                               const QList<QVariantList>& rows,
+                                               bool* failed = nullptr) const;
+
   private:
+    std::optional<QVariantList> storedRow(const platform::ado::Recordset& rows) const;
+    // The key columns' values of a web row in their stored form, to find its source row
+    // among the rows of a statement.
+    std::optional<QVariantList> storedKey(const QVariantList& values) const;
+    QVariantList keyOf(const QVariantList& stored) const;
+    static QString keyText(const QVariantList& key);
+
     RowStatementContext context_;
     StoredForm form_;
 };

@@ -489,7 +489,6 @@ void RowWriteBack::applyRows(const QList<WebRow>& rows) {
                  source.LastError() + QLatin1Char(')'));
     }
     QSqlDatabase db = source.Database();
-    const StoredSourceRow storedRow(context_);
     QList<WebRow> applied;
     for (int i = 0; i < statements.size(); ++i) {
         RowStatement s = statements[i];
@@ -539,20 +538,18 @@ void RowWriteBack::applyRows(const QList<WebRow>& rows) {
             outcome_.someRowsNotWritten = true;
             continue;
         }
-        WebRow written = row;
-        if (s.kind != QLatin1String("D")) {
-            // Read inside the transaction: the row as this statement left it, whatever
-            // another program writes after the commit. A read the source refuses must not
-            // end the transaction (some databases end it at any failed statement).
-            RowSavepoint reading(db, inTransaction);
-            written.stored = storedRow.read(db, row.values);
-            if (written.stored) {
-                reading.keep();
-            } else {
-                reading.undo();
-            }
+        applied.append(row);
+    }
+    {
+        // The written rows as the statements left them, read inside the transaction,
+        // whatever another program writes after the commit. A read the source refuses must
+        // not end the transaction (some databases end it at any failed statement).
+        RowSavepoint reading(db, inTransaction);
+        if (readStoredForms(db, applied)) {
+            reading.keep();
+        } else {
+            reading.undo();
         }
-        applied.append(std::move(written));
     }
     if (inTransaction && !source.CommitTrans()) {
         fail(QStringLiteral("SyncDataToServer: ") + source.LastError());
@@ -613,13 +610,12 @@ void RowWriteBack::restoreLocalCopy(const QList<WebRow>& webRows) {
     }
     // The source's values go into the local copy in the form the exploration stores them,
     // so that the next exploration finds the row unchanged and the web's change comes again.
-    const StoredSourceRow storedRow(context_);
+    readStoredForms(source.Database(), changes);
     for (const WebRow& row : changes) {
-        std::optional<QVariantList> stored = storedRow.read(source.Database(), row.values);
-        if (!stored) {
+        if (!row.stored) {
             continue;
         }
-        QVariantList values = std::move(*stored);
+        QVariantList values = *row.stored;
         if (store) {
             restoreStoreRow(*store, values, row);
             continue;
@@ -645,11 +641,37 @@ QString RowWriteBack::storedAssignments(const QVariantList& stored, bool withKey
     return assignments;
 }
 
+namespace {
+
+bool lacksStoredForm(const WebRow& row) {
+    return row.status != QLatin1String("D") && !row.stored;
+}
+
+}  // namespace
+
+bool RowWriteBack::readStoredForms(const QSqlDatabase& source, QList<WebRow>& rows) const {
+    QList<QVariantList> values;
+    QList<qsizetype> at;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (lacksStoredForm(rows[i])) {
+            values.append(rows[i].values);
+            at.append(i);
+        }
+    }
+    if (values.isEmpty()) {
+        return true;
+    }
+    bool failed = false;
+    const QList<std::optional<QVariantList>> stored =
+        StoredSourceRow(context_).readAll(source, values, &failed);
+    for (qsizetype k = 0; k < at.size(); ++k) {
+        rows[at[k]].stored = stored.value(k);
+    }
+    return !failed;
+}
+
 void RowWriteBack::readStoredRows(QList<WebRow>& applied) {
-    const auto lacking = [](const WebRow& row) {
-        return row.status != QLatin1String("D") && !row.stored;
-    };
-    if (std::none_of(applied.begin(), applied.end(), lacking)) {
+    if (std::none_of(applied.begin(), applied.end(), lacksStoredForm)) {
         return;
     }
     platform::ado::Connection source;
@@ -657,12 +679,7 @@ void RowWriteBack::readStoredRows(QList<WebRow>& applied) {
         return;  // the rows are settled without their stored form, as the web sent them
     }
     const platform::ado::DriverLocaleScope driverLocale;
-    const StoredSourceRow storedRow(context_);
-    for (WebRow& row : applied) {
-        if (lacking(row)) {
-            row.stored = storedRow.read(source.Database(), row.values);
-        }
-    }
+    readStoredForms(source.Database(), applied);
 }
 
 void RowWriteBack::restoreStoreRow(ServerSession& store, const QVariantList& sourceValues,

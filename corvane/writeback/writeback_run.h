@@ -81,6 +81,9 @@ class RowWriteBack {
     // Reads the stored form of the applied new and changed rows that lack it, from the
     // source as committed.
     void readStoredRows(QList<WebRow>& applied);
+    // Reads the stored form of those `rows` (new and changed) that lack it from `source`;
+    // false when a read failed.
+    bool readStoredForms(const QSqlDatabase& source, QList<WebRow>& rows) const;
     void settleLocalCopy(const QList<WebRow>& applied);
     void settleStoreCopy(const QList<WebRow>& applied);
     void restoreStoreRow(ServerSession& store, const QVariantList& sourceValues, const WebRow& row);
