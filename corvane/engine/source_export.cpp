@@ -55,6 +55,17 @@ QTime timeOfDayToTheSecond(const QString& text) {
     return QTime(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
 }
 
+std::optional<QVariant> exportedFieldValue(platform::ado::DataType fieldType,
+                                           const QVariant& value) {
+    if (fieldType != adDBTime || value.typeId() != QMetaType::QString) {
+        return value;
+    }
+    // A time of day with a fraction of a second goes to the second, as the web's DATETIME
+    // holds it.
+    const QTime ofDay = timeOfDayToTheSecond(value.toString());
+    return ofDay.isValid() ? std::optional<QVariant>(ofDay) : std::nullopt;
+}
+
 QString exportDatePattern() {
     // The file is the program's own: a pattern that carries every part of a date and time
     // unambiguously, whatever pattern the sync declares ("yy", "d" or no seconds would
@@ -161,16 +172,14 @@ QString saveRecordsetSourceIntoTextFile(const SyncSettings& sync, Connection& so
                 QVariant value = fields[i]->Value();
                 // A time the recordset could not make a time of day (838:59:59, -00:00:01,
                 // 24:00:00) has no web DATETIME to hold it: the run stops rather than send
-                // another value. A time of day with a fraction of a second goes to the second,
-                // as the web's DATETIME holds it.
-                if (fields[i]->Type() == adDBTime && value.typeId() == QMetaType::QString) {
-                    const QTime ofDay = timeOfDayToTheSecond(value.toString());
-                    if (!ofDay.isValid()) {
-                        return failed(unheldTimeText(sync.ID_Specifica, rowKey(), columns[i].name,
-                                                     value.toString()));
-                    }
-                    value = ofDay;
+                // another value.
+                const std::optional<QVariant> exported =
+                    exportedFieldValue(fields[i]->Type(), value);
+                if (!exported) {
+                    return failed(unheldTimeText(sync.ID_Specifica, rowKey(), columns[i].name,
+                                                 value.toString()));
                 }
+                value = *exported;
                 const auto spelled = exportValueText(columns[i].type, keyColumn[i], value);
                 if (!spelled) {
                     // The row named by its key, which the person can find in the source.

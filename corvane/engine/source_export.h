@@ -2,9 +2,13 @@
 
 #include <QString>
 #include <QTime>
+#include <QVariant>
+
+#include <optional>
 
 #include "corvane/engine/sync_table.h"
 #include "corvane/engine/unheld_texts.h"
+#include "platform/ado/ado_types.h"
 
 namespace platform::ado {
 class Connection;
@@ -36,6 +40,12 @@ QTime timeOfDayToTheSecond(const QString& text);
 
 QString unheldTimeText(const QString& sync, const QString& key, const QString& column,
                        const QString& value);
+
+// A source value as the export takes it from a recordset field of ADO type `fieldType`: a time
+// of day read as text goes to the second (a QTime), as the web's DATETIME holds it; nullopt
+// for a time no time of day holds. Any other value as it is.
+std::optional<QVariant> exportedFieldValue(platform::ado::DataType fieldType,
+                                           const QVariant& value);
 
 // The date pattern the export writes and declares: "yyyy-mm-dd hh:nn:ss".
 QString exportDatePattern();

@@ -27,3 +27,10 @@ std::optional<QVariant> StoredForm::of(qsizetype column, const QVariant& sourceV
     return platform::jet::textFieldValue(*schema_, schema_->fields[column],
                                          platform::toAnsi(spelled->text), spelled->quoted);
 }
+
+std::optional<QVariant> StoredForm::ofField(qsizetype column, int fieldType,
+                                            const QVariant& fieldValue) const {
+    const std::optional<QVariant> exported =
+        exportedFieldValue(static_cast<platform::ado::DataType>(fieldType), fieldValue);
+    return exported ? of(column, *exported) : std::nullopt;
+}

@@ -20,6 +20,10 @@ class StoredForm {
     // The local copy's value of `sourceValue` in column `column`; nullopt when the export
     // cannot carry it (it then stops the exploration itself).
     std::optional<QVariant> of(qsizetype column, const QVariant& sourceValue) const;
+    // The same for a value as a recordset field of ADO type `fieldType` gives it, which the
+    // exploration reads the source with (a time of day read as text goes to the second).
+    std::optional<QVariant> ofField(qsizetype column, int fieldType,
+                                    const QVariant& fieldValue) const;
 
   private:
     QList<SyncColumn> columns_;

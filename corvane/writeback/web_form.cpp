@@ -1,5 +1,6 @@
 #include "corvane/writeback/web_form.h"
 
+#include "corvane/engine/source_export.h"
 #include "corvane/writeback/value_literals.h"
 #include "platform/codec/cp1252.h"
 
@@ -10,6 +11,20 @@ namespace {
 // The web keeps whole seconds: the exchange writes no fraction.
 QDateTime toTheSecond(const QDateTime& when) {
     return when.addMSecs(-when.time().msec());
+}
+
+// A source's date or time as a date-time: a time of day that the source's driver gives as
+// text with a fraction of a second ("12:34:56.789") lies on the day the web gives times,
+// as the exploration sends it.
+QDateTime sourceDateTimeOf(const QVariant& value) {
+    const QDateTime when = dateTimeOf(value);
+    if (when.isValid() || value.typeId() != QMetaType::QString) {
+        return when;
+    }
+    const QTime ofDay = timeOfDayToTheSecond(value.toString().trimmed());
+    return ofDay.isValid() ? dateTimeOf(QStringLiteral("1899-12-30 ") +
+                                        ofDay.toString(QStringLiteral("HH:mm:ss")))
+                           : when;
 }
 
 // Whether a Boolean value is true, in any of the forms it reaches the write-back: a bool, a
@@ -115,7 +130,7 @@ QVariant webFormOf(const QVariant& sourceValue, const WriteBackColumn& column) {
             return text;
         }
         case TypeGroup::Date: {
-            const QDateTime when = dateTimeOf(sourceValue);
+            const QDateTime when = sourceDateTimeOf(sourceValue);
             return when.isValid() ? QVariant(toTheSecond(when)) : sourceValue;
         }
         default:

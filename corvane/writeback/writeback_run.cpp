@@ -29,6 +29,7 @@
 #include "corvane/writeback/query_table.h"
 #include "corvane/writeback/row_savepoint.h"
 #include "corvane/writeback/row_selection.h"
+#include "corvane/writeback/stored_source_row.h"
 #include "corvane/writeback/web_form.h"
 #include "platform/ado/bound_command.h"
 #include "platform/ado/connection.h"
@@ -60,16 +61,6 @@ QString keyPlaceholders(const QList<WriteBackColumn>& columns, NameOf nameOf) {
         }
     }
     return terms.join(QStringLiteral(" AND "));
-}
-
-QList<platform::ado::DataType> keyTypes(const QList<WriteBackColumn>& columns) {
-    QList<platform::ado::DataType> out;
-    for (const WriteBackColumn& c : columns) {
-        if (c.isKey) {
-            out.append(c.type);
-        }
-    }
-    return out;
 }
 
 QVariantList keyValues(const QList<WriteBackColumn>& columns, const WebRow& row) {
@@ -536,9 +527,11 @@ void RowWriteBack::applyRows(const QList<WebRow>& rows) {
             continue;
         }
         savepoint.keep();
-        if (s.kind == QLatin1String("U") && affected == 0) {
+        if (s.kind == QLatin1String("U") && affected == 0 && current.count == 0) {
             // The source has no row of that key (or not with the sync's default values):
-            // the change did not arrive; the web row keeps its mark and is reported.
+            // the change did not arrive; the web row keeps its mark and is reported. A row
+            // the source holds and that counts as unchanged (some drivers, MariaDB's, count
+            // only the rows a change altered) already holds the web's values.
             WriteLog(runText("strmsg29", QStringLiteral("Nessun record del server corrisponde "
                                                         "alla modifica seguente:")) +
                      QStringLiteral("\r\n") + s.text);
@@ -546,6 +539,17 @@ void RowWriteBack::applyRows(const QList<WebRow>& rows) {
             continue;
         }
         applied.append(row);
+    }
+    {
+        // The written rows as the statements left them, read inside the transaction,
+        // whatever another program writes after the commit. A read the source refuses must
+        // not end the transaction (some databases end it at any failed statement).
+        RowSavepoint reading(db, inTransaction);
+        if (readStoredForms(db, applied)) {
+            reading.keep();
+        } else {
+            reading.undo();
+        }
     }
     if (inTransaction && !source.CommitTrans()) {
         fail(QStringLiteral("SyncDataToServer: ") + source.LastError());
@@ -584,20 +588,13 @@ void RowWriteBack::restoreLocalCopy(const QList<WebRow>& webRows) {
         return;
     }
     const platform::ado::DriverLocaleScope driverLocale;
-    QStringList sourceColumns, assignments;
+    QStringList assignments;
     for (const WriteBackColumn& c : context_.columns) {
-        sourceColumns.append(context_.style.columnName(c.sourceName));
         assignments.append(QLatin1Char('[') + c.webName + QStringLiteral("] = ?"));
     }
-    const QString condition = keyPlaceholders(context_.columns, [this](const WriteBackColumn& c) {
-        return context_.style.columnName(c.sourceName);
-    });
     const QString localCondition = keyPlaceholders(context_.columns, [](const WriteBackColumn& c) {
         return QLatin1Char('[') + c.webName + QLatin1Char(']');
     });
-    const QString read = QStringLiteral("SELECT ") + sourceColumns.join(QStringLiteral(", ")) +
-                         QStringLiteral(" FROM ") + context_.table + QStringLiteral(" WHERE ") +
-                         condition;
     const QString write = QStringLiteral("UPDATE [") + sync_.ID_Specifica() +
                           QStringLiteral("] SET SyncStatus = 'S', ") +
                           assignments.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") +
@@ -613,25 +610,12 @@ void RowWriteBack::restoreLocalCopy(const QList<WebRow>& webRows) {
     }
     // The source's values go into the local copy in the form the exploration stores them,
     // so that the next exploration finds the row unchanged and the web's change comes again.
-    QList<SyncColumn> stored;
-    QList<bool> isKey;
-    for (const WriteBackColumn& c : context_.columns) {
-        stored.append(SyncColumn{c.webName, static_cast<int>(c.type), c.definedSize});
-        isKey.append(c.isKey);
-    }
-    const StoredForm storedForm(stored, isKey);
+    readStoredForms(source.Database(), changes);
     for (const WebRow& row : changes) {
-        platform::ado::BoundCommand q(source.Database());
-        if (!execBound(q, read, keyValues(context_.columns, row), keyTypes(context_.columns),
-                       false) ||
-            !q.Next()) {
+        if (!row.stored) {
             continue;
         }
-        QVariantList values;
-        for (int i = 0; i < context_.columns.size(); ++i) {
-            const QVariant value = sourceFormOf(q.Value(i), context_.columns[i]);
-            values.append(storedForm.of(i, value).value_or(value));
-        }
+        QVariantList values = *row.stored;
         if (store) {
             restoreStoreRow(*store, values, row);
             continue;
@@ -645,19 +629,65 @@ void RowWriteBack::restoreLocalCopy(const QList<WebRow>& webRows) {
     }
 }
 
+QString RowWriteBack::storedAssignments(const QVariantList& stored, bool withKey) const {
+    QString assignments;
+    for (int i = 0; i < context_.columns.size(); ++i) {
+        const WriteBackColumn& c = context_.columns[i];
+        if (withKey || !c.isKey) {
+            assignments += QStringLiteral(", [") + c.webName + QStringLiteral("] = ") +
+                           QuerySyntax(stored.value(i), c.type, LiteralStyle::brackets());
+        }
+    }
+    return assignments;
+}
+
+namespace {
+
+bool lacksStoredForm(const WebRow& row) {
+    return row.status != QLatin1String("D") && !row.stored;
+}
+
+}  // namespace
+
+bool RowWriteBack::readStoredForms(const QSqlDatabase& source, QList<WebRow>& rows) const {
+    QList<QVariantList> values;
+    QList<qsizetype> at;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (lacksStoredForm(rows[i])) {
+            values.append(rows[i].values);
+            at.append(i);
+        }
+    }
+    if (values.isEmpty()) {
+        return true;
+    }
+    bool failed = false;
+    const QList<std::optional<QVariantList>> stored =
+        StoredSourceRow(context_).readAll(source, values, &failed);
+    for (qsizetype k = 0; k < at.size(); ++k) {
+        rows[at[k]].stored = stored.value(k);
+    }
+    return !failed;
+}
+
+void RowWriteBack::readStoredRows(QList<WebRow>& applied) {
+    if (std::none_of(applied.begin(), applied.end(), lacksStoredForm)) {
+        return;
+    }
+    platform::ado::Connection source;
+    if (!source.Open(connectionString_, user_, password_)) {
+        return;  // the rows are settled without their stored form, as the web sent them
+    }
+    const platform::ado::DriverLocaleScope driverLocale;
+    readStoredForms(source.Database(), applied);
+}
+
 void RowWriteBack::restoreStoreRow(ServerSession& store, const QVariantList& sourceValues,
                                    const WebRow& row) {
     QString sql;
     try {
-        QStringList assignments;
-        for (int i = 0; i < context_.columns.size(); ++i) {
-            assignments.append(QLatin1Char('[') + context_.columns[i].webName +
-                               QStringLiteral("] = ") +
-                               QuerySyntax(sourceValues.value(i), context_.columns[i].type,
-                                           LiteralStyle::brackets()));
-        }
         sql = QStringLiteral("UPDATE [") + sync_.ID_Specifica() +
-              QStringLiteral("] SET SyncStatus = 'S', ") + assignments.join(QStringLiteral(", ")) +
+              QStringLiteral("] SET SyncStatus = 'S'") + storedAssignments(sourceValues, true) +
               QStringLiteral(" WHERE ") + keyLiterals(context_.columns, row);
     } catch (const CorvaneError& e) {
         WriteLog(QStringLiteral("SyncDataToServer: ") + e.description);
@@ -681,13 +711,19 @@ void RowWriteBack::settleStoreCopy(const QList<WebRow>& applied) {
     const QString local = QLatin1Char('[') + sync_.ID_Specifica() + QLatin1Char(']');
     for (const WebRow& row : applied) {
         QString sql;
+        QString stored;
+        try {
+            stored = row.stored ? storedAssignments(*row.stored, false) : QString();
+        } catch (const CorvaneError&) {
+            // A value without literal: the row is settled as the web sent it.
+        }
         try {
             const QString condition = keyLiterals(context_.columns, row);
             sql =
                 row.status == QLatin1String("D")
                     ? QStringLiteral("DELETE FROM ") + local + QStringLiteral(" WHERE ") + condition
-                    : QStringLiteral("UPDATE ") + local +
-                          QStringLiteral(" SET SyncStatus = 'S' WHERE ") + condition;
+                    : QStringLiteral("UPDATE ") + local + QStringLiteral(" SET SyncStatus = 'S'") +
+                          stored + QStringLiteral(" WHERE ") + condition;
         } catch (const CorvaneError& e) {
             error = e.description;
         }
@@ -718,16 +754,33 @@ void RowWriteBack::settleLocalCopy(const QList<WebRow>& applied) {
     const QString condition = keyPlaceholders(context_.columns, [](const WriteBackColumn& c) {
         return QLatin1Char('[') + c.webName + QLatin1Char(']');
     });
-    QList<platform::ado::DataType> keyTypes;
+    QStringList assignments;
+    for (const WriteBackColumn& c : context_.columns) {
+        if (!c.isKey) {
+            assignments.append(QStringLiteral(", [") + c.webName + QStringLiteral("] = ?"));
+        }
+    }
     platform::jet::beginWriteTransaction(store);
     for (const WebRow& row : applied) {
         QSqlQuery q(store);
+        // A row that reached the source takes the source's values in their stored form, as
+        // the next exploration finds them, in every column, the ones the web left alone too.
+        QVariantList values;
+        if (row.stored) {
+            for (int i = 0; i < context_.columns.size(); ++i) {
+                if (!context_.columns[i].isKey) {
+                    values.append(row.stored->value(i));
+                }
+            }
+        }
+        values += keyValues(context_.columns, row);
         const QString sql =
             row.status == QLatin1String("D")
                 ? QStringLiteral("DELETE FROM ") + local + QStringLiteral(" WHERE ") + condition
-                : QStringLiteral("UPDATE ") + local +
-                      QStringLiteral(" SET SyncStatus = 'S' WHERE ") + condition;
-        if (!execBound(q, sql, keyValues(context_.columns, row), keyTypes, false)) {
+                : QStringLiteral("UPDATE ") + local + QStringLiteral(" SET SyncStatus = 'S'") +
+                      (row.stored ? assignments.join(QString()) : QString()) +
+                      QStringLiteral(" WHERE ") + condition;
+        if (!execBound(q, sql, values, {}, false)) {
             store.rollback();
             fail(QStringLiteral("SyncDataToServer: ") + q.lastError().text() +
                  QStringLiteral("\r\n") + sql);
@@ -841,6 +894,7 @@ WriteBackOutcome RowWriteBack::Start() {
         applyRows(rows);
         outcome_.rowsNotWritten =
             std::count_if(rows.begin(), rows.end(), AsksTheSource) - applied_.size();
+        readStoredRows(applied_);
         settleLocalCopy(applied_);
         settleWeb(applied_);
         restoreLocalCopy(webRows);

@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <optional>
+
 #include "corvane/engine/sync_services.h"
 #include "corvane/writeback/row_statements.h"
 
@@ -21,6 +23,9 @@ class Connection;
 struct WebRow {
     QString status;
     QVariantList values;
+    // Once a new or changed row has reached the source: the source row's values as the
+    // local copy stores them (StoredSourceRow), when they could be read.
+    std::optional<QVariantList> stored = std::nullopt;
 };
 
 // The write-back of one run of one sync: the web rows of origin "Rem" (of the shadow
@@ -73,9 +78,18 @@ class RowWriteBack {
     // reads and writes them.
     bool readStoreRows(const QString& sql, const QString& workTable, QList<WebRow>* rows,
                        QString* error);
+    // Reads the stored form of the applied new and changed rows that lack it, from the
+    // source as committed.
+    void readStoredRows(QList<WebRow>& applied);
+    // Reads the stored form of those `rows` (new and changed) that lack it from `source`;
+    // false when a read failed.
+    bool readStoredForms(const QSqlDatabase& source, QList<WebRow>& rows) const;
     void settleLocalCopy(const QList<WebRow>& applied);
     void settleStoreCopy(const QList<WebRow>& applied);
     void restoreStoreRow(ServerSession& store, const QVariantList& sourceValues, const WebRow& row);
+    // ", [column] = literal" for each column of a stored row (the keys only `withKey`), as
+    // the SQL Server store takes them. Throws CorvaneError for a value without literal.
+    QString storedAssignments(const QVariantList& stored, bool withKey) const;
     void settleWeb(const QList<WebRow>& applied);
     void restoreLocalCopy(const QList<WebRow>& webRows);
     void fail(const QString& text);

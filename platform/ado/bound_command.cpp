@@ -15,6 +15,16 @@
 
 namespace platform::ado {
 
+namespace {
+
+// SQLite's driver writes a bound time stamp with a fraction of a second, ".000" included,
+// into a column that keeps text.
+bool writesStampsWithFraction(SQLHDBC connection) {
+    return odbcDriverName(connection).contains("sqlite3odbc");
+}
+
+}  // namespace
+
 // A statement handle of the connection, with the buffers of its bound values, which the
 // driver reads when the statement runs.
 struct BoundCommand::Odbc {
@@ -65,6 +75,7 @@ bool BoundCommand::Execute(const QString& sql, const QVariantList& values,
     // Qt's driver has found out whether this ODBC driver takes wide characters.
     const bool wide =
         database_.driver()->hasFeature(QSqlDriver::Unicode) && !miscountsWideTexts(connection);
+    const bool stampsAsText = writesStampsWithFraction(connection);
     const DriverLocaleScope driverLocale;
     auto odbc = std::make_unique<Odbc>();
     odbc->wide = wide;
@@ -79,7 +90,7 @@ bool BoundCommand::Execute(const QString& sql, const QVariantList& values,
     for (std::size_t i = 0; i < odbc->parameters.size(); ++i) {
         OdbcParameter& p = odbc->parameters[i];
         prepareParameter(p, values[static_cast<int>(i)], types.value(static_cast<int>(i), adEmpty),
-                         wide);
+                         wide, stampsAsText);
         if (!SQL_SUCCEEDED(SQLBindParameter(odbc->statement, static_cast<SQLUSMALLINT>(i + 1),
                                             SQL_PARAM_INPUT, p.cType, p.sqlType, p.columnSize,
                                             p.digits, p.data, p.bufferLength, &p.indicator))) {

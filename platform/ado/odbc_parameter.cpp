@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "platform/ado/field_types.h"
+#include "platform/ado/odbc_values.h"
 #include "platform/jet/text_table_dates.h"
 
 namespace platform::ado {
@@ -189,7 +190,8 @@ bool booleanOf(const QVariant& value) {
 
 }  // namespace
 
-void prepareParameter(OdbcParameter& p, const QVariant& value, DataType type, bool wide) {
+void prepareParameter(OdbcParameter& p, const QVariant& value, DataType type, bool wide,
+                      bool stampsAsText) {
     BindAs as = type != adEmpty ? bindAsForType(type) : bindAsForValue(value);
     QByteArray number;
     QDateTime when;
@@ -222,6 +224,10 @@ void prepareParameter(OdbcParameter& p, const QVariant& value, DataType type, bo
             }
             if (!value.isNull() && type == adDBTime && when.date() == QDate(1899, 12, 30)) {
                 prepareTime(p, when.time());
+                break;
+            }
+            if (!value.isNull() && stampsAsText) {
+                prepareText(p, dateTimeText(when), wide);
                 break;
             }
             p.cType = SQL_C_TYPE_TIMESTAMP;

@@ -35,7 +35,10 @@ struct OdbcParameter {
 // in `parameter`. `wide`: the driver takes wide characters. A date column (adDBDate) gets a
 // date without time of day as a date, a time column (adDBTime) a time on the day times are
 // given (30 December 1899) as a time: the driver then writes the column's own form; any
-// other date goes as a date and time.
-void prepareParameter(OdbcParameter& parameter, const QVariant& value, DataType type, bool wide);
+// other date goes as a date and time; with `stampsAsText`, as the text SQLite keeps it in
+// (dateTimeText), for SQLite's driver, which writes a time stamp with a fraction of a second
+// (".000") the value never had.
+void prepareParameter(OdbcParameter& parameter, const QVariant& value, DataType type, bool wide,
+                      bool stampsAsText = false);
 
 }  // namespace platform::ado

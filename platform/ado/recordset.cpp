@@ -132,16 +132,20 @@ QVariant numberFromText(const QVariant& value, const FieldType& fieldType) {
     return digits <= kExactDoubleDigits ? QVariant(number) : QVariant(text);
 }
 
-// SQLite's driver reports a column by its declared type, but SQLite keeps any 64-bit whole
-// number in it.
-bool keepsAnyWholeNumber(SQLHDBC connection) {
+// SQLite's driver reports a column by its declared type, but SQLite keeps any value in it.
+bool isSqliteDriver(SQLHDBC connection) {
     return odbcDriverName(connection).contains("sqlite3odbc");
 }
 
 // How a column of an ODBC statement is read from the statement itself; OdbcRead::Query when
-// Qt's driver reads it.
-OdbcRead statementRead(DataType type, bool wholeNumbersOf64Bits) {
+// Qt's driver reads it. SQLite's driver (`sqlite`) keeps any 64-bit whole number in an
+// integer column, and any value in a Boolean one ("true", "yes"), which it cannot give as a
+// number: such a column is read as its text.
+OdbcRead statementRead(DataType type, bool sqlite) {
+    const bool wholeNumbersOf64Bits = sqlite;
     switch (type) {
+        case adBoolean:
+            return sqlite ? OdbcRead::Utf8Text : OdbcRead::Query;
         case adDouble:
         case adSingle:
             return OdbcRead::Double;
@@ -178,6 +182,13 @@ QVariant Field::Value() const {
         return {};
     }
     const QVariant value = cursor_->value(index_);
+    if (column_.type.type == adBoolean && value.typeId() == QMetaType::QString) {
+        // A Boolean read as its text: a number as the number it is, other text ("true") as
+        // it is, for the reader to judge.
+        bool whole = false;
+        const int number = value.toString().trimmed().toInt(&whole);
+        return whole ? QVariant(number) : value;
+    }
     if (column_.type.type == adTinyInt && value.typeId() == QMetaType::UInt) {
         // Qt's ODBC driver reads every tinyint as an unsigned long: a negative one arrives
         // with its sign bits as a large number, which the 32 bits give back exactly
@@ -226,13 +237,12 @@ bool Recordset::Open(const QString& sql, const QSqlDatabase& database) {
         state->fields.push_back(Field(std::move(columns[i]), static_cast<int>(i), &state->cursor));
     }
     detail::RowCursor& cursor = state->cursor;
-    const bool wholeNumbersOf64Bits =
-        odbcConnection != nullptr && keepsAnyWholeNumber(odbcConnection);
+    const bool sqliteDriver = odbcConnection != nullptr && isSqliteDriver(odbcConnection);
     for (const Field& field : state->fields) {
         cursor.textColumns.push_back(isTextType(field.Type()));
         cursor.statementReads.push_back(odbcConnection == nullptr
                                             ? OdbcRead::Query
-                                            : statementRead(field.Type(), wholeNumbersOf64Bits));
+                                            : statementRead(field.Type(), sqliteDriver));
     }
     if (cursor.utf8Texts) {
         const QSqlRecord record = query.record();

@@ -1,3 +1,4 @@
+#include <QRegularExpression>
 #include <ctime>
 
 #include "tests/odbc/odbc_sources.h"
@@ -23,17 +24,35 @@ void PrintTo(const RoundTripCase& c, std::ostream* os) {
 }
 
 // One source column: its declared type, the SQL that reads it back as text (%1 the column,
-// so that a value is compared as the source spells it), and its values row by row (SQL
-// literals, "NULL" for none).
+// so that a value is compared as the source spells it), its values row by row (SQL
+// literals, "NULL" for none), and, where it is checked, the web's value of each row as the
+// web's database spells it ("~" for Null).
 struct RoundTripColumn {
     const char* name;
     const char* type;
     const char* asText;
     QStringList values;
+    QStringList web = {};
 };
 
 // Every row holds the key, the text "Note" and one value of each column.
 QList<RoundTripColumn> columnsOf(RoundTripSource kind) {
+    if (kind == RoundTripSource::SqliteOdbc) {
+        // A Boolean kept as text, which SQLite's ODBC driver cannot give as a bit.
+        QList<RoundTripColumn> columns = columnsOf(RoundTripSource::SqliteFile);
+        // The driver itself gives a double with 15 digits, as its text and as a double.
+        for (RoundTripColumn& c : columns) {
+            if (QLatin1String(c.name) == QLatin1String("Esatto")) {
+                c.web.clear();
+            }
+        }
+        columns.append({"Testuale",
+                        "boolean",
+                        "quote(%1)",
+                        {"'true'", "'false'", "'yes'", "NULL"},
+                        {"-1", "0", "-1", "~"}});
+        return columns;
+    }
     switch (kind) {
         case RoundTripSource::SqliteFile:
         case RoundTripSource::SqliteOdbc:
@@ -61,6 +80,17 @@ QList<RoundTripColumn> columnsOf(RoundTripSource kind) {
                  "quote(%1)",
                  {"'a' || char(9) || 'b' || char(13, 10) || 'c \"q\" ''x'''", "''", "' lati  '",
                   "NULL"}},
+                {"Acceso", "bit", "quote(%1)", {"1", "-1", "NULL", "0"}},
+                {"Sigla", "char(6)", "quote(%1)", {"'ab  '", "'x '", "NULL", "'abc'"}},
+                {"Esatto",
+                 "double",
+                 "quote(%1)",
+                 {"0.30000000000000004", "9007199254740992", "NULL", "-0.1"},
+                 {"0.30000000000000004", "9.007199254740992e15", "~", "-0.1"}},
+                {"Antico",
+                 "datetime",
+                 "quote(%1)",
+                 {"'1850-03-04 05:06:07'", "NULL", "'1899-12-30 00:00:00'", "NULL"}},
             };
         case RoundTripSource::MariaDb:
             return {
@@ -99,6 +129,8 @@ QList<RoundTripColumn> columnsOf(RoundTripSource kind) {
                  "CAST(%1 AS CHAR)",
                  {"CONCAT('a', CHAR(9), 'b', CHAR(13), CHAR(10), 'c \"q\" ''x''')", "''",
                   "' lati  '", "NULL"}},
+                {"Leggero", "float", "CAST(%1 AS CHAR)", {"99999.99", "16777216", "0.1", "NULL"}},
+                {"Sigla", "varchar(6)", "CAST(%1 AS CHAR)", {"'ab  '", "'x '", "NULL", "'abc'"}},
             };
         case RoundTripSource::Postgres:
             return {
@@ -135,6 +167,12 @@ QList<RoundTripColumn> columnsOf(RoundTripSource kind) {
                  "CAST(%1 AS TEXT)",
                  {"'a' || chr(9) || 'b' || chr(13) || chr(10) || 'c \"q\" ''x'''", "''",
                   "' lati  '", "NULL"}},
+                {"Attimo",
+                 "time",
+                 "CAST(%1 AS TEXT)",
+                 {"'10:11:12.5'", "'12:34:56.789'", "NULL", "'00:00:00.001'"}},
+                {"Soldi", "money", "CAST(%1 AS TEXT)", {"12345.67", "-1.5", "0", "NULL"}},
+                {"Sigla", "varchar(6)", "CAST(%1 AS TEXT)", {"'ab  '", "'x '", "NULL", "'abc'"}},
             };
     }
     return {};
@@ -315,18 +353,109 @@ TEST_P(RoundTrip, ARefusedEditWaitsOnTheWebUntilItIsCorrectedAndThenReachesTheSo
     }
 }
 
+// The run after a write-back finds the source as the write-back left it: it sends nothing to
+// the web, and a web edit made in between reaches the source, whichever side the sync gives
+// priority to. A row the web made itself too.
+TEST_P(RoundTrip, AnEditRightAfterAWriteBackReachesTheSourceAtEitherPriority) {
+    makeSource();
+    ASSERT_TRUE(run()) << log();
+    web("INSERT INTO Articoli (Codice, Note, SyncStatus) VALUES ('W0001', 'dal web', 'B')");
+    ASSERT_TRUE(run()) << log();
+    const auto before = sourceRows();
+    ASSERT_EQ(before.size(), kRoundTripRows + 1) << log();
+    for (const int priority : {0, 1}) {
+        sync().setPriorità(priority);
+        ASSERT_TRUE(sync().Salva());
+        webNotes(QStringLiteral("'prima %1'").arg(priority));
+        ASSERT_TRUE(run(priority)) << log();
+        const QString second = QStringLiteral("seconda %1").arg(priority);
+        webNotes(u'\'' + second + u'\'');
+        ui_.log.clear();
+        ASSERT_TRUE(run(priority)) << log();
+        EXPECT_TRUE(ui_.log.contains(QStringLiteral("Record inviati al WEB: 0;")))
+            << "priority " << priority << "\n"
+            << log();
+        EXPECT_EQ(sourceRows(), withNotes(before, [&](const QString&) { return second; }))
+            << "priority " << priority << "\n"
+            << log();
+        for (const QString& row : webNotesByKey()) {
+            EXPECT_EQ(row, QStringLiteral("S|") + second) << "priority " << priority << "\n"
+                                                          << log();
+        }
+    }
+}
+
+// After a write-back, a real change of the same row on both sides goes by the sync's
+// priority; a web edit the source's priority discards is named in the log.
+TEST_P(RoundTrip, ARealChangeOnBothSidesAfterAWriteBackGoesByThePriority) {
+    makeSource();
+    ASSERT_TRUE(run()) << log();
+    webNotes(QStringLiteral("'prima'"));
+    ASSERT_TRUE(run()) << log();
+    for (const int priority : {0, 1}) {
+        sync().setPriorità(priority);
+        ASSERT_TRUE(sync().Salva());
+        const QString fromSource = QStringLiteral("fonte %1").arg(priority);
+        const QString fromWeb = QStringLiteral("web %1").arg(priority);
+        sourceExec(QStringLiteral("UPDATE Articoli SET Note = '%1' WHERE Codice = 'K0001'")
+                       .arg(fromSource));
+        web(QStringLiteral("UPDATE Articoli SET SyncStatus = 'V', Note = '%1' WHERE Codice = "
+                           "'K0001'")
+                .arg(fromWeb));
+        ui_.log.clear();
+        ASSERT_TRUE(run(priority)) << log();
+        const QString winner = priority == 0 ? fromSource : fromWeb;
+        EXPECT_EQ(sourceRows().value(key(1)).section(u'|', 0, 0), winner) << log();
+        EXPECT_EQ(webNotesByKey().value(key(1)), QStringLiteral("S|") + winner) << log();
+        static const QRegularExpression named(
+            QStringLiteral("Modifiche del WEB scartate dalla regola dei conflitti \\(vince la "
+                           "fonte\\):\\s+Codice = K0001;"),
+            QRegularExpression::CaseInsensitiveOption);  // PostgreSQL's names are lower case
+        EXPECT_EQ(ui_.log.contains(named), priority == 0) << log();
+    }
+}
+
+// A web deletion made right after a write-back reaches the source.
+TEST_P(RoundTrip, ADeletionRightAfterAWriteBackReachesTheSource) {
+    makeSource();
+    ASSERT_TRUE(run()) << log();
+    webNotes(QStringLiteral("'prima'"));
+    ASSERT_TRUE(run()) << log();
+    web("UPDATE Articoli SET SyncStatus = 'E'");
+    ASSERT_TRUE(run()) << log();
+    EXPECT_TRUE(sourceRows().isEmpty()) << log();
+    EXPECT_TRUE(webMarks().isEmpty()) << log();
+}
+
+// A row the web marks changed without changing anything is settled: the source already
+// holds its values, and no run warns of it.
+TEST_P(RoundTrip, ARowMarkedChangedWithoutAChangeIsSettled) {
+    makeSource();
+    const auto before = sourceRows();
+    ASSERT_TRUE(run()) << log();
+    web("UPDATE Articoli SET SyncStatus = 'V'");
+    ui_.log.clear();
+    ASSERT_TRUE(run()) << log();
+    EXPECT_FALSE(ui_.log.contains(QStringLiteral("Nessun record del server"))) << log();
+    EXPECT_EQ(sourceRows(), before) << log();
+    for (const QString& mark : webMarks()) {
+        EXPECT_EQ(mark, QStringLiteral("S")) << log();
+    }
+}
+
 // A day and a time of day the web application changed reach the source's date and time
 // columns as a day and a time of day.
 TEST_P(RoundTrip, AChangedDayAndTimeOfDayReachTheSourceInTheirOwnForm) {
     makeSource();
     ASSERT_TRUE(run()) << log();
     web("UPDATE Articoli SET SyncStatus = 'V', Giorno = '2021-05-06', Ora = '1899-12-30 "
-        "14:15:16' WHERE Codice = 'K0001'");
+        "14:15:16', Quando = '1850-03-04 05:06:07' WHERE Codice = 'K0001'");
     ASSERT_TRUE(run()) << log();
     QString read;
     for (const RoundTripColumn& c : columnsOf(kind())) {
         if (QLatin1String(c.name) == QLatin1String("Giorno") ||
-            QLatin1String(c.name) == QLatin1String("Ora")) {
+            QLatin1String(c.name) == QLatin1String("Ora") ||
+            QLatin1String(c.name) == QLatin1String("Quando")) {
             read += (read.isEmpty() ? QString() : QStringLiteral(", ")) +
                     QString::fromLatin1(c.asText).arg(QLatin1String(c.name));
         }
@@ -338,6 +467,30 @@ TEST_P(RoundTrip, AChangedDayAndTimeOfDayReachTheSourceInTheirOwnForm) {
     auto unquoted = [](QString text) { return text.remove(u'\''); };
     EXPECT_EQ(unquoted(q.value(0).toString()), QStringLiteral("2021-05-06")) << log();
     EXPECT_EQ(unquoted(q.value(1).toString()), QStringLiteral("14:15:16")) << log();
+    // A date and time as the source's own type spells it, without a fraction it never had.
+    EXPECT_EQ(unquoted(q.value(2).toString()), kind() == RoundTripSource::MariaDb
+                                                   ? QStringLiteral("1850-03-04 05:06:07.000")
+                                                   : QStringLiteral("1850-03-04 05:06:07"))
+        << log();
+}
+
+// The web gets every value as the source holds it, through any driver.
+TEST_P(RoundTrip, TheWebGetsTheSourcesValues) {
+    makeSource();
+    ASSERT_TRUE(run()) << log();
+    for (const RoundTripColumn& c : columnsOf(kind())) {
+        if (c.web.isEmpty()) {
+            continue;
+        }
+        QSqlQuery q(QSqlDatabase::database(webConnection_));
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT CAST(%1 AS CHAR) FROM Articoli ORDER BY Codice")
+                               .arg(QLatin1String(c.name))));
+        QStringList values;
+        while (q.next()) {
+            values.append(q.value(0).isNull() ? QStringLiteral("~") : q.value(0).toString());
+        }
+        EXPECT_EQ(values, c.web) << c.name << "\n" << log();
+    }
 }
 
 const RoundTripCase kRoundTripCases[] = {

@@ -103,7 +103,9 @@ TEST_P(StoreWriteBackModes, TheStoresRowsAreWrittenBackAndSettledThere) {
     EXPECT_EQ(
         server_.executed,
         (QStringList{"BEGIN TRANSACTION",
-                     "UPDATE [Articoli] SET SyncStatus = 'S' WHERE [Codice] = 'K0002'",
+                     "UPDATE [Articoli] SET SyncStatus = 'S', [Giorno] = '2021-12-03 "
+                     "23:59:58', [Nome] = 'dallo store', [Nota] = NULL, [Prezzo] = 9.5, [Qta] = "
+                     "2 WHERE [Codice] = 'K0002'",
                      "COMMIT TRANSACTION",
                      "UPDATE [Articoli] SET SyncStatus = 'S', [Codice] = 'K0003', [Giorno] = "
                      "'2021-12-04 23:59:58', [Nome] = 'Articolo 3', [Nota] = NULL, [Prezzo] = "
