@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "corvane/folders/cartelli.h"
+#include "corvane/folders/case_renames.h"
 #include "corvane/folders/dir_sync.h"
 #include "corvane/folders/download_intents.h"
 #include "corvane/folders/folder_names.h"
@@ -187,13 +188,14 @@ void settleKindClashes(const QString& name, const QString& winner) {
 // has the size it was sent with.
 void recordTransfer(const QString& copyTable, const QString& copyName, const QString& originTable,
                     const QString& originName, const QVariant& dtype, const QVariant& time,
-                    std::optional<qint64> sentSize = std::nullopt) {
+                    std::optional<qint64> sentSize = std::nullopt,
+                    const QString& copyStatus = QStringLiteral("H")) {
     execLocal(QStringLiteral("delete from ") + copyTable +
                   QStringLiteral(" where fname = ? and dtype = ?"),
               {copyName, dtype});
     execLocal(QStringLiteral("insert into ") + copyTable +
-                  QStringLiteral(" (fname, last_modif, dtype, status) values (?, ?, ?, 'H')"),
-              {copyName, time, dtype});
+                  QStringLiteral(" (fname, last_modif, dtype, status) values (?, ?, ?, ?)"),
+              {copyName, time, dtype, copyStatus});
     if (sentSize) {
         execLocal(QStringLiteral("update ") + copyTable +
                       QStringLiteral(" set fsize = ? where fname = ? and dtype = ?"),
@@ -404,7 +406,7 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
         execLocal(QStringLiteral("insert into ") + dyncTable +
                   QStringLiteral(" (fname, dtype, status, dove) select fname, dtype, status, "
                                  "'W' from ") +
-                  webTable + QStringLiteral(" where status not in ('S', 'P')"));
+                  webTable + QStringLiteral(" where status not in ('S', 'P', 'R')"));
 
         // The conflict rule: where both sides changed an item, the losing side's change goes.
         SetStatusBar(DirSyncText("strmsg17", QStringLiteral("Risoluzione conflitti")), 0);
@@ -432,6 +434,20 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
                                        "dtype desc, fname asc"));
         qint64 timeValue = 0;
         bool deletionListed = false;
+        // Items renamed here in letter case keep their web rows "R" as they go up, until the
+        // web's copies under the old names are gone.
+        const bool renamesPending = !selectLocal(QStringLiteral("select 1 from ") + webTable +
+                                                 QStringLiteral(" where status = 'R' limit 1"))
+                                         .isEmpty();
+        const auto webCopyStatus = [&](const QString& fname, int dtype) {
+            return renamesPending && !selectLocal(QStringLiteral("select 1 from ") + webTable +
+                                                      QStringLiteral(" where fname = ? and dtype "
+                                                                     "= ? and status = 'R'"),
+                                                  {fname, dtype})
+                                          .isEmpty()
+                       ? QStringLiteral("R")
+                       : QStringLiteral("H");
+        };
         QStringList removedWebFolders;
         const int count = static_cast<int>(changes.size());
         const auto logFailure = [&] {
@@ -481,7 +497,8 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
             if (!failed) {
                 SetStatusBar(ProgressText(p, position, count), 1);
                 recordTransfer(webTable, fname, dirTable, localName, dtype, timeValue,
-                               dtype == 0 ? std::optional<qint64>(sentSize) : std::nullopt);
+                               dtype == 0 ? std::optional<qint64>(sentSize) : std::nullopt,
+                               webCopyStatus(fname, dtype));
                 if (dtype == 0) {
                     keepChangedSinceSent(dirTable, localName, localPath, sending);
                 }
@@ -528,7 +545,7 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
                                 }
                                 SetStatusBar(ProgressText(p, position, count), 1);
                                 recordTransfer(webTable, fname, dirTable, localName, 0, answer,
-                                               data.size());
+                                               data.size(), webCopyStatus(fname, 0));
                                 keepChangedSinceSent(dirTable, localName, localPath, version);
                                 settleUploadNote(name, fname, answer);
                                 KillPoint("small-upload-recorded");  // not committed
@@ -713,6 +730,9 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
         placeHeld();
         sendQueued();
         uploads.finish();
+        if (renamesPending && !SettleLocalRenames(name, cartella.WEBFolder)) {
+            mblnSomeFilesNotSynced = true;
+        }
 
         // The local times of the items written in this run, as the disk has them now.
         WriteLog(DirSyncText("strmsg19", QStringLiteral("Ottenendo la giusta ultima data locale "

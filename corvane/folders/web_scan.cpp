@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "corvane/folders/cartelli.h"
+#include "corvane/folders/case_renames.h"
 #include "corvane/folders/dir_sync.h"
 #include "corvane/folders/download_intents.h"
 #include "corvane/folders/folder_names.h"
@@ -177,6 +178,9 @@ struct StoredWebItem {
     // A file this program began to upload and has not seen arrive whole ("P"): what the web
     // holds under its name is not a change of the web's.
     bool ownUpload = false;
+    // Renamed in letter case on the local side ("R"): what the web holds under the old name is
+    // the kernel's to replace.
+    bool renamedLocally = false;
 
     // Whether the listed `item` is another version than the one recorded: another time, or
     // another size where both are known.
@@ -263,6 +267,44 @@ void adoptLeftUpload(const QString& name, const LeftUpload& left, const std::opt
     }
 }
 
+// What a rename in letter case made on the local side left on the web under the old name is
+// the kernel's to remove once the new name is up: no item of the web's.
+void LeaveOutCopiesRenamedAway(std::vector<WebItem>& items,
+                               const std::vector<StoredWebItem>& stored) {
+    QHash<QString, QString> renamed;
+    for (const StoredWebItem& old : stored) {
+        if (old.renamedLocally) {
+            renamed.insert(kindKey(old.fname, old.dtype), old.fname);
+        }
+    }
+    if (renamed.isEmpty()) {
+        return;
+    }
+    std::erase_if(items, [&](const WebItem& item) {
+        const auto found = renamed.constFind(kindKey(item.fname, item.dtype));
+        return found != renamed.constEnd() && *found != item.fname;
+    });
+}
+
+// The stored web item `old` is listed as `item`, whose name differs in letter case alone: the
+// item was renamed on the web. Its rows and those below it take the new name on both sides;
+// the local item follows on the disk once the scan's rows are committed.
+void recordWebRename(const QString& cartellaName, StoredWebItem& old, const WebItem& item,
+                     std::vector<StoredWebItem>& stored, std::vector<WebRename>& renames) {
+    const QString dirTable = QStringLiteral("dir_") + cartellaName;
+    const auto local = selectLocal(QStringLiteral("select fname from ") + dirTable +
+                                       QStringLiteral(" where fname = ? and dtype = ?"),
+                                   {ToLocalName(old.fname), old.dtype});
+    if (!local.isEmpty()) {
+        const QString localName = local.first().at(0).toString();
+        renames.push_back(WebRename{ToWebName(localName), item.fname});
+        RenameRows(dirTable, localName, ToLocalName(item.fname), old.dtype, QLatin1Char('\\'));
+    }
+    RenameRows(QStringLiteral("web_") + cartellaName, old.fname, item.fname, old.dtype,
+               QLatin1Char('/'));
+    RenameHeldRows(stored, old, item.fname, old.dtype, QLatin1Char('/'));
+}
+
 }  // namespace
 
 bool DirSync_WEBToLocal(Cartella& cartella) {
@@ -300,8 +342,10 @@ bool DirSync_WEBToLocal(Cartella& cartella) {
             stored.push_back(StoredWebItem{
                 name, row.at(1).toLongLong(), dtype,
                 row.at(4).isNull() ? std::nullopt : std::optional<qint64>(row.at(4).toLongLong()),
-                row.at(3).toString() == QLatin1String("P")});
+                row.at(3).toString() == QLatin1String("P"),
+                row.at(3).toString() == QLatin1String("R")});
         }
+        LeaveOutCopiesRenamedAway(items, stored);
         LeaveOutWhatCannotCross(items, unsafe, [&](const QString& name, int dtype) {
             return storedNames.contains(name + QLatin1Char('|') + QString::number(dtype));
         });
@@ -350,6 +394,7 @@ bool DirSync_WEBToLocal(Cartella& cartella) {
         // Looked up once: each look-up is a query.
         const QString prefix = DirSyncText("strmsg7", QStringLiteral("Avanzamento record:"));
         QHash<QString, int> listedNames;
+        std::vector<WebRename> webRenames;
         const int count = static_cast<int>(items.size());
         for (int i = 0; i < count; ++i) {
             const WebItem& item = items[static_cast<size_t>(i)];
@@ -365,7 +410,10 @@ bool DirSync_WEBToLocal(Cartella& cartella) {
                 stored.push_back(StoredWebItem{item.fname, item.lastModif, item.dtype, item.size});
             } else {
                 StoredWebItem& old = stored[static_cast<size_t>(*found)];
-                if (old.ownUpload) {
+                if (old.fname != item.fname && !old.ownUpload && !old.renamedLocally) {
+                    recordWebRename(cartella.Name, old, item, stored, webRenames);
+                }
+                if (old.ownUpload || old.renamedLocally) {
                     // left to the upload, which the kernel sends again
                 } else if (old.differsFrom(item)) {
                     execLocal(QStringLiteral("update ") + table +
@@ -389,7 +437,8 @@ bool DirSync_WEBToLocal(Cartella& cartella) {
         const int storedCount = static_cast<int>(stored.size());
         for (int i = 0; i < storedCount; ++i) {
             const StoredWebItem& old = stored[static_cast<size_t>(i)];
-            if (!old.ownUpload && !listedNames.contains(kindKey(old.fname, old.dtype))) {
+            if (!old.ownUpload && !old.renamedLocally &&
+                !listedNames.contains(kindKey(old.fname, old.dtype))) {
                 execLocal(QStringLiteral("update ") + table +
                               QStringLiteral(" set status = 'D' where fname = ? and dtype = ?"),
                           {old.fname, old.dtype});
@@ -402,6 +451,7 @@ bool DirSync_WEBToLocal(Cartella& cartella) {
         // Only once their notes are gone: a copy still held is what tells a note's copy was
         // never placed.
         if (ended) {
+            RenameLocalItems(cartella.Path, webRenames);
             for (const QString& copy : unplacedCopies) {
                 QFile::remove(copy);
             }

@@ -4,6 +4,7 @@
 #include <QDirIterator>
 #include <QSqlQuery>
 #include <atomic>
+#include <cstdio>
 #include <thread>
 
 #include "corvane/folders/dir_sync.h"
@@ -230,7 +231,7 @@ TEST_F(OddItemsTest, EveryCaseTwinThatDoesNotCrossIsNamedAndNothingIsRemovedForI
         const QString twin = c.addedLater ? "B.txt" : "b.txt";
         EXPECT_TRUE(session.shellUi.log.contains(
             c.onTheWeb ? "Esplorazione WEB " + twin + " - saltato"
-                       : "Esplorazione " + local_ + u'/' + twin + " - skipped"))
+                       : "Esplorazione " + local_ + u'/' + twin + " - saltato"))
             << log();
         const QString other = c.onTheWeb ? local_ : webStore(web_);
         const QStringList across = QDir(other).entryList(QDir::Files);
@@ -246,6 +247,66 @@ TEST_F(OddItemsTest, EveryCaseTwinThatDoesNotCrossIsNamedAndNothingIsRemovedForI
         // Run after run the same.
         EXPECT_TRUE(run(cartella)) << log();
         EXPECT_EQ(QDir(other).entryList(QDir::Files), across);
+    }
+}
+
+// A name whose letter case alone changes on one side is that item renamed: the next run gives
+// the other side the new name with every file and edit at or below it, leaves no copy under the
+// old name and keeps nothing out; later edits inside it cross both ways.
+TEST_F(OddItemsTest, ARenameInLetterCaseAloneIsCarriedToTheOtherSide) {
+    struct Case {
+        const char* what;
+        bool onTheWeb;
+        bool folder;
+        bool editAfter;  // an edit on the renaming side before the run
+    };
+    const Case cases[] = {
+        {"local folder", false, true, false}, {"local folder, edited", false, true, true},
+        {"local file", false, false, false},  {"local file, edited", false, false, true},
+        {"web folder", true, true, false},    {"web folder, edited", true, true, true},
+        {"web file", true, false, false},     {"web file, edited", true, false, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Cartella* cartella = newSync(QStringLiteral("Maiuscole%1").arg(++n));
+        writeBytes(local_ + "/sub/a.txt", "a");
+        writeBytes(local_ + "/sub/deep/b.txt", "b");
+        writeBytes(local_ + "/file.txt", "file");
+        writeBytes(local_ + "/resta.txt", "resta");
+        ASSERT_TRUE(run(cartella)) << log();
+        ASSERT_EQ(webItems(web_), localItems(local_));
+
+        const QString side = c.onTheWeb ? webStore(web_) : local_;
+        const QString renamed = c.folder ? "Sub" : "File.txt";
+        ASSERT_EQ(::rename(QFile::encodeName(side + (c.folder ? "/sub" : "/file.txt")).constData(),
+                           QFile::encodeName(side + u'/' + renamed).constData()),
+                  0);
+        if (c.editAfter) {
+            writeBytes(side + (c.folder ? "/Sub/a.txt" : "/File.txt"), "modificato", 120);
+        }
+        QMap<QString, QByteArray> expected = c.onTheWeb ? webItems(web_) : localItems(local_);
+        EXPECT_TRUE(run(cartella)) << log();
+        const RunTally tally = CurrentRunTally();
+        EXPECT_EQ(tally.namesKeptLocal, 0) << log();
+        EXPECT_EQ(tally.namesKeptOnWeb, 0) << log();
+        EXPECT_EQ(tally.editsDiscarded, 0) << log();
+        EXPECT_EQ(localItems(local_), expected) << log();
+        EXPECT_EQ(webItems(web_), expected) << log();
+
+        // Later edits inside the renamed item cross, from either side.
+        const QString localEdit = c.folder ? "Sub/deep/b.txt" : "File.txt";
+        const QString webEdit = c.folder ? "Sub/a.txt" : "resta.txt";
+        writeBytes(local_ + u'/' + localEdit, "dopo, locale", 200);
+        writeBytes(webPath(webEdit), "dopo, web", 240);
+        expected.insert(localEdit, "dopo, locale");
+        expected.insert(webEdit, "dopo, web");
+        for (int round = 1; round <= 2; ++round) {
+            SCOPED_TRACE(round);
+            EXPECT_TRUE(run(cartella)) << log();
+            EXPECT_EQ(localItems(local_), expected) << log();
+            EXPECT_EQ(webItems(web_), expected) << log();
+        }
     }
 }
 
