@@ -189,3 +189,33 @@ TEST_F(LeftOutLine, AFolderSyncCountsTheNamesKeptOnTheWebAndTheEditsDiscarded) {
 }
 
 }  // namespace
+
+// A run that fails for another reason after its local scan kept names here still counts them,
+// on the standard error after the reason and in the log.
+TEST_F(LeftOutLine, AFolderSyncThatFailsStillCountsTheNamesKeptLocal) {
+    const QString webFolder = QStringLiteral("mai creata");
+    QDir(webStore(webFolder)).removeRecursively();
+    Installation shop;
+    ASSERT_NO_FATAL_FAILURE(
+        shop = installFolderSync(QStringLiteral("left-out-failed"), QStringLiteral("Fallisce"),
+                                 [&webFolder](const Installation& made) {
+                                     Cartelli cartelli;
+                                     QString err;
+                                     cartelli.Crea(QStringLiteral("Fallisce"), made.folder,
+                                                   QString(), true, err, webFolder);
+                                 }));
+    ASSERT_NO_FATAL_FAILURE(writeFile(shop.folder + QStringLiteral("/va bene.txt"), "va",
+                                      QDateTime::currentDateTime()));
+    ASSERT_NO_FATAL_FAILURE(writeFile(shop.folder + QString::fromUtf8("/Ł.txt"), "resta",
+                                      QDateTime::currentDateTime()));
+    const auto run = start(shop, {}, true);
+    const RunEnd end = finish(*run);
+    const QString errors = QString::fromUtf8(run->readAllStandardError());
+    EXPECT_NE(end.exitCode, kExitOk) << errors.toStdString();
+    static const QRegularExpression line(
+        QStringLiteral("^Corvane /Fallisce/c non riuscito: .+; nomi rimasti solo in locale: 1 "
+                       "\\(log: [^)\\n]+\\)\\n$"));
+    EXPECT_TRUE(line.match(errors).hasMatch()) << errors.toStdString();
+    EXPECT_TRUE(logs(shop).contains(QStringLiteral("Nomi rimasti solo in locale: 1")))
+        << logs(shop).toStdString();
+}
