@@ -115,15 +115,6 @@ bool isCarriable(const QFileInfo& info) {
                   info.filePath());
         return false;
     }
-    // The listing's names are read with "&amp;" taken for "&", as earlier sites wrote "&": the
-    // name would come back another.
-    if (name.contains(QLatin1String("&amp;"))) {
-        keepLocal("strnomeamp",
-                  QStringLiteral("Esplorazione %1 - saltato: il nome contiene \"&amp;\", che "
-                                 "l'elenco del WEB restituisce come \"&\"."),
-                  info.filePath());
-        return false;
-    }
     if (holdsUnlistableCharacter(name)) {
         keepLocal("strnomecontrollo",
                   QStringLiteral("Esplorazione %1 - saltato: il nome contiene un carattere di "

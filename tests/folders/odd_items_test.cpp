@@ -46,7 +46,7 @@ QMap<QString, QByteArray> webItems(const QString& folder) {
         return items;
     }
     for (int row = 0; row < listing.rowCount(); ++row) {
-        const QString name = listing.value(row, "fname").value_or(QString());
+        const QString name = listedName(listing, row);
         if (listing.value(row, "dtype") == "1") {
             items.insert(name + u'/', QByteArray());
             continue;
@@ -85,9 +85,9 @@ class OddItemsTest : public FoldersTest {
     QString web_;
 };
 
-// TAB, LF and CR cross in file and folder names, whole, and stay there run after run; a name
-// the listing cannot give back as it is (another control character, "&amp;") stays local, named
-// and counted.
+// TAB, LF and CR cross in file and folder names, whole, and stay there run after run, as do
+// names holding "&" or "&amp;" from either side; a name the listing cannot give back as it is
+// (another control character) stays local, named and counted.
 TEST_F(OddItemsTest, ControlCharactersInNamesCrossWholeOrStayLocalNamed) {
     struct Case {
         const char* what;
@@ -101,17 +101,20 @@ TEST_F(OddItemsTest, ControlCharactersInNamesCrossWholeOrStayLocalNamed) {
         {"TAB in a folder name", QStringLiteral("my\tdir/dentro.txt"), true},
         {"LF and CR in a folder name", QStringLiteral("a\r\nb/c\td.txt"), true},
         {"another control character", QStringLiteral("ctl\x01x"), false},
-        {"\"&amp;\", which the listing gives back as \"&\"", QStringLiteral("a&amp;b"), false},
+        {"\"&amp;\" in a file name", QStringLiteral("a&amp;b"), true},
+        {"\"&\" in a folder name", QStringLiteral("x&y/z&amp;w.txt"), true},
     };
     Cartella* cartella = newSync(QStringLiteral("Controllo"));
     for (const Case& c : cases) {
         writeBytes(local_ + u'/' + c.name, QByteArray("contenuto di ") + c.what);
     }
     writeBytes(webPath(QStringLiteral("dal web.txt")), "web");
+    writeBytes(webPath(QStringLiteral("web&amp;b")), "web &amp;");
+    writeBytes(webPath(QStringLiteral("web&b")), "web &");
     for (int round = 1; round <= 3; ++round) {
         SCOPED_TRACE(round);
         EXPECT_TRUE(run(cartella)) << log();
-        EXPECT_EQ(CurrentRunTally().namesKeptLocal, 2) << log();
+        EXPECT_EQ(CurrentRunTally().namesKeptLocal, 1) << log();
         const QMap<QString, QByteArray> web = webItems(web_);
         for (const Case& c : cases) {
             SCOPED_TRACE(c.what);
@@ -124,8 +127,9 @@ TEST_F(OddItemsTest, ControlCharactersInNamesCrossWholeOrStayLocalNamed) {
         }
         QMap<QString, QByteArray> local = localItems(local_);
         local.remove(QStringLiteral("ctl\x01x"));
-        local.remove(QStringLiteral("a&amp;b"));
         EXPECT_EQ(web, local);
+        EXPECT_EQ(readBytes(local_ + "/web&amp;b"), "web &amp;");
+        EXPECT_EQ(readBytes(local_ + "/web&b"), "web &");
         EXPECT_FALSE(session.shellUi.log.contains("cancellati")) << log();
     }
 }
