@@ -139,18 +139,29 @@ void settleKindClashes(const QString& name, const QString& winner) {
             const QString prefix = sideName(local, fname + QLatin1Char('/'));
             return {sideName(local, fname), prefix.size(), prefix};
         };
-        // The losing side's changes there go.
+        // The losing side's changes there go. A local folder that gives way to a web file keeps
+        // what it holds beside it (moveAside): nothing of it is discarded.
+        const QString loserName = sideName(!localWins, fname);
+        QSet<int> loserKinds;
+        for (const QVariantList& row :
+             selectLocal(QStringLiteral("select dtype from ") + loserTable +
+                             QStringLiteral(" where fname = ? COLLATE BINARY and status <> 'D'"),
+                         {loserName})) {
+            loserKinds.insert(row.at(0).toInt());
+        }
+        const bool keptAside = !localWins && loserKinds == QSet<int>{1};
         QVariantList binds{loser};
         binds += below(false);
         const QString line =
             DirSyncText("strscartata", QStringLiteral("Modifica scartata dalla regola dei "
                                                       "conflitti (vince il lato %1): %2"));
         for (const QVariantList& row :
-             selectLocal(QStringLiteral("select fname from ") + dyncTable +
-                             QStringLiteral(" where dove = ? and dtype = 0 and status in ('I', "
-                                            "'U') and") +
-                             atOrBelow,
-                         binds)) {
+             keptAside ? QList<QVariantList>{}
+                       : selectLocal(QStringLiteral("select fname from ") + dyncTable +
+                                         QStringLiteral(" where dove = ? and dtype = 0 and status "
+                                                        "in ('I', 'U') and") +
+                                         atOrBelow,
+                                     binds)) {
             WriteLog(line.arg(winner, row.at(0).toString()));
             ++mlngEditsDiscarded;
         }
@@ -158,14 +169,10 @@ void settleKindClashes(const QString& name, const QString& winner) {
                       QStringLiteral(" where dove = ? and") + atOrBelow,
                   binds);
         // The losing side's item goes, and what was recorded below it with it.
-        const QString loserName = sideName(!localWins, fname);
-        for (const QVariantList& row :
-             selectLocal(QStringLiteral("select dtype from ") + loserTable +
-                             QStringLiteral(" where fname = ? COLLATE BINARY and status <> 'D'"),
-                         {loserName})) {
+        for (const int dtype : loserKinds) {
             execLocal(QStringLiteral("insert or ignore into ") + dyncTable +
                           QStringLiteral(" (fname, dtype, status, dove) values (?, ?, 'D', ?)"),
-                      {fname, row.at(0), winner});
+                      {fname, dtype, winner});
         }
         const QVariantList loserBelow = below(!localWins).mid(1);
         execLocal(QStringLiteral("delete from ") + loserTable +
@@ -296,6 +303,39 @@ bool holdsLocalOnlyItems(const QString& path, const QString& localName, const QS
         }
     }
     return false;
+}
+
+// Moves the local folder `fname` (web form), which holds items the web never had, out of the
+// way of the web's file of that name: to "<name> (locale)", or the first of "<name> (locale 2)",
+// "<name> (locale 3)" … that is free, after removing the files below it that the web deleted in
+// this run (`changes`). The move is named in the log. False, with `error` set, when it fails.
+bool moveAside(const QString& folderPath, const QString& fname, const QList<QVariantList>& changes,
+               QString& error) {
+    const QString prefix = fname + QLatin1Char('/');
+    for (const QVariantList& row : changes) {
+        const QString below = row.at(0).toString();
+        if (row.at(1).toInt() == 0 && row.at(2).toString() == QLatin1String("D") &&
+            row.at(3).toString() == QLatin1String("W") &&
+            below.startsWith(prefix, Qt::CaseInsensitive)) {
+            QFile::remove(LocalPathOf(folderPath, below));
+        }
+    }
+    const QString from = LocalPathOf(folderPath, fname);
+    QString aside = fname + QStringLiteral(" (locale)");
+    for (int n = 2; QFileInfo::exists(LocalPathOf(folderPath, aside)); ++n) {
+        aside = fname + QStringLiteral(" (locale %1)").arg(n);
+    }
+    const QString to = LocalPathOf(folderPath, aside);
+    if (!QDir().rename(from, to)) {
+        error = QStringLiteral("Scripting - Path not found: ") + to +
+                QStringLiteral("\r\nFILE NAME:") + fname;
+        return false;
+    }
+    WriteLog(DirSyncText("strspostata",
+                         QStringLiteral("Conflitto: %1 è ora il file del WEB; quanto la cartella "
+                                        "locale conteneva e il WEB non ha mai avuto è in %2."))
+                 .arg(fname, aside));
+    return true;
 }
 
 bool isOwnUpload(const QString& webTable, const QString& fname) {
@@ -432,6 +472,14 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
             selectLocal(QStringLiteral("select fname, dtype, status, dove from ") + dyncTable +
                         QStringLiteral(" order by case when status = 'D' then 0 else 1 end, "
                                        "dtype desc, fname asc"));
+        // The web files this run places locally, by name in lower case.
+        QSet<QString> arrivingFiles;
+        for (const QVariantList& row : changes) {
+            if (row.at(1).toInt() == 0 && row.at(3).toString() == QLatin1String("W") &&
+                row.at(2).toString() != QLatin1String("D")) {
+                arrivingFiles.insert(row.at(0).toString().toLower());
+            }
+        }
         qint64 timeValue = 0;
         bool deletionListed = false;
         // Items renamed here in letter case keep their web rows "R" as they go up, until the
@@ -713,6 +761,12 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
                         DirSync_DeleteLocalFolder(cartella.Path, localName);
                         QFile::remove(localPath);
                         QDir().rmdir(localPath);
+                    } else if (arrivingFiles.contains(fname.toLower())) {
+                        // The web's file takes the name: what the folder holds that never
+                        // reached the web moves beside it, and the next run sends it.
+                        if (!moveAside(cartella.Path, fname, changes, error)) {
+                            fail();
+                        }
                     }
                     WriteLog(fname);
                 }

@@ -196,6 +196,64 @@ TEST_F(OddItemsTest, AnItemReplacedByOneOfTheOtherKindSettlesInOneRun) {
     }
 }
 
+// A file that became a folder holding a new file on one side while the other side changed the
+// file, or a folder that became a file while a file was added inside it on the other side:
+// one run settles it at either priority. Where the side holding the file wins, the local folder
+// with the file that never reached the web is kept beside the winning file, and named.
+TEST_F(OddItemsTest, AKindClashWithANewFileInsideSettlesInOneRunAndKeepsTheFile) {
+    struct Case {
+        const char* what;
+        bool localFileBecomesFolder;  // else the web folder becomes a file
+        bool localWins;
+    };
+    const Case cases[] = {
+        {"local file to folder with a new file, web edit, the web wins", true, false},
+        {"local file to folder with a new file, web edit, the local side wins", true, true},
+        {"web folder to file, a local file added inside, the web wins", false, false},
+        {"web folder to file, a local file added inside, the local side wins", false, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Cartella* cartella = newSync(QStringLiteral("Scontro%1").arg(++n), c.localWins);
+        if (c.localFileBecomesFolder) {
+            writeBytes(local_ + "/k1", "un file");
+        } else {
+            writeBytes(local_ + "/k1/dentro.txt", "nella cartella");
+        }
+        ASSERT_TRUE(run(cartella)) << log();
+        ASSERT_EQ(webItems(web_), localItems(local_));
+        if (c.localFileBecomesFolder) {
+            ASSERT_TRUE(QFile::remove(local_ + "/k1"));
+            writeBytes(local_ + "/k1/nuovo.txt", "mai inviato");
+            writeBytes(webPath("k1"), "modificato sul web", 120);
+        } else {
+            ASSERT_TRUE(QDir(webPath("k1")).removeRecursively());
+            writeBytes(webPath("k1"), "ora un file", 120);
+            writeBytes(local_ + "/k1/nuovo.txt", "mai inviato");
+        }
+        EXPECT_TRUE(run(cartella)) << log();
+        const QMap<QString, QByteArray> local = localItems(local_);
+        QMap<QString, QByteArray> sent = local;
+        // What moved aside is a new local folder, which the next run sends.
+        sent.remove("k1 (locale)/");
+        sent.remove("k1 (locale)/nuovo.txt");
+        EXPECT_EQ(webItems(web_), sent) << log();
+        EXPECT_EQ(CurrentRunTally().editsDiscarded, c.localWins ? 1 : 0) << log();
+        if (c.localWins) {
+            EXPECT_EQ(local.value("k1/nuovo.txt"), "mai inviato");
+        } else {
+            EXPECT_EQ(local.value("k1"),
+                      c.localFileBecomesFolder ? "modificato sul web" : "ora un file");
+            EXPECT_EQ(local.value("k1 (locale)/nuovo.txt"), "mai inviato") << log();
+            EXPECT_TRUE(session.shellUi.log.contains("k1 (locale)")) << log();
+        }
+        EXPECT_TRUE(run(cartella)) << log();
+        EXPECT_EQ(localItems(local_), local) << log();
+        EXPECT_EQ(webItems(web_), local) << log();
+    }
+}
+
 // Two names of one kind that differ only in letter case are one item for the other side: one
 // crosses, every other is named and counted, and no file already on the other side goes.
 TEST_F(OddItemsTest, EveryCaseTwinThatDoesNotCrossIsNamedAndNothingIsRemovedForIt) {
