@@ -76,12 +76,9 @@ void keepFoldersWithChangesBeneath(const QString& name) {
     }
 }
 
-// The kinds (0 file, 1 folder) that a side holds under `fname` (web form) once the run's
-// changes are carried out: those of its rows it did not delete, less what the other side's
-// deletions take away there, with what the other side's changes put there. Names compare with
-// their letter case: a file "a" beside a folder "A" is no clash.
-QSet<int> kindsAfterRun(const QString& sideTable, const QString& sideName, const QString& dyncTable,
-                        const QString& fname, const QString& otherSide) {
+// The kinds (0 file, 1 folder) of the rows of `sideTable` named exactly `sideName` that the
+// side did not delete.
+QSet<int> recordedKinds(const QString& sideTable, const QString& sideName) {
     QSet<int> kinds;
     for (const QVariantList& row :
          selectLocal(QStringLiteral("select dtype from ") + sideTable +
@@ -89,6 +86,16 @@ QSet<int> kindsAfterRun(const QString& sideTable, const QString& sideName, const
                      {sideName})) {
         kinds.insert(row.at(0).toInt());
     }
+    return kinds;
+}
+
+// The kinds (0 file, 1 folder) that a side holds under `fname` (web form) once the run's
+// changes are carried out: those of its rows it did not delete, less what the other side's
+// deletions take away there, with what the other side's changes put there. Names compare with
+// their letter case: a file "a" beside a folder "A" is no clash.
+QSet<int> kindsAfterRun(const QString& sideTable, const QString& sideName, const QString& dyncTable,
+                        const QString& fname, const QString& otherSide) {
+    QSet<int> kinds = recordedKinds(sideTable, sideName);
     for (const QVariantList& row :
          selectLocal(QStringLiteral("select dtype, status from ") + dyncTable +
                          QStringLiteral(" where fname = ? COLLATE BINARY and dove = ?"),
@@ -141,14 +148,7 @@ void settleKindClashes(const QString& name, const QString& winner) {
         };
         // The losing side's changes there go. A local folder that gives way to a web file keeps
         // what it holds beside it (moveAside): nothing of it is discarded.
-        const QString loserName = sideName(!localWins, fname);
-        QSet<int> loserKinds;
-        for (const QVariantList& row :
-             selectLocal(QStringLiteral("select dtype from ") + loserTable +
-                             QStringLiteral(" where fname = ? COLLATE BINARY and status <> 'D'"),
-                         {loserName})) {
-            loserKinds.insert(row.at(0).toInt());
-        }
+        const QSet<int> loserKinds = recordedKinds(loserTable, sideName(!localWins, fname));
         const bool keptAside = !localWins && loserKinds == QSet<int>{1};
         QVariantList binds{loser};
         binds += below(false);
