@@ -18,6 +18,7 @@
 #include "corvane/shared/ui.h"
 #include "corvane/web/remote_folders.h"
 #include "corvane/web/rowset_listing.h"
+#include "platform/codec/cp1252.h"
 
 namespace corvane::folders {
 
@@ -102,7 +103,22 @@ void LeaveOutWhatCannotCross(std::vector<WebItem>& items, const std::vector<WebI
         if (!leftOut.isEmpty() && isBelowAny(item.fname, leftOut)) {
             continue;
         }
-        if (chosen.value(kindKey(item.fname, item.dtype)) != i) {
+        if (item.dtype != 0 && item.dtype != 1) {
+            // The site lists a link as one and never follows it: what it points to may lie
+            // outside the store, or nowhere.
+            keepOnWeb("strwebcollegamento",
+                      QStringLiteral("Esplorazione WEB %1 - saltato: è un collegamento "
+                                     "simbolico."),
+                      item);
+        } else if (!platform::ansiHolds(item.fname)) {
+            // Stored by another program in UTF-8 with characters the code page lacks: no
+            // request in the code page can name it.
+            keepOnWeb("strwebnontenuto",
+                      QStringLiteral("Esplorazione WEB %1 - saltato: il nome contiene caratteri "
+                                     "che le richieste al WEB non possono contenere (codifica "
+                                     "Windows-1252)."),
+                      item);
+        } else if (chosen.value(kindKey(item.fname, item.dtype)) != i) {
             keepOnWeb("strwebgemello",
                       QStringLiteral("Esplorazione WEB %1 - saltato: un altro elemento "
                                      "differisce solo per maiuscole e minuscole."),

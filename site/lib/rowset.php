@@ -15,7 +15,7 @@ function listed_name(string $name): string
     return str_replace('&', '&amp;', $name);
 }
 
-/** @param array<int, array{0: string, 1: int, 2: int, 3: int}> $rows [fname, dtype, last_modif, size] */
+/** @param array<int, array{0: string, 1: int, 2: int, 3: int}> $rows [fname as UTF-8 text, dtype, last_modif, size] */
 function folder_listing_rowset(array $rows): string
 {
     $xml = "<xml xmlns:s='uuid:BDC6E3F0-6DA3-11d1-A2A3-00AA00C14882'"
@@ -34,7 +34,7 @@ function folder_listing_rowset(array $rows): string
         . "<s:extends type='rs:rowbase'/>\n"
         . "</s:ElementType>\n</s:Schema>\n<rs:data>\n";
     foreach ($rows as [$name, $type, $modified, $size]) {
-        $xml .= "<z:row fname='" . xml_attribute(listed_name($name)) . "' dtype='$type' last_modif='$modified' size='$size'/>\n";
+        $xml .= "<z:row fname='" . xml_attribute_of_utf8(listed_name($name)) . "' dtype='$type' last_modif='$modified' size='$size'/>\n";
     }
     return $xml . "</rs:data>\n</xml>\n";
 }

@@ -427,6 +427,43 @@ TEST_F(OddItemsTest, AnItemASideCannotTakeIsLeftOutNamedAndTheRestCrosses) {
     }
 }
 
+// Names another program stored in the web store in UTF-8 arrive as they read there, and a local
+// edit goes back into the same web file; one with characters the requests' code page lacks, and
+// a link, stay on the web, named and counted.
+TEST_F(OddItemsTest, WebNamesStoredInUtf8ArriveAsTheyReadOrStayOnTheWebNamed) {
+    Cartella* cartella = newSync(QStringLiteral("Utf8"));
+    // QFile writes names in UTF-8 here, as the site's own scripts never do.
+    const QStringList arriving{QString::fromUtf8("café.txt"), QString::fromUtf8("eur€.txt"),
+                               QString::fromUtf8("città/dentro è.txt")};
+    for (const QString& name : arriving) {
+        writeBytes(webPath(name), name.toUtf8());
+    }
+    writeBytes(webPath(QString::fromUtf8("Ω-greek.txt")), "greco");
+    writeBytes(webPath("vero.txt"), "vero");
+    ASSERT_TRUE(QFile::link(webPath("vero.txt"), webPath("collegamento")));
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_TRUE(run(cartella)) << log();
+        EXPECT_EQ(CurrentRunTally().namesKeptOnWeb, 2) << log();
+        EXPECT_TRUE(session.shellUi.log.contains(QString::fromUtf8("Ω-greek.txt - saltato")))
+            << log();
+        EXPECT_TRUE(session.shellUi.log.contains("collegamento - saltato")) << log();
+        EXPECT_EQ(localItems(local_).keys(),
+                  (QStringList{QString::fromUtf8("café.txt"), QString::fromUtf8("città/"),
+                               QString::fromUtf8("città/dentro è.txt"),
+                               QString::fromUtf8("eur€.txt"), "vero.txt"}));
+        for (const QString& name : arriving) {
+            EXPECT_EQ(readBytes(local_ + u'/' + name), name.toUtf8());
+        }
+    }
+    writeBytes(local_ + QString::fromUtf8("/café.txt"), "modificato", 120);
+    EXPECT_TRUE(run(cartella)) << log();
+    EXPECT_EQ(readBytes(webPath(QString::fromUtf8("café.txt"))), "modificato");
+    // No second web file under the name's code-page bytes.
+    EXPECT_EQ(QDir(webStore(web_)).entryList(QDir::Files).size(), 5)
+        << QDir(webStore(web_)).entryList(QDir::Files).join(u',').toStdString();
+}
+
 // Local links, to a file, to a folder or to nothing, and pipes stay local, each named and
 // counted; a web file whose name holds "\" stays on the web, named and counted.
 TEST_F(OddItemsTest, LinksPipesAndBackslashNamesAreNamedAndCounted) {

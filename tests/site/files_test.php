@@ -200,6 +200,19 @@ $checks->that(!str_contains($owner->post('ls.php', ['dir' => ''])->body, 'docs')
 $checks->equal('2', $owner->post('rmdir.php', ['dir' => ''])->number(), 'the root folder cannot be removed');
 $checks->equal('3', $owner->post('ls.php', ['dir' => 'nowhere'])->number(), 'listing a missing folder is a failure envelope');
 
+// A name another program stored in UTF-8 is listed as that text and reached by its code-page
+// form; a link is listed as one (dtype 2) and never followed.
+$ownerFiles = $site->runDir . '/accounts/files_owner/files';
+file_put_contents("$ownerFiles/caf\xC3\xA9.txt", 'utf8');
+symlink("$ownerFiles/caf\xC3\xA9.txt", "$ownerFiles/link");
+$utf8Listing = $owner->post('ls.php', ['dir' => ''])->body;
+$checks->that(str_contains($utf8Listing, "fname='café.txt'"), 'a UTF-8 name is listed as its text');
+$checks->that(str_contains($utf8Listing, "fname='link' dtype='2'"), 'a link is listed as one');
+$checks->equal('utf8', $owner->getFile("caf\xe9.txt"), 'the code-page form of a UTF-8 name reaches it');
+$checks->that($owner->post('unlink.php', ['file' => "caf\xe9.txt"])->succeeded() && !file_exists("$ownerFiles/caf\xC3\xA9.txt"),
+    'and removes it');
+unlink("$ownerFiles/link");
+
 // Paths that try to leave the account's areas.
 $escapes = ['../files_neighbour/files/private.txt', 'a/../../files_neighbour/files/private.txt',
     '..\\files_neighbour\\files\\private.txt', "big.bin\0.txt", 'C:/Windows/win.ini', '../../site.json',
