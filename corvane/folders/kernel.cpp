@@ -522,7 +522,10 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
                 copy != nullptr ||
                 (dtype == 0 &&
                  RecordPartedUploadIntent(name, fname, localPath, UploadPartSize(), sending.size));
-            if (inParts) {
+            // A file renamed here keeps its web row "R" through the upload: the row already
+            // leaves what the web holds under the name to the upload, and tells the old copy.
+            const QString copyStatus = webCopyStatus(fname, dtype);
+            if (inParts && copyStatus != QLatin1String("R")) {
                 markOwnUpload(webTable, fname, *batch);
             }
             try {
@@ -546,7 +549,7 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
                 SetStatusBar(ProgressText(p, position, count), 1);
                 recordTransfer(webTable, fname, dirTable, localName, dtype, timeValue,
                                dtype == 0 ? std::optional<qint64>(sentSize) : std::nullopt,
-                               webCopyStatus(fname, dtype));
+                               copyStatus);
                 if (dtype == 0) {
                     keepChangedSinceSent(dirTable, localName, localPath, sending);
                 }

@@ -225,11 +225,12 @@ void recordWebCopy(const QString& table, const QString& fname, qint64 lastModif,
         return;
     }
     StoredWebItem& old = stored[static_cast<size_t>(*found)];
+    // A file renamed here stays "R" until the web's copy under the old name is gone.
     execLocal(QStringLiteral("update ") + table +
-                  QStringLiteral(" set fname = ?, last_modif = ?, status = 'S', fsize = ? where "
-                                 "fname = ? and dtype = 0"),
+                  QStringLiteral(" set fname = ?, last_modif = ?, status = case status when 'R' "
+                                 "then 'R' else 'S' end, fsize = ? where fname = ? and dtype = 0"),
               {fname, lastModif, sizeValue(size), old.fname});
-    old = StoredWebItem{fname, lastModif, 0, size};
+    old = StoredWebItem{fname, lastModif, 0, size, false, old.renamedLocally};
 }
 
 // The size the listing gives the file `fname`; nothing when it gives none.
@@ -284,9 +285,12 @@ void adoptLeftUpload(const QString& name, const LeftUpload& left, const std::opt
 }
 
 // What a rename in letter case made on the local side left on the web under the old name is
-// the kernel's to remove once the new name is up: no item of the web's.
-void LeaveOutCopiesRenamedAway(std::vector<WebItem>& items,
-                               const std::vector<StoredWebItem>& stored) {
+// the kernel's to remove once the new name is up: no item of the web's. Where the web holds the
+// item under the new name alone (renamed there too, or a run stopped after removing the old
+// copy), the rename is done: the item is compared as any other, and a change the web made to
+// it meets the local side's in the conflict rule.
+void LeaveOutCopiesRenamedAway(const QString& table, std::vector<WebItem>& items,
+                               std::vector<StoredWebItem>& stored) {
     QHash<QString, QString> renamed;
     for (const StoredWebItem& old : stored) {
         if (old.renamedLocally) {
@@ -295,6 +299,25 @@ void LeaveOutCopiesRenamedAway(std::vector<WebItem>& items,
     }
     if (renamed.isEmpty()) {
         return;
+    }
+    QSet<QString> listedRenamed;
+    QSet<QString> listedOld;
+    for (const WebItem& item : items) {
+        const QString key = kindKey(item.fname, item.dtype);
+        const auto found = renamed.constFind(key);
+        if (found != renamed.constEnd()) {
+            (*found == item.fname ? listedRenamed : listedOld).insert(key);
+        }
+    }
+    for (StoredWebItem& old : stored) {
+        const QString key = kindKey(old.fname, old.dtype);
+        if (old.renamedLocally && listedRenamed.contains(key) && !listedOld.contains(key)) {
+            old.renamedLocally = false;
+            renamed.remove(key);
+            execLocal(QStringLiteral("update ") + table +
+                          QStringLiteral(" set status = 'S' where fname = ? and dtype = ?"),
+                      {old.fname, old.dtype});
+        }
     }
     std::erase_if(items, [&](const WebItem& item) {
         const auto found = renamed.constFind(kindKey(item.fname, item.dtype));
@@ -361,7 +384,7 @@ bool DirSync_WEBToLocal(Cartella& cartella) {
                 row.at(3).toString() == QLatin1String("P"),
                 row.at(3).toString() == QLatin1String("R")});
         }
-        LeaveOutCopiesRenamedAway(items, stored);
+        LeaveOutCopiesRenamedAway(table, items, stored);
         LeaveOutWhatCannotCross(items, unsafe, [&](const QString& name, int dtype) {
             return storedNames.contains(name + QLatin1Char('|') + QString::number(dtype));
         });
@@ -462,12 +485,15 @@ bool DirSync_WEBToLocal(Cartella& cartella) {
             SetStatusBar(ProgressText(prefix, i + 1, storedCount), 1);
         }
         ClearJudgedUploadIntents(cartella.Name);
+        // Before the rows that name them so are committed: a run stopped in between finds the
+        // items renamed on both sides, and their rows under the old name, which the next local
+        // scan takes for a rename here that the web has already made.
+        RenameLocalItems(cartella.Path, webRenames);
         const bool ended = endScan(*transaction, "strmsg23",
                                    QStringLiteral("Cartella di WEB è stato esplorato coretto"));
         // Only once their notes are gone: a copy still held is what tells a note's copy was
         // never placed.
         if (ended) {
-            RenameLocalItems(cartella.Path, webRenames);
             for (const QString& copy : unplacedCopies) {
                 QFile::remove(copy);
             }
