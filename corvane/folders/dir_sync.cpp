@@ -160,6 +160,11 @@ bool DirSyncMain(Cartella& cartella, int syncType) {
                 SetStatusBar(text, 2);
                 ShowMessage(text, 16, AppTitle());
             }
+            // What the scans kept out before the failure is named as after a run that ended.
+            const QString kept = leftOutText();
+            if (!kept.isEmpty()) {
+                WriteLog(kept);
+            }
         }
         HideWait();
     }

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "corvane/folders/cartelli.h"
+#include "corvane/folders/case_renames.h"
 #include "corvane/folders/dir_sync.h"
 #include "corvane/folders/download_intents.h"
 #include "corvane/folders/folder_names.h"
@@ -75,12 +76,9 @@ void keepFoldersWithChangesBeneath(const QString& name) {
     }
 }
 
-// The kinds (0 file, 1 folder) that a side holds under `fname` (web form) once the run's
-// changes are carried out: those of its rows it did not delete, less what the other side's
-// deletions take away there, with what the other side's changes put there. Names compare with
-// their letter case: a file "a" beside a folder "A" is no clash.
-QSet<int> kindsAfterRun(const QString& sideTable, const QString& sideName, const QString& dyncTable,
-                        const QString& fname, const QString& otherSide) {
+// The kinds (0 file, 1 folder) of the rows of `sideTable` named exactly `sideName` that the
+// side did not delete.
+QSet<int> recordedKinds(const QString& sideTable, const QString& sideName) {
     QSet<int> kinds;
     for (const QVariantList& row :
          selectLocal(QStringLiteral("select dtype from ") + sideTable +
@@ -88,6 +86,16 @@ QSet<int> kindsAfterRun(const QString& sideTable, const QString& sideName, const
                      {sideName})) {
         kinds.insert(row.at(0).toInt());
     }
+    return kinds;
+}
+
+// The kinds (0 file, 1 folder) that a side holds under `fname` (web form) once the run's
+// changes are carried out: those of its rows it did not delete, less what the other side's
+// deletions take away there, with what the other side's changes put there. Names compare with
+// their letter case: a file "a" beside a folder "A" is no clash.
+QSet<int> kindsAfterRun(const QString& sideTable, const QString& sideName, const QString& dyncTable,
+                        const QString& fname, const QString& otherSide) {
+    QSet<int> kinds = recordedKinds(sideTable, sideName);
     for (const QVariantList& row :
          selectLocal(QStringLiteral("select dtype, status from ") + dyncTable +
                          QStringLiteral(" where fname = ? COLLATE BINARY and dove = ?"),
@@ -138,18 +146,22 @@ void settleKindClashes(const QString& name, const QString& winner) {
             const QString prefix = sideName(local, fname + QLatin1Char('/'));
             return {sideName(local, fname), prefix.size(), prefix};
         };
-        // The losing side's changes there go.
+        // The losing side's changes there go. A local folder that gives way to a web file keeps
+        // what it holds beside it (moveAside): nothing of it is discarded.
+        const QSet<int> loserKinds = recordedKinds(loserTable, sideName(!localWins, fname));
+        const bool keptAside = !localWins && loserKinds == QSet<int>{1};
         QVariantList binds{loser};
         binds += below(false);
         const QString line =
             DirSyncText("strscartata", QStringLiteral("Modifica scartata dalla regola dei "
                                                       "conflitti (vince il lato %1): %2"));
         for (const QVariantList& row :
-             selectLocal(QStringLiteral("select fname from ") + dyncTable +
-                             QStringLiteral(" where dove = ? and dtype = 0 and status in ('I', "
-                                            "'U') and") +
-                             atOrBelow,
-                         binds)) {
+             keptAside ? QList<QVariantList>{}
+                       : selectLocal(QStringLiteral("select fname from ") + dyncTable +
+                                         QStringLiteral(" where dove = ? and dtype = 0 and status "
+                                                        "in ('I', 'U') and") +
+                                         atOrBelow,
+                                     binds)) {
             WriteLog(line.arg(winner, row.at(0).toString()));
             ++mlngEditsDiscarded;
         }
@@ -157,14 +169,10 @@ void settleKindClashes(const QString& name, const QString& winner) {
                       QStringLiteral(" where dove = ? and") + atOrBelow,
                   binds);
         // The losing side's item goes, and what was recorded below it with it.
-        const QString loserName = sideName(!localWins, fname);
-        for (const QVariantList& row :
-             selectLocal(QStringLiteral("select dtype from ") + loserTable +
-                             QStringLiteral(" where fname = ? COLLATE BINARY and status <> 'D'"),
-                         {loserName})) {
+        for (const int dtype : loserKinds) {
             execLocal(QStringLiteral("insert or ignore into ") + dyncTable +
                           QStringLiteral(" (fname, dtype, status, dove) values (?, ?, 'D', ?)"),
-                      {fname, row.at(0), winner});
+                      {fname, dtype, winner});
         }
         const QVariantList loserBelow = below(!localWins).mid(1);
         execLocal(QStringLiteral("delete from ") + loserTable +
@@ -187,13 +195,14 @@ void settleKindClashes(const QString& name, const QString& winner) {
 // has the size it was sent with.
 void recordTransfer(const QString& copyTable, const QString& copyName, const QString& originTable,
                     const QString& originName, const QVariant& dtype, const QVariant& time,
-                    std::optional<qint64> sentSize = std::nullopt) {
+                    std::optional<qint64> sentSize = std::nullopt,
+                    const QString& copyStatus = QStringLiteral("H")) {
     execLocal(QStringLiteral("delete from ") + copyTable +
                   QStringLiteral(" where fname = ? and dtype = ?"),
               {copyName, dtype});
     execLocal(QStringLiteral("insert into ") + copyTable +
-                  QStringLiteral(" (fname, last_modif, dtype, status) values (?, ?, ?, 'H')"),
-              {copyName, time, dtype});
+                  QStringLiteral(" (fname, last_modif, dtype, status) values (?, ?, ?, ?)"),
+              {copyName, time, dtype, copyStatus});
     if (sentSize) {
         execLocal(QStringLiteral("update ") + copyTable +
                       QStringLiteral(" set fsize = ? where fname = ? and dtype = ?"),
@@ -294,6 +303,39 @@ bool holdsLocalOnlyItems(const QString& path, const QString& localName, const QS
         }
     }
     return false;
+}
+
+// Moves the local folder `fname` (web form), which holds items the web never had, out of the
+// way of the web's file of that name: to "<name> (locale)", or the first of "<name> (locale 2)",
+// "<name> (locale 3)" … that is free, after removing the files below it that the web deleted in
+// this run (`changes`). The move is named in the log. False, with `error` set, when it fails.
+bool moveAside(const QString& folderPath, const QString& fname, const QList<QVariantList>& changes,
+               QString& error) {
+    const QString prefix = fname + QLatin1Char('/');
+    for (const QVariantList& row : changes) {
+        const QString below = row.at(0).toString();
+        if (row.at(1).toInt() == 0 && row.at(2).toString() == QLatin1String("D") &&
+            row.at(3).toString() == QLatin1String("W") &&
+            below.startsWith(prefix, Qt::CaseInsensitive)) {
+            QFile::remove(LocalPathOf(folderPath, below));
+        }
+    }
+    const QString from = LocalPathOf(folderPath, fname);
+    QString aside = fname + QStringLiteral(" (locale)");
+    for (int n = 2; QFileInfo::exists(LocalPathOf(folderPath, aside)); ++n) {
+        aside = fname + QStringLiteral(" (locale %1)").arg(n);
+    }
+    const QString to = LocalPathOf(folderPath, aside);
+    if (!QDir().rename(from, to)) {
+        error = QStringLiteral("Scripting - Path not found: ") + to +
+                QStringLiteral("\r\nFILE NAME:") + fname;
+        return false;
+    }
+    WriteLog(DirSyncText("strspostata",
+                         QStringLiteral("Conflitto: %1 è ora il file del WEB; quanto la cartella "
+                                        "locale conteneva e il WEB non ha mai avuto è in %2."))
+                 .arg(fname, aside));
+    return true;
 }
 
 bool isOwnUpload(const QString& webTable, const QString& fname) {
@@ -404,7 +446,7 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
         execLocal(QStringLiteral("insert into ") + dyncTable +
                   QStringLiteral(" (fname, dtype, status, dove) select fname, dtype, status, "
                                  "'W' from ") +
-                  webTable + QStringLiteral(" where status not in ('S', 'P')"));
+                  webTable + QStringLiteral(" where status not in ('S', 'P', 'R')"));
 
         // The conflict rule: where both sides changed an item, the losing side's change goes.
         SetStatusBar(DirSyncText("strmsg17", QStringLiteral("Risoluzione conflitti")), 0);
@@ -430,8 +472,30 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
             selectLocal(QStringLiteral("select fname, dtype, status, dove from ") + dyncTable +
                         QStringLiteral(" order by case when status = 'D' then 0 else 1 end, "
                                        "dtype desc, fname asc"));
+        // The web files this run places locally, by name in lower case.
+        QSet<QString> arrivingFiles;
+        for (const QVariantList& row : changes) {
+            if (row.at(1).toInt() == 0 && row.at(3).toString() == QLatin1String("W") &&
+                row.at(2).toString() != QLatin1String("D")) {
+                arrivingFiles.insert(row.at(0).toString().toLower());
+            }
+        }
         qint64 timeValue = 0;
         bool deletionListed = false;
+        // Items renamed here in letter case keep their web rows "R" as they go up, until the
+        // web's copies under the old names are gone.
+        const bool renamesPending = !selectLocal(QStringLiteral("select 1 from ") + webTable +
+                                                 QStringLiteral(" where status = 'R' limit 1"))
+                                         .isEmpty();
+        const auto webCopyStatus = [&](const QString& fname, int dtype) {
+            return renamesPending && !selectLocal(QStringLiteral("select 1 from ") + webTable +
+                                                      QStringLiteral(" where fname = ? and dtype "
+                                                                     "= ? and status = 'R'"),
+                                                  {fname, dtype})
+                                          .isEmpty()
+                       ? QStringLiteral("R")
+                       : QStringLiteral("H");
+        };
         QStringList removedWebFolders;
         const int count = static_cast<int>(changes.size());
         const auto logFailure = [&] {
@@ -458,7 +522,10 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
                 copy != nullptr ||
                 (dtype == 0 &&
                  RecordPartedUploadIntent(name, fname, localPath, UploadPartSize(), sending.size));
-            if (inParts) {
+            // A file renamed here keeps its web row "R" through the upload: the row already
+            // leaves what the web holds under the name to the upload, and tells the old copy.
+            const QString copyStatus = webCopyStatus(fname, dtype);
+            if (inParts && copyStatus != QLatin1String("R")) {
                 markOwnUpload(webTable, fname, *batch);
             }
             try {
@@ -481,7 +548,8 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
             if (!failed) {
                 SetStatusBar(ProgressText(p, position, count), 1);
                 recordTransfer(webTable, fname, dirTable, localName, dtype, timeValue,
-                               dtype == 0 ? std::optional<qint64>(sentSize) : std::nullopt);
+                               dtype == 0 ? std::optional<qint64>(sentSize) : std::nullopt,
+                               copyStatus);
                 if (dtype == 0) {
                     keepChangedSinceSent(dirTable, localName, localPath, sending);
                 }
@@ -528,7 +596,7 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
                                 }
                                 SetStatusBar(ProgressText(p, position, count), 1);
                                 recordTransfer(webTable, fname, dirTable, localName, 0, answer,
-                                               data.size());
+                                               data.size(), webCopyStatus(fname, 0));
                                 keepChangedSinceSent(dirTable, localName, localPath, version);
                                 settleUploadNote(name, fname, answer);
                                 KillPoint("small-upload-recorded");  // not committed
@@ -696,6 +764,12 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
                         DirSync_DeleteLocalFolder(cartella.Path, localName);
                         QFile::remove(localPath);
                         QDir().rmdir(localPath);
+                    } else if (arrivingFiles.contains(fname.toLower())) {
+                        // The web's file takes the name: what the folder holds that never
+                        // reached the web moves beside it, and the next run sends it.
+                        if (!moveAside(cartella.Path, fname, changes, error)) {
+                            fail();
+                        }
                     }
                     WriteLog(fname);
                 }
@@ -713,6 +787,9 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
         placeHeld();
         sendQueued();
         uploads.finish();
+        if (renamesPending && !SettleLocalRenames(name, cartella.WEBFolder)) {
+            mblnSomeFilesNotSynced = true;
+        }
 
         // The local times of the items written in this run, as the disk has them now.
         WriteLog(DirSyncText("strmsg19", QStringLiteral("Ottenendo la giusta ultima data locale "

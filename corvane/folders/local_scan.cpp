@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "corvane/folders/cartelli.h"
+#include "corvane/folders/case_renames.h"
 #include "corvane/folders/dir_sync.h"
 #include "corvane/folders/download_intents.h"
 #include "corvane/folders/folder_names.h"
@@ -19,7 +20,6 @@
 #include "corvane/shared/errors.h"
 #include "corvane/shared/log.h"
 #include "corvane/shared/ui.h"
-#include "corvane/web/remote_folders.h"
 #include "platform/codec/cp1252.h"
 
 using namespace corvane::folders;
@@ -100,8 +100,9 @@ bool isCarriable(const QFileInfo& info) {
     const QString name = info.fileName();
     // "\" joins the levels of a stored name: a name holding one cannot be told apart.
     if (name.contains(QLatin1Char('\\'))) {
-        keepLocal(QStringLiteral("Esplorazione ") + info.filePath() +
-                  QStringLiteral(" - skipped: the name contains \"\\\""));
+        keepLocal("strnomebarra",
+                  QStringLiteral("Esplorazione %1 - saltato: il nome contiene \"\\\"."),
+                  info.filePath());
         return false;
     }
     // The site stores names in its code page (Windows-1252), where each character it lacks
@@ -111,15 +112,6 @@ bool isCarriable(const QFileInfo& info) {
         keepLocal("strnomenontenuto",
                   QStringLiteral("Esplorazione %1 - saltato: il nome contiene caratteri che il "
                                  "WEB non può contenere (codifica Windows-1252)."),
-                  info.filePath());
-        return false;
-    }
-    // The listing's names are read with "&amp;" taken for "&", as earlier sites wrote "&": the
-    // name would come back another.
-    if (name.contains(QLatin1String("&amp;"))) {
-        keepLocal("strnomeamp",
-                  QStringLiteral("Esplorazione %1 - saltato: il nome contiene \"&amp;\", che "
-                                 "l'elenco del WEB restituisce come \"&\"."),
                   info.filePath());
         return false;
     }
@@ -160,10 +152,24 @@ QFileInfoList withoutTwins(const QFileInfoList& entries, const QString& prefix, 
         }
     }
     for (const QFileInfo& twin : twins) {
-        keepLocal(QStringLiteral("Esplorazione ") + twin.filePath() +
-                  QStringLiteral(" - skipped: another item differs only in letter case"));
+        keepLocal("strgemello",
+                  QStringLiteral("Esplorazione %1 - saltato: un altro elemento differisce solo "
+                                 "per maiuscole e minuscole."),
+                  twin.filePath());
     }
     return chosen;
+}
+
+// The stored item `old` is listed as `item`, whose name differs in letter case alone: the item
+// was renamed here. It and everything below it go up under the new name; their web rows wait
+// for the web's copy under the old name to go (case_renames.h).
+void recordLocalRename(const QString& cartellaName, StoredItem& old, const ListedItem& item,
+                       std::vector<StoredItem>& stored) {
+    RenameRows(QStringLiteral("dir_") + cartellaName, old.fname, item.fname, item.dtype,
+               QLatin1Char('\\'), QStringLiteral("I"));
+    RenameRows(QStringLiteral("web_") + cartellaName, ToWebName(old.fname), ToWebName(item.fname),
+               item.dtype, QLatin1Char('/'), QStringLiteral("R"));
+    RenameHeldRows(stored, old, item.fname, item.dtype, QLatin1Char('\\'));
 }
 
 // Whether the folder's entries can be listed, by this process as it runs now: its mode alone
@@ -331,21 +337,9 @@ bool DirSync_LocalToWEB(Cartella& cartella) {
                                                  "= ? and dtype = ?"),
                               {item.lastModif, old.fname, old.dtype});
                     old.lastModif = item.lastModif;
-                } else if (old.dtype == 0 && old.fname != item.fname) {
-                    // A file renamed only in letter case: the web copy under the old name
-                    // goes, and the file is uploaded again under the new one.
-                    if (!Remote_Unlink(WebPathOf(cartella.WEBFolder, ToWebName(old.fname)),
-                                       error)) {
-                        throw CorvaneError();
-                    }
-                    execLocal(QStringLiteral("Delete from web_") + cartella.Name +
-                                  QStringLiteral(" where fname = ? AND dtype = 0"),
-                              {ToWebName(old.fname)});
-                    execLocal(QStringLiteral("update ") + table +
-                                  QStringLiteral(" set fname = ?, last_modif = ?, status = 'I' "
-                                                 "where fname = ? and dtype = 0"),
-                              {item.fname, item.lastModif, old.fname});
-                    old.fname = item.fname;
+                }
+                if (old.fname != item.fname) {
+                    recordLocalRename(cartella.Name, old, item, stored);
                 }
             }
             SetStatusBar(ProgressText(additions, i + 1, count), 1);

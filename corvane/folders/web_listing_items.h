@@ -28,8 +28,9 @@ std::vector<WebItem> ReadWebItems(const WebListing& listing,
 
 // Leaves out of `items` what the local side cannot take: a name that differs from another of
 // the same kind only in letter case (the one whose name `isStored` holds exactly stays, else
-// the first), a relative name longer than the 255 characters the local rows hold, and the
-// `unsafe` names ReadWebItems left out. Each is named in the log and counted in
+// the first), a relative name longer than the 255 characters the local rows hold, a link, a
+// name with characters the code page of requests lacks (stored in UTF-8 by another program),
+// and the `unsafe` names ReadWebItems left out. Each is named in the log and counted in
 // mlngNamesKeptOnWeb; what lies below a folder left out goes with it. None of them can be
 // stored: the rows of either side are never taken for deleted because of them.
 void LeaveOutWhatCannotCross(std::vector<WebItem>& items, const std::vector<WebItem>& unsafe,

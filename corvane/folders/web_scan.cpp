@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "corvane/folders/cartelli.h"
+#include "corvane/folders/case_renames.h"
 #include "corvane/folders/dir_sync.h"
 #include "corvane/folders/download_intents.h"
 #include "corvane/folders/folder_names.h"
@@ -17,6 +18,7 @@
 #include "corvane/shared/ui.h"
 #include "corvane/web/remote_folders.h"
 #include "corvane/web/rowset_listing.h"
+#include "platform/codec/cp1252.h"
 
 namespace corvane::folders {
 
@@ -101,7 +103,22 @@ void LeaveOutWhatCannotCross(std::vector<WebItem>& items, const std::vector<WebI
         if (!leftOut.isEmpty() && isBelowAny(item.fname, leftOut)) {
             continue;
         }
-        if (chosen.value(kindKey(item.fname, item.dtype)) != i) {
+        if (item.dtype != 0 && item.dtype != 1) {
+            // The site lists a link as one and never follows it: what it points to may lie
+            // outside the store, or nowhere.
+            keepOnWeb("strwebcollegamento",
+                      QStringLiteral("Esplorazione WEB %1 - saltato: è un collegamento "
+                                     "simbolico."),
+                      item);
+        } else if (!platform::ansiHolds(item.fname)) {
+            // Stored by another program in UTF-8 with characters the code page lacks: no
+            // request in the code page can name it.
+            keepOnWeb("strwebnontenuto",
+                      QStringLiteral("Esplorazione WEB %1 - saltato: il nome contiene caratteri "
+                                     "che le richieste al WEB non possono contenere (codifica "
+                                     "Windows-1252)."),
+                      item);
+        } else if (chosen.value(kindKey(item.fname, item.dtype)) != i) {
             keepOnWeb("strwebgemello",
                       QStringLiteral("Esplorazione WEB %1 - saltato: un altro elemento "
                                      "differisce solo per maiuscole e minuscole."),
@@ -177,6 +194,9 @@ struct StoredWebItem {
     // A file this program began to upload and has not seen arrive whole ("P"): what the web
     // holds under its name is not a change of the web's.
     bool ownUpload = false;
+    // Renamed in letter case on the local side ("R"): what the web holds under the old name is
+    // the kernel's to replace.
+    bool renamedLocally = false;
 
     // Whether the listed `item` is another version than the one recorded: another time, or
     // another size where both are known.
@@ -205,11 +225,12 @@ void recordWebCopy(const QString& table, const QString& fname, qint64 lastModif,
         return;
     }
     StoredWebItem& old = stored[static_cast<size_t>(*found)];
+    // A file renamed here stays "R" until the web's copy under the old name is gone.
     execLocal(QStringLiteral("update ") + table +
-                  QStringLiteral(" set fname = ?, last_modif = ?, status = 'S', fsize = ? where "
-                                 "fname = ? and dtype = 0"),
+                  QStringLiteral(" set fname = ?, last_modif = ?, status = case status when 'R' "
+                                 "then 'R' else 'S' end, fsize = ? where fname = ? and dtype = 0"),
               {fname, lastModif, sizeValue(size), old.fname});
-    old = StoredWebItem{fname, lastModif, 0, size};
+    old = StoredWebItem{fname, lastModif, 0, size, false, old.renamedLocally};
 }
 
 // The size the listing gives the file `fname`; nothing when it gives none.
@@ -263,6 +284,66 @@ void adoptLeftUpload(const QString& name, const LeftUpload& left, const std::opt
     }
 }
 
+// What a rename in letter case made on the local side left on the web under the old name is
+// the kernel's to remove once the new name is up: no item of the web's. Where the web holds the
+// item under the new name alone (renamed there too, or a run stopped after removing the old
+// copy), the rename is done: the item is compared as any other, and a change the web made to
+// it meets the local side's in the conflict rule.
+void LeaveOutCopiesRenamedAway(const QString& table, std::vector<WebItem>& items,
+                               std::vector<StoredWebItem>& stored) {
+    QHash<QString, QString> renamed;
+    for (const StoredWebItem& old : stored) {
+        if (old.renamedLocally) {
+            renamed.insert(kindKey(old.fname, old.dtype), old.fname);
+        }
+    }
+    if (renamed.isEmpty()) {
+        return;
+    }
+    QSet<QString> listedRenamed;
+    QSet<QString> listedOld;
+    for (const WebItem& item : items) {
+        const QString key = kindKey(item.fname, item.dtype);
+        const auto found = renamed.constFind(key);
+        if (found != renamed.constEnd()) {
+            (*found == item.fname ? listedRenamed : listedOld).insert(key);
+        }
+    }
+    for (StoredWebItem& old : stored) {
+        const QString key = kindKey(old.fname, old.dtype);
+        if (old.renamedLocally && listedRenamed.contains(key) && !listedOld.contains(key)) {
+            old.renamedLocally = false;
+            renamed.remove(key);
+            execLocal(QStringLiteral("update ") + table +
+                          QStringLiteral(" set status = 'S' where fname = ? and dtype = ?"),
+                      {old.fname, old.dtype});
+        }
+    }
+    std::erase_if(items, [&](const WebItem& item) {
+        const auto found = renamed.constFind(kindKey(item.fname, item.dtype));
+        return found != renamed.constEnd() && *found != item.fname;
+    });
+}
+
+// The stored web item `old` is listed as `item`, whose name differs in letter case alone: the
+// item was renamed on the web. Its rows and those below it take the new name on both sides;
+// the local item follows on the disk once the scan's rows are committed.
+void recordWebRename(const QString& cartellaName, StoredWebItem& old, const WebItem& item,
+                     std::vector<StoredWebItem>& stored, std::vector<WebRename>& renames) {
+    const QString dirTable = QStringLiteral("dir_") + cartellaName;
+    const auto local = selectLocal(QStringLiteral("select fname from ") + dirTable +
+                                       QStringLiteral(" where fname = ? and dtype = ?"),
+                                   {ToLocalName(old.fname), old.dtype});
+    if (!local.isEmpty()) {
+        const QString localName = local.first().at(0).toString();
+        renames.push_back(WebRename{ToWebName(localName), item.fname});
+        RenameRows(dirTable, localName, ToLocalName(item.fname), old.dtype, QLatin1Char('\\'));
+    }
+    RenameRows(QStringLiteral("web_") + cartellaName, old.fname, item.fname, old.dtype,
+               QLatin1Char('/'));
+    RenameHeldRows(stored, old, item.fname, old.dtype, QLatin1Char('/'));
+}
+
 }  // namespace
 
 bool DirSync_WEBToLocal(Cartella& cartella) {
@@ -300,8 +381,10 @@ bool DirSync_WEBToLocal(Cartella& cartella) {
             stored.push_back(StoredWebItem{
                 name, row.at(1).toLongLong(), dtype,
                 row.at(4).isNull() ? std::nullopt : std::optional<qint64>(row.at(4).toLongLong()),
-                row.at(3).toString() == QLatin1String("P")});
+                row.at(3).toString() == QLatin1String("P"),
+                row.at(3).toString() == QLatin1String("R")});
         }
+        LeaveOutCopiesRenamedAway(table, items, stored);
         LeaveOutWhatCannotCross(items, unsafe, [&](const QString& name, int dtype) {
             return storedNames.contains(name + QLatin1Char('|') + QString::number(dtype));
         });
@@ -350,6 +433,7 @@ bool DirSync_WEBToLocal(Cartella& cartella) {
         // Looked up once: each look-up is a query.
         const QString prefix = DirSyncText("strmsg7", QStringLiteral("Avanzamento record:"));
         QHash<QString, int> listedNames;
+        std::vector<WebRename> webRenames;
         const int count = static_cast<int>(items.size());
         for (int i = 0; i < count; ++i) {
             const WebItem& item = items[static_cast<size_t>(i)];
@@ -365,7 +449,10 @@ bool DirSync_WEBToLocal(Cartella& cartella) {
                 stored.push_back(StoredWebItem{item.fname, item.lastModif, item.dtype, item.size});
             } else {
                 StoredWebItem& old = stored[static_cast<size_t>(*found)];
-                if (old.ownUpload) {
+                if (old.fname != item.fname && !old.ownUpload && !old.renamedLocally) {
+                    recordWebRename(cartella.Name, old, item, stored, webRenames);
+                }
+                if (old.ownUpload || old.renamedLocally) {
                     // left to the upload, which the kernel sends again
                 } else if (old.differsFrom(item)) {
                     execLocal(QStringLiteral("update ") + table +
@@ -389,7 +476,8 @@ bool DirSync_WEBToLocal(Cartella& cartella) {
         const int storedCount = static_cast<int>(stored.size());
         for (int i = 0; i < storedCount; ++i) {
             const StoredWebItem& old = stored[static_cast<size_t>(i)];
-            if (!old.ownUpload && !listedNames.contains(kindKey(old.fname, old.dtype))) {
+            if (!old.ownUpload && !old.renamedLocally &&
+                !listedNames.contains(kindKey(old.fname, old.dtype))) {
                 execLocal(QStringLiteral("update ") + table +
                               QStringLiteral(" set status = 'D' where fname = ? and dtype = ?"),
                           {old.fname, old.dtype});
@@ -397,6 +485,10 @@ bool DirSync_WEBToLocal(Cartella& cartella) {
             SetStatusBar(ProgressText(prefix, i + 1, storedCount), 1);
         }
         ClearJudgedUploadIntents(cartella.Name);
+        // Before the rows that name them so are committed: a run stopped in between finds the
+        // items renamed on both sides, and their rows under the old name, which the next local
+        // scan takes for a rename here that the web has already made.
+        RenameLocalItems(cartella.Path, webRenames);
         const bool ended = endScan(*transaction, "strmsg23",
                                    QStringLiteral("Cartella di WEB è stato esplorato coretto"));
         // Only once their notes are gone: a copy still held is what tells a note's copy was

@@ -47,7 +47,7 @@ QString JobFailureLine(const QString& commandLine, const QString& why, const QSt
                          logFile);
 }
 
-QString JobTallyLine(const QString& commandLine, const RunTally& tally, const QString& logFile) {
+QStringList JobTallyCounts(const RunTally& tally) {
     QStringList counts;
     const auto count = [&counts](qint64 n, const char* key, const char* italian) {
         if (n > 0) {
@@ -62,6 +62,11 @@ QString JobTallyLine(const QString& commandLine, const RunTally& tally, const QS
     count(tally.namesKeptOnWeb, "strjobnomiweb", "nomi rimasti solo sul WEB: %1");
     count(tally.editsDiscarded, "strjobscartate",
           "modifiche scartate dalla regola dei conflitti: %1");
+    return counts;
+}
+
+QString JobTallyLine(const QString& commandLine, const RunTally& tally, const QString& logFile) {
+    const QStringList counts = JobTallyCounts(tally);
     if (counts.isEmpty()) {
         return {};
     }
@@ -96,7 +101,11 @@ QString FailureReason(const QStringList& recentTexts, const QStringList& closing
 }
 
 void ReportJobFailure(const QString& commandLine, const QString& why, bool withLogFile) {
-    printLine(JobFailureLine(commandLine, why, withLogFile ? runLogFile() : QString()));
+    // What the run left out before it failed is as much to be told as after a run that ended.
+    const QStringList counts = JobTallyCounts(CurrentRunTally());
+    const QString told =
+        counts.isEmpty() ? why : why + QStringLiteral("; ") + counts.join(QStringLiteral("; "));
+    printLine(JobFailureLine(commandLine, told, withLogFile ? runLogFile() : QString()));
 }
 
 void ReportJobTally(const QString& commandLine) {

@@ -18,9 +18,13 @@ QString JobFailureLine(const QString& commandLine, const QString& why, const QSt
 // without regard to letter case and blanks at the ends).
 QString FailureReason(const QStringList& recentTexts, const QStringList& closing);
 
-// Saves the run's log when this process has not saved one yet, then prints the line; without
+// Saves the run's log when this process has not saved one yet, then prints the line, the run's
+// counts that are not 0 after the reason; without
 // `withLogFile` (a run that ends before it uses its application folder) the line alone.
 void ReportJobFailure(const QString& commandLine, const QString& why, bool withLogFile = true);
+
+// The counts of `tally` that are not 0, each in its own words in the current language.
+QStringList JobTallyCounts(const RunTally& tally);
 
 // "Corvane <command line> terminato con avvisi: <counts> (log: <file>)" in the current
 // language, the counts of `tally` that are not 0 each in its own words; the log part only

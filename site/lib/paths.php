@@ -5,6 +5,7 @@
 declare(strict_types=1);
 
 require_once __DIR__ . '/auth.php';
+require_once __DIR__ . '/text.php';
 
 function files_area(Login $login): string
 {
@@ -63,9 +64,46 @@ function confined_path(string $root, string $requested): string
         }
         $parts[] = $part;
     }
-    $full = $parts === [] ? $root : $root . '/' . implode('/', $parts);
+    $full = $root;
+    foreach ($parts as $part) {
+        $full = stored_level($full, $part);
+    }
     assert_inside($root, $full, $requested);
     return $full;
+}
+
+/**
+ * The path in $folder of the level a request names by its code-page bytes: those bytes, or,
+ * when nothing is stored under them, the same text in UTF-8 where another program stored it
+ * so (listed_level lists it by that text).
+ */
+function stored_level(string $folder, string $level): string
+{
+    $path = "$folder/$level";
+    if (@lstat($path) !== false) {
+        return $path;
+    }
+    $asUtf8 = cp1252_to_utf8($level);
+    return $asUtf8 !== $level && @lstat("$folder/$asUtf8") !== false ? "$folder/$asUtf8" : $path;
+}
+
+/**
+ * The text a folder listing gives the entry $entry of $folder: its code-page bytes read as
+ * Windows-1252, or, for a name stored in UTF-8 by another program, that text, which a request
+ * in the code page reaches through stored_level. A UTF-8 name whose code-page form is stored
+ * too is listed by its bytes read as Windows-1252, so that every listed name reaches its own
+ * entry; one holding characters the code page lacks is listed as it is, and the client,
+ * which cannot ask for it, leaves it on the web.
+ */
+function listed_level(string $folder, string $entry): string
+{
+    if (preg_match('/[\x80-\xFF]/', $entry) === 1 && preg_match('//u', $entry) === 1) {
+        $codePage = utf8_to_cp1252($entry);
+        if ($codePage === null || @lstat("$folder/$codePage") === false) {
+            return $entry;
+        }
+    }
+    return cp1252_to_utf8($entry);
 }
 
 /** Guards against links: the nearest existing ancestor must resolve inside the area. */

@@ -5,7 +5,17 @@ declare(strict_types=1);
 
 require_once __DIR__ . '/text.php';
 
-/** @param array<int, array{0: string, 1: int, 2: int, 3: int}> $rows [fname, dtype, last_modif, size] */
+/**
+ * A name as the listing gives it: its "&" written "&amp;" within the name, which the client
+ * reads back as "&" once the XML is read. A name that holds "&amp;" itself then comes back
+ * whole instead of as another name.
+ */
+function listed_name(string $name): string
+{
+    return str_replace('&', '&amp;', $name);
+}
+
+/** @param array<int, array{0: string, 1: int, 2: int, 3: int}> $rows [fname as UTF-8 text, dtype, last_modif, size] */
 function folder_listing_rowset(array $rows): string
 {
     $xml = "<xml xmlns:s='uuid:BDC6E3F0-6DA3-11d1-A2A3-00AA00C14882'"
@@ -24,7 +34,7 @@ function folder_listing_rowset(array $rows): string
         . "<s:extends type='rs:rowbase'/>\n"
         . "</s:ElementType>\n</s:Schema>\n<rs:data>\n";
     foreach ($rows as [$name, $type, $modified, $size]) {
-        $xml .= "<z:row fname='" . xml_attribute($name) . "' dtype='$type' last_modif='$modified' size='$size'/>\n";
+        $xml .= "<z:row fname='" . xml_attribute_of_utf8(listed_name($name)) . "' dtype='$type' last_modif='$modified' size='$size'/>\n";
     }
     return $xml . "</rs:data>\n</xml>\n";
 }

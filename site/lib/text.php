@@ -69,8 +69,14 @@ function utf8_code_point(string $char): int
 /** Windows-1252 bytes as XML character data or attribute text (UTF-8). */
 function xml_text(string $bytes): string
 {
-    $clean = preg_replace('/[\x00-\x08\x0B\x0C\x0E-\x1F]/', '?', $bytes);
-    return htmlspecialchars(cp1252_to_utf8($clean), ENT_XML1 | ENT_QUOTES, 'UTF-8');
+    return xml_text_of_utf8(cp1252_to_utf8($bytes));
+}
+
+/** UTF-8 text as XML character data or attribute text; other control characters become "?". */
+function xml_text_of_utf8(string $text): string
+{
+    $clean = preg_replace('/[\x00-\x08\x0B\x0C\x0E-\x1F]/', '?', $text);
+    return htmlspecialchars($clean, ENT_XML1 | ENT_QUOTES, 'UTF-8');
 }
 
 /**
@@ -80,5 +86,11 @@ function xml_text(string $bytes): string
  */
 function xml_attribute(string $bytes): string
 {
-    return strtr(xml_text($bytes), ["\t" => '&#9;', "\n" => '&#10;', "\r" => '&#13;']);
+    return xml_attribute_of_utf8(cp1252_to_utf8($bytes));
+}
+
+/** UTF-8 text as XML attribute text, as xml_attribute writes it. */
+function xml_attribute_of_utf8(string $text): string
+{
+    return strtr(xml_text_of_utf8($text), ["\t" => '&#9;', "\n" => '&#10;', "\r" => '&#13;']);
 }

@@ -1,8 +1,10 @@
 <?php
 // Lists a folder of the account's file store at every depth, parents before children, as
 // a rowset in the ADO XML persistence format: fname (relative to the folder, levels joined
-// by "/"), dtype (1 folder, 0 file), last_modif (seconds since 1970), size (bytes, 0 for a folder). show_only_dirs=1
-// lists folders only. A failure is answered with the <response> envelope.
+// by "/"), dtype (1 folder, 0 file, 2 a link, which is not followed), last_modif (seconds
+// since 1970), size (bytes, 0 for a folder). show_only_dirs=1 lists folders only. A failure
+// is answered with the <response> envelope. Names are kept in the code page on the disk; a
+// name another program stored in UTF-8 is listed as that text (listed_level).
 declare(strict_types=1);
 
 require_once __DIR__ . '/../lib/paths.php';
@@ -18,7 +20,10 @@ if (!is_dir($folder)) {
 $onlyFolders = form_field('show_only_dirs') === '1';
 answer_document(folder_listing_rowset(list_folder($folder, '', $onlyFolders)));
 
-/** @return array<int, array{0: string, 1: int, 2: int, 3: int}> [name, dtype, last_modif, size] */
+/**
+ * @return array<int, array{0: string, 1: int, 2: int, 3: int}> [name as UTF-8 text, dtype, last_modif, size]
+ * $prefix is the listed text of $folder's path below the listed folder.
+ */
 function list_folder(string $folder, string $prefix, bool $onlyFolders): array
 {
     $entries = scandir($folder);
@@ -33,18 +38,25 @@ function list_folder(string $folder, string $prefix, bool $onlyFolders): array
         }
         $path = "$folder/$entry";
         // One lstat says what the entry is, its time and its size: a listing of thousands
-        // of files asks the disk once for each. A link is never listed, nor an entry gone
-        // since the folder was read.
+        // of files asks the disk once for each. An entry gone since the folder was read is
+        // not listed; a link is listed as one (dtype 2), never followed.
         $status = @lstat($path);
-        if ($status === false || ($status['mode'] & 0170000) === 0120000) {
+        if ($status === false) {
+            continue;
+        }
+        $name = $prefix . listed_level($folder, $entry);
+        if (($status['mode'] & 0170000) === 0120000) {
+            if (!$onlyFolders) {
+                $rows[] = [$name, 2, $status['mtime'], 0];
+            }
             continue;
         }
         $isFolder = ($status['mode'] & 0170000) === 0040000;
         if ($isFolder || !$onlyFolders) {
-            $rows[] = [$prefix . $entry, $isFolder ? 1 : 0, $status['mtime'], $isFolder ? 0 : $status['size']];
+            $rows[] = [$name, $isFolder ? 1 : 0, $status['mtime'], $isFolder ? 0 : $status['size']];
         }
         if ($isFolder) {
-            array_push($rows, ...list_folder($path, $prefix . $entry . '/', $onlyFolders));
+            array_push($rows, ...list_folder($path, $name . '/', $onlyFolders));
         }
     }
     return $rows;

@@ -16,6 +16,7 @@
 #include "corvane/shared/database_templates.h"
 #include "corvane/shared/globals.h"
 #include "corvane/shell/shell_globals.h"
+#include "corvane/web/rowset_listing.h"
 #include "platform/ado/connection.h"
 #include "platform/appfolder/appfolder.h"
 #include "tests/support/scratch.h"
@@ -47,6 +48,14 @@ inline void freshWebStoreFolder(const QString& folder) {
     std::error_code ignored;
     std::filesystem::remove_all(QFile::encodeName(webStore(folder)).toStdString(), ignored);
     ASSERT_TRUE(QDir().mkpath(webStore(folder)));
+}
+
+// The name of a web listing's row as the client reads it: the listing writes "&" as "&amp;"
+// within a name.
+inline QString listedName(const WebListing& listing, int row) {
+    return listing.value(row, QStringLiteral("fname"))
+        .value_or(QString())
+        .replace(QStringLiteral("&amp;"), QStringLiteral("&"));
 }
 
 inline void writeBytes(const QString& path, const QByteArray& content, int secondsAhead = 0) {

@@ -4,6 +4,7 @@
 #include <QDirIterator>
 #include <QSqlQuery>
 #include <atomic>
+#include <cstdio>
 #include <thread>
 
 #include "corvane/folders/dir_sync.h"
@@ -45,7 +46,7 @@ QMap<QString, QByteArray> webItems(const QString& folder) {
         return items;
     }
     for (int row = 0; row < listing.rowCount(); ++row) {
-        const QString name = listing.value(row, "fname").value_or(QString());
+        const QString name = listedName(listing, row);
         if (listing.value(row, "dtype") == "1") {
             items.insert(name + u'/', QByteArray());
             continue;
@@ -84,9 +85,9 @@ class OddItemsTest : public FoldersTest {
     QString web_;
 };
 
-// TAB, LF and CR cross in file and folder names, whole, and stay there run after run; a name
-// the listing cannot give back as it is (another control character, "&amp;") stays local, named
-// and counted.
+// TAB, LF and CR cross in file and folder names, whole, and stay there run after run, as do
+// names holding "&" or "&amp;" from either side; a name the listing cannot give back as it is
+// (another control character) stays local, named and counted.
 TEST_F(OddItemsTest, ControlCharactersInNamesCrossWholeOrStayLocalNamed) {
     struct Case {
         const char* what;
@@ -100,17 +101,20 @@ TEST_F(OddItemsTest, ControlCharactersInNamesCrossWholeOrStayLocalNamed) {
         {"TAB in a folder name", QStringLiteral("my\tdir/dentro.txt"), true},
         {"LF and CR in a folder name", QStringLiteral("a\r\nb/c\td.txt"), true},
         {"another control character", QStringLiteral("ctl\x01x"), false},
-        {"\"&amp;\", which the listing gives back as \"&\"", QStringLiteral("a&amp;b"), false},
+        {"\"&amp;\" in a file name", QStringLiteral("a&amp;b"), true},
+        {"\"&\" in a folder name", QStringLiteral("x&y/z&amp;w.txt"), true},
     };
     Cartella* cartella = newSync(QStringLiteral("Controllo"));
     for (const Case& c : cases) {
         writeBytes(local_ + u'/' + c.name, QByteArray("contenuto di ") + c.what);
     }
     writeBytes(webPath(QStringLiteral("dal web.txt")), "web");
+    writeBytes(webPath(QStringLiteral("web&amp;b")), "web &amp;");
+    writeBytes(webPath(QStringLiteral("web&b")), "web &");
     for (int round = 1; round <= 3; ++round) {
         SCOPED_TRACE(round);
         EXPECT_TRUE(run(cartella)) << log();
-        EXPECT_EQ(CurrentRunTally().namesKeptLocal, 2) << log();
+        EXPECT_EQ(CurrentRunTally().namesKeptLocal, 1) << log();
         const QMap<QString, QByteArray> web = webItems(web_);
         for (const Case& c : cases) {
             SCOPED_TRACE(c.what);
@@ -123,8 +127,9 @@ TEST_F(OddItemsTest, ControlCharactersInNamesCrossWholeOrStayLocalNamed) {
         }
         QMap<QString, QByteArray> local = localItems(local_);
         local.remove(QStringLiteral("ctl\x01x"));
-        local.remove(QStringLiteral("a&amp;b"));
         EXPECT_EQ(web, local);
+        EXPECT_EQ(readBytes(local_ + "/web&amp;b"), "web &amp;");
+        EXPECT_EQ(readBytes(local_ + "/web&b"), "web &");
         EXPECT_FALSE(session.shellUi.log.contains("cancellati")) << log();
     }
 }
@@ -191,6 +196,64 @@ TEST_F(OddItemsTest, AnItemReplacedByOneOfTheOtherKindSettlesInOneRun) {
     }
 }
 
+// A file that became a folder holding a new file on one side while the other side changed the
+// file, or a folder that became a file while a file was added inside it on the other side:
+// one run settles it at either priority. Where the side holding the file wins, the local folder
+// with the file that never reached the web is kept beside the winning file, and named.
+TEST_F(OddItemsTest, AKindClashWithANewFileInsideSettlesInOneRunAndKeepsTheFile) {
+    struct Case {
+        const char* what;
+        bool localFileBecomesFolder;  // else the web folder becomes a file
+        bool localWins;
+    };
+    const Case cases[] = {
+        {"local file to folder with a new file, web edit, the web wins", true, false},
+        {"local file to folder with a new file, web edit, the local side wins", true, true},
+        {"web folder to file, a local file added inside, the web wins", false, false},
+        {"web folder to file, a local file added inside, the local side wins", false, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Cartella* cartella = newSync(QStringLiteral("Scontro%1").arg(++n), c.localWins);
+        if (c.localFileBecomesFolder) {
+            writeBytes(local_ + "/k1", "un file");
+        } else {
+            writeBytes(local_ + "/k1/dentro.txt", "nella cartella");
+        }
+        ASSERT_TRUE(run(cartella)) << log();
+        ASSERT_EQ(webItems(web_), localItems(local_));
+        if (c.localFileBecomesFolder) {
+            ASSERT_TRUE(QFile::remove(local_ + "/k1"));
+            writeBytes(local_ + "/k1/nuovo.txt", "mai inviato");
+            writeBytes(webPath("k1"), "modificato sul web", 120);
+        } else {
+            ASSERT_TRUE(QDir(webPath("k1")).removeRecursively());
+            writeBytes(webPath("k1"), "ora un file", 120);
+            writeBytes(local_ + "/k1/nuovo.txt", "mai inviato");
+        }
+        EXPECT_TRUE(run(cartella)) << log();
+        const QMap<QString, QByteArray> local = localItems(local_);
+        QMap<QString, QByteArray> sent = local;
+        // What moved aside is a new local folder, which the next run sends.
+        sent.remove("k1 (locale)/");
+        sent.remove("k1 (locale)/nuovo.txt");
+        EXPECT_EQ(webItems(web_), sent) << log();
+        EXPECT_EQ(CurrentRunTally().editsDiscarded, c.localWins ? 1 : 0) << log();
+        if (c.localWins) {
+            EXPECT_EQ(local.value("k1/nuovo.txt"), "mai inviato");
+        } else {
+            EXPECT_EQ(local.value("k1"),
+                      c.localFileBecomesFolder ? "modificato sul web" : "ora un file");
+            EXPECT_EQ(local.value("k1 (locale)/nuovo.txt"), "mai inviato") << log();
+            EXPECT_TRUE(session.shellUi.log.contains("k1 (locale)")) << log();
+        }
+        EXPECT_TRUE(run(cartella)) << log();
+        EXPECT_EQ(localItems(local_), local) << log();
+        EXPECT_EQ(webItems(web_), local) << log();
+    }
+}
+
 // Two names of one kind that differ only in letter case are one item for the other side: one
 // crosses, every other is named and counted, and no file already on the other side goes.
 TEST_F(OddItemsTest, EveryCaseTwinThatDoesNotCrossIsNamedAndNothingIsRemovedForIt) {
@@ -230,7 +293,7 @@ TEST_F(OddItemsTest, EveryCaseTwinThatDoesNotCrossIsNamedAndNothingIsRemovedForI
         const QString twin = c.addedLater ? "B.txt" : "b.txt";
         EXPECT_TRUE(session.shellUi.log.contains(
             c.onTheWeb ? "Esplorazione WEB " + twin + " - saltato"
-                       : "Esplorazione " + local_ + u'/' + twin + " - skipped"))
+                       : "Esplorazione " + local_ + u'/' + twin + " - saltato"))
             << log();
         const QString other = c.onTheWeb ? local_ : webStore(web_);
         const QStringList across = QDir(other).entryList(QDir::Files);
@@ -246,6 +309,66 @@ TEST_F(OddItemsTest, EveryCaseTwinThatDoesNotCrossIsNamedAndNothingIsRemovedForI
         // Run after run the same.
         EXPECT_TRUE(run(cartella)) << log();
         EXPECT_EQ(QDir(other).entryList(QDir::Files), across);
+    }
+}
+
+// A name whose letter case alone changes on one side is that item renamed: the next run gives
+// the other side the new name with every file and edit at or below it, leaves no copy under the
+// old name and keeps nothing out; later edits inside it cross both ways.
+TEST_F(OddItemsTest, ARenameInLetterCaseAloneIsCarriedToTheOtherSide) {
+    struct Case {
+        const char* what;
+        bool onTheWeb;
+        bool folder;
+        bool editAfter;  // an edit on the renaming side before the run
+    };
+    const Case cases[] = {
+        {"local folder", false, true, false}, {"local folder, edited", false, true, true},
+        {"local file", false, false, false},  {"local file, edited", false, false, true},
+        {"web folder", true, true, false},    {"web folder, edited", true, true, true},
+        {"web file", true, false, false},     {"web file, edited", true, false, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Cartella* cartella = newSync(QStringLiteral("Maiuscole%1").arg(++n));
+        writeBytes(local_ + "/sub/a.txt", "a");
+        writeBytes(local_ + "/sub/deep/b.txt", "b");
+        writeBytes(local_ + "/file.txt", "file");
+        writeBytes(local_ + "/resta.txt", "resta");
+        ASSERT_TRUE(run(cartella)) << log();
+        ASSERT_EQ(webItems(web_), localItems(local_));
+
+        const QString side = c.onTheWeb ? webStore(web_) : local_;
+        const QString renamed = c.folder ? "Sub" : "File.txt";
+        ASSERT_EQ(::rename(QFile::encodeName(side + (c.folder ? "/sub" : "/file.txt")).constData(),
+                           QFile::encodeName(side + u'/' + renamed).constData()),
+                  0);
+        if (c.editAfter) {
+            writeBytes(side + (c.folder ? "/Sub/a.txt" : "/File.txt"), "modificato", 120);
+        }
+        QMap<QString, QByteArray> expected = c.onTheWeb ? webItems(web_) : localItems(local_);
+        EXPECT_TRUE(run(cartella)) << log();
+        const RunTally tally = CurrentRunTally();
+        EXPECT_EQ(tally.namesKeptLocal, 0) << log();
+        EXPECT_EQ(tally.namesKeptOnWeb, 0) << log();
+        EXPECT_EQ(tally.editsDiscarded, 0) << log();
+        EXPECT_EQ(localItems(local_), expected) << log();
+        EXPECT_EQ(webItems(web_), expected) << log();
+
+        // Later edits inside the renamed item cross, from either side.
+        const QString localEdit = c.folder ? "Sub/deep/b.txt" : "File.txt";
+        const QString webEdit = c.folder ? "Sub/a.txt" : "resta.txt";
+        writeBytes(local_ + u'/' + localEdit, "dopo, locale", 200);
+        writeBytes(webPath(webEdit), "dopo, web", 240);
+        expected.insert(localEdit, "dopo, locale");
+        expected.insert(webEdit, "dopo, web");
+        for (int round = 1; round <= 2; ++round) {
+            SCOPED_TRACE(round);
+            EXPECT_TRUE(run(cartella)) << log();
+            EXPECT_EQ(localItems(local_), expected) << log();
+            EXPECT_EQ(webItems(web_), expected) << log();
+        }
     }
 }
 
@@ -302,6 +425,43 @@ TEST_F(OddItemsTest, AnItemASideCannotTakeIsLeftOutNamedAndTheRestCrosses) {
         }
         ::chmod(QFile::encodeName(local_ + "/chiusa").constData(), 0700);
     }
+}
+
+// Names another program stored in the web store in UTF-8 arrive as they read there, and a local
+// edit goes back into the same web file; one with characters the requests' code page lacks, and
+// a link, stay on the web, named and counted.
+TEST_F(OddItemsTest, WebNamesStoredInUtf8ArriveAsTheyReadOrStayOnTheWebNamed) {
+    Cartella* cartella = newSync(QStringLiteral("Utf8"));
+    // QFile writes names in UTF-8 here, as the site's own scripts never do.
+    const QStringList arriving{QString::fromUtf8("café.txt"), QString::fromUtf8("eur€.txt"),
+                               QString::fromUtf8("città/dentro è.txt")};
+    for (const QString& name : arriving) {
+        writeBytes(webPath(name), name.toUtf8());
+    }
+    writeBytes(webPath(QString::fromUtf8("Ω-greek.txt")), "greco");
+    writeBytes(webPath("vero.txt"), "vero");
+    ASSERT_TRUE(QFile::link(webPath("vero.txt"), webPath("collegamento")));
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_TRUE(run(cartella)) << log();
+        EXPECT_EQ(CurrentRunTally().namesKeptOnWeb, 2) << log();
+        EXPECT_TRUE(session.shellUi.log.contains(QString::fromUtf8("Ω-greek.txt - saltato")))
+            << log();
+        EXPECT_TRUE(session.shellUi.log.contains("collegamento - saltato")) << log();
+        EXPECT_EQ(localItems(local_).keys(),
+                  (QStringList{QString::fromUtf8("café.txt"), QString::fromUtf8("città/"),
+                               QString::fromUtf8("città/dentro è.txt"),
+                               QString::fromUtf8("eur€.txt"), "vero.txt"}));
+        for (const QString& name : arriving) {
+            EXPECT_EQ(readBytes(local_ + u'/' + name), name.toUtf8());
+        }
+    }
+    writeBytes(local_ + QString::fromUtf8("/café.txt"), "modificato", 120);
+    EXPECT_TRUE(run(cartella)) << log();
+    EXPECT_EQ(readBytes(webPath(QString::fromUtf8("café.txt"))), "modificato");
+    // No second web file under the name's code-page bytes.
+    EXPECT_EQ(QDir(webStore(web_)).entryList(QDir::Files).size(), 5)
+        << QDir(webStore(web_)).entryList(QDir::Files).join(u',').toStdString();
 }
 
 // Local links, to a file, to a folder or to nothing, and pipes stay local, each named and

@@ -46,7 +46,7 @@ QMap<QString, QByteArray> webTree(const QString& folder) {
         if (listing.value(row, "dtype") != "0") {
             continue;
         }
-        const QString name = listing.value(row, "fname").value_or(QString());
+        const QString name = listedName(listing, row);
         std::ifstream in((webStore(folder).toUtf8() + "/" + platform::toAnsi(name)).toStdString(),
                          std::ios::binary);
         files.insert(name,
@@ -63,7 +63,7 @@ QStringList webFolders(const QString& folder) {
     if (Remote_Dir(folder, listing, err)) {
         for (int row = 0; row < listing.rowCount(); ++row) {
             if (listing.value(row, "dtype") == "1") {
-                names.append(listing.value(row, "fname").value_or(QString()));
+                names.append(listedName(listing, row));
             }
         }
     }

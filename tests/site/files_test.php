@@ -159,18 +159,21 @@ $checks->that(is_file($site->runDir . '/library/libsite_files_test.so'), 'the li
 $made = $owner->post('mkdir.php', ['dir' => '//docs/sub']);
 $checks->that($made->succeeded() && ctype_digit((string) $made->description()), 'mkdir answers a time: ' . $made->body);
 $stored = $owner->putFile("docs/a&b \xe9.txt", 'accented', 2097152);
+$owner->putFile('docs/x&amp;y.txt', 'amp', 10);
 $listing = $owner->post('ls.php', ['dir' => '']);
 preg_match_all("#<z:row fname='([^']*)' dtype='(\d)' last_modif='(\d+)' size='(\d+)'/>#", $listing->body, $rows, PREG_SET_ORDER);
 $entries = [];
 foreach ($rows as [, $name, $type, $time, $size]) {
-    $entries[html_entity_decode($name, ENT_XML1 | ENT_QUOTES, 'UTF-8')] = [(int) $type, $time, (int) $size];
+    // The client reads a listed "&amp;" as "&" after the XML's own decoding.
+    $entries[str_replace('&amp;', '&', html_entity_decode($name, ENT_XML1 | ENT_QUOTES, 'UTF-8'))] = [(int) $type, $time, (int) $size];
 }
 $names = array_keys($entries);
 $checks->that(str_contains($listing->body, "<s:Schema id='RowsetSchema'>"), 'the listing is an ADO XML rowset');
 $checks->that(array_search('docs', $names, true) < array_search('docs/sub', $names, true), 'a folder is listed before its content');
 $checks->equal([1, 0, 1], [$entries['docs'][0] ?? null, $entries["docs/a&b é.txt"][0] ?? null, $entries['docs/sub'][0] ?? null],
-    'folders and files are told apart, names in UTF-8 with & escaped');
+    'folders and files are told apart, names in UTF-8 with & written as &amp;');
 $checks->equal($stored->description(), $entries["docs/a&b é.txt"][1] ?? null, 'putfile answers the time the listing shows');
+$checks->that(isset($entries['docs/x&amp;y.txt']), 'a name holding "&amp;" is read back whole');
 $checks->equal([8, 0], [$entries["docs/a&b é.txt"][2] ?? null, $entries['docs'][2] ?? null], 'the listing gives a file its size and a folder 0');
 // Names holding a TAB, LF or CR are listed with each of them as a character reference: an
 // XML parser reads one written as it is as a blank, and the name would come back another.
@@ -196,6 +199,19 @@ $checks->that($owner->post('rmdir.php', ['dir' => 'docs'])->succeeded(), 'a fold
 $checks->that(!str_contains($owner->post('ls.php', ['dir' => ''])->body, 'docs'), 'the removed folder is gone');
 $checks->equal('2', $owner->post('rmdir.php', ['dir' => ''])->number(), 'the root folder cannot be removed');
 $checks->equal('3', $owner->post('ls.php', ['dir' => 'nowhere'])->number(), 'listing a missing folder is a failure envelope');
+
+// A name another program stored in UTF-8 is listed as that text and reached by its code-page
+// form; a link is listed as one (dtype 2) and never followed.
+$ownerFiles = $site->runDir . '/accounts/files_owner/files';
+file_put_contents("$ownerFiles/caf\xC3\xA9.txt", 'utf8');
+symlink("$ownerFiles/caf\xC3\xA9.txt", "$ownerFiles/link");
+$utf8Listing = $owner->post('ls.php', ['dir' => ''])->body;
+$checks->that(str_contains($utf8Listing, "fname='café.txt'"), 'a UTF-8 name is listed as its text');
+$checks->that(str_contains($utf8Listing, "fname='link' dtype='2'"), 'a link is listed as one');
+$checks->equal('utf8', $owner->getFile("caf\xe9.txt"), 'the code-page form of a UTF-8 name reaches it');
+$checks->that($owner->post('unlink.php', ['file' => "caf\xe9.txt"])->succeeded() && !file_exists("$ownerFiles/caf\xC3\xA9.txt"),
+    'and removes it');
+unlink("$ownerFiles/link");
 
 // Paths that try to leave the account's areas.
 $escapes = ['../files_neighbour/files/private.txt', 'a/../../files_neighbour/files/private.txt',

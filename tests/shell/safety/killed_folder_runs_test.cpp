@@ -2,6 +2,7 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QThread>
+#include <cstdio>
 
 #include "corvane/folders/cartelli.h"
 #include "tests/shell/safety/folder_files.h"
@@ -290,3 +291,96 @@ TEST_F(StoppedFolderRuns, AWebFileWrittenHereButNotRecordedBeforeAKillGivesWayTo
 }
 
 }  // namespace
+
+// A rename in letter case alone of a folder, on either side, with an edit inside it, stopped at
+// each moment of the run that carries it over: the next run leaves both sides with the new
+// name, every file and the edit, and no copy under the old name.
+TEST_F(StoppedFolderRuns, ARenameInLetterCaseStoppedAtAnyMomentIsCarriedOverByTheNextRun) {
+    const QString folder = QStringLiteral("maiuscole");
+    // The n-th spelling of "cartella": its letters in upper case where n has a bit set, so that
+    // each spelling differs from the one before.
+    const auto casing = [](int n) {
+        QString name = QStringLiteral("cartella");
+        for (qsizetype bit = 0; bit < name.size(); ++bit) {
+            if ((n >> bit) & 1) {
+                name[bit] = name.at(bit).toUpper();
+            }
+        }
+        return name;
+    };
+    for (const bool onTheWeb : {false, true}) {
+        SCOPED_TRACE(onTheWeb ? "renamed on the web" : "renamed locally");
+        QDir(webStore(folder)).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(webStore(folder)));
+        Installation shop;
+        ASSERT_NO_FATAL_FAILURE(
+            shop = installFolderSync(
+                onTheWeb ? QStringLiteral("case-web") : QStringLiteral("case-local"),
+                QStringLiteral("Maiuscole"), [&](const Installation& made) {
+                    Cartelli cartelli;
+                    QString err;
+                    cartelli.Crea(QStringLiteral("Maiuscole"), made.folder, QString(), false, err,
+                                  folder);
+                }));
+        setAddress(shop, address_ + QStringLiteral("/v5"));
+        QString current = casing(0);
+        const QDateTime modified = QDateTime::currentDateTime().addSecs(-86400);
+        ASSERT_NO_FATAL_FAILURE(writeFile(shop.folder + u'/' + current + "/a.txt", "a", modified));
+        ASSERT_NO_FATAL_FAILURE(
+            writeFile(shop.folder + u'/' + current + "/deep/b.txt", "b", modified));
+        ASSERT_NO_FATAL_FAILURE(writeFile(shop.folder + "/top.txt", "top", modified));
+        ASSERT_EQ(runJob(shop).exitCode, kExitOk) << logs(shop).toStdString();
+
+        const QString side = onTheWeb ? webStore(folder) : shop.folder;
+        int round = 0;
+        const auto renameAndEdit = [&] {
+            const QString next = casing(++round);
+            ASSERT_EQ(::rename(QFile::encodeName(side + u'/' + current).constData(),
+                               QFile::encodeName(side + u'/' + next).constData()),
+                      0);
+            current = next;
+            ASSERT_NO_FATAL_FAILURE(writeFile(side + u'/' + current + "/a.txt",
+                                              "modifica " + QByteArray::number(round),
+                                              modified.addSecs(60 * round)));
+        };
+        const auto expectSettled = [&] {
+            const RunEnd end = runJob(shop);
+            ASSERT_FALSE(end.killed);
+            ASSERT_EQ(end.exitCode, kExitOk) << logs(shop).toStdString();
+            QStringList files{current + "/a.txt", current + "/deep/b.txt", "top.txt"};
+            files.sort();
+            EXPECT_EQ(filesBelow(shop.folder), files) << "the local folder";
+            EXPECT_EQ(filesBelow(webStore(folder)), files) << "the web folder";
+            const QByteArray edit = "modifica " + QByteArray::number(round);
+            EXPECT_EQ(readFile(shop.folder + u'/' + current + "/a.txt"), edit);
+            EXPECT_EQ(readFile(webStore(folder) + u'/' + current + "/a.txt"), edit);
+        };
+
+        const QString counter = scratchPath(QStringLiteral("case-moments"));
+        QFile::remove(counter);
+        ASSERT_NO_FATAL_FAILURE(renameAndEdit());
+        ASSERT_EQ(runJob(shop, {{QStringLiteral("CORVANE_TEST_KILL_COUNT"), counter}}).exitCode,
+                  kExitOk)
+            << logs(shop).toStdString();
+        ASSERT_NO_FATAL_FAILURE(expectSettled());
+        QFile file(counter);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const int moments = file.readAll().trimmed().toInt();
+        ASSERT_GE(moments, 3);
+        int killed = 0;
+        for (int moment = 1; moment <= moments; ++moment) {
+            SCOPED_TRACE(::testing::Message()
+                         << "killed at moment " << moment << " of " << moments);
+            ASSERT_NO_FATAL_FAILURE(renameAndEdit());
+            killed +=
+                runJob(shop, {{QStringLiteral("CORVANE_TEST_KILL_AT"), QString::number(moment)}})
+                        .killed
+                    ? 1
+                    : 0;
+            ASSERT_NO_FATAL_FAILURE(expectSettled());
+        }
+        EXPECT_GE(killed, moments - 1);
+        std::printf("[figures] case rename %s: %d runs killed of %d moments\n",
+                    onTheWeb ? "on the web" : "locally", killed, moments);
+    }
+}

@@ -43,6 +43,17 @@ class LeftOutLine : public InstallationTest {
             << detail.toStdString() << " in " << readFile(logFile).toStdString();
     }
 
+    // An installation whose job is the folder sync `folderSync` of its folder with `webFolder`,
+    // the local side winning conflicts.
+    Installation folderSyncTo(const QString& name, const QString& folderSync,
+                              const QString& webFolder) {
+        return installFolderSync(name, folderSync, [&](const Installation& made) {
+            Cartelli cartelli;
+            QString err;
+            cartelli.Crea(folderSync, made.folder, QString(), true, err, webFolder);
+        });
+    }
+
     static QStringList logFiles(const Installation& shop) {
         QStringList files;
         const QDir folder(shop.home + QStringLiteral("/CurrentLogs"));
@@ -134,14 +145,8 @@ TEST_F(LeftOutLine, AFolderSyncCountsTheNamesKeptLocal) {
     QDir(webStore(webFolder)).removeRecursively();
     ASSERT_TRUE(QDir().mkpath(webStore(webFolder)));
     Installation shop;
-    ASSERT_NO_FATAL_FAILURE(
-        shop = installFolderSync(QStringLiteral("left-out-folder"), QStringLiteral("Lasciati"),
-                                 [&webFolder](const Installation& made) {
-                                     Cartelli cartelli;
-                                     QString err;
-                                     cartelli.Crea(QStringLiteral("Lasciati"), made.folder,
-                                                   QString(), true, err, webFolder);
-                                 }));
+    ASSERT_NO_FATAL_FAILURE(shop = folderSyncTo(QStringLiteral("left-out-folder"),
+                                                QStringLiteral("Lasciati"), webFolder));
     const QDateTime modified = QDateTime::currentDateTime().addSecs(-3600);
     ASSERT_NO_FATAL_FAILURE(
         writeFile(shop.folder + QStringLiteral("/va bene.txt"), "va", modified));
@@ -163,14 +168,8 @@ TEST_F(LeftOutLine, AFolderSyncCountsTheNamesKeptOnTheWebAndTheEditsDiscarded) {
     QDir(webStore(webFolder)).removeRecursively();
     ASSERT_TRUE(QDir().mkpath(webStore(webFolder)));
     Installation shop;
-    ASSERT_NO_FATAL_FAILURE(
-        shop = installFolderSync(QStringLiteral("discarded-folder"), QStringLiteral("Scartati"),
-                                 [&webFolder](const Installation& made) {
-                                     Cartelli cartelli;
-                                     QString err;
-                                     cartelli.Crea(QStringLiteral("Scartati"), made.folder,
-                                                   QString(), true, err, webFolder);
-                                 }));
+    ASSERT_NO_FATAL_FAILURE(shop = folderSyncTo(QStringLiteral("discarded-folder"),
+                                                QStringLiteral("Scartati"), webFolder));
     const QDateTime modified = QDateTime::currentDateTime().addSecs(-3600);
     ASSERT_NO_FATAL_FAILURE(writeFile(shop.folder + QStringLiteral("/conteso.txt"), "a", modified));
     runExpecting(shop, {}, {});
@@ -189,3 +188,27 @@ TEST_F(LeftOutLine, AFolderSyncCountsTheNamesKeptOnTheWebAndTheEditsDiscarded) {
 }
 
 }  // namespace
+
+// A run that fails for another reason after its local scan kept names here still counts them,
+// on the standard error after the reason and in the log.
+TEST_F(LeftOutLine, AFolderSyncThatFailsStillCountsTheNamesKeptLocal) {
+    const QString webFolder = QStringLiteral("mai creata");
+    QDir(webStore(webFolder)).removeRecursively();
+    Installation shop;
+    ASSERT_NO_FATAL_FAILURE(shop = folderSyncTo(QStringLiteral("left-out-failed"),
+                                                QStringLiteral("Fallisce"), webFolder));
+    ASSERT_NO_FATAL_FAILURE(writeFile(shop.folder + QStringLiteral("/va bene.txt"), "va",
+                                      QDateTime::currentDateTime()));
+    ASSERT_NO_FATAL_FAILURE(writeFile(shop.folder + QString::fromUtf8("/Ł.txt"), "resta",
+                                      QDateTime::currentDateTime()));
+    const auto run = start(shop, {}, true);
+    const RunEnd end = finish(*run);
+    const QString errors = QString::fromUtf8(run->readAllStandardError());
+    EXPECT_NE(end.exitCode, kExitOk) << errors.toStdString();
+    static const QRegularExpression line(
+        QStringLiteral("^Corvane /Fallisce/c non riuscito: .+; nomi rimasti solo in locale: 1 "
+                       "\\(log: [^)\\n]+\\)\\n$"));
+    EXPECT_TRUE(line.match(errors).hasMatch()) << errors.toStdString();
+    EXPECT_TRUE(logs(shop).contains(QStringLiteral("Nomi rimasti solo in locale: 1")))
+        << logs(shop).toStdString();
+}

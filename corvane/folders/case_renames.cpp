@@ -1,0 +1,152 @@
+#include "corvane/folders/case_renames.h"
+
+#include <sys/stat.h>
+
+#include <QFile>
+#include <QHash>
+#include <QStringList>
+#include <algorithm>
+
+#include "corvane/folders/folder_names.h"
+#include "corvane/folders/local_store.h"
+#include "corvane/folders/web_listing_items.h"
+#include "corvane/shared/errors.h"
+#include "corvane/shared/log.h"
+#include "corvane/web/remote_folders.h"
+#include "corvane/web/rowset_listing.h"
+
+namespace corvane::folders {
+
+void RenameRows(const QString& table, const QString& oldName, const QString& newName, int dtype,
+                QChar separator, const QString& status) {
+    const QString setStatus = status.isEmpty() ? QString() : QStringLiteral(", status = ?");
+    QVariantList binds{newName};
+    if (!status.isEmpty()) {
+        binds.append(status);
+    }
+    execLocal(QStringLiteral("update ") + table + QStringLiteral(" set fname = ?") + setStatus +
+                  QStringLiteral(" where fname = ? and dtype = ?"),
+              binds + QVariantList{oldName, dtype});
+    if (dtype != 1) {
+        return;
+    }
+    const QString oldPrefix = oldName + separator;
+    binds = {newName + separator, oldPrefix.size() + 1};
+    if (!status.isEmpty()) {
+        binds.append(status);
+    }
+    execLocal(QStringLiteral("update ") + table +
+                  QStringLiteral(" set fname = ? || substr(fname, ?)") + setStatus +
+                  QStringLiteral(" where substr(fname, 1, ?) = ? COLLATE NOCASE"),
+              binds + QVariantList{oldPrefix.size(), oldPrefix});
+}
+
+void RenameLocalItems(const QString& path, const std::vector<WebRename>& renames) {
+    for (const WebRename& rename : renames) {
+        const QString parent = ParentOf(rename.webName);
+        const QString level =
+            rename.localName.mid(rename.localName.lastIndexOf(QLatin1Char('/')) + 1);
+        const QString from =
+            LocalPathOf(path, parent.isEmpty() ? level : parent + QLatin1Char('/') + level);
+        const QString to = LocalPathOf(path, rename.webName);
+        if (from == to) {
+            continue;
+        }
+        const QByteArray fromBytes = QFile::encodeName(from);
+        const QByteArray toBytes = QFile::encodeName(to);
+        struct stat source {};
+        struct stat target {};
+        if (::lstat(fromBytes.constData(), &source) != 0) {
+            continue;  // gone here meanwhile: the local scan finds it deleted
+        }
+        // Another item under the new name (a file system that ignores letter case shows the
+        // item itself there).
+        const bool taken = ::lstat(toBytes.constData(), &target) == 0 &&
+                           (target.st_ino != source.st_ino || target.st_dev != source.st_dev);
+        if (taken || ::rename(fromBytes.constData(), toBytes.constData()) != 0) {
+            WriteLog(DirSyncText("strrinomina",
+                                 QStringLiteral("Rinomina locale non riuscita: %1 - il WEB la "
+                                                "chiama %2"))
+                         .arg(from, rename.webName));
+        }
+    }
+}
+
+bool SettleLocalRenames(const QString& cartellaName, const QString& webFolder) {
+    const auto rows = selectLocal(
+        QStringLiteral("select w.fname, w.dtype, d.status from web_%1 w left join dir_%1 d on "
+                       "d.fname = replace(w.fname, '/', '\\') and d.dtype = w.dtype where "
+                       "w.status = 'R'")
+            .arg(cartellaName));
+    if (rows.isEmpty()) {
+        return true;
+    }
+    QHash<QString, QString> renamed;  // lower-case name and kind: the name it has now
+    for (const QVariantList& row : rows) {
+        if (row.at(2).toString() != QLatin1String("S")) {
+            // Not all of it is up yet: the web's copy under the old name stays till it is.
+            return true;
+        }
+        const QString fname = row.at(0).toString();
+        renamed.insert(fname.toLower() + QLatin1Char('|') + row.at(1).toString(), fname);
+    }
+    QString error;
+    WebListing listing;
+    bool settled = true;
+    try {
+        if (!Remote_Dir(webFolder, listing, error)) {
+            settled = false;
+        }
+    } catch (const CorvaneError&) {
+        settled = false;
+    }
+    const std::vector<WebItem> items = settled ? ReadWebItems(listing) : std::vector<WebItem>{};
+    const auto isOldCopy = [&](const WebItem& item) {
+        const auto found = renamed.constFind(item.fname.toLower() + QLatin1Char('|') +
+                                             QString::number(item.dtype));
+        return found != renamed.constEnd() && *found != item.fname;
+    };
+    const auto below = [](const QString& fname, const QString& folder) {
+        return fname.startsWith(folder + QLatin1Char('/'));
+    };
+    QStringList removedFolders;
+    for (const WebItem& item : items) {
+        if (!isOldCopy(item) ||
+            std::any_of(removedFolders.begin(), removedFolders.end(),
+                        [&](const QString& folder) { return below(item.fname, folder); })) {
+            continue;
+        }
+        // A folder goes whole: only when all it holds went up under the new name too.
+        if (item.dtype == 1 && std::any_of(items.begin(), items.end(), [&](const WebItem& inside) {
+                return below(inside.fname, item.fname) && !isOldCopy(inside);
+            })) {
+            error = DirSyncText("strrinominata",
+                                QStringLiteral("Rinomina non completata sul WEB: %1 contiene "
+                                               "elementi che non hanno il nuovo nome."))
+                        .arg(item.fname);
+            settled = false;
+            continue;
+        }
+        const QString path = WebPathOf(webFolder, item.fname);
+        bool removed = false;
+        try {
+            removed = item.dtype == 0 ? Remote_Unlink(path, error) : Remote_RmDir(path, error);
+        } catch (const CorvaneError&) {
+            removed = false;
+        }
+        if (!removed) {
+            settled = false;
+        } else if (item.dtype == 1) {
+            removedFolders.append(item.fname);
+        }
+    }
+    if (!settled) {
+        WriteLog(error + QStringLiteral("\r\nFILE NAME:") + webFolder);
+        return false;
+    }
+    execLocal(QStringLiteral("update web_") + cartellaName +
+              QStringLiteral(" set status = 'H' where status = 'R'"));
+    return true;
+}
+
+}  // namespace corvane::folders

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QChar>
+#include <QString>
+#include <vector>
+
+// A name whose letter case alone changed on one side is that item renamed there. Its rows,
+// and those of everything below it, take the new name; the other side follows.
+//
+// Renamed on the web: the local item is renamed on the disk, a step that cannot fail half-way.
+// Renamed locally: the web has no rename, so the item and everything below it go up again under
+// the new name, and their web rows wait as "R" (renamed here, the web still holding the old
+// name) until the kernel has sent them all and removed the web's copy under the old name.
+
+namespace corvane::folders {
+
+// Renames the row (`oldName`, `dtype`) of `table` and the rows below it to `newName`, levels
+// joined by `separator`. `status`, when not empty, is set on every row renamed.
+void RenameRows(const QString& table, const QString& oldName, const QString& newName, int dtype,
+                QChar separator, const QString& status = {});
+
+// Gives the rows held in memory (each with its `fname`) at and below `renamed`, whose name
+// was `oldName` (letter case aside), the new name `newName`; `separator` joins levels.
+template <class Rows, class Row>
+void RenameHeldRows(Rows& rows, Row& renamed, const QString& newName, int dtype, QChar separator) {
+    if (dtype == 1) {
+        const QString prefix = renamed.fname + separator;
+        for (auto& below : rows) {
+            if (below.fname.startsWith(prefix, Qt::CaseInsensitive)) {
+                below.fname = newName + separator + below.fname.mid(prefix.size());
+            }
+        }
+    }
+    renamed.fname = newName;
+}
+
+// An item renamed on the web: the name the local item had (web form) and the one it takes.
+struct WebRename {
+    QString localName;
+    QString webName;
+};
+
+// Renames the local items of `renames` under the folder sync's local folder `path`, in their
+// order (a folder before what lies below it). One that cannot be renamed is named in the log;
+// the next local scan then finds it under its old name.
+void RenameLocalItems(const QString& path, const std::vector<WebRename>& renames);
+
+// Removes from the web what renames made locally left there under the old names, once every
+// item of such a rename is up, and settles their rows ("R" becomes "H", whose times the
+// kernel then refreshes). A removal that fails is logged and leaves the rows for the next run.
+// Returns false when some removal failed.
+bool SettleLocalRenames(const QString& cartellaName, const QString& webFolder);
+
+}  // namespace corvane::folders
