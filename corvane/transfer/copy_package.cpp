@@ -102,6 +102,7 @@ std::unique_ptr<Package> BuildCopyPackage(clsGeneralData& profile, int side,
     pump->SourceConnectionID = kSideConnection;
     pump->DestinationConnectionID = kLocalConnection;
     pump->DestinationObjectName = QLatin1Char('[') + fresh + QLatin1Char(']');
+    pump->DoubleDigitsColumns = profile.DigitColumns;
     const QString table =
         QuotedName(connection, fromDestination ? profile.strTableDest : profile.strTableSource);
     // With transformations towards the destination, the row goes through the profile's

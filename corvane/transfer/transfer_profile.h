@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <vector>
 
@@ -27,6 +28,10 @@ class clsGeneralData {
     clsConnections conS;
     clsConnections conD;
     std::vector<TransferField> obFields;
+    // The work columns that keep a number as its digits in text (a wide decimal or whole
+    // number of the destination), found at the start of each run: the copies write a double
+    // into them as the digits that give it back.
+    QStringList DigitColumns;
     QString strTableSource;
     QString strTableDest;
     QString TMP;

@@ -121,6 +121,7 @@ bool Run(clsGeneralData& profile, const QVariant& profileId) {
                             "copiabile): ") +
                  leftOut.join(QStringLiteral(", ")));
     }
+    profile.DigitColumns = FindDigitColumns(profile);
     // Compacted before the run's fresh copies exist: they live in the work connection,
     // which the compaction closes.
     if (TwoWay(profile) && WorthCompacting(profile)) {

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "corvane/shared/errors.h"
+#include "corvane/shared/log.h"
 #include "corvane/transfer/change_detection.h"
 #include "corvane/transfer/transfer_profile.h"
 #include "corvane/transfer/work_tables.h"
@@ -13,19 +14,24 @@ namespace {
 const char* const kWorkTables[] = {kTblDestination, kTblDestTmp, kTblSource, kTblSourceTmp,
                                    kTblConflict};
 
-// The names of the work table's columns declared as doubles.
-QStringList DoubleColumns(platform::ado::Connection& local, const QString& table) {
+// The names of the work table's columns whose declared type begins with `declared`.
+QStringList ColumnsDeclared(platform::ado::Connection& local, const QString& table,
+                            QLatin1String declared) {
     QStringList names;
     QSqlQuery query(local.Database());
     if (query.exec(QStringLiteral("PRAGMA table_info([") + table + QStringLiteral("])"))) {
         while (query.next()) {
-            if (query.value(2).toString().trimmed().startsWith(QLatin1String("double"),
-                                                               Qt::CaseInsensitive)) {
+            if (query.value(2).toString().trimmed().startsWith(declared, Qt::CaseInsensitive)) {
                 names << query.value(1).toString();
             }
         }
     }
     return names;
+}
+
+// The names of the work table's columns declared as doubles.
+QStringList DoubleColumns(platform::ado::Connection& local, const QString& table) {
+    return ColumnsDeclared(local, table, QLatin1String("double"));
 }
 
 QString Old(const char* table) {
@@ -125,4 +131,27 @@ bool KeepWholeNumbersWhole(clsGeneralData& profile, QString* error) {
         return false;
     }
     return true;
+}
+
+QStringList FindDigitColumns(clsGeneralData& profile) {
+    QStringList digits;
+    platform::ado::Connection* local = profile.cnnLocal();
+    // the work tables write the digits' columns as varchar
+    if (local == nullptr ||
+        ColumnsDeclared(*local, QString::fromLatin1(kTblSource), QLatin1String("varchar"))
+            .isEmpty()) {
+        return digits;
+    }
+    std::vector<platform::ado::ColumnDescription> described;
+    QString error;
+    if (!DescribeDestination(profile, described, &error)) {
+        WriteLog(QStringLiteral("FindDigitColumns:\r\n") + error);
+        return digits;
+    }
+    for (const auto& column : described) {
+        if (KeepsDigitsAsText(column.type)) {
+            digits << column.name;
+        }
+    }
+    return digits;
 }

@@ -61,6 +61,12 @@ bool DescribeDestination(clsGeneralData& profile,
 // nothing to do or it is done; false with `error`, the tables as they were.
 bool KeepWholeNumbersWhole(clsGeneralData& profile, QString* error);
 
+// The work columns whose numbers are kept as their digits (KeepsDigitsAsText of the
+// destination's column), for the profile's DigitColumns. Work tables without a text column of
+// that kind need no look at the destination; a destination that cannot be described gives
+// none, logged (the copies then write a double as the work database writes it).
+QStringList FindDigitColumns(clsGeneralData& profile);
+
 // Leaves out of the profile's field map the fields whose destination column has no work
 // column (binaries and the other types the work tables do not keep), so that the copies and
 // the sends carry the same columns as the work tables. The names left out, in map order.

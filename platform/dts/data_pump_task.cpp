@@ -2,8 +2,10 @@
 
 #include <sqlite3.h>
 #include <QDateTime>
+#include <QLocale>
 #include <QSqlDriver>
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <optional>
 
@@ -68,6 +70,21 @@ QVariant forDestination(const QVariant& value, ado::DataType type, bool fileData
         default:
             return value;
     }
+}
+
+// A double as the shortest digits that give it back, without an exponent: the way a decimal
+// column's digits are written. Any other value, and a double that has no digits (infinite,
+// not a number), as it is.
+QVariant asDigits(const QVariant& value) {
+    const int type = value.typeId();
+    if (type != QMetaType::Double && type != QMetaType::Float) {
+        return value;
+    }
+    const double number = value.toDouble();
+    if (!std::isfinite(number)) {
+        return value;
+    }
+    return QString::number(number, 'f', QLocale::FloatingPointShortest);
 }
 
 // The destination row of one task: the destination table's columns that its
@@ -333,11 +350,13 @@ bool DataPumpTask::Execute(Package& package, const QString& stepName, ExecutionE
     QStringList names;
     QStringList marks;
     QList<ado::DataType> types;
+    std::vector<bool> digits;  // by insert position: the column keeps a double's digits
     for (const int at : destination.used) {
         const ado::ColumnDescription& c = destination.table[static_cast<std::size_t>(at)];
         names.append(db.driver()->escapeIdentifier(c.name, QSqlDriver::FieldName));
         marks.append(QStringLiteral("?"));
         types.append(c.type.type);
+        digits.push_back(DoubleDigitsColumns.contains(c.name, Qt::CaseInsensitive));
     }
     const QString insert = QStringLiteral("INSERT INTO ") +
                            db.driver()->escapeIdentifier(table, QSqlDriver::TableName) +
@@ -403,7 +422,9 @@ bool DataPumpTask::Execute(Package& package, const QString& stepName, ExecutionE
         if (status == TransformStatus::Ok) {
             values.clear();
             for (std::size_t i = 0; i < out.size(); ++i) {
-                values.append(forDestination(out[i], types[static_cast<int>(i)], fileDatabase));
+                values.append(
+                    digits[i] ? asDigits(out[i])
+                              : forDestination(out[i], types[static_cast<int>(i)], fileDatabase));
             }
             if (fast) {
                 if (fast->run(values, &why)) {

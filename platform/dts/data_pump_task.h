@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <vector>
 
@@ -37,6 +38,10 @@ class DataPumpTask : public CustomTask {
     long FirstRow = 0;  // 0: from the first row of the statement
     long LastRow = 0;   // 0: to its last
     long FastLoadOptions = 0;
+    // Destination columns (letter case ignored) that keep a number as its digits in text: a
+    // double goes into them as the shortest digits that give the same double back, where the
+    // destination's own text of a double may have fewer (a database file writes 15).
+    QStringList DoubleDigitsColumns;
 
     // A transformation of the named class, not yet added; nullptr for an unknown class.
     std::unique_ptr<Transformation> NewTransformation(const QString& className) const;

@@ -267,6 +267,129 @@ TEST(ServerValuesBothWays, TheDestinationsEditsReachTheSourceAsWritten) {
     EXPECT_FALSE(home.logs().contains(QStringLiteral("failed"))) << home.logs().toStdString();
 }
 
+// A database file's doubles (SQLite REALs in its `decimal` columns) into a server's decimals of
+// more digits than a double carries: each arrives as the digits that give the double back (the
+// file's own text of a double has 15), one way and both ways, and a run with nothing changed
+// writes nothing on either side.
+struct FileDoubles {
+    const char* name;
+    OdbcSource server;
+    int profileType;      // 0 one way, 1 both ways
+    const char* counter;  // lines that make the server count the writes into `arrivi`
+    const char* asText;   // a decimal column as text, %1 the column
+};
+
+const FileDoubles kFileDoubles[] = {
+    {"PostgresOneWay", kSources[2], 0,
+     "CREATE FUNCTION conta() RETURNS trigger LANGUAGE plpgsql AS 'BEGIN UPDATE scritture SET "
+     "n = n + 1; RETURN NULL; END'\nCREATE TRIGGER conta AFTER INSERT OR UPDATE OR DELETE ON "
+     "arrivi FOR EACH ROW EXECUTE FUNCTION conta()",
+     "CAST(%1 AS TEXT)"},
+    {"PostgresBothWays", kSources[2], 1,
+     "CREATE FUNCTION conta() RETURNS trigger LANGUAGE plpgsql AS 'BEGIN UPDATE scritture SET "
+     "n = n + 1; RETURN NULL; END'\nCREATE TRIGGER conta AFTER INSERT OR UPDATE OR DELETE ON "
+     "arrivi FOR EACH ROW EXECUTE FUNCTION conta()",
+     "CAST(%1 AS TEXT)"},
+    {"MariaDbBothWays", kSources[0], 1, nullptr, "CAST(%1 AS CHAR)"},
+};
+
+void PrintTo(const FileDoubles& sides, std::ostream* os) {
+    *os << sides.name;
+}
+
+class FileDoublesIntoWideDecimals : public testing::TestWithParam<FileDoubles> {};
+
+TEST_P(FileDoublesIntoWideDecimals, ArriveWithTheDigitsThatGiveThemBack) {
+    gblnSilentMode = true;
+    gblnMailOnSyncError = false;
+    const FileDoubles& sides = GetParam();
+    const QString tag =
+        QStringLiteral("srvval_doubles_") + QString::fromLatin1(sides.name).toLower();
+    ProfileHome home(tag);
+    const QString file = NewJetFile(tag + QStringLiteral(".db"));
+    QString error;
+    const QString odbc = createSourceDatabase(sides.server, tag, &error);
+    ASSERT_FALSE(odbc.isEmpty()) << error.toStdString();
+    const QString server =
+        QStringLiteral("Provider=MSDASQL;Extended Properties=\"") + odbc + QLatin1Char('"');
+    platform::ado::Connection source;
+    platform::ado::Connection destination;
+    ASSERT_TRUE(source.Open(file)) << source.LastError().toStdString();
+    ASSERT_TRUE(destination.Open(server)) << destination.LastError().toStdString();
+    ExecOn(source, QStringLiteral("CREATE TABLE misure (k integer NOT NULL PRIMARY KEY, d30 "
+                                  "decimal(30,10), d38 decimal(38,20))"));
+    // 1e19 is past the file's integers: a REAL too, written without an exponent
+    ExecOn(source, QStringLiteral("INSERT INTO misure VALUES (1, 0.30000000000000004, "
+                                  "0.30000000000000004), (2, 1234567.1234567891, "
+                                  "1234567.1234567891), (3, 1e19, -2.5)"));
+    ASSERT_EQ(Lines(source, QStringLiteral("SELECT typeof(d30), typeof(d38) FROM misure")),
+              (QStringList{"real|real", "real|real", "real|real"}));
+    ExecOn(destination, QStringLiteral("CREATE TABLE arrivi (k integer NOT NULL PRIMARY KEY, d30 "
+                                       "decimal(30,10), d38 decimal(38,20))"));
+    ExecOn(destination, QStringLiteral("CREATE TABLE scritture (n int)"));
+    ExecOn(destination, QStringLiteral("INSERT INTO scritture VALUES (0)"));
+    if (sides.counter != nullptr) {
+        for (const QString& statement :
+             QString::fromLatin1(sides.counter).split(QLatin1Char('\n'))) {
+            ExecOn(destination, statement);
+        }
+    } else {
+        for (const char* event : {"INSERT", "UPDATE", "DELETE"}) {
+            ExecOn(destination, QStringLiteral("CREATE TRIGGER conta_%1 AFTER %1 ON arrivi FOR "
+                                               "EACH ROW UPDATE scritture SET n = n + 1")
+                                    .arg(QLatin1String(event)));
+        }
+    }
+    ExecOn(source, QStringLiteral("CREATE TABLE scritture (n int)"));
+    ExecOn(source, QStringLiteral("INSERT INTO scritture VALUES (0)"));
+    for (const char* event : {"INSERT", "UPDATE", "DELETE"}) {
+        ExecOn(source, QStringLiteral("CREATE TRIGGER conta_%1 AFTER %1 ON misure FOR EACH ROW "
+                                      "BEGIN UPDATE scritture SET n = n + 1; END")
+                           .arg(QLatin1String(event)));
+    }
+    home.addConnection(1, file, QStringLiteral("["), QStringLiteral("]"));
+    const QString quote = QLatin1String(sides.server.quote);
+    home.addConnection(2, server, quote, quote);
+    for (const char* column : {"k", "d30", "d38"}) {
+        home.addField(1, QStringLiteral("misure"), QLatin1String(column), QStringLiteral("arrivi"),
+                      QLatin1String(column), column[0] == 'k');
+    }
+    home.addProfile(1, QStringLiteral("Doppi"), sides.profileType, 0);
+    CloseLocalConnections();
+    const auto arrived = [&] {
+        const QString text = QString::fromLatin1(sides.asText);
+        return Lines(destination,
+                     QStringLiteral("SELECT k, %1, %2 FROM arrivi ORDER BY k")
+                         .arg(text.arg(QLatin1String("d30")), text.arg(QLatin1String("d38"))));
+    };
+    const auto written = [](platform::ado::Connection& side) {
+        return Lines(side, QStringLiteral("SELECT n FROM scritture"));
+    };
+    const QStringList expected = {"1|0.3000000000|0.30000000000000004000",
+                                  "2|1234567.1234567892|1234567.12345678920000000000",
+                                  "3|10000000000000000000.0000000000|-2.50000000000000000000"};
+    QString errors;
+    EXPECT_EQ(home.runUnattended(QStringLiteral("Doppi"), {}, &errors), 0) << errors.toStdString();
+    EXPECT_EQ(arrived(), expected) << home.logs().toStdString();
+    EXPECT_EQ(written(destination), QStringList{"3"});
+    EXPECT_EQ(written(source), QStringList{"0"});
+
+    EXPECT_EQ(home.runUnattended(QStringLiteral("Doppi"), {}, &errors), 0) << errors.toStdString();
+    EXPECT_EQ(arrived(), expected) << home.logs().toStdString();
+    EXPECT_EQ(written(destination), QStringList{"3"}) << "a run with nothing changed";
+    EXPECT_EQ(written(source), QStringList{"0"}) << "a run with nothing changed";
+    EXPECT_EQ(Lines(source, QStringLiteral("SELECT k, printf('%!.17g', d30), printf('%!.17g', "
+                                           "d38) FROM misure ORDER BY k")),
+              (QStringList{"1|0.30000000000000004|0.30000000000000004",
+                           "2|1234567.1234567892|1234567.1234567892", "3|1.0e+19|-2.5"}));
+    EXPECT_FALSE(home.logs().contains(QStringLiteral("failed"))) << home.logs().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Sides, FileDoublesIntoWideDecimals, testing::ValuesIn(kFileDoubles),
+                         [](const testing::TestParamInfo<FileDoubles>& info) {
+                             return std::string(info.param.name);
+                         });
+
 INSTANTIATE_TEST_SUITE_P(Destinations, ServerValues, testing::ValuesIn(kDestinations),
                          [](const testing::TestParamInfo<Destination>& info) {
                              return std::string(info.param.name);
