@@ -3,10 +3,14 @@
 #include <sys/stat.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QStringList>
 #include <algorithm>
 
+#include "corvane/folders/cartelli.h"
+#include "corvane/folders/dir_sync.h"
+#include "corvane/folders/download_intents.h"
 #include "corvane/folders/folder_names.h"
 #include "corvane/folders/local_store.h"
 #include "corvane/folders/web_listing_items.h"
@@ -18,12 +22,13 @@
 namespace corvane::folders {
 
 void RenameRows(const QString& table, const QString& oldName, const QString& newName, int dtype,
-                QChar separator, const QString& status) {
-    const QString setStatus = status.isEmpty() ? QString() : QStringLiteral(", status = ?");
-    QVariantList binds{newName};
-    if (!status.isEmpty()) {
-        binds.append(status);
-    }
+                QChar separator, const QString& status, const QString& keptStatus) {
+    const QString setStatus =
+        status.isEmpty() ? QString()
+                         : QStringLiteral(", status = case status when ? then status else ? end");
+    const QVariantList statusBinds =
+        status.isEmpty() ? QVariantList{} : QVariantList{keptStatus, status};
+    QVariantList binds = QVariantList{newName} + statusBinds;
     execLocal(QStringLiteral("update ") + table + QStringLiteral(" set fname = ?") + setStatus +
                   QStringLiteral(" where fname = ? and dtype = ?"),
               binds + QVariantList{oldName, dtype});
@@ -31,10 +36,7 @@ void RenameRows(const QString& table, const QString& oldName, const QString& new
         return;
     }
     const QString oldPrefix = oldName + separator;
-    binds = {newName + separator, oldPrefix.size() + 1};
-    if (!status.isEmpty()) {
-        binds.append(status);
-    }
+    binds = QVariantList{newName + separator, oldPrefix.size() + 1} + statusBinds;
     execLocal(QStringLiteral("update ") + table +
                   QStringLiteral(" set fname = ? || substr(fname, ?)") + setStatus +
                   QStringLiteral(" where substr(fname, 1, ?) = ? COLLATE NOCASE"),
@@ -69,6 +71,46 @@ void RenameLocalItems(const QString& path, const std::vector<WebRename>& renames
                                                 "chiama %2"))
                          .arg(from, rename.webName));
         }
+    }
+}
+
+void MeetWebEditOfRenamedFile(const Cartella& cartella, const QString& oldName,
+                              const QString& newName) {
+    const QString dirTable = QStringLiteral("dir_") + cartella.Name;
+    const QString localName = ToLocalName(newName);
+    const auto rows = selectLocal(QStringLiteral("select status from ") + dirTable +
+                                      QStringLiteral(" where fname = ? and dtype = 0"),
+                                  {localName});
+    const QString status = rows.isEmpty() ? QString() : rows.first().at(0).toString();
+    if (status != QLatin1String("I") && status != QLatin1String("U")) {
+        return;  // deleted here: the deletion goes as it would without the web's edit
+    }
+    const bool localEdit = status == QLatin1String("U");
+    const QString discarded =
+        DirSyncText("strscartata", QStringLiteral("Modifica scartata dalla regola dei conflitti "
+                                                  "(vince il lato %1): %2"));
+    if (localEdit && cartella.Priority) {
+        WriteLog(discarded.arg(QStringLiteral("L"), oldName));
+        ++mlngEditsDiscarded;
+        return;
+    }
+    HeldDownload held;
+    held.fname = newName;
+    held.localName = localName;
+    held.localPath = LocalPathOf(cartella.Path, newName);
+    QString error;
+    if (!FetchHeldDownload(held, WebPathOf(cartella.WEBFolder, oldName), error) ||
+        !held.copy->place(error)) {
+        throw CorvaneError(QStringLiteral("Remote_GetFile"),
+                           error + QStringLiteral("\r\nFILE NAME:") + oldName);
+    }
+    // Still to go up under the new name, now with the web's bytes and no change of its own.
+    execLocal(QStringLiteral("update ") + dirTable +
+                  QStringLiteral(" set last_modif = ?, status = 'I' where fname = ? and dtype = 0"),
+              {ModifiedLocalSeconds(QFileInfo(held.localPath)), localName});
+    if (localEdit) {
+        WriteLog(discarded.arg(QStringLiteral("W"), newName));
+        ++mlngEditsDiscarded;
     }
 }
 

@@ -4,6 +4,8 @@
 #include <QString>
 #include <vector>
 
+class Cartella;
+
 // A name whose letter case alone changed on one side is that item renamed there. Its rows,
 // and those of everything below it, take the new name; the other side follows.
 //
@@ -15,9 +17,10 @@
 namespace corvane::folders {
 
 // Renames the row (`oldName`, `dtype`) of `table` and the rows below it to `newName`, levels
-// joined by `separator`. `status`, when not empty, is set on every row renamed.
+// joined by `separator`. `status`, when not empty, is set on every row renamed except those
+// holding `keptStatus`.
 void RenameRows(const QString& table, const QString& oldName, const QString& newName, int dtype,
-                QChar separator, const QString& status = {});
+                QChar separator, const QString& status = {}, const QString& keptStatus = {});
 
 // Gives the rows held in memory (each with its `fname`) at and below `renamed`, whose name
 // was `oldName` (letter case aside), the new name `newName`; `separator` joins levels.
@@ -44,6 +47,15 @@ struct WebRename {
 // order (a folder before what lies below it). One that cannot be renamed is named in the log;
 // the next local scan then finds it under its old name.
 void RenameLocalItems(const QString& path, const std::vector<WebRename>& renames);
+
+// The web changed the copy it holds under the old name `oldName` of the file `newName`, renamed
+// here and not up yet: the web's edit meets the local file as any conflict does. Where it wins
+// (the web has priority, or the local file was not changed, "U"), its copy takes the local
+// file's place and goes up under the new name as the local change; where it gives way, it is
+// named as discarded. Throws CorvaneError when the web's copy cannot be taken, so that no upload
+// replaces it.
+void MeetWebEditOfRenamedFile(const Cartella& cartella, const QString& oldName,
+                              const QString& newName);
 
 // Removes from the web what renames made locally left there under the old names, once every
 // item of such a rename is up, and settles their rows ("R" becomes "H", whose times the

@@ -162,11 +162,12 @@ QFileInfoList withoutTwins(const QFileInfoList& entries, const QString& prefix, 
 
 // The stored item `old` is listed as `item`, whose name differs in letter case alone: the item
 // was renamed here. It and everything below it go up under the new name; their web rows wait
-// for the web's copy under the old name to go (case_renames.h).
+// for the web's copy under the old name to go (case_renames.h). A file changed here keeps "U":
+// a web edit of its old copy meets that change in the conflict rule.
 void recordLocalRename(const QString& cartellaName, StoredItem& old, const ListedItem& item,
                        std::vector<StoredItem>& stored) {
     RenameRows(QStringLiteral("dir_") + cartellaName, old.fname, item.fname, item.dtype,
-               QLatin1Char('\\'), QStringLiteral("I"));
+               QLatin1Char('\\'), QStringLiteral("I"), QStringLiteral("U"));
     RenameRows(QStringLiteral("web_") + cartellaName, ToWebName(old.fname), ToWebName(item.fname),
                item.dtype, QLatin1Char('/'), QStringLiteral("R"));
     RenameHeldRows(stored, old, item.fname, item.dtype, QLatin1Char('\\'));

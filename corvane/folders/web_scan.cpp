@@ -288,9 +288,11 @@ void adoptLeftUpload(const QString& name, const LeftUpload& left, const std::opt
 // the kernel's to remove once the new name is up: no item of the web's. Where the web holds the
 // item under the new name alone (renamed there too, or a run stopped after removing the old
 // copy), the rename is done: the item is compared as any other, and a change the web made to
-// it meets the local side's in the conflict rule.
-void LeaveOutCopiesRenamedAway(const QString& table, std::vector<WebItem>& items,
+// it meets the local side's in the conflict rule. So does a change the web made to a file's
+// copy under the old name before the new name is up.
+void LeaveOutCopiesRenamedAway(const Cartella& cartella, std::vector<WebItem>& items,
                                std::vector<StoredWebItem>& stored) {
+    const QString table = QStringLiteral("web_") + cartella.Name;
     QHash<QString, QString> renamed;
     for (const StoredWebItem& old : stored) {
         if (old.renamedLocally) {
@@ -301,12 +303,29 @@ void LeaveOutCopiesRenamedAway(const QString& table, std::vector<WebItem>& items
         return;
     }
     QSet<QString> listedRenamed;
-    QSet<QString> listedOld;
+    QHash<QString, const WebItem*> listedOld;
     for (const WebItem& item : items) {
         const QString key = kindKey(item.fname, item.dtype);
         const auto found = renamed.constFind(key);
-        if (found != renamed.constEnd()) {
-            (*found == item.fname ? listedRenamed : listedOld).insert(key);
+        if (found != renamed.constEnd() && *found == item.fname) {
+            listedRenamed.insert(key);
+        } else if (found != renamed.constEnd()) {
+            listedOld.insert(key, &item);
+        }
+    }
+    for (StoredWebItem& old : stored) {
+        const QString key = kindKey(old.fname, old.dtype);
+        const WebItem* oldCopy = listedOld.value(key);
+        if (old.renamedLocally && old.dtype == 0 && oldCopy != nullptr &&
+            !listedRenamed.contains(key) && old.differsFrom(*oldCopy)) {
+            MeetWebEditOfRenamedFile(cartella, oldCopy->fname, old.fname);
+            // Met: the old copy as it is now is the recorded one.
+            execLocal(QStringLiteral("update ") + table +
+                          QStringLiteral(" set last_modif = ?, fsize = ? where fname = ? and "
+                                         "dtype = 0"),
+                      {oldCopy->lastModif, sizeValue(oldCopy->size), old.fname});
+            old.lastModif = oldCopy->lastModif;
+            old.size = oldCopy->size;
         }
     }
     for (StoredWebItem& old : stored) {
@@ -384,7 +403,7 @@ bool DirSync_WEBToLocal(Cartella& cartella) {
                 row.at(3).toString() == QLatin1String("P"),
                 row.at(3).toString() == QLatin1String("R")});
         }
-        LeaveOutCopiesRenamedAway(table, items, stored);
+        LeaveOutCopiesRenamedAway(cartella, items, stored);
         LeaveOutWhatCannotCross(items, unsafe, [&](const QString& name, int dtype) {
             return storedNames.contains(name + QLatin1Char('|') + QString::number(dtype));
         });

@@ -314,24 +314,36 @@ TEST_F(OddItemsTest, EveryCaseTwinThatDoesNotCrossIsNamedAndNothingIsRemovedForI
 
 // A name whose letter case alone changes on one side is that item renamed: the next run gives
 // the other side the new name with every file and edit at or below it, leaves no copy under the
-// old name and keeps nothing out; later edits inside it cross both ways.
+// old name and keeps nothing out; later edits inside it cross both ways. A web edit made under
+// the old name meanwhile meets the local side by the conflict rule: it arrives under the new
+// name unless a local edit of the file wins, and an edit that gives way is named.
 TEST_F(OddItemsTest, ARenameInLetterCaseAloneIsCarriedToTheOtherSide) {
     struct Case {
         const char* what;
         bool onTheWeb;
         bool folder;
-        bool editAfter;  // an edit on the renaming side before the run
+        bool editAfter;              // an edit on the renaming side before the run
+        bool webEditInside = false;  // the web edits sub/a.txt before the run
+        bool localWins = false;
     };
     const Case cases[] = {
-        {"local folder", false, true, false}, {"local folder, edited", false, true, true},
-        {"local file", false, false, false},  {"local file, edited", false, false, true},
-        {"web folder", true, true, false},    {"web folder, edited", true, true, true},
-        {"web file", true, false, false},     {"web file, edited", true, false, true},
+        {"local folder", false, true, false},
+        {"local folder, edited", false, true, true},
+        {"local file", false, false, false},
+        {"local file, edited", false, false, true},
+        {"web folder", true, true, false},
+        {"web folder, edited", true, true, true},
+        {"web file", true, false, false},
+        {"web file, edited", true, false, true},
+        {"local folder, edited inside on the web, the web wins", false, true, false, true, false},
+        {"local folder, edited inside on the web, local wins", false, true, false, true, true},
+        {"local folder, edited inside on both sides, the web wins", false, true, true, true, false},
+        {"local folder, edited inside on both sides, local wins", false, true, true, true, true},
     };
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Cartella* cartella = newSync(QStringLiteral("Maiuscole%1").arg(++n));
+        Cartella* cartella = newSync(QStringLiteral("Maiuscole%1").arg(++n), c.localWins);
         writeBytes(local_ + "/sub/a.txt", "a");
         writeBytes(local_ + "/sub/deep/b.txt", "b");
         writeBytes(local_ + "/file.txt", "file");
@@ -348,11 +360,28 @@ TEST_F(OddItemsTest, ARenameInLetterCaseAloneIsCarriedToTheOtherSide) {
             writeBytes(side + (c.folder ? "/Sub/a.txt" : "/File.txt"), "modificato", 120);
         }
         QMap<QString, QByteArray> expected = c.onTheWeb ? webItems(web_) : localItems(local_);
+        if (c.webEditInside) {
+            writeBytes(webPath("sub/a.txt"), "modificato sul web", 150);
+            if (!c.editAfter || !c.localWins) {
+                expected.insert("Sub/a.txt", "modificato sul web");
+            }
+        }
+        const int discarded = c.editAfter && c.webEditInside ? 1 : 0;
         EXPECT_TRUE(run(cartella)) << log();
         const RunTally tally = CurrentRunTally();
         EXPECT_EQ(tally.namesKeptLocal, 0) << log();
         EXPECT_EQ(tally.namesKeptOnWeb, 0) << log();
-        EXPECT_EQ(tally.editsDiscarded, 0) << log();
+        EXPECT_EQ(tally.editsDiscarded, discarded) << log();
+        EXPECT_EQ(session.shellUi.log.contains(QStringLiteral("Modifica scartata dalla regola dei "
+                                                              "conflitti (vince il lato ") +
+                                               (c.localWins ? "L): " : "W): ")),
+                  discarded == 1)
+            << log();
+        EXPECT_EQ(localItems(local_), expected) << log();
+        EXPECT_EQ(webItems(web_), expected) << log();
+        // Nothing changed since: nothing moves, nothing is discarded.
+        EXPECT_TRUE(run(cartella)) << log();
+        EXPECT_EQ(CurrentRunTally().editsDiscarded, 0) << log();
         EXPECT_EQ(localItems(local_), expected) << log();
         EXPECT_EQ(webItems(web_), expected) << log();
 
