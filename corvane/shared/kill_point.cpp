@@ -62,19 +62,14 @@ void KillPoint() {
     }
 }
 
-void KillPoint(const char* moment) {
-    KillPoint();
-    const std::string& named = settings().killAtMoment;
-    if (!named.empty() && named == moment) {
-        std::raise(SIGKILL);
-    }
-}
+namespace {
 
-void LogLinePoint(const QString& line) {
-    KillPoint();
+// Holds the process at the first point the test asked for (`asked`), until the test
+// removes the pause file.
+void pauseIf(bool asked) {
     static bool paused = false;
     const KillSettings& s = settings();
-    if (paused || s.pauseAt.empty() || !line.contains(QString::fromStdString(s.pauseAt))) {
+    if (paused || !asked) {
         return;
     }
     paused = true;
@@ -84,4 +79,21 @@ void LogLinePoint(const QString& line) {
     while (::access(s.pauseFile.c_str(), F_OK) == 0) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+}
+
+}  // namespace
+
+void KillPoint(const char* moment) {
+    KillPoint();
+    const KillSettings& s = settings();
+    if (!s.killAtMoment.empty() && s.killAtMoment == moment) {
+        std::raise(SIGKILL);
+    }
+    pauseIf(!s.pauseAt.empty() && s.pauseAt == moment);
+}
+
+void LogLinePoint(const QString& line) {
+    KillPoint();
+    const KillSettings& s = settings();
+    pauseIf(!s.pauseAt.empty() && line.contains(QString::fromStdString(s.pauseAt)));
 }

@@ -12,7 +12,9 @@ void KillPoint();
 
 // The same moment, also known by a name: with CORVANE_TEST_KILL_AT_MOMENT=NAME in the
 // environment the first moment of that name ends the process, so that a test can stop a
-// run at a step it chooses however many moments come before it.
+// run at a step it chooses however many moments come before it. With
+// CORVANE_TEST_PAUSE_AT=NAME (and CORVANE_TEST_PAUSE_FILE, below) the moment holds the
+// process instead, so that a test can act on the source at that step.
 void KillPoint(const char* moment);
 
 // A moment that is also a log line. With CORVANE_TEST_PAUSE_AT=TEXT and

@@ -3,6 +3,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <utility>
 
 #include "corvane/model/specifica.h"
 #include "corvane/shared/config_queries.h"
@@ -20,6 +21,7 @@
 #include "corvane/writeback/web_form.h"
 #include "platform/ado/bound_command.h"
 #include "platform/ado/connection_string.h"
+#include "platform/ado/driver_locale.h"
 
 namespace {
 
@@ -358,6 +360,14 @@ void clsBack::SyncStepCForAcces() {
     logReport(CheckSQLIndexes());
     applied += applyKind(QStringLiteral("A"), {insert});
     execute(QStringLiteral("DROP TABLE ") + tmp());
+    // The rows written, as the statements left them, read before the commit: a program
+    // writing one of them right after the commit must find its change sent at the next
+    // run, not taken into the local copy as already known.
+    QList<WebRow> reached = rowsOfIds(staged_, applied);
+    {
+        const platform::ado::DriverLocaleScope driverLocale;
+        readStoredForms(cnn_->Database(), reached);
+    }
     KillPoint("writeback-applied");  // everything is applied, nothing committed yet
     if (!cnn_->CommitTrans()) {
         fail(QStringLiteral("Corvane - SyncStepCForAcces:") + cnn_->LastError());
@@ -366,7 +376,7 @@ void clsBack::SyncStepCForAcces() {
     }
     committed = true;
     KillPoint("writeback-committed");  // local copy and web not settled yet
-    applied_ = rowsOfIds(staged_, applied);
+    applied_ = std::move(reached);
 }
 
 QList<qint64> clsBack::applyKind(const QString& kind, const QStringList& statements) {

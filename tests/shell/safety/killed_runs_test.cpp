@@ -181,6 +181,37 @@ TEST_F(StoppedRuns, ARunKilledInItsWriteBackLeavesEveryWebChangeToTheNextRunOnce
     }
 }
 
+TEST_F(StoppedRuns, AnEditOfAnotherProgramRightAfterTheWriteBackCommitsReachesTheWeb) {
+    // The run is held the moment its write-back has committed, before it settles the local
+    // copy; another program then changes the price of a row the web changed. The local copy
+    // must take the row as the write-back left it, so that the next run finds the price
+    // changed and sends it.
+    const QString row = key(5);
+    web(QStringLiteral("UPDATE `%1` SET SyncStatus = 'V', Nome = 'web' WHERE Codice = '%2'")
+            .arg(shop_.table, row));
+    const QString pause = scratchPath(QStringLiteral("committed"));
+    QFile::remove(pause);
+    auto run = start(
+        shop_, {{QStringLiteral("CORVANE_TEST_PAUSE_AT"), QStringLiteral("writeback-committed")},
+                {QStringLiteral("CORVANE_TEST_PAUSE_FILE"), pause}});
+    for (int waited = 0; !QFile::exists(pause) && waited < 1200; ++waited) {
+        run->waitForFinished(50);
+    }
+    ASSERT_TRUE(QFile::exists(pause)) << "the run did not reach its commit\n"
+                                      << logs(shop_).toStdString();
+    sourceExec(
+        shop_,
+        QStringLiteral("UPDATE [%1] SET Prezzo = 99.5 WHERE Codice = '%2'").arg(shop_.table, row));
+    QFile::remove(pause);
+    const RunEnd held = finish(*run);
+    ASSERT_FALSE(held.killed);
+    ASSERT_EQ(held.exitCode, kExitOk) << logs(shop_).toStdString();
+    EXPECT_EQ(localRows(shop_).value(row), QStringLiteral("S|web|5.5"));
+
+    expected_[row] = QStringLiteral("web|99.5");
+    ASSERT_NO_FATAL_FAILURE(cleanRun());
+}
+
 TEST_F(StoppedRuns, ARunTheSiteFailsLeavesEveryChangeToTheNextRun) {
     // "-after": the site did the work, only its answer is broken. An upload whose last answer
     // is broken asks the site what it holds, finds the whole exchange file there and goes on:
