@@ -6,6 +6,10 @@
 
 class Cartella;
 
+namespace corvane::folders {
+struct WebItem;
+}
+
 // A name whose letter case alone changed on one side is that item renamed there. Its rows,
 // and those of everything below it, take the new name; the other side follows.
 //
@@ -56,6 +60,13 @@ void RenameLocalItems(const QString& path, const std::vector<WebRename>& renames
 // replaces it.
 void MeetWebEditOfRenamedFile(const Cartella& cartella, const QString& oldName,
                               const QString& newName);
+
+// The web added `item` below a folder renamed here, under the folder's old name: it arrives
+// under the new name `newName` and goes up so, as what the folder held before did, and its web
+// row waits as "R" for the web's old folder to go whole. A local file new under that name meets
+// it in the conflict rule. Throws CorvaneError when the web's copy cannot be taken.
+void TakeInWebItemAddedUnderOldName(const Cartella& cartella, const WebItem& item,
+                                    const QString& newName);
 
 // Removes from the web what renames made locally left there under the old names, once every
 // item of such a rename is up, and settles their rows ("R" becomes "H", whose times the
