@@ -292,9 +292,10 @@ TEST_F(StoppedFolderRuns, AWebFileWrittenHereButNotRecordedBeforeAKillGivesWayTo
 
 }  // namespace
 
-// A rename in letter case alone of a folder, on either side, with an edit inside it, stopped at
-// each moment of the run that carries it over: the next run leaves both sides with the new
-// name, every file and the edit, and no copy under the old name.
+// A rename in letter case alone of a folder, on either side, with an edit inside it (and, when
+// renamed locally, a file the web added under the old name), stopped at each moment of the run
+// that carries it over: the next run leaves both sides with the new name, every file and the
+// edit, and no copy under the old name.
 TEST_F(StoppedFolderRuns, ARenameInLetterCaseStoppedAtAnyMomentIsCarriedOverByTheNextRun) {
     const QString folder = QStringLiteral("maiuscole");
     // The n-th spelling of "cartella": its letters in upper case where n has a bit set, so that
@@ -333,11 +334,18 @@ TEST_F(StoppedFolderRuns, ARenameInLetterCaseStoppedAtAnyMomentIsCarriedOverByTh
 
         const QString side = onTheWeb ? webStore(folder) : shop.folder;
         int round = 0;
+        QStringList added;  // by the web under the old name, while renamed locally
         const auto renameAndEdit = [&] {
             const QString next = casing(++round);
             ASSERT_EQ(::rename(QFile::encodeName(side + u'/' + current).constData(),
                                QFile::encodeName(side + u'/' + next).constData()),
                       0);
+            if (!onTheWeb) {
+                const QString name = "nuovo " + QString::number(round) + ".txt";
+                ASSERT_NO_FATAL_FAILURE(writeFile(webStore(folder) + u'/' + current + u'/' + name,
+                                                  name.toUtf8(), modified.addSecs(60 * round)));
+                added.append(name);
+            }
             current = next;
             ASSERT_NO_FATAL_FAILURE(writeFile(side + u'/' + current + "/a.txt",
                                               "modifica " + QByteArray::number(round),
@@ -348,6 +356,10 @@ TEST_F(StoppedFolderRuns, ARenameInLetterCaseStoppedAtAnyMomentIsCarriedOverByTh
             ASSERT_FALSE(end.killed);
             ASSERT_EQ(end.exitCode, kExitOk) << logs(shop).toStdString();
             QStringList files{current + "/a.txt", current + "/deep/b.txt", "top.txt"};
+            for (const QString& name : added) {
+                files.append(current + u'/' + name);
+                EXPECT_EQ(readFile(shop.folder + u'/' + current + u'/' + name), name.toUtf8());
+            }
             files.sort();
             EXPECT_EQ(filesBelow(shop.folder), files) << "the local folder";
             EXPECT_EQ(filesBelow(webStore(folder)), files) << "the web folder";
