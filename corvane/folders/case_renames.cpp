@@ -140,7 +140,9 @@ void MeetWebEditOfRenamedFile(const Cartella& cartella, const QString& oldName,
                               const QString& newName) {
     const QString dirTable = QStringLiteral("dir_") + cartella.Name;
     const QString status = localStatus(dirTable, ToLocalName(newName), 0).value_or(QString());
-    if (status != QLatin1String("I") && status != QLatin1String("U")) {
+    // "S": up under the new name already, with no change here since.
+    if (status != QLatin1String("I") && status != QLatin1String("U") &&
+        status != QLatin1String("S")) {
         return;  // deleted here: the deletion goes as it would without the web's edit
     }
     const bool localEdit = status == QLatin1String("U");

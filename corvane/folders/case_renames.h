@@ -53,10 +53,10 @@ struct WebRename {
 void RenameLocalItems(const QString& path, const std::vector<WebRename>& renames);
 
 // The web changed the copy it holds under the old name `oldName` of the file `newName`, renamed
-// here and not up yet: the web's edit meets the local file as any conflict does. Where it wins
-// (the web has priority, or the local file was not changed, "U"), its copy takes the local
-// file's place and goes up under the new name as the local change; where it gives way, it is
-// named as discarded. Throws CorvaneError when the web's copy cannot be taken, so that no upload
+// here: the web's edit meets the local file as any conflict does. Where it wins (the web has
+// priority, or the local file was not changed, "U"), its copy takes the local file's place and
+// goes up (again) under the new name as the local change; where it gives way, it is named as
+// discarded. Throws CorvaneError when the web's copy cannot be taken, so that no upload
 // replaces it.
 void MeetWebEditOfRenamedFile(const Cartella& cartella, const QString& oldName,
                               const QString& newName);

@@ -325,7 +325,8 @@ void takeInItemsAddedUnderOldNames(const Cartella& cartella, const std::vector<W
 // item under the new name alone (renamed there too, or a run stopped after removing the old
 // copy), the rename is done: the item is compared as any other, and a change the web made to
 // it meets the local side's in the conflict rule. So does a change the web made to a file's
-// copy under the old name before the new name is up.
+// copy under the old name before the new name is up, or after it (a run stopped before it
+// removed the old copy).
 void LeaveOutCopiesRenamedAway(const Cartella& cartella, std::vector<WebItem>& items,
                                std::vector<StoredWebItem>& stored) {
     const QString table = QStringLiteral("web_") + cartella.Name;
@@ -352,8 +353,11 @@ void LeaveOutCopiesRenamedAway(const Cartella& cartella, std::vector<WebItem>& i
     for (StoredWebItem& old : stored) {
         const QString key = kindKey(old.fname, old.dtype);
         const WebItem* oldCopy = listedOld.value(key);
+        // Once the new name is up, the row holds its version: the old copy was changed when it
+        // is later than that upload.
         if (old.renamedLocally && old.dtype == 0 && oldCopy != nullptr &&
-            !listedRenamed.contains(key) && old.differsFrom(*oldCopy)) {
+            (listedRenamed.contains(key) ? oldCopy->lastModif > old.lastModif
+                                         : old.differsFrom(*oldCopy))) {
             MeetWebEditOfRenamedFile(cartella, oldCopy->fname, old.fname);
             // Met: the old copy as it is now is the recorded one.
             execLocal(QStringLiteral("update ") + table +

@@ -335,8 +335,12 @@ TEST_F(StoppedFolderRuns, ARenameInLetterCaseStoppedAtAnyMomentIsCarriedOverByTh
         const QString side = onTheWeb ? webStore(folder) : shop.folder;
         int round = 0;
         QStringList added;  // by the web under the old name, while renamed locally
+        QString previous;
+        QByteArray edit;
         const auto renameAndEdit = [&] {
             const QString next = casing(++round);
+            previous = current;
+            edit = "modifica " + QByteArray::number(round);
             ASSERT_EQ(::rename(QFile::encodeName(side + u'/' + current).constData(),
                                QFile::encodeName(side + u'/' + next).constData()),
                       0);
@@ -347,9 +351,8 @@ TEST_F(StoppedFolderRuns, ARenameInLetterCaseStoppedAtAnyMomentIsCarriedOverByTh
                 added.append(name);
             }
             current = next;
-            ASSERT_NO_FATAL_FAILURE(writeFile(side + u'/' + current + "/a.txt",
-                                              "modifica " + QByteArray::number(round),
-                                              modified.addSecs(60 * round)));
+            ASSERT_NO_FATAL_FAILURE(
+                writeFile(side + u'/' + current + "/a.txt", edit, modified.addSecs(60 * round)));
         };
         const auto expectSettled = [&] {
             const RunEnd end = runJob(shop);
@@ -363,7 +366,6 @@ TEST_F(StoppedFolderRuns, ARenameInLetterCaseStoppedAtAnyMomentIsCarriedOverByTh
             files.sort();
             EXPECT_EQ(filesBelow(shop.folder), files) << "the local folder";
             EXPECT_EQ(filesBelow(webStore(folder)), files) << "the web folder";
-            const QByteArray edit = "modifica " + QByteArray::number(round);
             EXPECT_EQ(readFile(shop.folder + u'/' + current + "/a.txt"), edit);
             EXPECT_EQ(readFile(webStore(folder) + u'/' + current + "/a.txt"), edit);
         };
@@ -380,6 +382,7 @@ TEST_F(StoppedFolderRuns, ARenameInLetterCaseStoppedAtAnyMomentIsCarriedOverByTh
         const int moments = file.readAll().trimmed().toInt();
         ASSERT_GE(moments, 3);
         int killed = 0;
+        int editedOldCopies = 0;
         for (int moment = 1; moment <= moments; ++moment) {
             SCOPED_TRACE(::testing::Message()
                          << "killed at moment " << moment << " of " << moments);
@@ -389,10 +392,27 @@ TEST_F(StoppedFolderRuns, ARenameInLetterCaseStoppedAtAnyMomentIsCarriedOverByTh
                         .killed
                     ? 1
                     : 0;
+            // Stopped with the file up under the new name and the old copy not yet removed: the
+            // web edits the old copy, later than the upload. The edit wins, as the local file
+            // has no change since.
+            const QString oldCopy = webStore(folder) + u'/' + previous + "/a.txt";
+            if (!onTheWeb && QFileInfo::exists(oldCopy) &&
+                QFileInfo::exists(webStore(folder) + u'/' + current + "/a.txt")) {
+                waitForTheSiteToSettle();
+                edit = "modifica sul web " + QByteArray::number(round);
+                ASSERT_NO_FATAL_FAILURE(
+                    writeFile(oldCopy, edit, QDateTime::currentDateTime().addSecs(5)));
+                ++editedOldCopies;
+            }
             ASSERT_NO_FATAL_FAILURE(expectSettled());
         }
         EXPECT_GE(killed, moments - 1);
-        std::printf("[figures] case rename %s: %d runs killed of %d moments\n",
-                    onTheWeb ? "on the web" : "locally", killed, moments);
+        if (!onTheWeb) {
+            EXPECT_GE(editedOldCopies, 1);
+        }
+        std::printf(
+            "[figures] case rename %s: %d runs killed of %d moments, %d old copies "
+            "edited on the web after a kill\n",
+            onTheWeb ? "on the web" : "locally", killed, moments, editedOldCopies);
     }
 }
