@@ -331,6 +331,7 @@ TEST_F(OddItemsTest, ARenameInLetterCaseAloneIsCarriedToTheOtherSide) {
         bool webAddsInside = false;
         bool webDeletesInside = false;  // the web deletes sub/a.txt before the run
         bool localAddsInside = false;   // here a new Sub/nuovo.txt before the run
+        bool webDeletesFolder = false;  // the web deletes sub whole before the run
     };
     const Case cases[] = {
         {"local folder", false, true, false},
@@ -361,6 +362,10 @@ TEST_F(OddItemsTest, ARenameInLetterCaseAloneIsCarriedToTheOtherSide) {
          false, false, true, false, true},
         {"local folder, one name added inside on both sides, local wins", false, true, false, false,
          true, true, false, true},
+        {"local folder, deleted whole on the web, the web wins", false, true, false, false, false,
+         false, false, false, true},
+        {"local folder, deleted whole on the web, local wins", false, true, false, false, true,
+         false, false, false, true},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -402,6 +407,14 @@ TEST_F(OddItemsTest, ARenameInLetterCaseAloneIsCarriedToTheOtherSide) {
                 expected.insert("Sub/nuovo.txt", "nuovo locale");
             }
         }
+        if (c.webDeletesFolder) {
+            ASSERT_TRUE(QDir(webPath("sub")).removeRecursively());
+            for (const QString& name : expected.keys()) {
+                if (name.startsWith("Sub/")) {
+                    expected.remove(name);
+                }
+            }
+        }
         if (c.webDeletesInside) {
             ASSERT_TRUE(QFile::remove(webPath("sub/a.txt")));
             // As for a file not renamed: the deletion meets a local edit alone in the rule.
@@ -440,6 +453,11 @@ TEST_F(OddItemsTest, ARenameInLetterCaseAloneIsCarriedToTheOtherSide) {
         writeBytes(webPath(webEdit), "dopo, web", 240);
         expected.insert(localEdit, "dopo, locale");
         expected.insert(webEdit, "dopo, web");
+        if (c.folder) {
+            // Made again where the web deleted the folder.
+            expected.insert("Sub/", "");
+            expected.insert("Sub/deep/", "");
+        }
         for (int round = 1; round <= 2; ++round) {
             SCOPED_TRACE(round);
             EXPECT_TRUE(run(cartella)) << log();
