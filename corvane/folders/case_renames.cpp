@@ -2,11 +2,13 @@
 
 #include <sys/stat.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QStringList>
 #include <algorithm>
+#include <optional>
 
 #include "corvane/folders/cartelli.h"
 #include "corvane/folders/dir_sync.h"
@@ -74,44 +76,127 @@ void RenameLocalItems(const QString& path, const std::vector<WebRename>& renames
     }
 }
 
-void MeetWebEditOfRenamedFile(const Cartella& cartella, const QString& oldName,
-                              const QString& newName) {
-    const QString dirTable = QStringLiteral("dir_") + cartella.Name;
-    const QString localName = ToLocalName(newName);
+namespace {
+
+QString discardedLine() {
+    return DirSyncText("strscartata", QStringLiteral("Modifica scartata dalla regola dei conflitti "
+                                                     "(vince il lato %1): %2"));
+}
+
+// Whether the local row of `localName` (kind `dtype`) exists, and its status.
+std::optional<QString> localStatus(const QString& dirTable, const QString& localName, int dtype) {
     const auto rows = selectLocal(QStringLiteral("select status from ") + dirTable +
-                                      QStringLiteral(" where fname = ? and dtype = 0"),
-                                  {localName});
-    const QString status = rows.isEmpty() ? QString() : rows.first().at(0).toString();
-    if (status != QLatin1String("I") && status != QLatin1String("U")) {
-        return;  // deleted here: the deletion goes as it would without the web's edit
+                                      QStringLiteral(" where fname = ? and dtype = ?"),
+                                  {localName, dtype});
+    if (rows.isEmpty()) {
+        return std::nullopt;
     }
-    const bool localEdit = status == QLatin1String("U");
-    const QString discarded =
-        DirSyncText("strscartata", QStringLiteral("Modifica scartata dalla regola dei conflitti "
-                                                  "(vince il lato %1): %2"));
-    if (localEdit && cartella.Priority) {
-        WriteLog(discarded.arg(QStringLiteral("L"), oldName));
-        ++mlngEditsDiscarded;
-        return;
-    }
+    return rows.first().at(0).toString();
+}
+
+// Places the web's copy `oldName` as the local file `newName`, which it replaces whole, and
+// returns the placed file's time. Throws CorvaneError when the copy cannot be taken, so that no
+// upload replaces it.
+qint64 placeWebCopy(const Cartella& cartella, const QString& oldName, const QString& newName) {
     HeldDownload held;
     held.fname = newName;
-    held.localName = localName;
+    held.localName = ToLocalName(newName);
     held.localPath = LocalPathOf(cartella.Path, newName);
     QString error;
-    if (!FetchHeldDownload(held, WebPathOf(cartella.WEBFolder, oldName), error) ||
-        !held.copy->place(error)) {
+    const QString parent = QFileInfo(held.localPath).path();
+    if (!QFileInfo(parent).isDir() && !QDir().mkpath(parent)) {
+        error = QStringLiteral("Scripting - Path not found: ") + parent;
+    } else if (FetchHeldDownload(held, WebPathOf(cartella.WEBFolder, oldName), error) &&
+               held.copy->place(error)) {
+        error.clear();
+    } else if (error.isEmpty()) {
+        error = QStringLiteral("Scripting - Path not found: ") + held.localPath;
+    }
+    if (!error.isEmpty()) {
         throw CorvaneError(QStringLiteral("Remote_GetFile"),
                            error + QStringLiteral("\r\nFILE NAME:") + oldName);
     }
-    // Still to go up under the new name, now with the web's bytes and no change of its own.
-    execLocal(QStringLiteral("update ") + dirTable +
-                  QStringLiteral(" set last_modif = ?, status = 'I' where fname = ? and dtype = 0"),
-              {ModifiedLocalSeconds(QFileInfo(held.localPath)), localName});
+    return ModifiedLocalSeconds(QFileInfo(held.localPath));
+}
+
+// Records the local item `localName` as still to go up under its name, with no change of its own.
+void recordToGoUp(const QString& dirTable, const QString& localName, int dtype, qint64 modif,
+                  bool recorded) {
+    if (recorded) {
+        execLocal(QStringLiteral("update ") + dirTable +
+                      QStringLiteral(" set last_modif = ?, status = 'I' where fname = ? and "
+                                     "dtype = ?"),
+                  {modif, localName, dtype});
+    } else {
+        execLocal(QStringLiteral("insert into ") + dirTable +
+                      QStringLiteral(" (fname, last_modif, dtype, status) values (?, ?, ?, 'I')"),
+                  {localName, modif, dtype});
+    }
+}
+
+}  // namespace
+
+void MeetWebEditOfRenamedFile(const Cartella& cartella, const QString& oldName,
+                              const QString& newName) {
+    const QString dirTable = QStringLiteral("dir_") + cartella.Name;
+    const QString status = localStatus(dirTable, ToLocalName(newName), 0).value_or(QString());
+    // "S": up under the new name already, with no change here since.
+    if (status != QLatin1String("I") && status != QLatin1String("U") &&
+        status != QLatin1String("S")) {
+        return;  // deleted here: the deletion goes as it would without the web's edit
+    }
+    const bool localEdit = status == QLatin1String("U");
+    if (localEdit && cartella.Priority) {
+        WriteLog(discardedLine().arg(QStringLiteral("L"), oldName));
+        ++mlngEditsDiscarded;
+        return;
+    }
+    // Still to go up under the new name, now with the web's bytes.
+    recordToGoUp(dirTable, ToLocalName(newName), 0, placeWebCopy(cartella, oldName, newName), true);
     if (localEdit) {
-        WriteLog(discarded.arg(QStringLiteral("W"), newName));
+        WriteLog(discardedLine().arg(QStringLiteral("W"), newName));
         ++mlngEditsDiscarded;
     }
+}
+
+void TakeInWebItemAddedUnderOldName(const Cartella& cartella, const WebItem& item,
+                                    const QString& newName) {
+    const QString dirTable = QStringLiteral("dir_") + cartella.Name;
+    const QString localName = ToLocalName(newName);
+    const std::optional<QString> status = localStatus(dirTable, localName, item.dtype);
+    std::optional<qint64> placed;  // the local item's time, where the web's took its place
+    if (item.dtype == 1) {
+        const QString path = LocalPathOf(cartella.Path, newName);
+        if (!QFileInfo(path).isDir() && !QDir().mkpath(path)) {
+            throw CorvaneError(QStringLiteral("Remote_GetFile"),
+                               QStringLiteral("Scripting - Path not found: ") + path +
+                                   QStringLiteral("\r\nFILE NAME:") + item.fname);
+        }
+        if (!status) {
+            placed = ModifiedLocalSeconds(QFileInfo(path));
+        }
+    } else if (!status || !cartella.Priority) {
+        placed = placeWebCopy(cartella, item.fname, newName);
+    }
+    if (item.dtype == 0 && status) {
+        // A local file new under the same name: both sides added it, and one side's goes.
+        WriteLog(discardedLine().arg(cartella.Priority ? QStringLiteral("L") : QStringLiteral("W"),
+                                     cartella.Priority ? item.fname : newName));
+        ++mlngEditsDiscarded;
+    }
+    // Together: a run stopped in between finds the local item unrecorded, and sends it.
+    LocalTransaction transaction;
+    if (placed) {
+        recordToGoUp(dirTable, localName, item.dtype, *placed, status.has_value());
+    }
+    // What the web holds under the old name now waits, as the rest of the folder, for the copy
+    // under the new name.
+    execLocal(QStringLiteral("insert into web_") + cartella.Name +
+                  QStringLiteral(" (fname, last_modif, dtype, status, fsize) values (?, ?, ?, 'R', "
+                                 "?)"),
+              {newName, item.lastModif, item.dtype,
+               item.size ? QVariant(*item.size) : QVariant(QMetaType::fromType<qint64>())});
+    transaction.commit();
 }
 
 bool SettleLocalRenames(const QString& cartellaName, const QString& webFolder) {

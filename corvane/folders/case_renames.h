@@ -6,6 +6,10 @@
 
 class Cartella;
 
+namespace corvane::folders {
+struct WebItem;
+}
+
 // A name whose letter case alone changed on one side is that item renamed there. Its rows,
 // and those of everything below it, take the new name; the other side follows.
 //
@@ -49,13 +53,20 @@ struct WebRename {
 void RenameLocalItems(const QString& path, const std::vector<WebRename>& renames);
 
 // The web changed the copy it holds under the old name `oldName` of the file `newName`, renamed
-// here and not up yet: the web's edit meets the local file as any conflict does. Where it wins
-// (the web has priority, or the local file was not changed, "U"), its copy takes the local
-// file's place and goes up under the new name as the local change; where it gives way, it is
-// named as discarded. Throws CorvaneError when the web's copy cannot be taken, so that no upload
+// here: the web's edit meets the local file as any conflict does. Where it wins (the web has
+// priority, or the local file was not changed, "U"), its copy takes the local file's place and
+// goes up (again) under the new name as the local change; where it gives way, it is named as
+// discarded. Throws CorvaneError when the web's copy cannot be taken, so that no upload
 // replaces it.
 void MeetWebEditOfRenamedFile(const Cartella& cartella, const QString& oldName,
                               const QString& newName);
+
+// The web added `item` below a folder renamed here, under the folder's old name: it arrives
+// under the new name `newName` and goes up so, as what the folder held before did, and its web
+// row waits as "R" for the web's old folder to go whole. A local file new under that name meets
+// it in the conflict rule. Throws CorvaneError when the web's copy cannot be taken.
+void TakeInWebItemAddedUnderOldName(const Cartella& cartella, const WebItem& item,
+                                    const QString& newName);
 
 // Removes from the web what renames made locally left there under the old names, once every
 // item of such a rename is up, and settles their rows ("R" becomes "H", whose times the

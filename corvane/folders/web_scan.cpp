@@ -1,6 +1,7 @@
 #include <QFile>
 #include <QHash>
 #include <QSet>
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -284,12 +285,48 @@ void adoptLeftUpload(const QString& name, const LeftUpload& left, const std::opt
     }
 }
 
+// What the web added below a folder renamed here, listed under the folder's old name, is the
+// web's new item: it arrives under the new name, and waits with the rest of the folder for the
+// web's old folder to go (TakeInWebItemAddedUnderOldName). Parents before what they hold.
+void takeInItemsAddedUnderOldNames(const Cartella& cartella, const std::vector<WebItem>& items,
+                                   const std::vector<StoredWebItem>& stored,
+                                   QHash<QString, QString>& renamed) {
+    QSet<QString> storedKeys;
+    for (const StoredWebItem& old : stored) {
+        storedKeys.insert(kindKey(old.fname, old.dtype));
+    }
+    std::vector<const WebItem*> added;
+    for (const WebItem& item : items) {
+        if (!storedKeys.contains(kindKey(item.fname, item.dtype))) {
+            added.push_back(&item);
+        }
+    }
+    std::sort(added.begin(), added.end(),
+              [](const WebItem* a, const WebItem* b) { return a->fname < b->fname; });
+    for (const WebItem* item : added) {
+        // The nearest folder above it that the rows know under a name of their own.
+        for (QString folder = ParentOf(item->fname); !folder.isEmpty(); folder = ParentOf(folder)) {
+            const auto found = renamed.constFind(kindKey(folder, 1));
+            if (found == renamed.constEnd()) {
+                continue;
+            }
+            if (*found != folder) {
+                const QString newName = *found + item->fname.mid(folder.size());
+                TakeInWebItemAddedUnderOldName(cartella, *item, newName);
+                renamed.insert(kindKey(newName, item->dtype), newName);
+            }
+            break;
+        }
+    }
+}
+
 // What a rename in letter case made on the local side left on the web under the old name is
 // the kernel's to remove once the new name is up: no item of the web's. Where the web holds the
 // item under the new name alone (renamed there too, or a run stopped after removing the old
 // copy), the rename is done: the item is compared as any other, and a change the web made to
 // it meets the local side's in the conflict rule. So does a change the web made to a file's
-// copy under the old name before the new name is up.
+// copy under the old name before the new name is up, or after it (a run stopped before it
+// removed the old copy).
 void LeaveOutCopiesRenamedAway(const Cartella& cartella, std::vector<WebItem>& items,
                                std::vector<StoredWebItem>& stored) {
     const QString table = QStringLiteral("web_") + cartella.Name;
@@ -316,8 +353,11 @@ void LeaveOutCopiesRenamedAway(const Cartella& cartella, std::vector<WebItem>& i
     for (StoredWebItem& old : stored) {
         const QString key = kindKey(old.fname, old.dtype);
         const WebItem* oldCopy = listedOld.value(key);
+        // Once the new name is up, the row holds its version: the old copy was changed when it
+        // is later than that upload.
         if (old.renamedLocally && old.dtype == 0 && oldCopy != nullptr &&
-            !listedRenamed.contains(key) && old.differsFrom(*oldCopy)) {
+            (listedRenamed.contains(key) ? oldCopy->lastModif > old.lastModif
+                                         : old.differsFrom(*oldCopy))) {
             MeetWebEditOfRenamedFile(cartella, oldCopy->fname, old.fname);
             // Met: the old copy as it is now is the recorded one.
             execLocal(QStringLiteral("update ") + table +
@@ -328,8 +368,23 @@ void LeaveOutCopiesRenamedAway(const Cartella& cartella, std::vector<WebItem>& i
             old.size = oldCopy->size;
         }
     }
+    takeInItemsAddedUnderOldNames(cartella, items, stored, renamed);
     for (StoredWebItem& old : stored) {
         const QString key = kindKey(old.fname, old.dtype);
+        if (old.renamedLocally && !listedRenamed.contains(key) && !listedOld.contains(key)) {
+            // Deleted on the web under either name: the deletion meets the local side as it
+            // would meet a file not renamed. The rename alone is no local change of the item.
+            old.renamedLocally = false;
+            renamed.remove(key);
+            execLocal(QStringLiteral("update ") + table +
+                          QStringLiteral(" set status = 'D' where fname = ? and dtype = ?"),
+                      {old.fname, old.dtype});
+            execLocal(QStringLiteral("update dir_") + cartella.Name +
+                          QStringLiteral(" set status = 'S' where fname = ? and dtype = ? and "
+                                         "status = 'I'"),
+                      {ToLocalName(old.fname), old.dtype});
+            continue;
+        }
         if (old.renamedLocally && listedRenamed.contains(key) && !listedOld.contains(key)) {
             old.renamedLocally = false;
             renamed.remove(key);

@@ -316,7 +316,9 @@ TEST_F(OddItemsTest, EveryCaseTwinThatDoesNotCrossIsNamedAndNothingIsRemovedForI
 // the other side the new name with every file and edit at or below it, leaves no copy under the
 // old name and keeps nothing out; later edits inside it cross both ways. A web edit made under
 // the old name meanwhile meets the local side by the conflict rule: it arrives under the new
-// name unless a local edit of the file wins, and an edit that gives way is named.
+// name unless a local edit of the file wins, and an edit that gives way is named. So does a web
+// deletion there, as for a file not renamed; and what the web added under the old name arrives
+// under the new one, to be lost by neither side.
 TEST_F(OddItemsTest, ARenameInLetterCaseAloneIsCarriedToTheOtherSide) {
     struct Case {
         const char* what;
@@ -325,6 +327,11 @@ TEST_F(OddItemsTest, ARenameInLetterCaseAloneIsCarriedToTheOtherSide) {
         bool editAfter;              // an edit on the renaming side before the run
         bool webEditInside = false;  // the web edits sub/a.txt before the run
         bool localWins = false;
+        // The web adds sub/nuovo.txt and sub/nuova/c.txt before the run.
+        bool webAddsInside = false;
+        bool webDeletesInside = false;  // the web deletes sub/a.txt before the run
+        bool localAddsInside = false;   // here a new Sub/nuovo.txt before the run
+        bool webDeletesFolder = false;  // the web deletes sub whole before the run
     };
     const Case cases[] = {
         {"local folder", false, true, false},
@@ -339,6 +346,26 @@ TEST_F(OddItemsTest, ARenameInLetterCaseAloneIsCarriedToTheOtherSide) {
         {"local folder, edited inside on the web, local wins", false, true, false, true, true},
         {"local folder, edited inside on both sides, the web wins", false, true, true, true, false},
         {"local folder, edited inside on both sides, local wins", false, true, true, true, true},
+        {"local folder, files added inside on the web, the web wins", false, true, false, false,
+         false, true},
+        {"local folder, files added inside on the web, local wins", false, true, false, false, true,
+         true},
+        {"local folder, a file deleted inside on the web, the web wins", false, true, false, false,
+         false, false, true},
+        {"local folder, a file deleted inside on the web, local wins", false, true, false, false,
+         true, false, true},
+        {"local folder, edited here and deleted on the web inside, the web wins", false, true, true,
+         false, false, false, true},
+        {"local folder, edited here and deleted on the web inside, local wins", false, true, true,
+         false, true, false, true},
+        {"local folder, one name added inside on both sides, the web wins", false, true, false,
+         false, false, true, false, true},
+        {"local folder, one name added inside on both sides, local wins", false, true, false, false,
+         true, true, false, true},
+        {"local folder, deleted whole on the web, the web wins", false, true, false, false, false,
+         false, false, false, true},
+        {"local folder, deleted whole on the web, local wins", false, true, false, false, true,
+         false, false, false, true},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -366,7 +393,41 @@ TEST_F(OddItemsTest, ARenameInLetterCaseAloneIsCarriedToTheOtherSide) {
                 expected.insert("Sub/a.txt", "modificato sul web");
             }
         }
-        const int discarded = c.editAfter && c.webEditInside ? 1 : 0;
+        if (c.webAddsInside) {
+            // Never local: under the old name on the web alone.
+            writeBytes(webPath("sub/nuovo.txt"), "nuovo sul web", 150);
+            writeBytes(webPath("sub/nuova/c.txt"), "nuova sul web", 150);
+            expected.insert("Sub/nuovo.txt", "nuovo sul web");
+            expected.insert("Sub/nuova/", "");
+            expected.insert("Sub/nuova/c.txt", "nuova sul web");
+        }
+        if (c.localAddsInside) {
+            writeBytes(local_ + "/Sub/nuovo.txt", "nuovo locale", 150);
+            if (c.localWins) {
+                expected.insert("Sub/nuovo.txt", "nuovo locale");
+            }
+        }
+        if (c.webDeletesFolder) {
+            ASSERT_TRUE(QDir(webPath("sub")).removeRecursively());
+            for (const QString& name : expected.keys()) {
+                if (name.startsWith("Sub/")) {
+                    expected.remove(name);
+                }
+            }
+        }
+        if (c.webDeletesInside) {
+            ASSERT_TRUE(QFile::remove(webPath("sub/a.txt")));
+            // As for a file not renamed: the deletion meets a local edit alone in the rule.
+            if (!c.editAfter || !c.localWins) {
+                expected.remove("Sub/a.txt");
+            }
+        }
+        // A deletion that gives way is no edit to name.
+        const int discarded =
+            (c.editAfter && (c.webEditInside || (c.webDeletesInside && !c.localWins))) ||
+                    c.localAddsInside
+                ? 1
+                : 0;
         EXPECT_TRUE(run(cartella)) << log();
         const RunTally tally = CurrentRunTally();
         EXPECT_EQ(tally.namesKeptLocal, 0) << log();
@@ -392,6 +453,11 @@ TEST_F(OddItemsTest, ARenameInLetterCaseAloneIsCarriedToTheOtherSide) {
         writeBytes(webPath(webEdit), "dopo, web", 240);
         expected.insert(localEdit, "dopo, locale");
         expected.insert(webEdit, "dopo, web");
+        if (c.folder) {
+            // Made again where the web deleted the folder.
+            expected.insert("Sub/", "");
+            expected.insert("Sub/deep/", "");
+        }
         for (int round = 1; round <= 2; ++round) {
             SCOPED_TRACE(round);
             EXPECT_TRUE(run(cartella)) << log();

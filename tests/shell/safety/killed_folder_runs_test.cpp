@@ -292,9 +292,10 @@ TEST_F(StoppedFolderRuns, AWebFileWrittenHereButNotRecordedBeforeAKillGivesWayTo
 
 }  // namespace
 
-// A rename in letter case alone of a folder, on either side, with an edit inside it, stopped at
-// each moment of the run that carries it over: the next run leaves both sides with the new
-// name, every file and the edit, and no copy under the old name.
+// A rename in letter case alone of a folder, on either side, with an edit inside it (and, when
+// renamed locally, a file the web added under the old name), stopped at each moment of the run
+// that carries it over: the next run leaves both sides with the new name, every file and the
+// edit, and no copy under the old name.
 TEST_F(StoppedFolderRuns, ARenameInLetterCaseStoppedAtAnyMomentIsCarriedOverByTheNextRun) {
     const QString folder = QStringLiteral("maiuscole");
     // The n-th spelling of "cartella": its letters in upper case where n has a bit set, so that
@@ -333,25 +334,38 @@ TEST_F(StoppedFolderRuns, ARenameInLetterCaseStoppedAtAnyMomentIsCarriedOverByTh
 
         const QString side = onTheWeb ? webStore(folder) : shop.folder;
         int round = 0;
+        QStringList added;  // by the web under the old name, while renamed locally
+        QString previous;
+        QByteArray edit;
         const auto renameAndEdit = [&] {
             const QString next = casing(++round);
+            previous = current;
+            edit = "modifica " + QByteArray::number(round);
             ASSERT_EQ(::rename(QFile::encodeName(side + u'/' + current).constData(),
                                QFile::encodeName(side + u'/' + next).constData()),
                       0);
+            if (!onTheWeb) {
+                const QString name = "nuovo " + QString::number(round) + ".txt";
+                ASSERT_NO_FATAL_FAILURE(writeFile(webStore(folder) + u'/' + current + u'/' + name,
+                                                  name.toUtf8(), modified.addSecs(60 * round)));
+                added.append(name);
+            }
             current = next;
-            ASSERT_NO_FATAL_FAILURE(writeFile(side + u'/' + current + "/a.txt",
-                                              "modifica " + QByteArray::number(round),
-                                              modified.addSecs(60 * round)));
+            ASSERT_NO_FATAL_FAILURE(
+                writeFile(side + u'/' + current + "/a.txt", edit, modified.addSecs(60 * round)));
         };
         const auto expectSettled = [&] {
             const RunEnd end = runJob(shop);
             ASSERT_FALSE(end.killed);
             ASSERT_EQ(end.exitCode, kExitOk) << logs(shop).toStdString();
             QStringList files{current + "/a.txt", current + "/deep/b.txt", "top.txt"};
+            for (const QString& name : added) {
+                files.append(current + u'/' + name);
+                EXPECT_EQ(readFile(shop.folder + u'/' + current + u'/' + name), name.toUtf8());
+            }
             files.sort();
             EXPECT_EQ(filesBelow(shop.folder), files) << "the local folder";
             EXPECT_EQ(filesBelow(webStore(folder)), files) << "the web folder";
-            const QByteArray edit = "modifica " + QByteArray::number(round);
             EXPECT_EQ(readFile(shop.folder + u'/' + current + "/a.txt"), edit);
             EXPECT_EQ(readFile(webStore(folder) + u'/' + current + "/a.txt"), edit);
         };
@@ -368,6 +382,7 @@ TEST_F(StoppedFolderRuns, ARenameInLetterCaseStoppedAtAnyMomentIsCarriedOverByTh
         const int moments = file.readAll().trimmed().toInt();
         ASSERT_GE(moments, 3);
         int killed = 0;
+        int editedOldCopies = 0;
         for (int moment = 1; moment <= moments; ++moment) {
             SCOPED_TRACE(::testing::Message()
                          << "killed at moment " << moment << " of " << moments);
@@ -377,10 +392,27 @@ TEST_F(StoppedFolderRuns, ARenameInLetterCaseStoppedAtAnyMomentIsCarriedOverByTh
                         .killed
                     ? 1
                     : 0;
+            // Stopped with the file up under the new name and the old copy not yet removed: the
+            // web edits the old copy, later than the upload. The edit wins, as the local file
+            // has no change since.
+            const QString oldCopy = webStore(folder) + u'/' + previous + "/a.txt";
+            if (!onTheWeb && QFileInfo::exists(oldCopy) &&
+                QFileInfo::exists(webStore(folder) + u'/' + current + "/a.txt")) {
+                waitForTheSiteToSettle();
+                edit = "modifica sul web " + QByteArray::number(round);
+                ASSERT_NO_FATAL_FAILURE(
+                    writeFile(oldCopy, edit, QDateTime::currentDateTime().addSecs(5)));
+                ++editedOldCopies;
+            }
             ASSERT_NO_FATAL_FAILURE(expectSettled());
         }
         EXPECT_GE(killed, moments - 1);
-        std::printf("[figures] case rename %s: %d runs killed of %d moments\n",
-                    onTheWeb ? "on the web" : "locally", killed, moments);
+        if (!onTheWeb) {
+            EXPECT_GE(editedOldCopies, 1);
+        }
+        std::printf(
+            "[figures] case rename %s: %d runs killed of %d moments, %d old copies "
+            "edited on the web after a kill\n",
+            onTheWeb ? "on the web" : "locally", killed, moments, editedOldCopies);
     }
 }
