@@ -42,32 +42,27 @@ const char* const kChanges[] = {
     "WHERE k = 1",
 };
 
+// A SQLite file's table with `double` columns for the decimals: a double holds no last digit
+// of them, so only the date-time's change shows after the second run.
+Destination databaseFile(const char* name, std::optional<OdbcSource> odbc) {
+    return {name,
+            std::move(odbc),
+            "CREATE TABLE arrivi (k integer NOT NULL PRIMARY KEY, dt datetime, d30 double, "
+            "d20 double, b boolean)",
+            "CASE WHEN %1 IS NULL THEN 'NULL' WHEN typeof(%1) = 'real' THEN printf('%!.17g', %1) "
+            "ELSE CAST(%1 AS TEXT) END",
+            {"1|2024-03-31 02:30:00|1.2345678901234567e+19|1.2345678901234568e+17|-1",
+             "2|2024-03-31 02:30:00.123|0.5|1.0e+18|2", "3|2024-03-31 01:59:59|-1.25|-0.01|127",
+             "4|NULL|NULL|NULL|0", "5|2024-10-27 02:30:00|1.0|1.0|1"},
+            {"1|2024-03-31 02:30:00|1.2345678901234567e+19|1.2345678901234568e+17|-1",
+             "2|2024-03-31 02:30:00.123|0.5|1.0e+18|2", "3|2024-03-31 02:10:00|-1.25|-0.01|127",
+             "4|NULL|NULL|NULL|0", "5|2024-10-27 02:30:00|1.0|1.0|1"}};
+}
+
 const Destination kDestinations[] = {
-    {"DatabaseFile",
-     std::nullopt,
-     "CREATE TABLE arrivi (k integer NOT NULL PRIMARY KEY, dt datetime, d30 double, d20 double, "
-     "b boolean)",
-     "CASE WHEN %1 IS NULL THEN 'NULL' WHEN typeof(%1) = 'real' THEN printf('%!.17g', %1) ELSE "
-     "CAST(%1 AS TEXT) END",
-     {"1|2024-03-31 02:30:00|1.2345678901234567e+19|1.2345678901234568e+17|-1",
-      "2|2024-03-31 02:30:00.123|0.5|1.0e+18|2", "3|2024-03-31 01:59:59|-1.25|-0.01|127",
-      "4|NULL|NULL|NULL|0", "5|2024-10-27 02:30:00|1.0|1.0|1"},
-     // a double holds no last digit of these decimals: only the date-time's change shows
-     {"1|2024-03-31 02:30:00|1.2345678901234567e+19|1.2345678901234568e+17|-1",
-      "2|2024-03-31 02:30:00.123|0.5|1.0e+18|2", "3|2024-03-31 02:10:00|-1.25|-0.01|127",
-      "4|NULL|NULL|NULL|0", "5|2024-10-27 02:30:00|1.0|1.0|1"}},
-    {"SqliteOdbc",
-     kSources[3],
-     "CREATE TABLE arrivi (k integer NOT NULL PRIMARY KEY, dt datetime, d30 double, d20 double, "
-     "b boolean)",
-     "CASE WHEN %1 IS NULL THEN 'NULL' WHEN typeof(%1) = 'real' THEN printf('%!.17g', %1) ELSE "
-     "CAST(%1 AS TEXT) END",
-     {"1|2024-03-31 02:30:00|1.2345678901234567e+19|1.2345678901234568e+17|-1",
-      "2|2024-03-31 02:30:00.123|0.5|1.0e+18|2", "3|2024-03-31 01:59:59|-1.25|-0.01|127",
-      "4|NULL|NULL|NULL|0", "5|2024-10-27 02:30:00|1.0|1.0|1"},
-     {"1|2024-03-31 02:30:00|1.2345678901234567e+19|1.2345678901234568e+17|-1",
-      "2|2024-03-31 02:30:00.123|0.5|1.0e+18|2", "3|2024-03-31 02:10:00|-1.25|-0.01|127",
-      "4|NULL|NULL|NULL|0", "5|2024-10-27 02:30:00|1.0|1.0|1"}},
+    // a database file, through the Jet provider and through the SQLite ODBC driver
+    databaseFile("DatabaseFile", std::nullopt),
+    databaseFile("SqliteOdbc", kSources[3]),
     {"Postgres",
      kSources[2],
      "CREATE TABLE arrivi (k integer NOT NULL PRIMARY KEY, dt timestamp(3), d30 numeric(30,10), "
