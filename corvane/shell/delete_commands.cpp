@@ -15,6 +15,7 @@
 #include "corvane/shared/translation.h"
 #include "corvane/shared/ui.h"
 #include "corvane/shell/busy_cursor.h"
+#include "corvane/shell/deleted_sync_tasks.h"
 #include "platform/ado/connection.h"
 
 namespace {
@@ -91,7 +92,9 @@ bool DeleteSelectedSync(const QTreeWidgetItem* node) {
                    QStringLiteral("\r\n");
     }
     question += text("steston", "Si desidera eliminare la tabella ") + name + QStringLiteral("' ?");
-    if (!AskYesNo(question, 64)) {
+    // The sync's tasks go with it: read now, while they are there to be told of.
+    const DeletedSyncTasks tasks = DeletedSyncTasksOf({name});
+    if (!AskYesNo(WithDeletedTasksQuestion(question, tasks), 64)) {
         return false;
     }
     try {
@@ -114,6 +117,9 @@ bool DeleteSelectedSync(const QTreeWidgetItem* node) {
         }
         if (!alias.isEmpty()) {
             ClearAliasReference(alias);
+        }
+        if (!tasks.notice.isEmpty()) {
+            ShowMessage(tasks.notice, 64);
         }
         return true;
     } catch (const CorvaneError& error) {
