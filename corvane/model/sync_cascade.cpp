@@ -87,7 +87,7 @@ void DeleteSyncSatelliteRows(const QString& syncName, SatelliteRows which, bool 
     };
     // A folder sync or custom group of the same name keeps its tasks.
     deleteRows(QStringLiteral("Delete from Scheduler where sync = '") + name +
-                   QStringLiteral("' and sway = 's'"),
+                   QStringLiteral("' and (sway is null or sway not in ('c', 'k'))"),
                ignoreFailures);
     if (which.textLayout) {
         byObject(QStringLiteral("Prg_TxtSpecification"));
