@@ -378,6 +378,17 @@ void chooseEntry(QWidget& window, const char* name, const QString& entry) {
     }
 }
 
+// Shows the window and clicks the first sync of the tree, as the operator does.
+void clickFirstSync(QWidget& window) {
+    window.show();
+    QApplication::processEvents();
+    QTreeWidget& tree = control<QTreeWidget>(window, "tvwTables");
+    tree.expandAll();
+    QTreeWidgetItem* sync = tree.topLevelItem(0)->child(0)->child(0);
+    ASSERT_NE(sync, nullptr);
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualItemRect(sync).center());
+}
+
 // Two tasks saved one after the other for one sync, as a new operator makes them through
 // the window alone: after each "Salva attività" the window shows the task just saved and
 // the lines that run it, each named by its own systemd unit; deleting a task gives the
@@ -402,13 +413,7 @@ TEST_F(SchedulerWindowTest, AfterSavingTheWindowShowsTheTaskJustSavedAndItsLines
     const QString program = QCoreApplication::applicationFilePath();
 
     frmScheduler window(false);
-    window.show();
-    QApplication::processEvents();
-    QTreeWidget& tree = control<QTreeWidget>(window, "tvwTables");
-    tree.expandAll();
-    QTreeWidgetItem* sync = tree.topLevelItem(0)->child(0)->child(0);
-    ASSERT_NE(sync, nullptr);
-    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualItemRect(sync).center());
+    clickFirstSync(window);
     ASSERT_TRUE(control<QPushButton>(window, "cmdNew").isEnabled());
 
     // A one-time task at 18:00 today.
@@ -555,15 +560,6 @@ class OrdiniWebWindowTest : public SchedulerWindowTest {
         SchedulerWindowTest::TearDown();
     }
 
-    static void chooseOrdiniWeb(frmScheduler& window) {
-        window.show();
-        QApplication::processEvents();
-        QTreeWidget& tree = control<QTreeWidget>(window, "tvwTables");
-        tree.expandAll();
-        QTreeWidgetItem* sync = tree.topLevelItem(0)->child(0)->child(0);
-        ASSERT_NE(sync, nullptr);
-        QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualItemRect(sync).center());
-    }
 
     static void saveDaily(frmScheduler& window, const QString& start) {
         press(window, "cmdNew");
@@ -582,7 +578,7 @@ class OrdiniWebWindowTest : public SchedulerWindowTest {
 TEST_F(OrdiniWebWindowTest, ALastTaskChangedOrDeletedNeverHandsOnItsNumber) {
     setNow(QDate(2024, 4, 12), QTime(10, 15));
     frmScheduler window(false);
-    chooseOrdiniWeb(window);
+    clickFirstSync(window);
     EXPECT_TRUE(control<QPushButton>(window, "cmdNew").isEnabled());
     EXPECT_FALSE(control<QPushButton>(window, "cmdSave").isEnabled()) << "no task yet";
     EXPECT_FALSE(control<QPushButton>(window, "cmdDelete").isEnabled()) << "no task yet";
@@ -628,7 +624,7 @@ TEST_F(OrdiniWebWindowTest, ALastTaskChangedOrDeletedNeverHandsOnItsNumber) {
     gstrLanguage = QStringLiteral("english");
     execute("DELETE FROM Scheduler");
     frmScheduler english(false);
-    chooseOrdiniWeb(english);
+    clickFirstSync(english);
     EXPECT_FALSE(control<QPushButton>(english, "cmdSave").isEnabled());
     saveScreen(english, "frmScheduler_empty", "en");
 }
@@ -659,7 +655,7 @@ TEST_F(OrdiniWebWindowTest, TwoApplicationFoldersNameTheirTasksApart) {
                 "VALUES ('OrdiniWeb', 'Negozio', 0, 0, 0)");
         }
         frmScheduler window(false);
-        chooseOrdiniWeb(window);
+        clickFirstSync(window);
         saveDaily(window, "2.30");
         EXPECT_EQ(ids(), "1") << "each folder numbers its tasks from 1";
         lines += shownCronLines(window);
@@ -685,7 +681,7 @@ TEST_F(OrdiniWebWindowTest, ReopeningTheWindowLeavesAnEveryTaskOfTodayAsSaved) {
         "printf('%g', NextTime) || '|' || substr(NextDate, 1, 10) FROM Scheduler";
     {
         frmScheduler window(false);
-        chooseOrdiniWeb(window);
+        clickFirstSync(window);
         press(window, "cmdNew");
         press(window, "optDaily");
         // The option's indicator, at its left.
@@ -703,7 +699,7 @@ TEST_F(OrdiniWebWindowTest, ReopeningTheWindowLeavesAnEveryTaskOfTodayAsSaved) {
         << "the first day's test: " << shown.toStdString();
     setNow(QDate(2024, 4, 12), QTime(10, 5));
     frmScheduler reopened(false);
-    chooseOrdiniWeb(reopened);
+    clickFirstSync(reopened);
     EXPECT_EQ(scalar(stored), "12.45|1|12.45|2024-04-12");
     EXPECT_EQ(control<QLineEdit>(reopened, "txtStart").text(), "12.45");
     EXPECT_EQ(control<QPlainTextEdit>(reopened, "txtJobLines").toPlainText(), shown);

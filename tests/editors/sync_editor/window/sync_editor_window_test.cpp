@@ -317,6 +317,32 @@ TEST_F(SyncEditorWindow, VerifyingAnExistingSyncAsksBeforeItRebuildsTheTables) {
     EXPECT_EQ(control<QLineEdit>(editor, "txtNumeroRecord")->text(), QStringLiteral("20"));
 }
 
+// The web's changes not yet written back go with the web table: the question says how many.
+TEST_F(SyncEditorWindow, TheRebuildQuestionSaysHowManyWebChangesAreLost) {
+    frmSpecifica editor;
+    openExisting(editor, QStringLiteral("Articoli"));
+    QString err;
+    ASSERT_TRUE(Remote_DoSqlCmd(QStringLiteral("CREATE TABLE IF NOT EXISTS `Articoli` (Codice "
+                                               "varchar(10), SyncStatus char(1))"),
+                                err, -1, -1, false, true, 1))
+        << err.toStdString();
+    ASSERT_TRUE(
+        Remote_DoSqlCmd(QStringLiteral("DELETE FROM `Articoli`"), err, -1, -1, false, true, 1))
+        << err.toStdString();
+    ASSERT_TRUE(Remote_DoSqlCmd(QStringLiteral("INSERT INTO `Articoli` (Codice, SyncStatus) "
+                                               "VALUES ('A1', 'S'), ('A2', 'U'), ('A3', 'A'), "
+                                               "('A4', 'D'), ('A5', 'S')"),
+                                err, -1, -1, false, true, 1))
+        << err.toStdString();
+    answer_ = false;
+    click(editor, "cmdVerifica");
+    ASSERT_EQ(questions_.size(), 1);
+    EXPECT_TRUE(questions_[0].endsWith(
+        QStringLiteral("sicuro di volere questa cosa?\r\nCon la tabella web si perdono le "
+                       "modifiche fatte sul web e non ancora scritte nella fonte dati: 3.")))
+        << questions_[0].toStdString();
+}
+
 TEST_F(SyncEditorWindow, CheckingAQueryNeverChangesTheSource) {
     frmSpecifica editor;
     openExisting(editor, QStringLiteral("Articoli"));
