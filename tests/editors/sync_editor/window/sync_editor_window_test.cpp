@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTimer>
@@ -21,14 +22,19 @@
 #include "corvane/editors/sync_reset_command.h"
 #include "corvane/model/gruppi.h"
 #include "corvane/model/lookups_model.h"
+#include "corvane/scheduler/deleted_tasks.h"
+#include "corvane/scheduler/job_lines.h"
+#include "corvane/scheduler/schedule_table.h"
 #include "corvane/shared/config_queries.h"
 #include "corvane/shared/translation.h"
 #include "corvane/shell/main_window.h"
 #include "corvane/shell/shell_globals.h"
 #include "corvane/shell/tree_window.h"
 #include "corvane/web/remote_sql.h"
+#include "platform/settings/settings.h"
 #include "tests/odbc/odbc_sources.h"
 #include "tests/shell/runs/site_run_fixture.h"
+#include "tests/support/scratch.h"
 #include "tests/support/screens.h"
 
 namespace {
@@ -269,6 +275,42 @@ TEST_F(SyncEditorWindow, DeleteKeepsTheWebTableAndNoLeavesTheSync) {
               QStringLiteral("<none>"));
     EXPECT_FALSE(platform::jet::tableExists(gcnnLocale->Database(), QStringLiteral("Articoli")));
     EXPECT_TRUE(webTableExists(web));
+}
+
+// Deleting a sync with a scheduled task from its editor says so first and then gives the
+// lines that take the task's lines out of cron and systemd.
+TEST_F(SyncEditorWindow, DeletingASyncWithATaskGivesItsRemovalLines) {
+    SetDeletedSyncTasksTeller(
+        [](const QStringList& syncs) { return TasksDeletedWithSyncs(*gcnnLocale, syncs); });
+    const auto restore = qScopeGuard([] {
+        SetDeletedSyncTasksTeller({});
+        platform::deleteSetting("Corvane", "Scheduler", "Program");
+    });
+    platform::saveSetting("Corvane", "Scheduler", "Program",
+                          scratchPath(QStringLiteral("manca/Pendrake")));
+    ASSERT_TRUE(gcnnLocale->Execute(
+        QStringLiteral("INSERT INTO Scheduler (Id, Sync, SWay, SType, STime, NextTime, NextDate) "
+                       "VALUES (8, 'Articoli', 's', 'daily', 2.3, 2.3, '2026-03-06')")));
+    const auto task = schedule_table::readTask(*gcnnLocale, 8);
+    ASSERT_TRUE(task);
+    {
+        frmSpecifica editor;
+        openExisting(editor, QStringLiteral("Articoli"));
+        answer_ = true;
+        click(editor, "cmdElimina");
+    }
+    ASSERT_EQ(questions_.size(), 1);
+    EXPECT_TRUE(questions_[0].endsWith(
+        QStringLiteral("\r\n\r\nCon la sync vengono cancellate anche le sue attività "
+                       "pianificate: 1.")))
+        << questions_[0].toStdString();
+    ASSERT_EQ(ui_.messages.size(), 1);
+    EXPECT_TRUE(ui_.messages[0].split(u'\n').contains(QStringLiteral("crontab -l | grep -v ' # ") +
+                                                      SystemdUnitName(*task) +
+                                                      QStringLiteral("$' | crontab -")))
+        << ui_.messages[0].toStdString();
+    EXPECT_EQ(row(QStringLiteral("Articoli"), QStringLiteral("COD_Fonte")),
+              QStringLiteral("<none>"));
 }
 
 // The reset command resets the sync's own web table, or its parent's when it has one, on
