@@ -40,8 +40,8 @@ DeletedSyncTasks TasksDeletedWithSyncs(platform::ado::Connection& connection,
     }
     const QString gone =
         SchedulerText(QStringLiteral("strmess19"),
-                      QStringLiteral("Con la sync sono state cancellate le sue attività "
-                                     "pianificate: %1."))
+                      QStringLiteral("Sono state cancellate anche le attività pianificate "
+                                     "delle sync: %1."))
             .arg(deleted.size());
     return {static_cast<int>(deleted.size()),
             WithRemovalLinesOf(gone, connection, deleted,

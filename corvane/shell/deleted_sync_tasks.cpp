@@ -26,7 +26,7 @@ QString WithDeletedTasksQuestion(const QString& question, const DeletedSyncTasks
     return question + QStringLiteral("\r\n\r\n") +
            TranslateString(QStringLiteral("frmmain"), QStringLiteral("vars"),
                            QStringLiteral("strtasksgo"),
-                           QStringLiteral("Con la sync vengono cancellate anche le sue attività "
-                                          "pianificate: %1."))
+                           QStringLiteral("Vengono cancellate anche le attività pianificate "
+                                          "delle sync: %1."))
                .arg(tasks.count);
 }

@@ -19,5 +19,5 @@ void SetDeletedSyncTasksTeller(DeletedSyncTasksTeller teller);
 DeletedSyncTasks DeletedSyncTasksOf(const QStringList& syncs);
 
 // The operator's question `question` with, when the syncs have tasks, the sentence that says
-// they go too.
+// they go too and how many.
 QString WithDeletedTasksQuestion(const QString& question, const DeletedSyncTasks& tasks);

@@ -650,12 +650,13 @@ TEST_F(TreeCommandsTest, DeletingASyncWithTasksSaysSoAndGivesTheirRemovalLines) 
     }
     ASSERT_NE(select({"Sede d'Alfa", "Magazzino", "giacenze"}), nullptr);
     EXPECT_TRUE(window->uiMenuClick("kEliminaS"));
-    EXPECT_EQ(questions, QStringList({"Eliminare sync 'giacenze' ?\r\n\r\nCon la sync vengono "
-                                      "cancellate anche le sue attività pianificate: 2."}));
+    EXPECT_EQ(questions, QStringList({"Eliminare sync 'giacenze' ?\r\n\r\nVengono cancellate anche "
+                                      "le attività pianificate delle sync: 2."}));
     EXPECT_EQ(value("SELECT group_concat(Id) FROM Scheduler"), "6,7");
     ASSERT_EQ(ui.messages.size(), 1);
     const QStringList notice = ui.messages[0].split(u'\n');
-    EXPECT_EQ(notice.value(0), "Con la sync sono state cancellate le sue attività pianificate: 2.");
+    EXPECT_EQ(notice.value(0),
+              "Sono state cancellate anche le attività pianificate delle sync: 2.");
     const QStringList filters = notice.filter(QStringLiteral("crontab -l | "));
     ASSERT_EQ(filters.size(), 2) << ui.messages[0].toStdString();
     for (const QString& filter : filters) {
@@ -668,6 +669,40 @@ TEST_F(TreeCommandsTest, DeletingASyncWithTasksSaysSoAndGivesTheirRemovalLines) 
     }
     EXPECT_EQ(crontab, kept);
     platform::deleteSetting("Corvane", "Scheduler", "Program");
+}
+
+// Deleting a data source or a group deletes its syncs' tasks: the question says so and the
+// lines that take them out follow the outcome.
+TEST_F(TreeCommandsTest, DeletingASourceOrAGroupGivesItsSyncsTasksRemovalLines) {
+    SetDeletedSyncTasksTeller(
+        [](const QStringList& syncs) { return TasksDeletedWithSyncs(*gcnnLocale, syncs); });
+    const auto restore = qScopeGuard([] {
+        SetDeletedSyncTasksTeller({});
+        platform::deleteSetting("Corvane", "Scheduler", "Program");
+    });
+    platform::saveSetting("Corvane", "Scheduler", "Program",
+                          scratchPath(QStringLiteral("manca/Pendrake")));
+    exec(
+        {"INSERT INTO Scheduler (Id, Sync, SWay, SType) VALUES (4, 'giacenze', 's', 'onstart'), "
+         "(5, 'articoli', 's', 'onstart'), (6, 'TablesMagazzino', 's', 'onstart'), "
+         "(7, 'anagrafica', 's', 'onstart')"});
+    ASSERT_NE(select({"Sede d'Alfa", "Magazzino"}), nullptr);
+    window->treePopup()->findChild<QAction*>("mnuDelF")->trigger();
+    ASSERT_NE(select({"Beta"}), nullptr);
+    window->treePopup()->findChild<QAction*>("mnuDelG")->trigger();
+    ASSERT_EQ(questions.size(), 2);
+    EXPECT_TRUE(questions[0].endsWith("attività pianificate delle sync: 2."))
+        << questions[0].toStdString();
+    EXPECT_TRUE(questions[1].endsWith("attività pianificate delle sync: 1."))
+        << questions[1].toStdString();
+    ASSERT_EQ(ui.messages.size(), 4);
+    for (const auto& [message, unit] :
+         {std::pair{ui.messages[1], QStringLiteral("corvane-articoli-5-")},
+          std::pair{ui.messages[3], QStringLiteral("corvane-tablesmagazzino-6-")}}) {
+        EXPECT_TRUE(message.contains(QStringLiteral("crontab -l | grep -v ' # ") + unit))
+            << message.toStdString();
+    }
+    EXPECT_EQ(value("SELECT group_concat(Id) FROM Scheduler"), "7");
 }
 
 TEST_F(TreeCommandsTest, AnECommerceSyncIsAskedAboutOnTwoLines) {

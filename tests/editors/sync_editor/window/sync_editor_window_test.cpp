@@ -301,8 +301,7 @@ TEST_F(SyncEditorWindow, DeletingASyncWithATaskGivesItsRemovalLines) {
     }
     ASSERT_EQ(questions_.size(), 1);
     EXPECT_TRUE(questions_[0].endsWith(
-        QStringLiteral("\r\n\r\nCon la sync vengono cancellate anche le sue attività "
-                       "pianificate: 1.")))
+        QStringLiteral("\r\n\r\nVengono cancellate anche le attività pianificate delle sync: 1.")))
         << questions_[0].toStdString();
     ASSERT_EQ(ui_.messages.size(), 1);
     EXPECT_TRUE(ui_.messages[0].split(u'\n').contains(QStringLiteral("crontab -l | grep -v ' # ") +
