@@ -21,7 +21,6 @@
 #include "corvane/model/engine_services.h"
 #include "corvane/model/gruppi.h"
 #include "corvane/model/specifica.h"
-#include "corvane/scheduler/deleted_tasks.h"
 #include "corvane/scheduler/job_lines.h"
 #include "corvane/scheduler/schedule_table.h"
 #include "corvane/shared/config_queries.h"
@@ -38,6 +37,7 @@
 #include "corvane/shell/unattended_job.h"
 #include "platform/clock/clock.h"
 #include "platform/settings/settings.h"
+#include "tests/scheduler/scoped_task_teller.h"
 #include "tests/shell/shell_fixture.h"
 #include "tests/support/modal_window.h"
 #include "tests/support/scratch.h"
@@ -625,11 +625,7 @@ TEST_F(TreeCommandsTest, DeletingASyncFromItsPopUpRemovesItEverywhereAndNothingE
 // the tasks' cron lines out again, as deleting a task does; a folder sync of the same name
 // keeps its task, and the crontab keeps the other tasks' and the user's own lines.
 TEST_F(TreeCommandsTest, DeletingASyncWithTasksSaysSoAndGivesTheirRemovalLines) {
-    SetDeletedSyncTasksTeller(
-        [](const QStringList& syncs) { return TasksDeletedWithSyncs(*gcnnLocale, syncs); });
-    const auto restore = qScopeGuard([] { SetDeletedSyncTasksTeller({}); });
-    platform::saveSetting("Corvane", "Scheduler", "Program",
-                          scratchPath(QStringLiteral("manca/Pendrake")));
+    const ScopedTaskTeller teller;
     exec(
         {"INSERT INTO Scheduler (Id, Sync, SWay, SType, STime, NextTime, NextDate) VALUES "
          "(4, 'giacenze', 's', 'daily', 2.3, 2.3, '2026-03-06'), "
@@ -668,20 +664,12 @@ TEST_F(TreeCommandsTest, DeletingASyncWithTasksSaysSoAndGivesTheirRemovalLines) 
         crontab = QString::fromUtf8(shell.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
     }
     EXPECT_EQ(crontab, kept);
-    platform::deleteSetting("Corvane", "Scheduler", "Program");
 }
 
 // Deleting a data source or a group deletes its syncs' tasks: the question says so and the
 // lines that take them out follow the outcome.
 TEST_F(TreeCommandsTest, DeletingASourceOrAGroupGivesItsSyncsTasksRemovalLines) {
-    SetDeletedSyncTasksTeller(
-        [](const QStringList& syncs) { return TasksDeletedWithSyncs(*gcnnLocale, syncs); });
-    const auto restore = qScopeGuard([] {
-        SetDeletedSyncTasksTeller({});
-        platform::deleteSetting("Corvane", "Scheduler", "Program");
-    });
-    platform::saveSetting("Corvane", "Scheduler", "Program",
-                          scratchPath(QStringLiteral("manca/Pendrake")));
+    const ScopedTaskTeller teller;
     exec(
         {"INSERT INTO Scheduler (Id, Sync, SWay, SType) VALUES (4, 'giacenze', 's', 'onstart'), "
          "(5, 'articoli', 's', 'onstart'), (6, 'TablesMagazzino', 's', 'onstart'), "

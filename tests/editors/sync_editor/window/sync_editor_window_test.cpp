@@ -22,7 +22,6 @@
 #include "corvane/editors/sync_reset_command.h"
 #include "corvane/model/gruppi.h"
 #include "corvane/model/lookups_model.h"
-#include "corvane/scheduler/deleted_tasks.h"
 #include "corvane/scheduler/job_lines.h"
 #include "corvane/scheduler/schedule_table.h"
 #include "corvane/shared/config_queries.h"
@@ -33,6 +32,7 @@
 #include "corvane/web/remote_sql.h"
 #include "platform/settings/settings.h"
 #include "tests/odbc/odbc_sources.h"
+#include "tests/scheduler/scoped_task_teller.h"
 #include "tests/shell/runs/site_run_fixture.h"
 #include "tests/support/scratch.h"
 #include "tests/support/screens.h"
@@ -280,14 +280,7 @@ TEST_F(SyncEditorWindow, DeleteKeepsTheWebTableAndNoLeavesTheSync) {
 // Deleting a sync with a scheduled task from its editor says so first and then gives the
 // lines that take the task's lines out of cron and systemd.
 TEST_F(SyncEditorWindow, DeletingASyncWithATaskGivesItsRemovalLines) {
-    SetDeletedSyncTasksTeller(
-        [](const QStringList& syncs) { return TasksDeletedWithSyncs(*gcnnLocale, syncs); });
-    const auto restore = qScopeGuard([] {
-        SetDeletedSyncTasksTeller({});
-        platform::deleteSetting("Corvane", "Scheduler", "Program");
-    });
-    platform::saveSetting("Corvane", "Scheduler", "Program",
-                          scratchPath(QStringLiteral("manca/Pendrake")));
+    const ScopedTaskTeller teller;
     ASSERT_TRUE(gcnnLocale->Execute(
         QStringLiteral("INSERT INTO Scheduler (Id, Sync, SWay, SType, STime, NextTime, NextDate) "
                        "VALUES (8, 'Articoli', 's', 'daily', 2.3, 2.3, '2026-03-06')")));
