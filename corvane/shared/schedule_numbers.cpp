@@ -11,8 +11,8 @@ namespace {
 const QString kLastGiven = QStringLiteral("SchedLastId");
 const QString kNamedWithoutFolder = QStringLiteral("SchedOldNames");
 
-// A number kept in PRG_Parametri; nullopt-like `found` false when there is no row. False
-// when the table cannot be read.
+// The number PRG_Parametri keeps under `name` into `value` (nullopt when there is no row, 0
+// when its text is no number). False when the table cannot be read.
 bool readParameter(const QSqlDatabase& db, const QString& name, std::optional<qint64>& value) {
     QSqlQuery query(db);
     query.setForwardOnly(true);
