@@ -1,6 +1,7 @@
 #include "corvane/editors/connection_builder.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -103,10 +104,16 @@ bool frmBuildConnection::refuseAccessFile() {
     if (!optFile->isChecked() || file.isEmpty()) {
         return false;
     }
-    // The file is asked about only once SQLite has failed to open it.
-    QString error;
-    if (platform::jet::Database::open(file, &error).isOpen() ||
-        error != platform::jet::accessFileRefusal(file)) {
+    // The file is only read here: opening it as a database would write into it (an empty
+    // file gets a database's first page). A SQLite file, an empty one and one that is not
+    // there are left to the connection, which tells what it finds.
+    QFile read(file);
+    if (read.size() == 0 || !read.open(QIODevice::ReadOnly) ||
+        read.read(16) == QByteArrayLiteral("SQLite format 3\0")) {
+        return false;
+    }
+    read.close();
+    if (!platform::jet::isAccessDatabaseFile(file)) {
         return false;
     }
     // An Access file would only meet SQLite's "file is not a database" later on.

@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 #include "corvane/editors/key_rules.h"
 #include "corvane/editors/sync_query_text.h"
@@ -110,6 +111,9 @@ class frmSpecifica : public QDialog {
     void setQueryText(const QString& text);
     void fillPreview(const VerifiedRows& rows);
     bool askRebuild();
+    // How many rows of the sync's web table the web changed and the run has not yet written
+    // back; nullopt when the site does not say.
+    std::optional<qint64> webChangesNotWrittenBack() const;
 
     ::Specifica* objSpecifica_ = nullptr;
     QString strNomeFonte_;

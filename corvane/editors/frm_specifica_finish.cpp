@@ -18,6 +18,7 @@
 #include "corvane/shared/translation.h"
 #include "corvane/shared/ui.h"
 #include "corvane/shell/busy_cursor.h"
+#include "corvane/shell/deleted_sync_tasks.h"
 #include "corvane/web/remote_sql.h"
 
 namespace {
@@ -104,8 +105,12 @@ void frmSpecifica::deleteSync() {
     if (objSpecifica_ == nullptr || source == nullptr) {
         return;
     }
-    if (!AskYesNo(SpecificaMessage(QStringLiteral("stesto2"),
-                                   QStringLiteral("Si desidera eliminare le sync?")),
+    // The sync's tasks go with it: read now, while they are there to be told of.
+    const DeletedSyncTasks tasks = DeletedSyncTasksOf({objSpecifica_->ID_Specifica()});
+    if (!AskYesNo(WithDeletedTasksQuestion(
+                      SpecificaMessage(QStringLiteral("stesto2"),
+                                       QStringLiteral("Si desidera eliminare le sync?")),
+                      tasks),
                   64)) {
         return;
     }
@@ -120,6 +125,9 @@ void frmSpecifica::deleteSync() {
     } catch (const CorvaneError& error) {
         ShowFailure(error);
         return;
+    }
+    if (!tasks.notice.isEmpty()) {
+        ShowMessage(tasks.notice, 64);
     }
     if (gblnAppRunning) {
         closing_ = true;

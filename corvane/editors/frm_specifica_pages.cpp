@@ -13,9 +13,11 @@
 #include "corvane/model/fonte_dati.h"
 #include "corvane/model/specifica.h"
 #include "corvane/shared/config_queries.h"
+#include "corvane/shared/globals.h"
 #include "corvane/shared/lookups.h"
 #include "corvane/shared/ui.h"
 #include "corvane/shell/busy_cursor.h"
+#include "corvane/web/remote_sql.h"
 #include "corvane/writeback/query_analysis.h"
 #include "platform/ado/connection.h"
 #include "platform/ado/connection_string.h"
@@ -51,13 +53,38 @@ void frmSpecifica::next() {
     }
 }
 
+std::optional<qint64> frmSpecifica::webChangesNotWrittenBack() const {
+    if (objSpecifica_ == nullptr) {
+        return std::nullopt;
+    }
+    // A row the web added, changed or deleted keeps its mark until the run has written it
+    // back into the source.
+    glngWebDatabase = objSpecifica_->SyncDatabase();
+    QString err;
+    std::optional<qint64> rows;
+    const auto end = corvane::web::RunRemoteSql(
+        QStringLiteral("SELECT 1 FROM `") + objSpecifica_->WebTableName() +
+            QStringLiteral("` WHERE SyncStatus IN ('A', 'U', 'D')"),
+        err, -1, &rows);
+    return end == corvane::web::RemoteSqlEnd::Succeeded ? rows : std::nullopt;
+}
+
 bool frmSpecifica::askRebuild() {
-    return AskYesNo(
+    QString question =
         SpecificaMessage(QStringLiteral("strmsg41"),
                          QStringLiteral("Attenzione! La query è stata modifica e quindi la tabella "
                                         "web verrà \r\ncancellata e ricostruita. Sei (Lei è) "
-                                        "sicuro di volere questa cosa?")),
-        32);
+                                        "sicuro di volere questa cosa?"));
+    // The web's changes go with the web table: the operator is told how many.
+    if (const auto changes = webChangesNotWrittenBack(); changes && *changes > 0) {
+        question += QStringLiteral("\r\n") +
+                    SpecificaMessage(QStringLiteral("strwebchangeslost"),
+                                     QStringLiteral("Con la tabella web si perdono le modifiche "
+                                                    "fatte sul web e non ancora scritte nella "
+                                                    "fonte dati: %1."))
+                        .arg(*changes);
+    }
+    return AskYesNo(question, 32);
 }
 
 bool frmSpecifica::leaveGeneralPage() {

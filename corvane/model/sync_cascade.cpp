@@ -85,7 +85,9 @@ void DeleteSyncSatelliteRows(const QString& syncName, SatelliteRows which, bool 
                        QStringLiteral(" where id_oggetto = '") + name + u'\'',
                    ignoreFailures);
     };
-    deleteRows(QStringLiteral("Delete from Scheduler where sync = '") + name + u'\'',
+    // A folder sync or custom group of the same name keeps its tasks.
+    deleteRows(QStringLiteral("Delete from Scheduler where sync = '") + name +
+                   QStringLiteral("' and (sway is null or sway not in ('c', 'k'))"),
                ignoreFailures);
     if (which.textLayout) {
         byObject(QStringLiteral("Prg_TxtSpecification"));

@@ -132,15 +132,17 @@ JobEnvironment JobEnvironmentOf(const QProcessEnvironment& session, const QStrin
         environment.append({QStringLiteral("XDG_DATA_HOME"), clean(dataHome)});
     }
     // The settings, then where unixODBC finds the data sources and their drivers: the user's
-    // odbc.ini, the folder of the system's odbc.ini and odbcinst.ini.
+    // odbc.ini, the folder of the system's odbc.ini and odbcinst.ini. The user's odbc.ini is
+    // carried whenever it is set: without it unixODBC reads the one in the home folder of the
+    // user's account, which need not be the session's home.
     const std::pair<const char*, QString> folders[] = {
         {"XDG_CONFIG_HOME", home + QStringLiteral("/.config")},
-        {"ODBCINI", home + QStringLiteral("/.odbc.ini")},
+        {"ODBCINI", QString()},
         {"ODBCSYSINI", QStringLiteral("/etc")},
     };
     for (const auto& [name, byDefault] : folders) {
         const QString value = set(name);
-        if (!value.isEmpty() && clean(value) != clean(byDefault)) {
+        if (!value.isEmpty() && (byDefault.isEmpty() || clean(value) != clean(byDefault))) {
             environment.append({QString::fromLatin1(name), clean(value)});
         }
     }
@@ -178,20 +180,6 @@ QStringList CronLines(const ScheduleTask& task, const QString& program,
         line += cronTag(task);
     }
     return lines;
-}
-
-QStringList RemovalLines(const ScheduleTask& task) {
-    if (JobCommand(task, QStringLiteral("corvane")).isEmpty()) {
-        return {};
-    }
-    const QString unit = SystemdUnitName(task);
-    const QString files = QStringLiteral("~/.config/systemd/user/") + unit;
-    return {
-        QStringLiteral("crontab -l | grep -v '") + cronTag(task) + QStringLiteral("$' | crontab -"),
-        QStringLiteral("systemctl --user disable --now ") + unit + QStringLiteral(".timer"),
-        QStringLiteral("rm -f ") + files + QStringLiteral(".service ") + files +
-            QStringLiteral(".timer"),
-        QStringLiteral("systemctl --user daemon-reload")};
 }
 
 JobLinesClock CurrentJobLinesClock() {

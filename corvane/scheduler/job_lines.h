@@ -7,6 +7,8 @@
 #include <QTimeZone>
 #include <utility>
 
+#include "platform/appfolder/appfolder.h"
+
 struct ScheduleTask;
 
 // Variables a job needs to find this session's application folder and settings, as
@@ -16,8 +18,8 @@ using JobEnvironment = QList<std::pair<QString, QString>>;
 
 // What `session` (with home folder `home`) sets that the defaults would not find: CORVANE_HOME
 // when it names the application folder, else XDG_DATA_HOME when the folder was found through
-// it; XDG_CONFIG_HOME when the settings were; ODBCINI, ODBCSYSINI and ODBCINSTINI when the
-// ODBC data sources or their drivers were. Each only when it is not its default.
+// it; XDG_CONFIG_HOME when the settings were; ODBCSYSINI and ODBCINSTINI when the ODBC
+// drivers were. Each only when it is not its default. ODBCINI whenever it is set.
 JobEnvironment JobEnvironmentOf(const QProcessEnvironment& session, const QString& home);
 
 // The same for this process.
@@ -62,12 +64,24 @@ QStringList CronLines(const ScheduleTask& task, const QString& program,
                       const JobLinesClock& clock = CurrentJobLinesClock());
 
 // The name of the task's own systemd units: "corvane-", the item's name in lower-case
-// letters, digits and dashes, and the task's number.
-QString SystemdUnitName(const ScheduleTask& task);
+// letters, digits and dashes, the task's number and the tag of the application folder whose
+// schedule holds the task: another folder's task of the same item and number has units of
+// its own.
+QString SystemdUnitName(const ScheduleTask& task,
+                        const QString& folder = platform::appFolderPath());
+// The name older versions gave the units: without the folder's tag.
+QString SystemdUnitNameWithoutFolder(const ScheduleTask& task);
+// Eight hexadecimal digits of the SHA-256 of the folder's path (its links resolved), the same
+// in every version.
+QString ApplicationFolderTag(const QString& folder);
 
 // The shell lines that take the task's lines out again: its cron lines (each ends in " # "
 // and the units' name) and its systemd units. Empty for an item without a command line.
-QStringList RemovalLines(const ScheduleTask& task);
+// `namedWithoutFolder`: the task's lines may have been given by an older version, under
+// SystemdUnitNameWithoutFolder; those are taken out too, where they run the job of the
+// folder `environment` (JobEnvironmentOf) finds, and nowhere else.
+QStringList RemovalLines(const ScheduleTask& task, bool namedWithoutFolder = false,
+                         const JobEnvironment& environment = CurrentJobEnvironment());
 
 // The shell lines that write the task's service and timer to ~/.config/systemd/user, where
 // they outlive the session, enable the timer, and let the user's timers run without a

@@ -59,3 +59,6 @@ QString twoDigits(int value);
 // A word for a POSIX shell: as it is when it holds only safe characters, else in single
 // quotes.
 QString shellWord(const QString& word);
+
+// The line of a service that sets the variable `name` to `value`, as systemd reads it.
+QString unitEnvironmentLine(const QString& name, const QString& value);

@@ -288,15 +288,16 @@ NextRun nextRunForTask(const ScheduleTask& task, const ScheduleNow& now) {
 
 NextRun nextRunWhenOpening(const ScheduleTask& task, const ScheduleNow& now) {
     const QString kind = task.stype.toLower();
-    // A daily or "every" run on a later day is either the start date the operator chose or
-    // the first slot past midnight: neither moves nearer, or the task would run before it
-    // may start.
+    // A daily run on a later day is the start date the operator chose or the next day's run:
+    // it does not move nearer, or the task would run before it may start.
     const bool laterDay = task.nextDate && *task.nextDate > now.today;
-    if ((kind == schedule_kind::every || kind == schedule_kind::daily) && laterDay) {
+    if (kind == schedule_kind::daily && laterDay) {
         return {};
     }
     if (kind == schedule_kind::every) {
-        return everyFromStart(task, now);
+        // A run still to come stays, later today too: the start chosen for today has no slot
+        // before it, and the lines given for the task test the day of that run.
+        return hasPassed(task, now) ? everyFromStart(task, now) : NextRun{};
     }
     if (kind == schedule_kind::daily) {
         if (!task.nextTime) {

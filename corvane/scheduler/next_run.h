@@ -39,8 +39,9 @@ struct NextRun {
 
 // The recomputation of one row after its run time has passed (the overdue pass).
 NextRun nextRunForTask(const ScheduleTask& task, const ScheduleNow& now);
-// The recomputation of every row when the scheduler window opens: "every" tasks start again
-// from their start time, "daily" and "monthly" rows still ahead stay as they are.
+// The recomputation of every row when the scheduler window opens: "every" tasks whose run has
+// passed start again from their start time; "every", "daily" and "monthly" rows still ahead
+// stay as they are.
 NextRun nextRunWhenOpening(const ScheduleTask& task, const ScheduleNow& now);
 
 // First runs of new tasks.

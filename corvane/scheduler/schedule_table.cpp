@@ -7,6 +7,7 @@
 
 #include "corvane/scheduler/next_run.h"
 #include "corvane/scheduler/schedule_time.h"
+#include "corvane/shared/schedule_numbers.h"
 #include "corvane/shared/ui.h"
 #include "platform/ado/connection.h"
 #include "platform/jet/text_table_dates.h"
@@ -149,15 +150,12 @@ bool applyNextRun(platform::ado::Connection& connection, const ScheduleTask& tas
 }  // namespace
 
 std::optional<qint32> GetNewSchedulerId(platform::ado::Connection& connection) {
-    QSqlQuery query(connection.Database());
-    query.setForwardOnly(true);
-    if (!query.exec(QStringLiteral("SELECT max([Id]) FROM [Scheduler]"))) {
-        return std::nullopt;
-    }
-    if (query.next() && !query.value(0).isNull()) {
-        return static_cast<qint32>(query.value(0).toLongLong() + 1);
-    }
-    return 1;
+    return schedule_numbers::giveNumber(connection.Database());
+}
+
+bool namedWithoutFolder(platform::ado::Connection& connection, const ScheduleTask& task) {
+    const auto last = schedule_numbers::lastNumberNamedWithoutFolder(connection.Database());
+    return last && task.id <= *last;
 }
 
 std::optional<ScheduleTask> readTask(platform::ado::Connection& connection, qint32 id) {

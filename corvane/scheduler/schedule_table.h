@@ -16,9 +16,13 @@ class Connection;
 // it says so.
 namespace schedule_table {
 
-// The key for a new row: the largest Id plus 1, or 1 for an empty table; nullopt when the
-// table cannot be read.
+// The key for a new row, a number never given before (schedule_numbers::giveNumber); call it
+// inside the transaction that writes the row. nullopt when the table cannot be read.
 std::optional<qint32> GetNewSchedulerId(platform::ado::Connection& connection);
+
+// True when the task's number was given before the table kept its numbers: an older version
+// may have given its lines under the name without the application folder.
+bool namedWithoutFolder(platform::ado::Connection& connection, const ScheduleTask& task);
 
 std::optional<ScheduleTask> readTask(platform::ado::Connection& connection, qint32 id);
 // Every row, in Id order; nullopt when the table cannot be read.

@@ -2,11 +2,16 @@
 
 #include <QMenu>
 
+#include "corvane/scheduler/deleted_tasks.h"
 #include "corvane/scheduler/scheduler_window.h"
+#include "corvane/shared/globals.h"
 #include "corvane/shell/main_window.h"
 #include "corvane/shell/window_commands.h"
 
 void InstallSchedulerCommands() {
+    SetDeletedSyncTasksTeller([](const QStringList& syncs) {
+        return gcnnLocale ? TasksDeletedWithSyncs(*gcnnLocale, syncs) : DeletedSyncTasks{};
+    });
     AddMainWindowCommands([](MainWindow& window) {
         window.enableCommand(QStringLiteral("kScheduler"), [&window] {
             // Custom groups are offered when the site offers its custom catalogue, that is

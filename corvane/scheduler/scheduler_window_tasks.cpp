@@ -16,8 +16,10 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <algorithm>
+#include <iterator>
 
 #include "corvane/scheduler/companion.h"
+#include "corvane/scheduler/deleted_tasks.h"
 #include "corvane/scheduler/job_lines.h"
 #include "corvane/scheduler/schedule_items.h"
 #include "corvane/scheduler/schedule_table.h"
@@ -97,14 +99,12 @@ bool chosenByKeyboard(const QWidget* view) {
 
 // `message`, followed, when the window gives lines for cron and systemd, by `why` and the
 // lines that take those of `task` out again.
-QString withRemovalLines(QString message, const std::optional<ScheduleTask>& task,
+QString withRemovalLines(const QString& message, const std::optional<ScheduleTask>& task,
                          const QString& why) {
-    const QStringList removal =
-        task && !schedulerProgramInstalled() ? RemovalLines(*task) : QStringList();
-    if (!removal.isEmpty()) {
-        message += QStringLiteral("\n\n") + why + QStringLiteral("\n\n") + removal.join(u'\n');
+    if (!task || !gcnnLocale) {
+        return message;
     }
-    return message;
+    return WithRemovalLinesOf(message, *gcnnLocale, {*task}, why);
 }
 
 }  // namespace
@@ -312,6 +312,9 @@ void frmScheduler::listTasks(const QString& name, const QString& way) {
     const auto tasks =
         gcnnLocale ? schedule_table::tasksOfItem(*gcnnLocale, name, way) : std::nullopt;
     if (!tasks || tasks->empty()) {
+        // Nothing to save or delete before "Nuova attività".
+        cmdSave->setEnabled(false);
+        cmdDelete->setEnabled(false);
         fmPerform->hide();
         lblMesaj->show();
         showJobLines(0);
@@ -426,6 +429,7 @@ void frmScheduler::newTask() {
     fmPerform->show();
     hideTaskFrames();
     clearKindOptions();
+    cmdSave->setEnabled(true);
     cmdDelete->setEnabled(false);
     lblMesaj->hide();
     showJobLines(0);
@@ -626,9 +630,33 @@ void frmScheduler::deleteAllTasks() {
     if (!item || !gcnnLocale || item->second == item_way::custom) {
         return;
     }
-    schedule_table::DeleteTasksForSync(*gcnnLocale, item->first, item->second);
+    // The tasks deleted are the item's own: copies of a custom group's tasks stay.
+    std::vector<ScheduleTask> deleted;
+    if (const auto tasks = schedule_table::tasksOfItem(*gcnnLocale, item->first, item->second)) {
+        std::copy_if(tasks->begin(), tasks->end(), std::back_inserter(deleted),
+                     [](const ScheduleTask& task) { return !task.fatherId; });
+    }
+    if (!schedule_table::DeleteTasksForSync(*gcnnLocale, item->first, item->second)) {
+        return;
+    }
     if (item->second == item_way::sync) {
         nodeClick(tvwTables->currentItem());
+    } else {
+        resetInputs();
+        OpenTasks(false);
+    }
+    const QStringList removal = RemovalLinesOfTasks(*gcnnLocale, deleted);
+    if (!removal.isEmpty()) {
+        ShowMessage(WithRemovalLinesOf(SchedulerText(QStringLiteral("strmess21"),
+                                                     QStringLiteral("Le attività sono state "
+                                                                    "cancellate!")),
+                                       *gcnnLocale, deleted,
+                                       SchedulerText(QStringLiteral("strmess20"),
+                                                     QStringLiteral("Se le loro righe erano "
+                                                                    "state aggiunte a cron o a "
+                                                                    "systemd, queste righe le "
+                                                                    "tolgono:"))),
+                    64);
     }
 }
 

@@ -1,4 +1,6 @@
+#include <QCryptographicHash>
 #include <QDir>
+#include <QFileInfo>
 #include <map>
 
 #include "corvane/scheduler/job_guards.h"
@@ -82,12 +84,6 @@ QString shellExecStart(const QString& script) {
     return QStringLiteral("ExecStart=/bin/sh -c \"") + unitValue(quoted) + u'"';
 }
 
-QString environmentLine(const QString& name, const QString& value) {
-    QString assignment = name + u'=' + value;
-    assignment.replace(u'\\', QStringLiteral("\\\\")).replace(u'"', QStringLiteral("\\\""));
-    return QStringLiteral("Environment=\"") + unitValue(assignment) + u'"';
-}
-
 // The lines that write `text` to the file of the user's units named `file`.
 QStringList writeUnitFile(const QString& file, const QStringList& text) {
     return QStringList{QStringLiteral("cat > ~/.config/systemd/user/") + file +
@@ -97,12 +93,31 @@ QStringList writeUnitFile(const QString& file, const QStringList& text) {
 
 }  // namespace
 
-QString SystemdUnitName(const ScheduleTask& task) {
+QString unitEnvironmentLine(const QString& name, const QString& value) {
+    QString assignment = name + u'=' + value;
+    assignment.replace(u'\\', QStringLiteral("\\\\")).replace(u'"', QStringLiteral("\\\""));
+    return QStringLiteral("Environment=\"") + unitValue(assignment) + u'"';
+}
+
+QString ApplicationFolderTag(const QString& folder) {
+    // The folder's own path, however it is reached: a link to it gives the same tag.
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    const QString path =
+        canonical.isEmpty() ? QDir::cleanPath(QDir(folder).absolutePath()) : canonical;
+    return QString::fromLatin1(
+        QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Sha256).toHex().left(8));
+}
+
+QString SystemdUnitNameWithoutFolder(const ScheduleTask& task) {
     QString name;
     for (const QChar c : task.sync.toLower()) {
         name += c.isLetterOrNumber() && c.unicode() < 128 ? c : u'-';
     }
     return QStringLiteral("corvane-") + name + u'-' + QString::number(task.id);
+}
+
+QString SystemdUnitName(const ScheduleTask& task, const QString& folder) {
+    return SystemdUnitNameWithoutFolder(task) + u'-' + ApplicationFolderTag(folder);
 }
 
 QStringList SystemdUnitLines(const ScheduleTask& task, const QString& program,
@@ -121,7 +136,7 @@ QStringList SystemdUnitLines(const ScheduleTask& task, const QString& program,
     QStringList service{QStringLiteral("[Unit]"), description, QStringLiteral("[Service]"),
                         QStringLiteral("Type=oneshot")};
     for (const auto& [variable, value] : environment) {
-        service.append(environmentLine(variable, value));
+        service.append(unitEnvironmentLine(variable, value));
     }
     // A calendar has no period of weeks nor a first day: the service tests them when it
     // starts.

@@ -388,7 +388,10 @@ bool CheckProviderForWriteBack(const QWidget* editor, QString& connection, const
         }
         QString oleDb;
         QString kind;
-        if (!GetConnStringFromDSN(connection, oleDb, kind)) {
+        // The look-up ends the string it reads with ";": a source that keeps its provider
+        // keeps its string as it was.
+        QString looked = connection;
+        if (!GetConnStringFromDSN(looked, oleDb, kind)) {
             return false;
         }
         if (kind == QStringLiteral("ORACLE") || kind == QStringLiteral("OTHER")) {

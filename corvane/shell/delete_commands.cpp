@@ -1,5 +1,6 @@
 #include "corvane/shell/delete_commands.h"
 
+#include <QSqlQuery>
 #include <QTreeWidgetItem>
 #include <functional>
 
@@ -15,6 +16,7 @@
 #include "corvane/shared/translation.h"
 #include "corvane/shared/ui.h"
 #include "corvane/shell/busy_cursor.h"
+#include "corvane/shell/deleted_sync_tasks.h"
 #include "platform/ado/connection.h"
 
 namespace {
@@ -29,9 +31,10 @@ int pictureOf(const QTreeWidgetItem* node) {
 }
 
 // Runs the model's deletion of a data source or group under the hourglass and reports the
-// outcome: "Operazione riuscita!" while the program runs, "Operazione fallita!" and a log
-// line headed `logLabel` on a failure.
-bool deleteAndReport(const QString& logLabel, const std::function<void()>& remove) {
+// outcome: "Operazione riuscita!" while the program runs, then what became of the syncs'
+// scheduled tasks; "Operazione fallita!" and a log line headed `logLabel` on a failure.
+bool deleteAndReport(const QString& logLabel, const std::function<void()>& remove,
+                     const DeletedSyncTasks& tasks) {
     const QString failed = text("strresp2", "Operazione fallita!");
     try {
         {
@@ -40,6 +43,9 @@ bool deleteAndReport(const QString& logLabel, const std::function<void()>& remov
         }
         if (gblnAppRunning) {
             ShowMessage(text("strresp", "Operazione riuscita!"), 64);
+        }
+        if (!tasks.notice.isEmpty()) {
+            ShowMessage(tasks.notice, 64);
         }
         return true;
     } catch (const CorvaneError& error) {
@@ -61,6 +67,26 @@ bool isBaseOfOtherSyncs(const QString& name) {
     } catch (const CorvaneError&) {
         return false;
     }
+}
+
+// The syncs a data source's or a group's deletion takes along: `sql` selects their names
+// with the source's or group's name bound.
+QStringList syncsOf(const QString& sql, const QString& name) {
+    QStringList syncs;
+    if (!gcnnLocale) {
+        return syncs;
+    }
+    QSqlQuery query(gcnnLocale->Database());
+    query.setForwardOnly(true);
+    if (query.prepare(sql)) {
+        query.addBindValue(name);
+        if (query.exec()) {
+            while (query.next()) {
+                syncs.append(query.value(0).toString());
+            }
+        }
+    }
+    return syncs;
 }
 
 QString numbered(const CorvaneError& error) {
@@ -91,7 +117,9 @@ bool DeleteSelectedSync(const QTreeWidgetItem* node) {
                    QStringLiteral("\r\n");
     }
     question += text("steston", "Si desidera eliminare la tabella ") + name + QStringLiteral("' ?");
-    if (!AskYesNo(question, 64)) {
+    // The sync's tasks go with it: read now, while they are there to be told of.
+    const DeletedSyncTasks tasks = DeletedSyncTasksOf({name});
+    if (!AskYesNo(WithDeletedTasksQuestion(question, tasks), 64)) {
         return false;
     }
     try {
@@ -115,6 +143,9 @@ bool DeleteSelectedSync(const QTreeWidgetItem* node) {
         if (!alias.isEmpty()) {
             ClearAliasReference(alias);
         }
+        if (!tasks.notice.isEmpty()) {
+            ShowMessage(tasks.notice, 64);
+        }
         return true;
     } catch (const CorvaneError& error) {
         ShowMessage(error.source + QStringLiteral(" - ") + numbered(error), 16);
@@ -129,19 +160,26 @@ bool DeleteSelectedFonte(const QTreeWidgetItem* node) {
         return false;
     }
     const QString name = node->text(0);
-    if (!AskYesNo(text("stesto11", "Si desidera eliminare la fonte dati selezionata ") +
-                      QStringLiteral(" (") + name + QStringLiteral(") ") +
-                      text("stesto12",
-                           "eliminando di conseguenza l'insieme delle tabelle ad "
-                           "essa associate?"),
+    const DeletedSyncTasks tasks = DeletedSyncTasksOf(syncsOf(
+        QStringLiteral("SELECT [ID_Oggetto] FROM [PRG_Specifiche] WHERE [COD_Fonte] = ?"), name));
+    if (!AskYesNo(WithDeletedTasksQuestion(
+                      text("stesto11", "Si desidera eliminare la fonte dati selezionata ") +
+                          QStringLiteral(" (") + name + QStringLiteral(") ") +
+                          text("stesto12",
+                               "eliminando di conseguenza l'insieme delle tabelle ad "
+                               "essa associate?"),
+                      tasks),
                   32)) {
         return false;
     }
-    return deleteAndReport(QStringLiteral("EliminaFonte:"), [&name] {
-        FontiDati sources;
-        sources.Init(nullptr);
-        sources.Elimina(name, false);
-    });
+    return deleteAndReport(
+        QStringLiteral("EliminaFonte:"),
+        [&name] {
+            FontiDati sources;
+            sources.Init(nullptr);
+            sources.Elimina(name, false);
+        },
+        tasks);
 }
 
 bool DeleteSelectedGruppo(const QTreeWidgetItem* node) {
@@ -151,16 +189,26 @@ bool DeleteSelectedGruppo(const QTreeWidgetItem* node) {
         return false;
     }
     const QString name = node->text(0);
-    if (!AskYesNo(text("strmsggruppo2", "Eliminare il gruppo") + QStringLiteral(" (") + name +
-                      QStringLiteral(") ") +
-                      text("strmsggruppo3", "con tutte le sue fonti e le loro sync?"),
+    const DeletedSyncTasks tasks = DeletedSyncTasksOf(
+        syncsOf(QStringLiteral("SELECT [s].[ID_Oggetto] FROM [PRG_Specifiche] AS [s] INNER JOIN "
+                               "[PRG_Fonti] AS [f] ON [s].[COD_Fonte] = [f].[ID_Fonte] WHERE "
+                               "[f].[COD_Gruppo] = ?"),
+                name));
+    if (!AskYesNo(WithDeletedTasksQuestion(
+                      text("strmsggruppo2", "Eliminare il gruppo") + QStringLiteral(" (") + name +
+                          QStringLiteral(") ") +
+                          text("strmsggruppo3", "con tutte le sue fonti e le loro sync?"),
+                      tasks),
                   32)) {
         return false;
     }
-    return deleteAndReport(QStringLiteral("EliminaGruppo:"), [&name] {
-        Gruppi groups(Gruppi::Loading::OnDemand);
-        groups.Elimina(name, false);
-    });
+    return deleteAndReport(
+        QStringLiteral("EliminaGruppo:"),
+        [&name] {
+            Gruppi groups(Gruppi::Loading::OnDemand);
+            groups.Elimina(name, false);
+        },
+        tasks);
 }
 
 void DeleteRemoteConnection() {

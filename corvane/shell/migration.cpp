@@ -9,6 +9,7 @@
 #include "corvane/shared/errors.h"
 #include "corvane/shared/globals.h"
 #include "corvane/shared/log.h"
+#include "corvane/shared/schedule_numbers.h"
 #include "corvane/shared/ui.h"
 #include "corvane/shell/shell_globals.h"
 #include "platform/ado/connection.h"
@@ -170,6 +171,11 @@ void Migration::run() const {
         dml(QStringLiteral("Insert into PRG_UpDw_Daroder (prg_Size) values (2048) "));
     }
     widenSyncNames();
+    // The schedule keeps the highest task number given from now on: existing tasks keep
+    // theirs, and their units' older names are remembered.
+    if (!schedule_numbers::setUpNumbering(db_)) {
+        throw MigrationFailure(db_.lastError().text().toStdString());
+    }
 }
 
 // Two runs must never hold the same slot: the slot numbers are a unique key (duplicates

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
+
+#include "platform/appfolder/appfolder.h"
+#include "tests/support/scratch.h"
 
 #include "corvane/scheduler/job_lines.h"
 #include "corvane/scheduler/schedule_task.h"
@@ -34,6 +39,14 @@ const QString kProgram = QStringLiteral("/opt/corvane/bin/corvane");
 // The lines' own words, on a clock without changes; when they run is played over two years
 // of a clock with changes in job_lines_runs_test.
 const JobLinesClock kUtc{QTimeZone::utc(), QDate(2026, 12, 20)};
+
+// The lines as given in the tests' application folder: each ends in the folder's tag.
+QStringList inThisFolder(QStringList lines) {
+    for (QString& line : lines) {
+        line += u'-' + ApplicationFolderTag(platform::appFolderPath());
+    }
+    return lines;
+}
 
 // The timer's lines of a task's units.
 QStringList timerLines(const ScheduleTask& task) {
@@ -89,7 +102,8 @@ TEST(JobLines, EachKindOfTaskGetsTheCronAndSystemdTimesItRunsAt) {
          {"OnStartupSec=1min"}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(CronLines(c.task, kProgram, {}, kUtc), c.cron) << c.task.stype.toStdString();
+        EXPECT_EQ(CronLines(c.task, kProgram, {}, kUtc), inThisFolder(c.cron))
+            << c.task.stype.toStdString();
         EXPECT_EQ(timerLines(c.task), c.timer) << c.task.stype.toStdString();
     }
 }
@@ -100,21 +114,30 @@ TEST(JobLines, EachTaskGetsUnitFilesOfItsOwn) {
     first.id = 7;
     ScheduleTask second = task("every", 9, 1.0);
     second.id = 8;
-    EXPECT_EQ(SystemdUnitName(first), "corvane-articoli-7");
-    EXPECT_EQ(SystemdUnitName(second), "corvane-articoli-8");
+    // The units' name carries the application folder's tag: another folder's task of the
+    // same sync and number has units of its own.
+    const QString unit = SystemdUnitName(first);
+    EXPECT_EQ(unit, "corvane-articoli-7-" + ApplicationFolderTag(platform::appFolderPath()));
+    EXPECT_EQ(SystemdUnitName(second).section(u'-', 0, 2), "corvane-articoli-8");
     const QString daily = SystemdUnitLines(first, kProgram, {}, kUtc).join(u'\n');
     EXPECT_EQ(daily,
               "mkdir -p ~/.config/systemd/user\n"
-              "cat > ~/.config/systemd/user/corvane-articoli-7.service <<'EOF'\n"
-              "[Unit]\nDescription=Corvane /Articoli/s\n[Service]\nType=oneshot\n"
-              "ExecStart=/opt/corvane/bin/corvane /Articoli/s\nEOF\n"
-              "cat > ~/.config/systemd/user/corvane-articoli-7.timer <<'EOF'\n"
-              "[Unit]\nDescription=Corvane /Articoli/s\n[Timer]\n"
-              "OnCalendar=*-*-* 02:30:00\nAccuracySec=1s\n[Install]\nWantedBy=timers.target\n"
-              "EOF\n"
-              "systemctl --user daemon-reload\n"
-              "systemctl --user enable --now corvane-articoli-7.timer\n"
-              "loginctl enable-linger");
+              "cat > ~/.config/systemd/user/" +
+                  unit +
+                  ".service <<'EOF'\n"
+                  "[Unit]\nDescription=Corvane /Articoli/s\n[Service]\nType=oneshot\n"
+                  "ExecStart=/opt/corvane/bin/corvane /Articoli/s\nEOF\n"
+                  "cat > ~/.config/systemd/user/" +
+                  unit +
+                  ".timer <<'EOF'\n"
+                  "[Unit]\nDescription=Corvane /Articoli/s\n[Timer]\n"
+                  "OnCalendar=*-*-* 02:30:00\nAccuracySec=1s\n[Install]\nWantedBy=timers.target\n"
+                  "EOF\n"
+                  "systemctl --user daemon-reload\n"
+                  "systemctl --user enable --now " +
+                  unit +
+                  ".timer\n"
+                  "loginctl enable-linger");
     // A task every few weeks tests its week when the service starts; systemd's own $ and %
     // are doubled.
     const QStringList fortnightly =
@@ -141,13 +164,14 @@ TEST(JobLines, NamesAndPathsReachTheShellAndCronAsOneWordEach) {
               R"x('/home/a b/corvane' '/Foto 100% it'\''s/c')x");
     EXPECT_EQ(
         CronLines(folder, QStringLiteral("/usr/bin/corvane"), {}, kUtc),
-        QStringList(
-            R"x(0 0 * * * /usr/bin/corvane '/Foto 100\% it'\''s/c' # corvane-foto-100--it-s-0)x"));
+        inThisFolder(QStringList(
+            R"x(0 0 * * * /usr/bin/corvane '/Foto 100\% it'\''s/c' # corvane-foto-100--it-s-0)x")));
     const QStringList units = SystemdUnitLines(folder, kProgram, {}, kUtc);
     EXPECT_TRUE(units.contains(
         R"x(ExecStart=/bin/sh -c "exec /opt/corvane/bin/corvane '/Foto 100%% it'\\''s/c'")x"))
         << units.join(u'\n').toStdString();
-    EXPECT_TRUE(units.contains("systemctl --user enable --now corvane-foto-100--it-s-0.timer"));
+    EXPECT_TRUE(units.contains("systemctl --user enable --now " +
+                               inThisFolder({"corvane-foto-100--it-s-0"}).value(0) + ".timer"));
     // A custom group has no command line of its own.
     const ScheduleTask group = task("daily", 2, std::nullopt, "", QDate(), "3", "k");
     EXPECT_TRUE(CronLines(group, kProgram).isEmpty());
@@ -185,7 +209,12 @@ TEST(JobLines, TheLinesCarryWhatFindsTheSessionsFolder) {
          {{"ODBCINI", "/srv/odbc/sedi.ini"}, {"XDG_CONFIG_HOME", "/srv/conf"}},
          "XDG_CONFIG_HOME=/srv/conf ODBCINI=/srv/odbc/sedi.ini ",
          "Environment=\"XDG_CONFIG_HOME=/srv/conf\"\nEnvironment=\"ODBCINI=/srv/odbc/sedi.ini\""},
-        {"the default data sources file", {{"ODBCINI", "/home/anna/.odbc.ini"}}, "", ""},
+        // unixODBC reads the odbc.ini of the account's home, not of the session's HOME: the
+        // file set is carried also when it is the session's home's.
+        {"the data sources file of the session's home",
+         {{"ODBCINI", "/home/anna/.odbc.ini"}},
+         "ODBCINI=/home/anna/.odbc.ini ",
+         "Environment=\"ODBCINI=/home/anna/.odbc.ini\""},
         {"a data sources file with a blank",
          {{"ODBCINI", "/srv/odbc dati/odbc.ini"}},
          "ODBCINI='/srv/odbc dati/odbc.ini' ",
@@ -205,10 +234,11 @@ TEST(JobLines, TheLinesCarryWhatFindsTheSessionsFolder) {
         }
         const JobEnvironment environment = JobEnvironmentOf(session, home);
         const ScheduleTask daily = task("daily", 2.3);
-        EXPECT_EQ(CronLines(daily, kProgram, environment, kUtc),
-                  QStringList(
-                      QStringLiteral("30 2 * * * ") + QString::fromUtf8(c.cron) +
-                      QStringLiteral("/opt/corvane/bin/corvane /Articoli/s # corvane-articoli-0")));
+        EXPECT_EQ(
+            CronLines(daily, kProgram, environment, kUtc),
+            inThisFolder(QStringList(
+                QStringLiteral("30 2 * * * ") + QString::fromUtf8(c.cron) +
+                QStringLiteral("/opt/corvane/bin/corvane /Articoli/s # corvane-articoli-0"))));
         const QStringList service = SystemdUnitLines(daily, kProgram, environment, kUtc);
         const qsizetype from = service.indexOf(QStringLiteral("Type=oneshot")) + 1;
         const qsizetype to =
@@ -231,7 +261,7 @@ TEST(JobLines, TheRemovalLinesTakeOutTheTasksOwnCronLinesAlone) {
     ASSERT_EQ(crontab.size(), 3);
     const QStringList removal = RemovalLines(fourth);
     ASSERT_EQ(removal.size(), 4);
-    EXPECT_EQ(removal[1], "systemctl --user disable --now corvane-articoli-4.timer");
+    EXPECT_EQ(removal[1], "systemctl --user disable --now " + SystemdUnitName(fourth) + ".timer");
     // The crontab's own command is left out: the filter reads the text given here.
     QString filter = removal[0];
     ASSERT_TRUE(filter.startsWith(QLatin1String("crontab -l | ")) &&
@@ -246,6 +276,142 @@ TEST(JobLines, TheRemovalLinesTakeOutTheTasksOwnCronLinesAlone) {
     EXPECT_EQ(QString::fromUtf8(shell.readAllStandardOutput()), kept.join(u'\n') + u'\n');
     EXPECT_TRUE(RemovalLines(task("daily", 2, std::nullopt, "", QDate(), "3", "k")).isEmpty())
         << "a custom group has no lines";
+}
+
+// Runs `script` in /bin/sh with `input` and the variables given; its output.
+QString runShell(const QString& script, const QString& input,
+                 const QList<std::pair<QString, QString>>& variables = {}) {
+    QProcess shell;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const auto& [name, value] : variables) {
+        environment.insert(name, value);
+    }
+    shell.setProcessEnvironment(environment);
+    shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script});
+    shell.write(input.toUtf8());
+    shell.closeWriteChannel();
+    if (!shell.waitForFinished(30000)) {
+        return QStringLiteral("<timed out>");
+    }
+    return QString::fromUtf8(shell.readAllStandardOutput() + shell.readAllStandardError());
+}
+
+// Each application folder names its tasks' units with a tag of its own, the same in every
+// version and however the folder is reached.
+TEST(JobLines, EachApplicationFolderNamesItsUnitsApart) {
+    const QString base = scratchPath(QStringLiteral("folder tags"));
+    QDir(base).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(base + QStringLiteral("/negozio")));
+    ASSERT_TRUE(QDir().mkpath(base + QStringLiteral("/sede")));
+    ASSERT_TRUE(QFile::link(base + QStringLiteral("/negozio"), base + QStringLiteral("/link")));
+    ScheduleTask listino = task("daily", 2.3, std::nullopt, "", QDate(2026, 12, 20), "ListinoWeb");
+    listino.id = 2;
+    const QString negozio = SystemdUnitName(listino, base + QStringLiteral("/negozio"));
+    EXPECT_TRUE(negozio.startsWith(QLatin1String("corvane-listinoweb-2-")))
+        << negozio.toStdString();
+    EXPECT_NE(negozio, SystemdUnitName(listino, base + QStringLiteral("/sede")));
+    EXPECT_EQ(negozio, SystemdUnitName(listino, base + QStringLiteral("/link")));
+    EXPECT_EQ(negozio, SystemdUnitName(listino, base + QStringLiteral("/negozio/")));
+    // A folder that is not there (yet) is named by its path: the tag never changes.
+    EXPECT_EQ(SystemdUnitName(listino, QStringLiteral("/srv/corvane/negozio")),
+              "corvane-listinoweb-2-727a7b5f");
+}
+
+// A task saved by an older version may have lines named without its folder's tag. Its
+// removal lines take those out too, in a crontab and a systemd folder that hold the same
+// old name for another application folder's task, which stay, as the user's own lines and
+// the task's other lines do.
+TEST(JobLines, TheRemovalLinesTakeOutTheOldNamesOfThisFolderAlone) {
+    ScheduleTask third = task("daily", 2.3);
+    third.id = 3;
+    ScheduleTask fourth = task("daily", 4.0);
+    fourth.id = 4;
+    struct Case {
+        const char* what;
+        JobEnvironment own;    // how the job finds this folder
+        JobEnvironment other;  // how it finds another folder with the same task
+    };
+    const Case cases[] = {
+        {"the default folder", {}, {{"CORVANE_HOME", "/srv/altro"}}},
+        {"a folder of its own",
+         {{"CORVANE_HOME", "/srv/negozio 100%"}, {"XDG_CONFIG_HOME", "/srv/conf"}},
+         {}},
+        {"a data folder", {{"XDG_DATA_HOME", "/srv/dati.[1]"}}, {{"CORVANE_HOME", "/srv/altro"}}},
+        {"a data folder beside another",
+         {{"XDG_DATA_HOME", "/srv/dati"}},
+         {{"XDG_DATA_HOME", "/srv/dati2"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The lines older versions gave: the same words, without the folder's tag.
+        const auto untagged = [](const ScheduleTask& made, const JobEnvironment& environment) {
+            QStringList lines = CronLines(made, kProgram, environment, kUtc);
+            for (QString& line : lines) {
+                line.chop(9);
+            }
+            return lines;
+        };
+        const QStringList kept =
+            untagged(third, c.other) + untagged(fourth, c.own) +
+            CronLines(fourth, kProgram, c.own, kUtc) +
+            QStringList{QStringLiteral("0 1 * * * /usr/bin/backup # corvane-articoli-3")};
+        const QStringList crontab =
+            untagged(third, c.own) + CronLines(third, kProgram, c.own, kUtc) + kept;
+        const QStringList removal = RemovalLines(third, true, c.own);
+        ASSERT_EQ(removal.size(), 6) << removal.join(u'\n').toStdString();
+        QString filtered = crontab.join(u'\n') + u'\n';
+        for (const QString& line : removal.filter(QStringLiteral("crontab -l | "))) {
+            ASSERT_TRUE(line.endsWith(QLatin1String(" | crontab -"))) << line.toStdString();
+            filtered = runShell(line.mid(13).chopped(12), filtered);
+        }
+        EXPECT_EQ(filtered.toStdString(), (kept.join(u'\n') + u'\n').toStdString())
+            << removal.join(u'\n').toStdString();
+        EXPECT_EQ(RemovalLines(third, false, c.own).size(), 4) << "a task saved since: its name";
+
+        // The old units: the service tells whose they are; systemctl stands in, and says.
+        const QString home = scratchPath(QStringLiteral("old units"));
+        const QString bin = scratchPath(QStringLiteral("old units bin"));
+        QDir(home).removeRecursively();
+        QDir().mkpath(bin);
+        {
+            QFile systemctl(bin + QStringLiteral("/systemctl"));
+            ASSERT_TRUE(systemctl.open(QIODevice::WriteOnly));
+            systemctl.write("#!/bin/sh\necho \"systemctl $*\"\n");
+            systemctl.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        const QString units = home + QStringLiteral("/.config/systemd/user/");
+        const QString old = units + SystemdUnitNameWithoutFolder(third);
+        const QString script = removal.filter(QStringLiteral("f=~/")).value(0);
+        const QList<std::pair<QString, QString>> variables{
+            {QStringLiteral("HOME"), home},
+            {QStringLiteral("PATH"), bin + u':' + qEnvironmentVariable("PATH")}};
+        for (const auto& [environment, removed] :
+             {std::pair{c.other, false}, std::pair{c.own, true}}) {
+            QDir().mkpath(units);
+            for (const QString& suffix : {QStringLiteral(".service"), QStringLiteral(".timer")}) {
+                QFile file(old + suffix);
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+                const QStringList lines = SystemdUnitLines(third, kProgram, environment, kUtc);
+                const qsizetype from =
+                    lines.indexOf(QStringLiteral("cat > ~/.config/systemd/user/") +
+                                  SystemdUnitName(third) + suffix + QStringLiteral(" <<'EOF'"));
+                ASSERT_GE(from, 0);
+                file.write(
+                    (lines.mid(from + 1, lines.indexOf(QStringLiteral("EOF"), from) - from - 1)
+                         .join(u'\n') +
+                     u'\n')
+                        .toUtf8());
+            }
+            const QString said = runShell(script, {}, variables);
+            EXPECT_EQ(QFile::exists(old + QStringLiteral(".service")), !removed)
+                << said.toStdString();
+            EXPECT_EQ(QFile::exists(old + QStringLiteral(".timer")), !removed);
+            EXPECT_EQ(said, removed ? "systemctl --user disable --now " +
+                                          SystemdUnitNameWithoutFolder(third) +
+                                          ".timer\nsystemctl --user daemon-reload\n"
+                                    : QString());
+        }
+    }
 }
 
 TEST(JobLines, TimesShowBackWithTwoDigitsOfMinutes) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "corvane/scheduler/schedule_table.h"
+#include "corvane/shared/schedule_numbers.h"
 #include "tests/scheduler/scheduler_fixture.h"
 
 namespace {
@@ -26,6 +27,38 @@ TEST_F(ScheduleTableTest, NewIdsFollowTheLargestId) {
         "INSERT INTO Scheduler (Id, Sync, SWay, NextDate) VALUES (7, 'a', 's', '2024-05-15'), "
         "(3, 'b', 's', '2024-05-15')");
     EXPECT_EQ(GetNewSchedulerId(db()), 8);
+}
+
+// A number is never given twice: not to the changed last task, not after the last task is
+// deleted. A database of an older version starts from its largest number, and its tasks are
+// the ones whose lines may carry the older name.
+TEST_F(ScheduleTableTest, ANumberIsNeverGivenTwice) {
+    execute(
+        "INSERT INTO Scheduler (Id, Sync, SWay, NextDate) VALUES (5, 'a', 's', '2024-05-15'), "
+        "(9, 'b', 's', '2024-05-15')");
+    ASSERT_TRUE(schedule_numbers::setUpNumbering(db().Database()));
+    EXPECT_EQ(schedule_numbers::lastNumberNamedWithoutFolder(db().Database()), 9);
+    const auto first = saveTask(db(), daily("a", "s", QDate(2024, 5, 16)));
+    EXPECT_EQ(first, 10);
+    const auto changed = saveTask(db(), daily("a", "s", QDate(2024, 5, 16), 11.0), 10);
+    EXPECT_EQ(changed, 11) << "the changed last task";
+    ASSERT_TRUE(deleteTask(db(), 11));
+    EXPECT_EQ(saveTask(db(), daily("a", "s", QDate(2024, 5, 16))), 12) << "after the last deleted";
+    execute("DELETE FROM Scheduler");
+    EXPECT_EQ(saveTask(db(), daily("a", "s", QDate(2024, 5, 16))), 13) << "after all deleted";
+    ASSERT_TRUE(schedule_numbers::setUpNumbering(db().Database())) << "set up once only";
+    EXPECT_EQ(saveTask(db(), daily("a", "s", QDate(2024, 5, 16))), 14);
+    ScheduleTask task;
+    for (const auto& [id, older] : {std::pair{9, true}, std::pair{10, false}}) {
+        task.id = id;
+        EXPECT_EQ(namedWithoutFolder(db(), task), older) << id;
+    }
+    // A database made since has no task of an older version.
+    execute("DELETE FROM PRG_Parametri WHERE ID_Proprietà LIKE 'Sched%'");
+    execute("DELETE FROM Scheduler");
+    ASSERT_TRUE(schedule_numbers::setUpNumbering(db().Database()));
+    task.id = 1;
+    EXPECT_FALSE(namedWithoutFolder(db(), task));
 }
 
 TEST_F(ScheduleTableTest, ARowRoundTripsWithItsTimesDatesAndNames) {

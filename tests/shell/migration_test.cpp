@@ -6,6 +6,7 @@
 
 #include "corvane/shared/database_templates.h"
 #include "corvane/shared/globals.h"
+#include "corvane/shared/schedule_numbers.h"
 #include "corvane/shell/local_databases.h"
 #include "corvane/shell/migration.h"
 #include "corvane/shell/shell_globals.h"
@@ -92,6 +93,23 @@ TEST_F(OldConfiguration, MigrationAddsWhatIsMissingAndKeepsTheRows) {
     const auto specifiche = platform::jet::describeTable(db(), QStringLiteral("PRG_Specifiche"));
     ASSERT_TRUE(specifiche);
     EXPECT_EQ(specifiche->column(QStringLiteral("ID_Oggetto"))->type.definedSize, 55);
+}
+
+// The schedule of an older version keeps working: its tasks keep their numbers, the next
+// number follows the largest, and its tasks are known as those whose lines may carry the
+// older units' name; a second migration changes none of it.
+TEST_F(OldConfiguration, TheScheduleKeepsItsNumbersAndNextGivesANewOne) {
+    exec(
+        "INSERT INTO Scheduler (Id, Sync, SWay, SType) VALUES (3, 'Articoli', 's', 'onstart'), "
+        "(7, 'Articoli', 's', 'onstart')");
+    ASSERT_TRUE(CreateTable_ForOptions());
+    EXPECT_EQ(value("SELECT group_concat(Id) FROM Scheduler").toString(), QStringLiteral("3,7"));
+    EXPECT_EQ(schedule_numbers::lastNumberNamedWithoutFolder(db()), 7);
+    exec("DELETE FROM Scheduler WHERE Id = 7");
+    ASSERT_TRUE(CreateTable_ForOptions());
+    EXPECT_EQ(schedule_numbers::lastNumberNamedWithoutFolder(db()), 7);
+    EXPECT_EQ(schedule_numbers::giveNumber(db()), 8)
+        << "the deleted last task's number stays given";
 }
 
 TEST_F(OldConfiguration, SecondMigrationChangesNothing) {

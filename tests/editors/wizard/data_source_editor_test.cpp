@@ -316,18 +316,34 @@ TEST_F(DataSourceEditor, AnAccessFileIsRefusedInTheUsersWords) {
         out.write(page);
     }
     const QString sqliteMdb = makeSourceDatabase(QStringLiteral("magazzino.mdb"));
+    // An empty file is no database either: the window writes nothing into it.
+    const QString empty = scratchPath(QStringLiteral("vuoto.db"));
+    QFile(empty).open(QIODevice::WriteOnly);
     const struct {
         QString file;
         bool refused;
-    } cases[] = {{access, true}, {sqliteMdb, false}};
+    } cases[] = {{access, true}, {sqliteMdb, false}, {empty, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file.toStdString());
         ui.messages.clear();
+        const QByteArray before = [&] {
+            QFile in(c.file);
+            return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+        }();
         frmBuildConnection builder;
         builder.optFile->setChecked(true);
         builder.txtFile->setText(c.file);
         builder.show();
         builder.cmdOk->click();
+        {
+            QFile after(c.file);
+            ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(after.readAll() == before) << "the chosen file is only read";
+        }
+        if (c.file == empty) {
+            EXPECT_EQ(builder.result(), int(QDialog::Accepted));
+            continue;
+        }
         EXPECT_EQ(builder.result(), c.refused ? 0 : int(QDialog::Accepted));
         EXPECT_EQ(builder.isVisible(), c.refused);
         if (c.refused) {

@@ -12,6 +12,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
@@ -21,6 +22,7 @@
 #include <stdexcept>
 
 #include "corvane/scheduler/companion.h"
+#include "corvane/scheduler/job_lines.h"
 #include "corvane/scheduler/scheduler_commands.h"
 #include "corvane/scheduler/scheduler_window.h"
 #include "corvane/shared/config_queries.h"
@@ -38,6 +40,11 @@ inline void PrintTo(const QString& text, std::ostream* os) {
 }
 
 namespace {
+
+// What ends the name of a task's units in the tests' application folder.
+QString folderTag() {
+    return u'-' + ApplicationFolderTag(platform::appFolderPath());
+}
 
 // Types into a box and leaves it, so that its check runs.
 void type(QWidget& window, const char* box, const QString& text) {
@@ -300,7 +307,8 @@ TEST_F(SchedulerWindowTest, WithoutTheCompanionProgramTheWindowGivesTheLinesThat
     ASSERT_GE(shown.size(), 4);
     const QString unit =
         "corvane-documenti-" +
-        scalar("SELECT Id FROM Scheduler WHERE Sync = 'Documenti' ORDER BY Id DESC LIMIT 1");
+        scalar("SELECT Id FROM Scheduler WHERE Sync = 'Documenti' ORDER BY Id DESC LIMIT 1") +
+        folderTag();
     EXPECT_EQ(shown[0], "# Task1: righe di cron e unità di systemd " + unit);
     EXPECT_EQ(shown[1],
               "# Il timer di systemd recupera le ore saltate dal cambio dell'ora fino al 2034: "
@@ -370,6 +378,17 @@ void chooseEntry(QWidget& window, const char* name, const QString& entry) {
     }
 }
 
+// Shows the window and clicks the first sync of the tree, as the operator does.
+void clickFirstSync(QWidget& window) {
+    window.show();
+    QApplication::processEvents();
+    QTreeWidget& tree = control<QTreeWidget>(window, "tvwTables");
+    tree.expandAll();
+    QTreeWidgetItem* sync = tree.topLevelItem(0)->child(0)->child(0);
+    ASSERT_NE(sync, nullptr);
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualItemRect(sync).center());
+}
+
 // Two tasks saved one after the other for one sync, as a new operator makes them through
 // the window alone: after each "Salva attività" the window shows the task just saved and
 // the lines that run it, each named by its own systemd unit; deleting a task gives the
@@ -394,13 +413,7 @@ TEST_F(SchedulerWindowTest, AfterSavingTheWindowShowsTheTaskJustSavedAndItsLines
     const QString program = QCoreApplication::applicationFilePath();
 
     frmScheduler window(false);
-    window.show();
-    QApplication::processEvents();
-    QTreeWidget& tree = control<QTreeWidget>(window, "tvwTables");
-    tree.expandAll();
-    QTreeWidgetItem* sync = tree.topLevelItem(0)->child(0)->child(0);
-    ASSERT_NE(sync, nullptr);
-    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualItemRect(sync).center());
+    clickFirstSync(window);
     ASSERT_TRUE(control<QPushButton>(window, "cmdNew").isEnabled());
 
     // A one-time task at 18:00 today.
@@ -428,8 +441,8 @@ TEST_F(SchedulerWindowTest, AfterSavingTheWindowShowsTheTaskJustSavedAndItsLines
     EXPECT_FALSE(control<QWidget>(window, "fmOneTimeOnly").isVisible());
     EXPECT_EQ(control<QLineEdit>(window, "txtStart").text(), "2.30");
     EXPECT_EQ(control<QDateEdit>(window, "DTPicker1").date(), QDate(2024, 4, 20));
-    const QString dailyUnit = "corvane-ordiniweb-" + daily;
-    const QString onceUnit = "corvane-ordiniweb-" + once;
+    const QString dailyUnit = "corvane-ordiniweb-" + daily + folderTag();
+    const QString onceUnit = "corvane-ordiniweb-" + once + folderTag();
     const QStringList lines =
         control<QPlainTextEdit>(window, "txtJobLines").toPlainText().split(u'\n');
     // Which task the lines are for, by the name its units and its cron line carry.
@@ -479,7 +492,7 @@ TEST_F(SchedulerWindowTest, AfterSavingTheWindowShowsTheTaskJustSavedAndItsLines
     const QString changed =
         scalar("SELECT group_concat(Id) FROM Scheduler WHERE Sync = 'OrdiniWeb'");
     ASSERT_NE(changed, daily);
-    const QString changedUnit = "corvane-ordiniweb-" + changed;
+    const QString changedUnit = "corvane-ordiniweb-" + changed + folderTag();
     ASSERT_EQ(messages().size(), 1);
     const QStringList replacing = messages()[0].split(u'\n');
     EXPECT_EQ(replacing.value(0), "Operazione riuscita!");
@@ -499,6 +512,197 @@ TEST_F(SchedulerWindowTest, AfterSavingTheWindowShowsTheTaskJustSavedAndItsLines
     EXPECT_EQ(control<QPlainTextEdit>(english, "txtJobLines").toPlainText().split(u'\n').value(0),
               "# Task1: cron lines and systemd units " + changedUnit);
     saveScreen(english, "frmScheduler_saved", "en");
+}
+
+// Runs the filter of a removal line ("crontab -l | FILTER | crontab -") over `crontab`.
+QStringList filteredCrontab(const QString& removal, const QStringList& crontab) {
+    if (!removal.startsWith(QLatin1String("crontab -l | ")) ||
+        !removal.endsWith(QLatin1String(" | crontab -"))) {
+        return {QStringLiteral("<not a crontab filter: ") + removal + u'>'};
+    }
+    QProcess shell;
+    shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), removal.mid(13).chopped(12)});
+    shell.write((crontab.join(u'\n') + u'\n').toUtf8());
+    shell.closeWriteChannel();
+    if (!shell.waitForFinished(30000)) {
+        return {QStringLiteral("<timed out>")};
+    }
+    return QString::fromUtf8(shell.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+// The cron lines the window shows for the chosen task.
+QStringList shownCronLines(QWidget& window) {
+    QStringList lines;
+    for (const QString& line :
+         control<QPlainTextEdit>(window, "txtJobLines").toPlainText().split(u'\n')) {
+        if (!line.startsWith(u'#') && line.contains(QLatin1String(" # corvane-"))) {
+            lines.append(line);
+        }
+    }
+    return lines;
+}
+
+// The sync OrdiniWeb in the tree, chosen with a click; the window shown.
+class OrdiniWebWindowTest : public SchedulerWindowTest {
+  protected:
+    void SetUp() override {
+        SchedulerWindowTest::SetUp();
+        execute("INSERT INTO PRG_Gruppi (ID_Gruppo) VALUES ('Sede')");
+        execute("INSERT INTO PRG_Fonti (ID_Fonte, COD_Gruppo) VALUES ('Negozio', 'Sede')");
+        execute(
+            "INSERT INTO PRG_Specifiche (ID_Oggetto, COD_Fonte, WriteBack, TypeS, IsZiDuru) "
+            "VALUES ('OrdiniWeb', 'Negozio', 0, 0, 0)");
+        platform::saveSetting("Corvane", "Scheduler", "Program", scratchPath("manca/Pendrake"));
+        SetQuestionBoxForTesting([](const QString&, int) { return true; });
+    }
+    void TearDown() override {
+        SetQuestionBoxForTesting({});
+        SchedulerWindowTest::TearDown();
+    }
+
+
+    static void saveDaily(frmScheduler& window, const QString& start) {
+        press(window, "cmdNew");
+        press(window, "optDaily");
+        press(window, "optEveryDay");
+        typeOver(window, "txtStart", start);
+        press(window, "cmdSave");
+    }
+
+    QString ids() { return scalar("SELECT group_concat(Id) FROM Scheduler"); }
+};
+
+// A task's number is never given twice: the last task changed, or deleted and made anew,
+// gets a number of its own, so the lines that take out the task as it was leave the lines
+// of the task as it is; and "Salva attività" and "Cancella attività" wait for a task.
+TEST_F(OrdiniWebWindowTest, ALastTaskChangedOrDeletedNeverHandsOnItsNumber) {
+    setNow(QDate(2024, 4, 12), QTime(10, 15));
+    frmScheduler window(false);
+    clickFirstSync(window);
+    EXPECT_TRUE(control<QPushButton>(window, "cmdNew").isEnabled());
+    EXPECT_FALSE(control<QPushButton>(window, "cmdSave").isEnabled()) << "no task yet";
+    EXPECT_FALSE(control<QPushButton>(window, "cmdDelete").isEnabled()) << "no task yet";
+    saveScreen(window, "frmScheduler_empty", "it");
+
+    saveDaily(window, "2.30");
+    EXPECT_EQ(ids(), "1");
+    const QStringList first = shownCronLines(window);
+    ASSERT_EQ(first.size(), 1);
+
+    // Changed and saved: a new number, and removal lines that leave the new line.
+    ui.messages.clear();
+    typeOver(window, "txtStart", "3.00");
+    press(window, "cmdSave");
+    EXPECT_EQ(ids(), "2");
+    const QStringList changed = shownCronLines(window);
+    ASSERT_EQ(changed.size(), 1);
+    ASSERT_EQ(messages().size(), 1);
+    const QStringList replacing = messages()[0].split(u'\n');
+    const QStringList filter = replacing.filter(QStringLiteral("crontab -l | "));
+    ASSERT_EQ(filter.size(), 1) << messages()[0].toStdString();
+    const QString users = QStringLiteral("0 1 * * * /usr/bin/backup");
+    // In whichever order the operator runs them, the new line stays and the old one goes.
+    EXPECT_EQ(filteredCrontab(filter[0], first + changed + QStringList{users}),
+              changed + QStringList{users});
+
+    // Deleted, and another task made: again a number of its own.
+    ui.messages.clear();
+    press(window, "cmdDelete");
+    ASSERT_EQ(messages().size(), 1);
+    const QStringList removal = messages()[0].split(u'\n').filter(QStringLiteral("crontab -l | "));
+    ASSERT_EQ(removal.size(), 1);
+    EXPECT_EQ(ids(), "<null>");
+    EXPECT_FALSE(control<QPushButton>(window, "cmdSave").isEnabled());
+    EXPECT_FALSE(control<QPushButton>(window, "cmdDelete").isEnabled());
+    saveDaily(window, "3.00");
+    EXPECT_EQ(ids(), "3");
+    const QStringList remade = shownCronLines(window);
+    EXPECT_EQ(filteredCrontab(removal[0], remade + QStringList{users}), remade + QStringList{users})
+        << "the deleted task's removal lines leave the new task's line";
+    EXPECT_NE(remade, changed);
+
+    gstrLanguage = QStringLiteral("english");
+    execute("DELETE FROM Scheduler");
+    frmScheduler english(false);
+    clickFirstSync(english);
+    EXPECT_FALSE(control<QPushButton>(english, "cmdSave").isEnabled());
+    saveScreen(english, "frmScheduler_empty", "en");
+}
+
+// Two application folders, each with a sync of the same name and its first task: their
+// units are named apart, and the removal lines of one leave the other's line.
+TEST_F(OrdiniWebWindowTest, TwoApplicationFoldersNameTheirTasksApart) {
+    setNow(QDate(2024, 4, 12), QTime(10, 15));
+    QStringList lines;
+    QStringList removals;
+    const QByteArray home = qgetenv("CORVANE_HOME");
+    const auto restore = qScopeGuard([&] {
+        qputenv("CORVANE_HOME", home);
+        gcnnLocale = TemplateDatabases::open(platform::appFile(QStringLiteral("Locale.mdb")));
+    });
+    for (const QString& folder : {QString::fromUtf8(home), scratchPath("seconda cartella")}) {
+        qputenv("CORVANE_HOME", folder.toUtf8());
+        if (folder != QString::fromUtf8(home)) {
+            gcnnLocale.reset();
+            QDir(folder).removeRecursively();
+            const QString path = platform::appFile(QStringLiteral("Locale.mdb"));
+            ASSERT_TRUE(SaveResourceToFile(path));
+            gcnnLocale = TemplateDatabases::open(path);
+            execute("INSERT INTO PRG_Gruppi (ID_Gruppo) VALUES ('Sede')");
+            execute("INSERT INTO PRG_Fonti (ID_Fonte, COD_Gruppo) VALUES ('Negozio', 'Sede')");
+            execute(
+                "INSERT INTO PRG_Specifiche (ID_Oggetto, COD_Fonte, WriteBack, TypeS, IsZiDuru) "
+                "VALUES ('OrdiniWeb', 'Negozio', 0, 0, 0)");
+        }
+        frmScheduler window(false);
+        clickFirstSync(window);
+        saveDaily(window, "2.30");
+        EXPECT_EQ(ids(), "1") << "each folder numbers its tasks from 1";
+        lines += shownCronLines(window);
+        ui.messages.clear();
+        press(window, "cmdDelete");
+        ASSERT_EQ(messages().size(), 1);
+        removals += messages()[0].split(u'\n').filter(QStringLiteral("crontab -l | "));
+    }
+    ASSERT_EQ(lines.size(), 2);
+    ASSERT_EQ(removals.size(), 2);
+    EXPECT_NE(lines[0].section(u'#', -1), lines[1].section(u'#', -1));
+    EXPECT_EQ(filteredCrontab(removals[0], lines), QStringList{lines[1]});
+    EXPECT_EQ(filteredCrontab(removals[1], lines), QStringList{lines[0]});
+}
+
+// Reopening the window on a task every hour from 12.45 today, saved at 10:02, changes
+// nothing stored and shows the task and its lines as saved.
+TEST_F(OrdiniWebWindowTest, ReopeningTheWindowLeavesAnEveryTaskOfTodayAsSaved) {
+    setNow(QDate(2024, 4, 12), QTime(10, 2));
+    QString shown;
+    const QString stored =
+        "SELECT printf('%g', STime) || '|' || printf('%g', STime2) || '|' || "
+        "printf('%g', NextTime) || '|' || substr(NextDate, 1, 10) FROM Scheduler";
+    {
+        frmScheduler window(false);
+        clickFirstSync(window);
+        press(window, "cmdNew");
+        press(window, "optDaily");
+        // The option's indicator, at its left.
+        QRadioButton& every = control<QRadioButton>(window, "optEvery");
+        QTest::mouseClick(&every, Qt::LeftButton, {}, QPoint(8, every.height() / 2));
+        ASSERT_TRUE(every.isChecked());
+        typeOver(window, "txtStart", "12.45");
+        typeOver(window, "txtEvery", "1");
+        press(window, "cmdSave");
+        shown = control<QPlainTextEdit>(window, "txtJobLines").toPlainText();
+        press(window, "cmdClose");
+    }
+    EXPECT_EQ(scalar(stored), "12.45|1|12.45|2024-04-12") << messages().join(u'|').toStdString();
+    EXPECT_TRUE(shown.contains(R"x([ "$(date +\%Y\%m\%d\%H\%M)" -ge 202404121245 ])x"))
+        << "the first day's test: " << shown.toStdString();
+    setNow(QDate(2024, 4, 12), QTime(10, 5));
+    frmScheduler reopened(false);
+    clickFirstSync(reopened);
+    EXPECT_EQ(scalar(stored), "12.45|1|12.45|2024-04-12");
+    EXPECT_EQ(control<QLineEdit>(reopened, "txtStart").text(), "12.45");
+    EXPECT_EQ(control<QPlainTextEdit>(reopened, "txtJobLines").toPlainText(), shown);
 }
 
 TEST_F(SchedulerWindowTest, ASyncsTasksAreMadeAndDeletedFromTheTreeAndGroupCopiesAreLeftAlone) {

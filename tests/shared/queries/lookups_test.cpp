@@ -383,9 +383,15 @@ TEST_F(ProviderCheck, OtherKindsPassAndUnresolvableOrUnopenableSourcesFail) {
         {"Vendite", false},  // SQL Server that cannot be reached
     };
     for (const auto& c : cases) {
-        QString connection =
+        const QString given =
             QStringLiteral("Provider=MSDASQL;Data Source=") + QString::fromLatin1(c.dataSource);
+        QString connection = given;
         EXPECT_EQ(check(2, connection), c.passes) << c.dataSource;
+        // A source that keeps its provider keeps its string: the editor tells of a change
+        // only when there is one.
+        if (c.passes) {
+            EXPECT_EQ(connection, given) << c.dataSource;
+        }
     }
     EXPECT_TRUE(questions.isEmpty());
     EXPECT_TRUE(model_.saved.empty());

@@ -11,7 +11,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTreeWidget>
 #include <functional>
 #include <memory>
@@ -19,6 +21,8 @@
 #include "corvane/model/engine_services.h"
 #include "corvane/model/gruppi.h"
 #include "corvane/model/specifica.h"
+#include "corvane/scheduler/job_lines.h"
+#include "corvane/scheduler/schedule_table.h"
 #include "corvane/shared/config_queries.h"
 #include "corvane/shared/errors.h"
 #include "corvane/shared/globals.h"
@@ -33,8 +37,10 @@
 #include "corvane/shell/unattended_job.h"
 #include "platform/clock/clock.h"
 #include "platform/settings/settings.h"
+#include "tests/scheduler/scoped_task_teller.h"
 #include "tests/shell/shell_fixture.h"
 #include "tests/support/modal_window.h"
+#include "tests/support/scratch.h"
 #include "tests/support/screens.h"
 
 namespace {
@@ -613,6 +619,78 @@ TEST_F(TreeCommandsTest, DeletingASyncFromItsPopUpRemovesItEverywhereAndNothingE
     ASSERT_NE(vendite, nullptr);
     vendite->setExpanded(true);
     EXPECT_EQ(texts(vendite), QStringList({"TablesMagazzino"}));
+}
+
+// Deleting a sync with scheduled tasks says so first, and then gives the lines that take
+// the tasks' cron lines out again, as deleting a task does; a folder sync of the same name
+// keeps its task, and the crontab keeps the other tasks' and the user's own lines.
+TEST_F(TreeCommandsTest, DeletingASyncWithTasksSaysSoAndGivesTheirRemovalLines) {
+    const ScopedTaskTeller teller;
+    exec(
+        {"INSERT INTO Scheduler (Id, Sync, SWay, SType, STime, NextTime, NextDate) VALUES "
+         "(4, 'giacenze', 's', 'daily', 2.3, 2.3, '2026-03-06'), "
+         "(5, 'giacenze', 's', 'onstart', 12.12, 12.12, '2027-04-09'), "
+         "(6, 'articoli', 's', 'daily', 2.3, 2.3, '2026-03-06'), "
+         "(7, 'giacenze', 'c', 'daily', 2.3, 2.3, '2026-03-06')"});
+    QStringList crontab{QStringLiteral("0 1 * * * /usr/bin/backup")};
+    QStringList kept = crontab;
+    for (const qint32 id : {4, 5, 6, 7}) {
+        const auto task = schedule_table::readTask(*gcnnLocale, id);
+        ASSERT_TRUE(task);
+        const QStringList lines = CronLines(*task, QStringLiteral("/usr/bin/corvane"));
+        ASSERT_FALSE(lines.isEmpty());
+        crontab += lines;
+        if (id > 5) {
+            kept += lines;
+        }
+    }
+    ASSERT_NE(select({"Sede d'Alfa", "Magazzino", "giacenze"}), nullptr);
+    EXPECT_TRUE(window->uiMenuClick("kEliminaS"));
+    EXPECT_EQ(questions, QStringList({"Eliminare sync 'giacenze' ?\r\n\r\nVengono cancellate anche "
+                                      "le attività pianificate delle sync: 2."}));
+    EXPECT_EQ(value("SELECT group_concat(Id) FROM Scheduler"), "6,7");
+    ASSERT_EQ(ui.messages.size(), 1);
+    const QStringList notice = ui.messages[0].split(u'\n');
+    EXPECT_EQ(notice.value(0),
+              "Sono state cancellate anche le attività pianificate delle sync: 2.");
+    const QStringList filters = notice.filter(QStringLiteral("crontab -l | "));
+    ASSERT_EQ(filters.size(), 2) << ui.messages[0].toStdString();
+    for (const QString& filter : filters) {
+        QProcess shell;
+        shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), filter.mid(13).chopped(12)});
+        shell.write((crontab.join(u'\n') + u'\n').toUtf8());
+        shell.closeWriteChannel();
+        ASSERT_TRUE(shell.waitForFinished(30000));
+        crontab = QString::fromUtf8(shell.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    }
+    EXPECT_EQ(crontab, kept);
+}
+
+// Deleting a data source or a group deletes its syncs' tasks: the question says so and the
+// lines that take them out follow the outcome.
+TEST_F(TreeCommandsTest, DeletingASourceOrAGroupGivesItsSyncsTasksRemovalLines) {
+    const ScopedTaskTeller teller;
+    exec(
+        {"INSERT INTO Scheduler (Id, Sync, SWay, SType) VALUES (4, 'giacenze', 's', 'onstart'), "
+         "(5, 'articoli', 's', 'onstart'), (6, 'TablesMagazzino', 's', 'onstart'), "
+         "(7, 'anagrafica', 's', 'onstart')"});
+    ASSERT_NE(select({"Sede d'Alfa", "Magazzino"}), nullptr);
+    window->treePopup()->findChild<QAction*>("mnuDelF")->trigger();
+    ASSERT_NE(select({"Beta"}), nullptr);
+    window->treePopup()->findChild<QAction*>("mnuDelG")->trigger();
+    ASSERT_EQ(questions.size(), 2);
+    EXPECT_TRUE(questions[0].endsWith("attività pianificate delle sync: 2."))
+        << questions[0].toStdString();
+    EXPECT_TRUE(questions[1].endsWith("attività pianificate delle sync: 1."))
+        << questions[1].toStdString();
+    ASSERT_EQ(ui.messages.size(), 4);
+    for (const auto& [message, unit] :
+         {std::pair{ui.messages[1], QStringLiteral("corvane-articoli-5-")},
+          std::pair{ui.messages[3], QStringLiteral("corvane-tablesmagazzino-6-")}}) {
+        EXPECT_TRUE(message.contains(QStringLiteral("crontab -l | grep -v ' # ") + unit))
+            << message.toStdString();
+    }
+    EXPECT_EQ(value("SELECT group_concat(Id) FROM Scheduler"), "7");
 }
 
 TEST_F(TreeCommandsTest, AnECommerceSyncIsAskedAboutOnTwoLines) {

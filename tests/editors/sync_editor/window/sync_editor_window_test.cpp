@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTimer>
@@ -21,14 +22,19 @@
 #include "corvane/editors/sync_reset_command.h"
 #include "corvane/model/gruppi.h"
 #include "corvane/model/lookups_model.h"
+#include "corvane/scheduler/job_lines.h"
+#include "corvane/scheduler/schedule_table.h"
 #include "corvane/shared/config_queries.h"
 #include "corvane/shared/translation.h"
 #include "corvane/shell/main_window.h"
 #include "corvane/shell/shell_globals.h"
 #include "corvane/shell/tree_window.h"
 #include "corvane/web/remote_sql.h"
+#include "platform/settings/settings.h"
 #include "tests/odbc/odbc_sources.h"
+#include "tests/scheduler/scoped_task_teller.h"
 #include "tests/shell/runs/site_run_fixture.h"
+#include "tests/support/scratch.h"
 #include "tests/support/screens.h"
 
 namespace {
@@ -271,6 +277,34 @@ TEST_F(SyncEditorWindow, DeleteKeepsTheWebTableAndNoLeavesTheSync) {
     EXPECT_TRUE(webTableExists(web));
 }
 
+// Deleting a sync with a scheduled task from its editor says so first and then gives the
+// lines that take the task's lines out of cron and systemd.
+TEST_F(SyncEditorWindow, DeletingASyncWithATaskGivesItsRemovalLines) {
+    const ScopedTaskTeller teller;
+    ASSERT_TRUE(gcnnLocale->Execute(
+        QStringLiteral("INSERT INTO Scheduler (Id, Sync, SWay, SType, STime, NextTime, NextDate) "
+                       "VALUES (8, 'Articoli', 's', 'daily', 2.3, 2.3, '2026-03-06')")));
+    const auto task = schedule_table::readTask(*gcnnLocale, 8);
+    ASSERT_TRUE(task);
+    {
+        frmSpecifica editor;
+        openExisting(editor, QStringLiteral("Articoli"));
+        answer_ = true;
+        click(editor, "cmdElimina");
+    }
+    ASSERT_EQ(questions_.size(), 1);
+    EXPECT_TRUE(questions_[0].endsWith(
+        QStringLiteral("\r\n\r\nVengono cancellate anche le attività pianificate delle sync: 1.")))
+        << questions_[0].toStdString();
+    ASSERT_EQ(ui_.messages.size(), 1);
+    EXPECT_TRUE(ui_.messages[0].split(u'\n').contains(QStringLiteral("crontab -l | grep -v ' # ") +
+                                                      SystemdUnitName(*task) +
+                                                      QStringLiteral("$' | crontab -")))
+        << ui_.messages[0].toStdString();
+    EXPECT_EQ(row(QStringLiteral("Articoli"), QStringLiteral("COD_Fonte")),
+              QStringLiteral("<none>"));
+}
+
 // The reset command resets the sync's own web table, or its parent's when it has one, on
 // the sync's web database (the engine's reset stands in here).
 TEST_F(SyncEditorWindow, ResetStartsTheSyncOrItsParentAgain) {
@@ -315,6 +349,32 @@ TEST_F(SyncEditorWindow, VerifyingAnExistingSyncAsksBeforeItRebuildsTheTables) {
     EXPECT_EQ(questions_.size(), 2);
     EXPECT_TRUE(keyOfLocalCopy().isEmpty());
     EXPECT_EQ(control<QLineEdit>(editor, "txtNumeroRecord")->text(), QStringLiteral("20"));
+}
+
+// The web's changes not yet written back go with the web table: the question says how many.
+TEST_F(SyncEditorWindow, TheRebuildQuestionSaysHowManyWebChangesAreLost) {
+    frmSpecifica editor;
+    openExisting(editor, QStringLiteral("Articoli"));
+    QString err;
+    ASSERT_TRUE(Remote_DoSqlCmd(QStringLiteral("CREATE TABLE IF NOT EXISTS `Articoli` (Codice "
+                                               "varchar(10), SyncStatus char(1))"),
+                                err, -1, -1, false, true, 1))
+        << err.toStdString();
+    ASSERT_TRUE(
+        Remote_DoSqlCmd(QStringLiteral("DELETE FROM `Articoli`"), err, -1, -1, false, true, 1))
+        << err.toStdString();
+    ASSERT_TRUE(Remote_DoSqlCmd(QStringLiteral("INSERT INTO `Articoli` (Codice, SyncStatus) "
+                                               "VALUES ('A1', 'S'), ('A2', 'U'), ('A3', 'A'), "
+                                               "('A4', 'D'), ('A5', 'S')"),
+                                err, -1, -1, false, true, 1))
+        << err.toStdString();
+    answer_ = false;
+    click(editor, "cmdVerifica");
+    ASSERT_EQ(questions_.size(), 1);
+    EXPECT_TRUE(questions_[0].endsWith(
+        QStringLiteral("sicuro di volere questa cosa?\r\nCon la tabella web si perdono le "
+                       "modifiche fatte sul web e non ancora scritte nella fonte dati: 3.")))
+        << questions_[0].toStdString();
 }
 
 TEST_F(SyncEditorWindow, CheckingAQueryNeverChangesTheSource) {
