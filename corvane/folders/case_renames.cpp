@@ -45,6 +45,11 @@ void RenameRows(const QString& table, const QString& oldName, const QString& new
               binds + QVariantList{oldPrefix.size(), oldPrefix});
 }
 
+std::vector<LocalRename>& LocalRenamesOfThisRun() {
+    static std::vector<LocalRename> renames;
+    return renames;
+}
+
 void RenameLocalItems(const QString& path, const std::vector<WebRename>& renames) {
     for (const WebRename& rename : renames) {
         const QString parent = ParentOf(rename.webName);

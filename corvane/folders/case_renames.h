@@ -49,6 +49,17 @@ struct WebRename {
     int dtype = 0;
 };
 
+// A rename in letter case this run's local scan found (web form): the item's name before and
+// after; the levels above it already carry their own renames.
+struct LocalRename {
+    QString oldName;
+    QString newName;
+};
+
+// This run's local renames, parents before what they hold. The run clears the list when it
+// starts and the local scan fills it; only the web scan of the same run reads it.
+std::vector<LocalRename>& LocalRenamesOfThisRun();
+
 // Renames the local items of `renames` under the folder sync's local folder `path`, in their
 // order (a folder before what lies below it). One that cannot be renamed is named in the log;
 // the next local scan then finds it under its old name. One that is now of the other kind here

@@ -162,6 +162,7 @@ void recordLocalRename(const QString& cartellaName, StoredItem& old, const Liste
                QLatin1Char('\\'), QStringLiteral("I"), QStringLiteral("U"));
     RenameRows(QStringLiteral("web_") + cartellaName, ToWebName(old.fname), ToWebName(item.fname),
                item.dtype, QLatin1Char('/'), QStringLiteral("R"));
+    LocalRenamesOfThisRun().push_back(LocalRename{ToWebName(old.fname), ToWebName(item.fname)});
     RenameHeldRows(stored, old, item.fname, item.dtype, QLatin1Char('\\'));
 }
 

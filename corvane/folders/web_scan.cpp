@@ -345,6 +345,76 @@ void takeInItemsAddedUnderOldNames(const Cartella& cartella, const std::vector<W
     }
 }
 
+// Whether `name` lies at or below an item this run's local scan renamed, and whether it is such
+// an item itself.
+struct BelowLocalRename {
+    bool below = false;
+    bool itself = false;
+};
+
+BelowLocalRename belowLocalRename(const QString& name) {
+    BelowLocalRename found;
+    for (const LocalRename& rename : LocalRenamesOfThisRun()) {
+        if (name.compare(rename.newName, Qt::CaseInsensitive) == 0) {
+            found.below = found.itself = true;
+        } else if (name.startsWith(rename.newName + QLatin1Char('/'), Qt::CaseInsensitive)) {
+            found.below = true;
+        }
+    }
+    return found;
+}
+
+// The web renamed in letter case an item below one renamed here in this run (sub/deep to
+// sub/DEEP while sub became Sub here): the listing holds it under the web's old folder with the
+// web's new spelling of its own level. Both renames stand: it takes that spelling below the
+// local item's new name, on the disk and in the rows of both sides, before its copy goes up.
+// An item renamed on both sides keeps the local spelling; one renamed here in an earlier run,
+// whose old name is no longer known, keeps its name.
+void carryWebRenamesBelowLocalOnes(const Cartella& cartella,
+                                   const QHash<QString, const WebItem*>& listedOld,
+                                   QHash<QString, QString>& renamed,
+                                   std::vector<StoredWebItem>& stored) {
+    if (LocalRenamesOfThisRun().empty()) {
+        return;
+    }
+    std::vector<const WebItem*> copies(listedOld.begin(), listedOld.end());
+    // Parents first: what lies below a folder takes the folder's new spelling before its own.
+    std::sort(copies.begin(), copies.end(), [](const WebItem* a, const WebItem* b) {
+        return a->fname.size() != b->fname.size() ? a->fname.size() < b->fname.size()
+                                                  : a->fname < b->fname;
+    });
+    for (const WebItem* copy : copies) {
+        const QString key = kindKey(copy->fname, copy->dtype);
+        const QString name = renamed.value(key);
+        const qsizetype slash = name.lastIndexOf(QLatin1Char('/'));
+        const QString level = name.mid(slash + 1);
+        const QString webLevel = copy->fname.mid(copy->fname.lastIndexOf(QLatin1Char('/')) + 1);
+        const BelowLocalRename local = belowLocalRename(name);
+        if (slash < 0 || webLevel == level || !local.below || local.itself) {
+            continue;
+        }
+        const QString newName = name.left(slash + 1) + webLevel;
+        RenameLocalItems(cartella.Path, {WebRename{name, newName, copy->dtype}});
+        RenameRows(QStringLiteral("dir_") + cartella.Name, ToLocalName(name), ToLocalName(newName),
+                   copy->dtype, QLatin1Char('\\'));
+        RenameRows(QStringLiteral("web_") + cartella.Name, name, newName, copy->dtype,
+                   QLatin1Char('/'));
+        for (StoredWebItem& old : stored) {
+            if (old.fname == name && old.dtype == copy->dtype) {
+                RenameHeldRows(stored, old, newName, old.dtype, QLatin1Char('/'));
+                break;
+            }
+        }
+        for (QString& held : renamed) {
+            if (held == name) {
+                held = newName;
+            } else if (copy->dtype == 1 && held.startsWith(name + QLatin1Char('/'))) {
+                held = newName + held.mid(name.size());
+            }
+        }
+    }
+}
+
 // What a rename in letter case made on the local side left on the web under the old name is
 // the kernel's to remove once the new name is up: no item of the web's. Where the web holds the
 // item under the new name alone (renamed there too, or a run stopped after removing the old
@@ -375,6 +445,7 @@ void LeaveOutCopiesRenamedAway(const Cartella& cartella, std::vector<WebItem>& i
             listedOld.insert(key, &item);
         }
     }
+    carryWebRenamesBelowLocalOnes(cartella, listedOld, renamed, stored);
     for (StoredWebItem& old : stored) {
         const QString key = kindKey(old.fname, old.dtype);
         const WebItem* oldCopy = listedOld.value(key);

@@ -365,8 +365,9 @@ TEST_F(OddItemsTest, EveryCaseTwinThatDoesNotCrossIsNamedAndNothingIsRemovedForI
 // old name and keeps nothing out; later edits inside it cross both ways. A web edit made under
 // the old name meanwhile meets the local side by the conflict rule: it arrives under the new
 // name unless a local edit of the file wins, and an edit that gives way is named. So does a web
-// deletion there, as for a file not renamed; and what the web added under the old name arrives
-// under the new one, to be lost by neither side.
+// deletion there, as for a file not renamed; what the web added under the old name arrives
+// under the new one, to be lost by neither side; and a folder inside that the web renamed in
+// letter case meanwhile keeps the web's new spelling under the local new name.
 TEST_F(OddItemsTest, ARenameInLetterCaseAloneIsCarriedToTheOtherSide) {
     struct Case {
         const char* what;
@@ -380,6 +381,7 @@ TEST_F(OddItemsTest, ARenameInLetterCaseAloneIsCarriedToTheOtherSide) {
         bool webDeletesInside = false;  // the web deletes sub/a.txt before the run
         bool localAddsInside = false;   // here a new Sub/nuovo.txt before the run
         bool webDeletesFolder = false;  // the web deletes sub whole before the run
+        bool webRenamesInside = false;  // the web renames sub/deep to sub/DEEP before the run
     };
     const Case cases[] = {
         {"local folder", false, true, false},
@@ -414,6 +416,8 @@ TEST_F(OddItemsTest, ARenameInLetterCaseAloneIsCarriedToTheOtherSide) {
          false, false, false, true},
         {"local folder, deleted whole on the web, local wins", false, true, false, false, true,
          false, false, false, true},
+        {"local folder, a folder inside renamed in letter case on the web", false, true, false,
+         false, false, false, false, false, false, true},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -463,6 +467,15 @@ TEST_F(OddItemsTest, ARenameInLetterCaseAloneIsCarriedToTheOtherSide) {
                 }
             }
         }
+        // Both renames stand.
+        const QString deep = c.webRenamesInside ? "Sub/DEEP" : "Sub/deep";
+        if (c.webRenamesInside) {
+            ASSERT_TRUE(QDir().rename(webPath("sub/deep"), webPath("sub/DEEP")));
+            expected.remove("Sub/deep/");
+            expected.remove("Sub/deep/b.txt");
+            expected.insert("Sub/DEEP/", "");
+            expected.insert("Sub/DEEP/b.txt", "b");
+        }
         if (c.webDeletesInside) {
             ASSERT_TRUE(QFile::remove(webPath("sub/a.txt")));
             // As for a file not renamed: the deletion meets a local edit alone in the rule.
@@ -495,7 +508,7 @@ TEST_F(OddItemsTest, ARenameInLetterCaseAloneIsCarriedToTheOtherSide) {
         EXPECT_EQ(webItems(web_), expected) << log();
 
         // Later edits inside the renamed item cross, from either side.
-        const QString localEdit = c.folder ? "Sub/deep/b.txt" : "File.txt";
+        const QString localEdit = c.folder ? deep + "/b.txt" : "File.txt";
         const QString webEdit = c.folder ? "Sub/a.txt" : "resta.txt";
         writeBytes(local_ + u'/' + localEdit, "dopo, locale", 200);
         writeBytes(webPath(webEdit), "dopo, web", 240);
@@ -504,7 +517,7 @@ TEST_F(OddItemsTest, ARenameInLetterCaseAloneIsCarriedToTheOtherSide) {
         if (c.folder) {
             // Made again where the web deleted the folder.
             expected.insert("Sub/", "");
-            expected.insert("Sub/deep/", "");
+            expected.insert(deep + u'/', "");
         }
         for (int round = 1; round <= 2; ++round) {
             SCOPED_TRACE(round);
