@@ -45,6 +45,11 @@ void RenameRows(const QString& table, const QString& oldName, const QString& new
               binds + QVariantList{oldPrefix.size(), oldPrefix});
 }
 
+std::vector<LocalRename>& LocalRenamesOfThisRun() {
+    static std::vector<LocalRename> renames;
+    return renames;
+}
+
 void RenameLocalItems(const QString& path, const std::vector<WebRename>& renames) {
     for (const WebRename& rename : renames) {
         const QString parent = ParentOf(rename.webName);
@@ -60,7 +65,8 @@ void RenameLocalItems(const QString& path, const std::vector<WebRename>& renames
         const QByteArray toBytes = QFile::encodeName(to);
         struct stat source {};
         struct stat target {};
-        if (::lstat(fromBytes.constData(), &source) != 0) {
+        if (::lstat(fromBytes.constData(), &source) != 0 ||
+            S_ISDIR(source.st_mode) != (rename.dtype == 1)) {
             continue;  // gone here meanwhile: the local scan finds it deleted
         }
         // Another item under the new name (a file system that ignores letter case shows the
@@ -227,7 +233,9 @@ bool SettleLocalRenames(const QString& cartellaName, const QString& webFolder) {
     } catch (const CorvaneError&) {
         settled = false;
     }
-    const std::vector<WebItem> items = settled ? ReadWebItems(listing) : std::vector<WebItem>{};
+    const std::vector<WebItem> items =
+        settled ? ReadWebItems(listing, nullptr, RecordedWebNames(cartellaName))
+                : std::vector<WebItem>{};
     const auto isOldCopy = [&](const WebItem& item) {
         const auto found = renamed.constFind(item.fname.toLower() + QLatin1Char('|') +
                                              QString::number(item.dtype));

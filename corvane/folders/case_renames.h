@@ -41,15 +41,30 @@ void RenameHeldRows(Rows& rows, Row& renamed, const QString& newName, int dtype,
     renamed.fname = newName;
 }
 
-// An item renamed on the web: the name the local item had (web form) and the one it takes.
+// An item renamed on the web: the name the local item had (web form), the one it takes, and
+// its kind.
 struct WebRename {
     QString localName;
     QString webName;
+    int dtype = 0;
 };
+
+// A rename in letter case this run's local scan found (web form): the item's name before and
+// after; the levels above it already carry their own renames.
+struct LocalRename {
+    QString oldName;
+    QString newName;
+};
+
+// This run's local renames, parents before what they hold. The run clears the list when it
+// starts and the local scan fills it; only the web scan of the same run reads it.
+std::vector<LocalRename>& LocalRenamesOfThisRun();
 
 // Renames the local items of `renames` under the folder sync's local folder `path`, in their
 // order (a folder before what lies below it). One that cannot be renamed is named in the log;
-// the next local scan then finds it under its old name.
+// the next local scan then finds it under its old name. One that is now of the other kind here
+// (a folder the user replaced by a file of its name) is no longer the renamed item and keeps
+// its name: the local scan has found the item deleted.
 void RenameLocalItems(const QString& path, const std::vector<WebRename>& renames);
 
 // The web changed the copy it holds under the old name `oldName` of the file `newName`, renamed

@@ -6,6 +6,7 @@
 #include <QCursor>
 
 #include "corvane/folders/cartelli.h"
+#include "corvane/folders/case_renames.h"
 #include "corvane/folders/folder_names.h"
 #include "corvane/folders/local_store.h"
 #include "corvane/shared/errors.h"
@@ -102,6 +103,7 @@ bool DirSyncMain(Cartella& cartella, int syncType) {
     mlngNamesKeptLocal = 0;
     mlngNamesKeptOnWeb = 0;
     mlngEditsDiscarded = 0;
+    LocalRenamesOfThisRun().clear();
     {
         WaitCursor hourglass;
         ShowWait();

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QHash>
 #include <QStringList>
+#include <algorithm>
 
 #include "corvane/shared/translation.h"
 
@@ -109,6 +110,22 @@ bool IsSafeRelativeName(const QString& webName) {
         }
     }
     return true;
+}
+
+namespace {
+bool isUnlistable(QChar c) {
+    return c.unicode() < 0x20 && c != u'\t' && c != u'\n' && c != u'\r';
+}
+}  // namespace
+
+bool HoldsUnlistableCharacter(const QString& name) {
+    return std::any_of(name.begin(), name.end(), isUnlistable);
+}
+
+QString ShownName(const QString& name) {
+    QString shown = name;
+    std::replace_if(shown.begin(), shown.end(), isUnlistable, QLatin1Char('?'));
+    return shown;
 }
 
 bool IsPlainTableSuffix(const QString& name) {

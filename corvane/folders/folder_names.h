@@ -56,6 +56,13 @@ QString ParentOf(const QString& webName);
 // joined to the local folder; any other name could write or delete outside it.
 bool IsSafeRelativeName(const QString& webName);
 
+// True for a name holding a control character other than TAB, LF and CR: the local side keeps
+// such names to itself, and the web's stay there.
+bool HoldsUnlistableCharacter(const QString& name);
+
+// `name` as a log line shows it: each such control character written "?".
+QString ShownName(const QString& name);
+
 // True for a name that can stand unbracketed in the work tables' names: letters, digits
 // and "_" only.
 bool IsPlainTableSuffix(const QString& name);

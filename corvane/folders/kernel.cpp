@@ -824,7 +824,7 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
             if (!Remote_Dir(cartella.WEBFolder, listing, error)) {
                 throw CorvaneError(QStringLiteral("Supporto: DirSync_WEBToLocal_2"), error);
             }
-            for (const WebItem& item : ReadWebItems(listing)) {
+            for (const WebItem& item : ReadWebItems(listing, nullptr, RecordedWebNames(name))) {
                 listedTimes.insert(
                     item.fname.toLower() + QLatin1Char('|') + QString::number(item.dtype),
                     item.lastModif);

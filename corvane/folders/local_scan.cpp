@@ -86,14 +86,6 @@ void keepLocal(const char* key, const QString& italian, const QString& path) {
     keepLocal(DirSyncText(key, italian).arg(path));
 }
 
-// True for a name holding a control character that the site's listing cannot give back: an
-// XML document holds none but TAB, LF and CR (which the listing writes as references).
-bool holdsUnlistableCharacter(const QString& name) {
-    return std::any_of(name.begin(), name.end(), [](QChar c) {
-        return c.unicode() < 0x20 && c != u'\t' && c != u'\n' && c != u'\r';
-    });
-}
-
 // Whether the name of `info` can be carried to the site; when it cannot, the item is named and
 // counted.
 bool isCarriable(const QFileInfo& info) {
@@ -115,7 +107,7 @@ bool isCarriable(const QFileInfo& info) {
                   info.filePath());
         return false;
     }
-    if (holdsUnlistableCharacter(name)) {
+    if (HoldsUnlistableCharacter(name)) {
         keepLocal("strnomecontrollo",
                   QStringLiteral("Esplorazione %1 - saltato: il nome contiene un carattere di "
                                  "controllo che il WEB non può elencare."),
@@ -170,6 +162,7 @@ void recordLocalRename(const QString& cartellaName, StoredItem& old, const Liste
                QLatin1Char('\\'), QStringLiteral("I"), QStringLiteral("U"));
     RenameRows(QStringLiteral("web_") + cartellaName, ToWebName(old.fname), ToWebName(item.fname),
                item.dtype, QLatin1Char('/'), QStringLiteral("R"));
+    LocalRenamesOfThisRun().push_back(LocalRename{ToWebName(old.fname), ToWebName(item.fname)});
     RenameHeldRows(stored, old, item.fname, item.dtype, QLatin1Char('\\'));
 }
 

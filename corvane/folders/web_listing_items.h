@@ -6,6 +6,8 @@
 #include <optional>
 #include <vector>
 
+#include "corvane/folders/listed_names.h"
+
 class WebListing;
 
 // The entries of a web folder's listing as the folder sync reads them.
@@ -19,20 +21,26 @@ struct WebItem {
     // A file's size, when the site lists it: two versions put in place within one second
     // still differ by it.
     std::optional<qint64> size;
+    // Set for an entry the web holds twice, in UTF-8 and in the code page, under names that
+    // read alike (ListedName): the text both read as.
+    QString twinReading;
 };
 
 // The listing's entries, names decoded, in listing order. Entries whose names would reach
 // outside the folder (IsSafeRelativeName) are left out; given `unsafe`, they are added to it.
-std::vector<WebItem> ReadWebItems(const WebListing& listing,
-                                  std::vector<WebItem>* unsafe = nullptr);
+// Given `known`, a name the site also gives by its stored bytes is read from them
+// (ListedNameReader); otherwise the listing's text is taken.
+std::vector<WebItem> ReadWebItems(const WebListing& listing, std::vector<WebItem>* unsafe = nullptr,
+                                  const KnownWebName& known = {});
 
 // Leaves out of `items` what the local side cannot take: a name that differs from another of
 // the same kind only in letter case (the one whose name `isStored` holds exactly stays, else
 // the first), a relative name longer than the 255 characters the local rows hold, a link, a
 // name with characters the code page of requests lacks (stored in UTF-8 by another program),
-// and the `unsafe` names ReadWebItems left out. Each is named in the log and counted in
-// mlngNamesKeptOnWeb; what lies below a folder left out goes with it. None of them can be
-// stored: the rows of either side are never taken for deleted because of them.
+// one the web holds twice (twinReading), one with a control character the local side keeps
+// to itself (HoldsUnlistableCharacter), and the `unsafe` names ReadWebItems left out. Each is named
+// in the log and counted in mlngNamesKeptOnWeb; what lies below a folder left out goes with it.
+// None of them can be stored: the rows of either side are never taken for deleted because of them.
 void LeaveOutWhatCannotCross(std::vector<WebItem>& items, const std::vector<WebItem>& unsafe,
                              const std::function<bool(const QString&, int)>& isStored);
 

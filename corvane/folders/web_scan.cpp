@@ -1,4 +1,5 @@
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QSet>
 #include <algorithm>
@@ -23,15 +24,24 @@
 
 namespace corvane::folders {
 
-std::vector<WebItem> ReadWebItems(const WebListing& listing, std::vector<WebItem>* unsafe) {
+std::vector<WebItem> ReadWebItems(const WebListing& listing, std::vector<WebItem>* unsafe,
+                                  const KnownWebName& known) {
     std::vector<WebItem> items;
     items.reserve(static_cast<size_t>(listing.rowCount()));
+    const std::optional<ListedNameReader> names =
+        known ? std::optional<ListedNameReader>(std::in_place, listing) : std::nullopt;
     for (int row = 0; row < listing.rowCount(); ++row) {
         WebItem item;
-        item.fname = listing.value(row, QStringLiteral("fname"))
-                         .value_or(QString())
-                         .replace(QStringLiteral("&amp;"), QStringLiteral("&"));
         item.dtype = listing.value(row, QStringLiteral("dtype")).value_or(QString()).toInt();
+        if (std::optional<ListedName> read =
+                names ? names->read(row, item.dtype, known) : std::nullopt) {
+            item.fname = std::move(read->fname);
+            item.twinReading = std::move(read->twinReading);
+        } else {
+            item.fname = listing.value(row, QStringLiteral("fname"))
+                             .value_or(QString())
+                             .replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+        }
         item.lastModif =
             listing.value(row, QStringLiteral("last_modif")).value_or(QString()).toLongLong();
         const std::optional<QString> size = listing.value(row, QStringLiteral("size"));
@@ -73,8 +83,10 @@ void LeaveOutWhatCannotCross(std::vector<WebItem>& items, const std::vector<WebI
     // The names left out so far: what lies below one has the same fault, or no folder to go
     // into, and is left out with it without a line of its own.
     QStringList leftOut;
-    const auto keepOnWeb = [&](const char* key, const QString& italian, const WebItem& item) {
-        WriteLog(DirSyncText(key, italian).arg(item.fname));
+    // `shown`, where given, is what the log names the item by.
+    const auto keepOnWeb = [&](const char* key, const QString& italian, const WebItem& item,
+                               const QString& shown = QString()) {
+        WriteLog(DirSyncText(key, italian).arg(shown.isEmpty() ? item.fname : shown));
         ++mlngNamesKeptOnWeb;
         leftOut.append(item.fname);
     };
@@ -104,7 +116,14 @@ void LeaveOutWhatCannotCross(std::vector<WebItem>& items, const std::vector<WebI
         if (!leftOut.isEmpty() && isBelowAny(item.fname, leftOut)) {
             continue;
         }
-        if (item.dtype != 0 && item.dtype != 1) {
+        if (!item.twinReading.isEmpty()) {
+            // The other entry is the one a request by this text reaches.
+            keepOnWeb("strwebdoppio",
+                      QStringLiteral("Esplorazione WEB %1 - saltato: il WEB tiene questo nome due "
+                                     "volte, in UTF-8 e in Windows-1252; quello in UTF-8 resta "
+                                     "sul WEB."),
+                      item, item.twinReading);
+        } else if (item.dtype != 0 && item.dtype != 1) {
             // The site lists a link as one and never follows it: what it points to may lie
             // outside the store, or nowhere.
             keepOnWeb("strwebcollegamento",
@@ -119,6 +138,12 @@ void LeaveOutWhatCannotCross(std::vector<WebItem>& items, const std::vector<WebI
                                      "che le richieste al WEB non possono contenere (codifica "
                                      "Windows-1252)."),
                       item);
+        } else if (HoldsUnlistableCharacter(item.fname)) {
+            // The local side keeps such names to itself: neither side takes the other's.
+            keepOnWeb("strwebcontrollo",
+                      QStringLiteral("Esplorazione WEB %1 - saltato: il nome contiene un "
+                                     "carattere di controllo (qui \"?\")."),
+                      item, ShownName(item.fname));
         } else if (chosen.value(kindKey(item.fname, item.dtype)) != i) {
             keepOnWeb("strwebgemello",
                       QStringLiteral("Esplorazione WEB %1 - saltato: un altro elemento "
@@ -320,6 +345,76 @@ void takeInItemsAddedUnderOldNames(const Cartella& cartella, const std::vector<W
     }
 }
 
+// Whether `name` lies at or below an item this run's local scan renamed, and whether it is such
+// an item itself.
+struct BelowLocalRename {
+    bool below = false;
+    bool itself = false;
+};
+
+BelowLocalRename belowLocalRename(const QString& name) {
+    BelowLocalRename found;
+    for (const LocalRename& rename : LocalRenamesOfThisRun()) {
+        if (name.compare(rename.newName, Qt::CaseInsensitive) == 0) {
+            found.below = found.itself = true;
+        } else if (name.startsWith(rename.newName + QLatin1Char('/'), Qt::CaseInsensitive)) {
+            found.below = true;
+        }
+    }
+    return found;
+}
+
+// The web renamed in letter case an item below one renamed here in this run (sub/deep to
+// sub/DEEP while sub became Sub here): the listing holds it under the web's old folder with the
+// web's new spelling of its own level. Both renames stand: it takes that spelling below the
+// local item's new name, on the disk and in the rows of both sides, before its copy goes up.
+// An item renamed on both sides keeps the local spelling; one renamed here in an earlier run,
+// whose old name is no longer known, keeps its name.
+void carryWebRenamesBelowLocalOnes(const Cartella& cartella,
+                                   const QHash<QString, const WebItem*>& listedOld,
+                                   QHash<QString, QString>& renamed,
+                                   std::vector<StoredWebItem>& stored) {
+    if (LocalRenamesOfThisRun().empty()) {
+        return;
+    }
+    std::vector<const WebItem*> copies(listedOld.begin(), listedOld.end());
+    // Parents first: what lies below a folder takes the folder's new spelling before its own.
+    std::sort(copies.begin(), copies.end(), [](const WebItem* a, const WebItem* b) {
+        return a->fname.size() != b->fname.size() ? a->fname.size() < b->fname.size()
+                                                  : a->fname < b->fname;
+    });
+    for (const WebItem* copy : copies) {
+        const QString key = kindKey(copy->fname, copy->dtype);
+        const QString name = renamed.value(key);
+        const qsizetype slash = name.lastIndexOf(QLatin1Char('/'));
+        const QString level = name.mid(slash + 1);
+        const QString webLevel = copy->fname.mid(copy->fname.lastIndexOf(QLatin1Char('/')) + 1);
+        const BelowLocalRename local = belowLocalRename(name);
+        if (slash < 0 || webLevel == level || !local.below || local.itself) {
+            continue;
+        }
+        const QString newName = name.left(slash + 1) + webLevel;
+        RenameLocalItems(cartella.Path, {WebRename{name, newName, copy->dtype}});
+        RenameRows(QStringLiteral("dir_") + cartella.Name, ToLocalName(name), ToLocalName(newName),
+                   copy->dtype, QLatin1Char('\\'));
+        RenameRows(QStringLiteral("web_") + cartella.Name, name, newName, copy->dtype,
+                   QLatin1Char('/'));
+        for (StoredWebItem& old : stored) {
+            if (old.fname == name && old.dtype == copy->dtype) {
+                RenameHeldRows(stored, old, newName, old.dtype, QLatin1Char('/'));
+                break;
+            }
+        }
+        for (QString& held : renamed) {
+            if (held == name) {
+                held = newName;
+            } else if (copy->dtype == 1 && held.startsWith(name + QLatin1Char('/'))) {
+                held = newName + held.mid(name.size());
+            }
+        }
+    }
+}
+
 // What a rename in letter case made on the local side left on the web under the old name is
 // the kernel's to remove once the new name is up: no item of the web's. Where the web holds the
 // item under the new name alone (renamed there too, or a run stopped after removing the old
@@ -350,6 +445,7 @@ void LeaveOutCopiesRenamedAway(const Cartella& cartella, std::vector<WebItem>& i
             listedOld.insert(key, &item);
         }
     }
+    carryWebRenamesBelowLocalOnes(cartella, listedOld, renamed, stored);
     for (StoredWebItem& old : stored) {
         const QString key = kindKey(old.fname, old.dtype);
         const WebItem* oldCopy = listedOld.value(key);
@@ -410,7 +506,7 @@ void recordWebRename(const QString& cartellaName, StoredWebItem& old, const WebI
                                    {ToLocalName(old.fname), old.dtype});
     if (!local.isEmpty()) {
         const QString localName = local.first().at(0).toString();
-        renames.push_back(WebRename{ToWebName(localName), item.fname});
+        renames.push_back(WebRename{ToWebName(localName), item.fname, old.dtype});
         RenameRows(dirTable, localName, ToLocalName(item.fname), old.dtype, QLatin1Char('\\'));
     }
     RenameRows(QStringLiteral("web_") + cartellaName, old.fname, item.fname, old.dtype,
@@ -434,11 +530,6 @@ bool DirSync_WEBToLocal(Cartella& cartella) {
                                                                       "DirSync_WEBToLocal")),
                                error);
         }
-        std::vector<WebItem> unsafe;
-        std::vector<WebItem> items = ReadWebItems(listing, &unsafe);
-        DirSync_FilterExcluded(mstrCartellaName, items);
-        DirSync_FilterExcluded(mstrCartellaName, unsafe);
-
         // By name and kind: a file replaced by a folder of the same name is a deletion and a
         // new item, as on the local side.
         std::vector<StoredWebItem> stored;
@@ -458,6 +549,18 @@ bool DirSync_WEBToLocal(Cartella& cartella) {
                 row.at(3).toString() == QLatin1String("P"),
                 row.at(3).toString() == QLatin1String("R")});
         }
+        // A name this program sent, recorded or on the local disk, reads back as it was sent.
+        std::vector<WebItem> unsafe;
+        std::vector<WebItem> items =
+            ReadWebItems(listing, &unsafe, [&](const QString& fname, int dtype) {
+                if (storedByName.contains(kindKey(fname, dtype))) {
+                    return true;
+                }
+                const QFileInfo local(LocalPathOf(cartella.Path, fname));
+                return dtype == 0 ? local.isFile() : local.isDir();
+            });
+        DirSync_FilterExcluded(mstrCartellaName, items);
+        DirSync_FilterExcluded(mstrCartellaName, unsafe);
         LeaveOutCopiesRenamedAway(cartella, items, stored);
         LeaveOutWhatCannotCross(items, unsafe, [&](const QString& name, int dtype) {
             return storedNames.contains(name + QLatin1Char('|') + QString::number(dtype));

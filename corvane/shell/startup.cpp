@@ -110,12 +110,25 @@ void require(bool ok, const QString& text) {
     }
 }
 
-// The general closing texts of a failed run, which say that it failed but not why, and the
-// clean-up that follows a failure, which is not why.
+// The general closing texts of a failed run, which say that it failed but not why, the
+// clean-up that follows a failure, which is not why, and the counts of what a folder sync left
+// out, which the line gives after the reason.
 QStringList closingTexts() {
     QStringList texts{TranslateString(
         QStringLiteral("modsync"), QStringLiteral("vars"), QStringLiteral("strmsg4"),
         QStringLiteral("Errore nell procedura di sincronizzazione."))};
+    const auto folderText = [](const char* key, const char* italian) {
+        return TranslateString(QStringLiteral("moddirsync"), QStringLiteral("vars"),
+                               QString::fromLatin1(key), QString::fromUtf8(italian));
+    };
+    texts << folderText("strmsg3", "Errore nell procedura di sincronizzazione.")
+          << folderText("strnomilocali",
+                        "Nomi rimasti solo in locale: %1. Visualizzare il log per dettagli!")
+          << folderText("strnomiweb",
+                        "Nomi rimasti solo sul WEB: %1. Visualizzare il log per dettagli!")
+          << folderText("strscartate",
+                        "Modifiche scartate dalla regola dei conflitti: %1. Visualizzare il log "
+                        "per dettagli!");
 #ifdef CORVANE_HAVE_ENGINE
     texts << RowCountsTemplate() << FailedExchangeDeleteTemplate();
 #endif

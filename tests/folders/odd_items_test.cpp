@@ -4,7 +4,11 @@
 #include <QDirIterator>
 #include <QSqlQuery>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "corvane/folders/dir_sync.h"
@@ -58,6 +62,35 @@ QMap<QString, QByteArray> webItems(const QString& folder) {
     return items;
 }
 
+// The file `name` of the web folder `folder` on the site's disk, by the bytes the site keeps
+// it under: a name holding bytes that are no UTF-8 is reached by them alone.
+std::filesystem::path storedPath(const QString& folder, const QByteArray& name) {
+    return std::filesystem::path((QFile::encodeName(webStore(folder)) + '/' + name).toStdString());
+}
+
+QByteArray readStored(const QString& folder, const QByteArray& name) {
+    std::ifstream in(storedPath(folder, name), std::ios::binary);
+    if (!in) {
+        return "<missing>";
+    }
+    return QByteArray::fromStdString(
+        std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+}
+
+// Writes a web file as another program would, by its bytes; `secondsAhead` moves its time.
+void writeStored(const QString& folder, const QByteArray& name, const QByteArray& content,
+                 int secondsAhead = 0) {
+    const std::filesystem::path path = storedPath(folder, name);
+    std::filesystem::create_directories(path.parent_path());
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        ASSERT_TRUE(out) << path;
+        out.write(content.constData(), content.size());
+    }
+    std::filesystem::last_write_time(
+        path, std::filesystem::file_time_type::clock::now() + std::chrono::seconds(secondsAhead));
+}
+
 class OddItemsTest : public FoldersTest {
   protected:
     // A folder sync of a fresh local folder and a fresh web folder, both named `name`.
@@ -86,8 +119,8 @@ class OddItemsTest : public FoldersTest {
 };
 
 // TAB, LF and CR cross in file and folder names, whole, and stay there run after run, as do
-// names holding "&" or "&amp;" from either side; a name the listing cannot give back as it is
-// (another control character) stays local, named and counted.
+// names holding "&" or "&amp;" from either side; a name holding another control character stays
+// on its side, local or web, named and counted, and the rest crosses.
 TEST_F(OddItemsTest, ControlCharactersInNamesCrossWholeOrStayLocalNamed) {
     struct Case {
         const char* what;
@@ -111,11 +144,19 @@ TEST_F(OddItemsTest, ControlCharactersInNamesCrossWholeOrStayLocalNamed) {
     writeBytes(webPath(QStringLiteral("dal web.txt")), "web");
     writeBytes(webPath(QStringLiteral("web&amp;b")), "web &amp;");
     writeBytes(webPath(QStringLiteral("web&b")), "web &");
+    // Made by another program.
+    writeStored(web_, "ctl\x01web.txt", "web di controllo");
     for (int round = 1; round <= 3; ++round) {
         SCOPED_TRACE(round);
         EXPECT_TRUE(run(cartella)) << log();
         EXPECT_EQ(CurrentRunTally().namesKeptLocal, 1) << log();
-        const QMap<QString, QByteArray> web = webItems(web_);
+        EXPECT_EQ(CurrentRunTally().namesKeptOnWeb, 1) << log();
+        EXPECT_TRUE(session.shellUi.log.contains("Esplorazione WEB ctl?web.txt - saltato"))
+            << log();
+        EXPECT_EQ(readStored(web_, "ctl\x01web.txt"), "web di controllo");
+        QMap<QString, QByteArray> web = webItems(web_);
+        // Listed by its text, where the character is "?".
+        web.remove(QStringLiteral("ctl?web.txt"));
         for (const Case& c : cases) {
             SCOPED_TRACE(c.what);
             EXPECT_EQ(readBytes(local_ + u'/' + c.name), QByteArray("contenuto di ") + c.what);
@@ -143,7 +184,8 @@ TEST_F(OddItemsTest, AnItemReplacedByOneOfTheOtherKindSettlesInOneRun) {
         const char* what;
         bool onTheWeb;
         bool fileBecomesFolder;
-        bool otherSideChanges;  // and wins
+        bool otherSideChanges;          // and wins
+        bool webRenamesInCase = false;  // the web renames k3 to K3 before the run
     };
     const Case cases[] = {
         {"local file to folder", false, true, false},
@@ -152,6 +194,8 @@ TEST_F(OddItemsTest, AnItemReplacedByOneOfTheOtherKindSettlesInOneRun) {
         {"web folder to file", true, false, false},
         {"web file to folder, the file edited locally", true, true, true},
         {"local folder to file, a file added in it on the web", false, false, true},
+        {"local folder to file, the web renaming the folder in letter case", false, false, false,
+         true},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -178,6 +222,10 @@ TEST_F(OddItemsTest, AnItemReplacedByOneOfTheOtherKindSettlesInOneRun) {
         }
         if (c.otherSideChanges) {
             writeBytes(other + (c.fileBecomesFolder ? "/k3" : "/k3/aggiunto.txt"), "cambiato", 120);
+        }
+        if (c.webRenamesInCase) {
+            // A rename is no edit: the local side's swap stands.
+            ASSERT_TRUE(QDir().rename(webPath("k3"), webPath("K3")));
         }
         const bool winnerIsLocal = c.onTheWeb == c.otherSideChanges;
         QMap<QString, QByteArray> expected = winnerIsLocal ? localItems(local_) : webItems(web_);
@@ -317,8 +365,9 @@ TEST_F(OddItemsTest, EveryCaseTwinThatDoesNotCrossIsNamedAndNothingIsRemovedForI
 // old name and keeps nothing out; later edits inside it cross both ways. A web edit made under
 // the old name meanwhile meets the local side by the conflict rule: it arrives under the new
 // name unless a local edit of the file wins, and an edit that gives way is named. So does a web
-// deletion there, as for a file not renamed; and what the web added under the old name arrives
-// under the new one, to be lost by neither side.
+// deletion there, as for a file not renamed; what the web added under the old name arrives
+// under the new one, to be lost by neither side; and a folder inside that the web renamed in
+// letter case meanwhile keeps the web's new spelling under the local new name.
 TEST_F(OddItemsTest, ARenameInLetterCaseAloneIsCarriedToTheOtherSide) {
     struct Case {
         const char* what;
@@ -332,6 +381,7 @@ TEST_F(OddItemsTest, ARenameInLetterCaseAloneIsCarriedToTheOtherSide) {
         bool webDeletesInside = false;  // the web deletes sub/a.txt before the run
         bool localAddsInside = false;   // here a new Sub/nuovo.txt before the run
         bool webDeletesFolder = false;  // the web deletes sub whole before the run
+        bool webRenamesInside = false;  // the web renames sub/deep to sub/DEEP before the run
     };
     const Case cases[] = {
         {"local folder", false, true, false},
@@ -366,6 +416,8 @@ TEST_F(OddItemsTest, ARenameInLetterCaseAloneIsCarriedToTheOtherSide) {
          false, false, false, true},
         {"local folder, deleted whole on the web, local wins", false, true, false, false, true,
          false, false, false, true},
+        {"local folder, a folder inside renamed in letter case on the web", false, true, false,
+         false, false, false, false, false, false, true},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -415,6 +467,15 @@ TEST_F(OddItemsTest, ARenameInLetterCaseAloneIsCarriedToTheOtherSide) {
                 }
             }
         }
+        // Both renames stand.
+        const QString deep = c.webRenamesInside ? "Sub/DEEP" : "Sub/deep";
+        if (c.webRenamesInside) {
+            ASSERT_TRUE(QDir().rename(webPath("sub/deep"), webPath("sub/DEEP")));
+            expected.remove("Sub/deep/");
+            expected.remove("Sub/deep/b.txt");
+            expected.insert("Sub/DEEP/", "");
+            expected.insert("Sub/DEEP/b.txt", "b");
+        }
         if (c.webDeletesInside) {
             ASSERT_TRUE(QFile::remove(webPath("sub/a.txt")));
             // As for a file not renamed: the deletion meets a local edit alone in the rule.
@@ -447,7 +508,7 @@ TEST_F(OddItemsTest, ARenameInLetterCaseAloneIsCarriedToTheOtherSide) {
         EXPECT_EQ(webItems(web_), expected) << log();
 
         // Later edits inside the renamed item cross, from either side.
-        const QString localEdit = c.folder ? "Sub/deep/b.txt" : "File.txt";
+        const QString localEdit = c.folder ? deep + "/b.txt" : "File.txt";
         const QString webEdit = c.folder ? "Sub/a.txt" : "resta.txt";
         writeBytes(local_ + u'/' + localEdit, "dopo, locale", 200);
         writeBytes(webPath(webEdit), "dopo, web", 240);
@@ -456,7 +517,7 @@ TEST_F(OddItemsTest, ARenameInLetterCaseAloneIsCarriedToTheOtherSide) {
         if (c.folder) {
             // Made again where the web deleted the folder.
             expected.insert("Sub/", "");
-            expected.insert("Sub/deep/", "");
+            expected.insert(deep + u'/', "");
         }
         for (int round = 1; round <= 2; ++round) {
             SCOPED_TRACE(round);
@@ -523,7 +584,8 @@ TEST_F(OddItemsTest, AnItemASideCannotTakeIsLeftOutNamedAndTheRestCrosses) {
 }
 
 // Names another program stored in the web store in UTF-8 arrive as they read there, and a local
-// edit goes back into the same web file; one with characters the requests' code page lacks, and
+// edit goes back into the same web file; one with characters the requests' code page lacks, one
+// the web holds twice (in UTF-8 and in the code page, read alike: the code page's arrives), and
 // a link, stay on the web, named and counted.
 TEST_F(OddItemsTest, WebNamesStoredInUtf8ArriveAsTheyReadOrStayOnTheWebNamed) {
     Cartella* cartella = newSync(QStringLiteral("Utf8"));
@@ -536,27 +598,114 @@ TEST_F(OddItemsTest, WebNamesStoredInUtf8ArriveAsTheyReadOrStayOnTheWebNamed) {
     writeBytes(webPath(QString::fromUtf8("Ω-greek.txt")), "greco");
     writeBytes(webPath("vero.txt"), "vero");
     ASSERT_TRUE(QFile::link(webPath("vero.txt"), webPath("collegamento")));
+    writeStored(web_, "x\xE9.txt", "codice");
+    writeStored(web_, "x\xC3\xA9.txt", "utf-8");
     for (int round = 1; round <= 2; ++round) {
         SCOPED_TRACE(round);
         EXPECT_TRUE(run(cartella)) << log();
-        EXPECT_EQ(CurrentRunTally().namesKeptOnWeb, 2) << log();
+        EXPECT_EQ(CurrentRunTally().namesKeptOnWeb, 3) << log();
         EXPECT_TRUE(session.shellUi.log.contains(QString::fromUtf8("Ω-greek.txt - saltato")))
             << log();
         EXPECT_TRUE(session.shellUi.log.contains("collegamento - saltato")) << log();
-        EXPECT_EQ(localItems(local_).keys(),
-                  (QStringList{QString::fromUtf8("café.txt"), QString::fromUtf8("città/"),
-                               QString::fromUtf8("città/dentro è.txt"),
-                               QString::fromUtf8("eur€.txt"), "vero.txt"}));
+        EXPECT_TRUE(session.shellUi.log.contains(
+            QString::fromUtf8("xé.txt - saltato: il WEB tiene questo nome due volte")))
+            << log();
+        EXPECT_EQ(
+            localItems(local_).keys(),
+            (QStringList{QString::fromUtf8("café.txt"), QString::fromUtf8("città/"),
+                         QString::fromUtf8("città/dentro è.txt"), QString::fromUtf8("eur€.txt"),
+                         "vero.txt", QString::fromUtf8("xé.txt")}));
         for (const QString& name : arriving) {
             EXPECT_EQ(readBytes(local_ + u'/' + name), name.toUtf8());
         }
+        EXPECT_EQ(readBytes(local_ + QString::fromUtf8("/xé.txt")), "codice");
+        EXPECT_EQ(readStored(web_, "x\xC3\xA9.txt"), "utf-8");
     }
     writeBytes(local_ + QString::fromUtf8("/café.txt"), "modificato", 120);
     EXPECT_TRUE(run(cartella)) << log();
     EXPECT_EQ(readBytes(webPath(QString::fromUtf8("café.txt"))), "modificato");
-    // No second web file under the name's code-page bytes.
-    EXPECT_EQ(QDir(webStore(web_)).entryList(QDir::Files).size(), 5)
-        << QDir(webStore(web_)).entryList(QDir::Files).join(u',').toStdString();
+    // No second web file under the name's code-page bytes: the five above and the two "xé.txt".
+    EXPECT_FALSE(std::filesystem::exists(storedPath(web_, "caf\xE9.txt")));
+    const std::filesystem::directory_iterator entries(storedPath(web_, "."));
+    EXPECT_EQ(std::count_if(begin(entries), end(entries),
+                            [](const auto& entry) { return !entry.is_directory(); }),
+              7);
+}
+
+// Names this program sends in the code page whose bytes happen to be UTF-8 too (an upper-case
+// accented letter followed by "–" or "—", or "Ã" followed by "©"): the site may read them
+// either way, and they come back as they were sent. Run after run nothing is left out, deleted or
+// made twice; an edit on either side reaches the same file, and only a real web deletion deletes
+// here.
+TEST_F(OddItemsTest, NamesSentInTheCodePageThatReadAsUtf8ComeBackAsTheyWereSent) {
+    struct Case {
+        const char* what;
+        QString name;  // file, relative
+        bool webDeletes = false;
+    };
+    const Case cases[] = {
+        {"a file, \"É\" and an en dash", QString::fromUtf8("PERCHÉ–bozza.txt")},
+        {"a file, \"È\" and an en dash, in capitals", QString::fromUtf8("CAFFÈ–BAR.txt")},
+        {"a folder so named, and its file", QString::fromUtf8("PERCHÉ–2024/dentro.txt")},
+        {"a file so named in a folder so named", QString::fromUtf8("CAFFÈ—2024/TÈ—NERO.txt")},
+        {"a file whose UTF-8 reading the code page holds", QString::fromUtf8("caffÃ©.txt")},
+        {"a folder whose UTF-8 reading the code page holds", QString::fromUtf8("Ã¨/dentro.txt")},
+        {"a file the web then deletes", QString::fromUtf8("CITÉ—cancellata.txt"), true},
+        {"a folder the web then deletes", QString::fromUtf8("È–via/dentro.txt"), true},
+    };
+    Cartella* cartella = newSync(QStringLiteral("Codifiche"));
+    for (const Case& c : cases) {
+        writeBytes(local_ + u'/' + c.name, QByteArray("locale: ") + c.what);
+    }
+    writeBytes(local_ + "/semplice.txt", "semplice");
+    ASSERT_TRUE(run(cartella)) << log();
+    const QMap<QString, QByteArray> sent = localItems(local_);
+    const auto expectEverywhere = [&](const char* content) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            const QByteArray expected = QByteArray(content) + c.what;
+            EXPECT_EQ(readBytes(local_ + u'/' + c.name), expected);
+            EXPECT_EQ(readStored(web_, platform::toAnsi(c.name)), expected);
+        }
+    };
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_TRUE(run(cartella)) << log();
+        const RunTally tally = CurrentRunTally();
+        EXPECT_EQ(tally.namesKeptOnWeb, 0) << log();
+        EXPECT_EQ(tally.namesKeptLocal, 0) << log();
+        EXPECT_FALSE(session.shellUi.log.contains("saltato")) << log();
+        EXPECT_EQ(localItems(local_), sent) << log();
+        expectEverywhere("locale: ");
+    }
+
+    for (const Case& c : cases) {
+        writeStored(web_, platform::toAnsi(c.name), QByteArray("web: ") + c.what, 150);
+    }
+    EXPECT_TRUE(run(cartella)) << log();
+    EXPECT_EQ(localItems(local_).keys(), sent.keys()) << log();
+    expectEverywhere("web: ");
+
+    for (const Case& c : cases) {
+        writeBytes(local_ + u'/' + c.name, QByteArray("di nuovo locale: ") + c.what, 300);
+    }
+    EXPECT_TRUE(run(cartella)) << log();
+    EXPECT_EQ(localItems(local_).keys(), sent.keys()) << log();
+    expectEverywhere("di nuovo locale: ");
+
+    QMap<QString, QByteArray> kept = localItems(local_);
+    for (const Case& c : cases) {
+        if (c.webDeletes) {
+            const QString gone = c.name.contains(u'/') ? c.name.section(u'/', 0, 0) : c.name;
+            std::filesystem::remove_all(storedPath(web_, platform::toAnsi(gone)));
+            kept.remove(c.name);
+            kept.remove(gone + u'/');
+        }
+    }
+    EXPECT_TRUE(run(cartella)) << log();
+    EXPECT_EQ(localItems(local_), kept) << log();
+    EXPECT_TRUE(run(cartella)) << log();
+    EXPECT_EQ(localItems(local_), kept) << log();
 }
 
 // Local links, to a file, to a folder or to nothing, and pipes stay local, each named and

@@ -161,7 +161,7 @@ $checks->that($made->succeeded() && ctype_digit((string) $made->description()), 
 $stored = $owner->putFile("docs/a&b \xe9.txt", 'accented', 2097152);
 $owner->putFile('docs/x&amp;y.txt', 'amp', 10);
 $listing = $owner->post('ls.php', ['dir' => '']);
-preg_match_all("#<z:row fname='([^']*)' dtype='(\d)' last_modif='(\d+)' size='(\d+)'/>#", $listing->body, $rows, PREG_SET_ORDER);
+preg_match_all("#<z:row fname='([^']*)' dtype='(\d)' last_modif='(\d+)' size='(\d+)'( fname_hex='[0-9a-f]*')?/>#", $listing->body, $rows, PREG_SET_ORDER);
 $entries = [];
 foreach ($rows as [, $name, $type, $time, $size]) {
     // The client reads a listed "&amp;" as "&" after the XML's own decoding.
@@ -174,6 +174,10 @@ $checks->equal([1, 0, 1], [$entries['docs'][0] ?? null, $entries["docs/a&b é.tx
     'folders and files are told apart, names in UTF-8 with & written as &amp;');
 $checks->equal($stored->description(), $entries["docs/a&b é.txt"][1] ?? null, 'putfile answers the time the listing shows');
 $checks->that(isset($entries['docs/x&amp;y.txt']), 'a name holding "&amp;" is read back whole');
+$storedBytes = array_column(array_map(fn ($row) => [$row[1], $row[5] ?? ''], $rows), 1, 0);
+$checks->equal(['docs' => '', 'docs/a&amp;amp;b é.txt' => " fname_hex='" . bin2hex("docs/a&b \xe9.txt") . "'", 'docs/sub' => ''],
+    array_intersect_key($storedBytes, array_flip(['docs', 'docs/a&amp;amp;b é.txt', 'docs/sub'])),
+    'a name with a byte above 127 is also given by its stored bytes, a plain one is not');
 $checks->equal([8, 0], [$entries["docs/a&b é.txt"][2] ?? null, $entries['docs'][2] ?? null], 'the listing gives a file its size and a folder 0');
 // Names holding a TAB, LF or CR are listed with each of them as a character reference: an
 // XML parser reads one written as it is as a blank, and the name would come back another.

@@ -190,7 +190,7 @@ TEST_F(LeftOutLine, AFolderSyncCountsTheNamesKeptOnTheWebAndTheEditsDiscarded) {
 }  // namespace
 
 // A run that fails for another reason after its local scan kept names here still counts them,
-// on the standard error after the reason and in the log.
+// on the standard error after the reason, which comes first, and in the log.
 TEST_F(LeftOutLine, AFolderSyncThatFailsStillCountsTheNamesKeptLocal) {
     const QString webFolder = QStringLiteral("mai creata");
     QDir(webStore(webFolder)).removeRecursively();
@@ -206,9 +206,13 @@ TEST_F(LeftOutLine, AFolderSyncThatFailsStillCountsTheNamesKeptLocal) {
     const QString errors = QString::fromUtf8(run->readAllStandardError());
     EXPECT_NE(end.exitCode, kExitOk) << errors.toStdString();
     static const QRegularExpression line(
-        QStringLiteral("^Corvane /Fallisce/c non riuscito: .+; nomi rimasti solo in locale: 1 "
+        QStringLiteral("^Corvane /Fallisce/c non riuscito: (.+); nomi rimasti solo in locale: 1 "
                        "\\(log: [^)\\n]+\\)\\n$"));
-    EXPECT_TRUE(line.match(errors).hasMatch()) << errors.toStdString();
+    const QRegularExpressionMatch told = line.match(errors);
+    EXPECT_TRUE(told.hasMatch()) << errors.toStdString();
+    // The site's answer for the folder it lacks, not the count in other words.
+    EXPECT_TRUE(told.captured(1).contains(QStringLiteral("mai creata"))) << errors.toStdString();
+    EXPECT_FALSE(told.captured(1).contains(QStringLiteral("Nomi rimasti"))) << errors.toStdString();
     EXPECT_TRUE(logs(shop).contains(QStringLiteral("Nomi rimasti solo in locale: 1")))
         << logs(shop).toStdString();
 }
