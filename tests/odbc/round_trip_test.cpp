@@ -486,6 +486,45 @@ TEST_P(RoundTrip, KeysTheWebHoldsInAnotherFormMeetTheirSourceRowsAtEitherPriorit
     EXPECT_EQ(webMarks().size(), kRoundTripRows) << log();
 }
 
+// The source renames a key in letter case while the web edits the row, which the web takes
+// for the same: the row keeps the source's spelling and takes the web's edit on both sides at
+// either priority (the rename changed no value: nothing is discarded), and no run after has
+// anything to send, write or say of it.
+TEST_P(RoundTrip, AKeyRenamedInLetterCaseWhileTheWebEditsTheRowSettlesAtEitherPriority) {
+    makeSource();
+    ASSERT_TRUE(run()) << log();
+    for (const int priority : {0, 1}) {
+        ASSERT_NO_FATAL_FAILURE(setPriority(priority));
+        const QString old = key(1 + priority);
+        const QString renamed = old.toLower();
+        const QString note = QStringLiteral("web %1").arg(priority);
+        sourceExec(QStringLiteral("UPDATE Articoli SET Codice = '%1' WHERE Codice = '%2'")
+                       .arg(renamed, old));
+        web(QStringLiteral("UPDATE Articoli SET SyncStatus = 'V', Note = '%1' WHERE Codice = '%2'")
+                .arg(note, old));
+        ui_.log.clear();
+        ASSERT_TRUE(run(priority)) << log();
+        const std::string first = log();
+        EXPECT_FALSE(logSays(QStringLiteral("Nessun record del server"))) << first;
+        EXPECT_FALSE(logSays(QStringLiteral("scartate dalla regola"))) << first;
+        for (int again = 0; again < 2; ++again) {
+            ui_.log.clear();
+            ASSERT_TRUE(run(priority)) << log();
+            const std::string at = "priority " + std::to_string(priority) + ", run " +
+                                   std::to_string(again + 2) + "\n" + first + "\n" + log();
+            const auto rows = sourceRows();
+            EXPECT_EQ(rows.size(), kRoundTripRows) << at;
+            EXPECT_FALSE(rows.contains(old)) << at;
+            EXPECT_EQ(rows.value(renamed).section(u'|', 0, 0), note) << at;
+            EXPECT_EQ(webMarks().size(), kRoundTripRows) << at;
+            EXPECT_EQ(webNote(u'\'' + renamed + u'\''), QStringLiteral("S|") + note) << at;
+            EXPECT_TRUE(logSays(QStringLiteral("Record inviati al WEB: 0;"))) << at;
+            EXPECT_FALSE(logSays(QStringLiteral("Nessun record del server"))) << at;
+            EXPECT_FALSE(logSays(QStringLiteral("scartate dalla regola"))) << at;
+        }
+    }
+}
+
 // A row the web application adds and changes before any run reaches the source as a new
 // row, at either priority, and the next run has nothing to say of it.
 TEST_P(RoundTrip, ARowTheWebAddsAndChangesBeforeAnyRunReachesTheSource) {

@@ -283,7 +283,7 @@ TEST(ValueLiterals, DatesInTheClockChangesAreWrittenAsTheyRead) {
                                  ? when.toString()
                                  : QStringLiteral("2024-03-31 02:20:00");
         EXPECT_EQ(buildRowStatement(c, "U", {QString("a"), when}).text,
-                  "Update [T] Set [k] = 'a', [d] = '" + text + "'  where [k] = 'a'");
+                  "Update [T] Set [d] = '" + text + "'  where [k] = 'a'");
         EXPECT_EQ(webKeyLiteral(when, adDate), "'" + text + "'");
     }
 }
@@ -334,7 +334,8 @@ TEST(WebForm, AValueIsLeftAloneWhenTheWebHoldsWhatTheSourcesValueBecameThere) {
     }
 }
 
-TEST(WebForm, AChangeSetsOnlyTheColumnsTheWebChangedAndAlwaysTheKey) {
+// The key is never set: the source keeps its own spelling of it.
+TEST(WebForm, AChangeSetsOnlyTheColumnsTheWebChangedAndNeverTheKey) {
     RowStatementContext context;
     context.table = "[T]";
     context.style = LiteralStyle::brackets();
@@ -343,10 +344,10 @@ TEST(WebForm, AChangeSetsOnlyTheColumnsTheWebChangedAndAlwaysTheKey) {
                        {"b", "b", adInteger, false, false}};
     const RowStatement s =
         buildRowStatement(context, "U", {QString("k"), QString("?"), 5}, {true, true, false});
-    EXPECT_EQ(s.text, "Update [T] Set [id] = 'k', [b] = 5  where [id] = 'k'");
-    EXPECT_EQ(s.sql, "Update [T] Set [id] = ?, [b] = ?  where [id] = ?");
-    EXPECT_EQ(s.values, (QVariantList{QString("k"), 5, QString("k")}));
-    EXPECT_EQ(s.types, (QList<DataType>{adVarWChar, adInteger, adVarWChar}));
+    EXPECT_EQ(s.text, "Update [T] Set [b] = 5  where [id] = 'k'");
+    EXPECT_EQ(s.sql, "Update [T] Set [b] = ?  where [id] = ?");
+    EXPECT_EQ(s.values, (QVariantList{5, QString("k")}));
+    EXPECT_EQ(s.types, (QList<DataType>{adInteger, adVarWChar}));
     EXPECT_EQ(buildRowRead(context, {QString("k"), QString("?"), 5}).text,
               "Select [id], [a], [b] from [T] where [id] = 'k'");
 }
