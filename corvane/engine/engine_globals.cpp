@@ -4,6 +4,7 @@
 
 bool gblnSomeRowsSkipped = false;
 qint64 glngRowsToWeb = 0;
+bool gblnWebWins = false;
 qint64 glngRowsFromWeb = 0;
 
 QString RowCountsTemplate() {

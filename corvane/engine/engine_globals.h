@@ -13,6 +13,11 @@ extern bool gblnSomeRowsSkipped;
 extern qint64 glngRowsToWeb;
 extern qint64 glngRowsFromWeb;
 
+// Whether the current run's conflict rule lets the web's changes win over the source's; set
+// when a sync starts. The write-back then brings back a row the source deleted since the
+// last run when the web changed it.
+extern bool gblnWebWins;
+
 // The log line of those counts in the current language, and its text with "%1" for the rows
 // sent and "%2" for the rows received.
 QString RowCountsText();

@@ -13,6 +13,7 @@
 
 #include "corvane/engine/batch_settlement.h"
 #include "corvane/engine/compression.h"
+#include "corvane/engine/discarded_changes.h"
 #include "corvane/engine/engine_globals.h"
 #include "corvane/engine/exchange_file.h"
 #include "corvane/engine/exchange_record.h"
@@ -235,25 +236,6 @@ bool keepWebRowsToTheirKeys(ExchangeRunner& runner, const RemoteExchangeStatemen
     return runner.count(s.anyFetchedGone) != 0;
 }
 
-// With the source's priority, the web's change of a key whose local row changed too is
-// discarded: the log names each such key (the conflict keys in `conflicts`), so that the
-// web's edit is not lost unseen.
-void nameDiscardedWebChanges(const QSqlDatabase& store, const QString& conflicts,
-                             const QStringList& keyColumns) {
-    QSqlQuery keys(store);
-    keys.setForwardOnly(true);
-    if (!keys.exec(QStringLiteral("SELECT * FROM ") + conflicts)) {
-        return;  // the conflict resolution that follows reports the table's trouble
-    }
-    const QStringList rows = readKeyRows(keys, keyColumns);
-    if (!rows.isEmpty()) {
-        WriteLeftOutRows(
-            text("strscartataweb", QStringLiteral("Modifiche del WEB scartate dalla regola dei "
-                                                  "conflitti (vince la fonte):")),
-            rows);
-    }
-}
-
 QString compressUploadFile(const QString& upload) {
     logged("strmsg10", QStringLiteral("Archiviando i dati..."));
     HideWait();
@@ -330,8 +312,11 @@ QString SyncStepB_optimized(const RemoteSyncSettings& sync, const RemotePlace& p
         logged("strmsg6", QStringLiteral("Risoluzione conflitti"), true);
         runner.run(s.dropWork);
         runner.run(s.conflictKeys);
-        if (priority == 0) {
-            nameDiscardedWebChanges(place.store, place.stepBTable, local.primaryKeyColumns());
+        // Whatever the rule discards, on either side, is named before it goes.
+        if (runner.count(s.anyConflict) != 0) {
+            TallyEditsDiscarded(NameDiscardedChanges(place.store, s.conflictRows,
+                                                     local.primaryKeyColumns(), s.conflictColumns,
+                                                     priority != 0));
         }
         runner.run(s.dropLosers);
         const bool sendAgain = keepWebRowsToTheirKeys(runner, s, local, place.store);

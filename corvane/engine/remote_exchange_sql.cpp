@@ -206,6 +206,26 @@ RemoteExchangeStatements remoteExchangeStatements(const SyncSettings& sync,
                      QStringLiteral(" FROM ") + s + QStringLiteral(" CROSS JOIN ") + t +
                      QStringLiteral(" ON ") + indexedJoin(s, t) + QStringLiteral(" WHERE ") + s +
                      QStringLiteral(".SyncDove = 'Rem' AND ") + waiting(t);
+    r.anyConflict = QStringLiteral("SELECT EXISTS (SELECT 1 FROM ") + w + QLatin1Char(')');
+    QStringList sideBySide{s + QStringLiteral(".SyncStatus"), t + QStringLiteral(".SyncStatus")};
+    for (qsizetype i = 0; i < keyNames.size(); ++i) {
+        sideBySide.append(keyTerm(t, i, false));
+    }
+    for (const SyncColumn& c : table.columns) {
+        if (c.name != QLatin1String("SyncStatus") &&
+            !keyColumns.contains(c.name, Qt::CaseInsensitive)) {
+            r.conflictColumns.append(c);
+            sideBySide.append(s + QLatin1Char('.') + bracketName(c.name));
+            sideBySide.append(t + QLatin1Char('.') + bracketName(c.name));
+        }
+    }
+    r.conflictRows = QStringLiteral("SELECT ") + sideBySide.join(QStringLiteral(", ")) +
+                     QStringLiteral(" FROM ") + s + QStringLiteral(" CROSS JOIN ") + t +
+                     QStringLiteral(" ON ") + indexedJoin(s, t) + QStringLiteral(" WHERE ") + s +
+                     QStringLiteral(".SyncDove = 'Rem' AND ") + waiting(t) +
+                     QStringLiteral(" AND ") + keyTuple(s, true) + QStringLiteral(" IN (SELECT ") +
+                     keyList(w, true) + QStringLiteral(" FROM ") + w +
+                     QStringLiteral(") ORDER BY ") + keyList(t, false);
     // A local row that loses is not sent: the web's row then takes its place locally.
     r.dropLosers =
         remoteWins

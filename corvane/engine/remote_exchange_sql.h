@@ -11,7 +11,13 @@ struct RemoteExchangeStatements {
     QString emptyShadow;
     QStringList gatherLocal;  // the keys of the local rows to send
     QString dropWork;
-    QString conflictKeys;    // W := the keys with a local row to send and a web row
+    QString conflictKeys;  // W := the keys with a local row to send and a web row
+    // The rows of those keys, side by side, for the log of what the conflict rule discards:
+    // the web's state, the local row's state, the local row's key columns, then the web's
+    // and the local row's value of each other column in turn (`conflictColumns`).
+    QString anyConflict;  // 1 when W has a key, else 0
+    QString conflictRows;
+    QList<SyncColumn> conflictColumns;
     QString dropLosers;      // the losing side's rows of those keys
     QString webDeletions;    // [T] rows deleted on the web become "R"
     QStringList webChanges;  // per group of up to 30 columns

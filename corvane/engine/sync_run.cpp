@@ -232,6 +232,7 @@ bool corvane::engine::EseguiSincronizzazione(Specifica& sync, qint32& priority, 
     IdleGuard idle;
     glngRowsToWeb = 0;
     glngRowsFromWeb = 0;
+    gblnWebWins = priority != 0;
     glngTextsNotHeld = 0;
     if (!gblnUseSQLServer && !gcnnLocale) {
         WriteLog(QStringLiteral("EseguiSincronizzazione: the configuration database is not open."));

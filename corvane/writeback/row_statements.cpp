@@ -116,6 +116,40 @@ RowStatement buildRowRead(const RowStatementContext& context, const QVariantList
     return s;
 }
 
+RowStatement buildFoldedKeyRead(const RowStatementContext& context, const QVariantList& values) {
+    RowStatement s;
+    QStringList names, terms;
+    bool anyText = false;
+    for (const int i : keyPositions(context)) {
+        const WriteBackColumn& column = context.columns[i];
+        const QString name = context.style.columnName(column.sourceName);
+        names.append(name);
+        if (typeGroup(column.type) == TypeGroup::Text && !values.value(i).isNull()) {
+            QString text = values.value(i).toString();
+            while (text.endsWith(u' ')) {
+                text.chop(1);
+            }
+            terms.append(QStringLiteral("lower(rtrim(") + name + QStringLiteral(")) = lower(?)"));
+            s.values.append(text);
+            s.types.append(column.type);
+            anyText = true;
+        } else {
+            terms.append(name + QStringLiteral(" = ?"));
+            s.values.append(values.value(i));
+            s.types.append(column.type);
+        }
+    }
+    if (!anyText) {
+        return {};
+    }
+    s.kind = QStringLiteral("S");
+    s.sql = QStringLiteral("Select ") + names.join(QStringLiteral(", ")) +
+            QStringLiteral(" from ") + context.table + QStringLiteral(" where ") +
+            terms.join(QStringLiteral(" and "));
+    s.text = s.sql;
+    return s;
+}
+
 RowStatement buildRowStatement(const RowStatementContext& context, const QString& kind,
                                const QVariantList& values, const QList<bool>& leaveOut) {
     RowStatement s;
@@ -130,9 +164,12 @@ RowStatement buildRowStatement(const RowStatementContext& context, const QString
     } else if (kind == QLatin1String("U")) {
         QString sql = QStringLiteral("Update ") + t + QStringLiteral(" Set ");
         QString text = sql;
+        // A key is never written: the source keeps its own spelling of it (trailing blanks,
+        // letter case), which the web's form of the key only matches.
+        bool anySet = false;
         for (int i = 0; i < context.columns.size(); ++i) {
             const WriteBackColumn& column = context.columns[i];
-            if (leaveOut.value(i) && !column.isKey) {
+            if (leaveOut.value(i) || column.isKey) {
                 continue;
             }
             const QString name = context.style.columnName(column.sourceName);
@@ -141,6 +178,15 @@ RowStatement buildRowStatement(const RowStatementContext& context, const QString
                     QuerySyntax(values.value(i), column.type, context.style) + QStringLiteral(", ");
             s.values.append(values.value(i));
             s.types.append(column.type);
+            anySet = true;
+        }
+        if (!anySet) {
+            // Nothing to change: the first key set to itself, so that the statement still
+            // finds (and counts) the row.
+            const QString name =
+                context.style.columnName(context.columns[keyPositions(context).first()].sourceName);
+            sql += name + QStringLiteral(" = ") + name + QStringLiteral(", ");
+            text += name + QStringLiteral(" = ") + name + QStringLiteral(", ");
         }
         const Condition c = keyCondition(context, values);
         s.sql = dropLast(sql) + QStringLiteral("  where ") + c.sql;

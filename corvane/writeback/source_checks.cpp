@@ -368,20 +368,65 @@ void clsBack::leaveOutUnreachableRows() {
         outcome_.someRowsNotWritten = true;
         removeFromWorkTable(*doubled);
     }
-    // A change whose source row is gone (or holds other default values) reaches nothing.
+    // A change or deletion whose key the source holds only under another spelling that the
+    // web takes for the same (letter case, trailing blanks) reaches that row.
     const QString defaults =
         GiveMeCriteriaForDefaultValues(sync_.ID_Specifica(), strTableName, true);
+    const QString unmatched = QStringLiteral("SELECT rowid FROM ") + w +
+                              QStringLiteral(" WHERE SyncStatus IN ('U', 'D') AND rowid NOT IN (") +
+                              matchedRows(defaults) + QLatin1Char(')');
+    QStringList keyNames;
+    for (const WriteBackColumn& c : context_.columns) {
+        if (c.isKey) {
+            keyNames.append(checksBracket(c.webName) + QStringLiteral(" = ?"));
+        }
+    }
+    const QString moveKey = QStringLiteral("UPDATE ") + w + QStringLiteral(" SET ") +
+                            keyNames.join(QStringLiteral(", ")) +
+                            QStringLiteral(" WHERE rowid = ?");
+    for (const qint64 id : selectRowIds(unmatched).value_or(QList<qint64>{})) {
+        if (id < 1 || id > staged_.size() ||
+            !meetSourceKey(cnn_->Database(), staged_[id - 1], false)) {
+            continue;
+        }
+        QSqlQuery move(cnn_->Database());
+        move.prepare(moveKey);
+        for (int i = 0; i < context_.columns.size(); ++i) {
+            if (context_.columns[i].isKey) {
+                move.addBindValue(staged_[id - 1].values.value(i));
+            }
+        }
+        move.addBindValue(id);
+        move.exec();
+    }
+    // A change whose source row is gone (or holds other default values) reaches nothing.
     const auto missing = selectRowIds(QStringLiteral("SELECT rowid FROM ") + w +
                                       QStringLiteral(" WHERE SyncStatus = 'U' AND rowid NOT IN (") +
                                       matchedRows(defaults) + QLatin1Char(')'));
     if (missing && !missing->isEmpty()) {
+        // A change of a row the web's row wins back, or of a row the web added, reaches the
+        // source as a new row; any other reaches nothing.
+        QList<qint64> unreachable;
+        QStringList added;
         for (const qint64 id : *missing) {
+            if (id >= 1 && id <= staged_.size() && insertsMissingRow(staged_[id - 1])) {
+                added.append(QString::number(id));
+                continue;
+            }
+            unreachable.append(id);
             WriteLog(modsync("strmsg29", QStringLiteral("Nessun record del server corrisponde "
                                                         "alla modifica seguente:")) +
                      kCrLf + keyText(workRow(id)));
         }
-        outcome_.someRowsNotWritten = true;
-        removeFromWorkTable(*missing);
+        if (!added.isEmpty()) {
+            execute(QStringLiteral("UPDATE ") + w +
+                    QStringLiteral(" SET SyncStatus = 'A' WHERE rowid IN (") +
+                    added.join(QLatin1Char(',')) + QLatin1Char(')'));
+        }
+        if (!unreachable.isEmpty()) {
+            outcome_.someRowsNotWritten = true;
+            removeFromWorkTable(unreachable);
+        }
     }
 }
 

@@ -60,16 +60,15 @@ std::optional<QVariantList> StoredSourceRow::storedKey(const QVariantList& value
 
 std::optional<QVariantList> StoredSourceRow::read(const QSqlDatabase& source,
                                                   const QVariantList& values) const {
-    QString sql;
+    RowStatement read;
     try {
-        // The key as literals: the recordset runs its statement as it is, as the
-        // exploration's does.
-        sql = buildRowRead(context_, values).text;
+        // The key bound: as a literal a source may take a backslash in it for an escape.
+        read = buildRowRead(context_, values);
     } catch (const CorvaneError&) {
         return std::nullopt;
     }
     platform::ado::Recordset rows;
-    if (!rows.Open(sql, source) || rows.Eof()) {
+    if (!rows.Open(read.sql, source, read.values, read.types) || rows.Eof()) {
         return std::nullopt;
     }
     return storedRow(rows);
@@ -93,27 +92,31 @@ QList<std::optional<QVariantList>> StoredSourceRow::readAll(const QSqlDatabase& 
         // One statement: the rows' key conditions joined by OR, each as the row's own read
         // writes it.
         QStringList conditions;
+        QVariantList values;
+        QList<platform::ado::DataType> types;
         QHash<QString, QList<qsizetype>> byKey;  // a stored key's text -> its rows
         for (qsizetype r = first; r < end; ++r) {
-            QString sql;
+            RowStatement read;
             try {
-                sql = buildRowRead(context_, rows[r]).text;
+                read = buildRowRead(context_, rows[r]);
             } catch (const CorvaneError&) {
                 continue;  // no literal for its key: the row is not read
             }
             const std::optional<QVariantList> key = storedKey(rows[r]);
-            if (!key || !sql.startsWith(head)) {
+            if (!key || !read.sql.startsWith(head)) {
                 alone.append(r);
                 continue;
             }
-            conditions.append(QLatin1Char('(') + sql.mid(head.size()) + QLatin1Char(')'));
+            conditions.append(QLatin1Char('(') + read.sql.mid(head.size()) + QLatin1Char(')'));
+            values += read.values;
+            types += read.types;
             byKey[keyText(*key)].append(r);
         }
         if (conditions.isEmpty()) {
             continue;
         }
         platform::ado::Recordset found;
-        if (!found.Open(head + conditions.join(QStringLiteral(" OR ")), source)) {
+        if (!found.Open(head + conditions.join(QStringLiteral(" OR ")), source, values, types)) {
             if (failed) {
                 *failed = true;
             }

@@ -5,6 +5,7 @@
 #include <QSqlRecord>
 #include <algorithm>
 
+#include "corvane/engine/engine_globals.h"
 #include "corvane/engine/final_states.h"
 #include "corvane/engine/key_cleanup.h"
 #include "corvane/engine/stored_form.h"
@@ -71,6 +72,19 @@ QVariantList keyValues(const QList<WriteBackColumn>& columns, const WebRow& row)
         }
     }
     return out;
+}
+
+// Two keys spelt alike, letter case and trailing blanks included.
+bool sameKey(const QVariantList& a, const QVariantList& b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (a[i].isNull() != b[i].isNull() || a[i].toString() != b[i].toString()) {
+            return false;
+        }
+    }
+    return true;
 }
 
 // A value as it is bound: a source reached through its own driver takes dates as
@@ -401,6 +415,139 @@ bool RowWriteBack::readStoreRows(const QString& sql, const QString& workTable, Q
     return true;
 }
 
+void RowWriteBack::matchKeysToLocalCopy(QList<WebRow>& rows) const {
+    const QString local = QLatin1Char('[') + sync_.ID_Specifica() + QLatin1Char(']');
+    if (reachesStore(QStringLiteral("SELECT * FROM ") + local)) {
+        return;
+    }
+    // A text key meets the local copy's keys that differ from it only by trailing blanks,
+    // through the key's index: they all sort from the key without them to before it
+    // followed by "!", the character after the blank.
+    QStringList names, terms;
+    QList<int> keyAt;
+    for (int i = 0; i < context_.columns.size(); ++i) {
+        const WriteBackColumn& c = context_.columns[i];
+        if (!c.isKey) {
+            continue;
+        }
+        const QString name = QLatin1Char('[') + c.webName + QLatin1Char(']');
+        names.append(name);
+        keyAt.append(i);
+        terms.append(typeGroup(c.type) == TypeGroup::Text
+                         ? name + QStringLiteral(" >= ? AND ") + name +
+                               QStringLiteral(" < (? || '!') AND rtrim(") + name +
+                               QStringLiteral(") = ?")
+                         : name + QStringLiteral(" = ?"));
+    }
+    QSqlQuery q(gcnnLocale->Database());
+    q.setForwardOnly(true);
+    if (keyAt.isEmpty() ||
+        !q.prepare(QStringLiteral("SELECT ") + names.join(QStringLiteral(", ")) +
+                   QStringLiteral(" FROM ") + local + QStringLiteral(" WHERE ") +
+                   terms.join(QStringLiteral(" AND ")) + QStringLiteral(" LIMIT 3"))) {
+        return;
+    }
+    for (WebRow& row : rows) {
+        if (!AsksTheSource(row)) {
+            continue;
+        }
+        if (std::any_of(keyAt.begin(), keyAt.end(),
+                        [&](int at) { return row.values.value(at).isNull(); })) {
+            continue;
+        }
+        QVariantList key;
+        for (int k = 0; k < keyAt.size(); ++k) {
+            const QVariant part = row.values.value(keyAt[k]);
+            if (typeGroup(context_.columns[keyAt[k]].type) == TypeGroup::Text) {
+                QString text = part.toString();
+                while (text.endsWith(u' ')) {
+                    text.chop(1);
+                }
+                for (int use = 0; use < 3; ++use) {
+                    q.addBindValue(text);
+                }
+            } else {
+                q.addBindValue(part);
+            }
+            key.append(part);
+        }
+        if (!q.exec()) {
+            continue;
+        }
+        QList<QVariantList> found;
+        while (q.next()) {
+            QVariantList other;
+            for (int k = 0; k < keyAt.size(); ++k) {
+                other.append(q.value(k));
+            }
+            found.append(other);
+        }
+        q.finish();
+        row.localCopyHeld = !found.isEmpty();
+        const bool exact = std::any_of(found.begin(), found.end(), [&](const QVariantList& other) {
+            for (int k = 0; k < keyAt.size(); ++k) {
+                if (other[k].toString() != key[k].toString()) {
+                    return false;
+                }
+            }
+            return true;
+        });
+        if (found.size() == 1 && !exact) {
+            for (int k = 0; k < keyAt.size(); ++k) {
+                row.values[keyAt[k]] = found[0][k];
+            }
+        }
+    }
+}
+
+bool RowWriteBack::meetSourceKey(const QSqlDatabase& db, WebRow& row, bool nativeDates) const {
+    RowStatement read;
+    try {
+        read = buildFoldedKeyRead(context_, row.values);
+    } catch (const CorvaneError&) {
+        return false;
+    }
+    if (read.sql.isEmpty()) {
+        return false;
+    }
+    QList<QVariantList> found;
+    {
+        platform::ado::BoundCommand command(db);
+        if (!execBound(command, read.sql, read.values, read.types, nativeDates)) {
+            return false;
+        }
+        while (found.size() < 2 && command.Next()) {
+            QVariantList key;
+            for (int k = 0; k < read.values.size(); ++k) {
+                key.append(command.Value(k));
+            }
+            found.append(key);
+        }
+    }  // some drivers allow one open result per connection
+    if (found.size() != 1) {
+        return false;
+    }
+    const QVariantList webKey = keyValues(context_.columns, row);
+    int k = 0;
+    for (int i = 0; i < context_.columns.size(); ++i) {
+        if (context_.columns[i].isKey) {
+            if (typeGroup(context_.columns[i].type) == TypeGroup::Text) {
+                row.values[i] = found[0].value(k);
+            }
+            ++k;
+        }
+    }
+    if (keyValues(context_.columns, row) == webKey) {
+        return false;
+    }
+    row.webKey = webKey;
+    return true;
+}
+
+bool RowWriteBack::insertsMissingRow(const WebRow& row) {
+    return gblnWebWins || !row.localCopyHeld;
+}
+
 RowWriteBack::SourceRows RowWriteBack::readSourceRows(const QSqlDatabase& db, const WebRow& row,
                                                       bool nativeDates) const {
     SourceRows found;
@@ -492,8 +639,15 @@ void RowWriteBack::applyRows(const QList<WebRow>& rows) {
     QList<WebRow> applied;
     for (int i = 0; i < statements.size(); ++i) {
         RowStatement s = statements[i];
-        const WebRow& row = kept[i];
-        const SourceRows current = readSourceRows(db, row, nativeDates);
+        WebRow row = kept[i];
+        SourceRows current = readSourceRows(db, row, nativeDates);
+        if (current.count == 0 && s.kind != QLatin1String("A") &&
+            meetSourceKey(db, row, nativeDates)) {
+            // The source holds the row under another spelling of its key: the change or
+            // deletion reaches that row.
+            current = readSourceRows(db, row, nativeDates);
+            s = buildRowStatement(sent, s.kind, row.values);
+        }
         if (current.count > 1) {
             // The web's row cannot say which of them it means: it reaches none, and keeps
             // its mark on the web until the source is put right.
@@ -507,6 +661,10 @@ void RowWriteBack::applyRows(const QList<WebRow>& rows) {
             s = buildRowStatement(
                 sent, QStringLiteral("U"), row.values,
                 columnsTheWebLeftAlone(context_.columns, row.values, current.first));
+        } else if (current.count == 0 && s.kind == QLatin1String("U") && insertsMissingRow(row)) {
+            // A change of a row the source does not hold that the web's row wins back, or
+            // of a row the web added: the source gets it as a new row.
+            s = buildRowStatement(sent, QStringLiteral("A"), row.values);
         }
         if (gblnViewStatementSync) {
             WriteLog(s.text, true);
@@ -754,12 +912,20 @@ void RowWriteBack::settleLocalCopy(const QList<WebRow>& applied) {
     const QString condition = keyPlaceholders(context_.columns, [](const WriteBackColumn& c) {
         return QLatin1Char('[') + c.webName + QLatin1Char(']');
     });
-    QStringList assignments;
+    QStringList assignments, names, marks;
     for (const WriteBackColumn& c : context_.columns) {
         if (!c.isKey) {
             assignments.append(QStringLiteral(", [") + c.webName + QStringLiteral("] = ?"));
         }
+        names.append(QLatin1Char('[') + c.webName + QLatin1Char(']'));
+        marks.append(QStringLiteral("?"));
     }
+    const QString insertLocal =
+        QStringLiteral("INSERT INTO ") + local + QStringLiteral(" (SyncStatus, ") +
+        names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES ('S', ") +
+        marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+    const QString removeOther =
+        QStringLiteral("DELETE FROM ") + local + QStringLiteral(" WHERE ") + condition;
     platform::jet::beginWriteTransaction(store);
     for (const WebRow& row : applied) {
         QSqlQuery q(store);
@@ -773,7 +939,26 @@ void RowWriteBack::settleLocalCopy(const QList<WebRow>& applied) {
                 }
             }
         }
-        values += keyValues(context_.columns, row);
+        // The key as the source spells it; a row of another spelling of it (the web's, one
+        // the source renamed in letter case) leaves the local copy, or the next run would
+        // take it for a row the source deleted.
+        const QVariantList key = row.status != QLatin1String("D") && row.stored
+                                     ? keyValues(context_.columns, WebRow{{}, *row.stored})
+                                     : keyValues(context_.columns, row);
+        for (const QVariantList& other :
+             {keyValues(context_.columns, row), row.webKey.value_or(QVariantList{})}) {
+            if (other.isEmpty() || sameKey(other, key)) {
+                continue;
+            }
+            QSqlQuery remove(store);
+            if (!execBound(remove, removeOther, other, {}, false)) {
+                store.rollback();
+                fail(QStringLiteral("SyncDataToServer: ") + remove.lastError().text() +
+                     QStringLiteral("\r\n") + removeOther);
+                return;
+            }
+        }
+        values += key;
         const QString sql =
             row.status == QLatin1String("D")
                 ? QStringLiteral("DELETE FROM ") + local + QStringLiteral(" WHERE ") + condition
@@ -785,6 +970,17 @@ void RowWriteBack::settleLocalCopy(const QList<WebRow>& applied) {
             fail(QStringLiteral("SyncDataToServer: ") + q.lastError().text() +
                  QStringLiteral("\r\n") + sql);
             return;
+        }
+        if (row.status != QLatin1String("D") && row.stored && q.numRowsAffected() == 0) {
+            // A row the local copy did not hold (the web added and changed it before any
+            // run) is there from now on, as the source holds it.
+            QSqlQuery add(store);
+            if (!execBound(add, insertLocal, *row.stored, {}, false)) {
+                store.rollback();
+                fail(QStringLiteral("SyncDataToServer: ") + add.lastError().text() +
+                     QStringLiteral("\r\n") + insertLocal);
+                return;
+            }
         }
     }
     if (!store.commit()) {
@@ -861,6 +1057,7 @@ WriteBackOutcome RowWriteBack::Start() {
             fail(QStringLiteral("Corvane - SyncDataToServer:") + error);
             return outcome_;
         }
+        matchKeysToLocalCopy(webRows);
         QList<WebRow> rows = webRows;
         if (manual) {
             if (!FillBackToServer(sync_)) {
@@ -877,6 +1074,9 @@ WriteBackOutcome RowWriteBack::Start() {
             if (kept) {
                 prepareForOracle(selectionTableName());
                 kept = readRows(selectionTableName(), &rows, &error);
+            }
+            if (kept) {
+                matchKeysToLocalCopy(rows);
             }
             if (!kept) {
                 fail(QStringLiteral("Corvane - SyncDataToServer:") + error);

@@ -26,6 +26,13 @@ struct WebRow {
     // Once a new or changed row has reached the source: the source row's values as the
     // local copy stores them (StoredSourceRow), when they could be read.
     std::optional<QVariantList> stored = std::nullopt;
+    // Whether the local copy held a row of the key when the run read the web rows. A change
+    // of a key it never held (a row the web added and changed before any run) is a new row.
+    bool localCopyHeld = true;
+    // The key the web gave the row, when the source holds the row under another spelling
+    // of it that the web takes for the same (letter case, trailing blanks): `values` then
+    // hold the source's.
+    std::optional<QVariantList> webKey = std::nullopt;
 };
 
 // The write-back of one run of one sync: the web rows of origin "Rem" (of the shadow
@@ -74,6 +81,18 @@ class RowWriteBack {
     // An Oracle source's staged rows in `workTable` made acceptable to it before they are read.
     void prepareForOracle(const QString& workTable);
     bool readRows(const QString& workTable, QList<WebRow>* rows, QString* error);
+    // The web's column of a text key drops trailing blanks: each row that asks the source
+    // for a change takes its key as the local copy holds it, the source's own, when the
+    // local copy holds that key only in that form; and learns whether the local copy holds
+    // the key at all.
+    void matchKeysToLocalCopy(QList<WebRow>& rows) const;
+    // Whether a change whose source row is missing reaches the source as a new row: when
+    // the web's changes win, or when the local copy never held its key.
+    static bool insertsMissingRow(const WebRow& row);
+    // For a row whose key the source does not hold: when the source holds exactly one row
+    // whose key the web takes for the row's, the row takes that key (and keeps its own in
+    // webKey). False when it does not.
+    bool meetSourceKey(const QSqlDatabase& db, WebRow& row, bool nativeDates) const;
     // The same on the SQL Server store, where the sync's tables are links: its own session
     // reads and writes them.
     bool readStoreRows(const QString& sql, const QString& workTable, QList<WebRow>* rows,

@@ -1,5 +1,6 @@
 #include "platform/ado/recordset.h"
 
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
@@ -9,6 +10,7 @@
 #include <optional>
 
 #include "platform/ado/driver_locale.h"
+#include "platform/ado/odbc_parameter.h"
 #include "platform/ado/odbc_text.h"
 #include "platform/ado/odbc_values.h"
 
@@ -163,6 +165,41 @@ OdbcRead statementRead(DataType type, bool sqlite) {
     }
 }
 
+// Binds `values` to the prepared `query`: through Qt, or on an ODBC connection on the
+// query's own statement, as BoundCommand binds them (Qt's ODBC driver would hand a text over
+// with its terminating zero counted in).
+bool bindValues(QSqlQuery& query, SQLHDBC connection, const QVariantList& values,
+                const QList<DataType>& types, std::vector<OdbcParameter>& parameters,
+                QString* error) {
+    if (connection == nullptr) {
+        for (const QVariant& value : values) {
+            query.addBindValue(value);
+        }
+        return true;
+    }
+    const QVariant handle = query.result()->handle();
+    if (handle.metaType() != QMetaType::fromType<SQLHANDLE>()) {
+        *error = QStringLiteral("The ODBC statement has no handle.");
+        return false;
+    }
+    const auto statement = *static_cast<const SQLHSTMT*>(handle.constData());
+    const bool wide =
+        query.driver()->hasFeature(QSqlDriver::Unicode) && !miscountsWideTexts(connection);
+    const bool stampsAsText = odbcDriverName(connection).contains("sqlite3odbc");
+    for (std::size_t i = 0; i < parameters.size(); ++i) {
+        OdbcParameter& p = parameters[i];
+        const int at = static_cast<int>(i);
+        prepareParameter(p, values[at], types.value(at, adEmpty), wide, stampsAsText);
+        if (!SQL_SUCCEEDED(SQLBindParameter(statement, static_cast<SQLUSMALLINT>(i + 1),
+                                            SQL_PARAM_INPUT, p.cType, p.sqlType, p.columnSize,
+                                            p.digits, p.data, p.bufferLength, &p.indicator))) {
+            *error = odbcDiagnostics(SQL_HANDLE_STMT, statement);
+            return false;
+        }
+    }
+    return true;
+}
+
 const std::vector<Field>& noFields() {
     static const std::vector<Field> none;
     return none;
@@ -212,6 +249,11 @@ bool Recordset::Open(const QString& sql, const Connection& connection) {
 }
 
 bool Recordset::Open(const QString& sql, const QSqlDatabase& database) {
+    return Open(sql, database, {}, {});
+}
+
+bool Recordset::Open(const QString& sql, const QSqlDatabase& database, const QVariantList& values,
+                     const QList<DataType>& types) {
     Close();
     lastError_.clear();
     if (!database.isOpen()) {
@@ -225,8 +267,19 @@ bool Recordset::Open(const QString& sql, const QSqlDatabase& database) {
     state->cursor.utf8Texts = odbcConnection != nullptr && miscountsWideTexts(odbcConnection);
     QSqlQuery& query = state->cursor.query;
     query.setForwardOnly(true);
-    if (!query.exec(sql)) {
-        lastError_ = errorText(query.lastError());
+    // The driver reads the bound values when the statement runs: they stay here till then.
+    std::vector<OdbcParameter> parameters(static_cast<std::size_t>(values.size()));
+    if (values.isEmpty()) {
+        if (!query.exec(sql)) {
+            lastError_ = errorText(query.lastError());
+            return false;
+        }
+    } else if (!query.prepare(sql) ||
+               !bindValues(query, odbcConnection, values, types, parameters, &lastError_) ||
+               !query.exec()) {
+        if (lastError_.isEmpty()) {
+            lastError_ = errorText(query.lastError());
+        }
         return false;
     }
     // Described before the first move: an SQLite expression column takes the type of the

@@ -58,6 +58,12 @@ class Recordset {
     // Runs `sql` and stands on the first row. False with LastError() when it cannot run.
     bool Open(const QString& sql, const Connection& connection);
     bool Open(const QString& sql, const QSqlDatabase& database);
+    // The same with "?" placeholders and their values, bound in order (`types` gives each
+    // value's ADO type, as BoundCommand takes them): a value never becomes part of the
+    // statement's text, where a source may read a backslash as an escape. On an ODBC
+    // connection the values are bound as BoundCommand binds them, with their exact length.
+    bool Open(const QString& sql, const QSqlDatabase& database, const QVariantList& values,
+              const QList<DataType>& types = {});
     void Close();
     ObjectState State() const;
 

@@ -1,6 +1,7 @@
 #include <QRegularExpression>
 #include <ctime>
 
+#include "corvane/shared/run_tally.h"
 #include "tests/odbc/odbc_sources.h"
 #include "tests/writeback/writeback_fixture.h"
 
@@ -299,6 +300,32 @@ class RoundTrip : public WriteBackSiteTest, public ::testing::WithParamInterface
         return out;
     }
 
+    // The web's note of the row whose key the web takes for `literal` (a MariaDB literal).
+    QString webNote(const QString& literal) {
+        QSqlQuery q(QSqlDatabase::database(webConnection_));
+        EXPECT_TRUE(q.exec(QStringLiteral("SELECT SyncStatus, Note FROM Articoli WHERE Codice = ") +
+                           literal));
+        return q.next() ? q.value(0).toString() + u'|' + q.value(1).toString() : QString();
+    }
+
+    // The position of a column in the values of sourceRows() ("Note" is 0).
+    int sourceColumn(const char* name) const {
+        const QList<RoundTripColumn> columns = columnsOf(kind());
+        for (int i = 0; i < columns.size(); ++i) {
+            if (qstrcmp(columns[i].name, name) == 0) {
+                return i + 1;
+            }
+        }
+        return -1;
+    }
+
+    void setPriority(int priority) {
+        sync().setPriorità(priority);
+        ASSERT_TRUE(sync().Salva());
+    }
+
+    bool logSays(const QString& text) const { return ui_.log.contains(text, Qt::CaseInsensitive); }
+
     std::string log() const { return ui_.log.toStdString(); }
 
   private:
@@ -412,6 +439,190 @@ TEST_P(RoundTrip, ARealChangeOnBothSidesAfterAWriteBackGoesByThePriority) {
                            "fonte\\):\\s+Codice = K0001;"),
             QRegularExpression::CaseInsensitiveOption);  // PostgreSQL's names are lower case
         EXPECT_EQ(ui_.log.contains(named), priority == 0) << log();
+    }
+}
+
+// A key the web holds in another form than the source (a backslash, which MariaDB reads as
+// an escape in a statement's text; a trailing blank, which the web's key column drops) meets
+// its own source row: each web edit, the one right after a write-back too, reaches it without
+// touching the key, and a web deletion removes it for good.
+TEST_P(RoundTrip, KeysTheWebHoldsInAnotherFormMeetTheirSourceRowsAtEitherPriority) {
+    makeSource();
+    const QString slash = QStringLiteral("a\\b");
+    const QString blank = QStringLiteral("t1 ");
+    const QString webKeys = QStringLiteral("('a\\\\b', 't1')");
+    sourceExec(QStringLiteral("INSERT INTO Articoli (Codice, Note) VALUES (%1, 'barra')")
+                   .arg(kind() == RoundTripSource::MariaDb ? QStringLiteral("'a\\\\b'")
+                                                           : QStringLiteral("'a\\b'")));
+    sourceExec(QStringLiteral("INSERT INTO Articoli (Codice, Note) VALUES ('t1 ', 'spazio')"));
+    ASSERT_TRUE(run()) << log();
+    for (const int priority : {0, 1}) {
+        ASSERT_NO_FATAL_FAILURE(setPriority(priority));
+        for (const int edit : {1, 2}) {
+            const QString note = QStringLiteral("web %1 %2").arg(priority).arg(edit);
+            web(QStringLiteral("UPDATE Articoli SET SyncStatus = 'V', Note = '%1' WHERE Codice IN ")
+                    .arg(note) +
+                webKeys);
+            ui_.log.clear();
+            ASSERT_TRUE(run(priority)) << log();
+            const auto rows = sourceRows();
+            const std::string at = "priority " + std::to_string(priority) + ", edit " +
+                                   std::to_string(edit) + "\n" + log();
+            EXPECT_EQ(rows.size(), kRoundTripRows + 2) << at;
+            EXPECT_EQ(rows.value(slash).section(u'|', 0, 0), note) << at;
+            EXPECT_EQ(rows.value(blank).section(u'|', 0, 0), note) << at;
+            EXPECT_EQ(webNote(QStringLiteral("'a\\\\b'")), QStringLiteral("S|") + note) << at;
+            EXPECT_EQ(webNote(QStringLiteral("'t1'")), QStringLiteral("S|") + note) << at;
+            EXPECT_FALSE(logSays(QStringLiteral("Nessun record del server"))) << at;
+            EXPECT_FALSE(logSays(QStringLiteral("scartate dalla regola"))) << at;
+        }
+    }
+    web(QStringLiteral("UPDATE Articoli SET SyncStatus = 'E' WHERE Codice IN ") + webKeys);
+    ASSERT_TRUE(run()) << log();
+    ASSERT_TRUE(run()) << log();
+    const auto rows = sourceRows();
+    EXPECT_FALSE(rows.contains(slash)) << log();
+    EXPECT_FALSE(rows.contains(blank)) << log();
+    EXPECT_EQ(webMarks().size(), kRoundTripRows) << log();
+}
+
+// The source renames a key in letter case while the web edits the row, which the web takes
+// for the same: the row keeps the source's spelling and takes the web's edit on both sides at
+// either priority (the rename changed no value: nothing is discarded), and no run after has
+// anything to send, write or say of it.
+TEST_P(RoundTrip, AKeyRenamedInLetterCaseWhileTheWebEditsTheRowSettlesAtEitherPriority) {
+    makeSource();
+    ASSERT_TRUE(run()) << log();
+    for (const int priority : {0, 1}) {
+        ASSERT_NO_FATAL_FAILURE(setPriority(priority));
+        const QString old = key(1 + priority);
+        const QString renamed = old.toLower();
+        const QString note = QStringLiteral("web %1").arg(priority);
+        sourceExec(QStringLiteral("UPDATE Articoli SET Codice = '%1' WHERE Codice = '%2'")
+                       .arg(renamed, old));
+        web(QStringLiteral("UPDATE Articoli SET SyncStatus = 'V', Note = '%1' WHERE Codice = '%2'")
+                .arg(note, old));
+        ui_.log.clear();
+        ASSERT_TRUE(run(priority)) << log();
+        const std::string first = log();
+        EXPECT_FALSE(logSays(QStringLiteral("Nessun record del server"))) << first;
+        EXPECT_FALSE(logSays(QStringLiteral("scartate dalla regola"))) << first;
+        for (int again = 0; again < 2; ++again) {
+            ui_.log.clear();
+            ASSERT_TRUE(run(priority)) << log();
+            const std::string at = "priority " + std::to_string(priority) + ", run " +
+                                   std::to_string(again + 2) + "\n" + first + "\n" + log();
+            const auto rows = sourceRows();
+            EXPECT_EQ(rows.size(), kRoundTripRows) << at;
+            EXPECT_FALSE(rows.contains(old)) << at;
+            EXPECT_EQ(rows.value(renamed).section(u'|', 0, 0), note) << at;
+            EXPECT_EQ(webMarks().size(), kRoundTripRows) << at;
+            EXPECT_EQ(webNote(u'\'' + renamed + u'\''), QStringLiteral("S|") + note) << at;
+            EXPECT_TRUE(logSays(QStringLiteral("Record inviati al WEB: 0;"))) << at;
+            EXPECT_FALSE(logSays(QStringLiteral("Nessun record del server"))) << at;
+            EXPECT_FALSE(logSays(QStringLiteral("scartate dalla regola"))) << at;
+        }
+    }
+}
+
+// A row the web application adds and changes before any run reaches the source as a new
+// row, at either priority, and the next run has nothing to say of it.
+TEST_P(RoundTrip, ARowTheWebAddsAndChangesBeforeAnyRunReachesTheSource) {
+    makeSource();
+    ASSERT_TRUE(run()) << log();
+    for (const int priority : {0, 1}) {
+        ASSERT_NO_FATAL_FAILURE(setPriority(priority));
+        const QString key = QStringLiteral("W000%1").arg(priority);
+        const QString note = QStringLiteral("nuova %1").arg(priority);
+        web(QStringLiteral("INSERT INTO Articoli (Codice, Note, SyncStatus) VALUES ('%1', '%2', "
+                           "'V')")
+                .arg(key, note));
+        ui_.log.clear();
+        ASSERT_TRUE(run(priority)) << log();
+        EXPECT_EQ(sourceRows().value(key).section(u'|', 0, 0), note) << log();
+        EXPECT_EQ(webNotesByKey().value(key), QStringLiteral("S|") + note) << log();
+        EXPECT_FALSE(logSays(QStringLiteral("Nessun record del server"))) << log();
+        ui_.log.clear();
+        ASSERT_TRUE(run(priority)) << log();
+        EXPECT_TRUE(logSays(QStringLiteral("Record inviati al WEB: 0;"))) << log();
+        EXPECT_FALSE(logSays(QStringLiteral("Nessun record del server"))) << log();
+    }
+}
+
+// A row changed on one side and changed or deleted on the other goes by the priority on
+// both sides, a row the source deleted coming back when the web's edit wins; whatever the
+// rule discards, on either side, is named in the log and counted.
+TEST_P(RoundTrip, WhatTheConflictRuleDiscardsIsNamedAndTheWinnerReachesBothSides) {
+    makeSource();
+    sourceExec(QStringLiteral("INSERT INTO Articoli (Codice, Note) VALUES ('X0000', 'x')"));
+    sourceExec(QStringLiteral("INSERT INTO Articoli (Codice, Note) VALUES ('X0001', 'x')"));
+    ASSERT_TRUE(run()) << log();
+    const auto before = sourceRows();
+    const int intero = sourceColumn("Intero");
+    ASSERT_GT(intero, 0);
+    for (const int priority : {0, 1}) {
+        ASSERT_NO_FATAL_FAILURE(setPriority(priority));
+        const QString edited = key(1 + 2 * priority);  // another column edited on each side
+        const QString gone = key(2 + 2 * priority);    // deleted here, edited on the web
+        const QString webGone = QStringLiteral("X000%1").arg(priority);  // the other way round
+        const QString fromWeb = QStringLiteral("web %1").arg(priority);
+        const QString fromSource = QStringLiteral("fonte %1").arg(priority);
+        sourceExec(
+            QStringLiteral("UPDATE Articoli SET Intero = 5 WHERE Codice = '%1'").arg(edited));
+        sourceExec(QStringLiteral("DELETE FROM Articoli WHERE Codice = '%1'").arg(gone));
+        sourceExec(QStringLiteral("UPDATE Articoli SET Note = '%1' WHERE Codice = '%2'")
+                       .arg(fromSource, webGone));
+        web(QStringLiteral("UPDATE Articoli SET SyncStatus = 'V', Note = '%1' WHERE Codice IN "
+                           "('%2', '%3')")
+                .arg(fromWeb, edited, gone));
+        web(QStringLiteral("UPDATE Articoli SET SyncStatus = 'E' WHERE Codice = '%1'")
+                .arg(webGone));
+        ClearRunTally();
+        ui_.log.clear();
+        ASSERT_TRUE(run(priority)) << log();
+        const auto rows = sourceRows();
+        const auto webRows = webNotesByKey();
+        const std::string at = "priority " + std::to_string(priority) + "\n" + log();
+        const QString editedNote =
+            priority == 0 ? before.value(edited).section(u'|', 0, 0) : fromWeb;
+        EXPECT_EQ(rows.value(edited).section(u'|', 0, 0), editedNote) << at;
+        EXPECT_EQ(rows.value(edited).section(u'|', intero, intero),
+                  priority == 0 ? QStringLiteral("5")
+                                : before.value(edited).section(u'|', intero, intero))
+            << at;
+        EXPECT_EQ(webRows.value(edited), QStringLiteral("S|") + editedNote) << at;
+        EXPECT_EQ(rows.contains(gone), priority == 1) << at;
+        EXPECT_EQ(webRows.value(gone), priority == 1 ? QStringLiteral("S|") + fromWeb : QString())
+            << at;
+        EXPECT_EQ(rows.contains(webGone), priority == 0) << at;
+        EXPECT_EQ(webRows.value(webGone),
+                  priority == 0 ? QStringLiteral("S|") + fromSource : QString())
+            << at;
+        if (priority == 1) {
+            EXPECT_EQ(rows.value(gone).section(u'|', 0, 0), fromWeb) << at;
+        }
+        const QString heading = priority == 0
+                                    ? QStringLiteral("Modifiche del WEB scartate dalla regola")
+                                    : QStringLiteral("Modifiche della fonte scartate dalla regola");
+        EXPECT_TRUE(logSays(heading)) << at;
+        const QString lost =
+            priority == 0 ? QStringLiteral("Note = ") + fromWeb : QStringLiteral("Intero = 5");
+        EXPECT_TRUE(logSays(QStringLiteral("Codice = %1; %2").arg(edited, lost))) << at;
+        const QString restored = QStringLiteral("cancellazione scartata, il record resta");
+        const QString deleted = QStringLiteral("modifiche scartate, il record è cancellato");
+        EXPECT_TRUE(logSays(
+            QStringLiteral("Codice = %1; %2").arg(gone, priority == 0 ? deleted : restored)))
+            << at;
+        EXPECT_TRUE(logSays(
+            QStringLiteral("Codice = %1; %2").arg(webGone, priority == 0 ? restored : deleted)))
+            << at;
+        EXPECT_GE(CurrentRunTally().editsDiscarded, 3) << at;
+        // The two sides agree: the next run has nothing to send, write or say.
+        ui_.log.clear();
+        ASSERT_TRUE(run(priority)) << log();
+        EXPECT_TRUE(logSays(QStringLiteral("Record inviati al WEB: 0;"))) << log();
+        EXPECT_FALSE(logSays(QStringLiteral("Nessun record del server"))) << log();
+        EXPECT_FALSE(logSays(QStringLiteral("scartate dalla regola"))) << log();
     }
 }
 

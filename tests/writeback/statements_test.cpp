@@ -88,8 +88,7 @@ TEST(RowStatements, OracleStatementsOfEachCode) {
     EXPECT_EQ(buildRowStatement(c, "D", row).text,
               "Delete from ARTICOLI where CODICE = 7 and Year = 2005");
     EXPECT_EQ(buildRowStatement(c, "U", row).text,
-              "Update ARTICOLI Set CODICE = 7, Year = 2005, Name = 'O''Brien'  where CODICE = 7 "
-              "and Year = 2005");
+              "Update ARTICOLI Set Name = 'O''Brien'  where CODICE = 7 and Year = 2005");
     EXPECT_EQ(buildRowStatement(c, "A", row).text,
               "Insert into ARTICOLI ( CODICE,  Year,  Name) Values (7, 2005, 'O''Brien')");
     EXPECT_EQ(GiveCriteria(c, row, true), " where Code = 7 and Year = 2005");
@@ -99,10 +98,12 @@ TEST(RowStatements, OracleStatementsOfEachCode) {
 TEST(RowStatements, SentFormBindsEveryValue) {
     const RowStatementContext c = composite(LiteralStyle::brackets(), "[Articoli]");
     const RowStatement u = buildRowStatement(c, "U", {7, 2005, QString("x")});
-    EXPECT_EQ(u.sql,
-              "Update [Articoli] Set [CODICE] = ?, [Year] = ?, [Name] = ?  where [CODICE] = "
-              "? and [Year] = ?");
-    EXPECT_EQ(u.values, (QVariantList{7, 2005, QString("x"), 7, 2005}));
+    EXPECT_EQ(u.sql, "Update [Articoli] Set [Name] = ?  where [CODICE] = ? and [Year] = ?");
+    EXPECT_EQ(u.values, (QVariantList{QString("x"), 7, 2005}));
+    // A change that leaves every column as the source has it still finds its row, and
+    // writes no key either.
+    EXPECT_EQ(buildRowStatement(c, "U", {7, 2005, QString("x")}, {false, false, true}).sql,
+              "Update [Articoli] Set [CODICE] = [CODICE]  where [CODICE] = ? and [Year] = ?");
     EXPECT_EQ(buildRowStatement(c, "A", {7, 2005, QVariant()}).text,
               "Insert into [Articoli] ( [CODICE],  [Year],  [Name]) Values (7, 2005, NULL)");
 }
@@ -126,7 +127,7 @@ TEST(RowStatements, OdbcMarksReachEveryNameOfEveryStatement) {
     c.defaultValues = {"'X'"};
     const QVariantList row{QString("A1"), 9.5};
     EXPECT_EQ(buildRowStatement(c, "U", row).sql,
-              "Update `Listino prezzi` Set `codice art` = ?, `prezzo ``netto``` = ?  where "
+              "Update `Listino prezzi` Set `prezzo ``netto``` = ?  where "
               "`codice art` = ? AND `punto vendita` = 'X'");
     EXPECT_EQ(buildRowStatement(c, "D", row).sql,
               "Delete from `Listino prezzi` where `codice art` = ? AND `punto vendita` = 'X'");
@@ -282,7 +283,7 @@ TEST(ValueLiterals, DatesInTheClockChangesAreWrittenAsTheyRead) {
                                  ? when.toString()
                                  : QStringLiteral("2024-03-31 02:20:00");
         EXPECT_EQ(buildRowStatement(c, "U", {QString("a"), when}).text,
-                  "Update [T] Set [k] = 'a', [d] = '" + text + "'  where [k] = 'a'");
+                  "Update [T] Set [d] = '" + text + "'  where [k] = 'a'");
         EXPECT_EQ(webKeyLiteral(when, adDate), "'" + text + "'");
     }
 }
@@ -333,7 +334,8 @@ TEST(WebForm, AValueIsLeftAloneWhenTheWebHoldsWhatTheSourcesValueBecameThere) {
     }
 }
 
-TEST(WebForm, AChangeSetsOnlyTheColumnsTheWebChangedAndAlwaysTheKey) {
+// The key is never set: the source keeps its own spelling of it.
+TEST(WebForm, AChangeSetsOnlyTheColumnsTheWebChangedAndNeverTheKey) {
     RowStatementContext context;
     context.table = "[T]";
     context.style = LiteralStyle::brackets();
@@ -342,10 +344,10 @@ TEST(WebForm, AChangeSetsOnlyTheColumnsTheWebChangedAndAlwaysTheKey) {
                        {"b", "b", adInteger, false, false}};
     const RowStatement s =
         buildRowStatement(context, "U", {QString("k"), QString("?"), 5}, {true, true, false});
-    EXPECT_EQ(s.text, "Update [T] Set [id] = 'k', [b] = 5  where [id] = 'k'");
-    EXPECT_EQ(s.sql, "Update [T] Set [id] = ?, [b] = ?  where [id] = ?");
-    EXPECT_EQ(s.values, (QVariantList{QString("k"), 5, QString("k")}));
-    EXPECT_EQ(s.types, (QList<DataType>{adVarWChar, adInteger, adVarWChar}));
+    EXPECT_EQ(s.text, "Update [T] Set [b] = 5  where [id] = 'k'");
+    EXPECT_EQ(s.sql, "Update [T] Set [b] = ?  where [id] = ?");
+    EXPECT_EQ(s.values, (QVariantList{5, QString("k")}));
+    EXPECT_EQ(s.types, (QList<DataType>{adInteger, adVarWChar}));
     EXPECT_EQ(buildRowRead(context, {QString("k"), QString("?"), 5}).text,
               "Select [id], [a], [b] from [T] where [id] = 'k'");
 }

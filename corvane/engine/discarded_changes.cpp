@@ -1,0 +1,113 @@
+#include "corvane/engine/discarded_changes.h"
+
+#include <QDateTime>
+#include <QSqlQuery>
+#include <cmath>
+
+#include "corvane/engine/key_cleanup.h"
+#include "corvane/shared/log.h"
+#include "corvane/shared/translation.h"
+#include "platform/ado/ado_types.h"
+
+namespace {
+
+QString text(const char* key, const QString& italian) {
+    return TranslateString(QStringLiteral("modsync"), QStringLiteral("vars"), QLatin1String(key),
+                           italian);
+}
+
+QString valueText(const QVariant& value) {
+    return value.isNull() ? QStringLiteral("Null") : value.toString();
+}
+
+QString withoutTrailingBlanks(QString value) {
+    while (value.endsWith(u' ')) {
+        value.chop(1);
+    }
+    return value;
+}
+
+bool isChange(const QString& state) {
+    return state == QLatin1String("A") || state == QLatin1String("U") ||
+           state == QLatin1String("W");
+}
+
+// The same value on both sides, as the web holds the local one.
+bool sameValue(const QVariant& web, const QVariant& local, int type) {
+    if (web.isNull() || local.isNull()) {
+        return web.isNull() && local.isNull();
+    }
+    const QString a = web.toString();
+    const QString b = local.toString();
+    if (a == b || withoutTrailingBlanks(a) == withoutTrailingBlanks(b)) {
+        return true;
+    }
+    bool aNumber = false;
+    bool bNumber = false;
+    const double x = a.toDouble(&aNumber);
+    const double y = b.toDouble(&bNumber);
+    if (aNumber && bNumber) {
+        if (type == platform::ado::adBoolean) {
+            return (x == 0) == (y == 0);
+        }
+        return x == y || std::fabs(x - y) <= 1e-6 * std::max(std::fabs(x), std::fabs(y));
+    }
+    const QDateTime p = QDateTime::fromString(a, Qt::ISODateWithMs);
+    const QDateTime q = QDateTime::fromString(b, Qt::ISODateWithMs);
+    return p.isValid() && q.isValid() && p.toSecsSinceEpoch() == q.toSecsSinceEpoch();
+}
+
+}  // namespace
+
+qint64 NameDiscardedChanges(const QSqlDatabase& store, const QString& conflictRows,
+                            const QStringList& keyColumns, const QList<SyncColumn>& columns,
+                            bool webWins) {
+    QSqlQuery rows(store);
+    rows.setForwardOnly(true);
+    if (!rows.exec(conflictRows)) {
+        return 0;  // the conflict resolution that follows reports the tables' trouble
+    }
+    const int keys = static_cast<int>(keyColumns.size());
+    const int first = 2 + keys;
+    QStringList lines;
+    while (rows.next()) {
+        const QString web = rows.value(0).toString();
+        const QString local = rows.value(1).toString();
+        const QString loser = webWins ? local : web;
+        const QString winner = webWins ? web : local;
+        QString key;
+        for (int k = 0; k < keys; ++k) {
+            key += keyColumns[k] + QStringLiteral(" = ") + valueText(rows.value(2 + k)) +
+                   QLatin1Char(';');
+        }
+        if (loser == QLatin1String("D") && isChange(winner)) {
+            lines.append(key + QLatin1Char(' ') +
+                         text("strcancellazionescartata",
+                              QStringLiteral("cancellazione scartata, il record resta")));
+        } else if (isChange(loser) && winner == QLatin1String("D")) {
+            lines.append(key + QLatin1Char(' ') +
+                         text("strmodifichescartate",
+                              QStringLiteral("modifiche scartate, il record è cancellato")));
+        } else if (isChange(loser) && isChange(winner)) {
+            for (int c = 0; c < columns.size(); ++c) {
+                const QVariant webValue = rows.value(first + 2 * c);
+                const QVariant localValue = rows.value(first + 2 * c + 1);
+                if (!sameValue(webValue, localValue, columns[c].type)) {
+                    lines.append(key + QLatin1Char(' ') + columns[c].name + QStringLiteral(" = ") +
+                                 valueText(webWins ? localValue : webValue));
+                }
+            }
+        }
+    }
+    if (!lines.isEmpty()) {
+        WriteLeftOutRows(
+            webWins ? text("strscartatafonte",
+                           QStringLiteral("Modifiche della fonte scartate dalla regola dei "
+                                          "conflitti (vince il WEB):"))
+                    : text("strscartataweb", QStringLiteral("Modifiche del WEB scartate dalla "
+                                                            "regola dei conflitti (vince la "
+                                                            "fonte):")),
+            lines);
+    }
+    return lines.size();
+}
