@@ -207,27 +207,6 @@ QStringList VerifyStatements(const QString& side, const QString& fresh, const QS
     };
 }
 
-void VerifyRecords(clsGeneralData& profile, bool destinationSide, QString& error) {
-    error.clear();
-    const QString side = destinationSide ? kDestination : kSource;
-    const QString fresh = QString::fromLatin1(destinationSide ? kTblDestTmp : kTblSourceTmp);
-    platform::ado::Connection* local = profile.cnnLocal(&error);
-    QString failure;
-    const QStringList keys = WorkColumns(profile, QString::fromLatin1(kTblConflict));
-    if (local == nullptr) {
-        failure = error;
-    } else if (keys.isEmpty()) {
-        failure = QStringLiteral("the work database has no key columns");
-    } else if (!RunAll(*local,
-                       ChangedColumnsTableStatements(side, keys) +
-                           VerifyStatements(side, fresh, WorkColumns(profile, side), keys),
-                       &failure)) {
-    } else {
-        return;
-    }
-    error = QStringLiteral("SyncStepA_optimized() - ") + failure;
-}
-
 namespace {
 
 const QString kMerge = QStringLiteral("tbl_conflict_merge");
@@ -250,7 +229,84 @@ QStringList NonKeys(const QStringList& columns, const QStringList& keys) {
     return kept;
 }
 
+QString OwnValuesTable(const QString& side) {
+    return side + QStringLiteral("_own");
+}
+
 }  // namespace
+
+QStringList OwnValuesRestoreStatements(const QString& side, const QStringList& columns,
+                                       const QStringList& keys) {
+    const QString own = OwnValuesTable(side);
+    const QString changed = ChangedColumnsTable(side);
+    const QString keyList = ColumnList(keys);
+    QStringList statements;
+    const QStringList values = NonKeys(columns, keys);
+    statements << QStringLiteral(
+                      "UPDATE [%1] SET SyncStatus = 'U'%2 FROM [%3] WHERE %4 AND "
+                      "[%1].SyncStatus IN ('U', 'V')")
+                      .arg(side,
+                           values.isEmpty() ? QString()
+                                            : QStringLiteral(", ") + AssignFrom(own, values),
+                           own, KeyJoin(side, own, keys))
+               << QStringLiteral("DELETE FROM [%1] WHERE (%2) IN (SELECT %2 FROM [%3])")
+                      .arg(changed, keyList, own)
+               << QStringLiteral(
+                      "INSERT INTO [%1] (%2, SyncColumns) SELECT %2, SyncColumns FROM "
+                      "[%3] WHERE SyncColumns IS NOT NULL")
+                      .arg(changed, keyList, own)
+               << QStringLiteral("DROP TABLE [%1]").arg(own);
+    return statements;
+}
+
+namespace {
+
+// The statements that give back a side's own values and changed columns kept by a run
+// stopped after its conflict check; none when no run left them.
+QStringList OwnValuesLeftByAStoppedRun(clsGeneralData& profile, const QString& side,
+                                       const QStringList& keys) {
+    const QStringList kept = WorkColumns(profile, OwnValuesTable(side));
+    if (kept.isEmpty()) {
+        return {};
+    }
+    QStringList columns;
+    for (const QString& c : WorkColumns(profile, side)) {
+        if (kept.contains(c)) {
+            columns << c;
+        }
+    }
+    // Kept by a field map since changed: of no use to this one.
+    for (const QString& k : keys) {
+        if (!kept.contains(k)) {
+            return {QStringLiteral("DROP TABLE [%1]").arg(OwnValuesTable(side))};
+        }
+    }
+    return OwnValuesRestoreStatements(side, columns, keys);
+}
+
+}  // namespace
+
+void VerifyRecords(clsGeneralData& profile, bool destinationSide, QString& error) {
+    error.clear();
+    const QString side = destinationSide ? kDestination : kSource;
+    const QString fresh = QString::fromLatin1(destinationSide ? kTblDestTmp : kTblSourceTmp);
+    platform::ado::Connection* local = profile.cnnLocal(&error);
+    QString failure;
+    const QStringList keys = WorkColumns(profile, QString::fromLatin1(kTblConflict));
+    if (local == nullptr) {
+        failure = error;
+    } else if (keys.isEmpty()) {
+        failure = QStringLiteral("the work database has no key columns");
+    } else if (!RunAll(*local,
+                       ChangedColumnsTableStatements(side, keys) +
+                           OwnValuesLeftByAStoppedRun(profile, side, keys) +
+                           VerifyStatements(side, fresh, WorkColumns(profile, side), keys),
+                       &failure)) {
+    } else {
+        return;
+    }
+    error = QStringLiteral("SyncStepA_optimized() - ") + failure;
+}
 
 QStringList ConflictMarkStatements(const QString& loser, const QString& winner,
                                    const QStringList& columns, const QStringList& keys) {
@@ -323,6 +379,20 @@ QStringList ConflictMarkStatements(const QString& loser, const QString& winner,
             .arg(KeyJoin(winnerChanged, loser, keys)),
         QStringLiteral("CREATE UNIQUE INDEX [%1_key] ON [%1] (%2)").arg(kMerge, keyList),
     };
+    // Before both rows take the merged values, each side's own values and changed columns
+    // are kept aside until the run settles: a run stopped before then leaves the next one
+    // each side's rows as that side changed them, not a merge whose half may not be sent.
+    for (const QString& side : {loser, winner}) {
+        const QString own = OwnValuesTable(side);
+        const QString changed = ChangedColumnsTable(side);
+        statements << QStringLiteral("DROP TABLE IF EXISTS [%1]").arg(own)
+                   << QStringLiteral(
+                          "CREATE TABLE [%1] AS SELECT %2, %3 AS SyncColumns FROM [%4] "
+                          "JOIN [%5] ON %6 LEFT JOIN [%7] ON %8")
+                          .arg(own, QualifiedList(side, columns),
+                               Column(changed, QStringLiteral("SyncColumns")), kMerge, side,
+                               KeyJoin(side, kMerge, keys), changed, KeyJoin(changed, side, keys));
+    }
     if (!takeWinners.isEmpty()) {
         statements << QStringLiteral("UPDATE [%1] SET %2 FROM [%3] JOIN [%4] ON %5 WHERE %6")
                           .arg(loser, takeWinners.join(QStringLiteral(", ")), kMerge, winner,
@@ -347,10 +417,6 @@ namespace {
 QString Said(const char* key, const char* italian) {
     return TranslateString(QStringLiteral("modnewsync"), QStringLiteral("vars"),
                            QString::fromLatin1(key), QString::fromUtf8(italian));
-}
-
-QString SideWord(const QString& table) {
-    return table == kSource ? Said("strlatos", "sorgente") : Said("strlatod", "destinazione");
 }
 
 QString ValueText(const QVariant& value) {
@@ -452,7 +518,7 @@ class DiscardedChanges {
             WriteLog(Said("strconflittovalori",
                           "Valori cambiati da entrambi i lati: prevale il lato %1, questi valori "
                           "del lato %2 sono scartati (chiave: colonna = valore):")
-                         .arg(SideWord(winner_), SideWord(loser_)) +
+                         .arg(ConflictSideWord(winner_), ConflictSideWord(loser_)) +
                      QStringLiteral("\r\n") + lines.join(QStringLiteral("\r\n")));
         }
         return lines.size();
@@ -473,8 +539,8 @@ class DiscardedChanges {
             lines << KeyText(query, keys_, 0);
         }
         if (!lines.isEmpty()) {
-            WriteLog(heading.arg(SideWord(loser_), SideWord(winner_)) + QStringLiteral("\r\n") +
-                     lines.join(QStringLiteral("\r\n")));
+            WriteLog(heading.arg(ConflictSideWord(loser_), ConflictSideWord(winner_)) +
+                     QStringLiteral("\r\n") + lines.join(QStringLiteral("\r\n")));
         }
         return lines.size();
     }
@@ -487,6 +553,10 @@ class DiscardedChanges {
 };
 
 }  // namespace
+
+QString ConflictSideWord(const QString& table) {
+    return table == kSource ? Said("strlatos", "sorgente") : Said("strlatod", "destinazione");
+}
 
 void CheckConflicts(clsGeneralData& profile, QString& error) {
     platform::ado::Connection* local = profile.cnnLocal(&error);
@@ -629,6 +699,10 @@ bool SettleRun(clsGeneralData& profile, const LocalFixes& localFixes, const Read
     QStringList statements;
     if (twoWay) {
         statements << MirrorStatements(columns, keys);
+        // Both sides hold what the run sent: the own values kept for a stopped run go.
+        for (const QString& side : {kSource, kDestination}) {
+            statements << QStringLiteral("DROP TABLE IF EXISTS [%1]").arg(OwnValuesTable(side));
+        }
     }
     statements << FinishStatements(kSource, true, true, true);
     if (twoWay) {
