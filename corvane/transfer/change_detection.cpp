@@ -255,7 +255,7 @@ QStringList OwnValuesRestoreStatements(const QString& side, const QStringList& c
                       "INSERT INTO [%1] (%2, SyncColumns) SELECT %2, SyncColumns FROM "
                       "[%3] WHERE SyncColumns IS NOT NULL")
                       .arg(changed, keyList, own)
-               << QStringLiteral("DROP TABLE [%1]").arg(own);
+               << QStringLiteral("DELETE FROM [%1]").arg(own);
     return statements;
 }
 
@@ -263,23 +263,22 @@ namespace {
 
 // The statements that give back a side's own values and changed columns kept by a run
 // stopped after its conflict check; none when no run left them.
-QStringList OwnValuesLeftByAStoppedRun(clsGeneralData& profile, const QString& side,
+QStringList OwnValuesLeftByAStoppedRun(clsGeneralData& profile, platform::ado::Connection& local,
+                                       const QString& side, const QStringList& columns,
                                        const QStringList& keys) {
-    const QStringList kept = WorkColumns(profile, OwnValuesTable(side));
+    const QString own = OwnValuesTable(side);
+    const QStringList kept = WorkColumns(profile, own);
     if (kept.isEmpty()) {
         return {};
     }
-    QStringList columns;
-    for (const QString& c : WorkColumns(profile, side)) {
-        if (kept.contains(c)) {
-            columns << c;
-        }
+    // Made for other work tables (a field map since changed): made again by the conflict
+    // check, what it holds is of no use to these.
+    if (kept != columns + QStringList{QStringLiteral("SyncColumns")}) {
+        return {QStringLiteral("DROP TABLE [%1]").arg(own)};
     }
-    // Kept by a field map since changed: of no use to this one.
-    for (const QString& k : keys) {
-        if (!kept.contains(k)) {
-            return {QStringLiteral("DROP TABLE [%1]").arg(OwnValuesTable(side))};
-        }
+    QSqlQuery query(local.Database());
+    if (!query.exec(QStringLiteral("SELECT 1 FROM [%1] LIMIT 1").arg(own)) || !query.next()) {
+        return {};
     }
     return OwnValuesRestoreStatements(side, columns, keys);
 }
@@ -297,10 +296,11 @@ void VerifyRecords(clsGeneralData& profile, bool destinationSide, QString& error
         failure = error;
     } else if (keys.isEmpty()) {
         failure = QStringLiteral("the work database has no key columns");
-    } else if (!RunAll(*local,
+    } else if (const QStringList columns = WorkColumns(profile, side);
+               !RunAll(*local,
                        ChangedColumnsTableStatements(side, keys) +
-                           OwnValuesLeftByAStoppedRun(profile, side, keys) +
-                           VerifyStatements(side, fresh, WorkColumns(profile, side), keys),
+                           OwnValuesLeftByAStoppedRun(profile, *local, side, columns, keys) +
+                           VerifyStatements(side, fresh, columns, keys),
                        &failure)) {
     } else {
         return;
@@ -382,16 +382,23 @@ QStringList ConflictMarkStatements(const QString& loser, const QString& winner,
     // Before both rows take the merged values, each side's own values and changed columns
     // are kept aside until the run settles: a run stopped before then leaves the next one
     // each side's rows as that side changed them, not a merge whose half may not be sent.
+    // The table stays from run to run (empty once a run settles): no change of the work
+    // database's schema at each run.
     for (const QString& side : {loser, winner}) {
         const QString own = OwnValuesTable(side);
         const QString changed = ChangedColumnsTable(side);
-        statements << QStringLiteral("DROP TABLE IF EXISTS [%1]").arg(own)
+        statements << QStringLiteral(
+                          "CREATE TABLE IF NOT EXISTS [%1] AS SELECT %2, '' AS "
+                          "SyncColumns FROM [%3] WHERE 0")
+                          .arg(own, ColumnList(columns), side)
+                   << QStringLiteral("DELETE FROM [%1]").arg(own)
                    << QStringLiteral(
-                          "CREATE TABLE [%1] AS SELECT %2, %3 AS SyncColumns FROM [%4] "
-                          "JOIN [%5] ON %6 LEFT JOIN [%7] ON %8")
-                          .arg(own, QualifiedList(side, columns),
+                          "INSERT INTO [%1] (%2, SyncColumns) SELECT %3, %4 FROM [%5] "
+                          "JOIN [%6] ON %7 LEFT JOIN [%8] ON %9")
+                          .arg(own, ColumnList(columns), QualifiedList(side, columns),
                                Column(changed, QStringLiteral("SyncColumns")), kMerge, side,
-                               KeyJoin(side, kMerge, keys), changed, KeyJoin(changed, side, keys));
+                               KeyJoin(side, kMerge, keys), changed)
+                          .arg(KeyJoin(changed, side, keys));
     }
     if (!takeWinners.isEmpty()) {
         statements << QStringLiteral("UPDATE [%1] SET %2 FROM [%3] JOIN [%4] ON %5 WHERE %6")
@@ -701,7 +708,7 @@ bool SettleRun(clsGeneralData& profile, const LocalFixes& localFixes, const Read
         statements << MirrorStatements(columns, keys);
         // Both sides hold what the run sent: the own values kept for a stopped run go.
         for (const QString& side : {kSource, kDestination}) {
-            statements << QStringLiteral("DROP TABLE IF EXISTS [%1]").arg(OwnValuesTable(side));
+            statements << QStringLiteral("DELETE FROM [%1]").arg(OwnValuesTable(side));
         }
     }
     statements << FinishStatements(kSource, true, true, true);
