@@ -169,15 +169,14 @@ TEST_P(TwoWayConflicts, BothSidesEndEqualAndWhatTheRuleDiscardsIsNamed) {
     }
 }
 
-// The same profiles between two SQLite files and between MariaDB and a SQLite file, killed
-// at each moment of either send after the conflict check and run again: the rerun ends as
-// the unkilled run would. Row e<i> is changed on both sides in different columns (and keeps
-// the destination's own value of a column that a script fills from the source); n<i>, m<i>
-// and s<i> are new on the source, q<i> new on the destination. Between the kill and the
-// rerun each side's user acts on what the killed run delivered to it: the destination
-// deletes n<i> and edits m<i>, the source edits q<i>. Each change reaches the other side, a
-// delivered row deleted since is sent again and named, and no value is named as discarded,
-// for nobody changed a value the other side changed too.
+// The same profiles, killed at each moment of either send after the conflict check and run again:
+// the rerun ends as the unkilled run would. Row e<i> is changed on both sides in different columns
+// (and keeps the destination's own value of a column that a script fills from the source); n<i>,
+// m<i> and s<i> are new on the source, q<i> new on the destination. Between the kill and the rerun
+// each side's user acts on what the killed run delivered to it: the destination deletes n<i> and
+// edits m<i>, the source edits q<i>. Each change reaches the other side, a delivered row deleted
+// since is sent again and named, and no value is named as discarded, for nobody changed a value the
+// other side changed too.
 class KilledTwoWayRuns : public TwoWayConflicts {};
 
 const ConflictCase kKilled{Meeting::DifferentColumns, "Killed", nullptr, nullptr, {}, {}};
@@ -223,10 +222,15 @@ TEST_P(KilledTwoWayRuns, ARunKilledMidSendEndsAsTheUnkilledRun) {
         return !Lines(side, QStringLiteral("SELECT k FROM misure WHERE k = '%1'").arg(key))
                     .isEmpty();
     };
+    const Pair pair = std::get<0>(GetParam());
     int i = 0;
     for (const char* moment : kSendMoments) {
         SCOPED_TRACE(moment);
         const QString r = QString::number(++i);
+        // Rows sent one by one are not staged anywhere on their way to the destination.
+        if (pair == Pair::MariaDbPostgres && QLatin1String(moment) == "send-destination-staged") {
+            continue;
+        }
         ExecOn(source_, QStringLiteral("UPDATE misure SET a = 'src %1' WHERE k = 'e%1'").arg(r));
         ExecOn(destination_, QStringLiteral("UPDATE misure SET b = 10%1 WHERE k = 'e%1'").arg(r));
         expected[QStringLiteral("e") + r] = QStringLiteral("src %1|10%1").arg(r);
@@ -300,7 +304,8 @@ std::string KilledCaseName(const testing::TestParamInfo<Params>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pairs, KilledTwoWayRuns,
-                         testing::Combine(testing::Values(Pair::SqliteSqlite, Pair::MariaDbSqlite),
+                         testing::Combine(testing::Values(Pair::SqliteSqlite, Pair::MariaDbSqlite,
+                                                          Pair::MariaDbPostgres),
                                           testing::Values(0, 1), testing::Values(kKilled)),
                          KilledCaseName);
 
