@@ -391,6 +391,8 @@ QStringList ConflictMarkStatements(const QString& loser, const QString& winner,
                           "CREATE TABLE IF NOT EXISTS [%1] AS SELECT %2, '' AS "
                           "SyncColumns FROM [%3] WHERE 0")
                           .arg(own, ColumnList(columns), side)
+                   << QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS [%1_key] ON [%1] (%2)")
+                          .arg(own, keyList)
                    << QStringLiteral("DELETE FROM [%1]").arg(own)
                    << QStringLiteral(
                           "INSERT INTO [%1] (%2, SyncColumns) SELECT %3, %4 FROM [%5] "
@@ -400,6 +402,30 @@ QStringList ConflictMarkStatements(const QString& loser, const QString& winner,
                                KeyJoin(side, kMerge, keys), changed)
                           .arg(KeyJoin(changed, side, keys));
     }
+    // A column both sides changed to the same value is in step: the winner does not send it
+    // either, and a winner left with nothing to send is "V" too. A run stopped after one side
+    // got the other's change finds that column so on both sides, and writes it again nowhere.
+    const QString winnerOwn = OwnValuesTable(winner);
+    const QString loserOwn = OwnValuesTable(loser);
+    QStringList toSend{QStringLiteral("'|'")};
+    for (const QString& c : values) {
+        QString literal = c + QLatin1Char('|');
+        literal.replace(QLatin1Char('\''), QStringLiteral("''"));
+        toSend << QStringLiteral("CASE WHEN %1 AND NOT (%2 AND %3 IS %4) THEN '%5' ELSE '' END")
+                      .arg(Names(Column(winnerChanged, QStringLiteral("SyncColumns")), c),
+                           Names(Column(loserOwn, QStringLiteral("SyncColumns")), c),
+                           Column(loserOwn, c), Column(winnerOwn, c), literal);
+    }
+    statements << QStringLiteral(
+                      "UPDATE [%1] SET SyncColumns = %2 FROM [%3] JOIN [%4] ON %5 "
+                      "WHERE %6")
+                      .arg(winnerChanged, toSend.join(QStringLiteral(" || ")), winnerOwn, loserOwn,
+                           KeyJoin(loserOwn, winnerOwn, keys),
+                           KeyJoin(winnerChanged, winnerOwn, keys))
+               << QStringLiteral(
+                      "UPDATE [%1] SET SyncStatus = 'V' FROM [%2] WHERE %3 AND "
+                      "[%2].SyncColumns = '|' AND [%1].SyncStatus = 'U'")
+                      .arg(winner, winnerChanged, KeyJoin(winner, winnerChanged, keys));
     if (!takeWinners.isEmpty()) {
         statements << QStringLiteral("UPDATE [%1] SET %2 FROM [%3] JOIN [%4] ON %5 WHERE %6")
                           .arg(loser, takeWinners.join(QStringLiteral(", ")), kMerge, winner,
