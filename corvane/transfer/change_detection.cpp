@@ -134,17 +134,24 @@ QString ChangedColumnsOf(const QString& side, const QStringList& keys) {
 
 namespace {
 
-// "'|' || CASE WHEN [a].[c1] IS NOT [b].[c1] THEN 'c1|' ELSE '' END || ...": the names of
-// the columns that differ, each followed by "|".
-QString DifferentNames(const QString& a, const QString& b, const QStringList& columns) {
+// "'|' || CASE WHEN <condition of c1> THEN 'c1|' ELSE '' END || ...": the names of the
+// columns for which `condition` (the SQL it gives for a column) holds, each followed by "|".
+template <typename Condition>
+QString NamesWhere(const QStringList& columns, Condition condition) {
     QStringList terms{QStringLiteral("'|'")};
     for (const QString& c : columns) {
         QString literal = c + QLatin1Char('|');
         literal.replace(QLatin1Char('\''), QStringLiteral("''"));
-        terms << QStringLiteral("CASE WHEN %1 IS NOT %2 THEN '%3' ELSE '' END")
-                     .arg(Column(a, c), Column(b, c), literal);
+        terms << QStringLiteral("CASE WHEN %1 THEN '%2' ELSE '' END").arg(condition(c), literal);
     }
     return terms.join(QStringLiteral(" || "));
+}
+
+// The names of the columns that differ between [a] and [b].
+QString DifferentNames(const QString& a, const QString& b, const QStringList& columns) {
+    return NamesWhere(columns, [&](const QString& c) {
+        return Column(a, c) + QStringLiteral(" IS NOT ") + Column(b, c);
+    });
 }
 
 }  // namespace
@@ -322,14 +329,11 @@ QStringList ConflictMarkStatements(const QString& loser, const QString& winner,
                  QLatin1String(from));
     };
     // The columns the loser changed and the winner did not: "|c2|" ("|" for none).
-    QStringList rest{QStringLiteral("'|'")};
-    for (const QString& c : values) {
-        QString literal = c + QLatin1Char('|');
-        literal.replace(QLatin1Char('\''), QStringLiteral("''"));
-        rest << QStringLiteral("CASE WHEN %1 AND NOT %2 THEN '%3' ELSE '' END")
-                    .arg(Names(Column(loserChanged, QStringLiteral("SyncColumns")), c),
-                         Names(Column(winnerChanged, QStringLiteral("SyncColumns")), c), literal);
-    }
+    const QString rest = NamesWhere(values, [&](const QString& c) {
+        return Names(Column(loserChanged, QStringLiteral("SyncColumns")), c) +
+               QStringLiteral(" AND NOT ") +
+               Names(Column(winnerChanged, QStringLiteral("SyncColumns")), c);
+    });
     QStringList takeWinners;
     QStringList takeMerged;
     for (const QString& c : values) {
@@ -373,8 +377,8 @@ QStringList ConflictMarkStatements(const QString& loser, const QString& winner,
         QStringLiteral("CREATE TABLE [%1] AS SELECT %2, %3 AS SyncColumns FROM [%4] JOIN [%5] ON "
                        "%6 JOIN [%7] ON %8 LEFT JOIN [%9] ON %10 LEFT JOIN [%11] ON %12 WHERE "
                        "[%4].SyncStatus = 'U' AND +[%7].SyncStatus = 'U'")
-            .arg(kMerge, QualifiedList(loser, keys), rest.join(QStringLiteral(" || ")), loser,
-                 conflicts, KeyJoin(loser, conflicts, keys), winner, KeyJoin(winner, loser, keys),
+            .arg(kMerge, QualifiedList(loser, keys), rest, loser, conflicts,
+                 KeyJoin(loser, conflicts, keys), winner, KeyJoin(winner, loser, keys),
                  loserChanged, KeyJoin(loserChanged, loser, keys), winnerChanged)
             .arg(KeyJoin(winnerChanged, loser, keys)),
         QStringLiteral("CREATE UNIQUE INDEX [%1_key] ON [%1] (%2)").arg(kMerge, keyList),
@@ -407,19 +411,16 @@ QStringList ConflictMarkStatements(const QString& loser, const QString& winner,
     // got the other's change finds that column so on both sides, and writes it again nowhere.
     const QString winnerOwn = OwnValuesTable(winner);
     const QString loserOwn = OwnValuesTable(loser);
-    QStringList toSend{QStringLiteral("'|'")};
-    for (const QString& c : values) {
-        QString literal = c + QLatin1Char('|');
-        literal.replace(QLatin1Char('\''), QStringLiteral("''"));
-        toSend << QStringLiteral("CASE WHEN %1 AND NOT (%2 AND %3 IS %4) THEN '%5' ELSE '' END")
-                      .arg(Names(Column(winnerChanged, QStringLiteral("SyncColumns")), c),
-                           Names(Column(loserOwn, QStringLiteral("SyncColumns")), c),
-                           Column(loserOwn, c), Column(winnerOwn, c), literal);
-    }
+    const QString toSend = NamesWhere(values, [&](const QString& c) {
+        return QStringLiteral("%1 AND NOT (%2 AND %3 IS %4)")
+            .arg(Names(Column(winnerChanged, QStringLiteral("SyncColumns")), c),
+                 Names(Column(loserOwn, QStringLiteral("SyncColumns")), c), Column(loserOwn, c),
+                 Column(winnerOwn, c));
+    });
     statements << QStringLiteral(
                       "UPDATE [%1] SET SyncColumns = %2 FROM [%3] JOIN [%4] ON %5 "
                       "WHERE %6")
-                      .arg(winnerChanged, toSend.join(QStringLiteral(" || ")), winnerOwn, loserOwn,
+                      .arg(winnerChanged, toSend, winnerOwn, loserOwn,
                            KeyJoin(loserOwn, winnerOwn, keys),
                            KeyJoin(winnerChanged, winnerOwn, keys))
                << QStringLiteral(
