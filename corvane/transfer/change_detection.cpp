@@ -134,17 +134,24 @@ QString ChangedColumnsOf(const QString& side, const QStringList& keys) {
 
 namespace {
 
-// "'|' || CASE WHEN [a].[c1] IS NOT [b].[c1] THEN 'c1|' ELSE '' END || ...": the names of
-// the columns that differ, each followed by "|".
-QString DifferentNames(const QString& a, const QString& b, const QStringList& columns) {
+// "'|' || CASE WHEN <condition of c1> THEN 'c1|' ELSE '' END || ...": the names of the
+// columns for which `condition` (the SQL it gives for a column) holds, each followed by "|".
+template <typename Condition>
+QString NamesWhere(const QStringList& columns, Condition condition) {
     QStringList terms{QStringLiteral("'|'")};
     for (const QString& c : columns) {
         QString literal = c + QLatin1Char('|');
         literal.replace(QLatin1Char('\''), QStringLiteral("''"));
-        terms << QStringLiteral("CASE WHEN %1 IS NOT %2 THEN '%3' ELSE '' END")
-                     .arg(Column(a, c), Column(b, c), literal);
+        terms << QStringLiteral("CASE WHEN %1 THEN '%2' ELSE '' END").arg(condition(c), literal);
     }
     return terms.join(QStringLiteral(" || "));
+}
+
+// The names of the columns that differ between [a] and [b].
+QString DifferentNames(const QString& a, const QString& b, const QStringList& columns) {
+    return NamesWhere(columns, [&](const QString& c) {
+        return Column(a, c) + QStringLiteral(" IS NOT ") + Column(b, c);
+    });
 }
 
 }  // namespace
@@ -207,27 +214,6 @@ QStringList VerifyStatements(const QString& side, const QString& fresh, const QS
     };
 }
 
-void VerifyRecords(clsGeneralData& profile, bool destinationSide, QString& error) {
-    error.clear();
-    const QString side = destinationSide ? kDestination : kSource;
-    const QString fresh = QString::fromLatin1(destinationSide ? kTblDestTmp : kTblSourceTmp);
-    platform::ado::Connection* local = profile.cnnLocal(&error);
-    QString failure;
-    const QStringList keys = WorkColumns(profile, QString::fromLatin1(kTblConflict));
-    if (local == nullptr) {
-        failure = error;
-    } else if (keys.isEmpty()) {
-        failure = QStringLiteral("the work database has no key columns");
-    } else if (!RunAll(*local,
-                       ChangedColumnsTableStatements(side, keys) +
-                           VerifyStatements(side, fresh, WorkColumns(profile, side), keys),
-                       &failure)) {
-    } else {
-        return;
-    }
-    error = QStringLiteral("SyncStepA_optimized() - ") + failure;
-}
-
 namespace {
 
 const QString kMerge = QStringLiteral("tbl_conflict_merge");
@@ -250,7 +236,84 @@ QStringList NonKeys(const QStringList& columns, const QStringList& keys) {
     return kept;
 }
 
+QString OwnValuesTable(const QString& side) {
+    return side + QStringLiteral("_own");
+}
+
 }  // namespace
+
+QStringList OwnValuesRestoreStatements(const QString& side, const QStringList& columns,
+                                       const QStringList& keys) {
+    const QString own = OwnValuesTable(side);
+    const QString changed = ChangedColumnsTable(side);
+    const QString keyList = ColumnList(keys);
+    QStringList statements;
+    const QStringList values = NonKeys(columns, keys);
+    statements << QStringLiteral(
+                      "UPDATE [%1] SET SyncStatus = 'U'%2 FROM [%3] WHERE %4 AND "
+                      "[%1].SyncStatus IN ('U', 'V')")
+                      .arg(side,
+                           values.isEmpty() ? QString()
+                                            : QStringLiteral(", ") + AssignFrom(own, values),
+                           own, KeyJoin(side, own, keys))
+               << QStringLiteral("DELETE FROM [%1] WHERE (%2) IN (SELECT %2 FROM [%3])")
+                      .arg(changed, keyList, own)
+               << QStringLiteral(
+                      "INSERT INTO [%1] (%2, SyncColumns) SELECT %2, SyncColumns FROM "
+                      "[%3] WHERE SyncColumns IS NOT NULL")
+                      .arg(changed, keyList, own)
+               << QStringLiteral("DELETE FROM [%1]").arg(own);
+    return statements;
+}
+
+namespace {
+
+// The statements that give back a side's own values and changed columns kept by a run
+// stopped after its conflict check; none when no run left them.
+QStringList OwnValuesLeftByAStoppedRun(clsGeneralData& profile, platform::ado::Connection& local,
+                                       const QString& side, const QStringList& columns,
+                                       const QStringList& keys) {
+    const QString own = OwnValuesTable(side);
+    const QStringList kept = WorkColumns(profile, own);
+    if (kept.isEmpty()) {
+        return {};
+    }
+    // Made for other work tables (a field map since changed): made again by the conflict
+    // check, what it holds is of no use to these.
+    if (kept != columns + QStringList{QStringLiteral("SyncColumns")}) {
+        return {QStringLiteral("DROP TABLE [%1]").arg(own)};
+    }
+    QSqlQuery query(local.Database());
+    if (!query.exec(QStringLiteral("SELECT 1 FROM [%1] LIMIT 1").arg(own)) || !query.next()) {
+        return {};
+    }
+    return OwnValuesRestoreStatements(side, columns, keys);
+}
+
+}  // namespace
+
+void VerifyRecords(clsGeneralData& profile, bool destinationSide, QString& error) {
+    error.clear();
+    const QString side = destinationSide ? kDestination : kSource;
+    const QString fresh = QString::fromLatin1(destinationSide ? kTblDestTmp : kTblSourceTmp);
+    platform::ado::Connection* local = profile.cnnLocal(&error);
+    QString failure;
+    const QStringList keys = WorkColumns(profile, QString::fromLatin1(kTblConflict));
+    if (local == nullptr) {
+        failure = error;
+    } else if (keys.isEmpty()) {
+        failure = QStringLiteral("the work database has no key columns");
+    } else if (const QStringList columns = WorkColumns(profile, side);
+               !RunAll(*local,
+                       ChangedColumnsTableStatements(side, keys) +
+                           OwnValuesLeftByAStoppedRun(profile, *local, side, columns, keys) +
+                           VerifyStatements(side, fresh, columns, keys),
+                       &failure)) {
+    } else {
+        return;
+    }
+    error = QStringLiteral("SyncStepA_optimized() - ") + failure;
+}
 
 QStringList ConflictMarkStatements(const QString& loser, const QString& winner,
                                    const QStringList& columns, const QStringList& keys) {
@@ -266,14 +329,11 @@ QStringList ConflictMarkStatements(const QString& loser, const QString& winner,
                  QLatin1String(from));
     };
     // The columns the loser changed and the winner did not: "|c2|" ("|" for none).
-    QStringList rest{QStringLiteral("'|'")};
-    for (const QString& c : values) {
-        QString literal = c + QLatin1Char('|');
-        literal.replace(QLatin1Char('\''), QStringLiteral("''"));
-        rest << QStringLiteral("CASE WHEN %1 AND NOT %2 THEN '%3' ELSE '' END")
-                    .arg(Names(Column(loserChanged, QStringLiteral("SyncColumns")), c),
-                         Names(Column(winnerChanged, QStringLiteral("SyncColumns")), c), literal);
-    }
+    const QString rest = NamesWhere(values, [&](const QString& c) {
+        return Names(Column(loserChanged, QStringLiteral("SyncColumns")), c) +
+               QStringLiteral(" AND NOT ") +
+               Names(Column(winnerChanged, QStringLiteral("SyncColumns")), c);
+    });
     QStringList takeWinners;
     QStringList takeMerged;
     for (const QString& c : values) {
@@ -317,12 +377,56 @@ QStringList ConflictMarkStatements(const QString& loser, const QString& winner,
         QStringLiteral("CREATE TABLE [%1] AS SELECT %2, %3 AS SyncColumns FROM [%4] JOIN [%5] ON "
                        "%6 JOIN [%7] ON %8 LEFT JOIN [%9] ON %10 LEFT JOIN [%11] ON %12 WHERE "
                        "[%4].SyncStatus = 'U' AND +[%7].SyncStatus = 'U'")
-            .arg(kMerge, QualifiedList(loser, keys), rest.join(QStringLiteral(" || ")), loser,
-                 conflicts, KeyJoin(loser, conflicts, keys), winner, KeyJoin(winner, loser, keys),
+            .arg(kMerge, QualifiedList(loser, keys), rest, loser, conflicts,
+                 KeyJoin(loser, conflicts, keys), winner, KeyJoin(winner, loser, keys),
                  loserChanged, KeyJoin(loserChanged, loser, keys), winnerChanged)
             .arg(KeyJoin(winnerChanged, loser, keys)),
         QStringLiteral("CREATE UNIQUE INDEX [%1_key] ON [%1] (%2)").arg(kMerge, keyList),
     };
+    // Before both rows take the merged values, each side's own values and changed columns
+    // are kept aside until the run settles: a run stopped before then leaves the next one
+    // each side's rows as that side changed them, not a merge whose half may not be sent.
+    // The table stays from run to run (empty once a run settles): no change of the work
+    // database's schema at each run.
+    for (const QString& side : {loser, winner}) {
+        const QString own = OwnValuesTable(side);
+        const QString changed = ChangedColumnsTable(side);
+        statements << QStringLiteral(
+                          "CREATE TABLE IF NOT EXISTS [%1] AS SELECT %2, '' AS "
+                          "SyncColumns FROM [%3] WHERE 0")
+                          .arg(own, ColumnList(columns), side)
+                   << QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS [%1_key] ON [%1] (%2)")
+                          .arg(own, keyList)
+                   << QStringLiteral("DELETE FROM [%1]").arg(own)
+                   << QStringLiteral(
+                          "INSERT INTO [%1] (%2, SyncColumns) SELECT %3, %4 FROM [%5] "
+                          "JOIN [%6] ON %7 LEFT JOIN [%8] ON %9")
+                          .arg(own, ColumnList(columns), QualifiedList(side, columns),
+                               Column(changed, QStringLiteral("SyncColumns")), kMerge, side,
+                               KeyJoin(side, kMerge, keys), changed)
+                          .arg(KeyJoin(changed, side, keys));
+    }
+    // A column both sides changed to the same value is in step: the winner does not send it
+    // either, and a winner left with nothing to send is "V" too. A run stopped after one side
+    // got the other's change finds that column so on both sides, and writes it again nowhere.
+    const QString winnerOwn = OwnValuesTable(winner);
+    const QString loserOwn = OwnValuesTable(loser);
+    const QString toSend = NamesWhere(values, [&](const QString& c) {
+        return QStringLiteral("%1 AND NOT (%2 AND %3 IS %4)")
+            .arg(Names(Column(winnerChanged, QStringLiteral("SyncColumns")), c),
+                 Names(Column(loserOwn, QStringLiteral("SyncColumns")), c), Column(loserOwn, c),
+                 Column(winnerOwn, c));
+    });
+    statements << QStringLiteral(
+                      "UPDATE [%1] SET SyncColumns = %2 FROM [%3] JOIN [%4] ON %5 "
+                      "WHERE %6")
+                      .arg(winnerChanged, toSend, winnerOwn, loserOwn,
+                           KeyJoin(loserOwn, winnerOwn, keys),
+                           KeyJoin(winnerChanged, winnerOwn, keys))
+               << QStringLiteral(
+                      "UPDATE [%1] SET SyncStatus = 'V' FROM [%2] WHERE %3 AND "
+                      "[%2].SyncColumns = '|' AND [%1].SyncStatus = 'U'")
+                      .arg(winner, winnerChanged, KeyJoin(winner, winnerChanged, keys));
     if (!takeWinners.isEmpty()) {
         statements << QStringLiteral("UPDATE [%1] SET %2 FROM [%3] JOIN [%4] ON %5 WHERE %6")
                           .arg(loser, takeWinners.join(QStringLiteral(", ")), kMerge, winner,
@@ -347,10 +451,6 @@ namespace {
 QString Said(const char* key, const char* italian) {
     return TranslateString(QStringLiteral("modnewsync"), QStringLiteral("vars"),
                            QString::fromLatin1(key), QString::fromUtf8(italian));
-}
-
-QString SideWord(const QString& table) {
-    return table == kSource ? Said("strlatos", "sorgente") : Said("strlatod", "destinazione");
 }
 
 QString ValueText(const QVariant& value) {
@@ -452,7 +552,7 @@ class DiscardedChanges {
             WriteLog(Said("strconflittovalori",
                           "Valori cambiati da entrambi i lati: prevale il lato %1, questi valori "
                           "del lato %2 sono scartati (chiave: colonna = valore):")
-                         .arg(SideWord(winner_), SideWord(loser_)) +
+                         .arg(ConflictSideWord(winner_), ConflictSideWord(loser_)) +
                      QStringLiteral("\r\n") + lines.join(QStringLiteral("\r\n")));
         }
         return lines.size();
@@ -473,8 +573,8 @@ class DiscardedChanges {
             lines << KeyText(query, keys_, 0);
         }
         if (!lines.isEmpty()) {
-            WriteLog(heading.arg(SideWord(loser_), SideWord(winner_)) + QStringLiteral("\r\n") +
-                     lines.join(QStringLiteral("\r\n")));
+            WriteLog(heading.arg(ConflictSideWord(loser_), ConflictSideWord(winner_)) +
+                     QStringLiteral("\r\n") + lines.join(QStringLiteral("\r\n")));
         }
         return lines.size();
     }
@@ -487,6 +587,10 @@ class DiscardedChanges {
 };
 
 }  // namespace
+
+QString ConflictSideWord(const QString& table) {
+    return table == kSource ? Said("strlatos", "sorgente") : Said("strlatod", "destinazione");
+}
 
 void CheckConflicts(clsGeneralData& profile, QString& error) {
     platform::ado::Connection* local = profile.cnnLocal(&error);
@@ -629,6 +733,10 @@ bool SettleRun(clsGeneralData& profile, const LocalFixes& localFixes, const Read
     QStringList statements;
     if (twoWay) {
         statements << MirrorStatements(columns, keys);
+        // Both sides hold what the run sent: the own values kept for a stopped run go.
+        for (const QString& side : {kSource, kDestination}) {
+            statements << QStringLiteral("DELETE FROM [%1]").arg(OwnValuesTable(side));
+        }
     }
     statements << FinishStatements(kSource, true, true, true);
     if (twoWay) {

@@ -35,6 +35,9 @@ void VerifyRecords(clsGeneralData& profile, bool destinationSide, QString& error
 // `error` is set on failure.
 void CheckConflicts(clsGeneralData& profile, QString& error);
 
+// The name of a side (tbl_source or tbl_destination) in the run's messages.
+QString ConflictSideWord(const QString& table);
+
 // After both sends, makes each persistent table hold what was sent to the other side.
 bool BeforeFinishCorectly(clsGeneralData& profile);
 
@@ -70,6 +73,10 @@ bool HasRowsToSend(clsGeneralData& profile, bool destinationSide);
 // The statements of each operation, in the order they run (the tests read their plans).
 QStringList VerifyStatements(const QString& side, const QString& fresh, const QStringList& columns,
                              const QStringList& keys);
+// A side's own values and changed columns, which a run stopped between its conflict check and
+// its settling kept aside, given back to the side's rows that the conflict check merged.
+QStringList OwnValuesRestoreStatements(const QString& side, const QStringList& columns,
+                                       const QStringList& keys);
 QStringList ConflictMarkStatements(const QString& loser, const QString& winner,
                                    const QStringList& columns, const QStringList& keys);
 QStringList MirrorStatements(const QStringList& columns, const QStringList& keys);

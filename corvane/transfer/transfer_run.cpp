@@ -200,7 +200,15 @@ bool Run(clsGeneralData& profile, const QVariant& profileId) {
             WriteLog(QStringLiteral("SyncStepA_new:\r\n") + profile.cnnLocal()->LastError());
             return false;
         }
-        return SendSideOf(sender, toDestination);
+        if (!SendSideOf(sender, toDestination)) {
+            return false;
+        }
+        // A run stopped from here on knows that the side holds what it was sent (without the
+        // note, the next run looks for what it delivered).
+        if (writes) {
+            NoteSendDone(profile, toDestination);
+        }
+        return true;
     };
     if (!send(true)) {
         MailFailure();

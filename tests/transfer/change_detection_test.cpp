@@ -37,6 +37,15 @@ const KeyCase kKeyCases[] = {
     {"gone here, changed there", 10, "dieci", "", "dieci", "DIECI", {"D", "V"}, {"-", "A"}},
     {"value gained", 11, "~", "undici", "~", "~", {"U", "S"}, {"U", "S"}},
     {"value lost", 12, "dodici", "~", "dodici", "dodici", {"U", "S"}, {"U", "S"}},
+    // Neither side has anything to send.
+    {"changed alike on both sides",
+     13,
+     "tredici",
+     "TREDICI",
+     "tredici",
+     "TREDICI",
+     {"V", "V"},
+     {"V", "V"}},
 };
 
 QString Value(const char* text) {

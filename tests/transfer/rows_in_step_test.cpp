@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "corvane/shared/log.h"
 #include "corvane/transfer/rows_in_step.h"
 #include "corvane/transfer/work_tables.h"
 #include "tests/transfer/work_fixture.h"
@@ -61,4 +62,64 @@ TEST(RowsInStep, ARowAStoppedRunDeliveredIsSettledOnBothSides) {
               (QStringList{"3a:D:tre:3", "4a:S:quattro:4"}))
         << "the note is forgotten";
 }
+
+// Where the source now holds a row the stopped run delivered, a value copied as it is both
+// ways and changed there since stays a change of the source (its table keeps the value
+// sent); one the source holds only as it stores what it was sent (a float's digits, a char
+// column's blanks), or one a script writes, is taken as it is. A delivered row the source
+// no longer holds is named.
+TEST(RowsInStep, AValueChangedWhereARowWasDeliveredStaysAChangeOfThatSide) {
+    struct Case {
+        const char* sent;      // descr, prezzo in tbl_destination
+        const char* held;      // in the source's fresh copy
+        const char* plain;     // taken, descr copied as it is
+        const char* scripted;  // taken, descr written by a script on the way back
+    };
+    const Case cases[] = {
+        {"'uno', 1.5", "'uno', 1.5", "uno:1.5", "uno:1.5"},
+        {"'due', 0.1", "'due', 0.100000001490116", "due:0.100000001490116",
+         "due:0.100000001490116"},
+        {"'tre', 3", "'tre  ', 3", "tre  :3", "tre  :3"},
+        {"'quattro', 4", "'modificata', 4", "quattro:4", "modificata:4"},
+        {"'cinque', 5", "'cinque', 50", "cinque:5", "cinque:5"},
+    };
+    for (const bool scripted : {false, true}) {
+        WorkDatabase work(scripted ? 56 : 55);
+        for (const char* name : {"k1", "k2", "descr", "prezzo"}) {
+            TransferField field;
+            field.strFieldSource = field.strFieldDest = QLatin1String(name);
+            field.blnKey = name[0] == 'k';
+            field.intIdTransf = scripted && name[0] == 'd' ? 3 : 0;
+            work.profile.obFields.push_back(field);
+        }
+        QString error;
+        ASSERT_TRUE(CreateFreshCopy(*work.profile.cnnLocal(), kTblSourceTmp, &error));
+        QStringList expected;
+        int key = 0;
+        for (const Case& c : cases) {
+            ++key;
+            work.exec(QStringLiteral("INSERT INTO tbl_destination (SyncStatus, k1, k2, descr, "
+                                     "prezzo) VALUES ('A', %1, 'a', %2)")
+                          .arg(key)
+                          .arg(QLatin1String(c.sent)));
+            work.exec(QStringLiteral("INSERT INTO tbl_source_tmp (SyncStatus, k1, k2, descr, "
+                                     "prezzo) VALUES ('S', %1, 'a', %2)")
+                          .arg(key)
+                          .arg(QLatin1String(c.held)));
+            expected << QStringLiteral("%1a:S:").arg(key) +
+                            QLatin1String(scripted ? c.scripted : c.plain);
+        }
+        work.exec(
+            QStringLiteral("INSERT INTO tbl_destination (SyncStatus, k1, k2, descr, "
+                           "prezzo) VALUES ('A', 9, 'a', 'cancellata', 9)"));
+        ASSERT_TRUE(NoteSendBegun(work.profile, false));
+        ASSERT_TRUE(TakeRowsAStoppedRunDelivered(work.profile, &error)) << error.toStdString();
+        EXPECT_EQ(work.rows(QStringLiteral("tbl_source")), expected) << "scripted: " << scripted;
+        const QString log = RecentLogTexts().join(QLatin1Char('\n'));
+        EXPECT_TRUE(log.contains(QStringLiteral("k1 = 9, k2 = a")) ||
+                    log.contains(QStringLiteral("k2 = a, k1 = 9")))
+            << log.toStdString();
+    }
+}
+
 }  // namespace

@@ -169,6 +169,121 @@ TEST_P(TwoWayConflicts, BothSidesEndEqualAndWhatTheRuleDiscardsIsNamed) {
     }
 }
 
+// The same profiles, killed at each moment of either send after the conflict check and run again:
+// the rerun ends as the unkilled run would. Row e<i> is changed on both sides in different columns
+// (and keeps the destination's own value of a column that a script fills from the source); n<i>,
+// m<i> and s<i> are new on the source, q<i> new on the destination. Between the kill and the rerun
+// each side's user acts on what the killed run delivered to it: the destination deletes n<i> and
+// edits m<i>, the source edits q<i>. Each change reaches the other side, a delivered row deleted
+// since is sent again and named, and no value is named as discarded, for nobody changed a value the
+// other side changed too.
+class KilledTwoWayRuns : public TwoWayConflicts {};
+
+const ConflictCase kKilled{Meeting::DifferentColumns, "Killed", nullptr, nullptr, {}, {}};
+
+const char* const kSendMoments[] = {"send-destination-staged",    "send-destination-applied",
+                                    "send-destination-committed", "send-source-staged",
+                                    "send-source-applied",        "send-source-committed"};
+
+TEST_P(KilledTwoWayRuns, ARunKilledMidSendEndsAsTheUnkilledRun) {
+    QString error;
+    ASSERT_TRUE(OpenSyncDatabase(&error)) << error.toStdString();
+    ExecOn(destination_, QStringLiteral("ALTER TABLE misure ADD COLUMN etichetta varchar(30)"));
+    home_->addScriptedField(1, 9, QStringLiteral("misure"), QStringLiteral("misure"),
+                            QStringLiteral("etichetta"),
+                            QStringLiteral("Function etichetta()\r\n"
+                                           "    DTSDestination(\"etichetta\") = \"s-\" & "
+                                           "DTSSource(\"k\")\r\n"
+                                           "End Function"));
+    CloseLocalConnections();
+    QMap<QString, QString> expected;  // k -> "a|b" on both sides
+    for (int i = 1; i <= 6; ++i) {
+        ExecOn(source_, QStringLiteral("INSERT INTO misure VALUES ('e%1', 'uno', 1)").arg(i));
+        expected.insert(QStringLiteral("e%1").arg(i), QStringLiteral("uno|1"));
+    }
+    QString errors;
+    ASSERT_EQ(run(&errors), 0) << home_->logs().toStdString();
+    ExecOn(destination_, QStringLiteral("UPDATE misure SET etichetta = 'z'"));
+    ASSERT_EQ(run(&errors), 0) << home_->logs().toStdString();
+    const auto rowsOf = [](platform::ado::Connection& side) {
+        QStringList rows = Lines(side, QStringLiteral("SELECT k, a, b FROM misure"));
+        rows.sort();
+        return rows;
+    };
+    const auto expectedRows = [&expected] {
+        QStringList rows;
+        for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+            rows << it.key() + QLatin1Char('|') + it.value();
+        }
+        rows.sort();
+        return rows;
+    };
+    const auto has = [](platform::ado::Connection& side, const QString& key) {
+        return !Lines(side, QStringLiteral("SELECT k FROM misure WHERE k = '%1'").arg(key))
+                    .isEmpty();
+    };
+    const Pair pair = std::get<0>(GetParam());
+    int i = 0;
+    for (const char* moment : kSendMoments) {
+        SCOPED_TRACE(moment);
+        const QString r = QString::number(++i);
+        // Rows sent one by one are not staged anywhere on their way to the destination.
+        if (pair == Pair::MariaDbPostgres && QLatin1String(moment) == "send-destination-staged") {
+            continue;
+        }
+        ExecOn(source_, QStringLiteral("UPDATE misure SET a = 'src %1' WHERE k = 'e%1'").arg(r));
+        ExecOn(destination_, QStringLiteral("UPDATE misure SET b = 10%1 WHERE k = 'e%1'").arg(r));
+        expected[QStringLiteral("e") + r] = QStringLiteral("src %1|10%1").arg(r);
+        for (const char* key : {"n", "m", "s"}) {
+            ExecOn(source_, QStringLiteral("INSERT INTO misure VALUES ('%1%2', '%1', %2)")
+                                .arg(QLatin1String(key), r));
+            expected.insert(QLatin1String(key) + r,
+                            QStringLiteral("%1|%2").arg(QLatin1String(key), r));
+        }
+        ExecOn(destination_,
+               QStringLiteral("INSERT INTO misure VALUES ('q%1', 'q', %1, 'propria')").arg(r));
+        expected.insert(QStringLiteral("q") + r, QStringLiteral("q|") + r);
+
+        const int killed = home_->runUnattended(
+            QStringLiteral("Misure"),
+            {{QStringLiteral("CORVANE_TEST_KILL_AT_MOMENT"), QString::fromLatin1(moment)}});
+        ASSERT_EQ(killed, -1) << "the run never reached the moment";
+        const bool deliveredToDestination = has(destination_, QStringLiteral("n") + r);
+        const bool deliveredToSource = has(source_, QStringLiteral("q") + r);
+        ExecOn(destination_, QStringLiteral("DELETE FROM misure WHERE k = 'n%1'").arg(r));
+        ExecOn(destination_, QStringLiteral("UPDATE misure SET a = 'dst' WHERE k = 'm%1'").arg(r));
+        if (deliveredToDestination) {
+            expected[QStringLiteral("m") + r] = QStringLiteral("dst|") + r;
+        }
+        ExecOn(source_, QStringLiteral("UPDATE misure SET b = 50%1 WHERE k = 'q%1'").arg(r));
+        if (deliveredToSource) {
+            expected[QStringLiteral("q") + r] = QStringLiteral("q|50") + r;
+        }
+        const qsizetype named = home_->logs().count(QStringLiteral("k = n") + r);
+
+        ASSERT_EQ(run(&errors), 0) << home_->logs().toStdString();
+        const QString log = home_->logs();
+        EXPECT_EQ(errors, QString()) << "nothing is discarded\n" << log.toStdString();
+        const QStringList rows = expectedRows();
+        EXPECT_EQ(rowsOf(source_), rows) << log.toStdString();
+        EXPECT_EQ(rowsOf(destination_), rows) << log.toStdString();
+        EXPECT_EQ(log.count(QStringLiteral("k = n") + r), named + (deliveredToDestination ? 1 : 0))
+            << log.toStdString();
+        // The destination's own values of the scripted column stay; the rows it got from the
+        // source have the script's.
+        EXPECT_EQ(Lines(destination_,
+                        QStringLiteral("SELECT etichetta FROM misure WHERE k IN ('e%1', 'q%1', "
+                                       "'s%1') ORDER BY k")
+                            .arg(r)),
+                  (QStringList{QStringLiteral("z"), QStringLiteral("propria"),
+                               QStringLiteral("s-s") + r}));
+    }
+    ASSERT_EQ(run(&errors), 0) << home_->logs().toStdString();
+    EXPECT_EQ(errors, QString()) << "a run with nothing changed";
+    EXPECT_EQ(rowsOf(source_), expectedRows()) << "a run with nothing changed";
+    EXPECT_EQ(rowsOf(destination_), expectedRows()) << "a run with nothing changed";
+}
+
 std::string CaseName(const testing::TestParamInfo<Params>& info) {
     static const char* const kPairNames[] = {"SqliteSqlite", "MariaDbSqlite", "MariaDbPostgres"};
     return std::string(kPairNames[static_cast<int>(std::get<0>(info.param))]) +
@@ -181,5 +296,17 @@ INSTANTIATE_TEST_SUITE_P(Meetings, TwoWayConflicts,
                                                           Pair::MariaDbPostgres),
                                           testing::Values(0, 1), testing::ValuesIn(kMeetings)),
                          CaseName);
+
+// The killed runs' cases are named by the pair and the priority alone.
+std::string KilledCaseName(const testing::TestParamInfo<Params>& info) {
+    const std::string name = CaseName(info);
+    return name.substr(0, name.rfind('_'));
+}
+
+INSTANTIATE_TEST_SUITE_P(Pairs, KilledTwoWayRuns,
+                         testing::Combine(testing::Values(Pair::SqliteSqlite, Pair::MariaDbSqlite,
+                                                          Pair::MariaDbPostgres),
+                                          testing::Values(0, 1), testing::Values(kKilled)),
+                         KilledCaseName);
 
 }  // namespace
