@@ -104,6 +104,12 @@ bool isWebFormOf(const QVariant& web, const QVariant& source, const WriteBackCol
     }
 }
 
+// Whether the web's value is a value of the local copy (the source's as the exploration
+// read it) in one of the web's forms of it: Null for Null too.
+bool isWebFormOfStored(const QVariant& web, const QVariant& stored, const WriteBackColumn& column) {
+    return (web.isNull() && stored.isNull()) || isWebFormOf(web, stored, column);
+}
+
 }  // namespace
 
 QVariant sourceFormOf(const QVariant& webValue, const WriteBackColumn& column) {
@@ -148,6 +154,29 @@ QList<bool> columnsTheWebLeftAlone(const QList<WriteBackColumn>& columns,
                          isWebFormOf(webValues.value(i), sourceValues.value(i), column));
     }
     return leftAlone;
+}
+
+QList<bool> columnsTheWebHoldsAsStored(const QList<WriteBackColumn>& columns,
+                                       const QVariantList& webValues, const QVariantList& stored) {
+    QList<bool> held;
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        held.append(!columns[i].isKey &&
+                    isWebFormOfStored(webValues.value(i), stored.value(i), columns[i]));
+    }
+    return held;
+}
+
+QList<bool> columnsTheSourceChanged(const QList<WriteBackColumn>& columns,
+                                    const QVariantList& webValues, const QVariantList& stored,
+                                    const std::optional<QVariantList>& before,
+                                    const QList<bool>& leftAlone) {
+    QList<bool> changed;
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        const bool kept = leftAlone.value(i) && before && before->value(i) == stored.value(i);
+        changed.append(!columns[i].isKey && !kept &&
+                       !isWebFormOfStored(webValues.value(i), stored.value(i), columns[i]));
+    }
+    return changed;
 }
 
 SourceDateForm sourceDateFormOf(const QString& declaredWord) {

@@ -3,6 +3,8 @@
 #include <QList>
 #include <QVariant>
 
+#include <optional>
+
 #include "corvane/writeback/row_statements.h"
 
 // What a source value becomes on its way to the web. The exchange with the site is in
@@ -28,6 +30,23 @@ QVariant sourceFormOf(const QVariant& webValue, const WriteBackColumn& column);
 // keeps its own. Key columns are never left out: they find the row.
 QList<bool> columnsTheWebLeftAlone(const QList<WriteBackColumn>& columns,
                                    const QVariantList& webValues, const QVariantList& sourceValues);
+
+// The same against the source's values as the local copy stores them (as the exploration
+// read them, which the web was sent): true where the web holds that value in one of its
+// forms, Null for Null too.
+QList<bool> columnsTheWebHoldsAsStored(const QList<WriteBackColumn>& columns,
+                                       const QVariantList& webValues, const QVariantList& stored);
+
+// For each column of a row that reached the source: true when the source's value as the
+// local copy stores it (`stored`, read once the row was written) is none of the web's forms
+// of the web's value (a decimal rounded to its scale, a column a trigger fills, a date and
+// time written into a day), so that the web has to be given it. A column the row's statement
+// left as it was (`leftAlone`) and whose stored value the write left as it was (`before`)
+// is the value the web was sent, whatever its form. Key columns are never told.
+QList<bool> columnsTheSourceChanged(const QList<WriteBackColumn>& columns,
+                                    const QVariantList& webValues, const QVariantList& stored,
+                                    const std::optional<QVariantList>& before,
+                                    const QList<bool>& leftAlone);
 
 // The form a source's date column keeps its values in, by the word its type is declared
 // with: "date" a day, "time" a time of day, any other a date and time.

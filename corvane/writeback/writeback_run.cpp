@@ -636,10 +636,11 @@ void RowWriteBack::applyRows(const QList<WebRow>& rows) {
                  source.LastError() + QLatin1Char(')'));
     }
     QSqlDatabase db = source.Database();
+    readFormsBefore(db, inTransaction, kept);
     QList<WebRow> applied;
     for (int i = 0; i < statements.size(); ++i) {
         RowStatement s = statements[i];
-        WebRow row = kept[i];
+        WebRow& row = kept[i];
         SourceRows current = readSourceRows(db, row, nativeDates);
         if (current.count == 0 && s.kind != QLatin1String("A") &&
             meetSourceKey(db, row, nativeDates)) {
@@ -657,10 +658,19 @@ void RowWriteBack::applyRows(const QList<WebRow>& rows) {
         }
         if (current.count == 1 && s.kind != QLatin1String("D")) {
             // A new web row whose key the source already holds becomes a change of that
-            // row; a change leaves alone the columns the web did not change.
-            s = buildRowStatement(
-                sent, QStringLiteral("U"), row.values,
-                columnsTheWebLeftAlone(context_.columns, row.values, current.first));
+            // row; a change leaves alone the columns the web did not change: those whose
+            // web value is the source's as its driver gives it here or as the exploration
+            // read it (a driver may give here what it made another value of there, as
+            // SQLite's gives the text of a number column).
+            row.leftAlone = columnsTheWebLeftAlone(context_.columns, row.values, current.first);
+            if (row.before) {
+                const QList<bool> asRead =
+                    columnsTheWebHoldsAsStored(context_.columns, row.values, *row.before);
+                for (qsizetype c = 0; c < row.leftAlone.size(); ++c) {
+                    row.leftAlone[c] = row.leftAlone[c] || asRead.value(c);
+                }
+            }
+            s = buildRowStatement(sent, QStringLiteral("U"), row.values, row.leftAlone);
         } else if (current.count == 0 && s.kind == QLatin1String("U") && insertsMissingRow(row)) {
             // A change of a row the source does not hold that the web's row wins back, or
             // of a row the web added: the source gets it as a new row.
@@ -826,6 +836,38 @@ bool RowWriteBack::readStoredForms(const QSqlDatabase& source, QList<WebRow>& ro
         rows[at[k]].stored = stored.value(k);
     }
     return !failed;
+}
+
+void RowWriteBack::readFormsBefore(const QSqlDatabase& source, bool inTransaction,
+                                   QList<WebRow>& rows) const {
+    QList<WebRow> read = rows;  // none holds its stored form yet
+    {
+        // A read the source refuses must not end the transaction.
+        RowSavepoint reading(source, inTransaction);
+        if (readStoredForms(source, read)) {
+            reading.keep();
+        } else {
+            reading.undo();
+        }
+    }
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        rows[i].before = read[i].stored;
+    }
+}
+
+void RowWriteBack::keepWebValuesTheSourceChanged(QList<WebRow>& applied) const {
+    for (WebRow& row : applied) {
+        if (!row.stored) {
+            continue;
+        }
+        const QList<bool> changed = columnsTheSourceChanged(context_.columns, row.values,
+                                                            *row.stored, row.before, row.leftAlone);
+        for (qsizetype i = 0; i < changed.size(); ++i) {
+            if (changed[i]) {
+                (*row.stored)[i] = row.values.value(i);
+            }
+        }
+    }
 }
 
 void RowWriteBack::readStoredRows(QList<WebRow>& applied) {
@@ -1095,6 +1137,7 @@ WriteBackOutcome RowWriteBack::Start() {
         outcome_.rowsNotWritten =
             std::count_if(rows.begin(), rows.end(), AsksTheSource) - applied_.size();
         readStoredRows(applied_);
+        keepWebValuesTheSourceChanged(applied_);
         settleLocalCopy(applied_);
         settleWeb(applied_);
         restoreLocalCopy(webRows);

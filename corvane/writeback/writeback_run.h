@@ -33,6 +33,10 @@ struct WebRow {
     // of it that the web takes for the same (letter case, trailing blanks): `values` then
     // hold the source's.
     std::optional<QVariantList> webKey = std::nullopt;
+    // A changed row written one statement per row: the source row's values in the same
+    // form before its statement, and the columns the statement left as they were.
+    std::optional<QVariantList> before = std::nullopt;
+    QList<bool> leftAlone = {};
 };
 
 // The write-back of one run of one sync: the web rows of origin "Rem" (of the shadow
@@ -103,6 +107,15 @@ class RowWriteBack {
     // Reads the stored form of those `rows` (new and changed) that lack it from `source`;
     // false when a read failed.
     bool readStoredForms(const QSqlDatabase& source, QList<WebRow>& rows) const;
+    // The stored form of the source rows the changes and new rows among `rows` reach, read
+    // before any of them is written, into their `before`.
+    void readFormsBefore(const QSqlDatabase& source, bool inTransaction, QList<WebRow>& rows) const;
+    // The local copy keeps the web's value of each column the source made another value of
+    // while taking the web's row (a decimal rounded to its scale, a column a trigger or the
+    // source's own clock fills, a date and time written into a day): the next exploration
+    // finds the source's value changed and sends it to the web, by the conflict rule over a
+    // web edit made in between.
+    void keepWebValuesTheSourceChanged(QList<WebRow>& applied) const;
     void settleLocalCopy(const QList<WebRow>& applied);
     void settleStoreCopy(const QList<WebRow>& applied);
     void restoreStoreRow(ServerSession& store, const QVariantList& sourceValues, const WebRow& row);

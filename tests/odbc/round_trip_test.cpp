@@ -52,6 +52,10 @@ QList<RoundTripColumn> columnsOf(RoundTripSource kind) {
                         "quote(%1)",
                         {"'true'", "'false'", "'yes'", "NULL"},
                         {"-1", "0", "-1", "~"}});
+        // Texts and fractions SQLite keeps in a number column, which the driver reads as
+        // numbers (12, 1, Null): an edit of another column leaves them as they are.
+        columns.append({"Misto", "integer", "quote(%1)", {"'12abc'", "1.5", "7", "NULL"}});
+        columns.append({"Reale", "real", "quote(%1)", {"'abc'", "2.5", "NULL", "0.5"}});
         return columns;
     }
     switch (kind) {
@@ -179,6 +183,49 @@ QList<RoundTripColumn> columnsOf(RoundTripSource kind) {
     return {};
 }
 
+// Columns whose values the source makes itself as it takes a web row: a price it keeps to two
+// places, a text a trigger fills with the note in capitals and, on MariaDB, the time of the
+// row's last change; and the statements that make the trigger and give the rows their values.
+struct SourceMadeColumns {
+    QString columns;  // ", name type" for each
+    QStringList statements;
+};
+
+SourceMadeColumns sourceMadeColumns(RoundTripSource kind) {
+    const QString fill = QStringLiteral("UPDATE Articoli SET Listino = 5.5, Su = UPPER(Note)");
+    switch (kind) {
+        case RoundTripSource::SqliteFile:
+        case RoundTripSource::SqliteOdbc:
+            // SQLite keeps a number whatever its declared places: the trigger rounds it.
+            return {QStringLiteral(", Listino numeric(10,2), Su text(20)"),
+                    {QStringLiteral("CREATE TRIGGER articoli_su AFTER UPDATE OF Note, Listino ON "
+                                    "Articoli BEGIN UPDATE Articoli SET Su = upper(new.Note), "
+                                    "Listino = round(new.Listino, 2) WHERE Codice = new.Codice; "
+                                    "END"),
+                     QStringLiteral("CREATE TRIGGER articoli_su_nuovo AFTER INSERT ON Articoli "
+                                    "BEGIN UPDATE Articoli SET Su = upper(new.Note), Listino = "
+                                    "round(new.Listino, 2) WHERE Codice = new.Codice; END"),
+                     fill}};
+        case RoundTripSource::MariaDb:
+            return {QStringLiteral(", Listino decimal(10,2), Su varchar(20), Cambiato timestamp "
+                                   "NULL DEFAULT CURRENT_TIMESTAMP ON UPDATE CURRENT_TIMESTAMP"),
+                    {QStringLiteral("CREATE TRIGGER articoli_su BEFORE UPDATE ON Articoli FOR EACH "
+                                    "ROW SET NEW.Su = UPPER(NEW.Note)"),
+                     QStringLiteral("CREATE TRIGGER articoli_su_nuovo BEFORE INSERT ON Articoli "
+                                    "FOR EACH ROW SET NEW.Su = UPPER(NEW.Note)"),
+                     fill + QStringLiteral(", Cambiato = '2001-02-03 04:05:06'")}};
+        case RoundTripSource::Postgres:
+            return {QStringLiteral(", Listino numeric(10,2), Su varchar(20)"),
+                    {QStringLiteral("CREATE FUNCTION articoli_su() RETURNS trigger AS $$ BEGIN "
+                                    "NEW.su := upper(NEW.note); RETURN NEW; END $$ LANGUAGE "
+                                    "plpgsql"),
+                     QStringLiteral("CREATE TRIGGER articoli_su BEFORE INSERT OR UPDATE ON "
+                                    "Articoli FOR EACH ROW EXECUTE FUNCTION articoli_su()"),
+                     fill}};
+    }
+    return {};
+}
+
 constexpr int kRoundTripRows = 4;
 const char* const kRefusedNote = "rifiutato";
 
@@ -207,8 +254,9 @@ class RoundTrip : public WriteBackSiteTest, public ::testing::WithParamInterface
 
     RoundTripSource kind() const { return GetParam().kind; }
 
-    // The source table "Articoli" with its rows, and the sync with automatic write-back.
-    void makeSource() {
+    // The source table "Articoli" with its rows (and the columns the source fills itself,
+    // when given), and the sync with automatic write-back.
+    void makeSource(const SourceMadeColumns& made = {}) {
         const QList<RoundTripColumn> columns = columnsOf(kind());
         QString odbc;
         QString path;
@@ -232,15 +280,22 @@ class RoundTrip : public WriteBackSiteTest, public ::testing::WithParamInterface
         for (const RoundTripColumn& c : columns) {
             create += QStringLiteral(", %1 %2").arg(QLatin1String(c.name), QLatin1String(c.type));
         }
-        sourceExec(create + u')');
+        sourceExec(create + made.columns + u')');
+        QStringList names{QStringLiteral("Codice"), QStringLiteral("Note")};
+        for (const RoundTripColumn& c : columns) {
+            names.append(QLatin1String(c.name));
+        }
         for (int row = 0; row < kRoundTripRows; ++row) {
             QStringList values{QStringLiteral("'%1'").arg(key(row + 1)),
                                QStringLiteral("'nota %1'").arg(row + 1)};
             for (const RoundTripColumn& c : columns) {
                 values.append(c.values.value(row, QStringLiteral("NULL")));
             }
-            sourceExec(QStringLiteral("INSERT INTO Articoli VALUES (") +
-                       values.join(QStringLiteral(", ")) + u')');
+            sourceExec(QStringLiteral("INSERT INTO Articoli (") + names.join(QStringLiteral(", ")) +
+                       QStringLiteral(") VALUES (") + values.join(QStringLiteral(", ")) + u')');
+        }
+        for (const QString& statement : made.statements) {
+            sourceExec(statement);
         }
         if (file) {
             addSync(path, QStringList{QStringLiteral("Codice")});
@@ -327,6 +382,45 @@ class RoundTrip : public WriteBackSiteTest, public ::testing::WithParamInterface
     bool logSays(const QString& text) const { return ui_.log.contains(text, Qt::CaseInsensitive); }
 
     std::string log() const { return ui_.log.toStdString(); }
+
+    // The note and the values the source makes itself of the row with key `code`, on the
+    // web or in the source: "Note|Listino|Su|Giorno", numbers as doubles and days as the
+    // web's date and time, with MariaDB's "|Cambiato".
+    QString madeOnTheWeb(const QString& code) {
+        return madeValues(QSqlDatabase::database(webConnection_), QStringLiteral("CHAR"),
+                          QStringLiteral("CAST(Giorno AS CHAR)"), code);
+    }
+    QString madeInTheSource(const QString& code) {
+        const QString text =
+            kind() == RoundTripSource::MariaDb ? QStringLiteral("CHAR") : QStringLiteral("TEXT");
+        // SQLite's driver reads a date column as the day its text begins with.
+        return madeValues(source_->Database(), text,
+                          kind() == RoundTripSource::SqliteOdbc
+                              ? QStringLiteral("date(Giorno)")
+                              : QStringLiteral("CAST(Giorno AS %1)").arg(text),
+                          code);
+    }
+    QString madeValues(const QSqlDatabase& db, const QString& text, const QString& day,
+                       const QString& code) {
+        QString read = QStringLiteral("SELECT Note, CAST(Listino AS %1), Su, %2").arg(text, day);
+        if (kind() == RoundTripSource::MariaDb) {
+            read += QStringLiteral(", CAST(Cambiato AS CHAR)");
+        }
+        QSqlQuery q(db);
+        EXPECT_TRUE(q.exec(read + QStringLiteral(" FROM Articoli WHERE Codice = '") + code + u'\''))
+            << q.lastError().text().toStdString();
+        if (!q.next()) {
+            return QStringLiteral("(none)");
+        }
+        QStringList values{q.value(0).toString(), QString::number(q.value(1).toDouble()),
+                           q.value(2).toString()};
+        const QString day = q.value(3).toString();
+        values.append(day.size() == 10 ? day + QStringLiteral(" 00:00:00") : day);
+        if (kind() == RoundTripSource::MariaDb) {
+            values.append(q.value(4).toString());
+        }
+        return values.join(u'|');
+    }
 
   private:
     QByteArray previousZone_;
@@ -701,6 +795,58 @@ TEST_P(RoundTrip, TheWebGetsTheSourcesValues) {
             values.append(q.value(0).isNull() ? QStringLiteral("~") : q.value(0).toString());
         }
         EXPECT_EQ(values, c.web) << c.name << "\n" << log();
+    }
+}
+
+// What the source makes of a web row as it takes it (a price rounded to its two places, a
+// text a trigger fills, the time of the row's last change, a date and time put into a day)
+// reaches the web, for a changed row and for a new one, whichever side the sync gives
+// priority to. A web edit of such a row made before that goes by the priority like any
+// change on both sides. The run after that sends nothing.
+TEST_P(RoundTrip, WhatTheSourceMakesOfAWebRowReachesTheWebAtEitherPriority) {
+    makeSource(sourceMadeColumns(kind()));
+    ASSERT_TRUE(run()) << log();
+    for (const int priority : {0, 1}) {
+        SCOPED_TRACE(priority);
+        sync().setPriorità(priority);
+        ASSERT_TRUE(sync().Salva());
+        const QString first = QStringLiteral("prima %1").arg(priority);
+        const QString second = QStringLiteral("dopo %1").arg(priority);
+        const QString added = QStringLiteral("W000%1").arg(priority);
+        web(QStringLiteral("UPDATE Articoli SET SyncStatus = 'V', Note = '%1', Listino = 1.23456, "
+                           "Giorno = '2024-03-31 02:30:00' WHERE Codice IN ('K0001', 'K0002')")
+                .arg(first));
+        web(QStringLiteral("INSERT INTO Articoli (Codice, Note, Listino, SyncStatus) VALUES "
+                           "('%1', 'nuova %2', 9.999, 'B')")
+                .arg(added)
+                .arg(priority));
+        ASSERT_TRUE(run(priority)) << log();
+        web(QStringLiteral("UPDATE Articoli SET SyncStatus = 'V', Note = '%1' WHERE Codice = "
+                           "'K0002'")
+                .arg(second));
+        ui_.log.clear();
+        ASSERT_TRUE(run(priority)) << log();
+        ASSERT_TRUE(run(priority)) << log();
+        EXPECT_EQ(ui_.log.contains(QStringLiteral("Modifiche del WEB scartate dalla regola dei "
+                                                  "conflitti")),
+                  priority == 0)
+            << log();
+        const QString winner = priority == 0 ? first : second;
+        const QList<std::pair<QString, QString>> rows = {
+            {key(1), first + QStringLiteral("|1.23|") + first.toUpper()},
+            {key(2), winner + QStringLiteral("|1.23|") + winner.toUpper()},
+            {added, QStringLiteral("nuova %1|10|NUOVA %1").arg(priority)}};
+        for (const auto& [code, made] : rows) {
+            const QString source = madeInTheSource(code);
+            EXPECT_TRUE(source.startsWith(made)) << source.toStdString() << "\n" << log();
+            EXPECT_EQ(madeOnTheWeb(code), source) << log();
+        }
+        ui_.log.clear();
+        ASSERT_TRUE(run(priority)) << log();
+        EXPECT_TRUE(ui_.log.contains(QStringLiteral("Record inviati al WEB: 0;"))) << log();
+        for (const QString& mark : webMarks()) {
+            EXPECT_EQ(mark, QStringLiteral("S")) << log();
+        }
     }
 }
 
