@@ -248,7 +248,7 @@ QString loadRowsIntoWorkTable(const SyncSettings& sync, const ExplorationPlace& 
                               WorkTable& workTable, bool keyed, UnheldTextNotes& unheld) {
     if (sync.IsTxtSync == 1) {
         return loadTextFileIntoTemporaryTable(sync, place.store, textFolder, tableFile, SCHEMA_FILE,
-                                              place.workTable);
+                                              place.workTable, &unheld);
     }
     if (directCopyAllowed) {
         QString error;

@@ -44,9 +44,11 @@ QString bare(QString name) {
 // A text-file source rewritten as the transfer package reads the export: one field per
 // column of the local copy but the status, in the copy's column order, texts quoted with
 // quotes doubled, Null empty; a Null key value takes the export's default (a blank, 0, or 1
-// January 1900), as the store's key cannot hold a Null.
+// January 1900), as the store's key cannot hold a Null. The file is in the web's code page:
+// `unheld` gets each value it holds with '?', with its record's key as the source has it.
 QString textSourceForStore(const SyncSettings& sync, const QString& readFolder,
-                           const QString& fileName, const QString& exportFile) {
+                           const QString& fileName, const QString& exportFile,
+                           UnheldTextNotes& unheld) {
     QString error;
     const auto schema = platform::jet::readSchemaIni(
         QDir(readFolder).filePath(QStringLiteral("schema.ini")), fileName, &error);
@@ -70,10 +72,23 @@ QString textSourceForStore(const SyncSettings& sync, const QString& readFolder,
     if (!reader.open(&error) || !out.open(exportFile, &error)) {
         return error;
     }
+    // The record's key as the log names a row, "k = value, ...".
+    const auto keyOf = [&](const QList<QVariant>& values) {
+        QStringList parts;
+        for (qsizetype i = 0; i < columns.size(); ++i) {
+            if (keys.contains(columns[i].name, Qt::CaseInsensitive)) {
+                const QVariant value = fieldOf[i] >= 0 ? values.value(fieldOf[i]) : QVariant();
+                parts.append(columns[i].name + QStringLiteral(" = ") +
+                             (value.isNull() ? QStringLiteral("Null") : value.toString()));
+            }
+        }
+        return parts.join(QStringLiteral(", ")).toStdString();
+    };
+    unheld.clear();
     QList<QVariant> values;
-    QString line;
+    qint64 record = 0;
     while (reader.next(values, &error)) {
-        line.clear();
+        ++record;
         for (qsizetype i = 0; i < columns.size(); ++i) {
             QVariant value = fieldOf[i] >= 0 ? values.value(fieldOf[i]) : QVariant();
             if (value.isNull() && keys.contains(columns[i].name, Qt::CaseInsensitive)) {
@@ -83,15 +98,17 @@ QString textSourceForStore(const SyncSettings& sync, const QString& readFolder,
                             : QVariant(0);
             }
             if (i > 0) {
-                line += QLatin1Char('\t');
+                out.writeBytes("\t");
             }
             if (!value.isNull()) {
-                line += QLatin1Char('"') +
-                        value.toString().replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
-                        QLatin1Char('"');
+                const QString text = value.toString();
+                out.writeBytes("\"");
+                if (!out.write(QString(text).replace(QLatin1Char('"'), QStringLiteral("\"\"")))) {
+                    unheld.note(record, columns[i].name, keyOf(values), text.toStdString());
+                }
+                out.writeBytes("\"");
             }
         }
-        out.write(line);
         out.writeBytes("\r\n");
         if (!out.flushIfFull(&error)) {
             return error;
@@ -139,11 +156,14 @@ void SyncStepA_onStore(const SyncSettings& sync, const ExplorationPlace& place,
                 }
                 return;
             }
-            if (const QString error = textSourceForStore(sync, readFolder, fileName, exportFile);
+            UnheldTextNotes unheld;
+            if (const QString error =
+                    textSourceForStore(sync, readFolder, fileName, exportFile, unheld);
                 !error.isEmpty()) {
                 throw StoreStepFailure{QStringLiteral("Corvane - SyncStepA_optimized() - ") +
                                        error + QStringLiteral(" (%1)").arg(kDefaultErrorNumber)};
             }
+            unheld.nameAll(T);
         } else {
             storeProgress("strmsg16", QStringLiteral("Dati protetti da datasource originale..."));
             if (!place.source) {

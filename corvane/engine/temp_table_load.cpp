@@ -10,9 +10,11 @@
 #include "corvane/engine/engine_globals.h"
 #include "corvane/engine/key_cleanup.h"
 #include "corvane/engine/list_builders.h"
+#include "corvane/engine/unheld_texts.h"
 #include "corvane/shared/errors.h"
 #include "corvane/shared/log.h"
 #include "corvane/shared/translation.h"
+#include "platform/codec/cp1252.h"
 #include "platform/jet/catalog.h"
 #include "platform/jet/schema_ini.h"
 #include "platform/jet/text_table.h"
@@ -70,12 +72,74 @@ QMap<qint64, QString> keysAsTheFileSpellsThem(platform::jet::TextTableSchema sch
     return out;
 }
 
+// The values of a text-file source as the web will hold them: a text that the web's code page
+// (Windows-1252) cannot hold whole goes into the work table with '?' for each such character,
+// as a database source's export writes it, so that the keys the web takes for one are found
+// here; each is noted in `unheld` with the record's key as the file spells it. `columns` are
+// the work table's columns of the fields, empty for a gap.
+platform::jet::TextRecordHook textsAsTheWebHoldsThem(const QStringList& columns,
+                                                     const QStringList& keys,
+                                                     UnheldTextNotes& unheld) {
+    QList<qsizetype> keyFields;
+    QStringList keyNames;
+    for (const QString& k : keys) {
+        for (qsizetype f = 0; f < columns.size(); ++f) {
+            if (columns[f].compare(k, Qt::CaseInsensitive) == 0) {
+                keyFields.append(f);
+                keyNames.append(k);
+            }
+        }
+    }
+    return [columns, keyFields, keyNames, &unheld](qint64 record, QList<QVariant>& values) {
+        std::string key;
+        for (qsizetype f = 0; f < values.size() && f < columns.size(); ++f) {
+            QVariant& value = values[f];
+            if (columns[f].isEmpty() || value.typeId() != QMetaType::QString ||
+                platform::ansiHolds(value.toString())) {
+                continue;
+            }
+            if (key.empty()) {
+                QStringList parts;
+                for (qsizetype k = 0; k < keyFields.size(); ++k) {
+                    const QVariant& part = values.value(keyFields[k]);
+                    parts.append(keyNames[k] + QStringLiteral(" = ") +
+                                 (part.isNull() ? QStringLiteral("Null") : part.toString()));
+                }
+                key = parts.join(QStringLiteral(", ")).toStdString();
+            }
+            const QString text = value.toString();
+            const qsizetype k = keyFields.indexOf(f);
+            unheld.note(record, k >= 0 ? keyNames[k] : columns[f], key, text.toStdString());
+            value = platform::fromAnsi(platform::toAnsi(text));
+        }
+    };
+}
+
+// Leaves out, as a database source's load does, the rows of keys that the web takes for one
+// (the same key twice, letter case, accents, trailing blanks, letters its code page holds as
+// '?'): each is named in the log as the source has it (`unheld`), and the local copy's rows of
+// such a key stand in its place. False after an error, given in `error`.
+bool leaveOutKeysMadeAlike(const SyncSettings& sync, const QSqlDatabase& store,
+                           const QString& workTable, const UnheldTextNotes* unheld,
+                           QString* error) {
+    QStringList textKeys;
+    for (const QString& k : sync.primaryKeyColumns()) {
+        const SyncColumn* column = sync.Tabella.column(k);
+        if (column && isTextType(column->type)) {
+            textKeys.append(k);
+        }
+    }
+    DeleteDuplicates(store, sync.primaryKeyColumns(), workTable, textKeys, sync.ID_Specifica, error,
+                     unheld);
+    return error->isEmpty();
+}
+
 }  // namespace
 
 QString loadTextFileIntoTemporaryTable(const SyncSettings& sync, const QSqlDatabase& store,
                                        const QString& textFolder, const QString& tableFile,
                                        const QString& schemaFile, const QString& workTable,
-                                       const UnheldTextNotes* unheld) {
+                                       UnheldTextNotes* unheld) {
     QString statement;
     auto failed = [&](const QString& description) { return loadFailure(description, statement); };
     QString error;
@@ -106,9 +170,15 @@ QString loadTextFileIntoTemporaryTable(const SyncSettings& sync, const QSqlDatab
         target.constants.append({QStringLiteral("SyncStatus"), QStringLiteral("")});
     }
     platform::jet::TextTableReader::ExtraFields extra;
+    platform::jet::TextRecordHook asTheWebHoldsThem;
+    if (!fromDatabase && unheld) {
+        unheld->clear();
+        asTheWebHoldsThem =
+            textsAsTheWebHoldsThem(target.columns, sync.primaryKeyColumns(), *unheld);
+    }
     qint64 loaded = 0;
     if (!platform::jet::loadTextTable(store, *schema, QDir(textFolder).filePath(tableFile), target,
-                                      &loaded, &error, &extra)) {
+                                      &loaded, &error, &extra, asTheWebHoldsThem)) {
         // A source value the work file cannot hold is named by the key of its row, which
         // the person finds in the source; the file's line names nothing they can see.
         const QString key =
@@ -148,14 +218,19 @@ QString loadTextFileIntoTemporaryTable(const SyncSettings& sync, const QSqlDatab
                                                 sync.primaryKeyColumns(), rowIds);
                                         });
     }
-    // A text file's rows are taken as they are, but for a key the web could not hold; an
-    // index on the key only spares the comparison a search per row.
+    // A text file's rows are taken as they are, but for a key the web could not hold, and
+    // keys the web takes for one, which would leave it one row of several (and the local
+    // copy's key refuses); an index on the key only spares the comparison a search per row.
     if (sync.webTableKeyed) {
         gblnSomeRowsSkipped = false;
         if (QString tooLongError; !deleteOverlongKeyRows(
                 store, sync.Tabella, sync.primaryKeyColumns(), workTable, &tooLongError)) {
             return failed(tooLongError);
         }
+    }
+    if (QString duplicatesError;
+        !leaveOutKeysMadeAlike(sync, store, workTable, unheld, &duplicatesError)) {
+        return failed(duplicatesError);
     }
     QStringList keyNames;
     for (const QString& k : sync.primaryKeyColumns()) {

@@ -17,10 +17,15 @@ class UnheldTextNotes;
 // more than once are logged and removed, and the work table gets a unique key index.
 
 // textFolder holds the file and its schema.ini. "" on success, else the error text.
+// `unheld`: for a database source, the values its export could only write with '?', which
+// name a duplicate key as the source has it. For a text-file source it gets the values the
+// web's code page cannot hold whole, which go into the work table as the web will hold them;
+// rows of keys the web takes for one (these, or letter case, accents, trailing blanks) are
+// left out and named, as for a database source.
 QString loadTextFileIntoTemporaryTable(const SyncSettings& sync, const QSqlDatabase& store,
                                        const QString& textFolder, const QString& tableFile,
                                        const QString& schemaFile, const QString& workTable,
-                                       const UnheldTextNotes* unheld = nullptr);
+                                       UnheldTextNotes* unheld = nullptr);
 
 // The rows of a database source, once in the work table, made keyable as above: Null text
 // keys made blanks, unkeyable and duplicate rows logged and removed, the unique key index.

@@ -15,16 +15,6 @@
 
 namespace platform::ado {
 
-namespace {
-
-// SQLite's driver writes a bound time stamp with a fraction of a second, ".000" included,
-// into a column that keeps text.
-bool writesStampsWithFraction(SQLHDBC connection) {
-    return odbcDriverName(connection).contains("sqlite3odbc");
-}
-
-}  // namespace
-
 // A statement handle of the connection, with the buffers of its bound values, which the
 // driver reads when the statement runs.
 struct BoundCommand::Odbc {
@@ -43,6 +33,17 @@ struct BoundCommand::Odbc {
 BoundCommand::BoundCommand(const QSqlDatabase& database) : database_(database) {}
 
 BoundCommand::~BoundCommand() = default;
+
+const BoundCommand::DriverTraits& BoundCommand::driverTraits(void* connection) {
+    if (driverTraits_.driverOf != connection) {
+        driverTraits_.driverOf = connection;
+        driverTraits_.miscountsWideTexts = miscountsWideTexts(connection);
+        // SQLite's driver writes a bound time stamp with a fraction of a second, ".000"
+        // included, into a column that keeps text.
+        driverTraits_.writesStampsWithFraction = odbcDriverName(connection).contains("sqlite3odbc");
+    }
+    return driverTraits_;
+}
 
 bool BoundCommand::Execute(const QString& sql, const QVariantList& values,
                            const QList<DataType>& types) {
@@ -73,9 +74,10 @@ bool BoundCommand::Execute(const QString& sql, const QVariantList& values,
         return false;
     }
     // Qt's driver has found out whether this ODBC driver takes wide characters.
+    const DriverTraits& traits = driverTraits(connection);
     const bool wide =
-        database_.driver()->hasFeature(QSqlDriver::Unicode) && !miscountsWideTexts(connection);
-    const bool stampsAsText = writesStampsWithFraction(connection);
+        database_.driver()->hasFeature(QSqlDriver::Unicode) && !traits.miscountsWideTexts;
+    const bool stampsAsText = traits.writesStampsWithFraction;
     const DriverLocaleScope driverLocale;
     auto odbc = std::make_unique<Odbc>();
     odbc->wide = wide;

@@ -39,7 +39,18 @@ class BoundCommand {
 
   private:
     struct Odbc;
+    // What the ODBC driver of the connection `driverOf` needs, asked of the driver once for
+    // the many statements a command runs on one connection (each question costs the MariaDB
+    // driver a character-set conversion opened and closed).
+    struct DriverTraits {
+        void* driverOf = nullptr;  // the connection handle they were asked of
+        bool miscountsWideTexts = false;
+        bool writesStampsWithFraction = false;
+    };
+    const DriverTraits& driverTraits(void* connection);
+
     QSqlDatabase database_;
+    DriverTraits driverTraits_;
     std::unique_ptr<Odbc> odbc_;
     std::unique_ptr<class QSqlQuery> query_;
     QString lastError_;

@@ -34,9 +34,11 @@ class ThreadNumericLocale {
 
   private:
     void refresh() {
+        // Asked at each outermost scope, a value read through a driver opening one: the name is
+        // compared where it stands, without a copy of its own.
         const char* name = setlocale(LC_ALL, nullptr);
-        const std::string current = name != nullptr ? name : "";
-        if (locale_ != nullptr && current == globalName_) {
+        const char* current = name != nullptr ? name : "";
+        if (locale_ != nullptr && globalName_ == current) {
             return;
         }
         locale_t base = duplocale(LC_GLOBAL_LOCALE);

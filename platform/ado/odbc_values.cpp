@@ -127,9 +127,50 @@ QString withoutTrailingFractionZeros(QString text) {
     return text;
 }
 
+bool writeStampToTheSecond(const QDate& date, const QTime& time, char separator, char* out) {
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    date.getDate(&year, &month, &day);
+    if (!date.isValid() || year < 0 || year > 9999) {
+        return false;
+    }
+    const auto digits = [&out](int value, int count) {
+        for (int i = count - 1; i >= 0; --i) {
+            out[i] = static_cast<char>('0' + value % 10);
+            value /= 10;
+        }
+        out += count;
+    };
+    const auto put = [&out](char c) { *out++ = c; };
+    digits(year, 4);
+    put('-');
+    digits(month, 2);
+    put('-');
+    digits(day, 2);
+    put(separator);
+    digits(time.hour(), 2);
+    put(':');
+    digits(time.minute(), 2);
+    put(':');
+    digits(time.second(), 2);
+    return true;
+}
+
 QString dateTimeText(const QDateTime& when) {
-    return withMilliseconds(when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
-                            when.time().msec());
+    // Read from the date and the time themselves, not through a format: a copy of many rows
+    // writes one for each of them.
+    const QDate date = when.date();
+    const QTime time = when.time();
+    char stamp[19];
+    if (!writeStampToTheSecond(date, time, ' ', stamp)) {
+        return date.isValid()
+                   ? withMilliseconds(QDateTime(date, time, Qt::UTC)
+                                          .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                                      time.msec())
+                   : QString();
+    }
+    return withMilliseconds(QString::fromLatin1(stamp, sizeof stamp), time.msec());
 }
 
 QString timeText(const QTime& time) {

@@ -45,7 +45,14 @@ bool readOdbcValue(SQLHSTMT statement, int column, OdbcRead read, QVariant& valu
 
 // The text a time stamp or a time is kept as where it is stored as text: to the second, and
 // its fraction of a second, when it has one, without trailing zeros ("2024-01-02 03:04:05.12").
+// A date-time that the local clock change leaves out (02:30 on the spring night) is written
+// as it reads, as one of any other night; one without a date is empty.
 QString dateTimeText(const QDateTime& when);
+
+// "yyyy-MM-dd", `separator` and "HH:mm:ss" of `date` and `time` written into `out` (19
+// characters, no terminating zero); false, `out` left unspecified, for a date that is not
+// valid or whose year is outside 0-9999, which takes four digits no more.
+bool writeStampToTheSecond(const QDate& date, const QTime& time, char separator, char* out);
 QString timeText(const QTime& time);
 
 // `text` (a time stamp's or a time's) without the trailing zeros of its fraction of a second,

@@ -62,7 +62,8 @@ QVariant forDestination(const QVariant& value, ado::DataType type, bool fileData
     }
     switch (value.metaType().id()) {
         case QMetaType::QDateTime:
-            return ado::dateTimeText(asWritten(value));
+            // as written: dateTimeText reads the date and the time themselves
+            return ado::dateTimeText(*static_cast<const QDateTime*>(value.constData()));
         case QMetaType::QDate:
             return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
         case QMetaType::QTime:
@@ -217,11 +218,25 @@ class SqliteRowInsert {
                 return;
             }
             case QMetaType::QDateTime: {
-                // the local form, without a zone, also for one the clock change leaves out
-                const QDateTime when = asWritten(v);
-                text(at, when.date().isValid()
-                             ? when.date().toString(Qt::ISODate) + QLatin1Char('T') +
-                                   when.time().toString(Qt::ISODateWithMs)
+                // the local form, without a zone, also for one the clock change leaves out:
+                // its date and time as they read
+                const QDateTime& when = *static_cast<const QDateTime*>(v.constData());
+                const QDate date = when.date();
+                const QTime time = when.time();
+                char stamp[23];
+                if (ado::writeStampToTheSecond(date, time, 'T', stamp)) {
+                    stamp[19] = '.';
+                    const int ms = time.msec();
+                    stamp[20] = static_cast<char>('0' + ms / 100);
+                    stamp[21] = static_cast<char>('0' + ms / 10 % 10);
+                    stamp[22] = static_cast<char>('0' + ms % 10);
+                    sqlite3_bind_text(statement_, at, stamp, sizeof stamp, SQLITE_TRANSIENT);
+                    return;
+                }
+                const QDateTime written = asWritten(v);
+                text(at, written.date().isValid()
+                             ? written.date().toString(Qt::ISODate) + QLatin1Char('T') +
+                                   written.time().toString(Qt::ISODateWithMs)
                              : QString());
                 return;
             }

@@ -581,7 +581,7 @@ bool bindValue(sqlite3_stmt* stmt, int index, const QVariant& value) {
 
 bool loadTextTable(const QSqlDatabase& db, const TextTableSchema& schema, const QString& filePath,
                    const TextTableTarget& target, qint64* rows, QString* error,
-                   TextTableReader::ExtraFields* extraFields) {
+                   TextTableReader::ExtraFields* extraFields, const TextRecordHook& beforeInsert) {
     if (rows) {
         *rows = 0;
     }
@@ -646,6 +646,9 @@ bool loadTextTable(const QSqlDatabase& db, const TextTableSchema& schema, const 
     qint64 count = 0;
     QString readError;
     while (reader.next(values, &readError)) {
+        if (beforeInsert) {
+            beforeInsert(count + 1, values);
+        }
         for (qsizetype i = 0; i < fieldIndexes.size(); ++i) {
             if (!bindValue(statement.stmt, static_cast<int>(i) + 1, values[fieldIndexes[i]])) {
                 setError(error, QString::fromUtf8(sqlite3_errmsg(handle)));

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -103,9 +104,13 @@ struct TextTableTarget {
 // transaction is rolled back and error tells why. `rows` gets the number appended (when a
 // value does not fit its field, the number of records before the one holding it);
 // `extraFields`, when given, what the reader found beyond the schema's last field.
+// `beforeInsert`, when set, sees each record's values (one per schema field) before they are
+// inserted, with the record's number (from 1), and may change them.
+using TextRecordHook = std::function<void(qint64 record, QList<QVariant>& values)>;
 bool loadTextTable(const QSqlDatabase& db, const TextTableSchema& schema, const QString& filePath,
                    const TextTableTarget& target, qint64* rows = nullptr, QString* error = nullptr,
-                   TextTableReader::ExtraFields* extraFields = nullptr);
+                   TextTableReader::ExtraFields* extraFields = nullptr,
+                   const TextRecordHook& beforeInsert = {});
 
 // A text file written line by line through a buffer, in Windows-1252; the file is
 // replaced when opened. Every write is checked: after a failure the writer stays failed and

@@ -2,6 +2,8 @@
 
 #include "corvane/engine/exploration.h"
 #include "corvane/engine/text_source.h"
+#include "corvane/engine/unheld_texts.h"
+#include "corvane/shared/run_tally.h"
 #include "engine_fixture.h"
 
 namespace {
@@ -213,5 +215,89 @@ TEST_F(TextSourceTest, AMarkedFileIsReadAsUtf8AndValuesItCannotHoldStopTheRead) 
         EXPECT_EQ(rows(QStringLiteral("select code, name from [Bar] order by price")),
                   (QStringList{QStringLiteral("k2|T\u00e8"),
                                QStringLiteral("\u00e81|Caff\u00e8 \u20ac")}));
+    }
+}
+
+// A text file meets the checks of a database source: each value of a row the run sends with
+// letters the web's code page (Windows-1252) lacks is named with the text the web gets and
+// counted, and the rows of keys the web takes for one ("Ł1" and "Ś1" both "?1", or "k1" and
+// "K1") are left out and named as the file has them, instead of the web keeping one row.
+TEST_F(TextSourceTest, TextsTheWebCannotHoldAreNamedAndKeysItTakesForOneLeftOut) {
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        QStringList rows;   // code|name, as the local copy holds them
+        QStringList named;  // the log's words for each value named
+        int rowsLeftOut;
+        QStringList leftOut;  // the keys named under the duplicates' heading
+    } cases[] = {
+        {"letters the code page lacks",
+         "\xEF\xBB\xBF"
+         "k1;\xCE\xA9mega \xC5\x81\xC3\xB3"
+         "d\xC5\xBA\r\nk2;Caff\xC3\xA8 \xE2\x82\xAC\r\n",
+         {QStringLiteral("k1|?mega ?ód?"), QStringLiteral("k2|Caffè €")},
+         {QStringLiteral("code = k1, colonna name: il WEB non può contenere tutti i caratteri "
+                         "di «Ωmega Łódź» (codifica Windows-1252) e riceve «?mega ?ód?»")},
+         0,
+         {}},
+        {"keys that become one",
+         "\xEF\xBB\xBF\xC5\x81"
+         "1;uno\r\n\xC5\x9A"
+         "1;due\r\nk3;\xCE\xA9\r\n",
+         {QStringLiteral("k3|?")},
+         {QStringLiteral("code = k3, colonna name: il WEB non può contenere tutti i caratteri "
+                         "di «Ω» (codifica Windows-1252) e riceve «?»")},
+         2,
+         {QStringLiteral("code = Ł1;"), QStringLiteral("code = Ś1;")}},
+        {"a key the code page changes into one of its own",
+         "\xEF\xBB\xBF\xCE\xA9"
+         "a;x\r\nk1;y\r\n",
+         {QStringLiteral("?a|x"), QStringLiteral("k1|y")},
+         {QStringLiteral("code = Ωa, colonna code: il WEB non può contenere tutti i caratteri "
+                         "di «Ωa» (codifica Windows-1252) e riceve «?a»")},
+         0,
+         {}},
+        {"an unmarked file, read in the code page itself",
+         "k1;Caff\xE8 \x80\r\n",
+         {QStringLiteral("k1|Caffè €")},
+         {},
+         0,
+         {}},
+        {"a key twice, and one the web takes for the same",
+         "k1;a\r\nk1;b\r\nK1;c\r\nk2;d\r\n",
+         {QStringLiteral("k2|d")},
+         {},
+         3,
+         {QStringLiteral("code = K1;"), QStringLiteral("code = k1;")}},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString name = QStringLiteral("Txt%1").arg(++n);
+        ddl(QStringLiteral("create table [%1] ([SyncStatus] text(1), [code] text(10), [name] "
+                           "text(20), constraint [PRIMARIA] primary key ([code]))")
+                .arg(name));
+        layout(name, QStringLiteral("Delimited(;)"), 0, QStringLiteral(","),
+               QStringLiteral("dd/mm/yyyy"));
+        column(name, QStringLiteral("code"), QStringLiteral("Text Width"), 10, 0, 0, 1);
+        column(name, QStringLiteral("name"), QStringLiteral("Text Width"), 20, 0, 0, 2);
+        file(name + QStringLiteral(".txt"), c.bytes);
+        shellUi().setLogText(QString());
+        glngTextsNotHeld = 0;
+        ClearRunTally();
+        ASSERT_EQ(explore(sync(name)), QString());
+        EXPECT_EQ(rows(QStringLiteral("select code, name from [%1] order by code").arg(name)),
+                  c.rows);
+        const QString log = logText();
+        for (const QString& value : c.named) {
+            EXPECT_TRUE(log.contains(QStringLiteral("Sync ") + name) && log.contains(value))
+                << value.toStdString() << " in " << log.toStdString();
+        }
+        EXPECT_EQ(glngTextsNotHeld, c.named.size()) << log.toStdString();
+        EXPECT_EQ(CurrentRunTally().rowsLeftOut, c.rowsLeftOut) << log.toStdString();
+        for (const QString& key : c.leftOut) {
+            EXPECT_TRUE(log.contains(QStringLiteral("valori duplicati")) && log.contains(key))
+                << key.toStdString() << " in " << log.toStdString();
+        }
     }
 }
