@@ -11,6 +11,7 @@
 #include "corvane/folders/cartelli.h"
 #include "corvane/folders/folder_names.h"
 #include "corvane/folders/local_store.h"
+#include "corvane/folders/synced_bytes.h"
 #include "corvane/shared/errors.h"
 #include "corvane/shared/file_digest.h"
 #include "corvane/web/remote_files.h"
@@ -188,9 +189,9 @@ std::vector<LeftUpload> JudgeLeftUploads(
         const auto webCopy =
             webCopyOf(WebPathOf(cartella.WEBFolder, listed->fname), intent.size, err);
         if (webCopy && webCopy->hash == intent.hash) {
-            found.push_back(
-                LeftUpload{LeftUpload::Kind::Arrived, listed->fname, listed->lastModif,
-                           localFileHolds(LocalPathOf(cartella.Path, listed->fname), intent)});
+            found.push_back(LeftUpload{
+                LeftUpload::Kind::Arrived, listed->fname, listed->lastModif,
+                localFileHolds(LocalPathOf(cartella.Path, listed->fname), intent), intent.hash});
             continue;
         }
         // The parts a site writes in place as they arrive are this program's own too.
@@ -202,6 +203,24 @@ std::vector<LeftUpload> JudgeLeftUploads(
         }
     }
     return found;
+}
+
+void RecordSentDigest(const QString& cartella, const QString& fname) {
+    const auto rows =
+        selectLocal(QStringLiteral("select hash from PRG_CartelliInvii where NomeCartella = ? and "
+                                   "fname = ?"),
+                    {cartella, fname});
+    if (!rows.isEmpty()) {
+        RecordSyncedDigest(QStringLiteral("web_") + cartella, fname, rows.first().at(0).toString());
+    }
+}
+
+std::optional<QString> WebFileDigest(const QString& remote, qint64 size, QString& err) {
+    const std::optional<WebCopy> copy = webCopyOf(remote, size, err);
+    if (!copy || copy->size != size) {
+        return std::nullopt;
+    }
+    return copy->hash;
 }
 
 QSet<QString> NotedUploads(const QString& cartella) {

@@ -3,6 +3,7 @@
 #include <QSet>
 #include <algorithm>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "corvane/folders/cartelli.h"
@@ -12,6 +13,7 @@
 #include "corvane/folders/folder_names.h"
 #include "corvane/folders/local_store.h"
 #include "corvane/folders/scan_end.h"
+#include "corvane/folders/synced_bytes.h"
 #include "corvane/folders/upload_intents.h"
 #include "corvane/folders/web_listing_items.h"
 #include "corvane/shared/errors.h"
@@ -150,13 +152,18 @@ bool IsRecordedVersion(qint64 lastModif, const std::optional<qint64>& size, cons
     return lastModif == item.lastModif && (!size || !item.size || *size == *item.size);
 }
 
-void EnsureWebSizeColumn(const QString& cartellaName) {
-    try {
-        selectLocal(QStringLiteral("select fsize from web_") + cartellaName +
-                    QStringLiteral(" where 0 = 1"));
-    } catch (const CorvaneError&) {
-        execLocalDdl(QStringLiteral("alter table web_") + cartellaName +
-                     QStringLiteral(" add column fsize long"));
+void EnsureWebVersionColumns(const QString& cartellaName) {
+    const std::pair<const char*, const char*> columns[] = {{"fsize", "long"},
+                                                           {"fhash", "varchar(100)"}};
+    for (const auto& [column, type] : columns) {
+        try {
+            selectLocal(QStringLiteral("select %1 from web_").arg(QLatin1String(column)) +
+                        cartellaName + QStringLiteral(" where 0 = 1"));
+        } catch (const CorvaneError&) {
+            execLocalDdl(QStringLiteral("alter table web_") + cartellaName +
+                         QStringLiteral(" add column %1 %2")
+                             .arg(QLatin1String(column), QLatin1String(type)));
+        }
     }
 }
 
@@ -198,6 +205,8 @@ struct StoredWebItem {
     // Renamed in letter case on the local side ("R"): what the web holds under the old name is
     // the kernel's to replace.
     bool renamedLocally = false;
+    // The content hash of the bytes last synchronised, where known (synced_bytes.h).
+    QString digest = QString();
 
     // Whether the listed `item` is another version than the one recorded: another time, or
     // another size where both are known.
@@ -249,6 +258,7 @@ void adoptLeftDownload(const QString& name, const LeftDownload& left,
                        QHash<QString, int>& storedByName) {
     recordWebCopy(QStringLiteral("web_") + name, left.fname, left.webModif, size, stored,
                   storedByName);
+    RecordSyncedDigest(QStringLiteral("web_") + name, left.fname, left.hash);
     if (!left.localIsTheCopy) {
         return;
     }
@@ -278,6 +288,7 @@ void adoptLeftUpload(const QString& name, const LeftUpload& left, const std::opt
         return;
     }
     recordWebCopy(table, left.fname, left.lastModif, size, stored, storedByName);
+    RecordSyncedDigest(table, left.fname, left.hash);
     if (left.localIsTheCopy) {
         execLocal(QStringLiteral("update dir_") + name +
                       QStringLiteral(" set status = 'S' where fname = ? and dtype = 0"),
@@ -391,12 +402,36 @@ void LeaveOutCopiesRenamedAway(const Cartella& cartella, std::vector<WebItem>& i
             execLocal(QStringLiteral("update ") + table +
                           QStringLiteral(" set status = 'S' where fname = ? and dtype = ?"),
                       {old.fname, old.dtype});
+            // Nor is it a change here: a web edit of the item meets no local one.
+            execLocal(QStringLiteral("update dir_") + cartella.Name +
+                          QStringLiteral(" set status = 'S' where fname = ? and dtype = ? and "
+                                         "status = 'I'"),
+                      {ToLocalName(old.fname), old.dtype});
         }
     }
     std::erase_if(items, [&](const WebItem& item) {
         const auto found = renamed.constFind(kindKey(item.fname, item.dtype));
         return found != renamed.constEnd() && *found != item.fname;
     });
+}
+
+// The listed files that hold the bytes last synchronised of a recorded file the local side
+// changed or deleted (synced_bytes.h). Read before the scan's transaction: they come from the
+// site.
+UnchangedWebCopies findUnchangedCopies(const Cartella& cartella, const std::vector<WebItem>& items,
+                                       const std::vector<StoredWebItem>& stored, QString& error) {
+    std::vector<RecordedWebFile> recorded;
+    for (const StoredWebItem& old : stored) {
+        if (old.dtype == 0 && old.size && !old.digest.isEmpty() && !old.ownUpload &&
+            !old.renamedLocally) {
+            recorded.push_back(RecordedWebFile{old.fname, old.lastModif, *old.size, old.digest});
+        }
+    }
+    UnchangedWebCopies unchanged;
+    if (!recorded.empty()) {
+        unchanged.find(cartella, items, recorded, error);
+    }
+    return unchanged;
 }
 
 // The stored web item `old` is listed as `item`, whose name differs in letter case alone: the
@@ -445,7 +480,8 @@ bool DirSync_WEBToLocal(Cartella& cartella) {
         QHash<QString, int> storedByName;
         QSet<QString> storedNames;
         for (const QVariantList& row : selectLocal(
-                 QStringLiteral("select fname, last_modif, dtype, status, fsize from ") + table)) {
+                 QStringLiteral("select fname, last_modif, dtype, status, fsize, fhash from ") +
+                 table)) {
             const QString name = row.at(0).toString();
             const int dtype = row.at(2).toInt();
             if (!storedByName.contains(kindKey(name, dtype))) {
@@ -456,7 +492,12 @@ bool DirSync_WEBToLocal(Cartella& cartella) {
                 name, row.at(1).toLongLong(), dtype,
                 row.at(4).isNull() ? std::nullopt : std::optional<qint64>(row.at(4).toLongLong()),
                 row.at(3).toString() == QLatin1String("P"),
-                row.at(3).toString() == QLatin1String("R")});
+                row.at(3).toString() == QLatin1String("R"),
+                // A deletion an earlier scan saw, whose run was stopped before it carried it
+                // out here, leaves the local file deleted by the program, not by the user.
+                row.at(3).toString() == QLatin1String("D")
+                    ? QString()
+                    : DigestOf(row.at(5), row.at(1).toLongLong())});
         }
         LeaveOutCopiesRenamedAway(cartella, items, stored);
         LeaveOutWhatCannotCross(items, unsafe, [&](const QString& name, int dtype) {
@@ -479,6 +520,7 @@ bool DirSync_WEBToLocal(Cartella& cartella) {
             error);
         const std::vector<LeftDownload> leftDownloads =
             JudgeLeftDownloads(cartella, items, unplacedCopies);
+        const UnchangedWebCopies unchanged = findUnchangedCopies(cartella, items, stored, error);
         transaction.emplace();
         const QHash<QString, const WebItem*> listedFiles = ListedFilesByName(items);
         for (const LeftUpload& left : leftUploads) {
@@ -508,12 +550,23 @@ bool DirSync_WEBToLocal(Cartella& cartella) {
         const QString prefix = DirSyncText("strmsg7", QStringLiteral("Avanzamento record:"));
         QHash<QString, int> listedNames;
         std::vector<WebRename> webRenames;
+        QStringList movedFrom;  // the folders files moved out of
         const int count = static_cast<int>(items.size());
         for (int i = 0; i < count; ++i) {
             const WebItem& item = items[static_cast<size_t>(i)];
             listedNames.insert(kindKey(item.fname, item.dtype), i);
             const auto found = storedByName.constFind(kindKey(item.fname, item.dtype));
-            if (found == storedByName.constEnd()) {
+            const WebMove* move = found == storedByName.constEnd() && item.dtype == 0
+                                      ? unchanged.moveTo(item.fname)
+                                      : nullptr;
+            if (move != nullptr && TakeWebMove(cartella, *move)) {
+                // The recorded file, under its new name.
+                const int index = storedByName.value(kindKey(move->from, 0));
+                stored[static_cast<size_t>(index)] = StoredWebItem{
+                    item.fname, item.lastModif, 0, item.size, false, false, move->digest};
+                storedByName.insert(kindKey(item.fname, 0), index);
+                movedFrom.append(ParentOf(move->from));
+            } else if (found == storedByName.constEnd()) {
                 execLocal(QStringLiteral("insert into ") + table +
                               QStringLiteral(" (fname, last_modif, dtype, status, fsize) values "
                                              "(?, ?, ?, 'I', ?)"),
@@ -528,6 +581,18 @@ bool DirSync_WEBToLocal(Cartella& cartella) {
                 }
                 if (old.ownUpload || old.renamedLocally) {
                     // left to the upload, which the kernel sends again
+                } else if (const QString digest = unchanged.digestOf(item.fname);
+                           old.differsFrom(item) && old.dtype == 0 && !digest.isEmpty() &&
+                           digest == old.digest) {
+                    // The bytes last synchronised, sent again: no change of the web's.
+                    execLocal(QStringLiteral("update ") + table +
+                                  QStringLiteral(" set fname = ?, last_modif = ?, status = 'S', "
+                                                 "fsize = ?, fhash = ? where fname = ? and dtype "
+                                                 "= 0"),
+                              {item.fname, item.lastModif, sizeValue(item.size),
+                               DigestNote(item.lastModif, digest), old.fname});
+                    old = StoredWebItem{item.fname, item.lastModif, 0,     item.size,
+                                        false,      false,          digest};
                 } else if (old.differsFrom(item)) {
                     execLocal(QStringLiteral("update ") + table +
                                   QStringLiteral(" set fname = ?, last_modif = ?, dtype = ?, "
@@ -558,6 +623,7 @@ bool DirSync_WEBToLocal(Cartella& cartella) {
             }
             SetStatusBar(ProgressText(prefix, i + 1, storedCount), 1);
         }
+        SettleFoldersMovedFrom(cartella, movedFrom);
         ClearJudgedUploadIntents(cartella.Name);
         // Before the rows that name them so are committed: a run stopped in between finds the
         // items renamed on both sides, and their rows under the old name, which the next local
