@@ -36,6 +36,14 @@ void RecordSyncedDigest(const QString& webTable, const QString& fname, const QSt
 
 namespace {
 
+// A web file recorded with the bytes last synchronised (web form, as stored).
+struct RecordedWebFile {
+    QString fname;
+    qint64 lastModif = 0;
+    qint64 size = 0;
+    QString digest;
+};
+
 // How many of the last levels of `a` and `b` are alike, letter case aside.
 int levelsAlikeAtTheEnd(const QString& a, const QString& b) {
     const QStringList left = a.toLower().split(QLatin1Char('/'));
@@ -51,15 +59,23 @@ int levelsAlikeAtTheEnd(const QString& a, const QString& b) {
 }  // namespace
 
 void UnchangedWebCopies::find(const Cartella& cartella, const std::vector<WebItem>& items,
-                              const std::vector<RecordedWebFile>& recorded, QString& err) {
-    QSet<QString> changedHere;
-    for (const QVariantList& row :
-         selectLocal(QStringLiteral("select fname from dir_") + cartella.Name +
-                     QStringLiteral(" where dtype = 0 and status in "
-                                    "('U', 'D')"))) {
-        changedHere.insert(ToWebName(row.at(0).toString()).toLower());
+                              QString& err) {
+    // The recorded web files the local side changed or deleted, their bytes known. A web row
+    // waiting for an upload ("P", "R") holds no synchronised bytes; nor does one whose deletion
+    // an earlier scan saw ("D"): its run, stopped before it carried the deletion out here,
+    // leaves the local file deleted by the program, not by the user.
+    std::vector<RecordedWebFile> recorded;
+    for (const QVariantList& row : selectLocal(
+             QStringLiteral("select w.fname, w.last_modif, w.fsize, w.fhash from dir_%1 d join "
+                            "web_%1 w on w.fname = replace(d.fname, '\\', '/') and w.dtype = 0 "
+                            "where d.dtype = 0 and d.status in ('U', 'D') and w.status in ('S', "
+                            "'H') and w.fsize is not null and w.fhash is not null")
+                 .arg(cartella.Name))) {
+        const qint64 lastModif = row.at(1).toLongLong();
+        recorded.push_back(RecordedWebFile{row.at(0).toString(), lastModif, row.at(2).toLongLong(),
+                                           DigestOf(row.at(3), lastModif)});
     }
-    if (changedHere.isEmpty()) {
+    if (recorded.empty()) {
         return;
     }
     QSet<QString> listed;
@@ -72,7 +88,7 @@ void UnchangedWebCopies::find(const Cartella& cartella, const std::vector<WebIte
     QMultiHash<qint64, const RecordedWebFile*> goneBySize;
     for (const RecordedWebFile& file : recorded) {
         const QString lower = file.fname.toLower();
-        if (file.digest.isEmpty() || !changedHere.contains(lower)) {
+        if (file.digest.isEmpty()) {
             continue;
         }
         byName.insert(lower, &file);
@@ -97,7 +113,10 @@ void UnchangedWebCopies::find(const Cartella& cartella, const std::vector<WebIte
     for (const WebItem* item : read) {
         const std::optional<QString> digest =
             WebFileDigest(WebPathOf(cartella.WEBFolder, item->fname), *item->size, err);
-        if (digest) {
+        const RecordedWebFile* file = byName.value(item->fname.toLower());
+        if (digest && file != nullptr && file->digest == *digest) {
+            unchanged_.insert(item->fname.toLower(), *digest);
+        } else if (digest) {
             digests_.insert(item->fname.toLower(), *digest);
         }
     }
@@ -132,8 +151,8 @@ void UnchangedWebCopies::find(const Cartella& cartella, const std::vector<WebIte
     }
 }
 
-QString UnchangedWebCopies::digestOf(const QString& fname) const {
-    return digests_.value(fname.toLower());
+QString UnchangedWebCopies::unchangedDigest(const QString& fname) const {
+    return unchanged_.value(fname.toLower());
 }
 
 const WebMove* UnchangedWebCopies::moveTo(const QString& fname) const {

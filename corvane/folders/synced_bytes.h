@@ -35,14 +35,6 @@ QString DigestNote(qint64 lastModif, const QString& hash);
 // time its row has now.
 void RecordSyncedDigest(const QString& webTable, const QString& fname, const QString& hash);
 
-// A web file recorded with the bytes last synchronised (web form, as stored).
-struct RecordedWebFile {
-    QString fname;
-    qint64 lastModif = 0;
-    qint64 size = 0;
-    QString digest;
-};
-
 // The web file recorded as `from`, gone from the listing, listed as `to` with the same bytes:
 // moved there by a rename.
 struct WebMove {
@@ -57,24 +49,26 @@ struct WebMove {
 // changed or deleted.
 class UnchangedWebCopies {
   public:
-    // Reads from the site each listed file of `items` that may hold the bytes of a file of
-    // `recorded` the local side changed or deleted: one listed under its recorded name (letter
-    // case aside) with another time and the same size, and one new in the listing with the
-    // size of such a file no longer listed. A new file takes the place of the file no longer
-    // listed whose bytes it holds, the one whose name ends in the most of its levels; where two
-    // are alike, of neither. Throws CorvaneError, with `err` set, when a file cannot be read.
-    void find(const Cartella& cartella, const std::vector<WebItem>& items,
-              const std::vector<RecordedWebFile>& recorded, QString& err);
+    // Reads from the site each listed file of `items` that may hold the bytes last
+    // synchronised of a recorded file the local side changed or deleted: one listed under its
+    // recorded name (letter case aside) with another time and the same size, and one new in the
+    // listing with the size of such a file no longer listed. A new file takes the place of the
+    // file no longer listed whose bytes it holds, the one whose name ends in the most of its
+    // levels; where two are alike, of neither. Reads the records as committed. Throws
+    // CorvaneError, with `err` set, when a file cannot be read.
+    void find(const Cartella& cartella, const std::vector<WebItem>& items, QString& err);
 
-    // The content hash of the listed file `fname` where it was read, else "".
-    QString digestOf(const QString& fname) const;
+    // The content hash of the listed file `fname` where it holds the bytes last synchronised
+    // under its name (letter case aside), else "".
+    QString unchangedDigest(const QString& fname) const;
 
     // The move to the listed file `fname`, if any.
     const WebMove* moveTo(const QString& fname) const;
 
   private:
-    QHash<QString, QString> digests_;  // by listed name in lower case
-    QHash<QString, WebMove> moves_;    // by listed name in lower case
+    QHash<QString, QString> unchanged_;  // by listed name in lower case
+    QHash<QString, QString> digests_;    // the others read, by listed name in lower case
+    QHash<QString, WebMove> moves_;      // by listed name in lower case
 };
 
 // Carries `move` over, in the open transaction: the local file's row takes the new name with its

@@ -11,7 +11,6 @@
 #include "corvane/folders/cartelli.h"
 #include "corvane/folders/folder_names.h"
 #include "corvane/folders/local_store.h"
-#include "corvane/folders/synced_bytes.h"
 #include "corvane/shared/errors.h"
 #include "corvane/shared/file_digest.h"
 #include "corvane/web/remote_files.h"
@@ -206,13 +205,12 @@ std::vector<LeftUpload> JudgeLeftUploads(
 }
 
 void RecordSentDigest(const QString& cartella, const QString& fname) {
-    const auto rows =
-        selectLocal(QStringLiteral("select hash from PRG_CartelliInvii where NomeCartella = ? and "
-                                   "fname = ?"),
-                    {cartella, fname});
-    if (!rows.isEmpty()) {
-        RecordSyncedDigest(QStringLiteral("web_") + cartella, fname, rows.first().at(0).toString());
-    }
+    // One statement a file: no hash (NULL) where there is no note.
+    execLocal(QStringLiteral("update web_") + cartella +
+                  QStringLiteral(" set fhash = last_modif || ':' || (select hash from "
+                                 "PRG_CartelliInvii where NomeCartella = ? and fname = ?) where "
+                                 "fname = ? and dtype = 0"),
+              {cartella, fname, fname});
 }
 
 std::optional<QString> WebFileDigest(const QString& remote, qint64 size, QString& err) {

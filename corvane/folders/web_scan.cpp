@@ -205,8 +205,6 @@ struct StoredWebItem {
     // Renamed in letter case on the local side ("R"): what the web holds under the old name is
     // the kernel's to replace.
     bool renamedLocally = false;
-    // The content hash of the bytes last synchronised, where known (synced_bytes.h).
-    QString digest = QString();
 
     // Whether the listed `item` is another version than the one recorded: another time, or
     // another size where both are known.
@@ -415,25 +413,6 @@ void LeaveOutCopiesRenamedAway(const Cartella& cartella, std::vector<WebItem>& i
     });
 }
 
-// The listed files that hold the bytes last synchronised of a recorded file the local side
-// changed or deleted (synced_bytes.h). Read before the scan's transaction: they come from the
-// site.
-UnchangedWebCopies findUnchangedCopies(const Cartella& cartella, const std::vector<WebItem>& items,
-                                       const std::vector<StoredWebItem>& stored, QString& error) {
-    std::vector<RecordedWebFile> recorded;
-    for (const StoredWebItem& old : stored) {
-        if (old.dtype == 0 && old.size && !old.digest.isEmpty() && !old.ownUpload &&
-            !old.renamedLocally) {
-            recorded.push_back(RecordedWebFile{old.fname, old.lastModif, *old.size, old.digest});
-        }
-    }
-    UnchangedWebCopies unchanged;
-    if (!recorded.empty()) {
-        unchanged.find(cartella, items, recorded, error);
-    }
-    return unchanged;
-}
-
 // The stored web item `old` is listed as `item`, whose name differs in letter case alone: the
 // item was renamed on the web. Its rows and those below it take the new name on both sides;
 // the local item follows on the disk once the scan's rows are committed.
@@ -480,8 +459,7 @@ bool DirSync_WEBToLocal(Cartella& cartella) {
         QHash<QString, int> storedByName;
         QSet<QString> storedNames;
         for (const QVariantList& row : selectLocal(
-                 QStringLiteral("select fname, last_modif, dtype, status, fsize, fhash from ") +
-                 table)) {
+                 QStringLiteral("select fname, last_modif, dtype, status, fsize from ") + table)) {
             const QString name = row.at(0).toString();
             const int dtype = row.at(2).toInt();
             if (!storedByName.contains(kindKey(name, dtype))) {
@@ -492,12 +470,7 @@ bool DirSync_WEBToLocal(Cartella& cartella) {
                 name, row.at(1).toLongLong(), dtype,
                 row.at(4).isNull() ? std::nullopt : std::optional<qint64>(row.at(4).toLongLong()),
                 row.at(3).toString() == QLatin1String("P"),
-                row.at(3).toString() == QLatin1String("R"),
-                // A deletion an earlier scan saw, whose run was stopped before it carried it
-                // out here, leaves the local file deleted by the program, not by the user.
-                row.at(3).toString() == QLatin1String("D")
-                    ? QString()
-                    : DigestOf(row.at(5), row.at(1).toLongLong())});
+                row.at(3).toString() == QLatin1String("R")});
         }
         LeaveOutCopiesRenamedAway(cartella, items, stored);
         LeaveOutWhatCannotCross(items, unsafe, [&](const QString& name, int dtype) {
@@ -520,7 +493,9 @@ bool DirSync_WEBToLocal(Cartella& cartella) {
             error);
         const std::vector<LeftDownload> leftDownloads =
             JudgeLeftDownloads(cartella, items, unplacedCopies);
-        const UnchangedWebCopies unchanged = findUnchangedCopies(cartella, items, stored, error);
+        // Read before the transaction too: they come from the site.
+        UnchangedWebCopies unchanged;
+        unchanged.find(cartella, items, error);
         transaction.emplace();
         const QHash<QString, const WebItem*> listedFiles = ListedFilesByName(items);
         for (const LeftUpload& left : leftUploads) {
@@ -562,8 +537,8 @@ bool DirSync_WEBToLocal(Cartella& cartella) {
             if (move != nullptr && TakeWebMove(cartella, *move)) {
                 // The recorded file, under its new name.
                 const int index = storedByName.value(kindKey(move->from, 0));
-                stored[static_cast<size_t>(index)] = StoredWebItem{
-                    item.fname, item.lastModif, 0, item.size, false, false, move->digest};
+                stored[static_cast<size_t>(index)] =
+                    StoredWebItem{item.fname, item.lastModif, 0, item.size};
                 storedByName.insert(kindKey(item.fname, 0), index);
                 movedFrom.append(ParentOf(move->from));
             } else if (found == storedByName.constEnd()) {
@@ -581,9 +556,8 @@ bool DirSync_WEBToLocal(Cartella& cartella) {
                 }
                 if (old.ownUpload || old.renamedLocally) {
                     // left to the upload, which the kernel sends again
-                } else if (const QString digest = unchanged.digestOf(item.fname);
-                           old.differsFrom(item) && old.dtype == 0 && !digest.isEmpty() &&
-                           digest == old.digest) {
+                } else if (const QString digest = unchanged.unchangedDigest(item.fname);
+                           old.differsFrom(item) && old.dtype == 0 && !digest.isEmpty()) {
                     // The bytes last synchronised, sent again: no change of the web's.
                     execLocal(QStringLiteral("update ") + table +
                                   QStringLiteral(" set fname = ?, last_modif = ?, status = 'S', "
@@ -591,8 +565,7 @@ bool DirSync_WEBToLocal(Cartella& cartella) {
                                                  "= 0"),
                               {item.fname, item.lastModif, sizeValue(item.size),
                                DigestNote(item.lastModif, digest), old.fname});
-                    old = StoredWebItem{item.fname, item.lastModif, 0,     item.size,
-                                        false,      false,          digest};
+                    old = StoredWebItem{item.fname, item.lastModif, 0, item.size};
                 } else if (old.differsFrom(item)) {
                     execLocal(QStringLiteral("update ") + table +
                                   QStringLiteral(" set fname = ?, last_modif = ?, dtype = ?, "
