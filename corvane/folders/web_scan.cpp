@@ -153,6 +153,14 @@ bool IsRecordedVersion(qint64 lastModif, const std::optional<qint64>& size, cons
 }
 
 void EnsureWebVersionColumns(const QString& cartellaName) {
+    try {
+        // Both there: one question a run.
+        selectLocal(QStringLiteral("select fsize, fhash from web_") + cartellaName +
+                    QStringLiteral(" where 0 = 1"));
+        return;
+    } catch (const CorvaneError&) {
+        // one of them, at least, is still to add
+    }
     const std::pair<const char*, const char*> columns[] = {{"fsize", "long"},
                                                            {"fhash", "varchar(100)"}};
     for (const auto& [column, type] : columns) {
