@@ -30,6 +30,7 @@ bool mblnSomeFilesNotSynced = false;
 qint64 mlngNamesKeptLocal = 0;
 qint64 mlngNamesKeptOnWeb = 0;
 qint64 mlngEditsDiscarded = 0;
+qint64 mlngFoldersMovedAside = 0;
 
 namespace {
 
@@ -58,8 +59,8 @@ class WaitCursor {
     bool shown_;
 };
 
-// The run's end when its scans kept names out of the sync or the conflict rule discarded
-// edits, each with its number; "" when none.
+// The run's end when its scans kept names out of the sync, the conflict rule discarded edits
+// or local folders moved aside, each with its number; "" when none.
 QString leftOutText() {
     QStringList lines;
     if (mlngNamesKeptLocal > 0) {
@@ -79,6 +80,12 @@ QString leftOutText() {
                                  QStringLiteral("Modifiche scartate dalla regola dei conflitti: "
                                                 "%1. Visualizzare il log per dettagli!"))
                          .arg(mlngEditsDiscarded));
+    }
+    if (mlngFoldersMovedAside > 0) {
+        lines.append(DirSyncText("strspostate",
+                                 QStringLiteral("Cartelle locali spostate per far posto a un file "
+                                                "del WEB: %1. Visualizzare il log per dettagli!"))
+                         .arg(mlngFoldersMovedAside));
     }
     return lines.join(QStringLiteral("\r\n"));
 }
@@ -104,6 +111,7 @@ bool DirSyncMain(Cartella& cartella, int syncType) {
     mlngNamesKeptOnWeb = 0;
     mlngEditsDiscarded = 0;
     LocalRenamesOfThisRun().clear();
+    mlngFoldersMovedAside = 0;
     {
         WaitCursor hourglass;
         ShowWait();
@@ -114,7 +122,7 @@ bool DirSyncMain(Cartella& cartella, int syncType) {
                 cartella.Name);
             mstrCartellaName = cartella.Name;
             mstrCartellaPath = cartella.Path;
-            corvane::folders::EnsureWebSizeColumn(cartella.Name);
+            corvane::folders::EnsureWebVersionColumns(cartella.Name);
             bool ok = true;
             if (syncType != 1) {
                 ok = DirSync_LocalToWEB(cartella);
@@ -173,6 +181,7 @@ bool DirSyncMain(Cartella& cartella, int syncType) {
     TallyNamesKeptLocal(mlngNamesKeptLocal);
     TallyNamesKeptOnWeb(mlngNamesKeptOnWeb);
     TallyEditsDiscarded(mlngEditsDiscarded);
+    TallyFoldersMovedAside(mlngFoldersMovedAside);
     return result;
 }
 

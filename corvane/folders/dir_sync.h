@@ -12,14 +12,16 @@ class WebListing;
 // The state of the engine, kept between runs for the life of the process: the name and
 // local path of the folder sync being run, whether the kernel failed to transfer some
 // item, how many local names the run's local scan kept out of the sync (the site cannot take
-// them, or the scan cannot), how many web names the web scan kept out of it, and how many
-// edits the conflict rule discarded.
+// them, or the scan cannot), how many web names the web scan kept out of it, how many
+// edits the conflict rule discarded, and how many local folders moved aside to make room for
+// a web file of their name.
 extern QString mstrCartellaName;
 extern QString mstrCartellaPath;
 extern bool mblnSomeFilesNotSynced;
 extern qint64 mlngNamesKeptLocal;
 extern qint64 mlngNamesKeptOnWeb;
 extern qint64 mlngEditsDiscarded;
+extern qint64 mlngFoldersMovedAside;
 
 // One run of `cartella` (run type as Cartella::Sincronizza). True when every step of the
 // type succeeded.

@@ -175,8 +175,8 @@ std::vector<LeftDownload> JudgeLeftDownloads(const Cartella& cartella,
             isTheCopy =
                 local.size() == size && FileDigest(local.filePath()) == row.at(4).toString();
         }
-        found.push_back(
-            LeftDownload{listed->fname, listed->lastModif, isTheCopy, ModifiedLocalSeconds(local)});
+        found.push_back(LeftDownload{listed->fname, listed->lastModif, isTheCopy,
+                                     ModifiedLocalSeconds(local), row.at(4).toString()});
     }
     return found;
 }

@@ -97,6 +97,7 @@ struct LeftDownload {
     // scan's to report.
     bool localIsTheCopy = false;
     qint64 localModif = 0;
+    QString hash = QString();  // the copy's content hash
 };
 
 // Judges every note of `cartella` against the web listing `items` and the local folder. A

@@ -7,12 +7,14 @@
 #include <algorithm>
 #include <optional>
 
+#include "corvane/folders/aside_names.h"
 #include "corvane/folders/cartelli.h"
 #include "corvane/folders/case_renames.h"
 #include "corvane/folders/dir_sync.h"
 #include "corvane/folders/download_intents.h"
 #include "corvane/folders/folder_names.h"
 #include "corvane/folders/local_store.h"
+#include "corvane/folders/synced_bytes.h"
 #include "corvane/folders/upload_intents.h"
 #include "corvane/folders/web_listing_items.h"
 #include "corvane/shared/errors.h"
@@ -239,6 +241,7 @@ void markOwnUpload(const QString& webTable, const QString& fname, LocalBatch& ba
 // and the next web scan judges the web copy by the note's content like a stopped run's: this
 // program's copy is recorded with its listed time, any other is a change of the web's.
 void settleUploadNote(const QString& cartella, const QString& fname, qint64 webTime) {
+    RecordSentDigest(cartella, fname);
     if (webTime != 0) {
         ClearUploadIntent(cartella, fname);
     }
@@ -306,11 +309,12 @@ bool holdsLocalOnlyItems(const QString& path, const QString& localName, const QS
 }
 
 // Moves the local folder `fname` (web form), which holds items the web never had, out of the
-// way of the web's file of that name: to "<name> (locale)", or the first of "<name> (locale 2)",
-// "<name> (locale 3)" … that is free, after removing the files below it that the web deleted in
-// this run (`changes`). The move is named in the log. False, with `error` set, when it fails.
-bool moveAside(const QString& folderPath, const QString& fname, const QList<QVariantList>& changes,
+// way of the web's file of that name, to a name neither side holds (FreeAsideName), after
+// removing the files below it that the web deleted in this run (`changes`). The move is named
+// in the log and counted. False, with `error` set, when it fails.
+bool moveAside(const Cartella& cartella, const QString& fname, const QList<QVariantList>& changes,
                QString& error) {
+    const QString& folderPath = cartella.Path;
     const QString prefix = fname + QLatin1Char('/');
     for (const QVariantList& row : changes) {
         const QString below = row.at(0).toString();
@@ -321,20 +325,18 @@ bool moveAside(const QString& folderPath, const QString& fname, const QList<QVar
         }
     }
     const QString from = LocalPathOf(folderPath, fname);
-    QString aside = fname + QStringLiteral(" (locale)");
-    for (int n = 2; QFileInfo::exists(LocalPathOf(folderPath, aside)); ++n) {
-        aside = fname + QStringLiteral(" (locale %1)").arg(n);
-    }
-    const QString to = LocalPathOf(folderPath, aside);
-    if (!QDir().rename(from, to)) {
+    const std::optional<QString> aside = FreeAsideName(folderPath, fname, cartella.Name);
+    const QString to = aside ? LocalPathOf(folderPath, *aside) : from + QStringLiteral(" (locale)");
+    if (!aside || !QDir().rename(from, to)) {
         error = QStringLiteral("Scripting - Path not found: ") + to +
                 QStringLiteral("\r\nFILE NAME:") + fname;
         return false;
     }
+    ++mlngFoldersMovedAside;
     WriteLog(DirSyncText("strspostata",
                          QStringLiteral("Conflitto: %1 è ora il file del WEB; quanto la cartella "
                                         "locale conteneva e il WEB non ha mai avuto è in %2."))
-                 .arg(fname, aside));
+                 .arg(fname, *aside));
     return true;
 }
 
@@ -631,6 +633,7 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
                     SetStatusBar(ProgressText(p, download.position, count), 1);
                     recordTransfer(dirTable, download.localName, webTable, download.fname, 0,
                                    ModifiedLocalSeconds(QFileInfo(download.localPath)));
+                    RecordSyncedDigest(webTable, download.fname, download.hash);
                 }
                 ClearDownloadIntent(name, download.fname);
                 KillPoint("download-recorded");  // not committed
@@ -767,7 +770,7 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
                     } else if (arrivingFiles.contains(fname.toLower())) {
                         // The web's file takes the name: what the folder holds that never
                         // reached the web moves beside it, and the next run sends it.
-                        if (!moveAside(cartella.Path, fname, changes, error)) {
+                        if (!moveAside(cartella, fname, changes, error)) {
                             fail();
                         }
                     }

@@ -188,9 +188,9 @@ std::vector<LeftUpload> JudgeLeftUploads(
         const auto webCopy =
             webCopyOf(WebPathOf(cartella.WEBFolder, listed->fname), intent.size, err);
         if (webCopy && webCopy->hash == intent.hash) {
-            found.push_back(
-                LeftUpload{LeftUpload::Kind::Arrived, listed->fname, listed->lastModif,
-                           localFileHolds(LocalPathOf(cartella.Path, listed->fname), intent)});
+            found.push_back(LeftUpload{
+                LeftUpload::Kind::Arrived, listed->fname, listed->lastModif,
+                localFileHolds(LocalPathOf(cartella.Path, listed->fname), intent), intent.hash});
             continue;
         }
         // The parts a site writes in place as they arrive are this program's own too.
@@ -202,6 +202,23 @@ std::vector<LeftUpload> JudgeLeftUploads(
         }
     }
     return found;
+}
+
+void RecordSentDigest(const QString& cartella, const QString& fname) {
+    // One statement a file: no hash (NULL) where there is no note.
+    execLocal(QStringLiteral("update web_") + cartella +
+                  QStringLiteral(" set fhash = last_modif || ':' || (select hash from "
+                                 "PRG_CartelliInvii where NomeCartella = ? and fname = ?) where "
+                                 "fname = ? and dtype = 0"),
+              {cartella, fname, fname});
+}
+
+std::optional<QString> WebFileDigest(const QString& remote, qint64 size, QString& err) {
+    const std::optional<WebCopy> copy = webCopyOf(remote, size, err);
+    if (!copy || copy->size != size) {
+        return std::nullopt;
+    }
+    return copy->hash;
 }
 
 QSet<QString> NotedUploads(const QString& cartella) {

@@ -92,6 +92,7 @@ struct LeftUpload {
     QString fname;  // web form, as listed or stored
     qint64 lastModif = 0;
     bool localIsTheCopy = false;
+    QString hash = QString();  // Arrived: the content hash of the copy
 };
 
 // What is recorded of a web file: its time (0: none known, the file was new on the web or
@@ -115,5 +116,14 @@ std::vector<LeftUpload> JudgeLeftUploads(
 
 // The web names, in lower case, of the files `cartella` holds notes of.
 QSet<QString> NotedUploads(const QString& cartella);
+
+// Records in the web row of `fname` the content hash that its note gives the copy that went up
+// (RecordSyncedDigest), before the note goes; no hash when there is no note.
+void RecordSentDigest(const QString& cartella, const QString& fname);
+
+// The content hash of the web file `remote` when it holds `size` bytes, read block by block;
+// nothing when it holds another number. Throws CorvaneError, with `err` set, when it cannot be
+// read.
+std::optional<QString> WebFileDigest(const QString& remote, qint64 size, QString& err);
 
 }  // namespace corvane::folders

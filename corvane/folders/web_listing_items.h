@@ -51,9 +51,10 @@ QHash<QString, const WebItem*> ListedFilesByName(const std::vector<WebItem>& ite
 // same time, and the same size where both are known.
 bool IsRecordedVersion(qint64 lastModif, const std::optional<qint64>& size, const WebItem& item);
 
-// Gives the folder sync's web table the column `fsize` (the recorded web file's size) when it
-// has none yet; a table made before it holds no size, and no size is compared then.
-void EnsureWebSizeColumn(const QString& cartellaName);
+// Gives the folder sync's web table the columns `fsize` (the recorded web file's size) and
+// `fhash` (the bytes last synchronised, synced_bytes.h) when it has none yet; a table made
+// before them holds no size or hash, and none is compared then.
+void EnsureWebVersionColumns(const QString& cartellaName);
 
 // Drops the entries that are an excluded subfolder of `cartellaName` or lie below one.
 void DirSync_FilterExcluded(const QString& cartellaName, std::vector<WebItem>& items);

@@ -4,6 +4,7 @@
 #include <QSet>
 #include <algorithm>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "corvane/folders/cartelli.h"
@@ -13,6 +14,7 @@
 #include "corvane/folders/folder_names.h"
 #include "corvane/folders/local_store.h"
 #include "corvane/folders/scan_end.h"
+#include "corvane/folders/synced_bytes.h"
 #include "corvane/folders/upload_intents.h"
 #include "corvane/folders/web_listing_items.h"
 #include "corvane/shared/errors.h"
@@ -175,13 +177,26 @@ bool IsRecordedVersion(qint64 lastModif, const std::optional<qint64>& size, cons
     return lastModif == item.lastModif && (!size || !item.size || *size == *item.size);
 }
 
-void EnsureWebSizeColumn(const QString& cartellaName) {
+void EnsureWebVersionColumns(const QString& cartellaName) {
     try {
-        selectLocal(QStringLiteral("select fsize from web_") + cartellaName +
+        // Both there: one question a run.
+        selectLocal(QStringLiteral("select fsize, fhash from web_") + cartellaName +
                     QStringLiteral(" where 0 = 1"));
+        return;
     } catch (const CorvaneError&) {
-        execLocalDdl(QStringLiteral("alter table web_") + cartellaName +
-                     QStringLiteral(" add column fsize long"));
+        // one of them, at least, is still to add
+    }
+    const std::pair<const char*, const char*> columns[] = {{"fsize", "long"},
+                                                           {"fhash", "varchar(100)"}};
+    for (const auto& [column, type] : columns) {
+        try {
+            selectLocal(QStringLiteral("select %1 from web_").arg(QLatin1String(column)) +
+                        cartellaName + QStringLiteral(" where 0 = 1"));
+        } catch (const CorvaneError&) {
+            execLocalDdl(QStringLiteral("alter table web_") + cartellaName +
+                         QStringLiteral(" add column %1 %2")
+                             .arg(QLatin1String(column), QLatin1String(type)));
+        }
     }
 }
 
@@ -274,6 +289,7 @@ void adoptLeftDownload(const QString& name, const LeftDownload& left,
                        QHash<QString, int>& storedByName) {
     recordWebCopy(QStringLiteral("web_") + name, left.fname, left.webModif, size, stored,
                   storedByName);
+    RecordSyncedDigest(QStringLiteral("web_") + name, left.fname, left.hash);
     if (!left.localIsTheCopy) {
         return;
     }
@@ -303,6 +319,7 @@ void adoptLeftUpload(const QString& name, const LeftUpload& left, const std::opt
         return;
     }
     recordWebCopy(table, left.fname, left.lastModif, size, stored, storedByName);
+    RecordSyncedDigest(table, left.fname, left.hash);
     if (left.localIsTheCopy) {
         execLocal(QStringLiteral("update dir_") + name +
                       QStringLiteral(" set status = 'S' where fname = ? and dtype = 0"),
@@ -487,6 +504,11 @@ void LeaveOutCopiesRenamedAway(const Cartella& cartella, std::vector<WebItem>& i
             execLocal(QStringLiteral("update ") + table +
                           QStringLiteral(" set status = 'S' where fname = ? and dtype = ?"),
                       {old.fname, old.dtype});
+            // Nor is it a change here: a web edit of the item meets no local one.
+            execLocal(QStringLiteral("update dir_") + cartella.Name +
+                          QStringLiteral(" set status = 'S' where fname = ? and dtype = ? and "
+                                         "status = 'I'"),
+                      {ToLocalName(old.fname), old.dtype});
         }
     }
     std::erase_if(items, [&](const WebItem& item) {
@@ -582,6 +604,9 @@ bool DirSync_WEBToLocal(Cartella& cartella) {
             error);
         const std::vector<LeftDownload> leftDownloads =
             JudgeLeftDownloads(cartella, items, unplacedCopies);
+        // Read before the transaction too: they come from the site.
+        UnchangedWebCopies unchanged;
+        unchanged.find(cartella, items, error);
         transaction.emplace();
         const QHash<QString, const WebItem*> listedFiles = ListedFilesByName(items);
         for (const LeftUpload& left : leftUploads) {
@@ -611,12 +636,23 @@ bool DirSync_WEBToLocal(Cartella& cartella) {
         const QString prefix = DirSyncText("strmsg7", QStringLiteral("Avanzamento record:"));
         QHash<QString, int> listedNames;
         std::vector<WebRename> webRenames;
+        QStringList movedFrom;  // the folders files moved out of
         const int count = static_cast<int>(items.size());
         for (int i = 0; i < count; ++i) {
             const WebItem& item = items[static_cast<size_t>(i)];
             listedNames.insert(kindKey(item.fname, item.dtype), i);
             const auto found = storedByName.constFind(kindKey(item.fname, item.dtype));
-            if (found == storedByName.constEnd()) {
+            const WebMove* move = found == storedByName.constEnd() && item.dtype == 0
+                                      ? unchanged.moveTo(item.fname)
+                                      : nullptr;
+            if (move != nullptr && TakeWebMove(cartella, *move)) {
+                // The recorded file, under its new name.
+                const int index = storedByName.value(kindKey(move->from, 0));
+                stored[static_cast<size_t>(index)] =
+                    StoredWebItem{item.fname, item.lastModif, 0, item.size};
+                storedByName.insert(kindKey(item.fname, 0), index);
+                movedFrom.append(ParentOf(move->from));
+            } else if (found == storedByName.constEnd()) {
                 execLocal(QStringLiteral("insert into ") + table +
                               QStringLiteral(" (fname, last_modif, dtype, status, fsize) values "
                                              "(?, ?, ?, 'I', ?)"),
@@ -631,6 +667,16 @@ bool DirSync_WEBToLocal(Cartella& cartella) {
                 }
                 if (old.ownUpload || old.renamedLocally) {
                     // left to the upload, which the kernel sends again
+                } else if (const QString digest = unchanged.unchangedDigest(item.fname);
+                           old.differsFrom(item) && old.dtype == 0 && !digest.isEmpty()) {
+                    // The bytes last synchronised, sent again: no change of the web's.
+                    execLocal(QStringLiteral("update ") + table +
+                                  QStringLiteral(" set fname = ?, last_modif = ?, status = 'S', "
+                                                 "fsize = ?, fhash = ? where fname = ? and dtype "
+                                                 "= 0"),
+                              {item.fname, item.lastModif, sizeValue(item.size),
+                               DigestNote(item.lastModif, digest), old.fname});
+                    old = StoredWebItem{item.fname, item.lastModif, 0, item.size};
                 } else if (old.differsFrom(item)) {
                     execLocal(QStringLiteral("update ") + table +
                                   QStringLiteral(" set fname = ?, last_modif = ?, dtype = ?, "
@@ -661,6 +707,7 @@ bool DirSync_WEBToLocal(Cartella& cartella) {
             }
             SetStatusBar(ProgressText(prefix, i + 1, storedCount), 1);
         }
+        SettleFoldersMovedFrom(cartella, movedFrom);
         ClearJudgedUploadIntents(cartella.Name);
         // Before the rows that name them so are committed: a run stopped in between finds the
         // items renamed on both sides, and their rows under the old name, which the next local

@@ -33,6 +33,10 @@ void TallyEditsDiscarded(qint64 edits) {
     tally().editsDiscarded += edits;
 }
 
+void TallyFoldersMovedAside(qint64 folders) {
+    tally().foldersMovedAside += folders;
+}
+
 RunTally CurrentRunTally() {
     return tally();
 }

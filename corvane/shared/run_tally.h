@@ -6,8 +6,9 @@
 // sync (a key Null, too long for the web, or shared with another row as the web compares
 // keys), values the web got with '?' for characters its code page lacks, names of a folder
 // sync that stayed local or on the web, edits a folder sync gave up to the conflict rule,
-// and web rows the write-back could not write into the source (they keep their marks on the
-// web and come again). Each is logged where it happens; the steps that log them add to these
+// web rows the write-back could not write into the source (they keep their marks on the
+// web and come again), and local folders a folder sync moved aside for a web file of their
+// name. Each is logged where it happens; the steps that log them add to these
 // counts, and an unattended job tells their sum at its end.
 struct RunTally {
     qint64 rowsLeftOut = 0;
@@ -16,10 +17,12 @@ struct RunTally {
     qint64 webRowsNotWritten = 0;
     qint64 namesKeptOnWeb = 0;
     qint64 editsDiscarded = 0;
+    qint64 foldersMovedAside = 0;
 
     bool isEmpty() const {
         return rowsLeftOut == 0 && valuesReplaced == 0 && namesKeptLocal == 0 &&
-               webRowsNotWritten == 0 && namesKeptOnWeb == 0 && editsDiscarded == 0;
+               webRowsNotWritten == 0 && namesKeptOnWeb == 0 && editsDiscarded == 0 &&
+               foldersMovedAside == 0;
     }
 };
 
@@ -29,6 +32,7 @@ void TallyNamesKeptLocal(qint64 names);
 void TallyWebRowsNotWritten(qint64 rows);
 void TallyNamesKeptOnWeb(qint64 names);
 void TallyEditsDiscarded(qint64 edits);
+void TallyFoldersMovedAside(qint64 folders);
 
 // The counts so far in this process.
 RunTally CurrentRunTally();

@@ -62,6 +62,8 @@ QStringList JobTallyCounts(const RunTally& tally) {
     count(tally.namesKeptOnWeb, "strjobnomiweb", "nomi rimasti solo sul WEB: %1");
     count(tally.editsDiscarded, "strjobscartate",
           "modifiche scartate dalla regola dei conflitti: %1");
+    count(tally.foldersMovedAside, "strjobspostate",
+          "cartelle locali spostate per far posto a un file del WEB: %1");
     return counts;
 }
 

@@ -39,6 +39,11 @@ QMap<QString, QByteArray> localItems(const QString& root) {
     return items;
 }
 
+// Where the site keeps the item `name` of the web folder `folder` on its disk: in its code page.
+std::filesystem::path webDiskPath(const QString& folder, const QString& name) {
+    return (QFile::encodeName(webStore(folder)) + '/' + platform::toAnsi(name)).toStdString();
+}
+
 // The same, of the web folder as the site lists it; a file's content read from the site's disk,
 // where names are in the site's code page.
 QMap<QString, QByteArray> webItems(const QString& folder) {
@@ -55,9 +60,11 @@ QMap<QString, QByteArray> webItems(const QString& folder) {
             items.insert(name + u'/', QByteArray());
             continue;
         }
-        QFile file(
-            QFile::decodeName(QFile::encodeName(webStore(folder)) + '/' + platform::toAnsi(name)));
-        items.insert(name, file.open(QIODevice::ReadOnly) ? file.readAll() : "<unreadable>");
+        // By the disk's bytes: a name in the code page is no UTF-8 that Qt could open.
+        std::ifstream file(webDiskPath(folder, name), std::ios::binary);
+        const std::string content{std::istreambuf_iterator<char>(file),
+                                  std::istreambuf_iterator<char>()};
+        items.insert(name, file ? QByteArray::fromStdString(content) : "<unreadable>");
     }
     return items;
 }
@@ -247,54 +254,92 @@ TEST_F(OddItemsTest, AnItemReplacedByOneOfTheOtherKindSettlesInOneRun) {
 // A file that became a folder holding a new file on one side while the other side changed the
 // file, or a folder that became a file while a file was added inside it on the other side:
 // one run settles it at either priority. Where the side holding the file wins, the local folder
-// with the file that never reached the web is kept beside the winning file, and named.
+// with the file that never reached the web is kept beside the winning file, under a name
+// neither side holds (letter case aside) and that fits both sides, named and counted.
 TEST_F(OddItemsTest, AKindClashWithANewFileInsideSettlesInOneRunAndKeepsTheFile) {
+    // 250 bytes in UTF-8: with " (locale)" the name no longer fits one level of the disk.
+    const QString longName = QString(124, u'è') + "xx";
     struct Case {
         const char* what;
         bool localFileBecomesFolder;  // else the web folder becomes a file
         bool localWins;
+        QString name = QStringLiteral("k1");
+        // What the web holds under the first name aside: "" nothing, "folder" a folder with a
+        // file, "file" a file in another letter case.
+        QString webTakes = {};
+        QString aside = QStringLiteral("k1 (locale)");
     };
     const Case cases[] = {
         {"local file to folder with a new file, web edit, the web wins", true, false},
         {"local file to folder with a new file, web edit, the local side wins", true, true},
         {"web folder to file, a local file added inside, the web wins", false, false},
         {"web folder to file, a local file added inside, the local side wins", false, true},
+        {"web folder to file, the web holds the name aside as a folder", false, false, "k1",
+         "folder", "k1 (locale 2)"},
+        {"web folder to file, the web holds the name aside as a file", false, false, "k1", "file",
+         "k1 (locale 2)"},
+        {"local file to folder, the web holds the name aside as a folder", true, false, "k1",
+         "folder", "k1 (locale 2)"},
+        {"web folder to file, a name too long to take the suffix", false, false, longName, "",
+         QString(123, u'è') + " (locale)"},
+        {"local file to folder, a name too long to take the suffix", true, false, longName, "",
+         QString(123, u'è') + " (locale)"},
+    };
+    // A web file written on the site's disk, given a later time than the last run's.
+    const auto writeWebFile = [&](const QString& name, const std::string& content) {
+        const std::filesystem::path path = webDiskPath(web_, name);
+        std::ofstream(path, std::ios::binary) << content;
+        std::filesystem::last_write_time(
+            path, std::filesystem::file_time_type::clock::now() + std::chrono::seconds(120));
     };
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Cartella* cartella = newSync(QStringLiteral("Scontro%1").arg(++n), c.localWins);
+        const QString k1 = u'/' + c.name;
         if (c.localFileBecomesFolder) {
-            writeBytes(local_ + "/k1", "un file");
+            writeBytes(local_ + k1, "un file");
         } else {
-            writeBytes(local_ + "/k1/dentro.txt", "nella cartella");
+            writeBytes(local_ + k1 + "/dentro.txt", "nella cartella");
         }
         ASSERT_TRUE(run(cartella)) << log();
         ASSERT_EQ(webItems(web_), localItems(local_));
         if (c.localFileBecomesFolder) {
-            ASSERT_TRUE(QFile::remove(local_ + "/k1"));
-            writeBytes(local_ + "/k1/nuovo.txt", "mai inviato");
-            writeBytes(webPath("k1"), "modificato sul web", 120);
+            ASSERT_TRUE(QFile::remove(local_ + k1));
+            writeBytes(local_ + k1 + "/nuovo.txt", "mai inviato");
+            writeWebFile(c.name, "modificato sul web");
         } else {
-            ASSERT_TRUE(QDir(webPath("k1")).removeRecursively());
-            writeBytes(webPath("k1"), "ora un file", 120);
-            writeBytes(local_ + "/k1/nuovo.txt", "mai inviato");
+            ASSERT_GT(std::filesystem::remove_all(webDiskPath(web_, c.name)), 0U);
+            writeWebFile(c.name, "ora un file");
+            writeBytes(local_ + k1 + "/nuovo.txt", "mai inviato");
+        }
+        if (c.webTakes == "folder") {
+            // As another installation's move of the same clash leaves it.
+            writeBytes(webPath(c.name + " (locale)/nuovo.txt"), "dall'altra installazione");
+        } else if (c.webTakes == "file") {
+            writeBytes(webPath(c.name + " (Locale)"), "un file del WEB");
         }
         EXPECT_TRUE(run(cartella)) << log();
         const QMap<QString, QByteArray> local = localItems(local_);
         QMap<QString, QByteArray> sent = local;
         // What moved aside is a new local folder, which the next run sends.
-        sent.remove("k1 (locale)/");
-        sent.remove("k1 (locale)/nuovo.txt");
+        sent.remove(c.aside + u'/');
+        sent.remove(c.aside + "/nuovo.txt");
         EXPECT_EQ(webItems(web_), sent) << log();
         EXPECT_EQ(CurrentRunTally().editsDiscarded, c.localWins ? 1 : 0) << log();
+        EXPECT_EQ(CurrentRunTally().foldersMovedAside, c.localWins ? 0 : 1) << log();
         if (c.localWins) {
-            EXPECT_EQ(local.value("k1/nuovo.txt"), "mai inviato");
+            EXPECT_EQ(local.value(c.name + "/nuovo.txt"), "mai inviato");
         } else {
-            EXPECT_EQ(local.value("k1"),
+            EXPECT_EQ(local.value(c.name),
                       c.localFileBecomesFolder ? "modificato sul web" : "ora un file");
-            EXPECT_EQ(local.value("k1 (locale)/nuovo.txt"), "mai inviato") << log();
-            EXPECT_TRUE(session.shellUi.log.contains("k1 (locale)")) << log();
+            EXPECT_EQ(local.value(c.aside + "/nuovo.txt"), "mai inviato") << log();
+            EXPECT_TRUE(session.shellUi.log.contains(c.aside)) << log();
+            if (c.webTakes == "folder") {
+                EXPECT_EQ(local.value(c.name + " (locale)/nuovo.txt"), "dall'altra installazione");
+            } else if (c.webTakes == "file") {
+                EXPECT_EQ(local.value(c.name + " (Locale)"), "un file del WEB");
+            }
         }
         EXPECT_TRUE(run(cartella)) << log();
         EXPECT_EQ(localItems(local_), local) << log();
@@ -382,6 +427,7 @@ TEST_F(OddItemsTest, ARenameInLetterCaseAloneIsCarriedToTheOtherSide) {
         bool localAddsInside = false;   // here a new Sub/nuovo.txt before the run
         bool webDeletesFolder = false;  // the web deletes sub whole before the run
         bool webRenamesInside = false;  // the web renames sub/deep to sub/DEEP before the run
+        bool webRenamesToo = false;     // the web renames sub alike before the run
     };
     const Case cases[] = {
         {"local folder", false, true, false},
@@ -418,6 +464,10 @@ TEST_F(OddItemsTest, ARenameInLetterCaseAloneIsCarriedToTheOtherSide) {
          false, false, false, true},
         {"local folder, a folder inside renamed in letter case on the web", false, true, false,
          false, false, false, false, false, false, true},
+        {"local folder, renamed alike on the web and edited inside there, local wins", false, true,
+         false, true, true, false, false, false, false, false, true},
+        {"local folder, renamed alike on the web and edited inside there, the web wins", false,
+         true, false, true, false, false, false, false, false, false, true},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -435,12 +485,18 @@ TEST_F(OddItemsTest, ARenameInLetterCaseAloneIsCarriedToTheOtherSide) {
         ASSERT_EQ(::rename(QFile::encodeName(side + (c.folder ? "/sub" : "/file.txt")).constData(),
                            QFile::encodeName(side + u'/' + renamed).constData()),
                   0);
+        if (c.webRenamesToo) {
+            ASSERT_EQ(::rename(QFile::encodeName(webPath("sub")).constData(),
+                               QFile::encodeName(webPath("Sub")).constData()),
+                      0);
+        }
         if (c.editAfter) {
             writeBytes(side + (c.folder ? "/Sub/a.txt" : "/File.txt"), "modificato", 120);
         }
         QMap<QString, QByteArray> expected = c.onTheWeb ? webItems(web_) : localItems(local_);
         if (c.webEditInside) {
-            writeBytes(webPath("sub/a.txt"), "modificato sul web", 150);
+            writeBytes(webPath(c.webRenamesToo ? "Sub/a.txt" : "sub/a.txt"), "modificato sul web",
+                       150);
             if (!c.editAfter || !c.localWins) {
                 expected.insert("Sub/a.txt", "modificato sul web");
             }
@@ -525,6 +581,71 @@ TEST_F(OddItemsTest, ARenameInLetterCaseAloneIsCarriedToTheOtherSide) {
             EXPECT_EQ(localItems(local_), expected) << log();
             EXPECT_EQ(webItems(web_), expected) << log();
         }
+    }
+}
+
+// Two folder syncs of one web folder, A and B, as two offices keep it. A renames a folder, in
+// letter case or to another name, and every file under it goes up again under the new name;
+// meanwhile B edits one file of the folder and deletes another. The copies A sent hold the bytes
+// B last synchronised: no change of the web's. B's edit and deletion go through under the new
+// name at either priority, and nothing is named as discarded; A then gets them.
+TEST_F(OddItemsTest, AnotherInstallationsRenameIsNoEditAndCostsNoEditHere) {
+    struct Case {
+        const char* what;
+        QString renamed;
+        bool localWins;
+    };
+    const Case cases[] = {
+        {"in letter case, the web wins", "Sub", false},
+        {"in letter case, the local side wins", "Sub", true},
+        {"to another name, the web wins", "sub2", false},
+        {"to another name, the local side wins", "sub2", true},
+        {"a folder below, to another name, the web wins", "sub/deep2", false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString folder = c.renamed.contains(u'/') ? "sub/deep" : "sub";
+        Cartella* a = newSync(QStringLiteral("UfficioA%1").arg(++n), c.localWins);
+        const QString localA = local_;
+        const QString localB = localFolder(QStringLiteral("odd_UfficioB%1").arg(n));
+        QString err;
+        Cartella* b = cartelli_.Crea(QStringLiteral("UfficioB%1").arg(n), localB, QString(),
+                                     c.localWins, err, web_);
+        ASSERT_NE(b, nullptr) << err.toStdString();
+        writeBytes(localA + u'/' + folder + "/a.txt", "a", -600);
+        writeBytes(localA + u'/' + folder + "/b.txt", "b", -600);
+        writeBytes(localA + u'/' + folder + "/c.txt", "c", -600);
+        writeBytes(localA + "/resta.txt", "resta", -600);
+        ASSERT_TRUE(run(a)) << log();
+        ASSERT_TRUE(run(b)) << log();
+        ASSERT_EQ(localItems(localB), localItems(localA));
+
+        ASSERT_EQ(::rename(QFile::encodeName(localA + u'/' + folder).constData(),
+                           QFile::encodeName(localA + u'/' + c.renamed).constData()),
+                  0);
+        // The copies A sends again are listed with a later time than those B took.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+        ASSERT_TRUE(run(a)) << log();
+        QMap<QString, QByteArray> expected = localItems(localA);
+        ASSERT_EQ(webItems(web_), expected);
+
+        writeBytes(localB + u'/' + folder + "/a.txt", "modificato in B", 120);
+        ASSERT_TRUE(QFile::remove(localB + u'/' + folder + "/b.txt"));
+        expected.insert(c.renamed + "/a.txt", "modificato in B");
+        expected.remove(c.renamed + "/b.txt");
+        EXPECT_TRUE(run(b)) << log();
+        EXPECT_EQ(CurrentRunTally().editsDiscarded, 0) << log();
+        EXPECT_FALSE(session.shellUi.log.contains("Modifica scartata")) << log();
+        EXPECT_EQ(localItems(localB), expected) << log();
+        EXPECT_EQ(webItems(web_), expected) << log();
+        for (Cartella* office : {a, b, a, b}) {
+            EXPECT_TRUE(run(office)) << log();
+            EXPECT_EQ(CurrentRunTally().editsDiscarded, 0) << log();
+        }
+        EXPECT_EQ(localItems(localA), expected);
+        EXPECT_EQ(localItems(localB), expected);
+        EXPECT_EQ(webItems(web_), expected);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QThread>
 #include <cstdio>
+#include <functional>
 
 #include "corvane/folders/cartelli.h"
 #include "tests/shell/safety/folder_files.h"
@@ -104,6 +105,38 @@ class StoppedFolderRuns : public InstallationTest {
             small_[k] = randomBytes(2048 + 512 * k + round_);
             ASSERT_NO_FATAL_FAILURE(
                 writeFile(localPath(kSmallFiles.at(k)), small_.at(k), modified_.addSecs(30)));
+        }
+    }
+
+    // A run of `shop` after `change`, counting its moments, then `settled`; then, for each of
+    // those moments in turn, `change`, a run of `shop` stopped at that moment, `stopped` and
+    // `settled`. `killed` gets the number of runs stopped, `moments` that of moments.
+    void stopAtEachMoment(const Installation& shop, const std::function<void()>& change,
+                          const std::function<void()>& stopped,
+                          const std::function<void()>& settled, int& killed, int& moments) {
+        const QString counter = scratchPath(QStringLiteral("moments"));
+        QFile::remove(counter);
+        ASSERT_NO_FATAL_FAILURE(change());
+        ASSERT_EQ(runJob(shop, {{QStringLiteral("CORVANE_TEST_KILL_COUNT"), counter}}).exitCode,
+                  kExitOk)
+            << logs(shop).toStdString();
+        ASSERT_NO_FATAL_FAILURE(settled());
+        QFile file(counter);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        moments = file.readAll().trimmed().toInt();
+        ASSERT_GE(moments, 3);
+        killed = 0;
+        for (int moment = 1; moment <= moments; ++moment) {
+            SCOPED_TRACE(::testing::Message()
+                         << "killed at moment " << moment << " of " << moments);
+            ASSERT_NO_FATAL_FAILURE(change());
+            killed +=
+                runJob(shop, {{QStringLiteral("CORVANE_TEST_KILL_AT"), QString::number(moment)}})
+                        .killed
+                    ? 1
+                    : 0;
+            ASSERT_NO_FATAL_FAILURE(stopped());
+            ASSERT_NO_FATAL_FAILURE(settled());
         }
     }
 
@@ -370,31 +403,11 @@ TEST_F(StoppedFolderRuns, ARenameInLetterCaseStoppedAtAnyMomentIsCarriedOverByTh
             EXPECT_EQ(readFile(webStore(folder) + u'/' + current + "/a.txt"), edit);
         };
 
-        const QString counter = scratchPath(QStringLiteral("case-moments"));
-        QFile::remove(counter);
-        ASSERT_NO_FATAL_FAILURE(renameAndEdit());
-        ASSERT_EQ(runJob(shop, {{QStringLiteral("CORVANE_TEST_KILL_COUNT"), counter}}).exitCode,
-                  kExitOk)
-            << logs(shop).toStdString();
-        ASSERT_NO_FATAL_FAILURE(expectSettled());
-        QFile file(counter);
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        const int moments = file.readAll().trimmed().toInt();
-        ASSERT_GE(moments, 3);
-        int killed = 0;
         int editedOldCopies = 0;
-        for (int moment = 1; moment <= moments; ++moment) {
-            SCOPED_TRACE(::testing::Message()
-                         << "killed at moment " << moment << " of " << moments);
-            ASSERT_NO_FATAL_FAILURE(renameAndEdit());
-            killed +=
-                runJob(shop, {{QStringLiteral("CORVANE_TEST_KILL_AT"), QString::number(moment)}})
-                        .killed
-                    ? 1
-                    : 0;
-            // Stopped with the file up under the new name and the old copy not yet removed: the
-            // web edits the old copy, later than the upload. The edit wins, as the local file
-            // has no change since.
+        // Stopped with the file up under the new name and the old copy not yet removed: the
+        // web edits the old copy, later than the upload. The edit wins, as the local file has
+        // no change since.
+        const auto editOldCopy = [&] {
             const QString oldCopy = webStore(folder) + u'/' + previous + "/a.txt";
             if (!onTheWeb && QFileInfo::exists(oldCopy) &&
                 QFileInfo::exists(webStore(folder) + u'/' + current + "/a.txt")) {
@@ -404,8 +417,11 @@ TEST_F(StoppedFolderRuns, ARenameInLetterCaseStoppedAtAnyMomentIsCarriedOverByTh
                     writeFile(oldCopy, edit, QDateTime::currentDateTime().addSecs(5)));
                 ++editedOldCopies;
             }
-            ASSERT_NO_FATAL_FAILURE(expectSettled());
-        }
+        };
+        int killed = 0;
+        int moments = 0;
+        ASSERT_NO_FATAL_FAILURE(
+            stopAtEachMoment(shop, renameAndEdit, editOldCopy, expectSettled, killed, moments));
         EXPECT_GE(killed, moments - 1);
         if (!onTheWeb) {
             EXPECT_GE(editedOldCopies, 1);
@@ -414,5 +430,93 @@ TEST_F(StoppedFolderRuns, ARenameInLetterCaseStoppedAtAnyMomentIsCarriedOverByTh
             "[figures] case rename %s: %d runs killed of %d moments, %d old copies "
             "edited on the web after a kill\n",
             onTheWeb ? "on the web" : "locally", killed, moments, editedOldCopies);
+    }
+}
+
+// Two installations of one web folder, A and B. A renames the folder (to another name, then in
+// letter case alone) and sends it again under the new name; B edits one file of the folder and
+// deletes another, and its run is stopped at each of its moments in turn. The next run of B
+// leaves both B and the web with the folder under A's name, B's edit, without the deleted file
+// and with every other file; A's run then brings the same to A.
+TEST_F(StoppedFolderRuns, AnotherInstallationsRenameStoppedAtAnyMomentCostsNoEditHere) {
+    const QString folder = QStringLiteral("rinominata");
+    QDir(webStore(folder)).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(webStore(folder)));
+    const auto install = [&](const QString& name, const QString& folderSync) {
+        Installation shop = installFolderSync(name, folderSync, [&](const Installation& made) {
+            Cartelli cartelli;
+            QString err;
+            cartelli.Crea(folderSync, made.folder, QString(), false, err, folder);
+        });
+        setAddress(shop, address_ + QStringLiteral("/v5"));
+        return shop;
+    };
+    Installation a;
+    Installation b;
+    ASSERT_NO_FATAL_FAILURE(a = install(QStringLiteral("moved-a"), QStringLiteral("Spostata_A")));
+    ASSERT_NO_FATAL_FAILURE(b = install(QStringLiteral("moved-b"), QStringLiteral("Spostata_B")));
+    const QDateTime modified = QDateTime::currentDateTime().addSecs(-86400);
+    QString current = QStringLiteral("cartella");
+    // Every version of a.txt has one size, so that each run asks the site the same.
+    ASSERT_NO_FATAL_FAILURE(
+        writeFile(a.folder + u'/' + current + "/a.txt", "modifica di B 000", modified));
+    ASSERT_NO_FATAL_FAILURE(writeFile(a.folder + u'/' + current + "/c.txt", "c", modified));
+    ASSERT_NO_FATAL_FAILURE(writeFile(a.folder + "/top.txt", "top", modified));
+    const auto runClean = [&](const Installation& shop) {
+        const RunEnd end = runJob(shop);
+        ASSERT_FALSE(end.killed);
+        ASSERT_EQ(end.exitCode, kExitOk) << logs(shop).toStdString();
+    };
+    ASSERT_NO_FATAL_FAILURE(runClean(a));
+    ASSERT_NO_FATAL_FAILURE(runClean(b));
+
+    int round = 0;
+    bool inLetterCase = false;
+    QByteArray edit = "modifica di B 000";
+    // A adds a file B will delete and renames the folder; B edits and deletes.
+    const auto renameThereAndChangeHere = [&] {
+        ++round;
+        const QString doomed = "da cancellare " + QString::number(round) + ".txt";
+        ASSERT_NO_FATAL_FAILURE(writeFile(a.folder + u'/' + current + u'/' + doomed,
+                                          "da cancellare", modified.addSecs(60 * round)));
+        ASSERT_NO_FATAL_FAILURE(runClean(a));
+        ASSERT_NO_FATAL_FAILURE(runClean(b));
+        const QString next = !inLetterCase ? QStringLiteral("cartella") + QString::number(round)
+                             : current == current.toLower() ? current.toUpper()
+                                                            : current.toLower();
+        ASSERT_EQ(::rename(QFile::encodeName(a.folder + u'/' + current).constData(),
+                           QFile::encodeName(a.folder + u'/' + next).constData()),
+                  0);
+        ASSERT_NO_FATAL_FAILURE(runClean(a));
+        edit = "modifica di B " + QByteArray::number(round).rightJustified(3, '0');
+        ASSERT_NO_FATAL_FAILURE(writeFile(b.folder + u'/' + current + "/a.txt", edit,
+                                          modified.addSecs(60 * round + 30)));
+        ASSERT_TRUE(QFile::remove(b.folder + u'/' + current + u'/' + doomed));
+        current = next;
+    };
+    const auto expectSettled = [&] {
+        ASSERT_NO_FATAL_FAILURE(runClean(b));
+        const QStringList files{current + "/a.txt", current + "/c.txt", "top.txt"};
+        EXPECT_EQ(filesBelow(b.folder), files) << "B's folder";
+        EXPECT_EQ(filesBelow(webStore(folder)), files) << "the web folder";
+        EXPECT_EQ(readFile(b.folder + u'/' + current + "/a.txt"), edit);
+        EXPECT_EQ(readFile(webStore(folder) + u'/' + current + "/a.txt"), edit);
+        ASSERT_NO_FATAL_FAILURE(runClean(a));
+        EXPECT_EQ(filesBelow(a.folder), files) << "A's folder";
+        EXPECT_EQ(readFile(a.folder + u'/' + current + "/a.txt"), edit);
+        EXPECT_EQ(readFile(a.folder + u'/' + current + "/c.txt"), "c");
+    };
+
+    for (const bool caseOnly : {false, true}) {
+        SCOPED_TRACE(caseOnly ? "renamed in letter case" : "renamed to another name");
+        inLetterCase = caseOnly;
+        int killed = 0;
+        int moments = 0;
+        ASSERT_NO_FATAL_FAILURE(stopAtEachMoment(
+            b, renameThereAndChangeHere, [] {}, expectSettled, killed, moments));
+        EXPECT_GE(killed, moments - 1);
+        std::printf(
+            "[figures] another installation's rename %s: %d runs of B killed of %d moments\n",
+            caseOnly ? "in letter case" : "to another name", killed, moments);
     }
 }

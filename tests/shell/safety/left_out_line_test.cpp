@@ -44,13 +44,13 @@ class LeftOutLine : public InstallationTest {
     }
 
     // An installation whose job is the folder sync `folderSync` of its folder with `webFolder`,
-    // the local side winning conflicts.
+    // the local side winning conflicts unless `localWins` is false.
     Installation folderSyncTo(const QString& name, const QString& folderSync,
-                              const QString& webFolder) {
+                              const QString& webFolder, bool localWins = true) {
         return installFolderSync(name, folderSync, [&](const Installation& made) {
             Cartelli cartelli;
             QString err;
-            cartelli.Crea(folderSync, made.folder, QString(), true, err, webFolder);
+            cartelli.Crea(folderSync, made.folder, QString(), localWins, err, webFolder);
         });
     }
 
@@ -185,6 +185,31 @@ TEST_F(LeftOutLine, AFolderSyncCountsTheNamesKeptOnTheWebAndTheEditsDiscarded) {
                                 "dei conflitti: 1"),
                  QStringLiteral("(vince il lato L): conteso.txt"));
     EXPECT_EQ(readFile(webStore(webFolder) + QStringLiteral("/conteso.txt")), "locale");
+}
+
+// A local folder that gives way to a web file of its name, with a file the web never had, moves
+// aside: counted in the run's closing line, its new name in the log.
+TEST_F(LeftOutLine, AFolderSyncCountsTheLocalFoldersMovedAside) {
+    const QString webFolder = QStringLiteral("spostata");
+    QDir(webStore(webFolder)).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(webStore(webFolder)));
+    Installation shop;
+    ASSERT_NO_FATAL_FAILURE(shop = folderSyncTo(QStringLiteral("moved-aside-folder"),
+                                                QStringLiteral("Spostata"), webFolder, false));
+    const QDateTime modified = QDateTime::currentDateTime().addSecs(-3600);
+    ASSERT_NO_FATAL_FAILURE(
+        writeFile(shop.folder + QStringLiteral("/k1/dentro.txt"), "dentro", modified));
+    runExpecting(shop, {}, {});
+
+    ASSERT_TRUE(QDir(webStore(webFolder) + QStringLiteral("/k1")).removeRecursively());
+    ASSERT_NO_FATAL_FAILURE(
+        writeFile(webStore(webFolder) + QStringLiteral("/k1"), "un file", modified.addSecs(60)));
+    ASSERT_NO_FATAL_FAILURE(
+        writeFile(shop.folder + QStringLiteral("/k1/nuovo.txt"), "mai inviato", modified));
+    runExpecting(shop,
+                 QStringLiteral("cartelle locali spostate per far posto a un file del WEB: 1"),
+                 QStringLiteral("k1 (locale)"));
+    EXPECT_EQ(readFile(shop.folder + QStringLiteral("/k1 (locale)/nuovo.txt")), "mai inviato");
 }
 
 }  // namespace
