@@ -180,8 +180,12 @@ TEST_F(KilledReshapingRuns, ASourceChangeAfterAStoppedWriteBackEndsAsThePriority
             ASSERT_TRUE(stopped.killed) << "the run never reached " << c.moment;
             expected_ = changeTheSourceAfterTheKill();
             QDir(shop_.home + QStringLiteral("/CurrentLogs")).removeRecursively();
+            // The first run after the kill settles it all: no web mark stays behind a run
+            // that received it.
             const RunEnd finishing = runJob(shop_);
             ASSERT_EQ(finishing.exitCode, kExitOk) << logs(shop_).toStdString();
+            ASSERT_NO_FATAL_FAILURE(expectConverged(shop_, expected_));
+            ASSERT_FALSE(HasFailure()) << logs(shop_).toStdString();
             ASSERT_NO_FATAL_FAILURE(expectCleanRun(shop_, expected_));
             const QString said = logs(shop_);
             if (priority == 1) {
