@@ -100,6 +100,15 @@ bool RestoreRowsBeforeStoppedRun(const QSqlDatabase& store, const SyncSettings& 
     if (n.keys.isEmpty() || !tableExists(store, RowsBeforeRunTable(sync.ID_Specifica))) {
         return true;
     }
+    {
+        // After a run that ended well there is nothing to put back: no transaction then.
+        QSqlQuery any(store);
+        if (any.exec(QStringLiteral("SELECT EXISTS (SELECT 1 FROM ") + n.mainBefore +
+                     QLatin1Char(')')) &&
+            any.next() && !any.value(0).toBool()) {
+            return true;
+        }
+    }
     const QString back = bracketName(n.triggerStem + QStringLiteral("_ripristino"));
     const QString localRow = QStringLiteral("(SELECT 1 FROM ") + n.local +
                              QStringLiteral(" l WHERE ") +
