@@ -672,6 +672,11 @@ TEST_F(OddItemsTest, AnItemASideCannotTakeIsLeftOutNamedAndTheRestCrosses) {
              ASSERT_EQ(::chmod(QFile::encodeName(side + "/chiusa").constData(), 0), 0);
          },
          "chiusa - saltato: la cartella non si può leggere"},
+        {"a local file whose name on the disk is no UTF-8 (from an old share)", false,
+         [&](const QString& side) {
+             std::ofstream(QFile::encodeName(side).toStdString() + "/caff\xe8.txt") << "vecchio";
+         },
+         "caff\\xE8.txt - saltato: il nome sul disco non è UTF-8"},
     };
     int n = 0;
     for (const Case& c : cases) {
