@@ -265,7 +265,7 @@ TEST_F(OddItemsTest, AKindClashWithANewFileInsideSettlesInOneRunAndKeepsTheFile)
         bool localWins;
         QString name = QStringLiteral("k1");
         // What the web holds under the first name aside: "" nothing, "folder" a folder with a
-        // file, "file" a file in another letter case.
+        // file, "file" a file in another letter case, "capitals" a file all in capitals.
         QString webTakes = {};
         QString aside = QStringLiteral("k1 (locale)");
     };
@@ -280,6 +280,8 @@ TEST_F(OddItemsTest, AKindClashWithANewFileInsideSettlesInOneRunAndKeepsTheFile)
          "k1 (locale 2)"},
         {"local file to folder, the web holds the name aside as a folder", true, false, "k1",
          "folder", "k1 (locale 2)"},
+        {"web folder to file, the web holds the name aside in capitals, accented", false, false,
+         QString::fromUtf8("caffè"), "capitals", QString::fromUtf8("caffè (locale 2)")},
         {"web folder to file, a name too long to take the suffix", false, false, longName, "",
          QString(123, u'è') + " (locale)"},
         {"local file to folder, a name too long to take the suffix", true, false, longName, "",
@@ -318,6 +320,8 @@ TEST_F(OddItemsTest, AKindClashWithANewFileInsideSettlesInOneRunAndKeepsTheFile)
             writeBytes(webPath(c.name + " (locale)/nuovo.txt"), "dall'altra installazione");
         } else if (c.webTakes == "file") {
             writeBytes(webPath(c.name + " (Locale)"), "un file del WEB");
+        } else if (c.webTakes == "capitals") {
+            writeWebFile(c.name.toUpper() + " (LOCALE)", "un file del WEB");
         }
         EXPECT_TRUE(run(cartella)) << log();
         const QMap<QString, QByteArray> local = localItems(local_);
@@ -339,6 +343,8 @@ TEST_F(OddItemsTest, AKindClashWithANewFileInsideSettlesInOneRunAndKeepsTheFile)
                 EXPECT_EQ(local.value(c.name + " (locale)/nuovo.txt"), "dall'altra installazione");
             } else if (c.webTakes == "file") {
                 EXPECT_EQ(local.value(c.name + " (Locale)"), "un file del WEB");
+            } else if (c.webTakes == "capitals") {
+                EXPECT_EQ(local.value(c.name.toUpper() + " (LOCALE)"), "un file del WEB");
             }
         }
         EXPECT_TRUE(run(cartella)) << log();
