@@ -2,6 +2,10 @@
 #include <unistd.h>
 
 #include <QDirIterator>
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <atomic>
 #include <chrono>
@@ -17,6 +21,7 @@
 #include "platform/codec/cp1252.h"
 #include "tests/folders/folders_fixture.h"
 #include "tests/support/file_modes_honoured.h"
+#include "tests/web/transport/local_http_server.h"
 
 // Items out of the ordinary on either side of a folder sync: names the listing must carry
 // whole, items of one kind replaced by the other, names that differ only in letter case, items
@@ -55,7 +60,14 @@ QMap<QString, QByteArray> webItems(const QString& folder) {
         return items;
     }
     for (int row = 0; row < listing.rowCount(); ++row) {
-        const QString name = listedName(listing, row);
+        QString name = listedName(listing, row);
+        // The stored bytes, where the listing gives them: a name whose UTF-8 reading the code
+        // page cannot hold is known by its code-page reading.
+        const QByteArray bytes =
+            QByteArray::fromHex(listing.value(row, "fname_hex").value_or(QString()).toLatin1());
+        if (!bytes.isEmpty() && !platform::ansiHolds(name)) {
+            name = platform::fromAnsi(bytes);
+        }
         if (listing.value(row, "dtype") == "1") {
             items.insert(name + u'/', QByteArray());
             continue;
@@ -594,24 +606,33 @@ TEST_F(OddItemsTest, ARenameInLetterCaseAloneIsCarriedToTheOtherSide) {
 // letter case or to another name, and every file under it goes up again under the new name;
 // meanwhile B edits one file of the folder and deletes another. The copies A sent hold the bytes
 // B last synchronised: no change of the web's. B's edit and deletion go through under the new
-// name at either priority, and nothing is named as discarded; A then gets them.
+// name at either priority, and nothing is named as discarded; A then gets them. So for a file
+// whose name, sent in the code page, reads as UTF-8 with characters no request can hold: B reads
+// the new name as A sent it, and its edit follows the file.
 TEST_F(OddItemsTest, AnotherInstallationsRenameIsNoEditAndCostsNoEditHere) {
     struct Case {
         const char* what;
         QString renamed;
         bool localWins;
+        QString file = {};  // a file renamed, else the folder "sub"
     };
+    const QString draft = QString::fromUtf8("PERCHÉ–bozza.txt");
+    const QString final = QString::fromUtf8("PERCHÉ–finale.txt");
     const Case cases[] = {
         {"in letter case, the web wins", "Sub", false},
         {"in letter case, the local side wins", "Sub", true},
         {"to another name, the web wins", "sub2", false},
         {"to another name, the local side wins", "sub2", true},
         {"a folder below, to another name, the web wins", "sub/deep2", false},
+        {"a file named in the code page, the web wins", final, false, draft},
+        {"a file named in the code page, the local side wins", final, true, draft},
     };
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const QString folder = c.renamed.contains(u'/') ? "sub/deep" : "sub";
+        const QString folder = !c.file.isEmpty()          ? c.file
+                               : c.renamed.contains(u'/') ? "sub/deep"
+                                                          : "sub";
         Cartella* a = newSync(QStringLiteral("UfficioA%1").arg(++n), c.localWins);
         const QString localA = local_;
         const QString localB = localFolder(QStringLiteral("odd_UfficioB%1").arg(n));
@@ -619,9 +640,13 @@ TEST_F(OddItemsTest, AnotherInstallationsRenameIsNoEditAndCostsNoEditHere) {
         Cartella* b = cartelli_.Crea(QStringLiteral("UfficioB%1").arg(n), localB, QString(),
                                      c.localWins, err, web_);
         ASSERT_NE(b, nullptr) << err.toStdString();
-        writeBytes(localA + u'/' + folder + "/a.txt", "a", -600);
-        writeBytes(localA + u'/' + folder + "/b.txt", "b", -600);
-        writeBytes(localA + u'/' + folder + "/c.txt", "c", -600);
+        if (c.file.isEmpty()) {
+            writeBytes(localA + u'/' + folder + "/a.txt", "a", -600);
+            writeBytes(localA + u'/' + folder + "/b.txt", "b", -600);
+            writeBytes(localA + u'/' + folder + "/c.txt", "c", -600);
+        } else {
+            writeBytes(localA + u'/' + c.file, "bozza", -600);
+        }
         writeBytes(localA + "/resta.txt", "resta", -600);
         ASSERT_TRUE(run(a)) << log();
         ASSERT_TRUE(run(b)) << log();
@@ -636,10 +661,15 @@ TEST_F(OddItemsTest, AnotherInstallationsRenameIsNoEditAndCostsNoEditHere) {
         QMap<QString, QByteArray> expected = localItems(localA);
         ASSERT_EQ(webItems(web_), expected);
 
-        writeBytes(localB + u'/' + folder + "/a.txt", "modificato in B", 120);
-        ASSERT_TRUE(QFile::remove(localB + u'/' + folder + "/b.txt"));
-        expected.insert(c.renamed + "/a.txt", "modificato in B");
-        expected.remove(c.renamed + "/b.txt");
+        if (c.file.isEmpty()) {
+            writeBytes(localB + u'/' + folder + "/a.txt", "modificato in B", 120);
+            ASSERT_TRUE(QFile::remove(localB + u'/' + folder + "/b.txt"));
+            expected.insert(c.renamed + "/a.txt", "modificato in B");
+            expected.remove(c.renamed + "/b.txt");
+        } else {
+            writeBytes(localB + u'/' + c.file, "modificato in B", 120);
+            expected.insert(c.renamed, "modificato in B");
+        }
         EXPECT_TRUE(run(b)) << log();
         EXPECT_EQ(CurrentRunTally().editsDiscarded, 0) << log();
         EXPECT_FALSE(session.shellUi.log.contains("Modifica scartata")) << log();
@@ -716,9 +746,10 @@ TEST_F(OddItemsTest, AnItemASideCannotTakeIsLeftOutNamedAndTheRestCrosses) {
 }
 
 // Names another program stored in the web store in UTF-8 arrive as they read there, and a local
-// edit goes back into the same web file; one with characters the requests' code page lacks, one
-// the web holds twice (in UTF-8 and in the code page, read alike: the code page's arrives), and
-// a link, stay on the web, named and counted.
+// edit goes back into the same web file; one with characters the requests' code page lacks
+// arrives as its bytes read in the code page, the only name a request reaches it by; one the web
+// holds twice (in UTF-8 and in the code page, read alike: the code page's arrives), and a link,
+// stay on the web, named and counted.
 TEST_F(OddItemsTest, WebNamesStoredInUtf8ArriveAsTheyReadOrStayOnTheWebNamed) {
     Cartella* cartella = newSync(QStringLiteral("Utf8"));
     // QFile writes names in UTF-8 here, as the site's own scripts never do.
@@ -735,18 +766,18 @@ TEST_F(OddItemsTest, WebNamesStoredInUtf8ArriveAsTheyReadOrStayOnTheWebNamed) {
     for (int round = 1; round <= 2; ++round) {
         SCOPED_TRACE(round);
         EXPECT_TRUE(run(cartella)) << log();
-        EXPECT_EQ(CurrentRunTally().namesKeptOnWeb, 3) << log();
-        EXPECT_TRUE(session.shellUi.log.contains(QString::fromUtf8("Ω-greek.txt - saltato")))
-            << log();
+        EXPECT_EQ(CurrentRunTally().namesKeptOnWeb, 2) << log();
+        EXPECT_FALSE(session.shellUi.log.contains("saltato: il nome contiene caratteri")) << log();
         EXPECT_TRUE(session.shellUi.log.contains("collegamento - saltato")) << log();
         EXPECT_TRUE(session.shellUi.log.contains(
             QString::fromUtf8("xé.txt - saltato: il WEB tiene questo nome due volte")))
             << log();
-        EXPECT_EQ(
-            localItems(local_).keys(),
-            (QStringList{QString::fromUtf8("café.txt"), QString::fromUtf8("città/"),
-                         QString::fromUtf8("città/dentro è.txt"), QString::fromUtf8("eur€.txt"),
-                         "vero.txt", QString::fromUtf8("xé.txt")}));
+        EXPECT_EQ(localItems(local_).keys(),
+                  (QStringList{QString::fromUtf8("café.txt"), QString::fromUtf8("città/"),
+                               QString::fromUtf8("città/dentro è.txt"),
+                               QString::fromUtf8("eur€.txt"), "vero.txt",
+                               QString::fromUtf8("xé.txt"), QString::fromUtf8("Î©-greek.txt")}));
+        EXPECT_EQ(readBytes(local_ + QString::fromUtf8("/Î©-greek.txt")), "greco");
         for (const QString& name : arriving) {
             EXPECT_EQ(readBytes(local_ + u'/' + name), name.toUtf8());
         }
@@ -754,14 +785,65 @@ TEST_F(OddItemsTest, WebNamesStoredInUtf8ArriveAsTheyReadOrStayOnTheWebNamed) {
         EXPECT_EQ(readStored(web_, "x\xC3\xA9.txt"), "utf-8");
     }
     writeBytes(local_ + QString::fromUtf8("/café.txt"), "modificato", 120);
+    writeBytes(local_ + QString::fromUtf8("/Î©-greek.txt"), "greco modificato", 120);
     EXPECT_TRUE(run(cartella)) << log();
     EXPECT_EQ(readBytes(webPath(QString::fromUtf8("café.txt"))), "modificato");
+    EXPECT_EQ(readStored(web_, "\xCE\xA9-greek.txt"), "greco modificato");
     // No second web file under the name's code-page bytes: the five above and the two "xé.txt".
     EXPECT_FALSE(std::filesystem::exists(storedPath(web_, "caf\xE9.txt")));
     const std::filesystem::directory_iterator entries(storedPath(web_, "."));
     EXPECT_EQ(std::count_if(begin(entries), end(entries),
                             [](const auto& entry) { return !entry.is_directory(); }),
               7);
+}
+
+// A site or a proxy that garbles the stored bytes of the names it lists (fname_hex='zz'): the
+// run cannot read those names, so it names each entry and counts it, takes none of the recorded
+// items for deleted on the web, and costs no local file or edit; a later run with a sound listing
+// finds both sides as they were.
+TEST_F(OddItemsTest, AListingWhoseNameBytesCannotBeReadCostsNoRecordedItem) {
+    Cartella* cartella = newSync(QStringLiteral("Illeggibile"));
+    const QStringList names{QString::fromUtf8("PERCHÉ–bozza.txt"), QString::fromUtf8("città.txt"),
+                            QString::fromUtf8("CAFFÈ–2024/x.txt"), "semplice.txt"};
+    for (const QString& name : names) {
+        writeBytes(local_ + u'/' + name, name.toUtf8(), -600);
+    }
+    ASSERT_TRUE(run(cartella)) << log();
+    QMap<QString, QByteArray> expected = localItems(local_);
+    ASSERT_EQ(webItems(web_), expected);
+    writeBytes(local_ + QString::fromUtf8("/città.txt"), "modificata qui", 120);
+    expected.insert(QString::fromUtf8("città.txt"), "modificata qui");
+
+    const QString site = gstrWebAddress;
+    QNetworkAccessManager network;
+    LocalHttpServer proxy([&](const ReceivedRequest& request) {
+        QNetworkRequest forwarded(QUrl(site + QString::fromLatin1(request.target)));
+        forwarded.setHeader(QNetworkRequest::ContentTypeHeader,
+                            request.headers.value("content-type"));
+        QNetworkReply* reply = network.post(forwarded, request.body);
+        QEventLoop loop;
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        loop.exec();
+        QByteArray body = reply->readAll();
+        reply->deleteLater();
+        static const QRegularExpression bytes(QStringLiteral("fname_hex='[0-9a-fA-F]*'"));
+        return ScriptedAnswer::xml(
+            QString::fromUtf8(body).replace(bytes, QStringLiteral("fname_hex='zz'")).toUtf8());
+    });
+    gstrWebAddress = proxy.address();
+    const bool garbled = run(cartella);
+    gstrWebAddress = site;
+    EXPECT_TRUE(garbled) << log();
+    // The three names and the folder the site gives bytes for.
+    EXPECT_EQ(CurrentRunTally().namesKeptOnWeb, 4) << log();
+    EXPECT_TRUE(session.shellUi.log.contains("forma che non si può leggere")) << log();
+    EXPECT_FALSE(session.shellUi.log.contains("cancellati")) << log();
+    EXPECT_EQ(localItems(local_), expected) << log();
+    for (int round = 1; round <= 2; ++round) {
+        EXPECT_TRUE(run(cartella)) << log();
+        EXPECT_EQ(localItems(local_), expected) << log();
+        EXPECT_EQ(webItems(web_), expected) << log();
+    }
 }
 
 // Names this program sends in the code page whose bytes happen to be UTF-8 too (an upper-case
