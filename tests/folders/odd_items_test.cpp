@@ -197,7 +197,8 @@ TEST_F(OddItemsTest, ControlCharactersInNamesCrossWholeOrStayLocalNamed) {
 // A file replaced by a folder of the same name, and a folder by a file, on either side: the
 // next run carries the swap over, and a new file on each side crosses in the same run. Where
 // the other side changed the item meanwhile, the side with priority wins the name whole, and
-// the change that gives way is named.
+// the item that gives way, new on its side, moves beside it under a free name, named, counted
+// and on both sides in the same run.
 TEST_F(OddItemsTest, AnItemReplacedByOneOfTheOtherKindSettlesInOneRun) {
     struct Case {
         const char* what;
@@ -252,7 +253,14 @@ TEST_F(OddItemsTest, AnItemReplacedByOneOfTheOtherKindSettlesInOneRun) {
         writeBytes(webPath("nuovo web.txt"), "web");
 
         EXPECT_TRUE(run(cartella)) << log();
-        EXPECT_EQ(CurrentRunTally().editsDiscarded, c.otherSideChanges ? 1 : 0) << log();
+        EXPECT_EQ(CurrentRunTally().editsDiscarded, 0) << log();
+        EXPECT_EQ(CurrentRunTally().itemsMovedAside, c.otherSideChanges ? 1 : 0) << log();
+        if (c.otherSideChanges && c.onTheWeb) {
+            expected.insert("k3 (WEB)/", "");
+            expected.insert("k3 (WEB)/nuovo.txt", "nella nuova cartella");
+        } else if (c.otherSideChanges) {
+            expected.insert("k3 (locale)", "ora un file");
+        }
         expected.insert("nuovo locale.txt", "locale");
         expected.insert("nuovo web.txt", "web");
         EXPECT_EQ(localItems(local_), expected) << log();
@@ -264,44 +272,65 @@ TEST_F(OddItemsTest, AnItemReplacedByOneOfTheOtherKindSettlesInOneRun) {
 }
 
 // A file that became a folder holding a new file on one side while the other side changed the
-// file, or a folder that became a file while a file was added inside it on the other side:
-// one run settles it at either priority. Where the side holding the file wins, the local folder
-// with the file that never reached the web is kept beside the winning file, under a name
-// neither side holds (letter case aside) and that fits both sides, named and counted.
+// file, a folder that became a file while a file was added inside it on the other side, or a
+// file and a folder new under one name on the two sides: one run settles it at either priority,
+// and both contents survive. The winner's item takes the name; the item that gives way moves
+// beside it on its own side (a local folder as "<name> (locale)", a web item as
+// "<name> (WEB)") under a name neither side holds (letter case aside) and that fits both sides,
+// named and counted, and reaches the other side in the same run.
 TEST_F(OddItemsTest, AKindClashWithANewFileInsideSettlesInOneRunAndKeepsTheFile) {
     // 250 bytes in UTF-8: with " (locale)" the name no longer fits one level of the disk.
     const QString longName = QString(124, u'è') + "xx";
+    enum Shape {
+        LocalFileBecomesFolder,  // the web edits the file
+        WebFolderBecomesFile,    // a file is added inside it locally
+        NewLocalFolderNewWebFile,
+        NewLocalFileNewWebFolder,
+    };
     struct Case {
         const char* what;
-        bool localFileBecomesFolder;  // else the web folder becomes a file
+        Shape shape;
         bool localWins;
         QString name = QStringLiteral("k1");
         // What the web holds under the first name aside: "" nothing, "folder" a folder with a
         // file, "file" a file in another letter case, "capitals" a file all in capitals.
         QString webTakes = {};
-        QString aside = QStringLiteral("k1 (locale)");
+        QString aside = {};  // "<name> (locale)" or "<name> (WEB)" when not given
+        // The web's edit of the file meets the local deletion of the file by the conflict rule,
+        // as a deletion winning over an edit does: the edit is named as discarded.
+        bool editDiscarded = false;
     };
     const Case cases[] = {
-        {"local file to folder with a new file, web edit, the web wins", true, false},
-        {"local file to folder with a new file, web edit, the local side wins", true, true},
-        {"web folder to file, a local file added inside, the web wins", false, false},
-        {"web folder to file, a local file added inside, the local side wins", false, true},
-        {"web folder to file, the web holds the name aside as a folder", false, false, "k1",
-         "folder", "k1 (locale 2)"},
-        {"web folder to file, the web holds the name aside as a file", false, false, "k1", "file",
-         "k1 (locale 2)"},
-        {"local file to folder, the web holds the name aside as a folder", true, false, "k1",
-         "folder", "k1 (locale 2)"},
-        {"web folder to file, the web holds the name aside in capitals, accented", false, false,
-         QString::fromUtf8("caffè"), "capitals", QString::fromUtf8("caffè (locale 2)")},
-        {"web folder to file, a name too long to take the suffix", false, false, longName, "",
-         QString(123, u'è') + " (locale)"},
-        {"local file to folder, a name too long to take the suffix", true, false, longName, "",
-         QString(123, u'è') + " (locale)"},
+        {"local file to folder with a new file, web edit, the web wins", LocalFileBecomesFolder,
+         false},
+        {"local file to folder with a new file, web edit, the local side wins",
+         LocalFileBecomesFolder, true, "k1", "", "", true},
+        {"web folder to file, a local file added inside, the web wins", WebFolderBecomesFile,
+         false},
+        {"web folder to file, a local file added inside, the local side wins", WebFolderBecomesFile,
+         true},
+        {"a new local folder, a new web file, the web wins", NewLocalFolderNewWebFile, false},
+        {"a new local folder, a new web file, the local side wins", NewLocalFolderNewWebFile, true},
+        {"a new local file, a new web folder, the web wins", NewLocalFileNewWebFolder, false},
+        {"a new local file, a new web folder, the local side wins", NewLocalFileNewWebFolder, true},
+        {"web folder to file, the web holds the name aside as a folder", WebFolderBecomesFile,
+         false, "k1", "folder", "k1 (locale 2)"},
+        {"web folder to file, the web holds the name aside as a file", WebFolderBecomesFile, false,
+         "k1", "file", "k1 (locale 2)"},
+        {"local file to folder, the web holds the name aside as a folder", LocalFileBecomesFolder,
+         false, "k1", "folder", "k1 (locale 2)"},
+        {"web folder to file, the web holds the name aside in capitals, accented",
+         WebFolderBecomesFile, false, QString::fromUtf8("caffè"), "capitals",
+         QString::fromUtf8("caffè (locale 2)")},
+        {"web folder to file, a name too long to take the suffix", WebFolderBecomesFile, false,
+         longName, "", QString(123, u'è') + " (locale)"},
+        {"local file to folder, a name too long to take the suffix", LocalFileBecomesFolder, false,
+         longName, "", QString(123, u'è') + " (locale)"},
     };
     // A web file written on the site's disk, given a later time than the last run's.
     const auto writeWebFile = [&](const QString& name, const std::string& content) {
         const std::filesystem::path path = webDiskPath(web_, name);
+        std::filesystem::create_directories(path.parent_path());
         std::ofstream(path, std::ios::binary) << content;
         std::filesystem::last_write_time(
             path, std::filesystem::file_time_type::clock::now() + std::chrono::seconds(120));
@@ -311,21 +340,39 @@ TEST_F(OddItemsTest, AKindClashWithANewFileInsideSettlesInOneRunAndKeepsTheFile)
         SCOPED_TRACE(c.what);
         Cartella* cartella = newSync(QStringLiteral("Scontro%1").arg(++n), c.localWins);
         const QString k1 = u'/' + c.name;
-        if (c.localFileBecomesFolder) {
+        if (c.shape == LocalFileBecomesFolder) {
             writeBytes(local_ + k1, "un file");
-        } else {
+        } else if (c.shape == WebFolderBecomesFile) {
             writeBytes(local_ + k1 + "/dentro.txt", "nella cartella");
         }
+        writeBytes(local_ + "/resta.txt", "resta");
         ASSERT_TRUE(run(cartella)) << log();
         ASSERT_EQ(webItems(web_), localItems(local_));
-        if (c.localFileBecomesFolder) {
-            ASSERT_TRUE(QFile::remove(local_ + k1));
-            writeBytes(local_ + k1 + "/nuovo.txt", "mai inviato");
-            writeWebFile(c.name, "modificato sul web");
-        } else {
-            ASSERT_GT(std::filesystem::remove_all(webDiskPath(web_, c.name)), 0U);
-            writeWebFile(c.name, "ora un file");
-            writeBytes(local_ + k1 + "/nuovo.txt", "mai inviato");
+        // What each side holds under the name once changed: its file's content, or the file
+        // inside its folder.
+        QByteArray webFile = "dal web";
+        QByteArray localFile = "mai inviato";
+        switch (c.shape) {
+            case LocalFileBecomesFolder:
+                ASSERT_TRUE(QFile::remove(local_ + k1));
+                writeBytes(local_ + k1 + "/nuovo.txt", localFile);
+                webFile = "modificato sul web";
+                writeWebFile(c.name, webFile.toStdString());
+                break;
+            case WebFolderBecomesFile:
+                ASSERT_GT(std::filesystem::remove_all(webDiskPath(web_, c.name)), 0U);
+                webFile = "ora un file";
+                writeWebFile(c.name, webFile.toStdString());
+                writeBytes(local_ + k1 + "/nuovo.txt", localFile);
+                break;
+            case NewLocalFolderNewWebFile:
+                writeBytes(local_ + k1 + "/nuovo.txt", localFile);
+                writeWebFile(c.name, webFile.toStdString());
+                break;
+            case NewLocalFileNewWebFolder:
+                writeBytes(local_ + k1, localFile);
+                writeWebFile(c.name + "/nuovo.txt", webFile.toStdString());
+                break;
         }
         if (c.webTakes == "folder") {
             // As another installation's move of the same clash leaves it.
@@ -335,29 +382,34 @@ TEST_F(OddItemsTest, AKindClashWithANewFileInsideSettlesInOneRunAndKeepsTheFile)
         } else if (c.webTakes == "capitals") {
             writeWebFile(c.name.toUpper() + " (LOCALE)", "un file del WEB");
         }
+        const QString aside =
+            !c.aside.isEmpty() ? c.aside : c.name + (c.localWins ? " (WEB)" : " (locale)");
+        const bool localHoldsFolder = c.shape != NewLocalFileNewWebFolder;
         EXPECT_TRUE(run(cartella)) << log();
         const QMap<QString, QByteArray> local = localItems(local_);
-        QMap<QString, QByteArray> sent = local;
-        // What moved aside is a new local folder, which the next run sends.
-        sent.remove(c.aside + u'/');
-        sent.remove(c.aside + "/nuovo.txt");
-        EXPECT_EQ(webItems(web_), sent) << log();
-        EXPECT_EQ(CurrentRunTally().editsDiscarded, c.localWins ? 1 : 0) << log();
-        EXPECT_EQ(CurrentRunTally().foldersMovedAside, c.localWins ? 0 : 1) << log();
-        if (c.localWins) {
-            EXPECT_EQ(local.value(c.name + "/nuovo.txt"), "mai inviato");
-        } else {
-            EXPECT_EQ(local.value(c.name),
-                      c.localFileBecomesFolder ? "modificato sul web" : "ora un file");
-            EXPECT_EQ(local.value(c.aside + "/nuovo.txt"), "mai inviato") << log();
-            EXPECT_TRUE(session.shellUi.log.contains(c.aside)) << log();
-            if (c.webTakes == "folder") {
-                EXPECT_EQ(local.value(c.name + " (locale)/nuovo.txt"), "dall'altra installazione");
-            } else if (c.webTakes == "file") {
-                EXPECT_EQ(local.value(c.name + " (Locale)"), "un file del WEB");
-            } else if (c.webTakes == "capitals") {
-                EXPECT_EQ(local.value(c.name.toUpper() + " (LOCALE)"), "un file del WEB");
-            }
+        EXPECT_EQ(webItems(web_), local) << log();
+        EXPECT_EQ(CurrentRunTally().editsDiscarded, c.editDiscarded ? 1 : 0) << log();
+        const bool localFolderAside = !c.localWins && localHoldsFolder;
+        EXPECT_EQ(CurrentRunTally().foldersMovedAside, localFolderAside ? 1 : 0) << log();
+        EXPECT_EQ(CurrentRunTally().itemsMovedAside, localFolderAside || c.editDiscarded ? 0 : 1)
+            << log();
+        EXPECT_EQ(session.shellUi.log.contains(aside), !c.editDiscarded) << log();
+        // The winner's item under the name, the loser's beside it.
+        const QString folderItem = localHoldsFolder == c.localWins ? c.name : aside;
+        const QString fileItem = folderItem == c.name ? aside : c.name;
+        EXPECT_EQ(local.value(folderItem + "/nuovo.txt"), localHoldsFolder ? localFile : webFile)
+            << log();
+        EXPECT_EQ(local.value(fileItem), c.editDiscarded    ? QByteArray()
+                                         : localHoldsFolder ? webFile
+                                                            : localFile)
+            << log();
+        EXPECT_EQ(local.value("resta.txt"), "resta");
+        if (c.webTakes == "folder") {
+            EXPECT_EQ(local.value(c.name + " (locale)/nuovo.txt"), "dall'altra installazione");
+        } else if (c.webTakes == "file") {
+            EXPECT_EQ(local.value(c.name + " (Locale)"), "un file del WEB");
+        } else if (c.webTakes == "capitals") {
+            EXPECT_EQ(local.value(c.name.toUpper() + " (LOCALE)"), "un file del WEB");
         }
         EXPECT_TRUE(run(cartella)) << log();
         EXPECT_EQ(localItems(local_), local) << log();
