@@ -66,17 +66,22 @@ QSet<QString> recordedNamesIn(const QString& cartellaName, const QString& prefix
 }  // namespace
 
 std::optional<QString> FreeAsideName(const QString& folderPath, const QString& fname,
-                                     const QString& cartellaName, AsideSide side) {
+                                     const QString& cartellaName, AsideSide side, bool file) {
     const QString parent = ParentOf(fname);
     const QString prefix = parent.isEmpty() ? QString() : parent + QLatin1Char('/');
-    const QString level = fname.mid(prefix.size());
+    // A file keeps its extension last, so that it still opens as what it is.
+    const QString whole = fname.mid(prefix.size());
+    const qsizetype dot = file ? whole.lastIndexOf(QLatin1Char('.')) : -1;
+    const QString extension = dot > 0 ? whole.mid(dot) : QString();
+    const QString level = whole.left(whole.size() - extension.size());
     const QString parentPath = parent.isEmpty() ? folderPath : LocalPathOf(folderPath, parent);
     const qsizetype longestLevel = longestLocalLevel(parentPath);
     const QSet<QString> taken = localNamesIn(parentPath) + recordedNamesIn(cartellaName, prefix);
     const QString word = side == AsideSide::Web ? QStringLiteral("WEB") : QStringLiteral("locale");
     for (int number = 1; number <= kLastNumber; ++number) {
-        const QString suffix = number == 1 ? QStringLiteral(" (%1)").arg(word)
-                                           : QStringLiteral(" (%1 %2)").arg(word).arg(number);
+        const QString suffix = (number == 1 ? QStringLiteral(" (%1)").arg(word)
+                                            : QStringLiteral(" (%1 %2)").arg(word).arg(number)) +
+                               extension;
         QString base = level;
         const auto fits = [&](const QString& candidate) {
             return QFile::encodeName(candidate).size() <= longestLevel &&

@@ -13,7 +13,9 @@
 #include "corvane/folders/dir_sync.h"
 #include "corvane/folders/folder_names.h"
 #include "corvane/folders/local_store.h"
+#include "corvane/folders/upload_intents.h"
 #include "corvane/shared/errors.h"
+#include "corvane/shared/file_digest.h"
 #include "corvane/shared/log.h"
 #include "platform/codec/cp1252.h"
 
@@ -113,7 +115,8 @@ AsideOutcome moveLocalAside(const Cartella& cartella, const QString& fname, int 
             return AsideOutcome::Nothing;
         }
     }
-    const std::optional<QString> aside = FreeAsideName(cartella.Path, fname, cartella.Name);
+    const std::optional<QString> aside =
+        FreeAsideName(cartella.Path, fname, cartella.Name, AsideSide::Local, dtype == 0);
     const QString to =
         aside ? LocalPathOf(cartella.Path, *aside) : from + QStringLiteral(" (locale)");
     if (!aside || !QDir().rename(from, to)) {
@@ -152,7 +155,7 @@ AsideOutcome moveWebAside(const Cartella& cartella, const QString& fname, int dt
         return AsideOutcome::Nothing;
     }
     const std::optional<QString> aside =
-        FreeAsideName(cartella.Path, fname, cartella.Name, AsideSide::Web);
+        FreeAsideName(cartella.Path, fname, cartella.Name, AsideSide::Web, dtype == 0);
     if (!aside) {
         error = QStringLiteral("Scripting - Path not found: ") + fname +
                 QStringLiteral(" (WEB)\r\nFILE NAME:") + fname;
@@ -187,7 +190,61 @@ AsideOutcome moveWebAside(const Cartella& cartella, const QString& fname, int dt
     return AsideOutcome::Moved;
 }
 
+// Whether the local file `fname` and the web's file of that name hold the same bytes.
+bool sameBytes(const Cartella& cartella, const QString& fname, QString& error) {
+    const QString localPath = LocalPathOf(cartella.Path, fname);
+    const qint64 size = QFileInfo(localPath).size();
+    const auto listed = selectLocal(QStringLiteral("select fsize from web_") + cartella.Name +
+                                        QStringLiteral(" where fname = ? and dtype = 0"),
+                                    {fname});
+    if (!listed.isEmpty() && !listed.first().at(0).isNull() &&
+        listed.first().at(0).toLongLong() != size) {
+        return false;
+    }
+    const std::optional<QString> web =
+        WebFileDigest(WebPathOf(cartella.WEBFolder, fname), size, error);
+    return web && *web == FileDigest(localPath);
+}
+
 }  // namespace
+
+void KeepBothNewFilesApart(const Cartella& cartella, bool localWins) {
+    const QString dyncTable = QStringLiteral("Dync_") + cartella.Name;
+    const auto bothNew = selectLocal(QStringLiteral("select fname from ") + dyncTable +
+                                     QStringLiteral(" where dtype = 0 and status = 'I' group by "
+                                                    "fname having count(*) > 1"));
+    for (const QVariantList& row : bothNew) {
+        const QString fname = row.at(0).toString();
+        QString error;
+        AsideOutcome outcome = AsideOutcome::Nothing;
+        try {
+            if (!sameBytes(cartella, fname, error)) {
+                outcome = MoveClashLoserAside(cartella, fname, 0, localWins, error);
+            }
+        } catch (const CorvaneError&) {
+            outcome = AsideOutcome::Failed;
+        }
+        if (outcome == AsideOutcome::Failed) {
+            // Neither side's file is touched: the next run meets them again.
+            WriteLog(error);
+            mblnSomeFilesNotSynced = true;
+            execLocal(QStringLiteral("delete from ") + dyncTable +
+                          QStringLiteral(" where fname = ? COLLATE BINARY and dtype = 0"),
+                      {fname});
+        } else if (outcome == AsideOutcome::Moved) {
+            // The loser's bytes are beside the name: nothing of it is discarded.
+            execLocal(QStringLiteral("delete from ") + dyncTable +
+                          QStringLiteral(" where fname = ? COLLATE BINARY and dtype = 0 and "
+                                         "dove = ?"),
+                      {fname, localWins ? QStringLiteral("W") : QStringLiteral("L")});
+            if (!localWins) {
+                execLocal(QStringLiteral("delete from dir_") + cartella.Name +
+                              QStringLiteral(" where fname = ? COLLATE BINARY and dtype = 0"),
+                          {ToLocalName(fname)});
+            }
+        }
+    }
+}
 
 AsideOutcome MoveClashLoserAside(const Cartella& cartella, const QString& fname, int dtype,
                                  bool onTheWeb, QString& error) {

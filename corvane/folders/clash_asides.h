@@ -26,4 +26,10 @@ enum class AsideOutcome {
 AsideOutcome MoveClashLoserAside(const Cartella& cartella, const QString& fname, int dtype,
                                  bool onTheWeb, QString& error);
 
+// A file new on both sides under one name, with other bytes on each (two installations, or
+// another program and this side, adding it at once): the loser's file moves aside as above
+// instead of being discarded by the conflict rule, and its Dync_<name> row goes. Files of the
+// same bytes are left to the conflict rule, which loses nothing there.
+void KeepBothNewFilesApart(const Cartella& cartella, bool localWins);
+
 }  // namespace corvane::folders

@@ -449,6 +449,7 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
         // The conflict rule: where both sides changed an item, the losing side's change goes.
         SetStatusBar(DirSyncText("strmsg17", QStringLiteral("Risoluzione conflitti")), 0);
         settleAgreedDeletions(name);
+        KeepBothNewFilesApart(cartella, cartella.Priority);
         const QString loser = cartella.Priority ? QStringLiteral("W") : QStringLiteral("L");
         const auto conflicts = selectLocal(QStringLiteral("select fname, dtype from ") + dyncTable +
                                            QStringLiteral(" group by fname, dtype  having "

@@ -49,6 +49,12 @@ std::filesystem::path webDiskPath(const QString& folder, const QString& name) {
     return (QFile::encodeName(webStore(folder)) + '/' + platform::toAnsi(name)).toStdString();
 }
 
+// The file `name` of the web folder `folder` on the site's disk, by the bytes the site keeps
+// it under: a name holding bytes that are no UTF-8 is reached by them alone.
+std::filesystem::path storedPath(const QString& folder, const QByteArray& name) {
+    return std::filesystem::path((QFile::encodeName(webStore(folder)) + '/' + name).toStdString());
+}
+
 // The same, of the web folder as the site lists it; a file's content read from the site's disk,
 // where names are in the site's code page.
 QMap<QString, QByteArray> webItems(const QString& folder) {
@@ -73,18 +79,13 @@ QMap<QString, QByteArray> webItems(const QString& folder) {
             continue;
         }
         // By the disk's bytes: a name in the code page is no UTF-8 that Qt could open.
-        std::ifstream file(webDiskPath(folder, name), std::ios::binary);
+        std::ifstream file(bytes.isEmpty() ? webDiskPath(folder, name) : storedPath(folder, bytes),
+                           std::ios::binary);
         const std::string content{std::istreambuf_iterator<char>(file),
                                   std::istreambuf_iterator<char>()};
         items.insert(name, file ? QByteArray::fromStdString(content) : "<unreadable>");
     }
     return items;
-}
-
-// The file `name` of the web folder `folder` on the site's disk, by the bytes the site keeps
-// it under: a name holding bytes that are no UTF-8 is reached by them alone.
-std::filesystem::path storedPath(const QString& folder, const QByteArray& name) {
-    return std::filesystem::path((QFile::encodeName(webStore(folder)) + '/' + name).toStdString());
 }
 
 QByteArray readStored(const QString& folder, const QByteArray& name) {
@@ -129,6 +130,16 @@ class OddItemsTest : public FoldersTest {
     }
 
     QString webPath(const QString& name) const { return webStore(web_) + u'/' + name; }
+
+    // A second installation's folder sync `name` of the last sync's web folder, with a local
+    // folder of its own (`local`).
+    Cartella* secondInstallation(const QString& name, bool localWins, QString& local) {
+        local = localFolder(QStringLiteral("odd_") + name);
+        QString err;
+        Cartella* made = cartelli_.Crea(name, local, QString(), localWins, err, web_);
+        EXPECT_NE(made, nullptr) << err.toStdString();
+        return made;
+    }
 
     std::string log() const { return session.shellUi.log.toStdString(); }
 
@@ -687,11 +698,10 @@ TEST_F(OddItemsTest, AnotherInstallationsRenameIsNoEditAndCostsNoEditHere) {
                                                           : "sub";
         Cartella* a = newSync(QStringLiteral("UfficioA%1").arg(++n), c.localWins);
         const QString localA = local_;
-        const QString localB = localFolder(QStringLiteral("odd_UfficioB%1").arg(n));
-        QString err;
-        Cartella* b = cartelli_.Crea(QStringLiteral("UfficioB%1").arg(n), localB, QString(),
-                                     c.localWins, err, web_);
-        ASSERT_NE(b, nullptr) << err.toStdString();
+        QString localB;
+        Cartella* b = nullptr;
+        ASSERT_NO_FATAL_FAILURE(
+            b = secondInstallation(QStringLiteral("UfficioB%1").arg(n), c.localWins, localB));
         if (c.file.isEmpty()) {
             writeBytes(localA + u'/' + folder + "/a.txt", "a", -600);
             writeBytes(localA + u'/' + folder + "/b.txt", "b", -600);
@@ -734,6 +744,66 @@ TEST_F(OddItemsTest, AnotherInstallationsRenameIsNoEditAndCostsNoEditHere) {
         EXPECT_EQ(localItems(localA), expected);
         EXPECT_EQ(localItems(localB), expected);
         EXPECT_EQ(webItems(web_), expected);
+    }
+}
+
+// Two installations, A and B, of one web folder add a file under one name at once, or under two
+// names that meet on the web (A's "xÃ©.txt" goes up as the bytes B reads as its own "xé.txt").
+// B's run keeps both contents: the side that loses the name keeps its bytes beside it under a
+// free name, named and counted, and both reach every side. The same bytes on both sides are one
+// file.
+TEST_F(OddItemsTest, AFileNewOnTwoInstallationsUnderOneNameKeepsBothContents) {
+    struct Case {
+        const char* what;
+        QString nameA;
+        QString nameB;
+        bool localWins;  // B's priority
+        QString aside;   // on B, where the loser's bytes go; "" when the bytes are the same
+    };
+    const Case cases[] = {
+        {"one name, the web wins", "nuovo.txt", "nuovo.txt", false, "nuovo (locale).txt"},
+        {"one name, the local side wins", "nuovo.txt", "nuovo.txt", true, "nuovo (WEB).txt"},
+        {"one name, the same bytes", "nuovo.txt", "nuovo.txt", true, ""},
+        {"names that meet on the web, the web wins", QString::fromUtf8("xÃ©.txt"),
+         QString::fromUtf8("xé.txt"), false, QString::fromUtf8("xé (locale).txt")},
+        {"names that meet on the web, the local side wins", QString::fromUtf8("xÃ©.txt"),
+         QString::fromUtf8("xé.txt"), true, QString::fromUtf8("xé (WEB).txt")},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Cartella* a = newSync(QStringLiteral("NuovoA%1").arg(++n), c.localWins);
+        const QString localA = local_;
+        QString localB;
+        Cartella* b = nullptr;
+        ASSERT_NO_FATAL_FAILURE(
+            b = secondInstallation(QStringLiteral("NuovoB%1").arg(n), c.localWins, localB));
+        const QByteArray bytesA = "di A";
+        const QByteArray bytesB = c.aside.isEmpty() ? bytesA : QByteArray("di B");
+        writeBytes(localA + u'/' + c.nameA, bytesA);
+        ASSERT_TRUE(run(a)) << log();
+        writeBytes(localB + u'/' + c.nameB, bytesB);
+        EXPECT_TRUE(run(b)) << log();
+        EXPECT_EQ(CurrentRunTally().itemsMovedAside, c.aside.isEmpty() ? 0 : 1) << log();
+        EXPECT_EQ(CurrentRunTally().editsDiscarded, c.aside.isEmpty() ? 1 : 0) << log();
+        const QMap<QString, QByteArray> atB = localItems(localB);
+        if (!c.aside.isEmpty()) {
+            EXPECT_TRUE(session.shellUi.log.contains(c.aside)) << log();
+            EXPECT_EQ(atB.value(c.nameB), c.localWins ? bytesB : bytesA) << log();
+            EXPECT_EQ(atB.value(c.aside), c.localWins ? bytesA : bytesB) << log();
+        }
+        for (Cartella* office : {a, b, a}) {
+            EXPECT_TRUE(run(office)) << log();
+        }
+        // Every side holds both contents.
+        const auto contents = [](const QMap<QString, QByteArray>& items) {
+            const QList<QByteArray> values = items.values();
+            return QSet<QByteArray>(values.begin(), values.end());
+        };
+        const QSet<QByteArray> both{bytesA, bytesB};
+        EXPECT_EQ(contents(localItems(localA)), both) << log();
+        EXPECT_EQ(contents(localItems(localB)), both) << log();
+        EXPECT_EQ(contents(webItems(web_)), both) << log();
     }
 }
 
