@@ -168,10 +168,11 @@ bool leaveOutRecordsWithoutKey(const SyncSettings& sync, const QSqlDatabase& sto
 // (Windows-1252) cannot hold whole goes into the work table with '?' for each such character,
 // as a database source's export writes it, so that the keys the web takes for one are found
 // here; each is noted in `unheld` with the record's key as the file spells it. `columns` are
-// the work table's columns of the fields, empty for a gap.
+// the work table's columns of the fields, empty for a gap. `anyKeyEmpty` is set once a
+// record leaves a key field empty.
 platform::jet::TextRecordHook textsAsTheWebHoldsThem(const QStringList& columns,
                                                      const QStringList& keys,
-                                                     UnheldTextNotes& unheld) {
+                                                     UnheldTextNotes& unheld, bool& anyKeyEmpty) {
     QList<qsizetype> keyFields;
     QStringList keyNames;
     for (const QString& k : keys) {
@@ -182,7 +183,13 @@ platform::jet::TextRecordHook textsAsTheWebHoldsThem(const QStringList& columns,
             }
         }
     }
-    return [columns, keyFields, keyNames, &unheld](qint64 record, QList<QVariant>& values) {
+    // A key column the file has no field for is empty in every record.
+    anyKeyEmpty = anyKeyEmpty || keyFields.size() != keys.size();
+    return [columns, keyFields, keyNames, &unheld, &anyKeyEmpty](qint64 record,
+                                                                 QList<QVariant>& values) {
+        for (const qsizetype k : keyFields) {
+            anyKeyEmpty = anyKeyEmpty || values.value(k).isNull();
+        }
         std::string key;
         for (qsizetype f = 0; f < values.size() && f < columns.size(); ++f) {
             QVariant& value = values[f];
@@ -263,10 +270,13 @@ QString loadTextFileIntoTemporaryTable(const SyncSettings& sync, const QSqlDatab
     }
     platform::jet::TextTableReader::ExtraFields extra;
     platform::jet::TextRecordHook asTheWebHoldsThem;
+    // Whether a record left a key field empty, as the records went by; without the hook, the
+    // work table is searched for them.
+    bool anyKeyEmpty = !unheld;
     if (!fromDatabase && unheld) {
         unheld->clear();
         asTheWebHoldsThem =
-            textsAsTheWebHoldsThem(target.columns, sync.primaryKeyColumns(), *unheld);
+            textsAsTheWebHoldsThem(target.columns, sync.primaryKeyColumns(), *unheld, anyKeyEmpty);
     }
     qint64 loaded = 0;
     if (!platform::jet::loadTextTable(store, *schema, QDir(textFolder).filePath(tableFile), target,
@@ -321,6 +331,7 @@ QString loadTextFileIntoTemporaryTable(const SyncSettings& sync, const QSqlDatab
         }
     }
     if (QString keyError;
+        anyKeyEmpty &&
         !leaveOutRecordsWithoutKey(sync, store, workTable, *schema,
                                    QDir(textFolder).filePath(tableFile), tableFile, &keyError)) {
         return failed(keyError);
