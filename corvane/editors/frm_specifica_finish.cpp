@@ -126,9 +126,7 @@ void frmSpecifica::deleteSync() {
         ShowFailure(error);
         return;
     }
-    if (!tasks.notice.isEmpty()) {
-        ShowMessage(tasks.notice, 64);
-    }
+    TellDeletedSyncTasks(tasks);
     if (gblnAppRunning) {
         closing_ = true;
         accept();

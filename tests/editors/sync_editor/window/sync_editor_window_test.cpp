@@ -294,7 +294,8 @@ TEST_F(SyncEditorWindow, DeletingASyncWithATaskGivesItsRemovalLines) {
     }
     ASSERT_EQ(questions_.size(), 1);
     EXPECT_TRUE(questions_[0].endsWith(
-        QStringLiteral("\r\n\r\nVengono cancellate anche le attività pianificate delle sync: 1.")))
+        QStringLiteral("\r\n\r\nViene cancellata anche 1 attività pianificata:\r\n- Articoli: "
+                       "ogni giorno alle 2.30")))
         << questions_[0].toStdString();
     ASSERT_EQ(ui_.messages.size(), 1);
     EXPECT_TRUE(ui_.messages[0].split(u'\n').contains(QStringLiteral("crontab -l | grep -v ' # ") +
