@@ -1,6 +1,10 @@
 // Deleting a group or a data source from its editor takes its syncs' scheduled tasks along:
 // the question names them and the removal lines follow.
 
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -9,6 +13,8 @@
 #include "tests/editors/wizard/editors_fixture.h"
 #include "tests/scheduler/removal_run.h"
 #include "tests/scheduler/scoped_task_teller.h"
+#include "tests/support/modal_script.h"
+#include "tests/support/screens.h"
 
 namespace {
 
@@ -85,6 +91,67 @@ TEST_F(EditorDeletions, TheQuestionNamesTheTasksThatGoAndTheirRemovalLinesFollow
         EXPECT_FALSE(shell.hasUnits(shell.units[1]));
         EXPECT_TRUE(shell.hasUnits(shell.units[2]));
     }
+}
+
+// The questions as the operator sees them, in each language: the group's deletion naming its
+// syncs' tasks, and Ok on an empty file. No leaves everything as it was.
+TEST_F(EditorDeletions, TheQuestionsShowInBothLanguages) {
+    const ScopedTaskTeller teller;
+    SetQuestionBoxForTesting({});
+    makeGroupWithSource(QStringLiteral("Vendite"), QStringLiteral("Negozio"));
+    addSync(QStringLiteral("articoli"));
+    gobjGruppi = std::make_unique<Gruppi>();
+    exec(QStringLiteral(
+        "INSERT INTO Scheduler (Id, Sync, SWay, SType, STime, NextTime, NextDate) VALUES "
+        "(1, 'articoli', 's', 'weekly', 7.15, 7.15, '2026-03-06')"));
+    exec(QStringLiteral("UPDATE Scheduler SET STime2 = 2, SMonthsDays = '2,6,'"));
+    const QString empty = scratchPath(QStringLiteral("vuota.db"));
+    QFile::remove(empty);
+    QFile(empty).open(QIODevice::WriteOnly);
+    const struct {
+        const char* language;
+        const char* screen;
+        const char* task;
+        const char* emptyFile;
+    } cases[] = {
+        {"italian", "it", "- articoli: Lunedì, Venerdì alle 7.15, ogni 2 settimane",
+         "è vuoto, non è un database"},
+        {"english", "en", "- articoli: Monday, Friday at 7.15, every 2 weeks",
+         "is empty, not a database"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        gstrLanguage = QString::fromLatin1(c.language);
+        QStringList asked;
+        ModalScript script;
+        for (const char* form : {"frmGruppo_deleteTasks", "frmFonte_emptyFile"}) {
+            script.then(QStringLiteral("QMessageBox"), [&, form](QWidget& box) {
+                asked.append(static_cast<QMessageBox&>(box).text());
+                saveScreen(box, QString::fromLatin1(form), QString::fromLatin1(c.screen));
+                QTest::keyClick(&box, Qt::Key_Escape);
+            });
+        }
+        {
+            frmGruppo editor;
+            editor.setGruppo(QStringLiteral("Vendite"));
+            editor.show();
+            QTest::mouseClick(editor.cmdElimina, Qt::LeftButton);
+        }
+        {
+            frmFonte editor;
+            editor.show();
+            editor.txtFonte->setText(QStringLiteral("Vuota"));
+            editor.txtStringa->setPlainText(jetString(empty));
+            QTest::mouseClick(editor.cmdOk, Qt::LeftButton);
+        }
+        EXPECT_TRUE(script.done());
+        ASSERT_EQ(asked.size(), 2);
+        EXPECT_TRUE(asked[0].endsWith(QString::fromUtf8(c.task))) << asked[0].toStdString();
+        EXPECT_TRUE(asked[1].contains(QString::fromUtf8(c.emptyFile))) << asked[1].toStdString();
+    }
+    EXPECT_EQ(column(QStringLiteral("SELECT count(*) FROM Scheduler")), QStringList{"1"});
+    EXPECT_EQ(column(QStringLiteral("SELECT ID_Fonte FROM PRG_Fonti")), QStringList{"Negozio"});
+    EXPECT_EQ(QFileInfo(empty).size(), 0);
 }
 
 }  // namespace
