@@ -28,9 +28,12 @@ frmLines::frmLines(const QString& prompt, const QStringList& lines, int style, c
     setObjectName(QStringLiteral("frmLines"));
     setWindowTitle(title);
     auto* icon = new QLabel;
+    constexpr int kInformation = 64;
+    constexpr int kWarning = 48;
     icon->setPixmap(QApplication::style()
-                        ->standardIcon(style == 64 ? QStyle::SP_MessageBoxInformation
-                                                   : QStyle::SP_MessageBoxCritical)
+                        ->standardIcon(style == kInformation ? QStyle::SP_MessageBoxInformation
+                                       : style == kWarning   ? QStyle::SP_MessageBoxWarning
+                                                             : QStyle::SP_MessageBoxCritical)
                         .pixmap(32, 32));
     lblMessage = new QLabel(prompt);
     lblMessage->setObjectName(QStringLiteral("lblMessage"));
