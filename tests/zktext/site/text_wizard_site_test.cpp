@@ -4,16 +4,16 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSqlRecord>
 #include <QTableWidget>
 
 #include "corvane/model/specifiche.h"
+#include "corvane/shared/config_queries.h"
 #include "corvane/web/web_databases.h"
 #include "corvane/web/web_globals.h"
 #include "corvane/zktext/frm_zk_txt.h"
-#include "corvane/shared/config_queries.h"
 #include "tests/ecommerce/site/module_site_fixture.h"
 #include "tests/scheduler/removal_run.h"
 #include "tests/scheduler/scoped_task_teller.h"
