@@ -416,9 +416,10 @@ bool RowWriteBack::readStoreRows(const QString& sql, const QString& workTable, Q
     return true;
 }
 
-void RowWriteBack::matchKeysToLocalCopy(QList<WebRow>& rows) const {
+void RowWriteBack::matchKeysToLocalCopy(QList<WebRow>& rows) {
     const QString local = QLatin1Char('[') + sync_.ID_Specifica() + QLatin1Char(']');
-    if (!reachesStore(QStringLiteral("SELECT * FROM ") + local)) {
+    localCopyMatched_ = !reachesStore(QStringLiteral("SELECT * FROM ") + local);
+    if (localCopyMatched_) {
         identity_.matchToLocalCopy(gcnnLocale->Database(), local, rows);
     }
 }
@@ -451,6 +452,11 @@ QList<QVariantList> RowWriteBack::readSourceKeys(const QSqlDatabase& db, bool in
 
 KeyIdentity::Missing RowWriteBack::decideMissingRow(const QSqlDatabase& db, bool inTransaction,
                                                     WebRow& row) {
+    if (!localCopyMatched_) {
+        // Without the local copy's record nothing tells a row the web added from one the
+        // source deleted: the web's row comes back only when it wins, and otherwise waits.
+        return gblnWebWins ? KeyIdentity::Missing::Insert : KeyIdentity::Missing::Unreachable;
+    }
     const KeyIdentity::Missing decision = identity_.decideMissing(
         row, gblnWebWins, [&] { return readSourceKeys(db, inTransaction); });
     identity_.nameDiscarded(row, decision);

@@ -95,7 +95,7 @@ class RowWriteBack {
     bool readRows(const QString& workTable, QList<WebRow>* rows, QString* error);
     // Each row that asks the source for something takes its key as the local copy spells
     // it (KeyIdentity), and learns whether the local copy holds the key at all.
-    void matchKeysToLocalCopy(QList<WebRow>& rows) const;
+    void matchKeysToLocalCopy(QList<WebRow>& rows);
     // The key of every row of the source; none when the source refuses the read.
     QList<QVariantList> readSourceKeys(const QSqlDatabase& db, bool inTransaction) const;
     // What becomes of a change whose source row is missing, its loser named; a deletion that
@@ -139,6 +139,7 @@ class RowWriteBack {
     QString connectionString_, user_, password_;
     WriteBackOutcome outcome_;
     KeyIdentity identity_{{}};
+    bool localCopyMatched_ = false;  // the rows met the local copy's keys (not on the store)
     QList<WebRow> applied_;
 };
 
