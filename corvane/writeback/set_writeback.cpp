@@ -15,6 +15,7 @@
 #include "corvane/shared/translation.h"
 #include "corvane/shared/ui.h"
 #include "corvane/shell/shell_globals.h"
+#include "corvane/writeback/declared_columns.h"
 #include "corvane/writeback/query_analysis.h"
 #include "corvane/writeback/query_table.h"
 #include "corvane/writeback/row_savepoint.h"
@@ -198,6 +199,7 @@ void clsBack::SyncStepCForAcces() {
         return;
     }
     source_ = *source;
+    heedDeclaredColumns(context_.columns, readDeclaredColumns(cnn_->Database(), strTableName));
     const QString k = RetrivePKeysCondition(table(), tmp());
     if (k.isEmpty()) {
         // Without a key every statement would reach every row of the table.
@@ -323,6 +325,9 @@ void clsBack::SyncStepCForAcces() {
                                QStringLiteral("The column ") + c.webName +
                                    QStringLiteral(" of the sync has no source column."));
         }
+        if (c.sourceComputes) {
+            continue;  // the source computes it: a value written there is refused
+        }
         insertColumns.append(bracket(s));
         selectList.append(tmp() + QLatin1Char('.') + bracket(c.webName));
         if (!c.isKey) {
@@ -376,7 +381,8 @@ void clsBack::SyncStepCForAcces() {
     }
     committed = true;
     KillPoint("writeback-committed");  // local copy and web not settled yet
-    applied_ = std::move(reached);
+    identity_.writeNames();
+    applied_ = std::move(reached) + decided_;
 }
 
 QList<qint64> clsBack::applyKind(const QString& kind, const QStringList& statements) {

@@ -24,10 +24,15 @@ struct WebRow {
     // Whether the local copy held a row of the key when the run read the web rows. A change
     // of a key it never held (a row the web added and changed before any run) is a new row.
     bool localCopyHeld = true;
-    // The key the web gave the row, when the source holds the row under another spelling
-    // of it that the web takes for the same (letter case, trailing blanks): `values` then
-    // hold the source's.
+    // The local copy holds several keys the web takes for the row's, none of them its own.
+    bool severalInLocalCopy = false;
+    // The key the web gave the row, when the local copy holds it under another spelling
+    // that the web takes for the same (trailing blanks, letter case, accents): `values`
+    // then hold the local copy's, the source's own.
     std::optional<QVariantList> webKey = std::nullopt;
+    // A change the source's deletion of its row wins over: settled as a deletion on both
+    // sides, the web's row marked as changed.
+    bool deletionStands = false;
     // A changed row written one statement per row: the source row's values in the same
     // form before its statement, and the columns the statement left as they were.
     std::optional<QVariantList> before = std::nullopt;

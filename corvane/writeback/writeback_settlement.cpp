@@ -278,13 +278,18 @@ QString WriteBackSettlement::settleWeb(const QList<WebRow>& applied) const {
         {QStringLiteral("A"), v5 ? QStringLiteral("B") : QStringLiteral("A")}};
     for (const auto& [code, letter] : codes) {
         QList<WebRow> rows;
+        QList<WebRow> changesDeleted;  // still marked as changed on the web
         for (const WebRow& row : applied) {
             if (row.status == code) {
-                rows.append(row);
+                (row.deletionStands ? changesDeleted : rows).append(row);
             }
         }
-        for (const QString& statement : webSettlementStatements(
-                 webTable, letter, code, context_.columns, rows, 100, seriesCondition)) {
+        const QString changed = v5 ? QStringLiteral("V") : QStringLiteral("U");
+        for (const QString& statement :
+             webSettlementStatements(webTable, letter, code, context_.columns, rows, 100,
+                                     seriesCondition) +
+                 webSettlementStatements(webTable, changed, code, context_.columns, changesDeleted,
+                                         100, seriesCondition)) {
             QString err;
             if (!Remote_DoSqlCmd(statement, err)) {
                 return QStringLiteral("SincronizzazionePosterioreWeb: ") +

@@ -2,6 +2,7 @@
 #include <ctime>
 
 #include "corvane/shared/run_tally.h"
+#include "corvane/shared/web_key_collation.h"
 #include "tests/odbc/odbc_sources.h"
 #include "tests/writeback/writeback_fixture.h"
 
@@ -176,7 +177,11 @@ QList<RoundTripColumn> columnsOf(RoundTripSource kind) {
                  "time",
                  "CAST(%1 AS TEXT)",
                  {"'10:11:12.5'", "'12:34:56.789'", "NULL", "'00:00:00.001'"}},
-                {"Soldi", "money", "CAST(%1 AS TEXT)", {"12345.67", "-1.5", "0", "NULL"}},
+                {"Soldi",
+                 "money",
+                 "CAST(CAST(%1 AS NUMERIC) AS TEXT)",
+                 {"12345.67", "-1.5", "0", "NULL"},
+                 {"12345.67", "-1.5", "0", "~"}},
                 {"Sigla", "varchar(6)", "CAST(%1 AS TEXT)", {"'ab  '", "'x '", "NULL", "'abc'"}},
             };
     }
@@ -271,6 +276,13 @@ class RoundTrip : public WriteBackSiteTest, public ::testing::WithParamInterface
             ASSERT_FALSE(odbc.isEmpty()) << error.toStdString();
             source_ = std::make_unique<platform::ado::Connection>();
             ASSERT_TRUE(source_->Open(odbc)) << source_->LastError().toStdString();
+            if (kind() == RoundTripSource::Postgres) {
+                // An Italian server writes and reads amounts of money as "€ 1.234,50": every
+                // session the sync opens gets that locale.
+                sourceExec(QStringLiteral(
+                    "DO $$ BEGIN EXECUTE format('ALTER DATABASE %I SET lc_monetary = %L', "
+                    "current_database(), 'it_IT.UTF-8'); END $$"));
+            }
         }
         const QString text = file ? QStringLiteral("text") : QStringLiteral("varchar");
         QString create = QStringLiteral(
@@ -580,42 +592,193 @@ TEST_P(RoundTrip, KeysTheWebHoldsInAnotherFormMeetTheirSourceRowsAtEitherPriorit
     EXPECT_EQ(webMarks().size(), kRoundTripRows) << log();
 }
 
-// The source renames a key in letter case while the web edits the row, which the web takes
-// for the same: the row keeps the source's spelling and takes the web's edit on both sides at
-// either priority (the rename changed no value: nothing is discarded), and no run after has
-// anything to send, write or say of it.
-TEST_P(RoundTrip, AKeyRenamedInLetterCaseWhileTheWebEditsTheRowSettlesAtEitherPriority) {
+// Rows of keys the web takes for one another (letter case, accents) that the source adds,
+// renames or deletes while the web changes a row of one of them. `%1` in every text is the
+// priority, so that each priority's rows are rows of their own. The source's rows are put in
+// before the first run and `between` runs before the second; the changes of both sides then
+// go through one run. `source` and `web` give what both sides hold of the case's keys at the
+// end ("key=note", the web's key as it spells it), at the source's priority and then at the
+// web's; `named` the key whose discarded change or deletion the log names, per priority.
+struct SpellingCase {
+    const char* name;
+    QStringList rows;  // "key=note" in the source before the first run
+    QStringList between;
+    QStringList sourceChange;
+    QStringList webChange;
+    QStringList source[2];
+    QStringList web[2];
+    QString named[2];
+};
+
+QList<SpellingCase> spellingCases() {
+    const QString del = QStringLiteral("DELETE FROM Articoli WHERE Codice = '%2'");
+    const QString add = QStringLiteral("INSERT INTO Articoli (Codice, Note) VALUES ('%2', '%3')");
+    const QString rename = QStringLiteral("UPDATE Articoli SET Codice = '%3' WHERE Codice = '%2'");
+    const QString edit =
+        QStringLiteral("UPDATE Articoli SET SyncStatus = 'V', Note = 'web' WHERE Codice = '%2'");
+    const QString gone = QStringLiteral("UPDATE Articoli SET SyncStatus = 'E' WHERE Codice = '%2'");
+    auto with = [](QString sql, const QString& a, const QString& b = {}) {
+        return sql.replace(QStringLiteral("%2"), a).replace(QStringLiteral("%3"), b);
+    };
+    // A renamed key: the web's edit of the old spelling loses to the source's row of the new
+    // one at either priority, since the source holds a row the web takes for the same key.
+    auto renamed = [&](const char* name, const QString& from, const QString& to) {
+        const QString row = to + QStringLiteral("=nota");
+        return SpellingCase{name,
+                            {from + QStringLiteral("=nota")},
+                            {},
+                            {with(rename, from, to)},
+                            {with(edit, from)},
+                            {{row}, {row}},
+                            {{to + QStringLiteral("=S|nota")}, {to + QStringLiteral("=S|nota")}},
+                            {from, from}};
+    };
+    return {
+        // The source deletes a row and adds a new article whose key the web takes for the
+        // same, while the web edits the deleted one.
+        {"DeletedAndAddedInAnotherCase",
+         {QStringLiteral("abc%1=vite M3")},
+         {},
+         {with(del, QStringLiteral("abc%1")),
+          with(add, QStringLiteral("ABC%1"), QStringLiteral("ALTRO ARTICOLO"))},
+         {with(edit, QStringLiteral("abc%1"))},
+         {{QStringLiteral("ABC%1=ALTRO ARTICOLO")}, {QStringLiteral("ABC%1=ALTRO ARTICOLO")}},
+         {{QStringLiteral("ABC%1=S|ALTRO ARTICOLO")}, {QStringLiteral("ABC%1=S|ALTRO ARTICOLO")}},
+         {QStringLiteral("abc%1"), QStringLiteral("abc%1")}},
+        renamed("RenamedInLetterCase", QStringLiteral("k1%1"), QStringLiteral("K1%1")),
+        renamed("RenamedInAnAccentedCapital", QStringLiteral("perché%1"),
+                QStringLiteral("PERCHÉ%1")),
+        renamed("RenamedWithoutItsAccent", QStringLiteral("caffè%1"), QStringLiteral("caffe%1")),
+        // The source holds both spellings (the second one added after the web had the
+        // first); the row of the first is deleted on both sides.
+        {"OneOfTwoSpellingsDeletedOnBothSides",
+         {QStringLiteral("ab%1=minuscolo")},
+         {with(add, QStringLiteral("AB%1"), QStringLiteral("maiuscolo"))},
+         {with(del, QStringLiteral("ab%1"))},
+         {with(gone, QStringLiteral("ab%1"))},
+         {{QStringLiteral("AB%1=maiuscolo")}, {QStringLiteral("AB%1=maiuscolo")}},
+         {{QStringLiteral("AB%1=S|maiuscolo")}, {QStringLiteral("AB%1=S|maiuscolo")}},
+         {}},
+        {"RenamedInLetterCaseWhileTheWebDeletesIt",
+         {QStringLiteral("k2%1=nota")},
+         {},
+         {with(rename, QStringLiteral("k2%1"), QStringLiteral("K2%1"))},
+         {with(gone, QStringLiteral("k2%1"))},
+         {{QStringLiteral("K2%1=nota")}, {QStringLiteral("K2%1=nota")}},
+         {{QStringLiteral("K2%1=S|nota")}, {QStringLiteral("K2%1=S|nota")}},
+         {}},
+        // The source deletes a row while the web application changes the case of its key and
+        // edits it: the priority decides between the deletion and the edit.
+        {"DeletedWhileTheWebChangesItsKeyCase",
+         {QStringLiteral("k3%1=nota")},
+         {},
+         {with(del, QStringLiteral("k3%1"))},
+         {QStringLiteral("UPDATE Articoli SET SyncStatus = 'V', Codice = 'K3%1', Note = 'web' "
+                         "WHERE Codice = 'k3%1'")},
+         {{}, {QStringLiteral("k3%1=web")}},
+         {{}, {QStringLiteral("K3%1=S|web")}},
+         {QStringLiteral("k3%1"), QStringLiteral("k3%1")}},
+    };
+}
+
+// A web change reaches only the source row of its key as the source spells it: a row of
+// another spelling is never written, deleted or brought back by it; a change that meets a
+// source deletion goes by the priority, and the losing side's change is named. Both sides end
+// equal, and no run after has anything to send, write or say of them.
+TEST_P(RoundTrip, AWebChangeReachesOnlyTheSourceRowOfItsOwnSpelling) {
     makeSource();
+    if (kind() == RoundTripSource::MariaDb) {
+        // A binary collation keeps keys of other letter case and accents apart.
+        sourceExec(
+            QStringLiteral("ALTER TABLE Articoli MODIFY Codice varchar(10) BINARY NOT NULL"));
+    }
+    const QList<SpellingCase> cases = spellingCases();
+    auto inPriority = [](const QString& text, int priority) {
+        return QString(text).replace(QStringLiteral("%1"), QString::number(priority));
+    };
+    for (const int priority : {0, 1}) {
+        for (const SpellingCase& c : cases) {
+            for (const QString& row : c.rows) {
+                const QString r = inPriority(row, priority);
+                sourceExec(QStringLiteral("INSERT INTO Articoli (Codice, Note) VALUES ('%1', '%2')")
+                               .arg(r.section(u'=', 0, 0), r.section(u'=', 1)));
+            }
+        }
+    }
+    ASSERT_TRUE(run()) << log();
+    for (const int priority : {0, 1}) {
+        for (const SpellingCase& c : cases) {
+            for (const QString& sql : c.between) {
+                sourceExec(inPriority(sql, priority));
+            }
+        }
+    }
     ASSERT_TRUE(run()) << log();
     for (const int priority : {0, 1}) {
         ASSERT_NO_FATAL_FAILURE(setPriority(priority));
-        const QString old = key(1 + priority);
-        const QString renamed = old.toLower();
-        const QString note = QStringLiteral("web %1").arg(priority);
-        sourceExec(QStringLiteral("UPDATE Articoli SET Codice = '%1' WHERE Codice = '%2'")
-                       .arg(renamed, old));
-        web(QStringLiteral("UPDATE Articoli SET SyncStatus = 'V', Note = '%1' WHERE Codice = '%2'")
-                .arg(note, old));
+        for (const SpellingCase& c : cases) {
+            for (const QString& sql : c.sourceChange) {
+                sourceExec(inPriority(sql, priority));
+            }
+            for (const QString& sql : c.webChange) {
+                web(inPriority(sql, priority));
+            }
+        }
         ui_.log.clear();
         ASSERT_TRUE(run(priority)) << log();
-        const std::string first = log();
-        EXPECT_FALSE(logSays(QStringLiteral("Nessun record del server"))) << first;
-        EXPECT_FALSE(logSays(QStringLiteral("scartate dalla regola"))) << first;
-        for (int again = 0; again < 2; ++again) {
-            ui_.log.clear();
-            ASSERT_TRUE(run(priority)) << log();
-            const std::string at = "priority " + std::to_string(priority) + ", run " +
-                                   std::to_string(again + 2) + "\n" + first + "\n" + log();
-            const auto rows = sourceRows();
-            EXPECT_EQ(rows.size(), kRoundTripRows) << at;
-            EXPECT_FALSE(rows.contains(old)) << at;
-            EXPECT_EQ(rows.value(renamed).section(u'|', 0, 0), note) << at;
-            EXPECT_EQ(webMarks().size(), kRoundTripRows) << at;
-            EXPECT_EQ(webNote(u'\'' + renamed + u'\''), QStringLiteral("S|") + note) << at;
-            EXPECT_TRUE(logSays(QStringLiteral("Record inviati al WEB: 0;"))) << at;
-            EXPECT_FALSE(logSays(QStringLiteral("Nessun record del server"))) << at;
-            EXPECT_FALSE(logSays(QStringLiteral("scartate dalla regola"))) << at;
+        const QString changed = ui_.log;
+        ui_.log.clear();
+        ASSERT_TRUE(run(priority)) << log();
+        ui_.log.clear();
+        ASSERT_TRUE(run(priority)) << log();
+        const auto sourceNow = sourceRows();
+        const auto webNow = webNotesByKey();
+        for (const SpellingCase& c : cases) {
+            const std::string at = std::string(c.name) + ", priority " + std::to_string(priority) +
+                                   "\n" + changed.toStdString() + "\n" + log();
+            // The case's rows: those whose key the web takes for one of its keys.
+            QStringList keys;
+            for (const QStringList& rows : {c.rows, c.source[0], c.source[1], c.web[0], c.web[1]}) {
+                for (const QString& row : rows) {
+                    keys.append(inPriority(row.section(u'=', 0, 0), priority).toLower());
+                }
+            }
+            auto ours = [&](const QString& key) {
+                return std::any_of(keys.begin(), keys.end(), [&](const QString& k) {
+                    return WebKeyFold(k) == WebKeyFold(key.toLower());
+                });
+            };
+            QStringList inSource, onWeb, expectedSource, expectedWeb;
+            for (auto it = sourceNow.begin(); it != sourceNow.end(); ++it) {
+                if (ours(it.key())) {
+                    inSource.append(it.key() + u'=' + it.value().section(u'|', 0, 0));
+                }
+            }
+            for (auto it = webNow.begin(); it != webNow.end(); ++it) {
+                if (ours(it.key())) {
+                    onWeb.append(it.key() + u'=' + it.value());
+                }
+            }
+            for (const QString& row : c.source[priority]) {
+                expectedSource.append(inPriority(row, priority));
+            }
+            for (const QString& row : c.web[priority]) {
+                expectedWeb.append(inPriority(row, priority));
+            }
+            EXPECT_EQ(inSource, expectedSource) << at;
+            EXPECT_EQ(onWeb, expectedWeb) << at;
+            if (!c.named[priority].isEmpty()) {
+                const QRegularExpression named(
+                    QStringLiteral("Codice = %1; (modifiche scartate|cancellazione scartata)")
+                        .arg(QRegularExpression::escape(inPriority(c.named[priority], priority))),
+                    QRegularExpression::CaseInsensitiveOption);
+                EXPECT_TRUE(changed.contains(named)) << at;
+            }
         }
+        EXPECT_TRUE(logSays(QStringLiteral("Record inviati al WEB: 0;"))) << log();
+        EXPECT_FALSE(logSays(QStringLiteral("Nessun record del server"))) << log();
+        EXPECT_FALSE(logSays(QStringLiteral("scartate dalla regola"))) << log();
+        EXPECT_FALSE(logSays(QStringLiteral("lasciati fuori"))) << log();
     }
 }
 
@@ -852,6 +1015,151 @@ TEST_P(RoundTrip, WhatTheSourceMakesOfAWebRowReachesTheWebAtEitherPriority) {
         EXPECT_TRUE(ui_.log.contains(QStringLiteral("Record inviati al WEB: 0;"))) << log();
         for (const QString& mark : webMarks()) {
             EXPECT_EQ(mark, QStringLiteral("S")) << log();
+        }
+    }
+}
+
+// Columns the source declares for itself beside the web's: a text it fills with its own
+// default when a row leaves it empty, a number and a column the source computes from it.
+SourceMadeColumns declaredColumns(RoundTripSource kind) {
+    const QString columns =
+        QStringLiteral(", Dn varchar(10) NOT NULL DEFAULT 'DNN', Nn integer, G integer %1");
+    switch (kind) {
+        case RoundTripSource::SqliteFile:
+        case RoundTripSource::SqliteOdbc:
+            return {columns.arg(QStringLiteral("AS (Nn * 2)")), {}};
+        case RoundTripSource::MariaDb:
+            return {columns.arg(QStringLiteral("AS (Nn * 2) VIRTUAL")), {}};
+        case RoundTripSource::Postgres:
+            return {columns.arg(QStringLiteral("GENERATED ALWAYS AS (Nn * 2) STORED")), {}};
+    }
+    return {};
+}
+
+// A web row reaches the source whatever the source declares of the columns the web left
+// alone or could not give: a new row without the column the source fills with its default
+// takes the default, an edit or a new row beside a column the source computes leaves that
+// column to the source, and a Boolean the web holds as 2 is written true. The web gets the
+// source's values, and the run after has nothing to send, write or say, at either priority.
+TEST_P(RoundTrip, AWebRowReachesTheSourceWhateverItDeclaresOfTheColumnsTheWebLeftAlone) {
+    makeSource(declaredColumns(kind()));
+    ASSERT_TRUE(run()) << log();
+    const char* const flag = kind() == RoundTripSource::MariaDb ? "Vero" : "Flag";
+    for (const int priority : {0, 1}) {
+        ASSERT_NO_FATAL_FAILURE(setPriority(priority));
+        const QString added = QStringLiteral("W000%1").arg(priority);
+        const QString edited = key(1 + priority);
+        web(QStringLiteral("INSERT INTO Articoli (Codice, Note, Nn, SyncStatus) VALUES ('%1', "
+                           "'nuova', %2, 'B')")
+                .arg(added)
+                .arg(5 + priority));
+        web(QStringLiteral("UPDATE Articoli SET SyncStatus = 'V', Note = 'web', Nn = 7, %1 = 2 "
+                           "WHERE Codice = '%2'")
+                .arg(QLatin1String(flag), edited));
+        ui_.log.clear();
+        ASSERT_TRUE(run(priority)) << log();
+        const std::string at = "priority " + std::to_string(priority) + "\n" + log();
+        QSqlQuery q(source_->Database());
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT Codice, Note, Dn, Nn, G, CASE WHEN %1 THEN 1 "
+                                          "ELSE 0 END FROM Articoli WHERE Codice IN ('%2', '%3') "
+                                          "ORDER BY Codice")
+                               .arg(QLatin1String(flag), edited, added)))
+            << q.lastError().text().toStdString();
+        QStringList rows;
+        while (q.next()) {
+            QStringList values;
+            for (int c = 0; c < 6; ++c) {
+                values.append(q.value(c).toString());
+            }
+            rows.append(values.join(u'|'));
+        }
+        EXPECT_EQ(rows, (QStringList{edited + QStringLiteral("|web|DNN|7|14|1"),
+                                     added + QStringLiteral("|nuova|DNN|%1|%2|0")
+                                                 .arg(5 + priority)
+                                                 .arg(2 * (5 + priority))}))
+            << at;
+        EXPECT_FALSE(logSays(QStringLiteral("Errore"))) << at;
+        EXPECT_EQ(webNote(u'\'' + added + u'\''), QStringLiteral("S|nuova")) << at;
+        EXPECT_EQ(webNote(u'\'' + edited + u'\''), QStringLiteral("S|web")) << at;
+        // What the source made of the new row reaches the web by the next run.
+        ASSERT_TRUE(run(priority)) << log();
+        QSqlQuery w(QSqlDatabase::database(webConnection_));
+        ASSERT_TRUE(
+            w.exec(QStringLiteral("SELECT Dn, G FROM Articoli WHERE Codice = '%1'").arg(added)));
+        ASSERT_TRUE(w.next()) << at;
+        EXPECT_EQ(w.value(0).toString() + u'|' + w.value(1).toString(),
+                  QStringLiteral("DNN|%1").arg(2 * (5 + priority)))
+            << at;
+        ui_.log.clear();
+        ASSERT_TRUE(run(priority)) << log();
+        EXPECT_TRUE(logSays(QStringLiteral("Record inviati al WEB: 0;"))) << log();
+        EXPECT_FALSE(logSays(QStringLiteral("Errore"))) << log();
+        EXPECT_FALSE(logSays(QStringLiteral("Nessun record del server"))) << log();
+    }
+}
+
+// An amount of money the web changes or adds reaches the source as that amount, and the
+// source's amounts reach the web as they are, whatever the server's locale writes money as
+// (an Italian server's "€ 1.234,50"); the run after has nothing to send or write.
+TEST_P(RoundTrip, AnAmountOfMoneyCrossesExactWhateverTheServersLocale) {
+    if (kind() != RoundTripSource::Postgres) {
+        GTEST_SKIP() << "only PostgreSQL has a money type";
+    }
+    makeSource();
+    ASSERT_TRUE(run()) << log();
+    const QList<std::pair<QString, QString>> amounts = {{key(1), QStringLiteral("1234.5")},
+                                                        {key(2), QStringLiteral("0.01")}};
+    for (const int priority : {0, 1}) {
+        ASSERT_NO_FATAL_FAILURE(setPriority(priority));
+        const QString added = QStringLiteral("W000%1").arg(priority);
+        for (const auto& [code, amount] : amounts) {
+            web(QStringLiteral("UPDATE Articoli SET SyncStatus = 'V', Soldi = %1 + %2 WHERE "
+                               "Codice = '%3'")
+                    .arg(amount)
+                    .arg(priority)
+                    .arg(code));
+        }
+        web(QStringLiteral("INSERT INTO Articoli (Codice, Note, Soldi, SyncStatus) VALUES ('%1', "
+                           "'nuova', 99999.99, 'B')")
+                .arg(added));
+        ASSERT_TRUE(run(priority)) << log();
+        for (int again = 0; again < 2; ++again) {
+            const std::string at = "priority " + std::to_string(priority) + ", run " +
+                                   std::to_string(again + 1) + "\n" + log();
+            QSqlQuery q(source_->Database());
+            ASSERT_TRUE(q.exec(QStringLiteral("SELECT Codice, CAST(CAST(Soldi AS NUMERIC) AS "
+                                              "TEXT) FROM Articoli WHERE Codice IN ('%1', '%2', "
+                                              "'%3') ORDER BY Codice")
+                                   .arg(key(1), key(2), added)));
+            QStringList rows;
+            while (q.next()) {
+                rows.append(q.value(0).toString() + u'|' + q.value(1).toString());
+            }
+            EXPECT_EQ(
+                rows,
+                (QStringList{QStringLiteral("%1|%2").arg(key(1)).arg(1234.5 + priority, 0, 'f', 2),
+                             QStringLiteral("%1|%2").arg(key(2)).arg(0.01 + priority, 0, 'f', 2),
+                             added + QStringLiteral("|99999.99")}))
+                << at;
+            QSqlQuery w(QSqlDatabase::database(webConnection_));
+            ASSERT_TRUE(w.exec(QStringLiteral("SELECT Codice, SyncStatus, CAST(Soldi AS CHAR) "
+                                              "FROM Articoli WHERE Codice IN ('%1', '%2', '%3') "
+                                              "ORDER BY Codice")
+                                   .arg(key(1), key(2), added)));
+            QStringList webRows;
+            while (w.next()) {
+                webRows.append(w.value(0).toString() + u'|' + w.value(1).toString() + u'|' +
+                               w.value(2).toString());
+            }
+            EXPECT_EQ(
+                webRows,
+                (QStringList{key(1) + QStringLiteral("|S|") + QString::number(1234.5 + priority),
+                             key(2) + QStringLiteral("|S|") + QString::number(0.01 + priority),
+                             added + QStringLiteral("|S|99999.99")}))
+                << at;
+            ui_.log.clear();
+            ASSERT_TRUE(run(priority)) << log();
+            EXPECT_TRUE(logSays(QStringLiteral("Record inviati al WEB: 0;"))) << at << log();
         }
     }
 }
