@@ -37,6 +37,10 @@ void TallyFoldersMovedAside(qint64 folders) {
     tally().foldersMovedAside += folders;
 }
 
+void TallyWebMovesFollowed(qint64 moves) {
+    tally().webMovesFollowed += moves;
+}
+
 RunTally CurrentRunTally() {
     return tally();
 }

@@ -436,8 +436,10 @@ TEST_F(StoppedFolderRuns, ARenameInLetterCaseStoppedAtAnyMomentIsCarriedOverByTh
 // Two installations of one web folder, A and B. A renames the folder (to another name, then in
 // letter case alone) and sends it again under the new name; B edits one file of the folder and
 // deletes another, and its run is stopped at each of its moments in turn. The next run of B
-// leaves both B and the web with the folder under A's name, B's edit, without the deleted file
-// and with every other file; A's run then brings the same to A.
+// leaves both B and the web with the folder under A's name, B's edit and every other file;
+// without the deleted file where the folder kept its name in all but letter case, while under
+// another name it is a new web file, which arrives, as a deletion never follows a guessed move.
+// A's run then brings the same to A.
 TEST_F(StoppedFolderRuns, AnotherInstallationsRenameStoppedAtAnyMomentCostsNoEditHere) {
     const QString folder = QStringLiteral("rinominata");
     QDir(webStore(folder)).removeRecursively();
@@ -473,6 +475,7 @@ TEST_F(StoppedFolderRuns, AnotherInstallationsRenameStoppedAtAnyMomentCostsNoEdi
     int round = 0;
     bool inLetterCase = false;
     QByteArray edit = "modifica di B 000";
+    QStringList cameBack;  // the files B deleted that arrived again under another folder name
     // A adds a file B will delete and renames the folder; B edits and deletes.
     const auto renameThereAndChangeHere = [&] {
         ++round;
@@ -492,11 +495,18 @@ TEST_F(StoppedFolderRuns, AnotherInstallationsRenameStoppedAtAnyMomentCostsNoEdi
         ASSERT_NO_FATAL_FAILURE(writeFile(b.folder + u'/' + current + "/a.txt", edit,
                                           modified.addSecs(60 * round + 30)));
         ASSERT_TRUE(QFile::remove(b.folder + u'/' + current + u'/' + doomed));
+        if (!inLetterCase) {
+            cameBack.append(doomed);
+        }
         current = next;
     };
     const auto expectSettled = [&] {
         ASSERT_NO_FATAL_FAILURE(runClean(b));
-        const QStringList files{current + "/a.txt", current + "/c.txt", "top.txt"};
+        QStringList files{current + "/a.txt", current + "/c.txt", "top.txt"};
+        for (const QString& name : cameBack) {
+            files.append(current + u'/' + name);
+        }
+        files.sort();
         EXPECT_EQ(filesBelow(b.folder), files) << "B's folder";
         EXPECT_EQ(filesBelow(webStore(folder)), files) << "the web folder";
         EXPECT_EQ(readFile(b.folder + u'/' + current + "/a.txt"), edit);
