@@ -591,12 +591,14 @@ TEST_F(OddItemsTest, ARenameInLetterCaseAloneIsCarriedToTheOtherSide) {
 // B last synchronised: no change of the web's. B's edit goes through under the new name at
 // either priority, and nothing is named as discarded; A then gets it. B's deletion goes through
 // where the folder keeps its name in all but letter case; under another name the file is a new
-// web file, which arrives, as a deletion never follows a guessed move.
+// web file, which arrives, as a deletion never follows a guessed move. B's database may come
+// from the version before the bytes last synchronised were recorded: its first run learns them.
 TEST_F(OddItemsTest, AnotherInstallationsRenameIsNoEditAndCostsNoEditHere) {
     struct Case {
         const char* what;
         QString renamed;
         bool localWins;
+        bool upgraded = false;  // B's rows hold no hashes; A also renames file.txt to File.txt
     };
     const Case cases[] = {
         {"in letter case, the web wins", "Sub", false},
@@ -604,6 +606,8 @@ TEST_F(OddItemsTest, AnotherInstallationsRenameIsNoEditAndCostsNoEditHere) {
         {"to another name, the web wins", "sub2", false},
         {"to another name, the local side wins", "sub2", true},
         {"a folder below, to another name, the web wins", "sub/deep2", false},
+        {"in letter case, B's database upgraded, the web wins", "Sub", false, true},
+        {"in letter case, B's database upgraded, the local side wins", "Sub", true, true},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -620,13 +624,25 @@ TEST_F(OddItemsTest, AnotherInstallationsRenameIsNoEditAndCostsNoEditHere) {
         writeBytes(localA + u'/' + folder + "/b.txt", "b", -600);
         writeBytes(localA + u'/' + folder + "/c.txt", "c", -600);
         writeBytes(localA + "/resta.txt", "resta", -600);
+        if (c.upgraded) {
+            writeBytes(localA + "/file.txt", "file", -600);
+        }
         ASSERT_TRUE(run(a)) << log();
         ASSERT_TRUE(run(b)) << log();
         ASSERT_EQ(localItems(localB), localItems(localA));
+        if (c.upgraded) {
+            // As the version before left it: no column for the bytes. Its first run after the
+            // upgrade finds nothing changed.
+            execute(QStringLiteral("alter table web_UfficioB%1 drop column fhash").arg(n));
+            ASSERT_TRUE(run(b)) << log();
+        }
 
         ASSERT_EQ(::rename(QFile::encodeName(localA + u'/' + folder).constData(),
                            QFile::encodeName(localA + u'/' + c.renamed).constData()),
                   0);
+        if (c.upgraded) {
+            ASSERT_TRUE(QFile::rename(localA + "/file.txt", localA + "/File.txt"));
+        }
         // The copies A sends again are listed with a later time than those B took.
         std::this_thread::sleep_for(std::chrono::milliseconds(1100));
         ASSERT_TRUE(run(a)) << log();
