@@ -483,10 +483,15 @@ TEST_F(StoppedFolderRuns, AnotherInstallationsRenameStoppedAtAnyMomentCostsNoEdi
     int round = 0;
     bool inLetterCase = false;
     QByteArray edit = "modifica di B 000";
-    QStringList cameBack;  // the files B deleted that arrived again under another folder name
+    QString cameBack;  // the file B deleted that arrived again under another folder name
     // A adds a file B will delete and renames the folder; B edits and deletes.
     const auto renameThereAndChangeHere = [&] {
         ++round;
+        // What came back goes from A, so that the folder keeps its size from round to round.
+        if (!cameBack.isEmpty()) {
+            ASSERT_TRUE(QFile::remove(a.folder + u'/' + current + u'/' + cameBack));
+            cameBack.clear();
+        }
         const QString doomed = "da cancellare " + QString::number(round) + ".txt";
         ASSERT_NO_FATAL_FAILURE(writeFile(a.folder + u'/' + current + u'/' + doomed,
                                           "da cancellare", modified.addSecs(60 * round)));
@@ -504,15 +509,15 @@ TEST_F(StoppedFolderRuns, AnotherInstallationsRenameStoppedAtAnyMomentCostsNoEdi
                                           modified.addSecs(60 * round + 30)));
         ASSERT_TRUE(QFile::remove(b.folder + u'/' + current + u'/' + doomed));
         if (!inLetterCase) {
-            cameBack.append(doomed);
+            cameBack = doomed;
         }
         current = next;
     };
     const auto expectSettled = [&] {
         ASSERT_NO_FATAL_FAILURE(runUnstopped(b));
         QStringList files{current + "/a.txt", current + "/c.txt", "top.txt"};
-        for (const QString& name : cameBack) {
-            files.append(current + u'/' + name);
+        if (!cameBack.isEmpty()) {
+            files.append(current + u'/' + cameBack);
         }
         files.sort();
         EXPECT_EQ(filesBelow(b.folder), files) << "B's folder";
