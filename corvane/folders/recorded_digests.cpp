@@ -17,11 +17,15 @@ void LearnSyncedDigestsFromLocalCopies(const Cartella& cartella) {
         QString hash;
     };
     std::vector<Learnt> learnt;
+    // The rows without a hash are found through an index of them alone: once every row has
+    // one, the look costs a run nothing, however many files the folder holds.
+    execLocal(QStringLiteral("create index if not exists [web_%1_senza_hash] on web_%1 (fname) "
+                             "where fhash is null and dtype = 0")
+                  .arg(cartella.Name));
     for (const QVariantList& row : selectLocal(
              QStringLiteral("select w.fname, d.last_modif from web_%1 w join dir_%1 d on d.fname "
-                            "= replace(w.fname, '/', '\\') and d.dtype = 0 where w.dtype = 0 and "
-                            "w.status = 'S' and d.status = 'S' and (w.fhash is null or w.fhash = "
-                            "'')")
+                            "= replace(w.fname, '/', '\\') and d.dtype = 0 where w.fhash is null "
+                            "and w.dtype = 0 and w.status = 'S' and d.status = 'S'")
                  .arg(cartella.Name))) {
         const QString fname = row.at(0).toString();
         const QString path = LocalPathOf(cartella.Path, fname);

@@ -13,6 +13,7 @@ namespace corvane::folders {
 // Records, for each web file of `cartella` without a recorded hash whose web and local rows
 // are both synchronised ("S"), the content hash of its local file, as long as the file still
 // has the time its row records once read. Reads local files only, block by block; commits.
+// Gives the web table an index of the rows without a hash, where it has none.
 void LearnSyncedDigestsFromLocalCopies(const Cartella& cartella);
 
 }  // namespace corvane::folders

@@ -631,8 +631,9 @@ TEST_F(OddItemsTest, AnotherInstallationsRenameIsNoEditAndCostsNoEditHere) {
         ASSERT_TRUE(run(b)) << log();
         ASSERT_EQ(localItems(localB), localItems(localA));
         if (c.upgraded) {
-            // As the version before left it: no column for the bytes. Its first run after the
-            // upgrade finds nothing changed.
+            // As the version before left it: no column for the bytes, nor an index of the rows
+            // without them. Its first run after the upgrade finds nothing changed.
+            execute(QStringLiteral("drop index if exists [web_UfficioB%1_senza_hash]").arg(n));
             execute(QStringLiteral("alter table web_UfficioB%1 drop column fhash").arg(n));
             ASSERT_TRUE(run(b)) << log();
         }
