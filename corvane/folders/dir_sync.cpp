@@ -31,6 +31,7 @@ qint64 mlngNamesKeptLocal = 0;
 qint64 mlngNamesKeptOnWeb = 0;
 qint64 mlngEditsDiscarded = 0;
 qint64 mlngFoldersMovedAside = 0;
+qint64 mlngItemsMovedAside = 0;
 qint64 mlngWebMovesFollowed = 0;
 
 namespace {
@@ -89,6 +90,13 @@ QString leftOutText() {
                                                 "del WEB: %1. Visualizzare il log per dettagli!"))
                          .arg(mlngFoldersMovedAside));
     }
+    if (mlngItemsMovedAside > 0) {
+        lines.append(DirSyncText("strspostatialtri",
+                                 QStringLiteral("Elementi spostati sotto un nome libero in un "
+                                                "conflitto, perché il loro contenuto non vada "
+                                                "perso: %1. Visualizzare il log per dettagli!"))
+                         .arg(mlngItemsMovedAside));
+    }
     if (mlngWebMovesFollowed > 0) {
         lines.append(DirSyncText("strmossiweb",
                                  QStringLiteral("File spostati sul WEB seguiti dalla modifica "
@@ -120,6 +128,7 @@ bool DirSyncMain(Cartella& cartella, int syncType) {
     mlngEditsDiscarded = 0;
     LocalRenamesOfThisRun().clear();
     mlngFoldersMovedAside = 0;
+    mlngItemsMovedAside = 0;
     mlngWebMovesFollowed = 0;
     {
         WaitCursor hourglass;
@@ -191,6 +200,7 @@ bool DirSyncMain(Cartella& cartella, int syncType) {
     TallyNamesKeptOnWeb(mlngNamesKeptOnWeb);
     TallyEditsDiscarded(mlngEditsDiscarded);
     TallyFoldersMovedAside(mlngFoldersMovedAside);
+    TallyItemsMovedAside(mlngItemsMovedAside);
     TallyWebMovesFollowed(mlngWebMovesFollowed);
     return result;
 }
