@@ -72,11 +72,17 @@ void addFoldedKeyStatements(RemoteExchangeStatements& r, const QString& t, const
                       QStringLiteral(" FROM ") + held +
                       QStringLiteral(" WHERE state <> 'D' ORDER BY ") +
                       heldNames.join(QStringLiteral(", "));
+    // A held-back deletion keeps its row in the local copy, as settled: the row is the
+    // record that the source had the key, which the write-back sets against the web's change
+    // by the priority (a later run finds the deletion again if nothing settles it).
     r.dropHeldBack = {
         QStringLiteral("DELETE FROM ") + unsent +
             QStringLiteral(" WHERE tid IN (SELECT tid FROM ") + held + QLatin1Char(')'),
         QStringLiteral("DELETE FROM ") + t + QStringLiteral(" WHERE rowid IN (SELECT tid FROM ") +
-            held + QLatin1Char(')')};
+            held + QStringLiteral(" WHERE state <> 'D')"),
+        QStringLiteral("UPDATE ") + t +
+            QStringLiteral(" SET SyncStatus = 'S' WHERE rowid IN (SELECT tid FROM ") + held +
+            QStringLiteral(" WHERE state = 'D')")};
     // A row the web sent itself has its web row.
     const QString fetchedItself = QStringLiteral("NOT EXISTS (SELECT 1 FROM ") + fetched +
                                   QStringLiteral(" WHERE ") + sameFold.join(and_) + and_ +

@@ -53,7 +53,8 @@ struct RemoteExchangeStatements {
     // H := the local rows still to be sent that would land on the web row of another key the
     // web just changed or inserted; the keys of those the source holds ("k0, k1, ...", as
     // `heldBackNames` selects them, in key order); and their leaving the list and the local
-    // copy, which gives the source's row to the next run as new.
+    // copy, which gives the source's row to the next run as new; a held-back deletion's row
+    // stays in the local copy as settled, the record of the key the source had.
     QStringList heldBack;
     QString heldBackNames;
     QStringList dropHeldBack;

@@ -1,5 +1,6 @@
 #include "corvane/writeback/writeback_run.h"
 
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -416,137 +417,55 @@ bool RowWriteBack::readStoreRows(const QString& sql, const QString& workTable, Q
     return true;
 }
 
-void RowWriteBack::matchKeysToLocalCopy(QList<WebRow>& rows) const {
+void RowWriteBack::matchKeysToLocalCopy(QList<WebRow>& rows) {
     const QString local = QLatin1Char('[') + sync_.ID_Specifica() + QLatin1Char(']');
-    if (reachesStore(QStringLiteral("SELECT * FROM ") + local)) {
-        return;
-    }
-    // A text key meets the local copy's keys that differ from it only by trailing blanks,
-    // through the key's index: they all sort from the key without them to before it
-    // followed by "!", the character after the blank.
-    QStringList names, terms;
-    QList<int> keyAt;
-    for (int i = 0; i < context_.columns.size(); ++i) {
-        const WriteBackColumn& c = context_.columns[i];
-        if (!c.isKey) {
-            continue;
-        }
-        const QString name = QLatin1Char('[') + c.webName + QLatin1Char(']');
-        names.append(name);
-        keyAt.append(i);
-        terms.append(typeGroup(c.type) == TypeGroup::Text
-                         ? name + QStringLiteral(" >= ? AND ") + name +
-                               QStringLiteral(" < (? || '!') AND rtrim(") + name +
-                               QStringLiteral(") = ?")
-                         : name + QStringLiteral(" = ?"));
-    }
-    QSqlQuery q(gcnnLocale->Database());
-    q.setForwardOnly(true);
-    if (keyAt.isEmpty() ||
-        !q.prepare(QStringLiteral("SELECT ") + names.join(QStringLiteral(", ")) +
-                   QStringLiteral(" FROM ") + local + QStringLiteral(" WHERE ") +
-                   terms.join(QStringLiteral(" AND ")) + QStringLiteral(" LIMIT 3"))) {
-        return;
-    }
-    for (WebRow& row : rows) {
-        if (!AsksTheSource(row)) {
-            continue;
-        }
-        if (std::any_of(keyAt.begin(), keyAt.end(),
-                        [&](int at) { return row.values.value(at).isNull(); })) {
-            continue;
-        }
-        QVariantList key;
-        for (int k = 0; k < keyAt.size(); ++k) {
-            const QVariant part = row.values.value(keyAt[k]);
-            if (typeGroup(context_.columns[keyAt[k]].type) == TypeGroup::Text) {
-                QString text = part.toString();
-                while (text.endsWith(u' ')) {
-                    text.chop(1);
-                }
-                for (int use = 0; use < 3; ++use) {
-                    q.addBindValue(text);
-                }
-            } else {
-                q.addBindValue(part);
-            }
-            key.append(part);
-        }
-        if (!q.exec()) {
-            continue;
-        }
-        QList<QVariantList> found;
-        while (q.next()) {
-            QVariantList other;
-            for (int k = 0; k < keyAt.size(); ++k) {
-                other.append(q.value(k));
-            }
-            found.append(other);
-        }
-        q.finish();
-        row.localCopyHeld = !found.isEmpty();
-        const bool exact = std::any_of(found.begin(), found.end(), [&](const QVariantList& other) {
-            for (int k = 0; k < keyAt.size(); ++k) {
-                if (other[k].toString() != key[k].toString()) {
-                    return false;
-                }
-            }
-            return true;
-        });
-        if (found.size() == 1 && !exact) {
-            for (int k = 0; k < keyAt.size(); ++k) {
-                row.values[keyAt[k]] = found[0][k];
-            }
-        }
+    localCopyMatched_ = !reachesStore(QStringLiteral("SELECT * FROM ") + local);
+    if (localCopyMatched_) {
+        identity_.matchToLocalCopy(gcnnLocale->Database(), local, rows);
     }
 }
 
-bool RowWriteBack::meetSourceKey(const QSqlDatabase& db, WebRow& row, bool nativeDates) const {
-    RowStatement read;
-    try {
-        read = buildFoldedKeyRead(context_, row.values);
-    } catch (const CorvaneError&) {
-        return false;
-    }
-    if (read.sql.isEmpty()) {
-        return false;
-    }
-    QList<QVariantList> found;
+QList<QVariantList> RowWriteBack::readSourceKeys(const QSqlDatabase& db, bool inTransaction) const {
+    QList<QVariantList> keys;
+    const RowStatement read = buildKeysRead(context_);
+    // A read the source refuses must not end the transaction.
+    RowSavepoint reading(db, inTransaction);
     {
         platform::ado::BoundCommand command(db);
-        if (!execBound(command, read.sql, read.values, read.types, nativeDates)) {
-            return false;
+        if (!command.Execute(read.sql, {}, {})) {
+            reading.undo();
+            return keys;
         }
-        while (found.size() < 2 && command.Next()) {
+        const int width =
+            static_cast<int>(std::count_if(context_.columns.begin(), context_.columns.end(),
+                                           [](const WriteBackColumn& c) { return c.isKey; }));
+        while (command.Next()) {
             QVariantList key;
-            for (int k = 0; k < read.values.size(); ++k) {
+            for (int k = 0; k < width; ++k) {
                 key.append(command.Value(k));
             }
-            found.append(key);
+            keys.append(key);
         }
-    }  // some drivers allow one open result per connection
-    if (found.size() != 1) {
-        return false;
-    }
-    const QVariantList webKey = keyValues(context_.columns, row);
-    int k = 0;
-    for (int i = 0; i < context_.columns.size(); ++i) {
-        if (context_.columns[i].isKey) {
-            if (typeGroup(context_.columns[i].type) == TypeGroup::Text) {
-                row.values[i] = found[0].value(k);
-            }
-            ++k;
-        }
-    }
-    if (keyValues(context_.columns, row) == webKey) {
-        return false;
-    }
-    row.webKey = webKey;
-    return true;
+    }  // the read ends before its savepoint is released
+    reading.keep();
+    return keys;
 }
 
-bool RowWriteBack::insertsMissingRow(const WebRow& row) {
-    return gblnWebWins || !row.localCopyHeld;
+KeyIdentity::Missing RowWriteBack::decideMissingRow(const QSqlDatabase& db, bool inTransaction,
+                                                    WebRow& row) {
+    if (!localCopyMatched_) {
+        // Without the local copy's record nothing tells a row the web added from one the
+        // source deleted: the web's row comes back only when it wins, and otherwise waits.
+        return gblnWebWins ? KeyIdentity::Missing::Insert : KeyIdentity::Missing::Unreachable;
+    }
+    const KeyIdentity::Missing decision = identity_.decideMissing(
+        row, gblnWebWins, [&] { return readSourceKeys(db, inTransaction); });
+    identity_.nameDiscarded(row, decision);
+    if (decision == KeyIdentity::Missing::DeletionStands) {
+        row.status = QStringLiteral("D");
+        row.deletionStands = true;
+    }
+    return decision;
 }
 
 RowWriteBack::SourceRows RowWriteBack::readSourceRows(const QSqlDatabase& db, const WebRow& row,
@@ -645,15 +564,8 @@ void RowWriteBack::applyRows(const QList<WebRow>& rows) {
     for (int i = 0; i < statements.size(); ++i) {
         RowStatement s = statements[i];
         WebRow& row = kept[i];
-        SourceRows current = readSourceRows(db, row, nativeDates);
-        if (current.count == 0 && s.kind != QLatin1String("A") &&
-            meetSourceKey(db, row, nativeDates)) {
-            // The source holds the row under another spelling of its key: the change or
-            // deletion reaches that row.
-            current = readSourceRows(db, row, nativeDates);
-            s = buildRowStatement(sent, s.kind, row.values);
-        }
-        if (current.count > 1) {
+        const SourceRows current = readSourceRows(db, row, nativeDates);
+        if (current.count > 1 || row.severalInLocalCopy) {
             // The web's row cannot say which of them it means: it reaches none, and keeps
             // its mark on the web until the source is put right.
             WriteLog(duplicateKeysMessage() + QStringLiteral("\r\n") + s.text);
@@ -675,10 +587,16 @@ void RowWriteBack::applyRows(const QList<WebRow>& rows) {
                 }
             }
             s = buildRowStatement(sent, QStringLiteral("U"), row.values, row.leftAlone);
-        } else if (current.count == 0 && s.kind == QLatin1String("U") && insertsMissingRow(row)) {
-            // A change of a row the source does not hold that the web's row wins back, or
-            // of a row the web added: the source gets it as a new row.
-            s = buildRowStatement(sent, QStringLiteral("A"), row.values);
+        } else if (current.count == 0 && s.kind == QLatin1String("U")) {
+            // A change of a row the source does not hold: a row the web added, or one the
+            // source deleted, which the priority decides.
+            const KeyIdentity::Missing decision = decideMissingRow(db, inTransaction, row);
+            if (decision == KeyIdentity::Missing::Insert) {
+                s = buildRowStatement(sent, QStringLiteral("A"), row.values);
+            } else if (decision != KeyIdentity::Missing::Unreachable) {
+                applied.append(row);  // settled on both sides without a statement
+                continue;
+            }
         }
         if (gblnViewStatementSync) {
             WriteLog(s.text, true);
@@ -728,6 +646,7 @@ void RowWriteBack::applyRows(const QList<WebRow>& rows) {
         return;
     }
     KillPoint("writeback-committed");  // local copy and web not settled yet
+    identity_.writeNames();
     applied_ = applied;
 }
 
@@ -737,17 +656,13 @@ void RowWriteBack::applyRows(const QList<WebRow>& rows) {
 // local copy takes the source's values back instead, and the web's change, still marked
 // on the web, comes again in the next run.
 void RowWriteBack::restoreLocalCopy(const QList<WebRow>& webRows) {
+    QSet<QString> written;
+    for (const WebRow& done : applied_) {
+        written.insert(identity_.spelling(done.values));
+    }
     QList<WebRow> changes;
     for (const WebRow& row : webRows) {
-        if (row.status != QLatin1String("U")) {
-            continue;
-        }
-        const QVariantList key = keyValues(context_.columns, row);
-        bool written = false;
-        for (const WebRow& done : applied_) {
-            written = written || keyValues(context_.columns, done) == key;
-        }
-        if (!written) {
+        if (row.status == QLatin1String("U") && !written.contains(identity_.spelling(row.values))) {
             changes.append(row);
         }
     }
@@ -1059,13 +974,18 @@ void RowWriteBack::settleWeb(const QList<WebRow>& applied) {
         {QStringLiteral("A"), v5 ? QStringLiteral("B") : QStringLiteral("A")}};
     for (const auto& [code, letter] : codes) {
         QList<WebRow> rows;
+        QList<WebRow> changesDeleted;  // still marked as changed on the web
         for (const WebRow& row : applied) {
             if (row.status == code) {
-                rows.append(row);
+                (row.deletionStands ? changesDeleted : rows).append(row);
             }
         }
-        for (const QString& statement : webSettlementStatements(
-                 webTable, letter, code, context_.columns, rows, 100, seriesCondition)) {
+        const QString changed = v5 ? QStringLiteral("V") : QStringLiteral("U");
+        for (const QString& statement :
+             webSettlementStatements(webTable, letter, code, context_.columns, rows, 100,
+                                     seriesCondition) +
+                 webSettlementStatements(webTable, changed, code, context_.columns, changesDeleted,
+                                         100, seriesCondition)) {
             QString err;
             if (!Remote_DoSqlCmd(statement, err)) {
                 fail(QStringLiteral("SincronizzazionePosterioreWeb: ") +
@@ -1094,6 +1014,7 @@ WriteBackOutcome RowWriteBack::Start() {
             fail(QStringLiteral("Corvane - SyncDataToServer:") + error);
             return outcome_;
         }
+        identity_ = KeyIdentity(context_.columns);
         // The web rows of this run, as the shadow table holds them.
         if (!manual) {
             prepareForOracle(QStringLiteral("Sync_") + sync_.ID_Specifica());

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "corvane/engine/sync_services.h"
+#include "corvane/writeback/key_identity.h"
 #include "corvane/writeback/row_statements.h"
 
 class ServerSession;
@@ -29,10 +30,15 @@ struct WebRow {
     // Whether the local copy held a row of the key when the run read the web rows. A change
     // of a key it never held (a row the web added and changed before any run) is a new row.
     bool localCopyHeld = true;
-    // The key the web gave the row, when the source holds the row under another spelling
-    // of it that the web takes for the same (letter case, trailing blanks): `values` then
-    // hold the source's.
+    // The local copy holds several keys the web takes for the row's, none of them its own.
+    bool severalInLocalCopy = false;
+    // The key the web gave the row, when the local copy holds it under another spelling
+    // that the web takes for the same (trailing blanks, letter case, accents): `values`
+    // then hold the local copy's, the source's own.
     std::optional<QVariantList> webKey = std::nullopt;
+    // A change the source's deletion of its row wins over: settled as a deletion on both
+    // sides, the web's row marked as changed.
+    bool deletionStands = false;
     // A changed row written one statement per row: the source row's values in the same
     // form before its statement, and the columns the statement left as they were.
     std::optional<QVariantList> before = std::nullopt;
@@ -46,9 +52,11 @@ struct WebRow {
 // the rows that reached the source. A row the source refuses costs only that row: its
 // statement is undone, logged with the source's reason and reported, its web row keeps its
 // mark and comes again in the next run, and the other rows are written.
-// A change whose source row is missing reaches nothing: it is logged and reported, and its
-// web row keeps its mark. A new row whose key the source already holds becomes a change; a
-// row whose key the source holds more than once reaches nothing and keeps its mark. A change
+// A change whose source row is missing, in the key's spelling the local copy records
+// (KeyIdentity), meets a source deletion that the priority decides, its loser named; one of
+// a row the web added is inserted. A new row whose key the source already holds becomes a
+// change; a row whose key the source holds more than once reaches nothing and keeps its
+// mark. A change
 // leaves alone the columns whose web value is only the web's lossy form of the source's.
 // The set-based write-back of file sources (clsBack) shares the run's flow and settlement
 // and applies the rows its own way.
@@ -85,18 +93,14 @@ class RowWriteBack {
     // An Oracle source's staged rows in `workTable` made acceptable to it before they are read.
     void prepareForOracle(const QString& workTable);
     bool readRows(const QString& workTable, QList<WebRow>* rows, QString* error);
-    // The web's column of a text key drops trailing blanks: each row that asks the source
-    // for a change takes its key as the local copy holds it, the source's own, when the
-    // local copy holds that key only in that form; and learns whether the local copy holds
-    // the key at all.
-    void matchKeysToLocalCopy(QList<WebRow>& rows) const;
-    // Whether a change whose source row is missing reaches the source as a new row: when
-    // the web's changes win, or when the local copy never held its key.
-    static bool insertsMissingRow(const WebRow& row);
-    // For a row whose key the source does not hold: when the source holds exactly one row
-    // whose key the web takes for the row's, the row takes that key (and keeps its own in
-    // webKey). False when it does not.
-    bool meetSourceKey(const QSqlDatabase& db, WebRow& row, bool nativeDates) const;
+    // Each row that asks the source for something takes its key as the local copy spells
+    // it (KeyIdentity), and learns whether the local copy holds the key at all.
+    void matchKeysToLocalCopy(QList<WebRow>& rows);
+    // The key of every row of the source; none when the source refuses the read.
+    QList<QVariantList> readSourceKeys(const QSqlDatabase& db, bool inTransaction) const;
+    // What becomes of a change whose source row is missing, its loser named; a deletion that
+    // stands makes the row a deletion to settle.
+    KeyIdentity::Missing decideMissingRow(const QSqlDatabase& db, bool inTransaction, WebRow& row);
     // The same on the SQL Server store, where the sync's tables are links: its own session
     // reads and writes them.
     bool readStoreRows(const QString& sql, const QString& workTable, QList<WebRow>* rows,
@@ -134,6 +138,8 @@ class RowWriteBack {
     RowStatementContext context_;
     QString connectionString_, user_, password_;
     WriteBackOutcome outcome_;
+    KeyIdentity identity_{{}};
+    bool localCopyMatched_ = false;  // the rows met the local copy's keys (not on the store)
     QList<WebRow> applied_;
 };
 
