@@ -13,6 +13,7 @@
 
 #include "corvane/engine/batch_settlement.h"
 #include "corvane/engine/compression.h"
+#include "corvane/engine/delivered_web_rows.h"
 #include "corvane/engine/discarded_changes.h"
 #include "corvane/engine/engine_globals.h"
 #include "corvane/engine/exchange_file.h"
@@ -309,6 +310,14 @@ QString SyncStepB_optimized(const RemoteSyncSettings& sync, const RemotePlace& p
             return err;
         }
 
+        const bool delivered =
+            local.writesBack && WebRowsDeliveredBefore(place.store, local.ID_Specifica);
+        if (delivered) {
+            for (const QString& statement : s.meetDelivered) {
+                runner.run(statement);
+            }
+        }
+
         // Conflicts: a key with a local and a web row keeps the winner's.
         logged("strmsg6", QStringLiteral("Risoluzione conflitti"), true);
         runner.run(s.dropWork);
@@ -516,6 +525,11 @@ QString SyncStepB_optimized(const RemoteSyncSettings& sync, const RemotePlace& p
         }
         if (const QString err = settled(); !err.isEmpty()) {
             return err;
+        }
+        // The delivered rows' local rows have reached the web: its rows are settled.
+        if (QString error;
+            delivered && !ForgetWebRowsDelivered(place.store, local.ID_Specifica, &error)) {
+            throw ExchangeStepFailure{QStringLiteral("Corvane - SyncStepB_optimized:") + error};
         }
 
         if (sync.WriteBack != 0 && !sync.IsEBussines) {

@@ -1,5 +1,6 @@
 #include "corvane/engine/remote_exchange_sql.h"
 
+#include "corvane/engine/delivered_web_rows.h"
 #include "corvane/engine/exploration_sql.h"
 #include "corvane/engine/list_builders.h"
 #include "corvane/engine/rows_before_run.h"
@@ -214,6 +215,7 @@ RemoteExchangeStatements remoteExchangeStatements(const SyncSettings& sync,
                      QStringLiteral(" ON ") + indexedJoin(s, t) + QStringLiteral(" WHERE ") + s +
                      QStringLiteral(".SyncDove = 'Rem' AND ") + waiting(t);
     r.anyConflict = QStringLiteral("SELECT EXISTS (SELECT 1 FROM ") + w + QLatin1Char(')');
+    r.meetDelivered = MeetWebRowsDelivered(sync, t, s, unsent, workName, keyNames, textKey);
     // With the rows the run kept from before it (b), or Nulls in their place.
     const QString b = QStringLiteral("b");
     auto conflictRows = [&](bool since) {

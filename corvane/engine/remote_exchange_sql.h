@@ -11,6 +11,9 @@ struct RemoteExchangeStatements {
     QString emptyShadow;
     QStringList gatherLocal;  // the keys of the local rows to send
     QString dropWork;
+    // The fetched web rows a stopped write-back delivered, taken out of the web's changes
+    // and their local rows sent instead (run only where such rows were kept).
+    QStringList meetDelivered;
     QString conflictKeys;  // W := the keys with a local row to send and a web row
     // The rows of those keys, side by side, for the log of what the conflict rule discards:
     // the web's state, the local row's state, the state of the row the run kept from before

@@ -14,6 +14,7 @@
 #include "corvane/shared/ui.h"
 #include "corvane/web/web_globals.h"
 #include "corvane/web/web_table_lengths.h"
+#include "platform/ado/connection.h"
 #include "platform/appfolder/appfolder.h"
 
 QString RemoteSyncSettings::webTable() const {

@@ -61,17 +61,6 @@ QString sameKey(const Names& n, const QString& a, const QString& b) {
     return terms.join(QStringLiteral(" AND "));
 }
 
-bool runAll(const QSqlDatabase& store, const QStringList& statements, QString* error) {
-    QSqlQuery q(store);
-    for (const QString& statement : statements) {
-        if (!q.exec(statement)) {
-            *error = q.lastError().text() + QStringLiteral("\r\n") + statement;
-            return false;
-        }
-    }
-    return true;
-}
-
 bool tableExists(const QSqlDatabase& store, const QString& table) {
     QSqlQuery q(store);
     q.prepare(QStringLiteral(
@@ -81,6 +70,17 @@ bool tableExists(const QSqlDatabase& store, const QString& table) {
 }
 
 }  // namespace
+
+bool RunStoreStatements(const QSqlDatabase& store, const QStringList& statements, QString* error) {
+    QSqlQuery q(store);
+    for (const QString& statement : statements) {
+        if (!q.exec(statement)) {
+            *error = q.lastError().text() + QStringLiteral("\r\n") + statement;
+            return false;
+        }
+    }
+    return true;
+}
 
 QString RowsBeforeRunTable(const QString& syncId) {
     return QStringLiteral("SyncPrima_") + syncId;
@@ -144,7 +144,7 @@ bool RestoreRowsBeforeStoppedRun(const QSqlDatabase& store, const SyncSettings& 
         *error = failed.text();
         return false;
     }
-    if (!runAll(store, statements, error)) {
+    if (!RunStoreStatements(store, statements, error)) {
         QSqlDatabase(store).rollback();
         return false;
     }
@@ -160,9 +160,9 @@ bool ForgetRowsBeforeRun(const QSqlDatabase& store, const QString& syncId, QStri
     if (!tableExists(store, RowsBeforeRunTable(syncId))) {
         return true;
     }
-    return runAll(store,
-                  {QStringLiteral("DELETE FROM main.") + bracketName(RowsBeforeRunTable(syncId))},
-                  error);
+    return RunStoreStatements(
+        store, {QStringLiteral("DELETE FROM main.") + bracketName(RowsBeforeRunTable(syncId))},
+        error);
 }
 
 bool WatchWebChangesBeforeRun(const QSqlDatabase& store, const SyncSettings& sync, QString* error) {
@@ -178,7 +178,7 @@ bool WatchWebChangesBeforeRun(const QSqlDatabase& store, const SyncSettings& syn
     for (const QString& k : n.keys) {
         keyTerms.append(k + QStringLiteral(" = new.") + k);
     }
-    return runAll(
+    return RunStoreStatements(
         store,
         {// A settled row a new web row of its key replaces.
          QStringLiteral("CREATE TEMP TRIGGER IF NOT EXISTS ") + trigger(n, "_tolto") +
@@ -205,7 +205,7 @@ RowsBeforeRun::RowsBeforeRun(const QSqlDatabase& store, const SyncSettings& sync
         return;  // a sync without a key does not run
     }
     // Made afresh at each run, so that it follows the local copy's columns.
-    runAll(
+    RunStoreStatements(
         store_,
         {QStringLiteral("DROP TABLE IF EXISTS ") + n.mainBefore,
          QStringLiteral("CREATE TABLE ") + n.mainBefore + QStringLiteral(" AS SELECT * FROM ") +

@@ -2,6 +2,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 
 #include "corvane/engine/sync_table.h"
 
@@ -23,6 +24,10 @@
 // Each row keeps, in SyncStatus, the state its local row left the settled state for ("U",
 // "D": the exploration; "W", "R": the web; "X": removed for a new web row), or "N" with
 // only its key for a local row the web added.
+
+// Runs `statements` in turn on the store; false at the first that fails, with the store's
+// error and the statement in `error`.
+bool RunStoreStatements(const QSqlDatabase& store, const QStringList& statements, QString* error);
 
 // The table of the sync `syncId` in the store, as SQL names it.
 QString RowsBeforeRunTable(const QString& syncId);

@@ -63,9 +63,11 @@ QString WebTableName(const QString& syncName, const QString& alias, bool isEBuss
 }
 
 void DropLocalSyncTables(const QString& syncName) {
-    // The third is the rows a run keeps from before it (the engine's RowsBeforeRun).
+    // The third is the rows a run keeps from before it (the engine's RowsBeforeRun), the
+    // fourth the web's rows a stopped write-back delivered.
     for (const QString& table :
-         {syncName, QStringLiteral("Sync_") + syncName, QStringLiteral("SyncPrima_") + syncName}) {
+         {syncName, QStringLiteral("Sync_") + syncName, QStringLiteral("SyncPrima_") + syncName,
+          QStringLiteral("SyncConsegnati_") + syncName}) {
         ExecuteIgnoringErrors(&Locale(), QStringLiteral("DROP TABLE IF EXISTS [") + table + u']');
         RemoveLinkDefinition(table);
     }

@@ -2,6 +2,7 @@
 
 #include <QSqlError>
 
+#include "corvane/engine/delivered_web_rows.h"
 #include "corvane/engine/final_states.h"
 #include "corvane/engine/rows_before_run.h"
 #include "corvane/model/specifica.h"
@@ -189,6 +190,18 @@ QString WriteBackSettlement::settleLocalCopy(const QList<WebRow>& applied) const
     const QString removeOther =
         QStringLiteral("DELETE FROM ") + local + QStringLiteral(" WHERE ") + condition;
     platform::jet::beginWriteTransaction(store);
+    // The web's rows as the local copy holds them, until the web's marks are settled too.
+    QStringList keyColumns;
+    for (const WriteBackColumn& c : context_.columns) {
+        if (c.isKey) {
+            keyColumns.append(QLatin1Char('[') + c.webName + QLatin1Char(']'));
+        }
+    }
+    if (QString error;
+        !RunStoreStatements(store, NoteWebRowsDelivered(sync_.ID_Specifica()), &error)) {
+        store.rollback();
+        return QStringLiteral("SyncDataToServer: ") + error;
+    }
     for (const WebRow& row : applied) {
         QSqlQuery q(store);
         // A row that reached the source takes the source's values in their stored form, as
@@ -244,7 +257,10 @@ QString WriteBackSettlement::settleLocalCopy(const QList<WebRow>& applied) const
     }
     // The rows the run kept from before it go with the settlement: a later run must not put
     // them back over rows the source now holds.
-    if (QString error; !ForgetRowsBeforeRun(store, sync_.ID_Specifica(), &error)) {
+    if (QString error;
+        !ForgetRowsBeforeRun(store, sync_.ID_Specifica(), &error) ||
+        !RunStoreStatements(store, KeepOnlyWebRowsDelivered(sync_.ID_Specifica(), keyColumns),
+                            &error)) {
         store.rollback();
         return QStringLiteral("SyncDataToServer: ") + error;
     }
@@ -298,6 +314,10 @@ QString WriteBackSettlement::settleWeb(const QList<WebRow>& applied) const {
             }
         }
         KillPoint("writeback-web-settling");  // this code settled on the web, the next not yet
+    }
+    if (QString error;
+        !ForgetWebRowsDelivered(gcnnLocale->Database(), sync_.ID_Specifica(), &error)) {
+        return QStringLiteral("SincronizzazionePosterioreWeb: ") + error;
     }
     return {};
 }

@@ -83,8 +83,11 @@ class KilledReshapingRuns : public InstallationTest {
     // repriced, deletes K02 the web repriced, and renames K03 the web deleted (which is
     // gone already where the stopped run committed). What the sync must end with: at the
     // source's priority the source's rows as they are now, with the web's new row; at the
-    // web's, the web's rows, their prices as the source rounds them.
-    Rows changeTheSourceAfterTheKill() {
+    // web's, the web's rows, their prices as the source rounds them. Where the stopped run
+    // had `delivered` the web's rows (the source and the local copy held them, only the
+    // web's marks were left), the source's changes came after the web's and keep, at either
+    // priority.
+    Rows changeTheSourceAfterTheKill(bool delivered) {
         const int r = round_;
         sourceExec(shop_, QStringLiteral("UPDATE [Listino] SET Nome = 'fonte %1' WHERE Codice IN "
                                          "('K01', 'K03')")
@@ -92,7 +95,7 @@ class KilledReshapingRuns : public InstallationTest {
         sourceExec(shop_, QStringLiteral("DELETE FROM [Listino] WHERE Codice = 'K02'"));
         const QString rounded = QStringLiteral("%1.12").arg(r);
         Rows expected = sourceRows(shop_);
-        if (priority_ == 1) {
+        if (priority_ == 1 && !delivered) {
             expected.insert(key(1), QStringLiteral("Caffè 1|") + rounded);
             expected.insert(key(2), QStringLiteral("Caffè 2|") + rounded);
             expected.remove(key(3));
@@ -155,17 +158,21 @@ TEST_F(KilledReshapingRuns, WhatTheSourceMakesOfAWebRowReachesTheWebWhereverTheR
 // changed, and nothing else: at the source's priority no value the web did not change is
 // named as the web's. No row is left waiting on the web for good, and the run after them
 // sends nothing. Over the SQLite file, and over SQLite's ODBC driver, whose write-back
-// writes row by row.
+// writes row by row. Once the local copy is settled the web's rows are delivered: a web row
+// still marked but holding what it held then is no change of the web's, and the source's
+// later change goes as the unstopped run would have let it, named as discarded nowhere.
 TEST_F(KilledReshapingRuns, ASourceChangeAfterAStoppedWriteBackEndsAsThePrioritySays) {
     struct Case {
         bool odbc;
         const char* moment;
+        bool delivered;
     };
-    const Case cases[] = {{false, "writeback-staged"},       {false, "writeback-checked"},
-                          {false, "writeback-changed"},      {false, "writeback-applied"},
-                          {false, "writeback-committed"},    {false, "writeback-local-settled"},
-                          {false, "writeback-web-settling"}, {true, "writeback-committed"},
-                          {true, "writeback-local-settled"}, {true, "writeback-web-settling"}};
+    const Case cases[] = {
+        {false, "writeback-staged", false},      {false, "writeback-checked", false},
+        {false, "writeback-changed", false},     {false, "writeback-applied", false},
+        {false, "writeback-committed", false},   {false, "writeback-local-settled", true},
+        {false, "writeback-web-settling", true}, {true, "writeback-committed", false},
+        {true, "writeback-local-settled", true}, {true, "writeback-web-settling", true}};
     for (const int priority : {0, 1}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(::testing::Message() << "priority " << priority << ", " << c.moment
@@ -178,7 +185,7 @@ TEST_F(KilledReshapingRuns, ASourceChangeAfterAStoppedWriteBackEndsAsThePriority
             const RunEnd stopped = runJob(shop_, {{QStringLiteral("CORVANE_TEST_KILL_AT_MOMENT"),
                                                    QString::fromLatin1(c.moment)}});
             ASSERT_TRUE(stopped.killed) << "the run never reached " << c.moment;
-            expected_ = changeTheSourceAfterTheKill();
+            expected_ = changeTheSourceAfterTheKill(c.delivered);
             QDir(shop_.home + QStringLiteral("/CurrentLogs")).removeRecursively();
             // The first run after the kill settles it all: no web mark stays behind a run
             // that received it.
@@ -188,9 +195,11 @@ TEST_F(KilledReshapingRuns, ASourceChangeAfterAStoppedWriteBackEndsAsThePriority
             ASSERT_FALSE(HasFailure()) << logs(shop_).toStdString();
             ASSERT_NO_FATAL_FAILURE(expectCleanRun(shop_, expected_));
             const QString said = logs(shop_);
-            if (priority == 1) {
-                EXPECT_TRUE(
-                    said.contains(QStringLiteral("Codice = K01; Nome = fonte %1").arg(round_)))
+            const bool sourceEditNamed =
+                said.contains(QStringLiteral("Codice = K01; Nome = fonte %1").arg(round_));
+            EXPECT_EQ(sourceEditNamed, priority == 1 && !c.delivered) << said.toStdString();
+            if (c.delivered) {
+                EXPECT_FALSE(said.contains(QStringLiteral("scartate dalla regola")))
                     << said.toStdString();
             }
             EXPECT_FALSE(said.contains(QStringLiteral("Codice = K01; Nome = Caffè 1")))

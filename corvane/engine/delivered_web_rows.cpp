@@ -1,0 +1,109 @@
+#include "corvane/engine/delivered_web_rows.h"
+
+#include <QSqlQuery>
+
+#include "corvane/engine/list_builders.h"
+#include "corvane/engine/rows_before_run.h"
+
+namespace {
+
+QString mainTable(const QString& syncId) {
+    return QStringLiteral("main.") + bracketName(DeliveredWebRowsTable(syncId));
+}
+
+}  // namespace
+
+QString DeliveredWebRowsTable(const QString& syncId) {
+    return QStringLiteral("SyncConsegnati_") + syncId;
+}
+
+QStringList NoteWebRowsDelivered(const QString& syncId) {
+    const QString local = QStringLiteral("main.") + bracketName(syncId);
+    // Made afresh, so that it follows the local copy's columns and holds this run's alone.
+    return {QStringLiteral("DROP TABLE IF EXISTS ") + mainTable(syncId),
+            QStringLiteral("CREATE TABLE ") + mainTable(syncId) +
+                QStringLiteral(" AS SELECT * FROM ") + local +
+                QStringLiteral(" WHERE SyncStatus = 'W'")};
+}
+
+QStringList KeepOnlyWebRowsDelivered(const QString& syncId, const QStringList& keyColumns) {
+    QStringList sameKey;
+    for (const QString& k : keyColumns) {
+        sameKey.append(QStringLiteral("l.") + k + QStringLiteral(" = d.") + k);
+    }
+    return {QStringLiteral("DELETE FROM ") + mainTable(syncId) +
+            QStringLiteral(" AS d WHERE EXISTS (SELECT 1 FROM main.") + bracketName(syncId) +
+            QStringLiteral(" l WHERE l.SyncStatus = 'W' AND ") +
+            sameKey.join(QStringLiteral(" AND ")) + QLatin1Char(')')};
+}
+
+bool WebRowsDeliveredBefore(const QSqlDatabase& store, const QString& syncId) {
+    QSqlQuery q(store);
+    q.prepare(QStringLiteral(
+        "SELECT 1 FROM main.sqlite_schema WHERE type = 'table' AND name = ? COLLATE NOCASE"));
+    q.addBindValue(DeliveredWebRowsTable(syncId));
+    return q.exec() && q.next();
+}
+
+bool ForgetWebRowsDelivered(const QSqlDatabase& store, const QString& syncId, QString* error) {
+    return RunStoreStatements(store, {QStringLiteral("DROP TABLE IF EXISTS ") + mainTable(syncId)},
+                              error);
+}
+
+QStringList MeetWebRowsDelivered(const SyncSettings& sync, const QString& local,
+                                 const QString& shadow, const QString& unsent,
+                                 const QString& workName, const QStringList& keyNames,
+                                 const QList<bool>& textKey) {
+    const QString d =
+        QStringLiteral("main.") + bracketName(DeliveredWebRowsTable(sync.ID_Specifica));
+    const QString met = bracketName(workName + QStringLiteral("_DELIVERED"));
+    const QString index =
+        bracketName(DeliveredWebRowsTable(sync.ID_Specifica) + QStringLiteral("_chiavi"));
+    auto trimmed = [&](const QString& alias, qsizetype i) {
+        const QString term = alias + QLatin1Char('.') + keyNames[i];
+        return textKey[i] ? QStringLiteral("rtrim(") + term + QLatin1Char(')') : term;
+    };
+    QStringList indexed, fetchedKey, localKey;
+    for (qsizetype i = 0; i < keyNames.size(); ++i) {
+        indexed.append(textKey[i] ? QStringLiteral("rtrim(") + keyNames[i] + QLatin1Char(')')
+                                  : keyNames[i]);
+        fetchedKey.append(trimmed(QStringLiteral("d"), i) + QStringLiteral(" = ") +
+                          trimmed(shadow, i));
+        // The delivered row holds the local row's own spelling of the key.
+        localKey.append(local + QLatin1Char('.') + keyNames[i] + QStringLiteral(" = d.") +
+                        keyNames[i]);
+    }
+    // Every value as the local copy held it from the web, exactly: Null only where Null.
+    QStringList sameValues;
+    for (const SyncColumn& c : sync.Tabella.columns) {
+        const QString name = bracketName(c.name);
+        if (c.name != QLatin1String("SyncStatus") &&
+            !keyNames.contains(name, Qt::CaseInsensitive)) {
+            sameValues.append(shadow + QLatin1Char('.') + name + QStringLiteral(" IS d.") + name);
+        }
+    }
+    const QString and_ = QStringLiteral(" AND ");
+    return {QStringLiteral("CREATE INDEX IF NOT EXISTS main.") + index + QStringLiteral(" ON ") +
+                bracketName(DeliveredWebRowsTable(sync.ID_Specifica)) + QStringLiteral(" (") +
+                indexed.join(QStringLiteral(", ")) + QLatin1Char(')'),
+            QStringLiteral("DROP TABLE IF EXISTS ") + met,
+            QStringLiteral("CREATE TEMP TABLE ") + met + QStringLiteral(" AS SELECT ") + shadow +
+                QStringLiteral(".rowid AS sid, ") + local + QStringLiteral(".rowid AS tid, ") +
+                local + QStringLiteral(".SyncStatus AS state FROM ") + shadow +
+                QStringLiteral(" CROSS JOIN ") + d + QStringLiteral(" d ON ") +
+                fetchedKey.join(and_) + QStringLiteral(" CROSS JOIN ") + local +
+                QStringLiteral(" ON ") + localKey.join(and_) + QStringLiteral(" WHERE ") + shadow +
+                QStringLiteral(".SyncDove = 'Rem' AND ") + shadow +
+                QStringLiteral(".SyncStatus IN ('U', 'W', 'A')") +
+                (sameValues.isEmpty() ? QString() : and_ + sameValues.join(and_)),
+            // The web's own row is no change of the web's: the local row goes in its place, as
+            // the stopped run would have settled it, with the source's changes since.
+            QStringLiteral("DELETE FROM ") + shadow +
+                QStringLiteral(" WHERE rowid IN (SELECT sid FROM ") + met + QLatin1Char(')'),
+            QStringLiteral("UPDATE ") + local +
+                QStringLiteral(" SET SyncStatus = 'U' WHERE rowid IN (SELECT tid FROM ") + met +
+                QStringLiteral(" WHERE state = 'S')"),
+            QStringLiteral("INSERT INTO ") + unsent + QStringLiteral(" (tid) SELECT tid FROM ") +
+                met + QStringLiteral(" WHERE state = 'S' ORDER BY tid"),
+            QStringLiteral("DROP TABLE ") + met};
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+#include "corvane/engine/sync_table.h"
+
+// The web's rows a write-back gave the source, as the local copy held them from the web,
+// kept from the moment the local copy is settled until the web's marks are: a run stopped
+// in between leaves them marked on the web, though the source and the local copy hold them.
+// The next run takes a web row still marked and still holding exactly those values for no
+// change of the web's: the local row goes to the web instead, with whatever the source
+// made of it and did to it since, and nothing of either side is discarded. A web row that
+// holds other values was changed again after the stopped run and stays a change.
+
+// The table of the sync `syncId` in the store.
+QString DeliveredWebRowsTable(const QString& syncId);
+
+// Run in the transaction that settles the local copy: before its rows are settled, they are
+// kept as the web gave them; after, the ones the source refused, still the web's in the
+// local copy, are let go (`keyColumns`: the key columns, bracketed).
+QStringList NoteWebRowsDelivered(const QString& syncId);
+QStringList KeepOnlyWebRowsDelivered(const QString& syncId, const QStringList& keyColumns);
+
+// Whether a stopped run left delivered rows to meet.
+bool WebRowsDeliveredBefore(const QSqlDatabase& store, const QString& syncId);
+
+// Let go once the web's marks are settled. False, with the reason, when it failed.
+bool ForgetWebRowsDelivered(const QSqlDatabase& store, const QString& syncId, QString* error);
+
+// The exchange's statements that take the fetched web rows of shadow `shadow` still equal to
+// the delivered ones out of the web's changes, and put their local rows among the rows to
+// send (list `unsent` of local row ids). `workName` names the work table; `textKey` says
+// which key of `keyNames` is text, compared without trailing blanks as the web keeps it.
+QStringList MeetWebRowsDelivered(const SyncSettings& sync, const QString& local,
+                                 const QString& shadow, const QString& unsent,
+                                 const QString& workName, const QStringList& keyNames,
+                                 const QList<bool>& textKey);
