@@ -72,4 +72,46 @@ TEST_F(KilledSharedKeyRuns, TheWebsDeletionReachesTheSourceWhereverTheRunWasKill
     EXPECT_GE(killed, moments - 2);
 }
 
+// The source renames "Perche" in letter case while the web edits the row of the old spelling:
+// the renamed row reaches the web in place of the web's row, whose change is discarded, and
+// nothing is left out as a duplicate, however the run that began it was killed.
+TEST_F(KilledSharedKeyRuns, ASourceRenameInLetterCaseReachesTheWebWhereverTheRunWasKilled) {
+    QString spelling = QStringLiteral("Perche");
+    auto renameWhileTheWebEdits = [&] {
+        const QString renamed = spelling == QLatin1String("Perche") ? QStringLiteral("PERCHE")
+                                                                    : QStringLiteral("Perche");
+        sourceExec(shop_, QStringLiteral("UPDATE [Articoli] SET Codice = '%1' WHERE Codice = '%2'")
+                              .arg(renamed, spelling));
+        web(QStringLiteral("UPDATE `Articoli` SET SyncStatus = 'V', Nome = 'dal web' WHERE "
+                           "Codice = '%1'")
+                .arg(spelling));
+        expected_.insert(renamed, expected_.take(spelling));
+        spelling = renamed;
+    };
+    const QString counter = scratchPath(QStringLiteral("rename-moments"));
+    renameWhileTheWebEdits();
+    const RunEnd counted = runJob(shop_, {{QStringLiteral("CORVANE_TEST_KILL_COUNT"), counter}});
+    ASSERT_EQ(counted.exitCode, kExitOk) << logs(shop_).toStdString();
+    ASSERT_NO_FATAL_FAILURE(expectConverged(shop_, expected_)) << logs(shop_).toStdString();
+    ASSERT_FALSE(logs(shop_).contains(QStringLiteral("valori duplicati")))
+        << logs(shop_).toStdString();
+    QFile file(counter);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const int moments = file.readAll().trimmed().toInt();
+    ASSERT_GE(moments, 20);
+
+    int killed = 0;
+    for (int moment = 1; moment <= moments; ++moment) {
+        SCOPED_TRACE(::testing::Message() << "killed at moment " << moment << " of " << moments);
+        renameWhileTheWebEdits();
+        const RunEnd stopped =
+            runJob(shop_, {{QStringLiteral("CORVANE_TEST_KILL_AT"), QString::number(moment)}});
+        killed += stopped.killed ? 1 : 0;
+        ASSERT_NO_FATAL_FAILURE(cleanRun());
+        ASSERT_FALSE(logs(shop_).contains(QStringLiteral("valori duplicati")))
+            << logs(shop_).toStdString();
+    }
+    EXPECT_GE(killed, moments - 2);
+}
+
 }  // namespace
