@@ -32,6 +32,7 @@ qint64 mlngNamesKeptOnWeb = 0;
 qint64 mlngEditsDiscarded = 0;
 qint64 mlngFoldersMovedAside = 0;
 qint64 mlngItemsMovedAside = 0;
+qint64 mlngWebMovesFollowed = 0;
 
 namespace {
 
@@ -60,8 +61,9 @@ class WaitCursor {
     bool shown_;
 };
 
-// The run's end when its scans kept names out of the sync, the conflict rule discarded edits
-// or local folders moved aside, each with its number; "" when none.
+// The run's end when its scans kept names out of the sync, the conflict rule discarded edits,
+// local folders moved aside or local edits followed a move on the web, each with its number;
+// "" when none.
 QString leftOutText() {
     QStringList lines;
     if (mlngNamesKeptLocal > 0) {
@@ -95,6 +97,12 @@ QString leftOutText() {
                                                 "perso: %1. Visualizzare il log per dettagli!"))
                          .arg(mlngItemsMovedAside));
     }
+    if (mlngWebMovesFollowed > 0) {
+        lines.append(DirSyncText("strmossiweb",
+                                 QStringLiteral("File spostati sul WEB seguiti dalla modifica "
+                                                "locale: %1. Visualizzare il log per dettagli!"))
+                         .arg(mlngWebMovesFollowed));
+    }
     return lines.join(QStringLiteral("\r\n"));
 }
 
@@ -121,6 +129,7 @@ bool DirSyncMain(Cartella& cartella, int syncType) {
     LocalRenamesOfThisRun().clear();
     mlngFoldersMovedAside = 0;
     mlngItemsMovedAside = 0;
+    mlngWebMovesFollowed = 0;
     {
         WaitCursor hourglass;
         ShowWait();
@@ -192,6 +201,7 @@ bool DirSyncMain(Cartella& cartella, int syncType) {
     TallyEditsDiscarded(mlngEditsDiscarded);
     TallyFoldersMovedAside(mlngFoldersMovedAside);
     TallyItemsMovedAside(mlngItemsMovedAside);
+    TallyWebMovesFollowed(mlngWebMovesFollowed);
     return result;
 }
 

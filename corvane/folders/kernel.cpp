@@ -15,6 +15,7 @@
 #include "corvane/folders/folder_names.h"
 #include "corvane/folders/local_store.h"
 #include "corvane/folders/synced_bytes.h"
+#include "corvane/folders/transfer_order.h"
 #include "corvane/folders/upload_intents.h"
 #include "corvane/folders/web_listing_items.h"
 #include "corvane/shared/errors.h"
@@ -465,12 +466,13 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
 
         // The transfers: the deletions first, so that an item of the other kind can take the
         // place of one deleted under the same name; then folders, each parent before what lies
-        // inside it.
+        // inside it; the other deletions on the web last (transfer_order.h).
         WriteLog(DirSyncText("strmsg18", QStringLiteral("Sincronizzando cartella...")));
-        const auto changes =
+        QList<QVariantList> changes =
             selectLocal(QStringLiteral("select fname, dtype, status, dove from ") + dyncTable +
                         QStringLiteral(" order by case when status = 'D' then 0 else 1 end, "
                                        "dtype desc, fname asc"));
+        const qsizetype firstWebDeletionLeft = PutWebDeletionsLast(changes);
         // The web files this run places locally, by name in lower case.
         QSet<QString> arrivingFiles;
         for (const QVariantList& row : changes) {
@@ -640,6 +642,12 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
         };
         for (int i = 0; i < count; ++i) {
             batch->checkpoint();
+            if (i == firstWebDeletionLeft) {
+                // Every new copy is up before an old one goes.
+                placeHeld();
+                sendQueued();
+                uploads.finish();
+            }
             const QVariantList& row = changes.at(i);
             const QString fname = row.at(0).toString();
             const int dtype = row.at(1).toInt();

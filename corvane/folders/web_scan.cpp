@@ -13,6 +13,7 @@
 #include "corvane/folders/download_intents.h"
 #include "corvane/folders/folder_names.h"
 #include "corvane/folders/local_store.h"
+#include "corvane/folders/recorded_digests.h"
 #include "corvane/folders/scan_end.h"
 #include "corvane/folders/synced_bytes.h"
 #include "corvane/folders/upload_intents.h"
@@ -621,7 +622,9 @@ bool DirSync_WEBToLocal(Cartella& cartella) {
             error);
         const std::vector<LeftDownload> leftDownloads =
             JudgeLeftDownloads(cartella, items, unplacedCopies);
-        // Read before the transaction too: they come from the site.
+        // Read before the transaction too: they come from the site. Rows recorded without
+        // their bytes learn them first, from the local copies.
+        LearnSyncedDigestsFromLocalCopies(cartella);
         UnchangedWebCopies unchanged;
         unchanged.find(cartella, items, error);
         transaction.emplace();

@@ -41,6 +41,10 @@ void TallyItemsMovedAside(qint64 items) {
     tally().itemsMovedAside += items;
 }
 
+void TallyWebMovesFollowed(qint64 moves) {
+    tally().webMovesFollowed += moves;
+}
+
 RunTally CurrentRunTally() {
     return tally();
 }

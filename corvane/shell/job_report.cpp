@@ -66,6 +66,8 @@ QStringList JobTallyCounts(const RunTally& tally) {
           "cartelle locali spostate per far posto a un file del WEB: %1");
     count(tally.itemsMovedAside, "strjobspostatialtri",
           "elementi spostati sotto un nome libero in un conflitto: %1");
+    count(tally.webMovesFollowed, "strjobmossiweb",
+          "file spostati sul WEB seguiti dalla modifica locale: %1");
     return counts;
 }
 

@@ -11,6 +11,8 @@
 #include "corvane/engine/sync_services.h"
 #include "corvane/writeback/key_identity.h"
 #include "corvane/writeback/row_statements.h"
+#include "corvane/writeback/web_rows.h"
+#include "corvane/writeback/writeback_settlement.h"
 
 class ServerSession;
 class Specifica;
@@ -18,32 +20,6 @@ class Specifica;
 namespace platform::ado {
 class Connection;
 }
-
-// One web row of a write-back: its code ("A", "U", "D" in upper case) and its values in
-// the order of the run's columns.
-struct WebRow {
-    QString status;
-    QVariantList values;
-    // Once a new or changed row has reached the source: the source row's values as the
-    // local copy stores them (StoredSourceRow), when they could be read.
-    std::optional<QVariantList> stored = std::nullopt;
-    // Whether the local copy held a row of the key when the run read the web rows. A change
-    // of a key it never held (a row the web added and changed before any run) is a new row.
-    bool localCopyHeld = true;
-    // The local copy holds several keys the web takes for the row's, none of them its own.
-    bool severalInLocalCopy = false;
-    // The key the web gave the row, when the local copy holds it under another spelling
-    // that the web takes for the same (trailing blanks, letter case, accents): `values`
-    // then hold the local copy's, the source's own.
-    std::optional<QVariantList> webKey = std::nullopt;
-    // A change the source's deletion of its row wins over: settled as a deletion on both
-    // sides, the web's row marked as changed.
-    bool deletionStands = false;
-    // A changed row written one statement per row: the source row's values in the same
-    // form before its statement, and the columns the statement left as they were.
-    std::optional<QVariantList> before = std::nullopt;
-    QList<bool> leftAlone = {};
-};
 
 // The write-back of one run of one sync: the web rows of origin "Rem" (of the shadow
 // table, or of the manual selection table after the operator's choice) are applied to the
@@ -114,19 +90,9 @@ class RowWriteBack {
     // The stored form of the source rows the changes and new rows among `rows` reach, read
     // before any of them is written, into their `before`.
     void readFormsBefore(const QSqlDatabase& source, bool inTransaction, QList<WebRow>& rows) const;
-    // The local copy keeps the web's value of each column the source made another value of
-    // while taking the web's row (a decimal rounded to its scale, a column a trigger or the
-    // source's own clock fills, a date and time written into a day): the next exploration
-    // finds the source's value changed and sends it to the web, by the conflict rule over a
-    // web edit made in between.
-    void keepWebValuesTheSourceChanged(QList<WebRow>& applied) const;
-    void settleLocalCopy(const QList<WebRow>& applied);
-    void settleStoreCopy(const QList<WebRow>& applied);
     void restoreStoreRow(ServerSession& store, const QVariantList& sourceValues, const WebRow& row);
-    // ", [column] = literal" for each column of a stored row (the keys only `withKey`), as
-    // the SQL Server store takes them. Throws CorvaneError for a value without literal.
+    // ", [column] = literal" for each column of a stored row (StoredAssignments).
     QString storedAssignments(const QVariantList& stored, bool withKey) const;
-    void settleWeb(const QList<WebRow>& applied);
     void restoreLocalCopy(const QList<WebRow>& webRows);
     void fail(const QString& text);
     // A row the source refused: logged with its statement and the source's reason; the
@@ -148,16 +114,3 @@ bool AsksTheSource(const WebRow& row);
 
 // The name of a set-based write-back's work table: the run's own when the shell named it.
 QString WorkTableName();
-
-// The web's literal of a key value (MariaDB form: text quoted and escaped, dates as
-// 'yyyy-MM-dd HH:mm:ss', numbers as they are).
-QString webKeyLiteral(const QVariant& value, platform::ado::DataType type);
-
-// The web statements that settle the applied rows of one code: deletions are removed, new
-// and changed rows become "S", each only while it still holds the code it had (`letter`,
-// the site's letter for it). At most `rowsPerStatement` rows per statement. `scope` (" AND
-// ...") narrows every statement to the rows the sync owns in a shared table.
-QStringList webSettlementStatements(const QString& webTable, const QString& letter,
-                                    const QString& code, const QList<WriteBackColumn>& columns,
-                                    const QList<WebRow>& rows, int rowsPerStatement = 100,
-                                    const QString& scope = {});

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <thread>
 
@@ -668,16 +669,20 @@ TEST_F(OddItemsTest, ARenameInLetterCaseAloneIsCarriedToTheOtherSide) {
 // Two folder syncs of one web folder, A and B, as two offices keep it. A renames a folder, in
 // letter case or to another name, and every file under it goes up again under the new name;
 // meanwhile B edits one file of the folder and deletes another. The copies A sent hold the bytes
-// B last synchronised: no change of the web's. B's edit and deletion go through under the new
-// name at either priority, and nothing is named as discarded; A then gets them. So for a file
-// whose name, sent in the code page, reads as UTF-8 with characters no request can hold: B reads
-// the new name as A sent it, and its edit follows the file.
+// B last synchronised: no change of the web's. B's edit goes through under the new name at
+// either priority, and nothing is named as discarded; A then gets it. B's deletion goes through
+// where the folder keeps its name in all but letter case; under another name the file is a new
+// web file, which arrives, as a deletion never follows a guessed move. So for a file whose name,
+// sent in the code page, reads as UTF-8 with characters no request can hold: B reads the new name
+// as A sent it, and its edit follows the file. B's database may come from the version before the
+// bytes last synchronised were recorded: its first run learns them.
 TEST_F(OddItemsTest, AnotherInstallationsRenameIsNoEditAndCostsNoEditHere) {
     struct Case {
         const char* what;
         QString renamed;
         bool localWins;
-        QString file = {};  // a file renamed, else the folder "sub"
+        QString file = {};      // a file renamed, else the folder "sub"
+        bool upgraded = false;  // B's rows hold no hashes; A also renames file.txt to File.txt
     };
     const QString draft = QString::fromUtf8("PERCHÉ–bozza.txt");
     const QString final = QString::fromUtf8("PERCHÉ–finale.txt");
@@ -689,6 +694,8 @@ TEST_F(OddItemsTest, AnotherInstallationsRenameIsNoEditAndCostsNoEditHere) {
         {"a folder below, to another name, the web wins", "sub/deep2", false},
         {"a file named in the code page, the web wins", final, false, draft},
         {"a file named in the code page, the local side wins", final, true, draft},
+        {"in letter case, B's database upgraded, the web wins", "Sub", false, {}, true},
+        {"in letter case, B's database upgraded, the local side wins", "Sub", true, {}, true},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -710,13 +717,26 @@ TEST_F(OddItemsTest, AnotherInstallationsRenameIsNoEditAndCostsNoEditHere) {
             writeBytes(localA + u'/' + c.file, "bozza", -600);
         }
         writeBytes(localA + "/resta.txt", "resta", -600);
+        if (c.upgraded) {
+            writeBytes(localA + "/file.txt", "file", -600);
+        }
         ASSERT_TRUE(run(a)) << log();
         ASSERT_TRUE(run(b)) << log();
         ASSERT_EQ(localItems(localB), localItems(localA));
+        if (c.upgraded) {
+            // As the version before left it: no column for the bytes, nor an index of the rows
+            // without them. Its first run after the upgrade finds nothing changed.
+            execute(QStringLiteral("drop index if exists [web_UfficioB%1_senza_hash]").arg(n));
+            execute(QStringLiteral("alter table web_UfficioB%1 drop column fhash").arg(n));
+            ASSERT_TRUE(run(b)) << log();
+        }
 
         ASSERT_EQ(::rename(QFile::encodeName(localA + u'/' + folder).constData(),
                            QFile::encodeName(localA + u'/' + c.renamed).constData()),
                   0);
+        if (c.upgraded) {
+            ASSERT_TRUE(QFile::rename(localA + "/file.txt", localA + "/File.txt"));
+        }
         // The copies A sends again are listed with a later time than those B took.
         std::this_thread::sleep_for(std::chrono::milliseconds(1100));
         ASSERT_TRUE(run(a)) << log();
@@ -727,7 +747,9 @@ TEST_F(OddItemsTest, AnotherInstallationsRenameIsNoEditAndCostsNoEditHere) {
             writeBytes(localB + u'/' + folder + "/a.txt", "modificato in B", 120);
             ASSERT_TRUE(QFile::remove(localB + u'/' + folder + "/b.txt"));
             expected.insert(c.renamed + "/a.txt", "modificato in B");
-            expected.remove(c.renamed + "/b.txt");
+            if (c.renamed.compare(folder, Qt::CaseInsensitive) == 0) {
+                expected.remove(c.renamed + "/b.txt");
+            }
         } else {
             writeBytes(localB + u'/' + c.file, "modificato in B", 120);
             expected.insert(c.renamed, "modificato in B");
@@ -804,6 +826,145 @@ TEST_F(OddItemsTest, AFileNewOnTwoInstallationsUnderOneNameKeepsBothContents) {
         EXPECT_EQ(contents(localItems(localA)), both) << log();
         EXPECT_EQ(contents(localItems(localB)), both) << log();
         EXPECT_EQ(contents(webItems(web_)), both) << log();
+    }
+}
+
+// A web file gone from the listing whose bytes a new web file holds is taken for moved there
+// only where nothing else explains it: those bytes are held by that one new file alone, among
+// the listed and the recorded files, they are not empty, and the new name is free here. A move
+// carries a local edit, never a local deletion: where the gone file was deleted here, the new
+// web file arrives. Anything else meets the conflict rule as a deletion and a new file would.
+TEST_F(OddItemsTest, AGoneWebFileIsTakenForMovedOnlyWhereNothingElseExplainsIt) {
+    using Items = QMap<QString, QByteArray>;
+    using Change = std::function<void(const QString& root)>;
+    const auto put = [](const QString& name, const QByteArray& content, int secondsAhead = 0) {
+        return [=](const QString& root) { writeBytes(root + u'/' + name, content, secondsAhead); };
+    };
+    const auto drop = [](const QString& name) {
+        return [=](const QString& root) { ASSERT_TRUE(QFile::remove(root + u'/' + name)); };
+    };
+    const auto move = [](const QString& from, const QString& to) {
+        return [=](const QString& root) {
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(root + u'/' + to).path()));
+            ASSERT_TRUE(QFile::rename(root + u'/' + from, root + u'/' + to));
+        };
+    };
+    const auto copy = [](const QString& from, const QString& to) {
+        return [=](const QString& root) {
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(root + u'/' + to).path()));
+            ASSERT_TRUE(QFile::copy(root + u'/' + from, root + u'/' + to));
+        };
+    };
+    struct Case {
+        const char* what;
+        Items before;
+        std::vector<Change> here;
+        std::vector<Change> there;
+        Items webWins;          // both sides after the run, where the web wins conflicts
+        Items localWins;        // the same where the local side wins
+        int discarded[2];       // edits named as discarded: the web winning, the local side winning
+        QString followed = {};  // the move named in the log, if any
+    };
+    const QByteArray edit = "modifica locale";
+    const Case cases[] = {
+        {"equal copies: both sides delete a copy of a template, the web makes another",
+         {{"tmpl.txt", "modello"}, {"old.txt", "modello"}},
+         {drop("old.txt")},
+         {drop("old.txt"), put("new.txt", "modello")},
+         {{"tmpl.txt", "modello"}, {"new.txt", "modello"}},
+         {{"tmpl.txt", "modello"}, {"new.txt", "modello"}},
+         {0, 0}},
+        {"a deletion here meeting a move there of an equal file",
+         {{"a.txt", "modello"}, {"b.txt", "modello"}},
+         {drop("a.txt")},
+         {drop("a.txt"), move("b.txt", "c.txt")},
+         {{"c.txt", "modello"}},
+         {{"c.txt", "modello"}},
+         {0, 0}},
+        {"a deletion here meeting a move there",
+         {{"a.txt", "solo A"}},
+         {drop("a.txt")},
+         {move("a.txt", "sub/b.txt")},
+         {{"sub/", ""}, {"sub/b.txt", "solo A"}},
+         {{"sub/", ""}, {"sub/b.txt", "solo A"}},
+         {0, 0}},
+        {"empty files: notes written here, an empty file made on the web",
+         {{"e1.txt", ""}},
+         {put("e1.txt", "appunti importanti dell'utente", 120)},
+         {drop("e1.txt"), put("segnaposto.txt", "")},
+         {{"segnaposto.txt", ""}},
+         {{"segnaposto.txt", ""}, {"e1.txt", "appunti importanti dell'utente"}},
+         {1, 0}},
+        {"a backup copy and a move of the file edited here",
+         {{"docs/a.txt", "A orig"}},
+         {put("docs/a.txt", edit, 120)},
+         {copy("docs/a.txt", "a2.txt"), move("docs/a.txt", "z/docs/a.txt")},
+         {{"docs/", ""},
+          {"a2.txt", "A orig"},
+          {"z/", ""},
+          {"z/docs/", ""},
+          {"z/docs/a.txt", "A orig"}},
+         {{"docs/", ""},
+          {"docs/a.txt", edit},
+          {"a2.txt", "A orig"},
+          {"z/", ""},
+          {"z/docs/", ""},
+          {"z/docs/a.txt", "A orig"}},
+         {1, 0}},
+        {"two new copies of the file edited here",
+         {{"a.txt", "A orig"}},
+         {put("a.txt", edit, 120)},
+         {move("a.txt", "b/a.txt"), copy("b/a.txt", "c.txt")},
+         {{"b/", ""}, {"b/a.txt", "A orig"}, {"c.txt", "A orig"}},
+         {{"a.txt", edit}, {"b/", ""}, {"b/a.txt", "A orig"}, {"c.txt", "A orig"}},
+         {1, 0}},
+        {"the moved-to name made here, kept apart from the web's",
+         {{"a.txt", "A orig"}},
+         {drop("a.txt"), put("b.txt", "local b")},
+         {move("a.txt", "b.txt")},
+         {{"b.txt", "A orig"}, {"b (locale).txt", "local b"}},
+         {{"b.txt", "local b"}, {"b (WEB).txt", "A orig"}},
+         {0, 0}},
+        {"a move of the file edited here, which follows it",
+         {{"docs/a.txt", "A orig"}},
+         {put("docs/a.txt", edit, 120)},
+         {move("docs/a.txt", "z/a.txt")},
+         {{"docs/", ""}, {"z/", ""}, {"z/a.txt", edit}},
+         {{"docs/", ""}, {"z/", ""}, {"z/a.txt", edit}},
+         {0, 0},
+         "docs/a.txt → z/a.txt"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        for (const bool localWins : {false, true}) {
+            SCOPED_TRACE(::testing::Message()
+                         << c.what << (localWins ? ", the local side wins" : ", the web wins"));
+            Cartella* cartella = newSync(QStringLiteral("Spostato%1").arg(++n), localWins);
+            for (auto it = c.before.begin(); it != c.before.end(); ++it) {
+                writeBytes(local_ + u'/' + it.key(), it.value(), -600);
+            }
+            ASSERT_TRUE(run(cartella)) << log();
+            for (const Change& change : c.here) {
+                ASSERT_NO_FATAL_FAILURE(change(local_));
+            }
+            for (const Change& change : c.there) {
+                ASSERT_NO_FATAL_FAILURE(change(webStore(web_)));
+            }
+            const Items& expected = localWins ? c.localWins : c.webWins;
+            EXPECT_TRUE(run(cartella)) << log();
+            EXPECT_EQ(CurrentRunTally().editsDiscarded, c.discarded[localWins ? 1 : 0]) << log();
+            EXPECT_EQ(CurrentRunTally().webMovesFollowed, c.followed.isEmpty() ? 0 : 1) << log();
+            if (!c.followed.isEmpty()) {
+                EXPECT_TRUE(session.shellUi.log.contains(c.followed)) << log();
+            }
+            EXPECT_EQ(localItems(local_), expected) << log();
+            EXPECT_EQ(webItems(web_), expected) << log();
+            // Settled: the next run changes nothing.
+            EXPECT_TRUE(run(cartella)) << log();
+            EXPECT_TRUE(CurrentRunTally().isEmpty()) << log();
+            EXPECT_EQ(localItems(local_), expected) << log();
+            EXPECT_EQ(webItems(web_), expected) << log();
+        }
     }
 }
 

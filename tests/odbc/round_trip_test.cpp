@@ -905,6 +905,9 @@ TEST_P(RoundTrip, WhatTheConflictRuleDiscardsIsNamedAndTheWinnerReachesBothSides
         const QString lost =
             priority == 0 ? QStringLiteral("Note = ") + fromWeb : QStringLiteral("Intero = 5");
         EXPECT_TRUE(logSays(QStringLiteral("Codice = %1; %2").arg(edited, lost))) << at;
+        // Only what the losing side changed is named: never the winner's own column.
+        const QString kept = priority == 0 ? QStringLiteral("Intero") : QStringLiteral("Note");
+        EXPECT_FALSE(logSays(QStringLiteral("Codice = %1; %2 =").arg(edited, kept))) << at;
         const QString restored = QStringLiteral("cancellazione scartata, il record resta");
         const QString deleted = QStringLiteral("modifiche scartate, il record è cancellato");
         EXPECT_TRUE(logSays(
@@ -913,7 +916,8 @@ TEST_P(RoundTrip, WhatTheConflictRuleDiscardsIsNamedAndTheWinnerReachesBothSides
         EXPECT_TRUE(logSays(
             QStringLiteral("Codice = %1; %2").arg(webGone, priority == 0 ? restored : deleted)))
             << at;
-        EXPECT_GE(CurrentRunTally().editsDiscarded, 3) << at;
+        // One edit and two deletions or edits of deleted rows, each counted once.
+        EXPECT_EQ(CurrentRunTally().editsDiscarded, 3) << at;
         // The two sides agree: the next run has nothing to send, write or say.
         ui_.log.clear();
         ASSERT_TRUE(run(priority)) << log();
@@ -1003,9 +1007,10 @@ TEST_P(RoundTrip, TheWebGetsTheSourcesValues) {
 
 // What the source makes of a web row as it takes it (a price rounded to its two places, a
 // text a trigger fills, the time of the row's last change, a date and time put into a day)
-// reaches the web, for a changed row and for a new one, whichever side the sync gives
-// priority to. A web edit of such a row made before that goes by the priority like any
-// change on both sides. The run after that sends nothing.
+// reaches the web in the run that wrote the row, for a changed row and for a new one,
+// whichever side the sync gives priority to. A web edit of such a row made after that run
+// is no conflict with the source: it reaches the source at either priority, and nothing is
+// named as discarded. The run after that sends nothing.
 TEST_P(RoundTrip, WhatTheSourceMakesOfAWebRowReachesTheWebAtEitherPriority) {
     makeSource(sourceMadeColumns(kind()));
     ASSERT_TRUE(run()) << log();
@@ -1024,17 +1029,18 @@ TEST_P(RoundTrip, WhatTheSourceMakesOfAWebRowReachesTheWebAtEitherPriority) {
                 .arg(added)
                 .arg(priority));
         ASSERT_TRUE(run(priority)) << log();
+        for (const QString& code : {key(1), key(2), added}) {
+            EXPECT_EQ(madeOnTheWeb(code), madeInTheSource(code)) << log();
+        }
         web(QStringLiteral("UPDATE Articoli SET SyncStatus = 'V', Note = '%1' WHERE Codice = "
                            "'K0002'")
                 .arg(second));
         ui_.log.clear();
         ASSERT_TRUE(run(priority)) << log();
         ASSERT_TRUE(run(priority)) << log();
-        EXPECT_EQ(ui_.log.contains(QStringLiteral("Modifiche del WEB scartate dalla regola dei "
-                                                  "conflitti")),
-                  priority == 0)
+        EXPECT_FALSE(ui_.log.contains(QStringLiteral("scartate dalla regola dei conflitti")))
             << log();
-        const QString winner = priority == 0 ? first : second;
+        const QString winner = second;
         const QList<std::pair<QString, QString>> rows = {
             {key(1), first + QStringLiteral("|1.23|") + first.toUpper()},
             {key(2), winner + QStringLiteral("|1.23|") + winner.toUpper()},

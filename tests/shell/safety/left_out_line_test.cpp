@@ -231,6 +231,31 @@ TEST_F(LeftOutLine, AFolderSyncCountsTheLocalFoldersMovedAside) {
     }
 }
 
+// A file moved on the web that a local edit follows: counted in the run's closing line, the move
+// named in the log, the edit gone up under the new name.
+TEST_F(LeftOutLine, AFolderSyncCountsTheWebMovesALocalEditFollowed) {
+    const QString webFolder = QStringLiteral("spostato");
+    QDir(webStore(webFolder)).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(webStore(webFolder)));
+    Installation shop;
+    ASSERT_NO_FATAL_FAILURE(shop = folderSyncTo(QStringLiteral("moved-on-the-web"),
+                                                QStringLiteral("Spostato"), webFolder, false));
+    const QDateTime modified = QDateTime::currentDateTime().addSecs(-3600);
+    ASSERT_NO_FATAL_FAILURE(
+        writeFile(shop.folder + QStringLiteral("/docs/a.txt"), "originale", modified));
+    runExpecting(shop, {}, {});
+
+    ASSERT_TRUE(QDir().mkpath(webStore(webFolder) + QStringLiteral("/archivio")));
+    ASSERT_TRUE(QFile::rename(webStore(webFolder) + QStringLiteral("/docs/a.txt"),
+                              webStore(webFolder) + QStringLiteral("/archivio/a.txt")));
+    ASSERT_NO_FATAL_FAILURE(writeFile(shop.folder + QStringLiteral("/docs/a.txt"), "modificato qui",
+                                      modified.addSecs(60)));
+    runExpecting(shop, QStringLiteral("file spostati sul WEB seguiti dalla modifica locale: 1"),
+                 QStringLiteral("docs/a.txt → archivio/a.txt"));
+    EXPECT_EQ(readFile(shop.folder + QStringLiteral("/archivio/a.txt")), "modificato qui");
+    EXPECT_EQ(readFile(webStore(webFolder) + QStringLiteral("/archivio/a.txt")), "modificato qui");
+}
+
 }  // namespace
 
 // A run that fails for another reason after its local scan kept names here still counts them,
