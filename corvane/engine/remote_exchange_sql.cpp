@@ -119,7 +119,12 @@ void addFoldedKeyStatements(RemoteExchangeStatements& r, const QString& t, const
             QStringLiteral(") AND NOT EXISTS (SELECT 1 FROM ") + t + QStringLiteral(" WHERE ") +
             localHoldsFetched.join(and_) + QStringLiteral(") GROUP BY ") + fetched +
             QStringLiteral(".sid HAVING COUNT(*) = 1 AND SUM(") + held +
-            QStringLiteral(".state <> 'A') = 0")};
+            QStringLiteral(".state <> 'A') = 0"),
+        // The held rows are dropped by their folded key: found through an index, not a scan
+        // of this table for each held row.
+        QStringLiteral("CREATE INDEX ") + bracketName(workName + QStringLiteral("_REPLACED_KEYS")) +
+            QStringLiteral(" ON ") + replaced + QStringLiteral(" (") +
+            foldedColumns.join(QStringLiteral(", ")) + QStringLiteral(")")};
     r.replacedNames = QStringLiteral("SELECT ") + replacedNames.join(QStringLiteral(", ")) +
                       QStringLiteral(" FROM ") + replaced + QStringLiteral(" ORDER BY ") +
                       replacedNames.join(QStringLiteral(", "));
