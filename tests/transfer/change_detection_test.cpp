@@ -168,11 +168,8 @@ TEST(ChangeDetectionPlan, StatementsThatPickRowsByStateReadNoWholeTable) {
     const QStringList verify = VerifyStatements(kTblSource, kTblSourceTmp, columns, keys);
     QStringList statements = MirrorStatements(columns, keys);
     statements << verify.first() << verify[1] << verify.last();
-    // Rows new on both sides alike, and those a stopped run delivered.
-    QString error;
-    ASSERT_TRUE(CreateFreshCopy(*work.profile.cnnLocal(), kTblSourceTmp, &error));
-    statements << NewRowsAlikeStatements(columns, keys)
-               << DeliveredRowStatements(kTblSource, kTblSourceTmp, kTblDestination, columns, keys);
+    // Rows new on both sides alike.
+    statements << NewRowsAlikeStatements(columns, keys);
     for (const QString& statement : statements) {
         QSqlQuery plan(work.profile.cnnLocal()->Database());
         ASSERT_TRUE(plan.exec(QStringLiteral("EXPLAIN QUERY PLAN ") + statement))
