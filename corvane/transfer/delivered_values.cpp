@@ -183,11 +183,13 @@ Commit ShownByTheSide(platform::ado::Connection& local, const Delivery& d,
              ? QStringLiteral(" LEFT JOIN %1 AS [o] ON %2")
                    .arg(Br(d.toOwn), KeysMatch(QStringLiteral("o"), QStringLiteral("d"), keys))
              : QString());
-    if (AnyRow(local, from + QStringLiteral(" WHERE NOT %1 AND (NOT %2 OR %3) LIMIT 1")
+    if (AnyRow(local, from + QStringLiteral(" WHERE [d].SyncStatus IS NOT 'R' AND NOT %1 AND (NOT "
+                                            "%2 OR %3) LIMIT 1")
                                  .arg(differ(fresh, stored), held, differ(before, stored)))) {
         return Commit::Done;
     }
-    if (AnyRow(local, from + QStringLiteral(" WHERE %1 AND NOT %2 AND %3 LIMIT 1")
+    if (AnyRow(local, from + QStringLiteral(" WHERE [d].SyncStatus IS NOT 'R' AND %1 AND NOT %2 "
+                                            "AND %3 LIMIT 1")
                                  .arg(held, differ(fresh, before), differ(before, stored)))) {
         return Commit::NotDone;
     }
@@ -202,8 +204,9 @@ void NameRowsSentAgain(platform::ado::Connection& local, const Delivery& d, cons
     QSqlQuery query(local.Database());
     query.setForwardOnly(true);
     if (!query.exec(
-            QStringLiteral("SELECT %1 FROM %2 JOIN %3 ON %4 WHERE %3.SyncStatus = 'A' "
-                           "AND NOT EXISTS (SELECT 1 FROM %5 WHERE %6) ORDER BY %1")
+            QStringLiteral("SELECT %1 FROM %2 JOIN %3 ON %4 WHERE %3.SyncStatus = 'A' AND "
+                           "%2.SyncStatus IS NOT 'R' AND NOT EXISTS (SELECT 1 FROM %5 WHERE %6) "
+                           "ORDER BY %1")
                 .arg(Joined(
                          keys, [&](const QString& k) { return Cell(d.delivered, k); }, ", "),
                      Br(d.delivered), Br(d.from), KeysMatch(d.from, d.delivered, keys),
@@ -273,23 +276,25 @@ bool RecordDelivered(clsGeneralData& profile, bool toDestination, platform::ado:
         *error = QStringLiteral("the rows written to the side could not be read back");
         return false;
     }
-    // A row the side refused holds what it held: nothing of it was delivered.
+    // A row the side refused holds what it held: nothing of it was delivered. It stays, marked,
+    // for the run's settling, which takes what the side holds of every row it wrote.
     const QStringList keys = WorkColumns(profile, QString::fromLatin1(kTblConflict));
     for (const QVariantList& refused : refusedKeys) {
-        QSqlQuery forget(local->Database());
+        QSqlQuery mark(local->Database());
         QStringList terms;
         for (qsizetype i = 0; i < keys.size() && i < refused.size(); ++i) {
             terms << Br(keys[i]) + (refused[i].isNull() ? QStringLiteral(" IS NULL")
                                                         : QStringLiteral(" = ?"));
         }
-        forget.prepare(QStringLiteral("DELETE FROM ") + Br(delivered) + QStringLiteral(" WHERE ") +
-                       terms.join(QStringLiteral(" AND ")));
+        mark.prepare(QStringLiteral("UPDATE ") + Br(delivered) +
+                     QStringLiteral(" SET SyncStatus = 'R' WHERE ") +
+                     terms.join(QStringLiteral(" AND ")));
         for (const QVariant& value : refused) {
             if (!value.isNull()) {
-                forget.addBindValue(value);
+                mark.addBindValue(value);
             }
         }
-        if (!forget.exec()) {
+        if (!mark.exec()) {
             *error = local->LastError();
             return false;
         }
@@ -327,7 +332,8 @@ QStringList TakeDeliveryStatements(const QString& to, const QString& toFresh, co
         QStringLiteral("DROP TABLE IF EXISTS temp.[%1]").arg(taken),
         QStringLiteral("CREATE TEMP TABLE [%1] AS SELECT %2, CASE WHEN %3.SyncStatus = 'U' THEN "
                        "%4.SyncColumns END AS SyncColumns FROM %5 JOIN %3 ON %6 LEFT JOIN %4 ON "
-                       "%7 WHERE %3.SyncStatus IN ('A', 'U') AND (%3.SyncStatus = 'U' OR EXISTS "
+                       "%7 WHERE %3.SyncStatus IN ('A', 'U') AND %5.SyncStatus IS NOT 'R' AND "
+                       "(%3.SyncStatus = 'U' OR EXISTS "
                        "(SELECT 1 FROM %8 WHERE %9))")
             .arg(taken,
                  Joined(

@@ -102,16 +102,20 @@ TEST_P(DeliveredValues, AStoppedSendIsSettledOnlyWhereItCommittedAndExactlyAsSto
     if (c.sent) {
         ASSERT_TRUE(NoteSendDone(work.profile, true));
     }
-    const qsizetype logged = RecentLogTexts().size();
+    // The log's recent texts, pushed out: those the run writes are the only ones left.
+    for (int i = 0; i < 10; ++i) {
+        WriteLog(QStringLiteral("-"));
+    }
 
     ASSERT_TRUE(TakeRowsAStoppedRunDelivered(work.profile, &error)) << error.toStdString();
     EXPECT_EQ(work.rows(QLatin1String(kTblDestination)).join(QLatin1Char(' ')),
               QLatin1String(c.destination));
     EXPECT_EQ(work.rows(QLatin1String(kTblSource)).join(QLatin1Char(' ')), QLatin1String(c.source));
-    const QString log = RecentLogTexts().mid(logged).join(QLatin1Char('\n'));
-    if (*c.named == '\0') {
-        EXPECT_EQ(log, QString());
-    } else {
+    const QString log = RecentLogTexts().join(QLatin1Char('\n'));
+    const bool named = log.contains(QStringLiteral("inviati al lato destinazione")) ||
+                       log.contains(QString::fromUtf8("può aver già inviato al lato"));
+    EXPECT_EQ(named, *c.named != '\0') << log.toStdString();
+    if (named) {
         EXPECT_TRUE(log.contains(QString::fromUtf8(c.named))) << log.toStdString();
         EXPECT_TRUE(log.contains(QStringLiteral("k1 = 1, k2 = a")) ||
                     log.contains(QStringLiteral("k2 = a, k1 = 1")))
