@@ -4,6 +4,7 @@
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 #include <algorithm>
 
@@ -13,6 +14,7 @@
 #include "corvane/engine/unheld_texts.h"
 #include "corvane/shared/errors.h"
 #include "corvane/shared/log.h"
+#include "corvane/shared/run_tally.h"
 #include "corvane/shared/translation.h"
 #include "platform/codec/cp1252.h"
 #include "platform/jet/catalog.h"
@@ -72,14 +74,105 @@ QMap<qint64, QString> keysAsTheFileSpellsThem(platform::jet::TextTableSchema sch
     return out;
 }
 
+// The lines of the file's records `rowIds` (the nth record is row n of the work table it is
+// loaded into). Every field is read as text, as for the keys above.
+QMap<qint64, qint64> linesOfRecords(platform::jet::TextTableSchema schema, const QString& path,
+                                    const QList<qint64>& rowIds) {
+    for (platform::jet::TextField& field : schema.fields) {
+        field.type = platform::jet::TextFieldType::Text;
+    }
+    QMap<qint64, qint64> out;
+    const QSet<qint64> wanted(rowIds.begin(), rowIds.end());
+    platform::jet::TextTableReader reader(schema, path);
+    if (!reader.open()) {
+        return out;
+    }
+    QList<QVariant> values;
+    for (qint64 row = 1; out.size() < wanted.size() && reader.next(values); ++row) {
+        if (wanted.contains(row)) {
+            out.insert(row, reader.lineNumber());
+        }
+    }
+    return out;
+}
+
+// Leaves out the records of a text-file source with an empty key field: the web cannot
+// key them, and one of them must not stop the others. Each is named by its line with the
+// values it holds, under the heading a database source's rows without key have, and
+// counted among the rows left out. False after an error, given in `error`.
+bool leaveOutRecordsWithoutKey(const SyncSettings& sync, const QSqlDatabase& store,
+                               const QString& workTable,
+                               const platform::jet::TextTableSchema& schema, const QString& path,
+                               const QString& fileName, QString* error) {
+    QStringList conditions;
+    for (const QString& k : sync.primaryKeyColumns()) {
+        conditions.append(bracketName(k) + QStringLiteral(" IS NULL"));
+    }
+    if (conditions.isEmpty()) {
+        return true;
+    }
+    const QString where = QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" OR "));
+    QSqlQuery query(store);
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral("SELECT rowid, * FROM ") + workTable + where)) {
+        *error = query.lastError().text();
+        return false;
+    }
+    QList<qint64> rowIds;
+    QStringList values;
+    while (query.next()) {
+        rowIds.append(query.value(0).toLongLong());
+        const QSqlRecord record = query.record();
+        QString row;
+        for (int i = 1; i < record.count(); ++i) {
+            const QString name = record.fieldName(i);
+            if (name.compare(QLatin1String("SyncStatus"), Qt::CaseInsensitive) != 0 &&
+                !name.startsWith(QLatin1String(kGapFieldPrefix))) {
+                const QVariant value = record.value(i);
+                row += name + QLatin1Char('=') +
+                       (value.isNull() ? QStringLiteral("Null") : value.toString()) +
+                       QLatin1Char(';');
+            }
+        }
+        values.append(row);
+    }
+    query.finish();
+    if (rowIds.isEmpty()) {
+        return true;
+    }
+    if (!query.exec(QStringLiteral("DELETE FROM ") + workTable + where)) {
+        *error = query.lastError().text();
+        return false;
+    }
+    const QMap<qint64, qint64> lines = linesOfRecords(schema, path, rowIds);
+    const QString line =
+        TranslateString(QStringLiteral("modsync"), QStringLiteral("vars"),
+                        QStringLiteral("strrigafile"), QStringLiteral("%1, riga %2: %3"));
+    QStringList rows;
+    for (qsizetype i = 0; i < rowIds.size(); ++i) {
+        rows.append(line.arg(fileName, QString::number(lines.value(rowIds[i])), values[i]));
+    }
+    WriteLeftOutRows(
+        TranslateString(QStringLiteral("modlibsyncstepa_optimized"), QStringLiteral("vars"),
+                        QStringLiteral("strmsg3"),
+                        QStringLiteral("E' impossibile sincronizzare le seguenti righe perché le "
+                                       "colonne della chiave primaria contengono il valore "
+                                       "nullo!")),
+        rows);
+    gblnSomeRowsSkipped = true;
+    TallyRowsLeftOut(rowIds.size());
+    return true;
+}
+
 // The values of a text-file source as the web will hold them: a text that the web's code page
 // (Windows-1252) cannot hold whole goes into the work table with '?' for each such character,
 // as a database source's export writes it, so that the keys the web takes for one are found
 // here; each is noted in `unheld` with the record's key as the file spells it. `columns` are
-// the work table's columns of the fields, empty for a gap.
+// the work table's columns of the fields, empty for a gap. `anyKeyEmpty` is set once a
+// record leaves a key field empty.
 platform::jet::TextRecordHook textsAsTheWebHoldsThem(const QStringList& columns,
                                                      const QStringList& keys,
-                                                     UnheldTextNotes& unheld) {
+                                                     UnheldTextNotes& unheld, bool& anyKeyEmpty) {
     QList<qsizetype> keyFields;
     QStringList keyNames;
     for (const QString& k : keys) {
@@ -90,7 +183,13 @@ platform::jet::TextRecordHook textsAsTheWebHoldsThem(const QStringList& columns,
             }
         }
     }
-    return [columns, keyFields, keyNames, &unheld](qint64 record, QList<QVariant>& values) {
+    // A key column the file has no field for is empty in every record.
+    anyKeyEmpty = anyKeyEmpty || keyFields.size() != keys.size();
+    return [columns, keyFields, keyNames, &unheld, &anyKeyEmpty](qint64 record,
+                                                                 QList<QVariant>& values) {
+        for (const qsizetype k : keyFields) {
+            anyKeyEmpty = anyKeyEmpty || values.value(k).isNull();
+        }
         std::string key;
         for (qsizetype f = 0; f < values.size() && f < columns.size(); ++f) {
             QVariant& value = values[f];
@@ -171,10 +270,13 @@ QString loadTextFileIntoTemporaryTable(const SyncSettings& sync, const QSqlDatab
     }
     platform::jet::TextTableReader::ExtraFields extra;
     platform::jet::TextRecordHook asTheWebHoldsThem;
+    // Whether a record left a key field empty, as the records went by; without the hook, the
+    // work table is searched for them.
+    bool anyKeyEmpty = !unheld;
     if (!fromDatabase && unheld) {
         unheld->clear();
         asTheWebHoldsThem =
-            textsAsTheWebHoldsThem(target.columns, sync.primaryKeyColumns(), *unheld);
+            textsAsTheWebHoldsThem(target.columns, sync.primaryKeyColumns(), *unheld, anyKeyEmpty);
     }
     qint64 loaded = 0;
     if (!platform::jet::loadTextTable(store, *schema, QDir(textFolder).filePath(tableFile), target,
@@ -227,6 +329,12 @@ QString loadTextFileIntoTemporaryTable(const SyncSettings& sync, const QSqlDatab
                 store, sync.Tabella, sync.primaryKeyColumns(), workTable, &tooLongError)) {
             return failed(tooLongError);
         }
+    }
+    if (QString keyError;
+        anyKeyEmpty &&
+        !leaveOutRecordsWithoutKey(sync, store, workTable, *schema,
+                                   QDir(textFolder).filePath(tableFile), tableFile, &keyError)) {
+        return failed(keyError);
     }
     if (QString duplicatesError;
         !leaveOutKeysMadeAlike(sync, store, workTable, unheld, &duplicatesError)) {

@@ -1,6 +1,7 @@
 #include "corvane/writeback/row_statements.h"
 
 #include "corvane/shared/errors.h"
+#include "corvane/writeback/web_form.h"
 
 namespace {
 
@@ -55,6 +56,38 @@ Condition keyCondition(const RowStatementContext& context, const QVariantList& v
         c.text += QStringLiteral(" AND ") + g;
     }
     return c;
+}
+
+// One value a statement writes into a column: what is bound, the term that stands for it in
+// the statement and the literal the log shows.
+struct WrittenValue {
+    QVariant value;
+    QString placeholder;
+    QString literal;
+};
+
+WrittenValue writtenValue(const RowStatementContext& context, const WriteBackColumn& column,
+                          const QVariant& value) {
+    WrittenValue w{value, QStringLiteral("?"), {}};
+    if (column.sourceType == QLatin1String("boolean") && !value.isNull() &&
+        column.type != platform::ado::adBoolean) {
+        // The web keeps a Boolean as a number (2 is as true as 1), which PostgreSQL refuses
+        // for its Boolean; its words it takes whatever the column's type in the local copy.
+        WriteBackColumn truth = column;
+        truth.type = platform::ado::adBoolean;
+        w.value =
+            sourceFormOf(value, truth).toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    }
+    w.literal = QuerySyntax(w.value, column.type, context.style);
+    if (column.sourceType == QLatin1String("money")) {
+        // Money's text follows the server's monetary locale (an Italian server reads
+        // "1234.5" as 12345): the amount goes through numeric, which every locale reads
+        // alike and which takes every cent exactly.
+        const QString through = QStringLiteral("CAST(CAST(%1 AS numeric) AS money)");
+        w.placeholder = through.arg(w.placeholder);
+        w.literal = through.arg(w.literal);
+    }
+    return w;
 }
 
 }  // namespace
@@ -169,14 +202,14 @@ RowStatement buildRowStatement(const RowStatementContext& context, const QString
         bool anySet = false;
         for (int i = 0; i < context.columns.size(); ++i) {
             const WriteBackColumn& column = context.columns[i];
-            if (leaveOut.value(i) || column.isKey) {
+            if (leaveOut.value(i) || column.isKey || column.sourceComputes) {
                 continue;
             }
             const QString name = context.style.columnName(column.sourceName);
-            sql += name + QStringLiteral(" = ?, ");
-            text += name + QStringLiteral(" = ") +
-                    QuerySyntax(values.value(i), column.type, context.style) + QStringLiteral(", ");
-            s.values.append(values.value(i));
+            const WrittenValue w = writtenValue(context, column, values.value(i));
+            sql += name + QStringLiteral(" = ") + w.placeholder + QStringLiteral(", ");
+            text += name + QStringLiteral(" = ") + w.literal + QStringLiteral(", ");
+            s.values.append(w.value);
             s.types.append(column.type);
             anySet = true;
         }
@@ -198,12 +231,17 @@ RowStatement buildRowStatement(const RowStatementContext& context, const QString
         QString marks, literals;
         for (int i = 0; i < context.columns.size(); ++i) {
             const WriteBackColumn& column = context.columns[i];
+            // A new row leaves to the source what it computes, and what it fills with its
+            // default where the web gave nothing and the source could hold no Null.
+            if (column.sourceComputes || (column.sourceDefaultsNull && values.value(i).isNull())) {
+                continue;
+            }
+            const WrittenValue w = writtenValue(context, column, values.value(i));
             names += QLatin1Char(' ') + context.style.columnName(column.sourceName) +
                      QStringLiteral(", ");
-            marks += QStringLiteral("?, ");
-            literals +=
-                QuerySyntax(values.value(i), column.type, context.style) + QStringLiteral(", ");
-            s.values.append(values.value(i));
+            marks += w.placeholder + QStringLiteral(", ");
+            literals += w.literal + QStringLiteral(", ");
+            s.values.append(w.value);
             s.types.append(column.type);
         }
         names = dropLast(names);

@@ -19,6 +19,13 @@ struct WriteBackColumn {
     bool isKey = false;
     bool webTrimsTrailingBlanks = false;  // the web's column is a CHAR column
     int definedSize = 0;                  // the local copy's size
+    // What the source declares of its column (readDeclaredColumns), where the statements must
+    // heed it: a column it computes is never written; a new row's Null in a column that takes
+    // no Null but has a default is left to that default; a PostgreSQL "boolean" takes the
+    // truth of the web's value, "money" the amount through numeric.
+    bool sourceComputes = false;
+    bool sourceDefaultsNull = false;
+    QString sourceType = {};
 
     bool operator==(const WriteBackColumn&) const = default;
 };

@@ -15,6 +15,7 @@
 #include "corvane/shared/translation.h"
 #include "corvane/shared/ui.h"
 #include "corvane/shell/shell_globals.h"
+#include "corvane/writeback/declared_columns.h"
 #include "corvane/writeback/query_analysis.h"
 #include "corvane/writeback/query_table.h"
 #include "corvane/writeback/row_savepoint.h"
@@ -198,6 +199,7 @@ void clsBack::SyncStepCForAcces() {
         return;
     }
     source_ = *source;
+    heedDeclaredColumns(context_.columns, readDeclaredColumns(cnn_->Database(), strTableName));
     const QString k = RetrivePKeysCondition(table(), tmp());
     if (k.isEmpty()) {
         // Without a key every statement would reach every row of the table.
@@ -322,6 +324,9 @@ void clsBack::SyncStepCForAcces() {
             throw CorvaneError(QStringLiteral("SyncStepCForAcces"),
                                QStringLiteral("The column ") + c.webName +
                                    QStringLiteral(" of the sync has no source column."));
+        }
+        if (c.sourceComputes) {
+            continue;  // the source computes it: a value written there is refused
         }
         insertColumns.append(bracket(s));
         selectList.append(tmp() + QLatin1Char('.') + bracket(c.webName));

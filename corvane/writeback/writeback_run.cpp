@@ -25,6 +25,7 @@
 #include "corvane/shell/shell_globals.h"
 #include "corvane/web/remote_login.h"
 #include "corvane/web/remote_sql.h"
+#include "corvane/writeback/declared_columns.h"
 #include "corvane/writeback/oracle_preparation.h"
 #include "corvane/writeback/query_analysis.h"
 #include "corvane/writeback/query_table.h"
@@ -575,6 +576,9 @@ RowStatementContext RowWriteBack::withSourceDateTypes(
     if (kind_ != QLatin1String("OTHER")) {
         return sent;
     }
+    heedDeclaredColumns(
+        sent.columns,
+        readDeclaredColumns(source.Database(), GetBareTableFromQuery(sync_.StringaSql())));
     std::vector<platform::ado::ColumnDescription> described;
     if (!platform::ado::listColumns(source, GetBareTableFromQuery(sync_.StringaSql()), described)) {
         return sent;  // the dates then go as dates and times, as the source's driver takes them

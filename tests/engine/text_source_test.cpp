@@ -301,3 +301,55 @@ TEST_F(TextSourceTest, TextsTheWebCannotHoldAreNamedAndKeysItTakesForOneLeftOut)
         }
     }
 }
+
+// A record with an empty key field is left out and named by its line, as a database source's
+// row without key is; the other records reach the local copy and the run goes on.
+TEST_F(TextSourceTest, ARecordWithAnEmptyKeyIsNamedByItsLineAndTheOthersAreTaken) {
+    const struct {
+        const char* what;
+        const char* format;
+        int header;
+        QByteArray bytes;
+        QStringList lines;  // how the log names each record left out
+    } cases[] = {
+        {"delimited, with a header",
+         "Delimited(;)",
+         1,
+         "code;name\r\nk1;uno\r\n;senza\r\n\r\nk3;tre\r\n;vuota\r\n",
+         {QStringLiteral(".txt, riga 3: code=Null;name=senza;"),
+          QStringLiteral(".txt, riga 6: code=Null;name=vuota;")}},
+        {"fixed width",
+         "FixedLength",
+         0,
+         "k1  uno   \r\n    senza \r\nk3  tre   \r\n",
+         {QStringLiteral(".txt, riga 2: code=Null;name=senza;")}},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString name = QStringLiteral("Vuota%1").arg(++n);
+        ddl(QStringLiteral("create table [%1] ([SyncStatus] text(1), [code] text(4), [name] "
+                           "text(6), constraint [PRIMARIA] primary key ([code]))")
+                .arg(name));
+        layout(name, QString::fromLatin1(c.format), c.header, QStringLiteral(","),
+               QStringLiteral("dd/mm/yyyy"));
+        column(name, QStringLiteral("code"), QStringLiteral("Text Width"), 4, 1, 4, 1);
+        column(name, QStringLiteral("name"), QStringLiteral("Text Width"), 6, 5, 10, 2);
+        file(name + QStringLiteral(".txt"), c.bytes);
+        shellUi().setLogText(QString());
+        ClearRunTally();
+        for (int run = 0; run < 2; ++run) {
+            ASSERT_EQ(explore(sync(name)), QString()) << "run " << run;
+        }
+        EXPECT_EQ(rows(QStringLiteral("select code, name from [%1] order by code").arg(name)),
+                  (QStringList{QStringLiteral("k1|uno"), QStringLiteral("k3|tre")}));
+        const QString log = logText();
+        EXPECT_TRUE(log.contains(QStringLiteral("chiave primaria contengono il valore nullo")))
+            << log.toStdString();
+        for (const QString& line : c.lines) {
+            EXPECT_TRUE(log.contains(name + line))
+                << line.toStdString() << " in " << log.toStdString();
+        }
+        EXPECT_EQ(CurrentRunTally().rowsLeftOut, 2 * c.lines.size()) << log.toStdString();
+    }
+}

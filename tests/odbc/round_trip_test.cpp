@@ -176,7 +176,11 @@ QList<RoundTripColumn> columnsOf(RoundTripSource kind) {
                  "time",
                  "CAST(%1 AS TEXT)",
                  {"'10:11:12.5'", "'12:34:56.789'", "NULL", "'00:00:00.001'"}},
-                {"Soldi", "money", "CAST(%1 AS TEXT)", {"12345.67", "-1.5", "0", "NULL"}},
+                {"Soldi",
+                 "money",
+                 "CAST(CAST(%1 AS NUMERIC) AS TEXT)",
+                 {"12345.67", "-1.5", "0", "NULL"},
+                 {"12345.67", "-1.5", "0", "~"}},
                 {"Sigla", "varchar(6)", "CAST(%1 AS TEXT)", {"'ab  '", "'x '", "NULL", "'abc'"}},
             };
     }
@@ -271,6 +275,13 @@ class RoundTrip : public WriteBackSiteTest, public ::testing::WithParamInterface
             ASSERT_FALSE(odbc.isEmpty()) << error.toStdString();
             source_ = std::make_unique<platform::ado::Connection>();
             ASSERT_TRUE(source_->Open(odbc)) << source_->LastError().toStdString();
+            if (kind() == RoundTripSource::Postgres) {
+                // An Italian server writes and reads amounts of money as "€ 1.234,50": every
+                // session the sync opens gets that locale.
+                sourceExec(QStringLiteral(
+                    "DO $$ BEGIN EXECUTE format('ALTER DATABASE %I SET lc_monetary = %L', "
+                    "current_database(), 'it_IT.UTF-8'); END $$"));
+            }
         }
         const QString text = file ? QStringLiteral("text") : QStringLiteral("varchar");
         QString create = QStringLiteral(
@@ -846,6 +857,151 @@ TEST_P(RoundTrip, WhatTheSourceMakesOfAWebRowReachesTheWebAtEitherPriority) {
         EXPECT_TRUE(ui_.log.contains(QStringLiteral("Record inviati al WEB: 0;"))) << log();
         for (const QString& mark : webMarks()) {
             EXPECT_EQ(mark, QStringLiteral("S")) << log();
+        }
+    }
+}
+
+// Columns the source declares for itself beside the web's: a text it fills with its own
+// default when a row leaves it empty, a number and a column the source computes from it.
+SourceMadeColumns declaredColumns(RoundTripSource kind) {
+    const QString columns =
+        QStringLiteral(", Dn varchar(10) NOT NULL DEFAULT 'DNN', Nn integer, G integer %1");
+    switch (kind) {
+        case RoundTripSource::SqliteFile:
+        case RoundTripSource::SqliteOdbc:
+            return {columns.arg(QStringLiteral("AS (Nn * 2)")), {}};
+        case RoundTripSource::MariaDb:
+            return {columns.arg(QStringLiteral("AS (Nn * 2) VIRTUAL")), {}};
+        case RoundTripSource::Postgres:
+            return {columns.arg(QStringLiteral("GENERATED ALWAYS AS (Nn * 2) STORED")), {}};
+    }
+    return {};
+}
+
+// A web row reaches the source whatever the source declares of the columns the web left
+// alone or could not give: a new row without the column the source fills with its default
+// takes the default, an edit or a new row beside a column the source computes leaves that
+// column to the source, and a Boolean the web holds as 2 is written true. The web gets the
+// source's values, and the run after has nothing to send, write or say, at either priority.
+TEST_P(RoundTrip, AWebRowReachesTheSourceWhateverItDeclaresOfTheColumnsTheWebLeftAlone) {
+    makeSource(declaredColumns(kind()));
+    ASSERT_TRUE(run()) << log();
+    const char* const flag = kind() == RoundTripSource::MariaDb ? "Vero" : "Flag";
+    for (const int priority : {0, 1}) {
+        ASSERT_NO_FATAL_FAILURE(setPriority(priority));
+        const QString added = QStringLiteral("W000%1").arg(priority);
+        const QString edited = key(1 + priority);
+        web(QStringLiteral("INSERT INTO Articoli (Codice, Note, Nn, SyncStatus) VALUES ('%1', "
+                           "'nuova', %2, 'B')")
+                .arg(added)
+                .arg(5 + priority));
+        web(QStringLiteral("UPDATE Articoli SET SyncStatus = 'V', Note = 'web', Nn = 7, %1 = 2 "
+                           "WHERE Codice = '%2'")
+                .arg(QLatin1String(flag), edited));
+        ui_.log.clear();
+        ASSERT_TRUE(run(priority)) << log();
+        const std::string at = "priority " + std::to_string(priority) + "\n" + log();
+        QSqlQuery q(source_->Database());
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT Codice, Note, Dn, Nn, G, CASE WHEN %1 THEN 1 "
+                                          "ELSE 0 END FROM Articoli WHERE Codice IN ('%2', '%3') "
+                                          "ORDER BY Codice")
+                               .arg(QLatin1String(flag), edited, added)))
+            << q.lastError().text().toStdString();
+        QStringList rows;
+        while (q.next()) {
+            QStringList values;
+            for (int c = 0; c < 6; ++c) {
+                values.append(q.value(c).toString());
+            }
+            rows.append(values.join(u'|'));
+        }
+        EXPECT_EQ(rows, (QStringList{edited + QStringLiteral("|web|DNN|7|14|1"),
+                                     added + QStringLiteral("|nuova|DNN|%1|%2|0")
+                                                 .arg(5 + priority)
+                                                 .arg(2 * (5 + priority))}))
+            << at;
+        EXPECT_FALSE(logSays(QStringLiteral("Errore"))) << at;
+        EXPECT_EQ(webNote(u'\'' + added + u'\''), QStringLiteral("S|nuova")) << at;
+        EXPECT_EQ(webNote(u'\'' + edited + u'\''), QStringLiteral("S|web")) << at;
+        // What the source made of the new row reaches the web by the next run.
+        ASSERT_TRUE(run(priority)) << log();
+        QSqlQuery w(QSqlDatabase::database(webConnection_));
+        ASSERT_TRUE(
+            w.exec(QStringLiteral("SELECT Dn, G FROM Articoli WHERE Codice = '%1'").arg(added)));
+        ASSERT_TRUE(w.next()) << at;
+        EXPECT_EQ(w.value(0).toString() + u'|' + w.value(1).toString(),
+                  QStringLiteral("DNN|%1").arg(2 * (5 + priority)))
+            << at;
+        ui_.log.clear();
+        ASSERT_TRUE(run(priority)) << log();
+        EXPECT_TRUE(logSays(QStringLiteral("Record inviati al WEB: 0;"))) << log();
+        EXPECT_FALSE(logSays(QStringLiteral("Errore"))) << log();
+        EXPECT_FALSE(logSays(QStringLiteral("Nessun record del server"))) << log();
+    }
+}
+
+// An amount of money the web changes or adds reaches the source as that amount, and the
+// source's amounts reach the web as they are, whatever the server's locale writes money as
+// (an Italian server's "€ 1.234,50"); the run after has nothing to send or write.
+TEST_P(RoundTrip, AnAmountOfMoneyCrossesExactWhateverTheServersLocale) {
+    if (kind() != RoundTripSource::Postgres) {
+        GTEST_SKIP() << "only PostgreSQL has a money type";
+    }
+    makeSource();
+    ASSERT_TRUE(run()) << log();
+    const QList<std::pair<QString, QString>> amounts = {{key(1), QStringLiteral("1234.5")},
+                                                        {key(2), QStringLiteral("0.01")}};
+    for (const int priority : {0, 1}) {
+        ASSERT_NO_FATAL_FAILURE(setPriority(priority));
+        const QString added = QStringLiteral("W000%1").arg(priority);
+        for (const auto& [code, amount] : amounts) {
+            web(QStringLiteral("UPDATE Articoli SET SyncStatus = 'V', Soldi = %1 + %2 WHERE "
+                               "Codice = '%3'")
+                    .arg(amount)
+                    .arg(priority)
+                    .arg(code));
+        }
+        web(QStringLiteral("INSERT INTO Articoli (Codice, Note, Soldi, SyncStatus) VALUES ('%1', "
+                           "'nuova', 99999.99, 'B')")
+                .arg(added));
+        ASSERT_TRUE(run(priority)) << log();
+        for (int again = 0; again < 2; ++again) {
+            const std::string at = "priority " + std::to_string(priority) + ", run " +
+                                   std::to_string(again + 1) + "\n" + log();
+            QSqlQuery q(source_->Database());
+            ASSERT_TRUE(q.exec(QStringLiteral("SELECT Codice, CAST(CAST(Soldi AS NUMERIC) AS "
+                                              "TEXT) FROM Articoli WHERE Codice IN ('%1', '%2', "
+                                              "'%3') ORDER BY Codice")
+                                   .arg(key(1), key(2), added)));
+            QStringList rows;
+            while (q.next()) {
+                rows.append(q.value(0).toString() + u'|' + q.value(1).toString());
+            }
+            EXPECT_EQ(
+                rows,
+                (QStringList{QStringLiteral("%1|%2").arg(key(1)).arg(1234.5 + priority, 0, 'f', 2),
+                             QStringLiteral("%1|%2").arg(key(2)).arg(0.01 + priority, 0, 'f', 2),
+                             added + QStringLiteral("|99999.99")}))
+                << at;
+            QSqlQuery w(QSqlDatabase::database(webConnection_));
+            ASSERT_TRUE(w.exec(QStringLiteral("SELECT Codice, SyncStatus, CAST(Soldi AS CHAR) "
+                                              "FROM Articoli WHERE Codice IN ('%1', '%2', '%3') "
+                                              "ORDER BY Codice")
+                                   .arg(key(1), key(2), added)));
+            QStringList webRows;
+            while (w.next()) {
+                webRows.append(w.value(0).toString() + u'|' + w.value(1).toString() + u'|' +
+                               w.value(2).toString());
+            }
+            EXPECT_EQ(
+                webRows,
+                (QStringList{key(1) + QStringLiteral("|S|") + QString::number(1234.5 + priority),
+                             key(2) + QStringLiteral("|S|") + QString::number(0.01 + priority),
+                             added + QStringLiteral("|S|99999.99")}))
+                << at;
+            ui_.log.clear();
+            ASSERT_TRUE(run(priority)) << log();
+            EXPECT_TRUE(logSays(QStringLiteral("Record inviati al WEB: 0;"))) << at << log();
         }
     }
 }
