@@ -16,8 +16,8 @@
 #include <clocale>
 #include <cstdio>
 
+#include "bench/support/site_bench.h"
 #include "corvane/writeback/writeback_component.h"
-#include "tests/engine/end_to_end/sync_fixture.h"
 
 namespace {
 
@@ -30,17 +30,6 @@ long peakMegabytes() {
 double median(QList<double> values) {
     std::sort(values.begin(), values.end());
     return values.isEmpty() ? 0 : values[values.size() / 2];
-}
-
-// The positional arguments after the program's name, gtest's own left out.
-QStringList benchArguments() {
-    QStringList out;
-    for (const QString& a : QCoreApplication::arguments().mid(1)) {
-        if (!a.startsWith(QLatin1String("--gtest"))) {
-            out.append(a);
-        }
-    }
-    return out;
 }
 
 const char* const kColumns = "Codice, Nome, Nota, Prezzo, Giorno, Qta, Marca, Colore, Peso, Attivo";
@@ -77,16 +66,9 @@ QString rowText(const QSqlQuery& q) {
     return values.join(u'|');
 }
 
-class SyncBench : public EndToEndTest {
+class SyncBench : public bench::SiteBench {
   protected:
-    void SetUp() override {
-        setUpSite(QStringLiteral("e2e_bench"), QStringLiteral("v5"));
-        previousWriteBack_ = InstallSyncWriteBack(&writeBack_);
-    }
-    void TearDown() override {
-        InstallSyncWriteBack(previousWriteBack_);
-        EndToEndTest::TearDown();
-    }
+    SyncBench() : SiteBench(QStringLiteral("e2e_bench"), writeBack_) {}
 
     void makeWideSource(int rows) {
         const QString path = createSource(QStringLiteral("bench-source"));
@@ -145,12 +127,11 @@ class SyncBench : public EndToEndTest {
     }
 
     SourceWriteBack writeBack_;
-    SyncWriteBack* previousWriteBack_ = nullptr;
 };
 
 TEST_F(SyncBench, FirstSyncThenOnePercentChanged) {
     std::setlocale(LC_NUMERIC, "C");  // seconds with a decimal point, for scripts
-    const QStringList args = benchArguments();
+    const QStringList args = bench::benchArguments();
     const int rows = args.value(0).toInt() > 0 ? args.value(0).toInt() : 100000;
     const int repeat = args.value(1).toInt() > 0 ? args.value(1).toInt() : 5;
     const bool firstOnly = args.contains(QStringLiteral("first"));

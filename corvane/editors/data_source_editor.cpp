@@ -17,6 +17,7 @@
 #include "corvane/editors/editor_widgets.h"
 #include "corvane/editors/form_captions.h"
 #include "corvane/editors/group_editor.h"
+#include "corvane/engine/empty_source_file.h"
 #include "corvane/model/gruppi.h"
 #include "corvane/model/stored_connection.h"
 #include "corvane/shared/config_queries.h"
@@ -26,6 +27,7 @@
 #include "corvane/shared/translation.h"
 #include "corvane/shared/ui.h"
 #include "corvane/shell/busy_cursor.h"
+#include "corvane/shell/deleted_sync_tasks.h"
 #include "corvane/web/web_globals.h"
 #include "platform/ado/recordset.h"
 
@@ -346,6 +348,18 @@ void frmFonte::updateButtons() {
 
 bool frmFonte::verifyConnection() {
     const QString invalid = sourceText("strmsg1", "String di connessione invalida!");
+    // Opening an empty file makes an empty database of it: the file the operator chose stays
+    // as it is unless the operator wants that.
+    const QString emptyFile = EmptyDatabaseFileOf(txtStringa->toPlainText());
+    constexpr int kQuestionNoByDefault = 32 + 256;
+    if (!emptyFile.isEmpty() &&
+        !AskYesNo(sourceText("stremptyfile",
+                             "Il file %1 è vuoto, non è un database. Farne un database nuovo, "
+                             "vuoto? Con No il file resta com'è.")
+                      .arg(emptyFile),
+                  kQuestionNoByDefault)) {
+        return false;
+    }
     ConnectionTrial trial;
     {
         BusyCursor busy;
@@ -438,10 +452,16 @@ void frmFonte::save() {
 }
 
 void frmFonte::remove() {
-    if (edited_.isEmpty() ||
-        !AskYesNo(sourceText("stesto",
-                             "Si desidera eliminare la fonte dati selezionata eliminando di "
-                             "conseguenza l'insieme delle specifiche ad essa associate?"),
+    if (edited_.isEmpty()) {
+        return;
+    }
+    // The source's syncs take their tasks with them: read now, while they are there to be told.
+    const DeletedSyncTasks tasks = DeletedSyncTasksOf(SyncsOfDataSource(edited_));
+    if (!AskYesNo(WithDeletedTasksQuestion(
+                      sourceText("stesto",
+                                 "Si desidera eliminare la fonte dati selezionata eliminando di "
+                                 "conseguenza l'insieme delle specifiche ad essa associate?"),
+                      tasks),
                   32)) {
         return;
     }
@@ -454,6 +474,7 @@ void frmFonte::remove() {
         ShowMessage(corvane ? corvane->description : QString::fromLocal8Bit(error.what()), 16);
         return;
     }
+    TellDeletedSyncTasks(tasks);
     edited_.clear();
     accept();
 }

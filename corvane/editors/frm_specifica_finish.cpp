@@ -126,9 +126,7 @@ void frmSpecifica::deleteSync() {
         ShowFailure(error);
         return;
     }
-    if (!tasks.notice.isEmpty()) {
-        ShowMessage(tasks.notice, 64);
-    }
+    TellDeletedSyncTasks(tasks);
     if (gblnAppRunning) {
         closing_ = true;
         accept();
@@ -137,7 +135,10 @@ void frmSpecifica::deleteSync() {
 
 void frmSpecifica::cancel() {
     FonteDati* source = fonte();
-    if (!syncOpen_ && objSpecifica_ != nullptr && source != nullptr) {
+    DeletedSyncTasks tasks;
+    bool deleted = false;
+    if (!syncOpen_ && objSpecifica_ != nullptr && source != nullptr &&
+        MayDropUnsavedSync(objSpecifica_->ID_Specifica(), tasks)) {
         // The wizard made the row and Next or Verify may have built the tables: Cancel takes
         // the whole creation back, web table included.
         const BusyCursor busy;
@@ -151,10 +152,14 @@ void frmSpecifica::cancel() {
         }
         try {
             source->Specifiche().Elimina(name, false, database);
+            deleted = true;
         } catch (const CorvaneError& error) {
             WriteLog(ErrorBoxText(error));
         }
         objSpecifica_ = nullptr;
+    }
+    if (deleted) {
+        TellDeletedSyncTasks(tasks);
     }
     closing_ = true;
     QDialog::reject();

@@ -21,6 +21,7 @@
 #include "corvane/shared/ui.h"
 #include "corvane/shell/busy_cursor.h"
 #include "corvane/shell/config_tree.h"
+#include "corvane/shell/deleted_sync_tasks.h"
 
 namespace {
 
@@ -155,10 +156,16 @@ void frmGruppo::save() {
 }
 
 void frmGruppo::remove() {
-    if (loaded_.isEmpty() ||
-        !AskYesNo(groupText("stesto",
-                            "Si desidera eliminare il gruppo selezionato eliminando di conseguenza "
-                            "l'insieme delle fonti dati ad esso associate?"),
+    if (loaded_.isEmpty()) {
+        return;
+    }
+    // The group's syncs take their tasks with them: read now, while they are there to be told.
+    const DeletedSyncTasks tasks = DeletedSyncTasksOf(SyncsOfGroup(loaded_));
+    if (!AskYesNo(WithDeletedTasksQuestion(
+                      groupText("stesto",
+                                "Si desidera eliminare il gruppo selezionato eliminando di "
+                                "conseguenza l'insieme delle fonti dati ad esso associate?"),
+                      tasks),
                   32)) {
         return;
     }
@@ -173,6 +180,7 @@ void frmGruppo::remove() {
             BusyCursor busy;
             groupList().Elimina(loaded_, gblnDeleteWebTable);
         }
+        TellDeletedSyncTasks(tasks);
         if (gblnAppRunning) {
             loaded_.clear();
             accept();

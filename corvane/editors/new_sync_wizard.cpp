@@ -29,6 +29,7 @@
 #include "corvane/shared/translation.h"
 #include "corvane/shared/ui.h"
 #include "corvane/shell/busy_cursor.h"
+#include "corvane/shell/deleted_sync_tasks.h"
 #include "corvane/web/web_databases.h"
 #include "corvane/web/web_globals.h"
 #include "corvane/web/web_table_helpers.h"
@@ -641,9 +642,11 @@ void RunNewSyncWizard(QWidget* parent) {
         }
         created = wizard.SpecificaName;
     }
-    if (!OpenRegisteredSyncEditor(parent, created, true)) {
-        // Cancelled (or no editor to finish it): the new sync goes again, with what the
-        // editor may have made for it; the web table belongs to the site and stays.
+    // Cancelled (or no editor to finish it): the new sync goes again, with what the editor
+    // may have made for it; the web table belongs to the site and stays. Tasks scheduled under
+    // its name were the editor's to ask about: a sync it kept with them stays.
+    if (!OpenRegisteredSyncEditor(parent, created, true) &&
+        DeletedSyncTasksOf({created}).count() == 0) {
         try {
             if (gobjGruppi) {
                 FontiDati all;

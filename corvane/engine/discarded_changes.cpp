@@ -68,36 +68,53 @@ qint64 NameDiscardedChanges(const QSqlDatabase& store, const QString& conflictRo
         return 0;  // the conflict resolution that follows reports the tables' trouble
     }
     const int keys = static_cast<int>(keyColumns.size());
-    const int first = 2 + keys;
+    const int first = 3 + keys;
     QStringList lines;
+    qint64 discarded = 0;
     while (rows.next()) {
         const QString web = rows.value(0).toString();
         const QString local = rows.value(1).toString();
+        // The row as the last run left it on both sides, when the run kept it.
+        const bool before = !rows.value(2).isNull();
         const QString loser = webWins ? local : web;
         const QString winner = webWins ? web : local;
         QString key;
         for (int k = 0; k < keys; ++k) {
-            key += keyColumns[k] + QStringLiteral(" = ") + valueText(rows.value(2 + k)) +
+            key += keyColumns[k] + QStringLiteral(" = ") + valueText(rows.value(3 + k)) +
                    QLatin1Char(';');
         }
+        // The values the losing side changed since the last run that the winner does not
+        // hold: the loser's own edit that goes, never the winner's.
+        QStringList lost;
+        bool changed = !before;
+        for (int c = 0; c < columns.size(); ++c) {
+            const QVariant webValue = rows.value(first + 3 * c);
+            const QVariant localValue = rows.value(first + 3 * c + 1);
+            const QVariant& loserValue = webWins ? localValue : webValue;
+            const int type = columns[c].type;
+            if (before && sameValue(loserValue, rows.value(first + 3 * c + 2), type)) {
+                continue;
+            }
+            changed = true;
+            if (!sameValue(webValue, localValue, type)) {
+                lost.append(key + QLatin1Char(' ') + columns[c].name + QStringLiteral(" = ") +
+                            valueText(loserValue));
+            }
+        }
+        const qsizetype named = lines.size();
         if (loser == QLatin1String("D") && isChange(winner)) {
             lines.append(key + QLatin1Char(' ') +
                          text("strcancellazionescartata",
                               QStringLiteral("cancellazione scartata, il record resta")));
-        } else if (isChange(loser) && winner == QLatin1String("D")) {
+        } else if (isChange(loser) && winner == QLatin1String("D") && changed) {
             lines.append(key + QLatin1Char(' ') +
                          text("strmodifichescartate",
                               QStringLiteral("modifiche scartate, il record è cancellato")));
         } else if (isChange(loser) && isChange(winner)) {
-            for (int c = 0; c < columns.size(); ++c) {
-                const QVariant webValue = rows.value(first + 2 * c);
-                const QVariant localValue = rows.value(first + 2 * c + 1);
-                if (!sameValue(webValue, localValue, columns[c].type)) {
-                    lines.append(key + QLatin1Char(' ') + columns[c].name + QStringLiteral(" = ") +
-                                 valueText(webWins ? localValue : webValue));
-                }
-            }
+            lines += lost;
         }
+        // Each discarded edit or deletion counts once, however many values it names.
+        discarded += lines.size() > named ? 1 : 0;
     }
     if (!lines.isEmpty()) {
         WriteLeftOutRows(
@@ -109,5 +126,5 @@ qint64 NameDiscardedChanges(const QSqlDatabase& store, const QString& conflictRo
                                                             "fonte):")),
             lines);
     }
-    return lines.size();
+    return discarded;
 }

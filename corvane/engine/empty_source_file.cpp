@@ -5,7 +5,7 @@
 #include "corvane/shared/translation.h"
 #include "platform/ado/provider_mapping.h"
 
-QString EmptySourceFileRefusal(const QString& source, const QString& connectionString) {
+QString EmptyDatabaseFileOf(const QString& connectionString) {
     // A database file needs no ODBC driver list to be told apart.
     const platform::ado::MappingResult mapped =
         platform::ado::mapConnectionString(connectionString, {}, {}, {});
@@ -13,7 +13,12 @@ QString EmptySourceFileRefusal(const QString& source, const QString& connectionS
         return {};
     }
     const QFileInfo file(mapped.target.sqliteFile);
-    if (!file.isFile() || file.size() != 0) {
+    return file.isFile() && file.size() == 0 ? mapped.target.sqliteFile : QString();
+}
+
+QString EmptySourceFileRefusal(const QString& source, const QString& connectionString) {
+    const QString file = EmptyDatabaseFileOf(connectionString);
+    if (file.isEmpty()) {
         return {};
     }
     return TranslateString(QStringLiteral("modsync"), QStringLiteral("vars"),
@@ -21,5 +26,5 @@ QString EmptySourceFileRefusal(const QString& source, const QString& connectionS
                            QStringLiteral("La fonte dati %1 è un file vuoto, non un database: "
                                           "la sincronizzazione non l'ha usata e non l'ha "
                                           "modificata (%2)."))
-        .arg(source, mapped.target.sqliteFile);
+        .arg(source, file);
 }

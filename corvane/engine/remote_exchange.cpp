@@ -24,6 +24,7 @@
 #include "corvane/engine/remote_download.h"
 #include "corvane/engine/remote_exchange_sql.h"
 #include "corvane/engine/remote_sync.h"
+#include "corvane/engine/rows_before_run.h"
 #include "corvane/engine/upload_preparation.h"
 #include "corvane/engine/web_key_sql.h"
 #include "corvane/engine/web_state_index.h"
@@ -314,14 +315,21 @@ QString SyncStepB_optimized(const RemoteSyncSettings& sync, const RemotePlace& p
         runner.run(s.conflictKeys);
         // Whatever the rule discards, on either side, is named before it goes.
         if (runner.count(s.anyConflict) != 0) {
-            TallyEditsDiscarded(NameDiscardedChanges(place.store, s.conflictRows,
-                                                     local.primaryKeyColumns(), s.conflictColumns,
-                                                     priority != 0));
+            const bool since = RowsBeforeRunKept(place.store, local.ID_Specifica);
+            TallyEditsDiscarded(
+                NameDiscardedChanges(place.store, since ? s.conflictRowsSince : s.conflictRows,
+                                     local.primaryKeyColumns(), s.conflictColumns, priority != 0));
         }
         runner.run(s.dropLosers);
         const bool sendAgain = keepWebRowsToTheirKeys(runner, s, local, place.store);
 
-        // The web's rows into the local copy.
+        // The web's rows into the local copy, the rows they take the place of kept, should the
+        // run stop before its write-back settles them.
+        if (local.writesBack) {
+            if (QString error; !WatchWebChangesBeforeRun(place.store, local, &error)) {
+                throw ExchangeStepFailure{QStringLiteral("Corvane - SyncStepB_optimized:") + error};
+            }
+        }
         SetStatusBar(text("strmsg7", QStringLiteral("Record di pubblicazione di WEB sulla tabella "
                                                     "locale")),
                      0);

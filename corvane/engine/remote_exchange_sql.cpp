@@ -2,6 +2,7 @@
 
 #include "corvane/engine/exploration_sql.h"
 #include "corvane/engine/list_builders.h"
+#include "corvane/engine/rows_before_run.h"
 #include "corvane/engine/web_key_sql.h"
 
 namespace {
@@ -72,11 +73,17 @@ void addFoldedKeyStatements(RemoteExchangeStatements& r, const QString& t, const
                       QStringLiteral(" FROM ") + held +
                       QStringLiteral(" WHERE state <> 'D' ORDER BY ") +
                       heldNames.join(QStringLiteral(", "));
+    // A held-back deletion keeps its row in the local copy, as settled: the row is the
+    // record that the source had the key, which the write-back sets against the web's change
+    // by the priority (a later run finds the deletion again if nothing settles it).
     r.dropHeldBack = {
         QStringLiteral("DELETE FROM ") + unsent +
             QStringLiteral(" WHERE tid IN (SELECT tid FROM ") + held + QLatin1Char(')'),
         QStringLiteral("DELETE FROM ") + t + QStringLiteral(" WHERE rowid IN (SELECT tid FROM ") +
-            held + QLatin1Char(')')};
+            held + QStringLiteral(" WHERE state <> 'D')"),
+        QStringLiteral("UPDATE ") + t +
+            QStringLiteral(" SET SyncStatus = 'S' WHERE rowid IN (SELECT tid FROM ") + held +
+            QStringLiteral(" WHERE state = 'D')")};
     // A row the web sent itself has its web row.
     const QString fetchedItself = QStringLiteral("NOT EXISTS (SELECT 1 FROM ") + fetched +
                                   QStringLiteral(" WHERE ") + sameFold.join(and_) + and_ +
@@ -207,25 +214,46 @@ RemoteExchangeStatements remoteExchangeStatements(const SyncSettings& sync,
                      QStringLiteral(" ON ") + indexedJoin(s, t) + QStringLiteral(" WHERE ") + s +
                      QStringLiteral(".SyncDove = 'Rem' AND ") + waiting(t);
     r.anyConflict = QStringLiteral("SELECT EXISTS (SELECT 1 FROM ") + w + QLatin1Char(')');
-    QStringList sideBySide{s + QStringLiteral(".SyncStatus"), t + QStringLiteral(".SyncStatus")};
-    for (qsizetype i = 0; i < keyNames.size(); ++i) {
-        sideBySide.append(keyTerm(t, i, false));
-    }
+    // With the rows the run kept from before it (b), or Nulls in their place.
+    const QString b = QStringLiteral("b");
+    auto conflictRows = [&](bool since) {
+        auto before = [&](const QString& column) {
+            return since ? b + QLatin1Char('.') + column : QStringLiteral("NULL");
+        };
+        QStringList sideBySide{s + QStringLiteral(".SyncStatus"), t + QStringLiteral(".SyncStatus"),
+                               before(QStringLiteral("SyncStatus"))};
+        QStringList sameKey;
+        for (qsizetype i = 0; i < keyNames.size(); ++i) {
+            sideBySide.append(keyTerm(t, i, false));
+            sameKey.append(b + QLatin1Char('.') + keyNames[i] + QStringLiteral(" = ") +
+                           keyTerm(t, i, false));
+        }
+        for (const SyncColumn& c : r.conflictColumns) {
+            sideBySide.append(s + QLatin1Char('.') + bracketName(c.name));
+            sideBySide.append(t + QLatin1Char('.') + bracketName(c.name));
+            sideBySide.append(before(bracketName(c.name)));
+        }
+        const QString kept =
+            since ? QStringLiteral(" LEFT JOIN ") +
+                        bracketName(RowsBeforeRunTable(sync.ID_Specifica)) + QLatin1Char(' ') + b +
+                        QStringLiteral(" ON ") + sameKey.join(QStringLiteral(" AND ")) +
+                        QStringLiteral(" AND ") + b + QStringLiteral(".SyncStatus <> 'N'")
+                  : QString();
+        return QStringLiteral("SELECT ") + sideBySide.join(QStringLiteral(", ")) +
+               QStringLiteral(" FROM ") + s + QStringLiteral(" CROSS JOIN ") + t +
+               QStringLiteral(" ON ") + indexedJoin(s, t) + kept + QStringLiteral(" WHERE ") + s +
+               QStringLiteral(".SyncDove = 'Rem' AND ") + waiting(t) + QStringLiteral(" AND ") +
+               keyTuple(s, true) + QStringLiteral(" IN (SELECT ") + keyList(w, true) +
+               QStringLiteral(" FROM ") + w + QStringLiteral(") ORDER BY ") + keyList(t, false);
+    };
     for (const SyncColumn& c : table.columns) {
         if (c.name != QLatin1String("SyncStatus") &&
             !keyColumns.contains(c.name, Qt::CaseInsensitive)) {
             r.conflictColumns.append(c);
-            sideBySide.append(s + QLatin1Char('.') + bracketName(c.name));
-            sideBySide.append(t + QLatin1Char('.') + bracketName(c.name));
         }
     }
-    r.conflictRows = QStringLiteral("SELECT ") + sideBySide.join(QStringLiteral(", ")) +
-                     QStringLiteral(" FROM ") + s + QStringLiteral(" CROSS JOIN ") + t +
-                     QStringLiteral(" ON ") + indexedJoin(s, t) + QStringLiteral(" WHERE ") + s +
-                     QStringLiteral(".SyncDove = 'Rem' AND ") + waiting(t) +
-                     QStringLiteral(" AND ") + keyTuple(s, true) + QStringLiteral(" IN (SELECT ") +
-                     keyList(w, true) + QStringLiteral(" FROM ") + w +
-                     QStringLiteral(") ORDER BY ") + keyList(t, false);
+    r.conflictRows = conflictRows(false);
+    r.conflictRowsSince = conflictRows(true);
     // A local row that loses is not sent: the web's row then takes its place locally.
     r.dropLosers =
         remoteWins

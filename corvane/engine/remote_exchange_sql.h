@@ -13,10 +13,13 @@ struct RemoteExchangeStatements {
     QString dropWork;
     QString conflictKeys;  // W := the keys with a local row to send and a web row
     // The rows of those keys, side by side, for the log of what the conflict rule discards:
-    // the web's state, the local row's state, the local row's key columns, then the web's
-    // and the local row's value of each other column in turn (`conflictColumns`).
+    // the web's state, the local row's state, the state of the row the run kept from before
+    // it, the local row's key columns, then the web's, the local row's and the kept row's
+    // value of each other column in turn (`conflictColumns`). `conflictRows` gives Nulls for
+    // the kept row, for a run that keeps none (RowsBeforeRun).
     QString anyConflict;  // 1 when W has a key, else 0
     QString conflictRows;
+    QString conflictRowsSince;
     QList<SyncColumn> conflictColumns;
     QString dropLosers;      // the losing side's rows of those keys
     QString webDeletions;    // [T] rows deleted on the web become "R"
@@ -53,7 +56,8 @@ struct RemoteExchangeStatements {
     // H := the local rows still to be sent that would land on the web row of another key the
     // web just changed or inserted; the keys of those the source holds ("k0, k1, ...", as
     // `heldBackNames` selects them, in key order); and their leaving the list and the local
-    // copy, which gives the source's row to the next run as new.
+    // copy, which gives the source's row to the next run as new; a held-back deletion's row
+    // stays in the local copy as settled, the record of the key the source had.
     QStringList heldBack;
     QString heldBackNames;
     QStringList dropHeldBack;

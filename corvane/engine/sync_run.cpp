@@ -13,6 +13,7 @@
 #include "corvane/engine/final_states.h"
 #include "corvane/engine/remote_exchange.h"
 #include "corvane/engine/remote_sync.h"
+#include "corvane/engine/rows_before_run.h"
 #include "corvane/engine/source_column_check.h"
 #include "corvane/engine/store_exchange.h"
 #include "corvane/engine/store_exploration.h"
@@ -242,6 +243,7 @@ bool corvane::engine::EseguiSincronizzazione(Specifica& sync, qint32& priority, 
     std::unique_ptr<ServerSession> storeSession;
     StorePlace store;  // its session is set while the run is on the SQL Server store
     std::optional<RunExchangeName> exchangeName;
+    std::optional<RowsBeforeRun> rowsBefore;  // while the run lasts
     bool result = false;
     bool waitShown = false;
     // The box that ends the run: its outcome (text and style 16 or 64), none when empty.
@@ -298,6 +300,20 @@ bool corvane::engine::EseguiSincronizzazione(Specifica& sync, qint32& priority, 
             }
             throw RunFailure{text, true};
         };
+        if (!store.store) {
+            // A run stopped before its write-back settled the local copy left there the web's
+            // rows in place of the source's: put back, the source's changes since then are
+            // found, and the web's changes, still marked on the web, come again.
+            QString error;
+            if (!RestoreRowsBeforeStoppedRun(place.store, settings.local, &error)) {
+                WriteLog(QStringLiteral("Corvane - EseguiSincronizzazione: ") + error);
+            }
+            rowsBefore.emplace(place.store, settings.local);
+            if (!rowsBefore->failure().isEmpty()) {
+                WriteLog(QStringLiteral("Corvane - EseguiSincronizzazione: ") +
+                         rowsBefore->failure());
+            }
+        }
         if (sync.IsTxtSync() == 0) {
             FonteDati named;
             named.setID_Fonte(sync.NomeFonte());
@@ -435,6 +451,10 @@ bool corvane::engine::EseguiSincronizzazione(Specifica& sync, qint32& priority, 
                 SetStatusBar(warning, 2);
             } else if (showResult.toBool()) {
                 finalBox = {text3, 64};
+            }
+            // The local copy is settled: what the run kept of its rows before is no more.
+            if (QString error; rowsBefore && !ForgetRowsBeforeRun(place.store, T, &error)) {
+                WriteLog(QStringLiteral("Corvane - EseguiSincronizzazione: ") + error);
             }
             result = true;
         }

@@ -44,28 +44,44 @@ QSet<QString> localNamesIn(const QString& folder) {
     return names;
 }
 
-// Whether either side's rows record `name` (web form), letter case aside.
-bool recorded(const QString& cartellaName, const QString& name) {
-    return !selectLocal(QStringLiteral("select 1 from web_%1 where fname = ? union all select 1 "
-                                       "from dir_%1 where fname = ? limit 1")
-                            .arg(cartellaName),
-                        {name, ToLocalName(name)})
-                .isEmpty();
+// The names, in lower case as the run compares them, that either side's rows record within
+// the folder `prefix` (web form, "" or ending in "/"). The tables compare names with a letter
+// case that folds ASCII alone, so the names are folded here instead: "CAFFÈ (LOCALE)" takes
+// "caffè (locale)" as the run does.
+QSet<QString> recordedNamesIn(const QString& cartellaName, const QString& prefix) {
+    QSet<QString> names;
+    for (const QVariantList& row :
+         selectLocal(QStringLiteral("select fname from web_%1 union all select replace(fname, "
+                                    "'\\', '/') from dir_%1")
+                         .arg(cartellaName))) {
+        const QString fname = row.at(0).toString();
+        if (fname.size() > prefix.size() && fname.startsWith(prefix, Qt::CaseInsensitive) &&
+            !fname.mid(prefix.size()).contains(QLatin1Char('/'))) {
+            names.insert(fname.mid(prefix.size()).toLower());
+        }
+    }
+    return names;
 }
 
 }  // namespace
 
 std::optional<QString> FreeAsideName(const QString& folderPath, const QString& fname,
-                                     const QString& cartellaName) {
+                                     const QString& cartellaName, AsideSide side, bool file) {
     const QString parent = ParentOf(fname);
     const QString prefix = parent.isEmpty() ? QString() : parent + QLatin1Char('/');
-    const QString level = fname.mid(prefix.size());
+    // A file keeps its extension last, so that it still opens as what it is.
+    const QString whole = fname.mid(prefix.size());
+    const qsizetype dot = file ? whole.lastIndexOf(QLatin1Char('.')) : -1;
+    const QString extension = dot > 0 ? whole.mid(dot) : QString();
+    const QString level = whole.left(whole.size() - extension.size());
     const QString parentPath = parent.isEmpty() ? folderPath : LocalPathOf(folderPath, parent);
     const qsizetype longestLevel = longestLocalLevel(parentPath);
-    const QSet<QString> taken = localNamesIn(parentPath);
+    const QSet<QString> taken = localNamesIn(parentPath) + recordedNamesIn(cartellaName, prefix);
+    const QString word = side == AsideSide::Web ? QStringLiteral("WEB") : QStringLiteral("locale");
     for (int number = 1; number <= kLastNumber; ++number) {
-        const QString suffix =
-            number == 1 ? QStringLiteral(" (locale)") : QStringLiteral(" (locale %1)").arg(number);
+        const QString suffix = (number == 1 ? QStringLiteral(" (%1)").arg(word)
+                                            : QStringLiteral(" (%1 %2)").arg(word).arg(number)) +
+                               extension;
         QString base = level;
         const auto fits = [&](const QString& candidate) {
             return QFile::encodeName(candidate).size() <= longestLevel &&
@@ -79,7 +95,7 @@ std::optional<QString> FreeAsideName(const QString& folderPath, const QString& f
             return std::nullopt;
         }
         const QString aside = base + suffix;
-        if (!taken.contains(aside.toLower()) && !recorded(cartellaName, prefix + aside)) {
+        if (!taken.contains(aside.toLower())) {
             return prefix + aside;
         }
     }

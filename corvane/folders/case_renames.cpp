@@ -100,10 +100,9 @@ std::optional<QString> localStatus(const QString& dirTable, const QString& local
     return rows.first().at(0).toString();
 }
 
-// Places the web's copy `oldName` as the local file `newName`, which it replaces whole, and
-// returns the placed file's time. Throws CorvaneError when the copy cannot be taken, so that no
-// upload replaces it.
-qint64 placeWebCopy(const Cartella& cartella, const QString& oldName, const QString& newName) {
+}  // namespace
+
+qint64 PlaceWebCopy(const Cartella& cartella, const QString& oldName, const QString& newName) {
     HeldDownload held;
     held.fname = newName;
     held.localName = ToLocalName(newName);
@@ -124,6 +123,8 @@ qint64 placeWebCopy(const Cartella& cartella, const QString& oldName, const QStr
     }
     return ModifiedLocalSeconds(QFileInfo(held.localPath));
 }
+
+namespace {
 
 // Records the local item `localName` as still to go up under its name, with no change of its own.
 void recordToGoUp(const QString& dirTable, const QString& localName, int dtype, qint64 modif,
@@ -158,7 +159,7 @@ void MeetWebEditOfRenamedFile(const Cartella& cartella, const QString& oldName,
         return;
     }
     // Still to go up under the new name, now with the web's bytes.
-    recordToGoUp(dirTable, ToLocalName(newName), 0, placeWebCopy(cartella, oldName, newName), true);
+    recordToGoUp(dirTable, ToLocalName(newName), 0, PlaceWebCopy(cartella, oldName, newName), true);
     if (localEdit) {
         WriteLog(discardedLine().arg(QStringLiteral("W"), newName));
         ++mlngEditsDiscarded;
@@ -182,7 +183,7 @@ void TakeInWebItemAddedUnderOldName(const Cartella& cartella, const WebItem& ite
             placed = ModifiedLocalSeconds(QFileInfo(path));
         }
     } else if (!status || !cartella.Priority) {
-        placed = placeWebCopy(cartella, item.fname, newName);
+        placed = PlaceWebCopy(cartella, item.fname, newName);
     }
     if (item.dtype == 0 && status) {
         // A local file new under the same name: both sides added it, and one side's goes.

@@ -89,4 +89,9 @@ void TakeInWebItemAddedUnderOldName(const Cartella& cartella, const WebItem& ite
 // Returns false when some removal failed.
 bool SettleLocalRenames(const QString& cartellaName, const QString& webFolder);
 
+// Places the web's copy `oldName` as the local file `newName` (web forms), which it replaces
+// whole, creating the folders it goes into, and returns the placed file's time. Throws
+// CorvaneError when the copy cannot be taken, so that no upload replaces it.
+qint64 PlaceWebCopy(const Cartella& cartella, const QString& oldName, const QString& newName);
+
 }  // namespace corvane::folders

@@ -31,6 +31,8 @@ qint64 mlngNamesKeptLocal = 0;
 qint64 mlngNamesKeptOnWeb = 0;
 qint64 mlngEditsDiscarded = 0;
 qint64 mlngFoldersMovedAside = 0;
+qint64 mlngItemsMovedAside = 0;
+qint64 mlngWebMovesFollowed = 0;
 
 namespace {
 
@@ -59,8 +61,9 @@ class WaitCursor {
     bool shown_;
 };
 
-// The run's end when its scans kept names out of the sync, the conflict rule discarded edits
-// or local folders moved aside, each with its number; "" when none.
+// The run's end when its scans kept names out of the sync, the conflict rule discarded edits,
+// local folders moved aside or local edits followed a move on the web, each with its number;
+// "" when none.
 QString leftOutText() {
     QStringList lines;
     if (mlngNamesKeptLocal > 0) {
@@ -87,6 +90,19 @@ QString leftOutText() {
                                                 "del WEB: %1. Visualizzare il log per dettagli!"))
                          .arg(mlngFoldersMovedAside));
     }
+    if (mlngItemsMovedAside > 0) {
+        lines.append(DirSyncText("strspostatialtri",
+                                 QStringLiteral("Elementi spostati sotto un nome libero in un "
+                                                "conflitto, perché il loro contenuto non vada "
+                                                "perso: %1. Visualizzare il log per dettagli!"))
+                         .arg(mlngItemsMovedAside));
+    }
+    if (mlngWebMovesFollowed > 0) {
+        lines.append(DirSyncText("strmossiweb",
+                                 QStringLiteral("File spostati sul WEB seguiti dalla modifica "
+                                                "locale: %1. Visualizzare il log per dettagli!"))
+                         .arg(mlngWebMovesFollowed));
+    }
     return lines.join(QStringLiteral("\r\n"));
 }
 
@@ -112,6 +128,8 @@ bool DirSyncMain(Cartella& cartella, int syncType) {
     mlngEditsDiscarded = 0;
     LocalRenamesOfThisRun().clear();
     mlngFoldersMovedAside = 0;
+    mlngItemsMovedAside = 0;
+    mlngWebMovesFollowed = 0;
     {
         WaitCursor hourglass;
         ShowWait();
@@ -182,6 +200,8 @@ bool DirSyncMain(Cartella& cartella, int syncType) {
     TallyNamesKeptOnWeb(mlngNamesKeptOnWeb);
     TallyEditsDiscarded(mlngEditsDiscarded);
     TallyFoldersMovedAside(mlngFoldersMovedAside);
+    TallyItemsMovedAside(mlngItemsMovedAside);
+    TallyWebMovesFollowed(mlngWebMovesFollowed);
     return result;
 }
 

@@ -13,8 +13,9 @@ class WebListing;
 // local path of the folder sync being run, whether the kernel failed to transfer some
 // item, how many local names the run's local scan kept out of the sync (the site cannot take
 // them, or the scan cannot), how many web names the web scan kept out of it, how many
-// edits the conflict rule discarded, and how many local folders moved aside to make room for
-// a web file of their name.
+// edits the conflict rule discarded, how many local folders moved aside to make room for
+// a web file of their name, how many other items moved aside in a clash so that their
+// content survives, and how many files moved on the web that a local edit followed.
 extern QString mstrCartellaName;
 extern QString mstrCartellaPath;
 extern bool mblnSomeFilesNotSynced;
@@ -22,6 +23,8 @@ extern qint64 mlngNamesKeptLocal;
 extern qint64 mlngNamesKeptOnWeb;
 extern qint64 mlngEditsDiscarded;
 extern qint64 mlngFoldersMovedAside;
+extern qint64 mlngItemsMovedAside;
+extern qint64 mlngWebMovesFollowed;
 
 // One run of `cartella` (run type as Cartella::Sincronizza). True when every step of the
 // type succeeded.

@@ -1,11 +1,14 @@
 #include "corvane/folders/folder_editor_rules.h"
 
+#include <vector>
+
 #include "corvane/folders/cartelli.h"
 #include "corvane/shared/config_queries.h"
 #include "corvane/shared/errors.h"
 #include "corvane/shared/log.h"
 #include "corvane/shared/translation.h"
 #include "corvane/shared/ui.h"
+#include "corvane/shell/deleted_sync_tasks.h"
 
 namespace corvane::folders {
 
@@ -45,13 +48,24 @@ Cartelli& FolderSyncs() {
 }
 
 bool DeleteFolderSyncsAsking(const QStringList& names) {
-    if (!AskYesNo(EditorText("strmsg4",
-                             QStringLiteral("Si desidera eliminare la cartella selezionata ?")),
+    // Each folder sync's tasks go with it: read now, while they are there to be told.
+    std::vector<DeletedSyncTasks> tasks;
+    DeletedSyncTasks allTasks;
+    for (const QString& name : names) {
+        tasks.push_back(DeletedFolderSyncTasksOf({name}));
+        allTasks += tasks.back();
+    }
+    if (!AskYesNo(WithDeletedTasksQuestion(
+                      EditorText("strmsg4",
+                                 QStringLiteral("Si desidera eliminare la cartella selezionata ?")),
+                      allTasks),
                   32)) {
         return false;
     }
     bool anyDeleted = false;
-    for (const QString& name : names) {
+    DeletedSyncTasks deletedTasks;
+    for (size_t i = 0; i < static_cast<size_t>(names.size()); ++i) {
+        const QString& name = names[static_cast<qsizetype>(i)];
         Cartella* cartella = FolderSyncs().Item(name);
         const QString webFolder = cartella != nullptr ? cartella->WEBFolder : QString();
         // The web folder goes only after two Yes, asked afresh for each folder sync.
@@ -67,12 +81,14 @@ bool DeleteFolderSyncsAsking(const QStringList& names) {
         try {
             FolderSyncs().Elimina(name, deleteWebFolder ? webFolder : QString());
             anyDeleted = true;
+            deletedTasks += tasks[i];
         } catch (const CorvaneError& error) {
             WriteLog(error.source + QStringLiteral(" - ") + error.description);
             ShowMessage(error.description, 16);
             break;
         }
     }
+    TellDeletedSyncTasks(deletedTasks);
     return anyDeleted;
 }
 

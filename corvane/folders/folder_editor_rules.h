@@ -32,11 +32,12 @@ QString EditorText(const char* key, const QString& italian);
 Cartelli& FolderSyncs();
 
 // Deletes the folder syncs `names`, in that order, after the operator's answers: the first
-// question ("Delete folder?") once for all of them; then, for each one that has a web folder,
-// whether to delete that too, and once more whether the operator is sure. A failure is shown
-// and stops the deletion; those deleted before it stay deleted. True when at least one was
-// deleted (the caller relists them), false when the operator said No to the first question
-// or none could be deleted.
+// question ("Delete folder?") once for all of them, naming the scheduled tasks that go too; then,
+// for each one that has a web folder, whether to delete that too, and once more whether the
+// operator is sure. A failure is shown and stops the deletion; those deleted before it stay
+// deleted. True when at least one was deleted (the caller relists them; the tasks of those deleted
+// have been told, with the lines that take them out of cron and systemd), false when the operator
+// said No to the first question or none could be deleted.
 bool DeleteFolderSyncsAsking(const QStringList& names);
 inline bool DeleteFolderSyncAsking(const QString& name) {
     return DeleteFolderSyncsAsking({name});

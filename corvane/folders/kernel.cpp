@@ -7,14 +7,15 @@
 #include <algorithm>
 #include <optional>
 
-#include "corvane/folders/aside_names.h"
 #include "corvane/folders/cartelli.h"
 #include "corvane/folders/case_renames.h"
+#include "corvane/folders/clash_asides.h"
 #include "corvane/folders/dir_sync.h"
 #include "corvane/folders/download_intents.h"
 #include "corvane/folders/folder_names.h"
 #include "corvane/folders/local_store.h"
 #include "corvane/folders/synced_bytes.h"
+#include "corvane/folders/transfer_order.h"
 #include "corvane/folders/upload_intents.h"
 #include "corvane/folders/web_listing_items.h"
 #include "corvane/shared/errors.h"
@@ -115,8 +116,11 @@ QSet<int> kindsAfterRun(const QString& sideTable, const QString& sideName, const
 // conflict rule, which compares items of one kind, left changes that would put a file and a
 // folder under one name. The side with priority wins the name as a whole: the other side's
 // item goes with every change of that side at or below it (each edit among them named), and
-// the winner's item crosses with all that lies below it.
-void settleKindClashes(const QString& name, const QString& winner) {
+// the winner's item crosses with all that lies below it. What the losing item holds that the
+// winning side never had moves aside first (clash_asides.h), and nothing of it is discarded; an
+// item that cannot be moved aside keeps its name for the next run, and the failure is logged.
+void settleKindClashes(const Cartella& cartella, const QString& winner) {
+    const QString& name = cartella.Name;
     const QString dirTable = QStringLiteral("dir_") + name;
     const QString webTable = QStringLiteral("web_") + name;
     const QString dyncTable = QStringLiteral("Dync_") + name;
@@ -148,10 +152,22 @@ void settleKindClashes(const QString& name, const QString& winner) {
             const QString prefix = sideName(local, fname + QLatin1Char('/'));
             return {sideName(local, fname), prefix.size(), prefix};
         };
-        // The losing side's changes there go. A local folder that gives way to a web file keeps
-        // what it holds beside it (moveAside): nothing of it is discarded.
+        // The losing side's changes there go.
         const QSet<int> loserKinds = recordedKinds(loserTable, sideName(!localWins, fname));
-        const bool keptAside = !localWins && loserKinds == QSet<int>{1};
+        AsideOutcome aside = AsideOutcome::Nothing;
+        if (loserKinds.size() == 1) {
+            QString error;
+            aside = MoveClashLoserAside(cartella, fname, *loserKinds.begin(), localWins, error);
+            if (aside == AsideOutcome::Failed) {
+                WriteLog(error);
+                mblnSomeFilesNotSynced = true;
+                execLocal(QStringLiteral("delete from ") + dyncTable + QStringLiteral(" where") +
+                              atOrBelow,
+                          below(false));
+                continue;
+            }
+        }
+        const bool keptAside = aside == AsideOutcome::Moved;
         QVariantList binds{loser};
         binds += below(false);
         const QString line =
@@ -170,8 +186,21 @@ void settleKindClashes(const QString& name, const QString& winner) {
         execLocal(QStringLiteral("delete from ") + dyncTable +
                       QStringLiteral(" where dove = ? and") + atOrBelow,
                   binds);
-        // The losing side's item goes, and what was recorded below it with it.
+        // The losing side's item goes, and what was recorded below it with it. A local item
+        // moved aside is already gone from its name: only its rows are left to forget.
         for (const int dtype : loserKinds) {
+            if (keptAside && !localWins) {
+                execLocal(QStringLiteral("delete from ") + dyncTable +
+                              QStringLiteral(" where fname = ? COLLATE BINARY and dtype = ?"),
+                          {fname, dtype});
+                execLocal(QStringLiteral("delete from ") + dirTable +
+                              QStringLiteral(" where fname = ? COLLATE BINARY and dtype = ?"),
+                          {ToLocalName(fname), dtype});
+                execLocal(QStringLiteral("delete from ") + webTable +
+                              QStringLiteral(" where fname = ? COLLATE BINARY and dtype = ?"),
+                          {fname, dtype});
+                continue;
+            }
             execLocal(QStringLiteral("insert or ignore into ") + dyncTable +
                           QStringLiteral(" (fname, dtype, status, dove) values (?, ?, 'D', ?)"),
                       {fname, dtype, winner});
@@ -308,38 +337,6 @@ bool holdsLocalOnlyItems(const QString& path, const QString& localName, const QS
     return false;
 }
 
-// Moves the local folder `fname` (web form), which holds items the web never had, out of the
-// way of the web's file of that name, to a name neither side holds (FreeAsideName), after
-// removing the files below it that the web deleted in this run (`changes`). The move is named
-// in the log and counted. False, with `error` set, when it fails.
-bool moveAside(const Cartella& cartella, const QString& fname, const QList<QVariantList>& changes,
-               QString& error) {
-    const QString& folderPath = cartella.Path;
-    const QString prefix = fname + QLatin1Char('/');
-    for (const QVariantList& row : changes) {
-        const QString below = row.at(0).toString();
-        if (row.at(1).toInt() == 0 && row.at(2).toString() == QLatin1String("D") &&
-            row.at(3).toString() == QLatin1String("W") &&
-            below.startsWith(prefix, Qt::CaseInsensitive)) {
-            QFile::remove(LocalPathOf(folderPath, below));
-        }
-    }
-    const QString from = LocalPathOf(folderPath, fname);
-    const std::optional<QString> aside = FreeAsideName(folderPath, fname, cartella.Name);
-    const QString to = aside ? LocalPathOf(folderPath, *aside) : from + QStringLiteral(" (locale)");
-    if (!aside || !QDir().rename(from, to)) {
-        error = QStringLiteral("Scripting - Path not found: ") + to +
-                QStringLiteral("\r\nFILE NAME:") + fname;
-        return false;
-    }
-    ++mlngFoldersMovedAside;
-    WriteLog(DirSyncText("strspostata",
-                         QStringLiteral("Conflitto: %1 è ora il file del WEB; quanto la cartella "
-                                        "locale conteneva e il WEB non ha mai avuto è in %2."))
-                 .arg(fname, *aside));
-    return true;
-}
-
 bool isOwnUpload(const QString& webTable, const QString& fname) {
     return !selectLocal(QStringLiteral("select 1 from ") + webTable +
                             QStringLiteral(" where fname = ? and dtype = 0 and status = 'P'"),
@@ -453,6 +450,7 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
         // The conflict rule: where both sides changed an item, the losing side's change goes.
         SetStatusBar(DirSyncText("strmsg17", QStringLiteral("Risoluzione conflitti")), 0);
         settleAgreedDeletions(name);
+        KeepBothNewFilesApart(cartella, cartella.Priority);
         const QString loser = cartella.Priority ? QStringLiteral("W") : QStringLiteral("L");
         const auto conflicts = selectLocal(QStringLiteral("select fname, dtype from ") + dyncTable +
                                            QStringLiteral(" group by fname, dtype  having "
@@ -464,16 +462,17 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
                       {loser, row.at(0), row.at(1)});
         }
         keepFoldersWithChangesBeneath(name);
-        settleKindClashes(name, cartella.Priority ? QStringLiteral("L") : QStringLiteral("W"));
+        settleKindClashes(cartella, cartella.Priority ? QStringLiteral("L") : QStringLiteral("W"));
 
         // The transfers: the deletions first, so that an item of the other kind can take the
         // place of one deleted under the same name; then folders, each parent before what lies
-        // inside it.
+        // inside it; the other deletions on the web last (transfer_order.h).
         WriteLog(DirSyncText("strmsg18", QStringLiteral("Sincronizzando cartella...")));
-        const auto changes =
+        QList<QVariantList> changes =
             selectLocal(QStringLiteral("select fname, dtype, status, dove from ") + dyncTable +
                         QStringLiteral(" order by case when status = 'D' then 0 else 1 end, "
                                        "dtype desc, fname asc"));
+        const qsizetype firstWebDeletionLeft = PutWebDeletionsLast(changes);
         // The web files this run places locally, by name in lower case.
         QSet<QString> arrivingFiles;
         for (const QVariantList& row : changes) {
@@ -643,6 +642,12 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
         };
         for (int i = 0; i < count; ++i) {
             batch->checkpoint();
+            if (i == firstWebDeletionLeft) {
+                // Every new copy is up before an old one goes.
+                placeHeld();
+                sendQueued();
+                uploads.finish();
+            }
             const QVariantList& row = changes.at(i);
             const QString fname = row.at(0).toString();
             const int dtype = row.at(1).toInt();
@@ -769,8 +774,9 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
                         QDir().rmdir(localPath);
                     } else if (arrivingFiles.contains(fname.toLower())) {
                         // The web's file takes the name: what the folder holds that never
-                        // reached the web moves beside it, and the next run sends it.
-                        if (!moveAside(cartella, fname, changes, error)) {
+                        // reached the web moves beside it.
+                        if (MoveClashLoserAside(cartella, fname, 1, false, error) ==
+                            AsideOutcome::Failed) {
                             fail();
                         }
                     }

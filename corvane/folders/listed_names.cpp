@@ -15,10 +15,23 @@ namespace {
 
 const QString kBytesField = QStringLiteral("fname_hex");
 
+// Whether `hex` is whole bytes in hexadecimal digits: anything else (a faulty proxy or site)
+// gives no bytes a name could be read from.
+bool isReadableHex(const QString& hex) {
+    return hex.size() % 2 == 0 && std::all_of(hex.begin(), hex.end(), [](QChar c) {
+               return c.isDigit() || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+           });
+}
+
+// The stored bytes of the row: nothing when the listing gives none; an empty array when what it
+// gives cannot be read as bytes.
 std::optional<QByteArray> storedBytes(const WebListing& listing, int row) {
     const std::optional<QString> hex = listing.value(row, kBytesField);
     if (!hex || hex->isEmpty()) {
         return std::nullopt;
+    }
+    if (!isReadableHex(*hex)) {
+        return QByteArray();
     }
     return QByteArray::fromHex(hex->toLatin1());
 }
@@ -68,6 +81,10 @@ std::optional<ListedName> ListedNameReader::read(int row, int dtype,
         return std::nullopt;
     }
     ListedName read;
+    if (bytes->isEmpty()) {
+        read.unreadable = true;
+        return read;
+    }
     QString reading;  // every level as it reads in UTF-8 where it does
     bool twin = false;
     QByteArray parent;
@@ -78,11 +95,13 @@ std::optional<ListedName> ListedNameReader::read(int row, int dtype,
         const QString codePage = platform::fromAnsi(level);
         const std::optional<QString> utf8 = utf8Reading(level);
         QString chosen = codePage;
-        if (utf8 && !(known && known(joined(read.fname, codePage), kind))) {
+        // A UTF-8 reading with characters the code page lacks is a name no request can carry:
+        // the code page's reading reaches the same bytes, on every installation alike.
+        if (utf8 && platform::ansiHolds(*utf8) &&
+            !(known && known(joined(read.fname, codePage), kind))) {
             // Where the code page's form of the UTF-8 text is stored too, a request by that
             // text reaches the other entry: this one keeps its code-page reading, no one's name.
-            if (platform::ansiHolds(*utf8) &&
-                storedPaths_.contains(joinedBytes(parent, platform::toAnsi(*utf8)))) {
+            if (storedPaths_.contains(joinedBytes(parent, platform::toAnsi(*utf8)))) {
                 twin = true;
             } else {
                 chosen = *utf8;
@@ -96,6 +115,14 @@ std::optional<ListedName> ListedNameReader::read(int row, int dtype,
         read.twinReading = reading;
     }
     return read;
+}
+
+QString ListedTextOf(const QString& fname) {
+    QString text;
+    for (const QString& level : fname.split(QLatin1Char('/'))) {
+        text = joined(text, utf8Reading(platform::toAnsi(level)).value_or(level));
+    }
+    return text;
 }
 
 KnownWebName RecordedWebNames(const QString& cartellaName) {

@@ -29,6 +29,9 @@ struct ListedName {
     // that text. No request can reach this one by it (a request in the code page reaches the
     // other), and `fname` is then its bytes read in the code page, which no other entry holds.
     QString twinReading;
+    // The listing gives the entry's bytes in a form that cannot be read (a faulty proxy or
+    // site): it has no name this run can trust, and `fname` is empty.
+    bool unreadable = false;
 };
 
 class ListedNameReader {
@@ -40,8 +43,9 @@ class ListedNameReader {
     // the listing gives none for it (a plain name, or a site that lists text only). A level
     // whose bytes read one way in the code page and another in UTF-8 is the code page's when
     // `known` names it so: a name this program sent reads back as it was sent. Otherwise it
-    // is the UTF-8 text another program stored, which the run leaves on the web, named, where a
-    // request cannot reach it by that text.
+    // is the UTF-8 text another program stored, unless that text holds characters the code
+    // page lacks: no request could name it by that text, and the code page's reading, which
+    // reaches the same bytes, is taken on every installation, whatever it recorded.
     std::optional<ListedName> read(int row, int dtype, const KnownWebName& known) const;
 
   private:
@@ -49,6 +53,10 @@ class ListedNameReader {
     QSet<QByteArray> storedPaths_;
     bool anyBytes_ = false;
 };
+
+// The text the site lists for the name `fname` this program sent (web form): each level's
+// code-page bytes read as UTF-8 where they are UTF-8, else the level itself.
+QString ListedTextOf(const QString& fname);
 
 // A KnownWebName for the names recorded in web_<cartellaName>, read from the table at the
 // first question only: most listings give no stored bytes and never ask.

@@ -16,6 +16,7 @@
 #include "corvane/folders/download_intents.h"
 #include "corvane/folders/folder_names.h"
 #include "corvane/folders/local_store.h"
+#include "corvane/folders/raw_local_names.h"
 #include "corvane/folders/scan_end.h"
 #include "corvane/shared/errors.h"
 #include "corvane/shared/log.h"
@@ -186,6 +187,12 @@ QString exploreFolder(Listing& listing, const QString& folder, const QString& pr
     const QDir dir(folder);
     if (!CanList(folder)) {
         return QStringLiteral("Permission denied: ") + folder;
+    }
+    for (const QByteArray& name : NamesNotUtf8(folder)) {
+        keepLocal("strnomenonutf8",
+                  QStringLiteral("Esplorazione %1 - saltato: il nome sul disco non è UTF-8 e il "
+                                 "programma non lo può leggere né inviare."),
+                  folder + QLatin1Char('/') + ShownRawName(name));
     }
     QFileInfoList folders;
     QFileInfoList files;

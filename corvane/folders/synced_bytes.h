@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "corvane/folders/web_listing_items.h"
+#include "corvane/folders/web_moves.h"
 
 class Cartella;
 
@@ -35,27 +36,15 @@ QString DigestNote(qint64 lastModif, const QString& hash);
 // time its row has now.
 void RecordSyncedDigest(const QString& webTable, const QString& fname, const QString& hash);
 
-// The web file recorded as `from`, gone from the listing, listed as `to` with the same bytes:
-// moved there by a rename.
-struct WebMove {
-    QString from;
-    QString to;
-    QString digest;
-    qint64 lastModif = 0;
-    qint64 size = 0;
-};
-
 // The listed web files that hold the bytes last synchronised of a recorded file the local side
 // changed or deleted.
 class UnchangedWebCopies {
   public:
     // Reads from the site each listed file of `items` that may hold the bytes last
     // synchronised of a recorded file the local side changed or deleted: one listed under its
-    // recorded name (letter case aside) with another time and the same size, and one new in the
-    // listing with the size of such a file no longer listed. A new file takes the place of the
-    // file no longer listed whose bytes it holds, the one whose name ends in the most of its
-    // levels; where two are alike, of neither. Reads the records as committed. Throws
-    // CorvaneError, with `err` set, when a file cannot be read.
+    // recorded name (letter case aside) with another time and the same size, and those that may
+    // hold the bytes of such a file no longer listed (FindWebMoves). Reads the records as
+    // committed. Throws CorvaneError, with `err` set, when a file cannot be read.
     void find(const Cartella& cartella, const std::vector<WebItem>& items, QString& err);
 
     // The content hash of the listed file `fname` where it holds the bytes last synchronised
@@ -67,17 +56,9 @@ class UnchangedWebCopies {
 
   private:
     QHash<QString, QString> unchanged_;  // by listed name in lower case
-    QHash<QString, QString> digests_;    // the others read, by listed name in lower case
+    QHash<QString, QString> digests_;    // every file read, by listed name in lower case
     QHash<QString, WebMove> moves_;      // by listed name in lower case
 };
-
-// Carries `move` over, in the open transaction: the local file's row takes the new name with its
-// change (an edit goes up under it, a deletion deletes it there) and the local file follows on
-// the disk; the web row takes the new name as synchronised. A local file already under the new
-// name (a run stopped after the move) is that file: changed where its bytes differ from those
-// synchronised. False, with nothing changed, where the local side cannot follow: the web's
-// names are then taken as a deletion and a new file.
-bool TakeWebMove(const Cartella& cartella, const WebMove& move);
 
 // A local folder some moved file left whose only change here is its time, and which the web no
 // longer lists, is no change of the local side's: the web's deletion of it goes through.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "corvane/folders/listed_names.h"
+#include "corvane/folders/names_kept_on_web.h"
 
 class WebListing;
 
@@ -24,10 +25,14 @@ struct WebItem {
     // Set for an entry the web holds twice, in UTF-8 and in the code page, under names that
     // read alike (ListedName): the text both read as.
     QString twinReading;
+    // The listing gives the entry's bytes in a form that cannot be read: `fname` is the
+    // listing's text, which names no item this run can trust.
+    bool unreadable = false;
 };
 
 // The listing's entries, names decoded, in listing order. Entries whose names would reach
-// outside the folder (IsSafeRelativeName) are left out; given `unsafe`, they are added to it.
+// outside the folder (IsSafeRelativeName), and entries whose bytes the listing gives in a form
+// that cannot be read, are left out; given `unsafe`, they are added to it.
 // Given `known`, a name the site also gives by its stored bytes is read from them
 // (ListedNameReader); otherwise the listing's text is taken.
 std::vector<WebItem> ReadWebItems(const WebListing& listing, std::vector<WebItem>* unsafe = nullptr,
@@ -41,8 +46,10 @@ std::vector<WebItem> ReadWebItems(const WebListing& listing, std::vector<WebItem
 // to itself (HoldsUnlistableCharacter), and the `unsafe` names ReadWebItems left out. Each is named
 // in the log and counted in mlngNamesKeptOnWeb; what lies below a folder left out goes with it.
 // None of them can be stored: the rows of either side are never taken for deleted because of them.
+// Given `keptOnWeb`, every entry left out is added to it.
 void LeaveOutWhatCannotCross(std::vector<WebItem>& items, const std::vector<WebItem>& unsafe,
-                             const std::function<bool(const QString&, int)>& isStored);
+                             const std::function<bool(const QString&, int)>& isStored,
+                             NamesKeptOnWeb* keptOnWeb = nullptr);
 
 // The files among `items`, by their names in lower case.
 QHash<QString, const WebItem*> ListedFilesByName(const std::vector<WebItem>& items);

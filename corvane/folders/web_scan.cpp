@@ -13,6 +13,7 @@
 #include "corvane/folders/download_intents.h"
 #include "corvane/folders/folder_names.h"
 #include "corvane/folders/local_store.h"
+#include "corvane/folders/recorded_digests.h"
 #include "corvane/folders/scan_end.h"
 #include "corvane/folders/synced_bytes.h"
 #include "corvane/folders/upload_intents.h"
@@ -35,14 +36,16 @@ std::vector<WebItem> ReadWebItems(const WebListing& listing, std::vector<WebItem
     for (int row = 0; row < listing.rowCount(); ++row) {
         WebItem item;
         item.dtype = listing.value(row, QStringLiteral("dtype")).value_or(QString()).toInt();
-        if (std::optional<ListedName> read =
-                names ? names->read(row, item.dtype, known) : std::nullopt) {
-            item.fname = std::move(read->fname);
-            item.twinReading = std::move(read->twinReading);
+        const std::optional<ListedName> read =
+            names ? names->read(row, item.dtype, known) : std::nullopt;
+        if (read && !read->unreadable) {
+            item.fname = read->fname;
+            item.twinReading = read->twinReading;
         } else {
             item.fname = listing.value(row, QStringLiteral("fname"))
                              .value_or(QString())
                              .replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+            item.unreadable = read.has_value();
         }
         item.lastModif =
             listing.value(row, QStringLiteral("last_modif")).value_or(QString()).toLongLong();
@@ -52,7 +55,7 @@ std::vector<WebItem> ReadWebItems(const WebListing& listing, std::vector<WebItem
         if (item.dtype == 0 && isNumber) {
             item.size = bytes;
         }
-        if (!IsSafeRelativeName(item.fname)) {
+        if (item.unreadable || !IsSafeRelativeName(item.fname)) {
             if (unsafe != nullptr) {
                 unsafe->push_back(std::move(item));
             }
@@ -81,7 +84,8 @@ bool isBelowAny(const QString& name, const QStringList& folders) {
 }  // namespace
 
 void LeaveOutWhatCannotCross(std::vector<WebItem>& items, const std::vector<WebItem>& unsafe,
-                             const std::function<bool(const QString&, int)>& isStored) {
+                             const std::function<bool(const QString&, int)>& isStored,
+                             NamesKeptOnWeb* keptOnWeb) {
     // The names left out so far: what lies below one has the same fault, or no folder to go
     // into, and is left out with it without a line of its own.
     QStringList leftOut;
@@ -91,9 +95,19 @@ void LeaveOutWhatCannotCross(std::vector<WebItem>& items, const std::vector<WebI
         WriteLog(DirSyncText(key, italian).arg(shown.isEmpty() ? item.fname : shown));
         ++mlngNamesKeptOnWeb;
         leftOut.append(item.fname);
+        if (keptOnWeb != nullptr) {
+            keptOnWeb->add(item);
+        }
     };
     for (const WebItem& item : unsafe) {
-        if (!isBelowAny(item.fname, leftOut)) {
+        if (item.unreadable) {
+            // A faulty proxy or site: the name may be any of those recorded, which stay.
+            keepOnWeb("strwebilleggibile",
+                      QStringLiteral("Esplorazione WEB %1 - saltato: l'elenco del WEB ne dà i byte "
+                                     "del nome in una forma che non si può leggere; quanto è "
+                                     "registrato resta com'è."),
+                      item);
+        } else if (!isBelowAny(item.fname, leftOut)) {
             keepOnWeb("strwebbarra",
                       QStringLiteral("Esplorazione WEB %1 - saltato: il nome contiene \"\\\"."),
                       item);
@@ -584,9 +598,13 @@ bool DirSync_WEBToLocal(Cartella& cartella) {
         DirSync_FilterExcluded(mstrCartellaName, items);
         DirSync_FilterExcluded(mstrCartellaName, unsafe);
         LeaveOutCopiesRenamedAway(cartella, items, stored);
-        LeaveOutWhatCannotCross(items, unsafe, [&](const QString& name, int dtype) {
-            return storedNames.contains(name + QLatin1Char('|') + QString::number(dtype));
-        });
+        NamesKeptOnWeb keptOnWeb;
+        LeaveOutWhatCannotCross(
+            items, unsafe,
+            [&](const QString& name, int dtype) {
+                return storedNames.contains(name + QLatin1Char('|') + QString::number(dtype));
+            },
+            &keptOnWeb);
         // Judged before the transaction: they may read files from the site or the disk.
         const std::vector<LeftUpload> leftUploads = JudgeLeftUploads(
             cartella, items,
@@ -604,7 +622,9 @@ bool DirSync_WEBToLocal(Cartella& cartella) {
             error);
         const std::vector<LeftDownload> leftDownloads =
             JudgeLeftDownloads(cartella, items, unplacedCopies);
-        // Read before the transaction too: they come from the site.
+        // Read before the transaction too: they come from the site. Rows recorded without
+        // their bytes learn them first, from the local copies.
+        LearnSyncedDigestsFromLocalCopies(cartella);
         UnchangedWebCopies unchanged;
         unchanged.find(cartella, items, error);
         transaction.emplace();
@@ -699,8 +719,10 @@ bool DirSync_WEBToLocal(Cartella& cartella) {
         const int storedCount = static_cast<int>(stored.size());
         for (int i = 0; i < storedCount; ++i) {
             const StoredWebItem& old = stored[static_cast<size_t>(i)];
+            // An entry left on the web may be this item under a name the run cannot read.
             if (!old.ownUpload && !old.renamedLocally &&
-                !listedNames.contains(kindKey(old.fname, old.dtype))) {
+                !listedNames.contains(kindKey(old.fname, old.dtype)) &&
+                (keptOnWeb.isEmpty() || !keptOnWeb.covers(old.fname))) {
                 execLocal(QStringLiteral("update ") + table +
                               QStringLiteral(" set status = 'D' where fname = ? and dtype = ?"),
                           {old.fname, old.dtype});

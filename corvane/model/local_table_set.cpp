@@ -137,6 +137,8 @@ bool Specifica::CreaStrutturaLocale(const std::vector<platform::ado::ColumnDescr
             LocaleTransaction transaction;
             ExecuteCounted(Locale(), QStringLiteral("DROP TABLE IF EXISTS [") + t + u']');
             ExecuteCounted(Locale(), QStringLiteral("DROP TABLE IF EXISTS [Sync_") + t + u']');
+            // What a stopped run kept of the old local copy's rows would not fit the new one.
+            ExecuteCounted(Locale(), QStringLiteral("DROP TABLE IF EXISTS [SyncPrima_") + t + u']');
             ExecuteLocaleDdl(createLocal);
             ExecuteLocaleDdl(createShadow);
             transaction.commit();

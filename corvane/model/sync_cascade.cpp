@@ -63,7 +63,9 @@ QString WebTableName(const QString& syncName, const QString& alias, bool isEBuss
 }
 
 void DropLocalSyncTables(const QString& syncName) {
-    for (const QString& table : {syncName, QStringLiteral("Sync_") + syncName}) {
+    // The third is the rows a run keeps from before it (the engine's RowsBeforeRun).
+    for (const QString& table :
+         {syncName, QStringLiteral("Sync_") + syncName, QStringLiteral("SyncPrima_") + syncName}) {
         ExecuteIgnoringErrors(&Locale(), QStringLiteral("DROP TABLE IF EXISTS [") + table + u']');
         RemoveLinkDefinition(table);
     }

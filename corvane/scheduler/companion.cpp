@@ -161,15 +161,18 @@ SchedulerSwitch switchScheduler(bool& started, const QString& jobLines) {
                                QStringLiteral("Il programma dello schedulatore non è installato "
                                               "(%1): nessuna attività viene eseguita da esso."))
                            .arg(schedulerProgram());
-        if (!jobLines.isEmpty()) {
-            text += QStringLiteral("\n\n") +
+        if (jobLines.isEmpty()) {
+            ShowMessage(text, 48);
+        } else {
+            // In the box that lets them be copied whole, as the removal lines are.
+            ShowMessageWithLines(
+                text + QStringLiteral("\n\n") +
                     message(QStringLiteral("strmess16"),
                             QStringLiteral("Queste righe eseguono l'attività scelta alle sue "
                                            "ore da cron (crontab -e) o da systemd; sono anche "
-                                           "nella finestra, da copiare:")) +
-                    QStringLiteral("\n\n") + jobLines;
+                                           "nella finestra, da copiare:")),
+                jobLines.split(u'\n'), 48);
         }
-        ShowMessage(text, 48);
         return SchedulerSwitch::Missing;
     }
     QString error;

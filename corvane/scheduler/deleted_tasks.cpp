@@ -3,7 +3,8 @@
 #include "corvane/scheduler/companion.h"
 #include "corvane/scheduler/job_lines.h"
 #include "corvane/scheduler/schedule_table.h"
-#include "corvane/scheduler/task_form.h"
+#include "corvane/scheduler/task_description.h"
+#include "corvane/shared/ui.h"
 #include "platform/ado/connection.h"
 
 QStringList RemovalLinesOfTasks(platform::ado::Connection& connection,
@@ -18,35 +19,29 @@ QStringList RemovalLinesOfTasks(platform::ado::Connection& connection,
     return lines;
 }
 
-QString WithRemovalLinesOf(QString message, platform::ado::Connection& connection,
-                           const std::vector<ScheduleTask>& tasks, const QString& why) {
+void ShowWithRemovalLinesOf(const QString& message, platform::ado::Connection& connection,
+                            const std::vector<ScheduleTask>& tasks, const QString& why) {
     const QStringList removal = RemovalLinesOfTasks(connection, tasks);
-    if (!removal.isEmpty()) {
-        message += QStringLiteral("\n\n") + why + QStringLiteral("\n\n") + removal.join(u'\n');
+    if (removal.isEmpty()) {
+        ShowMessage(message, 64);
+    } else {
+        ShowMessageWithLines(message + QStringLiteral("\n\n") + why, removal, 64);
     }
-    return message;
 }
 
-DeletedSyncTasks TasksDeletedWithSyncs(platform::ado::Connection& connection,
-                                       const QStringList& syncs) {
+DeletedSyncTasks TasksDeletedWithItems(platform::ado::Connection& connection,
+                                       const QStringList& names, DeletedItemKind kind) {
+    const QString way = kind == DeletedItemKind::FolderSync ? item_way::folder : item_way::sync;
     std::vector<ScheduleTask> deleted;
-    for (const QString& sync : syncs) {
-        if (const auto tasks = schedule_table::tasksOfItem(connection, sync, item_way::sync)) {
+    for (const QString& name : names) {
+        if (const auto tasks = schedule_table::tasksOfItem(connection, name, way)) {
             deleted.insert(deleted.end(), tasks->begin(), tasks->end());
         }
     }
-    if (deleted.empty()) {
-        return {};
+    DeletedSyncTasks told;
+    for (const ScheduleTask& task : deleted) {
+        told.tasks.append(TaskDescription(task));
     }
-    const QString gone =
-        SchedulerText(QStringLiteral("strmess19"),
-                      QStringLiteral("Sono state cancellate anche le attività pianificate "
-                                     "delle sync: %1."))
-            .arg(deleted.size());
-    return {static_cast<int>(deleted.size()),
-            WithRemovalLinesOf(gone, connection, deleted,
-                               SchedulerText(QStringLiteral("strmess20"),
-                                             QStringLiteral("Se le loro righe erano state "
-                                                            "aggiunte a cron o a systemd, queste "
-                                                            "righe le tolgono:")))};
+    told.removalLines = RemovalLinesOfTasks(connection, deleted);
+    return told;
 }

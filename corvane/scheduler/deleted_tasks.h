@@ -16,11 +16,13 @@ class Connection;
 QStringList RemovalLinesOfTasks(platform::ado::Connection& connection,
                                 const std::vector<ScheduleTask>& tasks);
 
-// `message`, followed, when `tasks` have lines, by `why` and the lines that take them out.
-QString WithRemovalLinesOf(QString message, platform::ado::Connection& connection,
-                           const std::vector<ScheduleTask>& tasks, const QString& why);
+// Shows `message` with, when `tasks` have lines, `why` and the lines that take them out in
+// the box that lets the operator copy them.
+void ShowWithRemovalLinesOf(const QString& message, platform::ado::Connection& connection,
+                            const std::vector<ScheduleTask>& tasks, const QString& why);
 
-// The tasks that deleting `syncs` deletes (their own and their custom groups' copies), and
-// what to tell once they are gone.
-DeletedSyncTasks TasksDeletedWithSyncs(platform::ado::Connection& connection,
-                                       const QStringList& syncs);
+// The tasks that deleting the syncs or folder syncs `names` deletes (a sync's own and its
+// custom groups' copies; a folder sync's own), each told by its item and times, and the lines
+// that take them out of cron and systemd.
+DeletedSyncTasks TasksDeletedWithItems(platform::ado::Connection& connection,
+                                       const QStringList& names, DeletedItemKind kind);

@@ -288,6 +288,12 @@ NextRun nextRunForTask(const ScheduleTask& task, const ScheduleNow& now) {
 
 NextRun nextRunWhenOpening(const ScheduleTask& task, const ScheduleNow& now) {
     const QString kind = task.stype.toLower();
+    // A run due this very minute is the companion program's to make: moved on, it would be
+    // skipped.
+    if (task.nextDate == now.today && task.nextTime &&
+        minutesOfDay(*task.nextTime) == minutesOfDay(now.time) && kind != schedule_kind::onstart) {
+        return {};
+    }
     // A daily run on a later day is the start date the operator chose or the next day's run:
     // it does not move nearer, or the task would run before it may start.
     const bool laterDay = task.nextDate && *task.nextDate > now.today;

@@ -41,7 +41,7 @@ struct NextRun {
 NextRun nextRunForTask(const ScheduleTask& task, const ScheduleNow& now);
 // The recomputation of every row when the scheduler window opens: "every" tasks whose run has
 // passed start again from their start time; "every", "daily" and "monthly" rows still ahead
-// stay as they are.
+// stay as they are, and so does every row due this very minute.
 NextRun nextRunWhenOpening(const ScheduleTask& task, const ScheduleNow& now);
 
 // First runs of new tasks.

@@ -8,32 +8,39 @@ namespace {
 const QString kCorvaneHome = QStringLiteral("CORVANE_HOME");
 const QString kDataHome = QStringLiteral("XDG_DATA_HOME");
 
-// `text` as a basic regular expression of sed between slashes, every character literal.
-QString sedLiteral(const QString& text) {
-    QString pattern;
-    for (const QChar c : text) {
-        if (c.unicode() >= 128 || c.isLetterOrNumber() || QStringLiteral("_-=,:@+~ ").contains(c)) {
-            pattern += c;
-        } else if (c == u'/' || c == u'^') {
-            pattern += u'\\' + c;
-        } else if (c == u']') {
-            pattern += QStringLiteral("[]]");
-        } else {
-            pattern += u'[' + c + u']';
+// The application folder the job of `environment` (JobEnvironmentOf) runs, as a word of the
+// shell: CORVANE_HOME, else XDG_DATA_HOME's "corvane", else the default under the home folder.
+QString folderWord(const JobEnvironment& environment) {
+    QString dataHome;
+    for (const auto& [name, value] : environment) {
+        if (name == kCorvaneHome) {
+            return shellWord(value);
+        }
+        if (name == kDataHome) {
+            dataHome = value;
         }
     }
-    return pattern;
+    return dataHome.isEmpty() ? QStringLiteral("\"$HOME\"/.local/share/corvane")
+                              : shellWord(dataHome + QStringLiteral("/corvane"));
 }
 
-// What in `environment` tells the job which application folder is its own: CORVANE_HOME or
-// XDG_DATA_HOME, or nothing for the default folder.
-std::optional<std::pair<QString, QString>> folderVariable(const JobEnvironment& environment) {
-    for (const auto& entry : environment) {
-        if (entry.first == kCorvaneHome || entry.first == kDataHome) {
-            return entry;
-        }
-    }
-    return std::nullopt;
+// sh: `d` becomes the folder a line or service of the old name runs, by what it sets, as the
+// program finds its folder; `value NAME` gives what it sets NAME to. The line's or service's
+// text is `subject`.
+QString folderOf(const QString& subject) {
+    return QStringLiteral("case ") + subject +
+           QStringLiteral(
+               " in *' CORVANE_HOME='*|*'\"CORVANE_HOME='*) d=$(value CORVANE_HOME);; "
+               "*' XDG_DATA_HOME='*|*'\"XDG_DATA_HOME='*) "
+               "d=$(value XDG_DATA_HOME)/corvane;; *) d=\"$HOME\"/.local/share/corvane;; "
+               "esac");
+}
+
+// sh: true when `d` and the folder `own` are one folder once their links are resolved, so a
+// folder reached through a link and by its own path count as one.
+QString sameFolder(const QString& own) {
+    return QStringLiteral("[ \"$(realpath -m -- \"$d\" 2>/dev/null)\" = \"$(realpath -m -- ") +
+           own + QStringLiteral(")\" ]");
 }
 
 // Older versions named a task's lines and units without the folder's tag, so two folders'
@@ -41,43 +48,34 @@ std::optional<std::pair<QString, QString>> folderVariable(const JobEnvironment& 
 // run the job of this folder, as what the line sets says; another folder's stay.
 QStringList linesNamedWithoutFolder(const ScheduleTask& task, const JobEnvironment& environment) {
     const QString unit = SystemdUnitNameWithoutFolder(task);
-    const auto folder = folderVariable(environment);
+    const QString own = folderWord(environment);
     // A line of the old name that runs the task's job: its command ends in the job's word.
     QString job = u' ' + shellWord(u'/' + task.sync + u'/' + task.sway.trimmed().toLower()) +
                   QStringLiteral(" # ") + unit;
     job.replace(u'%', QStringLiteral("\\%"));
-    const QString tagged = u'/' + sedLiteral(job) + QStringLiteral("$/");
-    QString ownLine;  // sed: delete a line of the old name that runs this folder's job
-    QString ownUnit;  // sh: the old service runs this folder's job
-    const QString service = QStringLiteral("\"$f.service\"");
-    if (!folder) {
-        ownLine = tagged + QStringLiteral("{/ CORVANE_HOME=\\| XDG_DATA_HOME=/!d}");
-        ownUnit =
-            QStringLiteral("! grep -qE '^Environment=\"(CORVANE_HOME|XDG_DATA_HOME)=' ") + service;
-    } else {
-        QString word = u' ' + folder->first + u'=' + shellWord(folder->second) + u' ';
-        word.replace(u'%', QStringLiteral("\\%"));
-        const QString deleteOwn = u'/' + sedLiteral(word) + QStringLiteral("/d");
-        const QString ownService = QStringLiteral("grep -qxF ") +
-                                   shellWord(unitEnvironmentLine(folder->first, folder->second)) +
-                                   u' ' + service;
-        if (folder->first == kCorvaneHome) {
-            ownLine = tagged + u'{' + deleteOwn + u'}';
-            ownUnit = ownService;
-        } else {
-            ownLine =
-                tagged + QStringLiteral("{/ CORVANE_HOME=/!{") + deleteOwn + QStringLiteral("}}");
-            ownUnit = QStringLiteral("! grep -q '^Environment=\"CORVANE_HOME=' ") + service +
-                      QStringLiteral(" && ") + ownService;
-        }
-    }
-    return {
-        QStringLiteral("crontab -l | sed ") + shellWord(ownLine) + QStringLiteral(" | crontab -"),
-        QStringLiteral("f=~/.config/systemd/user/") + unit +
-            QStringLiteral("; if [ -f \"$f.service\" ] && ") + ownUnit +
-            QStringLiteral("; then systemctl --user disable --now ") + unit +
-            QStringLiteral(".timer; rm -f \"$f.service\" \"$f.timer\"; systemctl --user "
-                           "daemon-reload; fi")};
+    // The value a crontab line sets: a word as the lines give it, quoted or plain; cron's \%
+    // read back as %.
+    const QString lineValue = QStringLiteral(
+        "value() { printf '%s\\n' \"$l\" | sed -n \"s/^.* $1=\\('[^']*'\\|[A-Za-z0-9_./:@+=,-]*\\) "
+        ".*/\\1/p\" | sed \"s/^'\\(.*\\)'\\$/\\1/; s/\\\\\\\\%/%/g\"; }; ");
+    const QString cronFilter =
+        QStringLiteral("crontab -l | { ") + lineValue +
+        QStringLiteral("while IFS= read -r l; do case $l in *") + shellWord(job) +
+        QStringLiteral(") ") + folderOf(QStringLiteral("$l")) + QStringLiteral("; ") +
+        sameFolder(own) +
+        QStringLiteral(" && continue;; esac; printf '%s\\n' \"$l\"; done; } | crontab -");
+    // The value a service sets, as its Environment= line writes it.
+    const QString serviceValue = QStringLiteral(
+        "value() { sed -n \"s/^Environment=\\\"$1=\\(.*\\)\\\"\\$/\\1/p\" \"$f.service\" | sed "
+        "'s/%%/%/g; s/\\\\\\(.\\)/\\1/g'; }; ");
+    return {cronFilter,
+            QStringLiteral("f=~/.config/systemd/user/") + unit +
+                QStringLiteral("; if [ -f \"$f.service\" ]; then ") + serviceValue +
+                folderOf(QStringLiteral("\"$(grep '^Environment=' \"$f.service\")\"")) +
+                QStringLiteral("; if ") + sameFolder(own) +
+                QStringLiteral("; then systemctl --user disable --now ") + unit +
+                QStringLiteral(".timer; rm -f \"$f.service\" \"$f.timer\"; systemctl --user "
+                               "daemon-reload; fi; fi")};
 }
 
 }  // namespace

@@ -9,8 +9,8 @@
 #include "corvane/shell/window_commands.h"
 
 void InstallSchedulerCommands() {
-    SetDeletedSyncTasksTeller([](const QStringList& syncs) {
-        return gcnnLocale ? TasksDeletedWithSyncs(*gcnnLocale, syncs) : DeletedSyncTasks{};
+    SetDeletedSyncTasksTeller([](const QStringList& names, DeletedItemKind kind) {
+        return gcnnLocale ? TasksDeletedWithItems(*gcnnLocale, names, kind) : DeletedSyncTasks{};
     });
     AddMainWindowCommands([](MainWindow& window) {
         window.enableCommand(QStringLiteral("kScheduler"), [&window] {

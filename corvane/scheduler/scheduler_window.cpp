@@ -1,5 +1,6 @@
 #include "corvane/scheduler/scheduler_window.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -253,7 +254,7 @@ void frmScheduler::buildControls() {
     lblLogs->setWordWrap(true);
     cmdviewlog = named(new QPushButton(QStringLiteral("...")), "cmdviewlog");
     mnuMenu = named(new QMenu(this), "mnuMenu");
-    named(mnuMenu->addAction(QStringLiteral("Delete all tasks")), "mnuDelete");
+    named(mnuMenu->addAction(QString()), "mnuDelete");
     for (QPushButton* button :
          {cmdNew, cmdSave, cmdDelete, cmdRefresh, cmdClose, cmdActivate, cmdviewlog, cmdUncheck}) {
         button->setAutoDefault(false);
@@ -361,6 +362,8 @@ void frmScheduler::TranslateCaptions() {
                                "eseguono l'attività alle sue ore da cron (crontab -e) o da "
                                "systemd:")));
     cmdviewlog->setToolTip(caption(QStringLiteral("cmdviewlog"), QString()));
+    mnuMenu->actions().constFirst()->setText(
+        caption(QStringLiteral("mnudelete"), QStringLiteral("Cancella tutte le attività")));
 }
 
 void frmScheduler::resetInputs() {

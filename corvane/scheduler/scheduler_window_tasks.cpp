@@ -25,6 +25,7 @@
 #include "corvane/scheduler/schedule_table.h"
 #include "corvane/scheduler/schedule_time.h"
 #include "corvane/scheduler/scheduler_window.h"
+#include "corvane/scheduler/task_description.h"
 #include "corvane/scheduler/task_form.h"
 #include "corvane/scheduler/task_inputs.h"
 #include "corvane/shared/config_queries.h"
@@ -97,14 +98,15 @@ bool chosenByKeyboard(const QWidget* view) {
     return view->hasFocus() && QGuiApplication::mouseButtons() == Qt::NoButton;
 }
 
-// `message`, followed, when the window gives lines for cron and systemd, by `why` and the
-// lines that take those of `task` out again.
-QString withRemovalLines(const QString& message, const std::optional<ScheduleTask>& task,
-                         const QString& why) {
+// Shows `message`, followed, when the window gives lines for cron and systemd, by `why` and
+// the lines that take those of `task` out again.
+void showWithRemovalLines(const QString& message, const std::optional<ScheduleTask>& task,
+                          const QString& why) {
     if (!task || !gcnnLocale) {
-        return message;
+        ShowMessage(message, 64);
+        return;
     }
-    return WithRemovalLinesOf(message, *gcnnLocale, {*task}, why);
+    ShowWithRemovalLinesOf(message, *gcnnLocale, {*task}, why);
 }
 
 }  // namespace
@@ -426,6 +428,10 @@ void frmScheduler::newTask() {
     newTaskMode_ = true;
     mblnFromCustom = false;
     resetInputs();
+    // The date boxes still show the task chosen before, whose next run may be days ahead: a
+    // new task starts from today unless the operator says otherwise.
+    DTPicker1->setDate(scheduleNow().today);
+    DTPicker2->setDate(scheduleNow().today);
     fmPerform->show();
     hideTaskFrames();
     clearKindOptions();
@@ -523,15 +529,12 @@ void frmScheduler::saveTask() {
         lblMesaj->hide();
     }
     // The changed task is saved under a new number, and its lines with it.
-    ShowMessage(
-        withRemovalLines(
-            SchedulerText(QStringLiteral("strmess7"), QStringLiteral("Operazione riuscita!")),
-            before,
-            SchedulerText(QStringLiteral("strmess18"),
-                          QStringLiteral("Le righe nella finestra sostituiscono quelle date prima "
-                                         "per questa attività: se quelle erano state aggiunte a "
-                                         "cron o a systemd, queste righe le tolgono:"))),
-        64);
+    showWithRemovalLines(
+        SchedulerText(QStringLiteral("strmess7"), QStringLiteral("Operazione riuscita!")), before,
+        SchedulerText(QStringLiteral("strmess18"),
+                      QStringLiteral("Le righe nella finestra sostituiscono quelle date prima "
+                                     "per questa attività: se quelle erano state aggiunte a "
+                                     "cron o a systemd, queste righe le tolgono:")));
 }
 
 void frmScheduler::showTask(qint32 id) {
@@ -589,15 +592,15 @@ void frmScheduler::deleteTask() {
     }
     const auto deleted = schedule_table::readTask(*gcnnLocale, id);
     schedule_table::deleteTask(*gcnnLocale, id);
-    const QString done = withRemovalLines(
-        SchedulerText(QStringLiteral("strmess5"), QStringLiteral("L'attività è stata cancellata!")),
-        deleted,
-        SchedulerText(QStringLiteral("strmess17"),
-                      QStringLiteral("Se le sue righe erano state aggiunte a cron o a systemd, "
-                                     "queste righe le tolgono:")));
     refreshSelectedItem();
     if (!optCustom->isChecked()) {
-        ShowMessage(done, 64);
+        showWithRemovalLines(
+            SchedulerText(QStringLiteral("strmess5"),
+                          QStringLiteral("L'attività è stata cancellata!")),
+            deleted,
+            SchedulerText(QStringLiteral("strmess17"),
+                          QStringLiteral("Se le sue righe erano state aggiunte a cron o a "
+                                         "systemd, queste righe le tolgono:")));
     }
 }
 
@@ -636,6 +639,20 @@ void frmScheduler::deleteAllTasks() {
         std::copy_if(tasks->begin(), tasks->end(), std::back_inserter(deleted),
                      [](const ScheduleTask& task) { return !task.fatherId; });
     }
+    if (deleted.empty()) {
+        return;
+    }
+    QStringList named;
+    for (const ScheduleTask& task : deleted) {
+        named.append(QStringLiteral("- ") + TaskDescription(task));
+    }
+    if (!AskYesNo(SchedulerText(QStringLiteral("strmess22"),
+                                QStringLiteral("Cancellare tutte le attività di '%1'?"))
+                          .arg(item->first) +
+                      QStringLiteral("\r\n\r\n") + named.join(QStringLiteral("\r\n")),
+                  32)) {
+        return;
+    }
     if (!schedule_table::DeleteTasksForSync(*gcnnLocale, item->first, item->second)) {
         return;
     }
@@ -645,19 +662,13 @@ void frmScheduler::deleteAllTasks() {
         resetInputs();
         OpenTasks(false);
     }
-    const QStringList removal = RemovalLinesOfTasks(*gcnnLocale, deleted);
-    if (!removal.isEmpty()) {
-        ShowMessage(WithRemovalLinesOf(SchedulerText(QStringLiteral("strmess21"),
-                                                     QStringLiteral("Le attività sono state "
-                                                                    "cancellate!")),
-                                       *gcnnLocale, deleted,
-                                       SchedulerText(QStringLiteral("strmess20"),
-                                                     QStringLiteral("Se le loro righe erano "
-                                                                    "state aggiunte a cron o a "
-                                                                    "systemd, queste righe le "
-                                                                    "tolgono:"))),
-                    64);
-    }
+    ShowWithRemovalLinesOf(
+        SchedulerText(QStringLiteral("strmess21"), QStringLiteral("Le attività sono state "
+                                                                  "cancellate!")),
+        *gcnnLocale, deleted,
+        SchedulerText(QStringLiteral("strmess20"),
+                      QStringLiteral("Se le loro righe erano state aggiunte a cron o a "
+                                     "systemd, queste righe le tolgono:")));
 }
 
 void frmScheduler::validate(QLineEdit* edit) {

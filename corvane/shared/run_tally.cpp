@@ -37,6 +37,14 @@ void TallyFoldersMovedAside(qint64 folders) {
     tally().foldersMovedAside += folders;
 }
 
+void TallyItemsMovedAside(qint64 items) {
+    tally().itemsMovedAside += items;
+}
+
+void TallyWebMovesFollowed(qint64 moves) {
+    tally().webMovesFollowed += moves;
+}
+
 RunTally CurrentRunTally() {
     return tally();
 }

@@ -7,9 +7,11 @@
 // keys), values the web got with '?' for characters its code page lacks, names of a folder
 // sync that stayed local or on the web, edits a folder sync gave up to the conflict rule,
 // web rows the write-back could not write into the source (they keep their marks on the
-// web and come again), and local folders a folder sync moved aside for a web file of their
-// name. Each is logged where it happens; the steps that log them add to these
-// counts, and an unattended job tells their sum at its end.
+// web and come again), local folders a folder sync moved aside for a web file of their
+// name, other items a folder sync moved aside in a clash so that their content survives,
+// and files moved on the web that a folder sync's local edit followed. Each is logged where
+// it happens; the steps that log them add to these counts, and an unattended job tells their
+// sum at its end.
 struct RunTally {
     qint64 rowsLeftOut = 0;
     qint64 valuesReplaced = 0;
@@ -18,11 +20,13 @@ struct RunTally {
     qint64 namesKeptOnWeb = 0;
     qint64 editsDiscarded = 0;
     qint64 foldersMovedAside = 0;
+    qint64 itemsMovedAside = 0;
+    qint64 webMovesFollowed = 0;
 
     bool isEmpty() const {
         return rowsLeftOut == 0 && valuesReplaced == 0 && namesKeptLocal == 0 &&
                webRowsNotWritten == 0 && namesKeptOnWeb == 0 && editsDiscarded == 0 &&
-               foldersMovedAside == 0;
+               foldersMovedAside == 0 && itemsMovedAside == 0 && webMovesFollowed == 0;
     }
 };
 
@@ -33,6 +37,8 @@ void TallyWebRowsNotWritten(qint64 rows);
 void TallyNamesKeptOnWeb(qint64 names);
 void TallyEditsDiscarded(qint64 edits);
 void TallyFoldersMovedAside(qint64 folders);
+void TallyItemsMovedAside(qint64 items);
+void TallyWebMovesFollowed(qint64 moves);
 
 // The counts so far in this process.
 RunTally CurrentRunTally();

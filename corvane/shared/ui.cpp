@@ -13,6 +13,7 @@
 
 #include "corvane/shared/errors.h"
 #include "corvane/shared/globals.h"
+#include "corvane/shared/lines_box.h"
 #include "corvane/shared/translation.h"
 #include "platform/appfolder/appfolder.h"
 
@@ -32,13 +33,21 @@ class DefaultShellUi final : public ShellUi {
     void showMessage(const QString& prompt, int style, const QString& title) override {
         // Without a screen (offscreen runs) nobody could close the box: the text goes to
         // the standard error instead of blocking.
-        if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr ||
-            QGuiApplication::platformName() == QLatin1String("offscreen")) {
+        if (!canShowBoxes()) {
             qWarning().noquote() << title << ":" << prompt;
             return;
         }
         QMessageBox box(style == 64 ? QMessageBox::Information : QMessageBox::Critical, title,
                         prompt, QMessageBox::Ok);
+        box.exec();
+    }
+    void showMessageWithLines(const QString& prompt, const QStringList& lines, int style,
+                              const QString& title) override {
+        if (!canShowBoxes()) {
+            ShellUi::showMessageWithLines(prompt, lines, style, title);
+            return;
+        }
+        frmLines box(prompt, lines, style, title);
         box.exec();
     }
     void showWait() override {}
@@ -51,6 +60,11 @@ class DefaultShellUi final : public ShellUi {
     }
 
   private:
+    static bool canShowBoxes() {
+        return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr &&
+               QGuiApplication::platformName() != QLatin1String("offscreen");
+    }
+
     QString log_;
 };
 
@@ -121,6 +135,18 @@ bool ShowMessage(const QString& strPrompt, int intButtons, QString& strTitle) {
 bool ShowMessage(const QString& strPrompt, int intButtons, const QString& strTitle) {
     QString title = strTitle;
     return ShowMessage(strPrompt, intButtons, title);
+}
+
+bool ShowMessageWithLines(const QString& strPrompt, const QStringList& lines, int intButtons,
+                          const QString& strTitle) {
+    if (lines.isEmpty()) {
+        return ShowMessage(strPrompt, intButtons, strTitle);
+    }
+    if (!gblnSilentMode) {
+        shellUi().showMessageWithLines(strPrompt, lines, intButtons == 0 ? 16 : intButtons,
+                                       strTitle.isEmpty() ? AppTitle() : strTitle);
+    }
+    return false;
 }
 
 bool ShowWait() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QAbstractItemView;
 class QTreeWidgetItem;
@@ -32,6 +33,13 @@ class ShellUi {
 
     // A modal box with an OK button. `style`: 16 critical, 64 information.
     virtual void showMessage(const QString& prompt, int style, const QString& title) = 0;
+    // A message followed by lines to run in a shell, which the operator selects and copies
+    // from a box of their own (frmLines). Without a box of its own an interface shows them
+    // below the message, after an empty line.
+    virtual void showMessageWithLines(const QString& prompt, const QStringList& lines, int style,
+                                      const QString& title) {
+        showMessage(prompt + QStringLiteral("\n\n") + lines.join(u'\n'), style, title);
+    }
 
     // The wait window ("Attendere!"): shown without being modal, then unloaded.
     virtual void showWait() = 0;
@@ -76,6 +84,11 @@ quint64 StatusBarWrites();
 // unattended runs. Always returns false.
 bool ShowMessage(const QString& strPrompt, int intButtons, QString& strTitle);
 bool ShowMessage(const QString& strPrompt, int intButtons = 16, const QString& strTitle = {});
+
+// A message followed by lines to run in a shell (see ShellUi::showMessageWithLines); with no
+// lines, ShowMessage. Shows nothing in unattended runs. Always returns false.
+bool ShowMessageWithLines(const QString& strPrompt, const QStringList& lines, int intButtons = 64,
+                          const QString& strTitle = {});
 
 // The wait window, shown without being modal / unloaded. Nothing in unattended runs.
 // Always return false.

@@ -1,6 +1,5 @@
 #include "corvane/shell/delete_commands.h"
 
-#include <QSqlQuery>
 #include <QTreeWidgetItem>
 #include <functional>
 
@@ -44,9 +43,7 @@ bool deleteAndReport(const QString& logLabel, const std::function<void()>& remov
         if (gblnAppRunning) {
             ShowMessage(text("strresp", "Operazione riuscita!"), 64);
         }
-        if (!tasks.notice.isEmpty()) {
-            ShowMessage(tasks.notice, 64);
-        }
+        TellDeletedSyncTasks(tasks);
         return true;
     } catch (const CorvaneError& error) {
         ShowMessage(failed, 64);
@@ -67,26 +64,6 @@ bool isBaseOfOtherSyncs(const QString& name) {
     } catch (const CorvaneError&) {
         return false;
     }
-}
-
-// The syncs a data source's or a group's deletion takes along: `sql` selects their names
-// with the source's or group's name bound.
-QStringList syncsOf(const QString& sql, const QString& name) {
-    QStringList syncs;
-    if (!gcnnLocale) {
-        return syncs;
-    }
-    QSqlQuery query(gcnnLocale->Database());
-    query.setForwardOnly(true);
-    if (query.prepare(sql)) {
-        query.addBindValue(name);
-        if (query.exec()) {
-            while (query.next()) {
-                syncs.append(query.value(0).toString());
-            }
-        }
-    }
-    return syncs;
 }
 
 QString numbered(const CorvaneError& error) {
@@ -143,9 +120,7 @@ bool DeleteSelectedSync(const QTreeWidgetItem* node) {
         if (!alias.isEmpty()) {
             ClearAliasReference(alias);
         }
-        if (!tasks.notice.isEmpty()) {
-            ShowMessage(tasks.notice, 64);
-        }
+        TellDeletedSyncTasks(tasks);
         return true;
     } catch (const CorvaneError& error) {
         ShowMessage(error.source + QStringLiteral(" - ") + numbered(error), 16);
@@ -160,8 +135,7 @@ bool DeleteSelectedFonte(const QTreeWidgetItem* node) {
         return false;
     }
     const QString name = node->text(0);
-    const DeletedSyncTasks tasks = DeletedSyncTasksOf(syncsOf(
-        QStringLiteral("SELECT [ID_Oggetto] FROM [PRG_Specifiche] WHERE [COD_Fonte] = ?"), name));
+    const DeletedSyncTasks tasks = DeletedSyncTasksOf(SyncsOfDataSource(name));
     if (!AskYesNo(WithDeletedTasksQuestion(
                       text("stesto11", "Si desidera eliminare la fonte dati selezionata ") +
                           QStringLiteral(" (") + name + QStringLiteral(") ") +
@@ -189,11 +163,7 @@ bool DeleteSelectedGruppo(const QTreeWidgetItem* node) {
         return false;
     }
     const QString name = node->text(0);
-    const DeletedSyncTasks tasks = DeletedSyncTasksOf(
-        syncsOf(QStringLiteral("SELECT [s].[ID_Oggetto] FROM [PRG_Specifiche] AS [s] INNER JOIN "
-                               "[PRG_Fonti] AS [f] ON [s].[COD_Fonte] = [f].[ID_Fonte] WHERE "
-                               "[f].[COD_Gruppo] = ?"),
-                name));
+    const DeletedSyncTasks tasks = DeletedSyncTasksOf(SyncsOfGroup(name));
     if (!AskYesNo(WithDeletedTasksQuestion(
                       text("strmsggruppo2", "Eliminare il gruppo") + QStringLiteral(" (") + name +
                           QStringLiteral(") ") +

@@ -64,6 +64,10 @@ QStringList JobTallyCounts(const RunTally& tally) {
           "modifiche scartate dalla regola dei conflitti: %1");
     count(tally.foldersMovedAside, "strjobspostate",
           "cartelle locali spostate per far posto a un file del WEB: %1");
+    count(tally.itemsMovedAside, "strjobspostatialtri",
+          "elementi spostati sotto un nome libero in un conflitto: %1");
+    count(tally.webMovesFollowed, "strjobmossiweb",
+          "file spostati sul WEB seguiti dalla modifica locale: %1");
     return counts;
 }
 

@@ -7,6 +7,7 @@
 #include <QStyle>
 #include <QWindow>
 
+#include "corvane/shared/lines_box.h"
 #include "corvane/shell/log_window.h"
 #include "corvane/shell/wait_window.h"
 
@@ -89,6 +90,12 @@ void ShellUiWidgets::setStatusText(const QString& text) {
 void ShellUiWidgets::showMessage(const QString& prompt, int style, const QString& title) {
     QMessageBox box(style == kInformationStyle ? QMessageBox::Information : QMessageBox::Critical,
                     title, prompt, QMessageBox::Ok, owner_);
+    box.exec();
+}
+
+void ShellUiWidgets::showMessageWithLines(const QString& prompt, const QStringList& lines,
+                                          int style, const QString& title) {
+    frmLines box(prompt, lines, style, title, owner_);
     box.exec();
 }
 

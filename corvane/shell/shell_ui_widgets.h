@@ -36,6 +36,8 @@ class ShellUiWidgets final : public ShellUi {
     void setStatusPicture(int picture) override;
     void setStatusText(const QString& text) override;
     void showMessage(const QString& prompt, int style, const QString& title) override;
+    void showMessageWithLines(const QString& prompt, const QStringList& lines, int style,
+                              const QString& title) override;
     void showWait() override;
     void hideWait() override;
     void processEvents() override;

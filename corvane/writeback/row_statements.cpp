@@ -149,36 +149,15 @@ RowStatement buildRowRead(const RowStatementContext& context, const QVariantList
     return s;
 }
 
-RowStatement buildFoldedKeyRead(const RowStatementContext& context, const QVariantList& values) {
-    RowStatement s;
-    QStringList names, terms;
-    bool anyText = false;
+RowStatement buildKeysRead(const RowStatementContext& context) {
+    QStringList names;
     for (const int i : keyPositions(context)) {
-        const WriteBackColumn& column = context.columns[i];
-        const QString name = context.style.columnName(column.sourceName);
-        names.append(name);
-        if (typeGroup(column.type) == TypeGroup::Text && !values.value(i).isNull()) {
-            QString text = values.value(i).toString();
-            while (text.endsWith(u' ')) {
-                text.chop(1);
-            }
-            terms.append(QStringLiteral("lower(rtrim(") + name + QStringLiteral(")) = lower(?)"));
-            s.values.append(text);
-            s.types.append(column.type);
-            anyText = true;
-        } else {
-            terms.append(name + QStringLiteral(" = ?"));
-            s.values.append(values.value(i));
-            s.types.append(column.type);
-        }
+        names.append(context.style.columnName(context.columns[i].sourceName));
     }
-    if (!anyText) {
-        return {};
-    }
+    RowStatement s;
     s.kind = QStringLiteral("S");
     s.sql = QStringLiteral("Select ") + names.join(QStringLiteral(", ")) +
-            QStringLiteral(" from ") + context.table + QStringLiteral(" where ") +
-            terms.join(QStringLiteral(" and "));
+            QStringLiteral(" from ") + context.table;
     s.text = s.sql;
     return s;
 }

@@ -63,10 +63,8 @@ RowStatement buildRowStatement(const RowStatementContext& context, const QString
 // default values), the columns in the order of `context.columns`.
 RowStatement buildRowRead(const RowStatementContext& context, const QVariantList& values);
 
-// "Select" of the key columns of the source rows whose key the web's collation takes for the
-// key of `values`: text keys compared without letter case and trailing blanks, the others as
-// they are. Empty `sql` when the key has no text column.
-RowStatement buildFoldedKeyRead(const RowStatementContext& context, const QVariantList& values);
+// "Select" of the key columns of every source row, in the order of `context.columns`.
+RowStatement buildKeysRead(const RowStatementContext& context);
 
 // The key condition of a row (" where a = 1 and b = 'x'") with the given names for its
 // columns: the source's names (`web` false) or the web table's (`web` true).

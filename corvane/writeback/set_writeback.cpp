@@ -381,7 +381,8 @@ void clsBack::SyncStepCForAcces() {
     }
     committed = true;
     KillPoint("writeback-committed");  // local copy and web not settled yet
-    applied_ = std::move(reached);
+    identity_.writeNames();
+    applied_ = std::move(reached) + decided_;
 }
 
 QList<qint64> clsBack::applyKind(const QString& kind, const QStringList& statements) {

@@ -90,6 +90,8 @@ class clsBack final : public RowWriteBack {
     QString table() const { return QLatin1Char('[') + strTableName + QLatin1Char(']'); }
 
     QList<WebRow> staged_;  // the run's rows; row id n is staged_[n - 1]
+    // Changes whose source row is gone that the priority settles without a statement.
+    QList<WebRow> decided_;
     QString mstrConnection_;
     QString mstrServer_;
     ColumnMap map_;

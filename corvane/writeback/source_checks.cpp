@@ -368,65 +368,62 @@ void clsBack::leaveOutUnreachableRows() {
         outcome_.someRowsNotWritten = true;
         removeFromWorkTable(*doubled);
     }
-    // A change or deletion whose key the source holds only under another spelling that the
-    // web takes for the same (letter case, trailing blanks) reaches that row.
+    // A key the local copy holds in several spellings the web takes for the web row's, none
+    // of them its own: no record says which source row the web's row is.
+    QList<qint64> unsure;
+    for (qsizetype i = 0; i < staged_.size(); ++i) {
+        if (staged_[i].severalInLocalCopy) {
+            unsure.append(i + 1);
+            WriteLog(duplicateKeysMessage() + kCrLf + keyText(staged_[i]));
+        }
+    }
+    if (!unsure.isEmpty()) {
+        outcome_.someRowsNotWritten = true;
+        removeFromWorkTable(unsure);
+    }
+    // A change whose source row is missing: a row the web added, or one the source deleted,
+    // which the priority decides; one whose row holds other default values reaches nothing.
     const QString defaults =
         GiveMeCriteriaForDefaultValues(sync_.ID_Specifica(), strTableName, true);
-    const QString unmatched = QStringLiteral("SELECT rowid FROM ") + w +
-                              QStringLiteral(" WHERE SyncStatus IN ('U', 'D') AND rowid NOT IN (") +
-                              matchedRows(defaults) + QLatin1Char(')');
-    QStringList keyNames;
-    for (const WriteBackColumn& c : context_.columns) {
-        if (c.isKey) {
-            keyNames.append(checksBracket(c.webName) + QStringLiteral(" = ?"));
-        }
-    }
-    const QString moveKey = QStringLiteral("UPDATE ") + w + QStringLiteral(" SET ") +
-                            keyNames.join(QStringLiteral(", ")) +
-                            QStringLiteral(" WHERE rowid = ?");
-    for (const qint64 id : selectRowIds(unmatched).value_or(QList<qint64>{})) {
-        if (id < 1 || id > staged_.size() ||
-            !meetSourceKey(cnn_->Database(), staged_[id - 1], false)) {
-            continue;
-        }
-        QSqlQuery move(cnn_->Database());
-        move.prepare(moveKey);
-        for (int i = 0; i < context_.columns.size(); ++i) {
-            if (context_.columns[i].isKey) {
-                move.addBindValue(staged_[id - 1].values.value(i));
-            }
-        }
-        move.addBindValue(id);
-        move.exec();
-    }
-    // A change whose source row is gone (or holds other default values) reaches nothing.
     const auto missing = selectRowIds(QStringLiteral("SELECT rowid FROM ") + w +
                                       QStringLiteral(" WHERE SyncStatus = 'U' AND rowid NOT IN (") +
                                       matchedRows(defaults) + QLatin1Char(')'));
-    if (missing && !missing->isEmpty()) {
-        // A change of a row the web's row wins back, or of a row the web added, reaches the
-        // source as a new row; any other reaches nothing.
-        QList<qint64> unreachable;
-        QStringList added;
-        for (const qint64 id : *missing) {
-            if (id >= 1 && id <= staged_.size() && insertsMissingRow(staged_[id - 1])) {
+    if (!missing || missing->isEmpty()) {
+        return;
+    }
+    QList<qint64> unreachable, settledAside;
+    QStringList added;
+    for (const qint64 id : *missing) {
+        if (id < 1 || id > staged_.size()) {
+            continue;
+        }
+        switch (decideMissingRow(cnn_->Database(), true, staged_[id - 1])) {
+            case KeyIdentity::Missing::Insert:
                 added.append(QString::number(id));
-                continue;
-            }
-            unreachable.append(id);
-            WriteLog(modsync("strmsg29", QStringLiteral("Nessun record del server corrisponde "
-                                                        "alla modifica seguente:")) +
-                     kCrLf + keyText(workRow(id)));
+                break;
+            case KeyIdentity::Missing::Unreachable:
+                unreachable.append(id);
+                WriteLog(modsync("strmsg29", QStringLiteral("Nessun record del server corrisponde "
+                                                            "alla modifica seguente:")) +
+                         kCrLf + keyText(workRow(id)));
+                break;
+            default:
+                settledAside.append(id);  // settled on both sides without a statement
+                break;
         }
-        if (!added.isEmpty()) {
-            execute(QStringLiteral("UPDATE ") + w +
-                    QStringLiteral(" SET SyncStatus = 'A' WHERE rowid IN (") +
-                    added.join(QLatin1Char(',')) + QLatin1Char(')'));
-        }
-        if (!unreachable.isEmpty()) {
-            outcome_.someRowsNotWritten = true;
-            removeFromWorkTable(unreachable);
-        }
+    }
+    if (!added.isEmpty()) {
+        execute(QStringLiteral("UPDATE ") + w +
+                QStringLiteral(" SET SyncStatus = 'A' WHERE rowid IN (") +
+                added.join(QLatin1Char(',')) + QLatin1Char(')'));
+    }
+    if (!unreachable.isEmpty()) {
+        outcome_.someRowsNotWritten = true;
+        removeFromWorkTable(unreachable);
+    }
+    if (!settledAside.isEmpty()) {
+        decided_ = rowsOfIds(staged_, settledAside);
+        removeFromWorkTable(settledAside);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "corvane/writeback/writeback_run.h"
 
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -23,8 +24,6 @@
 #include "corvane/shared/ui.h"
 #include "corvane/shared/web_key_types.h"
 #include "corvane/shell/shell_globals.h"
-#include "corvane/web/remote_login.h"
-#include "corvane/web/remote_sql.h"
 #include "corvane/writeback/declared_columns.h"
 #include "corvane/writeback/oracle_preparation.h"
 #include "corvane/writeback/query_analysis.h"
@@ -39,7 +38,8 @@
 #include "platform/ado/schema.h"
 #include "platform/ado/server_session.h"
 #include "platform/jet/catalog.h"
-#include "platform/jet/write_transaction.h"
+
+using namespace webrows;
 
 namespace {
 
@@ -53,63 +53,6 @@ bool isBookkeeping(const QString& name) {
     return upper == QLatin1String("SYNCSTATUS") || upper == QLatin1String("SYNCDOVE");
 }
 
-// The key condition of a row with placeholders, the names as `nameOf` writes them.
-template <typename NameOf>
-QString keyPlaceholders(const QList<WriteBackColumn>& columns, NameOf nameOf) {
-    QStringList terms;
-    for (const WriteBackColumn& c : columns) {
-        if (c.isKey) {
-            terms.append(nameOf(c) + QStringLiteral(" = ?"));
-        }
-    }
-    return terms.join(QStringLiteral(" AND "));
-}
-
-QVariantList keyValues(const QList<WriteBackColumn>& columns, const WebRow& row) {
-    QVariantList out;
-    for (int i = 0; i < columns.size(); ++i) {
-        if (columns[i].isKey) {
-            out.append(row.values.value(i));
-        }
-    }
-    return out;
-}
-
-// Two keys spelt alike, letter case and trailing blanks included.
-bool sameKey(const QVariantList& a, const QVariantList& b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        if (a[i].isNull() != b[i].isNull() || a[i].toString() != b[i].toString()) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// A value as it is bound: a source reached through its own driver takes dates as
-// date-times; a Jet file keeps the stored text, which is its own form of a date.
-QVariant bindable(const QVariant& value, platform::ado::DataType type, bool nativeDates) {
-    if (!nativeDates || value.isNull() || typeGroup(type) != TypeGroup::Date) {
-        return value;
-    }
-    const QDateTime when = dateTimeOf(value);
-    return when.isValid() ? QVariant(when) : value;
-}
-
-bool execBound(QSqlQuery& query, const QString& sql, const QVariantList& values,
-               const QList<platform::ado::DataType>& types, bool nativeDates) {
-    if (!query.prepare(sql)) {
-        return false;
-    }
-    for (int i = 0; i < values.size(); ++i) {
-        query.addBindValue(
-            bindable(values[i], types.value(i, platform::ado::adEmpty), nativeDates));
-    }
-    return query.exec();
-}
-
 // The same on the source, whose driver may need this layer's own binding.
 bool execBound(platform::ado::BoundCommand& command, const QString& sql, const QVariantList& values,
                const QList<platform::ado::DataType>& types, bool nativeDates) {
@@ -120,93 +63,7 @@ bool execBound(platform::ado::BoundCommand& command, const QString& sql, const Q
     return command.Execute(sql, bound, types);
 }
 
-// The key condition of a row with its values written in, for the store, which takes no
-// bound values.
-QString keyLiterals(const QList<WriteBackColumn>& columns, const WebRow& row) {
-    QStringList terms;
-    for (int i = 0; i < columns.size(); ++i) {
-        if (columns[i].isKey) {
-            terms.append(
-                QLatin1Char('[') + columns[i].webName + QStringLiteral("] = ") +
-                QuerySyntax(row.values.value(i), columns[i].type, LiteralStyle::brackets()));
-        }
-    }
-    return terms.join(QStringLiteral(" AND "));
-}
-
-// Whether a statement on the sync's tables runs on the SQL Server store: they are links
-// there, and the copy of them in the configuration database is only their description.
-bool reachesStore(const QString& sql) {
-    return corvane::model::PlaceOfStatement(sql) == corvane::model::StatementPlace::Store;
-}
-
-std::unique_ptr<ServerSession> openStore(QString* error) {
-    std::unique_ptr<ServerSession> store = OpenStoreSession();
-    if (!store) {
-        *error = QStringLiteral("The SQL Server store is not open.");
-    }
-    return store;
-}
-
 }  // namespace
-
-QString webKeyLiteral(const QVariant& value, platform::ado::DataType type) {
-    if (value.isNull()) {
-        return QStringLiteral("NULL");
-    }
-    switch (typeGroup(type)) {
-        case TypeGroup::Number:
-            return QuerySyntax(value, type, LiteralStyle::brackets());
-        case TypeGroup::Date: {
-            const QDateTime when = dateTimeOf(value);
-            if (when.isValid()) {
-                return webLiteral(when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-            }
-            return webLiteral(value.toString());
-        }
-        default:
-            return webLiteral(value.toString());
-    }
-}
-
-QStringList webSettlementStatements(const QString& webTable, const QString& letter,
-                                    const QString& code, const QList<WriteBackColumn>& columns,
-                                    const QList<WebRow>& rows, int rowsPerStatement,
-                                    const QString& scope) {
-    const QString head =
-        (code == QLatin1String("D")
-             ? QStringLiteral("delete from ") + webName(webTable) +
-                   QStringLiteral(" where SyncStatus = '") + letter + QLatin1Char('\'')
-             : QStringLiteral("update ") + webName(webTable) +
-                   QStringLiteral(" set SyncStatus = 'S' where SyncStatus = '") + letter +
-                   QLatin1Char('\'')) +
-        scope;
-    QStringList statements;
-    QStringList conditions;
-    auto flush = [&] {
-        if (!conditions.isEmpty()) {
-            statements.append(head + QStringLiteral(" AND (") +
-                              conditions.join(QStringLiteral(" OR ")) + QLatin1Char(')'));
-            conditions.clear();
-        }
-    };
-    for (const WebRow& row : rows) {
-        QStringList terms;
-        for (int i = 0; i < columns.size(); ++i) {
-            if (columns[i].isKey) {
-                terms.append(webName(columns[i].webName) + QStringLiteral(" = ") +
-                             webKeyLiteral(row.values.value(i), columns[i].type));
-            }
-        }
-        conditions.append(QLatin1Char('(') + terms.join(QStringLiteral(" AND ")) +
-                          QLatin1Char(')'));
-        if (conditions.size() >= rowsPerStatement) {
-            flush();
-        }
-    }
-    flush();
-    return statements;
-}
 
 bool AsksTheSource(const WebRow& row) {
     return row.status == QLatin1String("A") || row.status == QLatin1String("U") ||
@@ -416,137 +273,55 @@ bool RowWriteBack::readStoreRows(const QString& sql, const QString& workTable, Q
     return true;
 }
 
-void RowWriteBack::matchKeysToLocalCopy(QList<WebRow>& rows) const {
+void RowWriteBack::matchKeysToLocalCopy(QList<WebRow>& rows) {
     const QString local = QLatin1Char('[') + sync_.ID_Specifica() + QLatin1Char(']');
-    if (reachesStore(QStringLiteral("SELECT * FROM ") + local)) {
-        return;
-    }
-    // A text key meets the local copy's keys that differ from it only by trailing blanks,
-    // through the key's index: they all sort from the key without them to before it
-    // followed by "!", the character after the blank.
-    QStringList names, terms;
-    QList<int> keyAt;
-    for (int i = 0; i < context_.columns.size(); ++i) {
-        const WriteBackColumn& c = context_.columns[i];
-        if (!c.isKey) {
-            continue;
-        }
-        const QString name = QLatin1Char('[') + c.webName + QLatin1Char(']');
-        names.append(name);
-        keyAt.append(i);
-        terms.append(typeGroup(c.type) == TypeGroup::Text
-                         ? name + QStringLiteral(" >= ? AND ") + name +
-                               QStringLiteral(" < (? || '!') AND rtrim(") + name +
-                               QStringLiteral(") = ?")
-                         : name + QStringLiteral(" = ?"));
-    }
-    QSqlQuery q(gcnnLocale->Database());
-    q.setForwardOnly(true);
-    if (keyAt.isEmpty() ||
-        !q.prepare(QStringLiteral("SELECT ") + names.join(QStringLiteral(", ")) +
-                   QStringLiteral(" FROM ") + local + QStringLiteral(" WHERE ") +
-                   terms.join(QStringLiteral(" AND ")) + QStringLiteral(" LIMIT 3"))) {
-        return;
-    }
-    for (WebRow& row : rows) {
-        if (!AsksTheSource(row)) {
-            continue;
-        }
-        if (std::any_of(keyAt.begin(), keyAt.end(),
-                        [&](int at) { return row.values.value(at).isNull(); })) {
-            continue;
-        }
-        QVariantList key;
-        for (int k = 0; k < keyAt.size(); ++k) {
-            const QVariant part = row.values.value(keyAt[k]);
-            if (typeGroup(context_.columns[keyAt[k]].type) == TypeGroup::Text) {
-                QString text = part.toString();
-                while (text.endsWith(u' ')) {
-                    text.chop(1);
-                }
-                for (int use = 0; use < 3; ++use) {
-                    q.addBindValue(text);
-                }
-            } else {
-                q.addBindValue(part);
-            }
-            key.append(part);
-        }
-        if (!q.exec()) {
-            continue;
-        }
-        QList<QVariantList> found;
-        while (q.next()) {
-            QVariantList other;
-            for (int k = 0; k < keyAt.size(); ++k) {
-                other.append(q.value(k));
-            }
-            found.append(other);
-        }
-        q.finish();
-        row.localCopyHeld = !found.isEmpty();
-        const bool exact = std::any_of(found.begin(), found.end(), [&](const QVariantList& other) {
-            for (int k = 0; k < keyAt.size(); ++k) {
-                if (other[k].toString() != key[k].toString()) {
-                    return false;
-                }
-            }
-            return true;
-        });
-        if (found.size() == 1 && !exact) {
-            for (int k = 0; k < keyAt.size(); ++k) {
-                row.values[keyAt[k]] = found[0][k];
-            }
-        }
+    localCopyMatched_ = !reachesStore(QStringLiteral("SELECT * FROM ") + local);
+    if (localCopyMatched_) {
+        identity_.matchToLocalCopy(gcnnLocale->Database(), local, rows);
     }
 }
 
-bool RowWriteBack::meetSourceKey(const QSqlDatabase& db, WebRow& row, bool nativeDates) const {
-    RowStatement read;
-    try {
-        read = buildFoldedKeyRead(context_, row.values);
-    } catch (const CorvaneError&) {
-        return false;
-    }
-    if (read.sql.isEmpty()) {
-        return false;
-    }
-    QList<QVariantList> found;
+QList<QVariantList> RowWriteBack::readSourceKeys(const QSqlDatabase& db, bool inTransaction) const {
+    QList<QVariantList> keys;
+    const RowStatement read = buildKeysRead(context_);
+    // A read the source refuses must not end the transaction.
+    RowSavepoint reading(db, inTransaction);
     {
         platform::ado::BoundCommand command(db);
-        if (!execBound(command, read.sql, read.values, read.types, nativeDates)) {
-            return false;
+        if (!command.Execute(read.sql, {}, {})) {
+            reading.undo();
+            return keys;
         }
-        while (found.size() < 2 && command.Next()) {
+        const int width =
+            static_cast<int>(std::count_if(context_.columns.begin(), context_.columns.end(),
+                                           [](const WriteBackColumn& c) { return c.isKey; }));
+        while (command.Next()) {
             QVariantList key;
-            for (int k = 0; k < read.values.size(); ++k) {
+            for (int k = 0; k < width; ++k) {
                 key.append(command.Value(k));
             }
-            found.append(key);
+            keys.append(key);
         }
-    }  // some drivers allow one open result per connection
-    if (found.size() != 1) {
-        return false;
-    }
-    const QVariantList webKey = keyValues(context_.columns, row);
-    int k = 0;
-    for (int i = 0; i < context_.columns.size(); ++i) {
-        if (context_.columns[i].isKey) {
-            if (typeGroup(context_.columns[i].type) == TypeGroup::Text) {
-                row.values[i] = found[0].value(k);
-            }
-            ++k;
-        }
-    }
-    if (keyValues(context_.columns, row) == webKey) {
-        return false;
-    }
-    row.webKey = webKey;
-    return true;
+    }  // the read ends before its savepoint is released
+    reading.keep();
+    return keys;
 }
 
-bool RowWriteBack::insertsMissingRow(const WebRow& row) {
-    return gblnWebWins || !row.localCopyHeld;
+KeyIdentity::Missing RowWriteBack::decideMissingRow(const QSqlDatabase& db, bool inTransaction,
+                                                    WebRow& row) {
+    if (!localCopyMatched_) {
+        // Without the local copy's record nothing tells a row the web added from one the
+        // source deleted: the web's row comes back only when it wins, and otherwise waits.
+        return gblnWebWins ? KeyIdentity::Missing::Insert : KeyIdentity::Missing::Unreachable;
+    }
+    const KeyIdentity::Missing decision = identity_.decideMissing(
+        row, gblnWebWins, [&] { return readSourceKeys(db, inTransaction); });
+    identity_.nameDiscarded(row, decision);
+    if (decision == KeyIdentity::Missing::DeletionStands) {
+        row.status = QStringLiteral("D");
+        row.deletionStands = true;
+    }
+    return decision;
 }
 
 RowWriteBack::SourceRows RowWriteBack::readSourceRows(const QSqlDatabase& db, const WebRow& row,
@@ -645,15 +420,8 @@ void RowWriteBack::applyRows(const QList<WebRow>& rows) {
     for (int i = 0; i < statements.size(); ++i) {
         RowStatement s = statements[i];
         WebRow& row = kept[i];
-        SourceRows current = readSourceRows(db, row, nativeDates);
-        if (current.count == 0 && s.kind != QLatin1String("A") &&
-            meetSourceKey(db, row, nativeDates)) {
-            // The source holds the row under another spelling of its key: the change or
-            // deletion reaches that row.
-            current = readSourceRows(db, row, nativeDates);
-            s = buildRowStatement(sent, s.kind, row.values);
-        }
-        if (current.count > 1) {
+        const SourceRows current = readSourceRows(db, row, nativeDates);
+        if (current.count > 1 || row.severalInLocalCopy) {
             // The web's row cannot say which of them it means: it reaches none, and keeps
             // its mark on the web until the source is put right.
             WriteLog(duplicateKeysMessage() + QStringLiteral("\r\n") + s.text);
@@ -675,10 +443,16 @@ void RowWriteBack::applyRows(const QList<WebRow>& rows) {
                 }
             }
             s = buildRowStatement(sent, QStringLiteral("U"), row.values, row.leftAlone);
-        } else if (current.count == 0 && s.kind == QLatin1String("U") && insertsMissingRow(row)) {
-            // A change of a row the source does not hold that the web's row wins back, or
-            // of a row the web added: the source gets it as a new row.
-            s = buildRowStatement(sent, QStringLiteral("A"), row.values);
+        } else if (current.count == 0 && s.kind == QLatin1String("U")) {
+            // A change of a row the source does not hold: a row the web added, or one the
+            // source deleted, which the priority decides.
+            const KeyIdentity::Missing decision = decideMissingRow(db, inTransaction, row);
+            if (decision == KeyIdentity::Missing::Insert) {
+                s = buildRowStatement(sent, QStringLiteral("A"), row.values);
+            } else if (decision != KeyIdentity::Missing::Unreachable) {
+                applied.append(row);  // settled on both sides without a statement
+                continue;
+            }
         }
         if (gblnViewStatementSync) {
             WriteLog(s.text, true);
@@ -728,6 +502,7 @@ void RowWriteBack::applyRows(const QList<WebRow>& rows) {
         return;
     }
     KillPoint("writeback-committed");  // local copy and web not settled yet
+    identity_.writeNames();
     applied_ = applied;
 }
 
@@ -737,17 +512,13 @@ void RowWriteBack::applyRows(const QList<WebRow>& rows) {
 // local copy takes the source's values back instead, and the web's change, still marked
 // on the web, comes again in the next run.
 void RowWriteBack::restoreLocalCopy(const QList<WebRow>& webRows) {
+    QSet<QString> written;
+    for (const WebRow& done : applied_) {
+        written.insert(identity_.spelling(done.values));
+    }
     QList<WebRow> changes;
     for (const WebRow& row : webRows) {
-        if (row.status != QLatin1String("U")) {
-            continue;
-        }
-        const QVariantList key = keyValues(context_.columns, row);
-        bool written = false;
-        for (const WebRow& done : applied_) {
-            written = written || keyValues(context_.columns, done) == key;
-        }
-        if (!written) {
+        if (row.status == QLatin1String("U") && !written.contains(identity_.spelling(row.values))) {
             changes.append(row);
         }
     }
@@ -764,9 +535,7 @@ void RowWriteBack::restoreLocalCopy(const QList<WebRow>& webRows) {
     for (const WriteBackColumn& c : context_.columns) {
         assignments.append(QLatin1Char('[') + c.webName + QStringLiteral("] = ?"));
     }
-    const QString localCondition = keyPlaceholders(context_.columns, [](const WriteBackColumn& c) {
-        return QLatin1Char('[') + c.webName + QLatin1Char(']');
-    });
+    const QString localCondition = localKeyPlaceholders(context_.columns);
     const QString write = QStringLiteral("UPDATE [") + sync_.ID_Specifica() +
                           QStringLiteral("] SET SyncStatus = 'S', ") +
                           assignments.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") +
@@ -802,15 +571,7 @@ void RowWriteBack::restoreLocalCopy(const QList<WebRow>& webRows) {
 }
 
 QString RowWriteBack::storedAssignments(const QVariantList& stored, bool withKey) const {
-    QString assignments;
-    for (int i = 0; i < context_.columns.size(); ++i) {
-        const WriteBackColumn& c = context_.columns[i];
-        if (withKey || !c.isKey) {
-            assignments += QStringLiteral(", [") + c.webName + QStringLiteral("] = ") +
-                           QuerySyntax(stored.value(i), c.type, LiteralStyle::brackets());
-        }
-    }
-    return assignments;
+    return StoredAssignments(context_.columns, stored, withKey);
 }
 
 namespace {
@@ -859,21 +620,6 @@ void RowWriteBack::readFormsBefore(const QSqlDatabase& source, bool inTransactio
     }
 }
 
-void RowWriteBack::keepWebValuesTheSourceChanged(QList<WebRow>& applied) const {
-    for (WebRow& row : applied) {
-        if (!row.stored) {
-            continue;
-        }
-        const QList<bool> changed = columnsTheSourceChanged(context_.columns, row.values,
-                                                            *row.stored, row.before, row.leftAlone);
-        for (qsizetype i = 0; i < changed.size(); ++i) {
-            if (changed[i]) {
-                (*row.stored)[i] = row.values.value(i);
-            }
-        }
-    }
-}
-
 void RowWriteBack::readStoredRows(QList<WebRow>& applied) {
     if (std::none_of(applied.begin(), applied.end(), lacksStoredForm)) {
         return;
@@ -903,181 +649,6 @@ void RowWriteBack::restoreStoreRow(ServerSession& store, const QVariantList& sou
     }
 }
 
-// On the store the settlement runs in one transaction of its own session, as it does in
-// the configuration database.
-void RowWriteBack::settleStoreCopy(const QList<WebRow>& applied) {
-    QString error;
-    const std::unique_ptr<ServerSession> store = openStore(&error);
-    if (!store || !store->execute(QStringLiteral("BEGIN TRANSACTION"), nullptr, &error)) {
-        fail(QStringLiteral("SyncDataToServer: ") + error);
-        return;
-    }
-    const QString local = QLatin1Char('[') + sync_.ID_Specifica() + QLatin1Char(']');
-    for (const WebRow& row : applied) {
-        QString sql;
-        QString stored;
-        try {
-            stored = row.stored ? storedAssignments(*row.stored, false) : QString();
-        } catch (const CorvaneError&) {
-            // A value without literal: the row is settled as the web sent it.
-        }
-        try {
-            const QString condition = keyLiterals(context_.columns, row);
-            sql =
-                row.status == QLatin1String("D")
-                    ? QStringLiteral("DELETE FROM ") + local + QStringLiteral(" WHERE ") + condition
-                    : QStringLiteral("UPDATE ") + local + QStringLiteral(" SET SyncStatus = 'S'") +
-                          stored + QStringLiteral(" WHERE ") + condition;
-        } catch (const CorvaneError& e) {
-            error = e.description;
-        }
-        if (sql.isEmpty() || !store->execute(sql, nullptr, &error)) {
-            QString ignored;
-            store->execute(QStringLiteral("ROLLBACK TRANSACTION"), nullptr, &ignored);
-            fail(QStringLiteral("SyncDataToServer: ") + error + QStringLiteral("\r\n") + sql);
-            return;
-        }
-    }
-    if (!store->execute(QStringLiteral("COMMIT TRANSACTION"), nullptr, &error)) {
-        fail(QStringLiteral("SyncDataToServer: ") + error);
-        return;
-    }
-    KillPoint("writeback-local-settled");  // the web's marks not settled yet
-}
-
-void RowWriteBack::settleLocalCopy(const QList<WebRow>& applied) {
-    if (applied.isEmpty()) {
-        return;
-    }
-    if (reachesStore(QStringLiteral("SELECT * FROM [") + sync_.ID_Specifica() + QLatin1Char(']'))) {
-        settleStoreCopy(applied);
-        return;
-    }
-    QSqlDatabase store = gcnnLocale->Database();
-    const QString local = QLatin1Char('[') + sync_.ID_Specifica() + QLatin1Char(']');
-    const QString condition = keyPlaceholders(context_.columns, [](const WriteBackColumn& c) {
-        return QLatin1Char('[') + c.webName + QLatin1Char(']');
-    });
-    QStringList assignments, names, marks;
-    for (const WriteBackColumn& c : context_.columns) {
-        if (!c.isKey) {
-            assignments.append(QStringLiteral(", [") + c.webName + QStringLiteral("] = ?"));
-        }
-        names.append(QLatin1Char('[') + c.webName + QLatin1Char(']'));
-        marks.append(QStringLiteral("?"));
-    }
-    const QString insertLocal =
-        QStringLiteral("INSERT INTO ") + local + QStringLiteral(" (SyncStatus, ") +
-        names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES ('S', ") +
-        marks.join(QStringLiteral(", ")) + QLatin1Char(')');
-    const QString removeOther =
-        QStringLiteral("DELETE FROM ") + local + QStringLiteral(" WHERE ") + condition;
-    platform::jet::beginWriteTransaction(store);
-    for (const WebRow& row : applied) {
-        QSqlQuery q(store);
-        // A row that reached the source takes the source's values in their stored form, as
-        // the next exploration finds them, in every column, the ones the web left alone too.
-        QVariantList values;
-        if (row.stored) {
-            for (int i = 0; i < context_.columns.size(); ++i) {
-                if (!context_.columns[i].isKey) {
-                    values.append(row.stored->value(i));
-                }
-            }
-        }
-        // The key as the source spells it; a row of another spelling of it (the web's, one
-        // the source renamed in letter case) leaves the local copy, or the next run would
-        // take it for a row the source deleted.
-        const QVariantList key = row.status != QLatin1String("D") && row.stored
-                                     ? keyValues(context_.columns, WebRow{{}, *row.stored})
-                                     : keyValues(context_.columns, row);
-        for (const QVariantList& other :
-             {keyValues(context_.columns, row), row.webKey.value_or(QVariantList{})}) {
-            if (other.isEmpty() || sameKey(other, key)) {
-                continue;
-            }
-            QSqlQuery remove(store);
-            if (!execBound(remove, removeOther, other, {}, false)) {
-                store.rollback();
-                fail(QStringLiteral("SyncDataToServer: ") + remove.lastError().text() +
-                     QStringLiteral("\r\n") + removeOther);
-                return;
-            }
-        }
-        values += key;
-        const QString sql =
-            row.status == QLatin1String("D")
-                ? QStringLiteral("DELETE FROM ") + local + QStringLiteral(" WHERE ") + condition
-                : QStringLiteral("UPDATE ") + local + QStringLiteral(" SET SyncStatus = 'S'") +
-                      (row.stored ? assignments.join(QString()) : QString()) +
-                      QStringLiteral(" WHERE ") + condition;
-        if (!execBound(q, sql, values, {}, false)) {
-            store.rollback();
-            fail(QStringLiteral("SyncDataToServer: ") + q.lastError().text() +
-                 QStringLiteral("\r\n") + sql);
-            return;
-        }
-        if (row.status != QLatin1String("D") && row.stored && q.numRowsAffected() == 0) {
-            // A row the local copy did not hold (the web added and changed it before any
-            // run) is there from now on, as the source holds it.
-            QSqlQuery add(store);
-            if (!execBound(add, insertLocal, *row.stored, {}, false)) {
-                store.rollback();
-                fail(QStringLiteral("SyncDataToServer: ") + add.lastError().text() +
-                     QStringLiteral("\r\n") + insertLocal);
-                return;
-            }
-        }
-    }
-    if (!store.commit()) {
-        fail(QStringLiteral("SyncDataToServer: ") + store.lastError().text());
-        return;
-    }
-    KillPoint("writeback-local-settled");  // the web's marks not settled yet
-}
-
-void RowWriteBack::settleWeb(const QList<WebRow>& applied) {
-    if (applied.isEmpty()) {
-        return;
-    }
-    const bool v5 = Remote_Version();
-    // The table the run fetched from: a web-product sync's rows live in its alias's table,
-    // and a contacts sync owns only the rows of its own series and kind there.
-    const QString webTable = sync_.AliasSync().isEmpty() ? sync_.ID_Specifica() : sync_.AliasSync();
-    QString seriesCondition;
-    if (webTable.compare(QLatin1String("zk_contacts"), Qt::CaseInsensitive) == 0 ||
-        sync_.ID_Specifica().compare(QLatin1String("zk_contacts"), Qt::CaseInsensitive) == 0) {
-        seriesCondition = QStringLiteral(" AND c_serie = ") +
-                          webStandardLiteral(sync_.ContactsSerie()) +
-                          QStringLiteral(" AND c_gentype = ") +
-                          (sync_.TipoSerie() == QLatin1String("C") ? QStringLiteral("'company'")
-                                                                   : QStringLiteral("'person'"));
-    }
-    const QList<std::pair<QString, QString>> codes = {
-        {QStringLiteral("D"), v5 ? QStringLiteral("E") : QStringLiteral("D")},
-        {QStringLiteral("U"), v5 ? QStringLiteral("V") : QStringLiteral("U")},
-        {QStringLiteral("A"), v5 ? QStringLiteral("B") : QStringLiteral("A")}};
-    for (const auto& [code, letter] : codes) {
-        QList<WebRow> rows;
-        for (const WebRow& row : applied) {
-            if (row.status == code) {
-                rows.append(row);
-            }
-        }
-        for (const QString& statement : webSettlementStatements(
-                 webTable, letter, code, context_.columns, rows, 100, seriesCondition)) {
-            QString err;
-            if (!Remote_DoSqlCmd(statement, err)) {
-                fail(QStringLiteral("SincronizzazionePosterioreWeb: ") +
-                     (err.isEmpty() ? QStringLiteral("the request was stopped") : err) +
-                     QStringLiteral("\r\n") + statement);
-                return;
-            }
-        }
-        KillPoint("writeback-web-settling");  // this code settled on the web, the next not yet
-    }
-}
-
 WriteBackOutcome RowWriteBack::Start() {
     if (sync_.IsEBussines() || sync_.IsTxtSync() > 0 || sync_.WriteBack() == 0) {
         return outcome_;
@@ -1094,6 +665,7 @@ WriteBackOutcome RowWriteBack::Start() {
             fail(QStringLiteral("Corvane - SyncDataToServer:") + error);
             return outcome_;
         }
+        identity_ = KeyIdentity(context_.columns);
         // The web rows of this run, as the shadow table holds them.
         if (!manual) {
             prepareForOracle(QStringLiteral("Sync_") + sync_.ID_Specifica());
@@ -1141,9 +713,14 @@ WriteBackOutcome RowWriteBack::Start() {
         outcome_.rowsNotWritten =
             std::count_if(rows.begin(), rows.end(), AsksTheSource) - applied_.size();
         readStoredRows(applied_);
-        keepWebValuesTheSourceChanged(applied_);
-        settleLocalCopy(applied_);
-        settleWeb(applied_);
+        NoteWhatTheSourceMade(context_.columns, applied_);
+        const WriteBackSettlement settlement(sync_, context_);
+        for (const QString& failed :
+             {settlement.settleLocalCopy(applied_), settlement.settleWeb(applied_)}) {
+            if (!failed.isEmpty()) {
+                fail(failed);
+            }
+        }
         restoreLocalCopy(webRows);
     } catch (const CorvaneError& e) {
         fail(e.source + QStringLiteral(" - SyncDataToServer:") + e.description +

@@ -9,7 +9,10 @@
 #include <optional>
 
 #include "corvane/engine/sync_services.h"
+#include "corvane/writeback/key_identity.h"
 #include "corvane/writeback/row_statements.h"
+#include "corvane/writeback/web_rows.h"
+#include "corvane/writeback/writeback_settlement.h"
 
 class ServerSession;
 class Specifica;
@@ -18,27 +21,6 @@ namespace platform::ado {
 class Connection;
 }
 
-// One web row of a write-back: its code ("A", "U", "D" in upper case) and its values in
-// the order of the run's columns.
-struct WebRow {
-    QString status;
-    QVariantList values;
-    // Once a new or changed row has reached the source: the source row's values as the
-    // local copy stores them (StoredSourceRow), when they could be read.
-    std::optional<QVariantList> stored = std::nullopt;
-    // Whether the local copy held a row of the key when the run read the web rows. A change
-    // of a key it never held (a row the web added and changed before any run) is a new row.
-    bool localCopyHeld = true;
-    // The key the web gave the row, when the source holds the row under another spelling
-    // of it that the web takes for the same (letter case, trailing blanks): `values` then
-    // hold the source's.
-    std::optional<QVariantList> webKey = std::nullopt;
-    // A changed row written one statement per row: the source row's values in the same
-    // form before its statement, and the columns the statement left as they were.
-    std::optional<QVariantList> before = std::nullopt;
-    QList<bool> leftAlone = {};
-};
-
 // The write-back of one run of one sync: the web rows of origin "Rem" (of the shadow
 // table, or of the manual selection table after the operator's choice) are applied to the
 // source table one statement per row, all inside one transaction of the source; only when
@@ -46,9 +28,11 @@ struct WebRow {
 // the rows that reached the source. A row the source refuses costs only that row: its
 // statement is undone, logged with the source's reason and reported, its web row keeps its
 // mark and comes again in the next run, and the other rows are written.
-// A change whose source row is missing reaches nothing: it is logged and reported, and its
-// web row keeps its mark. A new row whose key the source already holds becomes a change; a
-// row whose key the source holds more than once reaches nothing and keeps its mark. A change
+// A change whose source row is missing, in the key's spelling the local copy records
+// (KeyIdentity), meets a source deletion that the priority decides, its loser named; one of
+// a row the web added is inserted. A new row whose key the source already holds becomes a
+// change; a row whose key the source holds more than once reaches nothing and keeps its
+// mark. A change
 // leaves alone the columns whose web value is only the web's lossy form of the source's.
 // The set-based write-back of file sources (clsBack) shares the run's flow and settlement
 // and applies the rows its own way.
@@ -85,18 +69,14 @@ class RowWriteBack {
     // An Oracle source's staged rows in `workTable` made acceptable to it before they are read.
     void prepareForOracle(const QString& workTable);
     bool readRows(const QString& workTable, QList<WebRow>* rows, QString* error);
-    // The web's column of a text key drops trailing blanks: each row that asks the source
-    // for a change takes its key as the local copy holds it, the source's own, when the
-    // local copy holds that key only in that form; and learns whether the local copy holds
-    // the key at all.
-    void matchKeysToLocalCopy(QList<WebRow>& rows) const;
-    // Whether a change whose source row is missing reaches the source as a new row: when
-    // the web's changes win, or when the local copy never held its key.
-    static bool insertsMissingRow(const WebRow& row);
-    // For a row whose key the source does not hold: when the source holds exactly one row
-    // whose key the web takes for the row's, the row takes that key (and keeps its own in
-    // webKey). False when it does not.
-    bool meetSourceKey(const QSqlDatabase& db, WebRow& row, bool nativeDates) const;
+    // Each row that asks the source for something takes its key as the local copy spells
+    // it (KeyIdentity), and learns whether the local copy holds the key at all.
+    void matchKeysToLocalCopy(QList<WebRow>& rows);
+    // The key of every row of the source; none when the source refuses the read.
+    QList<QVariantList> readSourceKeys(const QSqlDatabase& db, bool inTransaction) const;
+    // What becomes of a change whose source row is missing, its loser named; a deletion that
+    // stands makes the row a deletion to settle.
+    KeyIdentity::Missing decideMissingRow(const QSqlDatabase& db, bool inTransaction, WebRow& row);
     // The same on the SQL Server store, where the sync's tables are links: its own session
     // reads and writes them.
     bool readStoreRows(const QString& sql, const QString& workTable, QList<WebRow>* rows,
@@ -110,19 +90,9 @@ class RowWriteBack {
     // The stored form of the source rows the changes and new rows among `rows` reach, read
     // before any of them is written, into their `before`.
     void readFormsBefore(const QSqlDatabase& source, bool inTransaction, QList<WebRow>& rows) const;
-    // The local copy keeps the web's value of each column the source made another value of
-    // while taking the web's row (a decimal rounded to its scale, a column a trigger or the
-    // source's own clock fills, a date and time written into a day): the next exploration
-    // finds the source's value changed and sends it to the web, by the conflict rule over a
-    // web edit made in between.
-    void keepWebValuesTheSourceChanged(QList<WebRow>& applied) const;
-    void settleLocalCopy(const QList<WebRow>& applied);
-    void settleStoreCopy(const QList<WebRow>& applied);
     void restoreStoreRow(ServerSession& store, const QVariantList& sourceValues, const WebRow& row);
-    // ", [column] = literal" for each column of a stored row (the keys only `withKey`), as
-    // the SQL Server store takes them. Throws CorvaneError for a value without literal.
+    // ", [column] = literal" for each column of a stored row (StoredAssignments).
     QString storedAssignments(const QVariantList& stored, bool withKey) const;
-    void settleWeb(const QList<WebRow>& applied);
     void restoreLocalCopy(const QList<WebRow>& webRows);
     void fail(const QString& text);
     // A row the source refused: logged with its statement and the source's reason; the
@@ -134,6 +104,8 @@ class RowWriteBack {
     RowStatementContext context_;
     QString connectionString_, user_, password_;
     WriteBackOutcome outcome_;
+    KeyIdentity identity_{{}};
+    bool localCopyMatched_ = false;  // the rows met the local copy's keys (not on the store)
     QList<WebRow> applied_;
 };
 
@@ -142,16 +114,3 @@ bool AsksTheSource(const WebRow& row);
 
 // The name of a set-based write-back's work table: the run's own when the shell named it.
 QString WorkTableName();
-
-// The web's literal of a key value (MariaDB form: text quoted and escaped, dates as
-// 'yyyy-MM-dd HH:mm:ss', numbers as they are).
-QString webKeyLiteral(const QVariant& value, platform::ado::DataType type);
-
-// The web statements that settle the applied rows of one code: deletions are removed, new
-// and changed rows become "S", each only while it still holds the code it had (`letter`,
-// the site's letter for it). At most `rowsPerStatement` rows per statement. `scope` (" AND
-// ...") narrows every statement to the rows the sync owns in a shared table.
-QStringList webSettlementStatements(const QString& webTable, const QString& letter,
-                                    const QString& code, const QList<WriteBackColumn>& columns,
-                                    const QList<WebRow>& rows, int rowsPerStatement = 100,
-                                    const QString& scope = {});

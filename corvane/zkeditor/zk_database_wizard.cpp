@@ -26,6 +26,7 @@
 #include "corvane/shared/lookups.h"
 #include "corvane/shared/translation.h"
 #include "corvane/shared/ui.h"
+#include "corvane/shell/deleted_sync_tasks.h"
 #include "corvane/web/web_databases.h"
 #include "corvane/zkeditor/table_columns.h"
 #include "corvane/zkeditor/wizard_aids.h"
@@ -78,8 +79,13 @@ frmZKDatabase::frmZKDatabase(const QString& syncName, bool opened, QWidget* pare
     connect(cmdBack, &QPushButton::clicked, this, [this] { back(); });
     connect(cmdAnnulla, &QPushButton::clicked, this, [this] { cancel(); });
     connect(cmdElimina, &QPushButton::clicked, this, [this] {
-        if (AskYesNo(Text("frmspecifica", "stesto2", "Si desidera eliminare le sync?"), 64)) {
-            deleteSync();
+        // The sync's tasks go with it: read now, while they are there to be told.
+        const DeletedSyncTasks tasks = DeletedSyncTasksOf({syncName_});
+        if (AskYesNo(WithDeletedTasksQuestion(
+                         Text("frmspecifica", "stesto2", "Si desidera eliminare le sync?"), tasks),
+                     64) &&
+            deleteSync()) {
+            TellDeletedSyncTasks(tasks);
         }
     });
     translateCaptions();
@@ -371,8 +377,9 @@ void frmZKDatabase::cancel() {
 void frmZKDatabase::reject() {
     // However the window is left unsaved (Cancel, Escape, its close box), a sync made for
     // this run goes again; an opened one stays as it was.
-    if (!opened_ && !saved_ && !removed_) {
-        removeSync();
+    DeletedSyncTasks tasks;
+    if (!opened_ && !saved_ && !removed_ && MayDropUnsavedSync(syncName_, tasks) && removeSync()) {
+        TellDeletedSyncTasks(tasks);
     }
     QDialog::reject();
 }

@@ -26,6 +26,7 @@
 #include "corvane/shared/globals.h"
 #include "corvane/shared/translation.h"
 #include "corvane/shared/ui.h"
+#include "corvane/shell/deleted_sync_tasks.h"
 #include "corvane/web/web_databases.h"
 #include "corvane/web/web_globals.h"
 #include "corvane/zktext/text_grid_colours.h"
@@ -683,6 +684,11 @@ bool OpenTextSyncWizard(QWidget* parent, const QString& sync, const QString& web
     if (RunZkTextWizard(parent, sync, false, webDatabase, persons, syncPadre)) {
         return true;
     }
+    DeletedSyncTasks tasks;
+    if (!MayDropUnsavedSync(sync, tasks)) {
+        RefreshConfigurationTree();
+        return false;
+    }
     try {
         if (gobjGruppi) {
             FontiDati all;
@@ -691,6 +697,7 @@ bool OpenTextSyncWizard(QWidget* parent, const QString& sync, const QString& web
             if (!source.isEmpty()) {
                 const QString group = gobjGruppi->IdentificaGruppo(source);
                 gobjGruppi->Item(group).FontiDati().Item(source).Specifiche().Elimina(sync);
+                TellDeletedSyncTasks(tasks);
             }
         }
     } catch (const std::exception& error) {

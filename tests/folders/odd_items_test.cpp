@@ -2,12 +2,17 @@
 #include <unistd.h>
 
 #include <QDirIterator>
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <thread>
 
@@ -17,6 +22,7 @@
 #include "platform/codec/cp1252.h"
 #include "tests/folders/folders_fixture.h"
 #include "tests/support/file_modes_honoured.h"
+#include "tests/web/transport/local_http_server.h"
 
 // Items out of the ordinary on either side of a folder sync: names the listing must carry
 // whole, items of one kind replaced by the other, names that differ only in letter case, items
@@ -44,6 +50,12 @@ std::filesystem::path webDiskPath(const QString& folder, const QString& name) {
     return (QFile::encodeName(webStore(folder)) + '/' + platform::toAnsi(name)).toStdString();
 }
 
+// The file `name` of the web folder `folder` on the site's disk, by the bytes the site keeps
+// it under: a name holding bytes that are no UTF-8 is reached by them alone.
+std::filesystem::path storedPath(const QString& folder, const QByteArray& name) {
+    return std::filesystem::path((QFile::encodeName(webStore(folder)) + '/' + name).toStdString());
+}
+
 // The same, of the web folder as the site lists it; a file's content read from the site's disk,
 // where names are in the site's code page.
 QMap<QString, QByteArray> webItems(const QString& folder) {
@@ -55,24 +67,26 @@ QMap<QString, QByteArray> webItems(const QString& folder) {
         return items;
     }
     for (int row = 0; row < listing.rowCount(); ++row) {
-        const QString name = listedName(listing, row);
+        QString name = listedName(listing, row);
+        // The stored bytes, where the listing gives them: a name whose UTF-8 reading the code
+        // page cannot hold is known by its code-page reading.
+        const QByteArray bytes =
+            QByteArray::fromHex(listing.value(row, "fname_hex").value_or(QString()).toLatin1());
+        if (!bytes.isEmpty() && !platform::ansiHolds(name)) {
+            name = platform::fromAnsi(bytes);
+        }
         if (listing.value(row, "dtype") == "1") {
             items.insert(name + u'/', QByteArray());
             continue;
         }
         // By the disk's bytes: a name in the code page is no UTF-8 that Qt could open.
-        std::ifstream file(webDiskPath(folder, name), std::ios::binary);
+        std::ifstream file(bytes.isEmpty() ? webDiskPath(folder, name) : storedPath(folder, bytes),
+                           std::ios::binary);
         const std::string content{std::istreambuf_iterator<char>(file),
                                   std::istreambuf_iterator<char>()};
         items.insert(name, file ? QByteArray::fromStdString(content) : "<unreadable>");
     }
     return items;
-}
-
-// The file `name` of the web folder `folder` on the site's disk, by the bytes the site keeps
-// it under: a name holding bytes that are no UTF-8 is reached by them alone.
-std::filesystem::path storedPath(const QString& folder, const QByteArray& name) {
-    return std::filesystem::path((QFile::encodeName(webStore(folder)) + '/' + name).toStdString());
 }
 
 QByteArray readStored(const QString& folder, const QByteArray& name) {
@@ -117,6 +131,16 @@ class OddItemsTest : public FoldersTest {
     }
 
     QString webPath(const QString& name) const { return webStore(web_) + u'/' + name; }
+
+    // A second installation's folder sync `name` of the last sync's web folder, with a local
+    // folder of its own (`local`).
+    Cartella* secondInstallation(const QString& name, bool localWins, QString& local) {
+        local = localFolder(QStringLiteral("odd_") + name);
+        QString err;
+        Cartella* made = cartelli_.Crea(name, local, QString(), localWins, err, web_);
+        EXPECT_NE(made, nullptr) << err.toStdString();
+        return made;
+    }
 
     std::string log() const { return session.shellUi.log.toStdString(); }
 
@@ -185,7 +209,8 @@ TEST_F(OddItemsTest, ControlCharactersInNamesCrossWholeOrStayLocalNamed) {
 // A file replaced by a folder of the same name, and a folder by a file, on either side: the
 // next run carries the swap over, and a new file on each side crosses in the same run. Where
 // the other side changed the item meanwhile, the side with priority wins the name whole, and
-// the change that gives way is named.
+// the item that gives way, new on its side, moves beside it under a free name, named, counted
+// and on both sides in the same run.
 TEST_F(OddItemsTest, AnItemReplacedByOneOfTheOtherKindSettlesInOneRun) {
     struct Case {
         const char* what;
@@ -240,7 +265,14 @@ TEST_F(OddItemsTest, AnItemReplacedByOneOfTheOtherKindSettlesInOneRun) {
         writeBytes(webPath("nuovo web.txt"), "web");
 
         EXPECT_TRUE(run(cartella)) << log();
-        EXPECT_EQ(CurrentRunTally().editsDiscarded, c.otherSideChanges ? 1 : 0) << log();
+        EXPECT_EQ(CurrentRunTally().editsDiscarded, 0) << log();
+        EXPECT_EQ(CurrentRunTally().itemsMovedAside, c.otherSideChanges ? 1 : 0) << log();
+        if (c.otherSideChanges && c.onTheWeb) {
+            expected.insert("k3 (WEB)/", "");
+            expected.insert("k3 (WEB)/nuovo.txt", "nella nuova cartella");
+        } else if (c.otherSideChanges) {
+            expected.insert("k3 (locale)", "ora un file");
+        }
         expected.insert("nuovo locale.txt", "locale");
         expected.insert("nuovo web.txt", "web");
         EXPECT_EQ(localItems(local_), expected) << log();
@@ -252,42 +284,65 @@ TEST_F(OddItemsTest, AnItemReplacedByOneOfTheOtherKindSettlesInOneRun) {
 }
 
 // A file that became a folder holding a new file on one side while the other side changed the
-// file, or a folder that became a file while a file was added inside it on the other side:
-// one run settles it at either priority. Where the side holding the file wins, the local folder
-// with the file that never reached the web is kept beside the winning file, under a name
-// neither side holds (letter case aside) and that fits both sides, named and counted.
+// file, a folder that became a file while a file was added inside it on the other side, or a
+// file and a folder new under one name on the two sides: one run settles it at either priority,
+// and both contents survive. The winner's item takes the name; the item that gives way moves
+// beside it on its own side (a local folder as "<name> (locale)", a web item as
+// "<name> (WEB)") under a name neither side holds (letter case aside) and that fits both sides,
+// named and counted, and reaches the other side in the same run.
 TEST_F(OddItemsTest, AKindClashWithANewFileInsideSettlesInOneRunAndKeepsTheFile) {
     // 250 bytes in UTF-8: with " (locale)" the name no longer fits one level of the disk.
     const QString longName = QString(124, u'è') + "xx";
+    enum Shape {
+        LocalFileBecomesFolder,  // the web edits the file
+        WebFolderBecomesFile,    // a file is added inside it locally
+        NewLocalFolderNewWebFile,
+        NewLocalFileNewWebFolder,
+    };
     struct Case {
         const char* what;
-        bool localFileBecomesFolder;  // else the web folder becomes a file
+        Shape shape;
         bool localWins;
         QString name = QStringLiteral("k1");
         // What the web holds under the first name aside: "" nothing, "folder" a folder with a
-        // file, "file" a file in another letter case.
+        // file, "file" a file in another letter case, "capitals" a file all in capitals.
         QString webTakes = {};
-        QString aside = QStringLiteral("k1 (locale)");
+        QString aside = {};  // "<name> (locale)" or "<name> (WEB)" when not given
+        // The web's edit of the file meets the local deletion of the file by the conflict rule,
+        // as a deletion winning over an edit does: the edit is named as discarded.
+        bool editDiscarded = false;
     };
     const Case cases[] = {
-        {"local file to folder with a new file, web edit, the web wins", true, false},
-        {"local file to folder with a new file, web edit, the local side wins", true, true},
-        {"web folder to file, a local file added inside, the web wins", false, false},
-        {"web folder to file, a local file added inside, the local side wins", false, true},
-        {"web folder to file, the web holds the name aside as a folder", false, false, "k1",
-         "folder", "k1 (locale 2)"},
-        {"web folder to file, the web holds the name aside as a file", false, false, "k1", "file",
-         "k1 (locale 2)"},
-        {"local file to folder, the web holds the name aside as a folder", true, false, "k1",
-         "folder", "k1 (locale 2)"},
-        {"web folder to file, a name too long to take the suffix", false, false, longName, "",
-         QString(123, u'è') + " (locale)"},
-        {"local file to folder, a name too long to take the suffix", true, false, longName, "",
-         QString(123, u'è') + " (locale)"},
+        {"local file to folder with a new file, web edit, the web wins", LocalFileBecomesFolder,
+         false},
+        {"local file to folder with a new file, web edit, the local side wins",
+         LocalFileBecomesFolder, true, "k1", "", "", true},
+        {"web folder to file, a local file added inside, the web wins", WebFolderBecomesFile,
+         false},
+        {"web folder to file, a local file added inside, the local side wins", WebFolderBecomesFile,
+         true},
+        {"a new local folder, a new web file, the web wins", NewLocalFolderNewWebFile, false},
+        {"a new local folder, a new web file, the local side wins", NewLocalFolderNewWebFile, true},
+        {"a new local file, a new web folder, the web wins", NewLocalFileNewWebFolder, false},
+        {"a new local file, a new web folder, the local side wins", NewLocalFileNewWebFolder, true},
+        {"web folder to file, the web holds the name aside as a folder", WebFolderBecomesFile,
+         false, "k1", "folder", "k1 (locale 2)"},
+        {"web folder to file, the web holds the name aside as a file", WebFolderBecomesFile, false,
+         "k1", "file", "k1 (locale 2)"},
+        {"local file to folder, the web holds the name aside as a folder", LocalFileBecomesFolder,
+         false, "k1", "folder", "k1 (locale 2)"},
+        {"web folder to file, the web holds the name aside in capitals, accented",
+         WebFolderBecomesFile, false, QString::fromUtf8("caffè"), "capitals",
+         QString::fromUtf8("caffè (locale 2)")},
+        {"web folder to file, a name too long to take the suffix", WebFolderBecomesFile, false,
+         longName, "", QString(123, u'è') + " (locale)"},
+        {"local file to folder, a name too long to take the suffix", LocalFileBecomesFolder, false,
+         longName, "", QString(123, u'è') + " (locale)"},
     };
     // A web file written on the site's disk, given a later time than the last run's.
     const auto writeWebFile = [&](const QString& name, const std::string& content) {
         const std::filesystem::path path = webDiskPath(web_, name);
+        std::filesystem::create_directories(path.parent_path());
         std::ofstream(path, std::ios::binary) << content;
         std::filesystem::last_write_time(
             path, std::filesystem::file_time_type::clock::now() + std::chrono::seconds(120));
@@ -297,49 +352,76 @@ TEST_F(OddItemsTest, AKindClashWithANewFileInsideSettlesInOneRunAndKeepsTheFile)
         SCOPED_TRACE(c.what);
         Cartella* cartella = newSync(QStringLiteral("Scontro%1").arg(++n), c.localWins);
         const QString k1 = u'/' + c.name;
-        if (c.localFileBecomesFolder) {
+        if (c.shape == LocalFileBecomesFolder) {
             writeBytes(local_ + k1, "un file");
-        } else {
+        } else if (c.shape == WebFolderBecomesFile) {
             writeBytes(local_ + k1 + "/dentro.txt", "nella cartella");
         }
+        writeBytes(local_ + "/resta.txt", "resta");
         ASSERT_TRUE(run(cartella)) << log();
         ASSERT_EQ(webItems(web_), localItems(local_));
-        if (c.localFileBecomesFolder) {
-            ASSERT_TRUE(QFile::remove(local_ + k1));
-            writeBytes(local_ + k1 + "/nuovo.txt", "mai inviato");
-            writeWebFile(c.name, "modificato sul web");
-        } else {
-            ASSERT_GT(std::filesystem::remove_all(webDiskPath(web_, c.name)), 0U);
-            writeWebFile(c.name, "ora un file");
-            writeBytes(local_ + k1 + "/nuovo.txt", "mai inviato");
+        // What each side holds under the name once changed: its file's content, or the file
+        // inside its folder.
+        QByteArray webFile = "dal web";
+        QByteArray localFile = "mai inviato";
+        switch (c.shape) {
+            case LocalFileBecomesFolder:
+                ASSERT_TRUE(QFile::remove(local_ + k1));
+                writeBytes(local_ + k1 + "/nuovo.txt", localFile);
+                webFile = "modificato sul web";
+                writeWebFile(c.name, webFile.toStdString());
+                break;
+            case WebFolderBecomesFile:
+                ASSERT_GT(std::filesystem::remove_all(webDiskPath(web_, c.name)), 0U);
+                webFile = "ora un file";
+                writeWebFile(c.name, webFile.toStdString());
+                writeBytes(local_ + k1 + "/nuovo.txt", localFile);
+                break;
+            case NewLocalFolderNewWebFile:
+                writeBytes(local_ + k1 + "/nuovo.txt", localFile);
+                writeWebFile(c.name, webFile.toStdString());
+                break;
+            case NewLocalFileNewWebFolder:
+                writeBytes(local_ + k1, localFile);
+                writeWebFile(c.name + "/nuovo.txt", webFile.toStdString());
+                break;
         }
         if (c.webTakes == "folder") {
             // As another installation's move of the same clash leaves it.
             writeBytes(webPath(c.name + " (locale)/nuovo.txt"), "dall'altra installazione");
         } else if (c.webTakes == "file") {
             writeBytes(webPath(c.name + " (Locale)"), "un file del WEB");
+        } else if (c.webTakes == "capitals") {
+            writeWebFile(c.name.toUpper() + " (LOCALE)", "un file del WEB");
         }
+        const QString aside =
+            !c.aside.isEmpty() ? c.aside : c.name + (c.localWins ? " (WEB)" : " (locale)");
+        const bool localHoldsFolder = c.shape != NewLocalFileNewWebFolder;
         EXPECT_TRUE(run(cartella)) << log();
         const QMap<QString, QByteArray> local = localItems(local_);
-        QMap<QString, QByteArray> sent = local;
-        // What moved aside is a new local folder, which the next run sends.
-        sent.remove(c.aside + u'/');
-        sent.remove(c.aside + "/nuovo.txt");
-        EXPECT_EQ(webItems(web_), sent) << log();
-        EXPECT_EQ(CurrentRunTally().editsDiscarded, c.localWins ? 1 : 0) << log();
-        EXPECT_EQ(CurrentRunTally().foldersMovedAside, c.localWins ? 0 : 1) << log();
-        if (c.localWins) {
-            EXPECT_EQ(local.value(c.name + "/nuovo.txt"), "mai inviato");
-        } else {
-            EXPECT_EQ(local.value(c.name),
-                      c.localFileBecomesFolder ? "modificato sul web" : "ora un file");
-            EXPECT_EQ(local.value(c.aside + "/nuovo.txt"), "mai inviato") << log();
-            EXPECT_TRUE(session.shellUi.log.contains(c.aside)) << log();
-            if (c.webTakes == "folder") {
-                EXPECT_EQ(local.value(c.name + " (locale)/nuovo.txt"), "dall'altra installazione");
-            } else if (c.webTakes == "file") {
-                EXPECT_EQ(local.value(c.name + " (Locale)"), "un file del WEB");
-            }
+        EXPECT_EQ(webItems(web_), local) << log();
+        EXPECT_EQ(CurrentRunTally().editsDiscarded, c.editDiscarded ? 1 : 0) << log();
+        const bool localFolderAside = !c.localWins && localHoldsFolder;
+        EXPECT_EQ(CurrentRunTally().foldersMovedAside, localFolderAside ? 1 : 0) << log();
+        EXPECT_EQ(CurrentRunTally().itemsMovedAside, localFolderAside || c.editDiscarded ? 0 : 1)
+            << log();
+        EXPECT_EQ(session.shellUi.log.contains(aside), !c.editDiscarded) << log();
+        // The winner's item under the name, the loser's beside it.
+        const QString folderItem = localHoldsFolder == c.localWins ? c.name : aside;
+        const QString fileItem = folderItem == c.name ? aside : c.name;
+        EXPECT_EQ(local.value(folderItem + "/nuovo.txt"), localHoldsFolder ? localFile : webFile)
+            << log();
+        EXPECT_EQ(local.value(fileItem), c.editDiscarded    ? QByteArray()
+                                         : localHoldsFolder ? webFile
+                                                            : localFile)
+            << log();
+        EXPECT_EQ(local.value("resta.txt"), "resta");
+        if (c.webTakes == "folder") {
+            EXPECT_EQ(local.value(c.name + " (locale)/nuovo.txt"), "dall'altra installazione");
+        } else if (c.webTakes == "file") {
+            EXPECT_EQ(local.value(c.name + " (Locale)"), "un file del WEB");
+        } else if (c.webTakes == "capitals") {
+            EXPECT_EQ(local.value(c.name.toUpper() + " (LOCALE)"), "un file del WEB");
         }
         EXPECT_TRUE(run(cartella)) << log();
         EXPECT_EQ(localItems(local_), local) << log();
@@ -587,53 +669,91 @@ TEST_F(OddItemsTest, ARenameInLetterCaseAloneIsCarriedToTheOtherSide) {
 // Two folder syncs of one web folder, A and B, as two offices keep it. A renames a folder, in
 // letter case or to another name, and every file under it goes up again under the new name;
 // meanwhile B edits one file of the folder and deletes another. The copies A sent hold the bytes
-// B last synchronised: no change of the web's. B's edit and deletion go through under the new
-// name at either priority, and nothing is named as discarded; A then gets them.
+// B last synchronised: no change of the web's. B's edit goes through under the new name at
+// either priority, and nothing is named as discarded; A then gets it. B's deletion goes through
+// where the folder keeps its name in all but letter case; under another name the file is a new
+// web file, which arrives, as a deletion never follows a guessed move. So for a file whose name,
+// sent in the code page, reads as UTF-8 with characters no request can hold: B reads the new name
+// as A sent it, and its edit follows the file. B's database may come from the version before the
+// bytes last synchronised were recorded: its first run learns them.
 TEST_F(OddItemsTest, AnotherInstallationsRenameIsNoEditAndCostsNoEditHere) {
     struct Case {
         const char* what;
         QString renamed;
         bool localWins;
+        QString file = {};      // a file renamed, else the folder "sub"
+        bool upgraded = false;  // B's rows hold no hashes; A also renames file.txt to File.txt
     };
+    const QString draft = QString::fromUtf8("PERCHÉ–bozza.txt");
+    const QString final = QString::fromUtf8("PERCHÉ–finale.txt");
     const Case cases[] = {
         {"in letter case, the web wins", "Sub", false},
         {"in letter case, the local side wins", "Sub", true},
         {"to another name, the web wins", "sub2", false},
         {"to another name, the local side wins", "sub2", true},
         {"a folder below, to another name, the web wins", "sub/deep2", false},
+        {"a file named in the code page, the web wins", final, false, draft},
+        {"a file named in the code page, the local side wins", final, true, draft},
+        {"in letter case, B's database upgraded, the web wins", "Sub", false, {}, true},
+        {"in letter case, B's database upgraded, the local side wins", "Sub", true, {}, true},
     };
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const QString folder = c.renamed.contains(u'/') ? "sub/deep" : "sub";
+        const QString folder = !c.file.isEmpty()          ? c.file
+                               : c.renamed.contains(u'/') ? "sub/deep"
+                                                          : "sub";
         Cartella* a = newSync(QStringLiteral("UfficioA%1").arg(++n), c.localWins);
         const QString localA = local_;
-        const QString localB = localFolder(QStringLiteral("odd_UfficioB%1").arg(n));
-        QString err;
-        Cartella* b = cartelli_.Crea(QStringLiteral("UfficioB%1").arg(n), localB, QString(),
-                                     c.localWins, err, web_);
-        ASSERT_NE(b, nullptr) << err.toStdString();
-        writeBytes(localA + u'/' + folder + "/a.txt", "a", -600);
-        writeBytes(localA + u'/' + folder + "/b.txt", "b", -600);
-        writeBytes(localA + u'/' + folder + "/c.txt", "c", -600);
+        QString localB;
+        Cartella* b = nullptr;
+        ASSERT_NO_FATAL_FAILURE(
+            b = secondInstallation(QStringLiteral("UfficioB%1").arg(n), c.localWins, localB));
+        if (c.file.isEmpty()) {
+            writeBytes(localA + u'/' + folder + "/a.txt", "a", -600);
+            writeBytes(localA + u'/' + folder + "/b.txt", "b", -600);
+            writeBytes(localA + u'/' + folder + "/c.txt", "c", -600);
+        } else {
+            writeBytes(localA + u'/' + c.file, "bozza", -600);
+        }
         writeBytes(localA + "/resta.txt", "resta", -600);
+        if (c.upgraded) {
+            writeBytes(localA + "/file.txt", "file", -600);
+        }
         ASSERT_TRUE(run(a)) << log();
         ASSERT_TRUE(run(b)) << log();
         ASSERT_EQ(localItems(localB), localItems(localA));
+        if (c.upgraded) {
+            // As the version before left it: no column for the bytes, nor an index of the rows
+            // without them. Its first run after the upgrade finds nothing changed.
+            execute(QStringLiteral("drop index if exists [web_UfficioB%1_senza_hash]").arg(n));
+            execute(QStringLiteral("alter table web_UfficioB%1 drop column fhash").arg(n));
+            ASSERT_TRUE(run(b)) << log();
+        }
 
         ASSERT_EQ(::rename(QFile::encodeName(localA + u'/' + folder).constData(),
                            QFile::encodeName(localA + u'/' + c.renamed).constData()),
                   0);
+        if (c.upgraded) {
+            ASSERT_TRUE(QFile::rename(localA + "/file.txt", localA + "/File.txt"));
+        }
         // The copies A sends again are listed with a later time than those B took.
         std::this_thread::sleep_for(std::chrono::milliseconds(1100));
         ASSERT_TRUE(run(a)) << log();
         QMap<QString, QByteArray> expected = localItems(localA);
         ASSERT_EQ(webItems(web_), expected);
 
-        writeBytes(localB + u'/' + folder + "/a.txt", "modificato in B", 120);
-        ASSERT_TRUE(QFile::remove(localB + u'/' + folder + "/b.txt"));
-        expected.insert(c.renamed + "/a.txt", "modificato in B");
-        expected.remove(c.renamed + "/b.txt");
+        if (c.file.isEmpty()) {
+            writeBytes(localB + u'/' + folder + "/a.txt", "modificato in B", 120);
+            ASSERT_TRUE(QFile::remove(localB + u'/' + folder + "/b.txt"));
+            expected.insert(c.renamed + "/a.txt", "modificato in B");
+            if (c.renamed.compare(folder, Qt::CaseInsensitive) == 0) {
+                expected.remove(c.renamed + "/b.txt");
+            }
+        } else {
+            writeBytes(localB + u'/' + c.file, "modificato in B", 120);
+            expected.insert(c.renamed, "modificato in B");
+        }
         EXPECT_TRUE(run(b)) << log();
         EXPECT_EQ(CurrentRunTally().editsDiscarded, 0) << log();
         EXPECT_FALSE(session.shellUi.log.contains("Modifica scartata")) << log();
@@ -646,6 +766,205 @@ TEST_F(OddItemsTest, AnotherInstallationsRenameIsNoEditAndCostsNoEditHere) {
         EXPECT_EQ(localItems(localA), expected);
         EXPECT_EQ(localItems(localB), expected);
         EXPECT_EQ(webItems(web_), expected);
+    }
+}
+
+// Two installations, A and B, of one web folder add a file under one name at once, or under two
+// names that meet on the web (A's "xÃ©.txt" goes up as the bytes B reads as its own "xé.txt").
+// B's run keeps both contents: the side that loses the name keeps its bytes beside it under a
+// free name, named and counted, and both reach every side. The same bytes on both sides are one
+// file.
+TEST_F(OddItemsTest, AFileNewOnTwoInstallationsUnderOneNameKeepsBothContents) {
+    struct Case {
+        const char* what;
+        QString nameA;
+        QString nameB;
+        bool localWins;  // B's priority
+        QString aside;   // on B, where the loser's bytes go; "" when the bytes are the same
+    };
+    const Case cases[] = {
+        {"one name, the web wins", "nuovo.txt", "nuovo.txt", false, "nuovo (locale).txt"},
+        {"one name, the local side wins", "nuovo.txt", "nuovo.txt", true, "nuovo (WEB).txt"},
+        {"one name, the same bytes", "nuovo.txt", "nuovo.txt", true, ""},
+        {"names that meet on the web, the web wins", QString::fromUtf8("xÃ©.txt"),
+         QString::fromUtf8("xé.txt"), false, QString::fromUtf8("xé (locale).txt")},
+        {"names that meet on the web, the local side wins", QString::fromUtf8("xÃ©.txt"),
+         QString::fromUtf8("xé.txt"), true, QString::fromUtf8("xé (WEB).txt")},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Cartella* a = newSync(QStringLiteral("NuovoA%1").arg(++n), c.localWins);
+        const QString localA = local_;
+        QString localB;
+        Cartella* b = nullptr;
+        ASSERT_NO_FATAL_FAILURE(
+            b = secondInstallation(QStringLiteral("NuovoB%1").arg(n), c.localWins, localB));
+        const QByteArray bytesA = "di A";
+        const QByteArray bytesB = c.aside.isEmpty() ? bytesA : QByteArray("di B");
+        writeBytes(localA + u'/' + c.nameA, bytesA);
+        ASSERT_TRUE(run(a)) << log();
+        writeBytes(localB + u'/' + c.nameB, bytesB);
+        EXPECT_TRUE(run(b)) << log();
+        EXPECT_EQ(CurrentRunTally().itemsMovedAside, c.aside.isEmpty() ? 0 : 1) << log();
+        EXPECT_EQ(CurrentRunTally().editsDiscarded, c.aside.isEmpty() ? 1 : 0) << log();
+        const QMap<QString, QByteArray> atB = localItems(localB);
+        if (!c.aside.isEmpty()) {
+            EXPECT_TRUE(session.shellUi.log.contains(c.aside)) << log();
+            EXPECT_EQ(atB.value(c.nameB), c.localWins ? bytesB : bytesA) << log();
+            EXPECT_EQ(atB.value(c.aside), c.localWins ? bytesA : bytesB) << log();
+        }
+        for (Cartella* office : {a, b, a}) {
+            EXPECT_TRUE(run(office)) << log();
+        }
+        // Every side holds both contents.
+        const auto contents = [](const QMap<QString, QByteArray>& items) {
+            const QList<QByteArray> values = items.values();
+            return QSet<QByteArray>(values.begin(), values.end());
+        };
+        const QSet<QByteArray> both{bytesA, bytesB};
+        EXPECT_EQ(contents(localItems(localA)), both) << log();
+        EXPECT_EQ(contents(localItems(localB)), both) << log();
+        EXPECT_EQ(contents(webItems(web_)), both) << log();
+    }
+}
+
+// A web file gone from the listing whose bytes a new web file holds is taken for moved there
+// only where nothing else explains it: those bytes are held by that one new file alone, among
+// the listed and the recorded files, they are not empty, and the new name is free here. A move
+// carries a local edit, never a local deletion: where the gone file was deleted here, the new
+// web file arrives. Anything else meets the conflict rule as a deletion and a new file would.
+TEST_F(OddItemsTest, AGoneWebFileIsTakenForMovedOnlyWhereNothingElseExplainsIt) {
+    using Items = QMap<QString, QByteArray>;
+    using Change = std::function<void(const QString& root)>;
+    const auto put = [](const QString& name, const QByteArray& content, int secondsAhead = 0) {
+        return [=](const QString& root) { writeBytes(root + u'/' + name, content, secondsAhead); };
+    };
+    const auto drop = [](const QString& name) {
+        return [=](const QString& root) { ASSERT_TRUE(QFile::remove(root + u'/' + name)); };
+    };
+    const auto move = [](const QString& from, const QString& to) {
+        return [=](const QString& root) {
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(root + u'/' + to).path()));
+            ASSERT_TRUE(QFile::rename(root + u'/' + from, root + u'/' + to));
+        };
+    };
+    const auto copy = [](const QString& from, const QString& to) {
+        return [=](const QString& root) {
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(root + u'/' + to).path()));
+            ASSERT_TRUE(QFile::copy(root + u'/' + from, root + u'/' + to));
+        };
+    };
+    struct Case {
+        const char* what;
+        Items before;
+        std::vector<Change> here;
+        std::vector<Change> there;
+        Items webWins;          // both sides after the run, where the web wins conflicts
+        Items localWins;        // the same where the local side wins
+        int discarded[2];       // edits named as discarded: the web winning, the local side winning
+        QString followed = {};  // the move named in the log, if any
+    };
+    const QByteArray edit = "modifica locale";
+    const Case cases[] = {
+        {"equal copies: both sides delete a copy of a template, the web makes another",
+         {{"tmpl.txt", "modello"}, {"old.txt", "modello"}},
+         {drop("old.txt")},
+         {drop("old.txt"), put("new.txt", "modello")},
+         {{"tmpl.txt", "modello"}, {"new.txt", "modello"}},
+         {{"tmpl.txt", "modello"}, {"new.txt", "modello"}},
+         {0, 0}},
+        {"a deletion here meeting a move there of an equal file",
+         {{"a.txt", "modello"}, {"b.txt", "modello"}},
+         {drop("a.txt")},
+         {drop("a.txt"), move("b.txt", "c.txt")},
+         {{"c.txt", "modello"}},
+         {{"c.txt", "modello"}},
+         {0, 0}},
+        {"a deletion here meeting a move there",
+         {{"a.txt", "solo A"}},
+         {drop("a.txt")},
+         {move("a.txt", "sub/b.txt")},
+         {{"sub/", ""}, {"sub/b.txt", "solo A"}},
+         {{"sub/", ""}, {"sub/b.txt", "solo A"}},
+         {0, 0}},
+        {"empty files: notes written here, an empty file made on the web",
+         {{"e1.txt", ""}},
+         {put("e1.txt", "appunti importanti dell'utente", 120)},
+         {drop("e1.txt"), put("segnaposto.txt", "")},
+         {{"segnaposto.txt", ""}},
+         {{"segnaposto.txt", ""}, {"e1.txt", "appunti importanti dell'utente"}},
+         {1, 0}},
+        {"a backup copy and a move of the file edited here",
+         {{"docs/a.txt", "A orig"}},
+         {put("docs/a.txt", edit, 120)},
+         {copy("docs/a.txt", "a2.txt"), move("docs/a.txt", "z/docs/a.txt")},
+         {{"docs/", ""},
+          {"a2.txt", "A orig"},
+          {"z/", ""},
+          {"z/docs/", ""},
+          {"z/docs/a.txt", "A orig"}},
+         {{"docs/", ""},
+          {"docs/a.txt", edit},
+          {"a2.txt", "A orig"},
+          {"z/", ""},
+          {"z/docs/", ""},
+          {"z/docs/a.txt", "A orig"}},
+         {1, 0}},
+        {"two new copies of the file edited here",
+         {{"a.txt", "A orig"}},
+         {put("a.txt", edit, 120)},
+         {move("a.txt", "b/a.txt"), copy("b/a.txt", "c.txt")},
+         {{"b/", ""}, {"b/a.txt", "A orig"}, {"c.txt", "A orig"}},
+         {{"a.txt", edit}, {"b/", ""}, {"b/a.txt", "A orig"}, {"c.txt", "A orig"}},
+         {1, 0}},
+        {"the moved-to name made here, kept apart from the web's",
+         {{"a.txt", "A orig"}},
+         {drop("a.txt"), put("b.txt", "local b")},
+         {move("a.txt", "b.txt")},
+         {{"b.txt", "A orig"}, {"b (locale).txt", "local b"}},
+         {{"b.txt", "local b"}, {"b (WEB).txt", "A orig"}},
+         {0, 0}},
+        {"a move of the file edited here, which follows it",
+         {{"docs/a.txt", "A orig"}},
+         {put("docs/a.txt", edit, 120)},
+         {move("docs/a.txt", "z/a.txt")},
+         {{"docs/", ""}, {"z/", ""}, {"z/a.txt", edit}},
+         {{"docs/", ""}, {"z/", ""}, {"z/a.txt", edit}},
+         {0, 0},
+         "docs/a.txt → z/a.txt"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        for (const bool localWins : {false, true}) {
+            SCOPED_TRACE(::testing::Message()
+                         << c.what << (localWins ? ", the local side wins" : ", the web wins"));
+            Cartella* cartella = newSync(QStringLiteral("Spostato%1").arg(++n), localWins);
+            for (auto it = c.before.begin(); it != c.before.end(); ++it) {
+                writeBytes(local_ + u'/' + it.key(), it.value(), -600);
+            }
+            ASSERT_TRUE(run(cartella)) << log();
+            for (const Change& change : c.here) {
+                ASSERT_NO_FATAL_FAILURE(change(local_));
+            }
+            for (const Change& change : c.there) {
+                ASSERT_NO_FATAL_FAILURE(change(webStore(web_)));
+            }
+            const Items& expected = localWins ? c.localWins : c.webWins;
+            EXPECT_TRUE(run(cartella)) << log();
+            EXPECT_EQ(CurrentRunTally().editsDiscarded, c.discarded[localWins ? 1 : 0]) << log();
+            EXPECT_EQ(CurrentRunTally().webMovesFollowed, c.followed.isEmpty() ? 0 : 1) << log();
+            if (!c.followed.isEmpty()) {
+                EXPECT_TRUE(session.shellUi.log.contains(c.followed)) << log();
+            }
+            EXPECT_EQ(localItems(local_), expected) << log();
+            EXPECT_EQ(webItems(web_), expected) << log();
+            // Settled: the next run changes nothing.
+            EXPECT_TRUE(run(cartella)) << log();
+            EXPECT_TRUE(CurrentRunTally().isEmpty()) << log();
+            EXPECT_EQ(localItems(local_), expected) << log();
+            EXPECT_EQ(webItems(web_), expected) << log();
+        }
     }
 }
 
@@ -672,6 +991,11 @@ TEST_F(OddItemsTest, AnItemASideCannotTakeIsLeftOutNamedAndTheRestCrosses) {
              ASSERT_EQ(::chmod(QFile::encodeName(side + "/chiusa").constData(), 0), 0);
          },
          "chiusa - saltato: la cartella non si può leggere"},
+        {"a local file whose name on the disk is no UTF-8 (from an old share)", false,
+         [&](const QString& side) {
+             std::ofstream(QFile::encodeName(side).toStdString() + "/caff\xe8.txt") << "vecchio";
+         },
+         "caff\\xE8.txt - saltato: il nome sul disco non è UTF-8"},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -705,9 +1029,10 @@ TEST_F(OddItemsTest, AnItemASideCannotTakeIsLeftOutNamedAndTheRestCrosses) {
 }
 
 // Names another program stored in the web store in UTF-8 arrive as they read there, and a local
-// edit goes back into the same web file; one with characters the requests' code page lacks, one
-// the web holds twice (in UTF-8 and in the code page, read alike: the code page's arrives), and
-// a link, stay on the web, named and counted.
+// edit goes back into the same web file; one with characters the requests' code page lacks
+// arrives as its bytes read in the code page, the only name a request reaches it by; one the web
+// holds twice (in UTF-8 and in the code page, read alike: the code page's arrives), and a link,
+// stay on the web, named and counted.
 TEST_F(OddItemsTest, WebNamesStoredInUtf8ArriveAsTheyReadOrStayOnTheWebNamed) {
     Cartella* cartella = newSync(QStringLiteral("Utf8"));
     // QFile writes names in UTF-8 here, as the site's own scripts never do.
@@ -724,18 +1049,18 @@ TEST_F(OddItemsTest, WebNamesStoredInUtf8ArriveAsTheyReadOrStayOnTheWebNamed) {
     for (int round = 1; round <= 2; ++round) {
         SCOPED_TRACE(round);
         EXPECT_TRUE(run(cartella)) << log();
-        EXPECT_EQ(CurrentRunTally().namesKeptOnWeb, 3) << log();
-        EXPECT_TRUE(session.shellUi.log.contains(QString::fromUtf8("Ω-greek.txt - saltato")))
-            << log();
+        EXPECT_EQ(CurrentRunTally().namesKeptOnWeb, 2) << log();
+        EXPECT_FALSE(session.shellUi.log.contains("saltato: il nome contiene caratteri")) << log();
         EXPECT_TRUE(session.shellUi.log.contains("collegamento - saltato")) << log();
         EXPECT_TRUE(session.shellUi.log.contains(
             QString::fromUtf8("xé.txt - saltato: il WEB tiene questo nome due volte")))
             << log();
-        EXPECT_EQ(
-            localItems(local_).keys(),
-            (QStringList{QString::fromUtf8("café.txt"), QString::fromUtf8("città/"),
-                         QString::fromUtf8("città/dentro è.txt"), QString::fromUtf8("eur€.txt"),
-                         "vero.txt", QString::fromUtf8("xé.txt")}));
+        EXPECT_EQ(localItems(local_).keys(),
+                  (QStringList{QString::fromUtf8("café.txt"), QString::fromUtf8("città/"),
+                               QString::fromUtf8("città/dentro è.txt"),
+                               QString::fromUtf8("eur€.txt"), "vero.txt",
+                               QString::fromUtf8("xé.txt"), QString::fromUtf8("Î©-greek.txt")}));
+        EXPECT_EQ(readBytes(local_ + QString::fromUtf8("/Î©-greek.txt")), "greco");
         for (const QString& name : arriving) {
             EXPECT_EQ(readBytes(local_ + u'/' + name), name.toUtf8());
         }
@@ -743,14 +1068,65 @@ TEST_F(OddItemsTest, WebNamesStoredInUtf8ArriveAsTheyReadOrStayOnTheWebNamed) {
         EXPECT_EQ(readStored(web_, "x\xC3\xA9.txt"), "utf-8");
     }
     writeBytes(local_ + QString::fromUtf8("/café.txt"), "modificato", 120);
+    writeBytes(local_ + QString::fromUtf8("/Î©-greek.txt"), "greco modificato", 120);
     EXPECT_TRUE(run(cartella)) << log();
     EXPECT_EQ(readBytes(webPath(QString::fromUtf8("café.txt"))), "modificato");
+    EXPECT_EQ(readStored(web_, "\xCE\xA9-greek.txt"), "greco modificato");
     // No second web file under the name's code-page bytes: the five above and the two "xé.txt".
     EXPECT_FALSE(std::filesystem::exists(storedPath(web_, "caf\xE9.txt")));
     const std::filesystem::directory_iterator entries(storedPath(web_, "."));
     EXPECT_EQ(std::count_if(begin(entries), end(entries),
                             [](const auto& entry) { return !entry.is_directory(); }),
               7);
+}
+
+// A site or a proxy that garbles the stored bytes of the names it lists (fname_hex='zz'): the
+// run cannot read those names, so it names each entry and counts it, takes none of the recorded
+// items for deleted on the web, and costs no local file or edit; a later run with a sound listing
+// finds both sides as they were.
+TEST_F(OddItemsTest, AListingWhoseNameBytesCannotBeReadCostsNoRecordedItem) {
+    Cartella* cartella = newSync(QStringLiteral("Illeggibile"));
+    const QStringList names{QString::fromUtf8("PERCHÉ–bozza.txt"), QString::fromUtf8("città.txt"),
+                            QString::fromUtf8("CAFFÈ–2024/x.txt"), "semplice.txt"};
+    for (const QString& name : names) {
+        writeBytes(local_ + u'/' + name, name.toUtf8(), -600);
+    }
+    ASSERT_TRUE(run(cartella)) << log();
+    QMap<QString, QByteArray> expected = localItems(local_);
+    ASSERT_EQ(webItems(web_), expected);
+    writeBytes(local_ + QString::fromUtf8("/città.txt"), "modificata qui", 120);
+    expected.insert(QString::fromUtf8("città.txt"), "modificata qui");
+
+    const QString site = gstrWebAddress;
+    QNetworkAccessManager network;
+    LocalHttpServer proxy([&](const ReceivedRequest& request) {
+        QNetworkRequest forwarded(QUrl(site + QString::fromLatin1(request.target)));
+        forwarded.setHeader(QNetworkRequest::ContentTypeHeader,
+                            request.headers.value("content-type"));
+        QNetworkReply* reply = network.post(forwarded, request.body);
+        QEventLoop loop;
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        loop.exec();
+        QByteArray body = reply->readAll();
+        reply->deleteLater();
+        static const QRegularExpression bytes(QStringLiteral("fname_hex='[0-9a-fA-F]*'"));
+        return ScriptedAnswer::xml(
+            QString::fromUtf8(body).replace(bytes, QStringLiteral("fname_hex='zz'")).toUtf8());
+    });
+    gstrWebAddress = proxy.address();
+    const bool garbled = run(cartella);
+    gstrWebAddress = site;
+    EXPECT_TRUE(garbled) << log();
+    // The three names and the folder the site gives bytes for.
+    EXPECT_EQ(CurrentRunTally().namesKeptOnWeb, 4) << log();
+    EXPECT_TRUE(session.shellUi.log.contains("forma che non si può leggere")) << log();
+    EXPECT_FALSE(session.shellUi.log.contains("cancellati")) << log();
+    EXPECT_EQ(localItems(local_), expected) << log();
+    for (int round = 1; round <= 2; ++round) {
+        EXPECT_TRUE(run(cartella)) << log();
+        EXPECT_EQ(localItems(local_), expected) << log();
+        EXPECT_EQ(webItems(web_), expected) << log();
+    }
 }
 
 // Names this program sends in the code page whose bytes happen to be UTF-8 too (an upper-case

@@ -2,6 +2,7 @@
 #include <ctime>
 
 #include "corvane/shared/run_tally.h"
+#include "corvane/shared/web_key_collation.h"
 #include "tests/odbc/odbc_sources.h"
 #include "tests/writeback/writeback_fixture.h"
 
@@ -591,42 +592,193 @@ TEST_P(RoundTrip, KeysTheWebHoldsInAnotherFormMeetTheirSourceRowsAtEitherPriorit
     EXPECT_EQ(webMarks().size(), kRoundTripRows) << log();
 }
 
-// The source renames a key in letter case while the web edits the row, which the web takes
-// for the same: the row keeps the source's spelling and takes the web's edit on both sides at
-// either priority (the rename changed no value: nothing is discarded), and no run after has
-// anything to send, write or say of it.
-TEST_P(RoundTrip, AKeyRenamedInLetterCaseWhileTheWebEditsTheRowSettlesAtEitherPriority) {
+// Rows of keys the web takes for one another (letter case, accents) that the source adds,
+// renames or deletes while the web changes a row of one of them. `%1` in every text is the
+// priority, so that each priority's rows are rows of their own. The source's rows are put in
+// before the first run and `between` runs before the second; the changes of both sides then
+// go through one run. `source` and `web` give what both sides hold of the case's keys at the
+// end ("key=note", the web's key as it spells it), at the source's priority and then at the
+// web's; `named` the key whose discarded change or deletion the log names, per priority.
+struct SpellingCase {
+    const char* name;
+    QStringList rows;  // "key=note" in the source before the first run
+    QStringList between;
+    QStringList sourceChange;
+    QStringList webChange;
+    QStringList source[2];
+    QStringList web[2];
+    QString named[2];
+};
+
+QList<SpellingCase> spellingCases() {
+    const QString del = QStringLiteral("DELETE FROM Articoli WHERE Codice = '%2'");
+    const QString add = QStringLiteral("INSERT INTO Articoli (Codice, Note) VALUES ('%2', '%3')");
+    const QString rename = QStringLiteral("UPDATE Articoli SET Codice = '%3' WHERE Codice = '%2'");
+    const QString edit =
+        QStringLiteral("UPDATE Articoli SET SyncStatus = 'V', Note = 'web' WHERE Codice = '%2'");
+    const QString gone = QStringLiteral("UPDATE Articoli SET SyncStatus = 'E' WHERE Codice = '%2'");
+    auto with = [](QString sql, const QString& a, const QString& b = {}) {
+        return sql.replace(QStringLiteral("%2"), a).replace(QStringLiteral("%3"), b);
+    };
+    // A renamed key: the web's edit of the old spelling loses to the source's row of the new
+    // one at either priority, since the source holds a row the web takes for the same key.
+    auto renamed = [&](const char* name, const QString& from, const QString& to) {
+        const QString row = to + QStringLiteral("=nota");
+        return SpellingCase{name,
+                            {from + QStringLiteral("=nota")},
+                            {},
+                            {with(rename, from, to)},
+                            {with(edit, from)},
+                            {{row}, {row}},
+                            {{to + QStringLiteral("=S|nota")}, {to + QStringLiteral("=S|nota")}},
+                            {from, from}};
+    };
+    return {
+        // The source deletes a row and adds a new article whose key the web takes for the
+        // same, while the web edits the deleted one.
+        {"DeletedAndAddedInAnotherCase",
+         {QStringLiteral("abc%1=vite M3")},
+         {},
+         {with(del, QStringLiteral("abc%1")),
+          with(add, QStringLiteral("ABC%1"), QStringLiteral("ALTRO ARTICOLO"))},
+         {with(edit, QStringLiteral("abc%1"))},
+         {{QStringLiteral("ABC%1=ALTRO ARTICOLO")}, {QStringLiteral("ABC%1=ALTRO ARTICOLO")}},
+         {{QStringLiteral("ABC%1=S|ALTRO ARTICOLO")}, {QStringLiteral("ABC%1=S|ALTRO ARTICOLO")}},
+         {QStringLiteral("abc%1"), QStringLiteral("abc%1")}},
+        renamed("RenamedInLetterCase", QStringLiteral("k1%1"), QStringLiteral("K1%1")),
+        renamed("RenamedInAnAccentedCapital", QStringLiteral("perché%1"),
+                QStringLiteral("PERCHÉ%1")),
+        renamed("RenamedWithoutItsAccent", QStringLiteral("caffè%1"), QStringLiteral("caffe%1")),
+        // The source holds both spellings (the second one added after the web had the
+        // first); the row of the first is deleted on both sides.
+        {"OneOfTwoSpellingsDeletedOnBothSides",
+         {QStringLiteral("ab%1=minuscolo")},
+         {with(add, QStringLiteral("AB%1"), QStringLiteral("maiuscolo"))},
+         {with(del, QStringLiteral("ab%1"))},
+         {with(gone, QStringLiteral("ab%1"))},
+         {{QStringLiteral("AB%1=maiuscolo")}, {QStringLiteral("AB%1=maiuscolo")}},
+         {{QStringLiteral("AB%1=S|maiuscolo")}, {QStringLiteral("AB%1=S|maiuscolo")}},
+         {}},
+        {"RenamedInLetterCaseWhileTheWebDeletesIt",
+         {QStringLiteral("k2%1=nota")},
+         {},
+         {with(rename, QStringLiteral("k2%1"), QStringLiteral("K2%1"))},
+         {with(gone, QStringLiteral("k2%1"))},
+         {{QStringLiteral("K2%1=nota")}, {QStringLiteral("K2%1=nota")}},
+         {{QStringLiteral("K2%1=S|nota")}, {QStringLiteral("K2%1=S|nota")}},
+         {}},
+        // The source deletes a row while the web application changes the case of its key and
+        // edits it: the priority decides between the deletion and the edit.
+        {"DeletedWhileTheWebChangesItsKeyCase",
+         {QStringLiteral("k3%1=nota")},
+         {},
+         {with(del, QStringLiteral("k3%1"))},
+         {QStringLiteral("UPDATE Articoli SET SyncStatus = 'V', Codice = 'K3%1', Note = 'web' "
+                         "WHERE Codice = 'k3%1'")},
+         {{}, {QStringLiteral("k3%1=web")}},
+         {{}, {QStringLiteral("K3%1=S|web")}},
+         {QStringLiteral("k3%1"), QStringLiteral("k3%1")}},
+    };
+}
+
+// A web change reaches only the source row of its key as the source spells it: a row of
+// another spelling is never written, deleted or brought back by it; a change that meets a
+// source deletion goes by the priority, and the losing side's change is named. Both sides end
+// equal, and no run after has anything to send, write or say of them.
+TEST_P(RoundTrip, AWebChangeReachesOnlyTheSourceRowOfItsOwnSpelling) {
     makeSource();
+    if (kind() == RoundTripSource::MariaDb) {
+        // A binary collation keeps keys of other letter case and accents apart.
+        sourceExec(
+            QStringLiteral("ALTER TABLE Articoli MODIFY Codice varchar(10) BINARY NOT NULL"));
+    }
+    const QList<SpellingCase> cases = spellingCases();
+    auto inPriority = [](const QString& text, int priority) {
+        return QString(text).replace(QStringLiteral("%1"), QString::number(priority));
+    };
+    for (const int priority : {0, 1}) {
+        for (const SpellingCase& c : cases) {
+            for (const QString& row : c.rows) {
+                const QString r = inPriority(row, priority);
+                sourceExec(QStringLiteral("INSERT INTO Articoli (Codice, Note) VALUES ('%1', '%2')")
+                               .arg(r.section(u'=', 0, 0), r.section(u'=', 1)));
+            }
+        }
+    }
+    ASSERT_TRUE(run()) << log();
+    for (const int priority : {0, 1}) {
+        for (const SpellingCase& c : cases) {
+            for (const QString& sql : c.between) {
+                sourceExec(inPriority(sql, priority));
+            }
+        }
+    }
     ASSERT_TRUE(run()) << log();
     for (const int priority : {0, 1}) {
         ASSERT_NO_FATAL_FAILURE(setPriority(priority));
-        const QString old = key(1 + priority);
-        const QString renamed = old.toLower();
-        const QString note = QStringLiteral("web %1").arg(priority);
-        sourceExec(QStringLiteral("UPDATE Articoli SET Codice = '%1' WHERE Codice = '%2'")
-                       .arg(renamed, old));
-        web(QStringLiteral("UPDATE Articoli SET SyncStatus = 'V', Note = '%1' WHERE Codice = '%2'")
-                .arg(note, old));
+        for (const SpellingCase& c : cases) {
+            for (const QString& sql : c.sourceChange) {
+                sourceExec(inPriority(sql, priority));
+            }
+            for (const QString& sql : c.webChange) {
+                web(inPriority(sql, priority));
+            }
+        }
         ui_.log.clear();
         ASSERT_TRUE(run(priority)) << log();
-        const std::string first = log();
-        EXPECT_FALSE(logSays(QStringLiteral("Nessun record del server"))) << first;
-        EXPECT_FALSE(logSays(QStringLiteral("scartate dalla regola"))) << first;
-        for (int again = 0; again < 2; ++again) {
-            ui_.log.clear();
-            ASSERT_TRUE(run(priority)) << log();
-            const std::string at = "priority " + std::to_string(priority) + ", run " +
-                                   std::to_string(again + 2) + "\n" + first + "\n" + log();
-            const auto rows = sourceRows();
-            EXPECT_EQ(rows.size(), kRoundTripRows) << at;
-            EXPECT_FALSE(rows.contains(old)) << at;
-            EXPECT_EQ(rows.value(renamed).section(u'|', 0, 0), note) << at;
-            EXPECT_EQ(webMarks().size(), kRoundTripRows) << at;
-            EXPECT_EQ(webNote(u'\'' + renamed + u'\''), QStringLiteral("S|") + note) << at;
-            EXPECT_TRUE(logSays(QStringLiteral("Record inviati al WEB: 0;"))) << at;
-            EXPECT_FALSE(logSays(QStringLiteral("Nessun record del server"))) << at;
-            EXPECT_FALSE(logSays(QStringLiteral("scartate dalla regola"))) << at;
+        const QString changed = ui_.log;
+        ui_.log.clear();
+        ASSERT_TRUE(run(priority)) << log();
+        ui_.log.clear();
+        ASSERT_TRUE(run(priority)) << log();
+        const auto sourceNow = sourceRows();
+        const auto webNow = webNotesByKey();
+        for (const SpellingCase& c : cases) {
+            const std::string at = std::string(c.name) + ", priority " + std::to_string(priority) +
+                                   "\n" + changed.toStdString() + "\n" + log();
+            // The case's rows: those whose key the web takes for one of its keys.
+            QStringList keys;
+            for (const QStringList& rows : {c.rows, c.source[0], c.source[1], c.web[0], c.web[1]}) {
+                for (const QString& row : rows) {
+                    keys.append(inPriority(row.section(u'=', 0, 0), priority).toLower());
+                }
+            }
+            auto ours = [&](const QString& key) {
+                return std::any_of(keys.begin(), keys.end(), [&](const QString& k) {
+                    return WebKeyFold(k) == WebKeyFold(key.toLower());
+                });
+            };
+            QStringList inSource, onWeb, expectedSource, expectedWeb;
+            for (auto it = sourceNow.begin(); it != sourceNow.end(); ++it) {
+                if (ours(it.key())) {
+                    inSource.append(it.key() + u'=' + it.value().section(u'|', 0, 0));
+                }
+            }
+            for (auto it = webNow.begin(); it != webNow.end(); ++it) {
+                if (ours(it.key())) {
+                    onWeb.append(it.key() + u'=' + it.value());
+                }
+            }
+            for (const QString& row : c.source[priority]) {
+                expectedSource.append(inPriority(row, priority));
+            }
+            for (const QString& row : c.web[priority]) {
+                expectedWeb.append(inPriority(row, priority));
+            }
+            EXPECT_EQ(inSource, expectedSource) << at;
+            EXPECT_EQ(onWeb, expectedWeb) << at;
+            if (!c.named[priority].isEmpty()) {
+                const QRegularExpression named(
+                    QStringLiteral("Codice = %1; (modifiche scartate|cancellazione scartata)")
+                        .arg(QRegularExpression::escape(inPriority(c.named[priority], priority))),
+                    QRegularExpression::CaseInsensitiveOption);
+                EXPECT_TRUE(changed.contains(named)) << at;
+            }
         }
+        EXPECT_TRUE(logSays(QStringLiteral("Record inviati al WEB: 0;"))) << log();
+        EXPECT_FALSE(logSays(QStringLiteral("Nessun record del server"))) << log();
+        EXPECT_FALSE(logSays(QStringLiteral("scartate dalla regola"))) << log();
+        EXPECT_FALSE(logSays(QStringLiteral("lasciati fuori"))) << log();
     }
 }
 
@@ -713,6 +865,9 @@ TEST_P(RoundTrip, WhatTheConflictRuleDiscardsIsNamedAndTheWinnerReachesBothSides
         const QString lost =
             priority == 0 ? QStringLiteral("Note = ") + fromWeb : QStringLiteral("Intero = 5");
         EXPECT_TRUE(logSays(QStringLiteral("Codice = %1; %2").arg(edited, lost))) << at;
+        // Only what the losing side changed is named: never the winner's own column.
+        const QString kept = priority == 0 ? QStringLiteral("Intero") : QStringLiteral("Note");
+        EXPECT_FALSE(logSays(QStringLiteral("Codice = %1; %2 =").arg(edited, kept))) << at;
         const QString restored = QStringLiteral("cancellazione scartata, il record resta");
         const QString deleted = QStringLiteral("modifiche scartate, il record è cancellato");
         EXPECT_TRUE(logSays(
@@ -721,7 +876,8 @@ TEST_P(RoundTrip, WhatTheConflictRuleDiscardsIsNamedAndTheWinnerReachesBothSides
         EXPECT_TRUE(logSays(
             QStringLiteral("Codice = %1; %2").arg(webGone, priority == 0 ? restored : deleted)))
             << at;
-        EXPECT_GE(CurrentRunTally().editsDiscarded, 3) << at;
+        // One edit and two deletions or edits of deleted rows, each counted once.
+        EXPECT_EQ(CurrentRunTally().editsDiscarded, 3) << at;
         // The two sides agree: the next run has nothing to send, write or say.
         ui_.log.clear();
         ASSERT_TRUE(run(priority)) << log();
@@ -811,9 +967,10 @@ TEST_P(RoundTrip, TheWebGetsTheSourcesValues) {
 
 // What the source makes of a web row as it takes it (a price rounded to its two places, a
 // text a trigger fills, the time of the row's last change, a date and time put into a day)
-// reaches the web, for a changed row and for a new one, whichever side the sync gives
-// priority to. A web edit of such a row made before that goes by the priority like any
-// change on both sides. The run after that sends nothing.
+// reaches the web in the run that wrote the row, for a changed row and for a new one,
+// whichever side the sync gives priority to. A web edit of such a row made after that run
+// is no conflict with the source: it reaches the source at either priority, and nothing is
+// named as discarded. The run after that sends nothing.
 TEST_P(RoundTrip, WhatTheSourceMakesOfAWebRowReachesTheWebAtEitherPriority) {
     makeSource(sourceMadeColumns(kind()));
     ASSERT_TRUE(run()) << log();
@@ -832,17 +989,18 @@ TEST_P(RoundTrip, WhatTheSourceMakesOfAWebRowReachesTheWebAtEitherPriority) {
                 .arg(added)
                 .arg(priority));
         ASSERT_TRUE(run(priority)) << log();
+        for (const QString& code : {key(1), key(2), added}) {
+            EXPECT_EQ(madeOnTheWeb(code), madeInTheSource(code)) << log();
+        }
         web(QStringLiteral("UPDATE Articoli SET SyncStatus = 'V', Note = '%1' WHERE Codice = "
                            "'K0002'")
                 .arg(second));
         ui_.log.clear();
         ASSERT_TRUE(run(priority)) << log();
         ASSERT_TRUE(run(priority)) << log();
-        EXPECT_EQ(ui_.log.contains(QStringLiteral("Modifiche del WEB scartate dalla regola dei "
-                                                  "conflitti")),
-                  priority == 0)
+        EXPECT_FALSE(ui_.log.contains(QStringLiteral("scartate dalla regola dei conflitti")))
             << log();
-        const QString winner = priority == 0 ? first : second;
+        const QString winner = second;
         const QList<std::pair<QString, QString>> rows = {
             {key(1), first + QStringLiteral("|1.23|") + first.toUpper()},
             {key(2), winner + QStringLiteral("|1.23|") + winner.toUpper()},

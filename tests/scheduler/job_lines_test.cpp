@@ -330,19 +330,41 @@ TEST(JobLines, TheRemovalLinesTakeOutTheOldNamesOfThisFolderAlone) {
         const char* what;
         JobEnvironment own;    // how the job finds this folder
         JobEnvironment other;  // how it finds another folder with the same task
+        JobEnvironment given;  // how the older version found this folder, when another way
+    };
+    // A folder and a link to it: one folder, however its lines were given.
+    const QString base = scratchPath(QStringLiteral("old names"));
+    QDir(base).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(base + QStringLiteral("/negozio/corvane")));
+    ASSERT_TRUE(QFile::link(base + QStringLiteral("/negozio"), base + QStringLiteral("/link")));
+    const auto home = [&](const char* folder) {
+        return JobEnvironment{{QStringLiteral("CORVANE_HOME"), base + QLatin1String(folder)}};
+    };
+    const auto data = [&](const char* folder) {
+        return JobEnvironment{{QStringLiteral("XDG_DATA_HOME"), base + QLatin1String(folder)}};
     };
     const Case cases[] = {
-        {"the default folder", {}, {{"CORVANE_HOME", "/srv/altro"}}},
+        {"its folder, given through a link", home("/negozio"), home("/altro"), home("/link")},
+        {"a link, given by the folder's path", home("/link/corvane"), home("/negozio"),
+         home("/negozio/corvane")},
+        {"a data folder, given through a link", data("/negozio"), data("/altro"), data("/link")},
+        {"the default folder", {}, {{"CORVANE_HOME", "/srv/altro"}}, {}},
         {"a folder of its own",
          {{"CORVANE_HOME", "/srv/negozio 100%"}, {"XDG_CONFIG_HOME", "/srv/conf"}},
+         {},
          {}},
-        {"a data folder", {{"XDG_DATA_HOME", "/srv/dati.[1]"}}, {{"CORVANE_HOME", "/srv/altro"}}},
+        {"a data folder",
+         {{"XDG_DATA_HOME", "/srv/dati.[1]"}},
+         {{"CORVANE_HOME", "/srv/altro"}},
+         {}},
         {"a data folder beside another",
          {{"XDG_DATA_HOME", "/srv/dati"}},
-         {{"XDG_DATA_HOME", "/srv/dati2"}}},
+         {{"XDG_DATA_HOME", "/srv/dati2"}},
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        const JobEnvironment& given = c.given.isEmpty() ? c.own : c.given;
         // The lines older versions gave: the same words, without the folder's tag.
         const auto untagged = [](const ScheduleTask& made, const JobEnvironment& environment) {
             QStringList lines = CronLines(made, kProgram, environment, kUtc);
@@ -356,7 +378,7 @@ TEST(JobLines, TheRemovalLinesTakeOutTheOldNamesOfThisFolderAlone) {
             CronLines(fourth, kProgram, c.own, kUtc) +
             QStringList{QStringLiteral("0 1 * * * /usr/bin/backup # corvane-articoli-3")};
         const QStringList crontab =
-            untagged(third, c.own) + CronLines(third, kProgram, c.own, kUtc) + kept;
+            untagged(third, given) + CronLines(third, kProgram, c.own, kUtc) + kept;
         const QStringList removal = RemovalLines(third, true, c.own);
         ASSERT_EQ(removal.size(), 6) << removal.join(u'\n').toStdString();
         QString filtered = crontab.join(u'\n') + u'\n';
@@ -386,7 +408,7 @@ TEST(JobLines, TheRemovalLinesTakeOutTheOldNamesOfThisFolderAlone) {
             {QStringLiteral("HOME"), home},
             {QStringLiteral("PATH"), bin + u':' + qEnvironmentVariable("PATH")}};
         for (const auto& [environment, removed] :
-             {std::pair{c.other, false}, std::pair{c.own, true}}) {
+             {std::pair{c.other, false}, std::pair{given, true}}) {
             QDir().mkpath(units);
             for (const QString& suffix : {QStringLiteral(".service"), QStringLiteral(".timer")}) {
                 QFile file(old + suffix);

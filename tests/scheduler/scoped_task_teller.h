@@ -13,8 +13,9 @@
 class ScopedTaskTeller {
   public:
     ScopedTaskTeller() {
-        SetDeletedSyncTasksTeller(
-            [](const QStringList& syncs) { return TasksDeletedWithSyncs(*gcnnLocale, syncs); });
+        SetDeletedSyncTasksTeller([](const QStringList& names, DeletedItemKind kind) {
+            return TasksDeletedWithItems(*gcnnLocale, names, kind);
+        });
         platform::saveSetting("Corvane", "Scheduler", "Program",
                               scratchPath(QStringLiteral("manca/Pendrake")));
     }

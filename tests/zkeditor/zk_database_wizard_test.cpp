@@ -33,6 +33,8 @@
 #include "corvane/zkeditor/zk_database_wizard.h"
 #include "platform/jet/catalog.h"
 #include "tests/editors/wizard/editors_fixture.h"
+#include "tests/scheduler/removal_run.h"
+#include "tests/scheduler/scoped_task_teller.h"
 #include "tests/support/cut_texts.h"
 #include "tests/support/screens.h"
 #include "tests/zkeditor/contacts_sync.h"
@@ -739,6 +741,62 @@ TEST_F(ZkWizardTest, ASyncSharingAnothersWebTableKeepsItsTypeAndMakesItAnExplici
     EXPECT_EQ(column("SELECT ID_Oggettoa || '/' || WriteBack FROM PRG_Specifiche WHERE "
                      "ID_Oggetto = 'zk_contacts'"),
               QStringList{"zk_contacts/0"});
+}
+
+// The wizard's "Elimina", and its cancel of a sync made for it under a name that has tasks,
+// name the tasks that go in their question and give the lines that take them out of cron and
+// systemd; No to the cancel's question keeps the sync and its tasks.
+TEST_F(ZkWizardTest, DeletingOrCancellingASyncWithTasksNamesThemAndGivesTheirRemovalLines) {
+    const ScopedTaskTeller teller;
+    const struct {
+        const char* what;
+        bool opened;
+        QList<bool> answers;
+        const char* question;
+        bool gone;
+    } cases[] = {
+        {"Elimina", true, {true}, "Eliminare le sync ?", true},
+        {"cancel, No",
+         false,
+         {false},
+         "La sync 'contatti' non è stata salvata: eliminarla?",
+         false},
+        {"cancel, Yes", false, {true}, "La sync 'contatti' non è stata salvata: eliminarla?", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        exec("DELETE FROM PRG_Specifiche");
+        exec("DELETE FROM Scheduler");
+        gobjGruppi = std::make_unique<Gruppi>();
+        ASSERT_NO_FATAL_FAILURE(CreateContactsSync("contatti", "C", ""));
+        exec(
+            "INSERT INTO Scheduler (Id, Sync, SWay, SType, STime, NextTime, NextDate) VALUES "
+            "(4, 'contatti', 's', 'daily', 2.3, 2.3, '2026-03-06')");
+        RemovalShell shell = RemovalShell::withTasks(*gcnnLocale, {4}, {4});
+        answers = c.answers;
+        questions.clear();
+        ui.messages.clear();
+        {
+            frmZKDatabase w(QStringLiteral("contatti"), c.opened, nullptr, web);
+            w.show();
+            QTest::mouseClick(c.opened ? w.cmdElimina : w.cmdAnnulla, Qt::LeftButton);
+        }
+        ASSERT_EQ(questions.size(), 1);
+        EXPECT_EQ(questions[0], QString::fromUtf8(c.question) +
+                                    "\r\n\r\nViene cancellata anche 1 attività pianificata:\r\n- "
+                                    "contatti: ogni giorno alle 2.30");
+        EXPECT_EQ(column("SELECT count(*) FROM PRG_Specifiche WHERE ID_Oggetto = 'contatti'"),
+                  QStringList{c.gone ? "0" : "1"});
+        EXPECT_EQ(column("SELECT count(*) FROM Scheduler"), QStringList{c.gone ? "0" : "1"});
+        if (!c.gone) {
+            EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join(u'|').toStdString();
+            continue;
+        }
+        ASSERT_FALSE(ui.messages.isEmpty());
+        shell.run(removalLinesOf(ui.messages.last()));
+        EXPECT_EQ(shell.crontab(), shell.kept);
+        EXPECT_FALSE(shell.hasUnits(shell.units[0]));
+    }
 }
 
 // A sync other syncs are built on (its alias is its own name) cannot be deleted from the

@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -7,6 +8,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTest>
 
 #include "corvane/editors/connection_builder.h"
 #include "corvane/editors/data_source_editor.h"
@@ -152,6 +154,37 @@ TEST_F(DataSourceEditor, ANewSourceIsSavedOnlyWhenItsEntriesPassAndItConnects) {
               QStringList{QStringLiteral("Negozio|") + good + "|[|Microsoft.Jet.OLEDB.4.0"});
     EXPECT_EQ(column(QStringLiteral("SELECT con_Type FROM PRG_Fonti")),
               QStringList{QStringLiteral("Microsoft.Jet.OLEDB.4.0")});
+}
+
+// An empty file chosen as the source is no database yet: Ok asks before making one of it, and
+// No leaves the file as it is, with the window and what was typed.
+TEST_F(DataSourceEditor, OkOnAnEmptyFileAsksBeforeMakingADatabaseOfIt) {
+    gobjGruppi->Crea(QStringLiteral("Vendite"));
+    const QString empty = scratchPath(QStringLiteral("vuota.db"));
+    QFile::remove(empty);
+    QFile(empty).open(QIODevice::WriteOnly);
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes);
+        answers = {yes};
+        questions.clear();
+        ui.messages.clear();
+        frmFonte editor;
+        editor.show();
+        editor.txtFonte->setText(QStringLiteral("Vuota"));
+        editor.txtStringa->setPlainText(jetString(empty));
+        QTest::mouseClick(editor.cmdOk, Qt::LeftButton);
+        ASSERT_EQ(questions.size(), 1);
+        EXPECT_EQ(questions[0], QStringLiteral("Il file ") + empty +
+                                    QStringLiteral(" è vuoto, non è un database. Farne un "
+                                                   "database nuovo, vuoto? Con No il file resta "
+                                                   "com'è."));
+        EXPECT_EQ(QFileInfo(empty).size() == 0, !yes);
+        EXPECT_EQ(editor.isVisible(), !yes);
+        EXPECT_EQ(editor.txtStringa->toPlainText(), jetString(empty));
+        EXPECT_EQ(column(QStringLiteral("SELECT ID_Fonte FROM PRG_Fonti")),
+                  yes ? QStringList{QStringLiteral("Vuota")} : QStringList{});
+        EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join(u'|').toStdString();
+    }
 }
 
 TEST_F(DataSourceEditor, LoadsASourceLockingItsGroupAndHidingItsPassword) {

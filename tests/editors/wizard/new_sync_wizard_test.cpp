@@ -13,6 +13,7 @@
 #include "corvane/web/web_databases.h"
 #include "corvane/web/web_globals.h"
 #include "tests/editors/wizard/editors_fixture.h"
+#include "tests/scheduler/scoped_task_teller.h"
 #include "tests/support/screens.h"
 #include "tests/support/site_run.h"
 
@@ -133,6 +134,18 @@ class NewSyncWizard : public EditorsTest {
         makeGroupWithSource(QStringLiteral("Vendite"), QStringLiteral("Filiale"));
         gobjGruppi->Crea(QStringLiteral("Acquisti"));
         gobjGruppi = std::make_unique<Gruppi>();
+    }
+
+    // The wizard opened next makes the sync "giacenze" of the first source of "Vendite".
+    static void makeGiacenzeInTheNextWizard() {
+        whenModal([](QWidget* modal) {
+            auto& wizard = *static_cast<frmNuovaSpecifica*>(modal);
+            wizard.txtNomeSpecifica->setText(QStringLiteral("giacenze"));
+            wizard.cmdOk->click();
+            wizard.cboGruppo->setCurrentText(QStringLiteral("Vendite"));
+            wizard.eleFonti->topLevelItem(0)->setSelected(true);
+            wizard.cmdOk->click();
+        });
     }
 
     void TearDown() override {
@@ -334,14 +347,7 @@ TEST_F(NewSyncWizard, TheEditorOpensOnTheNewSyncAndItsCancelLeavesNoSync) {
             opened << name + (newSync ? QStringLiteral(" (new)") : QString());
             return saved;
         });
-        whenModal([](QWidget* modal) {
-            auto& wizard = *static_cast<frmNuovaSpecifica*>(modal);
-            wizard.txtNomeSpecifica->setText(QStringLiteral("giacenze"));
-            wizard.cmdOk->click();
-            wizard.cboGruppo->setCurrentText(QStringLiteral("Vendite"));
-            wizard.eleFonti->topLevelItem(0)->setSelected(true);
-            wizard.cmdOk->click();
-        });
+        makeGiacenzeInTheNextWizard();
         refreshes = 0;
         RunNewSyncWizard(nullptr);
         EXPECT_EQ(opened, QStringList{QStringLiteral("giacenze (new)")});
@@ -349,6 +355,21 @@ TEST_F(NewSyncWizard, TheEditorOpensOnTheNewSyncAndItsCancelLeavesNoSync) {
                   QStringList{saved ? "1" : "0"});
         EXPECT_EQ(refreshes, 1);
     }
+}
+
+// The editor's cancel asks about the tasks scheduled under the new sync's name; a sync it
+// kept with them is not taken back behind the operator's answer.
+TEST_F(NewSyncWizard, ANewSyncTheEditorKeptWithItsTasksStays) {
+    const ScopedTaskTeller teller;
+    exec(QStringLiteral(
+        "INSERT INTO Scheduler (Id, Sync, SWay, SType, STime, NextTime, NextDate) VALUES "
+        "(9, 'giacenze', 's', 'daily', 2.3, 2.3, '2026-03-06')"));
+    RegisterSyncEditor([](QWidget*, const QString&, bool) { return false; });
+    makeGiacenzeInTheNextWizard();
+    RunNewSyncWizard(nullptr);
+    EXPECT_EQ(column(QStringLiteral("SELECT ID_Oggetto FROM PRG_Specifiche")),
+              QStringList{"giacenze"});
+    EXPECT_EQ(column(QStringLiteral("SELECT Id FROM Scheduler")), QStringList{"9"});
 }
 
 TEST_F(NewSyncWizard, ShowsBothPagesInBothLanguages) {

@@ -36,8 +36,11 @@
 #include "corvane/shell/main_window.h"
 #include "corvane/shell/shell_globals.h"
 #include "platform/ado/connection.h"
+#include "tests/scheduler/removal_run.h"
+#include "tests/scheduler/scoped_task_teller.h"
 #include "tests/support/controls.h"
 #include "tests/support/modal_script.h"
+#include "tests/support/recording_ui.h"
 #include "tests/support/scratch.h"
 #include "tests/support/screens.h"
 #include "tests/support/site_run.h"
@@ -513,6 +516,68 @@ TEST_F(FolderWindows, DeletingAsksOnceWithoutWebFolderAndTwiceMoreBeforeTheWebFo
     answers = {true};
     click(creating, "btnDel");
     EXPECT_EQ(questions.size(), 1) << "creation mode asks, then deletes nothing";
+}
+
+// Deleting a folder sync, from the main window's command or from its editor, names its
+// scheduled tasks in the question and gives the lines that take them out of cron and systemd:
+// pasted into a shell, they leave the tasks of another folder sync, of a sync of the same
+// name, and the user's own lines.
+TEST_F(FolderWindows, DeletingAFolderSyncNamesItsTasksAndGivesTheirRemovalLines) {
+    const ScopedTaskTeller teller;
+    RecordingUi operatorUi;
+    ScopedShellUi installed(operatorUi);
+    const struct {
+        const char* how;
+        std::function<void()> deleteFoto;
+    } cases[] = {
+        {"the main window's command",
+         [this] {
+             selectText(*list().list(), "Foto");
+             EXPECT_TRUE(mainWindow().uiMenuClick("kEliminaC"));
+         }},
+        {"the editor",
+         [] {
+             frmCartella editor;
+             ASSERT_TRUE(editor.setCartella("Foto"));
+             click(editor, "btnDel");
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        window.reset();
+        gobjCartelli.reset();
+        execute("DELETE FROM PRG_Cartelli");
+        execute("DELETE FROM Scheduler");
+        QString message;
+        FolderSyncs().Crea("Foto", localFolder("Foto"), "", true, message, "");
+        FolderSyncs().Crea("Video", localFolder("Video"), "", true, message, "");
+        execute(
+            "INSERT INTO Scheduler (Id, Sync, SWay, SType, STime, NextTime, NextDate) VALUES "
+            "(1, 'Foto', 'c', 'daily', 2.3, 2.3, '2026-03-06'), "
+            "(2, 'Video', 'c', 'daily', 3, 3, '2026-03-06'), "
+            "(3, 'Foto', 's', 'daily', 4, 4, '2026-03-06')");
+        RemovalShell shell = RemovalShell::withTasks(*gcnnLocale, {1, 2, 3}, {1});
+        questions.clear();
+        operatorUi.messages.clear();
+        answers = {true};
+        c.deleteFoto();
+
+        ASSERT_EQ(questions.size(), 1);
+        EXPECT_TRUE(
+            questions[0].endsWith("\r\n\r\nViene cancellata anche 1 attività "
+                                  "pianificata:\r\n- Foto: ogni giorno alle 2.30"))
+            << questions[0].toStdString();
+        EXPECT_EQ(Cartelli().Elenco(), QStringList({"Video"}));
+        ASSERT_EQ(operatorUi.messages.size(), 1);
+        const QString notice = operatorUi.messages[0];
+        EXPECT_TRUE(notice.startsWith("È stata cancellata anche 1 attività pianificata."))
+            << notice.toStdString();
+        shell.run(removalLinesOf(notice));
+        EXPECT_EQ(shell.crontab(), shell.kept);
+        EXPECT_FALSE(shell.hasUnits(shell.units[0]));
+        EXPECT_TRUE(shell.hasUnits(shell.units[1]));
+        EXPECT_TRUE(shell.hasUnits(shell.units[2]));
+    }
 }
 
 TEST_F(FolderWindows, TheWebPickerRefusesBadNamesAndFolderThatExistAndTellsAFailedListing) {

@@ -3,7 +3,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDateEdit>
 #include <QElapsedTimer>
 #include <QFile>
@@ -11,6 +13,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -23,12 +26,14 @@
 
 #include "corvane/scheduler/companion.h"
 #include "corvane/scheduler/job_lines.h"
+#include "corvane/scheduler/schedule_table.h"
 #include "corvane/scheduler/scheduler_commands.h"
 #include "corvane/scheduler/scheduler_window.h"
 #include "corvane/shared/config_queries.h"
 #include "corvane/shell/main_window.h"
 #include "corvane/shell/shell_globals.h"
 #include "platform/settings/settings.h"
+#include "tests/scheduler/removal_run.h"
 #include "tests/scheduler/scheduler_fixture.h"
 #include "tests/support/controls.h"
 #include "tests/support/modal_script.h"
@@ -167,7 +172,9 @@ TEST_F(SchedulerWindowTest, MonthlyWeeklyAndEveryTasksAreStoredWithTheirFirstRun
 
     // "Delete all tasks" over the folder list: this folder sync's tasks only.
     execute("INSERT INTO Scheduler (Id, Sync, SWay, SType) VALUES (90, 'Foto', 's', 'onstart')");
+    SetQuestionBoxForTesting([](const QString&, int) { return true; });
     window.findChild<QAction*>("mnuDelete")->trigger();
+    SetQuestionBoxForTesting({});
     EXPECT_EQ(scalar("SELECT group_concat(Id) FROM Scheduler WHERE Sync = 'Foto'"), "90")
         << "a sync of the same name keeps its task";
 }
@@ -560,7 +567,6 @@ class OrdiniWebWindowTest : public SchedulerWindowTest {
         SchedulerWindowTest::TearDown();
     }
 
-
     static void saveDaily(frmScheduler& window, const QString& start) {
         press(window, "cmdNew");
         press(window, "optDaily");
@@ -703,6 +709,171 @@ TEST_F(OrdiniWebWindowTest, ReopeningTheWindowLeavesAnEveryTaskOfTodayAsSaved) {
     EXPECT_EQ(scalar(stored), "12.45|1|12.45|2024-04-12");
     EXPECT_EQ(control<QLineEdit>(reopened, "txtStart").text(), "12.45");
     EXPECT_EQ(control<QPlainTextEdit>(reopened, "txtJobLines").toPlainText(), shown);
+}
+
+// Opens the context menu of the tree's chosen sync with the mouse, and takes its only item
+// with the keyboard.
+void deleteAllFromTheMenu(frmScheduler& window) {
+    QTreeWidget& tree = control<QTreeWidget>(window, "tvwTables");
+    const QPoint at = tree.visualItemRect(tree.currentItem()).center();
+    QContextMenuEvent menuAsked(QContextMenuEvent::Mouse, at, tree.viewport()->mapToGlobal(at));
+    QApplication::sendEvent(tree.viewport(), &menuAsked);
+    QMenu& menu = control<QMenu>(window, "mnuMenu");
+    ASSERT_TRUE(menu.isVisible());
+    QTest::keyClick(&menu, Qt::Key_Down);
+    QTest::keyClick(&menu, Qt::Key_Return);
+}
+
+// "Cancella tutte le attività" of the tree's menu asks first, in the window's language, naming
+// each task that goes; No keeps them, Yes deletes them and gives their removal lines.
+TEST_F(OrdiniWebWindowTest, DeletingAllTasksOfASyncAsksFirstInTheWindowsLanguage) {
+    SetQuestionBoxForTesting({});
+    execute(
+        "INSERT INTO Scheduler (Id, Sync, SWay, SType, STime, NextTime, NextDate) VALUES "
+        "(1, 'OrdiniWeb', 's', 'daily', 2.3, 2.3, '2024-04-13'), "
+        "(2, 'OrdiniWeb', 's', 'onstart', 12.12, 12.12, '2025-05-17')");
+    setNow(QDate(2024, 4, 12), QTime(10, 15));
+    const struct {
+        const char* language;
+        const char* screen;
+        const char* item;
+        const char* question;
+        QMessageBox::StandardButton answer;
+        const char* left;
+    } cases[] = {
+        {"italian", "it", "Cancella tutte le attività",
+         "Cancellare tutte le attività di 'OrdiniWeb'?\r\n\r\n- OrdiniWeb: ogni giorno alle "
+         "2.30\r\n- OrdiniWeb: all'avvio della macchina",
+         QMessageBox::No, "1,2"},
+        {"english", "en", "Delete all tasks",
+         "Delete all the tasks of 'OrdiniWeb'?\r\n\r\n- OrdiniWeb: every day at 2.30\r\n- "
+         "OrdiniWeb: when the computer starts",
+         QMessageBox::Yes, "<null>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        gstrLanguage = QString::fromLatin1(c.language);
+        ui.messages.clear();
+        frmScheduler window(false);
+        clickFirstSync(window);
+        EXPECT_EQ(window.findChild<QAction*>("mnuDelete")->text(), QString::fromUtf8(c.item));
+        QString asked;
+        ModalScript script;
+        script.then("QMessageBox", [&](QWidget& box) {
+            asked = static_cast<QMessageBox&>(box).text();
+            saveScreen(box, "frmScheduler_deleteAll", QString::fromLatin1(c.screen));
+            QAbstractButton* answer = static_cast<QMessageBox&>(box).button(c.answer);
+            QTest::mouseClick(answer, Qt::LeftButton, {}, answer->rect().center());
+        });
+        deleteAllFromTheMenu(window);
+        EXPECT_TRUE(script.done());
+        EXPECT_EQ(asked, QString::fromUtf8(c.question));
+        EXPECT_EQ(ids(), QString::fromLatin1(c.left));
+    }
+    // Yes: the lines that take the deleted tasks out of cron and systemd follow.
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_TRUE(messages()[0].startsWith("The tasks were deleted!")) << messages()[0].toStdString();
+    for (const qint32 id : {1, 2}) {
+        ScheduleTask task;
+        task.id = id;
+        task.sync = QStringLiteral("OrdiniWeb");
+        task.sway = QStringLiteral("s");
+        EXPECT_TRUE(removalLinesOf(messages()[0])
+                        .contains("crontab -l | grep -v ' # " + SystemdUnitName(task) + "$'"))
+            << id << messages()[0].toStdString();
+    }
+}
+
+// The box that gives the removal lines lets them be taken whole: by the keyboard, as a text
+// box does, and by its copy button; pasted into a shell, they take the task's cron line and
+// units out and leave the rest.
+TEST_F(OrdiniWebWindowTest, TheRemovalLinesAreTakenWholeByKeyboardOrByTheCopyButton) {
+    MainWindow main;
+    main.attachOperatorInterface();  // the program's own message boxes
+    setNow(QDate(2024, 4, 12), QTime(10, 15));
+    for (const char* language : {"it", "en"}) {
+        SCOPED_TRACE(language);
+        gstrLanguage = QString::fromLatin1(language) == QLatin1String("it")
+                           ? QStringLiteral("italian")
+                           : QStringLiteral("english");
+        execute(
+            "INSERT INTO Scheduler (Id, Sync, SWay, SType, STime, NextTime, NextDate) VALUES "
+            "(5, 'OrdiniWeb', 's', 'daily', 2.3, 2.3, '2024-04-13')");
+        RemovalShell shell = RemovalShell::withTasks(db(), {5}, {5});
+
+        QString byKeys;
+        QString byButton;
+        QString copyCaption;
+        ModalScript script;
+        script.then("frmLines", [&](QWidget& box) {
+            saveScreen(box, "frmLines", QString::fromLatin1(language));
+            QPlainTextEdit& lines = control<QPlainTextEdit>(box, "txtLines");
+            QApplication::clipboard()->clear();
+            QTest::keyClick(&lines, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(&lines, Qt::Key_C, Qt::ControlModifier);
+            byKeys = QApplication::clipboard()->text();
+            QApplication::clipboard()->clear();
+            QPushButton& copy = control<QPushButton>(box, "cmdCopy");
+            copyCaption = copy.text();
+            QTest::mouseClick(&copy, Qt::LeftButton, {}, copy.rect().center());
+            byButton = QApplication::clipboard()->text();
+            QTest::keyClick(&box, Qt::Key_Return);
+        });
+        frmScheduler window(false, &main);
+        clickFirstSync(window);
+        press(window, "cmdDelete");
+        EXPECT_TRUE(script.done());
+        EXPECT_TRUE(script.unexpected.isEmpty()) << script.unexpected.join(u',').toStdString();
+        EXPECT_EQ(copyCaption, QString::fromLatin1(language) == QLatin1String("it")
+                                   ? QStringLiteral("&Copia le righe")
+                                   : QStringLiteral("&Copy the lines"));
+        EXPECT_EQ(byKeys, byButton);
+        EXPECT_TRUE(byKeys.startsWith(QStringLiteral("crontab -l | "))) << byKeys.toStdString();
+        shell.run(byKeys);
+        EXPECT_EQ(shell.crontab(), shell.kept);
+        EXPECT_FALSE(shell.hasUnits(shell.units[0]));
+    }
+}
+
+// After a task whose next run is tomorrow, "Nuova attività" proposes today, and a task every
+// hour from later today starts today.
+TEST_F(OrdiniWebWindowTest, ANewTaskProposesToday) {
+    setNow(QDate(2024, 4, 12), QTime(14, 26));
+    frmScheduler window(false);
+    clickFirstSync(window);
+    saveDaily(window, "2.30");
+    EXPECT_EQ(control<QDateEdit>(window, "DTPicker1").date(), QDate(2024, 4, 13))
+        << "the saved task shows its next run";
+    press(window, "cmdNew");
+    EXPECT_EQ(control<QDateEdit>(window, "DTPicker1").date(), QDate(2024, 4, 12));
+    EXPECT_EQ(control<QDateEdit>(window, "DTPicker2").date(), QDate(2024, 4, 12));
+    press(window, "optDaily");
+    QRadioButton& every = control<QRadioButton>(window, "optEvery");
+    QTest::mouseClick(&every, Qt::LeftButton, {}, QPoint(8, every.height() / 2));
+    typeOver(window, "txtStart", "16.45");
+    typeOver(window, "txtEvery", "1");
+    press(window, "cmdSave");
+    EXPECT_EQ(scalar("SELECT SType || '|' || substr(NextDate, 1, 10) || '|' || "
+                     "printf('%g', NextTime) FROM Scheduler ORDER BY Id DESC LIMIT 1"),
+              "every|2024-04-12|16.45");
+}
+
+// Opened at the very minute of a daily task's run, the window leaves the run where it is: the
+// companion program makes it.
+TEST_F(OrdiniWebWindowTest, OpeningTheWindowAtTheMinuteOfARunLeavesTheRun) {
+    execute(
+        "INSERT INTO Scheduler (Id, Sync, SWay, SType, STime, NextTime, NextDate) VALUES "
+        "(1, 'OrdiniWeb', 's', 'daily', 2.3, 2.3, '2024-04-12')");
+    const QString stored =
+        "SELECT substr(NextDate, 1, 10) || '|' || printf('%g', NextTime) FROM Scheduler";
+    setNow(QDate(2024, 4, 12), QTime(2, 30));
+    {
+        frmScheduler window(false);
+        EXPECT_EQ(scalar(stored), "2024-04-12|2.3");
+    }
+    setNow(QDate(2024, 4, 12), QTime(2, 31));
+    frmScheduler later(false);
+    EXPECT_EQ(scalar(stored), "2024-04-13|2.3") << "a minute later the run is behind it";
 }
 
 TEST_F(SchedulerWindowTest, ASyncsTasksAreMadeAndDeletedFromTheTreeAndGroupCopiesAreLeftAlone) {

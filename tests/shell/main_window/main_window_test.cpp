@@ -646,13 +646,14 @@ TEST_F(TreeCommandsTest, DeletingASyncWithTasksSaysSoAndGivesTheirRemovalLines) 
     }
     ASSERT_NE(select({"Sede d'Alfa", "Magazzino", "giacenze"}), nullptr);
     EXPECT_TRUE(window->uiMenuClick("kEliminaS"));
+    // Two tasks of one sync: the question counts tasks, and names each by its sync and time.
     EXPECT_EQ(questions, QStringList({"Eliminare sync 'giacenze' ?\r\n\r\nVengono cancellate anche "
-                                      "le attività pianificate delle sync: 2."}));
+                                      "2 attività pianificate:\r\n- giacenze: ogni giorno alle "
+                                      "2.30\r\n- giacenze: all'avvio della macchina"}));
     EXPECT_EQ(value("SELECT group_concat(Id) FROM Scheduler"), "6,7");
     ASSERT_EQ(ui.messages.size(), 1);
     const QStringList notice = ui.messages[0].split(u'\n');
-    EXPECT_EQ(notice.value(0),
-              "Sono state cancellate anche le attività pianificate delle sync: 2.");
+    EXPECT_EQ(notice.value(0), "Sono state cancellate anche 2 attività pianificate.");
     const QStringList filters = notice.filter(QStringLiteral("crontab -l | "));
     ASSERT_EQ(filters.size(), 2) << ui.messages[0].toStdString();
     for (const QString& filter : filters) {
@@ -679,9 +680,14 @@ TEST_F(TreeCommandsTest, DeletingASourceOrAGroupGivesItsSyncsTasksRemovalLines) 
     ASSERT_NE(select({"Beta"}), nullptr);
     window->treePopup()->findChild<QAction*>("mnuDelG")->trigger();
     ASSERT_EQ(questions.size(), 2);
-    EXPECT_TRUE(questions[0].endsWith("attività pianificate delle sync: 2."))
-        << questions[0].toStdString();
-    EXPECT_TRUE(questions[1].endsWith("attività pianificate delle sync: 1."))
+    for (const char* said :
+         {"\r\n\r\nVengono cancellate anche 2 attività pianificate:",
+          "\r\n- giacenze: all'avvio della macchina", "\r\n- articoli: all'avvio della macchina"}) {
+        EXPECT_TRUE(questions[0].contains(said)) << questions[0].toStdString();
+    }
+    EXPECT_TRUE(
+        questions[1].endsWith("\r\n\r\nViene cancellata anche 1 attività pianificata:"
+                              "\r\n- TablesMagazzino: all'avvio della macchina"))
         << questions[1].toStdString();
     ASSERT_EQ(ui.messages.size(), 4);
     for (const auto& [message, unit] :

@@ -140,6 +140,26 @@ class StoppedFolderRuns : public InstallationTest {
         }
     }
 
+    // An installation of the folder sync `folderSync` of its own folder with the web folder
+    // `webFolder`, which other installations may share; the web side wins conflicts.
+    Installation installSharing(const QString& name, const QString& folderSync,
+                                const QString& webFolder) {
+        Installation shop = installFolderSync(name, folderSync, [&](const Installation& made) {
+            Cartelli cartelli;
+            QString err;
+            cartelli.Crea(folderSync, made.folder, QString(), false, err, webFolder);
+        });
+        setAddress(shop, address_ + QStringLiteral("/v5"));
+        return shop;
+    }
+
+    // A run of `shop` that nothing stops, ending well.
+    void runUnstopped(const Installation& shop) {
+        const RunEnd end = runJob(shop);
+        ASSERT_FALSE(end.killed);
+        ASSERT_EQ(end.exitCode, kExitOk) << logs(shop).toStdString();
+    }
+
     QString localPath(const QString& name) const { return shop_.folder + u'/' + name; }
     QString webPath(const QString& name) const { return webStore(kWebFolder) + u'/' + name; }
 
@@ -436,25 +456,20 @@ TEST_F(StoppedFolderRuns, ARenameInLetterCaseStoppedAtAnyMomentIsCarriedOverByTh
 // Two installations of one web folder, A and B. A renames the folder (to another name, then in
 // letter case alone) and sends it again under the new name; B edits one file of the folder and
 // deletes another, and its run is stopped at each of its moments in turn. The next run of B
-// leaves both B and the web with the folder under A's name, B's edit, without the deleted file
-// and with every other file; A's run then brings the same to A.
+// leaves both B and the web with the folder under A's name, B's edit and every other file;
+// without the deleted file where the folder kept its name in all but letter case, while under
+// another name it is a new web file, which arrives, as a deletion never follows a guessed move.
+// A's run then brings the same to A.
 TEST_F(StoppedFolderRuns, AnotherInstallationsRenameStoppedAtAnyMomentCostsNoEditHere) {
     const QString folder = QStringLiteral("rinominata");
     QDir(webStore(folder)).removeRecursively();
     ASSERT_TRUE(QDir().mkpath(webStore(folder)));
-    const auto install = [&](const QString& name, const QString& folderSync) {
-        Installation shop = installFolderSync(name, folderSync, [&](const Installation& made) {
-            Cartelli cartelli;
-            QString err;
-            cartelli.Crea(folderSync, made.folder, QString(), false, err, folder);
-        });
-        setAddress(shop, address_ + QStringLiteral("/v5"));
-        return shop;
-    };
     Installation a;
     Installation b;
-    ASSERT_NO_FATAL_FAILURE(a = install(QStringLiteral("moved-a"), QStringLiteral("Spostata_A")));
-    ASSERT_NO_FATAL_FAILURE(b = install(QStringLiteral("moved-b"), QStringLiteral("Spostata_B")));
+    ASSERT_NO_FATAL_FAILURE(
+        a = installSharing(QStringLiteral("moved-a"), QStringLiteral("Spostata_A"), folder));
+    ASSERT_NO_FATAL_FAILURE(
+        b = installSharing(QStringLiteral("moved-b"), QStringLiteral("Spostata_B"), folder));
     const QDateTime modified = QDateTime::currentDateTime().addSecs(-86400);
     QString current = QStringLiteral("cartella");
     // Every version of a.txt has one size, so that each run asks the site the same.
@@ -462,46 +477,54 @@ TEST_F(StoppedFolderRuns, AnotherInstallationsRenameStoppedAtAnyMomentCostsNoEdi
         writeFile(a.folder + u'/' + current + "/a.txt", "modifica di B 000", modified));
     ASSERT_NO_FATAL_FAILURE(writeFile(a.folder + u'/' + current + "/c.txt", "c", modified));
     ASSERT_NO_FATAL_FAILURE(writeFile(a.folder + "/top.txt", "top", modified));
-    const auto runClean = [&](const Installation& shop) {
-        const RunEnd end = runJob(shop);
-        ASSERT_FALSE(end.killed);
-        ASSERT_EQ(end.exitCode, kExitOk) << logs(shop).toStdString();
-    };
-    ASSERT_NO_FATAL_FAILURE(runClean(a));
-    ASSERT_NO_FATAL_FAILURE(runClean(b));
+    ASSERT_NO_FATAL_FAILURE(runUnstopped(a));
+    ASSERT_NO_FATAL_FAILURE(runUnstopped(b));
 
     int round = 0;
     bool inLetterCase = false;
     QByteArray edit = "modifica di B 000";
+    QString cameBack;  // the file B deleted that arrived again under another folder name
     // A adds a file B will delete and renames the folder; B edits and deletes.
     const auto renameThereAndChangeHere = [&] {
         ++round;
+        // What came back goes from A, so that the folder keeps its size from round to round.
+        if (!cameBack.isEmpty()) {
+            ASSERT_TRUE(QFile::remove(a.folder + u'/' + current + u'/' + cameBack));
+            cameBack.clear();
+        }
         const QString doomed = "da cancellare " + QString::number(round) + ".txt";
         ASSERT_NO_FATAL_FAILURE(writeFile(a.folder + u'/' + current + u'/' + doomed,
                                           "da cancellare", modified.addSecs(60 * round)));
-        ASSERT_NO_FATAL_FAILURE(runClean(a));
-        ASSERT_NO_FATAL_FAILURE(runClean(b));
+        ASSERT_NO_FATAL_FAILURE(runUnstopped(a));
+        ASSERT_NO_FATAL_FAILURE(runUnstopped(b));
         const QString next = !inLetterCase ? QStringLiteral("cartella") + QString::number(round)
                              : current == current.toLower() ? current.toUpper()
                                                             : current.toLower();
         ASSERT_EQ(::rename(QFile::encodeName(a.folder + u'/' + current).constData(),
                            QFile::encodeName(a.folder + u'/' + next).constData()),
                   0);
-        ASSERT_NO_FATAL_FAILURE(runClean(a));
+        ASSERT_NO_FATAL_FAILURE(runUnstopped(a));
         edit = "modifica di B " + QByteArray::number(round).rightJustified(3, '0');
         ASSERT_NO_FATAL_FAILURE(writeFile(b.folder + u'/' + current + "/a.txt", edit,
                                           modified.addSecs(60 * round + 30)));
         ASSERT_TRUE(QFile::remove(b.folder + u'/' + current + u'/' + doomed));
+        if (!inLetterCase) {
+            cameBack = doomed;
+        }
         current = next;
     };
     const auto expectSettled = [&] {
-        ASSERT_NO_FATAL_FAILURE(runClean(b));
-        const QStringList files{current + "/a.txt", current + "/c.txt", "top.txt"};
+        ASSERT_NO_FATAL_FAILURE(runUnstopped(b));
+        QStringList files{current + "/a.txt", current + "/c.txt", "top.txt"};
+        if (!cameBack.isEmpty()) {
+            files.append(current + u'/' + cameBack);
+        }
+        files.sort();
         EXPECT_EQ(filesBelow(b.folder), files) << "B's folder";
         EXPECT_EQ(filesBelow(webStore(folder)), files) << "the web folder";
         EXPECT_EQ(readFile(b.folder + u'/' + current + "/a.txt"), edit);
         EXPECT_EQ(readFile(webStore(folder) + u'/' + current + "/a.txt"), edit);
-        ASSERT_NO_FATAL_FAILURE(runClean(a));
+        ASSERT_NO_FATAL_FAILURE(runUnstopped(a));
         EXPECT_EQ(filesBelow(a.folder), files) << "A's folder";
         EXPECT_EQ(readFile(a.folder + u'/' + current + "/a.txt"), edit);
         EXPECT_EQ(readFile(a.folder + u'/' + current + "/c.txt"), "c");
@@ -521,4 +544,76 @@ TEST_F(StoppedFolderRuns, AnotherInstallationsRenameStoppedAtAnyMomentCostsNoEdi
             "[figures] another installation's rename %s: %d runs of B killed of %d moments\n",
             caseOnly ? "in letter case" : "to another name", killed, moments);
     }
+}
+
+// Two installations of one web folder, A and B. A renames a folder, and its run, which sends the
+// folder's files again under the new name, is stopped at each of its moments in turn; meanwhile
+// B edited one file of the folder and deleted another, and B runs after the stop. However far
+// A's run got, every file stays on some side of the web: B's edit ends on every side, under the
+// old name or the new one, and the file B deleted keeps its bytes under the new name (a file
+// renamed away is no deletion here, a deletion never follows it). The three sides end alike.
+TEST_F(StoppedFolderRuns, ARenameStoppedAtAnyMomentCostsTheOtherInstallationNoEdit) {
+    const QString folder = QStringLiteral("rinominata_a_meta");
+    QDir(webStore(folder)).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(webStore(folder)));
+    Installation a;
+    Installation b;
+    ASSERT_NO_FATAL_FAILURE(
+        a = installSharing(QStringLiteral("renaming-a"), QStringLiteral("Rinomina_A"), folder));
+    ASSERT_NO_FATAL_FAILURE(
+        b = installSharing(QStringLiteral("editing-b"), QStringLiteral("Modifica_B"), folder));
+    const QDateTime modified = QDateTime::currentDateTime().addSecs(-86400);
+    int round = 0;
+    QString before;
+    QString after;
+    QByteArray edit;
+    const auto contentOf = [&](const char* name) {
+        return QByteArray(name) + " di A, giro " + QByteArray::number(round);
+    };
+    // A fresh folder on every side each round: A renames it, B edits f7 and deletes f8.
+    const auto renameThereAndChangeHere = [&] {
+        ++round;
+        before = "cartella " + QString::number(round);
+        after = "spostata " + QString::number(round);
+        // Bytes of this round alone: a copy elsewhere would explain a new file as well as a move.
+        for (const char* name : {"c.txt", "f7.txt", "f8.txt"}) {
+            ASSERT_NO_FATAL_FAILURE(
+                writeFile(a.folder + u'/' + before + u'/' + name, contentOf(name), modified));
+        }
+        ASSERT_NO_FATAL_FAILURE(runUnstopped(a));
+        ASSERT_NO_FATAL_FAILURE(runUnstopped(b));
+        ASSERT_TRUE(QDir().rename(a.folder + u'/' + before, a.folder + u'/' + after));
+        edit = "B ha modificato f7 nel giro " + QByteArray::number(round);
+        ASSERT_NO_FATAL_FAILURE(
+            writeFile(b.folder + u'/' + before + "/f7.txt", edit, modified.addSecs(60)));
+        ASSERT_TRUE(QFile::remove(b.folder + u'/' + before + "/f8.txt"));
+    };
+    const auto bRuns = [&] { ASSERT_NO_FATAL_FAILURE(runUnstopped(b)); };
+    const auto expectSettled = [&] {
+        for (const Installation* shop : {&a, &b, &a}) {
+            ASSERT_NO_FATAL_FAILURE(runUnstopped(*shop));
+        }
+        const QStringList web = filesBelow(webStore(folder));
+        EXPECT_EQ(filesBelow(a.folder), web) << "A's folder";
+        EXPECT_EQ(filesBelow(b.folder), web) << "B's folder";
+        const QString web7 = webStore(folder) + u'/' + before + "/f7.txt";
+        const QString renamed7 = webStore(folder) + u'/' + after + "/f7.txt";
+        EXPECT_TRUE(readFile(web7) == edit || readFile(renamed7) == edit)
+            << "B's edit: " << readFile(web7).toStdString() << " / "
+            << readFile(renamed7).toStdString();
+        EXPECT_EQ(readFile(webStore(folder) + u'/' + after + "/f8.txt"), contentOf("f8.txt"));
+        EXPECT_EQ(readFile(webStore(folder) + u'/' + after + "/c.txt"), contentOf("c.txt"));
+        EXPECT_FALSE(web.contains(before + "/f8.txt")) << "B's deletion under the old name";
+        EXPECT_FALSE(web.contains(before + "/c.txt")) << "A's rename";
+    };
+    int killed = 0;
+    int moments = 0;
+    ASSERT_NO_FATAL_FAILURE(
+        stopAtEachMoment(a, renameThereAndChangeHere, bRuns, expectSettled, killed, moments));
+    // The moments were counted on one round; a later one may pass a moment or two fewer.
+    EXPECT_GE(killed * 10, moments * 9);
+    std::printf(
+        "[figures] a rename stopped while another installation edits: %d runs of A "
+        "killed of %d moments\n",
+        killed, moments);
 }

@@ -58,6 +58,50 @@ class KilledReshapingRuns : public InstallationTest {
                          QStringLiteral("dal web %1|%2").arg(r).arg(r + 1));
     }
 
+    // The source reached through SQLite's ODBC driver: the web's rows are written one
+    // statement per row.
+    void reachThroughOdbc() {
+        localeExec(shop_, QStringLiteral("UPDATE PRG_Fonti SET Stringa = "
+                                         "'Driver={SQLite3};Database=%1'")
+                              .arg(shop_.source));
+    }
+
+    // The web changes the price of K01 and K02, deletes K03 and adds a row; the source
+    // makes nothing of it yet.
+    void changeTheWeb() {
+        const int r = ++round_;
+        web(QStringLiteral("UPDATE `Listino` SET SyncStatus = 'V', Prezzo = %1.12345 WHERE "
+                           "Codice IN ('K01', 'K02')")
+                .arg(r));
+        web(QStringLiteral("UPDATE `Listino` SET SyncStatus = 'E' WHERE Codice = 'K03'"));
+        web(QStringLiteral("INSERT INTO `Listino` (SyncStatus, Codice, Nome, Prezzo) VALUES ('B', "
+                           "'W%1', 'dal web %1', %1.999)")
+                .arg(r));
+    }
+
+    // The source, after a run stopped inside its write-back: it renames K01 the web
+    // repriced, deletes K02 the web repriced, and renames K03 the web deleted (which is
+    // gone already where the stopped run committed). What the sync must end with: at the
+    // source's priority the source's rows as they are now, with the web's new row; at the
+    // web's, the web's rows, their prices as the source rounds them.
+    Rows changeTheSourceAfterTheKill() {
+        const int r = round_;
+        sourceExec(shop_, QStringLiteral("UPDATE [Listino] SET Nome = 'fonte %1' WHERE Codice IN "
+                                         "('K01', 'K03')")
+                              .arg(r));
+        sourceExec(shop_, QStringLiteral("DELETE FROM [Listino] WHERE Codice = 'K02'"));
+        const QString rounded = QStringLiteral("%1.12").arg(r);
+        Rows expected = sourceRows(shop_);
+        if (priority_ == 1) {
+            expected.insert(key(1), QStringLiteral("Caffè 1|") + rounded);
+            expected.insert(key(2), QStringLiteral("Caffè 2|") + rounded);
+            expected.remove(key(3));
+        }
+        expected.insert(QStringLiteral("W%1").arg(r),
+                        QStringLiteral("dal web %1|%2").arg(r).arg(r + 1));
+        return expected;
+    }
+
     // Rows the source and the web table hold, duplicates and all: a key held twice counts
     // twice here and once in the rows compared.
     QString rowCounts() {
@@ -100,6 +144,62 @@ TEST_F(KilledReshapingRuns, WhatTheSourceMakesOfAWebRowReachesTheWebWhereverTheR
             QDir(shop_.home + QStringLiteral("/CurrentLogs")).removeRecursively();
             ASSERT_NO_FATAL_FAILURE(expectCleanRun(shop_, expected_));
             ASSERT_TRUE(logs(shop_).contains(QStringLiteral("Record inviati al WEB: 0;")))
+                << logs(shop_).toStdString();
+        }
+    }
+}
+
+// Killed at each step of its write-back, and the source then changing rows the web changed
+// or deleted before the runs after it: the rows end as the priority says, on all three sides
+// and settled, whatever the stopped run had written. The side that loses names what it
+// changed, and nothing else: at the source's priority no value the web did not change is
+// named as the web's. No row is left waiting on the web for good, and the run after them
+// sends nothing. Over the SQLite file, and over SQLite's ODBC driver, whose write-back
+// writes row by row.
+TEST_F(KilledReshapingRuns, ASourceChangeAfterAStoppedWriteBackEndsAsThePrioritySays) {
+    struct Case {
+        bool odbc;
+        const char* moment;
+    };
+    const Case cases[] = {{false, "writeback-staged"},       {false, "writeback-checked"},
+                          {false, "writeback-changed"},      {false, "writeback-applied"},
+                          {false, "writeback-committed"},    {false, "writeback-local-settled"},
+                          {false, "writeback-web-settling"}, {true, "writeback-committed"},
+                          {true, "writeback-local-settled"}, {true, "writeback-web-settling"}};
+    for (const int priority : {0, 1}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(::testing::Message() << "priority " << priority << ", " << c.moment
+                                              << (c.odbc ? " over ODBC" : " on the file"));
+            ASSERT_NO_FATAL_FAILURE(installAt(priority));
+            if (c.odbc) {
+                reachThroughOdbc();
+            }
+            changeTheWeb();
+            const RunEnd stopped = runJob(shop_, {{QStringLiteral("CORVANE_TEST_KILL_AT_MOMENT"),
+                                                   QString::fromLatin1(c.moment)}});
+            ASSERT_TRUE(stopped.killed) << "the run never reached " << c.moment;
+            expected_ = changeTheSourceAfterTheKill();
+            QDir(shop_.home + QStringLiteral("/CurrentLogs")).removeRecursively();
+            // The first run after the kill settles it all: no web mark stays behind a run
+            // that received it.
+            const RunEnd finishing = runJob(shop_);
+            ASSERT_EQ(finishing.exitCode, kExitOk) << logs(shop_).toStdString();
+            ASSERT_NO_FATAL_FAILURE(expectConverged(shop_, expected_));
+            ASSERT_FALSE(HasFailure()) << logs(shop_).toStdString();
+            ASSERT_NO_FATAL_FAILURE(expectCleanRun(shop_, expected_));
+            const QString said = logs(shop_);
+            if (priority == 1) {
+                EXPECT_TRUE(
+                    said.contains(QStringLiteral("Codice = K01; Nome = fonte %1").arg(round_)))
+                    << said.toStdString();
+            }
+            EXPECT_FALSE(said.contains(QStringLiteral("Codice = K01; Nome = Caffè 1")))
+                << said.toStdString();
+            QDir(shop_.home + QStringLiteral("/CurrentLogs")).removeRecursively();
+            ASSERT_NO_FATAL_FAILURE(expectCleanRun(shop_, expected_));
+            EXPECT_TRUE(logs(shop_).contains(QStringLiteral("Record inviati al WEB: 0;")))
+                << logs(shop_).toStdString();
+            EXPECT_FALSE(logs(shop_).contains(QStringLiteral("non scritti nella fonte")))
                 << logs(shop_).toStdString();
         }
     }

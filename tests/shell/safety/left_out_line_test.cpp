@@ -187,29 +187,73 @@ TEST_F(LeftOutLine, AFolderSyncCountsTheNamesKeptOnTheWebAndTheEditsDiscarded) {
     EXPECT_EQ(readFile(webStore(webFolder) + QStringLiteral("/conteso.txt")), "locale");
 }
 
-// A local folder that gives way to a web file of its name, with a file the web never had, moves
-// aside: counted in the run's closing line, its new name in the log.
+// A kind clash moves the losing item aside: at the web's priority the local folder, at the local
+// side's the web's file. The run ends well and says how many moved, each named in the log.
 TEST_F(LeftOutLine, AFolderSyncCountsTheLocalFoldersMovedAside) {
-    const QString webFolder = QStringLiteral("spostata");
+    struct Case {
+        bool localWins;
+        const char* counted;
+        const char* aside;
+    };
+    const Case cases[] = {
+        {false, "cartelle locali spostate per far posto a un file del WEB: 1", "k1 (locale)"},
+        {true, "elementi spostati sotto un nome libero in un conflitto: 1", "k1 (WEB)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.aside);
+        const QString webFolder =
+            c.localWins ? QStringLiteral("spostata web") : QStringLiteral("spostata");
+        QDir(webStore(webFolder)).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(webStore(webFolder)));
+        Installation shop;
+        ASSERT_NO_FATAL_FAILURE(
+            shop = folderSyncTo(c.localWins ? QStringLiteral("moved-aside-web-file")
+                                            : QStringLiteral("moved-aside-folder"),
+                                QStringLiteral("Spostata"), webFolder, c.localWins));
+        const QDateTime modified = QDateTime::currentDateTime().addSecs(-3600);
+        ASSERT_NO_FATAL_FAILURE(
+            writeFile(shop.folder + QStringLiteral("/k1/dentro.txt"), "dentro", modified));
+        runExpecting(shop, {}, {});
+
+        ASSERT_TRUE(QDir(webStore(webFolder) + QStringLiteral("/k1")).removeRecursively());
+        ASSERT_NO_FATAL_FAILURE(writeFile(webStore(webFolder) + QStringLiteral("/k1"), "un file",
+                                          modified.addSecs(60)));
+        ASSERT_NO_FATAL_FAILURE(
+            writeFile(shop.folder + QStringLiteral("/k1/nuovo.txt"), "mai inviato", modified));
+        runExpecting(shop, QString::fromUtf8(c.counted), QString::fromUtf8(c.aside));
+        if (c.localWins) {
+            EXPECT_EQ(readFile(shop.folder + QStringLiteral("/k1 (WEB)")), "un file");
+            EXPECT_EQ(readFile(shop.folder + QStringLiteral("/k1/nuovo.txt")), "mai inviato");
+        } else {
+            EXPECT_EQ(readFile(shop.folder + QStringLiteral("/k1 (locale)/nuovo.txt")),
+                      "mai inviato");
+        }
+    }
+}
+
+// A file moved on the web that a local edit follows: counted in the run's closing line, the move
+// named in the log, the edit gone up under the new name.
+TEST_F(LeftOutLine, AFolderSyncCountsTheWebMovesALocalEditFollowed) {
+    const QString webFolder = QStringLiteral("spostato");
     QDir(webStore(webFolder)).removeRecursively();
     ASSERT_TRUE(QDir().mkpath(webStore(webFolder)));
     Installation shop;
-    ASSERT_NO_FATAL_FAILURE(shop = folderSyncTo(QStringLiteral("moved-aside-folder"),
-                                                QStringLiteral("Spostata"), webFolder, false));
+    ASSERT_NO_FATAL_FAILURE(shop = folderSyncTo(QStringLiteral("moved-on-the-web"),
+                                                QStringLiteral("Spostato"), webFolder, false));
     const QDateTime modified = QDateTime::currentDateTime().addSecs(-3600);
     ASSERT_NO_FATAL_FAILURE(
-        writeFile(shop.folder + QStringLiteral("/k1/dentro.txt"), "dentro", modified));
+        writeFile(shop.folder + QStringLiteral("/docs/a.txt"), "originale", modified));
     runExpecting(shop, {}, {});
 
-    ASSERT_TRUE(QDir(webStore(webFolder) + QStringLiteral("/k1")).removeRecursively());
-    ASSERT_NO_FATAL_FAILURE(
-        writeFile(webStore(webFolder) + QStringLiteral("/k1"), "un file", modified.addSecs(60)));
-    ASSERT_NO_FATAL_FAILURE(
-        writeFile(shop.folder + QStringLiteral("/k1/nuovo.txt"), "mai inviato", modified));
-    runExpecting(shop,
-                 QStringLiteral("cartelle locali spostate per far posto a un file del WEB: 1"),
-                 QStringLiteral("k1 (locale)"));
-    EXPECT_EQ(readFile(shop.folder + QStringLiteral("/k1 (locale)/nuovo.txt")), "mai inviato");
+    ASSERT_TRUE(QDir().mkpath(webStore(webFolder) + QStringLiteral("/archivio")));
+    ASSERT_TRUE(QFile::rename(webStore(webFolder) + QStringLiteral("/docs/a.txt"),
+                              webStore(webFolder) + QStringLiteral("/archivio/a.txt")));
+    ASSERT_NO_FATAL_FAILURE(writeFile(shop.folder + QStringLiteral("/docs/a.txt"), "modificato qui",
+                                      modified.addSecs(60)));
+    runExpecting(shop, QStringLiteral("file spostati sul WEB seguiti dalla modifica locale: 1"),
+                 QStringLiteral("docs/a.txt → archivio/a.txt"));
+    EXPECT_EQ(readFile(shop.folder + QStringLiteral("/archivio/a.txt")), "modificato qui");
+    EXPECT_EQ(readFile(webStore(webFolder) + QStringLiteral("/archivio/a.txt")), "modificato qui");
 }
 
 }  // namespace

@@ -5,14 +5,18 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSqlRecord>
 #include <QTableWidget>
 
 #include "corvane/model/specifiche.h"
+#include "corvane/shared/config_queries.h"
 #include "corvane/web/web_databases.h"
 #include "corvane/web/web_globals.h"
 #include "corvane/zktext/frm_zk_txt.h"
 #include "tests/ecommerce/site/module_site_fixture.h"
+#include "tests/scheduler/removal_run.h"
+#include "tests/scheduler/scoped_task_teller.h"
 #include "tests/support/modal_window.h"
 #include "tests/support/screens.h"
 #include "tests/zktext/text_sync_setup.h"
@@ -201,6 +205,47 @@ TEST_F(TextWizardSite, ANewSyncLeftWithoutTerminaIsRemoved) {
         EXPECT_EQ(value(QStringLiteral("select count(*) from PRG_Specifiche")),
                   QStringLiteral("0"));
     }
+}
+
+// A new sync left unsaved under a name that has scheduled tasks: the question names them
+// first; No keeps the sync and its tasks, Yes removes both and gives their removal lines.
+TEST_F(TextWizardSite, ANewSyncLeftUnsavedUnderANameWithTasksAsksFirst) {
+    const ScopedTaskTeller teller;
+    QStringList questions;
+    QList<bool> answers;
+    SetQuestionBoxForTesting([&](const QString& prompt, int) {
+        questions.append(prompt);
+        return answers.isEmpty() ? false : answers.takeFirst();
+    });
+    const auto restore = qScopeGuard([] { SetQuestionBoxForTesting({}); });
+    MakeTextSync(QStringLiteral("zk_items"));
+    ASSERT_TRUE(gcnnLocale->Execute(QStringLiteral(
+        "INSERT INTO Scheduler (Id, Sync, SWay, SType, STime, NextTime, NextDate) VALUES "
+        "(7, 'zk_items', 's', 'daily', 2.3, 2.3, '2026-03-06')")));
+    RemovalShell shell = RemovalShell::withTasks(*gcnnLocale, {7}, {7});
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes);
+        answers = {yes};
+        questions.clear();
+        ui.messages.clear();
+        WhenModalShown(QStringLiteral("frmZKTxt"),
+                       [](QWidget& w) { w.findChild<QPushButton*>("cmdAnnulla")->click(); });
+        EXPECT_FALSE(OpenTextSyncWizard(nullptr, QStringLiteral("zk_items"), GetWebDatabaseName(0),
+                                        false, {}));
+        ASSERT_EQ(questions.size(), 1);
+        EXPECT_EQ(questions[0], QStringLiteral("La sync 'zk_items' non è stata salvata: "
+                                               "eliminarla?\r\n\r\nViene cancellata anche 1 "
+                                               "attività pianificata:\r\n- zk_items: ogni "
+                                               "giorno alle 2.30"));
+        EXPECT_EQ(value(QStringLiteral("select count(*) from PRG_Specifiche")),
+                  yes ? QStringLiteral("0") : QStringLiteral("1"));
+        EXPECT_EQ(value(QStringLiteral("select count(*) from Scheduler")),
+                  yes ? QStringLiteral("0") : QStringLiteral("1"));
+    }
+    ASSERT_FALSE(ui.messages.isEmpty());
+    shell.run(removalLinesOf(ui.messages.last()));
+    EXPECT_EQ(shell.crontab(), shell.kept);
+    EXPECT_FALSE(shell.hasUnits(shell.units[0]));
 }
 
 }  // namespace

@@ -32,6 +32,7 @@
 #include "corvane/web/remote_sql.h"
 #include "platform/settings/settings.h"
 #include "tests/odbc/odbc_sources.h"
+#include "tests/scheduler/removal_run.h"
 #include "tests/scheduler/scoped_task_teller.h"
 #include "tests/shell/runs/site_run_fixture.h"
 #include "tests/support/scratch.h"
@@ -294,7 +295,8 @@ TEST_F(SyncEditorWindow, DeletingASyncWithATaskGivesItsRemovalLines) {
     }
     ASSERT_EQ(questions_.size(), 1);
     EXPECT_TRUE(questions_[0].endsWith(
-        QStringLiteral("\r\n\r\nVengono cancellate anche le attività pianificate delle sync: 1.")))
+        QStringLiteral("\r\n\r\nViene cancellata anche 1 attività pianificata:\r\n- Articoli: "
+                       "ogni giorno alle 2.30")))
         << questions_[0].toStdString();
     ASSERT_EQ(ui_.messages.size(), 1);
     EXPECT_TRUE(ui_.messages[0].split(u'\n').contains(QStringLiteral("crontab -l | grep -v ' # ") +
@@ -625,6 +627,41 @@ TEST_F(NewSyncEditor, CancelTakesBackTheRowAndEveryTable) {
     EXPECT_FALSE(platform::jet::tableExists(gcnnLocale->Database(), QStringLiteral("Nuova")));
     EXPECT_FALSE(platform::jet::tableExists(gcnnLocale->Database(), QStringLiteral("Sync_Nuova")));
     EXPECT_FALSE(webTableExists(QStringLiteral("Nuova")));
+}
+
+// A new sync cancelled under a name that has scheduled tasks: the question names them first;
+// No keeps the sync and its tasks, Yes takes both back and gives the tasks' removal lines.
+TEST_F(NewSyncEditor, ACancelUnderANameWithTasksAsksFirst) {
+    const ScopedTaskTeller teller;
+    ASSERT_TRUE(gcnnLocale->Execute(
+        QStringLiteral("INSERT INTO Scheduler (Id, Sync, SWay, SType, STime, NextTime, NextDate) "
+                       "VALUES (9, 'Nuova', 's', 'daily', 2.3, 2.3, '2026-03-06')")));
+    RemovalShell shell = RemovalShell::withTasks(*gcnnLocale, {9}, {9});
+    {
+        frmSpecifica editor;
+        ASSERT_NO_FATAL_FAILURE(createAndOpen(editor));
+        answer_ = false;
+        click(editor, "cmdAnnulla");
+    }
+    EXPECT_EQ(row(QStringLiteral("Nuova"), QStringLiteral("COD_Fonte")), QStringLiteral("Negozio"));
+    {
+        frmSpecifica editor;
+        editor.setSpecifica(QStringLiteral("Nuova"));
+        answer_ = true;
+        click(editor, "cmdAnnulla");
+    }
+    EXPECT_EQ(row(QStringLiteral("Nuova"), QStringLiteral("COD_Fonte")), QStringLiteral("<none>"));
+    ASSERT_EQ(questions_.size(), 2);
+    for (const QString& question : questions_) {
+        EXPECT_EQ(question,
+                  QStringLiteral("La sync 'Nuova' non è stata salvata: eliminarla?\r\n\r\n"
+                                 "Viene cancellata anche 1 attività pianificata:\r\n- "
+                                 "Nuova: ogni giorno alle 2.30"));
+    }
+    ASSERT_FALSE(ui_.messages.isEmpty());
+    shell.run(removalLinesOf(ui_.messages.last()));
+    EXPECT_EQ(shell.crontab(), shell.kept);
+    EXPECT_FALSE(shell.hasUnits(shell.units[0]));
 }
 
 TEST_F(NewSyncEditor, FinishSavesTheChosenKeyAndNamesTheMenuToRunItFrom) {

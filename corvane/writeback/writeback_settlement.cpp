@@ -1,0 +1,303 @@
+#include "corvane/writeback/writeback_settlement.h"
+
+#include <QSqlError>
+
+#include "corvane/engine/final_states.h"
+#include "corvane/engine/rows_before_run.h"
+#include "corvane/model/specifica.h"
+#include "corvane/shared/errors.h"
+#include "corvane/shared/globals.h"
+#include "corvane/shared/kill_point.h"
+#include "corvane/shared/type_converters.h"
+#include "corvane/web/remote_login.h"
+#include "corvane/web/remote_sql.h"
+#include "corvane/writeback/value_literals.h"
+#include "corvane/writeback/web_form.h"
+#include "platform/ado/server_session.h"
+#include "platform/jet/write_transaction.h"
+
+using namespace webrows;
+
+QString webKeyLiteral(const QVariant& value, platform::ado::DataType type) {
+    if (value.isNull()) {
+        return QStringLiteral("NULL");
+    }
+    switch (typeGroup(type)) {
+        case TypeGroup::Number:
+            return QuerySyntax(value, type, LiteralStyle::brackets());
+        case TypeGroup::Date: {
+            const QDateTime when = dateTimeOf(value);
+            if (when.isValid()) {
+                return webLiteral(when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+            }
+            return webLiteral(value.toString());
+        }
+        default:
+            return webLiteral(value.toString());
+    }
+}
+
+QStringList webSettlementStatements(const QString& webTable, const QString& letter,
+                                    const QString& code, const QList<WriteBackColumn>& columns,
+                                    const QList<WebRow>& rows, int rowsPerStatement,
+                                    const QString& scope) {
+    const QString head =
+        (code == QLatin1String("D")
+             ? QStringLiteral("delete from ") + webName(webTable) +
+                   QStringLiteral(" where SyncStatus = '") + letter + QLatin1Char('\'')
+             : QStringLiteral("update ") + webName(webTable) +
+                   QStringLiteral(" set SyncStatus = 'S' where SyncStatus = '") + letter +
+                   QLatin1Char('\'')) +
+        scope;
+    QStringList statements;
+    QStringList conditions;
+    auto flush = [&] {
+        if (!conditions.isEmpty()) {
+            statements.append(head + QStringLiteral(" AND (") +
+                              conditions.join(QStringLiteral(" OR ")) + QLatin1Char(')'));
+            conditions.clear();
+        }
+    };
+    QStringList ownStatements;
+    for (const WebRow& row : rows) {
+        QStringList terms;
+        for (int i = 0; i < columns.size(); ++i) {
+            if (columns[i].isKey) {
+                terms.append(webName(columns[i].webName) + QStringLiteral(" = ") +
+                             webKeyLiteral(row.values.value(i), columns[i].type));
+            }
+        }
+        const QString condition =
+            QLatin1Char('(') + terms.join(QStringLiteral(" AND ")) + QLatin1Char(')');
+        // A row the source made other values of takes them as it is settled, in a statement
+        // of its own: a web edit made after this run then meets the source's values, not
+        // a difference of the source's that would beat it.
+        QString made;
+        for (int i = 0; code != QLatin1String("D") && row.stored && i < columns.size(); ++i) {
+            if (row.sourceMade.value(i)) {
+                made += QStringLiteral(", ") + webName(columns[i].webName) + QStringLiteral(" = ") +
+                        webKeyLiteral(row.stored->value(i), columns[i].type);
+            }
+        }
+        if (!made.isEmpty()) {
+            ownStatements.append(QStringLiteral("update ") + webName(webTable) +
+                                 QStringLiteral(" set SyncStatus = 'S'") + made +
+                                 QStringLiteral(" where SyncStatus = '") + letter +
+                                 QLatin1Char('\'') + scope + QStringLiteral(" AND ") + condition);
+            continue;
+        }
+        conditions.append(condition);
+        if (conditions.size() >= rowsPerStatement) {
+            flush();
+        }
+    }
+    flush();
+    return statements + ownStatements;
+}
+
+QString StoredAssignments(const QList<WriteBackColumn>& columns, const QVariantList& stored,
+                          bool withKey) {
+    QString assignments;
+    for (int i = 0; i < columns.size(); ++i) {
+        const WriteBackColumn& c = columns[i];
+        if (withKey || !c.isKey) {
+            assignments += QStringLiteral(", [") + c.webName + QStringLiteral("] = ") +
+                           QuerySyntax(stored.value(i), c.type, LiteralStyle::brackets());
+        }
+    }
+    return assignments;
+}
+
+void NoteWhatTheSourceMade(const QList<WriteBackColumn>& columns, QList<WebRow>& applied) {
+    for (WebRow& row : applied) {
+        if (row.stored) {
+            // Every column the web's value is no form of, the ones the statement left alone
+            // too: the web user may have set again a value the source keeps but reads as
+            // another (a date and time in a column of days).
+            row.sourceMade =
+                columnsTheSourceChanged(columns, row.values, *row.stored, row.before, {});
+        }
+    }
+}
+
+WriteBackSettlement::WriteBackSettlement(const Specifica& sync, const RowStatementContext& context)
+    : sync_(sync), context_(context) {}
+
+// On the store the settlement runs in one transaction of its own session, as it does in
+// the configuration database.
+QString WriteBackSettlement::settleStoreCopy(const QList<WebRow>& applied) const {
+    QString error;
+    const std::unique_ptr<ServerSession> store = openStore(&error);
+    if (!store || !store->execute(QStringLiteral("BEGIN TRANSACTION"), nullptr, &error)) {
+        return QStringLiteral("SyncDataToServer: ") + error;
+    }
+    const QString local = QLatin1Char('[') + sync_.ID_Specifica() + QLatin1Char(']');
+    for (const WebRow& row : applied) {
+        QString sql;
+        QString stored;
+        try {
+            stored =
+                row.stored ? StoredAssignments(context_.columns, *row.stored, false) : QString();
+        } catch (const CorvaneError&) {
+            // A value without literal: the row is settled as the web sent it.
+        }
+        try {
+            const QString condition = keyLiterals(context_.columns, row);
+            sql =
+                row.status == QLatin1String("D")
+                    ? QStringLiteral("DELETE FROM ") + local + QStringLiteral(" WHERE ") + condition
+                    : QStringLiteral("UPDATE ") + local + QStringLiteral(" SET SyncStatus = 'S'") +
+                          stored + QStringLiteral(" WHERE ") + condition;
+        } catch (const CorvaneError& e) {
+            error = e.description;
+        }
+        if (sql.isEmpty() || !store->execute(sql, nullptr, &error)) {
+            QString ignored;
+            store->execute(QStringLiteral("ROLLBACK TRANSACTION"), nullptr, &ignored);
+            return QStringLiteral("SyncDataToServer: ") + error + QStringLiteral("\r\n") + sql;
+        }
+    }
+    if (!store->execute(QStringLiteral("COMMIT TRANSACTION"), nullptr, &error)) {
+        return QStringLiteral("SyncDataToServer: ") + error;
+    }
+    KillPoint("writeback-local-settled");  // the web's marks not settled yet
+    return {};
+}
+
+QString WriteBackSettlement::settleLocalCopy(const QList<WebRow>& applied) const {
+    if (applied.isEmpty()) {
+        return {};
+    }
+    if (reachesStore(QStringLiteral("SELECT * FROM [") + sync_.ID_Specifica() + QLatin1Char(']'))) {
+        return settleStoreCopy(applied);
+    }
+    QSqlDatabase store = gcnnLocale->Database();
+    const QString local = QLatin1Char('[') + sync_.ID_Specifica() + QLatin1Char(']');
+    const QString condition = localKeyPlaceholders(context_.columns);
+    QStringList assignments, names, marks;
+    for (const WriteBackColumn& c : context_.columns) {
+        if (!c.isKey) {
+            assignments.append(QStringLiteral(", [") + c.webName + QStringLiteral("] = ?"));
+        }
+        names.append(QLatin1Char('[') + c.webName + QLatin1Char(']'));
+        marks.append(QStringLiteral("?"));
+    }
+    const QString insertLocal =
+        QStringLiteral("INSERT INTO ") + local + QStringLiteral(" (SyncStatus, ") +
+        names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES ('S', ") +
+        marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+    const QString removeOther =
+        QStringLiteral("DELETE FROM ") + local + QStringLiteral(" WHERE ") + condition;
+    platform::jet::beginWriteTransaction(store);
+    for (const WebRow& row : applied) {
+        QSqlQuery q(store);
+        // A row that reached the source takes the source's values in their stored form, as
+        // the next exploration finds them, in every column, the ones the web left alone too.
+        QVariantList values;
+        if (row.stored) {
+            for (int i = 0; i < context_.columns.size(); ++i) {
+                if (!context_.columns[i].isKey) {
+                    values.append(row.stored->value(i));
+                }
+            }
+        }
+        // The key as the source spells it; a row of another spelling of it (the web's, one
+        // the source renamed in letter case) leaves the local copy, or the next run would
+        // take it for a row the source deleted.
+        const QVariantList key = row.status != QLatin1String("D") && row.stored
+                                     ? keyValues(context_.columns, WebRow{{}, *row.stored})
+                                     : keyValues(context_.columns, row);
+        for (const QVariantList& other :
+             {keyValues(context_.columns, row), row.webKey.value_or(QVariantList{})}) {
+            if (other.isEmpty() || sameKey(other, key)) {
+                continue;
+            }
+            QSqlQuery remove(store);
+            if (!execBound(remove, removeOther, other, {}, false)) {
+                store.rollback();
+                return QStringLiteral("SyncDataToServer: ") + remove.lastError().text() +
+                       QStringLiteral("\r\n") + removeOther;
+            }
+        }
+        values += key;
+        const QString sql =
+            row.status == QLatin1String("D")
+                ? QStringLiteral("DELETE FROM ") + local + QStringLiteral(" WHERE ") + condition
+                : QStringLiteral("UPDATE ") + local + QStringLiteral(" SET SyncStatus = 'S'") +
+                      (row.stored ? assignments.join(QString()) : QString()) +
+                      QStringLiteral(" WHERE ") + condition;
+        if (!execBound(q, sql, values, {}, false)) {
+            store.rollback();
+            return QStringLiteral("SyncDataToServer: ") + q.lastError().text() +
+                   QStringLiteral("\r\n") + sql;
+        }
+        if (row.status != QLatin1String("D") && row.stored && q.numRowsAffected() == 0) {
+            // A row the local copy did not hold (the web added and changed it before any
+            // run) is there from now on, as the source holds it.
+            QSqlQuery add(store);
+            if (!execBound(add, insertLocal, *row.stored, {}, false)) {
+                store.rollback();
+                return QStringLiteral("SyncDataToServer: ") + add.lastError().text() +
+                       QStringLiteral("\r\n") + insertLocal;
+            }
+        }
+    }
+    // The rows the run kept from before it go with the settlement: a later run must not put
+    // them back over rows the source now holds.
+    if (QString error; !ForgetRowsBeforeRun(store, sync_.ID_Specifica(), &error)) {
+        store.rollback();
+        return QStringLiteral("SyncDataToServer: ") + error;
+    }
+    if (!store.commit()) {
+        return QStringLiteral("SyncDataToServer: ") + store.lastError().text();
+    }
+    KillPoint("writeback-local-settled");  // the web's marks not settled yet
+    return {};
+}
+
+QString WriteBackSettlement::settleWeb(const QList<WebRow>& applied) const {
+    if (applied.isEmpty()) {
+        return {};
+    }
+    const bool v5 = Remote_Version();
+    // The table the run fetched from: a web-product sync's rows live in its alias's table,
+    // and a contacts sync owns only the rows of its own series and kind there.
+    const QString webTable = sync_.AliasSync().isEmpty() ? sync_.ID_Specifica() : sync_.AliasSync();
+    QString seriesCondition;
+    if (webTable.compare(QLatin1String("zk_contacts"), Qt::CaseInsensitive) == 0 ||
+        sync_.ID_Specifica().compare(QLatin1String("zk_contacts"), Qt::CaseInsensitive) == 0) {
+        seriesCondition = QStringLiteral(" AND c_serie = ") +
+                          webStandardLiteral(sync_.ContactsSerie()) +
+                          QStringLiteral(" AND c_gentype = ") +
+                          (sync_.TipoSerie() == QLatin1String("C") ? QStringLiteral("'company'")
+                                                                   : QStringLiteral("'person'"));
+    }
+    const QList<std::pair<QString, QString>> codes = {
+        {QStringLiteral("D"), v5 ? QStringLiteral("E") : QStringLiteral("D")},
+        {QStringLiteral("U"), v5 ? QStringLiteral("V") : QStringLiteral("U")},
+        {QStringLiteral("A"), v5 ? QStringLiteral("B") : QStringLiteral("A")}};
+    for (const auto& [code, letter] : codes) {
+        QList<WebRow> rows;
+        QList<WebRow> changesDeleted;  // still marked as changed on the web
+        for (const WebRow& row : applied) {
+            if (row.status == code) {
+                (row.deletionStands ? changesDeleted : rows).append(row);
+            }
+        }
+        const QString changed = v5 ? QStringLiteral("V") : QStringLiteral("U");
+        for (const QString& statement :
+             webSettlementStatements(webTable, letter, code, context_.columns, rows, 100,
+                                     seriesCondition) +
+                 webSettlementStatements(webTable, changed, code, context_.columns, changesDeleted,
+                                         100, seriesCondition)) {
+            QString err;
+            if (!Remote_DoSqlCmd(statement, err)) {
+                return QStringLiteral("SincronizzazionePosterioreWeb: ") +
+                       (err.isEmpty() ? QStringLiteral("the request was stopped") : err) +
+                       QStringLiteral("\r\n") + statement;
+            }
+        }
+        KillPoint("writeback-web-settling");  // this code settled on the web, the next not yet
+    }
+    return {};
+}
