@@ -27,6 +27,7 @@
 #include "corvane/engine/remote_sync.h"
 #include "corvane/engine/rows_before_run.h"
 #include "corvane/engine/upload_preparation.h"
+#include "corvane/engine/web_changes_replaced.h"
 #include "corvane/engine/web_key_sql.h"
 #include "corvane/engine/web_state_index.h"
 #include "corvane/shared/errors.h"
@@ -204,8 +205,12 @@ class WhileWaiting {
 // onto the web row of another key, which the web just changed or inserted, would overwrite
 // that row: it is not sent, it leaves the local copy (the source's row comes back as new at
 // the next run, when the source holding both keys names them), and it is named as a duplicate
-// key now. True when the web deleted a row whose key the web takes for that of a settled local
-// row of another key: that row is then sent again (RemoteExchangeStatements::sendAgain).
+// key now. Only where the web's row is one the source deleted and the local row is the one row
+// the source added in its place under a key the web takes for the same does the source's row
+// win instead: it is sent, and the web's change is named as discarded and leaves the fetched
+// rows (RemoteExchangeStatements::replacedWebChanges). True when the web deleted a row whose key
+// the web takes for that of a settled local row of another key: that row is then sent again
+// (RemoteExchangeStatements::sendAgain).
 bool keepWebRowsToTheirKeys(ExchangeRunner& runner, const RemoteExchangeStatements& s,
                             const SyncSettings& local, const QSqlDatabase& store) {
     if (s.fetchedFolded.isEmpty()) {
@@ -220,15 +225,22 @@ bool keepWebRowsToTheirKeys(ExchangeRunner& runner, const RemoteExchangeStatemen
     if (runner.count(s.anyFetched) == 0) {
         return false;
     }
-    for (const QString& statement : s.heldBack) {
+    for (const QString& statement : s.heldBack + s.replacedWebChanges) {
         runner.run(statement);
     }
-    QSqlQuery names(store);
-    names.setForwardOnly(true);
-    if (!names.exec(s.heldBackNames)) {
-        runner.run(s.heldBackNames);  // fails with the store's own error
-    }
-    const QStringList rows = readKeyRows(names, local.primaryKeyColumns());
+    auto keyRows = [&](const QString& select) {
+        QSqlQuery names(store);
+        names.setForwardOnly(true);
+        if (!names.exec(select)) {
+            runner.run(select);  // fails with the store's own error
+        }
+        return readKeyRows(names, local.primaryKeyColumns());
+    };
+    const QStringList replaced = keyRows(s.replacedNames);
+    NameWebChangesReplaced(replaced);
+    TallyEditsDiscarded(replaced.size());
+    runner.runTogether(s.dropReplaced);
+    const QStringList rows = keyRows(s.heldBackNames);
     runner.runTogether(s.dropHeldBack);
     if (!rows.isEmpty()) {
         WriteLeftOutRows(duplicateKeysMessage(), rows);

@@ -18,6 +18,7 @@ void addFoldedKeyStatements(RemoteExchangeStatements& r, const QString& t, const
     const QString fetched = bracketName(workName + QStringLiteral("_FOLDED"));
     const QString held = bracketName(workName + QStringLiteral("_HELD"));
     const QString again = bracketName(workName + QStringLiteral("_AGAIN"));
+    const QString replaced = bracketName(workName + QStringLiteral("_REPLACED"));
     // Key i of `alias` as the web compares it, and as it is without trailing blanks.
     auto folded = [&](const QString& alias, qsizetype i) {
         const QString term = alias + QLatin1Char('.') + keyNames[i];
@@ -27,8 +28,19 @@ void addFoldedKeyStatements(RemoteExchangeStatements& r, const QString& t, const
         const QString term = alias + QLatin1Char('.') + keyNames[i];
         return textKey[i] ? QStringLiteral("rtrim(") + term + QLatin1Char(')') : term;
     };
+    // Key i of a held row (H's column "k<i>"), likewise.
+    auto heldFolded = [&](qsizetype i) {
+        const QString term = held + QStringLiteral(".k") + QString::number(i);
+        return textKey[i] ? webKeyTerm(term) : term;
+    };
+    auto heldTrimmed = [&](qsizetype i) {
+        const QString term = held + QStringLiteral(".k") + QString::number(i);
+        return textKey[i] ? QStringLiteral("rtrim(") + term + QLatin1Char(')') : term;
+    };
     QStringList fetchedColumns, foldedColumns, heldColumns, heldNames;
     QStringList sameFold, sameKey;
+    QStringList replacedColumns, replacedNames, metByHeld, heldKeyOfFetched, localHoldsFetched,
+        replacedMetByHeld;
     for (qsizetype i = 0; i < keyNames.size(); ++i) {
         const QString n = QString::number(i);
         // The folded key takes the key column's name: it is the key as the web knows it.
@@ -41,6 +53,25 @@ void addFoldedKeyStatements(RemoteExchangeStatements& r, const QString& t, const
                         folded(t, i));
         sameKey.append(fetched + QStringLiteral(".__key") + n + QStringLiteral(" = ") +
                        trimmed(t, i));
+        const QString fetchedKey = fetched + QStringLiteral(".__key") + n;
+        replacedColumns.append(fetched + QLatin1Char('.') + keyNames[i] + QStringLiteral(" AS ") +
+                               keyNames[i]);
+        replacedColumns.append(fetchedKey + QStringLiteral(" AS __key") + n);
+        replacedNames.append(QStringLiteral("__key") + n);
+        metByHeld.append(fetched + QLatin1Char('.') + keyNames[i] + QStringLiteral(" = ") +
+                         heldFolded(i));
+        heldKeyOfFetched.append(fetchedKey + QStringLiteral(" = ") + heldTrimmed(i));
+        replacedMetByHeld.append(replaced + QLatin1Char('.') + keyNames[i] + QStringLiteral(" = ") +
+                                 heldFolded(i));
+        // The local copy's row of the fetched key, found through its key index as the
+        // exchange's other matches find it (see indexedJoin).
+        const QString local = t + QLatin1Char('.') + keyNames[i];
+        if (textKey[i]) {
+            localHoldsFetched.append(local + QStringLiteral(" >= ") + fetchedKey);
+            localHoldsFetched.append(local + QStringLiteral(" < ") + fetchedKey +
+                                     QStringLiteral(" || '!'"));
+        }
+        localHoldsFetched.append(trimmed(t, i) + QStringLiteral(" = ") + fetchedKey);
     }
     const QString and_ = QStringLiteral(" AND ");
     // A fetched row of another key that the web takes for the local row's.
@@ -54,8 +85,9 @@ void addFoldedKeyStatements(RemoteExchangeStatements& r, const QString& t, const
         QStringLiteral("DROP TABLE IF EXISTS ") + fetched,
         QStringLiteral("CREATE TEMP TABLE ") + fetched + QStringLiteral(" AS SELECT ") +
             fetchedColumns.join(QStringLiteral(", ")) + QStringLiteral(", ") + s +
-            QStringLiteral(".SyncStatus = 'D' AS gone FROM ") + s + QStringLiteral(" WHERE ") + s +
-            QStringLiteral(".SyncDove = 'Rem'"),
+            QStringLiteral(".SyncStatus = 'D' AS gone, ") + s +
+            QStringLiteral(".SyncStatus AS state, ") + s + QStringLiteral(".rowid AS sid FROM ") +
+            s + QStringLiteral(" WHERE ") + s + QStringLiteral(".SyncDove = 'Rem'"),
         QStringLiteral("CREATE INDEX ") + bracketName(workName + QStringLiteral("_FOLDED_KEYS")) +
             QStringLiteral(" ON ") + fetched + QStringLiteral(" (") +
             foldedColumns.join(QStringLiteral(", ")) + QStringLiteral(")")};
@@ -70,6 +102,38 @@ void addFoldedKeyStatements(RemoteExchangeStatements& r, const QString& t, const
                       QStringLiteral(" CROSS JOIN ") + t + QStringLiteral(" ON ") + t +
                       QStringLiteral(".rowid = ") + unsent + QStringLiteral(".tid WHERE ") +
                       waiting + and_ + otherKeyFetched("0")};
+    // The web changed a row (not one it added) that the local copy no longer holds, so the
+    // source deleted it, and the one row the source has added since under a key the web takes
+    // for the same (a rename in letter case or accents, or a new article in place of the old
+    // one) would land on its web row: the source's row wins at either priority, since the
+    // source holds that key. It is sent, and its upload replaces the web's row; the web's
+    // change is discarded here, named, and leaves the fetched rows, so that the write-back
+    // never writes it into the source's row of the other spelling.
+    r.replacedWebChanges = {
+        QStringLiteral("DROP TABLE IF EXISTS ") + replaced,
+        QStringLiteral("CREATE TEMP TABLE ") + replaced + QStringLiteral(" AS SELECT ") + fetched +
+            QStringLiteral(".sid AS sid, ") + replacedColumns.join(QStringLiteral(", ")) +
+            QStringLiteral(" FROM ") + held + QStringLiteral(" CROSS JOIN ") + fetched +
+            QStringLiteral(" ON ") + metByHeld.join(and_) + QStringLiteral(" WHERE ") + fetched +
+            QStringLiteral(".gone = 0 AND ") + fetched +
+            QStringLiteral(".state IN ('U', 'W') AND NOT (") + heldKeyOfFetched.join(and_) +
+            QStringLiteral(") AND NOT EXISTS (SELECT 1 FROM ") + t + QStringLiteral(" WHERE ") +
+            localHoldsFetched.join(and_) + QStringLiteral(") GROUP BY ") + fetched +
+            QStringLiteral(".sid HAVING COUNT(*) = 1 AND SUM(") + held +
+            QStringLiteral(".state <> 'A') = 0"),
+        // The held rows are dropped by their folded key: found through an index, not a scan
+        // of this table for each held row.
+        QStringLiteral("CREATE INDEX ") + bracketName(workName + QStringLiteral("_REPLACED_KEYS")) +
+            QStringLiteral(" ON ") + replaced + QStringLiteral(" (") +
+            foldedColumns.join(QStringLiteral(", ")) + QStringLiteral(")")};
+    r.replacedNames = QStringLiteral("SELECT ") + replacedNames.join(QStringLiteral(", ")) +
+                      QStringLiteral(" FROM ") + replaced + QStringLiteral(" ORDER BY ") +
+                      replacedNames.join(QStringLiteral(", "));
+    r.dropReplaced = {
+        QStringLiteral("DELETE FROM ") + s + QStringLiteral(" WHERE rowid IN (SELECT sid FROM ") +
+            replaced + QLatin1Char(')'),
+        QStringLiteral("DELETE FROM ") + held + QStringLiteral(" WHERE EXISTS (SELECT 1 FROM ") +
+            replaced + QStringLiteral(" WHERE ") + replacedMetByHeld.join(and_) + QLatin1Char(')')};
     r.heldBackNames = QStringLiteral("SELECT ") + heldNames.join(QStringLiteral(", ")) +
                       QStringLiteral(" FROM ") + held +
                       QStringLiteral(" WHERE state <> 'D' ORDER BY ") +
@@ -103,6 +167,7 @@ void addFoldedKeyStatements(RemoteExchangeStatements& r, const QString& t, const
             again + QStringLiteral(" ORDER BY rowid")};
     r.dropFolded = {QStringLiteral("DROP TABLE IF EXISTS ") + fetched,
                     QStringLiteral("DROP TABLE IF EXISTS ") + held,
+                    QStringLiteral("DROP TABLE IF EXISTS ") + replaced,
                     QStringLiteral("DROP TABLE IF EXISTS ") + again};
 }
 

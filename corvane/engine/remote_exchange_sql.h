@@ -62,6 +62,14 @@ struct RemoteExchangeStatements {
     // copy, which gives the source's row to the next run as new; a held-back deletion's row
     // stays in the local copy as settled, the record of the key the source had.
     QStringList heldBack;
+    // Before H is named and dropped: R := the fetched web changes of a row the local copy no
+    // longer holds (the source deleted it) whose web row the one held row, new, of another
+    // key would take; the source's row wins them at either priority. Their keys as the web
+    // spells them ("__key0, __key1, ...", in key order), and their leaving the fetched web rows
+    // (the shadow) and their new row leaving H, so that it is sent in this run.
+    QStringList replacedWebChanges;
+    QString replacedNames;
+    QStringList dropReplaced;
     QString heldBackNames;
     QStringList dropHeldBack;
     // After the web's deletions are marked: the settled local rows that shared the deleted

@@ -6,6 +6,7 @@
 #include "corvane/shared/log.h"
 #include "corvane/shared/run_tally.h"
 #include "corvane/shared/translation.h"
+#include "corvane/transfer/delivered_values.h"
 #include "corvane/transfer/transfer_profile.h"
 #include "corvane/transfer/work_tables.h"
 #include "platform/ado/bound_command.h"
@@ -236,11 +237,11 @@ QStringList NonKeys(const QStringList& columns, const QStringList& keys) {
     return kept;
 }
 
+}  // namespace
+
 QString OwnValuesTable(const QString& side) {
     return side + QStringLiteral("_own");
 }
-
-}  // namespace
 
 QStringList OwnValuesRestoreStatements(const QString& side, const QStringList& columns,
                                        const QStringList& keys) {
@@ -334,17 +335,23 @@ QStringList ConflictMarkStatements(const QString& loser, const QString& winner,
                QStringLiteral(" AND NOT ") +
                Names(Column(winnerChanged, QStringLiteral("SyncColumns")), c);
     });
+    // Each side's row takes only what the other sends it: a column neither sends keeps each
+    // side's own value, as that side holds it, so that a side the run does not write is not
+    // found changed by the next run.
     QStringList takeWinners;
     QStringList takeMerged;
     for (const QString& c : values) {
         QString literal = QLatin1Char('|') + c + QLatin1Char('|');
         literal.replace(QLatin1Char('\''), QStringLiteral("''"));
-        takeWinners << QStringLiteral(
-                           "%1 = CASE WHEN instr(%2.SyncColumns, '%3') > 0 THEN %4 "
-                           "ELSE %5 END")
-                           .arg(Bracketed(c), Bracketed(kMerge), literal, Column(loser, c),
-                                Column(winner, c));
-        takeMerged << Bracketed(c) + QStringLiteral(" = ") + Column(loser, c);
+        takeWinners << QStringLiteral("%1 = CASE WHEN %2 THEN %3 ELSE %4 END")
+                           .arg(Bracketed(c),
+                                Names(Column(winnerChanged, QStringLiteral("SyncColumns")), c),
+                                Column(winner, c), Column(loser, c));
+        takeMerged << QStringLiteral(
+                          "%1 = CASE WHEN instr(%2.SyncColumns, '%3') > 0 THEN %4 "
+                          "ELSE %5 END")
+                          .arg(Bracketed(c), Bracketed(kMerge), literal, Column(loser, c),
+                               Column(winner, c));
     }
     const QString keyList = ColumnList(keys);
     QStringList statements = {
@@ -428,9 +435,12 @@ QStringList ConflictMarkStatements(const QString& loser, const QString& winner,
                       "[%2].SyncColumns = '|' AND [%1].SyncStatus = 'U'")
                       .arg(winner, winnerChanged, KeyJoin(winner, winnerChanged, keys));
     if (!takeWinners.isEmpty()) {
-        statements << QStringLiteral("UPDATE [%1] SET %2 FROM [%3] JOIN [%4] ON %5 WHERE %6")
+        statements << QStringLiteral(
+                          "UPDATE [%1] SET %2 FROM [%3] JOIN [%4] ON %5 LEFT JOIN [%6] ON %7 "
+                          "WHERE %8")
                           .arg(loser, takeWinners.join(QStringLiteral(", ")), kMerge, winner,
-                               KeyJoin(winner, kMerge, keys), KeyJoin(loser, kMerge, keys))
+                               KeyJoin(winner, kMerge, keys), winnerChanged,
+                               KeyJoin(winnerChanged, kMerge, keys), KeyJoin(loser, kMerge, keys))
                    << QStringLiteral("UPDATE [%1] SET %2 FROM [%3] JOIN [%4] ON %5 WHERE %6")
                           .arg(winner, takeMerged.join(QStringLiteral(", ")), kMerge, loser,
                                KeyJoin(loser, kMerge, keys), KeyJoin(winner, kMerge, keys));
@@ -745,13 +755,20 @@ bool SettleRun(clsGeneralData& profile, const LocalFixes& localFixes, const Read
     // A side written by the run holds what it stored, which may differ from what was sent (a
     // float keeps fewer digits, a char column no trailing blanks): its table takes that, so
     // that the next run does not see a change that nobody made and carry it back.
+    const auto readFrom = [&](const QString& side, bool destination, bool delivered) {
+        const QString stored = delivered
+                                   ? DeliveredTable(destination)
+                                   : QString::fromLatin1(destination ? kTblDestTmp : kTblSourceTmp);
+        statements << ReadBackStatements(side, stored, columns, keys);
+        if (delivered) {
+            statements << QStringLiteral("DELETE FROM [%1]").arg(stored);
+        }
+    };
     if (readBack.source) {
-        statements << ReadBackStatements(kSource, QString::fromLatin1(kTblSourceTmp), columns,
-                                         keys);
+        readFrom(kSource, false, readBack.sourceDelivered);
     }
     if (readBack.destination) {
-        statements << ReadBackStatements(kDestination, QString::fromLatin1(kTblDestTmp), columns,
-                                         keys);
+        readFrom(kDestination, true, readBack.destinationDelivered);
     }
     QString failure;
     platform::ado::Connection* local = profile.cnnLocal(&failure);

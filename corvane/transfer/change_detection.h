@@ -18,6 +18,9 @@ class clsGeneralData;
 // of the side's table (Null for a row not there: a new row, or one changed before this run).
 QString ChangedColumnsTable(const QString& side);
 QString ChangedColumnsOf(const QString& side, const QStringList& keys);
+// The table where a side's own values and changed columns wait, for the rows the conflict
+// check merged, until the run settles.
+QString OwnValuesTable(const QString& side);
 // Makes that table when the work database has none yet.
 QStringList ChangedColumnsTableStatements(const QString& side, const QStringList& keys);
 
@@ -56,6 +59,10 @@ using LocalFixes = std::vector<LocalFix>;
 struct ReadBack {
     bool source = false;
     bool destination = false;
+    // The side's send read back what it stored (its delivered table holds it): the fresh copy
+    // was not read again.
+    bool sourceDelivered = false;
+    bool destinationDelivered = false;
 };
 
 // The end of a run whose sends are committed, in one transaction of the work database: the

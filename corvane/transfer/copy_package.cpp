@@ -76,11 +76,12 @@ void AddPackageGlobalVariables(Package& package, clsGeneralData& profile) {
 }
 
 std::unique_ptr<Package> BuildCopyPackage(clsGeneralData& profile, int side,
-                                          const QString& condition) {
+                                          const QString& condition, const QString& into) {
     const QString where = condition.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condition;
     const bool fromDestination = side != 0;
     const clsConnections& connection = fromDestination ? profile.conD : profile.conS;
-    const QString fresh = QLatin1String(fromDestination ? kTblDestTmp : kTblSourceTmp);
+    const QString fresh =
+        into.isEmpty() ? QString::fromLatin1(fromDestination ? kTblDestTmp : kTblSourceTmp) : into;
     auto package = std::make_unique<Package>();
     package->Name =
         QStringLiteral("DTS - ") + profile.ProfileName() + QStringLiteral(" - ") + fresh;
@@ -165,13 +166,17 @@ QString StepFailedText(const Package& package, const Step& step) {
 
 namespace {
 
-// Runs the copy package of the side into its fresh copy (only the rows `condition` picks,
-// when given).
+// Runs the copy package of the side into its fresh copy, or into `into` (only the rows
+// `condition` picks, when given), reading the side through `sideConnection` when given.
 bool RunCopyPackage(clsGeneralData& profile, int side, platform::ado::Connection& local,
-                    const QString& condition = {}) {
-    auto package = BuildCopyPackage(profile, side, condition);
+                    const QString& condition = {}, const QString& into = {},
+                    platform::ado::Connection* sideConnection = nullptr) {
+    auto package = BuildCopyPackage(profile, side, condition, into);
     // The copy writes into the work connection's own temporary table.
     package->LendConnection(kLocalConnection, local);
+    if (sideConnection != nullptr) {
+        package->LendConnection(kSideConnection, *sideConnection);
+    }
     package->Execute();
     package->UnInitialize();
     const Step* step = package->StepItem(1);
@@ -202,6 +207,25 @@ bool StartCopySourceToDestination(clsGeneralData& profile, int side) {
     return RunCopyPackage(profile, side, *local);
 }
 
+namespace {
+
+// The copy of the rows one of `rows` picks (nullopt: every row), as RunCopyPackage.
+bool CopyRows(clsGeneralData& profile, int side, platform::ado::Connection& local,
+              const std::optional<QStringList>& rows, const QString& into = {},
+              platform::ado::Connection* sideConnection = nullptr) {
+    if (!rows) {
+        return RunCopyPackage(profile, side, local, {}, into, sideConnection);
+    }
+    for (const QString& condition : *rows) {
+        if (!RunCopyPackage(profile, side, local, condition, into, sideConnection)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 bool ReadSideAgain(clsGeneralData& profile, int side, const std::optional<QStringList>& rows) {
     QString error;
     platform::ado::Connection* local = profile.cnnLocal(&error);
@@ -214,13 +238,16 @@ bool ReadSideAgain(clsGeneralData& profile, int side, const std::optional<QStrin
                  (local == nullptr ? error : local->LastError()));
         return false;
     }
-    if (!rows) {
-        return RunCopyPackage(profile, side, *local);
+    return CopyRows(profile, side, *local, rows);
+}
+
+bool CopySideRowsInto(clsGeneralData& profile, int side, platform::ado::Connection& sideConnection,
+                      const QString& into, const std::optional<QStringList>& rows) {
+    QString error;
+    platform::ado::Connection* local = profile.cnnLocal(&error);
+    if (local == nullptr) {
+        WriteLog(QStringLiteral("StartCopySourceToDestination:\r\n") + error);
+        return false;
     }
-    for (const QString& condition : *rows) {
-        if (!RunCopyPackage(profile, side, *local, condition)) {
-            return false;
-        }
-    }
-    return true;
+    return CopyRows(profile, side, *local, rows, into, &sideConnection);
 }

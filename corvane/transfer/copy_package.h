@@ -9,6 +9,9 @@
 
 class clsGeneralData;
 class clsConnections;
+namespace platform::ado {
+class Connection;
+}
 
 // A package connection that reaches a stored connection.
 std::unique_ptr<platform::dts::PackageConnection> PackageConnectionFor(
@@ -21,9 +24,10 @@ void AddPackageGlobalVariables(platform::dts::Package& package, clsGeneralData& 
 // Builds the package that copies one side of the profile into its fresh work table: the
 // source table into tbl_source_tmp (side 0), or the destination table into tbl_dest_tmp
 // (side 1), both under the destination's column names; only the rows `condition` (in the
-// side's SQL) picks, when given.
+// side's SQL) picks, when given; into the work table `into` instead, when given.
 std::unique_ptr<platform::dts::Package> BuildCopyPackage(clsGeneralData& profile, int side,
-                                                         const QString& condition = {});
+                                                         const QString& condition = {},
+                                                         const QString& into = {});
 
 // How a failed step of a package reads to the operator: "<step> in the <package's
 // description> failed.", then the error's code, source and description, a line each.
@@ -38,3 +42,10 @@ bool StartCopySourceToDestination(clsGeneralData& profile, int side);
 // one of `rows` picks (WrittenRowConditions), or, nullopt, the whole side. False, logged, as
 // above.
 bool ReadSideAgain(clsGeneralData& profile, int side, const std::optional<QStringList>& rows);
+
+// Copies, as the side's fresh copy would hold them, the side's rows that one of `rows` picks
+// (nullopt: every row) into the work table `into`, reading the side through `sideConnection`
+// (open, possibly in a transaction whose changes the copy is to see). False, logged, as
+// above.
+bool CopySideRowsInto(clsGeneralData& profile, int side, platform::ado::Connection& sideConnection,
+                      const QString& into, const std::optional<QStringList>& rows);

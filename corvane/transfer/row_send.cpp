@@ -10,6 +10,7 @@
 #include "corvane/shared/log.h"
 #include "corvane/shared/run_tally.h"
 #include "corvane/shared/translation.h"
+#include "corvane/transfer/delivered_values.h"
 #include "corvane/transfer/file_integers.h"
 #include "corvane/transfer/row_batches.h"
 #include "corvane/transfer/transfer_profile.h"
@@ -390,6 +391,7 @@ class RowWalk {
     void failed(const char* what, const QString& sql) { failed(what, sql, command_.LastError()); }
     void failed(const char* what, const QString& sql, const QString& why) {
         ++refused_;
+        refusedKeys_.push_back(keys_);
         // Left out of this run, and of each run after it until the side takes the row: an
         // unattended job says so on its standard error, as a database sync does.
         TallyRowsLeftOut(1);
@@ -424,6 +426,8 @@ class RowWalk {
     }
 
   public:
+    // The keys of the rows the side refused, in the order of the side's keys.
+    const std::vector<QVariantList>& refusedKeys() const { return refusedKeys_; }
     void handOverLocalFixes(LocalFixes& to) {
         std::move(localFixes_.begin(), localFixes_.end(), std::back_inserter(to));
         localFixes_.clear();
@@ -557,6 +561,7 @@ class RowWalk {
     int refused_ = 0;
     std::vector<QVariantList> newRows_;
     QVariantList keys_;
+    std::vector<QVariantList> refusedKeys_;
     LocalFixes localFixes_;
 };
 
@@ -591,6 +596,11 @@ bool SendRowByRow(clsGeneralData& profile, const SendSide& side, const RowsToSen
         }
         walk.finish();
         walked.finish();
+        QString unread;
+        if (!RecordDelivered(profile, side.toDestination, target, walk.refusedKeys(), &unread)) {
+            target.RollbackTrans();
+            return fail(unread);
+        }
         KillPoint(killMoment);  // every row applied, nothing committed
         if (!target.CommitTrans()) {
             return fail(target.LastError());

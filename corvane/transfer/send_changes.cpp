@@ -163,6 +163,14 @@ bool clsSendData::setBased(bool toDestination, int intOptions) {
             return sendStagedRows();
         }
     }
+    // What the side stored is read before the commit, through the session that sees it.
+    if (platform::ado::Connection* written = session->connection(); written != nullptr) {
+        if (!RecordDelivered(*Profile, toDestination, *written, {}, &error)) {
+            QString ignored;
+            session->execute(RollbackSend(dialect), nullptr, &ignored);
+            return Failed(label, error);
+        }
+    }
     KillPoint(toDestination ? "send-destination-applied" : "send-source-applied");
     if (!session->execute(CommitSend(dialect), nullptr, &error)) {
         return Failed(label, error);

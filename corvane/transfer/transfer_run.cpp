@@ -15,6 +15,7 @@
 #include "corvane/shell/shell_globals.h"
 #include "corvane/transfer/change_detection.h"
 #include "corvane/transfer/copy_package.h"
+#include "corvane/transfer/delivered_values.h"
 #include "corvane/transfer/read_back.h"
 #include "corvane/transfer/rows_in_step.h"
 #include "corvane/transfer/send_changes.h"
@@ -174,19 +175,11 @@ bool Run(clsGeneralData& profile, const QVariant& profileId) {
         }
     }
 
-    // Both ways, the rows the run writes to a side are read again after the sends (below).
+    // Both ways, the rows the run writes to a side are read again (below).
     ReadBack readBack;
-    std::optional<QStringList> writtenToDestination;
-    std::optional<QStringList> writtenToSource;
     if (TwoWay(profile)) {
         readBack.destination = HasRowsToSend(profile, false);
         readBack.source = HasRowsToSend(profile, true);
-        if (readBack.destination) {
-            writtenToDestination = WrittenRowConditions(profile, true);
-        }
-        if (readBack.source) {
-            writtenToSource = WrittenRowConditions(profile, false);
-        }
     }
     WriteLog(RunMessage("strmsg9", "Inizio sincronizzazione dati nella tabella destinazione"));
     clsSendData sender;
@@ -222,9 +215,14 @@ bool Run(clsGeneralData& profile, const QVariant& profileId) {
         }
         WriteLog(RunMessage("strmsg11", "Aggiornamento database locale"));
     }
-    // What a side stores may differ from what it was sent: its table settles on what it holds.
-    if ((readBack.destination && !ReadSideAgain(profile, 1, writtenToDestination)) ||
-        (readBack.source && !ReadSideAgain(profile, 0, writtenToSource))) {
+    // What a side stores may differ from what it was sent: its table settles on what it holds,
+    // which its send read back before committing, or which is read again now.
+    readBack.destinationDelivered = readBack.destination && DeliveredRecorded(profile, true);
+    readBack.sourceDelivered = readBack.source && DeliveredRecorded(profile, false);
+    if ((readBack.destination && !readBack.destinationDelivered &&
+         !ReadSideAgain(profile, 1, WrittenRowConditions(profile, true))) ||
+        (readBack.source && !readBack.sourceDelivered &&
+         !ReadSideAgain(profile, 0, WrittenRowConditions(profile, false)))) {
         MailFailure();
         return false;
     }

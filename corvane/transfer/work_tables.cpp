@@ -354,26 +354,54 @@ bool EnsureWorkTables(clsGeneralData& profile, QString* error) {
     return true;
 }
 
-bool CreateFreshCopy(platform::ado::Connection& local, const QString& fresh, QString* error) {
+namespace {
+
+// The columns and constraints of the persistent work table `model` as the work database
+// keeps its definition: "(...)". Empty with `error` when it cannot be read.
+QString DefinitionBody(platform::ado::Connection& local, const QString& model, QString* error) {
     QSqlQuery definition(local.Database());
     definition.prepare(QStringLiteral(
         "SELECT sql FROM main.sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"));
-    definition.addBindValue(fresh);
+    definition.addBindValue(model);
     if (!definition.exec() || !definition.next()) {
-        *error = QStringLiteral("The work table ") + fresh + QStringLiteral(" is missing.");
-        return false;
+        *error = QStringLiteral("The work table ") + model + QStringLiteral(" is missing.");
+        return {};
     }
-    // SQLite keeps the statement as written, its first two words spelt "CREATE TABLE".
+    // SQLite keeps the statement as written: the name, then the columns in parentheses.
     const QString persistent = definition.value(0).toString();
-    const QLatin1String createTable("CREATE TABLE ");
-    if (!persistent.startsWith(createTable)) {
-        *error = QStringLiteral("The work table ") + fresh + QStringLiteral(" cannot be copied.");
+    const qsizetype open = persistent.indexOf(QLatin1Char('('));
+    if (!persistent.startsWith(QLatin1String("CREATE TABLE ")) || open < 0) {
+        *error = QStringLiteral("The work table ") + model + QStringLiteral(" cannot be copied.");
+        return {};
+    }
+    return persistent.mid(open);
+}
+
+}  // namespace
+
+bool CreateFreshCopy(platform::ado::Connection& local, const QString& fresh, QString* error) {
+    const QString body = DefinitionBody(local, fresh, error);
+    if (body.isEmpty()) {
         return false;
     }
-    const QString create =
-        QStringLiteral("CREATE TEMP TABLE ") + persistent.mid(createTable.size());
     if (!local.Execute(QStringLiteral("DROP TABLE IF EXISTS temp.[") + fresh + QLatin1Char(']')) ||
-        !local.Execute(create)) {
+        !local.Execute(QStringLiteral("CREATE TEMP TABLE [") + fresh + QStringLiteral("] ") +
+                       body)) {
+        *error = local.LastError();
+        return false;
+    }
+    return true;
+}
+
+bool CreateTableLike(platform::ado::Connection& local, const QString& model, const QString& name,
+                     QString* error) {
+    const QString body = DefinitionBody(local, model, error);
+    if (body.isEmpty()) {
+        return false;
+    }
+    if (!local.Execute(QStringLiteral("DROP TABLE IF EXISTS main.[") + name + QLatin1Char(']')) ||
+        !local.Execute(QStringLiteral("CREATE TABLE main.[") + name + QStringLiteral("] ") +
+                       body)) {
         *error = local.LastError();
         return false;
     }
@@ -385,4 +413,24 @@ void DropFreshCopies(platform::ado::Connection& local) {
         local.Execute(QStringLiteral("DROP TABLE IF EXISTS temp.[") + QLatin1String(fresh) +
                       QLatin1Char(']'));
     }
+}
+
+bool ApplyInOneTransaction(platform::ado::Connection& local, const QStringList& statements,
+                           QString* error) {
+    if (!local.BeginTrans()) {
+        *error = local.LastError();
+        return false;
+    }
+    for (const QString& statement : statements) {
+        if (!local.Execute(statement)) {
+            *error = local.LastError() + QStringLiteral("\r\n") + statement;
+            local.RollbackTrans();
+            return false;
+        }
+    }
+    if (local.CommitTrans()) {
+        return true;
+    }
+    *error = local.LastError();
+    return false;
 }

@@ -100,3 +100,13 @@ bool CreateStateIndexes(platform::ado::Connection& local, QString* error);
 // persistent table of that name stays behind it, unused.
 bool CreateFreshCopy(platform::ado::Connection& local, const QString& fresh, QString* error);
 void DropFreshCopies(platform::ado::Connection& local);
+
+// Makes anew, in the work file, a table `name` with the columns and key of the persistent
+// work table `model`. False with `error`.
+bool CreateTableLike(platform::ado::Connection& local, const QString& model, const QString& name,
+                     QString* error);
+
+// Runs the statements in one transaction of the work database: all of them or none. False
+// with `error` (the failing statement's error and text).
+bool ApplyInOneTransaction(platform::ado::Connection& local, const QStringList& statements,
+                           QString* error);

@@ -3,6 +3,7 @@
 #include <QSqlQuery>
 
 #include "corvane/engine/key_cleanup.h"
+#include "corvane/engine/web_changes_replaced.h"
 #include "corvane/shared/run_tally.h"
 #include "corvane/shared/translation.h"
 #include "corvane/shared/web_key_collation.h"
@@ -210,7 +211,7 @@ void KeyIdentity::nameDiscarded(const WebRow& row, Missing decision) {
             webLost_.append(changesLost);
             break;
         case Missing::SourceRowWins:
-            spellingLost_.append(changesLost);
+            spellingLost_.append(key);
             break;
         case Missing::Unreachable:
             break;
@@ -233,14 +234,7 @@ void KeyIdentity::writeNames() const {
                                                                "fonte):")),
                          webLost_);
     }
-    if (!spellingLost_.isEmpty()) {
-        WriteLeftOutRows(
-            text("strscartatagrafia",
-                 QStringLiteral("Modifiche del WEB scartate: la fonte ha cancellato il "
-                                "record e ne tiene un altro la cui chiave il WEB "
-                                "prende per la stessa, che arriva al WEB:")),
-            spellingLost_);
-    }
+    NameWebChangesReplaced(spellingLost_);
     if (!sourceLost_.isEmpty()) {
         WriteLeftOutRows(text("strscartatafonte",
                               QStringLiteral("Modifiche della fonte scartate dalla regola dei "

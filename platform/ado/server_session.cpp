@@ -75,6 +75,7 @@ class AdoSession : public ServerSession {
         }
         return true;
     }
+    platform::ado::Connection* connection() override { return &connection_; }
 
   private:
     platform::ado::Connection owned_;
@@ -105,6 +106,7 @@ class SharedSession : public ServerSession {
     bool describe(const QString& sql, QList<ServerColumnType>* columns, QString* error) override {
         return open_.describe(sql, columns, error);
     }
+    platform::ado::Connection* connection() override { return open_.connection(); }
 
   private:
     ServerSession& open_;

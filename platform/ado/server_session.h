@@ -33,6 +33,10 @@ struct ServerColumnType {
     int definedSize = 0;
 };
 
+namespace platform::ado {
+class Connection;
+}
+
 class ServerSession {
   public:
     virtual ~ServerSession() = default;
@@ -46,6 +50,9 @@ class ServerSession {
     virtual bool query(const QString& sql, QList<ServerRow>* rows, QString* error) = 0;
     // Runs a query for the types of its columns.
     virtual bool describe(const QString& sql, QList<ServerColumnType>* columns, QString* error) = 0;
+    // The connection the session runs on, for a reader that must see its uncommitted
+    // changes; none for a server reached otherwise.
+    virtual platform::ado::Connection* connection() { return nullptr; }
 };
 
 using ServerSessionFactory = std::function<std::unique_ptr<ServerSession>()>;
@@ -53,10 +60,6 @@ using ServerSessionFactory = std::function<std::unique_ptr<ServerSession>()>;
 // Sessions that all run on `open`, a session already open (not owned; it must outlive them):
 // steps that must see, and not wait for, the changes of one transaction.
 ServerSessionFactory SessionsOn(ServerSession& open);
-
-namespace platform::ado {
-class Connection;
-}
 
 // Sessions over the ADO layer: the source's own driver.
 ServerSessionFactory AdoServerSessions();

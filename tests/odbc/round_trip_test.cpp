@@ -681,10 +681,26 @@ QList<SpellingCase> spellingCases() {
     };
 }
 
+// The rows a run's log names under the heading that holds `words`: the indented lines that
+// follow it.
+QStringList namedUnder(const QString& log, const QString& words) {
+    QStringList rows;
+    bool under = false;
+    for (const QString& line : log.split(u'\n')) {
+        if (!line.startsWith(u' ')) {
+            under = line.contains(words);
+        } else if (under) {
+            rows.append(line.trimmed());
+        }
+    }
+    return rows;
+}
+
 // A web change reaches only the source row of its key as the source spells it: a row of
 // another spelling is never written, deleted or brought back by it; a change that meets a
-// source deletion goes by the priority, and the losing side's change is named. Both sides end
-// equal, and no run after has anything to send, write or say of them.
+// source deletion goes by the priority, and the losing side's change is named. Both sides are
+// equal after that run itself, a source row of a new spelling reaching the web there and
+// never left out as a duplicate, and no run after has anything to send, write or say of them.
 TEST_P(RoundTrip, AWebChangeReachesOnlyTheSourceRowOfItsOwnSpelling) {
     makeSource();
     if (kind() == RoundTripSource::MariaDb) {
@@ -724,57 +740,81 @@ TEST_P(RoundTrip, AWebChangeReachesOnlyTheSourceRowOfItsOwnSpelling) {
                 web(inPriority(sql, priority));
             }
         }
+        ClearRunTally();
         ui_.log.clear();
         ASSERT_TRUE(run(priority)) << log();
         const QString changed = ui_.log;
-        ui_.log.clear();
-        ASSERT_TRUE(run(priority)) << log();
-        ui_.log.clear();
-        ASSERT_TRUE(run(priority)) << log();
-        const auto sourceNow = sourceRows();
-        const auto webNow = webNotesByKey();
+        // What both sides hold of each case's keys: the rows whose key the web takes for one
+        // of the case's keys.
+        auto expectBothSides = [&](const char* when) {
+            const auto sourceNow = sourceRows();
+            const auto webNow = webNotesByKey();
+            for (const SpellingCase& c : cases) {
+                const std::string at = std::string(c.name) + ", priority " +
+                                       std::to_string(priority) + ", " + when + "\n" +
+                                       changed.toStdString() + "\n" + log();
+                QStringList keys;
+                for (const QStringList& rows :
+                     {c.rows, c.source[0], c.source[1], c.web[0], c.web[1]}) {
+                    for (const QString& row : rows) {
+                        keys.append(inPriority(row.section(u'=', 0, 0), priority).toLower());
+                    }
+                }
+                auto ours = [&](const QString& key) {
+                    return std::any_of(keys.begin(), keys.end(), [&](const QString& k) {
+                        return WebKeyFold(k) == WebKeyFold(key.toLower());
+                    });
+                };
+                QStringList inSource, onWeb, expectedSource, expectedWeb;
+                for (auto it = sourceNow.begin(); it != sourceNow.end(); ++it) {
+                    if (ours(it.key())) {
+                        inSource.append(it.key() + u'=' + it.value().section(u'|', 0, 0));
+                    }
+                }
+                for (auto it = webNow.begin(); it != webNow.end(); ++it) {
+                    if (ours(it.key())) {
+                        onWeb.append(it.key() + u'=' + it.value());
+                    }
+                }
+                for (const QString& row : c.source[priority]) {
+                    expectedSource.append(inPriority(row, priority));
+                }
+                for (const QString& row : c.web[priority]) {
+                    expectedWeb.append(inPriority(row, priority));
+                }
+                EXPECT_EQ(inSource, expectedSource) << at;
+                EXPECT_EQ(onWeb, expectedWeb) << at;
+            }
+        };
+        // The change run itself settles every case, the loser named, and leaves no row out:
+        // a key the source holds once is no duplicate.
+        expectBothSides("after the change run");
         for (const SpellingCase& c : cases) {
-            const std::string at = std::string(c.name) + ", priority " + std::to_string(priority) +
-                                   "\n" + changed.toStdString() + "\n" + log();
-            // The case's rows: those whose key the web takes for one of its keys.
-            QStringList keys;
-            for (const QStringList& rows : {c.rows, c.source[0], c.source[1], c.web[0], c.web[1]}) {
-                for (const QString& row : rows) {
-                    keys.append(inPriority(row.section(u'=', 0, 0), priority).toLower());
-                }
-            }
-            auto ours = [&](const QString& key) {
-                return std::any_of(keys.begin(), keys.end(), [&](const QString& k) {
-                    return WebKeyFold(k) == WebKeyFold(key.toLower());
-                });
-            };
-            QStringList inSource, onWeb, expectedSource, expectedWeb;
-            for (auto it = sourceNow.begin(); it != sourceNow.end(); ++it) {
-                if (ours(it.key())) {
-                    inSource.append(it.key() + u'=' + it.value().section(u'|', 0, 0));
-                }
-            }
-            for (auto it = webNow.begin(); it != webNow.end(); ++it) {
-                if (ours(it.key())) {
-                    onWeb.append(it.key() + u'=' + it.value());
-                }
-            }
-            for (const QString& row : c.source[priority]) {
-                expectedSource.append(inPriority(row, priority));
-            }
-            for (const QString& row : c.web[priority]) {
-                expectedWeb.append(inPriority(row, priority));
-            }
-            EXPECT_EQ(inSource, expectedSource) << at;
-            EXPECT_EQ(onWeb, expectedWeb) << at;
             if (!c.named[priority].isEmpty()) {
                 const QRegularExpression named(
                     QStringLiteral("Codice = %1; (modifiche scartate|cancellazione scartata)")
                         .arg(QRegularExpression::escape(inPriority(c.named[priority], priority))),
                     QRegularExpression::CaseInsensitiveOption);
-                EXPECT_TRUE(changed.contains(named)) << at;
+                EXPECT_TRUE(changed.contains(named)) << c.name << "\n" << changed.toStdString();
             }
         }
+        // Only the other priority's rows that the source holds in two spellings are left out.
+        const QStringList duplicates = namedUnder(changed, QStringLiteral("valori duplicati"));
+        for (const SpellingCase& c : cases) {
+            for (const QString& row : c.source[priority]) {
+                const QString key = inPriority(row.section(u'=', 0, 0), priority);
+                EXPECT_FALSE(duplicates.contains(QStringLiteral("Codice = %1;").arg(key),
+                                                 Qt::CaseInsensitive))
+                    << c.name << "\n"
+                    << changed.toStdString();
+            }
+        }
+        EXPECT_EQ(CurrentRunTally().rowsLeftOut, duplicates.size()) << changed.toStdString();
+        ui_.log.clear();
+        ASSERT_TRUE(run(priority)) << log();
+        ui_.log.clear();
+        ASSERT_TRUE(run(priority)) << log();
+        expectBothSides("two runs later");
         EXPECT_TRUE(logSays(QStringLiteral("Record inviati al WEB: 0;"))) << log();
         EXPECT_FALSE(logSays(QStringLiteral("Nessun record del server"))) << log();
         EXPECT_FALSE(logSays(QStringLiteral("scartate dalla regola"))) << log();

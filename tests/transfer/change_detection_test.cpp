@@ -4,6 +4,7 @@
 #include <QSqlQuery>
 
 #include "corvane/transfer/change_detection.h"
+#include "corvane/transfer/delivered_values.h"
 #include "corvane/transfer/rows_in_step.h"
 #include "tests/transfer/work_fixture.h"
 
@@ -168,11 +169,8 @@ TEST(ChangeDetectionPlan, StatementsThatPickRowsByStateReadNoWholeTable) {
     const QStringList verify = VerifyStatements(kTblSource, kTblSourceTmp, columns, keys);
     QStringList statements = MirrorStatements(columns, keys);
     statements << verify.first() << verify[1] << verify.last();
-    // Rows new on both sides alike, and those a stopped run delivered.
-    QString error;
-    ASSERT_TRUE(CreateFreshCopy(*work.profile.cnnLocal(), kTblSourceTmp, &error));
-    statements << NewRowsAlikeStatements(columns, keys)
-               << DeliveredRowStatements(kTblSource, kTblSourceTmp, kTblDestination, columns, keys);
+    // Rows new on both sides alike.
+    statements << NewRowsAlikeStatements(columns, keys);
     for (const QString& statement : statements) {
         QSqlQuery plan(work.profile.cnnLocal()->Database());
         ASSERT_TRUE(plan.exec(QStringLiteral("EXPLAIN QUERY PLAN ") + statement))
@@ -199,10 +197,18 @@ TEST(ChangeDetectionPlan, NoStatementScansATableOncePerRow) {
             work.exec(statement);
         }
     }
+    // What a stopped run's send delivered, taken after the conflict check made the own-value
+    // tables.
+    QString error;
+    ASSERT_TRUE(CreateFreshCopy(*work.profile.cnnLocal(), kTblDestTmp, &error));
+    ASSERT_TRUE(
+        CreateTableLike(*work.profile.cnnLocal(), kTblDestTmp, DeliveredTable(true), &error));
     QStringList statements = VerifyStatements(kTblSource, kTblSourceTmp, columns, keys);
     statements << ConflictMarkStatements(kTblDestination, kTblSource, columns, keys)
                << MirrorStatements(columns, keys)
-               << ReadBackStatements(kTblSource, kTblSourceTmp, columns, keys);
+               << ReadBackStatements(kTblSource, kTblSourceTmp, columns, keys)
+               << TakeDeliveryStatements(kTblDestination, kTblDestTmp, kTblSource,
+                                         DeliveredTable(true), columns, keys, true);
     for (const QString& statement : statements) {
         QSqlQuery plan(work.profile.cnnLocal()->Database());
         ASSERT_TRUE(plan.exec(QStringLiteral("EXPLAIN QUERY PLAN ") + statement))

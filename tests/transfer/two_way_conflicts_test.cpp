@@ -14,7 +14,8 @@ namespace {
 // column; whatever the conflict rule discarded is named in the log and counted on standard
 // error; a further run with nothing changed leaves both as they are and says nothing.
 
-enum class Pair { SqliteSqlite, MariaDbSqlite, MariaDbPostgres };
+// The last, a SQLite source with a MariaDB destination, only for the delivered values' forms.
+enum class Pair { SqliteSqlite, MariaDbSqlite, MariaDbPostgres, SqliteMariaDb };
 enum class Meeting { DifferentColumns, SameColumn, DeleteEdit, EditDelete };
 
 struct ConflictCase {
@@ -66,7 +67,7 @@ class TwoWayConflicts : public testing::TestWithParam<Params> {
   protected:
     void SetUp() override {
         const auto& [pair, priority, c] = GetParam();
-        static const char* const kPairNames[] = {"ss", "ms", "mp"};
+        static const char* const kPairNames[] = {"ss", "ms", "mp", "sm"};
         const QString name = QStringLiteral("conflict_%1_%2_%3")
                                  .arg(QLatin1String(kPairNames[static_cast<int>(pair)]))
                                  .arg(priority)
@@ -83,7 +84,7 @@ class TwoWayConflicts : public testing::TestWithParam<Params> {
         QString sourceQuote = QStringLiteral("[");
         QString destinationConnect;
         QString destinationQuote = QStringLiteral("[");
-        if (pair == Pair::SqliteSqlite) {
+        if (pair == Pair::SqliteSqlite || pair == Pair::SqliteMariaDb) {
             sourceConnect = NewJetFile(name + QStringLiteral("_s.db"));
         } else {
             sourceConnect = server(kSources[0], QStringLiteral("_s"));
@@ -92,6 +93,9 @@ class TwoWayConflicts : public testing::TestWithParam<Params> {
         if (pair == Pair::MariaDbPostgres) {
             destinationConnect = server(kSources[1], QStringLiteral("_d"));
             destinationQuote = QStringLiteral("\"");
+        } else if (pair == Pair::SqliteMariaDb) {
+            destinationConnect = server(kSources[0], QStringLiteral("_d"));
+            destinationQuote = QStringLiteral("`");
         } else {
             destinationConnect = NewJetFile(name + QStringLiteral("_d.db"));
         }
@@ -172,11 +176,15 @@ TEST_P(TwoWayConflicts, BothSidesEndEqualAndWhatTheRuleDiscardsIsNamed) {
 // The same profiles, killed at each moment of either send after the conflict check and run again:
 // the rerun ends as the unkilled run would. Row e<i> is changed on both sides in different columns
 // (and keeps the destination's own value of a column that a script fills from the source); n<i>,
-// m<i> and s<i> are new on the source, q<i> new on the destination. Between the kill and the rerun
-// each side's user acts on what the killed run delivered to it: the destination deletes n<i> and
-// edits m<i>, the source edits q<i>. Each change reaches the other side, a delivered row deleted
-// since is sent again and named, and no value is named as discarded, for nobody changed a value the
-// other side changed too.
+// m<i>, s<i>, t<i>, y<i> and z<i> are new on the source, q<i> and p<i> new on the destination;
+// u<i> and v<i> are edited on the source, w<i> and x<i> on the destination. Between the kill and
+// the rerun each side's user acts on what the killed run delivered to it: the destination deletes
+// n<i>, edits m<i>, and barely edits t<i> (a blank, a unit); the source edits q<i> and barely edits
+// p<i>. The side that sent an edit edits again u<i> and w<i>, and deletes v<i> and x<i>. Where the
+// killed run did not deliver y<i>, the destination's user adds a row of its own under that key.
+// Each change reaches the other side, a delivered row deleted since is sent again and named, and
+// no value is named as discarded, for nobody changed a value the other side changed too, but for
+// the two rows new under one key, which the conflict rule settles.
 class KilledTwoWayRuns : public TwoWayConflicts {};
 
 const ConflictCase kKilled{Meeting::DifferentColumns, "Killed", nullptr, nullptr, {}, {}};
@@ -198,8 +206,12 @@ TEST_P(KilledTwoWayRuns, ARunKilledMidSendEndsAsTheUnkilledRun) {
     CloseLocalConnections();
     QMap<QString, QString> expected;  // k -> "a|b" on both sides
     for (int i = 1; i <= 6; ++i) {
-        ExecOn(source_, QStringLiteral("INSERT INTO misure VALUES ('e%1', 'uno', 1)").arg(i));
-        expected.insert(QStringLiteral("e%1").arg(i), QStringLiteral("uno|1"));
+        for (const char* key : {"e", "u", "v", "w", "x"}) {
+            ExecOn(source_, QStringLiteral("INSERT INTO misure VALUES ('%1%2', 'uno', 1)")
+                                .arg(QLatin1String(key))
+                                .arg(i));
+            expected.insert(QLatin1String(key) + QString::number(i), QStringLiteral("uno|1"));
+        }
     }
     QString errors;
     ASSERT_EQ(run(&errors), 0) << home_->logs().toStdString();
@@ -222,7 +234,7 @@ TEST_P(KilledTwoWayRuns, ARunKilledMidSendEndsAsTheUnkilledRun) {
         return !Lines(side, QStringLiteral("SELECT k FROM misure WHERE k = '%1'").arg(key))
                     .isEmpty();
     };
-    const Pair pair = std::get<0>(GetParam());
+    const auto& [pair, priority, killedCase] = GetParam();
     int i = 0;
     for (const char* moment : kSendMoments) {
         SCOPED_TRACE(moment);
@@ -243,6 +255,17 @@ TEST_P(KilledTwoWayRuns, ARunKilledMidSendEndsAsTheUnkilledRun) {
         ExecOn(destination_,
                QStringLiteral("INSERT INTO misure VALUES ('q%1', 'q', %1, 'propria')").arg(r));
         expected.insert(QStringLiteral("q") + r, QStringLiteral("q|") + r);
+        ExecOn(source_, QStringLiteral("UPDATE misure SET a = 'src edit' WHERE k IN ('u%1', "
+                                       "'v%1')")
+                            .arg(r));
+        ExecOn(destination_,
+               QStringLiteral("UPDATE misure SET b = 20 WHERE k IN ('w%1', 'x%1')").arg(r));
+        ExecOn(source_, QStringLiteral("INSERT INTO misure VALUES ('t%1', 'src t', 5000000), "
+                                       "('y%1', 'src y', 1), ('z%1', 'src z', 1)")
+                            .arg(r));
+        ExecOn(destination_,
+               QStringLiteral("INSERT INTO misure VALUES ('p%1', 'dst p', 5000000, 'propria')")
+                   .arg(r));
 
         const int killed = home_->runUnattended(
             QStringLiteral("Misure"),
@@ -259,11 +282,55 @@ TEST_P(KilledTwoWayRuns, ARunKilledMidSendEndsAsTheUnkilledRun) {
         if (deliveredToSource) {
             expected[QStringLiteral("q") + r] = QStringLiteral("q|50") + r;
         }
+        // The sending side's later edit and deletion of what it sent.
+        ExecOn(source_, QStringLiteral("UPDATE misure SET a = 'src again' WHERE k = 'u%1'").arg(r));
+        ExecOn(source_, QStringLiteral("DELETE FROM misure WHERE k = 'v%1'").arg(r));
+        ExecOn(destination_, QStringLiteral("UPDATE misure SET b = 30 WHERE k = 'w%1'").arg(r));
+        ExecOn(destination_, QStringLiteral("DELETE FROM misure WHERE k = 'x%1'").arg(r));
+        expected[QStringLiteral("u") + r] = QStringLiteral("src again|1");
+        expected[QStringLiteral("w") + r] = QStringLiteral("uno|30");
+        expected.remove(QStringLiteral("v") + r);
+        expected.remove(QStringLiteral("x") + r);
+        // A change of a delivered row as small as a blank or a unit is a change.
+        expected[QStringLiteral("t") + r] = QStringLiteral("src t|5000000");
+        if (deliveredToDestination) {
+            ExecOn(destination_,
+                   QStringLiteral("UPDATE misure SET a = 'src t ', b = 5000001 WHERE k = 't%1'")
+                       .arg(r));
+            expected[QStringLiteral("t") + r] = QStringLiteral("src t |5000001");
+        }
+        expected[QStringLiteral("p") + r] = QStringLiteral("dst p|5000000");
+        if (deliveredToSource) {
+            ExecOn(source_, QStringLiteral("UPDATE misure SET b = 5000001 WHERE k = 'p%1'").arg(r));
+            expected[QStringLiteral("p") + r] = QStringLiteral("dst p|5000001");
+        }
+        // The destination's own row under the key of a row it never got: new on both sides.
+        expected[QStringLiteral("y") + r] = QStringLiteral("src y|1");
+        expected[QStringLiteral("z") + r] = QStringLiteral("src z|1");
+        if (!deliveredToDestination) {
+            ExecOn(
+                destination_,
+                QStringLiteral("INSERT INTO misure VALUES ('y%1', 'user y', 99, 'utente')").arg(r));
+            if (priority == 1) {
+                expected[QStringLiteral("y") + r] = QStringLiteral("user y|99");
+            }
+        }
         const qsizetype named = home_->logs().count(QStringLiteral("k = n") + r);
+        const qsizetype namedZ = home_->logs().count(QStringLiteral("k = z") + r);
 
         ASSERT_EQ(run(&errors), 0) << home_->logs().toStdString();
         const QString log = home_->logs();
-        EXPECT_EQ(errors, QString()) << "nothing is discarded\n" << log.toStdString();
+        if (deliveredToDestination) {
+            EXPECT_EQ(errors, QString()) << "nothing is discarded\n" << log.toStdString();
+        } else {
+            // The three values of the losing row under y<i> (a, b and the scripted label).
+            EXPECT_TRUE(errors.contains(QStringLiteral("dalla regola dei conflitti: 3 ")))
+                << "only the row new on both sides: " << errors.toStdString() << "\n"
+                << log.toStdString();
+        }
+        EXPECT_EQ(log.count(QStringLiteral("k = z") + r), namedZ)
+            << "a row that stayed where it was sent is not named\n"
+            << log.toStdString();
         const QStringList rows = expectedRows();
         EXPECT_EQ(rowsOf(source_), rows) << log.toStdString();
         EXPECT_EQ(rowsOf(destination_), rows) << log.toStdString();
@@ -284,8 +351,136 @@ TEST_P(KilledTwoWayRuns, ARunKilledMidSendEndsAsTheUnkilledRun) {
     EXPECT_EQ(rowsOf(destination_), expectedRows()) << "a run with nothing changed";
 }
 
+// Killed once its send to the destination committed, with every row that send inserted
+// deleted there since (and the same of the source's send): whether the send committed, the
+// rerun cannot tell from what the destination holds. What it sends again is named.
+TEST_P(KilledTwoWayRuns, RowsSentAgainAfterAStoppedRunAreNamed) {
+    ExecOn(source_, QStringLiteral("INSERT INTO misure VALUES ('e1', 'uno', 1)"));
+    QString errors;
+    ASSERT_EQ(run(&errors), 0) << home_->logs().toStdString();
+    int i = 0;
+    for (const char* moment : {"send-destination-committed", "send-source-committed"}) {
+        SCOPED_TRACE(moment);
+        const QString r = QString::number(++i);
+        ExecOn(
+            source_,
+            QStringLiteral("INSERT INTO misure VALUES ('g%1a', 'g', 1), ('g%1b', 'g', 2)").arg(r));
+        ExecOn(
+            destination_,
+            QStringLiteral("INSERT INTO misure VALUES ('h%1a', 'h', 1), ('h%1b', 'h', 2)").arg(r));
+        ASSERT_EQ(home_->runUnattended(QStringLiteral("Misure"),
+                                       {{QStringLiteral("CORVANE_TEST_KILL_AT_MOMENT"),
+                                         QString::fromLatin1(moment)}}),
+                  -1)
+            << "the run never reached the moment";
+        // The side the killed send wrote deletes every row it got.
+        const bool toSource = i == 2;
+        platform::ado::Connection& got = toSource ? source_ : destination_;
+        const QString key = (toSource ? QStringLiteral("h") : QStringLiteral("g")) + r;
+        ASSERT_EQ(
+            Lines(got, QStringLiteral("SELECT k FROM misure WHERE k LIKE '%1_'").arg(key)).size(),
+            2);
+        ExecOn(got, QStringLiteral("DELETE FROM misure WHERE k LIKE '%1_'").arg(key));
+        const QString before = home_->logs();
+
+        ASSERT_EQ(run(&errors), 0) << home_->logs().toStdString();
+        const QString log = home_->logs();
+        EXPECT_EQ(errors, QString()) << log.toStdString();
+        EXPECT_EQ(rows(source_), rows(destination_)) << log.toStdString();
+        EXPECT_EQ(
+            Lines(got, QStringLiteral("SELECT k FROM misure WHERE k LIKE '%1_'").arg(key)).size(),
+            2)
+            << log.toStdString();
+        for (const char* end : {"a", "b"}) {
+            const QString named = QStringLiteral("k = ") + key + QLatin1String(end);
+            EXPECT_GT(log.count(named), before.count(named)) << log.toStdString();
+        }
+    }
+}
+
+// The forms a side gives the values it is sent: a destination's decimal(10,2), date and
+// char(10) against a source's double, date-time and varchar. A run killed once a send
+// committed leaves each side holding its own forms, as the unkilled run does, and so does a run
+// in which both sides changed a column to the same value; the run after either, with nothing
+// changed, writes nothing.
+class DeliveredForms : public TwoWayConflicts {};
+
+TEST_P(DeliveredForms, EachSideKeepsItsOwnFormsOfTheValuesItSent) {
+    QString error;
+    ASSERT_TRUE(OpenSyncDatabase(&error)) << error.toStdString();
+    for (const char* column : {"p double", "d datetime", "t varchar(10)"}) {
+        ExecOn(source_, QStringLiteral("ALTER TABLE misure ADD COLUMN ") + QLatin1String(column));
+    }
+    for (const char* column : {"p decimal(10,2)", "d date", "t char(10)"}) {
+        ExecOn(destination_,
+               QStringLiteral("ALTER TABLE misure ADD COLUMN ") + QLatin1String(column));
+    }
+    for (const char* column : {"p", "d", "t"}) {
+        home_->addField(1, QStringLiteral("misure"), QLatin1String(column),
+                        QStringLiteral("misure"), QLatin1String(column), false);
+    }
+    CloseLocalConnections();
+    ExecOn(source_, QStringLiteral("INSERT INTO misure VALUES ('b1', 'uno', 1, 1.5, '2024-01-01 "
+                                   "00:00:00', 'seed'), ('b2', 'due', 2, 1.5, '2024-01-01 "
+                                   "00:00:00', 'seed'), ('b3', 'tre', 3, 1.5, '2024-01-01 "
+                                   "00:00:00', 'seed')"));
+    QString errors;
+    ASSERT_EQ(run(&errors), 0) << home_->logs().toStdString();
+    const auto all = [](platform::ado::Connection& side) {
+        return Lines(side, QStringLiteral("SELECT k, a, b, p, d, t FROM misure ORDER BY k"));
+    };
+    const auto idleRunWritesNothing = [&](const char* after) {
+        SCOPED_TRACE(after);
+        const QStringList source = all(source_);
+        const QStringList destination = all(destination_);
+        ASSERT_EQ(run(&errors), 0) << home_->logs().toStdString();
+        EXPECT_EQ(errors, QString());
+        EXPECT_EQ(all(source_), source) << home_->logs().toStdString();
+        EXPECT_EQ(all(destination_), destination) << home_->logs().toStdString();
+    };
+    int i = 0;
+    for (const char* moment : {"send-destination-committed", "send-source-committed"}) {
+        SCOPED_TRACE(moment);
+        const QString r = QString::number(++i);
+        ExecOn(source_, QStringLiteral("INSERT INTO misure VALUES ('f%1', 'f', 1, 1.234, "
+                                       "'2024-01-02 10:00:00', 'ab')")
+                            .arg(r));
+        ExecOn(destination_, QStringLiteral("INSERT INTO misure VALUES ('h%1', 'h', 1, 2.5, "
+                                            "'2024-01-03', 'cd')")
+                                 .arg(r));
+        const QStringList source = all(source_);
+        const QStringList destination = all(destination_);
+        ASSERT_EQ(home_->runUnattended(QStringLiteral("Misure"),
+                                       {{QStringLiteral("CORVANE_TEST_KILL_AT_MOMENT"),
+                                         QString::fromLatin1(moment)}}),
+                  -1)
+            << "the run never reached the moment";
+        ASSERT_EQ(run(&errors), 0) << home_->logs().toStdString();
+        EXPECT_EQ(errors, QString()) << home_->logs().toStdString();
+        // Each side's own rows as it holds them; each has the other's new row besides.
+        QStringList sourceNow = all(source_);
+        QStringList destinationNow = all(destination_);
+        sourceNow.removeIf([&](const QString& row) { return row.startsWith(u'h' + r); });
+        destinationNow.removeIf([&](const QString& row) { return row.startsWith(u'f' + r); });
+        EXPECT_EQ(sourceNow, source) << home_->logs().toStdString();
+        EXPECT_EQ(destinationNow, destination) << home_->logs().toStdString();
+        EXPECT_EQ(all(source_).size(), all(destination_).size());
+        idleRunWritesNothing("a run killed");
+    }
+    // Both sides set the same value in one column of a row each.
+    for (platform::ado::Connection* side : {&source_, &destination_}) {
+        ExecOn(*side, QStringLiteral("UPDATE misure SET p = 2.5 WHERE k = 'b1'"));
+        ExecOn(*side, QStringLiteral("UPDATE misure SET a = 'xy' WHERE k = 'b3'"));
+    }
+    const QStringList source = all(source_);
+    ASSERT_EQ(run(&errors), 0) << home_->logs().toStdString();
+    EXPECT_EQ(all(source_), source) << home_->logs().toStdString();
+    idleRunWritesNothing("a column both sides changed alike");
+}
+
 std::string CaseName(const testing::TestParamInfo<Params>& info) {
-    static const char* const kPairNames[] = {"SqliteSqlite", "MariaDbSqlite", "MariaDbPostgres"};
+    static const char* const kPairNames[] = {"SqliteSqlite", "MariaDbSqlite", "MariaDbPostgres",
+                                             "SqliteMariaDb"};
     return std::string(kPairNames[static_cast<int>(std::get<0>(info.param))]) +
            (std::get<1>(info.param) == 0 ? "_SourceWins_" : "_DestinationWins_") +
            std::get<2>(info.param).name;
@@ -305,6 +500,12 @@ std::string KilledCaseName(const testing::TestParamInfo<Params>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Pairs, KilledTwoWayRuns,
                          testing::Combine(testing::Values(Pair::SqliteSqlite, Pair::MariaDbSqlite,
+                                                          Pair::MariaDbPostgres),
+                                          testing::Values(0, 1), testing::Values(kKilled)),
+                         KilledCaseName);
+
+INSTANTIATE_TEST_SUITE_P(Pairs, DeliveredForms,
+                         testing::Combine(testing::Values(Pair::SqliteMariaDb,
                                                           Pair::MariaDbPostgres),
                                           testing::Values(0, 1), testing::Values(kKilled)),
                          KilledCaseName);

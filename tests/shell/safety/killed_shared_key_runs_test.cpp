@@ -1,3 +1,5 @@
+#include <functional>
+
 #include "tests/shell/safety/installation.h"
 
 namespace {
@@ -39,6 +41,41 @@ class KilledSharedKeyRuns : public InstallationTest {
         expectCleanRun(shop_, expected_);
     }
 
+    // `change` made, then a whole run, which ends as expected; the moments it passed.
+    int countMoments(const QString& counterName, const std::function<void()>& change) {
+        const QString counter = scratchPath(counterName);
+        change();
+        const RunEnd counted =
+            runJob(shop_, {{QStringLiteral("CORVANE_TEST_KILL_COUNT"), counter}});
+        EXPECT_EQ(counted.exitCode, kExitOk) << logs(shop_).toStdString();
+        expectConverged(shop_, expected_);
+        QFile file(counter);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        const int moments = file.readAll().trimmed().toInt();
+        EXPECT_GE(moments, 20);
+        return moments;
+    }
+
+    // For each moment, `change` made again and a run killed there, followed by `cleanRuns`
+    // clean runs, the last of which names no row as a duplicate key.
+    void killAtEveryMoment(int moments, const std::function<void()>& change, int cleanRuns) {
+        int killed = 0;
+        for (int moment = 1; moment <= moments; ++moment) {
+            SCOPED_TRACE(::testing::Message()
+                         << "killed at moment " << moment << " of " << moments);
+            change();
+            const RunEnd stopped =
+                runJob(shop_, {{QStringLiteral("CORVANE_TEST_KILL_AT"), QString::number(moment)}});
+            killed += stopped.killed ? 1 : 0;
+            for (int run = 0; run < cleanRuns; ++run) {
+                ASSERT_NO_FATAL_FAILURE(cleanRun());
+            }
+            ASSERT_FALSE(logs(shop_).contains(QStringLiteral("valori duplicati")))
+                << logs(shop_).toStdString();
+        }
+        EXPECT_GE(killed, moments - 2);
+    }
+
     Installation shop_;
     Rows expected_;
 };
@@ -46,30 +83,35 @@ class KilledSharedKeyRuns : public InstallationTest {
 // The deletion reaches the source (only "Perché" goes: "Perche" is sent again as the web
 // row of its own) however the run that began it was killed.
 TEST_F(KilledSharedKeyRuns, TheWebsDeletionReachesTheSourceWhereverTheRunWasKilled) {
-    const QString counter = scratchPath(QStringLiteral("shared-moments"));
-    shareAndDelete();
-    const RunEnd counted = runJob(shop_, {{QStringLiteral("CORVANE_TEST_KILL_COUNT"), counter}});
-    ASSERT_EQ(counted.exitCode, kExitOk) << logs(shop_).toStdString();
-    ASSERT_NO_FATAL_FAILURE(expectConverged(shop_, expected_));
-    QFile file(counter);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const int moments = file.readAll().trimmed().toInt();
-    ASSERT_GE(moments, 20);
+    auto change = [&] { shareAndDelete(); };
+    const int moments = countMoments(QStringLiteral("shared-moments"), change);
+    ASSERT_FALSE(HasFailure());
+    // And the run after the one that ends it finds nothing left out.
+    killAtEveryMoment(moments, change, 2);
+}
 
-    int killed = 0;
-    for (int moment = 1; moment <= moments; ++moment) {
-        SCOPED_TRACE(::testing::Message() << "killed at moment " << moment << " of " << moments);
-        shareAndDelete();
-        const RunEnd stopped =
-            runJob(shop_, {{QStringLiteral("CORVANE_TEST_KILL_AT"), QString::number(moment)}});
-        killed += stopped.killed ? 1 : 0;
-        ASSERT_NO_FATAL_FAILURE(cleanRun());
-        // And the run after it finds nothing left out.
-        ASSERT_NO_FATAL_FAILURE(cleanRun());
-        ASSERT_FALSE(logs(shop_).contains(QStringLiteral("valori duplicati")))
-            << logs(shop_).toStdString();
-    }
-    EXPECT_GE(killed, moments - 2);
+// The source renames "Perche" in letter case while the web edits the row of the old spelling:
+// the renamed row reaches the web in place of the web's row, whose change is discarded, and
+// nothing is left out as a duplicate, however the run that began it was killed.
+TEST_F(KilledSharedKeyRuns, ASourceRenameInLetterCaseReachesTheWebWhereverTheRunWasKilled) {
+    QString spelling = QStringLiteral("Perche");
+    auto renameWhileTheWebEdits = [&] {
+        const QString renamed = spelling == QLatin1String("Perche") ? QStringLiteral("PERCHE")
+                                                                    : QStringLiteral("Perche");
+        sourceExec(shop_, QStringLiteral("UPDATE [Articoli] SET Codice = '%1' WHERE Codice = '%2'")
+                              .arg(renamed, spelling));
+        web(QStringLiteral("UPDATE `Articoli` SET SyncStatus = 'V', Nome = 'dal web' WHERE "
+                           "Codice = '%1'")
+                .arg(spelling));
+        expected_.insert(renamed, expected_.take(spelling));
+        spelling = renamed;
+    };
+    const int moments = countMoments(QStringLiteral("rename-moments"), renameWhileTheWebEdits);
+    // The run that meets both changes leaves no row out.
+    ASSERT_FALSE(logs(shop_).contains(QStringLiteral("valori duplicati")))
+        << logs(shop_).toStdString();
+    ASSERT_FALSE(HasFailure());
+    killAtEveryMoment(moments, renameWhileTheWebEdits, 1);
 }
 
 }  // namespace

@@ -1,0 +1,483 @@
+#include "corvane/transfer/delivered_values.h"
+
+#include <QSqlQuery>
+
+#include "corvane/shared/log.h"
+#include "corvane/shared/translation.h"
+#include "corvane/transfer/change_detection.h"
+#include "corvane/transfer/copy_package.h"
+#include "corvane/transfer/read_back.h"
+#include "corvane/transfer/transfer_profile.h"
+#include "corvane/transfer/work_tables.h"
+#include "platform/ado/connection.h"
+
+namespace {
+
+// One row per side whose send a run began and did not settle: "source" or "destination";
+// the side's word followed by kRecorded once its delivered values are read, and by kSent
+// once the send is committed.
+constexpr char kSendsBegun[] = "tbl_sends_begun";
+constexpr char kSent[] = " sent";
+constexpr char kRecorded[] = " recorded";
+constexpr char kTaken[] = "tbl_delivery_taken";
+
+const QString kSourceWork = QString::fromLatin1(kTblSource);
+const QString kDestinationWork = QString::fromLatin1(kTblDestination);
+
+QString SideWord(bool destination) {
+    return destination ? QStringLiteral("destination") : QStringLiteral("source");
+}
+
+QString Br(const QString& name) {
+    return QLatin1Char('[') + name + QLatin1Char(']');
+}
+
+QString Cell(const QString& table, const QString& column) {
+    return Br(table) + QLatin1Char('.') + Br(column);
+}
+
+// "<a>.c1 <op> <b>.c1 <glue> ..." over `columns`; `a` and `b` are written as given (a table
+// in brackets, or an expression with "%1" for the column).
+QString Joined(const QStringList& columns, const std::function<QString(const QString&)>& term,
+               const char* glue) {
+    QStringList terms;
+    for (const QString& c : columns) {
+        terms << term(c);
+    }
+    return terms.join(QLatin1String(glue));
+}
+
+QString KeysMatch(const QString& a, const QString& b, const QStringList& keys) {
+    return Joined(
+        keys, [&](const QString& k) { return Cell(a, k) + QStringLiteral(" = ") + Cell(b, k); },
+        " AND ");
+}
+
+QString KeyNames(const QStringList& keys) {
+    return Joined(keys, Br, ", ");
+}
+
+// "([table].k1, [table].k2) IN (SELECT k1, k2 FROM [taken])": the rows taken; the keys
+// unqualified without `table`.
+QString TakenRows(const QStringList& keys, const QString& table = {}) {
+    const QString held = table.isEmpty()
+                             ? KeyNames(keys)
+                             : Joined(
+                                   keys, [&](const QString& k) { return Cell(table, k); }, ", ");
+    return QStringLiteral("(%1) IN (SELECT %2 FROM temp.[%3])")
+        .arg(held, KeyNames(keys), QLatin1String(kTaken));
+}
+
+// Whether the changed columns `names` ("|c1|c3|", Null for all of them) hold `column`.
+QString NamesHold(const QString& names, const QString& column) {
+    QString literal = QLatin1Char('|') + column + QLatin1Char('|');
+    literal.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QStringLiteral("(%1 IS NULL OR instr(%1, '%2') > 0)").arg(names, literal);
+}
+
+// The columns of `names` that `written` does not hold: "|c2|" ("|" for none).
+QString NamesLeft(const QString& names, const QString& written, const QStringList& values) {
+    QStringList terms{QStringLiteral("'|'")};
+    for (const QString& c : values) {
+        QString literal = c + QLatin1Char('|');
+        literal.replace(QLatin1Char('\''), QStringLiteral("''"));
+        terms << QStringLiteral("CASE WHEN %1 AND NOT %2 THEN '%3' ELSE '' END")
+                     .arg(NamesHold(names, c), NamesHold(written, c), literal);
+    }
+    return terms.join(QStringLiteral(" || "));
+}
+
+// "c1 = CASE WHEN <written holds c1> THEN [delivered].c1 ELSE [table].c1 END, ...".
+QString TakeWritten(const QString& table, const QString& delivered, const QStringList& values) {
+    const QString written = Cell(QString::fromLatin1(kTaken), QStringLiteral("SyncColumns"));
+    return Joined(
+        values,
+        [&](const QString& c) {
+            return QStringLiteral("%1 = CASE WHEN %2 THEN %3 ELSE %4 END")
+                .arg(Br(c), NamesHold(written, c), Cell(delivered, c), Cell(table, c));
+        },
+        ", ");
+}
+
+QStringList ValueColumns(const QStringList& columns, const QStringList& keys) {
+    QStringList values;
+    for (const QString& c : columns) {
+        if (!keys.contains(c)) {
+            values << c;
+        }
+    }
+    return values;
+}
+
+bool EnsureNotes(platform::ado::Connection& local) {
+    return local.Execute(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (Side text PRIMARY KEY)")
+                             .arg(QLatin1String(kSendsBegun)));
+}
+
+bool AddNote(clsGeneralData& profile, const QString& word) {
+    platform::ado::Connection* local = profile.cnnLocal();
+    return local != nullptr && EnsureNotes(*local) &&
+           local->Execute(QStringLiteral("INSERT OR IGNORE INTO %1 VALUES ('%2')")
+                              .arg(QLatin1String(kSendsBegun), word));
+}
+
+bool AnyRow(platform::ado::Connection& local, const QString& sql) {
+    QSqlQuery query(local.Database());
+    return query.exec(sql) && query.next();
+}
+
+bool WorkTableExists(platform::ado::Connection& local, const QString& table) {
+    return AnyRow(local,
+                  QStringLiteral("SELECT 1 FROM main.sqlite_master WHERE type = 'table' AND name = "
+                                 "'%1' COLLATE NOCASE")
+                      .arg(table));
+}
+
+// One side a stopped run began to send to, and the tables that tell what it delivered.
+struct Delivery {
+    QString to;         // the side's work table
+    QString toFresh;    // its fresh copy of this run
+    QString toOwn;      // its own values, kept by the stopped run's conflict check
+    QString from;       // the other side's work table
+    QString delivered;  // what the side stored, read in the stopped run's send
+    bool withOwn = false;
+};
+
+enum class Commit { Done, NotDone, InDoubt };
+
+// Whether the side shows the send committed: a delivered row it holds exactly as stored,
+// which it held otherwise before (or not at all); or not committed: a delivered row it holds
+// exactly as it held it before, which the send would have changed. Neither: in doubt.
+Commit ShownByTheSide(platform::ado::Connection& local, const Delivery& d,
+                      const QStringList& columns, const QStringList& keys) {
+    // What the side held before the send: its own values where the conflict check kept them,
+    // else its work table's row.
+    const QString before = d.withOwn ? QStringLiteral(
+                                           "CASE WHEN [o].rowid IS NOT NULL THEN "
+                                           "[o].[%1] ELSE [t].[%1] END")
+                                     : QStringLiteral("[t].[%1]");
+    const QString held = d.withOwn ? QStringLiteral(
+                                         "([t].rowid IS NOT NULL OR [o].rowid IS "
+                                         "NOT NULL)")
+                                   : QStringLiteral("[t].rowid IS NOT NULL");
+    const auto differ = [&](const QString& a, const QString& b) {
+        return QLatin1Char('(') +
+               Joined(
+                   columns,
+                   [&](const QString& c) {
+                       return QString(a).replace(QStringLiteral("%1"), c) +
+                              QStringLiteral(" IS NOT ") +
+                              QString(b).replace(QStringLiteral("%1"), c);
+                   },
+                   " OR ") +
+               QLatin1Char(')');
+    };
+    const QString fresh = QStringLiteral("[f].[%1]");
+    const QString stored = QStringLiteral("[d].[%1]");
+    const QString from =
+        QStringLiteral("SELECT 1 FROM %1 AS [d] JOIN %2 AS [f] ON %3 LEFT JOIN %4 AS [t] ON %5")
+            .arg(Br(d.delivered), Br(d.toFresh),
+                 KeysMatch(QStringLiteral("f"), QStringLiteral("d"), keys), Br(d.to),
+                 KeysMatch(QStringLiteral("t"), QStringLiteral("d"), keys)) +
+        (d.withOwn
+             ? QStringLiteral(" LEFT JOIN %1 AS [o] ON %2")
+                   .arg(Br(d.toOwn), KeysMatch(QStringLiteral("o"), QStringLiteral("d"), keys))
+             : QString());
+    if (AnyRow(local, from + QStringLiteral(" WHERE [d].SyncStatus IS NOT 'R' AND NOT %1 AND (NOT "
+                                            "%2 OR %3) LIMIT 1")
+                                 .arg(differ(fresh, stored), held, differ(before, stored)))) {
+        return Commit::Done;
+    }
+    if (AnyRow(local, from + QStringLiteral(" WHERE [d].SyncStatus IS NOT 'R' AND %1 AND NOT %2 "
+                                            "AND %3 LIMIT 1")
+                                 .arg(held, differ(fresh, before), differ(before, stored)))) {
+        return Commit::NotDone;
+    }
+    return Commit::InDoubt;
+}
+
+// The delivered new rows of the other side that the side no longer holds: the run sends them
+// again, as it would any new row, and names them under `said`, a deletion made there or a
+// row the side may never have got does not stand unsaid.
+void NameRowsSentAgain(platform::ado::Connection& local, const Delivery& d, const QStringList& keys,
+                       const QString& said) {
+    QSqlQuery query(local.Database());
+    query.setForwardOnly(true);
+    if (!query.exec(
+            QStringLiteral("SELECT %1 FROM %2 JOIN %3 ON %4 WHERE %3.SyncStatus = 'A' AND "
+                           "%2.SyncStatus IS NOT 'R' AND NOT EXISTS (SELECT 1 FROM %5 WHERE %6) "
+                           "ORDER BY %1")
+                .arg(Joined(
+                         keys, [&](const QString& k) { return Cell(d.delivered, k); }, ", "),
+                     Br(d.delivered), Br(d.from), KeysMatch(d.from, d.delivered, keys),
+                     Br(d.toFresh), KeysMatch(d.toFresh, d.delivered, keys)))) {
+        return;
+    }
+    QStringList lines;
+    while (query.next()) {
+        QStringList terms;
+        for (qsizetype i = 0; i < keys.size(); ++i) {
+            const QVariant value = query.value(static_cast<int>(i));
+            terms << keys[i] + QStringLiteral(" = ") +
+                         (value.isNull() ? QStringLiteral("Null") : value.toString());
+        }
+        lines << terms.join(QStringLiteral(", "));
+    }
+    if (!lines.isEmpty()) {
+        WriteLog(said.arg(ConflictSideWord(d.to)) + QStringLiteral("\r\n") +
+                 lines.join(QStringLiteral("\r\n")));
+    }
+}
+
+QString SaidInRun(const char* key, const char* italian) {
+    return TranslateString(QStringLiteral("modnewsync"), QStringLiteral("vars"),
+                           QString::fromLatin1(key), QString::fromUtf8(italian));
+}
+
+}  // namespace
+
+QString DeliveredTable(bool destination) {
+    return (destination ? kDestinationWork : kSourceWork) + QStringLiteral("_delivered");
+}
+
+bool NoteSendBegun(clsGeneralData& profile, bool toDestination) {
+    return AddNote(profile, SideWord(toDestination));
+}
+
+bool NoteSendDone(clsGeneralData& profile, bool toDestination) {
+    return AddNote(profile, SideWord(toDestination) + QLatin1String(kSent));
+}
+
+bool ForgetSendsBegun(clsGeneralData& profile) {
+    platform::ado::Connection* local = profile.cnnLocal();
+    return local != nullptr && EnsureNotes(*local) &&
+           local->Execute(QStringLiteral("DELETE FROM ") + QLatin1String(kSendsBegun));
+}
+
+bool RecordDelivered(clsGeneralData& profile, bool toDestination, platform::ado::Connection& side,
+                     const std::vector<QVariantList>& refusedKeys, QString* error) {
+    platform::ado::Connection* local = profile.cnnLocal(error);
+    if (local == nullptr) {
+        return false;
+    }
+    // Only a send the run noted as begun, one that writes rows of a two-way run.
+    if (!EnsureNotes(*local) ||
+        !AnyRow(*local, QStringLiteral("SELECT 1 FROM %1 WHERE Side = '%2'")
+                            .arg(QLatin1String(kSendsBegun), SideWord(toDestination)))) {
+        return true;
+    }
+    const QString delivered = DeliveredTable(toDestination);
+    if (!CreateTableLike(*local, QString::fromLatin1(toDestination ? kTblDestTmp : kTblSourceTmp),
+                         delivered, error)) {
+        return false;
+    }
+    if (!CopySideRowsInto(profile, toDestination ? 1 : 0, side, delivered,
+                          WrittenRowConditions(profile, toDestination))) {
+        *error = QStringLiteral("the rows written to the side could not be read back");
+        return false;
+    }
+    // A row the side refused holds what it held: nothing of it was delivered. It stays, marked,
+    // for the run's settling, which takes what the side holds of every row it wrote.
+    const QStringList keys = WorkColumns(profile, QString::fromLatin1(kTblConflict));
+    for (const QVariantList& refused : refusedKeys) {
+        QSqlQuery mark(local->Database());
+        QStringList terms;
+        for (qsizetype i = 0; i < keys.size() && i < refused.size(); ++i) {
+            terms << Br(keys[i]) + (refused[i].isNull() ? QStringLiteral(" IS NULL")
+                                                        : QStringLiteral(" = ?"));
+        }
+        mark.prepare(QStringLiteral("UPDATE ") + Br(delivered) +
+                     QStringLiteral(" SET SyncStatus = 'R' WHERE ") +
+                     terms.join(QStringLiteral(" AND ")));
+        for (const QVariant& value : refused) {
+            if (!value.isNull()) {
+                mark.addBindValue(value);
+            }
+        }
+        if (!mark.exec()) {
+            *error = local->LastError();
+            return false;
+        }
+    }
+    if (!AddNote(profile, SideWord(toDestination) + QLatin1String(kRecorded))) {
+        *error = local->LastError();
+        return false;
+    }
+    return true;
+}
+
+bool DeliveredRecorded(clsGeneralData& profile, bool toDestination) {
+    platform::ado::Connection* local = profile.cnnLocal();
+    return local != nullptr && EnsureNotes(*local) &&
+           AnyRow(*local, QStringLiteral("SELECT 1 FROM %1 WHERE Side = '%2'")
+                              .arg(QLatin1String(kSendsBegun),
+                                   SideWord(toDestination) + QLatin1String(kRecorded)));
+}
+
+QStringList TakeDeliveryStatements(const QString& to, const QString& toFresh, const QString& from,
+                                   const QString& delivered, const QStringList& columns,
+                                   const QStringList& keys, bool withOwn) {
+    const QString taken = QString::fromLatin1(kTaken);
+    const QString toOwn = OwnValuesTable(to);
+    const QString fromOwn = OwnValuesTable(from);
+    const QString toChanged = ChangedColumnsTable(to);
+    const QString fromChanged = ChangedColumnsTable(from);
+    const QStringList values = ValueColumns(columns, keys);
+    const QString written = Cell(taken, QStringLiteral("SyncColumns"));
+    const QString inTaken = TakenRows(keys);
+    // The rows taken: each delivered row of the other side's changes and new rows that the side
+    // still holds, with the columns the send wrote (Null: all of them, a new row's). A new row
+    // it no longer holds stays new, to be sent again.
+    QStringList statements{
+        QStringLiteral("DROP TABLE IF EXISTS temp.[%1]").arg(taken),
+        QStringLiteral("CREATE TEMP TABLE [%1] AS SELECT %2, CASE WHEN %3.SyncStatus = 'U' THEN "
+                       "%4.SyncColumns END AS SyncColumns FROM %5 JOIN %3 ON %6 LEFT JOIN %4 ON "
+                       "%7 WHERE %3.SyncStatus IN ('A', 'U') AND %5.SyncStatus IS NOT 'R' AND "
+                       "(%3.SyncStatus = 'U' OR EXISTS "
+                       "(SELECT 1 FROM %8 WHERE %9))")
+            .arg(taken,
+                 Joined(
+                     keys, [&](const QString& k) { return Cell(delivered, k); }, ", "),
+                 Br(from), Br(fromChanged), Br(delivered), KeysMatch(from, delivered, keys),
+                 KeysMatch(fromChanged, delivered, keys), Br(toFresh),
+                 KeysMatch(toFresh, delivered, keys)),
+        QStringLiteral("CREATE UNIQUE INDEX temp.[%1_key] ON [%1] (%2)").arg(taken, KeyNames(keys)),
+    };
+    // The side holds what it stored in the columns written; it keeps its own changes of the
+    // others to send, and those of the columns written are overwritten by the delivery.
+    if (!values.isEmpty()) {
+        statements << QStringLiteral("UPDATE %1 SET %2 FROM [%3] JOIN %4 ON %5 WHERE %6")
+                          .arg(Br(to), TakeWritten(to, delivered, values), taken, Br(delivered),
+                               KeysMatch(delivered, taken, keys), KeysMatch(to, taken, keys));
+    }
+    statements << QStringLiteral(
+                      "INSERT INTO %1 (SyncStatus, %2) SELECT 'S', %3 FROM [%4] JOIN %5 ON %6 "
+                      "WHERE NOT EXISTS (SELECT 1 FROM %1 WHERE %7)")
+                      .arg(Br(to), KeyNames(columns),
+                           Joined(
+                               columns, [&](const QString& c) { return Cell(delivered, c); }, ", "),
+                           taken, Br(delivered), KeysMatch(delivered, taken, keys),
+                           KeysMatch(to, delivered, keys));
+    if (withOwn) {
+        statements
+            << QStringLiteral("UPDATE %1 SET %2%3SyncColumns = %4 FROM [%5] JOIN %6 ON %7 WHERE %8")
+                   .arg(Br(toOwn), TakeWritten(toOwn, delivered, values),
+                        values.isEmpty() ? QString() : QStringLiteral(", "),
+                        NamesLeft(Cell(toOwn, QStringLiteral("SyncColumns")), written, values),
+                        taken, Br(delivered), KeysMatch(delivered, taken, keys),
+                        KeysMatch(toOwn, taken, keys))
+            << QStringLiteral("DELETE FROM %1 WHERE SyncColumns = '|' AND %2")
+                   .arg(Br(toOwn), inTaken);
+    }
+    statements << QStringLiteral("UPDATE %1 SET SyncColumns = %2 FROM [%3] WHERE %4")
+                      .arg(Br(toChanged),
+                           NamesLeft(Cell(toChanged, QStringLiteral("SyncColumns")), written,
+                                     values),
+                           taken, KeysMatch(toChanged, taken, keys))
+               << QStringLiteral(
+                      "UPDATE %1 SET SyncStatus = 'S' WHERE %2 AND (SyncStatus = 'B' OR "
+                      "(SyncStatus IN ('U', 'V') AND %3(SyncStatus = 'V' OR (%4) IN (SELECT %4 "
+                      "FROM %5 WHERE SyncColumns = '|'))))")
+                      .arg(Br(to), inTaken,
+                           withOwn ? QStringLiteral("(%1) NOT IN (SELECT %1 FROM %2) AND ")
+                                         .arg(KeyNames(keys), Br(toOwn))
+                                   : QString(),
+                           KeyNames(keys), Br(toChanged))
+               << QStringLiteral("DELETE FROM %1 WHERE SyncColumns = '|' AND %2")
+                      .arg(Br(toChanged), inTaken);
+    // The other side's changes are delivered: its row is in step, holding its own values.
+    if (withOwn && !values.isEmpty()) {
+        statements << QStringLiteral("UPDATE %1 SET %2 FROM %3 WHERE %4 AND %5")
+                          .arg(Br(from),
+                               Joined(
+                                   values,
+                                   [&](const QString& c) {
+                                       return Br(c) + QStringLiteral(" = ") + Cell(fromOwn, c);
+                                   },
+                                   ", "),
+                               Br(fromOwn), KeysMatch(from, fromOwn, keys),
+                               TakenRows(keys, fromOwn));
+    }
+    if (withOwn) {
+        statements << QStringLiteral("DELETE FROM %1 WHERE %2").arg(Br(fromOwn), inTaken);
+    }
+    statements << QStringLiteral("DELETE FROM %1 WHERE %2").arg(Br(fromChanged), inTaken)
+               << QStringLiteral("UPDATE %1 SET SyncStatus = 'S' WHERE %2").arg(Br(from), inTaken)
+               << QStringLiteral("DROP TABLE temp.[%1]").arg(taken);
+    return statements;
+}
+
+bool TakeRowsAStoppedRunDelivered(clsGeneralData& profile, QString* error) {
+    platform::ado::Connection* local = profile.cnnLocal(error);
+    if (local == nullptr) {
+        return false;
+    }
+    if (!EnsureNotes(*local)) {
+        *error = local->LastError();
+        return false;
+    }
+    QStringList notes;
+    QSqlQuery query(local->Database());
+    if (!query.exec(QStringLiteral("SELECT Side FROM ") + QLatin1String(kSendsBegun))) {
+        *error = local->LastError();
+        return false;
+    }
+    while (query.next()) {
+        notes << query.value(0).toString();
+    }
+    query.finish();
+    if (notes.isEmpty()) {
+        return true;
+    }
+    const QStringList columns = WorkColumns(profile, kDestinationWork);
+    const QStringList keys = WorkColumns(profile, QString::fromLatin1(kTblConflict));
+    // The destination's send comes first: what it delivered is settled before the source's
+    // is told, whose rows it may have settled.
+    for (const bool destination : {true, false}) {
+        const QString word = SideWord(destination);
+        if (!notes.contains(word)) {
+            continue;
+        }
+        Delivery d;
+        d.to = destination ? kDestinationWork : kSourceWork;
+        d.toFresh = QString::fromLatin1(destination ? kTblDestTmp : kTblSourceTmp);
+        d.toOwn = OwnValuesTable(d.to);
+        d.from = destination ? kSourceWork : kDestinationWork;
+        d.delivered = DeliveredTable(destination);
+        d.withOwn =
+            WorkTableExists(*local, d.toOwn) && WorkTableExists(*local, OwnValuesTable(d.from));
+        QStringList statements;
+        // A send stopped before it read back what it delivered never committed.
+        if (!keys.isEmpty() && notes.contains(word + QLatin1String(kRecorded)) &&
+            WorkTableExists(*local, d.delivered) &&
+            WorkTableExists(*local, ChangedColumnsTable(d.to)) &&
+            WorkTableExists(*local, ChangedColumnsTable(d.from))) {
+            const Commit commit = notes.contains(word + QLatin1String(kSent))
+                                      ? Commit::Done
+                                      : ShownByTheSide(*local, d, columns, keys);
+            if (commit == Commit::Done) {
+                NameRowsSentAgain(
+                    *local, d, keys,
+                    SaidInRun("strconsegnatiassenti",
+                              "Record inviati al lato %1 da un'esecuzione interrotta e "
+                              "ora assenti là: sono inviati di nuovo (chiave):"));
+                statements << TakeDeliveryStatements(d.to, d.toFresh, d.from, d.delivered, columns,
+                                                     keys, d.withOwn);
+            } else if (commit == Commit::InDoubt) {
+                NameRowsSentAgain(
+                    *local, d, keys,
+                    SaidInRun("strforseconsegnati",
+                              "Record che un'esecuzione interrotta può aver già inviato "
+                              "al lato %1, che ora non li ha: non si sa se li ha "
+                              "ricevuti, sono inviati di nuovo (chiave):"));
+            }
+            statements << QStringLiteral("DELETE FROM ") + Br(d.delivered);
+        }
+        statements << QStringLiteral("DELETE FROM %1 WHERE Side LIKE '%2%'")
+                          .arg(QLatin1String(kSendsBegun), word);
+        if (!ApplyInOneTransaction(*local, statements, error)) {
+            return false;
+        }
+    }
+    return true;
+}
