@@ -153,6 +153,16 @@ class StoppedFolderRuns : public InstallationTest {
         return shop;
     }
 
+    // Two installations, A and B, of one new, empty web folder `webFolder`.
+    void installPairSharing(const QString& webFolder, const QString& nameA, const QString& syncA,
+                            const QString& nameB, const QString& syncB, Installation& a,
+                            Installation& b) {
+        QDir(webStore(webFolder)).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(webStore(webFolder)));
+        ASSERT_NO_FATAL_FAILURE(a = installSharing(nameA, syncA, webFolder));
+        ASSERT_NO_FATAL_FAILURE(b = installSharing(nameB, syncB, webFolder));
+    }
+
     // A run of `shop` that nothing stops, ending well.
     void runUnstopped(const Installation& shop) {
         const RunEnd end = runJob(shop);
@@ -462,14 +472,11 @@ TEST_F(StoppedFolderRuns, ARenameInLetterCaseStoppedAtAnyMomentIsCarriedOverByTh
 // A's run then brings the same to A.
 TEST_F(StoppedFolderRuns, AnotherInstallationsRenameStoppedAtAnyMomentCostsNoEditHere) {
     const QString folder = QStringLiteral("rinominata");
-    QDir(webStore(folder)).removeRecursively();
-    ASSERT_TRUE(QDir().mkpath(webStore(folder)));
     Installation a;
     Installation b;
     ASSERT_NO_FATAL_FAILURE(
-        a = installSharing(QStringLiteral("moved-a"), QStringLiteral("Spostata_A"), folder));
-    ASSERT_NO_FATAL_FAILURE(
-        b = installSharing(QStringLiteral("moved-b"), QStringLiteral("Spostata_B"), folder));
+        installPairSharing(folder, QStringLiteral("moved-a"), QStringLiteral("Spostata_A"),
+                           QStringLiteral("moved-b"), QStringLiteral("Spostata_B"), a, b));
     const QDateTime modified = QDateTime::currentDateTime().addSecs(-86400);
     QString current = QStringLiteral("cartella");
     // Every version of a.txt has one size, so that each run asks the site the same.
@@ -554,14 +561,11 @@ TEST_F(StoppedFolderRuns, AnotherInstallationsRenameStoppedAtAnyMomentCostsNoEdi
 // renamed away is no deletion here, a deletion never follows it). The three sides end alike.
 TEST_F(StoppedFolderRuns, ARenameStoppedAtAnyMomentCostsTheOtherInstallationNoEdit) {
     const QString folder = QStringLiteral("rinominata_a_meta");
-    QDir(webStore(folder)).removeRecursively();
-    ASSERT_TRUE(QDir().mkpath(webStore(folder)));
     Installation a;
     Installation b;
     ASSERT_NO_FATAL_FAILURE(
-        a = installSharing(QStringLiteral("renaming-a"), QStringLiteral("Rinomina_A"), folder));
-    ASSERT_NO_FATAL_FAILURE(
-        b = installSharing(QStringLiteral("editing-b"), QStringLiteral("Modifica_B"), folder));
+        installPairSharing(folder, QStringLiteral("renaming-a"), QStringLiteral("Rinomina_A"),
+                           QStringLiteral("editing-b"), QStringLiteral("Modifica_B"), a, b));
     const QDateTime modified = QDateTime::currentDateTime().addSecs(-86400);
     int round = 0;
     QString before;
