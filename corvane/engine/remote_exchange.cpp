@@ -201,6 +201,26 @@ class WhileWaiting {
     std::exception_ptr failure_;
 };
 
+// The fetched rows of keys the web spelt anew take the local copy's spelling (WebKeySpellings).
+void meetLocalSpellings(ExchangeRunner& runner, const WebKeySpellings& w,
+                        const QSqlDatabase& store) {
+    if (w.gather.isEmpty()) {
+        return;
+    }
+    if (QString error; !ensureWebKeyFunction(store, &error)) {
+        throw ExchangeStepFailure{QStringLiteral("Corvane - SyncStepB_optimized:") + error};
+    }
+    for (const QString& statement : w.gather) {
+        runner.run(statement);
+    }
+    if (runner.count(w.any) != 0) {
+        runner.runTogether(w.respell);
+    }
+    for (const QString& statement : w.drop) {
+        runner.run(statement);
+    }
+}
+
 // The web holds one row for keys its collation takes for one. A local row still to be sent
 // onto the web row of another key, which the web just changed or inserted, would overwrite
 // that row: it is not sent, it leaves the local copy (the source's row comes back as new at
@@ -322,6 +342,7 @@ QString SyncStepB_optimized(const RemoteSyncSettings& sync, const RemotePlace& p
             return err;
         }
 
+        meetLocalSpellings(runner, s.localSpellings, place.store);
         const bool delivered =
             local.writesBack && WebRowsDeliveredBefore(place.store, local.ID_Specifica);
         if (delivered) {

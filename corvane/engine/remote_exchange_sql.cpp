@@ -414,6 +414,7 @@ RemoteExchangeStatements remoteExchangeStatements(const SyncSettings& sync,
         r.dropWork, QStringLiteral("ALTER TABLE ") + following + QStringLiteral(" RENAME TO ") + w};
     if (textKey.contains(true)) {
         addFoldedKeyStatements(r, t, s, unsent, workName, keyNames, textKey, waiting(t));
+        r.localSpellings = webKeySpellingStatements(t, s, workName, keyNames, textKey, j2);
     }
     return r;
 }

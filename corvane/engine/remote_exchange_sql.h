@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include "corvane/engine/sync_table.h"
+#include "corvane/engine/web_key_spellings.h"
 
 // The statements of the remote exchange step on the SQLite store, built from the column
 // and key lists: the local copy [T], its shadow table [Sync_T] and the step-B work table W.
@@ -14,6 +15,9 @@ struct RemoteExchangeStatements {
     // The fetched web rows a stopped write-back delivered, taken out of the web's changes
     // and their local rows sent instead (run only where such rows were kept).
     QStringList meetDelivered;
+    // Before the conflicts: a fetched change or deletion of a key the web spelt anew takes
+    // the local copy's spelling (text keys only; empty without one).
+    WebKeySpellings localSpellings;
     QString conflictKeys;  // W := the keys with a local row to send and a web row
     // The rows of those keys, side by side, for the log of what the conflict rule discards:
     // the web's state, the local row's state, the state of the row the run kept from before

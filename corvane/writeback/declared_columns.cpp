@@ -5,13 +5,9 @@
 
 #include "platform/ado/odbc_catalog.h"
 
-namespace {
+using Catalogue = SourceCatalogue;
 
-enum class Catalogue { None, Sqlite, MariaDb, Postgres };
-
-// Which catalogue the source keeps, by its driver and, through ODBC, by the name the
-// database gives itself.
-Catalogue catalogueOf(const QSqlDatabase& db) {
+SourceCatalogue sourceCatalogueOf(const QSqlDatabase& db) {
     if (db.driverName() == QLatin1String("QSQLITE")) {
         return Catalogue::Sqlite;
     }
@@ -36,6 +32,8 @@ Catalogue catalogueOf(const QSqlDatabase& db) {
     }
     return Catalogue::None;
 }
+
+namespace {
 
 // Each statement gives: the column's name, whether it is computed (1), whether it takes no
 // Null (1), its default (Null when none) and its type word.
@@ -74,7 +72,7 @@ QString bareTable(const QString& table) {
 }  // namespace
 
 QList<DeclaredColumn> readDeclaredColumns(const QSqlDatabase& source, const QString& table) {
-    const Catalogue catalogue = catalogueOf(source);
+    const Catalogue catalogue = sourceCatalogueOf(source);
     const QString sql = catalogueQuery(catalogue);
     QList<DeclaredColumn> out;
     if (sql.isEmpty()) {

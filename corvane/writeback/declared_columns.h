@@ -18,6 +18,11 @@ struct DeclaredColumn {
     QString dataType;  // the catalogue's word, in lower case ("boolean", "money")
 };
 
+// The catalogue a source keeps, by its driver and, through ODBC, by the name the database
+// gives itself.
+enum class SourceCatalogue { None, Sqlite, MariaDb, Postgres };
+SourceCatalogue sourceCatalogueOf(const QSqlDatabase& source);
+
 // The columns of `table` as the source's catalogue declares them: SQLite (its own driver or
 // ODBC), MariaDB and MySQL, PostgreSQL. Empty for another database, or when the catalogue
 // cannot be read: the statements then write every column as before.

@@ -42,11 +42,16 @@ Condition keyCondition(const RowStatementContext& context, const QVariantList& v
         const WriteBackColumn& column = context.columns[i];
         const QString name = context.style.columnName(column.sourceName);
         const QString head = first ? QString() : QStringLiteral(" and ");
-        c.sql += head + name + QStringLiteral(" = ?");
-        c.text += head + name + QStringLiteral(" = ") +
-                  QuerySyntax(values.value(i), column.type, context.style);
-        c.values.append(values.value(i));
-        c.types.append(column.type);
+        const ExactKeyTerm term = typeGroup(column.type) == TypeGroup::Text
+                                      ? exactKeyTerm(context.keyCollation, name)
+                                      : ExactKeyTerm{name + QStringLiteral(" = ?"), 1};
+        const QString literal = QuerySyntax(values.value(i), column.type, context.style);
+        c.sql += head + term.sql;
+        c.text += head + QString(term.sql).replace(u'?', literal);
+        for (int bind = 0; bind < term.binds; ++bind) {
+            c.values.append(values.value(i));
+            c.types.append(column.type);
+        }
         first = false;
     }
     const QString g = GiveMeCriteriaForDefaultValues(context.defaultColumns, context.defaultValues,

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include "corvane/writeback/exact_key.h"
 #include "corvane/writeback/value_literals.h"
 #include "platform/ado/ado_types.h"
 
@@ -39,6 +40,9 @@ struct RowStatementContext {
     // deletions only touch source rows that hold them.
     QStringList defaultColumns;  // source column names
     QStringList defaultValues;   // SQL literals as the operator typed them
+    // How the source compares text keys: every statement by a key reaches only the row of
+    // its exact spelling (keyCollationOf, once the source is open).
+    KeyCollation keyCollation = KeyCollation::Exact;
 };
 
 // A statement in two forms: with placeholders and the values to bind (what is sent), and

@@ -401,6 +401,7 @@ void RowWriteBack::applyRows(const QList<WebRow>& rows) {
     }
     // The driver turns the bound numbers into the source's text: "." whatever the locale.
     const platform::ado::DriverLocaleScope driverLocale;
+    context_.keyCollation = keyCollationOf(source.Database());
     const bool nativeDates = kind_ != QLatin1String("ACCESS");
     // A source column of days or of times of day takes the web's dates as such.
     const RowStatementContext sent = withSourceDateTypes(source);
@@ -531,6 +532,7 @@ void RowWriteBack::restoreLocalCopy(const QList<WebRow>& webRows) {
         return;
     }
     const platform::ado::DriverLocaleScope driverLocale;
+    context_.keyCollation = keyCollationOf(source.Database());
     QStringList assignments;
     for (const WriteBackColumn& c : context_.columns) {
         assignments.append(QLatin1Char('[') + c.webName + QStringLiteral("] = ?"));
@@ -629,6 +631,7 @@ void RowWriteBack::readStoredRows(QList<WebRow>& applied) {
         return;  // the rows are settled without their stored form, as the web sent them
     }
     const platform::ado::DriverLocaleScope driverLocale;
+    context_.keyCollation = keyCollationOf(source.Database());
     readStoredForms(source.Database(), applied);
 }
 

@@ -19,6 +19,9 @@ struct RoundTripCase {
     const char* name;
     RoundTripSource kind;
     const char* timeZone;  // nullptr: the machine's own
+    // MariaDB's key column in a binary collation, which keeps keys of other letter case and
+    // accents apart; else the database's default one, which takes them for one key.
+    bool binaryKey = false;
 };
 
 void PrintTo(const RoundTripCase& c, std::ostream* os) {
@@ -293,6 +296,10 @@ class RoundTrip : public WriteBackSiteTest, public ::testing::WithParamInterface
             create += QStringLiteral(", %1 %2").arg(QLatin1String(c.name), QLatin1String(c.type));
         }
         sourceExec(create + made.columns + u')');
+        if (GetParam().binaryKey) {
+            sourceExec(
+                QStringLiteral("ALTER TABLE Articoli MODIFY Codice varchar(10) BINARY NOT NULL"));
+        }
         QStringList names{QStringLiteral("Codice"), QStringLiteral("Note")};
         for (const RoundTripColumn& c : columns) {
             names.append(QLatin1String(c.name));
@@ -608,6 +615,7 @@ struct SpellingCase {
     QStringList source[2];
     QStringList web[2];
     QString named[2];
+    bool twoSpellingsInSource = false;  // the source holds two keys the web takes for one
 };
 
 QList<SpellingCase> spellingCases() {
@@ -617,6 +625,8 @@ QList<SpellingCase> spellingCases() {
     const QString edit =
         QStringLiteral("UPDATE Articoli SET SyncStatus = 'V', Note = 'web' WHERE Codice = '%2'");
     const QString gone = QStringLiteral("UPDATE Articoli SET SyncStatus = 'E' WHERE Codice = '%2'");
+    const QString respell = QStringLiteral(
+        "UPDATE Articoli SET SyncStatus = 'V', Codice = '%3', Note = 'web' WHERE Codice = '%2'");
     auto with = [](QString sql, const QString& a, const QString& b = {}) {
         return sql.replace(QStringLiteral("%2"), a).replace(QStringLiteral("%3"), b);
     };
@@ -658,7 +668,8 @@ QList<SpellingCase> spellingCases() {
          {with(gone, QStringLiteral("ab%1"))},
          {{QStringLiteral("AB%1=maiuscolo")}, {QStringLiteral("AB%1=maiuscolo")}},
          {{QStringLiteral("AB%1=S|maiuscolo")}, {QStringLiteral("AB%1=S|maiuscolo")}},
-         {}},
+         {},
+         true},
         {"RenamedInLetterCaseWhileTheWebDeletesIt",
          {QStringLiteral("k2%1=nota")},
          {},
@@ -678,6 +689,46 @@ QList<SpellingCase> spellingCases() {
          {{}, {QStringLiteral("k3%1=web")}},
          {{}, {QStringLiteral("K3%1=S|web")}},
          {QStringLiteral("k3%1"), QStringLiteral("k3%1")}},
+        // The source deletes a row and adds a new article whose key the web takes for the
+        // same, while the web deletes the old one: only the deleted row goes.
+        {"DeletedAndAddedInAnotherCaseWhileTheWebDeletesIt",
+         {QStringLiteral("cd%1=vite M4")},
+         {},
+         {with(del, QStringLiteral("cd%1")),
+          with(add, QStringLiteral("CD%1"), QStringLiteral("ALTRO ARTICOLO"))},
+         {with(gone, QStringLiteral("cd%1"))},
+         {{QStringLiteral("CD%1=ALTRO ARTICOLO")}, {QStringLiteral("CD%1=ALTRO ARTICOLO")}},
+         {{QStringLiteral("CD%1=S|ALTRO ARTICOLO")}, {QStringLiteral("CD%1=S|ALTRO ARTICOLO")}},
+         {}},
+        // The web application spells a key anew in letter case: the row is still the
+        // source's row of its old spelling, for its changes and for its deletion.
+        {"TheWebSpellsItsKeyAnewAndEditsIt",
+         {QStringLiteral("GHI%1=nota")},
+         {},
+         {},
+         {with(respell, QStringLiteral("GHI%1"), QStringLiteral("Ghi%1"))},
+         {{QStringLiteral("GHI%1=web")}, {QStringLiteral("GHI%1=web")}},
+         {{QStringLiteral("Ghi%1=S|web")}, {QStringLiteral("Ghi%1=S|web")}},
+         {}},
+        {"TheWebSpellsItsKeyAnewAndDeletesIt",
+         {QStringLiteral("DEF%1=nota")},
+         {},
+         {},
+         {with(respell, QStringLiteral("DEF%1"), QStringLiteral("Def%1")),
+          with(gone, QStringLiteral("Def%1"))},
+         {{}, {}},
+         {{}, {}},
+         {}},
+        // ... and its change meets the source's edit of that row by the priority, the loser
+        // named as the source spells the key.
+        {"TheWebSpellsItsKeyAnewWhileTheSourceEditsIt",
+         {QStringLiteral("XYZ%1=nota")},
+         {},
+         {QStringLiteral("UPDATE Articoli SET Note = 'fonte' WHERE Codice = 'XYZ%1'")},
+         {with(respell, QStringLiteral("XYZ%1"), QStringLiteral("Xyz%1"))},
+         {{QStringLiteral("XYZ%1=fonte")}, {QStringLiteral("XYZ%1=web")}},
+         {{QStringLiteral("XYZ%1=S|fonte")}, {QStringLiteral("Xyz%1=S|web")}},
+         {QStringLiteral("XYZ%1"), QStringLiteral("XYZ%1")}},
     };
 }
 
@@ -703,12 +754,10 @@ QStringList namedUnder(const QString& log, const QString& words) {
 // never left out as a duplicate, and no run after has anything to send, write or say of them.
 TEST_P(RoundTrip, AWebChangeReachesOnlyTheSourceRowOfItsOwnSpelling) {
     makeSource();
-    if (kind() == RoundTripSource::MariaDb) {
-        // A binary collation keeps keys of other letter case and accents apart.
-        sourceExec(
-            QStringLiteral("ALTER TABLE Articoli MODIFY Codice varchar(10) BINARY NOT NULL"));
-    }
-    const QList<SpellingCase> cases = spellingCases();
+    // A source whose key takes letter case and accents for one key cannot hold two such keys.
+    const bool folds = kind() == RoundTripSource::MariaDb && !GetParam().binaryKey;
+    QList<SpellingCase> cases = spellingCases();
+    cases.removeIf([&](const SpellingCase& c) { return folds && c.twoSpellingsInSource; });
     auto inPriority = [](const QString& text, int priority) {
         return QString(text).replace(QStringLiteral("%1"), QString::number(priority));
     };
@@ -792,7 +841,8 @@ TEST_P(RoundTrip, AWebChangeReachesOnlyTheSourceRowOfItsOwnSpelling) {
         for (const SpellingCase& c : cases) {
             if (!c.named[priority].isEmpty()) {
                 const QRegularExpression named(
-                    QStringLiteral("Codice = %1; (modifiche scartate|cancellazione scartata)")
+                    QStringLiteral(
+                        "Codice = %1; (modifiche scartate|cancellazione scartata|Note = )")
                         .arg(QRegularExpression::escape(inPriority(c.named[priority], priority))),
                     QRegularExpression::CaseInsensitiveOption);
                 EXPECT_TRUE(changed.contains(named)) << c.name << "\n" << changed.toStdString();
@@ -1208,6 +1258,7 @@ const RoundTripCase kRoundTripCases[] = {
     {"SqliteFile", RoundTripSource::SqliteFile, nullptr},
     {"SqliteOdbc", RoundTripSource::SqliteOdbc, nullptr},
     {"MariaDb", RoundTripSource::MariaDb, nullptr},
+    {"MariaDbBinaryKey", RoundTripSource::MariaDb, nullptr, true},
     {"Postgres", RoundTripSource::Postgres, nullptr},
     {"SqliteFileRome", RoundTripSource::SqliteFile, "Europe/Rome"},
     {"SqliteOdbcRome", RoundTripSource::SqliteOdbc, "Europe/Rome"},
