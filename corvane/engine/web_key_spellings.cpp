@@ -53,6 +53,9 @@ WebKeySpellings webKeySpellingStatements(const QString& t, const QString& s,
             QStringLiteral(" WHERE (") + localFolds.join(QStringLiteral(", ")) +
             QStringLiteral(") IN (SELECT ") + folds + QStringLiteral(" FROM ") + unmatched +
             QLatin1Char(')'),
+        QStringLiteral("CREATE INDEX ") +
+            bracketName(workName + QStringLiteral("_SPELLINGS_FOLDS")) + QStringLiteral(" ON ") +
+            local + QStringLiteral(" (") + folds + QLatin1Char(')'),
         QStringLiteral("DROP TABLE IF EXISTS ") + single,
         QStringLiteral("CREATE TEMP TABLE ") + single + QStringLiteral(" AS SELECT ") + unmatched +
             QStringLiteral(".sid AS sid, MIN(") + local + QStringLiteral(".tid) AS tid FROM ") +
@@ -65,6 +68,8 @@ WebKeySpellings webKeySpellingStatements(const QString& t, const QString& s,
         QStringLiteral("DELETE FROM ") + single +
             QStringLiteral(" WHERE tid IN (SELECT tid FROM ") + single +
             QStringLiteral(" GROUP BY tid HAVING COUNT(*) > 1)"),
+        QStringLiteral("CREATE INDEX ") + bracketName(workName + QStringLiteral("_SPELT_ROWS")) +
+            QStringLiteral(" ON ") + single + QStringLiteral(" (sid)"),
         QStringLiteral("UPDATE ") + s + QStringLiteral(" SET ") +
             assignments.join(QStringLiteral(", ")) +
             QStringLiteral(" WHERE rowid IN (SELECT sid FROM ") + single + QLatin1Char(')')};

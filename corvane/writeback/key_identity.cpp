@@ -139,7 +139,9 @@ void KeyIdentity::matchToLocalCopy(const QSqlDatabase& localCopy, const QString&
             if (row.status == QLatin1String("D")) {
                 // A deletion meets only its own key without trailing blanks: a spelling of
                 // another case or accent may be a row the source has just sent in place of
-                // the deleted one, which the web's deletion never meant.
+                // the deleted one, which the web's deletion never meant. (The deletion of a
+                // row the web spelt anew comes in the local copy's spelling already: the
+                // exchange gave it, WebKeySpellings.)
                 const QVariantList own = keyOf(row.values);
                 found.removeIf([&](const QVariantList& key) { return !sameTrimmed(key, own); });
             }
