@@ -204,18 +204,13 @@ class WhileWaiting {
 // The fetched rows of keys the web spelt anew take the local copy's spelling (WebKeySpellings).
 void meetLocalSpellings(ExchangeRunner& runner, const WebKeySpellings& w,
                         const QSqlDatabase& store) {
-    if (w.gather.isEmpty()) {
+    if (w.gather.isEmpty() || runner.count(w.any) == 0) {
         return;
     }
     if (QString error; !ensureWebKeyFunction(store, &error)) {
         throw ExchangeStepFailure{QStringLiteral("Corvane - SyncStepB_optimized:") + error};
     }
-    for (const QString& statement : w.gather) {
-        runner.run(statement);
-    }
-    if (runner.count(w.any) != 0) {
-        runner.runTogether(w.respell);
-    }
+    runner.runTogether(w.gather + w.respell);
     for (const QString& statement : w.drop) {
         runner.run(statement);
     }

@@ -32,16 +32,20 @@ WebKeySpellings webKeySpellingStatements(const QString& t, const QString& s,
     }
     const QString folds = foldNames.join(QStringLiteral(", "));
     WebKeySpellings w;
-    // Through the local copy's key index, one look-up per fetched row: most runs end here.
-    w.gather = {
-        QStringLiteral("DROP TABLE IF EXISTS ") + unmatched,
-        QStringLiteral("CREATE TEMP TABLE ") + unmatched + QStringLiteral(" AS SELECT ") + s +
-            QStringLiteral(".rowid AS sid, ") + unmatchedColumns.join(QStringLiteral(", ")) +
-            QStringLiteral(" FROM ") + s + QStringLiteral(" WHERE ") + s +
-            QStringLiteral(".SyncDove = 'Rem' AND ") + s +
-            QStringLiteral(".SyncStatus IN ('U', 'W', 'D') AND NOT EXISTS (SELECT 1 FROM ") + t +
-            QStringLiteral(" WHERE ") + localHoldsWebKey + QLatin1Char(')')};
-    w.any = QStringLiteral("SELECT EXISTS (SELECT 1 FROM ") + unmatched + QLatin1Char(')');
+    // Through the local copy's key index, one look-up per fetched row: most runs end there,
+    // with no work table made.
+    const QString unmatchedRows = QStringLiteral(" FROM ") + s + QStringLiteral(" WHERE ") + s +
+                                  QStringLiteral(".SyncDove = 'Rem' AND ") + s +
+                                  QStringLiteral(
+                                      ".SyncStatus IN ('U', 'W', 'D') AND NOT EXISTS "
+                                      "(SELECT 1 FROM ") +
+                                  t + QStringLiteral(" WHERE ") + localHoldsWebKey +
+                                  QLatin1Char(')');
+    w.any = QStringLiteral("SELECT EXISTS (SELECT 1") + unmatchedRows + QLatin1Char(')');
+    w.gather = {QStringLiteral("DROP TABLE IF EXISTS ") + unmatched,
+                QStringLiteral("CREATE TEMP TABLE ") + unmatched + QStringLiteral(" AS SELECT ") +
+                    s + QStringLiteral(".rowid AS sid, ") +
+                    unmatchedColumns.join(QStringLiteral(", ")) + unmatchedRows};
     // The local keys the web takes for theirs, in one pass over the local copy; a fetched row
     // that meets exactly one of them takes its spelling, unless it is a row the source has
     // just added (in place of one it deleted, say), which the web never had.
