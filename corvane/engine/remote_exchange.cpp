@@ -204,7 +204,7 @@ class WhileWaiting {
 // The fetched rows of keys the web spelt anew take the local copy's spelling (WebKeySpellings).
 void meetLocalSpellings(ExchangeRunner& runner, const WebKeySpellings& w,
                         const QSqlDatabase& store) {
-    if (w.gather.isEmpty() || runner.count(w.any) == 0) {
+    if (w.gather.isEmpty() || runner.count(w.anyFetched) == 0 || runner.count(w.any) == 0) {
         return;
     }
     if (QString error; !ensureWebKeyFunction(store, &error)) {

@@ -41,6 +41,8 @@ WebKeySpellings webKeySpellingStatements(const QString& t, const QString& s,
                                       "(SELECT 1 FROM ") +
                                   t + QStringLiteral(" WHERE ") + localHoldsWebKey +
                                   QLatin1Char(')');
+    w.anyFetched = QStringLiteral("SELECT EXISTS (SELECT 1 FROM ") + s +
+                   QStringLiteral(" WHERE SyncDove = 'Rem' AND SyncStatus IN ('U', 'W', 'D'))");
     w.any = QStringLiteral("SELECT EXISTS (SELECT 1") + unmatchedRows + QLatin1Char(')');
     w.gather = {QStringLiteral("DROP TABLE IF EXISTS ") + unmatched,
                 QStringLiteral("CREATE TEMP TABLE ") + unmatched + QStringLiteral(" AS SELECT ") +

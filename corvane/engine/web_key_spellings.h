@@ -13,6 +13,7 @@
 // the source spells it. A key the local copy holds as it is, and a row the source has just
 // added (renamed, or new in place of one it deleted), are never taken for another.
 struct WebKeySpellings {
+    QString anyFetched;   // 1 when the web sent a change or deletion, else 0
     QString any;          // 1 when a fetched change or deletion meets no local key, else 0
     QStringList gather;   // X := those rows
     QStringList respell;  // the shadow's keys of those rows spelt as the local copy's

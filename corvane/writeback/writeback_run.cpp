@@ -403,12 +403,11 @@ void RowWriteBack::applyRows(const QList<WebRow>& rows) {
     const platform::ado::DriverLocaleScope driverLocale;
     context_.keyCollation = keyCollationOf(source.Database());
     const bool nativeDates = kind_ != QLatin1String("ACCESS");
-    // A source column of days or of times of day takes the web's dates as such.
+    // A source column of days or of times of day takes the web's dates as such, and a key the
+    // source's collation would fold is compared byte for byte as well: the statements as sent.
     const RowStatementContext sent = withSourceDateTypes(source);
-    if (sent.columns != context_.columns) {
-        for (qsizetype i = 0; i < statements.size(); ++i) {
-            statements[i] = buildRowStatement(sent, kept[i].status, kept[i].values);
-        }
+    for (qsizetype i = 0; i < statements.size(); ++i) {
+        statements[i] = buildRowStatement(sent, kept[i].status, kept[i].values);
     }
     const bool inTransaction = source.BeginTrans();
     if (!inTransaction) {
