@@ -2,7 +2,6 @@
 
 #include <QDateTime>
 #include <QSqlQuery>
-#include <cmath>
 
 #include "corvane/engine/key_cleanup.h"
 #include "corvane/shared/log.h"
@@ -50,7 +49,10 @@ bool sameValue(const QVariant& web, const QVariant& local, int type) {
         if (type == platform::ado::adBoolean) {
             return (x == 0) == (y == 0);
         }
-        return x == y || std::fabs(x - y) <= 1e-6 * std::max(std::fabs(x), std::fabs(y));
+        // Only a single-precision column keeps fewer digits than it is given: there a value
+        // the web rounded is still the same value. Anywhere else a digit is a change.
+        return x == y ||
+               (type == platform::ado::adSingle && static_cast<float>(x) == static_cast<float>(y));
     }
     const QDateTime p = QDateTime::fromString(a, Qt::ISODateWithMs);
     const QDateTime q = QDateTime::fromString(b, Qt::ISODateWithMs);

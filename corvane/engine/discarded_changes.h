@@ -13,8 +13,9 @@
 // losing side whose row the winner changed (it stays), or the changes of a losing row the
 // winner deleted. Where the run did not keep the row as the last run left it, every value
 // of the losing row that differs from the winner's is taken for the loser's change. Values
-// that differ only by the web's lossy forms (a Boolean's -1, a text's trailing blanks, a
-// number's last digits) are not discarded and not named. `conflictRows` gives the web's
+// that differ only by the web's lossy forms (a Boolean's -1, a text's trailing blanks, the
+// digits a single-precision column drops) are not discarded and not named; any other
+// number that differs, by however little, is. `conflictRows` gives the web's
 // state, the local state, the kept row's state (Null for none), the local key columns and
 // the web's, local and kept value of each of `columns` in turn
 // (RemoteExchangeStatements::conflictRows). Returns the number of edits and deletions

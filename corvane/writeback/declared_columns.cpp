@@ -120,3 +120,7 @@ void heedDeclaredColumns(QList<WriteBackColumn>& columns, const QList<DeclaredCo
         }
     }
 }
+
+bool IsPostgresSource(const QSqlDatabase& source) {
+    return catalogueOf(source) == Catalogue::Postgres;
+}

@@ -31,3 +31,6 @@ QList<DeclaredColumn> readDeclaredColumns(const QSqlDatabase& source, const QStr
 // The write-back's columns with what their source columns declare (matched by source name,
 // without letter case).
 void heedDeclaredColumns(QList<WriteBackColumn>& columns, const QList<DeclaredColumn>& declared);
+
+// Whether the source is a PostgreSQL database (through its ODBC driver).
+bool IsPostgresSource(const QSqlDatabase& source);

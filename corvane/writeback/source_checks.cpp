@@ -146,8 +146,9 @@ QString clsBack::CheckAccesValidationRules() {
     };
     const QString status = tmp() + QStringLiteral(".[SyncStatus]") + kNewOrChanged;
 
-    // A column that may not be Null: a Null takes the column's own default when it has one,
-    // and without one the row cannot be written (an invented value would be worse).
+    // A column that may not be Null: a new row's Null (nothing given) takes the column's own
+    // default when it has one. A change that empties the column of a row the source holds
+    // is the user's own Null, and an invented value would be worse: it cannot be written.
     for (const platform::jet::Column& c : source_.columns) {
         const QString w = map_.webOf(c.name);
         if (c.nullable || w.isEmpty()) {
@@ -156,6 +157,12 @@ QString clsBack::CheckAccesValidationRules() {
         const QString isNull =
             tmp() + QLatin1Char('.') + checksBracket(w) + QStringLiteral(" IS NULL");
         if (!c.defaultValue.isEmpty()) {
+            reject(selectRowIds(QStringLiteral("SELECT rowid FROM ") + tmp() +
+                                QStringLiteral(" WHERE ") + isNull + QStringLiteral(" AND ") +
+                                tmp() + QStringLiteral(".SyncStatus = 'U' AND rowid IN (") +
+                                matchedRows(QString()) + QLatin1Char(')'))
+                       .value_or(QList<qint64>{}),
+                   c.name, QStringLiteral("Is Not Null"));
             execute(QStringLiteral("UPDATE ") + tmp() + QStringLiteral(" SET ") + checksBracket(w) +
                     QStringLiteral(" = ") + c.defaultValue + QStringLiteral(" WHERE ") + isNull +
                     QStringLiteral(" AND ") + status);

@@ -25,11 +25,13 @@
 #include "corvane/shared/web_key_types.h"
 #include "corvane/shell/shell_globals.h"
 #include "corvane/writeback/declared_columns.h"
+#include "corvane/writeback/lost_web_rows.h"
 #include "corvane/writeback/oracle_preparation.h"
 #include "corvane/writeback/query_analysis.h"
 #include "corvane/writeback/query_table.h"
 #include "corvane/writeback/row_savepoint.h"
 #include "corvane/writeback/row_selection.h"
+#include "corvane/writeback/source_numbering.h"
 #include "corvane/writeback/stored_source_row.h"
 #include "corvane/writeback/web_form.h"
 #include "platform/ado/bound_command.h"
@@ -417,6 +419,7 @@ void RowWriteBack::applyRows(const QList<WebRow>& rows) {
     QSqlDatabase db = source.Database();
     readFormsBefore(db, inTransaction, kept);
     QList<WebRow> applied;
+    bool inserted = false;
     for (int i = 0; i < statements.size(); ++i) {
         RowStatement s = statements[i];
         WebRow& row = kept[i];
@@ -485,6 +488,10 @@ void RowWriteBack::applyRows(const QList<WebRow>& rows) {
             continue;
         }
         applied.append(row);
+        inserted = inserted || s.kind == QLatin1String("A");
+    }
+    if (inserted) {
+        MoveSourceNumberingPastWrittenRows(db, inTransaction, sent);
     }
     {
         // The written rows as the statements left them, read inside the transaction,
@@ -724,6 +731,12 @@ WriteBackOutcome RowWriteBack::Start() {
             }
         }
         restoreLocalCopy(webRows);
+        if (!outcome_.wasAnError && TookAChangeOfAnUnknownKey(applied_)) {
+            if (const QString failed = SendAgainTheRowsTheWebLost(sync_, context_.columns);
+                !failed.isEmpty()) {
+                WriteLog(QStringLiteral("Corvane - SyncDataToServer: ") + failed);
+            }
+        }
     } catch (const CorvaneError& e) {
         fail(e.source + QStringLiteral(" - SyncDataToServer:") + e.description +
              QStringLiteral(" (") + QString::number(e.number) + QLatin1Char(')'));

@@ -977,6 +977,124 @@ TEST_P(RoundTrip, WhatTheConflictRuleDiscardsIsNamedAndTheWinnerReachesBothSides
     }
 }
 
+// A losing edit of a number is named and counted however close it comes to the winner's
+// value (a price a cent away, a whole number one away in a hundred million), whichever side
+// loses, while the winner's edit of another column of the row reaches both sides.
+TEST_P(RoundTrip, ALosingNumberCloseToTheWinnersIsNamed) {
+    struct CloseNumber {
+        const char* column;
+        double kept;  // what both sides hold before and after
+        const char* lost;
+    };
+    const CloseNumber cases[] = {{"Peso", 12345.67, "12345.68"},
+                                 {"Prezzo", 12345.67, "12345.68"},
+                                 {"Intero", 100000000, "100000001"}};
+    makeSource();
+    auto code = [](int priority, int c) { return QStringLiteral("C%1%2").arg(priority).arg(c); };
+    for (const int priority : {0, 1}) {
+        for (int c = 0; c < static_cast<int>(std::size(cases)); ++c) {
+            sourceExec(QStringLiteral("INSERT INTO Articoli (Codice, Note, %1) VALUES ('%2', "
+                                      "'nota', %3)")
+                           .arg(QLatin1String(cases[c].column), code(priority, c))
+                           .arg(cases[c].kept, 0, 'f', 2));
+        }
+    }
+    ASSERT_TRUE(run()) << log();
+    for (const int priority : {0, 1}) {
+        ASSERT_NO_FATAL_FAILURE(setPriority(priority));
+        for (int c = 0; c < static_cast<int>(std::size(cases)); ++c) {
+            const QString number = QStringLiteral("%1 = %2").arg(QLatin1String(cases[c].column),
+                                                                 QLatin1String(cases[c].lost));
+            const QString note = QStringLiteral("Note = 'vince'");
+            const QString where = QStringLiteral(" WHERE Codice = '%1'").arg(code(priority, c));
+            sourceExec(QStringLiteral("UPDATE Articoli SET ") + (priority == 0 ? note : number) +
+                       where);
+            web(QStringLiteral("UPDATE Articoli SET SyncStatus = 'V', ") +
+                (priority == 0 ? number : note) + where);
+        }
+        ClearRunTally();
+        ui_.log.clear();
+        ASSERT_TRUE(run(priority)) << log();
+        const std::string at = "priority " + std::to_string(priority) + "\n" + log();
+        const QStringList named =
+            namedUnder(ui_.log, priority == 0 ? QStringLiteral("Modifiche del WEB scartate")
+                                              : QStringLiteral("Modifiche della fonte scartate"));
+        const auto rows = sourceRows();
+        for (int c = 0; c < static_cast<int>(std::size(cases)); ++c) {
+            const QString key = code(priority, c);
+            EXPECT_TRUE(named.contains(
+                QStringLiteral("Codice = %1; %2 = %3")
+                    .arg(key, QLatin1String(cases[c].column), QLatin1String(cases[c].lost)),
+                Qt::CaseInsensitive))
+                << cases[c].column << ", " << at;
+            const int column = sourceColumn(cases[c].column);
+            EXPECT_EQ(rows.value(key).section(u'|', column, column).remove(u'\'').toDouble(),
+                      cases[c].kept)
+                << cases[c].column << ", " << at;
+            EXPECT_EQ(rows.value(key).section(u'|', 0, 0), QStringLiteral("vince")) << at;
+            QSqlQuery w(QSqlDatabase::database(webConnection_));
+            ASSERT_TRUE(w.exec(QStringLiteral("SELECT SyncStatus, Note, %1 FROM Articoli WHERE "
+                                              "Codice = '%2'")
+                                   .arg(QLatin1String(cases[c].column), key)));
+            ASSERT_TRUE(w.next()) << at;
+            EXPECT_EQ(w.value(0).toString() + u'|' + w.value(1).toString(),
+                      QStringLiteral("S|vince"))
+                << at;
+            EXPECT_EQ(w.value(2).toDouble(), cases[c].kept) << cases[c].column << ", " << at;
+        }
+        EXPECT_EQ(CurrentRunTally().editsDiscarded, static_cast<qint64>(std::size(cases))) << at;
+        ui_.log.clear();
+        ASSERT_TRUE(run(priority)) << log();
+        EXPECT_TRUE(logSays(QStringLiteral("Record inviati al WEB: 0;"))) << log();
+        EXPECT_FALSE(logSays(QStringLiteral("scartate dalla regola"))) << log();
+    }
+}
+
+// A web application that edits a row's key leaves the web without the row of the old key,
+// which the source still holds beside the edited one: the run that takes the edited row names
+// the old one, the next run sends it to the web again, and the two sides hold the same rows
+// from then on, at either priority. A run that takes a row the web added names nothing.
+TEST_P(RoundTrip, ARowTheWebLostByAKeyEditIsNamedAndSentAgain) {
+    makeSource();
+    for (const int priority : {0, 1}) {
+        sourceExec(QStringLiteral("INSERT INTO Articoli (Codice, Note) VALUES ('E000%1', 'nota')")
+                       .arg(priority));
+    }
+    ASSERT_TRUE(run()) << log();
+    const QString heading = QStringLiteral("Record che il WEB non ha più");
+    for (const int priority : {0, 1}) {
+        ASSERT_NO_FATAL_FAILURE(setPriority(priority));
+        const QString old = QStringLiteral("E000%1").arg(priority);
+        const QString edited = QStringLiteral("Z000%1").arg(priority);
+        web(QStringLiteral("UPDATE Articoli SET SyncStatus = 'V', Codice = '%1' WHERE Codice = "
+                           "'%2'")
+                .arg(edited, old));
+        web(QStringLiteral("INSERT INTO Articoli (Codice, Note, SyncStatus) VALUES ('N000%1', "
+                           "'nuova', 'B')")
+                .arg(priority));
+        ui_.log.clear();
+        ASSERT_TRUE(run(priority)) << log();
+        const std::string at = "priority " + std::to_string(priority) + "\n" + log();
+        // PostgreSQL names its columns in lower case.
+        EXPECT_EQ(namedUnder(ui_.log, heading).join(u'\n').toLower(),
+                  QStringLiteral("codice = %1;").arg(old.toLower()))
+            << at;
+        const auto rows = sourceRows();
+        EXPECT_TRUE(rows.contains(old)) << at;
+        EXPECT_TRUE(rows.contains(edited)) << at;
+        ui_.log.clear();
+        ASSERT_TRUE(run(priority)) << log();
+        EXPECT_EQ(webNote(u'\'' + old + u'\''),
+                  QStringLiteral("S|") + rows.value(old).section(u'|', 0, 0))
+            << log();
+        EXPECT_EQ(webMarks().keys(), sourceRows().keys()) << log();
+        ui_.log.clear();
+        ASSERT_TRUE(run(priority)) << log();
+        EXPECT_TRUE(logSays(QStringLiteral("Record inviati al WEB: 0;"))) << log();
+        EXPECT_FALSE(logSays(heading)) << log();
+    }
+}
+
 // A web deletion made right after a write-back reaches the source.
 TEST_P(RoundTrip, ADeletionRightAfterAWriteBackReachesTheSource) {
     makeSource();
@@ -1185,6 +1303,96 @@ TEST_P(RoundTrip, AWebRowReachesTheSourceWhateverItDeclaresOfTheColumnsTheWebLef
         EXPECT_TRUE(logSays(QStringLiteral("Record inviati al WEB: 0;"))) << log();
         EXPECT_FALSE(logSays(QStringLiteral("Errore"))) << log();
         EXPECT_FALSE(logSays(QStringLiteral("Nessun record del server"))) << log();
+    }
+}
+
+// A web edit that empties a column the source requires is the user's own Null, whatever
+// default the source declares for new rows: the source refuses it and the log names the row,
+// which keeps its values in the source and its mark on the web until the web corrects it,
+// at either priority.
+TEST_P(RoundTrip, AWebEditThatEmptiesARequiredColumnIsRefusedAndNamed) {
+    makeSource(declaredColumns(kind()));
+    ASSERT_TRUE(run()) << log();
+    for (const int priority : {0, 1}) {
+        ASSERT_NO_FATAL_FAILURE(setPriority(priority));
+        const QString edited = key(1 + priority);
+        web(QStringLiteral("UPDATE Articoli SET SyncStatus = 'V', Note = 'svuotata', Dn = NULL "
+                           "WHERE Codice = '%1'")
+                .arg(edited));
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            ui_.log.clear();
+            ASSERT_TRUE(run(priority)) << log();
+            const std::string at = "priority " + std::to_string(priority) + ", run " +
+                                   std::to_string(attempt + 1) + "\n" + log();
+            QSqlQuery q(source_->Database());
+            ASSERT_TRUE(q.exec(
+                QStringLiteral("SELECT Note, Dn FROM Articoli WHERE Codice = '%1'").arg(edited)));
+            ASSERT_TRUE(q.next()) << at;
+            EXPECT_EQ(q.value(0).toString() + u'|' + q.value(1).toString(),
+                      QStringLiteral("nota %1|DNN").arg(1 + priority))
+                << at;
+            EXPECT_EQ(webNote(u'\'' + edited + u'\''), QStringLiteral("V|svuotata")) << at;
+            const QRegularExpression named(QStringLiteral("Dn\\b[^\\n]*(\\n[^\\n]*){0,3}%1|%1"
+                                                          "[^\\n]*(\\n[^\\n]*){0,3}\\bDn\\b")
+                                               .arg(edited),
+                                           QRegularExpression::CaseInsensitiveOption);
+            EXPECT_TRUE(ui_.log.contains(named)) << at;
+        }
+        web(QStringLiteral("UPDATE Articoli SET SyncStatus = 'V', Dn = 'dal web' WHERE Codice = "
+                           "'%1'")
+                .arg(edited));
+        ASSERT_TRUE(run(priority)) << log();
+        QSqlQuery q(source_->Database());
+        ASSERT_TRUE(q.exec(
+            QStringLiteral("SELECT Note, Dn FROM Articoli WHERE Codice = '%1'").arg(edited)));
+        ASSERT_TRUE(q.next()) << log();
+        EXPECT_EQ(q.value(0).toString() + u'|' + q.value(1).toString(),
+                  QStringLiteral("svuotata|dal web"))
+            << log();
+        EXPECT_EQ(webNote(u'\'' + edited + u'\''), QStringLiteral("S|svuotata")) << log();
+    }
+}
+
+// Numbers a PostgreSQL source draws from a sequence (an identity column BY DEFAULT, a serial
+// column) that the web's new rows give themselves are past the sequence afterwards: the
+// source application's own next row draws a number of its own, at either priority.
+TEST_P(RoundTrip, TheSourcesOwnNextRowDrawsANumberPastTheWebsRows) {
+    if (kind() != RoundTripSource::Postgres) {
+        GTEST_SKIP() << "only PostgreSQL leaves its sequences where they were";
+    }
+    makeSource({QStringLiteral(", Numero integer GENERATED BY DEFAULT AS IDENTITY UNIQUE, "
+                               "Ordine serial UNIQUE"),
+                {}});
+    ASSERT_TRUE(run()) << log();
+    for (const int priority : {0, 1}) {
+        ASSERT_NO_FATAL_FAILURE(setPriority(priority));
+        // The numbers the source would draw next.
+        const int next = kRoundTripRows + 1 + 3 * priority;
+        for (int row = 0; row < 2; ++row) {
+            web(QStringLiteral("INSERT INTO Articoli (Codice, Note, Numero, Ordine, SyncStatus) "
+                               "VALUES ('W%1%2', 'dal web', %3, %3, 'B')")
+                    .arg(priority)
+                    .arg(row)
+                    .arg(next + row));
+        }
+        ASSERT_TRUE(run(priority)) << log();
+        ASSERT_EQ(
+            sourceRows().value(QStringLiteral("W%1").arg(priority) + u'1').section(u'|', 0, 0),
+            QStringLiteral("dal web"))
+            << log();
+        sourceExec(QStringLiteral("INSERT INTO Articoli (Codice, Note) VALUES ('S%1', 'fonte')")
+                       .arg(priority));
+        QSqlQuery q(source_->Database());
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT Numero, Ordine FROM Articoli WHERE Codice = "
+                                          "'S%1'")
+                               .arg(priority)));
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toInt(), next + 2) << log();
+        EXPECT_EQ(q.value(1).toInt(), next + 2) << log();
+        ui_.log.clear();
+        ASSERT_TRUE(run(priority)) << log();
+        EXPECT_FALSE(logSays(QStringLiteral("Errore"))) << log();
+        EXPECT_FALSE(logSays(QStringLiteral("MoveSourceNumbering"))) << log();
     }
 }
 

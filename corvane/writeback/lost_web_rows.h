@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+#include "corvane/writeback/row_statements.h"
+#include "corvane/writeback/web_rows.h"
+
+class Specifica;
+
+// A web application that edits a row's key leaves the web without the row the local copy
+// records under the old key: the write-back takes the edited row for one the web added,
+// and nothing marks the old one, so the source would keep a row the web never gets again.
+//
+// A write-back that took a change of a key the local copy never held (the edited row, or a
+// row the web added and changed before any run) is the only sign of it, and only such a run
+// asks: does the web still hold a row of every key the local copy records as settled there?
+// The web counts the rows of a set of keys, each key matched as the web's own key column
+// matches it; a set that comes short is halved until its missing keys are found, so a run
+// that lost nothing asks one count per 60,000 characters of keys. Each missing row is named
+// in the log and leaves the local copy, in one transaction with the rows the run kept from
+// before it: the next run finds the source's row new and sends it again. Nothing is asked
+// in any other run, nor of a sync whose web table is not its own alone (web products,
+// e-business, contacts) or whose local copy lives in the SQL Server store.
+
+// Whether the applied rows of a write-back hold a change of a key the local copy never held.
+bool TookAChangeOfAnUnknownKey(const QList<WebRow>& applied);
+
+// The check above, after the write-back has settled both sides. "" when done (or not
+// asked), else what failed, for the log: the local copy is then as it was.
+QString SendAgainTheRowsTheWebLost(const Specifica& sync, const QList<WriteBackColumn>& columns);
+
+// The positions of the keys (0 to `keys` - 1) of which the web holds no row, found by
+// `count`, which gives how many rows the web holds of the keys [from, to), or nothing when
+// it could not tell. `limits` splits the keys into the first sets asked (each its end);
+// std::nullopt when a count could not be had.
+std::optional<QList<qsizetype>> KeysTheWebLacks(
+    const QList<qsizetype>& limits,
+    const std::function<std::optional<qint64>(qsizetype from, qsizetype to)>& count);
