@@ -19,6 +19,7 @@
 #include "corvane/engine/store_exploration.h"
 #include "corvane/engine/sync_services.h"
 #include "corvane/engine/unheld_texts.h"
+#include "corvane/engine/written_back_rows.h"
 #include "corvane/model/fonte_dati.h"
 #include "corvane/model/specifica.h"
 #include "corvane/model/sql_server_store.h"
@@ -305,6 +306,9 @@ bool corvane::engine::EseguiSincronizzazione(Specifica& sync, qint32& priority, 
             // rows in place of the source's: put back, the source's changes since then are
             // found, and the web's changes, still marked on the web, come again.
             QString error;
+            if (!FinishStoppedSettlement(place.store, settings.local, &error)) {
+                WriteLog(QStringLiteral("Corvane - EseguiSincronizzazione: ") + error);
+            }
             if (!RestoreRowsBeforeStoppedRun(place.store, settings.local, &error)) {
                 WriteLog(QStringLiteral("Corvane - EseguiSincronizzazione: ") + error);
             }

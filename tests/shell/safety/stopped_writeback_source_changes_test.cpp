@@ -1,0 +1,97 @@
+#include "tests/shell/safety/installation.h"
+
+namespace {
+
+// A run stopped inside its write-back after the source took the web's rows, and the
+// source's user at work before the next run: those changes came after the web's, and the
+// runs after the stop end as the unstopped run would have ended with them, at either
+// priority, with nothing named as discarded.
+class StoppedWriteBackSourceChanges : public InstallationTest {
+  protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(setUpSite(QStringLiteral("run_safety_stopped_wb")));
+    }
+
+    // A new installation at `priority` (0: the source's changes win, 1: the web's), the
+    // source reached over SQLite's ODBC driver when `odbc`, its first run done.
+    void installAt(int priority, bool odbc) {
+        ASSERT_NO_FATAL_FAILURE(
+            shop_ = install(QStringLiteral("stopped%1%2").arg(priority).arg(odbc ? "odbc" : ""),
+                            QStringLiteral("Listino"), 4));
+        localeExec(shop_, QStringLiteral("UPDATE PRG_Specifiche SET [Priorità] = %1 WHERE "
+                                         "ID_Oggetto = 'Listino'")
+                              .arg(priority));
+        if (odbc) {
+            localeExec(shop_, QStringLiteral("UPDATE PRG_Fonti SET Stringa = "
+                                             "'Driver={SQLite3};Database=%1'")
+                                  .arg(shop_.source));
+        }
+        const RunEnd first = runJob(shop_);
+        ASSERT_EQ(first.exitCode, kExitOk) << logs(shop_).toStdString();
+        ASSERT_NO_FATAL_FAILURE(expectConverged(shop_, sourceRows(shop_)));
+    }
+
+    // The web reprices K01 and K02, deletes K03 and adds W1 and W2.
+    void changeTheWeb() {
+        web(
+            QStringLiteral("UPDATE `Listino` SET SyncStatus = 'V', Prezzo = 11.25 WHERE Codice "
+                           "IN ('K01', 'K02')"));
+        web(QStringLiteral("UPDATE `Listino` SET SyncStatus = 'E' WHERE Codice = 'K03'"));
+        web(
+            QStringLiteral("INSERT INTO `Listino` (SyncStatus, Codice, Nome, Prezzo) VALUES "
+                           "('B', 'W1', 'dal web 1', 1.5), ('B', 'W2', 'dal web 2', 2.5)"));
+    }
+
+    // The source's user, who finds the web's rows there: renames K01, deletes K02 and adds it
+    // again, adds K03 again, deletes W1. What the sync must end with: the source as it is.
+    Rows changeTheSource() {
+        sourceExec(shop_, QStringLiteral("UPDATE [Listino] SET Nome = 'fonte' WHERE Codice = "
+                                         "'K01'"));
+        sourceExec(shop_, QStringLiteral("DELETE FROM [Listino] WHERE Codice = 'K02'"));
+        sourceExec(shop_, QStringLiteral("INSERT INTO [Listino] VALUES ('K02', 'di nuovo', 8.5)"));
+        sourceExec(shop_, QStringLiteral("INSERT INTO [Listino] VALUES ('K03', 'rinato', 9.5)"));
+        sourceExec(shop_, QStringLiteral("DELETE FROM [Listino] WHERE Codice = 'W1'"));
+        return sourceRows(shop_);
+    }
+
+    Installation shop_;
+};
+
+TEST_F(StoppedWriteBackSourceChanges, KeepAtEitherPriorityWhereverTheRunStoppedAfterTheCommit) {
+    struct Case {
+        bool odbc;
+        const char* moment;
+    };
+    // Over the SQLite file the web's rows go in sets, over the ODBC driver row by row.
+    const Case cases[] = {{false, "writeback-committed"},    {false, "writeback-local-settled"},
+                          {false, "writeback-web-settling"}, {true, "writeback-committed"},
+                          {true, "writeback-local-settled"}, {true, "writeback-web-settling"}};
+    for (const int priority : {0, 1}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(::testing::Message() << "priority " << priority << ", " << c.moment
+                                              << (c.odbc ? " over ODBC" : " on the file"));
+            ASSERT_NO_FATAL_FAILURE(installAt(priority, c.odbc));
+            changeTheWeb();
+            const RunEnd stopped = runJob(shop_, {{QStringLiteral("CORVANE_TEST_KILL_AT_MOMENT"),
+                                                   QString::fromLatin1(c.moment)}});
+            ASSERT_TRUE(stopped.killed) << "the run never reached " << c.moment;
+            ASSERT_EQ(sourceRows(shop_).value(QStringLiteral("W1")),
+                      QStringLiteral("dal web 1|1.5"))
+                << "the source never took the web's rows";
+            const Rows expected = changeTheSource();
+            QDir(shop_.home + QStringLiteral("/CurrentLogs")).removeRecursively();
+            const RunEnd finishing = runJob(shop_);
+            ASSERT_EQ(finishing.exitCode, kExitOk) << logs(shop_).toStdString();
+            EXPECT_NO_FATAL_FAILURE(expectConverged(shop_, expected));
+            const QString said = logs(shop_);
+            EXPECT_FALSE(said.contains(QStringLiteral("scartat"))) << said.toStdString();
+            ASSERT_FALSE(HasFailure()) << said.toStdString();
+            QDir(shop_.home + QStringLiteral("/CurrentLogs")).removeRecursively();
+            ASSERT_NO_FATAL_FAILURE(expectCleanRun(shop_, expected));
+            EXPECT_TRUE(logs(shop_).contains(QStringLiteral("Record inviati al WEB: 0;")))
+                << logs(shop_).toStdString();
+        }
+    }
+}
+
+}  // namespace
