@@ -54,14 +54,55 @@ class StoppedWriteBackSourceChanges : public InstallationTest {
         return sourceRows(shop_);
     }
 
-    Installation shop_;
-};
-
-TEST_F(StoppedWriteBackSourceChanges, KeepAtEitherPriorityWhereverTheRunStoppedAfterTheCommit) {
     struct Case {
         bool odbc;
         const char* moment;
     };
+
+    // The run stopped at the case's moment, the source's user at work, then the runs after.
+    // Its failures are not fatal, so that the other cases still run: a case ends at its
+    // first failing step.
+    void stopAndChangeTheSource(int priority, const Case& c) {
+        ASSERT_NO_FATAL_FAILURE(installAt(priority, c.odbc));
+        changeTheWeb();
+        const auto failures = [] {
+            return ::testing::UnitTest::GetInstance()
+                ->current_test_info()
+                ->result()
+                ->total_part_count();
+        };
+        const int before = failures();
+        const RunEnd stopped = runJob(shop_, {{QStringLiteral("CORVANE_TEST_KILL_AT_MOMENT"),
+                                               QString::fromLatin1(c.moment)}});
+        EXPECT_TRUE(stopped.killed) << "the run never reached " << c.moment;
+        EXPECT_EQ(sourceRows(shop_).value(QStringLiteral("W1")), QStringLiteral("dal web 1|1.5"))
+            << "the source never took the web's rows";
+        if (failures() != before) {
+            return;
+        }
+        const Rows expected = changeTheSource();
+        for (const bool first : {true, false}) {
+            QDir(shop_.home + QStringLiteral("/CurrentLogs")).removeRecursively();
+            const RunEnd end = runJob(shop_);
+            const QString said = logs(shop_);
+            EXPECT_EQ(end.exitCode, kExitOk) << said.toStdString();
+            expectConverged(shop_, expected);
+            if (first) {
+                EXPECT_FALSE(said.contains(QStringLiteral("scartat"))) << said.toStdString();
+            } else {
+                EXPECT_TRUE(said.contains(QStringLiteral("Record inviati al WEB: 0;")))
+                    << said.toStdString();
+            }
+            if (failures() != before) {
+                return;
+            }
+        }
+    }
+
+    Installation shop_;
+};
+
+TEST_F(StoppedWriteBackSourceChanges, KeepAtEitherPriorityWhereverTheRunStoppedAfterTheCommit) {
     // Over the SQLite file the web's rows go in sets, over the ODBC driver row by row.
     const Case cases[] = {{false, "writeback-committed"},    {false, "writeback-local-settled"},
                           {false, "writeback-web-settling"}, {true, "writeback-committed"},
@@ -70,26 +111,7 @@ TEST_F(StoppedWriteBackSourceChanges, KeepAtEitherPriorityWhereverTheRunStoppedA
         for (const Case& c : cases) {
             SCOPED_TRACE(::testing::Message() << "priority " << priority << ", " << c.moment
                                               << (c.odbc ? " over ODBC" : " on the file"));
-            ASSERT_NO_FATAL_FAILURE(installAt(priority, c.odbc));
-            changeTheWeb();
-            const RunEnd stopped = runJob(shop_, {{QStringLiteral("CORVANE_TEST_KILL_AT_MOMENT"),
-                                                   QString::fromLatin1(c.moment)}});
-            ASSERT_TRUE(stopped.killed) << "the run never reached " << c.moment;
-            ASSERT_EQ(sourceRows(shop_).value(QStringLiteral("W1")),
-                      QStringLiteral("dal web 1|1.5"))
-                << "the source never took the web's rows";
-            const Rows expected = changeTheSource();
-            QDir(shop_.home + QStringLiteral("/CurrentLogs")).removeRecursively();
-            const RunEnd finishing = runJob(shop_);
-            ASSERT_EQ(finishing.exitCode, kExitOk) << logs(shop_).toStdString();
-            EXPECT_NO_FATAL_FAILURE(expectConverged(shop_, expected));
-            const QString said = logs(shop_);
-            EXPECT_FALSE(said.contains(QStringLiteral("scartat"))) << said.toStdString();
-            ASSERT_FALSE(HasFailure()) << said.toStdString();
-            QDir(shop_.home + QStringLiteral("/CurrentLogs")).removeRecursively();
-            ASSERT_NO_FATAL_FAILURE(expectCleanRun(shop_, expected));
-            EXPECT_TRUE(logs(shop_).contains(QStringLiteral("Record inviati al WEB: 0;")))
-                << logs(shop_).toStdString();
+            stopAndChangeTheSource(priority, c);  // a case's failure ends that case alone
         }
     }
 }
