@@ -310,12 +310,15 @@ bool corvane::engine::EseguiSincronizzazione(Specifica& sync, qint32& priority, 
                 WriteLog(QStringLiteral("Corvane - EseguiSincronizzazione: ") + error);
             }
             if (!RestoreRowsBeforeStoppedRun(place.store, settings.local, &error)) {
-                WriteLog(QStringLiteral("Corvane - EseguiSincronizzazione: ") + error);
+                stepFailed(error);
             }
-            rowsBefore.emplace(place.store, settings.local);
-            if (!rowsBefore->failure().isEmpty()) {
-                WriteLog(QStringLiteral("Corvane - EseguiSincronizzazione: ") +
-                         rowsBefore->failure());
+            // Only a run that writes back can need them.
+            if (settings.local.writesBack) {
+                rowsBefore.emplace(place.store, settings.local);
+                if (!rowsBefore->failure().isEmpty()) {
+                    WriteLog(QStringLiteral("Corvane - EseguiSincronizzazione: ") +
+                             rowsBefore->failure());
+                }
             }
         }
         if (sync.IsTxtSync() == 0) {

@@ -116,4 +116,45 @@ TEST_F(StoppedWriteBackSourceChanges, KeepAtEitherPriorityWhereverTheRunStoppedA
     }
 }
 
+// The rows a run keeps from before it, in the configuration, emptied or replaced after the run
+// stopped before its source took the web's rows: they cannot say what the local copy held, so
+// the next run stops, names the table and leaves every side as it was, the source's change
+// made after the stop included.
+TEST_F(StoppedWriteBackSourceChanges, AKeptRowsTableEmptiedOrReplacedStopsTheNextRunAndIsNamed) {
+    struct Case {
+        const char* name;
+        const char* statements;
+    };
+    const Case cases[] = {
+        {"emptied", "DELETE FROM [SyncPrima_Listino]"},
+        {"replaced",
+         "DROP TABLE [SyncPrima_Listino];CREATE TABLE [SyncPrima_Listino] AS SELECT * "
+         "FROM [Listino] WHERE 0"}};
+    for (const int priority : {0, 1}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(::testing::Message() << "priority " << priority << ", " << c.name);
+            ASSERT_NO_FATAL_FAILURE(installAt(priority, false));
+            changeTheWeb();
+            const RunEnd stopped = runJob(shop_, {{QStringLiteral("CORVANE_TEST_KILL_AT_MOMENT"),
+                                                   QStringLiteral("writeback-staged")}});
+            ASSERT_TRUE(stopped.killed);
+            for (const QString& sql : QString::fromLatin1(c.statements).split(u';')) {
+                localeExec(shop_, sql);
+            }
+            sourceExec(shop_, QStringLiteral("UPDATE [Listino] SET Nome = 'fonte' WHERE Codice = "
+                                             "'K04'"));
+            const Rows source = sourceRows(shop_);
+            const Rows web = webRows(shop_.table);
+            QDir(shop_.home + QStringLiteral("/CurrentLogs")).removeRecursively();
+            const RunEnd refused = runJob(shop_);
+            EXPECT_NE(refused.exitCode, kExitOk);
+            EXPECT_TRUE(logs(shop_).contains(QStringLiteral("SyncPrima_Listino")))
+                << logs(shop_).toStdString();
+            EXPECT_EQ(sourceRows(shop_), source);
+            EXPECT_EQ(webRows(shop_.table), web);
+            ASSERT_FALSE(HasFailure());
+        }
+    }
+}
+
 }  // namespace
