@@ -17,6 +17,7 @@
 #include "corvane/writeback/value_literals.h"
 #include "corvane/writeback/web_form.h"
 #include "platform/ado/server_session.h"
+#include "platform/jet/catalog.h"
 #include "platform/jet/write_transaction.h"
 
 using namespace webrows;
@@ -263,6 +264,12 @@ QString WriteBackSettlement::settleLocalCopy(const QList<WebRow>& applied) const
         return settleStoreCopy(applied);
     }
     QSqlDatabase store = gcnnLocale->Database();
+    // A write-back that commits the source without a stop in between notes it here.
+    if (!platform::jet::tableExists(store, WrittenBackRowsTable(sync_.ID_Specifica()))) {
+        if (const QString failed = noteLocalCopy(applied); !failed.isEmpty()) {
+            return failed;
+        }
+    }
     QStringList keyColumns;
     for (const WriteBackColumn& c : context_.columns) {
         if (c.isKey) {
