@@ -112,6 +112,25 @@ bool RunStoreStatements(const QSqlDatabase& store, const QStringList& statements
     return true;
 }
 
+bool RunStoreStatementsTogether(const QSqlDatabase& store, const QStringList& statements,
+                                QString* error) {
+    QSqlError failed;
+    if (!platform::jet::beginWriteTransaction(store, &failed)) {
+        *error = failed.text();
+        return false;
+    }
+    if (!RunStoreStatements(store, statements, error)) {
+        QSqlDatabase(store).rollback();
+        return false;
+    }
+    if (!QSqlDatabase(store).commit()) {
+        *error = store.lastError().text();
+        QSqlDatabase(store).rollback();
+        return false;
+    }
+    return true;
+}
+
 QString RowsBeforeRunTable(const QString& syncId) {
     return QStringLiteral("SyncPrima_") + syncId;
 }
@@ -182,21 +201,7 @@ bool RestoreRowsBeforeStoppedRun(const QSqlDatabase& store, const SyncSettings& 
             QStringLiteral(" WHERE rowid IN (SELECT kept FROM temp.") + back + QLatin1Char(')'),
         QStringLiteral("DROP TABLE temp.") + back,
         QStringLiteral("DELETE FROM ") + n.mainBefore + QStringLiteral(" WHERE SyncStatus <> 'I'")};
-    QSqlError failed;
-    if (!platform::jet::beginWriteTransaction(store, &failed)) {
-        *error = failed.text();
-        return false;
-    }
-    if (!RunStoreStatements(store, statements, error)) {
-        QSqlDatabase(store).rollback();
-        return false;
-    }
-    if (!QSqlDatabase(store).commit()) {
-        *error = store.lastError().text();
-        QSqlDatabase(store).rollback();
-        return false;
-    }
-    return true;
+    return RunStoreStatementsTogether(store, statements, error);
 }
 
 bool ForgetRowsBeforeRun(const QSqlDatabase& store, const QString& syncId, QString* error) {

@@ -29,6 +29,10 @@
 // error and the statement in `error`.
 bool RunStoreStatements(const QSqlDatabase& store, const QStringList& statements, QString* error);
 
+// The same in one transaction that takes the write lock at once: all of them or none.
+bool RunStoreStatementsTogether(const QSqlDatabase& store, const QStringList& statements,
+                                QString* error);
+
 // The table of the sync `syncId` in the store, as SQL names it.
 QString RowsBeforeRunTable(const QString& syncId);
 

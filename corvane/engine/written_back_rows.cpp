@@ -1,12 +1,10 @@
 #include "corvane/engine/written_back_rows.h"
 
-#include <QSqlError>
 #include <QSqlQuery>
 
 #include "corvane/engine/delivered_web_rows.h"
 #include "corvane/engine/list_builders.h"
 #include "corvane/engine/rows_before_run.h"
-#include "platform/jet/write_transaction.h"
 
 namespace {
 
@@ -110,19 +108,5 @@ bool FinishStoppedSettlement(const QSqlDatabase& store, const SyncSettings& sync
     const QStringList statements =
         committed ? SettleFromWrittenBackRows(store, syncId, keyColumns)
                   : QStringList{QStringLiteral("DROP TABLE ") + writtenBackIn(syncId)};
-    QSqlError failed;
-    if (!platform::jet::beginWriteTransaction(store, &failed)) {
-        *error = failed.text();
-        return false;
-    }
-    if (!RunStoreStatements(store, statements, error)) {
-        QSqlDatabase(store).rollback();
-        return false;
-    }
-    if (!QSqlDatabase(store).commit()) {
-        *error = store.lastError().text();
-        QSqlDatabase(store).rollback();
-        return false;
-    }
-    return true;
+    return RunStoreStatementsTogether(store, statements, error);
 }
