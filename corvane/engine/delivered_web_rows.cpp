@@ -23,7 +23,7 @@ QStringList NoteWebRowsDelivered(const QString& syncId) {
     return {QStringLiteral("DROP TABLE IF EXISTS ") + mainTable(syncId),
             QStringLiteral("CREATE TABLE ") + mainTable(syncId) +
                 QStringLiteral(" AS SELECT * FROM ") + local +
-                QStringLiteral(" WHERE SyncStatus = 'W'")};
+                QStringLiteral(" WHERE SyncStatus IN ('W', 'R')")};
 }
 
 QStringList KeepOnlyWebRowsDelivered(const QString& syncId, const QStringList& keyColumns) {
@@ -33,7 +33,7 @@ QStringList KeepOnlyWebRowsDelivered(const QString& syncId, const QStringList& k
     }
     return {QStringLiteral("DELETE FROM ") + mainTable(syncId) +
             QStringLiteral(" AS d WHERE EXISTS (SELECT 1 FROM main.") + bracketName(syncId) +
-            QStringLiteral(" l WHERE l.SyncStatus = 'W' AND ") +
+            QStringLiteral(" l WHERE l.SyncStatus IN ('W', 'R') AND ") +
             sameKey.join(QStringLiteral(" AND ")) + QLatin1Char(')')};
 }
 
@@ -83,6 +83,15 @@ QStringList MeetWebRowsDelivered(const SyncSettings& sync, const QString& local,
         }
     }
     const QString and_ = QStringLiteral(" AND ");
+    // A deletion the source took whose key the source holds again: the source's row came
+    // after it and goes to the web, as it would after a run that settled it.
+    const QString deletionFollowed =
+        QStringLiteral("DELETE FROM ") + shadow + QStringLiteral(" WHERE rowid IN (SELECT ") +
+        shadow + QStringLiteral(".rowid FROM ") + shadow + QStringLiteral(" CROSS JOIN ") + d +
+        QStringLiteral(" d ON ") + fetchedKey.join(and_) + QStringLiteral(" CROSS JOIN ") + local +
+        QStringLiteral(" ON ") + localKey.join(and_) + QStringLiteral(" WHERE ") + shadow +
+        QStringLiteral(".SyncDove = 'Rem' AND ") + shadow +
+        QStringLiteral(".SyncStatus = 'D' AND d.SyncStatus = 'R')");
     return {QStringLiteral("CREATE INDEX IF NOT EXISTS main.") + index + QStringLiteral(" ON ") +
                 bracketName(DeliveredWebRowsTable(sync.ID_Specifica)) + QStringLiteral(" (") +
                 indexed.join(QStringLiteral(", ")) + QLatin1Char(')'),
@@ -93,7 +102,7 @@ QStringList MeetWebRowsDelivered(const SyncSettings& sync, const QString& local,
                 QStringLiteral(" CROSS JOIN ") + d + QStringLiteral(" d ON ") +
                 fetchedKey.join(and_) + QStringLiteral(" CROSS JOIN ") + local +
                 QStringLiteral(" ON ") + localKey.join(and_) + QStringLiteral(" WHERE ") + shadow +
-                QStringLiteral(".SyncDove = 'Rem' AND ") + shadow +
+                QStringLiteral(".SyncDove = 'Rem' AND d.SyncStatus = 'W' AND ") + shadow +
                 QStringLiteral(".SyncStatus IN ('U', 'W', 'A')") +
                 (sameValues.isEmpty() ? QString() : and_ + sameValues.join(and_)),
             // The web's own row is no change of the web's: the local row goes in its place, as
@@ -105,5 +114,5 @@ QStringList MeetWebRowsDelivered(const SyncSettings& sync, const QString& local,
                 QStringLiteral(" WHERE state = 'S')"),
             QStringLiteral("INSERT INTO ") + unsent + QStringLiteral(" (tid) SELECT tid FROM ") +
                 met + QStringLiteral(" WHERE state = 'S' ORDER BY tid"),
-            QStringLiteral("DROP TABLE ") + met};
+            QStringLiteral("DROP TABLE ") + met, deletionFollowed};
 }

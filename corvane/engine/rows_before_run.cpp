@@ -4,6 +4,7 @@
 #include <QSqlQuery>
 
 #include "corvane/engine/list_builders.h"
+#include "corvane/shared/translation.h"
 #include "platform/jet/write_transaction.h"
 
 namespace {
@@ -61,6 +62,35 @@ QString sameKey(const Names& n, const QString& a, const QString& b) {
     return terms.join(QStringLiteral(" AND "));
 }
 
+// The columns of `table` in the store, in order, joined.
+QString storeColumnsOf(const QSqlDatabase& store, const QString& table) {
+    QSqlQuery q(store);
+    q.prepare(QStringLiteral("SELECT group_concat(name, ',') FROM pragma_table_info(?)"));
+    q.addBindValue(table);
+    return q.exec() && q.next() ? q.value(0).toString() : QString();
+}
+
+// How many of the kept rows are the markers of a run begun ("I") or settled ("Z"), and all.
+struct KeptMarkers {
+    qint64 begun = 0;
+    qint64 settled = 0;
+    qint64 rows = 0;
+};
+
+KeptMarkers keptMarkersOf(const QSqlDatabase& store, const QString& mainBefore) {
+    KeptMarkers m;
+    QSqlQuery q(store);
+    if (q.exec(QStringLiteral("SELECT COALESCE(SUM(SyncStatus = 'I'), 0), "
+                              "COALESCE(SUM(SyncStatus = 'Z'), 0), COUNT(*) FROM ") +
+               mainBefore) &&
+        q.next()) {
+        m.begun = q.value(0).toLongLong();
+        m.settled = q.value(1).toLongLong();
+        m.rows = q.value(2).toLongLong();
+    }
+    return m;
+}
+
 bool tableExists(const QSqlDatabase& store, const QString& table) {
     QSqlQuery q(store);
     q.prepare(QStringLiteral(
@@ -78,6 +108,25 @@ bool RunStoreStatements(const QSqlDatabase& store, const QStringList& statements
             *error = q.lastError().text() + QStringLiteral("\r\n") + statement;
             return false;
         }
+    }
+    return true;
+}
+
+bool RunStoreStatementsTogether(const QSqlDatabase& store, const QStringList& statements,
+                                QString* error) {
+    QSqlError failed;
+    if (!platform::jet::beginWriteTransaction(store, &failed)) {
+        *error = failed.text();
+        return false;
+    }
+    if (!RunStoreStatements(store, statements, error)) {
+        QSqlDatabase(store).rollback();
+        return false;
+    }
+    if (!QSqlDatabase(store).commit()) {
+        *error = store.lastError().text();
+        QSqlDatabase(store).rollback();
+        return false;
     }
     return true;
 }
@@ -100,69 +149,85 @@ bool RestoreRowsBeforeStoppedRun(const QSqlDatabase& store, const SyncSettings& 
     if (n.keys.isEmpty() || !tableExists(store, RowsBeforeRunTable(sync.ID_Specifica))) {
         return true;
     }
-    {
-        // After a run that ended well there is nothing to put back: no transaction then.
-        QSqlQuery any(store);
-        if (any.exec(QStringLiteral("SELECT EXISTS (SELECT 1 FROM ") + n.mainBefore +
-                     QLatin1Char(')')) &&
-            any.next() && !any.value(0).toBool()) {
-            return true;
+    if (!sync.writesBack) {
+        // Without the write-back a row holding the web's values is settled as such, and a
+        // run keeps nothing.
+        return RunStoreStatements(store, {QStringLiteral("DROP TABLE ") + n.mainBefore}, error);
+    }
+    // A run that keeps its rows marks the table begun ("I") first and settled ("Z") last,
+    // each in the statement that makes it so: after a run that ended well there is nothing
+    // to put back, and no transaction then.
+    const KeptMarkers markers = keptMarkersOf(store, n.mainBefore);
+    if (markers.begun == 0 && markers.settled > 0 && markers.rows == markers.settled) {
+        return true;
+    }
+    if (markers.begun == 0) {
+        // Neither begun nor settled: emptied or replaced since. It cannot say what a stopped
+        // run put in the local copy; only a local copy all settled has nothing to lose.
+        QSqlQuery unsettled(store);
+        if (markers.rows > 0 ||
+            !unsettled.exec(QStringLiteral("SELECT EXISTS (SELECT 1 FROM ") + n.local +
+                            QStringLiteral(" WHERE SyncStatus <> 'S')")) ||
+            !unsettled.next() || unsettled.value(0).toBool()) {
+            *error = KeptRowsIncompleteText(RowsBeforeRunTable(sync.ID_Specifica));
+            return false;
         }
+        return true;
     }
     const QString back = bracketName(n.triggerStem + QStringLiteral("_ripristino"));
     const QString localRow = QStringLiteral("(SELECT 1 FROM ") + n.local +
                              QStringLiteral(" l WHERE ") +
                              sameKey(n, QStringLiteral("l"), QStringLiteral("b"));
-    QStringList statements;
-    if (sync.writesBack) {
-        statements = {
-            QStringLiteral("DROP TABLE IF EXISTS temp.") + back,
-            // A local row holding the web's values takes its row before back; so does a local
-            // row a new web row took the place of, when nothing took its key. A row the web
-            // deleted stays marked so: the exploration gives it back to the web as new if the
-            // source changed it meanwhile, and the conflict rule decides; else the deletion
-            // reaches the source, even where a later upload took its mark off the web.
-            QStringLiteral("CREATE TEMP TABLE ") + back +
-                QStringLiteral(" AS SELECT b.rowid AS kept FROM ") + n.mainBefore +
-                QStringLiteral(" b WHERE b.SyncStatus <> 'N' AND (EXISTS ") + localRow +
-                QStringLiteral(" AND l.SyncStatus = 'W') OR (b.SyncStatus = 'X' AND NOT "
-                               "EXISTS ") +
-                localRow + QStringLiteral(")))"),
-            QStringLiteral("DELETE FROM ") + n.local +
-                QStringLiteral(" WHERE SyncStatus = 'W' AND EXISTS (SELECT 1 FROM ") +
-                n.mainBefore + QStringLiteral(" b WHERE ") +
-                sameKey(n, QStringLiteral("b"), n.bareLocal) + QLatin1Char(')'),
-            QStringLiteral("INSERT INTO ") + n.local + QStringLiteral(" (SyncStatus, ") +
-                n.columns.join(QStringLiteral(", ")) + QStringLiteral(") SELECT 'S', ") +
-                n.columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + n.mainBefore +
-                QStringLiteral(" WHERE rowid IN (SELECT kept FROM temp.") + back + QLatin1Char(')'),
-            QStringLiteral("DROP TABLE temp.") + back};
-    }
-    statements.append(QStringLiteral("DELETE FROM ") + n.mainBefore);
-    QSqlError failed;
-    if (!platform::jet::beginWriteTransaction(store, &failed)) {
-        *error = failed.text();
-        return false;
-    }
-    if (!RunStoreStatements(store, statements, error)) {
-        QSqlDatabase(store).rollback();
-        return false;
-    }
-    if (!QSqlDatabase(store).commit()) {
-        *error = store.lastError().text();
-        QSqlDatabase(store).rollback();
-        return false;
-    }
-    return true;
+    const QStringList statements = {
+        QStringLiteral("DROP TABLE IF EXISTS temp.") + back,
+        // A local row holding the web's values takes its row before back; so does a local
+        // row a new web row took the place of, when nothing took its key. A row the web
+        // deleted stays marked so: the exploration gives it back to the web as new if the
+        // source changed it meanwhile, and the conflict rule decides; else the deletion
+        // reaches the source, even where a later upload took its mark off the web.
+        QStringLiteral("CREATE TEMP TABLE ") + back +
+            QStringLiteral(" AS SELECT b.rowid AS kept FROM ") + n.mainBefore +
+            QStringLiteral(" b WHERE b.SyncStatus <> 'N' AND (EXISTS ") + localRow +
+            QStringLiteral(" AND l.SyncStatus = 'W') OR (b.SyncStatus = 'X' AND NOT "
+                           "EXISTS ") +
+            localRow + QStringLiteral(")))"),
+        QStringLiteral("DELETE FROM ") + n.local +
+            QStringLiteral(" WHERE SyncStatus = 'W' AND EXISTS (SELECT 1 FROM ") + n.mainBefore +
+            QStringLiteral(" b WHERE ") + sameKey(n, QStringLiteral("b"), n.bareLocal) +
+            QLatin1Char(')'),
+        QStringLiteral("INSERT INTO ") + n.local + QStringLiteral(" (SyncStatus, ") +
+            n.columns.join(QStringLiteral(", ")) + QStringLiteral(") SELECT 'S', ") +
+            n.columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + n.mainBefore +
+            QStringLiteral(" WHERE rowid IN (SELECT kept FROM temp.") + back + QLatin1Char(')'),
+        QStringLiteral("DROP TABLE temp.") + back,
+        QStringLiteral("DELETE FROM ") + n.mainBefore + QStringLiteral(" WHERE SyncStatus <> 'I'")};
+    return RunStoreStatementsTogether(store, statements, error);
 }
 
 bool ForgetRowsBeforeRun(const QSqlDatabase& store, const QString& syncId, QString* error) {
     if (!tableExists(store, RowsBeforeRunTable(syncId))) {
         return true;
     }
+    // Stopped in between, the table holds the mark of a run begun and nothing to put back.
+    const QString before = QStringLiteral("main.") + bracketName(RowsBeforeRunTable(syncId));
     return RunStoreStatements(
-        store, {QStringLiteral("DELETE FROM main.") + bracketName(RowsBeforeRunTable(syncId))},
+        store,
+        {QStringLiteral("DELETE FROM ") + before + QStringLiteral(" WHERE SyncStatus <> 'I'"),
+         QStringLiteral("UPDATE ") + before +
+             QStringLiteral(" SET SyncStatus = 'Z' WHERE SyncStatus = 'I'")},
         error);
+}
+
+QString KeptRowsIncompleteText(const QString& table) {
+    return TranslateString(QStringLiteral("modsync"), QStringLiteral("vars"),
+                           QStringLiteral("strprimaincompleta"),
+                           QStringLiteral("La tabella %1 della configurazione, che tiene le righe "
+                                          "della copia locale di un'esecuzione interrotta, è stata "
+                                          "svuotata o sostituita: senza di essa le modifiche della "
+                                          "fonte fatte dopo l'interruzione andrebbero perse. La "
+                                          "sincronizzazione non prosegue. Eliminando la tabella si "
+                                          "prosegue senza."))
+        .arg(table);
 }
 
 bool WatchWebChangesBeforeRun(const QSqlDatabase& store, const SyncSettings& sync, QString* error) {
@@ -204,24 +269,56 @@ RowsBeforeRun::RowsBeforeRun(const QSqlDatabase& store, const SyncSettings& sync
     if (n.keys.isEmpty()) {
         return;  // a sync without a key does not run
     }
-    // Made afresh at each run, so that it follows the local copy's columns.
+    // Made again only where it does not follow the local copy's columns, its mark of a run
+    // begun with it; else that mark is set on the settled table.
+    const QString table = RowsBeforeRunTable(sync.ID_Specifica);
+    const QString columns = storeColumnsOf(store_, sync.ID_Specifica);
+    const bool fits = !columns.isEmpty() && storeColumnsOf(store_, table) == columns;
+    QSqlError failed;
+    if (fits) {
+        RunStoreStatements(store_,
+                           {QStringLiteral("DELETE FROM ") + n.mainBefore +
+                                QStringLiteral(" WHERE SyncStatus NOT IN ('I', 'Z')"),
+                            QStringLiteral("UPDATE ") + n.mainBefore +
+                                QStringLiteral(" SET SyncStatus = 'I' WHERE SyncStatus = 'Z'"),
+                            QStringLiteral("INSERT INTO ") + n.mainBefore +
+                                QStringLiteral(" (SyncStatus) SELECT 'I' WHERE NOT EXISTS (SELECT "
+                                               "1 FROM ") +
+                                n.mainBefore + QStringLiteral(" WHERE SyncStatus = 'I')")},
+                           &failure_);
+    } else if (!platform::jet::beginWriteTransaction(store_, &failed)) {
+        failure_ = failed.text();
+    } else if (RunStoreStatements(
+                   store_,
+                   {QStringLiteral("DROP TABLE IF EXISTS ") + n.mainBefore,
+                    QStringLiteral("CREATE TABLE ") + n.mainBefore +
+                        QStringLiteral(" AS SELECT * FROM ") + n.local + QStringLiteral(" WHERE 0"),
+                    QStringLiteral("CREATE INDEX main.") +
+                        bracketName(n.triggerStem + QStringLiteral("_chiavi")) +
+                        QStringLiteral(" ON ") + n.before + QStringLiteral(" (") +
+                        n.keys.join(QStringLiteral(", ")) + QLatin1Char(')'),
+                    QStringLiteral("INSERT INTO ") + n.mainBefore +
+                        QStringLiteral(" (SyncStatus) VALUES ('I')")},
+                   &failure_)) {
+        if (!QSqlDatabase(store_).commit()) {
+            failure_ = store_.lastError().text();
+        }
+    }
+    if (!failure_.isEmpty()) {
+        QSqlDatabase(store_).rollback();
+        return;
+    }
     RunStoreStatements(
         store_,
-        {QStringLiteral("DROP TABLE IF EXISTS ") + n.mainBefore,
-         QStringLiteral("CREATE TABLE ") + n.mainBefore + QStringLiteral(" AS SELECT * FROM ") +
-             n.local + QStringLiteral(" WHERE 0"),
-         QStringLiteral("CREATE INDEX main.") +
-             bracketName(n.triggerStem + QStringLiteral("_chiavi")) + QStringLiteral(" ON ") +
-             n.before + QStringLiteral(" (") + n.keys.join(QStringLiteral(", ")) + QLatin1Char(')'),
-         // A settled row leaving that state: only its first departure in the run counts,
+        {// A settled row leaving that state: only its first departure in the run counts,
          // as the run's later steps start from a state it gave the row itself.
          QStringLiteral("CREATE TEMP TRIGGER ") + trigger(n, "_lascia") +
-             QStringLiteral(" BEFORE UPDATE OF SyncStatus ON ") + n.local +
-             QStringLiteral(" WHEN old.SyncStatus = 'S' AND new.SyncStatus <> 'S' BEGIN "
-                            "INSERT INTO ") +
-             n.before + QStringLiteral(" (SyncStatus, ") + n.columns.join(QStringLiteral(", ")) +
-             QStringLiteral(") VALUES (new.SyncStatus, ") +
-             prefixed(QStringLiteral("old"), n.columns) + QStringLiteral("); END")},
+         QStringLiteral(" BEFORE UPDATE OF SyncStatus ON ") + n.local +
+         QStringLiteral(" WHEN old.SyncStatus = 'S' AND new.SyncStatus <> 'S' BEGIN "
+                        "INSERT INTO ") +
+         n.before + QStringLiteral(" (SyncStatus, ") + n.columns.join(QStringLiteral(", ")) +
+         QStringLiteral(") VALUES (new.SyncStatus, ") + prefixed(QStringLiteral("old"), n.columns) +
+         QStringLiteral("); END")},
         &failure_);
 }
 

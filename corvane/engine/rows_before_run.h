@@ -29,20 +29,28 @@
 // error and the statement in `error`.
 bool RunStoreStatements(const QSqlDatabase& store, const QStringList& statements, QString* error);
 
+// The same in one transaction that takes the write lock at once: all of them or none.
+bool RunStoreStatementsTogether(const QSqlDatabase& store, const QStringList& statements,
+                                QString* error);
+
 // The table of the sync `syncId` in the store, as SQL names it.
 QString RowsBeforeRunTable(const QString& syncId);
 
 // Puts back the local rows a run stopped before its write-back settled them had taken from
 // the web (its changes and new rows; its deletions stay marked), and forgets what that run
 // kept. Only for a sync that writes back: without the write-back a row holding the web's
-// values is settled as such. False, with the reason in `error`, when the
-// rows could not be put back: the local copy is then as the stopped run left it.
+// values is settled as such. False, with the reason in `error`, when the rows could not be
+// put back, or when the table was emptied or replaced since a run began keeping its rows
+// and the local copy holds rows a stopped run may have changed (KeptRowsIncompleteText):
+// the local copy is then as the stopped run left it, and the run must not go on.
 bool RestoreRowsBeforeStoppedRun(const QSqlDatabase& store, const SyncSettings& sync,
                                  QString* error);
 
-// Forgets what the run kept: the local copy is settled. Run inside the transaction that
-// settles it.
+// Forgets what the run kept at the end of a run that ended well, and marks the table settled.
 bool ForgetRowsBeforeRun(const QSqlDatabase& store, const QString& syncId, QString* error);
+
+// The line that stops a run where the table of kept rows `table` cannot be complete.
+QString KeptRowsIncompleteText(const QString& table);
 
 // Whether the run keeps its rows before (a RowsBeforeRun of the sync is alive).
 bool RowsBeforeRunKept(const QSqlDatabase& store, const QString& syncId);
@@ -52,9 +60,10 @@ bool RowsBeforeRunKept(const QSqlDatabase& store, const QString& syncId);
 // every row the exploration inserts would cost the first run of a large table.
 bool WatchWebChangesBeforeRun(const QSqlDatabase& store, const SyncSettings& sync, QString* error);
 
-// Keeps the rows of one run from its start: the table made afresh (empty, with the local
-// copy's columns) and the exploration's departures from the settled state watched. The
-// triggers are the store connection's own and go with the object.
+// Keeps the rows of one run of a sync that writes back from its start: the table (with the
+// local copy's columns; made again only where they changed) marked as begun, and the
+// exploration's departures from the settled state watched. The triggers are the store
+// connection's own and go with the object.
 class RowsBeforeRun {
   public:
     RowsBeforeRun(const QSqlDatabase& store, const SyncSettings& sync);

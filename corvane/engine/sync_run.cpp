@@ -19,6 +19,7 @@
 #include "corvane/engine/store_exploration.h"
 #include "corvane/engine/sync_services.h"
 #include "corvane/engine/unheld_texts.h"
+#include "corvane/engine/written_back_rows.h"
 #include "corvane/model/fonte_dati.h"
 #include "corvane/model/specifica.h"
 #include "corvane/model/sql_server_store.h"
@@ -305,13 +306,19 @@ bool corvane::engine::EseguiSincronizzazione(Specifica& sync, qint32& priority, 
             // rows in place of the source's: put back, the source's changes since then are
             // found, and the web's changes, still marked on the web, come again.
             QString error;
-            if (!RestoreRowsBeforeStoppedRun(place.store, settings.local, &error)) {
+            if (!FinishStoppedSettlement(place.store, settings.local, &error)) {
                 WriteLog(QStringLiteral("Corvane - EseguiSincronizzazione: ") + error);
             }
-            rowsBefore.emplace(place.store, settings.local);
-            if (!rowsBefore->failure().isEmpty()) {
-                WriteLog(QStringLiteral("Corvane - EseguiSincronizzazione: ") +
-                         rowsBefore->failure());
+            if (!RestoreRowsBeforeStoppedRun(place.store, settings.local, &error)) {
+                stepFailed(error);
+            }
+            // Only a run that writes back can need them.
+            if (settings.local.writesBack) {
+                rowsBefore.emplace(place.store, settings.local);
+                if (!rowsBefore->failure().isEmpty()) {
+                    WriteLog(QStringLiteral("Corvane - EseguiSincronizzazione: ") +
+                             rowsBefore->failure());
+                }
             }
         }
         if (sync.IsTxtSync() == 0) {

@@ -141,6 +141,8 @@ bool Specifica::CreaStrutturaLocale(const std::vector<platform::ado::ColumnDescr
             ExecuteCounted(Locale(), QStringLiteral("DROP TABLE IF EXISTS [SyncPrima_") + t + u']');
             ExecuteCounted(Locale(),
                            QStringLiteral("DROP TABLE IF EXISTS [SyncConsegnati_") + t + u']');
+            ExecuteCounted(Locale(),
+                           QStringLiteral("DROP TABLE IF EXISTS [SyncScritti_") + t + u']');
             ExecuteLocaleDdl(createLocal);
             ExecuteLocaleDdl(createShadow);
             transaction.commit();

@@ -20,6 +20,7 @@
 #include "corvane/writeback/query_table.h"
 #include "corvane/writeback/row_savepoint.h"
 #include "corvane/writeback/web_form.h"
+#include "corvane/writeback/writeback_settlement.h"
 #include "platform/ado/bound_command.h"
 #include "platform/ado/connection_string.h"
 #include "platform/ado/driver_locale.h"
@@ -368,21 +369,27 @@ void clsBack::SyncStepCForAcces() {
     // The rows written, as the statements left them, read before the commit: a program
     // writing one of them right after the commit must find its change sent at the next
     // run, not taken into the local copy as already known.
-    QList<WebRow> reached = rowsOfIds(staged_, applied);
+    QList<WebRow> reached = rowsOfIds(staged_, applied) + decided_;
     {
         const platform::ado::DriverLocaleScope driverLocale;
         readStoredForms(cnn_->Database(), reached);
     }
     KillPoint("writeback-applied");  // everything is applied, nothing committed yet
+    const WriteBackSettlement settlement(sync_, context_);
+    if (const QString failed = settlement.noteLocalCopy(reached); !failed.isEmpty()) {
+        fail(failed);
+        return;
+    }
     if (!cnn_->CommitTrans()) {
         fail(QStringLiteral("Corvane - SyncStepCForAcces:") + cnn_->LastError());
         tellUser(cnn_->LastError());
         return;
     }
     committed = true;
+    settlement.noteSourceCommitted(reached);
     KillPoint("writeback-committed");  // local copy and web not settled yet
     identity_.writeNames();
-    applied_ = std::move(reached) + decided_;
+    applied_ = std::move(reached);
 }
 
 QList<qint64> clsBack::applyKind(const QString& kind, const QStringList& statements) {

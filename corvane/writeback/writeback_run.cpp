@@ -504,10 +504,19 @@ void RowWriteBack::applyRows(const QList<WebRow>& rows) {
             reading.undo();
         }
     }
+    const WriteBackSettlement settlement(sync_, context_);
+    if (const QString failed = settlement.noteLocalCopy(applied); !failed.isEmpty()) {
+        if (inTransaction) {
+            source.RollbackTrans();
+        }
+        fail(failed);
+        return;
+    }
     if (inTransaction && !source.CommitTrans()) {
         fail(QStringLiteral("SyncDataToServer: ") + source.LastError());
         return;
     }
+    settlement.noteSourceCommitted(applied);
     KillPoint("writeback-committed");  // local copy and web not settled yet
     identity_.writeNames();
     applied_ = applied;

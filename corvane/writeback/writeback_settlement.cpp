@@ -5,16 +5,19 @@
 #include "corvane/engine/delivered_web_rows.h"
 #include "corvane/engine/final_states.h"
 #include "corvane/engine/rows_before_run.h"
+#include "corvane/engine/written_back_rows.h"
 #include "corvane/model/specifica.h"
 #include "corvane/shared/errors.h"
 #include "corvane/shared/globals.h"
 #include "corvane/shared/kill_point.h"
+#include "corvane/shared/log.h"
 #include "corvane/shared/type_converters.h"
 #include "corvane/web/remote_login.h"
 #include "corvane/web/remote_sql.h"
 #include "corvane/writeback/value_literals.h"
 #include "corvane/writeback/web_form.h"
 #include "platform/ado/server_session.h"
+#include "platform/jet/catalog.h"
 #include "platform/jet/write_transaction.h"
 
 using namespace webrows;
@@ -165,102 +168,117 @@ QString WriteBackSettlement::settleStoreCopy(const QList<WebRow>& applied) const
     return {};
 }
 
+bool WriteBackSettlement::localCopyInConfiguration() const {
+    return !reachesStore(QStringLiteral("SELECT * FROM [") + sync_.ID_Specifica() +
+                         QLatin1Char(']'));
+}
+
+QString WriteBackSettlement::noteLocalCopy(const QList<WebRow>& applied) const {
+    if (applied.isEmpty() || !localCopyInConfiguration()) {
+        return {};
+    }
+    QSqlDatabase store = gcnnLocale->Database();
+    const QString noted =
+        QStringLiteral("main.[") + WrittenBackRowsTable(sync_.ID_Specifica()) + QLatin1Char(']');
+    QStringList names, marks, keyNames, keyMarks;
+    for (const WriteBackColumn& c : context_.columns) {
+        names.append(QLatin1Char('[') + c.webName + QLatin1Char(']'));
+        marks.append(QStringLiteral("?"));
+        if (c.isKey) {
+            keyNames.append(names.last());
+            keyMarks.append(marks.last());
+        }
+    }
+    const QString storedRow = QStringLiteral("INSERT INTO ") + noted +
+                              QStringLiteral(" (SyncStatus, ") + names.join(QStringLiteral(", ")) +
+                              QStringLiteral(") VALUES ('S', ") + marks.join(QStringLiteral(", ")) +
+                              QLatin1Char(')');
+    const QString keyRow = QStringLiteral("INSERT INTO ") + noted +
+                           QStringLiteral(" (SyncStatus, ") + keyNames.join(QStringLiteral(", ")) +
+                           QStringLiteral(") VALUES (?, ") + keyMarks.join(QStringLiteral(", ")) +
+                           QLatin1Char(')');
+    platform::jet::beginWriteTransaction(store);
+    QString error;
+    auto add = [&](const QString& sql, const QVariantList& values) {
+        QSqlQuery q(store);
+        if (!execBound(q, sql, values, {}, false)) {
+            error = q.lastError().text() + QStringLiteral("\r\n") + sql;
+        }
+        return error.isEmpty();
+    };
+    if (!RunStoreStatements(store, NoteWrittenBackRows(sync_.ID_Specifica()), &error)) {
+        store.rollback();
+        return QStringLiteral("SyncDataToServer: ") + error;
+    }
+    for (const WebRow& row : applied) {
+        // A row that reached the source takes the source's values in their stored form, as
+        // the next exploration finds them, in every column, the ones the web left alone too;
+        // its key as the source spells it. A row of another spelling of it (the web's, one
+        // the source renamed in letter case) leaves the local copy, or the next run would
+        // take it for a row the source deleted.
+        const bool deleted = row.status == QLatin1String("D");
+        const QVariantList key = !deleted && row.stored
+                                     ? keyValues(context_.columns, WebRow{{}, *row.stored})
+                                     : keyValues(context_.columns, row);
+        for (const QVariantList& other :
+             {keyValues(context_.columns, row), row.webKey.value_or(QVariantList{})}) {
+            if (!other.isEmpty() && !sameKey(other, key) &&
+                !add(keyRow,
+                     QVariantList{QString(QLatin1Char(written_back::kOtherSpelling))} + other)) {
+                break;
+            }
+        }
+        if (!error.isEmpty() ||
+            !(!deleted && row.stored
+                  ? add(storedRow, *row.stored)
+                  : add(keyRow,
+                        QVariantList{QString(QLatin1Char(deleted ? written_back::kDeleted
+                                                                 : written_back::kSettledAsHeld))} +
+                            key))) {
+            store.rollback();
+            return QStringLiteral("SyncDataToServer: ") + error;
+        }
+    }
+    if (!store.commit()) {
+        return QStringLiteral("SyncDataToServer: ") + store.lastError().text();
+    }
+    return {};
+}
+
+void WriteBackSettlement::noteSourceCommitted(const QList<WebRow>& applied) const {
+    if (applied.isEmpty() || !localCopyInConfiguration()) {
+        return;
+    }
+    QSqlQuery q(gcnnLocale->Database());
+    if (!q.exec(SourceCommittedRow(sync_.ID_Specifica()))) {
+        // The next run then takes the commit for unknown, as after a stop right before it.
+        WriteLog(QStringLiteral("SyncDataToServer: ") + q.lastError().text());
+    }
+}
+
 QString WriteBackSettlement::settleLocalCopy(const QList<WebRow>& applied) const {
     if (applied.isEmpty()) {
         return {};
     }
-    if (reachesStore(QStringLiteral("SELECT * FROM [") + sync_.ID_Specifica() + QLatin1Char(']'))) {
+    if (!localCopyInConfiguration()) {
         return settleStoreCopy(applied);
     }
     QSqlDatabase store = gcnnLocale->Database();
-    const QString local = QLatin1Char('[') + sync_.ID_Specifica() + QLatin1Char(']');
-    const QString condition = localKeyPlaceholders(context_.columns);
-    QStringList assignments, names, marks;
-    for (const WriteBackColumn& c : context_.columns) {
-        if (!c.isKey) {
-            assignments.append(QStringLiteral(", [") + c.webName + QStringLiteral("] = ?"));
+    // A write-back that commits the source without a stop in between notes it here.
+    if (!platform::jet::tableExists(store, WrittenBackRowsTable(sync_.ID_Specifica()))) {
+        if (const QString failed = noteLocalCopy(applied); !failed.isEmpty()) {
+            return failed;
         }
-        names.append(QLatin1Char('[') + c.webName + QLatin1Char(']'));
-        marks.append(QStringLiteral("?"));
     }
-    const QString insertLocal =
-        QStringLiteral("INSERT INTO ") + local + QStringLiteral(" (SyncStatus, ") +
-        names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES ('S', ") +
-        marks.join(QStringLiteral(", ")) + QLatin1Char(')');
-    const QString removeOther =
-        QStringLiteral("DELETE FROM ") + local + QStringLiteral(" WHERE ") + condition;
-    platform::jet::beginWriteTransaction(store);
-    // The web's rows as the local copy holds them, until the web's marks are settled too.
     QStringList keyColumns;
     for (const WriteBackColumn& c : context_.columns) {
         if (c.isKey) {
             keyColumns.append(QLatin1Char('[') + c.webName + QLatin1Char(']'));
         }
     }
-    if (QString error;
-        !RunStoreStatements(store, NoteWebRowsDelivered(sync_.ID_Specifica()), &error)) {
-        store.rollback();
-        return QStringLiteral("SyncDataToServer: ") + error;
-    }
-    for (const WebRow& row : applied) {
-        QSqlQuery q(store);
-        // A row that reached the source takes the source's values in their stored form, as
-        // the next exploration finds them, in every column, the ones the web left alone too.
-        QVariantList values;
-        if (row.stored) {
-            for (int i = 0; i < context_.columns.size(); ++i) {
-                if (!context_.columns[i].isKey) {
-                    values.append(row.stored->value(i));
-                }
-            }
-        }
-        // The key as the source spells it; a row of another spelling of it (the web's, one
-        // the source renamed in letter case) leaves the local copy, or the next run would
-        // take it for a row the source deleted.
-        const QVariantList key = row.status != QLatin1String("D") && row.stored
-                                     ? keyValues(context_.columns, WebRow{{}, *row.stored})
-                                     : keyValues(context_.columns, row);
-        for (const QVariantList& other :
-             {keyValues(context_.columns, row), row.webKey.value_or(QVariantList{})}) {
-            if (other.isEmpty() || sameKey(other, key)) {
-                continue;
-            }
-            QSqlQuery remove(store);
-            if (!execBound(remove, removeOther, other, {}, false)) {
-                store.rollback();
-                return QStringLiteral("SyncDataToServer: ") + remove.lastError().text() +
-                       QStringLiteral("\r\n") + removeOther;
-            }
-        }
-        values += key;
-        const QString sql =
-            row.status == QLatin1String("D")
-                ? QStringLiteral("DELETE FROM ") + local + QStringLiteral(" WHERE ") + condition
-                : QStringLiteral("UPDATE ") + local + QStringLiteral(" SET SyncStatus = 'S'") +
-                      (row.stored ? assignments.join(QString()) : QString()) +
-                      QStringLiteral(" WHERE ") + condition;
-        if (!execBound(q, sql, values, {}, false)) {
-            store.rollback();
-            return QStringLiteral("SyncDataToServer: ") + q.lastError().text() +
-                   QStringLiteral("\r\n") + sql;
-        }
-        if (row.status != QLatin1String("D") && row.stored && q.numRowsAffected() == 0) {
-            // A row the local copy did not hold (the web added and changed it before any
-            // run) is there from now on, as the source holds it.
-            QSqlQuery add(store);
-            if (!execBound(add, insertLocal, *row.stored, {}, false)) {
-                store.rollback();
-                return QStringLiteral("SyncDataToServer: ") + add.lastError().text() +
-                       QStringLiteral("\r\n") + insertLocal;
-            }
-        }
-    }
-    // The rows the run kept from before it go with the settlement: a later run must not put
-    // them back over rows the source now holds.
-    if (QString error;
-        !ForgetRowsBeforeRun(store, sync_.ID_Specifica(), &error) ||
-        !RunStoreStatements(store, KeepOnlyWebRowsDelivered(sync_.ID_Specifica(), keyColumns),
-                            &error)) {
+    platform::jet::beginWriteTransaction(store);
+    if (QString error; !RunStoreStatements(
+            store, SettleFromWrittenBackRows(store, sync_.ID_Specifica(), keyColumns), &error)) {
         store.rollback();
         return QStringLiteral("SyncDataToServer: ") + error;
     }

@@ -25,11 +25,20 @@ class WriteBackSettlement {
   public:
     WriteBackSettlement(const Specifica& sync, const RowStatementContext& context);
 
+    // What the local copy becomes, noted before the source commits the rows (WrittenBackRows),
+    // and the source's commit noted right after it: a run stopped after the commit settles
+    // the local copy first thing at the next run. "" when noted, else what failed: then the
+    // source must not commit.
+    QString noteLocalCopy(const QList<WebRow>& applied) const;
+    void noteSourceCommitted(const QList<WebRow>& applied) const;
+
     // "" when settled, else what failed, for the log: nothing of that step is settled then.
+    // The local copy is settled from the note.
     QString settleLocalCopy(const QList<WebRow>& applied) const;
     QString settleWeb(const QList<WebRow>& applied) const;
 
   private:
+    bool localCopyInConfiguration() const;
     QString settleStoreCopy(const QList<WebRow>& applied) const;
 
     const Specifica& sync_;

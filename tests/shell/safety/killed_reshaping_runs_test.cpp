@@ -84,9 +84,8 @@ class KilledReshapingRuns : public InstallationTest {
     // gone already where the stopped run committed). What the sync must end with: at the
     // source's priority the source's rows as they are now, with the web's new row; at the
     // web's, the web's rows, their prices as the source rounds them. Where the stopped run
-    // had `delivered` the web's rows (the source and the local copy held them, only the
-    // web's marks were left), the source's changes came after the web's and keep, at either
-    // priority.
+    // had `delivered` the web's rows (the source had committed them), the source's changes
+    // came after the web's and keep, at either priority.
     Rows changeTheSourceAfterTheKill(bool delivered) {
         const int r = round_;
         sourceExec(shop_, QStringLiteral("UPDATE [Listino] SET Nome = 'fonte %1' WHERE Codice IN "
@@ -158,7 +157,7 @@ TEST_F(KilledReshapingRuns, WhatTheSourceMakesOfAWebRowReachesTheWebWhereverTheR
 // changed, and nothing else: at the source's priority no value the web did not change is
 // named as the web's. No row is left waiting on the web for good, and the run after them
 // sends nothing. Over the SQLite file, and over SQLite's ODBC driver, whose write-back
-// writes row by row. Once the local copy is settled the web's rows are delivered: a web row
+// writes row by row. Once the source has committed the web's rows they are delivered: a web row
 // still marked but holding what it held then is no change of the web's, and the source's
 // later change goes as the unstopped run would have let it, named as discarded nowhere.
 TEST_F(KilledReshapingRuns, ASourceChangeAfterAStoppedWriteBackEndsAsThePrioritySays) {
@@ -170,8 +169,8 @@ TEST_F(KilledReshapingRuns, ASourceChangeAfterAStoppedWriteBackEndsAsThePriority
     const Case cases[] = {
         {false, "writeback-staged", false},      {false, "writeback-checked", false},
         {false, "writeback-changed", false},     {false, "writeback-applied", false},
-        {false, "writeback-committed", false},   {false, "writeback-local-settled", true},
-        {false, "writeback-web-settling", true}, {true, "writeback-committed", false},
+        {false, "writeback-committed", true},    {false, "writeback-local-settled", true},
+        {false, "writeback-web-settling", true}, {true, "writeback-committed", true},
         {true, "writeback-local-settled", true}, {true, "writeback-web-settling", true}};
     for (const int priority : {0, 1}) {
         for (const Case& c : cases) {

@@ -1,0 +1,160 @@
+#include "tests/shell/safety/installation.h"
+
+namespace {
+
+// A run stopped inside its write-back after the source took the web's rows, and the
+// source's user at work before the next run: those changes came after the web's, and the
+// runs after the stop end as the unstopped run would have ended with them, at either
+// priority, with nothing named as discarded.
+class StoppedWriteBackSourceChanges : public InstallationTest {
+  protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(setUpSite(QStringLiteral("run_safety_stopped_wb")));
+    }
+
+    // A new installation at `priority` (0: the source's changes win, 1: the web's), the
+    // source reached over SQLite's ODBC driver when `odbc`, its first run done.
+    void installAt(int priority, bool odbc) {
+        ASSERT_NO_FATAL_FAILURE(
+            shop_ = install(QStringLiteral("stopped%1%2").arg(priority).arg(odbc ? "odbc" : ""),
+                            QStringLiteral("Listino"), 4));
+        localeExec(shop_, QStringLiteral("UPDATE PRG_Specifiche SET [Priorità] = %1 WHERE "
+                                         "ID_Oggetto = 'Listino'")
+                              .arg(priority));
+        if (odbc) {
+            localeExec(shop_, QStringLiteral("UPDATE PRG_Fonti SET Stringa = "
+                                             "'Driver={SQLite3};Database=%1'")
+                                  .arg(shop_.source));
+        }
+        const RunEnd first = runJob(shop_);
+        ASSERT_EQ(first.exitCode, kExitOk) << logs(shop_).toStdString();
+        ASSERT_NO_FATAL_FAILURE(expectConverged(shop_, sourceRows(shop_)));
+    }
+
+    // The web reprices K01 and K02, deletes K03 and adds W1 and W2.
+    void changeTheWeb() {
+        web(
+            QStringLiteral("UPDATE `Listino` SET SyncStatus = 'V', Prezzo = 11.25 WHERE Codice "
+                           "IN ('K01', 'K02')"));
+        web(QStringLiteral("UPDATE `Listino` SET SyncStatus = 'E' WHERE Codice = 'K03'"));
+        web(
+            QStringLiteral("INSERT INTO `Listino` (SyncStatus, Codice, Nome, Prezzo) VALUES "
+                           "('B', 'W1', 'dal web 1', 1.5), ('B', 'W2', 'dal web 2', 2.5)"));
+    }
+
+    // The source's user, who finds the web's rows there: renames K01, deletes K02 and adds it
+    // again, adds K03 again, deletes W1. What the sync must end with: the source as it is.
+    Rows changeTheSource() {
+        sourceExec(shop_, QStringLiteral("UPDATE [Listino] SET Nome = 'fonte' WHERE Codice = "
+                                         "'K01'"));
+        sourceExec(shop_, QStringLiteral("DELETE FROM [Listino] WHERE Codice = 'K02'"));
+        sourceExec(shop_, QStringLiteral("INSERT INTO [Listino] VALUES ('K02', 'di nuovo', 8.5)"));
+        sourceExec(shop_, QStringLiteral("INSERT INTO [Listino] VALUES ('K03', 'rinato', 9.5)"));
+        sourceExec(shop_, QStringLiteral("DELETE FROM [Listino] WHERE Codice = 'W1'"));
+        return sourceRows(shop_);
+    }
+
+    struct Case {
+        bool odbc;
+        const char* moment;
+    };
+
+    // The run stopped at the case's moment, the source's user at work, then the runs after.
+    // Its failures are not fatal, so that the other cases still run: a case ends at its
+    // first failing step.
+    void stopAndChangeTheSource(int priority, const Case& c) {
+        ASSERT_NO_FATAL_FAILURE(installAt(priority, c.odbc));
+        changeTheWeb();
+        const auto failures = [] {
+            return ::testing::UnitTest::GetInstance()
+                ->current_test_info()
+                ->result()
+                ->total_part_count();
+        };
+        const int before = failures();
+        const RunEnd stopped = runJob(shop_, {{QStringLiteral("CORVANE_TEST_KILL_AT_MOMENT"),
+                                               QString::fromLatin1(c.moment)}});
+        EXPECT_TRUE(stopped.killed) << "the run never reached " << c.moment;
+        EXPECT_EQ(sourceRows(shop_).value(QStringLiteral("W1")), QStringLiteral("dal web 1|1.5"))
+            << "the source never took the web's rows";
+        if (failures() != before) {
+            return;
+        }
+        const Rows expected = changeTheSource();
+        for (const bool first : {true, false}) {
+            QDir(shop_.home + QStringLiteral("/CurrentLogs")).removeRecursively();
+            const RunEnd end = runJob(shop_);
+            const QString said = logs(shop_);
+            EXPECT_EQ(end.exitCode, kExitOk) << said.toStdString();
+            expectConverged(shop_, expected);
+            if (first) {
+                EXPECT_FALSE(said.contains(QStringLiteral("scartat"))) << said.toStdString();
+            } else {
+                EXPECT_TRUE(said.contains(QStringLiteral("Record inviati al WEB: 0;")))
+                    << said.toStdString();
+            }
+            if (failures() != before) {
+                return;
+            }
+        }
+    }
+
+    Installation shop_;
+};
+
+TEST_F(StoppedWriteBackSourceChanges, KeepAtEitherPriorityWhereverTheRunStoppedAfterTheCommit) {
+    // Over the SQLite file the web's rows go in sets, over the ODBC driver row by row.
+    const Case cases[] = {{false, "writeback-committed"},    {false, "writeback-local-settled"},
+                          {false, "writeback-web-settling"}, {true, "writeback-committed"},
+                          {true, "writeback-local-settled"}, {true, "writeback-web-settling"}};
+    for (const int priority : {0, 1}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(::testing::Message() << "priority " << priority << ", " << c.moment
+                                              << (c.odbc ? " over ODBC" : " on the file"));
+            stopAndChangeTheSource(priority, c);  // a case's failure ends that case alone
+        }
+    }
+}
+
+// The rows a run keeps from before it, in the configuration, emptied or replaced after the run
+// stopped before its source took the web's rows: they cannot say what the local copy held, so
+// the next run stops, names the table and leaves every side as it was, the source's change
+// made after the stop included.
+TEST_F(StoppedWriteBackSourceChanges, AKeptRowsTableEmptiedOrReplacedStopsTheNextRunAndIsNamed) {
+    struct Case {
+        const char* name;
+        const char* statements;
+    };
+    const Case cases[] = {
+        {"emptied", "DELETE FROM [SyncPrima_Listino]"},
+        {"replaced",
+         "DROP TABLE [SyncPrima_Listino];CREATE TABLE [SyncPrima_Listino] AS SELECT * "
+         "FROM [Listino] WHERE 0"}};
+    for (const int priority : {0, 1}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(::testing::Message() << "priority " << priority << ", " << c.name);
+            ASSERT_NO_FATAL_FAILURE(installAt(priority, false));
+            changeTheWeb();
+            const RunEnd stopped = runJob(shop_, {{QStringLiteral("CORVANE_TEST_KILL_AT_MOMENT"),
+                                                   QStringLiteral("writeback-staged")}});
+            ASSERT_TRUE(stopped.killed);
+            for (const QString& sql : QString::fromLatin1(c.statements).split(u';')) {
+                localeExec(shop_, sql);
+            }
+            sourceExec(shop_, QStringLiteral("UPDATE [Listino] SET Nome = 'fonte' WHERE Codice = "
+                                             "'K04'"));
+            const Rows source = sourceRows(shop_);
+            const Rows web = webRows(shop_.table);
+            QDir(shop_.home + QStringLiteral("/CurrentLogs")).removeRecursively();
+            const RunEnd refused = runJob(shop_);
+            EXPECT_NE(refused.exitCode, kExitOk);
+            EXPECT_TRUE(logs(shop_).contains(QStringLiteral("SyncPrima_Listino")))
+                << logs(shop_).toStdString();
+            EXPECT_EQ(sourceRows(shop_), source);
+            EXPECT_EQ(webRows(shop_.table), web);
+            ASSERT_FALSE(HasFailure());
+        }
+    }
+}
+
+}  // namespace
