@@ -1,6 +1,7 @@
 // Times a two-way normal-sync profile between two SQLite files of ROWS rows and 10 columns
 // (one of them written by a script): the first run, which finds every row new on both
 // sides, then a run after PERCENT of the rows changed on each side. Prints seconds.
+// A third argument "empty" leaves the destination empty: the first run writes every row there.
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -70,6 +71,7 @@ int main(int argc, char** argv) {
     std::setlocale(LC_NUMERIC, "C");  // seconds with a decimal point, for scripts
     const int rows = argc > 1 ? std::atoi(argv[1]) : 100000;
     const double percent = argc > 2 ? std::atof(argv[2]) : 1.0;
+    const bool emptyDestination = argc > 3 && qstrcmp(argv[3], "empty") == 0;
     QTemporaryDir dir;
     qputenv("CORVANE_HOME", dir.path().toUtf8());
     gblnSilentMode = true;
@@ -88,7 +90,7 @@ int main(int argc, char** argv) {
     platform::ado::Connection s;
     platform::ado::Connection d;
     if (!s.Open(source) || !d.Open(destination) || !Fill(s, QStringLiteral("articoli"), rows) ||
-        !Fill(d, QStringLiteral("prodotti"), rows)) {
+        !Fill(d, QStringLiteral("prodotti"), emptyDestination ? 0 : rows)) {
         return 1;
     }
     Exec(

@@ -106,7 +106,8 @@ bool leaveOutRecordsWithoutKey(const SyncSettings& sync, const QSqlDatabase& sto
                                const QString& fileName, QString* error) {
     QStringList conditions;
     for (const QString& k : sync.primaryKeyColumns()) {
-        conditions.append(bracketName(k) + QStringLiteral(" IS NULL"));
+        conditions.append(
+            QStringLiteral("%1 IS NULL OR trim(%1, ' ' || char(9)) = ''").arg(bracketName(k)));
     }
     if (conditions.isEmpty()) {
         return true;
@@ -188,6 +189,11 @@ platform::jet::TextRecordHook textsAsTheWebHoldsThem(const QStringList& columns,
     return [columns, keyFields, keyNames, &unheld, &anyKeyEmpty](qint64 record,
                                                                  QList<QVariant>& values) {
         for (const qsizetype k : keyFields) {
+            // A key of blanks only is no key, as a fixed-width field of blanks reads empty.
+            if (k < values.size() && values[k].typeId() == QMetaType::QString &&
+                values[k].toString().trimmed().isEmpty()) {
+                values[k] = QVariant();
+            }
             anyKeyEmpty = anyKeyEmpty || values.value(k).isNull();
         }
         std::string key;

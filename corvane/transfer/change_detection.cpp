@@ -56,6 +56,18 @@ QString AssignFrom(const QString& from, const QStringList& columns) {
     return terms.join(QStringLiteral(", "));
 }
 
+// Whether two values of a column are one value, each in the form its side reads it back in:
+// equal, or texts that differ only in a date-time's form (the trailing zeros of its fraction,
+// a date against its midnight) or in the blanks a fixed-width column pads a text with.
+QString SameValue(const QString& a, const QString& b) {
+    return QStringLiteral(
+               "(%1 IS %2 OR (typeof(%1) = 'text' AND typeof(%2) = 'text' AND (rtrim(%1) = "
+               "rtrim(%2) OR (%1 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]*' AND %2 GLOB "
+               "'[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]*' AND julianday(%1) = "
+               "julianday(%2)))))")
+        .arg(a, b);
+}
+
 QString ColumnList(const QStringList& columns) {
     QStringList terms;
     for (const QString& c : columns) {
@@ -419,10 +431,10 @@ QStringList ConflictMarkStatements(const QString& loser, const QString& winner,
     const QString winnerOwn = OwnValuesTable(winner);
     const QString loserOwn = OwnValuesTable(loser);
     const QString toSend = NamesWhere(values, [&](const QString& c) {
-        return QStringLiteral("%1 AND NOT (%2 AND %3 IS %4)")
+        return QStringLiteral("%1 AND NOT (%2 AND %3)")
             .arg(Names(Column(winnerChanged, QStringLiteral("SyncColumns")), c),
-                 Names(Column(loserOwn, QStringLiteral("SyncColumns")), c), Column(loserOwn, c),
-                 Column(winnerOwn, c));
+                 Names(Column(loserOwn, QStringLiteral("SyncColumns")), c),
+                 SameValue(Column(loserOwn, c), Column(winnerOwn, c)));
     });
     statements << QStringLiteral(
                       "UPDATE [%1] SET SyncColumns = %2 FROM [%3] JOIN [%4] ON %5 "
@@ -527,9 +539,8 @@ class DiscardedChanges {
                 .arg(Column(loser_, QStringLiteral("SyncStatus")),
                      Column(loserChanged, QStringLiteral("SyncColumns")),
                      Column(winnerChanged, QStringLiteral("SyncColumns")),
-                     QualifiedList(loser_, keys_), QualifiedList(loser_, values_),
-                     QualifiedList(winner_, values_), conflicts, loser_,
-                     KeyJoin(loser_, conflicts, keys_))
+                     QualifiedList(loser_, keys_), QualifiedList(loser_, values_), DifferentFlags(),
+                     conflicts, loser_, KeyJoin(loser_, conflicts, keys_))
                 .arg(winner_, KeyJoin(winner_, conflicts, keys_), loserChanged,
                      KeyJoin(loserChanged, conflicts, keys_), winnerChanged,
                      KeyJoin(winnerChanged, conflicts, keys_),
@@ -547,9 +558,7 @@ class DiscardedChanges {
             for (int i = 0; i < count; ++i) {
                 const QString& c = values_[i];
                 const QVariant lost = query.value(first + i);
-                const QVariant kept = query.value(first + count + i);
-                const bool differ =
-                    lost.isNull() != kept.isNull() || (!lost.isNull() && lost != kept);
+                const bool differ = query.value(first + count + i).toInt() != 0;
                 const bool loserChanged =
                     query.value(1).isNull() ? newRow : ChangedIn(query.value(1), c);
                 if (differ && loserChanged && ChangedIn(query.value(2), c)) {
@@ -566,6 +575,15 @@ class DiscardedChanges {
                      QStringLiteral("\r\n") + lines.join(QStringLiteral("\r\n")));
         }
         return lines.size();
+    }
+
+    // Per value column, whether the loser's value and the winner's are different values.
+    QString DifferentFlags() const {
+        QStringList flags;
+        for (const QString& c : values_) {
+            flags << QStringLiteral("NOT ") + SameValue(Column(loser_, c), Column(winner_, c));
+        }
+        return flags.join(QStringLiteral(", "));
     }
 
     // The loser's rows that `condition` picks.

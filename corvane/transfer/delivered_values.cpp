@@ -7,6 +7,7 @@
 #include "corvane/transfer/change_detection.h"
 #include "corvane/transfer/copy_package.h"
 #include "corvane/transfer/read_back.h"
+#include "corvane/transfer/send_note.h"
 #include "corvane/transfer/transfer_profile.h"
 #include "corvane/transfer/work_tables.h"
 #include "platform/ado/connection.h"
@@ -143,59 +144,6 @@ struct Delivery {
     bool withOwn = false;
 };
 
-enum class Commit { Done, NotDone, InDoubt };
-
-// Whether the side shows the send committed: a delivered row it holds exactly as stored,
-// which it held otherwise before (or not at all); or not committed: a delivered row it holds
-// exactly as it held it before, which the send would have changed. Neither: in doubt.
-Commit ShownByTheSide(platform::ado::Connection& local, const Delivery& d,
-                      const QStringList& columns, const QStringList& keys) {
-    // What the side held before the send: its own values where the conflict check kept them,
-    // else its work table's row.
-    const QString before = d.withOwn ? QStringLiteral(
-                                           "CASE WHEN [o].rowid IS NOT NULL THEN "
-                                           "[o].[%1] ELSE [t].[%1] END")
-                                     : QStringLiteral("[t].[%1]");
-    const QString held = d.withOwn ? QStringLiteral(
-                                         "([t].rowid IS NOT NULL OR [o].rowid IS "
-                                         "NOT NULL)")
-                                   : QStringLiteral("[t].rowid IS NOT NULL");
-    const auto differ = [&](const QString& a, const QString& b) {
-        return QLatin1Char('(') +
-               Joined(
-                   columns,
-                   [&](const QString& c) {
-                       return QString(a).replace(QStringLiteral("%1"), c) +
-                              QStringLiteral(" IS NOT ") +
-                              QString(b).replace(QStringLiteral("%1"), c);
-                   },
-                   " OR ") +
-               QLatin1Char(')');
-    };
-    const QString fresh = QStringLiteral("[f].[%1]");
-    const QString stored = QStringLiteral("[d].[%1]");
-    const QString from =
-        QStringLiteral("SELECT 1 FROM %1 AS [d] JOIN %2 AS [f] ON %3 LEFT JOIN %4 AS [t] ON %5")
-            .arg(Br(d.delivered), Br(d.toFresh),
-                 KeysMatch(QStringLiteral("f"), QStringLiteral("d"), keys), Br(d.to),
-                 KeysMatch(QStringLiteral("t"), QStringLiteral("d"), keys)) +
-        (d.withOwn
-             ? QStringLiteral(" LEFT JOIN %1 AS [o] ON %2")
-                   .arg(Br(d.toOwn), KeysMatch(QStringLiteral("o"), QStringLiteral("d"), keys))
-             : QString());
-    if (AnyRow(local, from + QStringLiteral(" WHERE [d].SyncStatus IS NOT 'R' AND NOT %1 AND (NOT "
-                                            "%2 OR %3) LIMIT 1")
-                                 .arg(differ(fresh, stored), held, differ(before, stored)))) {
-        return Commit::Done;
-    }
-    if (AnyRow(local, from + QStringLiteral(" WHERE [d].SyncStatus IS NOT 'R' AND %1 AND NOT %2 "
-                                            "AND %3 LIMIT 1")
-                                 .arg(held, differ(fresh, before), differ(before, stored)))) {
-        return Commit::NotDone;
-    }
-    return Commit::InDoubt;
-}
-
 // The delivered new rows of the other side that the side no longer holds: the run sends them
 // again, as it would any new row, and names them under `said`, a deletion made there or a
 // row the side may never have got does not stand unsaid.
@@ -254,6 +202,13 @@ bool ForgetSendsBegun(clsGeneralData& profile) {
            local->Execute(QStringLiteral("DELETE FROM ") + QLatin1String(kSendsBegun));
 }
 
+bool SendNoted(clsGeneralData& profile, bool toDestination) {
+    platform::ado::Connection* local = profile.cnnLocal();
+    return local != nullptr && EnsureNotes(*local) &&
+           AnyRow(*local, QStringLiteral("SELECT 1 FROM %1 WHERE Side = '%2'")
+                              .arg(QLatin1String(kSendsBegun), SideWord(toDestination)));
+}
+
 bool RecordDelivered(clsGeneralData& profile, bool toDestination, platform::ado::Connection& side,
                      const std::vector<QVariantList>& refusedKeys, QString* error) {
     platform::ado::Connection* local = profile.cnnLocal(error);
@@ -261,10 +216,11 @@ bool RecordDelivered(clsGeneralData& profile, bool toDestination, platform::ado:
         return false;
     }
     // Only a send the run noted as begun, one that writes rows of a two-way run.
-    if (!EnsureNotes(*local) ||
-        !AnyRow(*local, QStringLiteral("SELECT 1 FROM %1 WHERE Side = '%2'")
-                            .arg(QLatin1String(kSendsBegun), SideWord(toDestination)))) {
+    if (!SendNoted(profile, toDestination)) {
         return true;
+    }
+    if (!WriteSendNote(profile, toDestination, side, error)) {
+        return false;
     }
     const QString delivered = DeliveredTable(toDestination);
     if (!CreateTableLike(*local, QString::fromLatin1(toDestination ? kTblDestTmp : kTblSourceTmp),
@@ -316,7 +272,8 @@ bool DeliveredRecorded(clsGeneralData& profile, bool toDestination) {
 
 QStringList TakeDeliveryStatements(const QString& to, const QString& toFresh, const QString& from,
                                    const QString& delivered, const QStringList& columns,
-                                   const QStringList& keys, bool withOwn) {
+                                   const QStringList& keys, bool withOwn,
+                                   bool onlyRowsHeldAsDelivered) {
     const QString taken = QString::fromLatin1(kTaken);
     const QString toOwn = OwnValuesTable(to);
     const QString fromOwn = OwnValuesTable(from);
@@ -325,6 +282,22 @@ QStringList TakeDeliveryStatements(const QString& to, const QString& toFresh, co
     const QStringList values = ValueColumns(columns, keys);
     const QString written = Cell(taken, QStringLiteral("SyncColumns"));
     const QString inTaken = TakenRows(keys);
+    // Where the send's commit is not known, a row is taken only where the side holds what it
+    // stored in every column written: one the side holds as before never got it, and one
+    // holding neither is the side's own change, which meets the other side's by the
+    // conflict rule.
+    QString heldAsDelivered;
+    if (onlyRowsHeldAsDelivered) {
+        const QString sent = QStringLiteral("CASE WHEN %1.SyncStatus = 'U' THEN %2.SyncColumns END")
+                                 .arg(Br(from), Br(fromChanged));
+        QStringList alike{KeysMatch(toFresh, delivered, keys)};
+        for (const QString& c : values) {
+            alike << QStringLiteral("(NOT %1 OR %2 IS %3)")
+                         .arg(NamesHold(sent, c), Cell(toFresh, c), Cell(delivered, c));
+        }
+        heldAsDelivered = QStringLiteral(" AND EXISTS (SELECT 1 FROM %1 WHERE %2)")
+                              .arg(Br(toFresh), alike.join(QStringLiteral(" AND ")));
+    }
     // The rows taken: each delivered row of the other side's changes and new rows that the side
     // still holds, with the columns the send wrote (Null: all of them, a new row's). A new row
     // it no longer holds stays new, to be sent again.
@@ -334,13 +307,13 @@ QStringList TakeDeliveryStatements(const QString& to, const QString& toFresh, co
                        "%4.SyncColumns END AS SyncColumns FROM %5 JOIN %3 ON %6 LEFT JOIN %4 ON "
                        "%7 WHERE %3.SyncStatus IN ('A', 'U') AND %5.SyncStatus IS NOT 'R' AND "
                        "(%3.SyncStatus = 'U' OR EXISTS "
-                       "(SELECT 1 FROM %8 WHERE %9))")
+                       "(SELECT 1 FROM %8 WHERE %9))%10")
             .arg(taken,
                  Joined(
                      keys, [&](const QString& k) { return Cell(delivered, k); }, ", "),
                  Br(from), Br(fromChanged), Br(delivered), KeysMatch(from, delivered, keys),
                  KeysMatch(fromChanged, delivered, keys), Br(toFresh),
-                 KeysMatch(toFresh, delivered, keys)),
+                 KeysMatch(toFresh, delivered, keys), heldAsDelivered),
         QStringLiteral("CREATE UNIQUE INDEX temp.[%1_key] ON [%1] (%2)").arg(taken, KeyNames(keys)),
     };
     // The side holds what it stored in the columns written; it keeps its own changes of the
@@ -452,24 +425,22 @@ bool TakeRowsAStoppedRunDelivered(clsGeneralData& profile, QString* error) {
             WorkTableExists(*local, d.delivered) &&
             WorkTableExists(*local, ChangedColumnsTable(d.to)) &&
             WorkTableExists(*local, ChangedColumnsTable(d.from))) {
-            const Commit commit = notes.contains(word + QLatin1String(kSent))
-                                      ? Commit::Done
-                                      : ShownByTheSide(*local, d, columns, keys);
-            if (commit == Commit::Done) {
+            const SideNote commit = notes.contains(word + QLatin1String(kSent))
+                                        ? SideNote::Committed
+                                        : ReadSendNote(profile, destination);
+            if (commit != SideNote::NotCommitted) {
                 NameRowsSentAgain(
                     *local, d, keys,
-                    SaidInRun("strconsegnatiassenti",
-                              "Record inviati al lato %1 da un'esecuzione interrotta e "
-                              "ora assenti là: sono inviati di nuovo (chiave):"));
+                    commit == SideNote::Committed
+                        ? SaidInRun("strconsegnatiassenti",
+                                    "Record inviati al lato %1 da un'esecuzione interrotta e "
+                                    "ora assenti là: sono inviati di nuovo (chiave):")
+                        : SaidInRun("strforseconsegnati",
+                                    "Record che un'esecuzione interrotta può aver già inviato "
+                                    "al lato %1, che ora non li ha: non si sa se li ha "
+                                    "ricevuti, sono inviati di nuovo (chiave):"));
                 statements << TakeDeliveryStatements(d.to, d.toFresh, d.from, d.delivered, columns,
-                                                     keys, d.withOwn);
-            } else if (commit == Commit::InDoubt) {
-                NameRowsSentAgain(
-                    *local, d, keys,
-                    SaidInRun("strforseconsegnati",
-                              "Record che un'esecuzione interrotta può aver già inviato "
-                              "al lato %1, che ora non li ha: non si sa se li ha "
-                              "ricevuti, sono inviati di nuovo (chiave):"));
+                                                     keys, d.withOwn, commit == SideNote::Unknown);
             }
             statements << QStringLiteral("DELETE FROM ") + Br(d.delivered);
         }
@@ -478,6 +449,7 @@ bool TakeRowsAStoppedRunDelivered(clsGeneralData& profile, QString* error) {
         if (!ApplyInOneTransaction(*local, statements, error)) {
             return false;
         }
+        DropWhatAStoppedSendLeft(profile, destination);
     }
     return true;
 }

@@ -30,6 +30,9 @@ bool NoteSendBegun(clsGeneralData& profile, bool toDestination);
 // Notes, once a send is committed, that the side holds what the run sent it.
 bool NoteSendDone(clsGeneralData& profile, bool toDestination);
 
+// Whether the run noted that it may write `toDestination`'s side (NoteSendBegun).
+bool SendNoted(clsGeneralData& profile, bool toDestination);
+
 // Once the run has settled its work tables: what it sent is no longer in doubt.
 bool ForgetSendsBegun(clsGeneralData& profile);
 
@@ -46,19 +49,21 @@ bool RecordDelivered(clsGeneralData& profile, bool toDestination, platform::ado:
 bool DeliveredRecorded(clsGeneralData& profile, bool toDestination);
 
 // After the copies of a run and before its change detection, when a stopped run began a
-// send: whether that send committed is known from its note, or from what the side holds
-// against what it stored and what it held before; a send it cannot tell about is taken as not
-// committed. A committed send's rows are settled as the stopped run would have settled them:
-// the receiving side's table takes what it stored, so that only a value changed there since is
-// a change of that side, and the sending side's changes are delivered. The delivered new rows
-// the side no longer holds are sent again and named, as are, where the commit is in doubt, the
-// rows sent again that it may have got. The notes and the delivered tables are then emptied.
+// send: whether that send committed is known from the run's note, or from the side's own note
+// (send_note.h). A committed send's rows are settled as the stopped run would have settled
+// them: the receiving side's table takes what it stored, so that only a value changed there
+// since is a change of that side, and the sending side's changes are delivered. Where the side
+// cannot tell, row by row: a row it holds as it stored it was delivered, one it holds as before
+// was not, and one holding neither is its own change. The delivered new rows the side no
+// longer holds are sent again and named. The notes and the delivered tables are then emptied.
 // False with `error`.
 bool TakeRowsAStoppedRunDelivered(clsGeneralData& profile, QString* error);
 
 // The statements that settle a committed send's rows (the tests read their plans): `to` the
 // side written, `from` the other, `toFresh` the fresh copy of `to`, `delivered` its delivered
-// table; `withOwn` when the own-value tables of a stopped conflict check are there.
+// table; `withOwn` when the own-value tables of a stopped conflict check are there;
+// `onlyRowsHeldAsDelivered` when the send's commit is not known.
 QStringList TakeDeliveryStatements(const QString& to, const QString& toFresh, const QString& from,
                                    const QString& delivered, const QStringList& columns,
-                                   const QStringList& keys, bool withOwn);
+                                   const QStringList& keys, bool withOwn,
+                                   bool onlyRowsHeldAsDelivered = false);

@@ -13,6 +13,7 @@
 #include "corvane/transfer/delivered_values.h"
 #include "corvane/transfer/file_integers.h"
 #include "corvane/transfer/row_batches.h"
+#include "corvane/transfer/send_note.h"
 #include "corvane/transfer/transfer_profile.h"
 #include "corvane/transfer/work_tables.h"
 #include "corvane/writeback/row_savepoint.h"
@@ -578,6 +579,10 @@ bool SendRowByRow(clsGeneralData& profile, const SendSide& side, const RowsToSen
     walked.setForwardOnly(true);
     if (!walked.exec(rows.query)) {
         return fail(platform::ado::errorText(walked.lastError()));
+    }
+    QString unnoted;
+    if (!PrepareSendNote(profile, side.toDestination, target, &unnoted)) {
+        return fail(unnoted);
     }
     if (!target.BeginTrans()) {
         return fail(target.LastError());

@@ -9,6 +9,7 @@
 #include "corvane/transfer/copy_package.h"
 #include "corvane/transfer/file_integers.h"
 #include "corvane/transfer/row_send.h"
+#include "corvane/transfer/send_note.h"
 #include "corvane/transfer/send_side.h"
 #include "corvane/transfer/send_statements.h"
 #include "corvane/transfer/transfer_profile.h"
@@ -148,6 +149,10 @@ bool clsSendData::setBased(bool toDestination, int intOptions) {
         if (beyond) {
             return sendStagedRows();
         }
+    }
+    if (platform::ado::Connection* written = session->connection();
+        written != nullptr && !PrepareSendNote(*Profile, toDestination, *written, &error)) {
+        return Failed(label, error);
     }
     if (!session->execute(BeginSend(dialect), nullptr, &error)) {
         return Failed(label, error);

@@ -19,6 +19,7 @@
 #include "corvane/transfer/read_back.h"
 #include "corvane/transfer/rows_in_step.h"
 #include "corvane/transfer/send_changes.h"
+#include "corvane/transfer/send_note.h"
 #include "corvane/transfer/transfer_profile.h"
 #include "corvane/transfer/work_tables.h"
 
@@ -189,6 +190,11 @@ bool Run(clsGeneralData& profile, const QVariant& profileId) {
     // (TakeRowsAStoppedRunDelivered).
     const auto send = [&](bool toDestination) {
         const bool writes = toDestination ? readBack.destination : readBack.source;
+        // A side that receives nothing is not touched: not even the send's work table goes
+        // into its database, which a file side would keep as a change of the file.
+        if (!writes && (TwoWay(profile) || !HasRowsToSend(profile, false))) {
+            return true;
+        }
         if (writes && !NoteSendBegun(profile, toDestination)) {
             WriteLog(QStringLiteral("SyncStepA_new:\r\n") + profile.cnnLocal()->LastError());
             return false;
@@ -198,8 +204,8 @@ bool Run(clsGeneralData& profile, const QVariant& profileId) {
         }
         // A run stopped from here on knows that the side holds what it was sent (without the
         // note, the next run looks for what it delivered).
-        if (writes) {
-            NoteSendDone(profile, toDestination);
+        if (writes && NoteSendDone(profile, toDestination)) {
+            DropSendNote(profile, toDestination);
         }
         return true;
     };

@@ -302,8 +302,9 @@ TEST_F(TextSourceTest, TextsTheWebCannotHoldAreNamedAndKeysItTakesForOneLeftOut)
     }
 }
 
-// A record with an empty key field is left out and named by its line, as a database source's
-// row without key is; the other records reach the local copy and the run goes on.
+// A record with an empty key field (or one of blanks only) is left out and named by its line,
+// as a database source's row without key is; the other records reach the local copy and the
+// run goes on.
 TEST_F(TextSourceTest, ARecordWithAnEmptyKeyIsNamedByItsLineAndTheOthersAreTaken) {
     const struct {
         const char* what;
@@ -318,6 +319,11 @@ TEST_F(TextSourceTest, ARecordWithAnEmptyKeyIsNamedByItsLineAndTheOthersAreTaken
          "code;name\r\nk1;uno\r\n;senza\r\n\r\nk3;tre\r\n;vuota\r\n",
          {QStringLiteral(".txt, riga 3: code=Null;name=senza;"),
           QStringLiteral(".txt, riga 6: code=Null;name=vuota;")}},
+        {"delimited, a key of blanks only",
+         "Delimited(;)",
+         0,
+         "k1;uno\r\n   ;bianca\r\nk3;tre\r\n",
+         {QStringLiteral(".txt, riga 2: code=Null;name=bianca;")}},
         {"fixed width",
          "FixedLength",
          0,

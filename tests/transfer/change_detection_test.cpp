@@ -208,7 +208,9 @@ TEST(ChangeDetectionPlan, NoStatementScansATableOncePerRow) {
                << MirrorStatements(columns, keys)
                << ReadBackStatements(kTblSource, kTblSourceTmp, columns, keys)
                << TakeDeliveryStatements(kTblDestination, kTblDestTmp, kTblSource,
-                                         DeliveredTable(true), columns, keys, true);
+                                         DeliveredTable(true), columns, keys, true)
+               << TakeDeliveryStatements(kTblDestination, kTblDestTmp, kTblSource,
+                                         DeliveredTable(true), columns, keys, true, true);
     for (const QString& statement : statements) {
         QSqlQuery plan(work.profile.cnnLocal()->Database());
         ASSERT_TRUE(plan.exec(QStringLiteral("EXPLAIN QUERY PLAN ") + statement))

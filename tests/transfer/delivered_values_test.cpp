@@ -12,7 +12,9 @@ namespace {
 // descr), both read back as the destination stored them (the price of row 1 with the digits
 // the destination keeps). What the destination holds at the next run tells whether the send
 // committed; only then are its rows settled as delivered, each value compared exactly with
-// what was stored, so that a change made there since, however small, stays a change.
+// what was stored, so that a change made there since, however small, stays a change. Here
+// the destination cannot be asked whether the send committed: each row is taken as delivered
+// only where the destination holds it as stored.
 struct Case {
     const char* name;
     bool recorded;     // the send read back what it stored
@@ -33,8 +35,11 @@ const Case kCases[] = {
      "1a:S:uno:1.25 2a:S:nuovo:2", "1a:S:uno:1.254 2a:S:nuovo:2", "1a:S 2a:S", ""},
     {"SmallEditsSinceStayChanges", true, true, "1, 'uno ', 1.25; 2, 'nuovo', 2.000001",
      "1a:S:uno:1.25 2a:S:nuovo:2", "1a:S:uno:1.254 2a:S:nuovo:2", "1a:U 2a:U", ""},
-    {"HeldAsBeforeShowsNoCommit", true, false, "2, 'due', 2", "2a:S:due:2",
-     "1a:A:uno:1.254 2a:U:nuovo:2", "2a:S", ""},
+    // The new row it does not hold may have come and gone: sent again, and named so.
+    {"HeldAsBeforeIsNotTaken", true, false, "2, 'due', 2", "2a:S:due:2",
+     "1a:A:uno:1.254 2a:U:nuovo:2", "2a:S", "può aver già inviato al lato destinazione"},
+    {"OneRowHeldAsStoredTellsNothingOfAnother", true, false, "1, 'uno', 1.25; 2, 'due', 2",
+     "1a:S:uno:1.25 2a:S:due:2", "1a:S:uno:1.254 2a:U:nuovo:2", "1a:S 2a:S", ""},
     {"InDoubt", true, false, "1, 'utente', 9; 3, 'tre', 3", "2a:S:due:2",
      "1a:A:uno:1.254 2a:U:nuovo:2", "1a:A 2a:D 3a:A", ""},
     {"DeliveredRowDeletedSince", true, true, "2, 'nuovo', 2", "2a:S:nuovo:2",

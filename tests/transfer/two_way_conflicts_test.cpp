@@ -86,6 +86,7 @@ class TwoWayConflicts : public testing::TestWithParam<Params> {
         QString destinationQuote = QStringLiteral("[");
         if (pair == Pair::SqliteSqlite || pair == Pair::SqliteMariaDb) {
             sourceConnect = NewJetFile(name + QStringLiteral("_s.db"));
+            files_ << sourceConnect;
         } else {
             sourceConnect = server(kSources[0], QStringLiteral("_s"));
             sourceQuote = QStringLiteral("`");
@@ -98,6 +99,7 @@ class TwoWayConflicts : public testing::TestWithParam<Params> {
             destinationQuote = QStringLiteral("`");
         } else {
             destinationConnect = NewJetFile(name + QStringLiteral("_d.db"));
+            files_ << destinationConnect;
         }
         ASSERT_FALSE(HasFailure());
         ASSERT_TRUE(source_.Open(sourceConnect)) << source_.LastError().toStdString();
@@ -129,7 +131,17 @@ class TwoWayConflicts : public testing::TestWithParam<Params> {
         return Lines(side, QStringLiteral("SELECT k, a, b FROM misure ORDER BY k"));
     }
 
+    // The paths of the sides that are database files.
+    QStringList sideFiles() const {
+        QStringList paths;
+        for (const QString& connect : files_) {
+            paths << connect.section(QStringLiteral("Data Source="), 1);
+        }
+        return paths;
+    }
+
     std::unique_ptr<ProfileHome> home_;
+    QStringList files_;  // the connection strings of the file sides
     platform::ado::Connection source_;
     platform::ado::Connection destination_;
 };
@@ -478,6 +490,172 @@ TEST_P(DeliveredForms, EachSideKeepsItsOwnFormsOfTheValuesItSent) {
     idleRunWritesNothing("a column both sides changed alike");
 }
 
+// Both sides set a row to the same values, which each reads back in its own form: a date
+// against a date-time's midnight, a text against a fixed-width column's padded one, a
+// fraction of a second with and without trailing zeros. Alike is no conflict: nothing is
+// named as discarded and neither side is written.
+TEST_P(DeliveredForms, ValuesSetAlikeInOtherFormsAreNoConflict) {
+    const auto& [pair, priority, c] = GetParam();
+    QString error;
+    ASSERT_TRUE(OpenSyncDatabase(&error)) << error.toStdString();
+    for (const char* column : {"d datetime", "t varchar(10)", "m datetime(3)"}) {
+        ExecOn(source_, QStringLiteral("ALTER TABLE misure ADD COLUMN ") + QLatin1String(column));
+    }
+    for (const char* column :
+         {"d date", "t char(10)",
+          pair == Pair::MariaDbPostgres ? "m timestamp(3)" : "m datetime(3)"}) {
+        ExecOn(destination_,
+               QStringLiteral("ALTER TABLE misure ADD COLUMN ") + QLatin1String(column));
+    }
+    for (const char* column : {"d", "t", "m"}) {
+        home_->addField(1, QStringLiteral("misure"), QLatin1String(column),
+                        QStringLiteral("misure"), QLatin1String(column), false);
+    }
+    CloseLocalConnections();
+    ExecOn(source_, QStringLiteral("INSERT INTO misure VALUES ('b1', 'uno', 1, '2024-01-01 "
+                                   "00:00:00', 'seed', '2024-01-01 00:00:00')"));
+    QString errors;
+    ASSERT_EQ(run(&errors), 0) << home_->logs().toStdString();
+    const auto all = [](platform::ado::Connection& side) {
+        return Lines(side, QStringLiteral("SELECT k, a, b, d, t, m FROM misure ORDER BY k"));
+    };
+    for (platform::ado::Connection* side : {&source_, &destination_}) {
+        ExecOn(*side, QStringLiteral("UPDATE misure SET d = '2024-05-05', t = 'xy', m = "
+                                     "'2024-01-02 10:00:05.5' WHERE k = 'b1'"));
+    }
+    const QStringList source = all(source_);
+    const QStringList destination = all(destination_);
+    for (int again = 0; again < 2; ++again) {
+        ASSERT_EQ(run(&errors), 0) << home_->logs().toStdString();
+        EXPECT_EQ(errors, QString()) << home_->logs().toStdString();
+        EXPECT_EQ(all(source_), source) << home_->logs().toStdString();
+        EXPECT_EQ(all(destination_), destination) << home_->logs().toStdString();
+    }
+}
+
+// A run killed in a send, with the receiving side's user changing the rows of that send
+// before the rerun. Whether the send committed is the side's to tell, not its users': a row set
+// to the very value being sent does not make a send that never committed delivered, and every
+// row of a committed send changed since (its edit undone, its new rows edited by a blank or a
+// unit) keeps the user's change, which reaches the other side. Nobody changed a value the other
+// side changed too, so nothing is named as discarded; the rerun leaves nothing of the send in
+// a side's file.
+class StoppedSends : public TwoWayConflicts {};
+
+struct StoppedSend {
+    const char* moment;
+    bool toDestination;
+    bool committed;
+};
+
+const StoppedSend kStoppedSends[] = {
+    {"send-destination-applied", true, false},
+    {"send-destination-committed", true, true},
+    {"send-source-applied", false, false},
+    {"send-source-committed", false, true},
+};
+
+TEST_P(StoppedSends, TheReceivingUsersChangesDoNotTellWhetherTheSendCommitted) {
+    const auto key = [](int round, const char* row) {
+        return QString::number(round) + QLatin1String(row);
+    };
+    const qsizetype rounds = std::size(kStoppedSends);
+    for (int r = 1; r <= rounds; ++r) {
+        for (const char* row : {"k1", "k2", "k3", "k4", "k5"}) {
+            ExecOn(source_,
+                   QStringLiteral("INSERT INTO misure VALUES ('%1', 'e', 1)").arg(key(r, row)));
+        }
+    }
+    QString errors;
+    ASSERT_EQ(run(&errors), 0) << home_->logs().toStdString();
+    QMap<QString, QString> expected;  // k -> "a|b" on both sides
+    for (const QString& row : rows(source_)) {
+        expected.insert(row.section(u'|', 0, 0), row.section(u'|', 1));
+    }
+    int r = 0;
+    for (const StoppedSend& s : kStoppedSends) {
+        SCOPED_TRACE(s.moment);
+        ++r;
+        platform::ado::Connection& sender = s.toDestination ? source_ : destination_;
+        platform::ado::Connection& receiver = s.toDestination ? destination_ : source_;
+        for (int j = 1; j <= 5; ++j) {
+            const QString k = key(r, "k") + QString::number(j);
+            ExecOn(sender,
+                   QStringLiteral("UPDATE misure SET a = 'sent %1' WHERE k = '%2'").arg(j).arg(k));
+            expected[k] = QStringLiteral("sent %1|1").arg(j);
+        }
+        ExecOn(sender, QStringLiteral("INSERT INTO misure VALUES ('%1', 'n3', 5000000), ('%2', "
+                                      "'src n4', 1)")
+                           .arg(key(r, "n3"), key(r, "n4")));
+        expected[key(r, "n3")] = QStringLiteral("n3|5000000");
+        expected[key(r, "n4")] = QStringLiteral("src n4|1");
+        ASSERT_EQ(home_->runUnattended(QStringLiteral("Misure"),
+                                       {{QStringLiteral("CORVANE_TEST_KILL_AT_MOMENT"),
+                                         QString::fromLatin1(s.moment)}}),
+                  -1)
+            << "the run never reached the moment";
+        if (s.committed) {
+            ExecOn(receiver,
+                   QStringLiteral("UPDATE misure SET a = 'e' WHERE k LIKE '%1_'").arg(key(r, "k")));
+            ExecOn(
+                receiver,
+                QStringLiteral("UPDATE misure SET b = 5000001 WHERE k = '%1'").arg(key(r, "n3")));
+            ExecOn(
+                receiver,
+                QStringLiteral("UPDATE misure SET a = 'src n4 ' WHERE k = '%1'").arg(key(r, "n4")));
+            for (int j = 1; j <= 5; ++j) {
+                expected[key(r, "k") + QString::number(j)] = QStringLiteral("e|1");
+            }
+            expected[key(r, "n3")] = QStringLiteral("n3|5000001");
+            expected[key(r, "n4")] = QStringLiteral("src n4 |1");
+        } else {
+            ExecOn(
+                receiver,
+                QStringLiteral("UPDATE misure SET a = 'sent 1' WHERE k = '%1'").arg(key(r, "k1")));
+        }
+
+        ASSERT_EQ(run(&errors), 0) << home_->logs().toStdString();
+        const QString log = home_->logs();
+        EXPECT_EQ(errors, QString()) << log.toStdString();
+        QStringList all;
+        for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+            all << it.key() + QLatin1Char('|') + it.value();
+        }
+        EXPECT_EQ(rows(source_), all) << log.toStdString();
+        EXPECT_EQ(rows(destination_), all) << log.toStdString();
+    }
+    // Nothing of the sends stays in a side's file, and a run with nothing to send leaves the
+    // files as they are, byte for byte (with no other connection open, each run's own closing
+    // puts whatever it wrote into the file).
+    source_.Close();
+    destination_.Close();
+    const QStringList files = sideFiles();
+    for (const QString& file : files) {
+        platform::ado::Connection side;
+        ASSERT_TRUE(
+            side.Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + file));
+        EXPECT_EQ(
+            Lines(side, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'")),
+            QStringList{QStringLiteral("misure")})
+            << file.toStdString();
+    }
+    const auto bytes = [&files] {
+        QList<QByteArray> all;
+        for (const QString& file : files) {
+            QFile f(file);
+            EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+            all << f.readAll();
+        }
+        return all;
+    };
+    const QList<QByteArray> before = bytes();
+    for (int again = 0; again < 2; ++again) {
+        ASSERT_EQ(run(&errors), 0) << home_->logs().toStdString();
+        EXPECT_EQ(errors, QString());
+        EXPECT_TRUE(bytes() == before) << "a run with nothing to send wrote a side's file";
+    }
+}
+
 std::string CaseName(const testing::TestParamInfo<Params>& info) {
     static const char* const kPairNames[] = {"SqliteSqlite", "MariaDbSqlite", "MariaDbPostgres",
                                              "SqliteMariaDb"};
@@ -500,6 +678,13 @@ std::string KilledCaseName(const testing::TestParamInfo<Params>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Pairs, KilledTwoWayRuns,
                          testing::Combine(testing::Values(Pair::SqliteSqlite, Pair::MariaDbSqlite,
+                                                          Pair::MariaDbPostgres),
+                                          testing::Values(0, 1), testing::Values(kKilled)),
+                         KilledCaseName);
+
+INSTANTIATE_TEST_SUITE_P(Pairs, StoppedSends,
+                         testing::Combine(testing::Values(Pair::SqliteSqlite, Pair::SqliteMariaDb,
+                                                          Pair::MariaDbSqlite,
                                                           Pair::MariaDbPostgres),
                                           testing::Values(0, 1), testing::Values(kKilled)),
                          KilledCaseName);
