@@ -18,6 +18,7 @@
 #include "corvane/folders/transfer_order.h"
 #include "corvane/folders/upload_intents.h"
 #include "corvane/folders/web_listing_items.h"
+#include "corvane/folders/web_removals.h"
 #include "corvane/shared/errors.h"
 #include "corvane/shared/kill_point.h"
 #include "corvane/shared/log.h"
@@ -206,6 +207,16 @@ void settleKindClashes(const Cartella& cartella, const QString& winner) {
                       {fname, dtype, winner});
         }
         const QVariantList loserBelow = below(!localWins).mid(1);
+        if (localWins) {
+            // A web folder goes only once what the run knows in it is gone (web_removals.h).
+            execLocal(QStringLiteral("insert or ignore into ") + dyncTable +
+                          QStringLiteral(" (fname, dtype, status, dove) select fname, dtype, 'D', "
+                                         "'L' from ") +
+                          loserTable +
+                          QStringLiteral(" where status <> 'D' and substr(fname, 1, ?) = ? COLLATE "
+                                         "BINARY"),
+                      loserBelow);
+        }
         execLocal(QStringLiteral("delete from ") + loserTable +
                       QStringLiteral(" where substr(fname, 1, ?) = ? COLLATE BINARY"),
                   loserBelow);
@@ -370,15 +381,6 @@ qint64 recordedWebTime(const QString& webTable, const QString& fname) {
     return rows.isEmpty() ? 0 : rows.first().at(0).toLongLong();
 }
 
-bool isBelowAny(const QString& fname, const QStringList& folders) {
-    for (const QString& folder : folders) {
-        if (fname.startsWith(folder + QLatin1Char('/'), Qt::CaseInsensitive)) {
-            return true;
-        }
-    }
-    return false;
-}
-
 }  // namespace
 
 void DirSync_DeleteLocalFolder(const QString& base, const QString& relative) {
@@ -472,7 +474,8 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
             selectLocal(QStringLiteral("select fname, dtype, status, dove from ") + dyncTable +
                         QStringLiteral(" order by case when status = 'D' then 0 else 1 end, "
                                        "dtype desc, fname asc"));
-        const qsizetype firstWebDeletionLeft = PutWebDeletionsLast(changes);
+        const qsizetype firstWebDeletionLeft =
+            PutWhatFoldersHoldFirst(changes, PutWebDeletionsLast(changes));
         // The web files this run places locally, by name in lower case.
         QSet<QString> arrivingFiles;
         for (const QVariantList& row : changes) {
@@ -497,7 +500,6 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
                        ? QStringLiteral("R")
                        : QStringLiteral("H");
         };
-        QStringList removedWebFolders;
         const int count = static_cast<int>(changes.size());
         const auto logFailure = [&] {
             WriteLog(error);
@@ -661,6 +663,7 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
             const QString working =
                 ProgressText(p, i + 1, count) + QStringLiteral(" - ") + localPath;
             bool failed = false;
+            bool renamedAway = false;
             const auto fail = [&] {
                 failed = true;
                 logFailure();
@@ -746,15 +749,18 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
                 }
                 SetStatusBar(working, 3);
                 if (dove == QLatin1String("L")) {
-                    // An item inside a web folder removed in this run went with it.
-                    if (!isBelowAny(fname, removedWebFolders)) {
+                    // Renamed here before it was deleted: the web still holds it under the old
+                    // name, which the rename removes once the rest of it is up.
+                    renamedAway = WaitsForRenameOnWeb(webTable, fname, dtype);
+                    if (!renamedAway) {
                         // A file whose upload never completed may have no web copy at all.
                         const bool mayBeMissing = dtype == 0 && isOwnUpload(webTable, fname);
                         try {
                             if (dtype == 0) {
                                 Remote_Unlink(webPath, error);
-                            } else if (Remote_RmDir(webPath, error)) {
-                                removedWebFolders.append(fname);
+                            } else {
+                                // What it holds that this run knows is gone already.
+                                RemoveWebFolderWhenEmpty(fname, webPath, error);
                             }
                         } catch (const CorvaneError&) {
                             if (mayBeMissing) {
@@ -786,9 +792,11 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
                     execLocal(QStringLiteral("delete from ") + dirTable +
                                   QStringLiteral(" where fname = ? and dtype = ?"),
                               {localName, dtype});
-                    execLocal(QStringLiteral("delete from ") + webTable +
-                                  QStringLiteral(" where fname = ? and dtype = ?"),
-                              {fname, dtype});
+                    if (!renamedAway) {
+                        execLocal(QStringLiteral("delete from ") + webTable +
+                                      QStringLiteral(" where fname = ? and dtype = ?"),
+                                  {fname, dtype});
+                    }
                 }
             }
         }

@@ -666,6 +666,77 @@ TEST_F(OddItemsTest, ARenameInLetterCaseAloneIsCarriedToTheOtherSide) {
     }
 }
 
+// A folder renamed here in letter case alone after an item moved out of it: the item's copy under
+// the folder's old name goes with the old folder, and every run ends well. So when the renamed
+// folder is moved away whole after a run that could not finish the rename. A second installation
+// of the web folder ends with the same items.
+TEST_F(OddItemsTest, AnItemMovedOutOfAFolderRenamedInLetterCaseNeverStopsTheSync) {
+    struct Case {
+        const char* what;
+        QString folder;
+        QString renamed;
+        QString movedOut;  // below the folder, moved to the top level
+        bool localWins;
+        bool cutShort = false;  // the run meets a site that removes no folder; then the renamed
+                                // folder moves away whole
+    };
+    const QString uebersicht = QString::fromUtf8("Übersicht");
+    const QString uebersichtRenamed = QString::fromUtf8("üBERSICHT");
+    const Case cases[] = {
+        {"a file moved out, the web wins", "Docs", "dOCS", "a.txt", false},
+        {"a file moved out, local wins", "Docs", "dOCS", "a.txt", true},
+        {"a file moved out, not ASCII, the web wins", uebersicht, uebersichtRenamed, "a.txt",
+         false},
+        {"a file moved out, not ASCII, local wins", uebersicht, uebersichtRenamed, "a.txt", true},
+        {"a folder moved out", "Docs", "dOCS", "sub", false},
+        {"the renamed folder moved away after a run cut short", "Docs", "dOCS", "a.txt", false,
+         true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Cartella* a = newSync(QStringLiteral("FuoriA%1").arg(++n), c.localWins);
+        writeBytes(local_ + u'/' + c.folder + "/a.txt", "a");
+        writeBytes(local_ + u'/' + c.folder + "/b.txt", "b");
+        writeBytes(local_ + u'/' + c.folder + "/sub/c.txt", "c");
+        ASSERT_TRUE(run(a)) << log();
+        QString localB;
+        Cartella* b = nullptr;
+        ASSERT_NO_FATAL_FAILURE(
+            b = secondInstallation(QStringLiteral("FuoriB%1").arg(n), c.localWins, localB));
+        ASSERT_TRUE(run(b)) << log();
+        ASSERT_EQ(localItems(localB), localItems(local_));
+
+        const auto move = [&](const QString& from, const QString& to) {
+            ASSERT_EQ(::rename(QFile::encodeName(local_ + u'/' + from).constData(),
+                               QFile::encodeName(local_ + u'/' + to).constData()),
+                      0);
+        };
+        move(c.folder + u'/' + c.movedOut, QStringLiteral("fuori-") + c.movedOut);
+        move(c.folder, c.renamed);
+        if (c.cutShort) {
+            const QString address = gstrWebAddress;
+            gstrWebAddress = address + "/fault-rmdir-fileerror";
+            EXPECT_FALSE(run(a)) << log();
+            gstrWebAddress = address;
+            move(c.renamed, QStringLiteral("altrove"));
+        }
+        const QMap<QString, QByteArray> expected = localItems(local_);
+        for (int round = 1; round <= 3; ++round) {
+            SCOPED_TRACE(round);
+            EXPECT_TRUE(run(a)) << log();
+            EXPECT_EQ(localItems(local_), expected) << log();
+            EXPECT_EQ(webItems(web_), expected) << log();
+        }
+        for (int round = 1; round <= 2; ++round) {
+            SCOPED_TRACE(round);
+            EXPECT_TRUE(run(b)) << log();
+            EXPECT_EQ(CurrentRunTally().editsDiscarded, 0) << log();
+            EXPECT_EQ(localItems(localB), expected) << log();
+        }
+    }
+}
+
 // Two folder syncs of one web folder, A and B, as two offices keep it. A renames a folder, in
 // letter case or to another name, and every file under it goes up again under the new name;
 // meanwhile B edits one file of the folder and deletes another. The copies A sent hold the bytes
