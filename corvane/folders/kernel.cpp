@@ -14,6 +14,7 @@
 #include "corvane/folders/download_intents.h"
 #include "corvane/folders/folder_names.h"
 #include "corvane/folders/local_store.h"
+#include "corvane/folders/names_in_other_case.h"
 #include "corvane/folders/synced_bytes.h"
 #include "corvane/folders/transfer_order.h"
 #include "corvane/folders/upload_intents.h"
@@ -452,6 +453,7 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
         // The conflict rule: where both sides changed an item, the losing side's change goes.
         SetStatusBar(DirSyncText("strmsg17", QStringLiteral("Risoluzione conflitti")), 0);
         settleAgreedDeletions(name);
+        SettleNewNamesInOtherCase(cartella, cartella.Priority, *batch);
         KeepBothNewFilesApart(cartella, cartella.Priority);
         const QString loser = cartella.Priority ? QStringLiteral("W") : QStringLiteral("L");
         const auto conflicts = selectLocal(QStringLiteral("select fname, dtype from ") + dyncTable +

@@ -844,14 +844,16 @@ TEST_F(OddItemsTest, AnotherInstallationsRenameIsNoEditAndCostsNoEditHere) {
 // names that meet on the web (A's "xÃ©.txt" goes up as the bytes B reads as its own "xé.txt").
 // B's run keeps both contents: the side that loses the name keeps its bytes beside it under a
 // free name, named and counted, and both reach every side. The same bytes on both sides are one
-// file.
+// file. Names that differ in letter case alone are one name for the web: it keeps the spelling it
+// holds, on every side, and every run ends well.
 TEST_F(OddItemsTest, AFileNewOnTwoInstallationsUnderOneNameKeepsBothContents) {
     struct Case {
         const char* what;
         QString nameA;
         QString nameB;
-        bool localWins;  // B's priority
-        QString aside;   // on B, where the loser's bytes go; "" when the bytes are the same
+        bool localWins;     // B's priority
+        QString aside;      // on B, where the loser's bytes go; "" when the bytes are the same
+        QString kept = {};  // on B, the name of the winner's bytes, when not nameB: the web's
     };
     const Case cases[] = {
         {"one name, the web wins", "nuovo.txt", "nuovo.txt", false, "nuovo (locale).txt"},
@@ -861,6 +863,21 @@ TEST_F(OddItemsTest, AFileNewOnTwoInstallationsUnderOneNameKeepsBothContents) {
          QString::fromUtf8("xé.txt"), false, QString::fromUtf8("xé (locale).txt")},
         {"names that meet on the web, the local side wins", QString::fromUtf8("xÃ©.txt"),
          QString::fromUtf8("xé.txt"), true, QString::fromUtf8("xé (WEB).txt")},
+        {"names in other case, the web wins", "nota.txt", "Nota.txt", false, "Nota (locale).txt",
+         "nota.txt"},
+        {"names in other case, the local side wins", "nota.txt", "Nota.txt", true, "nota (WEB).txt",
+         "nota.txt"},
+        {"names in other case, the same bytes", "nota.txt", "Nota.txt", false, "", "nota.txt"},
+        {"names in other case, not ASCII, the web wins", QString::fromUtf8("città.txt"),
+         QString::fromUtf8("CITTÀ.txt"), false, QString::fromUtf8("CITTÀ (locale).txt"),
+         QString::fromUtf8("città.txt")},
+        {"names in other case, not ASCII, the local side wins", QString::fromUtf8("città.txt"),
+         QString::fromUtf8("CITTÀ.txt"), true, QString::fromUtf8("città (WEB).txt"),
+         QString::fromUtf8("città.txt")},
+        {"folders named in other case", "foto/nota.txt", "Foto/nota.txt", false,
+         "foto/nota (locale).txt", "foto/nota.txt"},
+        {"names in other case, not ASCII, the same bytes", QString::fromUtf8("città.txt"),
+         QString::fromUtf8("CITTÀ.txt"), true, "", QString::fromUtf8("città.txt")},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -878,20 +895,48 @@ TEST_F(OddItemsTest, AFileNewOnTwoInstallationsUnderOneNameKeepsBothContents) {
         writeBytes(localB + u'/' + c.nameB, bytesB);
         EXPECT_TRUE(run(b)) << log();
         EXPECT_EQ(CurrentRunTally().itemsMovedAside, c.aside.isEmpty() ? 0 : 1) << log();
-        EXPECT_EQ(CurrentRunTally().editsDiscarded, c.aside.isEmpty() ? 1 : 0) << log();
+        EXPECT_EQ(CurrentRunTally().editsDiscarded, c.aside.isEmpty() && c.kept.isEmpty() ? 1 : 0)
+            << log();
         const QMap<QString, QByteArray> atB = localItems(localB);
+        const QString kept = c.kept.isEmpty() ? c.nameB : c.kept;
+        EXPECT_EQ(atB.value(kept), c.localWins ? bytesB : bytesA) << log();
         if (!c.aside.isEmpty()) {
             EXPECT_TRUE(session.shellUi.log.contains(c.aside)) << log();
-            EXPECT_EQ(atB.value(c.nameB), c.localWins ? bytesB : bytesA) << log();
             EXPECT_EQ(atB.value(c.aside), c.localWins ? bytesA : bytesB) << log();
+            // A file took the name: the line says so.
+            EXPECT_EQ(session.shellUi.log.contains(QString::fromUtf8("è ora il file del WEB; il "
+                                                                     "file locale è in ") +
+                                                   c.aside),
+                      !c.localWins)
+                << log();
+            EXPECT_FALSE(session.shellUi.log.contains("cartella del WEB")) << log();
+        } else if (kept != c.nameB) {
+            EXPECT_TRUE(session.shellUi.log.contains(c.nameB)) << log();
         }
-        for (Cartella* office : {a, b, a}) {
+        for (Cartella* office : {a, b, a, b}) {
             EXPECT_TRUE(run(office)) << log();
+        }
+        // One spelling of each name on every side, the web's.
+        const auto names = [](const QMap<QString, QByteArray>& items) {
+            QSet<QString> lower;
+            for (const QString& name : items.keys()) {
+                lower.insert(name.toLower());
+            }
+            return lower.size() == items.size() ? items.keys() : QStringList{"<two spellings>"};
+        };
+        EXPECT_EQ(names(localItems(localB)), names(webItems(web_))) << log();
+        if (c.nameA.toLower() == c.nameB.toLower()) {
+            EXPECT_EQ(names(localItems(localA)), names(webItems(web_))) << log();
         }
         // Every side holds both contents.
         const auto contents = [](const QMap<QString, QByteArray>& items) {
-            const QList<QByteArray> values = items.values();
-            return QSet<QByteArray>(values.begin(), values.end());
+            QSet<QByteArray> files;
+            for (auto it = items.begin(); it != items.end(); ++it) {
+                if (!it.key().endsWith(u'/')) {
+                    files.insert(it.value());
+                }
+            }
+            return files;
         };
         const QSet<QByteArray> both{bytesA, bytesB};
         EXPECT_EQ(contents(localItems(localA)), both) << log();
