@@ -209,7 +209,8 @@ void settleKindClashes(const Cartella& cartella, const QString& winner) {
         }
         const QVariantList loserBelow = below(!localWins).mid(1);
         if (localWins) {
-            // A web folder goes only once what the run knows in it is gone (web_removals.h).
+            // A web folder goes only once what the run knows in it is gone (web_removals.h);
+            // their rows go as each is removed.
             execLocal(QStringLiteral("insert or ignore into ") + dyncTable +
                           QStringLiteral(" (fname, dtype, status, dove) select fname, dtype, 'D', "
                                          "'L' from ") +
@@ -219,7 +220,8 @@ void settleKindClashes(const Cartella& cartella, const QString& winner) {
                       loserBelow);
         }
         execLocal(QStringLiteral("delete from ") + loserTable +
-                      QStringLiteral(" where substr(fname, 1, ?) = ? COLLATE BINARY"),
+                      QStringLiteral(" where substr(fname, 1, ?) = ? COLLATE BINARY") +
+                      (localWins ? QStringLiteral(" and status = 'D'") : QString()),
                   loserBelow);
         // The winning side's item crosses with all that lies below it.
         for (const QVariantList& row :
@@ -751,10 +753,12 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
                 }
                 SetStatusBar(working, 3);
                 if (dove == QLatin1String("L")) {
-                    // Renamed here before it was deleted: the web still holds it under the old
-                    // name, which the rename removes once the rest of it is up.
-                    renamedAway = WaitsForRenameOnWeb(webTable, fname, dtype);
-                    if (!renamedAway) {
+                    // Renamed here before it was deleted, the web still holds it under the old
+                    // name, which the rename removes once the rest of it is up; never sent, it
+                    // is not on the web at all.
+                    const RecordedCopy copy = RecordedWebCopy(webTable, fname, dtype);
+                    renamedAway = copy == RecordedCopy::UnderOldName;
+                    if (copy == RecordedCopy::Recorded) {
                         // A file whose upload never completed may have no web copy at all.
                         const bool mayBeMissing = dtype == 0 && isOwnUpload(webTable, fname);
                         try {

@@ -86,12 +86,16 @@ void RemoveWebFolderWhenEmpty(const QString& fname, const QString& webPath, QStr
     }
 }
 
-bool WaitsForRenameOnWeb(const QString& webTable, const QString& fname, int dtype) {
-    return !selectLocal(QStringLiteral("select 1 from ") + webTable +
-                            QStringLiteral(" where fname = ? COLLATE BINARY and dtype = ? and "
-                                           "status = 'R'"),
-                        {fname, dtype})
-                .isEmpty();
+RecordedCopy RecordedWebCopy(const QString& webTable, const QString& fname, int dtype) {
+    const auto rows =
+        selectLocal(QStringLiteral("select status from ") + webTable +
+                        QStringLiteral(" where fname = ? COLLATE BINARY and dtype = ?"),
+                    {fname, dtype});
+    if (rows.isEmpty()) {
+        return RecordedCopy::None;
+    }
+    return rows.first().at(0).toString() == QLatin1String("R") ? RecordedCopy::UnderOldName
+                                                               : RecordedCopy::Recorded;
 }
 
 }  // namespace corvane::folders

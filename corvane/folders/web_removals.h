@@ -24,9 +24,17 @@ qsizetype PutWhatFoldersHoldFirst(QList<QVariantList>& changes, qsizetype firstL
 // the log; the run goes on. A refusal of another kind throws CorvaneError, `err` set.
 void RemoveWebFolderWhenEmpty(const QString& fname, const QString& webPath, QString& err);
 
-// Whether the web row of `fname` (web form) of kind `dtype` in `webTable` waits for a rename
-// made here ("R"): the web holds that item under the name it had before, which goes once every
-// item of the rename is up (SettleLocalRenames).
-bool WaitsForRenameOnWeb(const QString& webTable, const QString& fname, int dtype);
+// What the web side's rows of `webTable` record of the item `fname` (web form) of kind `dtype`
+// that this side deleted.
+enum class RecordedCopy {
+    // No row under that name: the item never reached the web (its upload failed, and it was
+    // deleted here since), and there is nothing to delete there.
+    None,
+    // Its row waits for a rename made here ("R"): the web holds the item under the name it had
+    // before, which goes once every item of the rename is up (SettleLocalRenames).
+    UnderOldName,
+    Recorded,
+};
+RecordedCopy RecordedWebCopy(const QString& webTable, const QString& fname, int dtype);
 
 }  // namespace corvane::folders
