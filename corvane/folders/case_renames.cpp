@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 #include <QStringList>
 #include <algorithm>
 #include <optional>
@@ -16,6 +17,7 @@
 #include "corvane/folders/folder_names.h"
 #include "corvane/folders/local_store.h"
 #include "corvane/folders/web_listing_items.h"
+#include "corvane/folders/web_removals.h"
 #include "corvane/shared/errors.h"
 #include "corvane/shared/log.h"
 #include "corvane/web/remote_folders.h"
@@ -208,72 +210,95 @@ void TakeInWebItemAddedUnderOldName(const Cartella& cartella, const WebItem& ite
 
 bool SettleLocalRenames(const QString& cartellaName, const QString& webFolder) {
     const auto rows = selectLocal(
-        QStringLiteral("select w.fname, w.dtype, d.status from web_%1 w left join dir_%1 d on "
-                       "d.fname = replace(w.fname, '/', '\\') and d.dtype = w.dtype where "
-                       "w.status = 'R'")
+        QStringLiteral("select w.fname, w.dtype, d.status, w.last_modif from web_%1 w left join "
+                       "dir_%1 d on d.fname = replace(w.fname, '/', '\\') and d.dtype = w.dtype "
+                       "where w.status = 'R'")
             .arg(cartellaName));
     if (rows.isEmpty()) {
         return true;
     }
-    QHash<QString, QString> renamed;  // lower-case name and kind: the name it has now
+    // By lower-case name and kind: the name it has now, and for an item deleted here since it
+    // was renamed (its local row gone), the time of the copy recorded under that name.
+    struct Renamed {
+        QString fname;
+        int dtype = 0;
+        bool gone = false;
+        qint64 lastModif = 0;
+    };
+    QHash<QString, Renamed> renamed;
     for (const QVariantList& row : rows) {
-        if (row.at(2).toString() != QLatin1String("S")) {
+        const bool gone = row.at(2).isNull();
+        if (!gone && row.at(2).toString() != QLatin1String("S")) {
             // Not all of it is up yet: the web's copy under the old name stays till it is.
             return true;
         }
         const QString fname = row.at(0).toString();
-        renamed.insert(fname.toLower() + QLatin1Char('|') + row.at(1).toString(), fname);
+        renamed.insert(fname.toLower() + QLatin1Char('|') + row.at(1).toString(),
+                       Renamed{fname, row.at(1).toInt(), gone, row.at(3).toLongLong()});
     }
     QString error;
     WebListing listing;
-    bool settled = true;
+    bool listed = true;
     try {
-        if (!Remote_Dir(webFolder, listing, error)) {
-            settled = false;
-        }
+        listed = Remote_Dir(webFolder, listing, error);
     } catch (const CorvaneError&) {
-        settled = false;
+        listed = false;
     }
+    bool settled = listed;
     const std::vector<WebItem> items =
-        settled ? ReadWebItems(listing, nullptr, RecordedWebNames(cartellaName))
-                : std::vector<WebItem>{};
-    const auto isOldCopy = [&](const WebItem& item) {
-        const auto found = renamed.constFind(item.fname.toLower() + QLatin1Char('|') +
-                                             QString::number(item.dtype));
-        return found != renamed.constEnd() && *found != item.fname;
-    };
-    const auto below = [](const QString& fname, const QString& folder) {
-        return fname.startsWith(folder + QLatin1Char('/'));
-    };
-    QStringList removedFolders;
+        listed ? ReadWebItems(listing, nullptr, RecordedWebNames(cartellaName))
+               : std::vector<WebItem>{};
+    // The copies under the old names; and of an item deleted here, its copy under the new name
+    // too, where it is the one sent (a copy changed on the web since stays, and the next run
+    // brings it here as new).
+    std::vector<const WebItem*> removals;
+    QSet<QString> goneLeft;  // the keys of items deleted here whose copy stays on the web
     for (const WebItem& item : items) {
-        if (!isOldCopy(item) ||
-            std::any_of(removedFolders.begin(), removedFolders.end(),
-                        [&](const QString& folder) { return below(item.fname, folder); })) {
+        const QString key = item.fname.toLower() + QLatin1Char('|') + QString::number(item.dtype);
+        const auto found = renamed.constFind(key);
+        if (found == renamed.constEnd()) {
             continue;
         }
-        // A folder goes whole: only when all it holds went up under the new name too.
-        if (item.dtype == 1 && std::any_of(items.begin(), items.end(), [&](const WebItem& inside) {
-                return below(inside.fname, item.fname) && !isOldCopy(inside);
-            })) {
-            error = DirSyncText("strrinominata",
-                                QStringLiteral("Rinomina non completata sul WEB: %1 contiene "
-                                               "elementi che non hanno il nuovo nome."))
-                        .arg(item.fname);
-            settled = false;
-            continue;
+        if (found->fname != item.fname ||
+            (found->gone && (item.dtype == 1 || item.lastModif == found->lastModif))) {
+            removals.push_back(&item);
         }
-        const QString path = WebPathOf(webFolder, item.fname);
-        bool removed = false;
+    }
+    // Files first, then folders, what lies deepest first: a folder goes only when nothing is
+    // left in it, so that what arrived there since the listing stays.
+    std::sort(removals.begin(), removals.end(), [](const WebItem* a, const WebItem* b) {
+        return a->dtype != b->dtype ? a->dtype < b->dtype : a->fname.toLower() > b->fname.toLower();
+    });
+    for (const WebItem* item : removals) {
+        const QString path = WebPathOf(webFolder, item->fname);
+        const QString key = item->fname.toLower() + QLatin1Char('|') + QString::number(item->dtype);
+        const bool gone = renamed.value(key).gone;
         try {
-            removed = item.dtype == 0 ? Remote_Unlink(path, error) : Remote_RmDir(path, error);
+            if (item->dtype == 0) {
+                Remote_Unlink(path, error);
+            } else if (gone) {
+                RemoveWebFolderWhenEmpty(item->fname, path, error);
+            } else if (Remote_RmDirIfEmpty(path, error) == EmptyFolderRemoval::NotEmpty) {
+                error = DirSyncText("strrinominata",
+                                    QStringLiteral("Rinomina non completata sul WEB: %1 contiene "
+                                                   "elementi che non hanno il nuovo nome."))
+                            .arg(item->fname);
+                settled = false;
+            }
         } catch (const CorvaneError&) {
-            removed = false;
-        }
-        if (!removed) {
             settled = false;
-        } else if (item.dtype == 1) {
-            removedFolders.append(item.fname);
+            if (gone) {
+                goneLeft.insert(key);
+            }
+        }
+    }
+    // An item deleted here is done with once its copies are off the web, or left there new.
+    for (auto it = renamed.constBegin(); listed && it != renamed.constEnd(); ++it) {
+        if (it->gone && !goneLeft.contains(it.key())) {
+            execLocal(QStringLiteral("delete from web_") + cartellaName +
+                          QStringLiteral(" where fname = ? COLLATE BINARY and dtype = ? and "
+                                         "status = 'R'"),
+                      {it->fname, it->dtype});
         }
     }
     if (!settled) {

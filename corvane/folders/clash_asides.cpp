@@ -13,9 +13,8 @@
 #include "corvane/folders/dir_sync.h"
 #include "corvane/folders/folder_names.h"
 #include "corvane/folders/local_store.h"
-#include "corvane/folders/upload_intents.h"
+#include "corvane/folders/names_in_other_case.h"
 #include "corvane/shared/errors.h"
-#include "corvane/shared/file_digest.h"
 #include "corvane/shared/log.h"
 #include "platform/codec/cp1252.h"
 
@@ -90,7 +89,7 @@ bool holdsAnything(const QString& path) {
 }
 
 AsideOutcome moveLocalAside(const Cartella& cartella, const QString& fname, int dtype,
-                            QString& error) {
+                            QString& error, bool sameKind) {
     const QString dirTable = QStringLiteral("dir_") + cartella.Name;
     const QString from = LocalPathOf(cartella.Path, fname);
     if (dtype == 0) {
@@ -130,6 +129,12 @@ AsideOutcome moveLocalAside(const Cartella& cartella, const QString& fname, int 
                              QStringLiteral("Conflitto: %1 è ora il file del WEB; quanto la "
                                             "cartella locale conteneva e il WEB non ha mai avuto "
                                             "è in %2."))
+                     .arg(fname, *aside));
+    } else if (sameKind) {
+        ++mlngItemsMovedAside;
+        WriteLog(DirSyncText("strspostatofile2",
+                             QStringLiteral("Conflitto: %1 è ora il file del WEB; il file locale è "
+                                            "in %2."))
                      .arg(fname, *aside));
     } else {
         ++mlngItemsMovedAside;
@@ -192,18 +197,7 @@ AsideOutcome moveWebAside(const Cartella& cartella, const QString& fname, int dt
 
 // Whether the local file `fname` and the web's file of that name hold the same bytes.
 bool sameBytes(const Cartella& cartella, const QString& fname, QString& error) {
-    const QString localPath = LocalPathOf(cartella.Path, fname);
-    const qint64 size = QFileInfo(localPath).size();
-    const auto listed = selectLocal(QStringLiteral("select fsize from web_") + cartella.Name +
-                                        QStringLiteral(" where fname = ? and dtype = 0"),
-                                    {fname});
-    if (!listed.isEmpty() && !listed.first().at(0).isNull() &&
-        listed.first().at(0).toLongLong() != size) {
-        return false;
-    }
-    const std::optional<QString> web =
-        WebFileDigest(WebPathOf(cartella.WEBFolder, fname), size, error);
-    return web && *web == FileDigest(localPath);
+    return HoldTheSameBytes(cartella, fname, fname, error);
 }
 
 }  // namespace
@@ -219,7 +213,7 @@ void KeepBothNewFilesApart(const Cartella& cartella, bool localWins) {
         AsideOutcome outcome = AsideOutcome::Nothing;
         try {
             if (!sameBytes(cartella, fname, error)) {
-                outcome = MoveClashLoserAside(cartella, fname, 0, localWins, error);
+                outcome = MoveClashLoserAside(cartella, fname, 0, localWins, error, true);
             }
         } catch (const CorvaneError&) {
             outcome = AsideOutcome::Failed;
@@ -247,9 +241,9 @@ void KeepBothNewFilesApart(const Cartella& cartella, bool localWins) {
 }
 
 AsideOutcome MoveClashLoserAside(const Cartella& cartella, const QString& fname, int dtype,
-                                 bool onTheWeb, QString& error) {
+                                 bool onTheWeb, QString& error, bool sameKind) {
     return onTheWeb ? moveWebAside(cartella, fname, dtype, error)
-                    : moveLocalAside(cartella, fname, dtype, error);
+                    : moveLocalAside(cartella, fname, dtype, error, sameKind);
 }
 
 }  // namespace corvane::folders

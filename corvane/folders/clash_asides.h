@@ -19,12 +19,13 @@ enum class AsideOutcome {
 };
 
 // Moves aside the item `fname` (web form) of kind `dtype` (0 file, 1 folder) that loses its
-// name to the other side's item of the other kind. `onTheWeb`: the loser is the web's. Called
+// name to the other side's item of the other kind, or of the same kind where `sameKind` (two
+// files new under one name). `onTheWeb`: the loser is the web's. Called
 // before the rows at and below the name are settled. A moved item is named in the log; its copy
 // is recorded as a new local item, in dir_<name> and in Dync_<name>, and its old rows are the
 // caller's to settle.
 AsideOutcome MoveClashLoserAside(const Cartella& cartella, const QString& fname, int dtype,
-                                 bool onTheWeb, QString& error);
+                                 bool onTheWeb, QString& error, bool sameKind = false);
 
 // A file new on both sides under one name, with other bytes on each (two installations, or
 // another program and this side, adding it at once): the loser's file moves aside as above

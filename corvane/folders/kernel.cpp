@@ -14,10 +14,12 @@
 #include "corvane/folders/download_intents.h"
 #include "corvane/folders/folder_names.h"
 #include "corvane/folders/local_store.h"
+#include "corvane/folders/names_in_other_case.h"
 #include "corvane/folders/synced_bytes.h"
 #include "corvane/folders/transfer_order.h"
 #include "corvane/folders/upload_intents.h"
 #include "corvane/folders/web_listing_items.h"
+#include "corvane/folders/web_removals.h"
 #include "corvane/shared/errors.h"
 #include "corvane/shared/kill_point.h"
 #include "corvane/shared/log.h"
@@ -206,8 +208,20 @@ void settleKindClashes(const Cartella& cartella, const QString& winner) {
                       {fname, dtype, winner});
         }
         const QVariantList loserBelow = below(!localWins).mid(1);
+        if (localWins) {
+            // A web folder goes only once what the run knows in it is gone (web_removals.h);
+            // their rows go as each is removed.
+            execLocal(QStringLiteral("insert or ignore into ") + dyncTable +
+                          QStringLiteral(" (fname, dtype, status, dove) select fname, dtype, 'D', "
+                                         "'L' from ") +
+                          loserTable +
+                          QStringLiteral(" where status <> 'D' and substr(fname, 1, ?) = ? COLLATE "
+                                         "BINARY"),
+                      loserBelow);
+        }
         execLocal(QStringLiteral("delete from ") + loserTable +
-                      QStringLiteral(" where substr(fname, 1, ?) = ? COLLATE BINARY"),
+                      QStringLiteral(" where substr(fname, 1, ?) = ? COLLATE BINARY") +
+                      (localWins ? QStringLiteral(" and status = 'D'") : QString()),
                   loserBelow);
         // The winning side's item crosses with all that lies below it.
         for (const QVariantList& row :
@@ -370,15 +384,6 @@ qint64 recordedWebTime(const QString& webTable, const QString& fname) {
     return rows.isEmpty() ? 0 : rows.first().at(0).toLongLong();
 }
 
-bool isBelowAny(const QString& fname, const QStringList& folders) {
-    for (const QString& folder : folders) {
-        if (fname.startsWith(folder + QLatin1Char('/'), Qt::CaseInsensitive)) {
-            return true;
-        }
-    }
-    return false;
-}
-
 }  // namespace
 
 void DirSync_DeleteLocalFolder(const QString& base, const QString& relative) {
@@ -450,6 +455,7 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
         // The conflict rule: where both sides changed an item, the losing side's change goes.
         SetStatusBar(DirSyncText("strmsg17", QStringLiteral("Risoluzione conflitti")), 0);
         settleAgreedDeletions(name);
+        SettleNewNamesInOtherCase(cartella, cartella.Priority, *batch);
         KeepBothNewFilesApart(cartella, cartella.Priority);
         const QString loser = cartella.Priority ? QStringLiteral("W") : QStringLiteral("L");
         const auto conflicts = selectLocal(QStringLiteral("select fname, dtype from ") + dyncTable +
@@ -472,7 +478,8 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
             selectLocal(QStringLiteral("select fname, dtype, status, dove from ") + dyncTable +
                         QStringLiteral(" order by case when status = 'D' then 0 else 1 end, "
                                        "dtype desc, fname asc"));
-        const qsizetype firstWebDeletionLeft = PutWebDeletionsLast(changes);
+        const qsizetype firstWebDeletionLeft =
+            PutWhatFoldersHoldFirst(changes, PutWebDeletionsLast(changes));
         // The web files this run places locally, by name in lower case.
         QSet<QString> arrivingFiles;
         for (const QVariantList& row : changes) {
@@ -497,7 +504,6 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
                        ? QStringLiteral("R")
                        : QStringLiteral("H");
         };
-        QStringList removedWebFolders;
         const int count = static_cast<int>(changes.size());
         const auto logFailure = [&] {
             WriteLog(error);
@@ -661,6 +667,7 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
             const QString working =
                 ProgressText(p, i + 1, count) + QStringLiteral(" - ") + localPath;
             bool failed = false;
+            bool renamedAway = false;
             const auto fail = [&] {
                 failed = true;
                 logFailure();
@@ -746,15 +753,20 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
                 }
                 SetStatusBar(working, 3);
                 if (dove == QLatin1String("L")) {
-                    // An item inside a web folder removed in this run went with it.
-                    if (!isBelowAny(fname, removedWebFolders)) {
+                    // Renamed here before it was deleted, the web still holds it under the old
+                    // name, which the rename removes once the rest of it is up; never sent, it
+                    // is not on the web at all.
+                    const RecordedCopy copy = RecordedWebCopy(webTable, fname, dtype);
+                    renamedAway = copy == RecordedCopy::UnderOldName;
+                    if (copy == RecordedCopy::Recorded) {
                         // A file whose upload never completed may have no web copy at all.
                         const bool mayBeMissing = dtype == 0 && isOwnUpload(webTable, fname);
                         try {
                             if (dtype == 0) {
                                 Remote_Unlink(webPath, error);
-                            } else if (Remote_RmDir(webPath, error)) {
-                                removedWebFolders.append(fname);
+                            } else {
+                                // What it holds that this run knows is gone already.
+                                RemoveWebFolderWhenEmpty(fname, webPath, error);
                             }
                         } catch (const CorvaneError&) {
                             if (mayBeMissing) {
@@ -786,9 +798,11 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
                     execLocal(QStringLiteral("delete from ") + dirTable +
                                   QStringLiteral(" where fname = ? and dtype = ?"),
                               {localName, dtype});
-                    execLocal(QStringLiteral("delete from ") + webTable +
-                                  QStringLiteral(" where fname = ? and dtype = ?"),
-                              {fname, dtype});
+                    if (!renamedAway) {
+                        execLocal(QStringLiteral("delete from ") + webTable +
+                                      QStringLiteral(" where fname = ? and dtype = ?"),
+                                  {fname, dtype});
+                    }
                 }
             }
         }

@@ -512,7 +512,13 @@ void LeaveOutCopiesRenamedAway(const Cartella& cartella, std::vector<WebItem>& i
                       {ToLocalName(old.fname), old.dtype});
             continue;
         }
-        if (old.renamedLocally && listedRenamed.contains(key) && !listedOld.contains(key)) {
+        // An item deleted here since it was renamed (its local row gone) waits for the kernel,
+        // which removes the copy sent under the new name too.
+        if (old.renamedLocally && listedRenamed.contains(key) && !listedOld.contains(key) &&
+            !selectLocal(QStringLiteral("select 1 from dir_") + cartella.Name +
+                             QStringLiteral(" where fname = ? and dtype = ?"),
+                         {ToLocalName(old.fname), old.dtype})
+                 .isEmpty()) {
             old.renamedLocally = false;
             renamed.remove(key);
             execLocal(QStringLiteral("update ") + table +

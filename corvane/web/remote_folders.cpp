@@ -27,6 +27,8 @@ struct FolderOperation {
     bool syncArea = false;
     // A listing of folders only (the web folder picker's tree).
     bool foldersOnly = false;
+    // A folder to remove only when it holds nothing.
+    bool onlyWhenEmpty = false;
 };
 
 // A listing of thousands of entries is read once, as a stream: only an answer whose
@@ -60,6 +62,9 @@ HttpRequest folderRequest(const FolderOperation& operation, const QString& path)
     }
     if (operation.foldersOnly) {
         form.plain(QStringLiteral("show_only_dirs"), QStringLiteral("1"));
+    }
+    if (operation.onlyWhenEmpty) {
+        form.plain(QStringLiteral("empty"), QStringLiteral("1"));
     }
     return FormPost(ScriptUrl(operation.script), form.bytes());
 }
@@ -140,14 +145,18 @@ bool folderCall(const FolderOperation& operation, const QString& path, QString& 
     failureEnd(operation, path, err);
 }
 
+// `number`, where given, receives the number of an answer that is no success.
 bool simpleOperation(const FolderOperation& operation, const WebText& invalidCode,
-                     const QString& path, QString& err) {
+                     const QString& path, QString& err, double* refusal = nullptr) {
     return folderCall(operation, path, err, [&](const HttpAnswer& answer) {
         if (const auto document = checkedAnswer(operation, answer, invalidCode, err)) {
             double number = 0;
             IsNumericText(*document->number, &number);
             if (number == 0) {
                 return true;
+            }
+            if (refusal != nullptr) {
+                *refusal = number;
             }
             err = kWebError.translated() + *document->description;
         }
@@ -245,19 +254,49 @@ bool Remote_MkDir(const QString& dir, QString& err, qint64& number) {
     });
 }
 
-bool Remote_RmDir(const QString& dir, QString& err) {
+namespace {
+
+corvane::web::FolderOperation removeOperation(bool onlyWhenEmpty) {
     using namespace corvane::web;
-    static const FolderOperation operation{QStringLiteral("Remote_RmDir"),
-                                           QStringLiteral("/sync/rmdir.php"),
-                                           QStringLiteral("dir"),
-                                           kHttpFixed,
-                                           kInvalid,
-                                           Untranslated(QStringLiteral("Errore HTTP")),
-                                           WebText{"strmsg5", QStringLiteral("Errore HTTP")},
-                                           QStringLiteral("DIR:")};
-    static const WebText invalidCode{
-        "strmsg13", QStringLiteral("Risposta HTTP invalida - Codice di errore non valido = ")};
-    return simpleOperation(operation, invalidCode, dir, err);
+    FolderOperation operation{QStringLiteral("Remote_RmDir"),
+                              QStringLiteral("/sync/rmdir.php"),
+                              QStringLiteral("dir"),
+                              kHttpFixed,
+                              kInvalid,
+                              Untranslated(QStringLiteral("Errore HTTP")),
+                              WebText{"strmsg5", QStringLiteral("Errore HTTP")},
+                              QStringLiteral("DIR:")};
+    operation.onlyWhenEmpty = onlyWhenEmpty;
+    return operation;
+}
+
+const corvane::web::WebText kRemoveInvalidCode{
+    "strmsg13", QStringLiteral("Risposta HTTP invalida - Codice di errore non valido = ")};
+
+// The site's answer number for a folder that holds something.
+constexpr double kNotEmpty = 6;
+
+}  // namespace
+
+bool Remote_RmDir(const QString& dir, QString& err) {
+    static const corvane::web::FolderOperation operation = removeOperation(false);
+    return corvane::web::simpleOperation(operation, kRemoveInvalidCode, dir, err);
+}
+
+EmptyFolderRemoval Remote_RmDirIfEmpty(const QString& dir, QString& err) {
+    static const corvane::web::FolderOperation operation = removeOperation(true);
+    double refusal = 0;
+    try {
+        return corvane::web::simpleOperation(operation, kRemoveInvalidCode, dir, err, &refusal)
+                   ? EmptyFolderRemoval::Removed
+                   : EmptyFolderRemoval::Stopped;
+    } catch (const CorvaneError&) {
+        if (refusal == kNotEmpty) {
+            err.clear();
+            return EmptyFolderRemoval::NotEmpty;
+        }
+        throw;
+    }
 }
 
 namespace {

@@ -24,6 +24,17 @@ bool Remote_MkDir(const QString& dir, QString& err, qint64& number);
 // Removes `dir`.
 bool Remote_RmDir(const QString& dir, QString& err);
 
+// How the site answered the removal of a web folder that is to go only when empty.
+enum class EmptyFolderRemoval {
+    Removed,
+    NotEmpty,  // it holds something (put there by another client meanwhile): it stays whole
+    Stopped,   // the run flag ended the retries: nothing is known
+};
+
+// Removes `dir` only when it holds nothing; otherwise as Remote_RmDir, a refusal other than
+// NotEmpty throwing.
+EmptyFolderRemoval Remote_RmDirIfEmpty(const QString& dir, QString& err);
+
 // Deletes the web file `file`.
 bool Remote_Unlink(const QString& file, QString& err);
 

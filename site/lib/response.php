@@ -11,6 +11,7 @@ const ANSWER_BAD_REQUEST = 2;
 const ANSWER_NOT_FOUND = 3;
 const ANSWER_DATABASE_ERROR = 4;
 const ANSWER_FILE_ERROR = 5;
+const ANSWER_NOT_EMPTY = 6;
 const ANSWER_REPEAT = 7;
 
 /** Ends the request with the envelope; $description is Windows-1252 text. */

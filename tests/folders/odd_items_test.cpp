@@ -666,6 +666,77 @@ TEST_F(OddItemsTest, ARenameInLetterCaseAloneIsCarriedToTheOtherSide) {
     }
 }
 
+// A folder renamed here in letter case alone after an item moved out of it: the item's copy under
+// the folder's old name goes with the old folder, and every run ends well. So when the renamed
+// folder is moved away whole after a run that could not finish the rename. A second installation
+// of the web folder ends with the same items.
+TEST_F(OddItemsTest, AnItemMovedOutOfAFolderRenamedInLetterCaseNeverStopsTheSync) {
+    struct Case {
+        const char* what;
+        QString folder;
+        QString renamed;
+        QString movedOut;  // below the folder, moved to the top level
+        bool localWins;
+        bool cutShort = false;  // the run meets a site that removes no folder; then the renamed
+                                // folder moves away whole
+    };
+    const QString uebersicht = QString::fromUtf8("Übersicht");
+    const QString uebersichtRenamed = QString::fromUtf8("üBERSICHT");
+    const Case cases[] = {
+        {"a file moved out, the web wins", "Docs", "dOCS", "a.txt", false},
+        {"a file moved out, local wins", "Docs", "dOCS", "a.txt", true},
+        {"a file moved out, not ASCII, the web wins", uebersicht, uebersichtRenamed, "a.txt",
+         false},
+        {"a file moved out, not ASCII, local wins", uebersicht, uebersichtRenamed, "a.txt", true},
+        {"a folder moved out", "Docs", "dOCS", "sub", false},
+        {"the renamed folder moved away after a run cut short", "Docs", "dOCS", "a.txt", false,
+         true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Cartella* a = newSync(QStringLiteral("FuoriA%1").arg(++n), c.localWins);
+        writeBytes(local_ + u'/' + c.folder + "/a.txt", "a");
+        writeBytes(local_ + u'/' + c.folder + "/b.txt", "b");
+        writeBytes(local_ + u'/' + c.folder + "/sub/c.txt", "c");
+        ASSERT_TRUE(run(a)) << log();
+        QString localB;
+        Cartella* b = nullptr;
+        ASSERT_NO_FATAL_FAILURE(
+            b = secondInstallation(QStringLiteral("FuoriB%1").arg(n), c.localWins, localB));
+        ASSERT_TRUE(run(b)) << log();
+        ASSERT_EQ(localItems(localB), localItems(local_));
+
+        const auto move = [&](const QString& from, const QString& to) {
+            ASSERT_EQ(::rename(QFile::encodeName(local_ + u'/' + from).constData(),
+                               QFile::encodeName(local_ + u'/' + to).constData()),
+                      0);
+        };
+        move(c.folder + u'/' + c.movedOut, QStringLiteral("fuori-") + c.movedOut);
+        move(c.folder, c.renamed);
+        if (c.cutShort) {
+            const QString address = gstrWebAddress;
+            gstrWebAddress = address + "/fault-rmdir-fileerror";
+            EXPECT_FALSE(run(a)) << log();
+            gstrWebAddress = address;
+            move(c.renamed, QStringLiteral("altrove"));
+        }
+        const QMap<QString, QByteArray> expected = localItems(local_);
+        for (int round = 1; round <= 3; ++round) {
+            SCOPED_TRACE(round);
+            EXPECT_TRUE(run(a)) << log();
+            EXPECT_EQ(localItems(local_), expected) << log();
+            EXPECT_EQ(webItems(web_), expected) << log();
+        }
+        for (int round = 1; round <= 2; ++round) {
+            SCOPED_TRACE(round);
+            EXPECT_TRUE(run(b)) << log();
+            EXPECT_EQ(CurrentRunTally().editsDiscarded, 0) << log();
+            EXPECT_EQ(localItems(localB), expected) << log();
+        }
+    }
+}
+
 // Two folder syncs of one web folder, A and B, as two offices keep it. A renames a folder, in
 // letter case or to another name, and every file under it goes up again under the new name;
 // meanwhile B edits one file of the folder and deletes another. The copies A sent hold the bytes
@@ -773,14 +844,16 @@ TEST_F(OddItemsTest, AnotherInstallationsRenameIsNoEditAndCostsNoEditHere) {
 // names that meet on the web (A's "xÃ©.txt" goes up as the bytes B reads as its own "xé.txt").
 // B's run keeps both contents: the side that loses the name keeps its bytes beside it under a
 // free name, named and counted, and both reach every side. The same bytes on both sides are one
-// file.
+// file. Names that differ in letter case alone are one name for the web: it keeps the spelling it
+// holds, on every side, and every run ends well.
 TEST_F(OddItemsTest, AFileNewOnTwoInstallationsUnderOneNameKeepsBothContents) {
     struct Case {
         const char* what;
         QString nameA;
         QString nameB;
-        bool localWins;  // B's priority
-        QString aside;   // on B, where the loser's bytes go; "" when the bytes are the same
+        bool localWins;     // B's priority
+        QString aside;      // on B, where the loser's bytes go; "" when the bytes are the same
+        QString kept = {};  // on B, the name of the winner's bytes, when not nameB: the web's
     };
     const Case cases[] = {
         {"one name, the web wins", "nuovo.txt", "nuovo.txt", false, "nuovo (locale).txt"},
@@ -790,6 +863,21 @@ TEST_F(OddItemsTest, AFileNewOnTwoInstallationsUnderOneNameKeepsBothContents) {
          QString::fromUtf8("xé.txt"), false, QString::fromUtf8("xé (locale).txt")},
         {"names that meet on the web, the local side wins", QString::fromUtf8("xÃ©.txt"),
          QString::fromUtf8("xé.txt"), true, QString::fromUtf8("xé (WEB).txt")},
+        {"names in other case, the web wins", "nota.txt", "Nota.txt", false, "Nota (locale).txt",
+         "nota.txt"},
+        {"names in other case, the local side wins", "nota.txt", "Nota.txt", true, "nota (WEB).txt",
+         "nota.txt"},
+        {"names in other case, the same bytes", "nota.txt", "Nota.txt", false, "", "nota.txt"},
+        {"names in other case, not ASCII, the web wins", QString::fromUtf8("città.txt"),
+         QString::fromUtf8("CITTÀ.txt"), false, QString::fromUtf8("CITTÀ (locale).txt"),
+         QString::fromUtf8("città.txt")},
+        {"names in other case, not ASCII, the local side wins", QString::fromUtf8("città.txt"),
+         QString::fromUtf8("CITTÀ.txt"), true, QString::fromUtf8("città (WEB).txt"),
+         QString::fromUtf8("città.txt")},
+        {"folders named in other case", "foto/nota.txt", "Foto/nota.txt", false,
+         "foto/nota (locale).txt", "foto/nota.txt"},
+        {"names in other case, not ASCII, the same bytes", QString::fromUtf8("città.txt"),
+         QString::fromUtf8("CITTÀ.txt"), true, "", QString::fromUtf8("città.txt")},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -807,20 +895,48 @@ TEST_F(OddItemsTest, AFileNewOnTwoInstallationsUnderOneNameKeepsBothContents) {
         writeBytes(localB + u'/' + c.nameB, bytesB);
         EXPECT_TRUE(run(b)) << log();
         EXPECT_EQ(CurrentRunTally().itemsMovedAside, c.aside.isEmpty() ? 0 : 1) << log();
-        EXPECT_EQ(CurrentRunTally().editsDiscarded, c.aside.isEmpty() ? 1 : 0) << log();
+        EXPECT_EQ(CurrentRunTally().editsDiscarded, c.aside.isEmpty() && c.kept.isEmpty() ? 1 : 0)
+            << log();
         const QMap<QString, QByteArray> atB = localItems(localB);
+        const QString kept = c.kept.isEmpty() ? c.nameB : c.kept;
+        EXPECT_EQ(atB.value(kept), c.localWins ? bytesB : bytesA) << log();
         if (!c.aside.isEmpty()) {
             EXPECT_TRUE(session.shellUi.log.contains(c.aside)) << log();
-            EXPECT_EQ(atB.value(c.nameB), c.localWins ? bytesB : bytesA) << log();
             EXPECT_EQ(atB.value(c.aside), c.localWins ? bytesA : bytesB) << log();
+            // A file took the name: the line says so.
+            EXPECT_EQ(session.shellUi.log.contains(QString::fromUtf8("è ora il file del WEB; il "
+                                                                     "file locale è in ") +
+                                                   c.aside),
+                      !c.localWins)
+                << log();
+            EXPECT_FALSE(session.shellUi.log.contains("cartella del WEB")) << log();
+        } else if (kept != c.nameB) {
+            EXPECT_TRUE(session.shellUi.log.contains(c.nameB)) << log();
         }
-        for (Cartella* office : {a, b, a}) {
+        for (Cartella* office : {a, b, a, b}) {
             EXPECT_TRUE(run(office)) << log();
+        }
+        // One spelling of each name on every side, the web's.
+        const auto names = [](const QMap<QString, QByteArray>& items) {
+            QSet<QString> lower;
+            for (const QString& name : items.keys()) {
+                lower.insert(name.toLower());
+            }
+            return lower.size() == items.size() ? items.keys() : QStringList{"<two spellings>"};
+        };
+        EXPECT_EQ(names(localItems(localB)), names(webItems(web_))) << log();
+        if (c.nameA.toLower() == c.nameB.toLower()) {
+            EXPECT_EQ(names(localItems(localA)), names(webItems(web_))) << log();
         }
         // Every side holds both contents.
         const auto contents = [](const QMap<QString, QByteArray>& items) {
-            const QList<QByteArray> values = items.values();
-            return QSet<QByteArray>(values.begin(), values.end());
+            QSet<QByteArray> files;
+            for (auto it = items.begin(); it != items.end(); ++it) {
+                if (!it.key().endsWith(u'/')) {
+                    files.insert(it.value());
+                }
+            }
+            return files;
         };
         const QSet<QByteArray> both{bytesA, bytesB};
         EXPECT_EQ(contents(localItems(localA)), both) << log();

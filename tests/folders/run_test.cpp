@@ -528,3 +528,27 @@ TEST_F(FoldersTest, AFolderSyncAnotherRunHoldsIsRefusedAndTouchesNothing) {
     ASSERT_TRUE(cartella->Sincronizza(2)) << session.shellUi.log.toStdString();
     EXPECT_EQ(webTree(web), tree(local));
 }
+
+// A new file whose upload the site refused, deleted here before the next run, never reached the
+// web: that run has nothing to delete there and ends well, and so does every run after it.
+TEST_F(FoldersTest, ANewFileDeletedAfterItsUploadFailedLeavesNothingToDelete) {
+    const QString local = localFolder("refused_then_deleted");
+    const QString web = "rifiutato_poi_cancellato";
+    freshWebFolder(web);
+    writeBytes(local + "/resta.txt", "resta");
+    Cartelli cartelli;
+    QString err;
+    Cartella* cartella = cartelli.Crea("RifiutatoCancellato", local, "", false, err, web);
+    ASSERT_TRUE(cartella->Sincronizza(2)) << session.shellUi.log.toStdString();
+    writeBytes(local + "/nuovo.txt", "mai arrivato");
+    const QString address = gstrWebAddress;
+    gstrWebAddress = address + "/fault-putfile-fileerror";
+    EXPECT_FALSE(cartella->Sincronizza(2));
+    gstrWebAddress = address;
+    ASSERT_TRUE(QFile::remove(local + "/nuovo.txt"));
+    for (int run = 1; run <= 2; ++run) {
+        session.shellUi.log.clear();
+        EXPECT_TRUE(cartella->Sincronizza(2)) << session.shellUi.log.toStdString();
+        EXPECT_EQ(webTree(web), tree(local));
+    }
+}

@@ -199,6 +199,16 @@ $checks->that(str_contains($folders, "fname='sub'") && !str_contains($folders, '
 $checks->that($owner->post('unlink.php', ['file' => "docs/a&b \xe9.txt"])->succeeded(), 'a file is deleted');
 $checks->equal('3', $owner->post('unlink.php', ['file' => 'docs/sub'])->number(), 'unlink does not remove a folder');
 $owner->putFile('docs/sub/deep.txt', 'deep', 10);
+// Asked to go only when empty, a folder holding anything stays whole, and says why.
+foreach (['docs/sub' => 'a file', 'docs' => 'a folder'] as $folder => $what) {
+    $checks->equal('6', $owner->post('rmdir.php', ['dir' => $folder, 'empty' => '1'])->number(),
+        "a folder holding $what is not removed when it is to go only when empty");
+}
+$checks->equal('deep', $owner->getFile('docs/sub/deep.txt'), 'what the folder holds stays');
+$owner->post('mkdir.php', ['dir' => 'docs/vuota']);
+$checks->that($owner->post('rmdir.php', ['dir' => 'docs/vuota', 'empty' => '1'])->succeeded()
+    && !str_contains($owner->post('ls.php', ['dir' => 'docs'])->body, 'vuota'), 'an empty folder is removed when it is to go only when empty');
+$checks->equal('3', $owner->post('rmdir.php', ['dir' => 'docs/vuota', 'empty' => '1'])->number(), 'a missing folder is not found');
 $checks->that($owner->post('rmdir.php', ['dir' => 'docs'])->succeeded(), 'a folder is removed with its content');
 $checks->that(!str_contains($owner->post('ls.php', ['dir' => ''])->body, 'docs'), 'the removed folder is gone');
 $checks->equal('2', $owner->post('rmdir.php', ['dir' => ''])->number(), 'the root folder cannot be removed');
