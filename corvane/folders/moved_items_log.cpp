@@ -19,9 +19,9 @@ QString lineOf(MovedItem how) {
         case MovedItem::Received:
             return DirSyncText("strricevuto", QStringLiteral("Ricevuto dal WEB: %1"));
         case MovedItem::DeletedLocally:
-            return DirSyncText("strcancellatolocale", QStringLiteral("Cancellato in locale: %1"));
+            return DirSyncText("streliminatolocale", QStringLiteral("Eliminato in locale: %1"));
         case MovedItem::DeletedOnWeb:
-            return DirSyncText("strcancellatoweb", QStringLiteral("Cancellato sul WEB: %1"));
+            return DirSyncText("streliminatoweb", QStringLiteral("Eliminato sul WEB: %1"));
     }
     return QStringLiteral("%1");
 }
@@ -40,8 +40,8 @@ void LogMovedItem(MovedItem how, const QString& name, int dtype) {
 QString MovedItemsCounts() {
     const auto& moved = counts();
     return DirSyncText("strcontati", QStringLiteral("File e cartelle inviati al WEB: %1; ricevuti "
-                                                    "dal WEB: %2; cancellati in locale: %3; "
-                                                    "cancellati sul WEB: %4."))
+                                                    "dal WEB: %2; eliminati in locale: %3; "
+                                                    "eliminati sul WEB: %4."))
         .arg(moved[static_cast<size_t>(MovedItem::Sent)])
         .arg(moved[static_cast<size_t>(MovedItem::Received)])
         .arg(moved[static_cast<size_t>(MovedItem::DeletedLocally)])

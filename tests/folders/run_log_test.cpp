@@ -23,8 +23,8 @@ QStringList loggedTexts(const QString& log) {
 QStringList movedItems(const QStringList& texts) {
     QStringList moved;
     for (const QString& text : texts) {
-        for (const char* start : {"Inviato al WEB: ", "Ricevuto dal WEB: ",
-                                  "Cancellato in locale: ", "Cancellato sul WEB: "}) {
+        for (const char* start : {"Inviato al WEB: ", "Ricevuto dal WEB: ", "Eliminato in locale: ",
+                                  "Eliminato sul WEB: "}) {
             if (text.startsWith(QLatin1String(start))) {
                 moved.append(text);
             }
@@ -60,8 +60,8 @@ TEST_F(FoldersTest, ARunsLogNamesEachItemItMovedAndCountsThem) {
          {"Inviato al WEB: cartella/", "Inviato al WEB: cartella/dentro.txt",
           "Inviato al WEB: listino.txt", "Inviato al WEB: vecchio.txt",
           "Ricevuto dal WEB: sul sito.txt"},
-         "File e cartelle inviati al WEB: 4; ricevuti dal WEB: 1; cancellati in locale: 0; "
-         "cancellati sul WEB: 0."},
+         "File e cartelle inviati al WEB: 4; ricevuti dal WEB: 1; eliminati in locale: 0; "
+         "eliminati sul WEB: 0."},
         {"a file each way, and one deleted on each side",
          [&] {
              writeBytes(local + "/listino.txt", "prezzi nuovi", 120);
@@ -69,15 +69,15 @@ TEST_F(FoldersTest, ARunsLogNamesEachItemItMovedAndCountsThem) {
              ASSERT_TRUE(QFile::remove(local + "/vecchio.txt"));
              ASSERT_TRUE(QFile::remove(webStore(web) + "/sul sito.txt"));
          },
-         {"Cancellato in locale: sul sito.txt", "Cancellato sul WEB: vecchio.txt",
+         {"Eliminato in locale: sul sito.txt", "Eliminato sul WEB: vecchio.txt",
           "Inviato al WEB: listino.txt", "Ricevuto dal WEB: dal-sito.txt"},
-         "File e cartelle inviati al WEB: 1; ricevuti dal WEB: 1; cancellati in locale: 1; "
-         "cancellati sul WEB: 1."},
+         "File e cartelle inviati al WEB: 1; ricevuti dal WEB: 1; eliminati in locale: 1; "
+         "eliminati sul WEB: 1."},
         {"nothing changed",
          [] {},
          {},
-         "File e cartelle inviati al WEB: 0; ricevuti dal WEB: 0; cancellati in locale: 0; "
-         "cancellati sul WEB: 0."},
+         "File e cartelle inviati al WEB: 0; ricevuti dal WEB: 0; eliminati in locale: 0; "
+         "eliminati sul WEB: 0."},
     };
     for (const auto& run : runs) {
         SCOPED_TRACE(run.what);
