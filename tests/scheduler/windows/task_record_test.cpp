@@ -151,7 +151,10 @@ TEST_F(TaskRecordTest, TheLoginLeavesTheNumbersTheScheduleGave) {
         upgraded.id = 1;
         upgraded.sync = QStringLiteral("OrdiniWeb");
         upgraded.sway = item_way::sync;
-        EXPECT_TRUE(takeMessage().contains(SystemdUnitNameWithoutFolder(upgraded)))
+        // The old name is the new one without the folder's tag: its own removal line is told
+        // by the unit files it looks for.
+        EXPECT_TRUE(takeMessage().contains("f=~/.config/systemd/user/" +
+                                           SystemdUnitNameWithoutFolder(upgraded) + ";"))
             << "the old-name lines of the task an older version numbered";
         saveScreen(window, "frmScheduler_afterLogin", QString::fromLatin1(language));
 
