@@ -107,11 +107,12 @@ void frmSpecifica::deleteSync() {
     }
     // The sync's tasks go with it: read now, while they are there to be told of.
     const DeletedSyncTasks tasks = DeletedSyncTasksOf({objSpecifica_->ID_Specifica()});
-    if (!AskYesNo(WithDeletedTasksQuestion(
-                      SpecificaMessage(QStringLiteral("stesto2"),
-                                       QStringLiteral("Si desidera eliminare le sync?")),
-                      tasks),
-                  64)) {
+    if (!AskYesNo(
+            WithDeletedTasksQuestion(SpecificaMessage(QStringLiteral("stesto3"),
+                                                      QStringLiteral("Eliminare la sync '%1'?"))
+                                         .arg(objSpecifica_->ID_Specifica()),
+                                     tasks),
+            32)) {
         return;
     }
     try {

@@ -9,6 +9,7 @@
 #include "corvane/folders/case_renames.h"
 #include "corvane/folders/folder_names.h"
 #include "corvane/folders/local_store.h"
+#include "corvane/folders/moved_items_log.h"
 #include "corvane/shared/errors.h"
 #include "corvane/shared/globals.h"
 #include "corvane/shared/log.h"
@@ -130,6 +131,7 @@ bool DirSyncMain(Cartella& cartella, int syncType) {
     mlngFoldersMovedAside = 0;
     mlngItemsMovedAside = 0;
     mlngWebMovesFollowed = 0;
+    ClearMovedItems();
     {
         WaitCursor hourglass;
         ShowWait();
@@ -150,6 +152,8 @@ bool DirSyncMain(Cartella& cartella, int syncType) {
             }
             if (ok) {
                 ok = DirSync_Kernel(cartella, syncType);
+                // What went each way, as a database sync counts its rows.
+                WriteLog(MovedItemsCounts());
             }
             if (ok) {
                 const QString done =

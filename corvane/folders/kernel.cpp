@@ -14,6 +14,7 @@
 #include "corvane/folders/download_intents.h"
 #include "corvane/folders/folder_names.h"
 #include "corvane/folders/local_store.h"
+#include "corvane/folders/moved_items_log.h"
 #include "corvane/folders/names_in_other_case.h"
 #include "corvane/folders/synced_bytes.h"
 #include "corvane/folders/transfer_order.h"
@@ -557,6 +558,7 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
                 recordTransfer(webTable, fname, dirTable, localName, dtype, timeValue,
                                dtype == 0 ? std::optional<qint64>(sentSize) : std::nullopt,
                                copyStatus);
+                LogMovedItem(MovedItem::Sent, fname, dtype);
                 if (dtype == 0) {
                     keepChangedSinceSent(dirTable, localName, localPath, sending);
                 }
@@ -604,6 +606,7 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
                                 SetStatusBar(ProgressText(p, position, count), 1);
                                 recordTransfer(webTable, fname, dirTable, localName, 0, answer,
                                                data.size(), webCopyStatus(fname, 0));
+                                LogMovedItem(MovedItem::Sent, fname, 0);
                                 keepChangedSinceSent(dirTable, localName, localPath, version);
                                 settleUploadNote(name, fname, answer);
                                 KillPoint("small-upload-recorded");  // not committed
@@ -639,6 +642,7 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
                     recordTransfer(dirTable, download.localName, webTable, download.fname, 0,
                                    ModifiedLocalSeconds(QFileInfo(download.localPath)));
                     RecordSyncedDigest(webTable, download.fname, download.hash);
+                    LogMovedItem(MovedItem::Received, download.fname, 0);
                 }
                 ClearDownloadIntent(name, download.fname);
                 KillPoint("download-recorded");  // not committed
@@ -744,6 +748,7 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
                     timeValue = ModifiedLocalSeconds(QFileInfo(localPath));
                     SetStatusBar(ProgressText(p, i + 1, count), 1);
                     recordTransfer(dirTable, localName, webTable, fname, dtype, timeValue);
+                    LogMovedItem(MovedItem::Received, fname, dtype);
                 }
             } else if (status == QLatin1String("D")) {
                 if (!deletionListed) {
@@ -776,7 +781,6 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
                             }
                         }
                     }
-                    WriteLog(webPath);
                 } else {
                     // A folder holding items the sync never carried keeps them: the web never
                     // had them to delete. What the web had goes item by item, by its own rows.
@@ -792,9 +796,14 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
                             fail();
                         }
                     }
-                    WriteLog(fname);
                 }
                 if (!failed) {
+                    // A local folder that keeps items the web never had stays, and is not named.
+                    if (dove == QLatin1String("L")) {
+                        LogMovedItem(MovedItem::DeletedOnWeb, fname, dtype);
+                    } else if (!QFileInfo::exists(localPath)) {
+                        LogMovedItem(MovedItem::DeletedLocally, fname, dtype);
+                    }
                     execLocal(QStringLiteral("delete from ") + dirTable +
                                   QStringLiteral(" where fname = ? and dtype = ?"),
                               {localName, dtype});

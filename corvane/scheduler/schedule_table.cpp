@@ -175,6 +175,11 @@ std::optional<std::vector<ScheduleTask>> tasksOfItem(platform::ado::Connection& 
     return selectTasks(connection, QStringLiteral("WHERE [Sync] = ? AND [SWay] = ?"), {name, way});
 }
 
+std::optional<std::vector<ScheduleTask>> copiesOf(platform::ado::Connection& connection,
+                                                  qint32 groupTaskId) {
+    return selectTasks(connection, QStringLiteral("WHERE [FatherId] = ?"), {groupTaskId});
+}
+
 bool insertTask(platform::ado::Connection& connection, const ScheduleTask& task) {
     return run(connection,
                QStringLiteral("INSERT INTO [Scheduler] (") + kColumns +

@@ -31,6 +31,10 @@ std::optional<std::vector<ScheduleTask>> readAllTasks(platform::ado::Connection&
 std::optional<std::vector<ScheduleTask>> tasksOfItem(platform::ado::Connection& connection,
                                                      const QString& name, const QString& way);
 
+// The copies of the custom group's task `groupTaskId` (FatherId), in Id order.
+std::optional<std::vector<ScheduleTask>> copiesOf(platform::ado::Connection& connection,
+                                                  qint32 groupTaskId);
+
 // Writes one row exactly as given (its Id included).
 bool insertTask(platform::ado::Connection& connection, const ScheduleTask& task);
 

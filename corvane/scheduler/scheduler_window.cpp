@@ -28,6 +28,7 @@
 #include "corvane/scheduler/schedule_items.h"
 #include "corvane/scheduler/schedule_table.h"
 #include "corvane/scheduler/schedule_time.h"
+#include "corvane/scheduler/task_changes.h"
 #include "corvane/scheduler/task_form.h"
 #include "corvane/scheduler/typed_date_edit.h"
 #include "corvane/shared/globals.h"
@@ -408,27 +409,37 @@ QStringList jobLinesNotes(const ScheduleTask& task, const JobLinesClock& clock) 
 }  // namespace
 
 void frmScheduler::showJobLines(qint32 id) {
-    const auto task = id > 0 && gcnnLocale && !schedulerProgramInstalled()
-                          ? schedule_table::readTask(*gcnnLocale, id)
-                          : std::nullopt;
+    // A custom group's task runs through its copies, one in each sync of the group: their
+    // lines are the task's.
+    std::vector<ScheduleTask> running;
+    if (id > 0 && gcnnLocale && !schedulerProgramInstalled()) {
+        for (const ScheduleTask& task : TasksTouchedBy(*gcnnLocale, id)) {
+            if (task.sway.trimmed().toLower() != item_way::custom) {
+                running.push_back(task);
+            }
+        }
+    }
     const QString program = QCoreApplication::applicationFilePath();
     // The lines carry what the job needs to find this session's folder and settings.
     const JobEnvironment environment = CurrentJobEnvironment();
+    const JobLinesClock clock = CurrentJobLinesClock();
     QStringList lines;
-    if (task) {
-        const JobLinesClock clock = CurrentJobLinesClock();
-        lines = CronLines(*task, program, environment, clock);
+    for (const ScheduleTask& task : running) {
+        QStringList taskLines = CronLines(task, program, environment, clock);
         QStringList heading;
-        if (!lines.isEmpty()) {
-            lines += SystemdUnitLines(*task, program, environment, clock);
+        if (!taskLines.isEmpty()) {
+            taskLines += SystemdUnitLines(task, program, environment, clock);
             // The chooser numbers the item's tasks afresh each time; the lines and the units
             // they write keep the task's own name.
+            const QString shown = task.id == id
+                                      ? cboTasks->currentText()
+                                      : cboTasks->currentText() + QStringLiteral(" - ") + task.sync;
             heading.append(
                 SchedulerText(QStringLiteral("strjobunit"),
                               QStringLiteral("# %1: righe di cron e unità di systemd %2"))
-                    .arg(cboTasks->currentText(), SystemdUnitName(*task)));
+                    .arg(shown, SystemdUnitName(task)));
         }
-        lines = heading + jobLinesNotes(*task, clock) + lines;
+        lines += heading + jobLinesNotes(task, clock) + taskLines;
     }
     txtJobLines->setPlainText(lines.join(u'\n'));
     lblJobLines->setVisible(!lines.isEmpty());

@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSqlError>
 #include <QStyle>
 #include <QTimer>
 #include <QTreeWidget>
@@ -25,6 +26,7 @@
 #include "corvane/scheduler/schedule_table.h"
 #include "corvane/scheduler/schedule_time.h"
 #include "corvane/scheduler/scheduler_window.h"
+#include "corvane/scheduler/task_changes.h"
 #include "corvane/scheduler/task_description.h"
 #include "corvane/scheduler/task_form.h"
 #include "corvane/scheduler/task_inputs.h"
@@ -96,17 +98,6 @@ QString lblOperationCaption(const char* key, const char* italian) {
 // and no mouse button is held.
 bool chosenByKeyboard(const QWidget* view) {
     return view->hasFocus() && QGuiApplication::mouseButtons() == Qt::NoButton;
-}
-
-// Shows `message`, followed, when the window gives lines for cron and systemd, by `why` and
-// the lines that take those of `task` out again.
-void showWithRemovalLines(const QString& message, const std::optional<ScheduleTask>& task,
-                          const QString& why) {
-    if (!task || !gcnnLocale) {
-        ShowMessage(message, 64);
-        return;
-    }
-    ShowWithRemovalLinesOf(message, *gcnnLocale, {*task}, why);
 }
 
 }  // namespace
@@ -512,7 +503,8 @@ void frmScheduler::saveTask() {
     if (!newTaskMode_ && index >= 0 && static_cast<size_t>(index) + 1 < mlngTaskIds.size()) {
         replaced = mlngTaskIds[static_cast<size_t>(index) + 1];
     }
-    const auto before = replaced ? schedule_table::readTask(*gcnnLocale, *replaced) : std::nullopt;
+    const std::vector<ScheduleTask> touched =
+        replaced ? TasksTouchedBy(*gcnnLocale, *replaced) : std::vector<ScheduleTask>{};
     const SaveResult result =
         SaveTask(*gcnnLocale, values, item->first, item->second, replaced, scheduleNow());
     if (!result.saved) {
@@ -528,13 +520,11 @@ void frmScheduler::saveTask() {
     if (!fmPerform->isHidden()) {
         lblMesaj->hide();
     }
-    // The changed task is saved under a new number, and its lines with it.
-    showWithRemovalLines(
-        SchedulerText(QStringLiteral("strmess7"), QStringLiteral("Operazione riuscita!")), before,
-        SchedulerText(QStringLiteral("strmess18"),
-                      QStringLiteral("Le righe nella finestra sostituiscono quelle date prima "
-                                     "per questa attività: se quelle erano state aggiunte a "
-                                     "cron o a systemd, queste righe le tolgono:")));
+    // The changed task is saved under a new number, and its lines with it (a custom group's
+    // task, its copies).
+    TellTouchedTasks(
+        SchedulerText(QStringLiteral("strmess7"), QStringLiteral("Operazione riuscita!")),
+        TaskChange::Replaced, *gcnnLocale, touched);
 }
 
 void frmScheduler::showTask(qint32 id) {
@@ -576,12 +566,15 @@ void frmScheduler::deleteTask() {
         static_cast<size_t>(index) + 1 >= mlngTaskIds.size()) {
         return;
     }
-    if (!AskYesNo(SchedulerText(QStringLiteral("strmess4"), QStringLiteral("Cancella questa "
-                                                                           "attività?")),
+    const qint32 id = mlngTaskIds[static_cast<size_t>(index) + 1];
+    // Read now, while they are there to be told of.
+    const std::vector<ScheduleTask> touched = TasksTouchedBy(*gcnnLocale, id);
+    if (!AskYesNo(DeletionQuestion(SchedulerText(QStringLiteral("strmess4"),
+                                                 QStringLiteral("Cancella questa attività?")),
+                                   touched),
                   32)) {
         return;
     }
-    const qint32 id = mlngTaskIds[static_cast<size_t>(index) + 1];
     // A task the companion is running is left to it, as Save leaves it.
     if (schedule_table::IsTaskInExec(*gcnnLocale, id)) {
         ShowMessage(SchedulerText(QStringLiteral("strmess6"),
@@ -590,18 +583,17 @@ void frmScheduler::deleteTask() {
                     64);
         return;
     }
-    const auto deleted = schedule_table::readTask(*gcnnLocale, id);
-    schedule_table::deleteTask(*gcnnLocale, id);
-    refreshSelectedItem();
-    if (!optCustom->isChecked()) {
-        showWithRemovalLines(
-            SchedulerText(QStringLiteral("strmess5"),
-                          QStringLiteral("L'attività è stata cancellata!")),
-            deleted,
-            SchedulerText(QStringLiteral("strmess17"),
-                          QStringLiteral("Se le sue righe erano state aggiunte a cron o a "
-                                         "systemd, queste righe le tolgono:")));
+    if (!schedule_table::deleteTask(*gcnnLocale, id)) {
+        ShowMessage(SchedulerText(QStringLiteral("strmess24"),
+                                  QStringLiteral("L'attività non è stata cancellata: ")) +
+                        gcnnLocale->Database().lastError().text(),
+                    16);
+        return;
     }
+    refreshSelectedItem();
+    TellTouchedTasks(
+        SchedulerText(QStringLiteral("strmess5"), QStringLiteral("L'attività è stata cancellata!")),
+        TaskChange::Deleted, *gcnnLocale, touched);
 }
 
 void frmScheduler::refreshItems() {

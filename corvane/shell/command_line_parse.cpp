@@ -48,6 +48,18 @@ ParsedCommandLine parseCommandLine(const QString& commandLine) {
         lower != QStringLiteral("g") && lower != QStringLiteral("n")) {
         return result;
     }
+    // The type is one word ("s", or "sync" read as "s"); anything after it other than the
+    // third part is an argument the program cannot read, and the job does not run.
+    const QString afterType = rest.mid(r + 1);
+    qsizetype wordEnd = 0;
+    while (wordEnd < afterType.size() && afterType.at(wordEnd) != QLatin1Char('\\') &&
+           !afterType.at(wordEnd).isSpace()) {
+        ++wordEnd;
+    }
+    const QString beyond = afterType.mid(wordEnd).trimmed();
+    if (!beyond.isEmpty() && !beyond.startsWith(kBackslash)) {
+        return result;
+    }
     result.outcome = ParsedCommandLine::Outcome::Job;
     result.profile = profile;
     result.type = type;

@@ -96,7 +96,7 @@ bool DeleteSelectedSync(const QTreeWidgetItem* node) {
     question += text("steston", "Si desidera eliminare la tabella ") + name + QStringLiteral("' ?");
     // The sync's tasks go with it: read now, while they are there to be told of.
     const DeletedSyncTasks tasks = DeletedSyncTasksOf({name});
-    if (!AskYesNo(WithDeletedTasksQuestion(question, tasks), 64)) {
+    if (!AskYesNo(WithDeletedTasksQuestion(question, tasks), 32)) {
         return false;
     }
     try {

@@ -110,7 +110,11 @@ bool MayDropUnsavedSync(const QString& sync, DeletedSyncTasks& tasks) {
     tasks = DeletedSyncTasksOf({sync});
     return tasks.count() == 0 ||
            AskYesNo(WithDeletedTasksQuestion(
-                        tasksText("strunsavedgo", "La sync '%1' non è stata salvata: eliminarla?")
+                        tasksText("strunsavedtasks",
+                                  "La sync '%1' non è stata salvata: eliminarla con le sue "
+                                  "attività pianificate? No la lascia incompleta, e le sue "
+                                  "attività falliranno a ogni esecuzione finché la sync non sarà "
+                                  "completata nel suo editor.")
                             .arg(sync),
                         tasks),
                     32);

@@ -47,6 +47,7 @@ QString WithDeletedTasksQuestion(const QString& question, const DeletedSyncTasks
 void TellDeletedSyncTasks(const DeletedSyncTasks& tasks);
 
 // A sync made for a window the operator leaves unsaved goes again. When tasks are scheduled
-// under its name, the operator is asked first, with the tasks named: No keeps the sync and its
+// under its name, the operator is asked first, with the tasks named and told that No keeps the
+// sync unfinished, so that its tasks fail until it is finished: No keeps the sync and its
 // tasks (false). `tasks` receives them, to be told once the sync is gone.
 bool MayDropUnsavedSync(const QString& sync, DeletedSyncTasks& tasks);

@@ -82,20 +82,29 @@ bool StoreWebLogin(const QString& address, const QString& account, const QString
         return false;
     }
     QSqlQuery query(db);
-    bool ok = query.exec(QStringLiteral("delete from PRG_parametri"));
+    // The table holds more than the login (the schedule's numbering among others): only the
+    // login's own rows are replaced.
     const QList<std::pair<QString, QString>> rows = {
         {QStringLiteral("ConRem"), address},
         {QStringLiteral("Conto"), account},
         {QStringLiteral("Pass"), EncodeDecodeText(passwd, true)}};
+    bool ok = true;
     for (const auto& [id, value] : rows) {
-        if (!ok) {
-            break;
+        ok = query.prepare(QStringLiteral("delete from PRG_parametri where ID_Proprietà = ?"));
+        if (ok) {
+            query.addBindValue(id);
+            ok = query.exec();
         }
-        ok = query.prepare(QStringLiteral("insert into PRG_parametri values (?, ?)"));
+        if (ok) {
+            ok = query.prepare(QStringLiteral("insert into PRG_parametri values (?, ?)"));
+        }
         if (ok) {
             query.addBindValue(id);
             query.addBindValue(value);
             ok = query.exec();
+        }
+        if (!ok) {
+            break;
         }
     }
     if (!ok) {

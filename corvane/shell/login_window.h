@@ -23,9 +23,9 @@ SiteCheck DefaultSiteCheck();
 // Whether an address, trimmed, begins with "http" (letter case ignored).
 bool IsWebAddress(const QString& address);
 
-// Replaces the stored web login of PRG_Parametri (ConRem, Conto and the scrambled Pass) in
-// one transaction: either all three rows are the new ones or the old ones stay. False with
-// the reason when it could not be written.
+// Replaces the stored web login of PRG_Parametri (ConRem, Conto and the scrambled Pass), and
+// no other row of the table, in one transaction: either all three rows are the new ones or
+// the old ones stay. False with the reason when it could not be written.
 bool StoreWebLogin(const QString& address, const QString& account, const QString& passwd,
                    QString* error);
 

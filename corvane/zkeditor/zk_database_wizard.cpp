@@ -82,8 +82,9 @@ frmZKDatabase::frmZKDatabase(const QString& syncName, bool opened, QWidget* pare
         // The sync's tasks go with it: read now, while they are there to be told.
         const DeletedSyncTasks tasks = DeletedSyncTasksOf({syncName_});
         if (AskYesNo(WithDeletedTasksQuestion(
-                         Text("frmspecifica", "stesto2", "Si desidera eliminare le sync?"), tasks),
-                     64) &&
+                         Text("frmspecifica", "stesto3", "Eliminare la sync '%1'?").arg(syncName_),
+                         tasks),
+                     32) &&
             deleteSync()) {
             TellDeletedSyncTasks(tasks);
         }

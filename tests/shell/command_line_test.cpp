@@ -43,6 +43,12 @@ TEST(CommandLine, ReadsJobsCompactionAndRefusesTheRest) {
         {"\\Orders\\", Outcome::Usage, "", "", false},
         {"\\Orders\\ s", Outcome::Usage, "", "", false},
         {"\\Orders\\x", Outcome::Usage, "", "", false},
+        // A word after the job is no part of it: the job does not run.
+        {"/Articoli/s extra", Outcome::Usage, "", "", false},
+        {"\\Orders\\sync extra", Outcome::Usage, "", "", false},
+        {"\\Web\\c extra\\trace", Outcome::Usage, "", "", false},
+        {"\\Web\\c \\trace", Outcome::Job, "Web", "c", true},
+        {"\\Web\\c\\trace extra", Outcome::Job, "Web", "c", true},
         {"\\\\s", Outcome::Invalid, "", "", false},
     };
     for (const Case& c : cases) {

@@ -26,7 +26,8 @@ ProgramEnd runIn(const QString& home, const QStringList& arguments) {
             QString::fromUtf8(program.readAllStandardError())};
 }
 
-// The usage asked for is an answer; a command line that is not the program's stays an error.
+// The usage asked for is an answer; a command line that is not the program's stays an error
+// (the arguments of a case are its words).
 TEST(ProgramStart, TheUsageAskedForIsNoError) {
     const QString home = scratchPath(QStringLiteral("usage/corvane"));
     const struct {
@@ -38,10 +39,12 @@ TEST(ProgramStart, TheUsageAskedForIsNoError) {
         {"-h", kExitOk, true},
         {"--aiuto", kExitUsage, false},
         {"/Articoli", kExitUsage, false},
+        // A job followed by a word it cannot read does not run.
+        {"/Articoli/s extra", kExitUsage, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.argument);
-        const ProgramEnd end = runIn(home, {QString::fromUtf8(c.argument)});
+        const ProgramEnd end = runIn(home, QString::fromUtf8(c.argument).split(u' '));
         EXPECT_EQ(end.status, c.status) << end.errors.toStdString();
         const QString usage = c.onTheOutput ? end.output : end.errors;
         EXPECT_TRUE(usage.contains(QStringLiteral("corvane /compact"))) << usage.toStdString();

@@ -748,6 +748,10 @@ TEST_F(ZkWizardTest, ASyncSharingAnothersWebTableKeepsItsTypeAndMakesItAnExplici
 // systemd; No to the cancel's question keeps the sync and its tasks.
 TEST_F(ZkWizardTest, DeletingOrCancellingASyncWithTasksNamesThemAndGivesTheirRemovalLines) {
     const ScopedTaskTeller teller;
+    const char* const kUnsaved =
+        "La sync 'contatti' non è stata salvata: eliminarla con le sue attività pianificate? No "
+        "la lascia incompleta, e le sue attività falliranno a ogni esecuzione finché la sync non "
+        "sarà completata nel suo editor.";
     const struct {
         const char* what;
         bool opened;
@@ -755,13 +759,9 @@ TEST_F(ZkWizardTest, DeletingOrCancellingASyncWithTasksNamesThemAndGivesTheirRem
         const char* question;
         bool gone;
     } cases[] = {
-        {"Elimina", true, {true}, "Eliminare le sync ?", true},
-        {"cancel, No",
-         false,
-         {false},
-         "La sync 'contatti' non è stata salvata: eliminarla?",
-         false},
-        {"cancel, Yes", false, {true}, "La sync 'contatti' non è stata salvata: eliminarla?", true},
+        {"Elimina", true, {true}, "Eliminare la sync 'contatti'?", true},
+        {"cancel, No", false, {false}, kUnsaved, false},
+        {"cancel, Yes", false, {true}, kUnsaved, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -35,6 +35,7 @@
 #include "platform/settings/settings.h"
 #include "tests/scheduler/removal_run.h"
 #include "tests/scheduler/scheduler_fixture.h"
+#include "tests/scheduler/windows/operator_hand.h"
 #include "tests/support/controls.h"
 #include "tests/support/modal_script.h"
 #include "tests/support/scratch.h"
@@ -357,45 +358,6 @@ TEST_F(SchedulerWindowTest, WithoutTheCompanionProgramTheWindowGivesTheLinesThat
     saveScreen(english, "frmScheduler_lines", "en");
 }
 
-// The operator's own hand: keys typed into a box over what it holds, then Tab to leave it;
-// a click with the mouse; a choice in a drop-down list with the arrow keys.
-void typeOver(QWidget& window, const char* box, const QString& text) {
-    QWidget& edit = control<QWidget>(window, box);
-    edit.setFocus();
-    QTest::keyClick(&edit, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(&edit, text);
-    QTest::keyClick(&edit, Qt::Key_Tab);
-}
-
-void press(QWidget& window, const char* name) {
-    QWidget& widget = control<QWidget>(window, name);
-    ASSERT_TRUE(widget.isVisible() && widget.isEnabled()) << name;
-    QTest::mouseClick(&widget, Qt::LeftButton, {}, widget.rect().center());
-}
-
-void chooseEntry(QWidget& window, const char* name, const QString& entry) {
-    QComboBox& list = control<QComboBox>(window, name);
-    const int wanted = list.findText(entry);
-    ASSERT_GE(wanted, 0) << entry.toStdString();
-    list.setFocus();
-    while (list.currentIndex() != wanted) {
-        const int before = list.currentIndex();
-        QTest::keyClick(&list, wanted < before ? Qt::Key_Up : Qt::Key_Down);
-        ASSERT_NE(list.currentIndex(), before);
-    }
-}
-
-// Shows the window and clicks the first sync of the tree, as the operator does.
-void clickFirstSync(QWidget& window) {
-    window.show();
-    QApplication::processEvents();
-    QTreeWidget& tree = control<QTreeWidget>(window, "tvwTables");
-    tree.expandAll();
-    QTreeWidgetItem* sync = tree.topLevelItem(0)->child(0)->child(0);
-    ASSERT_NE(sync, nullptr);
-    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualItemRect(sync).center());
-}
-
 // Two tasks saved one after the other for one sync, as a new operator makes them through
 // the window alone: after each "Salva attività" the window shows the task just saved and
 // the lines that run it, each named by its own systemd unit; deleting a task gives the
@@ -521,34 +483,6 @@ TEST_F(SchedulerWindowTest, AfterSavingTheWindowShowsTheTaskJustSavedAndItsLines
     saveScreen(english, "frmScheduler_saved", "en");
 }
 
-// Runs the filter of a removal line ("crontab -l | FILTER | crontab -") over `crontab`.
-QStringList filteredCrontab(const QString& removal, const QStringList& crontab) {
-    if (!removal.startsWith(QLatin1String("crontab -l | ")) ||
-        !removal.endsWith(QLatin1String(" | crontab -"))) {
-        return {QStringLiteral("<not a crontab filter: ") + removal + u'>'};
-    }
-    QProcess shell;
-    shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), removal.mid(13).chopped(12)});
-    shell.write((crontab.join(u'\n') + u'\n').toUtf8());
-    shell.closeWriteChannel();
-    if (!shell.waitForFinished(30000)) {
-        return {QStringLiteral("<timed out>")};
-    }
-    return QString::fromUtf8(shell.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-}
-
-// The cron lines the window shows for the chosen task.
-QStringList shownCronLines(QWidget& window) {
-    QStringList lines;
-    for (const QString& line :
-         control<QPlainTextEdit>(window, "txtJobLines").toPlainText().split(u'\n')) {
-        if (!line.startsWith(u'#') && line.contains(QLatin1String(" # corvane-"))) {
-            lines.append(line);
-        }
-    }
-    return lines;
-}
-
 // The sync OrdiniWeb in the tree, chosen with a click; the window shown.
 class OrdiniWebWindowTest : public SchedulerWindowTest {
   protected:
@@ -565,14 +499,6 @@ class OrdiniWebWindowTest : public SchedulerWindowTest {
     void TearDown() override {
         SetQuestionBoxForTesting({});
         SchedulerWindowTest::TearDown();
-    }
-
-    static void saveDaily(frmScheduler& window, const QString& start) {
-        press(window, "cmdNew");
-        press(window, "optDaily");
-        press(window, "optEveryDay");
-        typeOver(window, "txtStart", start);
-        press(window, "cmdSave");
     }
 
     QString ids() { return scalar("SELECT group_concat(Id) FROM Scheduler"); }

@@ -452,8 +452,9 @@ class TreeCommandsTest : public MainWindowTest {
   protected:
     void SetUp() override {
         MainWindowTest::SetUp();
-        SetQuestionBoxForTesting([this](const QString& prompt, int) {
+        SetQuestionBoxForTesting([this](const QString& prompt, int style) {
             questions.append(prompt);
+            questionStyles.append(style);
             return answer;
         });
     }
@@ -515,6 +516,7 @@ class TreeCommandsTest : public MainWindowTest {
     }
 
     QStringList questions;
+    QList<int> questionStyles;
     bool answer = true;
 };
 
@@ -650,6 +652,7 @@ TEST_F(TreeCommandsTest, DeletingASyncWithTasksSaysSoAndGivesTheirRemovalLines) 
     EXPECT_EQ(questions, QStringList({"Eliminare sync 'giacenze' ?\r\n\r\nVengono cancellate anche "
                                       "2 attività pianificate:\r\n- giacenze: ogni giorno alle "
                                       "2.30\r\n- giacenze: all'avvio della macchina"}));
+    EXPECT_EQ(questionStyles, QList<int>{32}) << "a question, with the question's icon";
     EXPECT_EQ(value("SELECT group_concat(Id) FROM Scheduler"), "6,7");
     ASSERT_EQ(ui.messages.size(), 1);
     const QStringList notice = ui.messages[0].split(u'\n');

@@ -234,7 +234,11 @@ TEST_F(TextWizardSite, ANewSyncLeftUnsavedUnderANameWithTasksAsksFirst) {
                                         false, {}));
         ASSERT_EQ(questions.size(), 1);
         EXPECT_EQ(questions[0], QStringLiteral("La sync 'zk_items' non è stata salvata: "
-                                               "eliminarla?\r\n\r\nViene cancellata anche 1 "
+                                               "eliminarla con le sue attività pianificate? No "
+                                               "la lascia incompleta, e le sue attività "
+                                               "falliranno a ogni esecuzione finché la sync non "
+                                               "sarà completata nel suo editor.\r\n\r\nViene "
+                                               "cancellata anche 1 "
                                                "attività pianificata:\r\n- zk_items: ogni "
                                                "giorno alle 2.30"));
         EXPECT_EQ(value(QStringLiteral("select count(*) from PRG_Specifiche")),

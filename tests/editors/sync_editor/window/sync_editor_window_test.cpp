@@ -72,8 +72,9 @@ class SyncEditorWindow : public SiteRunTest {
         ApplyCaptionGlobals();
         previousModel_ = InstallConfigurationModel(&LookupsModel());
         gobjGruppi = std::make_unique<Gruppi>();
-        SetQuestionBoxForTesting([this](const QString& prompt, int) {
+        SetQuestionBoxForTesting([this](const QString& prompt, int style) {
             questions_.append(prompt);
+            questionStyles_.append(style);
             return answer_;
         });
     }
@@ -181,6 +182,7 @@ class SyncEditorWindow : public SiteRunTest {
 
     ConfigurationModel* previousModel_ = nullptr;
     QStringList questions_;
+    QList<int> questionStyles_;
     bool answer_ = true;
 };
 
@@ -276,6 +278,9 @@ TEST_F(SyncEditorWindow, DeleteKeepsTheWebTableAndNoLeavesTheSync) {
               QStringLiteral("<none>"));
     EXPECT_FALSE(platform::jet::tableExists(gcnnLocale->Database(), QStringLiteral("Articoli")));
     EXPECT_TRUE(webTableExists(web));
+    // One sync goes: the question names it, with the question's icon.
+    EXPECT_EQ(questions_, QStringList(2, QStringLiteral("Eliminare la sync 'Articoli'?")));
+    EXPECT_EQ(questionStyles_, QList<int>({32, 32}));
 }
 
 // Deleting a sync with a scheduled task from its editor says so first and then gives the
@@ -654,7 +659,10 @@ TEST_F(NewSyncEditor, ACancelUnderANameWithTasksAsksFirst) {
     ASSERT_EQ(questions_.size(), 2);
     for (const QString& question : questions_) {
         EXPECT_EQ(question,
-                  QStringLiteral("La sync 'Nuova' non è stata salvata: eliminarla?\r\n\r\n"
+                  QStringLiteral("La sync 'Nuova' non è stata salvata: eliminarla con le sue "
+                                 "attività pianificate? No la lascia incompleta, e le sue "
+                                 "attività falliranno a ogni esecuzione finché la sync non sarà "
+                                 "completata nel suo editor.\r\n\r\n"
                                  "Viene cancellata anche 1 attività pianificata:\r\n- "
                                  "Nuova: ogni giorno alle 2.30"));
     }

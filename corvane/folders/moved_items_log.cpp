@@ -1,0 +1,49 @@
+#include "corvane/folders/moved_items_log.h"
+
+#include <array>
+
+#include "corvane/folders/folder_names.h"
+#include "corvane/shared/log.h"
+
+namespace {
+
+std::array<qint64, 4>& counts() {
+    static std::array<qint64, 4> moved{};
+    return moved;
+}
+
+QString lineOf(MovedItem how) {
+    switch (how) {
+        case MovedItem::Sent:
+            return DirSyncText("strinviato", QStringLiteral("Inviato al WEB: %1"));
+        case MovedItem::Received:
+            return DirSyncText("strricevuto", QStringLiteral("Ricevuto dal WEB: %1"));
+        case MovedItem::DeletedLocally:
+            return DirSyncText("streliminatolocale", QStringLiteral("Eliminato in locale: %1"));
+        case MovedItem::DeletedOnWeb:
+            return DirSyncText("streliminatoweb", QStringLiteral("Eliminato sul WEB: %1"));
+    }
+    return QStringLiteral("%1");
+}
+
+}  // namespace
+
+void ClearMovedItems() {
+    counts().fill(0);
+}
+
+void LogMovedItem(MovedItem how, const QString& name, int dtype) {
+    ++counts()[static_cast<size_t>(how)];
+    WriteLog(lineOf(how).arg(dtype == 0 ? name : name + QLatin1Char('/')));
+}
+
+QString MovedItemsCounts() {
+    const auto& moved = counts();
+    return DirSyncText("strcontati", QStringLiteral("File e cartelle inviati al WEB: %1; ricevuti "
+                                                    "dal WEB: %2; eliminati in locale: %3; "
+                                                    "eliminati sul WEB: %4."))
+        .arg(moved[static_cast<size_t>(MovedItem::Sent)])
+        .arg(moved[static_cast<size_t>(MovedItem::Received)])
+        .arg(moved[static_cast<size_t>(MovedItem::DeletedLocally)])
+        .arg(moved[static_cast<size_t>(MovedItem::DeletedOnWeb)]);
+}
