@@ -122,5 +122,5 @@ void heedDeclaredColumns(QList<WriteBackColumn>& columns, const QList<DeclaredCo
 }
 
 bool IsPostgresSource(const QSqlDatabase& source) {
-    return catalogueOf(source) == Catalogue::Postgres;
+    return sourceCatalogueOf(source) == Catalogue::Postgres;
 }
