@@ -33,6 +33,7 @@ qint64 mlngEditsDiscarded = 0;
 qint64 mlngFoldersMovedAside = 0;
 qint64 mlngItemsMovedAside = 0;
 qint64 mlngWebMovesFollowed = 0;
+qint64 mlngEditsKeptFromMoves = 0;
 
 namespace {
 
@@ -103,6 +104,13 @@ QString leftOutText() {
                                                 "locale: %1. Visualizzare il log per dettagli!"))
                          .arg(mlngWebMovesFollowed));
     }
+    if (mlngEditsKeptFromMoves > 0) {
+        lines.append(DirSyncText("strtenute",
+                                 QStringLiteral("Modifiche tenute sotto il vecchio nome di un file "
+                                                "spostato o rinominato: %1. Visualizzare il log "
+                                                "per dettagli!"))
+                         .arg(mlngEditsKeptFromMoves));
+    }
     return lines.join(QStringLiteral("\r\n"));
 }
 
@@ -130,6 +138,7 @@ bool DirSyncMain(Cartella& cartella, int syncType) {
     mlngFoldersMovedAside = 0;
     mlngItemsMovedAside = 0;
     mlngWebMovesFollowed = 0;
+    mlngEditsKeptFromMoves = 0;
     {
         WaitCursor hourglass;
         ShowWait();
@@ -202,6 +211,7 @@ bool DirSyncMain(Cartella& cartella, int syncType) {
     TallyFoldersMovedAside(mlngFoldersMovedAside);
     TallyItemsMovedAside(mlngItemsMovedAside);
     TallyWebMovesFollowed(mlngWebMovesFollowed);
+    TallyEditsKeptFromMoves(mlngEditsKeptFromMoves);
     return result;
 }
 

@@ -12,8 +12,10 @@
 #include "corvane/folders/clash_asides.h"
 #include "corvane/folders/dir_sync.h"
 #include "corvane/folders/download_intents.h"
+#include "corvane/folders/equal_copies.h"
 #include "corvane/folders/folder_names.h"
 #include "corvane/folders/local_store.h"
+#include "corvane/folders/moved_edits.h"
 #include "corvane/folders/synced_bytes.h"
 #include "corvane/folders/transfer_order.h"
 #include "corvane/folders/upload_intents.h"
@@ -450,6 +452,8 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
         // The conflict rule: where both sides changed an item, the losing side's change goes.
         SetStatusBar(DirSyncText("strmsg17", QStringLiteral("Risoluzione conflitti")), 0);
         settleAgreedDeletions(name);
+        SettleEqualCopies(cartella);
+        KeepEditsAcrossMoves(cartella);
         KeepBothNewFilesApart(cartella, cartella.Priority);
         const QString loser = cartella.Priority ? QStringLiteral("W") : QStringLiteral("L");
         const auto conflicts = selectLocal(QStringLiteral("select fname, dtype from ") + dyncTable +
