@@ -454,6 +454,7 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
         settleAgreedDeletions(name);
         SettleEqualCopies(cartella);
         KeepEditsAcrossMoves(cartella);
+        KeepBothWhereSyncedBytesUnknown(cartella, cartella.Priority);
         KeepBothNewFilesApart(cartella, cartella.Priority);
         const QString loser = cartella.Priority ? QStringLiteral("W") : QStringLiteral("L");
         const auto conflicts = selectLocal(QStringLiteral("select fname, dtype from ") + dyncTable +

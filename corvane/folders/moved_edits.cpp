@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "corvane/folders/cartelli.h"
+#include "corvane/folders/clash_asides.h"
 #include "corvane/folders/dir_sync.h"
 #include "corvane/folders/download_intents.h"
 #include "corvane/folders/folder_names.h"
@@ -227,6 +228,45 @@ void KeepEditsAcrossMoves(const Cartella& cartella) {
             dropDeletion(dyncTable, fname, deleter);
             WriteLog(keptLine.arg(fname, deleter));
             ++mlngEditsKeptFromMoves;
+        }
+    }
+}
+
+void KeepBothWhereSyncedBytesUnknown(const Cartella& cartella, bool localWins) {
+    const QString dyncTable = QStringLiteral("Dync_") + cartella.Name;
+    const auto unknown = selectLocal(
+        QStringLiteral("select l.fname from %1 l join %1 w on w.fname = l.fname and w.dtype = 0 "
+                       "and w.dove = 'W' and w.status = 'U' join web_%2 r on r.fname = l.fname "
+                       "and r.dtype = 0 where l.dove = 'L' and l.dtype = 0 and l.status = 'U' and "
+                       "r.fhash is null")
+            .arg(dyncTable, cartella.Name));
+    for (const QVariantList& row : unknown) {
+        const QString fname = row.at(0).toString();
+        QString error;
+        AsideOutcome outcome = AsideOutcome::Failed;
+        try {
+            outcome = MoveClashLoserAside(cartella, fname, 0, localWins, error);
+        } catch (const CorvaneError&) {
+            outcome = AsideOutcome::Failed;
+        }
+        if (outcome == AsideOutcome::Nothing) {
+            continue;
+        }
+        if (outcome == AsideOutcome::Failed) {
+            // Neither copy is touched: the next run meets them again.
+            WriteLog(error);
+            mblnSomeFilesNotSynced = true;
+        }
+        // Moved aside, only the winner's change is left under the name; failed, neither.
+        execLocal(QStringLiteral("delete from ") + dyncTable +
+                      QStringLiteral(" where fname = ? COLLATE BINARY and dtype = 0 and (dove = ? "
+                                     "or ?)"),
+                  {fname, localWins ? QStringLiteral("W") : QStringLiteral("L"),
+                   outcome == AsideOutcome::Failed ? 1 : 0});
+        if (outcome == AsideOutcome::Moved && !localWins) {
+            execLocal(QStringLiteral("delete from dir_") + cartella.Name +
+                          QStringLiteral(" where fname = ? COLLATE BINARY and dtype = 0"),
+                      {ToLocalName(fname)});
         }
     }
 }

@@ -27,4 +27,11 @@ namespace corvane::folders {
 // file of a certain rename here and write it into its new local name.
 void KeepEditsAcrossMoves(const Cartella& cartella);
 
+// A web file changed on both sides whose bytes last synchronised are unknown (a row of a database
+// from the version that kept none, before its first transfer): the web's copy may be another
+// installation's rename sending the same bytes again, or an edit; neither can be told. The side
+// that loses keeps its bytes beside the winner's under a free name (clash_asides.h), named and
+// counted, instead of the conflict rule discarding them.
+void KeepBothWhereSyncedBytesUnknown(const Cartella& cartella, bool localWins);
+
 }  // namespace corvane::folders

@@ -2,7 +2,9 @@
 #include <QDir>
 #include <QFile>
 #include <QMap>
+#include <QRegularExpression>
 #include <QSet>
+#include <QThread>
 #include <cstdio>
 #include <functional>
 
@@ -339,6 +341,72 @@ TEST_F(MovedEditRuns, FilesNewOnBothSidesWithTheSameBytesAreNoConflict) {
         EXPECT_EQ(atA(), files);
         EXPECT_EQ(atB(), files);
         EXPECT_EQ(onWeb(), files);
+    }
+}
+
+// B's database comes from the version that kept no bytes of the files it synchronised, and its
+// first run after the upgrade already carries B's edit of sub/a.txt and deletion of sub/b.txt,
+// while A renamed the folder and sent every file of it again. What B last synchronised of those
+// two files is on no side any more: whether A's copies hold it cannot be told. B's edit is
+// therefore thrown away at neither priority: it stays under its old name, or beside A's copy
+// under a free name, named, and ends on every side; no edit of it is named as discarded. The
+// file B left alone is known by its bytes, learnt from B's copy, and moves with the folder.
+TEST_F(MovedEditRuns, AnUpgradedDatabaseWithEditsPendingLosesNoEditToARename) {
+    struct Case {
+        const char* what;
+        QString renamed;
+        bool localWins;
+        QString editAt;    // where B's edit ends
+        QString keptLine;  // the log line naming it
+        bool deletionGivesWay;
+    };
+    const Case cases[] = {
+        {"in letter case, the web wins", "Sub", false, "Sub/a (locale).txt", "Conflitto: Sub/a.txt",
+         true},
+        {"in letter case, the local side wins", "Sub", true, "Sub/a.txt", "Sub/a (WEB).txt", false},
+        {"to another name, the web wins", "sub2", false, "sub/a.txt",
+         "Modifica tenuta sotto il vecchio nome: sub/a.txt", true},
+        {"to another name, the local side wins", "sub2", true, "sub/a.txt",
+         "Modifica tenuta sotto il vecchio nome: sub/a.txt", true},
+    };
+    int pair = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(
+            installPair(QStringLiteral("aggiornata%1").arg(++pair), c.localWins));
+        for (const char* name : {"a.txt", "b.txt", "c.txt"}) {
+            ASSERT_NO_FATAL_FAILURE(writeFile(
+                a_.folder + "/sub/" + name, contentOf(pair, QString::fromLatin1(name)), kLongAgo));
+        }
+        ASSERT_NO_FATAL_FAILURE(runClean(a_));
+        ASSERT_NO_FATAL_FAILURE(runClean(b_));
+        // As the version before left B's rows: no column for the bytes, nor an index of the
+        // rows without them.
+        localeExec(b_, QStringLiteral("drop index if exists [web_Spostati_B_senza_hash]"));
+        localeExec(b_, QStringLiteral("alter table web_Spostati_B drop column fhash"));
+        ASSERT_TRUE(QDir().rename(a_.folder + "/sub", a_.folder + u'/' + c.renamed));
+        // The copies A sends again are listed with a later time than those B took.
+        QThread::msleep(1100);
+        ASSERT_NO_FATAL_FAILURE(runClean(a_));
+        const QByteArray edit = contentOf(pair, "modificato da B").append('!');
+        ASSERT_NO_FATAL_FAILURE(writing("sub/a.txt", edit, 60)(b_.folder));
+        ASSERT_TRUE(QFile::remove(b_.folder + "/sub/b.txt"));
+        runLogs_.clear();
+        for (const Installation* shop : {&b_, &a_, &b_, &a_}) {
+            ASSERT_NO_FATAL_FAILURE(runClean(*shop));
+        }
+        const Files web = onWeb();
+        EXPECT_EQ(atA(), web);
+        EXPECT_EQ(atB(), web);
+        EXPECT_EQ(web.value(c.editAt), edit) << "B's edit";
+        EXPECT_TRUE(runLogs_.contains(c.keptLine)) << runLogs_.toStdString();
+        EXPECT_FALSE(runLogs_.contains(QRegularExpression(kDiscarded + ".*a\\.txt")))
+            << runLogs_.toStdString();
+        EXPECT_EQ(web.value(c.renamed + "/c.txt"), contentOf(pair, "c.txt"));
+        EXPECT_FALSE(web.contains("sub/c.txt"));
+        // The deletion goes by the priority where the web's copy may be an edit; a file renamed
+        // to another name is a new file there, which a deletion never follows.
+        EXPECT_EQ(web.contains(c.renamed + "/b.txt"), c.deletionGivesWay);
     }
 }
 
