@@ -11,6 +11,7 @@
 #include "corvane/folders/download_intents.h"
 #include "corvane/folders/folder_names.h"
 #include "corvane/folders/local_store.h"
+#include "corvane/folders/upload_intents.h"
 #include "corvane/shared/errors.h"
 #include "corvane/shared/file_digest.h"
 #include "corvane/shared/log.h"
@@ -44,6 +45,12 @@ class LocalHolders {
         return newCount_ > 0;
     }
 
+    // The local files new here of `size` bytes, with their hashes.
+    QList<std::pair<QString, QString>> newOfSize(qint64 size) {
+        read();
+        return newBySize_.value(size);
+    }
+
   private:
     void read() {
         if (read_) {
@@ -63,6 +70,8 @@ class LocalHolders {
             changedFiles_[digest].append(local);
             if (isNew) {
                 newFiles_[digest].append(local);
+                newBySize_[QFileInfo(LocalPathOf(cartella_.Path, local)).size()].append(
+                    {local, digest});
             }
         }
     }
@@ -72,6 +81,7 @@ class LocalHolders {
     int newCount_ = 0;
     QHash<QString, QStringList> newFiles_;
     QHash<QString, QStringList> changedFiles_;
+    QHash<qint64, QList<std::pair<QString, QString>>> newBySize_;
 };
 
 // How many web files other than `fname` may hold `digest`, of `size` bytes: those noting it as
@@ -156,6 +166,24 @@ bool followLocalRename(const Cartella& cartella, const QString& fname, const QSt
     return true;
 }
 
+// A run stopped after it wrote the web's copy of `fname` into the file renamed here left it new
+// here with the web's bytes: the one new local file of the web file's size holding them.
+bool alreadyFollowed(const Cartella& cartella, const QString& fname,
+                     const QList<std::pair<QString, QString>>& sameSize) {
+    if (sameSize.size() != 1) {
+        return false;
+    }
+    QString error;
+    try {
+        const std::optional<QString> web = WebFileDigest(
+            WebPathOf(cartella.WEBFolder, fname),
+            QFileInfo(LocalPathOf(cartella.Path, sameSize.first().first)).size(), error);
+        return web && *web == sameSize.first().second;
+    } catch (const CorvaneError&) {
+        return false;
+    }
+}
+
 }  // namespace
 
 void KeepEditsAcrossMoves(const Cartella& cartella) {
@@ -186,10 +214,10 @@ void KeepEditsAcrossMoves(const Cartella& cartella) {
                                               QStringLiteral(" where fname = ? COLLATE BINARY and "
                                                              "dtype = 0"),
                                           {fname});
-        const std::optional<qint64> size =
-            recorded.isEmpty() || recorded.first().at(0).isNull()
-                ? std::nullopt
-                : std::optional<qint64>(recorded.first().at(0).toLongLong());
+        // The web file's size as its row holds it: the listed one for a file the web changed,
+        // the one last recorded for a file gone from the web; null when unknown.
+        const QVariant size =
+            recorded.isEmpty() ? QVariant(QMetaType::fromType<qint64>()) : recorded.first().at(0);
         const QString digest = recorded.isEmpty() ? QString() : notedDigest(recorded.first().at(1));
         bool mayBeMoved = false;
         if (deleter == QLatin1String("L")) {
@@ -211,6 +239,14 @@ void KeepEditsAcrossMoves(const Cartella& cartella) {
                           {fname});
                 continue;
             }
+            if (!size.isNull() &&
+                alreadyFollowed(cartella, fname, local.newOfSize(size.toLongLong()))) {
+                execLocal(QStringLiteral("delete from ") + dyncTable +
+                              QStringLiteral(" where fname = ? COLLATE BINARY and dtype = 0 and "
+                                             "dove = 'W'"),
+                          {fname});
+                continue;
+            }
             mayBeMoved =
                 digest.isEmpty() ? local.anyNew() : !local.holding(digest, false).isEmpty();
         } else {
@@ -220,8 +256,7 @@ void KeepEditsAcrossMoves(const Cartella& cartella) {
                                  QStringLiteral(" where dtype = 0 and status in ('I', 'U') and "
                                                 "(fsize is null or ? is null or fsize = ?) limit "
                                                 "1"),
-                             {size ? QVariant(*size) : QVariant(QMetaType::fromType<qint64>()),
-                              size ? QVariant(*size) : QVariant(QMetaType::fromType<qint64>())})
+                             {size, size})
                      .isEmpty();
         }
         if (mayBeMoved) {

@@ -16,7 +16,7 @@ const QString kRenamedHereFolder = QStringLiteral("rinominata_qui");
 // web's copy into the renamed file and sends it up under the new name, is stopped at each of its
 // moments in turn. Before A runs again, A's user edits another file of the renamed folder.
 // However far the stopped run got, B's edit and A's user's edit end on every side, nothing of
-// the folder is lost, and the three sides end alike.
+// the folder is lost, no edit is named as discarded, and the three sides end alike.
 class StoppedRenameFollowingRuns : public InstallationTest {
   protected:
     void SetUp() override {
@@ -65,6 +65,9 @@ TEST_F(StoppedRenameFollowingRuns, ARenameHereStoppedAtAnyMomentKeepsBothEdits) 
     // A fresh folder each round: A renames it, B edits a.txt and runs.
     const auto renameHereEditThere = [&] {
         ++round;
+        for (const Installation* shop : {&a_, &b_}) {
+            QDir(shop->home + QStringLiteral("/CurrentLogs")).removeRecursively();
+        }
         before = "cartella " + QString::number(round);
         after = "rinominata " + QString::number(round);
         for (const char* name : {"a.txt", "b.txt", "c.txt"}) {
@@ -98,6 +101,9 @@ TEST_F(StoppedRenameFollowingRuns, ARenameHereStoppedAtAnyMomentKeepsBothEdits) 
         EXPECT_EQ(readFile(web + u'/' + after + "/c.txt"), editOfA) << "A's user's edit";
         EXPECT_EQ(readFile(web + u'/' + after + "/b.txt"), contentOf("b.txt"));
         EXPECT_FALSE(files.contains(before + "/b.txt")) << "A's rename";
+        // A copy a stopped run already wrote into the renamed file is no edit lost.
+        EXPECT_FALSE(logs(a_).contains(QStringLiteral("Modifica scartata")))
+            << logs(a_).toStdString();
     };
     // The user of A edits another file of the renamed folder before A runs again.
     const auto userEditsHere = [&] {
@@ -106,7 +112,7 @@ TEST_F(StoppedRenameFollowingRuns, ARenameHereStoppedAtAnyMomentKeepsBothEdits) 
             writeFile(a_.folder + u'/' + after + "/c.txt", editOfA, modified.addSecs(120)));
     };
 
-    const QString counter = scratchPath(QStringLiteral("moments"));
+    const QString counter = scratchPath(QStringLiteral("moments-renamed-here"));
     QFile::remove(counter);
     ASSERT_NO_FATAL_FAILURE(renameHereEditThere());
     ASSERT_EQ(runWith(a_, QStringLiteral("CORVANE_TEST_KILL_COUNT"), counter).exitCode, kExitOk)
