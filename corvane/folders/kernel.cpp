@@ -444,17 +444,21 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
                       {ToWebName(row.at(0).toString()), row.at(1), row.at(2)});
             SetStatusBar(ProgressText(p, i + 1, static_cast<int>(localRows.size())), 1);
         }
-        execLocal(QStringLiteral("insert into ") + dyncTable +
-                  QStringLiteral(" (fname, dtype, status, dove) select fname, dtype, status, "
-                                 "'W' from ") +
-                  webTable + QStringLiteral(" where status not in ('S', 'P', 'R')"));
+        const qint64 webChanges =
+            execLocal(QStringLiteral("insert into ") + dyncTable +
+                      QStringLiteral(" (fname, dtype, status, dove) select fname, dtype, status, "
+                                     "'W' from ") +
+                      webTable + QStringLiteral(" where status not in ('S', 'P', 'R')"));
 
         // The conflict rule: where both sides changed an item, the losing side's change goes.
         SetStatusBar(DirSyncText("strmsg17", QStringLiteral("Risoluzione conflitti")), 0);
         settleAgreedDeletions(name);
-        SettleEqualCopies(cartella);
-        KeepEditsAcrossMoves(cartella);
-        KeepBothWhereSyncedBytesUnknown(cartella, cartella.Priority);
+        // Only a file changed on both sides can be the same bytes, or a move meeting an edit.
+        if (!localRows.isEmpty() && webChanges > 0) {
+            SettleEqualCopies(cartella);
+            KeepEditsAcrossMoves(cartella);
+            KeepBothWhereSyncedBytesUnknown(cartella, cartella.Priority);
+        }
         KeepBothNewFilesApart(cartella, cartella.Priority);
         const QString loser = cartella.Priority ? QStringLiteral("W") : QStringLiteral("L");
         const auto conflicts = selectLocal(QStringLiteral("select fname, dtype from ") + dyncTable +
