@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QStringList>
+#include <algorithm>
 #include <optional>
 
 #include "corvane/folders/cartelli.h"
@@ -45,7 +46,7 @@ class LocalHolders {
         return newCount_ > 0;
     }
 
-    // The local files new here of `size` bytes, with their hashes.
+    // The local files new here of `size` bytes, each with its hash.
     QList<std::pair<QString, QString>> newOfSize(qint64 size) {
         read();
         return newBySize_.value(size);
@@ -168,17 +169,17 @@ bool followLocalRename(const Cartella& cartella, const QString& fname, const QSt
 
 // A run stopped after it wrote the web's copy of `fname` into the file renamed here left it new
 // here with the web's bytes: the one new local file of the web file's size holding them.
-bool alreadyFollowed(const Cartella& cartella, const QString& fname,
+bool alreadyFollowed(const Cartella& cartella, const QString& fname, qint64 size,
                      const QList<std::pair<QString, QString>>& sameSize) {
-    if (sameSize.size() != 1) {
+    if (sameSize.isEmpty()) {
         return false;
     }
     QString error;
     try {
-        const std::optional<QString> web = WebFileDigest(
-            WebPathOf(cartella.WEBFolder, fname),
-            QFileInfo(LocalPathOf(cartella.Path, sameSize.first().first)).size(), error);
-        return web && *web == sameSize.first().second;
+        const std::optional<QString> web =
+            WebFileDigest(WebPathOf(cartella.WEBFolder, fname), size, error);
+        return web && std::count_if(sameSize.begin(), sameSize.end(),
+                                    [&](const auto& file) { return file.second == *web; }) == 1;
     } catch (const CorvaneError&) {
         return false;
     }
@@ -239,8 +240,8 @@ void KeepEditsAcrossMoves(const Cartella& cartella) {
                           {fname});
                 continue;
             }
-            if (!size.isNull() &&
-                alreadyFollowed(cartella, fname, local.newOfSize(size.toLongLong()))) {
+            if (!size.isNull() && alreadyFollowed(cartella, fname, size.toLongLong(),
+                                                  local.newOfSize(size.toLongLong()))) {
                 execLocal(QStringLiteral("delete from ") + dyncTable +
                               QStringLiteral(" where fname = ? COLLATE BINARY and dtype = 0 and "
                                              "dove = 'W'"),
