@@ -455,8 +455,8 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
         settleAgreedDeletions(name);
         // Only a file changed on both sides can be the same bytes, or a move meeting an edit.
         if (!localRows.isEmpty() && webChanges > 0) {
-            SettleEqualCopies(cartella);
             KeepEditsAcrossMoves(cartella);
+            SettleEqualCopies(cartella);
             KeepBothWhereSyncedBytesUnknown(cartella, cartella.Priority);
         }
         KeepBothNewFilesApart(cartella, cartella.Priority);
