@@ -34,6 +34,7 @@ qint64 mlngEditsDiscarded = 0;
 qint64 mlngFoldersMovedAside = 0;
 qint64 mlngItemsMovedAside = 0;
 qint64 mlngWebMovesFollowed = 0;
+qint64 mlngEditsKeptFromMoves = 0;
 
 namespace {
 
@@ -104,6 +105,13 @@ QString leftOutText() {
                                                 "locale: %1. Visualizzare il log per dettagli!"))
                          .arg(mlngWebMovesFollowed));
     }
+    if (mlngEditsKeptFromMoves > 0) {
+        lines.append(DirSyncText("strtenute",
+                                 QStringLiteral("Modifiche tenute sotto il vecchio nome di un file "
+                                                "spostato o rinominato: %1. Visualizzare il log "
+                                                "per dettagli!"))
+                         .arg(mlngEditsKeptFromMoves));
+    }
     return lines.join(QStringLiteral("\r\n"));
 }
 
@@ -132,6 +140,7 @@ bool DirSyncMain(Cartella& cartella, int syncType) {
     mlngItemsMovedAside = 0;
     mlngWebMovesFollowed = 0;
     ClearMovedItems();
+    mlngEditsKeptFromMoves = 0;
     {
         WaitCursor hourglass;
         ShowWait();
@@ -206,6 +215,7 @@ bool DirSyncMain(Cartella& cartella, int syncType) {
     TallyFoldersMovedAside(mlngFoldersMovedAside);
     TallyItemsMovedAside(mlngItemsMovedAside);
     TallyWebMovesFollowed(mlngWebMovesFollowed);
+    TallyEditsKeptFromMoves(mlngEditsKeptFromMoves);
     return result;
 }
 

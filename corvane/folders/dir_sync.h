@@ -25,6 +25,9 @@ extern qint64 mlngEditsDiscarded;
 extern qint64 mlngFoldersMovedAside;
 extern qint64 mlngItemsMovedAside;
 extern qint64 mlngWebMovesFollowed;
+// Edits kept under their old name, as the other side may have moved the file rather than
+// deleted it (moved_edits.h).
+extern qint64 mlngEditsKeptFromMoves;
 
 // One run of `cartella` (run type as Cartella::Sincronizza). True when every step of the
 // type succeeded.

@@ -12,8 +12,10 @@
 #include "corvane/folders/clash_asides.h"
 #include "corvane/folders/dir_sync.h"
 #include "corvane/folders/download_intents.h"
+#include "corvane/folders/equal_copies.h"
 #include "corvane/folders/folder_names.h"
 #include "corvane/folders/local_store.h"
+#include "corvane/folders/moved_edits.h"
 #include "corvane/folders/moved_items_log.h"
 #include "corvane/folders/names_in_other_case.h"
 #include "corvane/folders/synced_bytes.h"
@@ -448,15 +450,22 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
                       {ToWebName(row.at(0).toString()), row.at(1), row.at(2)});
             SetStatusBar(ProgressText(p, i + 1, static_cast<int>(localRows.size())), 1);
         }
-        execLocal(QStringLiteral("insert into ") + dyncTable +
-                  QStringLiteral(" (fname, dtype, status, dove) select fname, dtype, status, "
-                                 "'W' from ") +
-                  webTable + QStringLiteral(" where status not in ('S', 'P', 'R')"));
+        const qint64 webChanges =
+            execLocal(QStringLiteral("insert into ") + dyncTable +
+                      QStringLiteral(" (fname, dtype, status, dove) select fname, dtype, status, "
+                                     "'W' from ") +
+                      webTable + QStringLiteral(" where status not in ('S', 'P', 'R')"));
 
         // The conflict rule: where both sides changed an item, the losing side's change goes.
         SetStatusBar(DirSyncText("strmsg17", QStringLiteral("Risoluzione conflitti")), 0);
         settleAgreedDeletions(name);
         SettleNewNamesInOtherCase(cartella, cartella.Priority, *batch);
+        // Only a file changed on both sides can be the same bytes, or a move meeting an edit.
+        if (!localRows.isEmpty() && webChanges > 0) {
+            KeepEditsAcrossMoves(cartella);
+            SettleEqualCopies(cartella);
+            KeepBothWhereSyncedBytesUnknown(cartella, cartella.Priority);
+        }
         KeepBothNewFilesApart(cartella, cartella.Priority);
         const QString loser = cartella.Priority ? QStringLiteral("W") : QStringLiteral("L");
         const auto conflicts = selectLocal(QStringLiteral("select fname, dtype from ") + dyncTable +

@@ -45,6 +45,10 @@ void TallyWebMovesFollowed(qint64 moves) {
     tally().webMovesFollowed += moves;
 }
 
+void TallyEditsKeptFromMoves(qint64 edits) {
+    tally().editsKeptFromMoves += edits;
+}
+
 RunTally CurrentRunTally() {
     return tally();
 }

@@ -9,9 +9,10 @@
 // web rows the write-back could not write into the source (they keep their marks on the
 // web and come again), local folders a folder sync moved aside for a web file of their
 // name, other items a folder sync moved aside in a clash so that their content survives,
-// and files moved on the web that a folder sync's local edit followed. Each is logged where
-// it happens; the steps that log them add to these counts, and an unattended job tells their
-// sum at its end.
+// files moved on the web that a folder sync's local edit followed, and edits a folder sync
+// kept under their old name because the other side may have moved the file, not deleted it. Each is
+// logged where it happens; the steps that log them add to these counts, and an unattended job tells
+// their sum at its end.
 struct RunTally {
     qint64 rowsLeftOut = 0;
     qint64 valuesReplaced = 0;
@@ -22,11 +23,13 @@ struct RunTally {
     qint64 foldersMovedAside = 0;
     qint64 itemsMovedAside = 0;
     qint64 webMovesFollowed = 0;
+    qint64 editsKeptFromMoves = 0;
 
     bool isEmpty() const {
         return rowsLeftOut == 0 && valuesReplaced == 0 && namesKeptLocal == 0 &&
                webRowsNotWritten == 0 && namesKeptOnWeb == 0 && editsDiscarded == 0 &&
-               foldersMovedAside == 0 && itemsMovedAside == 0 && webMovesFollowed == 0;
+               foldersMovedAside == 0 && itemsMovedAside == 0 && webMovesFollowed == 0 &&
+               editsKeptFromMoves == 0;
     }
 };
 
@@ -39,6 +42,7 @@ void TallyEditsDiscarded(qint64 edits);
 void TallyFoldersMovedAside(qint64 folders);
 void TallyItemsMovedAside(qint64 items);
 void TallyWebMovesFollowed(qint64 moves);
+void TallyEditsKeptFromMoves(qint64 edits);
 
 // The counts so far in this process.
 RunTally CurrentRunTally();

@@ -68,6 +68,8 @@ QStringList JobTallyCounts(const RunTally& tally) {
           "elementi spostati sotto un nome libero in un conflitto: %1");
     count(tally.webMovesFollowed, "strjobmossiweb",
           "file spostati sul WEB seguiti dalla modifica locale: %1");
+    count(tally.editsKeptFromMoves, "strjobtenute",
+          "modifiche tenute sotto il vecchio nome di un file spostato o rinominato: %1");
     return counts;
 }
 

@@ -308,15 +308,12 @@ TEST_F(OddItemsTest, AKindClashWithANewFileInsideSettlesInOneRunAndKeepsTheFile)
         // file, "file" a file in another letter case, "capitals" a file all in capitals.
         QString webTakes = {};
         QString aside = {};  // "<name> (locale)" or "<name> (WEB)" when not given
-        // The web's edit of the file meets the local deletion of the file by the conflict rule,
-        // as a deletion winning over an edit does: the edit is named as discarded.
-        bool editDiscarded = false;
     };
     const Case cases[] = {
         {"local file to folder with a new file, web edit, the web wins", LocalFileBecomesFolder,
          false},
         {"local file to folder with a new file, web edit, the local side wins",
-         LocalFileBecomesFolder, true, "k1", "", "", true},
+         LocalFileBecomesFolder, true},
         {"web folder to file, a local file added inside, the web wins", WebFolderBecomesFile,
          false},
         {"web folder to file, a local file added inside, the local side wins", WebFolderBecomesFile,
@@ -400,21 +397,17 @@ TEST_F(OddItemsTest, AKindClashWithANewFileInsideSettlesInOneRunAndKeepsTheFile)
         EXPECT_TRUE(run(cartella)) << log();
         const QMap<QString, QByteArray> local = localItems(local_);
         EXPECT_EQ(webItems(web_), local) << log();
-        EXPECT_EQ(CurrentRunTally().editsDiscarded, c.editDiscarded ? 1 : 0) << log();
+        EXPECT_EQ(CurrentRunTally().editsDiscarded, 0) << log();
         const bool localFolderAside = !c.localWins && localHoldsFolder;
         EXPECT_EQ(CurrentRunTally().foldersMovedAside, localFolderAside ? 1 : 0) << log();
-        EXPECT_EQ(CurrentRunTally().itemsMovedAside, localFolderAside || c.editDiscarded ? 0 : 1)
-            << log();
-        EXPECT_EQ(session.shellUi.log.contains(aside), !c.editDiscarded) << log();
+        EXPECT_EQ(CurrentRunTally().itemsMovedAside, localFolderAside ? 0 : 1) << log();
+        EXPECT_TRUE(session.shellUi.log.contains(aside)) << log();
         // The winner's item under the name, the loser's beside it.
         const QString folderItem = localHoldsFolder == c.localWins ? c.name : aside;
         const QString fileItem = folderItem == c.name ? aside : c.name;
         EXPECT_EQ(local.value(folderItem + "/nuovo.txt"), localHoldsFolder ? localFile : webFile)
             << log();
-        EXPECT_EQ(local.value(fileItem), c.editDiscarded    ? QByteArray()
-                                         : localHoldsFolder ? webFile
-                                                            : localFile)
-            << log();
+        EXPECT_EQ(local.value(fileItem), localHoldsFolder ? webFile : localFile) << log();
         EXPECT_EQ(local.value("resta.txt"), "resta");
         if (c.webTakes == "folder") {
             EXPECT_EQ(local.value(c.name + " (locale)/nuovo.txt"), "dall'altra installazione");
@@ -895,8 +888,7 @@ TEST_F(OddItemsTest, AFileNewOnTwoInstallationsUnderOneNameKeepsBothContents) {
         writeBytes(localB + u'/' + c.nameB, bytesB);
         EXPECT_TRUE(run(b)) << log();
         EXPECT_EQ(CurrentRunTally().itemsMovedAside, c.aside.isEmpty() ? 0 : 1) << log();
-        EXPECT_EQ(CurrentRunTally().editsDiscarded, c.aside.isEmpty() && c.kept.isEmpty() ? 1 : 0)
-            << log();
+        EXPECT_EQ(CurrentRunTally().editsDiscarded, 0) << log();
         const QMap<QString, QByteArray> atB = localItems(localB);
         const QString kept = c.kept.isEmpty() ? c.nameB : c.kept;
         EXPECT_EQ(atB.value(kept), c.localWins ? bytesB : bytesA) << log();
@@ -949,7 +941,8 @@ TEST_F(OddItemsTest, AFileNewOnTwoInstallationsUnderOneNameKeepsBothContents) {
 // only where nothing else explains it: those bytes are held by that one new file alone, among
 // the listed and the recorded files, they are not empty, and the new name is free here. A move
 // carries a local edit, never a local deletion: where the gone file was deleted here, the new
-// web file arrives. Anything else meets the conflict rule as a deletion and a new file would.
+// web file arrives. Anything else is a deletion and a new file; a deletion that may be such a
+// move costs no edit made here, which stays under its old name at either priority.
 TEST_F(OddItemsTest, AGoneWebFileIsTakenForMovedOnlyWhereNothingElseExplainsIt) {
     using Items = QMap<QString, QByteArray>;
     using Change = std::function<void(const QString& root)>;
@@ -1008,14 +1001,15 @@ TEST_F(OddItemsTest, AGoneWebFileIsTakenForMovedOnlyWhereNothingElseExplainsIt) 
          {{"e1.txt", ""}},
          {put("e1.txt", "appunti importanti dell'utente", 120)},
          {drop("e1.txt"), put("segnaposto.txt", "")},
-         {{"segnaposto.txt", ""}},
          {{"segnaposto.txt", ""}, {"e1.txt", "appunti importanti dell'utente"}},
-         {1, 0}},
+         {{"segnaposto.txt", ""}, {"e1.txt", "appunti importanti dell'utente"}},
+         {0, 0}},
         {"a backup copy and a move of the file edited here",
          {{"docs/a.txt", "A orig"}},
          {put("docs/a.txt", edit, 120)},
          {copy("docs/a.txt", "a2.txt"), move("docs/a.txt", "z/docs/a.txt")},
          {{"docs/", ""},
+          {"docs/a.txt", edit},
           {"a2.txt", "A orig"},
           {"z/", ""},
           {"z/docs/", ""},
@@ -1026,14 +1020,14 @@ TEST_F(OddItemsTest, AGoneWebFileIsTakenForMovedOnlyWhereNothingElseExplainsIt) 
           {"z/", ""},
           {"z/docs/", ""},
           {"z/docs/a.txt", "A orig"}},
-         {1, 0}},
+         {0, 0}},
         {"two new copies of the file edited here",
          {{"a.txt", "A orig"}},
          {put("a.txt", edit, 120)},
          {move("a.txt", "b/a.txt"), copy("b/a.txt", "c.txt")},
-         {{"b/", ""}, {"b/a.txt", "A orig"}, {"c.txt", "A orig"}},
          {{"a.txt", edit}, {"b/", ""}, {"b/a.txt", "A orig"}, {"c.txt", "A orig"}},
-         {1, 0}},
+         {{"a.txt", edit}, {"b/", ""}, {"b/a.txt", "A orig"}, {"c.txt", "A orig"}},
+         {0, 0}},
         {"the moved-to name made here, kept apart from the web's",
          {{"a.txt", "A orig"}},
          {drop("a.txt"), put("b.txt", "local b")},

@@ -1,0 +1,310 @@
+#include "corvane/folders/moved_edits.h"
+
+#include <QFileInfo>
+#include <QHash>
+#include <QStringList>
+#include <algorithm>
+#include <optional>
+
+#include "corvane/folders/cartelli.h"
+#include "corvane/folders/clash_asides.h"
+#include "corvane/folders/dir_sync.h"
+#include "corvane/folders/download_intents.h"
+#include "corvane/folders/folder_names.h"
+#include "corvane/folders/local_store.h"
+#include "corvane/folders/upload_intents.h"
+#include "corvane/shared/errors.h"
+#include "corvane/shared/file_digest.h"
+#include "corvane/shared/log.h"
+
+namespace corvane::folders {
+
+namespace {
+
+// The hash a row's `fhash` note holds, whatever time it was noted at: the bytes last
+// synchronised. A web scan that finds a file changed moves the row's time, not the note.
+QString notedDigest(const QVariant& note) {
+    const QString text = note.toString();
+    const qsizetype colon = text.indexOf(QLatin1Char(':'));
+    return colon < 0 ? QString() : text.mid(colon + 1);
+}
+
+// The files new or changed here, by content hash; read once a run, and only where a local
+// deletion meets a web edit.
+class LocalHolders {
+  public:
+    explicit LocalHolders(const Cartella& cartella) : cartella_(cartella) {}
+
+    // The local files (local form) holding `digest`; `newOnly`: those new here alone.
+    QStringList holding(const QString& digest, bool newOnly) {
+        read();
+        return newOnly ? newFiles_.value(digest) : changedFiles_.value(digest);
+    }
+
+    bool anyNew() {
+        read();
+        return newCount_ > 0;
+    }
+
+    // The local files new here of `size` bytes, each with its hash.
+    QList<std::pair<QString, QString>> newOfSize(qint64 size) {
+        read();
+        return newBySize_.value(size);
+    }
+
+  private:
+    void read() {
+        if (read_) {
+            return;
+        }
+        read_ = true;
+        for (const QVariantList& row :
+             selectLocal(QStringLiteral("select fname, status from dir_") + cartella_.Name +
+                         QStringLiteral(" where dtype = 0 and status in ('I', 'U')"))) {
+            const QString local = row.at(0).toString();
+            const QString digest = FileDigest(LocalPathOf(cartella_.Path, local));
+            const bool isNew = row.at(1).toString() == QLatin1String("I");
+            newCount_ += isNew ? 1 : 0;
+            if (digest.isEmpty()) {
+                continue;
+            }
+            changedFiles_[digest].append(local);
+            if (isNew) {
+                newFiles_[digest].append(local);
+                newBySize_[QFileInfo(LocalPathOf(cartella_.Path, local)).size()].append(
+                    {local, digest});
+            }
+        }
+    }
+
+    const Cartella& cartella_;
+    bool read_ = false;
+    int newCount_ = 0;
+    QHash<QString, QStringList> newFiles_;
+    QHash<QString, QStringList> changedFiles_;
+    QHash<qint64, QList<std::pair<QString, QString>>> newBySize_;
+};
+
+// How many web files other than `fname` may hold `digest`, of `size` bytes: those noting it as
+// their bytes last synchronised, and those of that size (or none known) noting nothing.
+int otherWebHolders(const QString& webTable, const QString& fname, const QString& digest,
+                    qint64 size) {
+    int holders = 0;
+    for (const QVariantList& row :
+         selectLocal(QStringLiteral("select fhash, fsize from ") + webTable +
+                         QStringLiteral(" where dtype = 0 and fname <> ? COLLATE BINARY"),
+                     {fname})) {
+        if (row.at(0).isNull() ? row.at(1).isNull() || row.at(1).toLongLong() == size
+                               : notedDigest(row.at(0)) == digest) {
+            ++holders;
+        }
+    }
+    return holders;
+}
+
+void dropDeletion(const QString& dyncTable, const QString& fname, const QString& deleter) {
+    execLocal(QStringLiteral("delete from ") + dyncTable +
+                  QStringLiteral(" where fname = ? COLLATE BINARY and dtype = 0 and dove = ? and "
+                                 "status = 'D'"),
+              {fname, deleter});
+}
+
+// The deleting side holds a folder under the file's name now: the file was replaced.
+bool replacedByFolder(const Cartella& cartella, const QString& fname, const QString& deleter) {
+    const bool local = deleter == QLatin1String("L");
+    return !selectLocal(QStringLiteral("select 1 from ") +
+                            (local ? QStringLiteral("dir_") : QStringLiteral("web_")) +
+                            cartella.Name +
+                            QStringLiteral(" where fname = ? and dtype = 1 and status <> 'D'"),
+                        {local ? ToLocalName(fname) : fname})
+                .isEmpty();
+}
+
+// The web file `fname`, which the web changed, renamed here to `renamed` (local form), whose
+// content is still the bytes `digest` last synchronised: the web's copy takes its place, and
+// goes up under the new name. False, with nothing changed, where it cannot.
+bool followLocalRename(const Cartella& cartella, const QString& fname, const QString& renamed,
+                       const QString& digest) {
+    const QString dirTable = QStringLiteral("dir_") + cartella.Name;
+    const auto row =
+        selectLocal(QStringLiteral("select last_modif from ") + dirTable +
+                        QStringLiteral(" where fname = ? COLLATE BINARY and dtype = 0 and status "
+                                       "= 'I'"),
+                    {renamed});
+    if (row.isEmpty()) {
+        return false;
+    }
+    HeldDownload held;
+    held.fname = fname;
+    held.localName = renamed;
+    held.localPath = LocalPathOf(cartella.Path, renamed);
+    QString error;
+    try {
+        if (!FetchHeldDownload(held, WebPathOf(cartella.WEBFolder, fname), error)) {
+            WriteLog(error);
+            return false;
+        }
+        // Written since the local scan: the user's, not the renamed file's.
+        if (ModifiedLocalSeconds(QFileInfo(held.localPath)) != row.first().at(0).toLongLong() ||
+            FileDigest(held.localPath) != digest) {
+            return false;
+        }
+        if (!held.copy->place(error)) {
+            WriteLog(error);
+            return false;
+        }
+    } catch (const CorvaneError&) {
+        WriteLog(error);
+        return false;
+    }
+    execLocal(QStringLiteral("update ") + dirTable +
+                  QStringLiteral(" set last_modif = ? where fname = ? COLLATE BINARY and dtype = "
+                                 "0"),
+              {ModifiedLocalSeconds(QFileInfo(held.localPath)), renamed});
+    WriteLog(DirSyncText("strrinominatoqui",
+                         QStringLiteral("Rinominato qui: %1 → %2; la modifica del WEB lo segue."))
+                 .arg(fname, ToWebName(renamed)));
+    return true;
+}
+
+// A run stopped after it wrote the web's copy of `fname` into the file renamed here left it new
+// here with the web's bytes: the one new local file of the web file's size holding them.
+bool alreadyFollowed(const Cartella& cartella, const QString& fname, qint64 size,
+                     const QList<std::pair<QString, QString>>& sameSize) {
+    if (sameSize.isEmpty()) {
+        return false;
+    }
+    QString error;
+    try {
+        const std::optional<QString> web =
+            WebFileDigest(WebPathOf(cartella.WEBFolder, fname), size, error);
+        return web && std::count_if(sameSize.begin(), sameSize.end(),
+                                    [&](const auto& file) { return file.second == *web; }) == 1;
+    } catch (const CorvaneError&) {
+        return false;
+    }
+}
+
+}  // namespace
+
+void KeepEditsAcrossMoves(const Cartella& cartella) {
+    const QString dyncTable = QStringLiteral("Dync_") + cartella.Name;
+    const QString webTable = QStringLiteral("web_") + cartella.Name;
+    const auto deletions = selectLocal(
+        QStringLiteral("select d.fname, d.dove from %1 d where d.dtype = 0 and d.status = 'D' and "
+                       "exists (select 1 from %1 e where e.fname = d.fname and e.dtype = 0 and "
+                       "e.dove <> d.dove and e.status in ('I', 'U'))")
+            .arg(dyncTable));
+    if (deletions.isEmpty()) {
+        return;
+    }
+    LocalHolders local(cartella);
+    const QString keptLine =
+        DirSyncText("strtenuta", QStringLiteral("Modifica tenuta sotto il vecchio nome: %1 "
+                                                "(spostato o rinominato sul lato %2, non "
+                                                "cancellato)."));
+    for (const QVariantList& deletion : deletions) {
+        const QString fname = deletion.at(0).toString();
+        const QString deleter = deletion.at(1).toString();
+        if (replacedByFolder(cartella, fname, deleter)) {
+            // The clash of the file and the folder keeps both contents.
+            dropDeletion(dyncTable, fname, deleter);
+            continue;
+        }
+        const auto recorded = selectLocal(QStringLiteral("select fsize, fhash from ") + webTable +
+                                              QStringLiteral(" where fname = ? COLLATE BINARY and "
+                                                             "dtype = 0"),
+                                          {fname});
+        // The web file's size as its row holds it: the listed one for a file the web changed,
+        // the one last recorded for a file gone from the web; null when unknown.
+        const QVariant size =
+            recorded.isEmpty() ? QVariant(QMetaType::fromType<qint64>()) : recorded.first().at(0);
+        const QString digest = recorded.isEmpty() ? QString() : notedDigest(recorded.first().at(1));
+        bool mayBeMoved = false;
+        if (deleter == QLatin1String("L")) {
+            const QStringList renamed =
+                digest.isEmpty() ? QStringList() : local.holding(digest, true);
+            const qint64 renamedSize =
+                renamed.size() == 1 ? QFileInfo(LocalPathOf(cartella.Path, renamed.first())).size()
+                                    : 0;
+            const bool certain = renamedSize > 0 && local.holding(digest, false).size() == 1 &&
+                                 selectLocal(QStringLiteral("select 1 from ") + webTable +
+                                                 QStringLiteral(" where fname = ? and dtype = 0"),
+                                             {ToWebName(renamed.first())})
+                                     .isEmpty() &&
+                                 otherWebHolders(webTable, fname, digest, renamedSize) == 0;
+            if (certain && followLocalRename(cartella, fname, renamed.first(), digest)) {
+                execLocal(QStringLiteral("delete from ") + dyncTable +
+                              QStringLiteral(" where fname = ? COLLATE BINARY and dtype = 0 and "
+                                             "dove = 'W'"),
+                          {fname});
+                continue;
+            }
+            if (!size.isNull() && alreadyFollowed(cartella, fname, size.toLongLong(),
+                                                  local.newOfSize(size.toLongLong()))) {
+                execLocal(QStringLiteral("delete from ") + dyncTable +
+                              QStringLiteral(" where fname = ? COLLATE BINARY and dtype = 0 and "
+                                             "dove = 'W'"),
+                          {fname});
+                continue;
+            }
+            mayBeMoved =
+                digest.isEmpty() ? local.anyNew() : !local.holding(digest, false).isEmpty();
+        } else {
+            // The web's files new or changed in this run that may hold the file's content.
+            mayBeMoved =
+                !selectLocal(QStringLiteral("select 1 from ") + webTable +
+                                 QStringLiteral(" where dtype = 0 and status in ('I', 'U') and "
+                                                "(fsize is null or ? is null or fsize = ?) limit "
+                                                "1"),
+                             {size, size})
+                     .isEmpty();
+        }
+        if (mayBeMoved) {
+            dropDeletion(dyncTable, fname, deleter);
+            WriteLog(keptLine.arg(fname, deleter));
+            ++mlngEditsKeptFromMoves;
+        }
+    }
+}
+
+void KeepBothWhereSyncedBytesUnknown(const Cartella& cartella, bool localWins) {
+    const QString dyncTable = QStringLiteral("Dync_") + cartella.Name;
+    const auto unknown = selectLocal(
+        QStringLiteral("select l.fname from %1 l join %1 w on w.fname = l.fname and w.dtype = 0 "
+                       "and w.dove = 'W' and w.status = 'U' join web_%2 r on r.fname = l.fname "
+                       "and r.dtype = 0 where l.dove = 'L' and l.dtype = 0 and l.status = 'U' and "
+                       "r.fhash is null")
+            .arg(dyncTable, cartella.Name));
+    for (const QVariantList& row : unknown) {
+        const QString fname = row.at(0).toString();
+        QString error;
+        AsideOutcome outcome = AsideOutcome::Failed;
+        try {
+            outcome = MoveClashLoserAside(cartella, fname, 0, localWins, error);
+        } catch (const CorvaneError&) {
+            outcome = AsideOutcome::Failed;
+        }
+        if (outcome == AsideOutcome::Nothing) {
+            continue;
+        }
+        if (outcome == AsideOutcome::Failed) {
+            // Neither copy is touched: the next run meets them again.
+            WriteLog(error);
+            mblnSomeFilesNotSynced = true;
+        }
+        // Moved aside, only the winner's change is left under the name; failed, neither.
+        execLocal(QStringLiteral("delete from ") + dyncTable +
+                      QStringLiteral(" where fname = ? COLLATE BINARY and dtype = 0 and (dove = ? "
+                                     "or ?)"),
+                  {fname, localWins ? QStringLiteral("W") : QStringLiteral("L"),
+                   outcome == AsideOutcome::Failed ? 1 : 0});
+        if (outcome == AsideOutcome::Moved && !localWins) {
+            execLocal(QStringLiteral("delete from dir_") + cartella.Name +
+                          QStringLiteral(" where fname = ? COLLATE BINARY and dtype = 0"),
+                      {ToLocalName(fname)});
+        }
+    }
+}
+
+}  // namespace corvane::folders
