@@ -29,7 +29,6 @@ struct StoppedRun {
 struct StoppedRounds {
     int killed = 0;
     int endedFirst = 0;  // rounds whose run had fewer moments than the one asked
-    int lastMoment = 0;  // the last moment a run was asked to stop at
 };
 
 // The moments the program wrote into the counter `path`; 0 when it passed none.
@@ -72,15 +71,15 @@ inline bool tally(const StoppedRun& run, StoppedRounds& rounds) {
         return false;
     }
     expectStoppedOrEndedFirst(run);
-    rounds.lastMoment = run.moment;
     (run.end.killed ? rounds.killed : rounds.endedFirst) += 1;
     return true;
 }
 
-// `round(moment)` for moment 1, 2, 3, …: every moment of a run is stopped at once. Goes on to
+// `round(moment)` for moment 1, 2, 3, …: a run is stopped at each moment in turn. Goes on to
 // the `counted` moments a whole run passed before, and past them while runs are still
 // stopped, so that a longer round has its last moments stopped too; ends with the first run
 // past `counted` that ends on its own (the round of no kill, whose changes settle as well).
+// A round that grows (a file more each round) would never end: a test keeps its rounds alike.
 inline StoppedRounds stopAtEveryMoment(int counted, const std::function<StoppedRun(int)>& round) {
     StoppedRounds rounds;
     // A bound for a run that would never end on its own: far more moments than any round had.
