@@ -1,4 +1,5 @@
 #include "tests/shell/safety/installation.h"
+#include "tests/shell/safety/stopped_rounds.h"
 
 namespace {
 
@@ -68,35 +69,32 @@ class StoppedRuns : public InstallationTest {
 TEST_F(StoppedRuns, ARunKilledAtAnyMomentLeavesEveryChangeToTheNextRun) {
     // The moments of a whole run with changes on both sides.
     const QString counter = scratchPath(QStringLiteral("moments"));
+    QFile::remove(counter);
     changeBothSides();
     const RunEnd counted = runJob(shop_, {{QStringLiteral("CORVANE_TEST_KILL_COUNT"), counter}});
     ASSERT_EQ(counted.exitCode, kExitOk);
     ASSERT_NO_FATAL_FAILURE(expectConverged(shop_, expected_));
-    QFile file(counter);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const int moments = file.readAll().trimmed().toInt();
+    const int moments = passedMoments(counter);
     ASSERT_GE(moments, 40);
 
-    constexpr int kKills = 36;
-    int killed = 0;
-    for (int i = 0; i < kKills; ++i) {
-        const int moment = 1 + i * (moments - 1) / (kKills - 1);
-        SCOPED_TRACE(::testing::Message() << "killed at moment " << moment << " of " << moments);
-        changeBothSides();
-        const RunEnd stopped =
-            runJob(shop_, {{QStringLiteral("CORVANE_TEST_KILL_AT"), QString::number(moment)}});
-        killed += stopped.killed ? 1 : 0;
-        ASSERT_NO_FATAL_FAILURE(cleanRun());
-        // Nothing of the killed run stays in the slots' folders, the source's export least.
-        for (int slot = 1; slot <= 5; ++slot) {
-            const QStringList left =
-                QDir(shop_.home + QStringLiteral("/sync%1").arg(slot)).entryList(QDir::Files);
-            ASSERT_TRUE(left.isEmpty()) << slot << ": " << left.join(u' ').toStdString();
-        }
-        // Nor on the site: the clean run deleted what the killed one had the site write.
-        ASSERT_EQ(siteExchangeFiles(), QStringList());
-    }
-    EXPECT_GE(killed, 30);
+    stopAtSpreadMoments(moments, 36, [&](int moment) {
+        StoppedRun run;
+        [&] {
+            changeBothSides();
+            run =
+                runStoppedAt(moment, [&](const RunEnvironment& env) { return runJob(shop_, env); });
+            ASSERT_NO_FATAL_FAILURE(cleanRun());
+            // Nothing of the killed run stays in the slots' folders, the source's export least.
+            for (int slot = 1; slot <= 5; ++slot) {
+                const QStringList left =
+                    QDir(shop_.home + QStringLiteral("/sync%1").arg(slot)).entryList(QDir::Files);
+                ASSERT_TRUE(left.isEmpty()) << slot << ": " << left.join(u' ').toStdString();
+            }
+            // Nor on the site: the clean run deleted what the killed one had the site write.
+            ASSERT_EQ(siteExchangeFiles(), QStringList());
+        }();
+        return run;
+    });
 }
 
 // Every row changed and sent in batches of three: the next batch's file is made while the
@@ -122,6 +120,7 @@ TEST_F(StoppedRuns, ARunKilledBetweenItsBatchesLeavesEveryRowToTheNextRun) {
         }
     };
     const QString counter = scratchPath(QStringLiteral("batch-moments"));
+    QFile::remove(counter);
     changeEveryRow();
     auto counting = smallBatches;
     counting.append({QStringLiteral("CORVANE_TEST_KILL_COUNT"), counter});
@@ -129,24 +128,23 @@ TEST_F(StoppedRuns, ARunKilledBetweenItsBatchesLeavesEveryRowToTheNextRun) {
     ASSERT_EQ(counted.exitCode, kExitOk) << logs(shop_).toStdString();
     ASSERT_NO_FATAL_FAILURE(expectConverged(shop_, expected_));
     ASSERT_GE(logs(shop_).count(QStringLiteral("Trasmetta i dati sopra il WEB")), 4);
-    QFile file(counter);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const int moments = file.readAll().trimmed().toInt();
+    const int moments = passedMoments(counter);
     ASSERT_GE(moments, 60);
 
-    constexpr int kKills = 24;
-    int killed = 0;
-    for (int i = 0; i < kKills; ++i) {
-        const int moment = 1 + i * (moments - 1) / (kKills - 1);
-        SCOPED_TRACE(::testing::Message() << "killed at moment " << moment << " of " << moments);
-        changeEveryRow();
-        auto killing = smallBatches;
-        killing.append({QStringLiteral("CORVANE_TEST_KILL_AT"), QString::number(moment)});
-        killed += runJob(shop_, killing).killed ? 1 : 0;
-        ASSERT_NO_FATAL_FAILURE(cleanRun());
-        ASSERT_EQ(siteExchangeFiles(), QStringList());
-    }
-    EXPECT_GE(killed, 20);
+    stopAtSpreadMoments(moments, 24, [&](int moment) {
+        StoppedRun run;
+        [&] {
+            changeEveryRow();
+            run = runStoppedAt(moment, [&](const RunEnvironment& env) {
+                RunEnvironment killing = smallBatches;
+                killing.append(env);
+                return runJob(shop_, killing);
+            });
+            ASSERT_NO_FATAL_FAILURE(cleanRun());
+            ASSERT_EQ(siteExchangeFiles(), QStringList());
+        }();
+        return run;
+    });
 }
 
 TEST_F(StoppedRuns, AnExchangeFileTheSiteDidNotDeleteIsLoggedAndDeletedByTheNextRun) {

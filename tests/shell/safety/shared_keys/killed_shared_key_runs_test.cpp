@@ -1,6 +1,7 @@
 #include <functional>
 
 #include "tests/shell/safety/installation.h"
+#include "tests/shell/safety/stopped_rounds.h"
 
 namespace {
 
@@ -44,36 +45,34 @@ class KilledSharedKeyRuns : public InstallationTest {
     // `change` made, then a whole run, which ends as expected; the moments it passed.
     int countMoments(const QString& counterName, const std::function<void()>& change) {
         const QString counter = scratchPath(counterName);
+        QFile::remove(counter);
         change();
         const RunEnd counted =
             runJob(shop_, {{QStringLiteral("CORVANE_TEST_KILL_COUNT"), counter}});
         EXPECT_EQ(counted.exitCode, kExitOk) << logs(shop_).toStdString();
         expectConverged(shop_, expected_);
-        QFile file(counter);
-        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-        const int moments = file.readAll().trimmed().toInt();
+        const int moments = passedMoments(counter);
         EXPECT_GE(moments, 20);
         return moments;
     }
 
-    // For each moment, `change` made again and a run killed there, followed by `cleanRuns`
-    // clean runs, the last of which names no row as a duplicate key.
+    // For every moment of a run, `change` made again and a run stopped there, followed by
+    // `cleanRuns` clean runs, the last of which names no row as a duplicate key.
     void killAtEveryMoment(int moments, const std::function<void()>& change, int cleanRuns) {
-        int killed = 0;
-        for (int moment = 1; moment <= moments; ++moment) {
-            SCOPED_TRACE(::testing::Message()
-                         << "killed at moment " << moment << " of " << moments);
-            change();
-            const RunEnd stopped =
-                runJob(shop_, {{QStringLiteral("CORVANE_TEST_KILL_AT"), QString::number(moment)}});
-            killed += stopped.killed ? 1 : 0;
-            for (int run = 0; run < cleanRuns; ++run) {
-                ASSERT_NO_FATAL_FAILURE(cleanRun());
-            }
-            ASSERT_FALSE(logs(shop_).contains(QStringLiteral("valori duplicati")))
-                << logs(shop_).toStdString();
-        }
-        EXPECT_GE(killed, moments - 2);
+        stopAtEveryMoment(moments, [&](int moment) {
+            StoppedRun run;
+            [&] {
+                change();
+                run = runStoppedAt(moment,
+                                   [&](const RunEnvironment& env) { return runJob(shop_, env); });
+                for (int clean = 0; clean < cleanRuns; ++clean) {
+                    ASSERT_NO_FATAL_FAILURE(cleanRun());
+                }
+                ASSERT_FALSE(logs(shop_).contains(QStringLiteral("valori duplicati")))
+                    << logs(shop_).toStdString();
+            }();
+            return run;
+        });
     }
 
     Installation shop_;

@@ -1,0 +1,114 @@
+#pragma once
+
+#include <QDateTime>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QThread>
+#include <functional>
+
+#include "corvane/folders/cartelli.h"
+#include "tests/shell/safety/folder_files.h"
+#include "tests/shell/safety/installation.h"
+#include "tests/shell/safety/stopped_rounds.h"
+
+// Kill tests of folder syncs: installations of web folders, runs stopped at every moment,
+// and the wait for the requests a stopped run left with the site. Each fixture has a site
+// account of its own, as the CTest tests of these run side by side.
+class FolderKillTest : public InstallationTest {
+  protected:
+    explicit FolderKillTest(const char* account) : account_(QString::fromLatin1(account)) {}
+
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(setUpSite(account_)); }
+
+    // Waits until the site has ended the requests a killed run left under way: its files keep
+    // their sizes and times for a second (ten seconds at most). A change made on the web
+    // before that may be overwritten by the site itself, as it would be for a live run.
+    void waitForTheSiteToSettle() const {
+        const QString root = QFileInfo(webStore()).path();
+        const auto state = [&root] {
+            QStringList files;
+            QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QFileInfo info(it.next());
+                files << info.filePath() + u' ' + QString::number(info.size()) + u' ' +
+                             QString::number(info.lastModified().toMSecsSinceEpoch());
+            }
+            files.sort();
+            return files;
+        };
+        QElapsedTimer waited;
+        waited.start();
+        QStringList last = state();
+        while (waited.elapsed() < 10000) {
+            QThread::msleep(1000);
+            QStringList now = state();
+            if (now == last) {
+                return;
+            }
+            last = std::move(now);
+        }
+    }
+
+    // A run of `shop` after `change`, counting its `moments`, then `settled`; then, for every
+    // moment of a run in turn, `change`, a run of `shop` stopped at that moment, `stopped` and
+    // `settled`.
+    void stopAtEachMoment(const Installation& shop, const std::function<void()>& change,
+                          const std::function<void()>& stopped,
+                          const std::function<void()>& settled, StoppedRounds& rounds,
+                          int& moments) {
+        const QString counter = scratchPath(QStringLiteral("moments"));
+        QFile::remove(counter);
+        ASSERT_NO_FATAL_FAILURE(change());
+        ASSERT_EQ(runJob(shop, {{QStringLiteral("CORVANE_TEST_KILL_COUNT"), counter}}).exitCode,
+                  kExitOk)
+            << logs(shop).toStdString();
+        ASSERT_NO_FATAL_FAILURE(settled());
+        moments = passedMoments(counter);
+        ASSERT_GE(moments, 3);
+        rounds = stopAtEveryMoment(moments, [&](int moment) {
+            StoppedRun run;
+            [&] {
+                ASSERT_NO_FATAL_FAILURE(change());
+                run = runStoppedAt(moment,
+                                   [&](const RunEnvironment& env) { return runJob(shop, env); });
+                ASSERT_NO_FATAL_FAILURE(stopped());
+                ASSERT_NO_FATAL_FAILURE(settled());
+            }();
+            return run;
+        });
+    }
+
+    // An installation of the folder sync `folderSync` of its own folder with the web folder
+    // `webFolder`, which other installations may share; the web side wins conflicts.
+    Installation installSharing(const QString& name, const QString& folderSync,
+                                const QString& webFolder) {
+        Installation shop = installFolderSync(name, folderSync, [&](const Installation& made) {
+            Cartelli cartelli;
+            QString err;
+            cartelli.Crea(folderSync, made.folder, QString(), false, err, webFolder);
+        });
+        setAddress(shop, address_ + QStringLiteral("/v5"));
+        return shop;
+    }
+
+    // Two installations, A and B, of one new, empty web folder `webFolder`.
+    void installPairSharing(const QString& webFolder, const QString& nameA, const QString& syncA,
+                            const QString& nameB, const QString& syncB, Installation& a,
+                            Installation& b) {
+        QDir(webStore(webFolder)).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(webStore(webFolder)));
+        ASSERT_NO_FATAL_FAILURE(a = installSharing(nameA, syncA, webFolder));
+        ASSERT_NO_FATAL_FAILURE(b = installSharing(nameB, syncB, webFolder));
+    }
+
+    // A run of `shop` that nothing stops, ending well.
+    void runUnstopped(const Installation& shop) {
+        const RunEnd end = runJob(shop);
+        ASSERT_FALSE(end.killed);
+        ASSERT_EQ(end.exitCode, kExitOk) << logs(shop).toStdString();
+    }
+
+  private:
+    QString account_;
+};
