@@ -5,6 +5,8 @@
 #include "corvane/folders/folder_names.h"
 #include "corvane/shared/log.h"
 
+using corvane::folders::DirSyncText;
+
 namespace {
 
 std::array<qint64, 4>& counts() {
