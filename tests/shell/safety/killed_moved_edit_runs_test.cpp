@@ -6,6 +6,7 @@
 #include "corvane/folders/cartelli.h"
 #include "tests/shell/safety/folder_files.h"
 #include "tests/shell/safety/installation.h"
+#include "tests/shell/safety/stopped_rounds.h"
 
 namespace {
 
@@ -118,26 +119,22 @@ TEST_F(StoppedRenameFollowingRuns, ARenameHereStoppedAtAnyMomentKeepsBothEdits) 
     ASSERT_NO_FATAL_FAILURE(expectSettled());
     EXPECT_TRUE(readFile(webStore(kRenamedHereFolder) + u'/' + after + "/a.txt") == editOfB)
         << "unstopped, B's edit follows the rename";
-    QFile file(counter);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const int moments = file.readAll().trimmed().toInt();
+    const int moments = passedMoments(counter);
     ASSERT_GE(moments, 3);
-    int killed = 0;
-    for (int moment = 1; moment <= moments; ++moment) {
-        SCOPED_TRACE(::testing::Message() << "killed at moment " << moment << " of " << moments);
-        ASSERT_NO_FATAL_FAILURE(renameHereEditThere());
-        killed +=
-            runWith(a_, QStringLiteral("CORVANE_TEST_KILL_AT"), QString::number(moment)).killed ? 1
-                                                                                                : 0;
-        ASSERT_NO_FATAL_FAILURE(userEditsHere());
-        ASSERT_NO_FATAL_FAILURE(expectSettled());
-    }
-    // The moments were counted on one round; a later one may pass a moment or two fewer.
-    EXPECT_GE(killed * 10, moments * 9);
+    const StoppedRounds rounds = stopAtEveryMoment(moments, [&](int moment) {
+        StoppedRun run;
+        [&] {
+            ASSERT_NO_FATAL_FAILURE(renameHereEditThere());
+            run = runStoppedAt(moment, [&](const RunEnvironment& env) { return runJob(a_, env); });
+            ASSERT_NO_FATAL_FAILURE(userEditsHere());
+            ASSERT_NO_FATAL_FAILURE(expectSettled());
+        }();
+        return run;
+    });
     std::printf(
         "[figures] a rename here followed by the web's edit: %d runs of A killed of %d "
-        "moments\n",
-        killed, moments);
+        "moments counted, %d ended first\n",
+        rounds.killed, moments, rounds.endedFirst);
 }
 
 }  // namespace
