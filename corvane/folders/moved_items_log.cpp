@@ -14,7 +14,14 @@ std::array<qint64, 4>& counts() {
     return moved;
 }
 
-QString lineOf(MovedItem how) {
+// Each line's text, looked up once a run: a lookup reads the translations, which costs far
+// more than the line itself where a run moves thousands of files.
+std::array<QString, 4>& lines() {
+    static std::array<QString, 4> texts;
+    return texts;
+}
+
+QString lookUpLine(MovedItem how) {
     switch (how) {
         case MovedItem::Sent:
             return DirSyncText("strinviato", QStringLiteral("Inviato al WEB: %1"));
@@ -28,10 +35,20 @@ QString lineOf(MovedItem how) {
     return QStringLiteral("%1");
 }
 
+const QString& lineOf(MovedItem how) {
+    QString& line = lines()[static_cast<size_t>(how)];
+    if (line.isEmpty()) {
+        line = lookUpLine(how);
+    }
+    return line;
+}
+
 }  // namespace
 
 void ClearMovedItems() {
     counts().fill(0);
+    // The language may have changed since the last run.
+    lines().fill(QString());
 }
 
 void LogMovedItem(MovedItem how, const QString& name, int dtype) {
