@@ -46,22 +46,30 @@ $prefixed = [
 foreach (['lost.txt', 'unnamed.txt', 'inplace.txt'] as $earlier) {
     $owner->post('unlink.php', ['file' => $earlier]);
 }
+// Other tests send /lostlast uploads to the same site at the same time: look only for the
+// marks this test's own requests would leave, named as the site names them.
 $marks = $site->runDir . '/lostlast';
-$marksBefore = count(glob("$marks/*") ?: []);
+$markOf = fn (array $fields) => "$marks/" . hash('sha256', serialize([$fields['ACCOUNT'] ?? '',
+    $fields['file'] ?? '', $fields['filelen'], $fields['upload'] ?? '', substr($fields['filedata'], 0, 64)]));
+$refusedMarks = [];
 foreach ($prefixed as $prefix => [$script, $fields]) {
     $plain = $plainOwner->site->post($prefix . '/sync/' . $script, ['ACCOUNT' => 'prefix_owner',
         'PASSWD' => 'prefix-pass', 'DB' => '1'] + $fields);
     $checks->equal(404, $plain->status, "$prefix on a site started without the switch is answered 404");
 
     $started = microtime(true);
-    $refused = $site->post($prefix . '/sync/' . $script, ['ACCOUNT' => 'prefix_owner', 'PASSWD' => 'wrong-pass',
-        'DB' => '1'] + $fields);
+    $wrong = ['ACCOUNT' => 'prefix_owner', 'PASSWD' => 'wrong-pass', 'DB' => '1'] + $fields;
+    if (isset($fields['filedata'])) {
+        $refusedMarks[] = $markOf($wrong);
+    }
+    $refused = $site->post($prefix . '/sync/' . $script, $wrong);
     $checks->that($refused->status === 200 && $refused->number() === '1',
         "$prefix with a wrong password gets the login's refusal: {$refused->status} {$refused->body}");
     // A stall holds a request 25 seconds.
     $checks->that(microtime(true) - $started < 20, "$prefix with a wrong password is not held");
 }
-$checks->equal($marksBefore, count(glob("$marks/*") ?: []), 'requests with a wrong password leave no mark');
+$checks->equal([], array_values(array_filter($refusedMarks, 'file_exists')),
+    'requests with a wrong password leave no mark');
 $listing = $owner->post('ls.php', ['dir' => ''])->body;
 $checks->that(!str_contains($listing, '.txt'), 'requests with a wrong password or without the switch store nothing');
 
@@ -70,10 +78,13 @@ $checks->that(str_contains($site->post('/fault-ls-nonxml/sync/ls.php', ['ACCOUNT
     'PASSWD' => 'prefix-pass', 'DB' => '1', 'dir' => ''])->body, 'Service Temporarily Unavailable'),
     'a fault prefix with the login makes the script fail');
 $fields = ['ACCOUNT' => 'prefix_owner', 'PASSWD' => 'prefix-pass', 'DB' => '1'] + $completing('lost.txt');
+$checks->that(!file_exists($markOf($fields)), 'this upload has not been sent with the login before');
 $site->post('/lostlast/sync/putfile.php', $fields);
-$site->post('/lostlast/sync/putfile.php', $fields);
-$checks->equal($marksBefore + 1, count(glob("$marks/*") ?: []),
-    '/lostlast with the login cuts off the answer to the upload\'s first completing part only');
+$second = $site->post('/lostlast/sync/putfile.php', $fields);
+// The cut-off answer still carries the whole envelope; only its announced length is wrong.
+$checks->that(file_exists($markOf($fields)) && $second->succeeded(),
+    '/lostlast with the login cuts off the answer to the upload\'s first completing part only: '
+    . "{$second->status} {$second->body}");
 
 proc_terminate($server);
 proc_close($server);
