@@ -16,6 +16,9 @@ struct DeclaredColumn {
     bool computed = false;
     bool notNullWithDefault = false;
     QString dataType;  // the catalogue's word, in lower case ("boolean", "money")
+    // PostgreSQL: a collation other than the database's, which may take other spellings
+    // of a text for the same (KeyCollation).
+    bool ownCollation = false;
 };
 
 // The catalogue a source keeps, by its driver and, through ODBC, by the name the database

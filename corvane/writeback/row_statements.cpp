@@ -43,7 +43,7 @@ Condition keyCondition(const RowStatementContext& context, const QVariantList& v
         const QString name = context.style.columnName(column.sourceName);
         const QString head = first ? QString() : QStringLiteral(" and ");
         const ExactKeyTerm term = typeGroup(column.type) == TypeGroup::Text
-                                      ? exactKeyTerm(context.keyCollation, name)
+                                      ? exactKeyTerm(context.keyCollation, column.sourceName, name)
                                       : ExactKeyTerm{name + QStringLiteral(" = ?"), 1};
         const QString literal = QuerySyntax(values.value(i), column.type, context.style);
         c.sql += head + term.sql;

@@ -42,7 +42,7 @@ struct RowStatementContext {
     QStringList defaultValues;   // SQL literals as the operator typed them
     // How the source compares text keys: every statement by a key reaches only the row of
     // its exact spelling (keyCollationOf, once the source is open).
-    KeyCollation keyCollation = KeyCollation::Exact;
+    KeyCollation keyCollation = {};
 };
 
 // A statement in two forms: with placeholders and the values to bind (what is sent), and

@@ -201,6 +201,7 @@ void clsBack::SyncStepCForAcces() {
     }
     source_ = *source;
     heedDeclaredColumns(context_.columns, readDeclaredColumns(cnn_->Database(), strTableName));
+    heedKeyCollation(cnn_->Database());
     const QString k = RetrivePKeysCondition(table(), tmp());
     if (k.isEmpty()) {
         // Without a key every statement would reach every row of the table.

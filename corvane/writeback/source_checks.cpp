@@ -62,10 +62,19 @@ QString clsBack::RetrivePKeysCondition(const QString& alias1, const QString& ali
     const QList<DefaultValue> defaults = syncDefaultValues(sync_.ID_Specifica());
     QStringList terms;
     auto add = [&](const QString& sourceName, const QString& webName) {
-        if (!hasDefault(defaults, sourceName) && !webName.isEmpty()) {
-            terms.append(alias1 + QStringLiteral(".[") + sourceName + QStringLiteral("] = ") +
-                         alias2 + QStringLiteral(".[") + webName + QLatin1Char(']'));
+        if (hasDefault(defaults, sourceName) || webName.isEmpty()) {
+            return;
         }
+        const QString source = alias1 + QStringLiteral(".[") + sourceName + QLatin1Char(']');
+        const QString web = alias2 + QStringLiteral(".[") + webName + QLatin1Char(']');
+        const bool text = std::any_of(
+            context_.columns.begin(), context_.columns.end(), [&](const WriteBackColumn& c) {
+                return c.webName == webName && typeGroup(c.type) == TypeGroup::Text;
+            });
+        // A text key reaches only the source row of its own spelling, whatever the
+        // column's collation.
+        terms.append(text ? exactKeyTerm(context_.keyCollation, sourceName, source, web).sql
+                          : source + QStringLiteral(" = ") + web);
     };
     if (source_.primaryKey) {
         for (const QString& c : source_.primaryKey->columns) {
@@ -308,8 +317,9 @@ QString clsBack::CheckSQLIndexes() {
             }
             pairs.append(QStringLiteral("b.") + checksBracket(web) + QStringLiteral(" = a.") +
                          checksBracket(web));
-            sourceMatch.append(w + QLatin1Char('.') + checksBracket(web) + QStringLiteral(" = ") +
-                               t + QLatin1Char('.') + checksBracket(c));
+            // The source's column first: its collation is the one its index compares by.
+            sourceMatch.append(t + QLatin1Char('.') + checksBracket(c) + QStringLiteral(" = ") + w +
+                               QLatin1Char('.') + checksBracket(web));
             fields.append(checksBracket(web));
         }
         if (!carried || pairs.isEmpty()) {

@@ -347,6 +347,10 @@ RowWriteBack::SourceRows RowWriteBack::readSourceRows(const QSqlDatabase& db, co
     return found;
 }
 
+void RowWriteBack::heedKeyCollation(const QSqlDatabase& source) {
+    context_.keyCollation = keyCollationOf(source, GetBareTableFromQuery(sync_.StringaSql()));
+}
+
 RowStatementContext RowWriteBack::withSourceDateTypes(
     const platform::ado::Connection& source) const {
     RowStatementContext sent = context_;
@@ -403,7 +407,7 @@ void RowWriteBack::applyRows(const QList<WebRow>& rows) {
     }
     // The driver turns the bound numbers into the source's text: "." whatever the locale.
     const platform::ado::DriverLocaleScope driverLocale;
-    context_.keyCollation = keyCollationOf(source.Database());
+    heedKeyCollation(source.Database());
     const bool nativeDates = kind_ != QLatin1String("ACCESS");
     // A source column of days or of times of day takes the web's dates as such, and a key the
     // source's collation would fold is compared byte for byte as well: the statements as sent.
@@ -547,7 +551,7 @@ void RowWriteBack::restoreLocalCopy(const QList<WebRow>& webRows) {
         return;
     }
     const platform::ado::DriverLocaleScope driverLocale;
-    context_.keyCollation = keyCollationOf(source.Database());
+    heedKeyCollation(source.Database());
     QStringList assignments;
     for (const WriteBackColumn& c : context_.columns) {
         assignments.append(QLatin1Char('[') + c.webName + QStringLiteral("] = ?"));
@@ -646,7 +650,7 @@ void RowWriteBack::readStoredRows(QList<WebRow>& applied) {
         return;  // the rows are settled without their stored form, as the web sent them
     }
     const platform::ado::DriverLocaleScope driverLocale;
-    context_.keyCollation = keyCollationOf(source.Database());
+    heedKeyCollation(source.Database());
     readStoredForms(source.Database(), applied);
 }
 

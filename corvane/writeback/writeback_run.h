@@ -61,6 +61,9 @@ class RowWriteBack {
     virtual void applyRows(const QList<WebRow>& rows);
 
     bool prepareContext(QString* error);
+    // How the opened source compares the table's text keys, which every statement by a key
+    // heeds (KeyCollation).
+    void heedKeyCollation(const QSqlDatabase& source);
     // The statements' context with the source's own type for each date column that holds
     // days alone or times of day alone (as its ODBC driver describes it), so that such a
     // column is written in its own form.

@@ -15,14 +15,39 @@ namespace {
 
 enum class RoundTripSource { SqliteFile, SqliteOdbc, MariaDb, Postgres };
 
+// The collation of the source's key column: the database's default (MariaDB's takes keys of
+// other letter case and accents for one key, SQLite's and PostgreSQL's tell them apart);
+// MariaDB's binary one, which keeps them apart; or one that ignores letter case (SQLite's
+// NOCASE, for ASCII letters only; on PostgreSQL a case-insensitive ICU collation, for every
+// letter but not for accents).
+enum class SourceKey { Default, Binary, IgnoringCase };
+
 struct RoundTripCase {
     const char* name;
     RoundTripSource kind;
     const char* timeZone;  // nullptr: the machine's own
-    // MariaDB's key column in a binary collation, which keeps keys of other letter case and
-    // accents apart; else the database's default one, which takes them for one key.
-    bool binaryKey = false;
+    SourceKey key = SourceKey::Default;
 };
+
+// What the source's own "=" compares of a key: keys of one fold are one key there.
+QString sourceKeyFold(const RoundTripCase& c, const QString& key) {
+    if (c.key == SourceKey::Default && c.kind == RoundTripSource::MariaDb) {
+        return QString::fromUtf8(WebKeyFold(key));
+    }
+    if (c.key != SourceKey::IgnoringCase) {
+        return key;
+    }
+    if (c.kind == RoundTripSource::Postgres) {
+        return key.toLower();
+    }
+    QString folded = key;
+    for (QChar& ch : folded) {
+        if (ch >= u'A' && ch <= u'Z') {
+            ch = QChar(ch.unicode() + ('a' - 'A'));
+        }
+    }
+    return folded;
+}
 
 void PrintTo(const RoundTripCase& c, std::ostream* os) {
     *os << c.name;
@@ -288,15 +313,24 @@ class RoundTrip : public WriteBackSiteTest, public ::testing::WithParamInterface
             }
         }
         const QString text = file ? QStringLiteral("text") : QStringLiteral("varchar");
+        QString keyCollation;
+        if (GetParam().key == SourceKey::IgnoringCase) {
+            keyCollation = file ? QStringLiteral(" COLLATE NOCASE") : QStringLiteral(" COLLATE ci");
+            if (!file) {
+                sourceExec(
+                    QStringLiteral("CREATE COLLATION ci (provider = icu, locale = "
+                                   "'und-u-ks-level2', deterministic = false)"));
+            }
+        }
         QString create = QStringLiteral(
-                             "CREATE TABLE Articoli (Codice %1(10) NOT NULL PRIMARY KEY, Note "
+                             "CREATE TABLE Articoli (Codice %1(10)%3 NOT NULL PRIMARY KEY, Note "
                              "%1(100) CHECK (Note <> '%2')")
-                             .arg(text, QLatin1String(kRefusedNote));
+                             .arg(text, QLatin1String(kRefusedNote), keyCollation);
         for (const RoundTripColumn& c : columns) {
             create += QStringLiteral(", %1 %2").arg(QLatin1String(c.name), QLatin1String(c.type));
         }
         sourceExec(create + made.columns + u')');
-        if (GetParam().binaryKey) {
+        if (GetParam().key == SourceKey::Binary) {
             sourceExec(
                 QStringLiteral("ALTER TABLE Articoli MODIFY Codice varchar(10) BINARY NOT NULL"));
         }
@@ -441,10 +475,27 @@ class RoundTrip : public WriteBackSiteTest, public ::testing::WithParamInterface
         return values.join(u'|');
     }
 
+    // The tests of which source row a web row's key reaches, run by the sources of either
+    // fixture.
+    void expectKeysTheWebHoldsInAnotherFormToMeetTheirSourceRows();
+    void expectWebChangesReachOnlyTheSourceRowsOfTheirOwnSpelling();
+
   private:
     QByteArray previousZone_;
     bool hadZone_ = false;
 };
+
+// Sources whose key column ignores letter case, where the source's own "=" would reach the
+// row of another spelling too: only the tests of which row a key reaches run for them.
+class RoundTripKeyIgnoringCase : public RoundTrip {};
+
+TEST_P(RoundTripKeyIgnoringCase, KeysTheWebHoldsInAnotherFormMeetTheirSourceRowsAtEitherPriority) {
+    expectKeysTheWebHoldsInAnotherFormToMeetTheirSourceRows();
+}
+
+TEST_P(RoundTripKeyIgnoringCase, AWebChangeReachesOnlyTheSourceRowOfItsOwnSpelling) {
+    expectWebChangesReachOnlyTheSourceRowsOfTheirOwnSpelling();
+}
 
 TEST_P(RoundTrip, AnEditOfTheTextLeavesEveryOtherColumnOfTheSourceAsItWas) {
     makeSource();
@@ -559,7 +610,7 @@ TEST_P(RoundTrip, ARealChangeOnBothSidesAfterAWriteBackGoesByThePriority) {
 // an escape in a statement's text; a trailing blank, which the web's key column drops) meets
 // its own source row: each web edit, the one right after a write-back too, reaches it without
 // touching the key, and a web deletion removes it for good.
-TEST_P(RoundTrip, KeysTheWebHoldsInAnotherFormMeetTheirSourceRowsAtEitherPriority) {
+void RoundTrip::expectKeysTheWebHoldsInAnotherFormToMeetTheirSourceRows() {
     makeSource();
     const QString slash = QStringLiteral("a\\b");
     const QString blank = QStringLiteral("t1 ");
@@ -599,6 +650,10 @@ TEST_P(RoundTrip, KeysTheWebHoldsInAnotherFormMeetTheirSourceRowsAtEitherPriorit
     EXPECT_EQ(webMarks().size(), kRoundTripRows) << log();
 }
 
+TEST_P(RoundTrip, KeysTheWebHoldsInAnotherFormMeetTheirSourceRowsAtEitherPriority) {
+    expectKeysTheWebHoldsInAnotherFormToMeetTheirSourceRows();
+}
+
 // Rows of keys the web takes for one another (letter case, accents) that the source adds,
 // renames or deletes while the web changes a row of one of them. `%1` in every text is the
 // priority, so that each priority's rows are rows of their own. The source's rows are put in
@@ -615,7 +670,7 @@ struct SpellingCase {
     QStringList source[2];
     QStringList web[2];
     QString named[2];
-    bool twoSpellingsInSource = false;  // the source holds two keys the web takes for one
+    QStringList heldApart = {};  // keys the source holds side by side, which the web takes for one
 };
 
 QList<SpellingCase> spellingCases() {
@@ -643,6 +698,18 @@ QList<SpellingCase> spellingCases() {
                             {{to + QStringLiteral("=S|nota")}, {to + QStringLiteral("=S|nota")}},
                             {from, from}};
     };
+    auto bothHeld = [&](const char* name, const QString& first, const QString& second) {
+        return SpellingCase{
+            name,
+            {first + QStringLiteral("=minuscolo")},
+            {with(add, second, QStringLiteral("maiuscolo"))},
+            {with(del, first)},
+            {with(gone, first)},
+            {{second + QStringLiteral("=maiuscolo")}, {second + QStringLiteral("=maiuscolo")}},
+            {{second + QStringLiteral("=S|maiuscolo")}, {second + QStringLiteral("=S|maiuscolo")}},
+            {},
+            {first, second}};
+    };
     return {
         // The source deletes a row and adds a new article whose key the web takes for the
         // same, while the web edits the deleted one.
@@ -661,15 +728,10 @@ QList<SpellingCase> spellingCases() {
         renamed("RenamedWithoutItsAccent", QStringLiteral("caffè%1"), QStringLiteral("caffe%1")),
         // The source holds both spellings (the second one added after the web had the
         // first); the row of the first is deleted on both sides.
-        {"OneOfTwoSpellingsDeletedOnBothSides",
-         {QStringLiteral("ab%1=minuscolo")},
-         {with(add, QStringLiteral("AB%1"), QStringLiteral("maiuscolo"))},
-         {with(del, QStringLiteral("ab%1"))},
-         {with(gone, QStringLiteral("ab%1"))},
-         {{QStringLiteral("AB%1=maiuscolo")}, {QStringLiteral("AB%1=maiuscolo")}},
-         {{QStringLiteral("AB%1=S|maiuscolo")}, {QStringLiteral("AB%1=S|maiuscolo")}},
-         {},
-         true},
+        bothHeld("OneOfTwoSpellingsDeletedOnBothSides", QStringLiteral("ab%1"),
+                 QStringLiteral("AB%1")),
+        bothHeld("OneOfTwoAccentedSpellingsDeletedOnBothSides", QStringLiteral("sé%1"),
+                 QStringLiteral("sÉ%1")),
         {"RenamedInLetterCaseWhileTheWebDeletesIt",
          {QStringLiteral("k2%1=nota")},
          {},
@@ -752,12 +814,17 @@ QStringList namedUnder(const QString& log, const QString& words) {
 // source deletion goes by the priority, and the losing side's change is named. Both sides are
 // equal after that run itself, a source row of a new spelling reaching the web there and
 // never left out as a duplicate, and no run after has anything to send, write or say of them.
-TEST_P(RoundTrip, AWebChangeReachesOnlyTheSourceRowOfItsOwnSpelling) {
+void RoundTrip::expectWebChangesReachOnlyTheSourceRowsOfTheirOwnSpelling() {
     makeSource();
-    // A source whose key takes letter case and accents for one key cannot hold two such keys.
-    const bool folds = kind() == RoundTripSource::MariaDb && !GetParam().binaryKey;
+    // A source cannot hold side by side two keys its own comparison takes for one.
     QList<SpellingCase> cases = spellingCases();
-    cases.removeIf([&](const SpellingCase& c) { return folds && c.twoSpellingsInSource; });
+    cases.removeIf([&](const SpellingCase& c) {
+        QSet<QString> folds;
+        for (const QString& key : c.heldApart) {
+            folds.insert(sourceKeyFold(GetParam(), key));
+        }
+        return folds.size() < c.heldApart.size();
+    });
     auto inPriority = [](const QString& text, int priority) {
         return QString(text).replace(QStringLiteral("%1"), QString::number(priority));
     };
@@ -870,6 +937,10 @@ TEST_P(RoundTrip, AWebChangeReachesOnlyTheSourceRowOfItsOwnSpelling) {
         EXPECT_FALSE(logSays(QStringLiteral("scartate dalla regola"))) << log();
         EXPECT_FALSE(logSays(QStringLiteral("lasciati fuori"))) << log();
     }
+}
+
+TEST_P(RoundTrip, AWebChangeReachesOnlyTheSourceRowOfItsOwnSpelling) {
+    expectWebChangesReachOnlyTheSourceRowsOfTheirOwnSpelling();
 }
 
 // A row the web application adds and changes before any run reaches the source as a new
@@ -1466,7 +1537,7 @@ const RoundTripCase kRoundTripCases[] = {
     {"SqliteFile", RoundTripSource::SqliteFile, nullptr},
     {"SqliteOdbc", RoundTripSource::SqliteOdbc, nullptr},
     {"MariaDb", RoundTripSource::MariaDb, nullptr},
-    {"MariaDbBinaryKey", RoundTripSource::MariaDb, nullptr, true},
+    {"MariaDbBinaryKey", RoundTripSource::MariaDb, nullptr, SourceKey::Binary},
     {"Postgres", RoundTripSource::Postgres, nullptr},
     {"SqliteFileRome", RoundTripSource::SqliteFile, "Europe/Rome"},
     {"SqliteOdbcRome", RoundTripSource::SqliteOdbc, "Europe/Rome"},
@@ -1475,6 +1546,16 @@ const RoundTripCase kRoundTripCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Sources, RoundTrip, ::testing::ValuesIn(kRoundTripCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+const RoundTripCase kKeyIgnoringCaseCases[] = {
+    {"SqliteFileNoCase", RoundTripSource::SqliteFile, nullptr, SourceKey::IgnoringCase},
+    {"SqliteOdbcNoCase", RoundTripSource::SqliteOdbc, nullptr, SourceKey::IgnoringCase},
+    {"PostgresIgnoringCase", RoundTripSource::Postgres, nullptr, SourceKey::IgnoringCase},
+};
+
+INSTANTIATE_TEST_SUITE_P(Sources, RoundTripKeyIgnoringCase,
+                         ::testing::ValuesIn(kKeyIgnoringCaseCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -187,15 +187,29 @@ class QueryPlans : public EndToEndTest {
         EndToEndTest::TearDown();
     }
 
+    // A two-way run with write-back, each side having changed, added and deleted rows, one
+    // key changed on both sides and one local key with trailing blanks: every statement it
+    // runs on the store and on the source finds the rows of an inner loop by the key.
+    // `keyDeclaration` follows the type of the source's key column.
+    void expectEveryStatementToFindRowsByTheKey(const QString& keyDeclaration);
+
     SourceWriteBack writeBack_;
     SyncWriteBack* previousWriteBack_ = nullptr;
 };
 
-// A two-way run with write-back, each side having changed, added and deleted rows, one
-// key changed on both sides and one local key with trailing blanks: every statement it
-// runs on the store finds the rows of an inner loop by the key.
 TEST_F(QueryPlans, EveryStatementOfATwoWayRunFindsRowsByTheKey) {
-    makeSource(40);
+    expectEveryStatementToFindRowsByTheKey({});
+}
+
+// The statements that reach only a key's own spelling (compared byte for byte) still find
+// the source's rows through the index of its key, made in a collation that ignores letter
+// case.
+TEST_F(QueryPlans, EveryStatementFindsRowsByAKeyThatIgnoresLetterCase) {
+    expectEveryStatementToFindRowsByTheKey(QStringLiteral(" COLLATE NOCASE PRIMARY KEY"));
+}
+
+void QueryPlans::expectEveryStatementToFindRowsByTheKey(const QString& keyDeclaration) {
+    makeSource(40, keyDeclaration);
     sync().setWriteBack(2);
     ASSERT_TRUE(sync().Salva());
     ASSERT_TRUE(run()) << ui_.log.toStdString();
@@ -221,7 +235,15 @@ TEST_F(QueryPlans, EveryStatementOfATwoWayRunFindsRowsByTheKey) {
     QStringList failures;
     for (const auto& [statement, plan] : recorder.plans()) {
         texts.append(statement);
-        const QStringList bad = rowByRowScans(plan, QStringLiteral("Codice"));
+        QStringList bad = rowByRowScans(plan, QStringLiteral("Codice"));
+        if (keyDeclaration.contains(QLatin1String("PRIMARY KEY")) &&
+            statement.contains(QLatin1String("COLLATE BINARY"))) {
+            for (const PlanStep& step : plan) {
+                if (step.detail.startsWith(QLatin1String("SCAN Articoli"))) {
+                    bad.append(step.detail);
+                }
+            }
+        }
         if (!bad.isEmpty()) {
             failures.append(statement + QStringLiteral("\n    ") +
                             bad.join(QStringLiteral("\n    ")));

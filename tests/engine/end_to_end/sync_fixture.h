@@ -120,12 +120,13 @@ class EndToEndTest : public ::testing::Test, protected TemplateDatabases {
     }
 
     // The source table with `rows` rows: key "K0001"...; every tenth row carries the
-    // awkward values.
-    void makeSource(int rows) {
+    // awkward values. `keyDeclaration` follows the key column's type (" COLLATE NOCASE").
+    void makeSource(int rows, const QString& keyDeclaration = {}) {
         const QString path = createSource(QStringLiteral("source"));
-        sourceExec(QStringLiteral(
-            "CREATE TABLE Articoli (Codice text(10) NOT NULL, Nome text(50), Nota memo, "
-            "Prezzo double, Giorno datetime, Qta long)"));
+        sourceExec(
+            QStringLiteral("CREATE TABLE Articoli (Codice text(10)%1 NOT NULL, Nome text(50), Nota "
+                           "memo, Prezzo double, Giorno datetime, Qta long)")
+                .arg(keyDeclaration));
         ASSERT_TRUE(source_->BeginTrans());
         for (int i = 1; i <= rows; ++i) {
             insertSourceRow(i);
