@@ -3,6 +3,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include "corvane/shared/kill_point.h"
 #include "corvane/shared/log.h"
 #include "corvane/shared/run_tally.h"
 #include "corvane/shared/translation.h"
@@ -773,13 +774,14 @@ bool SettleRun(clsGeneralData& profile, const LocalFixes& localFixes, const Read
     // A side written by the run holds what it stored, which may differ from what was sent (a
     // float keeps fewer digits, a char column no trailing blanks): its table takes that, so
     // that the next run does not see a change that nobody made and carry it back.
-    const auto readFrom = [&](const QString& side, bool destination, bool delivered) {
-        const QString stored = delivered
+    QStringList delivered;
+    const auto readFrom = [&](const QString& side, bool destination, bool fromDelivered) {
+        const QString stored = fromDelivered
                                    ? DeliveredTable(destination)
                                    : QString::fromLatin1(destination ? kTblDestTmp : kTblSourceTmp);
         statements << ReadBackStatements(side, stored, columns, keys);
-        if (delivered) {
-            statements << QStringLiteral("DELETE FROM [%1]").arg(stored);
+        if (fromDelivered) {
+            delivered << stored;
         }
     };
     if (readBack.source) {
@@ -788,9 +790,19 @@ bool SettleRun(clsGeneralData& profile, const LocalFixes& localFixes, const Read
     if (readBack.destination) {
         readFrom(kDestination, true, readBack.destinationDelivered);
     }
+    // What the sends delivered is settled: a run stopped from here on has nothing to take.
+    if (readBack.source || readBack.destination) {
+        statements << ForgetSendsBegunStatement();
+    }
     QString failure;
     platform::ado::Connection* local = profile.cnnLocal(&failure);
     if (local != nullptr && RunAll(*local, statements, &failure, localFixes)) {
+        KillPoint("run-settled");  // the delivery file not emptied yet
+        // Emptied once the notes are gone, which no transaction over both files could do at
+        // once (each commits on its own): without the notes no run reads them again.
+        if (!delivered.isEmpty()) {
+            EmptyDeliveryTables(*local, delivered);
+        }
         return true;
     }
     WriteLog(QStringLiteral("SettleRun:\r\n") + failure);

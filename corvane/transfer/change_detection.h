@@ -68,9 +68,9 @@ struct ReadBack {
 // The end of a run whose sends are committed, in one transaction of the work database: the
 // sends' fixes of rows a side refused, then (two-way) BeforeFinishCorectly, then
 // FinishCorectly of each side, then, for each side in `readBack`, its settled rows take the
-// values its fresh copy read after the sends. A run stopped before it leaves every row as the
-// run found it, so that the next run finds every change again; none is taken as settled
-// half-way.
+// values its fresh copy read after the sends, and the notes of the sends begun go. A run
+// stopped before it leaves every row as the run found it, so that the next run finds every
+// change again; none is taken as settled half-way.
 bool SettleRun(clsGeneralData& profile, const LocalFixes& localFixes,
                const ReadBack& readBack = {});
 

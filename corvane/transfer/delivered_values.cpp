@@ -196,10 +196,8 @@ bool NoteSendDone(clsGeneralData& profile, bool toDestination) {
     return AddNote(profile, SideWord(toDestination) + QLatin1String(kSent));
 }
 
-bool ForgetSendsBegun(clsGeneralData& profile) {
-    platform::ado::Connection* local = profile.cnnLocal();
-    return local != nullptr && EnsureNotes(*local) &&
-           local->Execute(QStringLiteral("DELETE FROM ") + QLatin1String(kSendsBegun));
+QString ForgetSendsBegunStatement() {
+    return QStringLiteral("DELETE FROM ") + QLatin1String(kSendsBegun);
 }
 
 bool SendNoted(clsGeneralData& profile, bool toDestination) {
@@ -223,8 +221,9 @@ bool RecordDelivered(clsGeneralData& profile, bool toDestination, platform::ado:
         return false;
     }
     const QString delivered = DeliveredTable(toDestination);
-    if (!CreateTableLike(*local, QString::fromLatin1(toDestination ? kTblDestTmp : kTblSourceTmp),
-                         delivered, error)) {
+    if (!CreateDeliveryTable(*local,
+                             QString::fromLatin1(toDestination ? kTblDestTmp : kTblSourceTmp),
+                             delivered, error)) {
         return false;
     }
     if (!CopySideRowsInto(profile, toDestination ? 1 : 0, side, delivered,
@@ -422,7 +421,7 @@ bool TakeRowsAStoppedRunDelivered(clsGeneralData& profile, QString* error) {
         QStringList statements;
         // A send stopped before it read back what it delivered never committed.
         if (!keys.isEmpty() && notes.contains(word + QLatin1String(kRecorded)) &&
-            WorkTableExists(*local, d.delivered) &&
+            WorkOrDeliveryTableExists(*local, d.delivered) &&
             WorkTableExists(*local, ChangedColumnsTable(d.to)) &&
             WorkTableExists(*local, ChangedColumnsTable(d.from))) {
             const SideNote commit = notes.contains(word + QLatin1String(kSent))
@@ -442,13 +441,15 @@ bool TakeRowsAStoppedRunDelivered(clsGeneralData& profile, QString* error) {
                 statements << TakeDeliveryStatements(d.to, d.toFresh, d.from, d.delivered, columns,
                                                      keys, d.withOwn, commit == SideNote::Unknown);
             }
-            statements << QStringLiteral("DELETE FROM ") + Br(d.delivered);
         }
         statements << QStringLiteral("DELETE FROM %1 WHERE Side LIKE '%2%'")
                           .arg(QLatin1String(kSendsBegun), word);
         if (!ApplyInOneTransaction(*local, statements, error)) {
             return false;
         }
+        // Emptied once the notes are gone: without them no run reads it again, and a
+        // transaction over both files would not be one (each file commits on its own).
+        EmptyDeliveryTables(*local, {d.delivered});
         DropWhatAStoppedSendLeft(profile, destination);
     }
     return true;

@@ -33,8 +33,9 @@ bool NoteSendDone(clsGeneralData& profile, bool toDestination);
 // Whether the run noted that it may write `toDestination`'s side (NoteSendBegun).
 bool SendNoted(clsGeneralData& profile, bool toDestination);
 
-// Once the run has settled its work tables: what it sent is no longer in doubt.
-bool ForgetSendsBegun(clsGeneralData& profile);
+// The statement that forgets the sends a run began, for the settling's own transaction: the
+// notes go exactly when the work tables hold what the sends delivered.
+QString ForgetSendsBegunStatement();
 
 // In a two-way run's send, every row applied and nothing committed: reads the rows the run
 // writes to the side through `side`, the send's own connection (which sees them), into the

@@ -7,6 +7,7 @@
 #include "corvane/shared/globals.h"
 #include "corvane/shared/log.h"
 #include "corvane/shared/ui.h"
+#include "corvane/transfer/work_tables.h"
 #include "platform/ado/recordset.h"
 #include "platform/jet/compact.h"
 #include "platform/jet/database.h"
@@ -225,6 +226,13 @@ platform::ado::Connection* clsGeneralData::cnnLocal(QString* error) {
     // The fresh copies of the sides are temporary tables as large as the sides: on disk,
     // so that a large profile never holds them in memory.
     connection->Execute(QStringLiteral("PRAGMA temp_store = FILE"));
+    if (QString unattached; !AttachDeliveryFile(
+            *connection, WorkFolder() + QStringLiteral("/Delivered.mdb"), &unattached)) {
+        if (error != nullptr) {
+            *error = unattached;
+        }
+        return nullptr;
+    }
     local_ = std::move(connection);
     return local_.get();
 }

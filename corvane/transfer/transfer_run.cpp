@@ -236,9 +236,6 @@ bool Run(clsGeneralData& profile, const QVariant& profileId) {
         MailFailure();
         return false;
     }
-    if (readBack.destination || readBack.source) {
-        ForgetSendsBegun(profile);
-    }
 
     const QString done =
         Message("modsync", "strmsg3", "Procedura di sincronizzazione terminata con successo.");

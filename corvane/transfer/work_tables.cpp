@@ -1,5 +1,6 @@
 #include "corvane/transfer/work_tables.h"
 
+#include <QFile>
 #include <QSqlQuery>
 
 #include "corvane/shared/errors.h"
@@ -10,6 +11,7 @@
 #include "platform/ado/connection.h"
 #include "platform/ado/recordset.h"
 #include "platform/jet/catalog.h"
+#include "platform/jet/database.h"
 #include "platform/jet/ddl.h"
 
 namespace {
@@ -406,6 +408,64 @@ bool CreateTableLike(platform::ado::Connection& local, const QString& model, con
         return false;
     }
     return true;
+}
+
+bool AttachDeliveryFile(platform::ado::Connection& local, const QString& path, QString* error) {
+    if (!QFile::exists(path) && !platform::jet::createDatabase(path, error)) {
+        return false;
+    }
+    QString quoted = path;
+    quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
+    // Its own write-ahead log, as the work file has: one left empty by an interrupted
+    // creation is switched here.
+    if (!local.Execute(QStringLiteral("ATTACH DATABASE '%1' AS %2")
+                           .arg(quoted, QLatin1String(kDeliverySchema))) ||
+        !local.Execute(
+            QStringLiteral("PRAGMA %1.journal_mode = WAL").arg(QLatin1String(kDeliverySchema)))) {
+        *error = local.LastError();
+        return false;
+    }
+    return true;
+}
+
+bool CreateDeliveryTable(platform::ado::Connection& local, const QString& model,
+                         const QString& name, QString* error) {
+    const QString body = DefinitionBody(local, model, error);
+    if (body.isEmpty()) {
+        return false;
+    }
+    const QString schema = QLatin1String(kDeliverySchema);
+    if (!local.Execute(QStringLiteral("DROP TABLE IF EXISTS main.[") + name + QLatin1Char(']')) ||
+        !local.Execute(QStringLiteral("DROP TABLE IF EXISTS %1.[%2]").arg(schema, name)) ||
+        !local.Execute(QStringLiteral("CREATE TABLE %1.[%2] ").arg(schema, name) + body)) {
+        *error = local.LastError();
+        return false;
+    }
+    return true;
+}
+
+bool WorkOrDeliveryTableExists(platform::ado::Connection& local, const QString& name) {
+    for (const QString& schema : {QStringLiteral("main"), QString::fromLatin1(kDeliverySchema)}) {
+        QSqlQuery query(local.Database());
+        query.prepare(QStringLiteral("SELECT 1 FROM %1.sqlite_master WHERE type = 'table' AND "
+                                     "name = ? COLLATE NOCASE")
+                          .arg(schema));
+        query.addBindValue(name);
+        if (query.exec() && query.next()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void EmptyDeliveryTables(platform::ado::Connection& local, const QStringList& names) {
+    for (const QString& name : names) {
+        if (WorkOrDeliveryTableExists(local, name)) {
+            local.Execute(QStringLiteral("DELETE FROM [") + name + QLatin1Char(']'));
+        }
+    }
+    // What is left is a few pages: rewriting the file costs no more.
+    local.Execute(QStringLiteral("VACUUM ") + QLatin1String(kDeliverySchema));
 }
 
 void DropFreshCopies(platform::ado::Connection& local) {

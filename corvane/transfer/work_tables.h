@@ -106,6 +106,29 @@ void DropFreshCopies(platform::ado::Connection& local);
 bool CreateTableLike(platform::ado::Connection& local, const QString& model, const QString& name,
                      QString* error);
 
+// What a two-way send reads back from a side is as large as what it wrote (every row, in a
+// first run), and goes once the run has settled on it. Kept in the work file, its pages would
+// stay there free until the next run rewrote the whole file to compact it; it lives in a file
+// of its own beside it instead, attached to the work connection as this schema, which gives
+// the pages back once emptied at the cost of what it still holds.
+inline constexpr char kDeliverySchema[] = "delivery";
+
+// Attaches the file at `path` (made owner-only when missing) to the work connection as
+// kDeliverySchema. False with `error`.
+bool AttachDeliveryFile(platform::ado::Connection& local, const QString& path, QString* error);
+
+// Makes anew, in the delivery file, a table `name` like CreateTableLike's (one of that name an
+// older release left in the work file goes). False with `error`.
+bool CreateDeliveryTable(platform::ado::Connection& local, const QString& model,
+                         const QString& name, QString* error);
+
+// Whether the work connection holds a table `name`, in the work file or the delivery file.
+bool WorkOrDeliveryTableExists(platform::ado::Connection& local, const QString& name);
+
+// Empties the tables `names` wherever they are and gives the delivery file's free pages back
+// (as far as it can: pages left free are reused by the next read-back).
+void EmptyDeliveryTables(platform::ado::Connection& local, const QStringList& names);
+
 // Runs the statements in one transaction of the work database: all of them or none. False
 // with `error` (the failing statement's error and text).
 bool ApplyInOneTransaction(platform::ado::Connection& local, const QStringList& statements,

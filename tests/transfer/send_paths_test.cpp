@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
+
 #include "corvane/shared/globals.h"
 #include "corvane/shared/log.h"
 #include "corvane/shell/local_databases.h"
 #include "corvane/shell/shell_globals.h"
+#include "corvane/transfer/transfer_profile.h"
 #include "corvane/transfer/transfer_run.h"
 #include "tests/support/qt_printing.h"
 #include "tests/transfer/profile_fixture.h"
@@ -21,10 +24,15 @@ struct Path {
 };
 const Path kPaths[] = {{"Insieme", 1, 1}, {"RigaPerRiga", 2, 3}};
 
-// The moments of either send at which a test kills a run.
-const char* const kSendMoments[] = {"send-destination-staged",    "send-destination-applied",
-                                    "send-destination-committed", "send-source-staged",
-                                    "send-source-applied",        "send-source-committed"};
+// The moments of either send at which a test kills a run, and the one after the run settled
+// on what they delivered.
+const char* const kSendMoments[] = {"send-destination-staged",
+                                    "send-destination-applied",
+                                    "send-destination-committed",
+                                    "send-source-staged",
+                                    "send-source-applied",
+                                    "send-source-committed",
+                                    "run-settled"};
 
 class SendPaths : public testing::Test {
   protected:
@@ -350,7 +358,7 @@ TEST_F(SendPaths, ARunKilledMidSendLosesOrRepeatsNothing) {
     expected.insert(QStringLiteral("2|'A'"), QStringLiteral("'due'|2.0|NULL"));
     // Rows 3r and 4r: in round r the source changes 3r and the destination deletes it, the
     // destination changes 4r and the source deletes it.
-    for (int r = 1; r <= 6; ++r) {
+    for (int r = 1; r <= static_cast<int>(std::size(kSendMoments)); ++r) {
         both(true, QStringLiteral("INSERT INTO articoli VALUES (3%1, 'X', 'x', 3, NULL), (4%1, "
                                   "'Y', 'y', 4, NULL)")
                        .arg(r));
@@ -408,6 +416,35 @@ TEST_F(SendPaths, ARunKilledMidSendLosesOrRepeatsNothing) {
             EXPECT_EQ(destination, rows);
             EXPECT_EQ(source, rows);
         }
+    }
+}
+
+// What a send reads back from the side it wrote, every row in a first run, goes once the run
+// settled on it and takes its pages along: the work database is left with none free for the
+// next run to rewrite it whole to give back, and the file that held it with a few.
+TEST_F(SendPaths, WhatASendReadBackLeavesNoFreePagesBehind) {
+    both(true, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                              "WHERE i < 3000) INSERT INTO articoli SELECT i, 'A', "
+                              "printf('articolo numero %05d', i), i, NULL FROM n"));
+    CloseLocalConnections();
+    for (const Path& path : kPaths) {
+        SCOPED_TRACE(path.name);
+        ASSERT_EQ(home_->runUnattended(QLatin1String(path.name)), 0) << home_->logs().toStdString();
+        ASSERT_EQ(destinationRows(path.profile).size(), 3000);
+        clsGeneralData profile;
+        profile.lngId = path.profile;
+        platform::ado::Connection work;
+        ASSERT_TRUE(work.Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") +
+                              profile.WorkDatabasePath()));
+        const auto pragma = [&](const char* name) {
+            return Lines(work, QStringLiteral("PRAGMA main.") + QLatin1String(name))
+                .value(0)
+                .toLongLong();
+        };
+        EXPECT_LT(pragma("freelist_count") * 10, pragma("page_count"));
+        work.Close();
+        EXPECT_LT(QFileInfo(profile.WorkFolder() + QStringLiteral("/Delivered.mdb")).size(),
+                  64 * 1024);
     }
 }
 
