@@ -17,24 +17,15 @@ QString DeliveredWebRowsTable(const QString& syncId) {
     return QStringLiteral("SyncConsegnati_") + syncId;
 }
 
-QStringList NoteWebRowsDelivered(const QString& syncId) {
+QStringList NoteWebRowsDelivered(const QString& syncId, const QString& settled) {
     const QString local = QStringLiteral("main.") + bracketName(syncId);
     // Made afresh, so that it follows the local copy's columns and holds this run's alone.
+    // The settled rows are found by their rowids, not by a search of the whole local copy for
+    // the web's marks, which read every row of a large table for a few written back.
     return {QStringLiteral("DROP TABLE IF EXISTS ") + mainTable(syncId),
             QStringLiteral("CREATE TABLE ") + mainTable(syncId) +
-                QStringLiteral(" AS SELECT * FROM ") + local +
-                QStringLiteral(" WHERE SyncStatus IN ('W', 'R')")};
-}
-
-QStringList KeepOnlyWebRowsDelivered(const QString& syncId, const QStringList& keyColumns) {
-    QStringList sameKey;
-    for (const QString& k : keyColumns) {
-        sameKey.append(QStringLiteral("l.") + k + QStringLiteral(" = d.") + k);
-    }
-    return {QStringLiteral("DELETE FROM ") + mainTable(syncId) +
-            QStringLiteral(" AS d WHERE EXISTS (SELECT 1 FROM main.") + bracketName(syncId) +
-            QStringLiteral(" l WHERE l.SyncStatus IN ('W', 'R') AND ") +
-            sameKey.join(QStringLiteral(" AND ")) + QLatin1Char(')')};
+                QStringLiteral(" AS SELECT * FROM ") + local + QStringLiteral(" WHERE rowid IN (") +
+                settled + QStringLiteral(") AND SyncStatus IN ('W', 'R')")};
 }
 
 bool WebRowsDeliveredBefore(const QSqlDatabase& store, const QString& syncId) {

@@ -19,11 +19,11 @@
 // The table of the sync `syncId` in the store.
 QString DeliveredWebRowsTable(const QString& syncId);
 
-// Run in the transaction that settles the local copy: before its rows are settled, they are
-// kept as the web gave them; after, the ones the source refused, still the web's in the
-// local copy, are let go (`keyColumns`: the key columns, bracketed).
-QStringList NoteWebRowsDelivered(const QString& syncId);
-QStringList KeepOnlyWebRowsDelivered(const QString& syncId, const QStringList& keyColumns);
+// Run in the transaction that settles the local copy, before its rows are settled: those of
+// the rows `settled` (a subquery of the local copy's rowids) that hold the web's values are
+// kept as the web gave them. The rows the source refused are not among them: they stay the
+// web's in the local copy.
+QStringList NoteWebRowsDelivered(const QString& syncId, const QString& settled);
 
 // Whether a stopped run left delivered rows to meet.
 bool WebRowsDeliveredBefore(const QSqlDatabase& store, const QString& syncId);
