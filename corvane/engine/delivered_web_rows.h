@@ -33,9 +33,10 @@ bool ForgetWebRowsDelivered(const QSqlDatabase& store, const QString& syncId, QS
 
 // The exchange's statements that take the fetched web rows of shadow `shadow` still equal to
 // the delivered ones out of the web's changes, and put their local rows among the rows to
-// send (list `unsent` of local row ids). `workName` names the work table; `textKey` says
+// send (list `unsent` of local row ids). `columns` are the local copy's (sync `syncId`),
+// `workName` names the work table; `textKey` says
 // which key of `keyNames` is text, compared without trailing blanks as the web keeps it.
-QStringList MeetWebRowsDelivered(const SyncSettings& sync, const QString& local,
-                                 const QString& shadow, const QString& unsent,
+QStringList MeetWebRowsDelivered(const QString& syncId, const QList<SyncColumn>& columns,
+                                 const QString& local, const QString& shadow, const QString& unsent,
                                  const QString& workName, const QStringList& keyNames,
                                  const QList<bool>& textKey);

@@ -146,13 +146,18 @@ bool RowsBeforeRunKept(const QSqlDatabase& store, const QString& syncId) {
 bool RestoreRowsBeforeStoppedRun(const QSqlDatabase& store, const SyncSettings& sync,
                                  QString* error) {
     const Names n = namesOf(sync);
-    if (n.keys.isEmpty() || !tableExists(store, RowsBeforeRunTable(sync.ID_Specifica))) {
+    if (n.keys.isEmpty()) {
         return true;
     }
     if (!sync.writesBack) {
         // Without the write-back a row holding the web's values is settled as such, and a
-        // run keeps nothing.
-        return RunStoreStatements(store, {QStringLiteral("DROP TABLE ") + n.mainBefore}, error);
+        // run keeps nothing. Dropped without asking first: the drop of a table that is not
+        // there costs less than the question.
+        return RunStoreStatements(store, {QStringLiteral("DROP TABLE IF EXISTS ") + n.mainBefore},
+                                  error);
+    }
+    if (!tableExists(store, RowsBeforeRunTable(sync.ID_Specifica))) {
+        return true;
     }
     // A run that keeps its rows marks the table begun ("I") first and settled ("Z") last,
     // each in the statement that makes it so: after a run that ended well there is nothing

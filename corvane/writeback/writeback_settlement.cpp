@@ -169,8 +169,11 @@ QString WriteBackSettlement::settleStoreCopy(const QList<WebRow>& applied) const
 }
 
 bool WriteBackSettlement::localCopyInConfiguration() const {
-    return !reachesStore(QStringLiteral("SELECT * FROM [") + sync_.ID_Specifica() +
-                         QLatin1Char(']'));
+    if (!inConfiguration_) {
+        inConfiguration_ = !reachesStore(QStringLiteral("SELECT * FROM [") + sync_.ID_Specifica() +
+                                         QLatin1Char(']'));
+    }
+    return *inConfiguration_;
 }
 
 QString WriteBackSettlement::noteLocalCopy(const QList<WebRow>& applied) const {
@@ -252,6 +255,7 @@ QString WriteBackSettlement::noteLocalCopy(const QList<WebRow>& applied) const {
     if (!store.commit()) {
         return QStringLiteral("SyncDataToServer: ") + store.lastError().text();
     }
+    noted_ = true;
     return {};
 }
 
@@ -275,7 +279,7 @@ QString WriteBackSettlement::settleLocalCopy(const QList<WebRow>& applied) const
     }
     QSqlDatabase store = gcnnLocale->Database();
     // A write-back that commits the source without a stop in between notes it here.
-    if (!platform::jet::tableExists(store, WrittenBackRowsTable(sync_.ID_Specifica()))) {
+    if (!noted_ && !platform::jet::tableExists(store, WrittenBackRowsTable(sync_.ID_Specifica()))) {
         if (const QString failed = noteLocalCopy(applied); !failed.isEmpty()) {
             return failed;
         }
