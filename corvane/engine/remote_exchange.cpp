@@ -349,13 +349,18 @@ QString SyncStepB_optimized(const RemoteSyncSettings& sync, const RemotePlace& p
         // The web's changes.
         const QString downloadFile = place.remoteExchange;
         const QString schemaFile = place.remoteFolderPrefix + QStringLiteral("schema.ini");
+        qint64 webRows = 0;
         if (const QString err = loadWEBRecordsIntoSyncTable(sync, place, downloadFile, schemaFile,
-                                                            isESync, fetchedRows);
+                                                            isESync, fetchedRows, &webRows);
             !err.isEmpty()) {
             return err;
         }
 
-        meetLocalSpellings(runner, s, place.store);
+        // The fetched rows are all the shadow's web rows until the conflicts: where the web
+        // sent none, the steps that meet them have nothing to look at.
+        if (webRows != 0) {
+            meetLocalSpellings(runner, s, place.store);
+        }
         const bool delivered =
             local.writesBack && WebRowsDeliveredBefore(place.store, local.ID_Specifica);
         if (delivered) {
@@ -376,7 +381,8 @@ QString SyncStepB_optimized(const RemoteSyncSettings& sync, const RemotePlace& p
                                                      priority != 0));
         }
         runner.run(s.dropLosers);
-        const bool sendAgain = keepWebRowsToTheirKeys(runner, s, local, place.store);
+        const bool sendAgain =
+            webRows != 0 && keepWebRowsToTheirKeys(runner, s, local, place.store);
 
         // The web's rows into the local copy, the rows they take the place of kept, should the
         // run stop before its write-back settles them.
