@@ -215,6 +215,12 @@ QString WriteBackSettlement::noteLocalCopy(const QList<WebRow>& applied) const {
             error = q.lastError().text() + QStringLiteral("\r\n") + sql;
             return false;
         }
+        // A row with fewer values would otherwise keep the row before's in the others.
+        const qsizetype placeholders = &q == &storedInsert ? marks.size() : keyMarks.size() + 1;
+        if (values.size() != placeholders) {
+            error = QStringLiteral("Parameter count mismatch\r\n") + sql;
+            return false;
+        }
         for (qsizetype i = 0; i < values.size(); ++i) {
             q.bindValue(static_cast<int>(i), values[i]);
         }
