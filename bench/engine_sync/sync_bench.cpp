@@ -21,6 +21,14 @@
 
 namespace {
 
+// Seconds of processor time the process has used so far, all its threads, user and system.
+double cpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 long peakMegabytes() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -119,12 +127,17 @@ class SyncBench : public bench::SiteBench {
         return differing;
     }
 
+    // Seconds elapsed; the run's processor seconds go to lastCpu_.
     double timedRun() {
         QElapsedTimer timer;
+        const double cpuBefore = cpuSeconds();
         timer.start();
         EXPECT_TRUE(run()) << ui_.log.toStdString();
+        lastCpu_ = cpuSeconds() - cpuBefore;
         return timer.elapsed() / 1000.0;
     }
+
+    double lastCpu_ = 0;
 
     SourceWriteBack writeBack_;
 };
@@ -139,27 +152,31 @@ TEST_F(SyncBench, FirstSyncThenOnePercentChanged) {
 
     const double first = timedRun();
     const long peak = peakMegabytes();
-    std::printf("first sync: %d rows %.2f s, %.0f rows/s, peak RSS %ld MB, differing %lld\n", rows,
-                first, rows / first, peak, static_cast<long long>(differingRows()));
+    std::printf(
+        "first sync: %d rows %.2f s (cpu %.3f s), %.0f rows/s, peak RSS %ld MB, differing %lld\n",
+        rows, first, lastCpu_, rows / first, peak, static_cast<long long>(differingRows()));
     std::fflush(stdout);
     if (firstOnly) {
         return;
     }
     const int step = 100;  // 1% of the rows
     QList<double> sourceOnly;
+    QList<double> sourceOnlyCpu;
     for (int round = 0; round < repeat; ++round) {
         sourceExec(QStringLiteral("UPDATE Articoli SET Nome = 'sorgente %1' WHERE rowid % %2 = %1")
                        .arg(round)
                        .arg(step));
         sourceOnly.append(timedRun());
-        std::printf("source only 1%%: %d rows %.2f s, differing %lld\n", rows, sourceOnly.last(),
-                    static_cast<long long>(differingRows()));
+        sourceOnlyCpu.append(lastCpu_);
+        std::printf("source only 1%%: %d rows %.2f s (cpu %.3f s), differing %lld\n", rows,
+                    sourceOnly.last(), lastCpu_, static_cast<long long>(differingRows()));
         std::fflush(stdout);
     }
 
     sync().setWriteBack(2);
     ASSERT_TRUE(sync().Salva());
     QList<double> twoWay;
+    QList<double> twoWayCpu;
     for (int round = 0; round < repeat; ++round) {
         // Half of the 1% on each side, on different rows.
         sourceExec(QStringLiteral("UPDATE Articoli SET Nome = 'locale %1' WHERE rowid % %2 = %3")
@@ -172,12 +189,15 @@ TEST_F(SyncBench, FirstSyncThenOnePercentChanged) {
                 .arg(2 * step)
                 .arg(120 + round));
         twoWay.append(timedRun());
-        std::printf("two-way 1%% with write-back: %d rows %.2f s, differing %lld\n", rows,
-                    twoWay.last(), static_cast<long long>(differingRows()));
+        twoWayCpu.append(lastCpu_);
+        std::printf("two-way 1%% with write-back: %d rows %.2f s (cpu %.3f s), differing %lld\n",
+                    rows, twoWay.last(), lastCpu_, static_cast<long long>(differingRows()));
         std::fflush(stdout);
     }
-    std::printf("median source only 1%%: %.2f s\nmedian two-way 1%% with write-back: %.2f s\n",
-                median(sourceOnly), median(twoWay));
+    std::printf(
+        "median source only 1%%: %.2f s (cpu %.3f s)\n"
+        "median two-way 1%% with write-back: %.2f s (cpu %.3f s)\n",
+        median(sourceOnly), median(sourceOnlyCpu), median(twoWay), median(twoWayCpu));
 }
 
 }  // namespace

@@ -17,24 +17,15 @@ QString DeliveredWebRowsTable(const QString& syncId) {
     return QStringLiteral("SyncConsegnati_") + syncId;
 }
 
-QStringList NoteWebRowsDelivered(const QString& syncId) {
+QStringList NoteWebRowsDelivered(const QString& syncId, const QString& settled) {
     const QString local = QStringLiteral("main.") + bracketName(syncId);
     // Made afresh, so that it follows the local copy's columns and holds this run's alone.
+    // The settled rows are found by their rowids, not by a search of the whole local copy for
+    // the web's marks, which read every row of a large table for a few written back.
     return {QStringLiteral("DROP TABLE IF EXISTS ") + mainTable(syncId),
             QStringLiteral("CREATE TABLE ") + mainTable(syncId) +
-                QStringLiteral(" AS SELECT * FROM ") + local +
-                QStringLiteral(" WHERE SyncStatus IN ('W', 'R')")};
-}
-
-QStringList KeepOnlyWebRowsDelivered(const QString& syncId, const QStringList& keyColumns) {
-    QStringList sameKey;
-    for (const QString& k : keyColumns) {
-        sameKey.append(QStringLiteral("l.") + k + QStringLiteral(" = d.") + k);
-    }
-    return {QStringLiteral("DELETE FROM ") + mainTable(syncId) +
-            QStringLiteral(" AS d WHERE EXISTS (SELECT 1 FROM main.") + bracketName(syncId) +
-            QStringLiteral(" l WHERE l.SyncStatus IN ('W', 'R') AND ") +
-            sameKey.join(QStringLiteral(" AND ")) + QLatin1Char(')')};
+                QStringLiteral(" AS SELECT * FROM ") + local + QStringLiteral(" WHERE rowid IN (") +
+                settled + QStringLiteral(") AND SyncStatus IN ('W', 'R')")};
 }
 
 bool WebRowsDeliveredBefore(const QSqlDatabase& store, const QString& syncId) {
@@ -50,15 +41,13 @@ bool ForgetWebRowsDelivered(const QSqlDatabase& store, const QString& syncId, QS
                               error);
 }
 
-QStringList MeetWebRowsDelivered(const SyncSettings& sync, const QString& local,
-                                 const QString& shadow, const QString& unsent,
+QStringList MeetWebRowsDelivered(const QString& syncId, const QList<SyncColumn>& columns,
+                                 const QString& local, const QString& shadow, const QString& unsent,
                                  const QString& workName, const QStringList& keyNames,
                                  const QList<bool>& textKey) {
-    const QString d =
-        QStringLiteral("main.") + bracketName(DeliveredWebRowsTable(sync.ID_Specifica));
+    const QString d = QStringLiteral("main.") + bracketName(DeliveredWebRowsTable(syncId));
     const QString met = bracketName(workName + QStringLiteral("_DELIVERED"));
-    const QString index =
-        bracketName(DeliveredWebRowsTable(sync.ID_Specifica) + QStringLiteral("_chiavi"));
+    const QString index = bracketName(DeliveredWebRowsTable(syncId) + QStringLiteral("_chiavi"));
     auto trimmed = [&](const QString& alias, qsizetype i) {
         const QString term = alias + QLatin1Char('.') + keyNames[i];
         return textKey[i] ? QStringLiteral("rtrim(") + term + QLatin1Char(')') : term;
@@ -75,7 +64,7 @@ QStringList MeetWebRowsDelivered(const SyncSettings& sync, const QString& local,
     }
     // Every value as the local copy held it from the web, exactly: Null only where Null.
     QStringList sameValues;
-    for (const SyncColumn& c : sync.Tabella.columns) {
+    for (const SyncColumn& c : columns) {
         const QString name = bracketName(c.name);
         if (c.name != QLatin1String("SyncStatus") &&
             !keyNames.contains(name, Qt::CaseInsensitive)) {
@@ -93,7 +82,7 @@ QStringList MeetWebRowsDelivered(const SyncSettings& sync, const QString& local,
         QStringLiteral(".SyncDove = 'Rem' AND ") + shadow +
         QStringLiteral(".SyncStatus = 'D' AND d.SyncStatus = 'R')");
     return {QStringLiteral("CREATE INDEX IF NOT EXISTS main.") + index + QStringLiteral(" ON ") +
-                bracketName(DeliveredWebRowsTable(sync.ID_Specifica)) + QStringLiteral(" (") +
+                bracketName(DeliveredWebRowsTable(syncId)) + QStringLiteral(" (") +
                 indexed.join(QStringLiteral(", ")) + QLatin1Char(')'),
             QStringLiteral("DROP TABLE IF EXISTS ") + met,
             QStringLiteral("CREATE TEMP TABLE ") + met + QStringLiteral(" AS SELECT ") + shadow +

@@ -19,11 +19,11 @@
 // The table of the sync `syncId` in the store.
 QString DeliveredWebRowsTable(const QString& syncId);
 
-// Run in the transaction that settles the local copy: before its rows are settled, they are
-// kept as the web gave them; after, the ones the source refused, still the web's in the
-// local copy, are let go (`keyColumns`: the key columns, bracketed).
-QStringList NoteWebRowsDelivered(const QString& syncId);
-QStringList KeepOnlyWebRowsDelivered(const QString& syncId, const QStringList& keyColumns);
+// Run in the transaction that settles the local copy, before its rows are settled: those of
+// the rows `settled` (a subquery of the local copy's rowids) that hold the web's values are
+// kept as the web gave them. The rows the source refused are not among them: they stay the
+// web's in the local copy.
+QStringList NoteWebRowsDelivered(const QString& syncId, const QString& settled);
 
 // Whether a stopped run left delivered rows to meet.
 bool WebRowsDeliveredBefore(const QSqlDatabase& store, const QString& syncId);
@@ -33,9 +33,10 @@ bool ForgetWebRowsDelivered(const QSqlDatabase& store, const QString& syncId, QS
 
 // The exchange's statements that take the fetched web rows of shadow `shadow` still equal to
 // the delivered ones out of the web's changes, and put their local rows among the rows to
-// send (list `unsent` of local row ids). `workName` names the work table; `textKey` says
+// send (list `unsent` of local row ids). `columns` are the local copy's (sync `syncId`),
+// `workName` names the work table; `textKey` says
 // which key of `keyNames` is text, compared without trailing blanks as the web keeps it.
-QStringList MeetWebRowsDelivered(const SyncSettings& sync, const QString& local,
-                                 const QString& shadow, const QString& unsent,
+QStringList MeetWebRowsDelivered(const QString& syncId, const QList<SyncColumn>& columns,
+                                 const QString& local, const QString& shadow, const QString& unsent,
                                  const QString& workName, const QStringList& keyNames,
                                  const QList<bool>& textKey);

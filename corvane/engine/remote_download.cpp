@@ -152,7 +152,7 @@ QString fetchWebChanges(const RemoteSyncSettings& sync, const QString& local,
 
 QString loadWEBRecordsIntoSyncTable(const RemoteSyncSettings& sync, const RemotePlace& place,
                                     const QString& downloadFile, const QString& schemaFile,
-                                    bool isESync, const QString& fetchedRows) {
+                                    bool isESync, const QString& fetchedRows, qint64* rowsRead) {
     const QString T = sync.local.ID_Specifica;
     const QString local = place.appFolder + QLatin1Char('/') + downloadFile;
     try {
@@ -244,6 +244,9 @@ QString loadWEBRecordsIntoSyncTable(const RemoteSyncSettings& sync, const Remote
             throw Failure{store.lastError().text()};
         }
         glngRowsFromWeb += received;
+        if (rowsRead != nullptr) {
+            *rowsRead = received;
+        }
         return {};
     } catch (const Failure& failure) {
         return QStringLiteral("Corvane - loadWEBRecordsIntoSyncTable() - ") + failure.text +

@@ -22,10 +22,12 @@ struct RemotePlace;
 // run's web settlement.
 //
 // `downloadFile` and `schemaFile` are relative to the application folder ("tmpdb.txt",
-// or "syncN/tmpdb.txt" in unattended runs). "" on success, else the error text.
+// or "syncN/tmpdb.txt" in unattended runs). "" on success, else the error text; `rowsRead`,
+// when given, takes the number of rows read.
 QString loadWEBRecordsIntoSyncTable(const RemoteSyncSettings& sync, const RemotePlace& place,
                                     const QString& downloadFile, const QString& schemaFile,
-                                    bool isESync, const QString& fetchedRows);
+                                    bool isESync, const QString& fetchedRows,
+                                    qint64* rowsRead = nullptr);
 
 // Asks the site for the web's changed rows, downloads the compressed file into `local` +
 // ".gz" and unpacks it into `local` (any older copy removed first). "" on success, else the

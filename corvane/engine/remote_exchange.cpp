@@ -202,9 +202,13 @@ class WhileWaiting {
 };
 
 // The fetched rows of keys the web spelt anew take the local copy's spelling (WebKeySpellings).
-void meetLocalSpellings(ExchangeRunner& runner, const WebKeySpellings& w,
+void meetLocalSpellings(ExchangeRunner& runner, const RemoteExchangeStatements& s,
                         const QSqlDatabase& store) {
-    if (w.gather.isEmpty() || runner.count(w.anyFetched) == 0 || runner.count(w.any) == 0) {
+    if (!s.localSpellings || runner.count(s.anyFetchedChange) == 0) {
+        return;
+    }
+    const WebKeySpellings w = s.localSpellings();
+    if (runner.count(w.any) == 0) {
         return;
     }
     if (QString error; !ensureWebKeyFunction(store, &error)) {
@@ -213,6 +217,34 @@ void meetLocalSpellings(ExchangeRunner& runner, const WebKeySpellings& w,
     runner.runTogether(w.gather + w.respell);
     for (const QString& statement : w.drop) {
         runner.run(statement);
+    }
+}
+
+// The rows held back (H) are named and leave the list and the local copy, after the web
+// changes their new rows replace have been named and taken out.
+void holdBackRows(ExchangeRunner& runner, const RemoteExchangeStatements& s,
+                  const SyncSettings& local, const QSqlDatabase& store) {
+    for (const QString& statement : s.replacedWebChanges) {
+        runner.run(statement);
+    }
+    auto keyRows = [&](const QString& select) {
+        QSqlQuery names(store);
+        names.setForwardOnly(true);
+        if (!names.exec(select)) {
+            runner.run(select);  // fails with the store's own error
+        }
+        return readKeyRows(names, local.primaryKeyColumns());
+    };
+    const QStringList replaced = keyRows(s.replacedNames);
+    NameWebChangesReplaced(replaced);
+    TallyEditsDiscarded(replaced.size());
+    runner.runTogether(s.dropReplaced);
+    const QStringList rows = keyRows(s.heldBackNames);
+    runner.runTogether(s.dropHeldBack);
+    if (!rows.isEmpty()) {
+        WriteLeftOutRows(duplicateKeysMessage(), rows);
+        gblnSomeRowsSkipped = true;
+        TallyRowsLeftOut(rows.size());
     }
 }
 
@@ -240,27 +272,13 @@ bool keepWebRowsToTheirKeys(ExchangeRunner& runner, const RemoteExchangeStatemen
     if (runner.count(s.anyFetched) == 0) {
         return false;
     }
-    for (const QString& statement : s.heldBack + s.replacedWebChanges) {
+    for (const QString& statement : s.heldBack) {
         runner.run(statement);
     }
-    auto keyRows = [&](const QString& select) {
-        QSqlQuery names(store);
-        names.setForwardOnly(true);
-        if (!names.exec(select)) {
-            runner.run(select);  // fails with the store's own error
-        }
-        return readKeyRows(names, local.primaryKeyColumns());
-    };
-    const QStringList replaced = keyRows(s.replacedNames);
-    NameWebChangesReplaced(replaced);
-    TallyEditsDiscarded(replaced.size());
-    runner.runTogether(s.dropReplaced);
-    const QStringList rows = keyRows(s.heldBackNames);
-    runner.runTogether(s.dropHeldBack);
-    if (!rows.isEmpty()) {
-        WriteLeftOutRows(duplicateKeysMessage(), rows);
-        gblnSomeRowsSkipped = true;
-        TallyRowsLeftOut(rows.size());
+    // Most runs hold back no row: then no web change is replaced either, and nothing is named
+    // or leaves the list.
+    if (runner.count(s.anyHeld) != 0) {
+        holdBackRows(runner, s, local, store);
     }
     return runner.count(s.anyFetchedGone) != 0;
 }
@@ -331,17 +349,22 @@ QString SyncStepB_optimized(const RemoteSyncSettings& sync, const RemotePlace& p
         // The web's changes.
         const QString downloadFile = place.remoteExchange;
         const QString schemaFile = place.remoteFolderPrefix + QStringLiteral("schema.ini");
+        qint64 webRows = 0;
         if (const QString err = loadWEBRecordsIntoSyncTable(sync, place, downloadFile, schemaFile,
-                                                            isESync, fetchedRows);
+                                                            isESync, fetchedRows, &webRows);
             !err.isEmpty()) {
             return err;
         }
 
-        meetLocalSpellings(runner, s.localSpellings, place.store);
+        // The fetched rows are all the shadow's web rows until the conflicts: where the web
+        // sent none, the steps that meet them have nothing to look at.
+        if (webRows != 0) {
+            meetLocalSpellings(runner, s, place.store);
+        }
         const bool delivered =
             local.writesBack && WebRowsDeliveredBefore(place.store, local.ID_Specifica);
         if (delivered) {
-            for (const QString& statement : s.meetDelivered) {
+            for (const QString& statement : s.meetDelivered()) {
                 runner.run(statement);
             }
         }
@@ -353,12 +376,13 @@ QString SyncStepB_optimized(const RemoteSyncSettings& sync, const RemotePlace& p
         // Whatever the rule discards, on either side, is named before it goes.
         if (runner.count(s.anyConflict) != 0) {
             const bool since = RowsBeforeRunKept(place.store, local.ID_Specifica);
-            TallyEditsDiscarded(
-                NameDiscardedChanges(place.store, since ? s.conflictRowsSince : s.conflictRows,
-                                     local.primaryKeyColumns(), s.conflictColumns, priority != 0));
+            TallyEditsDiscarded(NameDiscardedChanges(place.store, s.conflictRows(since),
+                                                     local.primaryKeyColumns(), s.conflictColumns,
+                                                     priority != 0));
         }
         runner.run(s.dropLosers);
-        const bool sendAgain = keepWebRowsToTheirKeys(runner, s, local, place.store);
+        const bool sendAgain =
+            webRows != 0 && keepWebRowsToTheirKeys(runner, s, local, place.store);
 
         // The web's rows into the local copy, the rows they take the place of kept, should the
         // run stop before its write-back settles them.

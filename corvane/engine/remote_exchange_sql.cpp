@@ -102,6 +102,7 @@ void addFoldedKeyStatements(RemoteExchangeStatements& r, const QString& t, const
                       QStringLiteral(" CROSS JOIN ") + t + QStringLiteral(" ON ") + t +
                       QStringLiteral(".rowid = ") + unsent + QStringLiteral(".tid WHERE ") +
                       waiting + and_ + otherKeyFetched("0")};
+    r.anyHeld = QStringLiteral("SELECT EXISTS (SELECT 1 FROM ") + held + QLatin1Char(')');
     // The web changed a row (not one it added) that the local copy no longer holds, so the
     // source deleted it, and the one row the source has added since under a key the web takes
     // for the same (a rename in letter case or accents, or a new article in place of the old
@@ -280,38 +281,9 @@ RemoteExchangeStatements remoteExchangeStatements(const SyncSettings& sync,
                      QStringLiteral(" ON ") + indexedJoin(s, t) + QStringLiteral(" WHERE ") + s +
                      QStringLiteral(".SyncDove = 'Rem' AND ") + waiting(t);
     r.anyConflict = QStringLiteral("SELECT EXISTS (SELECT 1 FROM ") + w + QLatin1Char(')');
-    r.meetDelivered = MeetWebRowsDelivered(sync, t, s, unsent, workName, keyNames, textKey);
-    // With the rows the run kept from before it (b), or Nulls in their place.
-    const QString b = QStringLiteral("b");
-    auto conflictRows = [&](bool since) {
-        auto before = [&](const QString& column) {
-            return since ? b + QLatin1Char('.') + column : QStringLiteral("NULL");
-        };
-        QStringList sideBySide{s + QStringLiteral(".SyncStatus"), t + QStringLiteral(".SyncStatus"),
-                               before(QStringLiteral("SyncStatus"))};
-        QStringList sameKey;
-        for (qsizetype i = 0; i < keyNames.size(); ++i) {
-            sideBySide.append(keyTerm(t, i, false));
-            sameKey.append(b + QLatin1Char('.') + keyNames[i] + QStringLiteral(" = ") +
-                           keyTerm(t, i, false));
-        }
-        for (const SyncColumn& c : r.conflictColumns) {
-            sideBySide.append(s + QLatin1Char('.') + bracketName(c.name));
-            sideBySide.append(t + QLatin1Char('.') + bracketName(c.name));
-            sideBySide.append(before(bracketName(c.name)));
-        }
-        const QString kept =
-            since ? QStringLiteral(" LEFT JOIN ") +
-                        bracketName(RowsBeforeRunTable(sync.ID_Specifica)) + QLatin1Char(' ') + b +
-                        QStringLiteral(" ON ") + sameKey.join(QStringLiteral(" AND ")) +
-                        QStringLiteral(" AND ") + b + QStringLiteral(".SyncStatus <> 'N'")
-                  : QString();
-        return QStringLiteral("SELECT ") + sideBySide.join(QStringLiteral(", ")) +
-               QStringLiteral(" FROM ") + s + QStringLiteral(" CROSS JOIN ") + t +
-               QStringLiteral(" ON ") + indexedJoin(s, t) + kept + QStringLiteral(" WHERE ") + s +
-               QStringLiteral(".SyncDove = 'Rem' AND ") + waiting(t) + QStringLiteral(" AND ") +
-               keyTuple(s, true) + QStringLiteral(" IN (SELECT ") + keyList(w, true) +
-               QStringLiteral(" FROM ") + w + QStringLiteral(") ORDER BY ") + keyList(t, false);
+    r.meetDelivered = [syncId = sync.ID_Specifica, columns = table.columns, t, s, unsent, workName,
+                       keyNames, textKey] {
+        return MeetWebRowsDelivered(syncId, columns, t, s, unsent, workName, keyNames, textKey);
     };
     for (const SyncColumn& c : table.columns) {
         if (c.name != QLatin1String("SyncStatus") &&
@@ -319,8 +291,47 @@ RemoteExchangeStatements remoteExchangeStatements(const SyncSettings& sync,
             r.conflictColumns.append(c);
         }
     }
-    r.conflictRows = conflictRows(false);
-    r.conflictRowsSince = conflictRows(true);
+    // With the rows the run kept from before it (b), or Nulls in their place. What the
+    // statement takes of the helpers above is made here; the rest when it is asked for.
+    QStringList localKeys;
+    for (qsizetype i = 0; i < keyNames.size(); ++i) {
+        localKeys.append(keyTerm(t, i, false));
+    }
+    const QString conflictWhere =
+        QStringLiteral(" WHERE ") + s + QStringLiteral(".SyncDove = 'Rem' AND ") + waiting(t) +
+        QStringLiteral(" AND ") + keyTuple(s, true) + QStringLiteral(" IN (SELECT ") +
+        keyList(w, true) + QStringLiteral(" FROM ") + w + QStringLiteral(") ORDER BY ") +
+        keyList(t, false);
+    r.conflictRows = [syncId = sync.ID_Specifica, columns = r.conflictColumns, keyNames, localKeys,
+                      s, t, join = indexedJoin(s, t), conflictWhere](bool since) {
+        const QString b = QStringLiteral("b");
+        auto before = [&](const QString& column) {
+            return since ? b + QLatin1Char('.') + column : QStringLiteral("NULL");
+        };
+        QStringList sideBySide{s + QStringLiteral(".SyncStatus"), t + QStringLiteral(".SyncStatus"),
+                               before(QStringLiteral("SyncStatus"))};
+        QStringList sameKey;
+        for (qsizetype i = 0; i < keyNames.size(); ++i) {
+            sideBySide.append(localKeys[i]);
+            sameKey.append(b + QLatin1Char('.') + keyNames[i] + QStringLiteral(" = ") +
+                           localKeys[i]);
+        }
+        for (const SyncColumn& c : columns) {
+            const QString name = bracketName(c.name);
+            sideBySide.append(s + QLatin1Char('.') + name);
+            sideBySide.append(t + QLatin1Char('.') + name);
+            sideBySide.append(before(name));
+        }
+        const QString kept =
+            since ? QStringLiteral(" LEFT JOIN ") + bracketName(RowsBeforeRunTable(syncId)) +
+                        QLatin1Char(' ') + b + QStringLiteral(" ON ") +
+                        sameKey.join(QStringLiteral(" AND ")) + QStringLiteral(" AND ") + b +
+                        QStringLiteral(".SyncStatus <> 'N'")
+                  : QString();
+        return QStringLiteral("SELECT ") + sideBySide.join(QStringLiteral(", ")) +
+               QStringLiteral(" FROM ") + s + QStringLiteral(" CROSS JOIN ") + t +
+               QStringLiteral(" ON ") + join + kept + conflictWhere;
+    };
     // A local row that loses is not sent: the web's row then takes its place locally.
     r.dropLosers =
         remoteWins
@@ -414,7 +425,10 @@ RemoteExchangeStatements remoteExchangeStatements(const SyncSettings& sync,
         r.dropWork, QStringLiteral("ALTER TABLE ") + following + QStringLiteral(" RENAME TO ") + w};
     if (textKey.contains(true)) {
         addFoldedKeyStatements(r, t, s, unsent, workName, keyNames, textKey, waiting(t));
-        r.localSpellings = webKeySpellingStatements(t, s, workName, keyNames, textKey, j2);
+        r.anyFetchedChange = anyWebChangeFetched(s);
+        r.localSpellings = [t, s, workName, keyNames, textKey, j2] {
+            return webKeySpellingStatements(t, s, workName, keyNames, textKey, j2);
+        };
     }
     return r;
 }

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 #include "corvane/engine/sync_table.h"
 #include "corvane/engine/web_key_spellings.h"
 
@@ -12,21 +14,25 @@ struct RemoteExchangeStatements {
     QString emptyShadow;
     QStringList gatherLocal;  // the keys of the local rows to send
     QString dropWork;
+    // The statements below that are made by a function are made only when a run needs them:
+    // most runs need none of them, and making them cost each run more than its checks.
+    //
     // The fetched web rows a stopped write-back delivered, taken out of the web's changes
     // and their local rows sent instead (run only where such rows were kept).
-    QStringList meetDelivered;
+    std::function<QStringList()> meetDelivered;
     // Before the conflicts: a fetched change or deletion of a key the web spelt anew takes
-    // the local copy's spelling (text keys only; empty without one).
-    WebKeySpellings localSpellings;
+    // the local copy's spelling (text keys only; no function without one), once the web sent
+    // a change or deletion (`anyFetchedChange`: 1 when it did, else 0).
+    QString anyFetchedChange;
+    std::function<WebKeySpellings()> localSpellings;
     QString conflictKeys;  // W := the keys with a local row to send and a web row
     // The rows of those keys, side by side, for the log of what the conflict rule discards:
     // the web's state, the local row's state, the state of the row the run kept from before
     // it, the local row's key columns, then the web's, the local row's and the kept row's
-    // value of each other column in turn (`conflictColumns`). `conflictRows` gives Nulls for
-    // the kept row, for a run that keeps none (RowsBeforeRun).
+    // value of each other column in turn (`conflictColumns`). Without `since` the kept row's
+    // are Nulls, for a run that keeps none (RowsBeforeRun).
     QString anyConflict;  // 1 when W has a key, else 0
-    QString conflictRows;
-    QString conflictRowsSince;
+    std::function<QString(bool since)> conflictRows;
     QList<SyncColumn> conflictColumns;
     QString dropLosers;      // the losing side's rows of those keys
     QString webDeletions;    // [T] rows deleted on the web become "R"
@@ -66,6 +72,7 @@ struct RemoteExchangeStatements {
     // copy, which gives the source's row to the next run as new; a held-back deletion's row
     // stays in the local copy as settled, the record of the key the source had.
     QStringList heldBack;
+    QString anyHeld;  // 1 when H has a row, else 0: without one, none of the below is run
     // Before H is named and dropped: R := the fetched web changes of a row the local copy no
     // longer holds (the source deleted it) whose web row the one held row, new, of another
     // key would take; the source's row wins them at either priority. Their keys as the web

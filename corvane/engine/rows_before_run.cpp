@@ -1,10 +1,12 @@
 #include "corvane/engine/rows_before_run.h"
 
+#include <sqlite3.h>
 #include <QSqlError>
 #include <QSqlQuery>
 
 #include "corvane/engine/list_builders.h"
 #include "corvane/shared/translation.h"
+#include "platform/jet/sqlite_handle.h"
 #include "platform/jet/write_transaction.h"
 
 namespace {
@@ -146,13 +148,18 @@ bool RowsBeforeRunKept(const QSqlDatabase& store, const QString& syncId) {
 bool RestoreRowsBeforeStoppedRun(const QSqlDatabase& store, const SyncSettings& sync,
                                  QString* error) {
     const Names n = namesOf(sync);
-    if (n.keys.isEmpty() || !tableExists(store, RowsBeforeRunTable(sync.ID_Specifica))) {
+    if (n.keys.isEmpty()) {
         return true;
     }
     if (!sync.writesBack) {
         // Without the write-back a row holding the web's values is settled as such, and a
-        // run keeps nothing.
-        return RunStoreStatements(store, {QStringLiteral("DROP TABLE ") + n.mainBefore}, error);
+        // run keeps nothing. Dropped without asking first: the drop of a table that is not
+        // there costs less than the question.
+        return RunStoreStatements(store, {QStringLiteral("DROP TABLE IF EXISTS ") + n.mainBefore},
+                                  error);
+    }
+    if (!tableExists(store, RowsBeforeRunTable(sync.ID_Specifica))) {
+        return true;
     }
     // A run that keeps its rows marks the table begun ("I") first and settled ("Z") last,
     // each in the statement that makes it so: after a run that ended well there is nothing
@@ -208,9 +215,12 @@ bool ForgetRowsBeforeRun(const QSqlDatabase& store, const QString& syncId, QStri
     if (!tableExists(store, RowsBeforeRunTable(syncId))) {
         return true;
     }
-    // Stopped in between, the table holds the mark of a run begun and nothing to put back.
+    // Outside a transaction of the caller's, in one of their own: one commit (and its syncs of
+    // the file) instead of one a statement.
+    sqlite3* handle = platform::jet::sqliteHandle(store);
+    const bool alone = handle != nullptr && sqlite3_get_autocommit(handle) != 0;
     const QString before = QStringLiteral("main.") + bracketName(RowsBeforeRunTable(syncId));
-    return RunStoreStatements(
+    return (alone ? RunStoreStatementsTogether : RunStoreStatements)(
         store,
         {QStringLiteral("DELETE FROM ") + before + QStringLiteral(" WHERE SyncStatus <> 'I'"),
          QStringLiteral("UPDATE ") + before +
@@ -276,16 +286,18 @@ RowsBeforeRun::RowsBeforeRun(const QSqlDatabase& store, const SyncSettings& sync
     const bool fits = !columns.isEmpty() && storeColumnsOf(store_, table) == columns;
     QSqlError failed;
     if (fits) {
-        RunStoreStatements(store_,
-                           {QStringLiteral("DELETE FROM ") + n.mainBefore +
-                                QStringLiteral(" WHERE SyncStatus NOT IN ('I', 'Z')"),
-                            QStringLiteral("UPDATE ") + n.mainBefore +
-                                QStringLiteral(" SET SyncStatus = 'I' WHERE SyncStatus = 'Z'"),
-                            QStringLiteral("INSERT INTO ") + n.mainBefore +
-                                QStringLiteral(" (SyncStatus) SELECT 'I' WHERE NOT EXISTS (SELECT "
-                                               "1 FROM ") +
-                                n.mainBefore + QStringLiteral(" WHERE SyncStatus = 'I')")},
-                           &failure_);
+        // In one transaction, for one commit.
+        RunStoreStatementsTogether(
+            store_,
+            {QStringLiteral("DELETE FROM ") + n.mainBefore +
+                 QStringLiteral(" WHERE SyncStatus NOT IN ('I', 'Z')"),
+             QStringLiteral("UPDATE ") + n.mainBefore +
+                 QStringLiteral(" SET SyncStatus = 'I' WHERE SyncStatus = 'Z'"),
+             QStringLiteral("INSERT INTO ") + n.mainBefore +
+                 QStringLiteral(" (SyncStatus) SELECT 'I' WHERE NOT EXISTS (SELECT "
+                                "1 FROM ") +
+                 n.mainBefore + QStringLiteral(" WHERE SyncStatus = 'I')")},
+            &failure_);
     } else if (!platform::jet::beginWriteTransaction(store_, &failed)) {
         failure_ = failed.text();
     } else if (RunStoreStatements(

@@ -3,6 +3,11 @@
 #include "corvane/engine/list_builders.h"
 #include "corvane/engine/web_key_sql.h"
 
+QString anyWebChangeFetched(const QString& s) {
+    return QStringLiteral("SELECT EXISTS (SELECT 1 FROM ") + s +
+           QStringLiteral(" WHERE SyncDove = 'Rem' AND SyncStatus IN ('U', 'W', 'D'))");
+}
+
 WebKeySpellings webKeySpellingStatements(const QString& t, const QString& s,
                                          const QString& workName, const QStringList& keyNames,
                                          const QList<bool>& textKey,
@@ -41,8 +46,6 @@ WebKeySpellings webKeySpellingStatements(const QString& t, const QString& s,
                                       "(SELECT 1 FROM ") +
                                   t + QStringLiteral(" WHERE ") + localHoldsWebKey +
                                   QLatin1Char(')');
-    w.anyFetched = QStringLiteral("SELECT EXISTS (SELECT 1 FROM ") + s +
-                   QStringLiteral(" WHERE SyncDove = 'Rem' AND SyncStatus IN ('U', 'W', 'D'))");
     w.any = QStringLiteral("SELECT EXISTS (SELECT 1") + unmatchedRows + QLatin1Char(')');
     w.gather = {QStringLiteral("DROP TABLE IF EXISTS ") + unmatched,
                 QStringLiteral("CREATE TEMP TABLE ") + unmatched + QStringLiteral(" AS SELECT ") +

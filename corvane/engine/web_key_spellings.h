@@ -13,7 +13,6 @@
 // the source spells it. A key the local copy holds as it is, and a row the source has just
 // added (renamed, or new in place of one it deleted), are never taken for another.
 struct WebKeySpellings {
-    QString anyFetched;   // 1 when the web sent a change or deletion, else 0
     QString any;          // 1 when a fetched change or deletion meets no local key, else 0
     QStringList gather;   // X := those rows
     QStringList respell;  // the shadow's keys of those rows spelt as the local copy's
@@ -24,6 +23,10 @@ struct WebKeySpellings {
 // bare name (the prefix of these work tables), `keyNames` the bracketed key columns,
 // `textKey` which of them are text, `localHoldsWebKey` the condition on s and t of a local
 // row of the fetched key (as the exchange's other matches take it).
+// 1 when the web sent a change or deletion into the shadow `s`, else 0: without one there is
+// nothing to spell.
+QString anyWebChangeFetched(const QString& s);
+
 WebKeySpellings webKeySpellingStatements(const QString& t, const QString& s,
                                          const QString& workName, const QStringList& keyNames,
                                          const QList<bool>& textKey,

@@ -55,8 +55,11 @@ QString SourceCommittedRow(const QString& syncId) {
 QStringList SettleFromWrittenBackRows(const QSqlDatabase& store, const QString& syncId,
                                       const QStringList& keyColumns) {
     const QString local = QStringLiteral("main.") + bracketName(syncId);
-    // The web's rows as the local copy holds them, before they take the source's.
-    QStringList statements = NoteWebRowsDelivered(syncId);
+    // The web's rows as the local copy holds them, before they take the source's: every noted
+    // key's row leaves that state below, so none of them stays the web's.
+    QStringList statements =
+        NoteWebRowsDelivered(syncId, notedKeysIn(syncId, local, QStringLiteral("l"), keyColumns,
+                                                 QStringLiteral("'S', 'K', 'D', 'X'")));
     statements +=
         {QStringLiteral("DELETE FROM ") + local + QStringLiteral(" WHERE rowid IN (") +
              notedKeysIn(syncId, local, QStringLiteral("l"), keyColumns,
@@ -81,7 +84,6 @@ QStringList SettleFromWrittenBackRows(const QSqlDatabase& store, const QString& 
                                       QStringLiteral("'S', 'K', 'D', 'X'")) +
                           QLatin1Char(')'));
     }
-    statements += KeepOnlyWebRowsDelivered(syncId, keyColumns);
     statements.append(QStringLiteral("DROP TABLE ") + writtenBackIn(syncId));
     return statements;
 }

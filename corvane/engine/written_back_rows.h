@@ -38,9 +38,9 @@ QStringList NoteWrittenBackRows(const QString& syncId);
 QString SourceCommittedRow(const QString& syncId);
 
 // The statements, run in one transaction of the store, that settle the local copy from the
-// table: the web's rows the local copy holds are kept as delivered (DeliveredWebRows), each
-// noted key takes its row or leaves, the rows kept from before the run of those keys are
-// forgotten, and the table goes. `keyColumns`: the key columns, bracketed.
+// table: the web's rows the local copy holds of the noted keys are kept as delivered
+// (DeliveredWebRows), each noted key takes its row or leaves, the rows kept from before the
+// run of those keys are forgotten, and the table goes. `keyColumns`: the key columns, bracketed.
 QStringList SettleFromWrittenBackRows(const QSqlDatabase& store, const QString& syncId,
                                       const QStringList& keyColumns);
 

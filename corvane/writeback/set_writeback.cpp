@@ -376,8 +376,7 @@ void clsBack::SyncStepCForAcces() {
         readStoredForms(cnn_->Database(), reached);
     }
     KillPoint("writeback-applied");  // everything is applied, nothing committed yet
-    const WriteBackSettlement settlement(sync_, context_);
-    if (const QString failed = settlement.noteLocalCopy(reached); !failed.isEmpty()) {
+    if (const QString failed = settlement_.noteLocalCopy(reached); !failed.isEmpty()) {
         fail(failed);
         return;
     }
@@ -387,7 +386,7 @@ void clsBack::SyncStepCForAcces() {
         return;
     }
     committed = true;
-    settlement.noteSourceCommitted(reached);
+    settlement_.noteSourceCommitted(reached);
     KillPoint("writeback-committed");  // local copy and web not settled yet
     identity_.writeNames();
     applied_ = std::move(reached);

@@ -3,6 +3,7 @@
 // reported, marked and taken out.
 #include <QSqlError>
 #include <QSqlQuery>
+#include <map>
 
 #include "corvane/engine/key_cleanup.h"
 #include "corvane/model/specifica.h"
@@ -445,44 +446,73 @@ void clsBack::leaveOutUnreachableRows() {
 }
 
 void clsBack::keepSourceValuesTheWebLeftAlone() {
-    // The changed rows beside their source rows, read in one pass over the join.
-    QStringList sourceValues;
+    // The changed rows beside their source rows, read in one pass over the join, the work
+    // row's own values with them.
+    QStringList values;
     for (const WriteBackColumn& c : context_.columns) {
-        sourceValues.append(table() + QLatin1Char('.') + checksBracket(c.sourceName));
+        values.append(table() + QLatin1Char('.') + checksBracket(c.sourceName));
     }
-    QList<std::pair<qint64, QVariantList>> changes;
+    for (const WriteBackColumn& c : context_.columns) {
+        values.append(tmp() + QLatin1Char('.') + checksBracket(c.webName));
+    }
+    struct Change {
+        qint64 id;
+        QVariantList web;
+        QVariantList source;
+    };
+    QList<Change> changes;
+    const qsizetype columns = context_.columns.size();
     {
         QSqlQuery pairs(cnn_->Database());
         pairs.setForwardOnly(true);
         if (!pairs.exec(QStringLiteral("SELECT ") + tmp() + QStringLiteral(".rowid, ") +
-                        sourceValues.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + tmp() +
+                        values.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + tmp() +
                         QStringLiteral(" JOIN ") + table() + QStringLiteral(" ON ") +
                         RetrivePKeysCondition(table(), tmp()) + QStringLiteral(" WHERE ") + tmp() +
                         QStringLiteral(".SyncStatus = 'U'"))) {
             return;  // the update then writes the web's values as they are
         }
         while (pairs.next()) {
-            QVariantList values;
-            for (int i = 0; i < context_.columns.size(); ++i) {
-                values.append(pairs.value(i + 1));
+            Change change{pairs.value(0).toLongLong(), {}, {}};
+            for (int i = 0; i < columns; ++i) {
+                change.source.append(pairs.value(1 + i));
+                change.web.append(pairs.value(1 + static_cast<int>(columns) + i));
             }
-            changes.append({pairs.value(0).toLongLong(), values});
+            changes.append(change);
         }
     }
-    for (const auto& [id, source] : changes) {
-        const WebRow row = workRow(id);
-        const QList<bool> leave = columnsTheWebLeftAlone(context_.columns, row.values, source);
-        for (int i = 0; i < context_.columns.size(); ++i) {
-            if (!leave.value(i) || context_.columns[i].isKey) {
-                continue;
+    // Each row's columns the web left alone take the source's values in one statement, and
+    // rows with the same such columns share it, prepared once: a statement prepared for each
+    // column of each row cost a run of a few hundred changed rows more than all the rest of
+    // its write-back.
+    std::map<QString, QSqlQuery> updates;
+    for (const Change& change : changes) {
+        const QList<bool> leave =
+            columnsTheWebLeftAlone(context_.columns, change.web, change.source);
+        QStringList assignments;
+        QVariantList kept;
+        for (int i = 0; i < columns; ++i) {
+            if (leave.value(i) && !context_.columns[i].isKey) {
+                assignments.append(checksBracket(context_.columns[i].webName) +
+                                   QStringLiteral(" = ?"));
+                kept.append(change.source.value(i));
             }
-            QSqlQuery q(cnn_->Database());
-            q.prepare(QStringLiteral("UPDATE ") + tmp() + QStringLiteral(" SET ") +
-                      checksBracket(context_.columns[i].webName) +
-                      QStringLiteral(" = ? WHERE rowid = ?"));
-            q.addBindValue(source.value(i));
-            q.addBindValue(id);
-            q.exec();
         }
+        if (assignments.isEmpty()) {
+            continue;
+        }
+        const QString sql = QStringLiteral("UPDATE ") + tmp() + QStringLiteral(" SET ") +
+                            assignments.join(QStringLiteral(", ")) +
+                            QStringLiteral(" WHERE rowid = ?");
+        auto [update, made] = updates.try_emplace(sql, cnn_->Database());
+        QSqlQuery& q = update->second;
+        if (made && !q.prepare(sql)) {
+            continue;  // the update then writes the web's values as they are
+        }
+        for (int k = 0; k < kept.size(); ++k) {
+            q.bindValue(k, kept[k]);
+        }
+        q.bindValue(static_cast<int>(kept.size()), change.id);
+        q.exec();
     }
 }

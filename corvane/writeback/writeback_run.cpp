@@ -508,8 +508,7 @@ void RowWriteBack::applyRows(const QList<WebRow>& rows) {
             reading.undo();
         }
     }
-    const WriteBackSettlement settlement(sync_, context_);
-    if (const QString failed = settlement.noteLocalCopy(applied); !failed.isEmpty()) {
+    if (const QString failed = settlement_.noteLocalCopy(applied); !failed.isEmpty()) {
         if (inTransaction) {
             source.RollbackTrans();
         }
@@ -520,7 +519,7 @@ void RowWriteBack::applyRows(const QList<WebRow>& rows) {
         fail(QStringLiteral("SyncDataToServer: ") + source.LastError());
         return;
     }
-    settlement.noteSourceCommitted(applied);
+    settlement_.noteSourceCommitted(applied);
     KillPoint("writeback-committed");  // local copy and web not settled yet
     identity_.writeNames();
     applied_ = applied;
@@ -736,9 +735,8 @@ WriteBackOutcome RowWriteBack::Start() {
             std::count_if(rows.begin(), rows.end(), AsksTheSource) - applied_.size();
         readStoredRows(applied_);
         NoteWhatTheSourceMade(context_.columns, applied_);
-        const WriteBackSettlement settlement(sync_, context_);
         for (const QString& failed :
-             {settlement.settleLocalCopy(applied_), settlement.settleWeb(applied_)}) {
+             {settlement_.settleLocalCopy(applied_), settlement_.settleWeb(applied_)}) {
             if (!failed.isEmpty()) {
                 fail(failed);
             }

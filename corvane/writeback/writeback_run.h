@@ -110,6 +110,8 @@ class RowWriteBack {
     KeyIdentity identity_{{}};
     bool localCopyMatched_ = false;  // the rows met the local copy's keys (not on the store)
     QList<WebRow> applied_;
+    // The rows' note before the source's commit and their settlement after it, one for the run.
+    WriteBackSettlement settlement_{sync_, context_};
 };
 
 // Whether a web row asks the source for a change: a new, changed or deleted row.

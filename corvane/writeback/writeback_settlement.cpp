@@ -169,8 +169,11 @@ QString WriteBackSettlement::settleStoreCopy(const QList<WebRow>& applied) const
 }
 
 bool WriteBackSettlement::localCopyInConfiguration() const {
-    return !reachesStore(QStringLiteral("SELECT * FROM [") + sync_.ID_Specifica() +
-                         QLatin1Char(']'));
+    if (!inConfiguration_) {
+        inConfiguration_ = !reachesStore(QStringLiteral("SELECT * FROM [") + sync_.ID_Specifica() +
+                                         QLatin1Char(']'));
+    }
+    return *inConfiguration_;
 }
 
 QString WriteBackSettlement::noteLocalCopy(const QList<WebRow>& applied) const {
@@ -199,17 +202,33 @@ QString WriteBackSettlement::noteLocalCopy(const QList<WebRow>& applied) const {
                            QLatin1Char(')');
     platform::jet::beginWriteTransaction(store);
     QString error;
-    auto add = [&](const QString& sql, const QVariantList& values) {
-        QSqlQuery q(store);
-        if (!execBound(q, sql, values, {}, false)) {
-            error = q.lastError().text() + QStringLiteral("\r\n") + sql;
-        }
-        return error.isEmpty();
-    };
     if (!RunStoreStatements(store, NoteWrittenBackRows(sync_.ID_Specifica()), &error)) {
         store.rollback();
         return QStringLiteral("SyncDataToServer: ") + error;
     }
+    // Each statement is prepared once for all the rows: preparing it again for each row cost
+    // a write-back more than the rows' own inserts.
+    QSqlQuery storedInsert(store);
+    QSqlQuery keyInsert(store);
+    auto add = [&](QSqlQuery& q, const QString& sql, const QVariantList& values) {
+        if (q.lastQuery().isEmpty() && !q.prepare(sql)) {
+            error = q.lastError().text() + QStringLiteral("\r\n") + sql;
+            return false;
+        }
+        // A row with fewer values would otherwise keep the row before's in the others.
+        const qsizetype placeholders = &q == &storedInsert ? marks.size() : keyMarks.size() + 1;
+        if (values.size() != placeholders) {
+            error = QStringLiteral("Parameter count mismatch\r\n") + sql;
+            return false;
+        }
+        for (qsizetype i = 0; i < values.size(); ++i) {
+            q.bindValue(static_cast<int>(i), values[i]);
+        }
+        if (!q.exec()) {
+            error = q.lastError().text() + QStringLiteral("\r\n") + sql;
+        }
+        return error.isEmpty();
+    };
     for (const WebRow& row : applied) {
         // A row that reached the source takes the source's values in their stored form, as
         // the next exploration finds them, in every column, the ones the web left alone too;
@@ -223,15 +242,15 @@ QString WriteBackSettlement::noteLocalCopy(const QList<WebRow>& applied) const {
         for (const QVariantList& other :
              {keyValues(context_.columns, row), row.webKey.value_or(QVariantList{})}) {
             if (!other.isEmpty() && !sameKey(other, key) &&
-                !add(keyRow,
+                !add(keyInsert, keyRow,
                      QVariantList{QString(QLatin1Char(written_back::kOtherSpelling))} + other)) {
                 break;
             }
         }
         if (!error.isEmpty() ||
             !(!deleted && row.stored
-                  ? add(storedRow, *row.stored)
-                  : add(keyRow,
+                  ? add(storedInsert, storedRow, *row.stored)
+                  : add(keyInsert, keyRow,
                         QVariantList{QString(QLatin1Char(deleted ? written_back::kDeleted
                                                                  : written_back::kSettledAsHeld))} +
                             key))) {
@@ -242,6 +261,7 @@ QString WriteBackSettlement::noteLocalCopy(const QList<WebRow>& applied) const {
     if (!store.commit()) {
         return QStringLiteral("SyncDataToServer: ") + store.lastError().text();
     }
+    noted_ = true;
     return {};
 }
 
@@ -265,7 +285,7 @@ QString WriteBackSettlement::settleLocalCopy(const QList<WebRow>& applied) const
     }
     QSqlDatabase store = gcnnLocale->Database();
     // A write-back that commits the source without a stop in between notes it here.
-    if (!platform::jet::tableExists(store, WrittenBackRowsTable(sync_.ID_Specifica()))) {
+    if (!noted_ && !platform::jet::tableExists(store, WrittenBackRowsTable(sync_.ID_Specifica()))) {
         if (const QString failed = noteLocalCopy(applied); !failed.isEmpty()) {
             return failed;
         }

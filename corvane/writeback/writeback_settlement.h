@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <optional>
+
 #include "corvane/writeback/row_statements.h"
 #include "corvane/writeback/web_rows.h"
 
@@ -43,6 +45,11 @@ class WriteBackSettlement {
 
     const Specifica& sync_;
     const RowStatementContext& context_;
+    // Asked once: where the local copy lives does not change during a run, and the answer
+    // reads the store's link registry.
+    mutable std::optional<bool> inConfiguration_;
+    // This settlement noted the local copy (noteLocalCopy): the note is known to be there.
+    mutable bool noted_ = false;
 };
 
 // Marks, in each applied row that holds its stored form, the columns the source made
