@@ -143,6 +143,8 @@ bool Specifica::CreaStrutturaLocale(const std::vector<platform::ado::ColumnDescr
                            QStringLiteral("DROP TABLE IF EXISTS [SyncConsegnati_") + t + u']');
             ExecuteCounted(Locale(),
                            QStringLiteral("DROP TABLE IF EXISTS [SyncScritti_") + t + u']');
+            ExecuteCounted(Locale(),
+                           QStringLiteral("DROP TABLE IF EXISTS [SyncVerificaWeb_") + t + u']');
             ExecuteLocaleDdl(createLocal);
             ExecuteLocaleDdl(createShadow);
             transaction.commit();

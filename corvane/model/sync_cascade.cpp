@@ -65,11 +65,12 @@ QString WebTableName(const QString& syncName, const QString& alias, bool isEBuss
 void DropLocalSyncTables(const QString& syncName) {
     // The third is the rows a run keeps from before it (the engine's RowsBeforeRun), the
     // fourth the web's rows a stopped write-back delivered, the fifth what a write-back's
-    // settlement makes of the local copy (WrittenBackRows).
+    // settlement makes of the local copy (WrittenBackRows), the sixth a check owed for rows
+    // the web lost (LostWebRowsCheckTable).
     for (const QString& table :
          {syncName, QStringLiteral("Sync_") + syncName, QStringLiteral("SyncPrima_") + syncName,
-          QStringLiteral("SyncConsegnati_") + syncName,
-          QStringLiteral("SyncScritti_") + syncName}) {
+          QStringLiteral("SyncConsegnati_") + syncName, QStringLiteral("SyncScritti_") + syncName,
+          QStringLiteral("SyncVerificaWeb_") + syncName}) {
         ExecuteIgnoringErrors(&Locale(), QStringLiteral("DROP TABLE IF EXISTS [") + table + u']');
         RemoveLinkDefinition(table);
     }

@@ -13,6 +13,7 @@
 #include "corvane/web/remote_sql.h"
 #include "corvane/writeback/writeback_settlement.h"
 #include "platform/ado/connection.h"
+#include "platform/jet/catalog.h"
 #include "platform/jet/write_transaction.h"
 
 namespace {
@@ -54,6 +55,29 @@ bool TookAChangeOfAnUnknownKey(const QList<WebRow>& applied) {
     return std::any_of(applied.begin(), applied.end(), [](const WebRow& row) {
         return row.status == QLatin1String("U") && !row.localCopyHeld && !row.deletionStands;
     });
+}
+
+QString LostWebRowsCheckTable(const QString& syncId) {
+    return QStringLiteral("SyncVerificaWeb_") + syncId;
+}
+
+QString NoteLostWebRowsCheck(const QString& syncId) {
+    return QStringLiteral("CREATE TABLE IF NOT EXISTS main.[") + LostWebRowsCheckTable(syncId) +
+           QStringLiteral("] (Owed INTEGER)");
+}
+
+bool LostWebRowsCheckOwed(const QSqlDatabase& store, const QString& syncId) {
+    return platform::jet::tableExists(store, LostWebRowsCheckTable(syncId));
+}
+
+bool ForgetLostWebRowsCheck(const QSqlDatabase& store, const QString& syncId, QString* error) {
+    QSqlQuery q(store);
+    if (!q.exec(QStringLiteral("DROP TABLE IF EXISTS main.[") + LostWebRowsCheckTable(syncId) +
+                QLatin1Char(']'))) {
+        *error = q.lastError().text();
+        return false;
+    }
+    return true;
 }
 
 std::optional<QList<qsizetype>> KeysTheWebLacks(

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 
@@ -18,7 +19,8 @@ class Specifica;
 //
 // A write-back that took a change of a key the local copy never held (the edited row, or a
 // row the web added and changed before any run) is the only sign of it, and only such a run
-// asks: does the web still hold a row of every key the local copy records as settled there?
+// (or the next run, where one stopped before it asked) asks: does the web still hold a row
+// of every key the local copy records as settled there?
 // The web counts the rows of a set of keys, each key matched as the web's own key column
 // matches it; a set that comes short is halved until its missing keys are found, so a run
 // that lost nothing asks one count per 60,000 characters of keys. Each missing row is named
@@ -29,6 +31,17 @@ class Specifica;
 
 // Whether the applied rows of a write-back hold a change of a key the local copy never held.
 bool TookAChangeOfAnUnknownKey(const QList<WebRow>& applied);
+
+// The check owed, kept in the store as a table of the sync (empty: being there is the note)
+// from before the source commits such a write-back until a check finished. A run stopped
+// in between leaves it to the next run of the sync, which would otherwise not ask: its
+// write-back finds the edited row in the local copy already.
+QString LostWebRowsCheckTable(const QString& syncId);
+// The statement that notes it, in the transaction that notes what the local copy becomes.
+QString NoteLostWebRowsCheck(const QString& syncId);
+bool LostWebRowsCheckOwed(const QSqlDatabase& store, const QString& syncId);
+// After a check that finished. False, with the reason in `error`, when the note stays.
+bool ForgetLostWebRowsCheck(const QSqlDatabase& store, const QString& syncId, QString* error);
 
 // The check above, after the write-back has settled both sides. "" when done (or not
 // asked), else what failed, for the log: the local copy is then as it was.

@@ -742,9 +742,17 @@ WriteBackOutcome RowWriteBack::Start() {
             }
         }
         restoreLocalCopy(webRows);
-        if (!outcome_.wasAnError && TookAChangeOfAnUnknownKey(applied_)) {
-            if (const QString failed = SendAgainTheRowsTheWebLost(sync_, context_.columns);
-                !failed.isEmpty()) {
+        // Asked here, once both sides are settled, and not earlier in a run that owes it: the
+        // check forgets the rows the run kept from before it, which the run needs until then.
+        const QSqlDatabase store = gcnnLocale->Database();
+        if (!outcome_.wasAnError && (TookAChangeOfAnUnknownKey(applied_) ||
+                                     LostWebRowsCheckOwed(store, sync_.ID_Specifica()))) {
+            KillPoint("writeback-settled");  // the check for rows the web lost not done yet
+            QString failed = SendAgainTheRowsTheWebLost(sync_, context_.columns);
+            if (failed.isEmpty()) {
+                ForgetLostWebRowsCheck(store, sync_.ID_Specifica(), &failed);
+            }
+            if (!failed.isEmpty()) {
                 WriteLog(QStringLiteral("Corvane - SyncDataToServer: ") + failed);
             }
         }

@@ -14,6 +14,7 @@
 #include "corvane/shared/type_converters.h"
 #include "corvane/web/remote_login.h"
 #include "corvane/web/remote_sql.h"
+#include "corvane/writeback/lost_web_rows.h"
 #include "corvane/writeback/value_literals.h"
 #include "corvane/writeback/web_form.h"
 #include "platform/ado/server_session.h"
@@ -202,7 +203,13 @@ QString WriteBackSettlement::noteLocalCopy(const QList<WebRow>& applied) const {
                            QLatin1Char(')');
     platform::jet::beginWriteTransaction(store);
     QString error;
-    if (!RunStoreStatements(store, NoteWrittenBackRows(sync_.ID_Specifica()), &error)) {
+    QStringList notes = NoteWrittenBackRows(sync_.ID_Specifica());
+    if (TookAChangeOfAnUnknownKey(applied)) {
+        // Owed from before the commit: a run stopped after it leaves a next run that finds
+        // the edited row settled and would not ask.
+        notes.append(NoteLostWebRowsCheck(sync_.ID_Specifica()));
+    }
+    if (!RunStoreStatements(store, notes, &error)) {
         store.rollback();
         return QStringLiteral("SyncDataToServer: ") + error;
     }

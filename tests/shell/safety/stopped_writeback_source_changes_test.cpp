@@ -116,6 +116,38 @@ TEST_F(StoppedWriteBackSourceChanges, KeepAtEitherPriorityWhereverTheRunStoppedA
     }
 }
 
+// A web application that edits a row's key (K01 to Z01) leaves the web without K01, which the
+// local copy records as settled there. A run stopped anywhere after the source took Z01 leaves
+// the question to the next run, whose write-back finds Z01 known by then: that run names K01,
+// and the run after sends it to the web again.
+TEST_F(StoppedWriteBackSourceChanges, ARowTheWebLostByAKeyEditIsNamedAfterAStop) {
+    for (const char* moment : {"writeback-committed", "writeback-local-settled",
+                               "writeback-web-settling", "writeback-settled"}) {
+        SCOPED_TRACE(moment);
+        ASSERT_NO_FATAL_FAILURE(installAt(0, false));
+        web(
+            QStringLiteral("UPDATE `Listino` SET SyncStatus = 'V', Codice = 'Z01' WHERE Codice = "
+                           "'K01'"));
+        const RunEnd stopped = runJob(
+            shop_, {{QStringLiteral("CORVANE_TEST_KILL_AT_MOMENT"), QString::fromLatin1(moment)}});
+        ASSERT_TRUE(stopped.killed) << "the run never reached " << moment;
+        const Rows source = sourceRows(shop_);
+        ASSERT_TRUE(source.contains(QStringLiteral("K01")) &&
+                    source.contains(QStringLiteral("Z01")));
+        for (const bool naming : {true, false}) {
+            QDir(shop_.home + QStringLiteral("/CurrentLogs")).removeRecursively();
+            const RunEnd end = runJob(shop_);
+            const QString said = logs(shop_);
+            EXPECT_EQ(end.exitCode, kExitOk) << said.toStdString();
+            EXPECT_EQ(said.contains(QStringLiteral("Record che il WEB non ha più")) &&
+                          said.contains(QStringLiteral("Codice = K01;")),
+                      naming)
+                << said.toStdString();
+        }
+        expectConverged(shop_, source);
+    }
+}
+
 // The rows a run keeps from before it, in the configuration, emptied or replaced after the run
 // stopped before its source took the web's rows: they cannot say what the local copy held, so
 // the next run stops, names the table and leaves every side as it was, the source's change
