@@ -348,7 +348,10 @@ RowWriteBack::SourceRows RowWriteBack::readSourceRows(const QSqlDatabase& db, co
 }
 
 void RowWriteBack::heedKeyCollation(const QSqlDatabase& source) {
-    context_.keyCollation = keyCollationOf(source, GetBareTableFromQuery(sync_.StringaSql()));
+    if (!keyCollationRead_) {
+        context_.keyCollation = keyCollationOf(source, GetBareTableFromQuery(sync_.StringaSql()));
+        keyCollationRead_ = true;
+    }
 }
 
 RowStatementContext RowWriteBack::withSourceDateTypes(

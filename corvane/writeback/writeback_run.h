@@ -62,7 +62,8 @@ class RowWriteBack {
 
     bool prepareContext(QString* error);
     // How the opened source compares the table's text keys, which every statement by a key
-    // heeds (KeyCollation).
+    // heeds (KeyCollation): read from its catalogue once a write-back, at the first
+    // connection that reaches the source.
     void heedKeyCollation(const QSqlDatabase& source);
     // The statements' context with the source's own type for each date column that holds
     // days alone or times of day alone (as its ODBC driver describes it), so that such a
@@ -109,6 +110,7 @@ class RowWriteBack {
     WriteBackOutcome outcome_;
     KeyIdentity identity_{{}};
     bool localCopyMatched_ = false;  // the rows met the local copy's keys (not on the store)
+    bool keyCollationRead_ = false;  // context_.keyCollation read from the source's catalogue
     QList<WebRow> applied_;
     // The rows' note before the source's commit and their settlement after it, one for the run.
     WriteBackSettlement settlement_{sync_, context_};
