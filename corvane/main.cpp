@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QStringList>
+#include <cstdio>
 #include <vector>
 
 #include "corvane/ecommerce/ecommerce_commands.h"
@@ -10,6 +11,8 @@
 #include "corvane/folders/folder_window_commands.h"
 #include "corvane/orders/order_import_command.h"
 #include "corvane/scheduler/scheduler_commands.h"
+#include "corvane/shell/command_line.h"
+#include "corvane/shell/display_check.h"
 #include "corvane/shell/engine_setup.h"
 #include "corvane/shell/regional_settings.h"
 #include "corvane/shell/startup.h"
@@ -47,9 +50,20 @@ int main(int argc, char* argv[]) {
     std::vector<char*> qtArguments(argv, argv + argc);
     char platformOption[] = "-platform";
     char offscreen[] = "offscreen";
-    if (IsUnattendedStart(arguments)) {
+    if (IsUnattendedStart(arguments) || IsHelpRequest(arguments)) {
         qtArguments.push_back(platformOption);
         qtArguments.push_back(offscreen);
+    } else {
+        // The window is wanted: where no display can be reached (a cron line without a job)
+        // the start says so and how a job is named, rather than Qt aborting the process.
+        QStringList qtWords;
+        for (const char* word : qtArguments) {
+            qtWords << QString::fromLocal8Bit(word);
+        }
+        if (!WindowCanBeShown(qtWords)) {
+            std::fprintf(stderr, "%s\n", NoDisplayText().toLocal8Bit().constData());
+            return kExitUsage;
+        }
     }
     int qtArgumentCount = static_cast<int>(qtArguments.size());
     qtArguments.push_back(nullptr);
