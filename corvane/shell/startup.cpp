@@ -186,7 +186,8 @@ std::optional<int> endBeforeTheFolder(const QString& commandLine) {
         case ParsedCommandLine::Outcome::Compact:
             return std::nullopt;
         case ParsedCommandLine::Outcome::Job:
-            if (LocalConfigurationExists()) {
+            // A configuration this account cannot read is none for the job: said at once.
+            if (LocalConfigurationExists() && UnreadableFolderReport().isEmpty()) {
                 return std::nullopt;
             }
             break;

@@ -1,6 +1,12 @@
 #include "corvane/shell/unattended_job.h"
 
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFile>
 #include <array>
+#include <cerrno>
 
 #ifdef CORVANE_HAVE_ENGINE
 #include "corvane/engine/engine_globals.h"
@@ -104,12 +110,65 @@ QString folderText(const char* key, const QString& italian) {
                            italian);
 }
 
+// Whether this account is kept out of `path` by its permissions: it cannot look into it
+// (a folder) or read it (a file). A path that is not there is not kept out.
+bool keptOut(const QString& path, bool folder) {
+    const QByteArray name = QFile::encodeName(path);
+    struct stat info {};
+    if (::stat(name.constData(), &info) != 0) {
+        return errno == EACCES;
+    }
+    return ::access(name.constData(), folder ? (R_OK | X_OK) : R_OK) != 0;
+}
+
 }  // namespace
+
+// A folder this account cannot read holds, for the job, no configuration at all: said as
+// such rather than as a folder without a site login. The configuration that would give the
+// text in its language is in that very folder, so the text follows the settings' language.
+QString UnreadableFolderReport() {
+    const QString folder = platform::appFolderPath();
+    const QString configuration = folder + QStringLiteral("/Locale.mdb");
+    const bool folderKeptOut = keptOut(folder, true);
+    if (!folderKeptOut && !keptOut(configuration, false)) {
+        return {};
+    }
+    const bool configured = gcnnLocale && gcnnLocale->IsOpen();
+    const bool inEnglish = gstrLanguage.compare(QLatin1String("english"), Qt::CaseInsensitive) == 0;
+    const auto text = [&](const char* key, const QString& italian, const QString& english) {
+        return configured ? folderText(key, italian) : inEnglish ? english : italian;
+    };
+    const QString said =
+        folderKeptOut
+            ? text("strunreadable",
+                   QStringLiteral("La cartella dell'applicazione %1 non si può leggere con questo "
+                                  "account (%2): il job non vede la sua configurazione. Dia "
+                                  "all'account il diritto di leggerla, o lanci il job "
+                                  "dall'account che la possiede."),
+                   QStringLiteral("The application folder %1 cannot be read by this account "
+                                  "(%2): the job cannot see its configuration. Give the account "
+                                  "the right to read it, or run the job as the account that "
+                                  "owns it."))
+            : text("strunreadableconfiguration",
+                   QStringLiteral("Il database di configurazione %1 non si può leggere con questo "
+                                  "account (%2). Dia all'account il diritto di leggerlo, o lanci "
+                                  "il job dall'account che lo possiede."),
+                   QStringLiteral("The configuration database %1 cannot be read by this account "
+                                  "(%2). Give the account the right to read it, or run the job "
+                                  "as the account that owns it."));
+    const passwd* user = ::getpwuid(::geteuid());
+    const QString account =
+        user != nullptr ? QString::fromLocal8Bit(user->pw_name) : QString::number(::geteuid());
+    return said.arg(folderKeptOut ? folder : configuration, account);
+}
 
 QString JobCannotRunHere() {
     const JobKind kind = JobKindOf(gstrRunType);
     // Asked before the folder is used: a folder that does not exist is not made here.
     const QString folder = platform::appFolderPath();
+    if (const QString unreadable = UnreadableFolderReport(); !unreadable.isEmpty()) {
+        return unreadable;
+    }
     if (kind != JobKind::TransferProfile && gstrWebAddress.trimmed().isEmpty()) {
         return folderText("strnosite",
                           QStringLiteral("La cartella dell'applicazione %1 non ha un accesso al "

@@ -34,12 +34,17 @@ JobRunner* InstalledJobRunner(JobKind kind);
 bool SchedulerRun();
 
 // Why the job of gstrRunType and gstrProfile cannot run in this application folder, in its
-// user's words and naming the folder: a job that needs the site and a configuration with no
+// user's words and naming the folder: a folder this account cannot read, a job that needs the
+// site and a configuration with no
 // site address, or a job the configuration does not hold. "" when it can run. A job started
 // where the desktop session's folder is not found (another user's crontab, a missing
 // CORVANE_HOME) meets no configuration, and must say so at once, not try a site that has
 // no address. Without an open configuration no job exists; the folder is not created.
 QString JobCannotRunHere();
+
+// Where this account cannot read the application folder or its configuration database: the
+// text that names the folder and says so, in the settings' language. "" when it can.
+QString UnreadableFolderReport();
 
 // One database sync by name through the configuration model. False (logged) when the work
 // names are not set, the sync does not exist or its run failed.

@@ -7,7 +7,9 @@
 
 #include "corvane/shell/startup.h"
 #include "platform/ado/connection.h"
+#include "platform/settings/settings.h"
 #include "tests/shell/shell_fixture.h"
+#include "tests/support/file_modes_honoured.h"
 #include "tests/support/scratch.h"
 
 namespace {
@@ -166,6 +168,110 @@ TEST(ProgramStart, AJobsLogFileEndsEveryLine) {
     EXPECT_FALSE(log.startsWith(QLatin1Char('\n'))) << log.toStdString();
     EXPECT_TRUE(log.endsWith(QLatin1Char('\n'))) << log.toStdString();
     EXPECT_FALSE(log.contains(QStringLiteral("\n\n"))) << log.toStdString();
+}
+
+// A job run by an account that cannot read the application folder (cron under another user,
+// a folder made private) names the folder and says it cannot be read, in the settings'
+// language (the configuration that would give the texts is in that very folder), rather
+// than calling it a folder without a site login. Where the folder holds a configuration the
+// account cannot read, the same is said of its configuration database.
+TEST(ProgramStart, AJobInAFolderTheAccountCannotReadSaysSo) {
+    if (!FileModesHonoured::forPrograms()) {
+        GTEST_SKIP() << "the superuser here cannot hold a program it starts to file modes";
+    }
+    const QString home = scratchPath(QStringLiteral("unreadable-folder/corvane"));
+    const struct {
+        const char* name;
+        const char* language;
+        bool wholeFolder;  // else only its configuration database
+        const char* says;
+    } cases[] = {
+        {"folder, Italian", "italian", true, "non si può leggere con questo account"},
+        {"folder, English", "english", true, "cannot be read by this account"},
+        {"database, Italian", "italian", false, "non si può leggere con questo account"},
+        {"database, English", "english", false, "cannot be read by this account"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(makeConfiguredHome(home));
+        const QString locale = home + QStringLiteral("/Locale.mdb");
+        platform::saveSetting(QStringLiteral("Corvane"), QStringLiteral("Startup"),
+                              QStringLiteral("Language"), QString::fromLatin1(c.language));
+        QFile::setPermissions(c.wholeFolder ? home : locale, {});
+        QProcess program;
+        EXPECT_TRUE(RunProgram(program, home, {QStringLiteral("/Articoli/s")}, true));
+        const QString errors = QString::fromUtf8(program.readAllStandardError());
+        QFile::setPermissions(home, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile::setPermissions(locale, QFile::ReadOwner | QFile::WriteOwner);
+        platform::deleteSetting(QStringLiteral("Corvane"), QStringLiteral("Startup"),
+                                QStringLiteral("Language"));
+        EXPECT_EQ(program.exitCode(), kExitFailed) << errors.toStdString();
+        const QStringList lines = errors.trimmed().split(QLatin1Char('\n'));
+        ASSERT_EQ(lines.size(), 1) << errors.toStdString();
+        EXPECT_TRUE(lines[0].contains(home)) << lines[0].toStdString();
+        EXPECT_TRUE(lines[0].contains(QString::fromUtf8(c.says))) << lines[0].toStdString();
+        EXPECT_FALSE(lines[0].contains(QStringLiteral("accesso al sito")))
+            << lines[0].toStdString();
+    }
+}
+
+// A start that would open the window where no display can be reached (a cron line without a
+// job, or with an empty one where the scheduler's companion takes starts over) says that
+// the window needs a display and how a job is named, with the usage's exit status, in the
+// settings' language, instead of Qt's abort.
+TEST(ProgramStart, TheWindowWithoutADisplaySaysHowAJobIsNamed) {
+    const QString home = scratchPath(QStringLiteral("no-display/corvane"));
+    const struct {
+        const char* name;
+        QStringList arguments;
+        bool companionStarted;
+        const char* language;
+        const char* says;
+    } cases[] = {
+        {"no arguments", {}, false, "italian", "ha bisogno di uno schermo"},
+        {"no arguments, English", {}, false, "english", "needs a display"},
+        {"an empty job with the companion started",
+         {QString()},
+         true,
+         "italian",
+         "ha bisogno di uno schermo"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(home).removeRecursively();
+        platform::saveSetting(QStringLiteral("Corvane"), QStringLiteral("Startup"),
+                              QStringLiteral("Language"), QString::fromLatin1(c.language));
+        if (c.companionStarted) {
+            platform::saveSetting(QStringLiteral("Corvane"), QStringLiteral("Scheduler"),
+                                  QStringLiteral("Started"), QStringLiteral("1"));
+        }
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("CORVANE_HOME"), home);
+        for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+            env.remove(QString::fromLatin1(variable));
+        }
+        QProcess program;
+        program.setProcessEnvironment(env);
+        program.start(qEnvironmentVariable("CORVANE_BINARY_DIR") + QStringLiteral("/corvane"),
+                      c.arguments);
+        const bool ended = program.waitForFinished(60000);
+        platform::deleteSetting(QStringLiteral("Corvane"), QStringLiteral("Startup"),
+                                QStringLiteral("Language"));
+        platform::deleteSetting(QStringLiteral("Corvane"), QStringLiteral("Scheduler"),
+                                QStringLiteral("Started"));
+        if (!ended) {
+            program.kill();
+            program.waitForFinished();
+        }
+        ASSERT_TRUE(ended);
+        const QString errors = QString::fromUtf8(program.readAllStandardError());
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << errors.toStdString();
+        EXPECT_EQ(program.exitCode(), kExitUsage) << errors.toStdString();
+        EXPECT_TRUE(errors.contains(QString::fromUtf8(c.says))) << errors.toStdString();
+        EXPECT_TRUE(errors.contains(QStringLiteral("/s"))) << errors.toStdString();
+        EXPECT_FALSE(errors.contains(QStringLiteral("Reinstalling"))) << errors.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(home));
+    }
 }
 
 }  // namespace
