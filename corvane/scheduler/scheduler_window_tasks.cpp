@@ -187,6 +187,9 @@ void frmScheduler::wire() {
 // What is scheduled
 
 void frmScheduler::chooseItemKind() {
+    // The lines of the view left belong to a task no longer shown: the item chosen in the
+    // new view brings its own.
+    showJobLines(0);
     fmTable->setVisible(optTables->isChecked());
     fmCartelli->setVisible(optFolders->isChecked());
     fmCustom->setVisible(optCustom->isChecked());

@@ -45,7 +45,11 @@ std::vector<ScheduleTask> TasksTouchedBy(platform::ado::Connection& connection, 
 
 QString DeletionQuestion(const QString& question, const std::vector<ScheduleTask>& touched) {
     if (!hasCopies(touched)) {
-        return question;
+        // The task itself is named: the window's chooser calls it only "Task1", "Task2"…
+        const QStringList named = runningTasksNamed(touched);
+        return named.isEmpty()
+                   ? question
+                   : question + QStringLiteral("\r\n\r\n") + named.join(QStringLiteral("\r\n"));
     }
     return question + QStringLiteral("\r\n\r\n") +
            SchedulerText(QStringLiteral("strcopiesgo"),

@@ -18,8 +18,8 @@ class Connection;
 // copies. Empty when the task is not there.
 std::vector<ScheduleTask> TasksTouchedBy(platform::ado::Connection& connection, qint32 id);
 
-// The question before deleting: `question`, and, for a custom group's task, the copies that
-// go with it, each told by its sync and its times.
+// The question before deleting: `question`, and the task told by its sync and its times, or,
+// for a custom group's task, the copies that go with it, each so told.
 QString DeletionQuestion(const QString& question, const std::vector<ScheduleTask>& touched);
 
 // What ended: a change (the tasks touched were saved again under new numbers) or a deletion.

@@ -802,6 +802,32 @@ TEST_F(OrdiniWebWindowTest, OpeningTheWindowAtTheMinuteOfARunLeavesTheRun) {
     EXPECT_EQ(scalar(stored), "2024-04-13|2.3") << "a minute later the run is behind it";
 }
 
+// The lines box shows the lines of the task in view: a switch to the folder syncs, where no
+// folder is chosen yet, leaves no sync's lines behind in it.
+TEST_F(SchedulerWindowTest, ASwitchToFolderSyncsClearsTheLinesOfTheTaskLeft) {
+    platform::saveSetting("Corvane", "Scheduler", "Program", scratchPath("manca/Pendrake"));
+    execute("INSERT INTO PRG_Gruppi (ID_Gruppo) VALUES ('Sede')");
+    execute("INSERT INTO PRG_Fonti (ID_Fonte, COD_Gruppo) VALUES ('Negozio', 'Sede')");
+    execute(
+        "INSERT INTO PRG_Specifiche (ID_Oggetto, COD_Fonte, WriteBack, TypeS, IsZiDuru) "
+        "VALUES ('Articoli', 'Negozio', 0, 0, 0)");
+    frmScheduler window(false);
+    click(window, "optTables");
+    QTreeWidget& tree = control<QTreeWidget>(window, "tvwTables");
+    ASSERT_NE(tree.topLevelItem(0), nullptr);
+    QTreeWidgetItem* sync = tree.topLevelItem(0)->child(0)->child(0);
+    ASSERT_NE(sync, nullptr);
+    tree.setCurrentItem(sync);
+    emit tree.itemClicked(sync, 0);
+    saveDailyTask(window, "2.30");
+    const QPlainTextEdit& lines = control<QPlainTextEdit>(window, "txtJobLines");
+    ASSERT_FALSE(lines.isHidden());
+    ASSERT_TRUE(lines.toPlainText().contains("/Articoli/s"));
+    click(window, "optFolders");
+    EXPECT_TRUE(lines.isHidden()) << lines.toPlainText().toStdString();
+    EXPECT_FALSE(lines.toPlainText().contains("/Articoli/s"));
+}
+
 TEST_F(SchedulerWindowTest, ASyncsTasksAreMadeAndDeletedFromTheTreeAndGroupCopiesAreLeftAlone) {
     execute("INSERT INTO PRG_Gruppi (ID_Gruppo) VALUES ('Sede')");
     execute("INSERT INTO PRG_Fonti (ID_Fonte, COD_Gruppo) VALUES ('Negozio', 'Sede')");
@@ -849,7 +875,10 @@ TEST_F(SchedulerWindowTest, ASyncsTasksAreMadeAndDeletedFromTheTreeAndGroupCopie
     answers = {true};
     click(window, "cmdDelete");
     EXPECT_EQ(scalar("SELECT count(*) FROM Scheduler"), "0");
-    EXPECT_EQ(questions, QStringList(3, "Cancella questa attività?"));
+    // The question names the task, which the chooser calls only "Task1".
+    EXPECT_EQ(questions, QStringList(3,
+                                     "Cancella questa attività?\r\n\r\n- Articoli: all'avvio "
+                                     "della macchina"));
 
     // A copy of a custom group's task changes only with its group's task.
     execute(
