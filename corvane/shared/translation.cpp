@@ -1,6 +1,7 @@
 #include "corvane/shared/translation.h"
 
 #include <QCoreApplication>
+#include <QLocale>
 #include <QThread>
 #include <array>
 
@@ -30,6 +31,13 @@ bool onProgramThread() {
 }
 
 }  // namespace
+
+QString MomentWithMonthName(const QDateTime& moment) {
+    const QLocale names = gstrLanguage.compare(QLatin1String("english"), Qt::CaseInsensitive) == 0
+                              ? QLocale(QLocale::English, QLocale::UnitedKingdom)
+                              : QLocale(QLocale::Italian, QLocale::Italy);
+    return names.toString(moment, QStringLiteral("dd-MMM-yyyy HH:mm"));
+}
 
 QString TranslateString(const QString& strNameForm, const QString& strObjName,
                         const QString& strChildO, const QString& strDefault) {

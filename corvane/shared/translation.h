@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 
 // Every caption and message exists in Italian and English in the table TranslateStrings
@@ -14,6 +15,11 @@
 // call, no cache, so a change of language shows at the next call.
 QString TranslateString(const QString& strNameForm, const QString& strObjName,
                         const QString& strChildO, const QString& strDefault);
+
+// A moment with its month's short name in the current language ("17-dic-2026 10:00",
+// "17-Dec-2026 10:00"): the names follow the chosen language, not the program's locale,
+// whose numbers and dates stay Italian.
+QString MomentWithMonthName(const QDateTime& moment);
 
 // The caption of an ADO data type number in the current language (one of the caption
 // globals; gstrFieldNonUtlizzabile for a type the editors cannot handle).

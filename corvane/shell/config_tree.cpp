@@ -1,10 +1,10 @@
 #include "corvane/shell/config_tree.h"
 
 #include <QDateTime>
-#include <QLocale>
 
 #include "corvane/shared/errors.h"
 #include "corvane/shared/globals.h"
+#include "corvane/shared/translation.h"
 #include "platform/ado/connection.h"
 #include "platform/ado/recordset.h"
 
@@ -94,8 +94,7 @@ QString LastRunSuffix(const QVariant& lastDate) {
     if (!when.isValid()) {
         return {};
     }
-    return QStringLiteral("  ( ") + QLocale().toString(when, QStringLiteral("dd-MMM-yyyy HH:mm")) +
-           QStringLiteral(" )");
+    return QStringLiteral("  ( ") + MomentWithMonthName(when) + QStringLiteral(" )");
 }
 
 QString WithLastRunSuffix(const QString& caption, const QVariant& lastDate) {

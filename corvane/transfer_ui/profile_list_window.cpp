@@ -3,7 +3,6 @@
 #include <QDateTime>
 #include <QKeyEvent>
 #include <QListWidget>
-#include <QLocale>
 #include <QMenu>
 #include <QMouseEvent>
 
@@ -47,8 +46,7 @@ QString ProfileMenuCaption(const QString& name, const QVariant& lastDate) {
     if (!when.isValid()) {
         when = QDateTime::fromString(lastDate.toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     }
-    return name + QStringLiteral(" ( ") +
-           QLocale().toString(when, QStringLiteral("dd-MMM-yyyy HH:mm")) + QStringLiteral(" )");
+    return name + QStringLiteral(" ( ") + MomentWithMonthName(when) + QStringLiteral(" )");
 }
 
 ProfileListWindow::ProfileListWindow(QWidget* parent) : QDockWidget(parent) {

@@ -5,6 +5,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "corvane/shared/globals.h"
 #include "corvane/shell/command_table.h"
 #include "corvane/shell/config_tree.h"
 
@@ -52,6 +53,20 @@ TEST(LastRunSuffix, IsReplacedNeverStacked) {
         EXPECT_EQ(WithLastRunSuffix(c.caption, c.lastDate), c.expected) << c.caption.toStdString();
     }
     EXPECT_EQ(LastRunSuffix(QVariant()), QString());
+}
+
+// The month's name follows the language chosen, never the program's Italian locale alone.
+TEST(LastRunSuffix, NamesTheMonthInTheChosenLanguage) {
+    const QDateTime when(QDate(2026, 12, 17), QTime(10, 5));
+    const struct {
+        const char* language;
+        const char* expected;
+    } cases[] = {{"italian", "  ( 17-dic-2026 10:05 )"}, {"english", "  ( 17-Dec-2026 10:05 )"}};
+    for (const auto& c : cases) {
+        gstrLanguage = QString::fromLatin1(c.language);
+        EXPECT_EQ(LastRunSuffix(when), QString::fromLatin1(c.expected)) << c.language;
+    }
+    gstrLanguage = QStringLiteral("italian");
 }
 
 TEST(CommandTable, KeysAreUniqueAndEveryMenuItemIsACommand) {

@@ -876,7 +876,7 @@ TEST_F(TreeCommandsTest, LanguageSwitchRecaptionsEverythingBothWaysAndIsKeptAfte
          [&] { return item("kFontiClienti", "kSyncTablesClienti")->text(); },
          "Tutte &queste tabelle", "&All these tables"},
         {"last run kept", [&] { return window->findChild<QAction*>("kOrders")->text(); },
-         "&Ordini  ( 05-mar-2026 09:07 )", "&Orders  ( 05-mar-2026 09:07 )"},
+         "&Ordini  ( 05-mar-2026 09:07 )", "&Orders  ( 05-Mar-2026 09:07 )"},
         {"tree window",
          [&] { return window->findChild<QDockWidget*>("dockFontiDati")->windowTitle(); },
          "Gestione sync", "Management of Sync"},
