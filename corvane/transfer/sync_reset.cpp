@@ -1,11 +1,13 @@
 #include "corvane/transfer/sync_reset.h"
 
 #include "corvane/editors/sync_reset_command.h"
+#include "corvane/engine/final_states.h"
 #include "corvane/shared/config_queries.h"
 #include "corvane/shared/globals.h"
 #include "corvane/shared/log.h"
 #include "corvane/shared/translation.h"
 #include "corvane/shared/ui.h"
+#include "corvane/transfer/waiting_web_changes.h"
 #include "corvane/web/remote_login.h"
 #include "corvane/web/remote_sql.h"
 #include "corvane/zkeditor/wizard_aids.h"
@@ -18,13 +20,8 @@ QString ResetText(const char* key, const char* italian) {
                            QString::fromLatin1(key), QString::fromUtf8(italian));
 }
 
-// A name inside the quotes of each side: a quote in the name is doubled, so that it cannot
+// A name inside the quotes of its side: a quote in the name is doubled, so that it cannot
 // end the name and change the statement.
-QString WebName(QString table) {
-    return QLatin1Char('`') + table.replace(QLatin1Char('`'), QStringLiteral("``")) +
-           QLatin1Char('`');
-}
-
 QString LocalName(QString table) {
     return QLatin1Char('[') + table.replace(QLatin1Char(']'), QStringLiteral("]]")) +
            QLatin1Char(']');
@@ -35,7 +32,7 @@ QString LocalName(QString table) {
 bool ReStartSyncLikeFirstTime(short webDatabase, const QString& table, bool deleteWebRows) {
     // Kept rows are marked new in the letter of the site's version ("B" from version 5 on).
     const QString statement = deleteWebRows
-                                  ? QStringLiteral("Delete from ") + WebName(table)
+                                  ? QStringLiteral("Delete from ") + webName(table)
                                   : WebRowsAsNewStatement(table, {}, false, Remote_Version());
     QString error;
     if (!SendSQLCommandToWeb(statement, error, webDatabase, -1, -1)) {
@@ -57,10 +54,31 @@ bool ReStartSyncLikeFirstTime(short webDatabase, const QString& table, bool dele
 }
 
 void ResetSyncData(short webDatabase, const QString& table) {
+    // Changes the web application made that no run has written back yet go with the reset:
+    // the operator is told how many first, and keeps them unless answering Yes.
+    QString error;
+    const std::optional<WaitingWebChanges> waiting =
+        CountWaitingWebChanges(webDatabase, table, error);
+    constexpr int kNoByDefault = 256;
+    if (waiting && waiting->any() &&
+        !AskYesNo(ResetText("strwaitinglost",
+                            "La tabella web %1 ha modifiche non ancora riportate nella fonte (%2): "
+                            "il reset le scarta e andranno perse. Continuare?")
+                      .arg(table, WaitingWebChangesText(*waiting)),
+                  48 + kNoByDefault)) {
+        return;
+    }
     const bool deleteWebRows =
-        AskYesNo(ResetText("strmsg1", "Vuoi cancellare i dati anche dalla tabella web?"), 32) &&
-        AskYesNo(ResetText("strmsg2", "Sei sicuro ?"), 32);
+        AskYesNo(ResetText("strmsg1", "Vuoi cancellare i dati anche dalla tabella web?"),
+                 32 + kNoByDefault) &&
+        AskYesNo(ResetText("strmsg2", "Sei sicuro ?"), 32 + kNoByDefault);
     if (ReStartSyncLikeFirstTime(webDatabase, table, deleteWebRows)) {
+        if (waiting && waiting->any()) {
+            WriteLog(ResetText("strwaitingdiscarded",
+                               "Reset della sync %1: scartate le modifiche del WEB non ancora "
+                               "riportate nella fonte (%2).")
+                         .arg(table, WaitingWebChangesText(*waiting)));
+        }
         ShowMessage(ResetText("strmsg3", "Operazione riuscita!"), 64);
     } else {
         ShowMessage(ResetText("strmsg4", "Operazione NON riuscita!"), 64);

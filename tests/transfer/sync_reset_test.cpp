@@ -2,6 +2,7 @@
 
 #include "corvane/editors/sync_reset_command.h"
 #include "corvane/shared/config_queries.h"
+#include "corvane/shared/globals.h"
 #include "corvane/transfer/sync_reset.h"
 #include "corvane/zkeditor/wizard_aids.h"
 #include "tests/engine/end_to_end/sync_fixture.h"
@@ -67,6 +68,9 @@ TEST_P(SyncReset, TheAnswersDecideTheWebRowsAndTheLocalCopyIsEmptied) {
     QStringList questions;
     QList<bool> answers = GetParam().answers;
     SetQuestionBoxForTesting([&](const QString& prompt, int) {
+        if (prompt.startsWith(QStringLiteral("La tabella web"))) {
+            return true;  // the web's waiting changes may go: the cases below ask about those
+        }
         questions << prompt;
         return answers.isEmpty() ? false : answers.takeFirst();
     });
@@ -84,6 +88,83 @@ TEST_P(SyncReset, TheAnswersDecideTheWebRowsAndTheLocalCopyIsEmptied) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, SyncReset, testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Web changes no run has written back yet (a new row, an edit, a deletion) go with a reset:
+// the first question counts them and says they will be lost, No its default; No leaves
+// every side as it was, Yes resets and the log names what was discarded.
+struct WaitingCase {
+    const char* name;
+    const char* language;
+    bool goOn;
+    const char* question;
+    const char* webStates;
+    int localRows;
+    const char* logged;  // "" for nothing of the discarded changes
+};
+
+const WaitingCase kWaitingCases[] = {
+    {"ItalianNo", "italian", false,
+     "La tabella web Articoli ha modifiche non ancora riportate nella fonte (record nuovi: 1; "
+     "modifiche: 1; cancellazioni: 1): il reset le scarta e andranno perse. Continuare?",
+     "D,E,V,B", 4, ""},
+    {"ItalianYes", "italian", true,
+     "La tabella web Articoli ha modifiche non ancora riportate nella fonte (record nuovi: 1; "
+     "modifiche: 1; cancellazioni: 1): il reset le scarta e andranno perse. Continuare?",
+     "D,E,B,B", 0,
+     "Reset della sync Articoli: scartate le modifiche del WEB non ancora riportate nella fonte "
+     "(record nuovi: 1; modifiche: 1; cancellazioni: 1)."},
+    {"EnglishNo", "english", false,
+     "The web table Articoli holds changes not yet written back into the source (new rows: 1; "
+     "edits: 1; deletions: 1): the reset discards them and they will be lost. Go on?",
+     "D,E,V,B", 4, ""},
+    {"EnglishYes", "english", true,
+     "The web table Articoli holds changes not yet written back into the source (new rows: 1; "
+     "edits: 1; deletions: 1): the reset discards them and they will be lost. Go on?",
+     "D,E,B,B", 0,
+     "Reset of the sync Articoli: the web's changes not yet written back into the source were "
+     "discarded (new rows: 1; edits: 1; deletions: 1)."},
+};
+
+class WaitingWebChangesReset : public PublishedSync,
+                               public testing::WithParamInterface<WaitingCase> {
+  protected:
+    void TearDown() override {
+        gstrLanguage = QStringLiteral("italian");
+        PublishedSync::TearDown();
+    }
+};
+
+TEST_P(WaitingWebChangesReset, TheQuestionCountsThemAndNoKeepsThem) {
+    const WaitingCase& c = GetParam();
+    // A row the web application added, beside its edit (K0003) and its deletion (K0002).
+    web(QStringLiteral("UPDATE Articoli SET SyncStatus = 'B' WHERE Codice = 'K0004'"));
+    gstrLanguage = QString::fromLatin1(c.language);
+    QStringList questions;
+    QList<int> styles;
+    SetQuestionBoxForTesting([&](const QString& prompt, int style) {
+        questions << prompt;
+        styles << style;
+        return questions.size() == 1 ? c.goOn : false;  // the web rows are kept, marked new
+    });
+    InstallSyncReset();
+    InstalledSyncResetCommand()(static_cast<short>(sync().SyncDatabase()),
+                                QStringLiteral("Articoli"));
+    ASSERT_FALSE(questions.isEmpty());
+    EXPECT_EQ(questions[0], QString::fromUtf8(c.question));
+    EXPECT_NE(styles[0] & 256, 0) << "No is the default button";
+    EXPECT_EQ(questions.size(), c.goOn ? 2 : 1);
+    EXPECT_EQ(webStates(), QLatin1String(c.webStates));
+    EXPECT_EQ(localRows(), c.localRows);
+    const QString& logged = ui_.log;
+    if (*c.logged == '\0') {
+        EXPECT_FALSE(logged.contains(QStringLiteral("Reset"))) << logged.toStdString();
+    } else {
+        EXPECT_TRUE(logged.contains(QString::fromUtf8(c.logged))) << logged.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, WaitingWebChangesReset, testing::ValuesIn(kWaitingCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A web table the site does not have: the site's refusal is shown and the local copy keeps
