@@ -435,12 +435,14 @@ TEST_P(KilledTwoWayRuns, ARunKilledMidSendEndsAsTheUnkilledRun) {
                   named + (deliveredToDestination || !told ? 1 : 0))
             << log.toStdString();
         // The destination's own values of the scripted column stay; the rows it got from the
-        // source have the script's.
+        // source have the script's (so has q<i> where the source's row under its key won).
         EXPECT_EQ(Lines(destination_,
                         QStringLiteral("SELECT etichetta FROM misure WHERE k IN ('e%1', 'q%1', "
                                        "'s%1') ORDER BY k")
                             .arg(r)),
-                  (QStringList{QStringLiteral("z"), QStringLiteral("propria"),
+                  (QStringList{QStringLiteral("z"),
+                               sourceInDoubt && priority == 0 ? QStringLiteral("s-q") + r
+                                                              : QStringLiteral("propria"),
                                QStringLiteral("s-s") + r}));
     }
     ASSERT_EQ(run(&errors), 0) << home_->logs().toStdString();
@@ -707,7 +709,21 @@ TEST_P(StoppedSends, TheReceivingUsersChangesDoNotTellWhetherTheSendCommitted) {
         const QString before = home_->logs();
         ASSERT_EQ(run(&errors), 0) << home_->logs().toStdString();
         const QString log = home_->logs();
-        EXPECT_EQ(errors, QString()) << log.toStdString();
+        // Without a note, a delivered new row the receiving user changed since is that side's
+        // own row under the key, which meets the sender's by the priority, named and counted.
+        const bool ruled = rowsOnly && s.committed;
+        if (ruled) {
+            EXPECT_TRUE(errors.isEmpty() || errors.contains(QStringLiteral("regola dei conflitti")))
+                << errors.toStdString();
+            for (const char* row : {"n3", "n4"}) {
+                const QStringList held = Lines(
+                    receiver,
+                    QStringLiteral("SELECT a, b FROM misure WHERE k = '%1'").arg(key(r, row)));
+                expected[key(r, row)] = held.value(0);
+            }
+        } else {
+            EXPECT_EQ(errors, QString()) << log.toStdString();
+        }
         const QString said = log.mid(before.size());
         // Once a run, the way a stop of its sends would be told.
         EXPECT_EQ(said.count(QStringLiteral("Se un invio si interrompe")), 1) << said.toStdString();
@@ -826,6 +842,8 @@ TEST_P(DeliveryFile, ALostOrDamagedRecordCostsNoEditUnnamed) {
         ASSERT_TRUE(QFile::exists(path));
         Damage(path, damage);
         ASSERT_FALSE(HasFailure());
+        // Under the superuser a file's read-only mode stops no write: nothing to name then.
+        const bool damaged = damage != FileDamage::ReadOnly || !QFileInfo(path).isWritable();
         // The destination's user sets one delivered value back and deletes the new row.
         ExecOn(destination_, QStringLiteral("UPDATE misure SET a = 'e' WHERE k = '%1k1'").arg(r));
         ExecOn(destination_, QStringLiteral("DELETE FROM misure WHERE k = '%1n'").arg(r));
@@ -842,7 +860,7 @@ TEST_P(DeliveryFile, ALostOrDamagedRecordCostsNoEditUnnamed) {
                                  .arg(r);
         EXPECT_EQ(Lines(source_, mine), expected) << said.toStdString();
         EXPECT_EQ(Lines(destination_, mine), expected) << said.toStdString();
-        EXPECT_TRUE(said.contains(path)) << said.toStdString();
+        EXPECT_EQ(said.contains(path), damaged) << said.toStdString();
         EXPECT_TRUE(said.contains(QStringLiteral("k = %1n").arg(r))) << said.toStdString();
         EXPECT_TRUE(QFileInfo(path).isWritable());
     }
