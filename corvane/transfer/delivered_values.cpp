@@ -1,7 +1,6 @@
 #include "corvane/transfer/delivered_values.h"
 
 #include <QSqlQuery>
-#include <cstring>
 
 #include "corvane/shared/log.h"
 #include "corvane/shared/translation.h"
@@ -118,11 +117,31 @@ bool EnsureNotes(platform::ado::Connection& local) {
                              .arg(QLatin1String(kSendsBegun)));
 }
 
+QString AddNoteStatement(const QString& word) {
+    return QStringLiteral("INSERT OR IGNORE INTO %1 VALUES ('%2')")
+        .arg(QLatin1String(kSendsBegun), word);
+}
+
+// The statement that forgets the side's send mark.
+QString ForgetMarkStatement(bool toDestination) {
+    const QString head = SideWord(toDestination) + QLatin1String(kMark);
+    return QStringLiteral("DELETE FROM %1 WHERE substr(Side, 1, %2) = '%3'")
+        .arg(QLatin1String(kSendsBegun))
+        .arg(head.size())
+        .arg(head);
+}
+
+// Runs `statements` on the notes in one transaction of the work database (one commit).
+bool ChangeNotes(clsGeneralData& profile, const QStringList& statements) {
+    platform::ado::Connection* local = profile.cnnLocal();
+    QString ignored;
+    return local != nullptr && EnsureNotes(*local) &&
+           ApplyInOneTransaction(*local, statements, &ignored);
+}
+
 bool AddNote(clsGeneralData& profile, const QString& word) {
     platform::ado::Connection* local = profile.cnnLocal();
-    return local != nullptr && EnsureNotes(*local) &&
-           local->Execute(QStringLiteral("INSERT OR IGNORE INTO %1 VALUES ('%2')")
-                              .arg(QLatin1String(kSendsBegun), word));
+    return local != nullptr && EnsureNotes(*local) && local->Execute(AddNoteStatement(word));
 }
 
 bool AnyRow(platform::ado::Connection& local, const QString& sql) {
@@ -243,8 +262,9 @@ bool NoteSendDone(clsGeneralData& profile, bool toDestination) {
 }
 
 bool NoteSendMark(clsGeneralData& profile, bool toDestination, const QString& mark) {
-    ForgetSendMark(profile, toDestination);
-    return AddNote(profile, SideWord(toDestination) + QLatin1String(kMark) + mark);
+    return ChangeNotes(profile,
+                       {ForgetMarkStatement(toDestination),
+                        AddNoteStatement(SideWord(toDestination) + QLatin1String(kMark) + mark)});
 }
 
 QString SendMark(clsGeneralData& profile, bool toDestination) {
@@ -262,13 +282,7 @@ QString SendMark(clsGeneralData& profile, bool toDestination) {
 }
 
 void ForgetSendMark(clsGeneralData& profile, bool toDestination) {
-    if (platform::ado::Connection* local = profile.cnnLocal();
-        local != nullptr && EnsureNotes(*local)) {
-        local->Execute(QStringLiteral("DELETE FROM %1 WHERE substr(Side, 1, %2) = '%3'")
-                           .arg(QLatin1String(kSendsBegun))
-                           .arg(SideWord(toDestination).size() + qsizetype(std::strlen(kMark)))
-                           .arg(SideWord(toDestination) + QLatin1String(kMark)));
-    }
+    ChangeNotes(profile, {ForgetMarkStatement(toDestination)});
 }
 
 QString ForgetSendsBegunStatement() {
@@ -328,17 +342,17 @@ bool RecordDelivered(clsGeneralData& profile, bool toDestination, platform::ado:
     }
     // How many rows it holds: a record lost or cut since is known by its count.
     QSqlQuery count(local->Database());
-    if (!count.exec(QStringLiteral("SELECT COUNT(*) FROM [") + delivered + u']') || !count.next() ||
-        !AddNote(profile, SideWord(toDestination) + QLatin1String(kRows) +
-                              QString::number(count.value(0).toLongLong()))) {
+    if (!count.exec(QStringLiteral("SELECT COUNT(*) FROM [") + delivered + u']') || !count.next()) {
         *error = local->LastError();
         return false;
     }
+    const qint64 rows = count.value(0).toLongLong();
     count.finish();
-    if (!AddNote(profile, SideWord(toDestination) + QLatin1String(kRecorded))) {
-        *error = local->LastError();
-        return false;
-    }
+    return ApplyInOneTransaction(
+        *local,
+        {AddNoteStatement(SideWord(toDestination) + QLatin1String(kRows) + QString::number(rows)),
+         AddNoteStatement(SideWord(toDestination) + QLatin1String(kRecorded))},
+        error);
     return true;
 }
 
