@@ -20,6 +20,8 @@ namespace {
 constexpr char kSendsBegun[] = "tbl_sends_begun";
 constexpr char kSent[] = " sent";
 constexpr char kRecorded[] = " recorded";
+constexpr char kMark[] = " mark ";
+constexpr char kRows[] = " rows ";
 constexpr char kTaken[] = "tbl_delivery_taken";
 
 const QString kSourceWork = QString::fromLatin1(kTblSource);
@@ -115,11 +117,31 @@ bool EnsureNotes(platform::ado::Connection& local) {
                              .arg(QLatin1String(kSendsBegun)));
 }
 
+QString AddNoteStatement(const QString& word) {
+    return QStringLiteral("INSERT OR IGNORE INTO %1 VALUES ('%2')")
+        .arg(QLatin1String(kSendsBegun), word);
+}
+
+// The statement that forgets the side's send mark.
+QString ForgetMarkStatement(bool toDestination) {
+    const QString head = SideWord(toDestination) + QLatin1String(kMark);
+    return QStringLiteral("DELETE FROM %1 WHERE substr(Side, 1, %2) = '%3'")
+        .arg(QLatin1String(kSendsBegun))
+        .arg(head.size())
+        .arg(head);
+}
+
+// Runs `statements` on the notes in one transaction of the work database (one commit).
+bool ChangeNotes(clsGeneralData& profile, const QStringList& statements) {
+    platform::ado::Connection* local = profile.cnnLocal();
+    QString ignored;
+    return local != nullptr && EnsureNotes(*local) &&
+           ApplyInOneTransaction(*local, statements, &ignored);
+}
+
 bool AddNote(clsGeneralData& profile, const QString& word) {
     platform::ado::Connection* local = profile.cnnLocal();
-    return local != nullptr && EnsureNotes(*local) &&
-           local->Execute(QStringLiteral("INSERT OR IGNORE INTO %1 VALUES ('%2')")
-                              .arg(QLatin1String(kSendsBegun), word));
+    return local != nullptr && EnsureNotes(*local) && local->Execute(AddNoteStatement(word));
 }
 
 bool AnyRow(platform::ado::Connection& local, const QString& sql) {
@@ -144,21 +166,12 @@ struct Delivery {
     bool withOwn = false;
 };
 
-// The delivered new rows of the other side that the side no longer holds: the run sends them
-// again, as it would any new row, and names them under `said`, a deletion made there or a
-// row the side may never have got does not stand unsaid.
-void NameRowsSentAgain(platform::ado::Connection& local, const Delivery& d, const QStringList& keys,
-                       const QString& said) {
+// Names under `said` the keys `select` reads (the key columns, in order), one line a row.
+void NameRows(platform::ado::Connection& local, const Delivery& d, const QStringList& keys,
+              const QString& select, const QString& said) {
     QSqlQuery query(local.Database());
     query.setForwardOnly(true);
-    if (!query.exec(
-            QStringLiteral("SELECT %1 FROM %2 JOIN %3 ON %4 WHERE %3.SyncStatus = 'A' AND "
-                           "%2.SyncStatus IS NOT 'R' AND NOT EXISTS (SELECT 1 FROM %5 WHERE %6) "
-                           "ORDER BY %1")
-                .arg(Joined(
-                         keys, [&](const QString& k) { return Cell(d.delivered, k); }, ", "),
-                     Br(d.delivered), Br(d.from), KeysMatch(d.from, d.delivered, keys),
-                     Br(d.toFresh), KeysMatch(d.toFresh, d.delivered, keys)))) {
+    if (!query.exec(select)) {
         return;
     }
     QStringList lines;
@@ -175,6 +188,58 @@ void NameRowsSentAgain(platform::ado::Connection& local, const Delivery& d, cons
         WriteLog(said.arg(ConflictSideWord(d.to)) + QStringLiteral("\r\n") +
                  lines.join(QStringLiteral("\r\n")));
     }
+}
+
+QString DeliveredKeys(const Delivery& d, const QStringList& keys) {
+    return Joined(
+        keys, [&](const QString& k) { return Cell(d.delivered, k); }, ", ");
+}
+
+// The delivered new rows of the other side that the side no longer holds: the run sends them
+// again, as it would any new row, and names them under `said`, a deletion made there or a
+// row the side may never have got does not stand unsaid.
+void NameRowsSentAgain(platform::ado::Connection& local, const Delivery& d, const QStringList& keys,
+                       const QString& said) {
+    NameRows(local, d, keys,
+             QStringLiteral("SELECT %1 FROM %2 JOIN %3 ON %4 WHERE %3.SyncStatus = 'A' AND "
+                            "%2.SyncStatus IS NOT 'R' AND NOT EXISTS (SELECT 1 FROM %5 WHERE %6) "
+                            "ORDER BY %1")
+                 .arg(DeliveredKeys(d, keys), Br(d.delivered), Br(d.from),
+                      KeysMatch(d.from, d.delivered, keys), Br(d.toFresh),
+                      KeysMatch(d.toFresh, d.delivered, keys)),
+             said);
+}
+
+// Where the send's commit is not known: the changed rows the side holds as before the send in
+// every column it wrote. The side never got them, or got them and its user set them back:
+// which, nothing tells. The run sends them again, and names them under `said`.
+void NameRowsHeldAsBefore(platform::ado::Connection& local, const Delivery& d,
+                          const QStringList& keys, const QStringList& values, const QString& said) {
+    const QString fromChanged = ChangedColumnsTable(d.from);
+    const QString sent = QStringLiteral("CASE WHEN %1.SyncStatus = 'U' THEN %2.SyncColumns END")
+                             .arg(Br(d.from), Br(fromChanged));
+    QStringList asBefore;
+    QStringList asDelivered;
+    for (const QString& c : values) {
+        asBefore << QStringLiteral("(NOT %1 OR %2 IS %3)")
+                        .arg(NamesHold(sent, c), Cell(d.toFresh, c), Cell(d.to, c));
+        asDelivered << QStringLiteral("(NOT %1 OR %2 IS %3)")
+                           .arg(NamesHold(sent, c), Cell(d.toFresh, c), Cell(d.delivered, c));
+    }
+    if (values.isEmpty()) {
+        return;
+    }
+    NameRows(local, d, keys,
+             QStringLiteral("SELECT %1 FROM %2 JOIN %3 ON %4 LEFT JOIN %5 ON %6 JOIN %7 ON %8 "
+                            "JOIN %9 ON %10 WHERE %3.SyncStatus = 'U' AND %2.SyncStatus IS NOT "
+                            "'R' AND %11 AND NOT (%12) ORDER BY %1")
+                 .arg(DeliveredKeys(d, keys), Br(d.delivered), Br(d.from),
+                      KeysMatch(d.from, d.delivered, keys), Br(fromChanged),
+                      KeysMatch(fromChanged, d.delivered, keys), Br(d.toFresh),
+                      KeysMatch(d.toFresh, d.delivered, keys), Br(d.to))
+                 .arg(KeysMatch(d.to, d.delivered, keys), asBefore.join(QStringLiteral(" AND ")),
+                      asDelivered.join(QStringLiteral(" AND "))),
+             said);
 }
 
 QString SaidInRun(const char* key, const char* italian) {
@@ -194,6 +259,30 @@ bool NoteSendBegun(clsGeneralData& profile, bool toDestination) {
 
 bool NoteSendDone(clsGeneralData& profile, bool toDestination) {
     return AddNote(profile, SideWord(toDestination) + QLatin1String(kSent));
+}
+
+bool NoteSendMark(clsGeneralData& profile, bool toDestination, const QString& mark) {
+    return ChangeNotes(profile,
+                       {ForgetMarkStatement(toDestination),
+                        AddNoteStatement(SideWord(toDestination) + QLatin1String(kMark) + mark)});
+}
+
+QString SendMark(clsGeneralData& profile, bool toDestination) {
+    platform::ado::Connection* local = profile.cnnLocal();
+    if (local == nullptr || !EnsureNotes(*local)) {
+        return {};
+    }
+    const QString head = SideWord(toDestination) + QLatin1String(kMark);
+    QSqlQuery query(local->Database());
+    query.prepare(QStringLiteral("SELECT Side FROM %1 WHERE substr(Side, 1, ?) = ?")
+                      .arg(QLatin1String(kSendsBegun)));
+    query.addBindValue(head.size());
+    query.addBindValue(head);
+    return query.exec() && query.next() ? query.value(0).toString().mid(head.size()) : QString();
+}
+
+void ForgetSendMark(clsGeneralData& profile, bool toDestination) {
+    ChangeNotes(profile, {ForgetMarkStatement(toDestination)});
 }
 
 QString ForgetSendsBegunStatement() {
@@ -216,9 +305,6 @@ bool RecordDelivered(clsGeneralData& profile, bool toDestination, platform::ado:
     // Only a send the run noted as begun, one that writes rows of a two-way run.
     if (!SendNoted(profile, toDestination)) {
         return true;
-    }
-    if (!WriteSendNote(profile, toDestination, side, error)) {
-        return false;
     }
     const QString delivered = DeliveredTable(toDestination);
     if (!CreateDeliveryTable(*local,
@@ -254,10 +340,19 @@ bool RecordDelivered(clsGeneralData& profile, bool toDestination, platform::ado:
             return false;
         }
     }
-    if (!AddNote(profile, SideWord(toDestination) + QLatin1String(kRecorded))) {
+    // How many rows it holds: a record lost or cut since is known by its count.
+    QSqlQuery count(local->Database());
+    if (!count.exec(QStringLiteral("SELECT COUNT(*) FROM [") + delivered + u']') || !count.next()) {
         *error = local->LastError();
         return false;
     }
+    const qint64 rows = count.value(0).toLongLong();
+    count.finish();
+    return ApplyInOneTransaction(
+        *local,
+        {AddNoteStatement(SideWord(toDestination) + QLatin1String(kRows) + QString::number(rows)),
+         AddNoteStatement(SideWord(toDestination) + QLatin1String(kRecorded))},
+        error);
     return true;
 }
 
@@ -379,6 +474,58 @@ QStringList TakeDeliveryStatements(const QString& to, const QString& toFresh, co
     return statements;
 }
 
+namespace {
+
+// The number of rows the stopped send recorded as delivered to the side, from its note (-1
+// for a note of an older release, which did not count them).
+qint64 RecordedRows(const QStringList& notes, const QString& word) {
+    const QString head = word + QLatin1String(kRows);
+    for (const QString& note : notes) {
+        if (note.startsWith(head)) {
+            return note.mid(head.size()).toLongLong();
+        }
+    }
+    return -1;
+}
+
+// Whether the delivery file still holds what the stopped send recorded: it may have been
+// deleted, emptied or cut since, or set aside as damaged (AttachDeliveryFile).
+bool DeliveryRecordHeld(platform::ado::Connection& local, const QString& delivered, qint64 rows) {
+    if (!WorkOrDeliveryTableExists(local, delivered)) {
+        return false;
+    }
+    if (rows < 0) {
+        return true;
+    }
+    QSqlQuery query(local.Database());
+    return query.exec(QStringLiteral("SELECT COUNT(*) FROM [") + delivered + u']') &&
+           query.next() && query.value(0).toLongLong() == rows;
+}
+
+// The record of what a stopped send delivered is lost: the side is taken to have stored what
+// it was sent, the sending side's rows as they were sent. A value the side holds otherwise is
+// then its own change, never overwritten unsaid; the loss is named with the file.
+bool RecordFromWhatWasSent(clsGeneralData& profile, platform::ado::Connection& local,
+                           const Delivery& d, const QStringList& columns, QString* error) {
+    WriteLog(SaidInRun("strconsegnaperduta",
+                       "Ciò che un'esecuzione interrotta ha consegnato al lato %1 era annotato "
+                       "nel file %2, ora mancante, vuoto o danneggiato: si prende per consegnato "
+                       "ciò che le è stato inviato")
+                 .arg(ConflictSideWord(d.to), profile.DeliveryFilePath()));
+    if (!CreateDeliveryTable(local, d.toFresh, d.delivered, error)) {
+        return false;
+    }
+    if (!local.Execute(QStringLiteral("INSERT INTO [%1] (SyncStatus, %2) SELECT SyncStatus, %2 "
+                                      "FROM [%3] WHERE SyncStatus IN ('A', 'U')")
+                           .arg(d.delivered, KeyNames(columns), d.from))) {
+        *error = local.LastError();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool TakeRowsAStoppedRunDelivered(clsGeneralData& profile, QString* error) {
     platform::ado::Connection* local = profile.cnnLocal(error);
     if (local == nullptr) {
@@ -421,12 +568,25 @@ bool TakeRowsAStoppedRunDelivered(clsGeneralData& profile, QString* error) {
         QStringList statements;
         // A send stopped before it read back what it delivered never committed.
         if (!keys.isEmpty() && notes.contains(word + QLatin1String(kRecorded)) &&
-            WorkOrDeliveryTableExists(*local, d.delivered) &&
             WorkTableExists(*local, ChangedColumnsTable(d.to)) &&
             WorkTableExists(*local, ChangedColumnsTable(d.from))) {
             const SideNote commit = notes.contains(word + QLatin1String(kSent))
                                         ? SideNote::Committed
                                         : ReadSendNote(profile, destination);
+            if (commit != SideNote::NotCommitted &&
+                !DeliveryRecordHeld(*local, d.delivered, RecordedRows(notes, word)) &&
+                !RecordFromWhatWasSent(profile, *local, d, columns, error)) {
+                return false;
+            }
+            if (commit == SideNote::Unknown) {
+                NameRowsHeldAsBefore(
+                    *local, d, keys, ValueColumns(columns, keys),
+                    SaidInRun("strforsetornati",
+                              "Record che un'esecuzione interrotta può aver già inviato al lato "
+                              "%1, che ora li ha come prima dell'invio: non si sa se li ha "
+                              "ricevuti e poi riportati indietro, sono inviati di nuovo "
+                              "(chiave):"));
+            }
             if (commit != SideNote::NotCommitted) {
                 NameRowsSentAgain(
                     *local, d, keys,

@@ -33,6 +33,12 @@ bool NoteSendDone(clsGeneralData& profile, bool toDestination);
 // Whether the run noted that it may write `toDestination`'s side (NoteSendBegun).
 bool SendNoted(clsGeneralData& profile, bool toDestination);
 
+// The mark this run's send to the side writes into the side's note (send_note.h): noted in
+// the work database before the send begins (committed at once), empty when it writes none.
+bool NoteSendMark(clsGeneralData& profile, bool toDestination, const QString& mark);
+QString SendMark(clsGeneralData& profile, bool toDestination);
+void ForgetSendMark(clsGeneralData& profile, bool toDestination);
+
 // The statement that forgets the sends a run began, for the settling's own transaction: the
 // notes go exactly when the work tables hold what the sends delivered.
 QString ForgetSendsBegunStatement();

@@ -580,11 +580,20 @@ bool SendRowByRow(clsGeneralData& profile, const SendSide& side, const RowsToSen
     if (!walked.exec(rows.query)) {
         return fail(platform::ado::errorText(walked.lastError()));
     }
-    QString unnoted;
-    if (!PrepareSendNote(profile, side.toDestination, target, &unnoted)) {
-        return fail(unnoted);
-    }
-    if (!target.BeginTrans()) {
+    if (PrepareSendNote(profile, side.toDestination, target)) {
+        if (!target.BeginTrans()) {
+            return fail(target.LastError());
+        }
+        // Refused as the transaction's first statement, the note leaves nothing to undo but
+        // itself (a server that ends a transaction at a refused statement ends nothing else).
+        if (!WriteSendNote(profile, side.toDestination, target)) {
+            target.RollbackTrans();
+            ForgoSendNote(profile, side.toDestination);
+            if (!target.BeginTrans()) {
+                return fail(target.LastError());
+            }
+        }
+    } else if (!target.BeginTrans()) {
         return fail(target.LastError());
     }
     try {

@@ -7,6 +7,7 @@
 #include "corvane/shared/log.h"
 #include "corvane/shared/ui.h"
 #include "corvane/transfer/copy_package.h"
+#include "corvane/transfer/delivered_values.h"
 #include "corvane/transfer/file_integers.h"
 #include "corvane/transfer/row_send.h"
 #include "corvane/transfer/send_note.h"
@@ -150,12 +151,21 @@ bool clsSendData::setBased(bool toDestination, int intOptions) {
             return sendStagedRows();
         }
     }
-    if (platform::ado::Connection* written = session->connection();
-        written != nullptr && !PrepareSendNote(*Profile, toDestination, *written, &error)) {
-        return Failed(label, error);
+    platform::ado::Connection* noted = session->connection();
+    if (noted != nullptr && !PrepareSendNote(*Profile, toDestination, *noted)) {
+        noted = nullptr;
     }
     if (!session->execute(BeginSend(dialect), nullptr, &error)) {
         return Failed(label, error);
+    }
+    // The note first: refused, it leaves nothing to undo but itself.
+    if (noted != nullptr && !WriteSendNote(*Profile, toDestination, *noted)) {
+        QString ignored;
+        session->execute(RollbackSend(dialect), nullptr, &ignored);
+        ForgoSendNote(*Profile, toDestination);
+        if (!session->execute(BeginSend(dialect), nullptr, &error)) {
+            return Failed(label, error);
+        }
     }
     for (const QString& statement : SetBasedStatements(dialect, target)) {
         if (!session->execute(statement, nullptr, &error)) {

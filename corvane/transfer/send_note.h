@@ -7,33 +7,48 @@ namespace platform::ado {
 class Connection;
 }
 
-// Whether a stopped two-way send committed, known from the side it wrote: before the send's
-// transaction begins, the side gets an empty note table of the run's; inside the transaction
-// the send puts one row into it. The row is there exactly when the send committed, whatever
-// the side's users changed since. The table lives only while a send is in doubt: the run that
-// knows the send's outcome drops it.
+// Whether a stopped two-way send committed, known from the side it wrote: the side keeps one
+// note table of this installation's profile, made the first time a send needs it and kept
+// from run to run (one row, no statement that changes the database's tables at each run).
+// Each send first notes in the work database a mark of its own, then, first thing in its
+// transaction, writes that mark into the note's row. The row holds the mark exactly when the
+// send committed, whatever the side's users changed since; the mark an earlier send left
+// there is never this send's.
+//
+// An account that may not make or write the note still runs the profile: the send goes without
+// a note, and a stopped send is told row by row (TakeRowsAStoppedRunDelivered).
 
-// The note table's name on a side (unquoted).
+// The note table's name on a side (unquoted): "corvane_sent_" + the installation's mark + "_"
+// + the profile's number, at most 36 characters. Empty when the installation has no mark.
 QString SendNoteTable(const clsGeneralData& profile);
 
 // Before the transaction of a send the run noted as begun (NoteSendBegun): the side's note
-// table, made empty. Nothing for another send. False with `error`.
-bool PrepareSendNote(clsGeneralData& profile, bool toDestination, platform::ado::Connection& side,
-                     QString* error);
+// table, made when missing, with its one row, and a new mark noted in the work database.
+// False when the send goes without a note (the side refused the table or its row, or the send
+// was not noted as begun); nothing is ever refused here.
+bool PrepareSendNote(clsGeneralData& profile, bool toDestination, platform::ado::Connection& side);
 
-// Inside the send's transaction, through its own connection: the note's row. False with
-// `error`: the send is then not to be committed.
-bool WriteSendNote(clsGeneralData& profile, bool toDestination, platform::ado::Connection& side,
-                   QString* error);
+// First thing inside the send's transaction, through its own connection: the mark into the
+// note's row. False when the side refused it: the caller rolls back, calls ForgoSendNote and
+// begins the transaction again.
+bool WriteSendNote(clsGeneralData& profile, bool toDestination, platform::ado::Connection& side);
 
-// What the side says of a stopped send: its note's row (committed), its empty note (not
-// committed), or nothing to tell (the side cannot be read, or its note is gone).
+// The send goes on without a note: its mark is forgotten, so that a stop is told row by row.
+void ForgoSendNote(clsGeneralData& profile, bool toDestination);
+
+// What the side says of a stopped send: its note holds the send's mark (committed), another
+// one (not committed), or nothing to tell (the send wrote no note, the side cannot be read,
+// or its note is gone).
 enum class SideNote { Committed, NotCommitted, Unknown };
 SideNote ReadSendNote(clsGeneralData& profile, bool toDestination);
 
-// Once the run knows what the send did: the side's note table goes (as far as it can).
-void DropSendNote(clsGeneralData& profile, bool toDestination);
-
-// Once the run has settled what a stopped send delivered: the send's note and its staged rows
-// go from the side, which the run may not write again.
+// Once the run has settled what a stopped send delivered: the staged rows a set-based send
+// left on the side go (the note table stays for the next send).
 void DropWhatAStoppedSendLeft(clsGeneralData& profile, bool toDestination);
+
+// Once in a run that sent two ways: the log line saying, for each side it wrote, whether a
+// stop would be told from the side's note or row by row.
+void LogSendNoteWays(const clsGeneralData& profile);
+
+// When the profile is deleted: its note tables go from both sides (as far as they can).
+void RemoveSendNotes(clsGeneralData& profile);

@@ -198,6 +198,10 @@ QString clsGeneralData::WorkDatabasePath() const {
     return WorkFolder() + QStringLiteral("/DB.mdb");
 }
 
+QString clsGeneralData::DeliveryFilePath() const {
+    return WorkFolder() + QStringLiteral("/Delivered.mdb");
+}
+
 platform::ado::Connection* clsGeneralData::cnnLocal(QString* error) {
     if (local_) {
         return local_.get();
@@ -226,8 +230,7 @@ platform::ado::Connection* clsGeneralData::cnnLocal(QString* error) {
     // The fresh copies of the sides are temporary tables as large as the sides: on disk,
     // so that a large profile never holds them in memory.
     connection->Execute(QStringLiteral("PRAGMA temp_store = FILE"));
-    if (QString unattached; !AttachDeliveryFile(
-            *connection, WorkFolder() + QStringLiteral("/Delivered.mdb"), &unattached)) {
+    if (QString unattached; !AttachDeliveryFile(*connection, DeliveryFilePath(), &unattached)) {
         if (error != nullptr) {
             *error = unattached;
         }

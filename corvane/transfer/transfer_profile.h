@@ -35,6 +35,9 @@ class clsGeneralData {
     QString strTableSource;
     QString strTableDest;
     QString TMP;
+    // How a stop of each side's send of this run would be told (send_note.h), [0] the source's
+    // and [1] the destination's: 0 no send, 1 from the side's note, 2 row by row.
+    int SendNoteWay[2] = {0, 0};
     // The stored connections of the two sides (App_Connections' con_Id).
     qint32 ConnIdS = 0;
     qint32 ConnIdD = 0;
@@ -70,6 +73,8 @@ class clsGeneralData {
     // The profile's work folder ("DB" + id under the application folder) and database.
     QString WorkFolder() const;
     QString WorkDatabasePath() const;
+    // The file beside it that keeps what a two-way send delivered (work_tables.h).
+    QString DeliveryFilePath() const;
     // The work database, created empty and opened on first use; nullptr with `error` when
     // it cannot be.
     platform::ado::Connection* cnnLocal(QString* error = nullptr);

@@ -204,11 +204,13 @@ bool Run(clsGeneralData& profile, const QVariant& profileId) {
         }
         // A run stopped from here on knows that the side holds what it was sent (without the
         // note, the next run looks for what it delivered).
-        if (writes && NoteSendDone(profile, toDestination)) {
-            DropSendNote(profile, toDestination);
+        if (writes) {
+            NoteSendDone(profile, toDestination);
         }
         return true;
     };
+    // Said once a run, whatever became of its sends.
+    const auto sayNoteWays = qScopeGuard([&profile] { LogSendNoteWays(profile); });
     if (!send(true)) {
         MailFailure();
         return false;

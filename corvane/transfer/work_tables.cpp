@@ -1,10 +1,12 @@
 #include "corvane/transfer/work_tables.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlQuery>
 
 #include "corvane/shared/errors.h"
 #include "corvane/shared/log.h"
+#include "corvane/shared/translation.h"
 #include "corvane/shared/ui.h"
 #include "corvane/transfer/transfer_profile.h"
 #include "platform/ado/ado_types.h"
@@ -410,19 +412,66 @@ bool CreateTableLike(platform::ado::Connection& local, const QString& model, con
     return true;
 }
 
-bool AttachDeliveryFile(platform::ado::Connection& local, const QString& path, QString* error) {
-    if (!QFile::exists(path) && !platform::jet::createDatabase(path, error)) {
-        return false;
-    }
+namespace {
+
+// The file, its write-ahead log and its shared-memory index: a log left beside a file made
+// anew would be replayed into it.
+const char* const kDeliveryFileEnds[] = {"", "-wal", "-shm"};
+
+bool AttachAs(platform::ado::Connection& local, const QString& path) {
     QString quoted = path;
     quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
     // Its own write-ahead log, as the work file has: one left empty by an interrupted
     // creation is switched here.
-    if (!local.Execute(QStringLiteral("ATTACH DATABASE '%1' AS %2")
-                           .arg(quoted, QLatin1String(kDeliverySchema))) ||
-        !local.Execute(
-            QStringLiteral("PRAGMA %1.journal_mode = WAL").arg(QLatin1String(kDeliverySchema)))) {
-        *error = local.LastError();
+    return local.Execute(QStringLiteral("ATTACH DATABASE '%1' AS %2")
+                             .arg(quoted, QLatin1String(kDeliverySchema))) &&
+           local.Execute(
+               QStringLiteral("PRAGMA %1.journal_mode = WAL").arg(QLatin1String(kDeliverySchema)));
+}
+
+// Whether the attached file reads whole: a file cut short or garbled fails its check.
+bool ReadsWhole(platform::ado::Connection& local) {
+    QSqlQuery check(local.Database());
+    return check.exec(
+               QStringLiteral("PRAGMA %1.quick_check").arg(QLatin1String(kDeliverySchema))) &&
+           check.next() && check.value(0).toString() == QLatin1String("ok");
+}
+
+bool MakeDeliveryFile(const QString& path, QString* error) {
+    for (const char* end : kDeliveryFileEnds) {
+        if (*end != '\0') {
+            QFile::remove(path + QLatin1String(end));
+        }
+    }
+    return platform::jet::createDatabase(path, error);
+}
+
+}  // namespace
+
+bool AttachDeliveryFile(platform::ado::Connection& local, const QString& path, QString* error) {
+    if (!QFile::exists(path) && !MakeDeliveryFile(path, error)) {
+        return false;
+    }
+    const bool writable = QFileInfo(path).isWritable();
+    if (writable && AttachAs(local, path) && ReadsWhole(local)) {
+        return true;
+    }
+    // A file the run cannot read whole or write is set aside, named, and made anew: what it
+    // recorded is then judged as lost (TakeRowsAStoppedRunDelivered).
+    local.Execute(QStringLiteral("DETACH DATABASE ") + QLatin1String(kDeliverySchema));
+    const QString aside = path + QStringLiteral(".damaged");
+    for (const char* end : kDeliveryFileEnds) {
+        QFile::remove(aside + QLatin1String(end));
+        QFile::rename(path + QLatin1String(end), aside + QLatin1String(end));
+    }
+    WriteLog(TranslateString(QStringLiteral("modnewsync"), QStringLiteral("vars"),
+                             QStringLiteral("strconsegnadanneggiata"),
+                             QStringLiteral("Il file %1 non si legge per intero o non si può "
+                                            "scrivere: messo da parte come %2 e rifatto"))
+                 .arg(path, aside));
+    QString made;
+    if (QFile::exists(path) || !MakeDeliveryFile(path, &made) || !AttachAs(local, path)) {
+        *error = path + QStringLiteral(": ") + (made.isEmpty() ? local.LastError() : made);
         return false;
     }
     return true;

@@ -5,6 +5,7 @@
 #include "corvane/shared/config_queries.h"
 #include "corvane/shared/errors.h"
 #include "corvane/shared/globals.h"
+#include "corvane/transfer/send_note.h"
 #include "corvane/transfer/transfer_profile.h"
 #include "corvane/transfer/work_tables.h"
 #include "platform/ado/recordset.h"
@@ -206,6 +207,10 @@ bool SyncDbTransaction::commit(QString* error) {
 }
 
 bool DeleteProfileRows(qint32 id, QString* error) {
+    // What a two-way profile keeps on its sides goes with it, while its connections are known.
+    if (clsGeneralData profile; profile.OpenProfile(id) && profile.ProfileType() > 0) {
+        RemoveSendNotes(profile);
+    }
     SyncDbTransaction transaction;
     if (!transaction.started()) {
         *error = gcnnSyncDB ? gcnnSyncDB->LastError() : QStringLiteral("SyncDB.mdb is not open");

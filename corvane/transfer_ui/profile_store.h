@@ -62,7 +62,8 @@ bool UpdateTransformationRow(qint32 profile, qint32 id, const TransformationValu
 bool DeleteTransformation(qint32 profile, qint32 id, QString* error);
 
 // Removes every row stored under profile number `id` (transformations, field map, profile
-// row, table relations, default values) in one transaction: all of them or none.
+// row, table relations, default values) in one transaction: all of them or none. A two-way
+// profile's note tables go from its sides first (send_note.h).
 bool DeleteProfileRows(qint32 id, QString* error);
 
 // Makes the profile's work folder anew ("DB" + id under the application folder, emptied

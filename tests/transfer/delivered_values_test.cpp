@@ -21,7 +21,8 @@ struct Case {
     bool sent;         // the commit was noted
     const char* held;  // the destination's fresh copy: "k1, descr, prezzo" rows, ";"-separated
     // After TakeRowsAStoppedRunDelivered: tbl_destination, tbl_source, then the states of
-    // the destination's rows after its change detection; the text named in the log.
+    // the destination's rows after its change detection; the text named in the log, then
+    // after a "|" the k1 of a row it names.
     const char* destination;
     const char* source;
     const char* detected;
@@ -37,15 +38,18 @@ const Case kCases[] = {
      "1a:S:uno:1.25 2a:S:nuovo:2", "1a:S:uno:1.254 2a:S:nuovo:2", "1a:U 2a:U", ""},
     // The new row it does not hold may have come and gone: sent again, and named so.
     {"HeldAsBeforeIsNotTaken", true, false, "2, 'due', 2", "2a:S:due:2",
-     "1a:A:uno:1.254 2a:U:nuovo:2", "2a:S", "può aver già inviato al lato destinazione"},
+     "1a:A:uno:1.254 2a:U:nuovo:2", "2a:S", "può aver già inviato al lato destinazione|1"},
+    // Held as before, the changed row may have come and been set back there: sent again, and
+    // named so.
     {"OneRowHeldAsStoredTellsNothingOfAnother", true, false, "1, 'uno', 1.25; 2, 'due', 2",
-     "1a:S:uno:1.25 2a:S:due:2", "1a:S:uno:1.254 2a:U:nuovo:2", "1a:S 2a:S", ""},
+     "1a:S:uno:1.25 2a:S:due:2", "1a:S:uno:1.254 2a:U:nuovo:2", "1a:S 2a:S",
+     "che ora li ha come prima dell'invio|2"},
     {"InDoubt", true, false, "1, 'utente', 9; 3, 'tre', 3", "2a:S:due:2",
      "1a:A:uno:1.254 2a:U:nuovo:2", "1a:A 2a:D 3a:A", ""},
     {"DeliveredRowDeletedSince", true, true, "2, 'nuovo', 2", "2a:S:nuovo:2",
-     "1a:A:uno:1.254 2a:S:nuovo:2", "2a:S", "inviati al lato destinazione"},
+     "1a:A:uno:1.254 2a:S:nuovo:2", "2a:S", "inviati al lato destinazione|1"},
     {"EverythingDeletedInDoubt", true, false, "3, 'tre', 3", "2a:S:due:2",
-     "1a:A:uno:1.254 2a:U:nuovo:2", "2a:D 3a:A", "può aver già inviato al lato destinazione"},
+     "1a:A:uno:1.254 2a:U:nuovo:2", "2a:D 3a:A", "può aver già inviato al lato destinazione|1"},
     {"StoppedBeforeTheReadBack", false, false, "1, 'uno', 1.25; 2, 'nuovo', 2", "2a:S:due:2",
      "1a:A:uno:1.254 2a:U:nuovo:2", "1a:A 2a:U", ""},
 };
@@ -121,9 +125,11 @@ TEST_P(DeliveredValues, AStoppedSendIsSettledOnlyWhereItCommittedAndExactlyAsSto
                        log.contains(QString::fromUtf8("può aver già inviato al lato"));
     EXPECT_EQ(named, *c.named != '\0') << log.toStdString();
     if (named) {
-        EXPECT_TRUE(log.contains(QString::fromUtf8(c.named))) << log.toStdString();
-        EXPECT_TRUE(log.contains(QStringLiteral("k1 = 1, k2 = a")) ||
-                    log.contains(QStringLiteral("k2 = a, k1 = 1")))
+        const QString text = QString::fromUtf8(c.named);
+        const QString key = text.section(u'|', 1);
+        EXPECT_TRUE(log.contains(text.section(u'|', 0, 0))) << log.toStdString();
+        EXPECT_TRUE(log.contains(QStringLiteral("k1 = %1, k2 = a").arg(key)) ||
+                    log.contains(QStringLiteral("k2 = a, k1 = %1").arg(key)))
             << log.toStdString();
     }
     VerifyRecords(work.profile, true, error);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
+
+#include "corvane/transfer_ui/profile_store.h"
 #include "tests/odbc/odbc_sources.h"
 #include "tests/support/qt_printing.h"
 #include "tests/transfer/profile_fixture.h"
@@ -15,7 +18,57 @@ namespace {
 // error; a further run with nothing changed leaves both as they are and says nothing.
 
 // The last, a SQLite source with a MariaDB destination, only for the delivered values' forms.
-enum class Pair { SqliteSqlite, MariaDbSqlite, MariaDbPostgres, SqliteMariaDb };
+// MariaDbPostgresRows is MariaDbPostgres with both sides reached by an account that may only
+// read and write the rows of the profile's table (no right to make a table).
+enum class Pair {
+    SqliteSqlite,
+    MariaDbSqlite,
+    MariaDbPostgres,
+    SqliteMariaDb,
+    MariaDbPostgresRows
+};
+
+bool RowRightsOnly(Pair pair) {
+    return pair == Pair::MariaDbPostgresRows;
+}
+
+// The account of the row-rights pair, on both servers; its password on MariaDB.
+constexpr char kRowsAccount[] = "corvane_rows_only";
+constexpr char kRowsPassword[] = "rows-only-9";
+
+// Gives the row-rights account SELECT, INSERT, UPDATE and DELETE on `table` of the database
+// `connect` reaches (as its owner), and nothing else; the connection string that reaches it
+// as that account.
+QString RowRightsConnection(const QString& connect, const QString& table, bool postgres) {
+    platform::ado::Connection owner;
+    EXPECT_TRUE(owner.Open(connect)) << owner.LastError().toStdString();
+    const QString account = QLatin1String(kRowsAccount);
+    const QString database = connect.section(QStringLiteral("Database="), 1).section(u';', 0, 0);
+    QString restricted = connect;
+    if (postgres) {
+        // Made once for the cluster; a second test's CREATE finds it there.
+        owner.Execute(QStringLiteral("CREATE ROLE ") + account + QStringLiteral(" LOGIN"));
+        // PostgreSQL before 15 lets every account make tables in public.
+        ExecOn(owner, QStringLiteral("REVOKE CREATE ON SCHEMA public FROM PUBLIC"));
+        ExecOn(
+            owner,
+            QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON %1 TO %2").arg(table, account));
+        const QString user = connect.section(QStringLiteral("Uid="), 1).section(u';', 0, 0);
+        restricted.replace(QStringLiteral("Uid=") + user, QStringLiteral("Uid=") + account);
+    } else {
+        ExecOn(owner, QStringLiteral("CREATE USER IF NOT EXISTS '%1'@'localhost' IDENTIFIED BY "
+                                     "'%2'")
+                          .arg(account, QLatin1String(kRowsPassword)));
+        ExecOn(owner, QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON %1.%2 TO "
+                                     "'%3'@'localhost'")
+                          .arg(database, table, account));
+        const QString user = connect.section(QStringLiteral("User="), 1).section(u';', 0, 0);
+        restricted.replace(QStringLiteral("User=") + user + u';',
+                           QStringLiteral("User=") + account + QStringLiteral(";Password=") +
+                               QLatin1String(kRowsPassword) + u';');
+    }
+    return restricted;
+}
 enum class Meeting { DifferentColumns, SameColumn, DeleteEdit, EditDelete };
 
 struct ConflictCase {
@@ -67,7 +120,7 @@ class TwoWayConflicts : public testing::TestWithParam<Params> {
   protected:
     void SetUp() override {
         const auto& [pair, priority, c] = GetParam();
-        static const char* const kPairNames[] = {"ss", "ms", "mp", "sm"};
+        static const char* const kPairNames[] = {"ss", "ms", "mp", "sm", "mr"};
         const QString name = QStringLiteral("conflict_%1_%2_%3")
                                  .arg(QLatin1String(kPairNames[static_cast<int>(pair)]))
                                  .arg(priority)
@@ -80,21 +133,23 @@ class TwoWayConflicts : public testing::TestWithParam<Params> {
             return QStringLiteral("Provider=MSDASQL;Extended Properties=\"") + connect +
                    QLatin1Char('"');
         };
+        const bool rowsOnly = RowRightsOnly(pair);
+        const Pair sides = rowsOnly ? Pair::MariaDbPostgres : pair;
         QString sourceConnect;
         QString sourceQuote = QStringLiteral("[");
         QString destinationConnect;
         QString destinationQuote = QStringLiteral("[");
-        if (pair == Pair::SqliteSqlite || pair == Pair::SqliteMariaDb) {
+        if (sides == Pair::SqliteSqlite || sides == Pair::SqliteMariaDb) {
             sourceConnect = NewJetFile(name + QStringLiteral("_s.db"));
             files_ << sourceConnect;
         } else {
             sourceConnect = server(kSources[0], QStringLiteral("_s"));
             sourceQuote = QStringLiteral("`");
         }
-        if (pair == Pair::MariaDbPostgres) {
+        if (sides == Pair::MariaDbPostgres) {
             destinationConnect = server(kSources[1], QStringLiteral("_d"));
             destinationQuote = QStringLiteral("\"");
-        } else if (pair == Pair::SqliteMariaDb) {
+        } else if (sides == Pair::SqliteMariaDb) {
             destinationConnect = server(kSources[0], QStringLiteral("_d"));
             destinationQuote = QStringLiteral("`");
         } else {
@@ -107,6 +162,17 @@ class TwoWayConflicts : public testing::TestWithParam<Params> {
         for (platform::ado::Connection* side : {&source_, &destination_}) {
             ExecOn(*side, QStringLiteral("CREATE TABLE misure (k varchar(10) NOT NULL PRIMARY "
                                          "KEY, a varchar(30), b int)"));
+        }
+        if (rowsOnly) {
+            const auto reached = [](const QString& connect, bool postgres) {
+                return QStringLiteral("Provider=MSDASQL;Extended Properties=\"") +
+                       RowRightsConnection(connect.section(u'"', 1, 1), QStringLiteral("misure"),
+                                           postgres) +
+                       QLatin1Char('"');
+            };
+            sourceConnect = reached(sourceConnect, false);
+            destinationConnect = reached(destinationConnect, true);
+            ASSERT_FALSE(HasFailure());
         }
         const auto closing = [](const QString& quote) {
             return quote == QLatin1String("[") ? QStringLiteral("]") : quote;
@@ -252,7 +318,8 @@ TEST_P(KilledTwoWayRuns, ARunKilledMidSendEndsAsTheUnkilledRun) {
         SCOPED_TRACE(moment);
         const QString r = QString::number(++i);
         // Rows sent one by one are not staged anywhere on their way to the destination.
-        if (pair == Pair::MariaDbPostgres && QLatin1String(moment) == "send-destination-staged") {
+        if ((pair == Pair::MariaDbPostgres || pair == Pair::MariaDbPostgresRows) &&
+            QLatin1String(moment) == "send-destination-staged") {
             continue;
         }
         ExecOn(source_, QStringLiteral("UPDATE misure SET a = 'src %1' WHERE k = 'e%1'").arg(r));
@@ -285,13 +352,20 @@ TEST_P(KilledTwoWayRuns, ARunKilledMidSendEndsAsTheUnkilledRun) {
         ASSERT_EQ(killed, -1) << "the run never reached the moment";
         const bool deliveredToDestination = has(destination_, QStringLiteral("n") + r);
         const bool deliveredToSource = has(source_, QStringLiteral("q") + r);
+        // Without a note on the side, a committed send the run did not see end is judged row by
+        // row: a delivered new row the side's user changed since is that side's own row under
+        // the key, which meets the sender's by the priority, named.
+        const bool rowsOnly = RowRightsOnly(pair);
+        const bool destinationInDoubt =
+            rowsOnly && QLatin1String(moment) == "send-destination-committed";
+        const bool sourceInDoubt = rowsOnly && QLatin1String(moment) == "send-source-committed";
         ExecOn(destination_, QStringLiteral("DELETE FROM misure WHERE k = 'n%1'").arg(r));
         ExecOn(destination_, QStringLiteral("UPDATE misure SET a = 'dst' WHERE k = 'm%1'").arg(r));
-        if (deliveredToDestination) {
+        if (deliveredToDestination && (!destinationInDoubt || priority == 1)) {
             expected[QStringLiteral("m") + r] = QStringLiteral("dst|") + r;
         }
         ExecOn(source_, QStringLiteral("UPDATE misure SET b = 50%1 WHERE k = 'q%1'").arg(r));
-        if (deliveredToSource) {
+        if (deliveredToSource && (!sourceInDoubt || priority == 0)) {
             expected[QStringLiteral("q") + r] = QStringLiteral("q|50") + r;
         }
         // The sending side's later edit and deletion of what it sent.
@@ -309,12 +383,16 @@ TEST_P(KilledTwoWayRuns, ARunKilledMidSendEndsAsTheUnkilledRun) {
             ExecOn(destination_,
                    QStringLiteral("UPDATE misure SET a = 'src t ', b = 5000001 WHERE k = 't%1'")
                        .arg(r));
-            expected[QStringLiteral("t") + r] = QStringLiteral("src t |5000001");
+            if (!destinationInDoubt || priority == 1) {
+                expected[QStringLiteral("t") + r] = QStringLiteral("src t |5000001");
+            }
         }
         expected[QStringLiteral("p") + r] = QStringLiteral("dst p|5000000");
         if (deliveredToSource) {
             ExecOn(source_, QStringLiteral("UPDATE misure SET b = 5000001 WHERE k = 'p%1'").arg(r));
-            expected[QStringLiteral("p") + r] = QStringLiteral("dst p|5000001");
+            if (!sourceInDoubt || priority == 0) {
+                expected[QStringLiteral("p") + r] = QStringLiteral("dst p|5000001");
+            }
         }
         // The destination's own row under the key of a row it never got: new on both sides.
         expected[QStringLiteral("y") + r] = QStringLiteral("src y|1");
@@ -332,7 +410,11 @@ TEST_P(KilledTwoWayRuns, ARunKilledMidSendEndsAsTheUnkilledRun) {
 
         ASSERT_EQ(run(&errors), 0) << home_->logs().toStdString();
         const QString log = home_->logs();
-        if (deliveredToDestination) {
+        if (destinationInDoubt || sourceInDoubt) {
+            EXPECT_TRUE(errors.contains(QStringLiteral("dalla regola dei conflitti")))
+                << errors.toStdString() << "\n"
+                << log.toStdString();
+        } else if (deliveredToDestination) {
             EXPECT_EQ(errors, QString()) << "nothing is discarded\n" << log.toStdString();
         } else {
             // The three values of the losing row under y<i> (a, b and the scripted label).
@@ -340,21 +422,27 @@ TEST_P(KilledTwoWayRuns, ARunKilledMidSendEndsAsTheUnkilledRun) {
                 << "only the row new on both sides: " << errors.toStdString() << "\n"
                 << log.toStdString();
         }
-        EXPECT_EQ(log.count(QStringLiteral("k = z") + r), namedZ)
+        // Without a note on the side, a new row it does not hold may have reached it and been
+        // deleted there: sent again, it is named.
+        const bool told = deliveredToDestination || !rowsOnly;
+        EXPECT_EQ(log.count(QStringLiteral("k = z") + r), namedZ + (told ? 0 : 1))
             << "a row that stayed where it was sent is not named\n"
             << log.toStdString();
         const QStringList rows = expectedRows();
         EXPECT_EQ(rowsOf(source_), rows) << log.toStdString();
         EXPECT_EQ(rowsOf(destination_), rows) << log.toStdString();
-        EXPECT_EQ(log.count(QStringLiteral("k = n") + r), named + (deliveredToDestination ? 1 : 0))
+        EXPECT_EQ(log.count(QStringLiteral("k = n") + r),
+                  named + (deliveredToDestination || !told ? 1 : 0))
             << log.toStdString();
         // The destination's own values of the scripted column stay; the rows it got from the
-        // source have the script's.
+        // source have the script's (so has q<i> where the source's row under its key won).
         EXPECT_EQ(Lines(destination_,
                         QStringLiteral("SELECT etichetta FROM misure WHERE k IN ('e%1', 'q%1', "
                                        "'s%1') ORDER BY k")
                             .arg(r)),
-                  (QStringList{QStringLiteral("z"), QStringLiteral("propria"),
+                  (QStringList{QStringLiteral("z"),
+                               sourceInDoubt && priority == 0 ? QStringLiteral("s-q") + r
+                                                              : QStringLiteral("propria"),
                                QStringLiteral("s-s") + r}));
     }
     ASSERT_EQ(run(&errors), 0) << home_->logs().toStdString();
@@ -594,6 +682,7 @@ TEST_P(StoppedSends, TheReceivingUsersChangesDoNotTellWhetherTheSendCommitted) {
                                          QString::fromLatin1(s.moment)}}),
                   -1)
             << "the run never reached the moment";
+        const bool rowsOnly = RowRightsOnly(std::get<0>(GetParam()));
         if (s.committed) {
             ExecOn(receiver,
                    QStringLiteral("UPDATE misure SET a = 'e' WHERE k LIKE '%1_'").arg(key(r, "k")));
@@ -603,8 +692,11 @@ TEST_P(StoppedSends, TheReceivingUsersChangesDoNotTellWhetherTheSendCommitted) {
             ExecOn(
                 receiver,
                 QStringLiteral("UPDATE misure SET a = 'src n4 ' WHERE k = '%1'").arg(key(r, "n4")));
+            // Without a note on the side, a row set back to what it held before the send
+            // cannot be told from a row the send never reached: it is sent again, named.
             for (int j = 1; j <= 5; ++j) {
-                expected[key(r, "k") + QString::number(j)] = QStringLiteral("e|1");
+                expected[key(r, "k") + QString::number(j)] =
+                    rowsOnly ? QStringLiteral("sent %1|1").arg(j) : QStringLiteral("e|1");
             }
             expected[key(r, "n3")] = QStringLiteral("n3|5000001");
             expected[key(r, "n4")] = QStringLiteral("src n4 |1");
@@ -614,9 +706,36 @@ TEST_P(StoppedSends, TheReceivingUsersChangesDoNotTellWhetherTheSendCommitted) {
                 QStringLiteral("UPDATE misure SET a = 'sent 1' WHERE k = '%1'").arg(key(r, "k1")));
         }
 
+        const QString before = home_->logs();
         ASSERT_EQ(run(&errors), 0) << home_->logs().toStdString();
         const QString log = home_->logs();
-        EXPECT_EQ(errors, QString()) << log.toStdString();
+        // Without a note, a delivered new row the receiving user changed since is that side's
+        // own row under the key, which meets the sender's by the priority, named and counted.
+        const bool ruled = rowsOnly && s.committed;
+        if (ruled) {
+            EXPECT_TRUE(errors.isEmpty() || errors.contains(QStringLiteral("regola dei conflitti")))
+                << errors.toStdString();
+            for (const char* row : {"n3", "n4"}) {
+                const QStringList held = Lines(
+                    receiver,
+                    QStringLiteral("SELECT a, b FROM misure WHERE k = '%1'").arg(key(r, row)));
+                expected[key(r, row)] = held.value(0);
+            }
+        } else {
+            EXPECT_EQ(errors, QString()) << log.toStdString();
+        }
+        const QString said = log.mid(before.size());
+        // Once a run, the way a stop of its sends would be told.
+        EXPECT_EQ(said.count(QStringLiteral("Se un invio si interrompe")), 1) << said.toStdString();
+        EXPECT_EQ(said.contains(QStringLiteral("record per record")), rowsOnly)
+            << said.toStdString();
+        if (rowsOnly) {
+            for (int j = s.committed ? 1 : 2; j <= 5; ++j) {
+                EXPECT_TRUE(
+                    said.contains(QStringLiteral("k = ") + key(r, "k") + QString::number(j)))
+                    << said.toStdString();
+            }
+        }
         QStringList all;
         for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
             all << it.key() + QLatin1Char('|') + it.value();
@@ -634,10 +753,16 @@ TEST_P(StoppedSends, TheReceivingUsersChangesDoNotTellWhetherTheSendCommitted) {
         platform::ado::Connection side;
         ASSERT_TRUE(
             side.Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + file));
-        EXPECT_EQ(
-            Lines(side, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'")),
-            QStringList{QStringLiteral("misure")})
-            << file.toStdString();
+        // The profile's note stays, alone beside the user's table.
+        const QStringList tables =
+            Lines(side, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND "
+                                       "name <> 'misure'"));
+        EXPECT_LE(tables.size(), 1) << file.toStdString();
+        for (const QString& table : tables) {
+            EXPECT_TRUE(table.startsWith(QStringLiteral("corvane_sent_")) &&
+                        table.endsWith(QStringLiteral("_1")))
+                << table.toStdString();
+        }
     }
     const auto bytes = [&files] {
         QList<QByteArray> all;
@@ -656,9 +781,262 @@ TEST_P(StoppedSends, TheReceivingUsersChangesDoNotTellWhetherTheSendCommitted) {
     }
 }
 
+// The side file that keeps what a send delivered, found deleted, emptied, cut short or made
+// read-only after a run killed once its send to the destination committed. Meanwhile the
+// destination's user set a delivered value back and deleted a delivered new row. The rerun
+// keeps the set-back value (it reaches the source), names the deleted row it sends again, and
+// names the file; exit 0.
+class DeliveryFile : public TwoWayConflicts {};
+
+enum class FileDamage { Deleted, Emptied, Cut, ReadOnly };
+
+// Each end of the file (the file itself, its write-ahead log) as the damage leaves it.
+void Damage(const QString& path, FileDamage damage) {
+    switch (damage) {
+        case FileDamage::Deleted:
+            ASSERT_TRUE(QFile::remove(path));
+            return;
+        case FileDamage::ReadOnly:
+            ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup));
+            return;
+        case FileDamage::Emptied:
+        case FileDamage::Cut:
+            for (const QString& end : {QString(), QStringLiteral("-wal")}) {
+                QFile file(path + end);
+                if (file.exists()) {
+                    ASSERT_TRUE(
+                        file.resize(damage == FileDamage::Emptied ? 0 : file.size() / 2 + 7));
+                }
+            }
+            return;
+    }
+}
+
+TEST_P(DeliveryFile, ALostOrDamagedRecordCostsNoEditUnnamed) {
+    const struct {
+        const char* name;
+        FileDamage damage;
+    } kDamages[] = {{"deleted", FileDamage::Deleted},
+                    {"emptied", FileDamage::Emptied},
+                    {"cut", FileDamage::Cut},
+                    {"read-only", FileDamage::ReadOnly}};
+    for (int r = 1; r <= 4; ++r) {
+        ExecOn(source_, QStringLiteral("INSERT INTO misure VALUES ('%1k1', 'e', 1), ('%1k2', 'e', "
+                                       "2)")
+                            .arg(r));
+    }
+    QString errors;
+    ASSERT_EQ(run(&errors), 0) << home_->logs().toStdString();
+    const QString path = home_->home + QStringLiteral("/DB1/Delivered.mdb");
+    int r = 0;
+    for (const auto& [name, damage] : kDamages) {
+        SCOPED_TRACE(name);
+        ++r;
+        ExecOn(source_, QStringLiteral("UPDATE misure SET a = 'sent' WHERE k LIKE '%1k_'").arg(r));
+        ExecOn(source_, QStringLiteral("INSERT INTO misure VALUES ('%1n', 'new', 3)").arg(r));
+        ASSERT_EQ(home_->runUnattended(QStringLiteral("Misure"),
+                                       {{QStringLiteral("CORVANE_TEST_KILL_AT_MOMENT"),
+                                         QStringLiteral("send-destination-committed")}}),
+                  -1)
+            << "the run never reached the moment";
+        ASSERT_TRUE(QFile::exists(path));
+        Damage(path, damage);
+        ASSERT_FALSE(HasFailure());
+        // Under the superuser a file's read-only mode stops no write: nothing to name then.
+        const bool damaged = damage != FileDamage::ReadOnly || !QFileInfo(path).isWritable();
+        // The destination's user sets one delivered value back and deletes the new row.
+        ExecOn(destination_, QStringLiteral("UPDATE misure SET a = 'e' WHERE k = '%1k1'").arg(r));
+        ExecOn(destination_, QStringLiteral("DELETE FROM misure WHERE k = '%1n'").arg(r));
+        const QString before = home_->logs();
+
+        ASSERT_EQ(run(&errors), 0) << home_->logs().toStdString();
+        const QString said = home_->logs().mid(before.size());
+        const QStringList expected{QStringLiteral("%1k1|e|1").arg(r),
+                                   QStringLiteral("%1k2|sent|2").arg(r),
+                                   QStringLiteral("%1n|new|3").arg(r)};
+        const QString mine = QStringLiteral(
+                                 "SELECT k, a, b FROM misure WHERE k LIKE '%1%' ORDER "
+                                 "BY k")
+                                 .arg(r);
+        EXPECT_EQ(Lines(source_, mine), expected) << said.toStdString();
+        EXPECT_EQ(Lines(destination_, mine), expected) << said.toStdString();
+        EXPECT_EQ(said.contains(path), damaged) << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("k = %1n").arg(r))) << said.toStdString();
+        EXPECT_TRUE(QFileInfo(path).isWritable());
+    }
+}
+
+// Where the account may make tables, each side gets one note table, made by the first send
+// to it and named for the installation and the profile; no later run, killed or not, makes,
+// changes or drops a table on either side (a PostgreSQL event trigger counts the destination's
+// schema statements, the source's catalogue is compared). Deleting the profile takes the note
+// tables away.
+class SideSchema : public TwoWayConflicts {};
+
+TEST_P(SideSchema, RunsAfterTheFirstChangeNoTableAndTheNotesGoWithTheProfile) {
+    ExecOn(destination_, QStringLiteral("CREATE TABLE ddl_seen (tag text)"));
+    ExecOn(destination_, QStringLiteral("CREATE FUNCTION corvane_ddl_seen() RETURNS "
+                                        "event_trigger LANGUAGE plpgsql AS 'BEGIN INSERT INTO "
+                                        "ddl_seen VALUES (tg_tag); END'"));
+    ExecOn(destination_, QStringLiteral("CREATE EVENT TRIGGER corvane_ddl_seen ON "
+                                        "ddl_command_start EXECUTE PROCEDURE corvane_ddl_seen()"));
+    const auto schemaStatements = [&] {
+        return Lines(destination_, QStringLiteral("SELECT COUNT(*) FROM ddl_seen")).value(0);
+    };
+    const auto sourceTables = [&] {
+        return Lines(source_, QStringLiteral("SELECT TABLE_NAME, CREATE_TIME FROM "
+                                             "information_schema.TABLES WHERE TABLE_SCHEMA = "
+                                             "DATABASE() ORDER BY 1"));
+    };
+    const auto destinationTables = [&] {
+        return Lines(destination_, QStringLiteral("SELECT c.relname, c.oid FROM pg_class c JOIN "
+                                                  "pg_namespace n ON n.oid = c.relnamespace "
+                                                  "WHERE n.nspname = 'public' AND c.relkind = "
+                                                  "'r' ORDER BY 1"));
+    };
+    ExecOn(source_, QStringLiteral("INSERT INTO misure VALUES ('r1', 'uno', 1), ('r2', 'due', 2)"));
+    QString errors;
+    ASSERT_EQ(run(&errors), 0) << home_->logs().toStdString();
+    ExecOn(destination_, QStringLiteral("UPDATE misure SET b = 20 WHERE k = 'r2'"));
+    ASSERT_EQ(run(&errors), 0) << home_->logs().toStdString();
+    const QString statements = schemaStatements();
+    const QStringList sourceBefore = sourceTables();
+    const QStringList destinationBefore = destinationTables();
+    const auto notes = [](const QStringList& tables) {
+        QStringList names;
+        for (const QString& table : tables) {
+            if (table.startsWith(QStringLiteral("corvane_sent_"))) {
+                names << table.section(u'|', 0, 0);
+            }
+        }
+        return names;
+    };
+    ASSERT_EQ(notes(sourceBefore).size(), 1) << sourceBefore.join(u'\n').toStdString();
+    ASSERT_EQ(notes(destinationBefore), notes(sourceBefore));
+    EXPECT_TRUE(notes(sourceBefore)[0].endsWith(QStringLiteral("_1")));
+    EXPECT_LE(notes(sourceBefore)[0].size(), 63);
+
+    const char* const kills[] = {"",
+                                 "send-destination-applied",
+                                 "send-destination-committed",
+                                 "send-source-applied",
+                                 "send-source-committed",
+                                 ""};
+    int i = 0;
+    for (const char* kill : kills) {
+        SCOPED_TRACE(kill);
+        ++i;
+        ExecOn(source_, QStringLiteral("UPDATE misure SET a = 's%1' WHERE k = 'r1'").arg(i));
+        ExecOn(destination_, QStringLiteral("UPDATE misure SET b = %1 WHERE k = 'r2'").arg(i));
+        if (*kill != '\0') {
+            ASSERT_EQ(home_->runUnattended(
+                          QStringLiteral("Misure"),
+                          {{QStringLiteral("CORVANE_TEST_KILL_AT_MOMENT"), QLatin1String(kill)}}),
+                      -1);
+        }
+        ASSERT_EQ(run(&errors), 0) << home_->logs().toStdString();
+        EXPECT_EQ(errors, QString());
+        EXPECT_EQ(rows(source_), rows(destination_));
+        EXPECT_EQ(rows(source_), (QStringList{QStringLiteral("r1|s%1|1").arg(i),
+                                              QStringLiteral("r2|due|%1").arg(i)}));
+        EXPECT_EQ(schemaStatements(), statements) << "the destination saw a schema statement";
+        EXPECT_EQ(destinationTables(), destinationBefore);
+        QStringList tables = sourceTables();
+        EXPECT_EQ(notes(tables), notes(sourceBefore));
+        EXPECT_EQ(tables, sourceBefore) << "the source's tables were made anew";
+    }
+
+    // The profile's deletion takes its notes from both sides.
+    QString error;
+    ASSERT_TRUE(OpenSyncDatabase(&error)) << error.toStdString();
+    ASSERT_TRUE(DeleteProfileRows(1, &error)) << error.toStdString();
+    CloseLocalConnections();
+    EXPECT_EQ(notes(sourceTables()), QStringList());
+    EXPECT_EQ(notes(destinationTables()), QStringList());
+}
+
+// Two installations, each with its profile number 1, two ways between a file of its own and
+// its own table of one PostgreSQL database, run at the same moment, round after round: each
+// keeps a note of its own there, and every run ends well with both sides alike.
+TEST(TwoInstallations, ProfilesOfOneNumberSendingIntoOneDatabaseAtOnceKeepTheirOwnNotes) {
+    QString error;
+    const QString shared = createSourceDatabase(kSources[1], QStringLiteral("two_inst"), &error);
+    ASSERT_FALSE(shared.isEmpty()) << error.toStdString();
+    platform::ado::Connection server;
+    ASSERT_TRUE(server.Open(shared)) << server.LastError().toStdString();
+    struct Installation {
+        std::unique_ptr<ProfileHome> home;
+        platform::ado::Connection source;
+        QString table;
+    };
+    Installation installations[2];
+    const char* const kNames[] = {"a", "b"};
+    for (int i = 0; i < 2; ++i) {
+        Installation& inst = installations[i];
+        inst.table = QStringLiteral("misure_") + QLatin1String(kNames[i]);
+        ExecOn(server, QStringLiteral("CREATE TABLE %1 (k varchar(10) NOT NULL PRIMARY KEY, a "
+                                      "varchar(30), b int)")
+                           .arg(inst.table));
+        const QString home = QStringLiteral("two_inst_") + QLatin1String(kNames[i]);
+        inst.home = std::make_unique<ProfileHome>(home);
+        const QString file = NewJetFile(home + QStringLiteral("_s.db"));
+        ASSERT_TRUE(inst.source.Open(file));
+        ExecOn(inst.source, QStringLiteral("CREATE TABLE misure (k varchar(10) NOT NULL PRIMARY "
+                                           "KEY, a varchar(30), b int)"));
+        inst.home->addConnection(1, file, QStringLiteral("["), QStringLiteral("]"));
+        inst.home->addConnection(
+            2,
+            QStringLiteral("Provider=MSDASQL;Extended Properties=\"") + shared + QLatin1Char('"'),
+            QStringLiteral("\""), QStringLiteral("\""));
+        for (const char* column : {"k", "a", "b"}) {
+            inst.home->addField(1, QStringLiteral("misure"), QLatin1String(column), inst.table,
+                                QLatin1String(column), *column == 'k');
+        }
+        inst.home->addProfile(1, QStringLiteral("Misure"), 1, 0);
+        CloseLocalConnections();
+    }
+    for (int round = 1; round <= 5; ++round) {
+        SCOPED_TRACE(round);
+        std::unique_ptr<QProcess> runs[2];
+        for (int i = 0; i < 2; ++i) {
+            Installation& inst = installations[i];
+            ExecOn(inst.source,
+                   QStringLiteral("INSERT INTO misure VALUES ('r%1', 'src', %1)").arg(round));
+            ExecOn(inst.source, QStringLiteral("UPDATE misure SET a = 'src %1' WHERE k = 'r%2'")
+                                    .arg(round)
+                                    .arg(round - 1));
+            ExecOn(server, QStringLiteral("UPDATE %1 SET b = %2 WHERE k = 'r%3'")
+                               .arg(inst.table)
+                               .arg(round * 10)
+                               .arg(round - 1));
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("CORVANE_HOME"), inst.home->home);
+            runs[i] = std::make_unique<QProcess>();
+            runs[i]->setProcessEnvironment(env);
+        }
+        for (auto& run : runs) {
+            run->start(qEnvironmentVariable("CORVANE_BINARY_DIR") + QStringLiteral("/corvane"),
+                       {QStringLiteral("/Misure/n")});
+        }
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_TRUE(runs[i]->waitForFinished(120000));
+            EXPECT_EQ(runs[i]->exitCode(), 0) << installations[i].home->logs().toStdString();
+            EXPECT_EQ(Lines(installations[i].source,
+                            QStringLiteral("SELECT k, a, b FROM misure ORDER BY k")),
+                      Lines(server, QStringLiteral("SELECT k, a, b FROM %1 ORDER BY k")
+                                        .arg(installations[i].table)))
+                << installations[i].home->logs().toStdString();
+        }
+    }
+    const QStringList notes =
+        Lines(server, QStringLiteral("SELECT tablename FROM pg_tables WHERE tablename LIKE "
+                                     "'corvane\\_sent\\_%\\_1' ORDER BY 1"));
+    EXPECT_EQ(notes.size(), 2) << notes.join(u' ').toStdString();
+}
+
 std::string CaseName(const testing::TestParamInfo<Params>& info) {
     static const char* const kPairNames[] = {"SqliteSqlite", "MariaDbSqlite", "MariaDbPostgres",
-                                             "SqliteMariaDb"};
+                                             "SqliteMariaDb", "MariaDbPostgresRows"};
     return std::string(kPairNames[static_cast<int>(std::get<0>(info.param))]) +
            (std::get<1>(info.param) == 0 ? "_SourceWins_" : "_DestinationWins_") +
            std::get<2>(info.param).name;
@@ -678,15 +1056,26 @@ std::string KilledCaseName(const testing::TestParamInfo<Params>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Pairs, KilledTwoWayRuns,
                          testing::Combine(testing::Values(Pair::SqliteSqlite, Pair::MariaDbSqlite,
-                                                          Pair::MariaDbPostgres),
+                                                          Pair::MariaDbPostgres,
+                                                          Pair::MariaDbPostgresRows),
                                           testing::Values(0, 1), testing::Values(kKilled)),
                          KilledCaseName);
 
-INSTANTIATE_TEST_SUITE_P(Pairs, StoppedSends,
-                         testing::Combine(testing::Values(Pair::SqliteSqlite, Pair::SqliteMariaDb,
-                                                          Pair::MariaDbSqlite,
-                                                          Pair::MariaDbPostgres),
-                                          testing::Values(0, 1), testing::Values(kKilled)),
+INSTANTIATE_TEST_SUITE_P(
+    Pairs, StoppedSends,
+    testing::Combine(testing::Values(Pair::SqliteSqlite, Pair::SqliteMariaDb, Pair::MariaDbSqlite,
+                                     Pair::MariaDbPostgres, Pair::MariaDbPostgresRows),
+                     testing::Values(0, 1), testing::Values(kKilled)),
+    KilledCaseName);
+
+INSTANTIATE_TEST_SUITE_P(Pairs, DeliveryFile,
+                         testing::Combine(testing::Values(Pair::SqliteSqlite), testing::Values(0),
+                                          testing::Values(kKilled)),
+                         KilledCaseName);
+
+INSTANTIATE_TEST_SUITE_P(Pairs, SideSchema,
+                         testing::Combine(testing::Values(Pair::MariaDbPostgres),
+                                          testing::Values(0), testing::Values(kKilled)),
                          KilledCaseName);
 
 INSTANTIATE_TEST_SUITE_P(Pairs, DeliveredForms,
