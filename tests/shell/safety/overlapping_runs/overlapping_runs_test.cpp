@@ -35,28 +35,18 @@ class OverlappingRuns : public InstallationTest {
         });
     }
 
+    // A and B anew (folder syncs `name`_A`n` and `name`_B`n`) on an empty web folder.
+    void installPair(const QString& name, int n, bool localWins, Installation& a, Installation& b) {
+        QDir(webStore(kWebFolder)).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(webStore(kWebFolder)));
+        ASSERT_NO_FATAL_FAILURE(a = installOne(name + QStringLiteral("_A%1").arg(n), localWins));
+        ASSERT_NO_FATAL_FAILURE(b = installOne(name + QStringLiteral("_B%1").arg(n), localWins));
+    }
+
     void runClean(const Installation& shop) {
         const RunEnd end = runJob(shop);
         ASSERT_FALSE(end.killed);
         ASSERT_EQ(end.exitCode, kExitOk) << logs(shop).toStdString();
-    }
-
-    // Starts a run of `shop` and holds it at its first log line holding `line`.
-    std::unique_ptr<QProcess> startHeldAt(const Installation& shop, const QString& line,
-                                          const QString& pause) {
-        QFile::remove(pause);
-        auto run = start(shop, {{QStringLiteral("CORVANE_TEST_PAUSE_AT"), line},
-                                {QStringLiteral("CORVANE_TEST_PAUSE_FILE"), pause}});
-        QElapsedTimer waited;
-        waited.start();
-        while (!QFile::exists(pause) && waited.elapsed() < 120000) {
-            if (run->waitForFinished(50)) {
-                break;
-            }
-        }
-        EXPECT_TRUE(QFile::exists(pause)) << "the run never wrote " << line.toStdString() << ":\n"
-                                          << logs(shop).toStdString();
-        return run;
     }
 
     // The user of the folder `folder` saves `bytes` as `name`, a minute later than before.
@@ -73,6 +63,35 @@ class OverlappingRuns : public InstallationTest {
             files.insert(name, readFile(root + u'/' + name));
         }
         return files;
+    }
+
+    // After the runs of B, A, B and A, both folders hold what the web holds; returns the
+    // edits none of the three holds, less those a line of A's or B's names as discarded by the
+    // conflict rule where `namedCounts`.
+    std::vector<Edit> settleAndFindLost(const Installation& a, const Installation& b,
+                                        const std::vector<Edit>& edits, bool namedCounts = true) {
+        for (const Installation* shop : {&b, &a, &b, &a}) {
+            runClean(*shop);
+            if (HasFatalFailure()) {
+                return {};
+            }
+        }
+        const auto onWeb = contents(webStore(kWebFolder));
+        EXPECT_EQ(contents(a.folder), onWeb) << "A and the web differ";
+        EXPECT_EQ(contents(b.folder), onWeb) << "B and the web differ";
+        const QString named = logs(a) + logs(b);
+        std::vector<Edit> lost;
+        for (const Edit& edit : edits) {
+            const bool everywhere =
+                std::find(onWeb.begin(), onWeb.end(), edit.bytes) != onWeb.end();
+            const bool discarded = namedCounts &&
+                                   named.contains(QStringLiteral("Modifica scartata")) &&
+                                   named.contains(QStringLiteral("): ") + edit.name);
+            if (!everywhere && !discarded) {
+                lost.push_back(edit);
+            }
+        }
+        return lost;
     }
 
     int saves_ = 0;
@@ -156,14 +175,9 @@ TEST_F(OverlappingRuns, AChangeMadeWhileARunIsHeldAfterItsScansIsNeverLostUnname
             SCOPED_TRACE(::testing::Message()
                          << shape.what << (localWins ? ", local priority" : ", web priority"));
             ++n;
-            QDir(webStore(kWebFolder)).removeRecursively();
-            ASSERT_TRUE(QDir().mkpath(webStore(kWebFolder)));
             Installation a;
             Installation b;
-            ASSERT_NO_FATAL_FAILURE(
-                a = installOne(QStringLiteral("Sovrapposta_A%1").arg(n), localWins));
-            ASSERT_NO_FATAL_FAILURE(
-                b = installOne(QStringLiteral("Sovrapposta_B%1").arg(n), localWins));
+            ASSERT_NO_FATAL_FAILURE(installPair(QStringLiteral("Sovrapposta"), n, localWins, a, b));
             save(a.folder, "a.txt", "first a");
             save(a.folder, "sub/x.txt", "first x");
             save(a.folder, "resta.txt", "stays");
@@ -195,31 +209,21 @@ TEST_F(OverlappingRuns, AChangeMadeWhileARunIsHeldAfterItsScansIsNeverLostUnname
                 << "A's run did not name what it left:\n"
                 << logs(a).toStdString();
 
-            for (const Installation* shop : {&b, &a, &b, &a}) {
-                ASSERT_NO_FATAL_FAILURE(runClean(*shop));
-            }
-            const auto onWeb = contents(webStore(kWebFolder));
-            EXPECT_EQ(contents(a.folder), onWeb) << "A and the web differ";
-            EXPECT_EQ(contents(b.folder), onWeb) << "B and the web differ";
-            const QString named = logs(a) + logs(b);
-            for (const Edit& edit : edits) {
-                const bool everywhere =
-                    std::find(onWeb.begin(), onWeb.end(), edit.bytes) != onWeb.end();
-                const bool discarded =
-                    named.contains(QStringLiteral("Modifica scartata")) &&
-                    named.contains(QStringLiteral("): ") + edit.name, Qt::CaseInsensitive);
-                EXPECT_TRUE(everywhere || discarded)
-                    << "\"" << edit.bytes.toStdString() << "\" is lost, and no line names it:\nA:\n"
-                    << logs(a).toStdString() << "\nB:\n"
-                    << logs(b).toStdString();
+            std::vector<Edit> lost;
+            ASSERT_NO_FATAL_FAILURE(lost = settleAndFindLost(a, b, edits));
+            for (const Edit& edit : lost) {
+                ADD_FAILURE() << "\"" << edit.bytes.toStdString()
+                              << "\" is lost, and no line names it:\nA:\n"
+                              << logs(a).toStdString() << "\nB:\n"
+                              << logs(b).toStdString();
             }
         }
     }
 }
 
 // The office shape: A renames a folder of 300 files while B edits 20 of them, and the two
-// scheduled runs start at the same moment. Whichever run acts first, no edit of B's goes: each
-// ends on every side, after the runs that follow, or is named as discarded.
+// scheduled runs start at the same moment. Whichever run acts first, no edit of B's goes: after
+// the runs that follow, each is on every side, as when the runs follow each other.
 TEST_F(OverlappingRuns, ARenameAndEditsInsideRunAtOnceLoseNoEdit) {
     constexpr int kFiles = 300;
     constexpr int kEdited = 20;
@@ -234,14 +238,9 @@ TEST_F(OverlappingRuns, ARenameAndEditsInsideRunAtOnceLoseNoEdit) {
             SCOPED_TRACE(::testing::Message()
                          << (localWins ? "local priority" : "web priority") << ", trial " << trial);
             ++n;
-            QDir(webStore(kWebFolder)).removeRecursively();
-            ASSERT_TRUE(QDir().mkpath(webStore(kWebFolder)));
             Installation a;
             Installation b;
-            ASSERT_NO_FATAL_FAILURE(
-                a = installOne(QStringLiteral("Ufficio_A%1").arg(n), localWins));
-            ASSERT_NO_FATAL_FAILURE(
-                b = installOne(QStringLiteral("Ufficio_B%1").arg(n), localWins));
+            ASSERT_NO_FATAL_FAILURE(installPair(QStringLiteral("Ufficio"), n, localWins, a, b));
             for (int i = 0; i < kFiles; ++i) {
                 save(a.folder, "progetti/" + fileName(i), "first " + fileName(i).toUtf8());
             }
@@ -260,20 +259,9 @@ TEST_F(OverlappingRuns, ARenameAndEditsInsideRunAtOnceLoseNoEdit) {
             const RunEnd endB = finish(*runB);
             EXPECT_EQ(endA.exitCode, kExitOk) << logs(a).toStdString();
             EXPECT_EQ(endB.exitCode, kExitOk) << logs(b).toStdString();
-            for (const Installation* shop : {&b, &a, &b, &a}) {
-                ASSERT_NO_FATAL_FAILURE(runClean(*shop));
-            }
-            const auto onWeb = contents(webStore(kWebFolder));
-            EXPECT_EQ(contents(a.folder), onWeb) << "A and the web differ";
-            EXPECT_EQ(contents(b.folder), onWeb) << "B and the web differ";
-            const QString named = logs(a) + logs(b);
-            for (const Edit& edit : edits) {
-                const bool everywhere =
-                    std::find(onWeb.begin(), onWeb.end(), edit.bytes) != onWeb.end();
-                const bool discarded = named.contains(QStringLiteral("Modifica scartata")) &&
-                                       named.contains(QStringLiteral("): ") + edit.name);
-                lost += everywhere || discarded ? 0 : 1;
-            }
+            std::vector<Edit> lostHere;
+            ASSERT_NO_FATAL_FAILURE(lostHere = settleAndFindLost(a, b, edits, false));
+            lost += static_cast<int>(lostHere.size());
         }
         EXPECT_EQ(lost, 0) << "of " << kTrials * kEdited << " edits";
         std::cout << "[figures] office shape, " << (localWins ? "local" : "web")
