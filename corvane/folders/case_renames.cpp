@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "corvane/folders/cartelli.h"
+#include "corvane/folders/changed_since_scan.h"
 #include "corvane/folders/dir_sync.h"
 #include "corvane/folders/download_intents.h"
 #include "corvane/folders/folder_names.h"
@@ -269,16 +270,36 @@ bool SettleLocalRenames(const QString& cartellaName, const QString& webFolder) {
     std::sort(removals.begin(), removals.end(), [](const WebItem* a, const WebItem* b) {
         return a->dtype != b->dtype ? a->dtype < b->dtype : a->fname.toLower() > b->fname.toLower();
     });
+    // A copy changed on the web since this run's scan stays, with the rows of its rename: the
+    // next scan meets that change as an edit of the renamed file.
+    bool changedLeft = false;
     for (const WebItem* item : removals) {
         const QString path = WebPathOf(webFolder, item->fname);
         const QString key = item->fname.toLower() + QLatin1Char('|') + QString::number(item->dtype);
         const bool gone = renamed.value(key).gone;
         try {
             if (item->dtype == 0) {
-                Remote_Unlink(path, error);
+                const std::optional<WebFileVersion> scanned = ScannedWebVersion(item->fname);
+                if (Remote_UnlinkIfUnchanged(
+                        path, scanned ? scanned : WebFileVersion{item->lastModif, item->size},
+                        error) == WebFileDeletion::Changed) {
+                    LogLeftAsChangedDuringRun(item->fname, true);
+                    changedLeft = true;
+                    if (gone) {
+                        goneLeft.insert(key);
+                    } else {
+                        // Its row no longer holds the version the old copy is compared with.
+                        execLocal(QStringLiteral("update web_") + cartellaName +
+                                      QStringLiteral(" set last_modif = 0 where fname = ? and "
+                                                     "fname = ? COLLATE BINARY and dtype = 0 and "
+                                                     "status = 'R'"),
+                                  {renamed.value(key).fname, renamed.value(key).fname});
+                    }
+                }
             } else if (gone) {
                 RemoveWebFolderWhenEmpty(item->fname, path, error);
-            } else if (Remote_RmDirIfEmpty(path, error) == EmptyFolderRemoval::NotEmpty) {
+            } else if (Remote_RmDirIfEmpty(path, error) == EmptyFolderRemoval::NotEmpty &&
+                       !changedLeft) {
                 error = DirSyncText("strrinominata",
                                     QStringLiteral("Rinomina non completata sul WEB: %1 contiene "
                                                    "elementi che non hanno il nuovo nome."))
@@ -304,6 +325,9 @@ bool SettleLocalRenames(const QString& cartellaName, const QString& webFolder) {
     if (!settled) {
         WriteLog(error + QStringLiteral("\r\nFILE NAME:") + webFolder);
         return false;
+    }
+    if (changedLeft) {
+        return true;
     }
     execLocal(QStringLiteral("update web_") + cartellaName +
               QStringLiteral(" set status = 'H' where status = 'R'"));

@@ -7,6 +7,7 @@
 
 #include "corvane/folders/cartelli.h"
 #include "corvane/folders/case_renames.h"
+#include "corvane/folders/changed_since_scan.h"
 #include "corvane/folders/folder_names.h"
 #include "corvane/folders/local_store.h"
 #include "corvane/folders/moved_items_log.h"
@@ -136,6 +137,7 @@ bool DirSyncMain(Cartella& cartella, int syncType) {
     mlngNamesKeptOnWeb = 0;
     mlngEditsDiscarded = 0;
     LocalRenamesOfThisRun().clear();
+    ForgetScannedWebFiles();
     mlngFoldersMovedAside = 0;
     mlngItemsMovedAside = 0;
     mlngWebMovesFollowed = 0;

@@ -9,6 +9,7 @@
 
 #include "corvane/folders/cartelli.h"
 #include "corvane/folders/case_renames.h"
+#include "corvane/folders/changed_since_scan.h"
 #include "corvane/folders/clash_asides.h"
 #include "corvane/folders/dir_sync.h"
 #include "corvane/folders/download_intents.h"
@@ -330,7 +331,8 @@ void nameDiscardedEdits(const QString& dyncTable, const QString& loser) {
 
 // Whether the local folder `path` (stored as `localName`) holds an item that dir_ does not
 // record: one the local scan kept here (a link, a pipe, a name the site cannot take) or never
-// saw. A web copy of the program's own beside a file is no such item.
+// saw, or a file changed since it recorded it. A web copy of the program's own beside a file is
+// no such item.
 bool holdsLocalOnlyItems(const QString& path, const QString& localName, const QString& dirTable) {
     QDirIterator it(path, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
                     QDirIterator::Subdirectories);
@@ -343,11 +345,14 @@ bool holdsLocalOnlyItems(const QString& path, const QString& localName, const QS
         const QString stored =
             localName + QLatin1Char('\\') + ToLocalName(base.relativeFilePath(entry));
         // Looked up by the table's key, which ignores letter case; a twin is no stored item.
-        const auto rows = selectLocal(
-            QStringLiteral("select fname from ") + dirTable + QStringLiteral(" where fname = ?"),
-            {stored});
-        if (std::none_of(rows.begin(), rows.end(),
-                         [&](const QVariantList& row) { return row.at(0).toString() == stored; })) {
+        const auto rows = selectLocal(QStringLiteral("select fname, last_modif, dtype from ") +
+                                          dirTable + QStringLiteral(" where fname = ?"),
+                                      {stored});
+        if (std::none_of(rows.begin(), rows.end(), [&](const QVariantList& row) {
+                return row.at(0).toString() == stored &&
+                       LocalItemAsRecorded(it.fileInfo(), row.at(1).toLongLong(),
+                                           row.at(2).toInt());
+            })) {
             return true;
         }
     }
@@ -545,16 +550,25 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
             if (inParts && copyStatus != QLatin1String("R")) {
                 markOwnUpload(webTable, fname, *batch);
             }
+            const std::optional<WebFileVersion> seen =
+                dtype == 0 ? ScannedWebVersion(fname) : std::nullopt;
             try {
                 const bool done =
-                    copy != nullptr ? Remote_PutData(webPath, *copy, localPath, error, timeValue)
-                    : dtype == 0    ? Remote_PutFile(webPath, localPath, error, timeValue, false,
-                                                     false, sending.size)
-                                    : Remote_MkDir(webPath, error, timeValue);
+                    copy != nullptr
+                        ? Remote_PutData(webPath, *copy, localPath, error, timeValue, seen)
+                    : dtype == 0 ? Remote_PutFile(webPath, localPath, error, timeValue, false,
+                                                  false, sending.size, seen)
+                                 : Remote_MkDir(webPath, error, timeValue);
                 if (!done) {
                     failed = true;
                     mblnSomeFilesNotSynced = true;
                 }
+            } catch (const WebFileChanged&) {
+                // Nothing was written: the rows and the note stay as after a failed upload,
+                // and the next web scan finds the other version for the web's change.
+                failed = true;
+                error.clear();
+                LogLeftAsChangedDuringRun(fname, true);
             } catch (const CorvaneError&) {
                 // The web file stays as it is: the upload has asked the site whether it holds
                 // the whole copy after all, and what it holds now may be another run's upload.
@@ -601,7 +615,7 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
             batch->flush();
             for (QueuedUpload& upload : queued) {
                 const QByteArray data = std::move(upload.copy.data);
-                uploads.add(upload.webPath, data,
+                uploads.add(upload.webPath, data, ScannedWebVersion(upload.fname),
                             [&, fname = upload.fname, localName = upload.localName,
                              localPath = upload.localPath, webPath = upload.webPath,
                              position = upload.position, version = upload.copy.version,
@@ -643,7 +657,11 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
             }
             for (HeldDownload& download : held) {
                 currentName = download.fname;
-                if (!download.copy->place(error)) {
+                if (!LocalFileAsScanned(dirTable, download.localName, download.localPath)) {
+                    // The copy stays under its held name, as a stopped run leaves it: the next
+                    // local scan removes it once its note is gone.
+                    LogLeftAsChangedDuringRun(download.fname, false);
+                } else if (!download.copy->place(error)) {
                     logFailure();
                 } else {
                     KillPoint("download-written");
@@ -777,7 +795,11 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
                         const bool mayBeMissing = dtype == 0 && isOwnUpload(webTable, fname);
                         try {
                             if (dtype == 0) {
-                                Remote_Unlink(webPath, error);
+                                if (Remote_UnlinkIfUnchanged(webPath, ScannedWebVersion(fname),
+                                                             error) == WebFileDeletion::Changed) {
+                                    failed = true;
+                                    LogLeftAsChangedDuringRun(fname, true);
+                                }
                             } else {
                                 // What it holds that this run knows is gone already.
                                 RemoveWebFolderWhenEmpty(fname, webPath, error);
@@ -793,7 +815,11 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
                 } else {
                     // A folder holding items the sync never carried keeps them: the web never
                     // had them to delete. What the web had goes item by item, by its own rows.
-                    if (dtype == 0 || !holdsLocalOnlyItems(localPath, localName, dirTable)) {
+                    if (dtype == 0 && QFileInfo::exists(localPath) &&
+                        !LocalFileAsScanned(dirTable, localName, localPath)) {
+                        failed = true;
+                        LogLeftAsChangedDuringRun(fname, false);
+                    } else if (dtype == 0 || !holdsLocalOnlyItems(localPath, localName, dirTable)) {
                         DirSync_DeleteLocalFolder(cartella.Path, localName);
                         QFile::remove(localPath);
                         QDir().rmdir(localPath);

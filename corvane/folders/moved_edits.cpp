@@ -167,6 +167,19 @@ bool followLocalRename(const Cartella& cartella, const QString& fname, const QSt
     return true;
 }
 
+// Whether a web file other than `fname` that the local side holds unchanged notes `digest` as its
+// bytes last synchronised: the content went up under another name, by a move here whose upload
+// an earlier run carried out before the web's edit of the old name could meet it.
+bool sentUnderOtherName(const Cartella& cartella, const QString& fname, const QString& digest) {
+    return !selectLocal(QStringLiteral("select 1 from web_%1 w join dir_%1 d on d.fname = "
+                                       "replace(w.fname, '/', '\\') and d.dtype = 0 and "
+                                       "d.status = 'S' where w.dtype = 0 and w.status = 'S' and "
+                                       "w.fname <> ? COLLATE BINARY and w.fhash like ? limit 1")
+                            .arg(cartella.Name),
+                        {fname, QStringLiteral("%:") + digest})
+                .isEmpty();
+}
+
 // A run stopped after it wrote the web's copy of `fname` into the file renamed here left it new
 // here with the web's bytes: the one new local file of the web file's size holding them.
 bool alreadyFollowed(const Cartella& cartella, const QString& fname, qint64 size,
@@ -248,8 +261,9 @@ void KeepEditsAcrossMoves(const Cartella& cartella) {
                           {fname});
                 continue;
             }
-            mayBeMoved =
-                digest.isEmpty() ? local.anyNew() : !local.holding(digest, false).isEmpty();
+            mayBeMoved = digest.isEmpty() ? local.anyNew()
+                                          : !local.holding(digest, false).isEmpty() ||
+                                                sentUnderOtherName(cartella, fname, digest);
         } else {
             // The web's files new or changed in this run that may hold the file's content.
             mayBeMoved =

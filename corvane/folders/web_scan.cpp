@@ -9,6 +9,7 @@
 
 #include "corvane/folders/cartelli.h"
 #include "corvane/folders/case_renames.h"
+#include "corvane/folders/changed_since_scan.h"
 #include "corvane/folders/dir_sync.h"
 #include "corvane/folders/download_intents.h"
 #include "corvane/folders/folder_names.h"
@@ -601,6 +602,7 @@ bool DirSync_WEBToLocal(Cartella& cartella) {
                 const QFileInfo local(LocalPathOf(cartella.Path, fname));
                 return dtype == 0 ? local.isFile() : local.isDir();
             });
+        RememberScannedWebFiles(items);
         DirSync_FilterExcluded(mstrCartellaName, items);
         DirSync_FilterExcluded(mstrCartellaName, unsafe);
         LeaveOutCopiesRenamedAway(cartella, items, stored);

@@ -43,6 +43,11 @@ void ConcurrentUploads::add(const QString& remote, const QString& local, Done do
 }
 
 void ConcurrentUploads::add(const QString& remote, QByteArray data, Done done) {
+    add(remote, std::move(data), std::nullopt, std::move(done));
+}
+
+void ConcurrentUploads::add(const QString& remote, QByteArray data,
+                            const std::optional<WebFileVersion>& seen, Done done) {
     using namespace corvane::web;
     waitForRoom();
     if (!gblnAppRunning || !Takes(data.size())) {
@@ -60,7 +65,7 @@ void ConcurrentUploads::add(const QString& remote, QByteArray data, Done done) {
     }
     const QByteArray body =
         PutPartBody(remote, QStringLiteral("new"), false, 0, data.size(), base64,
-                    WebLogin::current(glngWebDatabase), NewUploadName());
+                    WebLogin::current(glngWebDatabase), NewUploadName(), seen);
     ProcessPendingEvents();
     KillPoint();
     uploads_.push_back(std::make_unique<Upload>(

@@ -4,7 +4,10 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
+
+#include "corvane/web/web_file_version.h"
 
 // Whole files sent to the site's file store several at a time, each in one part: when many
 // small files go up, waiting for each answer before the next file leaves costs more than
@@ -35,6 +38,10 @@ class ConcurrentUploads {
     void add(const QString& remote, const QString& local, Done done);
     // The same for a copy of a file already read: exactly these bytes go up.
     void add(const QString& remote, QByteArray data, Done done);
+    // The same, put in place only while the web file is the version `seen` where one is given
+    // (a file changed since is handed back as not sent).
+    void add(const QString& remote, QByteArray data, const std::optional<WebFileVersion>& seen,
+             Done done);
     // Waits for every upload on its way and runs their Done.
     void finish();
 

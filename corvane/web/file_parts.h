@@ -2,9 +2,11 @@
 
 #include <QByteArray>
 #include <QString>
+#include <optional>
 
 #include "corvane/web/envelope.h"
 #include "corvane/web/http_request.h"
+#include "corvane/web/web_file_version.h"
 
 // The pieces of an upload part that both the one-at-a-time and the concurrent uploads
 // build and read: the request body of /sync/putfile.php and the check of its answer.
@@ -12,10 +14,12 @@ namespace corvane::web {
 
 // The form body of one part of `file`: the login, the file name, `opertype`, the offset and
 // the whole length when `fileLength` is 0 or more (with the upload's name `upload` when one
-// is given), the part's Base64 text, and IsSync.
+// is given), the part's Base64 text, IsSync, and the version `seen` the web file must still be
+// for the upload to be put in place (web_file_version.h).
 QByteArray PutPartBody(const QString& file, const QString& opertype, bool isSync, qint64 offset,
                        qint64 fileLength, const QByteArray& base64, const WebLogin& login,
-                       const QString& upload = {});
+                       const QString& upload = {},
+                       const std::optional<WebFileVersion>& seen = std::nullopt);
 
 // A new name for one upload, sent with each of its parts: the site gathers the parts of each
 // named upload apart from any other upload of the same file.

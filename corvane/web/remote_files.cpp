@@ -122,6 +122,14 @@ AnswerCheck checkAnswer(const HttpAnswer& answer, AnswerDocument& document) {
     return number != 0 ? AnswerCheck::SiteError : AnswerCheck::Passed;
 }
 
+// Whether the site refused a part because the web file is no longer the version it named.
+bool refusedAsChanged(const HttpAnswer& answer) {
+    AnswerDocument document;
+    double number = 0;
+    return checkAnswer(answer, document) == AnswerCheck::SiteError &&
+           IsNumericText(*document.number, &number) && number == kChangedSinceListed;
+}
+
 // The document of an answer that passes those checks, else `err` set to the failed check's
 // text: `httpError`, `invalidAnswer` and the body's text, or the site's own error.
 std::optional<AnswerDocument> acceptedAnswer(const HttpAnswer& answer, const QString& httpError,
@@ -250,7 +258,7 @@ QString NewUploadName() {
 
 QByteArray PutPartBody(const QString& file, const QString& opertype, bool isSync, qint64 offset,
                        qint64 fileLength, const QByteArray& base64, const WebLogin& login,
-                       const QString& upload) {
+                       const QString& upload, const std::optional<WebFileVersion>& seen) {
     // The body is built as bytes, the Base64 text encoded straight into it: a block is
     // never held as text.
     FormBody fields;
@@ -264,6 +272,7 @@ QByteArray PutPartBody(const QString& file, const QString& opertype, bool isSync
             fields.plain(QStringLiteral("upload"), upload);
         }
     }
+    AddVersionCondition(fields, seen);
     QByteArray body = fields.bytes();
     body += "&filedata=";
     appendEncodedBase64(body, base64);
@@ -316,7 +325,8 @@ qint64 UploadPartSize() {
 
 bool Remote_PutChunkFile(const QString& file, QString& err, qint64& answer, const QByteArray& data,
                          const QString& opertype, bool isSync, bool noDB, qint64 offset,
-                         qint64 fileLength, const QString& upload, bool* answered) {
+                         qint64 fileLength, const QString& upload, bool* answered,
+                         const std::optional<WebFileVersion>& seen) {
     using namespace corvane::web;
     static const QString operation = QStringLiteral("Remote_PutChunkFile");
     err.clear();
@@ -340,7 +350,7 @@ bool Remote_PutChunkFile(const QString& file, QString& err, qint64& answer, cons
         [&] {
             // The Base64 form of the block goes before the request is sent.
             const QByteArray body = PutPartBody(file, opertype, isSync, offset, fileLength, base64,
-                                                WebLogin::current(glngWebDatabase), upload);
+                                                WebLogin::current(glngWebDatabase), upload, seen);
             base64 = QByteArray();
             AttemptPolicy policy = RetryingPolicy(
                 WebText{"strmsg4", QStringLiteral("La richiesta del HTTP manca. Riprova?")},
@@ -350,6 +360,9 @@ bool Remote_PutChunkFile(const QString& file, QString& err, qint64& answer, cons
                 sendChunkRequest(QStringLiteral("/sync/putfile.php"), body, policy, operation, err);
             if (answered != nullptr) {
                 *answered = true;
+            }
+            if (seen && refusedAsChanged(reply)) {
+                throw WebFileChanged(QStringLiteral("Supporto: ") + operation, file);
             }
             return ReadPartAnswer(reply, answer, err);
         },
@@ -535,7 +548,8 @@ bool webFileHolds(const QString& remote, qint64 length, const QByteArray& digest
 // earlier attempt was lost, or it refused after storing): the upload is stored, its time
 // unknown (`answer` 0).
 bool putParts(const QString& remote, QIODevice& source, qint64 length, const QString& what,
-              QString& err, qint64& answer, bool isSync, bool noDB) {
+              QString& err, qint64& answer, bool isSync, bool noDB,
+              const std::optional<WebFileVersion>& seen) {
     const QString upload = corvane::web::NewUploadName();
     QCryptographicHash sent(QCryptographicHash::Sha256);
     bool lastPartSent = false;
@@ -553,7 +567,7 @@ bool putParts(const QString& remote, QIODevice& source, qint64 length, const QSt
             sent.addData(part);
             lastPartSent = offset + part.size() == length;
             if (!Remote_PutChunkFile(remote, err, answer, part, opertype, isSync, noDB, offset,
-                                     length, upload, &answered)) {
+                                     length, upload, &answered, seen)) {
                 return false;
             }
             opertype = QStringLiteral("add");
@@ -563,6 +577,8 @@ bool putParts(const QString& remote, QIODevice& source, qint64 length, const QSt
             }
         } while (offset < length);
         return true;
+    } catch (const WebFileChanged&) {
+        throw;
     } catch (const CorvaneError& error) {
         // A site that never answered is not asked again: it would only wait out the retries
         // a second time.
@@ -589,7 +605,8 @@ bool putParts(const QString& remote, QIODevice& source, qint64 length, const QSt
 }  // namespace
 
 bool Remote_PutFile(const QString& remote, const QString& local, QString& err, qint64& answer,
-                    bool isSync, bool noDB, qint64 length) {
+                    bool isSync, bool noDB, qint64 length,
+                    const std::optional<WebFileVersion>& seen) {
     err.clear();
     QFile source(local);
     if (!QFileInfo(local).isFile()) {
@@ -604,14 +621,14 @@ bool Remote_PutFile(const QString& remote, const QString& local, QString& err, q
         putFileFailure(remote, err);
     }
     return putParts(remote, source, length >= 0 ? length : source.size(), local, err, answer,
-                    isSync, noDB);
+                    isSync, noDB, seen);
 }
 
 bool Remote_PutData(const QString& remote, const QByteArray& data, const QString& local,
-                    QString& err, qint64& answer) {
+                    QString& err, qint64& answer, const std::optional<WebFileVersion>& seen) {
     err.clear();
     QByteArray copy = data;
     QBuffer source(&copy);
     source.open(QIODevice::ReadOnly);
-    return putParts(remote, source, copy.size(), local, err, answer, false, false);
+    return putParts(remote, source, copy.size(), local, err, answer, false, false, seen);
 }

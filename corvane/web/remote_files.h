@@ -2,6 +2,9 @@
 
 #include <QByteArray>
 #include <QString>
+#include <optional>
+
+#include "corvane/web/web_file_version.h"
 
 class QCryptographicHash;
 class QFile;
@@ -53,14 +56,19 @@ bool Remote_GetChunkFile(const QString& file, QByteArray& data, QString& err, qi
 // previous version in place until the last part has arrived. With a `length` of 0 or more,
 // exactly the first `length` bytes of `local` go up, however long it grows meanwhile; a file
 // that holds fewer by the time they are read fails the upload.
+//
+// With `seen`, the site puts the upload in place only while the web file is that version; a
+// file changed since ends the upload with WebFileChanged, nothing written.
 bool Remote_PutFile(const QString& remote, const QString& local, QString& err, qint64& answer,
-                    bool isSync = false, bool noDB = false, qint64 length = -1);
+                    bool isSync = false, bool noDB = false, qint64 length = -1,
+                    const std::optional<WebFileVersion>& seen = std::nullopt);
 
 // Uploads `data`, a copy of the local file `local` read earlier, as Remote_PutFile uploads a
 // file of that content: what goes up is exactly the copy the caller holds, whatever the
 // local file holds by now.
 bool Remote_PutData(const QString& remote, const QByteArray& data, const QString& local,
-                    QString& err, qint64& answer);
+                    QString& err, qint64& answer,
+                    const std::optional<WebFileVersion>& seen = std::nullopt);
 
 // The size of the parts an upload is sent in: glngTransferBlock, or 2 MiB when unset.
 qint64 UploadPartSize();
@@ -72,4 +80,5 @@ qint64 UploadPartSize();
 bool Remote_PutChunkFile(const QString& file, QString& err, qint64& answer, const QByteArray& data,
                          const QString& opertype, bool isSync = false, bool noDB = false,
                          qint64 offset = 0, qint64 fileLength = -1, const QString& upload = {},
-                         bool* answered = nullptr);
+                         bool* answered = nullptr,
+                         const std::optional<WebFileVersion>& seen = std::nullopt);

@@ -8,6 +8,7 @@
 #include "corvane/web/attempt_loop.h"
 #include "corvane/web/envelope.h"
 #include "corvane/web/failure_text.h"
+#include "corvane/web/web_file_version.h"
 
 namespace corvane::web {
 namespace {
@@ -53,8 +54,10 @@ AttemptPolicy folderPolicy(const FolderOperation& operation) {
         operation.questionTitle);
 }
 
-// The operation's request for `path`, for web database 1.
-HttpRequest folderRequest(const FolderOperation& operation, const QString& path) {
+// The operation's request for `path`, for web database 1; on the version `seen` only, where
+// given.
+HttpRequest folderRequest(const FolderOperation& operation, const QString& path,
+                          const std::optional<WebFileVersion>& seen = std::nullopt) {
     FormBody form;
     form.login(glngWebDatabase).encoded(operation.field, path);
     if (operation.syncArea) {
@@ -66,13 +69,15 @@ HttpRequest folderRequest(const FolderOperation& operation, const QString& path)
     if (operation.onlyWhenEmpty) {
         form.plain(QStringLiteral("empty"), QStringLiteral("1"));
     }
+    AddVersionCondition(form, seen);
     return FormPost(ScriptUrl(operation.script), form.bytes());
 }
 
 // Sets glngWebDatabase to 1, then sends the operation's request for `path`.
-AttemptResult sendFolderRequest(const FolderOperation& operation, const QString& path) {
+AttemptResult sendFolderRequest(const FolderOperation& operation, const QString& path,
+                                const std::optional<WebFileVersion>& seen) {
     glngWebDatabase = 1;
-    const HttpRequest request = folderRequest(operation, path);
+    const HttpRequest request = folderRequest(operation, path, seen);
     AttemptLoop loop(folderPolicy(operation));
     return loop.run([&] { return SendHttpRequest(request); });
 }
@@ -126,10 +131,11 @@ std::optional<AnswerDocument> checkedAnswer(const FolderOperation& operation,
 // returns true when the answer says the operation succeeded (else it sets `err`). A request
 // stopped by the run flag returns false; every failure ends in failureEnd.
 template <typename Read>
-bool folderCall(const FolderOperation& operation, const QString& path, QString& err, Read read) {
+bool folderCall(const FolderOperation& operation, const QString& path, QString& err,
+                const std::optional<WebFileVersion>& seen, Read read) {
     err.clear();
     try {
-        const AttemptResult sent = sendFolderRequest(operation, path);
+        const AttemptResult sent = sendFolderRequest(operation, path, seen);
         if (sent.end == AttemptEnd::Stopped) {
             return false;
         }
@@ -145,10 +151,16 @@ bool folderCall(const FolderOperation& operation, const QString& path, QString& 
     failureEnd(operation, path, err);
 }
 
+template <typename Read>
+bool folderCall(const FolderOperation& operation, const QString& path, QString& err, Read read) {
+    return folderCall(operation, path, err, std::nullopt, read);
+}
+
 // `number`, where given, receives the number of an answer that is no success.
 bool simpleOperation(const FolderOperation& operation, const WebText& invalidCode,
-                     const QString& path, QString& err, double* refusal = nullptr) {
-    return folderCall(operation, path, err, [&](const HttpAnswer& answer) {
+                     const QString& path, QString& err, double* refusal = nullptr,
+                     const std::optional<WebFileVersion>& seen = std::nullopt) {
+    return folderCall(operation, path, err, seen, [&](const HttpAnswer& answer) {
         if (const auto document = checkedAnswer(operation, answer, invalidCode, err)) {
             double number = 0;
             IsNumericText(*document->number, &number);
@@ -322,6 +334,24 @@ const corvane::web::WebText kUnlinkInvalidCode{
 bool Remote_Unlink(const QString& file, QString& err) {
     static const corvane::web::FolderOperation operation = unlinkOperation(false);
     return corvane::web::simpleOperation(operation, kUnlinkInvalidCode, file, err);
+}
+
+WebFileDeletion Remote_UnlinkIfUnchanged(const QString& file,
+                                         const std::optional<WebFileVersion>& seen, QString& err) {
+    static const corvane::web::FolderOperation operation = unlinkOperation(false);
+    double refusal = 0;
+    try {
+        return corvane::web::simpleOperation(operation, kUnlinkInvalidCode, file, err, &refusal,
+                                             seen)
+                   ? WebFileDeletion::Deleted
+                   : WebFileDeletion::Stopped;
+    } catch (const CorvaneError&) {
+        if (seen && refusal == corvane::web::kChangedSinceListed) {
+            err.clear();
+            return WebFileDeletion::Changed;
+        }
+        throw;
+    }
 }
 
 bool Remote_UnlinkSyncFile(const QString& file, QString& err) {

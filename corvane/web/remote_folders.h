@@ -2,8 +2,10 @@
 
 #include <QString>
 #include <chrono>
+#include <optional>
 
 #include "corvane/web/rowset_listing.h"
+#include "corvane/web/web_file_version.h"
 
 // Folders and files of the site's file store, for the folder sync. Each operation sets
 // glngWebDatabase to 1 (and sends 1), returns true on success and reports a failure twice:
@@ -37,6 +39,18 @@ EmptyFolderRemoval Remote_RmDirIfEmpty(const QString& dir, QString& err);
 
 // Deletes the web file `file`.
 bool Remote_Unlink(const QString& file, QString& err);
+
+// How the site answered the deletion of a web file that is to go only as a listing saw it.
+enum class WebFileDeletion {
+    Deleted,
+    Changed,  // the file is no longer the version listed (another client changed it): it stays
+    Stopped,  // the run flag ended the retries: nothing is known
+};
+
+// Deletes the web file `file` only while it is the version `seen` (any version without one);
+// otherwise as Remote_Unlink, a refusal other than Changed throwing.
+WebFileDeletion Remote_UnlinkIfUnchanged(const QString& file,
+                                         const std::optional<WebFileVersion>& seen, QString& err);
 
 // Deletes the file `file` of the account's sync area (a run's exchange file).
 bool Remote_UnlinkSyncFile(const QString& file, QString& err);

@@ -13,6 +13,7 @@ const ANSWER_DATABASE_ERROR = 4;
 const ANSWER_FILE_ERROR = 5;
 const ANSWER_NOT_EMPTY = 6;
 const ANSWER_REPEAT = 7;
+const ANSWER_CHANGED = 8;
 
 /** Ends the request with the envelope; $description is Windows-1252 text. */
 function answer(int $number, string $description = ''): never

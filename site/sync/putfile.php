@@ -27,8 +27,13 @@
 // the upload takes too, so a copy never writes into a file already put in place; a copy that
 // finds its upload put in place is answered as the first. Only a whole upload, as long as
 // announced, is ever put in place.
+//
+// An upload may replace the file only as a listing showed it (listed_version.php, the version
+// sent with its parts): checked when the upload is put in place, under the lock. A file
+// changed since keeps its place, and the gathered parts are dropped.
 declare(strict_types=1);
 
+require_once __DIR__ . '/../lib/listed_version.php';
 require_once __DIR__ . '/../lib/paths.php';
 require_once __DIR__ . '/../lib/placed_uploads.php';
 require_once __DIR__ . '/../lib/staging.php';
@@ -57,8 +62,12 @@ $folder = dirname($file);
 if (!is_dir($folder) && !@mkdir($folder, 0700, true) && !is_dir($folder)) {
     refuse(ANSWER_FILE_ERROR, 'Cannot create the folder of ' . $requested);
 }
+$version = listed_version();
 $announced = form_field('filelen');
 if ($announced === null) {
+    if ($operation === 'new') {
+        refuse_unless_listed_version($file, $requested, $version);
+    }
     store_straight($file, $requested, $operation, $data);
 }
 $length = integer_field($announced, 'filelen');
@@ -91,7 +100,7 @@ if ($written > $length) {
 if ($written < $length) {
     succeed((string) $modified);
 }
-succeed((string) put_in_place($login, $staging, $partial, $file, $requested, $upload, $length, $operation === 'add'));
+succeed((string) put_in_place($login, $staging, $partial, $file, $requested, $upload, $length, $operation === 'add', $version));
 
 /** A part written into the file itself, for a client that does not announce the length. */
 function store_straight(string $file, string $requested, string $operation, string $data): never
@@ -133,6 +142,7 @@ function put_in_place(
     ?string $upload,
     int $length,
     bool $inParts,
+    ?array $version,
 ): int {
     $lock = lock_staging_folder($staging, $requested);
     $placed = $upload === null ? null : placed_upload_time($login, $file, $upload, $length);
@@ -148,6 +158,12 @@ function put_in_place(
     $parts = fstat($gathered);
     if ($parts['size'] !== $length) {
         refuse(ANSWER_BAD_REQUEST, "The parts of $requested do not make up its length $length");
+    }
+    if ($version !== null && !is_listed_version($file, $version)) {
+        // Another client's version took the place meanwhile: these parts never will.
+        fclose($gathered);
+        @unlink($partial);
+        refuse(ANSWER_CHANGED, 'Changed since listed: ' . $requested);
     }
     clearstatcache();
     // Created by the first part and never read since, the staging file keeps the time of

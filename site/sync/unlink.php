@@ -3,8 +3,12 @@
 // exchange file). The site's library folder is never reachable from here. An exchange file
 // has one writer, the run that names it, and is deleted by that run or, once it is dead, by a
 // later one: whatever its upload left in the staging folder goes with it, there or not.
+//
+// A file of the store may be deleted only as a listing showed it (listed_version.php): checked
+// and deleted under the lock uploads are put in place under, so that no upload lands between.
 declare(strict_types=1);
 
+require_once __DIR__ . '/../lib/listed_version.php';
 require_once __DIR__ . '/../lib/paths.php';
 require_once __DIR__ . '/../lib/staging.php';
 
@@ -19,6 +23,11 @@ if ($exchange && is_dir(staging_folder_path($login))) {
 }
 if (!is_file($file) || is_link($file)) {
     refuse(ANSWER_NOT_FOUND, 'File not found: ' . $requested);
+}
+$version = $exchange ? null : listed_version();
+if ($version !== null) {
+    $lock = lock_staging_folder(staging_folder($login), $requested);
+    refuse_unless_listed_version($file, $requested, $version);
 }
 if (!@unlink($file)) {
     refuse(ANSWER_FILE_ERROR, 'Cannot delete file ' . $requested);

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMap>
 #include <QProcess>
@@ -223,6 +224,25 @@ class InstallationTest : public ::testing::Test {
         run->start(
             qEnvironmentVariable("CORVANE_BINARY_DIR") + QStringLiteral("/corvane"),
             {shop.job.isEmpty() ? QLatin1Char('/') + shop.table + QStringLiteral("/s") : shop.job});
+        return run;
+    }
+
+    // Starts a run of `shop` and holds it at its first log line holding `line`, until the test
+    // removes the file `pause`.
+    std::unique_ptr<QProcess> startHeldAt(const Installation& shop, const QString& line,
+                                          const QString& pause) {
+        QFile::remove(pause);
+        auto run = start(shop, {{QStringLiteral("CORVANE_TEST_PAUSE_AT"), line},
+                                {QStringLiteral("CORVANE_TEST_PAUSE_FILE"), pause}});
+        QElapsedTimer waited;
+        waited.start();
+        while (!QFile::exists(pause) && waited.elapsed() < 120000) {
+            if (run->waitForFinished(50)) {
+                break;
+            }
+        }
+        EXPECT_TRUE(QFile::exists(pause)) << "the run never wrote " << line.toStdString() << ":\n"
+                                          << logs(shop).toStdString();
         return run;
     }
 

@@ -31,24 +31,6 @@ class RemovedWebFolderRuns : public InstallationTest {
         ASSERT_FALSE(end.killed);
         ASSERT_EQ(end.exitCode, kExitOk) << logs(shop).toStdString();
     }
-
-    // Starts a run of `shop` and holds it at its first log line holding `line`.
-    std::unique_ptr<QProcess> startHeldAt(const Installation& shop, const QString& line,
-                                          const QString& pause) {
-        QFile::remove(pause);
-        auto run = start(shop, {{QStringLiteral("CORVANE_TEST_PAUSE_AT"), line},
-                                {QStringLiteral("CORVANE_TEST_PAUSE_FILE"), pause}});
-        QElapsedTimer waited;
-        waited.start();
-        while (!QFile::exists(pause) && waited.elapsed() < 120000) {
-            if (run->waitForFinished(50)) {
-                break;
-            }
-        }
-        EXPECT_TRUE(QFile::exists(pause)) << "the run never wrote " << line.toStdString() << ":\n"
-                                          << logs(shop).toStdString();
-        return run;
-    }
 };
 
 // A's run removes the items it knows in the folder, then the folder only where nothing is left

@@ -1,0 +1,42 @@
+<?php
+// A client decides what to do with a file from a listing it read earlier, and another client
+// may change the file meanwhile. A request that deletes or replaces a file may name the version
+// its listing showed (if_modif, the time in seconds since 1970, and if_size, the size in bytes,
+// where the client knows it): the site then acts only while the file is still that version, and
+// answers ANSWER_CHANGED otherwise, leaving the file as the other client left it. A request that
+// names no version is carried out whatever the file holds, as older clients expect.
+declare(strict_types=1);
+
+require_once __DIR__ . '/request.php';
+
+/**
+ * The version the request names, or null.
+ *
+ * @return array{int, ?int}|null [time, size or null]
+ */
+function listed_version(): ?array
+{
+    $modified = form_field('if_modif');
+    if ($modified === null) {
+        return null;
+    }
+    $size = form_field('if_size');
+    return [integer_field($modified, 'if_modif'), $size === null ? null : integer_field($size, 'if_size')];
+}
+
+/** Whether $file is a file of the version $version. */
+function is_listed_version(string $file, array $version): bool
+{
+    clearstatcache(true, $file);
+    $status = @lstat($file);
+    return $status !== false && ($status['mode'] & 0170000) === 0100000 && $status['mtime'] === $version[0]
+        && ($version[1] === null || $status['size'] === $version[1]);
+}
+
+/** Ends the request with ANSWER_CHANGED unless $file is a file of the version named. */
+function refuse_unless_listed_version(string $file, string $requested, ?array $version): void
+{
+    if ($version !== null && !is_listed_version($file, $version)) {
+        refuse(ANSWER_CHANGED, 'Changed since listed: ' . $requested);
+    }
+}

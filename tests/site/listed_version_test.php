@@ -1,0 +1,99 @@
+<?php
+// A deletion or an upload that names the version its listing showed (if_modif, if_size) is
+// carried out only while the file is still that version; one that names none is carried out
+// whatever the file holds, as older clients expect.
+declare(strict_types=1);
+
+require __DIR__ . '/lib/site_test.php';
+
+$site = new Site();
+$checks = new Checks();
+$owner = $site->account('listed_owner', 'listed-pass');
+$store = $site->runDir . '/accounts/listed_owner/files';
+$owner->post('rmdir.php', ['dir' => 'versioni']);
+
+// The version of a stored file as a listing gives it.
+$listed = static function (string $name) use ($store): array {
+    clearstatcache();
+    return ['if_modif' => (string) filemtime("$store/$name"), 'if_size' => (string) filesize("$store/$name")];
+};
+// Another client's upload: a later second than the version it replaces, and other bytes.
+$otherClient = static function (string $name, string $bytes) use ($owner): void {
+    $owner->post('putfile.php', ['file' => $name, 'opertype' => 'new', 'offset' => '0',
+        'filelen' => (string) strlen($bytes), 'filedata' => base64_encode($bytes)]);
+};
+$exists = static function (string $name) use ($store): bool {
+    clearstatcache();
+    return is_file("$store/$name");
+};
+
+// Deletions, as [what, the condition sent, whether the file changed before the request, deleted].
+$cases = [
+    ['no condition, file changed', null, true, true],
+    ['the listed version', 'both', false, true],
+    ['the listed time alone', 'time', false, true],
+    ['a file changed since listed', 'both', true, false],
+    ['a file changed since, time alone', 'time', true, false],
+];
+foreach ($cases as $i => [$what, $condition, $changed, $deleted]) {
+    $name = "versioni/cancella$i.txt";
+    $otherClient($name, 'first');
+    $version = $listed($name);
+    if ($changed) {
+        $otherClient($name, 'edited by the other client');
+    }
+    $fields = ['file' => $name];
+    if ($condition !== null) {
+        $fields['if_modif'] = $version['if_modif'];
+        if ($condition === 'both') {
+            $fields['if_size'] = $version['if_size'];
+        }
+    }
+    $answer = $owner->post('unlink.php', $fields);
+    $checks->equal($deleted ? '0' : '8', $answer->number(), "unlink, $what: the answer");
+    $checks->equal(!$deleted, $exists($name), "unlink, $what: the file stays only when changed");
+}
+$name = 'versioni/stessa-ora.txt';
+$otherClient($name, 'four');
+$version = $listed($name);
+file_put_contents("$store/$name", 'other size');
+touch("$store/$name", (int) $version['if_modif']);
+$checks->equal('8', $owner->post('unlink.php', ['file' => $name] + $version)->number(),
+    'a file of the listed time but another size is not deleted');
+$checks->equal('3', $owner->post('unlink.php', ['file' => 'versioni/manca.txt', 'if_modif' => '1'])->number(),
+    'a missing file is still answered as not found');
+$checks->equal('2', $owner->post('unlink.php', ['file' => $name, 'if_modif' => 'ieri'])->number(),
+    'a time that is no number is refused as a bad request');
+
+// Uploads in parts and in one part, the condition sent with every part.
+foreach ([['in two parts', 3], ['in one part', 100]] as [$what, $partSize]) {
+    $name = 'versioni/carica-' . strlen($what) . '.txt';
+    $otherClient($name, 'first');
+    $version = $listed($name);
+    $upload = static fn (array $condition): Answer => $owner->putFile($name, 'from this client', $partSize,
+        ['filelen' => '16', 'upload' => 'u' . random_int(1, PHP_INT_MAX)] + $condition);
+    $checks->that($upload($version)->succeeded(), "upload $what over the listed version is put in place");
+    $checks->equal('from this client', $owner->getFile($name), "upload $what: the new bytes are in place");
+    $stale = $version;
+    $otherClient($name, 'edited by the other client');
+    $refused = $upload($stale);
+    $checks->equal('8', $refused->number(), "upload $what over a file changed since listed is refused");
+    $checks->equal('edited by the other client', $owner->getFile($name), "upload $what: the other client's version stays");
+    $checks->equal([], glob($site->runDir . '/accounts/listed_owner/uploads/*.part') ?: [],
+        "upload $what: a refused upload leaves no parts behind");
+    $checks->that($upload([])->succeeded(), "upload $what without a condition replaces whatever is there");
+    unlink("$store/$name");
+    $checks->equal('8', $upload($stale)->number(), "upload $what over a file deleted since listed is refused");
+    $checks->that(!$exists($name), "upload $what: the deleted file stays deleted");
+}
+// A client that does not announce the length writes straight into the file: the first part checks.
+$name = 'versioni/diretta.txt';
+$otherClient($name, 'first');
+$version = $listed($name);
+$otherClient($name, 'edited');
+$checks->equal('8', $owner->post('putfile.php', ['file' => $name, 'opertype' => 'new',
+    'filedata' => base64_encode('mine')] + $version)->number(), 'a straight write over a changed file is refused');
+$checks->equal('edited', $owner->getFile($name), 'the straight write left the file as it was');
+
+$owner->post('rmdir.php', ['dir' => 'versioni']);
+$checks->finish();
