@@ -11,6 +11,7 @@
 #include "corvane/folders/case_renames.h"
 #include "corvane/folders/dir_sync.h"
 #include "corvane/folders/download_intents.h"
+#include "corvane/folders/empty_side.h"
 #include "corvane/folders/folder_names.h"
 #include "corvane/folders/local_store.h"
 #include "corvane/folders/recorded_digests.h"
@@ -571,6 +572,16 @@ bool DirSync_WEBToLocal(Cartella& cartella) {
             throw CorvaneError(DirSyncText("strmsg12", QStringLiteral("Supporto: "
                                                                       "DirSync_WEBToLocal")),
                                error);
+        }
+        if (listing.rowCount() == 0 &&
+            !MayTakeEmptySideForDeleted(cartella, EmptySide::Web,
+                                        selectLocal(QStringLiteral("select count(*) from ") +
+                                                    table + QStringLiteral(" where status <> 'D'"))
+                                            .first()
+                                            .at(0)
+                                            .toLongLong())) {
+            return endFailedScan(transaction, QString(), "strmsg14",
+                                 QStringLiteral("L'esame dell'indice di WEB è venuto a mancare"));
         }
         // By name and kind: a file replaced by a folder of the same name is a deletion and a
         // new item, as on the local side.
