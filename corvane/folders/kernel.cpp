@@ -13,6 +13,7 @@
 #include "corvane/folders/dir_sync.h"
 #include "corvane/folders/download_intents.h"
 #include "corvane/folders/equal_copies.h"
+#include "corvane/folders/exact_names.h"
 #include "corvane/folders/folder_names.h"
 #include "corvane/folders/local_store.h"
 #include "corvane/folders/moved_edits.h"
@@ -88,10 +89,10 @@ void keepFoldersWithChangesBeneath(const QString& name) {
 // side did not delete.
 QSet<int> recordedKinds(const QString& sideTable, const QString& sideName) {
     QSet<int> kinds;
-    for (const QVariantList& row :
-         selectLocal(QStringLiteral("select dtype from ") + sideTable +
-                         QStringLiteral(" where fname = ? COLLATE BINARY and status <> 'D'"),
-                     {sideName})) {
+    for (const QVariantList& row : selectLocal(
+             QStringLiteral("select dtype from ") + sideTable +
+                 QStringLiteral(" where fname = ? and fname = ? COLLATE BINARY and status <> 'D'"),
+             {sideName, sideName})) {
         kinds.insert(row.at(0).toInt());
     }
     return kinds;
@@ -104,10 +105,11 @@ QSet<int> recordedKinds(const QString& sideTable, const QString& sideName) {
 QSet<int> kindsAfterRun(const QString& sideTable, const QString& sideName, const QString& dyncTable,
                         const QString& fname, const QString& otherSide) {
     QSet<int> kinds = recordedKinds(sideTable, sideName);
-    for (const QVariantList& row :
-         selectLocal(QStringLiteral("select dtype, status from ") + dyncTable +
-                         QStringLiteral(" where fname = ? COLLATE BINARY and dove = ?"),
-                     {fname, otherSide})) {
+    for (const QVariantList& row : selectLocal(
+             QStringLiteral("select dtype, status from ") + dyncTable +
+                 QStringLiteral(" where dtype in (0, 1) and fname = ? and fname = ? COLLATE "
+                                "BINARY and dove = ?"),
+             {fname, fname, otherSide})) {
         if (row.at(1).toString() == QLatin1String("D")) {
             kinds.remove(row.at(0).toInt());
         } else {
@@ -151,11 +153,12 @@ void settleKindClashes(const Cartella& cartella, const QString& winner) {
         const auto sideName = [](bool local, const QString& webName) {
             return local ? ToLocalName(webName) : webName;
         };
-        const QString atOrBelow =
-            QStringLiteral(" (fname = ? COLLATE BINARY or substr(fname, 1, ?) = ? COLLATE BINARY)");
+        const QString atOrBelow = AtOrBelowCondition();
+        const auto separator = [](bool local) {
+            return local ? QLatin1Char('\\') : QLatin1Char('/');
+        };
         const auto below = [&](bool local) -> QVariantList {
-            const QString prefix = sideName(local, fname + QLatin1Char('/'));
-            return {sideName(local, fname), prefix.size(), prefix};
+            return AtOrBelowBinds(sideName(local, fname), separator(local));
         };
         // The losing side's changes there go.
         const QSet<int> loserKinds = recordedKinds(loserTable, sideName(!localWins, fname));
@@ -196,34 +199,37 @@ void settleKindClashes(const Cartella& cartella, const QString& winner) {
         for (const int dtype : loserKinds) {
             if (keptAside && !localWins) {
                 execLocal(QStringLiteral("delete from ") + dyncTable +
-                              QStringLiteral(" where fname = ? COLLATE BINARY and dtype = ?"),
-                          {fname, dtype});
+                              QStringLiteral(
+                                  " where fname = ? and fname = ? COLLATE BINARY and dtype = ?"),
+                          {fname, fname, dtype});
                 execLocal(QStringLiteral("delete from ") + dirTable +
-                              QStringLiteral(" where fname = ? COLLATE BINARY and dtype = ?"),
-                          {ToLocalName(fname), dtype});
+                              QStringLiteral(
+                                  " where fname = ? and fname = ? COLLATE BINARY and dtype = ?"),
+                          {ToLocalName(fname), ToLocalName(fname), dtype});
                 execLocal(QStringLiteral("delete from ") + webTable +
-                              QStringLiteral(" where fname = ? COLLATE BINARY and dtype = ?"),
-                          {fname, dtype});
+                              QStringLiteral(
+                                  " where fname = ? and fname = ? COLLATE BINARY and dtype = ?"),
+                          {fname, fname, dtype});
                 continue;
             }
             execLocal(QStringLiteral("insert or ignore into ") + dyncTable +
                           QStringLiteral(" (fname, dtype, status, dove) values (?, ?, 'D', ?)"),
                       {fname, dtype, winner});
         }
-        const QVariantList loserBelow = below(!localWins).mid(1);
+        const QVariantList loserBelow =
+            BelowBinds(sideName(!localWins, fname), separator(!localWins));
         if (localWins) {
             // A web folder goes only once what the run knows in it is gone (web_removals.h);
             // their rows go as each is removed.
             execLocal(QStringLiteral("insert or ignore into ") + dyncTable +
                           QStringLiteral(" (fname, dtype, status, dove) select fname, dtype, 'D', "
                                          "'L' from ") +
-                          loserTable +
-                          QStringLiteral(" where status <> 'D' and substr(fname, 1, ?) = ? COLLATE "
-                                         "BINARY"),
+                          loserTable + QStringLiteral(" where status <> 'D' and") +
+                          BelowCondition(),
                       loserBelow);
         }
-        execLocal(QStringLiteral("delete from ") + loserTable +
-                      QStringLiteral(" where substr(fname, 1, ?) = ? COLLATE BINARY") +
+        execLocal(QStringLiteral("delete from ") + loserTable + QStringLiteral(" where") +
+                      BelowCondition() +
                       (localWins ? QStringLiteral(" and status = 'D'") : QString()),
                   loserBelow);
         // The winning side's item crosses with all that lies below it.

@@ -103,10 +103,12 @@ int otherWebHolders(const QString& webTable, const QString& fname, const QString
 }
 
 void dropDeletion(const QString& dyncTable, const QString& fname, const QString& deleter) {
-    execLocal(QStringLiteral("delete from ") + dyncTable +
-                  QStringLiteral(" where fname = ? COLLATE BINARY and dtype = 0 and dove = ? and "
-                                 "status = 'D'"),
-              {fname, deleter});
+    execLocal(
+        QStringLiteral("delete from ") + dyncTable +
+            QStringLiteral(
+                " where fname = ? and fname = ? COLLATE BINARY and dtype = 0 and dove = ? and "
+                "status = 'D'"),
+        {fname, fname, deleter});
 }
 
 // The deleting side holds a folder under the file's name now: the file was replaced.
@@ -126,11 +128,11 @@ bool replacedByFolder(const Cartella& cartella, const QString& fname, const QStr
 bool followLocalRename(const Cartella& cartella, const QString& fname, const QString& renamed,
                        const QString& digest) {
     const QString dirTable = QStringLiteral("dir_") + cartella.Name;
-    const auto row =
-        selectLocal(QStringLiteral("select last_modif from ") + dirTable +
-                        QStringLiteral(" where fname = ? COLLATE BINARY and dtype = 0 and status "
-                                       "= 'I'"),
-                    {renamed});
+    const auto row = selectLocal(
+        QStringLiteral("select last_modif from ") + dirTable +
+            QStringLiteral(" where fname = ? and fname = ? COLLATE BINARY and dtype = 0 and status "
+                           "= 'I'"),
+        {renamed, renamed});
     if (row.isEmpty()) {
         return false;
     }
@@ -157,10 +159,12 @@ bool followLocalRename(const Cartella& cartella, const QString& fname, const QSt
         WriteLog(error);
         return false;
     }
-    execLocal(QStringLiteral("update ") + dirTable +
-                  QStringLiteral(" set last_modif = ? where fname = ? COLLATE BINARY and dtype = "
-                                 "0"),
-              {ModifiedLocalSeconds(QFileInfo(held.localPath)), renamed});
+    execLocal(
+        QStringLiteral("update ") + dirTable +
+            QStringLiteral(
+                " set last_modif = ? where fname = ? and fname = ? COLLATE BINARY and dtype = "
+                "0"),
+        {ModifiedLocalSeconds(QFileInfo(held.localPath)), renamed, renamed});
     WriteLog(DirSyncText("strrinominatoqui",
                          QStringLiteral("Rinominato qui: %1 → %2; la modifica del WEB lo segue."))
                  .arg(fname, ToWebName(renamed)));
@@ -211,10 +215,11 @@ void KeepEditsAcrossMoves(const Cartella& cartella) {
             dropDeletion(dyncTable, fname, deleter);
             continue;
         }
-        const auto recorded = selectLocal(QStringLiteral("select fsize, fhash from ") + webTable +
-                                              QStringLiteral(" where fname = ? COLLATE BINARY and "
-                                                             "dtype = 0"),
-                                          {fname});
+        const auto recorded =
+            selectLocal(QStringLiteral("select fsize, fhash from ") + webTable +
+                            QStringLiteral(" where fname = ? and fname = ? COLLATE BINARY and "
+                                           "dtype = 0"),
+                        {fname, fname});
         // The web file's size as its row holds it: the listed one for a file the web changed,
         // the one last recorded for a file gone from the web; null when unknown.
         const QVariant size =
@@ -235,17 +240,19 @@ void KeepEditsAcrossMoves(const Cartella& cartella) {
                                  otherWebHolders(webTable, fname, digest, renamedSize) == 0;
             if (certain && followLocalRename(cartella, fname, renamed.first(), digest)) {
                 execLocal(QStringLiteral("delete from ") + dyncTable +
-                              QStringLiteral(" where fname = ? COLLATE BINARY and dtype = 0 and "
-                                             "dove = 'W'"),
-                          {fname});
+                              QStringLiteral(
+                                  " where fname = ? and fname = ? COLLATE BINARY and dtype = 0 and "
+                                  "dove = 'W'"),
+                          {fname, fname});
                 continue;
             }
             if (!size.isNull() && alreadyFollowed(cartella, fname, size.toLongLong(),
                                                   local.newOfSize(size.toLongLong()))) {
                 execLocal(QStringLiteral("delete from ") + dyncTable +
-                              QStringLiteral(" where fname = ? COLLATE BINARY and dtype = 0 and "
-                                             "dove = 'W'"),
-                          {fname});
+                              QStringLiteral(
+                                  " where fname = ? and fname = ? COLLATE BINARY and dtype = 0 and "
+                                  "dove = 'W'"),
+                          {fname, fname});
                 continue;
             }
             mayBeMoved =
@@ -294,15 +301,18 @@ void KeepBothWhereSyncedBytesUnknown(const Cartella& cartella, bool localWins) {
             mblnSomeFilesNotSynced = true;
         }
         // Moved aside, only the winner's change is left under the name; failed, neither.
-        execLocal(QStringLiteral("delete from ") + dyncTable +
-                      QStringLiteral(" where fname = ? COLLATE BINARY and dtype = 0 and (dove = ? "
-                                     "or ?)"),
-                  {fname, localWins ? QStringLiteral("W") : QStringLiteral("L"),
-                   outcome == AsideOutcome::Failed ? 1 : 0});
+        execLocal(
+            QStringLiteral("delete from ") + dyncTable +
+                QStringLiteral(
+                    " where fname = ? and fname = ? COLLATE BINARY and dtype = 0 and (dove = ? "
+                    "or ?)"),
+            {fname, fname, localWins ? QStringLiteral("W") : QStringLiteral("L"),
+             outcome == AsideOutcome::Failed ? 1 : 0});
         if (outcome == AsideOutcome::Moved && !localWins) {
-            execLocal(QStringLiteral("delete from dir_") + cartella.Name +
-                          QStringLiteral(" where fname = ? COLLATE BINARY and dtype = 0"),
-                      {ToLocalName(fname)});
+            execLocal(
+                QStringLiteral("delete from dir_") + cartella.Name +
+                    QStringLiteral(" where fname = ? and fname = ? COLLATE BINARY and dtype = 0"),
+                {ToLocalName(fname), ToLocalName(fname)});
         }
     }
 }

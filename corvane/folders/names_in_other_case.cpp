@@ -14,6 +14,7 @@
 #include "corvane/folders/case_renames.h"
 #include "corvane/folders/clash_asides.h"
 #include "corvane/folders/dir_sync.h"
+#include "corvane/folders/exact_names.h"
 #include "corvane/folders/folder_names.h"
 #include "corvane/folders/local_store.h"
 #include "corvane/folders/synced_bytes.h"
@@ -83,21 +84,19 @@ QString pathNotFound(const QString& path, const QString& fname) {
 
 // The changes of the pair at and below its names go: nothing of it is carried out in this run.
 void leaveForNextRun(const QString& dyncTable, const Pair& pair) {
-    const QString atOrBelow =
-        QStringLiteral(" (fname = ? COLLATE BINARY or substr(fname, 1, ?) = ? COLLATE BINARY)");
     for (const auto& [name, dove] :
          {std::pair{pair.local, QStringLiteral("L")}, std::pair{pair.web, QStringLiteral("W")}}) {
-        const QString prefix = name + QLatin1Char('/');
         execLocal(QStringLiteral("delete from ") + dyncTable +
-                      QStringLiteral(" where dove = ? and") + atOrBelow,
-                  {dove, name, prefix.size(), prefix});
+                      QStringLiteral(" where dove = ? and") + AtOrBelowCondition(),
+                  QVariantList{dove} + AtOrBelowBinds(name, QLatin1Char('/')));
     }
 }
 
 void deleteChange(const QString& dyncTable, const QString& fname, const QString& dove) {
     execLocal(QStringLiteral("delete from ") + dyncTable +
-                  QStringLiteral(" where fname = ? COLLATE BINARY and dtype = 0 and dove = ?"),
-              {fname, dove});
+                  QStringLiteral(
+                      " where fname = ? and fname = ? COLLATE BINARY and dtype = 0 and dove = ?"),
+              {fname, fname, dove});
 }
 
 // Gives the local item `pair.local` the web's spelling, on the disk and in its rows (those below
@@ -122,18 +121,22 @@ bool settleOneFile(const Cartella& cartella, const Pair& pair, QString& error) {
         return false;
     }
     const QString localPath = LocalPathOf(cartella.Path, pair.web);
-    execLocal(QStringLiteral("update dir_") + cartella.Name +
-                  QStringLiteral(" set last_modif = ?, status = 'S' where fname = ? COLLATE BINARY "
-                                 "and dtype = 0"),
-              {ModifiedLocalSeconds(QFileInfo(localPath)), ToLocalName(pair.web)});
+    execLocal(
+        QStringLiteral("update dir_") + cartella.Name +
+            QStringLiteral(
+                " set last_modif = ?, status = 'S' where fname = ? and fname = ? COLLATE BINARY "
+                "and dtype = 0"),
+        {ModifiedLocalSeconds(QFileInfo(localPath)), ToLocalName(pair.web), ToLocalName(pair.web)});
     const QString webTable = QStringLiteral("web_") + cartella.Name;
-    execLocal(QStringLiteral("update ") + webTable +
-                  QStringLiteral(" set status = 'S' where fname = ? COLLATE BINARY and dtype = 0"),
-              {pair.web});
+    execLocal(
+        QStringLiteral("update ") + webTable +
+            QStringLiteral(
+                " set status = 'S' where fname = ? and fname = ? COLLATE BINARY and dtype = 0"),
+        {pair.web, pair.web});
     RecordSyncedDigest(webTable, pair.web, FileDigest(localPath));
     execLocal(QStringLiteral("delete from Dync_") + cartella.Name +
-                  QStringLiteral(" where fname = ? COLLATE BINARY and dtype = 0"),
-              {pair.web});
+                  QStringLiteral(" where fname = ? and fname = ? COLLATE BINARY and dtype = 0"),
+              {pair.web, pair.web});
     return true;
 }
 
@@ -150,8 +153,8 @@ bool replaceWebFile(const Cartella& cartella, const Pair& pair, QString& error) 
                        ToLocalName(pair.local), 0, QLatin1Char('\\'));
         }
         execLocal(QStringLiteral("delete from Dync_") + cartella.Name +
-                      QStringLiteral(" where fname = ? COLLATE BINARY and dtype = 0"),
-                  {pair.web});
+                      QStringLiteral(" where fname = ? and fname = ? COLLATE BINARY and dtype = 0"),
+                  {pair.web, pair.web});
         return false;
     }
     deleteChange(QStringLiteral("Dync_") + cartella.Name, pair.web, QStringLiteral("W"));
@@ -165,8 +168,8 @@ bool keepLocalFileAside(const Cartella& cartella, const Pair& pair, QString& err
         return false;
     }
     execLocal(QStringLiteral("delete from dir_") + cartella.Name +
-                  QStringLiteral(" where fname = ? COLLATE BINARY and dtype = 0"),
-              {ToLocalName(pair.local)});
+                  QStringLiteral(" where fname = ? and fname = ? COLLATE BINARY and dtype = 0"),
+              {ToLocalName(pair.local), ToLocalName(pair.local)});
     deleteChange(QStringLiteral("Dync_") + cartella.Name, pair.local, QStringLiteral("L"));
     return true;
 }
