@@ -360,6 +360,17 @@ bool holdsLocalOnlyItems(const QString& path, const QString& localName, const QS
     return false;
 }
 
+// Whether the other side's table `table` records the folder `name` (its form) as there: a
+// folder that only changed its time on one side (an item added or removed inside it) already
+// stands on the other, and carrying the change out moves nothing the log should name.
+bool folderStandsThere(const QString& table, const QString& name, int dtype) {
+    return dtype == 1 && !selectLocal(QStringLiteral("select 1 from ") + table +
+                                          QStringLiteral(" where fname = ? and dtype = 1 and "
+                                                         "status <> 'D'"),
+                                      {name})
+                              .isEmpty();
+}
+
 bool isOwnUpload(const QString& webTable, const QString& fname) {
     return !selectLocal(QStringLiteral("select 1 from ") + webTable +
                             QStringLiteral(" where fname = ? and dtype = 0 and status = 'P'"),
@@ -548,6 +559,7 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
             // A file renamed here keeps its web row "R" through the upload: the row already
             // leaves what the web holds under the name to the upload, and tells the old copy.
             const QString copyStatus = webCopyStatus(fname, dtype);
+            const bool standsThere = folderStandsThere(webTable, fname, dtype);
             if (inParts && copyStatus != QLatin1String("R")) {
                 markOwnUpload(webTable, fname, *batch);
             }
@@ -573,7 +585,9 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
                 recordTransfer(webTable, fname, dirTable, localName, dtype, timeValue,
                                dtype == 0 ? std::optional<qint64>(sentSize) : std::nullopt,
                                copyStatus);
-                LogMovedItem(MovedItem::Sent, fname, dtype);
+                if (!standsThere) {
+                    LogMovedItem(MovedItem::Sent, fname, dtype);
+                }
                 if (dtype == 0) {
                     keepChangedSinceSent(dirTable, localName, localPath, sending);
                 }
@@ -687,6 +701,7 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
                 ProgressText(p, i + 1, count) + QStringLiteral(" - ") + localPath;
             bool failed = false;
             bool renamedAway = false;
+            bool leftOnWeb = false;
             const auto fail = [&] {
                 failed = true;
                 logFailure();
@@ -762,8 +777,11 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
                     }
                     timeValue = ModifiedLocalSeconds(QFileInfo(localPath));
                     SetStatusBar(ProgressText(p, i + 1, count), 1);
+                    const bool standsHere = folderStandsThere(dirTable, localName, dtype);
                     recordTransfer(dirTable, localName, webTable, fname, dtype, timeValue);
-                    LogMovedItem(MovedItem::Received, fname, dtype);
+                    if (!standsHere) {
+                        LogMovedItem(MovedItem::Received, fname, dtype);
+                    }
                 }
             } else if (status == QLatin1String("D")) {
                 if (!deletionListed) {
@@ -786,7 +804,7 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
                                 Remote_Unlink(webPath, error);
                             } else {
                                 // What it holds that this run knows is gone already.
-                                RemoveWebFolderWhenEmpty(fname, webPath, error);
+                                leftOnWeb = !RemoveWebFolderWhenEmpty(fname, webPath, error);
                             }
                         } catch (const CorvaneError&) {
                             if (mayBeMissing) {
@@ -815,7 +833,9 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
                 if (!failed) {
                     // A local folder that keeps items the web never had stays, and is not named.
                     if (dove == QLatin1String("L")) {
-                        LogMovedItem(MovedItem::DeletedOnWeb, fname, dtype);
+                        if (!leftOnWeb) {
+                            LogMovedItem(MovedItem::DeletedOnWeb, fname, dtype);
+                        }
                     } else if (!QFileInfo::exists(localPath)) {
                         LogMovedItem(MovedItem::DeletedLocally, fname, dtype);
                     }

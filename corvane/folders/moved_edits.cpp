@@ -1,5 +1,6 @@
 #include "corvane/folders/moved_edits.h"
 
+#include <QCryptographicHash>
 #include <QFileInfo>
 #include <QHash>
 #include <QStringList>
@@ -100,6 +101,12 @@ int otherWebHolders(const QString& webTable, const QString& fname, const QString
         }
     }
     return holders;
+}
+
+// The digest of no bytes at all: an empty file.
+QString emptyDigest() {
+    return QString::fromLatin1(
+        QCryptographicHash::hash(QByteArray(), QCryptographicHash::Sha256).toHex());
 }
 
 void dropDeletion(const QString& dyncTable, const QString& fname, const QString& deleter) {
@@ -207,6 +214,10 @@ void KeepEditsAcrossMoves(const Cartella& cartella) {
         DirSyncText("strtenuta", QStringLiteral("Modifica tenuta sotto il vecchio nome: %1 "
                                                 "(spostato o rinominato sul lato %2, non "
                                                 "cancellato)."));
+    const QString perhapsLine = DirSyncText(
+        "strtenutaforse", QStringLiteral("Modifica tenuta sotto il vecchio nome: %1 (cancellato "
+                                         "sul lato %2, o forse spostato o rinominato: non si può "
+                                         "dire)."));
     for (const QVariantList& deletion : deletions) {
         const QString fname = deletion.at(0).toString();
         const QString deleter = deletion.at(1).toString();
@@ -269,7 +280,12 @@ void KeepEditsAcrossMoves(const Cartella& cartella) {
         }
         if (mayBeMoved) {
             dropDeletion(dyncTable, fname, deleter);
-            WriteLog(keptLine.arg(fname, deleter));
+            // Bytes unknown or none at all tell nothing of where the file went: it may as well
+            // have been deleted, and the line does not say it was not.
+            const bool contentUnknown = deleter == QLatin1String("L")
+                                            ? digest.isEmpty() || digest == emptyDigest()
+                                            : size.isNull() || size.toLongLong() == 0;
+            WriteLog((contentUnknown ? perhapsLine : keptLine).arg(fname, deleter));
             ++mlngEditsKeptFromMoves;
         }
     }
