@@ -13,10 +13,14 @@ namespace {
 
 constexpr int kExclamationNoByDefault = 48 + 256;
 
+// A record of one item gone is the ordinary deletion of a folder's only file, which no share
+// that failed to mount tells apart: asking at each would teach the operator to answer Yes.
+constexpr qint64 kFewestRecordedToAsk = 2;
+
 }  // namespace
 
 bool MayTakeEmptySideForDeleted(const Cartella& cartella, EmptySide side, qint64 recorded) {
-    if (recorded <= 0) {
+    if (recorded < kFewestRecordedToAsk) {
         return true;
     }
     const bool local = side == EmptySide::Local;

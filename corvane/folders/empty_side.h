@@ -14,7 +14,7 @@ namespace corvane::folders {
 enum class EmptySide { Local, Web };
 
 // Whether the run may take the `recorded` items the record holds on `side`, whose folder
-// listed empty, for deleted there. With nothing recorded it may. An unattended run may not:
+// listed empty, for deleted there. With fewer than two recorded it may. An unattended run may not:
 // the failure, naming the folder and the count, goes to the log as the run's failure for its
 // user. An interactive run asks, No being the default answer, and a No fails the same way.
 bool MayTakeEmptySideForDeleted(const Cartella& cartella, EmptySide side, qint64 recorded);

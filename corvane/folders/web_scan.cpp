@@ -574,12 +574,14 @@ bool DirSync_WEBToLocal(Cartella& cartella) {
                                error);
         }
         if (listing.rowCount() == 0 &&
-            !MayTakeEmptySideForDeleted(cartella, EmptySide::Web,
-                                        selectLocal(QStringLiteral("select count(*) from ") +
-                                                    table + QStringLiteral(" where status <> 'D'"))
-                                            .first()
-                                            .at(0)
-                                            .toLongLong())) {
+            !MayTakeEmptySideForDeleted(
+                cartella, EmptySide::Web,
+                selectLocal(QStringLiteral("select count(*) from ") + table +
+                            QStringLiteral(" where status <> 'D' and not (status = 'P' and "
+                                           "last_modif = 0)"))
+                    .first()
+                    .at(0)
+                    .toLongLong())) {
             return endFailedScan(transaction, QString(), "strmsg14",
                                  QStringLiteral("L'esame dell'indice di WEB è venuto a mancare"));
         }
