@@ -33,17 +33,21 @@ struct Pair {
     QString web;
 };
 
-// The pairs of kind `dtype` among the changes of `dyncTable`, parents before what they hold.
-// Only a pair whose names differ in their last level: above it, the rows name one folder alike.
-std::vector<Pair> newPairs(const QString& dyncTable, int dtype) {
+// The pairs of an item of kind `localKind` here and one of kind `webKind` on the web among the
+// changes of `dyncTable`, parents before what they hold. Only a pair whose names differ in
+// their last level: above it, the rows name one folder alike.
+std::vector<Pair> newPairs(const QString& dyncTable, int localKind, int webKind) {
     QHash<QString, QString> local;
     QHash<QString, QString> web;
     for (const QVariantList& row :
-         selectLocal(QStringLiteral("select fname, dove from ") + dyncTable +
-                         QStringLiteral(" where status = 'I' and dtype = ?"),
-                     {dtype})) {
+         selectLocal(QStringLiteral("select fname, dove, dtype from ") + dyncTable +
+                         QStringLiteral(" where status = 'I' and dtype in (?, ?)"),
+                     {localKind, webKind})) {
         const QString fname = row.at(0).toString();
-        (row.at(1).toString() == QLatin1String("L") ? local : web).insert(fname.toLower(), fname);
+        const bool here = row.at(1).toString() == QLatin1String("L");
+        if (row.at(2).toInt() == (here ? localKind : webKind)) {
+            (here ? local : web).insert(fname.toLower(), fname);
+        }
     }
     std::vector<Pair> pairs;
     for (auto it = local.constBegin(); it != local.constEnd(); ++it) {
@@ -221,11 +225,25 @@ void SettleNewNamesInOtherCase(const Cartella& cartella, bool localWins, LocalBa
         batch.flush();
     };
     // Folders first, each before what it holds, whose names change with it.
-    for (std::vector<Pair> pairs = newPairs(dyncTable, 1); !pairs.empty();
-         pairs = newPairs(dyncTable, 1)) {
+    for (std::vector<Pair> pairs = newPairs(dyncTable, 1, 1); !pairs.empty();
+         pairs = newPairs(dyncTable, 1, 1)) {
         settle(pairs.front(), 1);
     }
-    for (const Pair& pair : newPairs(dyncTable, 0)) {
+    // A file on one side and a folder on the other: the local item takes the web's spelling,
+    // and the clash of two kinds under one name settles them, keeping both contents.
+    for (const int localKind : {0, 1}) {
+        for (const Pair& pair : newPairs(dyncTable, localKind, 1 - localKind)) {
+            WriteLog(clash.arg(pair.local, pair.web));
+            QString error;
+            if (!takeWebSpelling(cartella, pair, localKind, error)) {
+                WriteLog(error);
+                mblnSomeFilesNotSynced = true;
+                leaveForNextRun(dyncTable, pair);
+            }
+            batch.flush();
+        }
+    }
+    for (const Pair& pair : newPairs(dyncTable, 0, 0)) {
         settle(pair, 0);
     }
 }
