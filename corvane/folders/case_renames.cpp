@@ -317,9 +317,10 @@ bool SettleLocalRenames(const QString& cartellaName, const QString& webFolder) {
     for (auto it = renamed.constBegin(); listed && it != renamed.constEnd(); ++it) {
         if (it->gone && !goneLeft.contains(it.key())) {
             execLocal(QStringLiteral("delete from web_") + cartellaName +
-                          QStringLiteral(" where fname = ? COLLATE BINARY and dtype = ? and "
-                                         "status = 'R'"),
-                      {it->fname, it->dtype});
+                          QStringLiteral(
+                              " where fname = ? and fname = ? COLLATE BINARY and dtype = ? and "
+                              "status = 'R'"),
+                      {it->fname, it->fname, it->dtype});
         }
     }
     if (!settled) {

@@ -11,6 +11,7 @@
 #include "corvane/folders/cartelli.h"
 #include "corvane/folders/case_renames.h"
 #include "corvane/folders/dir_sync.h"
+#include "corvane/folders/exact_names.h"
 #include "corvane/folders/folder_names.h"
 #include "corvane/folders/local_store.h"
 #include "corvane/folders/names_in_other_case.h"
@@ -21,15 +22,6 @@
 namespace corvane::folders {
 
 namespace {
-
-// The rows of `table` at or below `fname` (its own form), exactly as named.
-const QString kAtOrBelow =
-    QStringLiteral(" (fname = ? COLLATE BINARY or substr(fname, 1, ?) = ? COLLATE BINARY)");
-
-QVariantList atOrBelow(const QString& fname, QChar separator) {
-    const QString prefix = fname + separator;
-    return {fname, prefix.size(), prefix};
-}
 
 // Whether the relative name `relative` (web form) can go up as the local scan would send it.
 bool isCarriable(const QString& relative) {
@@ -94,10 +86,11 @@ AsideOutcome moveLocalAside(const Cartella& cartella, const QString& fname, int 
     const QString from = LocalPathOf(cartella.Path, fname);
     if (dtype == 0) {
         // A file the web already had is no loss; one new or changed here is.
-        const auto rows = selectLocal(QStringLiteral("select 1 from ") + dirTable +
-                                          QStringLiteral(" where fname = ? COLLATE BINARY and "
-                                                         "dtype = 0 and status in ('I', 'U')"),
-                                      {ToLocalName(fname)});
+        const auto rows =
+            selectLocal(QStringLiteral("select 1 from ") + dirTable +
+                            QStringLiteral(" where fname = ? and fname = ? COLLATE BINARY and "
+                                           "dtype = 0 and status in ('I', 'U')"),
+                        {ToLocalName(fname), ToLocalName(fname)});
         if (rows.isEmpty() || !QFileInfo(from).isFile()) {
             return AsideOutcome::Nothing;
         }
@@ -106,8 +99,9 @@ AsideOutcome moveLocalAside(const Cartella& cartella, const QString& fname, int 
         for (const QVariantList& row :
              selectLocal(QStringLiteral("select fname from Dync_") + cartella.Name +
                              QStringLiteral(" where dove = 'W' and status = 'D' and dtype = 0 "
-                                            "and substr(fname, 1, ?) = ? COLLATE BINARY"),
-                         atOrBelow(fname, QLatin1Char('/')).mid(1))) {
+                                            "and") +
+                             BelowCondition(),
+                         BelowBinds(fname, QLatin1Char('/')))) {
             QFile::remove(LocalPathOf(cartella.Path, row.at(0).toString()));
         }
         if (!QFileInfo(from).isDir() || !holdsAnything(from)) {
@@ -153,8 +147,8 @@ AsideOutcome moveWebAside(const Cartella& cartella, const QString& fname, int dt
     // had. Folders come with the files they hold, and a new empty folder with itself.
     const auto rows = selectLocal(QStringLiteral("select fname, dtype from web_") + cartella.Name +
                                       QStringLiteral(" where status in ('I', 'U') and") +
-                                      kAtOrBelow + QStringLiteral(" order by fname"),
-                                  atOrBelow(fname, QLatin1Char('/')));
+                                      AtOrBelowCondition() + QStringLiteral(" order by fname"),
+                                  AtOrBelowBinds(fname, QLatin1Char('/')));
     if (std::none_of(rows.begin(), rows.end(),
                      [](const QVariantList& row) { return row.at(1).toInt() == 0; })) {
         return AsideOutcome::Nothing;
@@ -222,19 +216,22 @@ void KeepBothNewFilesApart(const Cartella& cartella, bool localWins) {
             // Neither side's file is touched: the next run meets them again.
             WriteLog(error);
             mblnSomeFilesNotSynced = true;
-            execLocal(QStringLiteral("delete from ") + dyncTable +
-                          QStringLiteral(" where fname = ? COLLATE BINARY and dtype = 0"),
-                      {fname});
+            execLocal(
+                QStringLiteral("delete from ") + dyncTable +
+                    QStringLiteral(" where fname = ? and fname = ? COLLATE BINARY and dtype = 0"),
+                {fname, fname});
         } else if (outcome == AsideOutcome::Moved) {
             // The loser's bytes are beside the name: nothing of it is discarded.
             execLocal(QStringLiteral("delete from ") + dyncTable +
-                          QStringLiteral(" where fname = ? COLLATE BINARY and dtype = 0 and "
-                                         "dove = ?"),
-                      {fname, localWins ? QStringLiteral("W") : QStringLiteral("L")});
+                          QStringLiteral(
+                              " where fname = ? and fname = ? COLLATE BINARY and dtype = 0 and "
+                              "dove = ?"),
+                      {fname, fname, localWins ? QStringLiteral("W") : QStringLiteral("L")});
             if (!localWins) {
                 execLocal(QStringLiteral("delete from dir_") + cartella.Name +
-                              QStringLiteral(" where fname = ? COLLATE BINARY and dtype = 0"),
-                          {ToLocalName(fname)});
+                              QStringLiteral(
+                                  " where fname = ? and fname = ? COLLATE BINARY and dtype = 0"),
+                          {ToLocalName(fname), ToLocalName(fname)});
             }
         }
     }

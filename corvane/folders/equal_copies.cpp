@@ -44,8 +44,8 @@ void SettleEqualCopies(const Cartella& cartella) {
             continue;
         }
         execLocal(QStringLiteral("delete from Dync_") + name +
-                      QStringLiteral(" where fname = ? COLLATE BINARY and dtype = 0"),
-                  {fname});
+                      QStringLiteral(" where fname = ? and fname = ? COLLATE BINARY and dtype = 0"),
+                  {fname, fname});
         execLocal(QStringLiteral("update dir_") + name +
                       QStringLiteral(" set status = 'S' where fname = ? and dtype = 0"),
                   {ToLocalName(fname)});

@@ -14,6 +14,7 @@
 #include "corvane/folders/dir_sync.h"
 #include "corvane/folders/download_intents.h"
 #include "corvane/folders/equal_copies.h"
+#include "corvane/folders/exact_names.h"
 #include "corvane/folders/folder_names.h"
 #include "corvane/folders/local_store.h"
 #include "corvane/folders/moved_edits.h"
@@ -89,10 +90,10 @@ void keepFoldersWithChangesBeneath(const QString& name) {
 // side did not delete.
 QSet<int> recordedKinds(const QString& sideTable, const QString& sideName) {
     QSet<int> kinds;
-    for (const QVariantList& row :
-         selectLocal(QStringLiteral("select dtype from ") + sideTable +
-                         QStringLiteral(" where fname = ? COLLATE BINARY and status <> 'D'"),
-                     {sideName})) {
+    for (const QVariantList& row : selectLocal(
+             QStringLiteral("select dtype from ") + sideTable +
+                 QStringLiteral(" where fname = ? and fname = ? COLLATE BINARY and status <> 'D'"),
+             {sideName, sideName})) {
         kinds.insert(row.at(0).toInt());
     }
     return kinds;
@@ -105,10 +106,11 @@ QSet<int> recordedKinds(const QString& sideTable, const QString& sideName) {
 QSet<int> kindsAfterRun(const QString& sideTable, const QString& sideName, const QString& dyncTable,
                         const QString& fname, const QString& otherSide) {
     QSet<int> kinds = recordedKinds(sideTable, sideName);
-    for (const QVariantList& row :
-         selectLocal(QStringLiteral("select dtype, status from ") + dyncTable +
-                         QStringLiteral(" where fname = ? COLLATE BINARY and dove = ?"),
-                     {fname, otherSide})) {
+    for (const QVariantList& row : selectLocal(
+             QStringLiteral("select dtype, status from ") + dyncTable +
+                 QStringLiteral(" where dtype in (0, 1) and fname = ? and fname = ? COLLATE "
+                                "BINARY and dove = ?"),
+             {fname, fname, otherSide})) {
         if (row.at(1).toString() == QLatin1String("D")) {
             kinds.remove(row.at(0).toInt());
         } else {
@@ -152,11 +154,12 @@ void settleKindClashes(const Cartella& cartella, const QString& winner) {
         const auto sideName = [](bool local, const QString& webName) {
             return local ? ToLocalName(webName) : webName;
         };
-        const QString atOrBelow =
-            QStringLiteral(" (fname = ? COLLATE BINARY or substr(fname, 1, ?) = ? COLLATE BINARY)");
+        const QString atOrBelow = AtOrBelowCondition();
+        const auto separator = [](bool local) {
+            return local ? QLatin1Char('\\') : QLatin1Char('/');
+        };
         const auto below = [&](bool local) -> QVariantList {
-            const QString prefix = sideName(local, fname + QLatin1Char('/'));
-            return {sideName(local, fname), prefix.size(), prefix};
+            return AtOrBelowBinds(sideName(local, fname), separator(local));
         };
         // The losing side's changes there go.
         const QSet<int> loserKinds = recordedKinds(loserTable, sideName(!localWins, fname));
@@ -197,34 +200,37 @@ void settleKindClashes(const Cartella& cartella, const QString& winner) {
         for (const int dtype : loserKinds) {
             if (keptAside && !localWins) {
                 execLocal(QStringLiteral("delete from ") + dyncTable +
-                              QStringLiteral(" where fname = ? COLLATE BINARY and dtype = ?"),
-                          {fname, dtype});
+                              QStringLiteral(
+                                  " where fname = ? and fname = ? COLLATE BINARY and dtype = ?"),
+                          {fname, fname, dtype});
                 execLocal(QStringLiteral("delete from ") + dirTable +
-                              QStringLiteral(" where fname = ? COLLATE BINARY and dtype = ?"),
-                          {ToLocalName(fname), dtype});
+                              QStringLiteral(
+                                  " where fname = ? and fname = ? COLLATE BINARY and dtype = ?"),
+                          {ToLocalName(fname), ToLocalName(fname), dtype});
                 execLocal(QStringLiteral("delete from ") + webTable +
-                              QStringLiteral(" where fname = ? COLLATE BINARY and dtype = ?"),
-                          {fname, dtype});
+                              QStringLiteral(
+                                  " where fname = ? and fname = ? COLLATE BINARY and dtype = ?"),
+                          {fname, fname, dtype});
                 continue;
             }
             execLocal(QStringLiteral("insert or ignore into ") + dyncTable +
                           QStringLiteral(" (fname, dtype, status, dove) values (?, ?, 'D', ?)"),
                       {fname, dtype, winner});
         }
-        const QVariantList loserBelow = below(!localWins).mid(1);
+        const QVariantList loserBelow =
+            BelowBinds(sideName(!localWins, fname), separator(!localWins));
         if (localWins) {
             // A web folder goes only once what the run knows in it is gone (web_removals.h);
             // their rows go as each is removed.
             execLocal(QStringLiteral("insert or ignore into ") + dyncTable +
                           QStringLiteral(" (fname, dtype, status, dove) select fname, dtype, 'D', "
                                          "'L' from ") +
-                          loserTable +
-                          QStringLiteral(" where status <> 'D' and substr(fname, 1, ?) = ? COLLATE "
-                                         "BINARY"),
+                          loserTable + QStringLiteral(" where status <> 'D' and") +
+                          BelowCondition(),
                       loserBelow);
         }
-        execLocal(QStringLiteral("delete from ") + loserTable +
-                      QStringLiteral(" where substr(fname, 1, ?) = ? COLLATE BINARY") +
+        execLocal(QStringLiteral("delete from ") + loserTable + QStringLiteral(" where") +
+                      BelowCondition() +
                       (localWins ? QStringLiteral(" and status = 'D'") : QString()),
                   loserBelow);
         // The winning side's item crosses with all that lies below it.
@@ -357,6 +363,17 @@ bool holdsLocalOnlyItems(const QString& path, const QString& localName, const QS
         }
     }
     return false;
+}
+
+// Whether the other side's table `table` records the folder `name` (its form) as there: a
+// folder that only changed its time on one side (an item added or removed inside it) already
+// stands on the other, and carrying the change out moves nothing the log should name.
+bool folderStandsThere(const QString& table, const QString& name, int dtype) {
+    return dtype == 1 && !selectLocal(QStringLiteral("select 1 from ") + table +
+                                          QStringLiteral(" where fname = ? and dtype = 1 and "
+                                                         "status <> 'D'"),
+                                      {name})
+                              .isEmpty();
 }
 
 bool isOwnUpload(const QString& webTable, const QString& fname) {
@@ -547,6 +564,7 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
             // A file renamed here keeps its web row "R" through the upload: the row already
             // leaves what the web holds under the name to the upload, and tells the old copy.
             const QString copyStatus = webCopyStatus(fname, dtype);
+            const bool standsThere = folderStandsThere(webTable, fname, dtype);
             if (inParts && copyStatus != QLatin1String("R")) {
                 markOwnUpload(webTable, fname, *batch);
             }
@@ -581,7 +599,9 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
                 recordTransfer(webTable, fname, dirTable, localName, dtype, timeValue,
                                dtype == 0 ? std::optional<qint64>(sentSize) : std::nullopt,
                                copyStatus);
-                LogMovedItem(MovedItem::Sent, fname, dtype);
+                if (!standsThere) {
+                    LogMovedItem(MovedItem::Sent, fname, dtype);
+                }
                 if (dtype == 0) {
                     keepChangedSinceSent(dirTable, localName, localPath, sending);
                 }
@@ -699,6 +719,7 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
                 ProgressText(p, i + 1, count) + QStringLiteral(" - ") + localPath;
             bool failed = false;
             bool renamedAway = false;
+            bool leftOnWeb = false;
             const auto fail = [&] {
                 failed = true;
                 logFailure();
@@ -774,8 +795,11 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
                     }
                     timeValue = ModifiedLocalSeconds(QFileInfo(localPath));
                     SetStatusBar(ProgressText(p, i + 1, count), 1);
+                    const bool standsHere = folderStandsThere(dirTable, localName, dtype);
                     recordTransfer(dirTable, localName, webTable, fname, dtype, timeValue);
-                    LogMovedItem(MovedItem::Received, fname, dtype);
+                    if (!standsHere) {
+                        LogMovedItem(MovedItem::Received, fname, dtype);
+                    }
                 }
             } else if (status == QLatin1String("D")) {
                 if (!deletionListed) {
@@ -802,7 +826,7 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
                                 }
                             } else {
                                 // What it holds that this run knows is gone already.
-                                RemoveWebFolderWhenEmpty(fname, webPath, error);
+                                leftOnWeb = !RemoveWebFolderWhenEmpty(fname, webPath, error);
                             }
                         } catch (const CorvaneError&) {
                             if (mayBeMissing) {
@@ -835,7 +859,9 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
                 if (!failed) {
                     // A local folder that keeps items the web never had stays, and is not named.
                     if (dove == QLatin1String("L")) {
-                        LogMovedItem(MovedItem::DeletedOnWeb, fname, dtype);
+                        if (!leftOnWeb) {
+                            LogMovedItem(MovedItem::DeletedOnWeb, fname, dtype);
+                        }
                     } else if (!QFileInfo::exists(localPath)) {
                         LogMovedItem(MovedItem::DeletedLocally, fname, dtype);
                     }

@@ -14,6 +14,7 @@
 #include "corvane/folders/case_renames.h"
 #include "corvane/folders/dir_sync.h"
 #include "corvane/folders/download_intents.h"
+#include "corvane/folders/empty_side.h"
 #include "corvane/folders/folder_names.h"
 #include "corvane/folders/local_store.h"
 #include "corvane/folders/raw_local_names.h"
@@ -76,6 +77,19 @@ struct Listing {
         return false;
     }
 };
+
+// The items the record holds here, less what lies at or below an item the walk left out:
+// those the scan would take for deleted.
+qint64 recordedOutsideLeftOut(const QString& table, const Listing& listing) {
+    qint64 count = 0;
+    for (const QVariantList& row : selectLocal(QStringLiteral("select fname from ") + table +
+                                               QStringLiteral(" where status <> 'D'"))) {
+        if (listing.leftOut.isEmpty() || !listing.isLeftOut(row.at(0).toString())) {
+            ++count;
+        }
+    }
+    return count;
+}
 
 // An item the sync cannot carry stays here: it is named in the log and counted.
 void keepLocal(const QString& why) {
@@ -315,6 +329,11 @@ bool DirSync_LocalToWEB(Cartella& cartella) {
         listing.notedCopies = NotedHeldCopies(cartella);
         error = exploreFolder(listing, cartella.Path, QString());
         if (!error.isEmpty()) {
+            throw CorvaneError();
+        }
+        if (listing.items.empty() &&
+            !MayTakeEmptySideForDeleted(cartella, EmptySide::Local,
+                                        recordedOutsideLeftOut(table, listing))) {
             throw CorvaneError();
         }
         transaction.emplace();

@@ -1,5 +1,6 @@
 #include "corvane/folders/moved_edits.h"
 
+#include <QCryptographicHash>
 #include <QFileInfo>
 #include <QHash>
 #include <QStringList>
@@ -102,11 +103,19 @@ int otherWebHolders(const QString& webTable, const QString& fname, const QString
     return holders;
 }
 
+// The digest of no bytes at all: an empty file.
+QString emptyDigest() {
+    return QString::fromLatin1(
+        QCryptographicHash::hash(QByteArray(), QCryptographicHash::Sha256).toHex());
+}
+
 void dropDeletion(const QString& dyncTable, const QString& fname, const QString& deleter) {
-    execLocal(QStringLiteral("delete from ") + dyncTable +
-                  QStringLiteral(" where fname = ? COLLATE BINARY and dtype = 0 and dove = ? and "
-                                 "status = 'D'"),
-              {fname, deleter});
+    execLocal(
+        QStringLiteral("delete from ") + dyncTable +
+            QStringLiteral(
+                " where fname = ? and fname = ? COLLATE BINARY and dtype = 0 and dove = ? and "
+                "status = 'D'"),
+        {fname, fname, deleter});
 }
 
 // The deleting side holds a folder under the file's name now: the file was replaced.
@@ -126,11 +135,11 @@ bool replacedByFolder(const Cartella& cartella, const QString& fname, const QStr
 bool followLocalRename(const Cartella& cartella, const QString& fname, const QString& renamed,
                        const QString& digest) {
     const QString dirTable = QStringLiteral("dir_") + cartella.Name;
-    const auto row =
-        selectLocal(QStringLiteral("select last_modif from ") + dirTable +
-                        QStringLiteral(" where fname = ? COLLATE BINARY and dtype = 0 and status "
-                                       "= 'I'"),
-                    {renamed});
+    const auto row = selectLocal(
+        QStringLiteral("select last_modif from ") + dirTable +
+            QStringLiteral(" where fname = ? and fname = ? COLLATE BINARY and dtype = 0 and status "
+                           "= 'I'"),
+        {renamed, renamed});
     if (row.isEmpty()) {
         return false;
     }
@@ -157,10 +166,12 @@ bool followLocalRename(const Cartella& cartella, const QString& fname, const QSt
         WriteLog(error);
         return false;
     }
-    execLocal(QStringLiteral("update ") + dirTable +
-                  QStringLiteral(" set last_modif = ? where fname = ? COLLATE BINARY and dtype = "
-                                 "0"),
-              {ModifiedLocalSeconds(QFileInfo(held.localPath)), renamed});
+    execLocal(
+        QStringLiteral("update ") + dirTable +
+            QStringLiteral(
+                " set last_modif = ? where fname = ? and fname = ? COLLATE BINARY and dtype = "
+                "0"),
+        {ModifiedLocalSeconds(QFileInfo(held.localPath)), renamed, renamed});
     WriteLog(DirSyncText("strrinominatoqui",
                          QStringLiteral("Rinominato qui: %1 → %2; la modifica del WEB lo segue."))
                  .arg(fname, ToWebName(renamed)));
@@ -216,6 +227,10 @@ void KeepEditsAcrossMoves(const Cartella& cartella) {
         DirSyncText("strtenuta", QStringLiteral("Modifica tenuta sotto il vecchio nome: %1 "
                                                 "(spostato o rinominato sul lato %2, non "
                                                 "cancellato)."));
+    const QString perhapsLine = DirSyncText(
+        "strtenutaforse", QStringLiteral("Modifica tenuta sotto il vecchio nome: %1 (cancellato "
+                                         "sul lato %2, o forse spostato o rinominato: non si può "
+                                         "dire)."));
     for (const QVariantList& deletion : deletions) {
         const QString fname = deletion.at(0).toString();
         const QString deleter = deletion.at(1).toString();
@@ -224,10 +239,11 @@ void KeepEditsAcrossMoves(const Cartella& cartella) {
             dropDeletion(dyncTable, fname, deleter);
             continue;
         }
-        const auto recorded = selectLocal(QStringLiteral("select fsize, fhash from ") + webTable +
-                                              QStringLiteral(" where fname = ? COLLATE BINARY and "
-                                                             "dtype = 0"),
-                                          {fname});
+        const auto recorded =
+            selectLocal(QStringLiteral("select fsize, fhash from ") + webTable +
+                            QStringLiteral(" where fname = ? and fname = ? COLLATE BINARY and "
+                                           "dtype = 0"),
+                        {fname, fname});
         // The web file's size as its row holds it: the listed one for a file the web changed,
         // the one last recorded for a file gone from the web; null when unknown.
         const QVariant size =
@@ -248,17 +264,19 @@ void KeepEditsAcrossMoves(const Cartella& cartella) {
                                  otherWebHolders(webTable, fname, digest, renamedSize) == 0;
             if (certain && followLocalRename(cartella, fname, renamed.first(), digest)) {
                 execLocal(QStringLiteral("delete from ") + dyncTable +
-                              QStringLiteral(" where fname = ? COLLATE BINARY and dtype = 0 and "
-                                             "dove = 'W'"),
-                          {fname});
+                              QStringLiteral(
+                                  " where fname = ? and fname = ? COLLATE BINARY and dtype = 0 and "
+                                  "dove = 'W'"),
+                          {fname, fname});
                 continue;
             }
             if (!size.isNull() && alreadyFollowed(cartella, fname, size.toLongLong(),
                                                   local.newOfSize(size.toLongLong()))) {
                 execLocal(QStringLiteral("delete from ") + dyncTable +
-                              QStringLiteral(" where fname = ? COLLATE BINARY and dtype = 0 and "
-                                             "dove = 'W'"),
-                          {fname});
+                              QStringLiteral(
+                                  " where fname = ? and fname = ? COLLATE BINARY and dtype = 0 and "
+                                  "dove = 'W'"),
+                          {fname, fname});
                 continue;
             }
             mayBeMoved = digest.isEmpty() ? local.anyNew()
@@ -276,7 +294,12 @@ void KeepEditsAcrossMoves(const Cartella& cartella) {
         }
         if (mayBeMoved) {
             dropDeletion(dyncTable, fname, deleter);
-            WriteLog(keptLine.arg(fname, deleter));
+            // Bytes unknown or none at all tell nothing of where the file went: it may as well
+            // have been deleted, and the line does not say it was not.
+            const bool contentUnknown = deleter == QLatin1String("L")
+                                            ? digest.isEmpty() || digest == emptyDigest()
+                                            : size.isNull() || size.toLongLong() == 0;
+            WriteLog((contentUnknown ? perhapsLine : keptLine).arg(fname, deleter));
             ++mlngEditsKeptFromMoves;
         }
     }
@@ -308,15 +331,18 @@ void KeepBothWhereSyncedBytesUnknown(const Cartella& cartella, bool localWins) {
             mblnSomeFilesNotSynced = true;
         }
         // Moved aside, only the winner's change is left under the name; failed, neither.
-        execLocal(QStringLiteral("delete from ") + dyncTable +
-                      QStringLiteral(" where fname = ? COLLATE BINARY and dtype = 0 and (dove = ? "
-                                     "or ?)"),
-                  {fname, localWins ? QStringLiteral("W") : QStringLiteral("L"),
-                   outcome == AsideOutcome::Failed ? 1 : 0});
+        execLocal(
+            QStringLiteral("delete from ") + dyncTable +
+                QStringLiteral(
+                    " where fname = ? and fname = ? COLLATE BINARY and dtype = 0 and (dove = ? "
+                    "or ?)"),
+            {fname, fname, localWins ? QStringLiteral("W") : QStringLiteral("L"),
+             outcome == AsideOutcome::Failed ? 1 : 0});
         if (outcome == AsideOutcome::Moved && !localWins) {
-            execLocal(QStringLiteral("delete from dir_") + cartella.Name +
-                          QStringLiteral(" where fname = ? COLLATE BINARY and dtype = 0"),
-                      {ToLocalName(fname)});
+            execLocal(
+                QStringLiteral("delete from dir_") + cartella.Name +
+                    QStringLiteral(" where fname = ? and fname = ? COLLATE BINARY and dtype = 0"),
+                {ToLocalName(fname), ToLocalName(fname)});
         }
     }
 }

@@ -14,6 +14,7 @@
 #include "corvane/folders/case_renames.h"
 #include "corvane/folders/clash_asides.h"
 #include "corvane/folders/dir_sync.h"
+#include "corvane/folders/exact_names.h"
 #include "corvane/folders/folder_names.h"
 #include "corvane/folders/local_store.h"
 #include "corvane/folders/synced_bytes.h"
@@ -32,17 +33,21 @@ struct Pair {
     QString web;
 };
 
-// The pairs of kind `dtype` among the changes of `dyncTable`, parents before what they hold.
-// Only a pair whose names differ in their last level: above it, the rows name one folder alike.
-std::vector<Pair> newPairs(const QString& dyncTable, int dtype) {
+// The pairs of an item of kind `localKind` here and one of kind `webKind` on the web among the
+// changes of `dyncTable`, parents before what they hold. Only a pair whose names differ in
+// their last level: above it, the rows name one folder alike.
+std::vector<Pair> newPairs(const QString& dyncTable, int localKind, int webKind) {
     QHash<QString, QString> local;
     QHash<QString, QString> web;
     for (const QVariantList& row :
-         selectLocal(QStringLiteral("select fname, dove from ") + dyncTable +
-                         QStringLiteral(" where status = 'I' and dtype = ?"),
-                     {dtype})) {
+         selectLocal(QStringLiteral("select fname, dove, dtype from ") + dyncTable +
+                         QStringLiteral(" where status = 'I' and dtype in (?, ?)"),
+                     {localKind, webKind})) {
         const QString fname = row.at(0).toString();
-        (row.at(1).toString() == QLatin1String("L") ? local : web).insert(fname.toLower(), fname);
+        const bool here = row.at(1).toString() == QLatin1String("L");
+        if (row.at(2).toInt() == (here ? localKind : webKind)) {
+            (here ? local : web).insert(fname.toLower(), fname);
+        }
     }
     std::vector<Pair> pairs;
     for (auto it = local.constBegin(); it != local.constEnd(); ++it) {
@@ -83,21 +88,19 @@ QString pathNotFound(const QString& path, const QString& fname) {
 
 // The changes of the pair at and below its names go: nothing of it is carried out in this run.
 void leaveForNextRun(const QString& dyncTable, const Pair& pair) {
-    const QString atOrBelow =
-        QStringLiteral(" (fname = ? COLLATE BINARY or substr(fname, 1, ?) = ? COLLATE BINARY)");
     for (const auto& [name, dove] :
          {std::pair{pair.local, QStringLiteral("L")}, std::pair{pair.web, QStringLiteral("W")}}) {
-        const QString prefix = name + QLatin1Char('/');
         execLocal(QStringLiteral("delete from ") + dyncTable +
-                      QStringLiteral(" where dove = ? and") + atOrBelow,
-                  {dove, name, prefix.size(), prefix});
+                      QStringLiteral(" where dove = ? and") + AtOrBelowCondition(),
+                  QVariantList{dove} + AtOrBelowBinds(name, QLatin1Char('/')));
     }
 }
 
 void deleteChange(const QString& dyncTable, const QString& fname, const QString& dove) {
     execLocal(QStringLiteral("delete from ") + dyncTable +
-                  QStringLiteral(" where fname = ? COLLATE BINARY and dtype = 0 and dove = ?"),
-              {fname, dove});
+                  QStringLiteral(
+                      " where fname = ? and fname = ? COLLATE BINARY and dtype = 0 and dove = ?"),
+              {fname, fname, dove});
 }
 
 // Gives the local item `pair.local` the web's spelling, on the disk and in its rows (those below
@@ -122,18 +125,22 @@ bool settleOneFile(const Cartella& cartella, const Pair& pair, QString& error) {
         return false;
     }
     const QString localPath = LocalPathOf(cartella.Path, pair.web);
-    execLocal(QStringLiteral("update dir_") + cartella.Name +
-                  QStringLiteral(" set last_modif = ?, status = 'S' where fname = ? COLLATE BINARY "
-                                 "and dtype = 0"),
-              {ModifiedLocalSeconds(QFileInfo(localPath)), ToLocalName(pair.web)});
+    execLocal(
+        QStringLiteral("update dir_") + cartella.Name +
+            QStringLiteral(
+                " set last_modif = ?, status = 'S' where fname = ? and fname = ? COLLATE BINARY "
+                "and dtype = 0"),
+        {ModifiedLocalSeconds(QFileInfo(localPath)), ToLocalName(pair.web), ToLocalName(pair.web)});
     const QString webTable = QStringLiteral("web_") + cartella.Name;
-    execLocal(QStringLiteral("update ") + webTable +
-                  QStringLiteral(" set status = 'S' where fname = ? COLLATE BINARY and dtype = 0"),
-              {pair.web});
+    execLocal(
+        QStringLiteral("update ") + webTable +
+            QStringLiteral(
+                " set status = 'S' where fname = ? and fname = ? COLLATE BINARY and dtype = 0"),
+        {pair.web, pair.web});
     RecordSyncedDigest(webTable, pair.web, FileDigest(localPath));
     execLocal(QStringLiteral("delete from Dync_") + cartella.Name +
-                  QStringLiteral(" where fname = ? COLLATE BINARY and dtype = 0"),
-              {pair.web});
+                  QStringLiteral(" where fname = ? and fname = ? COLLATE BINARY and dtype = 0"),
+              {pair.web, pair.web});
     return true;
 }
 
@@ -150,8 +157,8 @@ bool replaceWebFile(const Cartella& cartella, const Pair& pair, QString& error) 
                        ToLocalName(pair.local), 0, QLatin1Char('\\'));
         }
         execLocal(QStringLiteral("delete from Dync_") + cartella.Name +
-                      QStringLiteral(" where fname = ? COLLATE BINARY and dtype = 0"),
-                  {pair.web});
+                      QStringLiteral(" where fname = ? and fname = ? COLLATE BINARY and dtype = 0"),
+                  {pair.web, pair.web});
         return false;
     }
     deleteChange(QStringLiteral("Dync_") + cartella.Name, pair.web, QStringLiteral("W"));
@@ -165,8 +172,8 @@ bool keepLocalFileAside(const Cartella& cartella, const Pair& pair, QString& err
         return false;
     }
     execLocal(QStringLiteral("delete from dir_") + cartella.Name +
-                  QStringLiteral(" where fname = ? COLLATE BINARY and dtype = 0"),
-              {ToLocalName(pair.local)});
+                  QStringLiteral(" where fname = ? and fname = ? COLLATE BINARY and dtype = 0"),
+              {ToLocalName(pair.local), ToLocalName(pair.local)});
     deleteChange(QStringLiteral("Dync_") + cartella.Name, pair.local, QStringLiteral("L"));
     return true;
 }
@@ -218,11 +225,25 @@ void SettleNewNamesInOtherCase(const Cartella& cartella, bool localWins, LocalBa
         batch.flush();
     };
     // Folders first, each before what it holds, whose names change with it.
-    for (std::vector<Pair> pairs = newPairs(dyncTable, 1); !pairs.empty();
-         pairs = newPairs(dyncTable, 1)) {
+    for (std::vector<Pair> pairs = newPairs(dyncTable, 1, 1); !pairs.empty();
+         pairs = newPairs(dyncTable, 1, 1)) {
         settle(pairs.front(), 1);
     }
-    for (const Pair& pair : newPairs(dyncTable, 0)) {
+    // A file on one side and a folder on the other: the local item takes the web's spelling,
+    // and the clash of two kinds under one name settles them, keeping both contents.
+    for (const int localKind : {0, 1}) {
+        for (const Pair& pair : newPairs(dyncTable, localKind, 1 - localKind)) {
+            WriteLog(clash.arg(pair.local, pair.web));
+            QString error;
+            if (!takeWebSpelling(cartella, pair, localKind, error)) {
+                WriteLog(error);
+                mblnSomeFilesNotSynced = true;
+                leaveForNextRun(dyncTable, pair);
+            }
+            batch.flush();
+        }
+    }
+    for (const Pair& pair : newPairs(dyncTable, 0, 0)) {
         settle(pair, 0);
     }
 }

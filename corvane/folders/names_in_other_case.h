@@ -11,6 +11,8 @@ class Cartella;
 // - folders are one folder: the local folder takes the web's spelling, and what they hold meets
 //   name by name;
 // - files of the same bytes are one file: the local file takes the web's spelling;
+// - a file and a folder are a clash of two kinds under one name: the local item takes the web's
+//   spelling, and the clash keeps both contents as under one spelling (clash_asides.h);
 // - files of other bytes keep both contents: the winner by priority keeps its name, and the
 //   loser's bytes move beside it under a free name, as in any clash of two new files. Where the
 //   local side wins, the web's file is copied here aside before it goes from the web.

@@ -76,21 +76,23 @@ qsizetype PutWhatFoldersHoldFirst(QList<QVariantList>& changes, qsizetype firstL
     return firstLeft;
 }
 
-void RemoveWebFolderWhenEmpty(const QString& fname, const QString& webPath, QString& err) {
+bool RemoveWebFolderWhenEmpty(const QString& fname, const QString& webPath, QString& err) {
     if (Remote_RmDirIfEmpty(webPath, err) == EmptyFolderRemoval::NotEmpty) {
         WriteLog(DirSyncText("strcartellapiena",
                              QStringLiteral("Cartella WEB %1 non rimossa: contiene elementi che "
                                             "questa sincronizzazione non ha visto; la prossima li "
                                             "porterà qui."))
                      .arg(fname));
+        return false;
     }
+    return true;
 }
 
 RecordedCopy RecordedWebCopy(const QString& webTable, const QString& fname, int dtype) {
-    const auto rows =
-        selectLocal(QStringLiteral("select status from ") + webTable +
-                        QStringLiteral(" where fname = ? COLLATE BINARY and dtype = ?"),
-                    {fname, dtype});
+    const auto rows = selectLocal(
+        QStringLiteral("select status from ") + webTable +
+            QStringLiteral(" where fname = ? and fname = ? COLLATE BINARY and dtype = ?"),
+        {fname, fname, dtype});
     if (rows.isEmpty()) {
         return RecordedCopy::None;
     }

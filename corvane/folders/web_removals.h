@@ -21,8 +21,9 @@ qsizetype PutWhatFoldersHoldFirst(QList<QVariantList>& changes, qsizetype firstL
 
 // Removes the web folder `webPath` (the item `fname`, web form) once the items the run knows in
 // it are gone, only where nothing is left in it. A folder something else holds stays, named in
-// the log; the run goes on. A refusal of another kind throws CorvaneError, `err` set.
-void RemoveWebFolderWhenEmpty(const QString& fname, const QString& webPath, QString& err);
+// the log; the run goes on. A refusal of another kind throws CorvaneError, `err` set. False
+// where the folder stays.
+bool RemoveWebFolderWhenEmpty(const QString& fname, const QString& webPath, QString& err);
 
 // What the web side's rows of `webTable` record of the item `fname` (web form) of kind `dtype`
 // that this side deleted.

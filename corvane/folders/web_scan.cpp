@@ -12,6 +12,7 @@
 #include "corvane/folders/changed_since_scan.h"
 #include "corvane/folders/dir_sync.h"
 #include "corvane/folders/download_intents.h"
+#include "corvane/folders/empty_side.h"
 #include "corvane/folders/folder_names.h"
 #include "corvane/folders/local_store.h"
 #include "corvane/folders/recorded_digests.h"
@@ -572,6 +573,18 @@ bool DirSync_WEBToLocal(Cartella& cartella) {
             throw CorvaneError(DirSyncText("strmsg12", QStringLiteral("Supporto: "
                                                                       "DirSync_WEBToLocal")),
                                error);
+        }
+        if (listing.rowCount() == 0 &&
+            !MayTakeEmptySideForDeleted(
+                cartella, EmptySide::Web,
+                selectLocal(QStringLiteral("select count(*) from ") + table +
+                            QStringLiteral(" where status <> 'D' and not (status = 'P' and "
+                                           "last_modif = 0)"))
+                    .first()
+                    .at(0)
+                    .toLongLong())) {
+            return endFailedScan(transaction, QString(), "strmsg14",
+                                 QStringLiteral("L'esame dell'indice di WEB è venuto a mancare"));
         }
         // By name and kind: a file replaced by a folder of the same name is a deletion and a
         // new item, as on the local side.

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "corvane/folders/cartelli.h"
+#include "corvane/shared/config_queries.h"
 #include "corvane/shared/database_templates.h"
 #include "corvane/shared/globals.h"
 #include "corvane/shell/shell_globals.h"
@@ -110,9 +111,15 @@ class FoldersTest : public ::testing::Test {
         ASSERT_TRUE(gcnnLocale->Open("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + path))
             << gcnnLocale->LastError().toStdString();
         glngTransferBlock = 1048576;
+        // The operator confirms what a run asks (a side whose whole folder went empty): these
+        // runs empty folders on purpose. A test of the questions answers them itself.
+        SetQuestionBoxForTesting([](const QString&, int) { return true; });
     }
 
-    void TearDown() override { gcnnLocale.reset(); }
+    void TearDown() override {
+        SetQuestionBoxForTesting({});
+        gcnnLocale.reset();
+    }
 
     void execute(const QString& sql) {
         ASSERT_TRUE(gcnnLocale->Execute(sql))

@@ -308,6 +308,9 @@ TEST_F(OddItemsTest, AKindClashWithANewFileInsideSettlesInOneRunAndKeepsTheFile)
         // file, "file" a file in another letter case, "capitals" a file all in capitals.
         QString webTakes = {};
         QString aside = {};  // "<name> (locale)" or "<name> (WEB)" when not given
+        // The web's item of a new pair, where its name differs from the local one in letter
+        // case alone: the name both sides keep.
+        QString webName = {};
     };
     const Case cases[] = {
         {"local file to folder with a new file, web edit, the web wins", LocalFileBecomesFolder,
@@ -335,6 +338,16 @@ TEST_F(OddItemsTest, AKindClashWithANewFileInsideSettlesInOneRunAndKeepsTheFile)
          longName, "", QString(123, u'è') + " (locale)"},
         {"local file to folder, a name too long to take the suffix", LocalFileBecomesFolder, false,
          longName, "", QString(123, u'è') + " (locale)"},
+        {"a new local file, a new web folder in other letter case, the web wins",
+         NewLocalFileNewWebFolder, false, "Report", "", "", "report"},
+        {"a new local file, a new web folder in other letter case, the local side wins",
+         NewLocalFileNewWebFolder, true, "Report", "", "", "report"},
+        {"a new local folder, a new web file in other capitals, the web wins",
+         NewLocalFolderNewWebFile, false, QString::fromUtf8("Città"), "", "",
+         QString::fromUtf8("CITTÀ")},
+        {"a new local folder, a new web file in other capitals, the local side wins",
+         NewLocalFolderNewWebFile, true, QString::fromUtf8("Città"), "", "",
+         QString::fromUtf8("CITTÀ")},
     };
     // A web file written on the site's disk, given a later time than the last run's.
     const auto writeWebFile = [&](const QString& name, const std::string& content) {
@@ -349,6 +362,7 @@ TEST_F(OddItemsTest, AKindClashWithANewFileInsideSettlesInOneRunAndKeepsTheFile)
         SCOPED_TRACE(c.what);
         Cartella* cartella = newSync(QStringLiteral("Scontro%1").arg(++n), c.localWins);
         const QString k1 = u'/' + c.name;
+        const QString name = c.webName.isEmpty() ? c.name : c.webName;
         if (c.shape == LocalFileBecomesFolder) {
             writeBytes(local_ + k1, "un file");
         } else if (c.shape == WebFolderBecomesFile) {
@@ -376,11 +390,11 @@ TEST_F(OddItemsTest, AKindClashWithANewFileInsideSettlesInOneRunAndKeepsTheFile)
                 break;
             case NewLocalFolderNewWebFile:
                 writeBytes(local_ + k1 + "/nuovo.txt", localFile);
-                writeWebFile(c.name, webFile.toStdString());
+                writeWebFile(name, webFile.toStdString());
                 break;
             case NewLocalFileNewWebFolder:
                 writeBytes(local_ + k1, localFile);
-                writeWebFile(c.name + "/nuovo.txt", webFile.toStdString());
+                writeWebFile(name + "/nuovo.txt", webFile.toStdString());
                 break;
         }
         if (c.webTakes == "folder") {
@@ -392,7 +406,7 @@ TEST_F(OddItemsTest, AKindClashWithANewFileInsideSettlesInOneRunAndKeepsTheFile)
             writeWebFile(c.name.toUpper() + " (LOCALE)", "un file del WEB");
         }
         const QString aside =
-            !c.aside.isEmpty() ? c.aside : c.name + (c.localWins ? " (WEB)" : " (locale)");
+            !c.aside.isEmpty() ? c.aside : name + (c.localWins ? " (WEB)" : " (locale)");
         const bool localHoldsFolder = c.shape != NewLocalFileNewWebFolder;
         EXPECT_TRUE(run(cartella)) << log();
         const QMap<QString, QByteArray> local = localItems(local_);
@@ -403,8 +417,15 @@ TEST_F(OddItemsTest, AKindClashWithANewFileInsideSettlesInOneRunAndKeepsTheFile)
         EXPECT_EQ(CurrentRunTally().itemsMovedAside, localFolderAside ? 0 : 1) << log();
         EXPECT_TRUE(session.shellUi.log.contains(aside)) << log();
         // The winner's item under the name, the loser's beside it.
-        const QString folderItem = localHoldsFolder == c.localWins ? c.name : aside;
-        const QString fileItem = folderItem == c.name ? aside : c.name;
+        const QString folderItem = localHoldsFolder == c.localWins ? name : aside;
+        const QString fileItem = folderItem == name ? aside : name;
+        if (!c.webName.isEmpty()) {
+            EXPECT_TRUE(session.shellUi.log.contains(
+                QString("Conflitto: %1 qui e %2 sul WEB differiscono solo per maiuscole e "
+                        "minuscole")
+                    .arg(c.name, c.webName)))
+                << log();
+        }
         EXPECT_EQ(local.value(folderItem + "/nuovo.txt"), localHoldsFolder ? localFile : webFile)
             << log();
         EXPECT_EQ(local.value(fileItem), localHoldsFolder ? webFile : localFile) << log();

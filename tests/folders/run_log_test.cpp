@@ -1,4 +1,6 @@
 #include <QDir>
+#include <chrono>
+#include <filesystem>
 #include <functional>
 
 #include "corvane/folders/cartelli.h"
@@ -78,6 +80,28 @@ TEST_F(FoldersTest, ARunsLogNamesEachItemItMovedAndCountsThem) {
          {},
          "File e cartelle inviati al WEB: 0; ricevuti dal WEB: 0; eliminati in locale: 0; "
          "eliminati sul WEB: 0."},
+        // The folder only changes its time: it is not sent again.
+        {"a file added inside a folder both sides have",
+         [&] {
+             writeBytes(local + "/cartella/nuovo.txt", "nuovo");
+             std::filesystem::last_write_time(
+                 QFile::encodeName(local + "/cartella").toStdString(),
+                 std::filesystem::last_write_time(
+                     QFile::encodeName(local + "/cartella").toStdString()) +
+                     std::chrono::minutes(2));
+         },
+         {"Inviato al WEB: cartella/nuovo.txt"},
+         "File e cartelle inviati al WEB: 1; ricevuti dal WEB: 0; eliminati in locale: 0; "
+         "eliminati sul WEB: 0."},
+        // The web folder holds a name the sync leaves there, so it stays: not deleted.
+        {"a folder deleted here that the web keeps",
+         [&] {
+             writeBytes(webStore(web) + "/cartella/barra\\web.txt", "resta sul web", -60);
+             ASSERT_TRUE(QDir(local + "/cartella").removeRecursively());
+         },
+         {"Eliminato sul WEB: cartella/dentro.txt", "Eliminato sul WEB: cartella/nuovo.txt"},
+         "File e cartelle inviati al WEB: 0; ricevuti dal WEB: 0; eliminati in locale: 0; "
+         "eliminati sul WEB: 2."},
     };
     for (const auto& run : runs) {
         SCOPED_TRACE(run.what);
@@ -94,6 +118,46 @@ TEST_F(FoldersTest, ARunsLogNamesEachItemItMovedAndCountsThem) {
     }
     EXPECT_EQ(readBytes(webStore(web) + "/listino.txt"), "prezzi nuovi");
     EXPECT_EQ(readBytes(local + "/dal-sito.txt"), "nuovo sul web");
+}
+
+// An edit kept because the other side's deletion may have been a move says so only where the
+// file's content can tell: of a file with no bytes, an empty file elsewhere tells nothing, and
+// the line says the file may as well have been deleted.
+TEST_F(FoldersTest, AnEditKeptAgainstTheDeletionOfAnEmptyFileDoesNotSayItMoved) {
+    const struct {
+        const char* name;
+        const char* deleter;
+    } cases[] = {{"Vuotolocale", "L"}, {"Vuotoweb", "W"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool localDeletes = QString(c.deleter) == "L";
+        const QString local = localFolder(c.name);
+        const QString web = c.name;
+        freshWebStoreFolder(web);
+        writeBytes(local + "/a.txt", "");
+        Cartelli cartelli;
+        QString err;
+        Cartella* cartella = cartelli.Crea(c.name, local, "", true, err, web);
+        ASSERT_NE(cartella, nullptr) << err.toStdString();
+        ASSERT_TRUE(cartella->Sincronizza(2)) << session.shellUi.log.toStdString();
+
+        const QString deleting = localDeletes ? local : webStore(web);
+        const QString editing = localDeletes ? webStore(web) : local;
+        ASSERT_TRUE(QFile::remove(deleting + "/a.txt"));
+        writeBytes(deleting + "/vuoto.txt", "");
+        writeBytes(editing + "/a.txt", "modifica", 120);
+        session.shellUi.log.clear();
+        ASSERT_TRUE(cartella->Sincronizza(2)) << session.shellUi.log.toStdString();
+        const QString& log = session.shellUi.log;
+        EXPECT_TRUE(log.contains(QString("Modifica tenuta sotto il vecchio nome: a.txt (cancellato "
+                                         "sul lato %1, o forse spostato o rinominato: non si può "
+                                         "dire).")
+                                     .arg(c.deleter)))
+            << log.toStdString();
+        EXPECT_FALSE(log.contains("non cancellato")) << log.toStdString();
+        EXPECT_EQ(readBytes(local + "/a.txt"), "modifica");
+        EXPECT_EQ(readBytes(webStore(web) + "/a.txt"), "modifica");
+    }
 }
 
 }  // namespace

@@ -237,6 +237,8 @@ TEST_F(FoldersTest, FolderDeletedOnOneSideKeepsWhatTheWinningSideChangedInside) 
     freshWebFolder(web);
     writeBytes(local + "/dati/cambiato.txt", "prima");
     writeBytes(local + "/dati/fermo.txt", "fermo");
+    // Beside the folder: a web folder left empty is asked about first.
+    writeBytes(local + "/resta.txt", "resta");
     Cartelli cartelli;
     QString err;
     Cartella* cartella = cartelli.Crea("Tenuta", local, "", true, err, web);

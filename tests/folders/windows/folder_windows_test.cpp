@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QInputDialog>
@@ -278,6 +279,78 @@ TEST_F(FolderWindows, TheEndOfARunSaysHowManyNamesStayedLocal) {
         EXPECT_EQ(status->text(), c.status) << shellUi().logText().toStdString();
         EXPECT_EQ(boxes, QStringList{c.box});
         EXPECT_EQ(readBytes(webStore(QString(c.name) + "/a.txt")), "x") << "the run went on";
+    }
+}
+
+// A run from the menu that finds one side's whole folder empty while the record holds its
+// items asks before it takes them for deleted, No by default: a No deletes nothing on the
+// other side, a Yes goes on as the operator meant.
+TEST_F(FolderWindows, ARunAsksBeforeAnEmptySideEmptiesTheOther) {
+    const QStringList files{"a.txt", "sub/b.txt"};
+    const struct {
+        const char* name;
+        bool local;  // the local folder empties, else the web folder
+        bool answer;
+        const char* question;
+    } cases[] = {
+        {"LocaleNo", true, false,
+         "La cartella locale %1 è vuota, ma la sincronizzazione di cartella LocaleNo vi registra "
+         "3 elementi."},
+        {"LocaleSi", true, true,
+         "La cartella locale %1 è vuota, ma la sincronizzazione di cartella LocaleSi vi registra "
+         "3 elementi."},
+        {"WebNo", false, false,
+         "La cartella WEB %1 è vuota, ma la sincronizzazione di cartella WebNo vi registra 3 "
+         "elementi."},
+        {"WebSi", false, true,
+         "La cartella WEB %1 è vuota, ma la sincronizzazione di cartella WebSi vi registra 3 "
+         "elementi."},
+    };
+    const auto filesIn = [](const QString& root) {
+        QStringList found;
+        QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            found.append(QDir(root).relativeFilePath(it.next()));
+        }
+        found.sort();
+        return found;
+    };
+    // All made before the main window, whose menu lists them.
+    for (const auto& c : cases) {
+        const QString local = localFolder(c.name);
+        for (const QString& file : files) {
+            writeBytes(local + "/" + file, file.toUtf8());
+        }
+        QDir().mkpath(webStore(c.name));
+        QString message;
+        FolderSyncs().Crea(c.name, local, "", true, message, c.name);
+    }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString local = scratchPath(c.name);
+        const auto runFromMenu = [&] {
+            QAction* run = mainWindow().findChild<QMenu*>("kDirs")->findChild<QAction*>(
+                QString("kCart") + c.name);
+            ASSERT_NE(run, nullptr);
+            run->trigger();
+        };
+        ASSERT_NO_FATAL_FAILURE(runFromMenu());
+        ASSERT_EQ(filesIn(webStore(c.name)), files) << session.shellUi.log.toStdString();
+        ASSERT_EQ(questions, QStringList());
+
+        const QString emptied = c.local ? local : webStore(c.name);
+        const QString other = c.local ? webStore(c.name) : local;
+        QDir(emptied).removeRecursively();
+        QDir().mkpath(emptied);
+        answers = {c.answer};
+        ASSERT_NO_FATAL_FAILURE(runFromMenu());
+        ASSERT_EQ(questions.size(), 1) << questions.join("\n").toStdString();
+        EXPECT_TRUE(questions.first().startsWith(
+            QString::fromUtf8(c.question).arg(c.local ? local : c.name)))
+            << questions.first().toStdString();
+        EXPECT_EQ(filesIn(other), c.answer ? QStringList() : files)
+            << session.shellUi.log.toStdString();
+        questions.clear();
     }
 }
 
