@@ -4,6 +4,7 @@
 
 #include "corvane/engine/list_builders.h"
 #include "corvane/engine/rows_before_run.h"
+#include "platform/ado/ado_types.h"
 
 namespace {
 
@@ -64,13 +65,25 @@ QStringList MeetWebRowsDelivered(const QString& syncId, const QList<SyncColumn>&
     }
     // Every value as the local copy held it from the web, exactly: Null only where Null.
     QStringList sameValues;
+    // The local row holds the web's values, a Boolean's truth in the source's form of it: the
+    // source made nothing else of the row.
+    QStringList sourceKeptValues;
     for (const SyncColumn& c : columns) {
         const QString name = bracketName(c.name);
         if (c.name != QLatin1String("SyncStatus") &&
             !keyNames.contains(name, Qt::CaseInsensitive)) {
             sameValues.append(shadow + QLatin1Char('.') + name + QStringLiteral(" IS d.") + name);
+            const QString held = local + QLatin1Char('.') + name;
+            sourceKeptValues.append(c.type == platform::ado::adBoolean
+                                        ? QStringLiteral("(") + held +
+                                              QStringLiteral(" <> 0) IS (d.") + name +
+                                              QStringLiteral(" <> 0)")
+                                        : held + QStringLiteral(" IS d.") + name);
         }
     }
+    const QString sourceKept = sourceKeptValues.isEmpty()
+                                   ? QStringLiteral("1")
+                                   : sourceKeptValues.join(QStringLiteral(" AND "));
     const QString and_ = QStringLiteral(" AND ");
     // A deletion the source took whose key the source holds again: the source's row came
     // after it and goes to the web, as it would after a run that settled it.
@@ -87,21 +100,27 @@ QStringList MeetWebRowsDelivered(const QString& syncId, const QList<SyncColumn>&
             QStringLiteral("DROP TABLE IF EXISTS ") + met,
             QStringLiteral("CREATE TEMP TABLE ") + met + QStringLiteral(" AS SELECT ") + shadow +
                 QStringLiteral(".rowid AS sid, ") + local + QStringLiteral(".rowid AS tid, ") +
-                local + QStringLiteral(".SyncStatus AS state FROM ") + shadow +
-                QStringLiteral(" CROSS JOIN ") + d + QStringLiteral(" d ON ") +
-                fetchedKey.join(and_) + QStringLiteral(" CROSS JOIN ") + local +
-                QStringLiteral(" ON ") + localKey.join(and_) + QStringLiteral(" WHERE ") + shadow +
-                QStringLiteral(".SyncDove = 'Rem' AND d.SyncStatus = 'W' AND ") + shadow +
+                local + QStringLiteral(".SyncStatus AS state, ") + local +
+                QStringLiteral(".SyncStatus = 'S' AND ") + sourceKept +
+                QStringLiteral(" AS kept FROM ") + shadow + QStringLiteral(" CROSS JOIN ") + d +
+                QStringLiteral(" d ON ") + fetchedKey.join(and_) + QStringLiteral(" CROSS JOIN ") +
+                local + QStringLiteral(" ON ") + localKey.join(and_) + QStringLiteral(" WHERE ") +
+                shadow + QStringLiteral(".SyncDove = 'Rem' AND d.SyncStatus = 'W' AND ") + shadow +
                 QStringLiteral(".SyncStatus IN ('U', 'W', 'A')") +
                 (sameValues.isEmpty() ? QString() : and_ + sameValues.join(and_)),
             // The web's own row is no change of the web's: the local row goes in its place, as
-            // the stopped run would have settled it, with the source's changes since.
+            // the stopped run would have settled it, with the source's changes since. A row the
+            // source holds as the web gave it, untouched since, stays the web's change instead:
+            // taken again, it changes nothing in the source and is settled on the web as the
+            // unstopped run settles it, every value in the web's own form (a yes/no `1` the
+            // upload would write as the source's `-1`).
             QStringLiteral("DELETE FROM ") + shadow +
-                QStringLiteral(" WHERE rowid IN (SELECT sid FROM ") + met + QLatin1Char(')'),
+                QStringLiteral(" WHERE rowid IN (SELECT sid FROM ") + met +
+                QStringLiteral(" WHERE NOT kept)"),
             QStringLiteral("UPDATE ") + local +
                 QStringLiteral(" SET SyncStatus = 'U' WHERE rowid IN (SELECT tid FROM ") + met +
-                QStringLiteral(" WHERE state = 'S')"),
+                QStringLiteral(" WHERE state = 'S' AND NOT kept)"),
             QStringLiteral("INSERT INTO ") + unsent + QStringLiteral(" (tid) SELECT tid FROM ") +
-                met + QStringLiteral(" WHERE state = 'S' ORDER BY tid"),
+                met + QStringLiteral(" WHERE state = 'S' AND NOT kept ORDER BY tid"),
             QStringLiteral("DROP TABLE ") + met, deletionFollowed};
 }

@@ -11,10 +11,14 @@
 // in between leaves them marked on the web, though the source and the local copy hold them.
 // The next run takes a web row still marked and still holding exactly those values for no
 // change of the web's: the local row goes to the web instead, with whatever the source
-// made of it and did to it since, and nothing of either side is discarded. A web row that
-// holds other values was changed again after the stopped run and stays a change. The web's
-// deletions the source took are kept too (marked "R"): a web deletion still marked whose key
-// the source holds again was followed by the source's new row, which goes to the web.
+// made of it and did to it since, and nothing of either side is discarded. Where the source
+// holds the row just as the web gave it (a Boolean in its own form of the same truth) and did
+// nothing to it since, the web's row stays the web's change instead: taken again it changes
+// nothing in the source, and the web keeps its own form of every value, as after an unstopped
+// run. A web row that holds other values was changed again after the stopped run and stays a
+// change. The web's deletions the source took are kept too (marked "R"): a web deletion
+// still marked whose key the source holds again was followed by the source's new row, which
+// goes to the web.
 
 // The table of the sync `syncId` in the store.
 QString DeliveredWebRowsTable(const QString& syncId);

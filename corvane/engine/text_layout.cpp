@@ -19,6 +19,7 @@ QString schemaType(const SyncColumn& column) {
             return QStringLiteral(" Short");
         case adInteger:
         case adUnsignedSmallInt:
+        case adBigInt:  // read as any 64-bit whole number, which a double would round
             return QStringLiteral(" Long");
         case adSingle:
             return QStringLiteral(" Single");
@@ -26,7 +27,6 @@ QString schemaType(const SyncColumn& column) {
         case adCurrency:
         case adDecimal:
         case adUnsignedInt:
-        case adBigInt:
         case adUnsignedBigInt:
         case adNumeric:
             return QStringLiteral(" Double");

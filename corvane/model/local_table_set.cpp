@@ -40,11 +40,12 @@ QString ConvertiTipoPerAccess(const AdoColumn& column) {
             return QStringLiteral("long null");
         case 4:
             return QStringLiteral("single null");
+        case 20:
+            return QStringLiteral("bigint null");
         case 5:
         case 6:
         case 14:
         case 19:
-        case 20:
         case 21:
         case 131:
         case 139:

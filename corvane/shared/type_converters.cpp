@@ -69,7 +69,7 @@ QString PreparaCampoPerMySql(const AdoColumn& column) {
             type = " TINYINT UNSIGNED";
             break;
         case adBigInt:
-            type = " NUMERIC(20, 0)";
+            type = " BIGINT";
             break;
         case adUnsignedBigInt:
             type = " NUMERIC(21, 0)";

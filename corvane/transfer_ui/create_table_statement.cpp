@@ -44,7 +44,12 @@ QString fractionDigits(const FieldType& type) {
 
 QString columnItem(const ColumnDescription& column, const clsConnections& destination,
                    TableDialect dialect, bool booleansReadBack) {
-    const AdoColumn field{column.name, static_cast<int>(column.type.type), column.type.definedSize};
+    // A database file's 64-bit whole number stays a Long in a Jet file, which keeps an
+    // integer in up to eight bytes: a double would round it.
+    const bool fileWholeNumber = column.type.type == adBigInt && !column.declaredType.isEmpty();
+    const AdoColumn field{column.name,
+                          static_cast<int>(fileWholeNumber ? adInteger : column.type.type),
+                          column.type.definedSize};
     QString name;
     QString size;
     switch (dialect) {

@@ -44,9 +44,9 @@ bool halve(qsizetype from, qsizetype to,
 }
 
 struct LocalKey {
-    QVariantList values;  // the key columns' values, in the order of the key columns
-    QString condition;    // as the web's statement matches it
-    QString named;        // "k = value;" for the log
+    QVariantList values;   // the key columns' values, in the order of the key columns
+    QStringList literals;  // the same as the web's statement spells them
+    QString named;         // "k = value;" for the log
 };
 
 }  // namespace
@@ -80,6 +80,29 @@ bool ForgetLostWebRowsCheck(const QSqlDatabase& store, const QString& syncId, QS
     return true;
 }
 
+QString WebKeysCondition(const QStringList& columns, const QList<QStringList>& keys) {
+    const qsizetype last = columns.size() - 1;
+    QStringList runs;
+    for (qsizetype k = 0; k < keys.size();) {
+        const QStringList leading = keys[k].mid(0, last);
+        QStringList values;
+        for (; k < keys.size() && keys[k].mid(0, last) == leading; ++k) {
+            values.append(keys[k].value(last));
+        }
+        QStringList terms;
+        for (qsizetype c = 0; c < last; ++c) {
+            terms.append(columns[c] + QStringLiteral(" = ") + leading[c]);
+        }
+        terms.append(columns[last] + QStringLiteral(" IN (") + values.join(QStringLiteral(", ")) +
+                     QLatin1Char(')'));
+        runs.append(terms.join(QStringLiteral(" AND ")));
+    }
+    if (runs.size() == 1) {
+        return runs.front();
+    }
+    return QLatin1Char('(') + runs.join(QStringLiteral(") OR (")) + QLatin1Char(')');
+}
+
 std::optional<QList<qsizetype>> KeysTheWebLacks(
     const QList<qsizetype>& limits,
     const std::function<std::optional<qint64>(qsizetype from, qsizetype to)>& count) {
@@ -103,10 +126,12 @@ QString SendAgainTheRowsTheWebLost(const Specifica& sync, const QList<WriteBackC
         return {};
     }
     QStringList keyNames;
+    QStringList webKeyNames;
     QList<const WriteBackColumn*> keyColumns;
     for (const WriteBackColumn& c : columns) {
         if (c.isKey) {
             keyNames.append(QLatin1Char('[') + c.webName + QLatin1Char(']'));
+            webKeyNames.append(webName(c.webName));
             keyColumns.append(&c);
         }
     }
@@ -118,32 +143,33 @@ QString SendAgainTheRowsTheWebLost(const Specifica& sync, const QList<WriteBackC
     {
         QSqlQuery read(store);
         read.setForwardOnly(true);
+        // In key order, so that the keys of a longer key that share their first columns
+        // come together, in one IN list.
         if (!read.exec(QStringLiteral("SELECT ") + keyNames.join(QStringLiteral(", ")) +
                        QStringLiteral(" FROM ") + local +
-                       QStringLiteral(" WHERE SyncStatus = 'S'"))) {
+                       QStringLiteral(" WHERE SyncStatus = 'S' ORDER BY ") +
+                       keyNames.join(QStringLiteral(", ")))) {
             return read.lastError().text();
         }
         while (read.next()) {
             LocalKey key;
-            QStringList terms;
             for (int k = 0; k < keyColumns.size(); ++k) {
                 const QVariant value = read.value(k);
                 key.values.append(value);
-                terms.append(webName(keyColumns[k]->webName) + QStringLiteral(" = ") +
-                             webKeyLiteral(value, keyColumns[k]->type));
+                key.literals.append(webKeyLiteral(value, keyColumns[k]->type));
                 key.named += keyColumns[k]->webName + QStringLiteral(" = ") +
                              (value.isNull() ? QStringLiteral("Null") : value.toString()) +
                              QLatin1Char(';');
             }
-            key.condition =
-                QLatin1Char('(') + terms.join(QStringLiteral(" AND ")) + QLatin1Char(')');
             keys.append(key);
         }
     }
     QList<qsizetype> limits;
     qsizetype characters = 0;
     for (qsizetype k = 0; k < keys.size(); ++k) {
-        characters += keys[k].condition.size() + 4;
+        for (const QString& literal : keys[k].literals) {
+            characters += literal.size() + 2;
+        }
         if (characters >= kCharactersPerCount) {
             limits.append(k + 1);
             characters = 0;
@@ -154,13 +180,13 @@ QString SendAgainTheRowsTheWebLost(const Specifica& sync, const QList<WriteBackC
         QStringLiteral("SELECT 1 FROM ") + webName(webTable) + QStringLiteral(" WHERE ");
     QString failure;
     const auto count = [&](qsizetype from, qsizetype to) -> std::optional<qint64> {
-        QStringList conditions;
+        QList<QStringList> asked;
         for (qsizetype k = from; k < to; ++k) {
-            conditions.append(keys[k].condition);
+            asked.append(keys[k].literals);
         }
         std::optional<qint64> rows;
         QString err;
-        if (corvane::web::RunRemoteSql(head + conditions.join(QStringLiteral(" OR ")), err, -1,
+        if (corvane::web::RunRemoteSql(head + WebKeysCondition(webKeyNames, asked), err, -1,
                                        &rows) != corvane::web::RemoteSqlEnd::Succeeded) {
             failure = err.isEmpty() ? QStringLiteral("the request was stopped") : err;
             return std::nullopt;

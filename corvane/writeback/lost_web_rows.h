@@ -23,9 +23,9 @@ class Specifica;
 // of every key the local copy records as settled there?
 // The web counts the rows of a set of keys, each key matched as the web's own key column
 // matches it; a set that comes short is halved until its missing keys are found, so a run
-// that lost nothing asks one count per 60,000 characters of keys. Each missing row is named
-// in the log and leaves the local copy, in one transaction with the rows the run kept from
-// before it: the next run finds the source's row new and sends it again. Nothing is asked
+// that lost nothing asks one count per 60,000 characters of key values. Each missing row is
+// named in the log and leaves the local copy, in one transaction with the rows the run kept
+// from before it: the next run finds the source's row new and sends it again. Nothing is asked
 // in any other run, nor of a sync whose web table is not its own alone (web products,
 // e-business, contacts) or whose local copy lives in the SQL Server store.
 
@@ -46,6 +46,14 @@ bool ForgetLostWebRowsCheck(const QSqlDatabase& store, const QString& syncId, QS
 // The check above, after the write-back has settled both sides. "" when done (or not
 // asked), else what failed, for the log: the local copy is then as it was.
 QString SendAgainTheRowsTheWebLost(const Specifica& sync, const QList<WriteBackColumn>& columns);
+
+// The condition that picks the web's rows of `keys` (each the web's literals of its key's
+// columns, `columns` named as the web's statements name them), asked as sets the web finds
+// by its key's index: one IN list on a one-column key; on a longer key, for each run of keys
+// that agree on every column but the last, those columns' equalities and an IN list of the
+// last, the runs joined by OR. A chain of one equality set per key costs the web about four
+// times as much to plan and read.
+QString WebKeysCondition(const QStringList& columns, const QList<QStringList>& keys);
 
 // The positions of the keys (0 to `keys` - 1) of which the web holds no row, found by
 // `count`, which gives how many rows the web holds of the keys [from, to), or nothing when

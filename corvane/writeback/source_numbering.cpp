@@ -16,15 +16,23 @@ struct Numbering {
 };
 
 // The columns of the table the statements write (named as they name it, so that the same
-// table is found) that draw their numbers from a sequence.
+// table is found) that draw their numbers from a sequence: one the column owns (a serial or
+// identity column), or else one its default draws from with nextval() (a schema made by
+// hand, whose sequence belongs to no column). The default's sequence is the one its
+// expression depends on, as the catalogue records it, so no quoting of its name is read.
 QList<Numbering> numberedColumns(const QSqlDatabase& source, const QString& table) {
     QList<Numbering> out;
     QSqlQuery query(source);
     query.setForwardOnly(true);
     query.prepare(QStringLiteral(
-        "SELECT a.attname, pg_get_serial_sequence(CAST(CAST(a.attrelid AS regclass) AS text), "
-        "a.attname) FROM pg_attribute a WHERE a.attrelid = to_regclass(CAST(? AS text)) AND "
-        "a.attnum > 0 AND NOT a.attisdropped"));
+        "SELECT a.attname, COALESCE(pg_get_serial_sequence(CAST(CAST(a.attrelid AS regclass) "
+        "AS text), a.attname), (SELECT CAST(CAST(s.oid AS regclass) AS text) FROM pg_attrdef d "
+        "JOIN pg_depend p ON p.classid = CAST('pg_attrdef' AS regclass) AND p.objid = d.oid AND "
+        "p.refclassid = CAST('pg_class' AS regclass) JOIN pg_class s ON s.oid = p.refobjid AND "
+        "s.relkind = 'S' WHERE d.adrelid = a.attrelid AND d.adnum = a.attnum AND "
+        "pg_get_expr(d.adbin, d.adrelid) LIKE 'nextval(%' ORDER BY s.oid LIMIT 1)) FROM "
+        "pg_attribute a WHERE a.attrelid = to_regclass(CAST(? AS text)) AND a.attnum > 0 AND "
+        "NOT a.attisdropped"));
     query.addBindValue(table);
     if (!query.exec()) {
         WriteLog(QStringLiteral("Corvane - MoveSourceNumberingPastWrittenRows: ") +

@@ -65,6 +65,10 @@ constexpr TypeRow kTypes[] = {
     {"integer4", adInteger, Size::None, 0, adInteger, nullptr},
     {"counter", adInteger, Size::None, 0, adInteger, nullptr},
     {"autoincrement", adInteger, Size::None, 0, adInteger, nullptr},
+    // A 64-bit whole number: SQLite keeps one in any integer column, the web needs its BIGINT.
+    {"bigint", adBigInt, Size::None, 0, adBigInt, nullptr},
+    {"int8", adBigInt, Size::None, 0, adBigInt, nullptr},
+    {"integer8", adBigInt, Size::None, 0, adBigInt, nullptr},
     // Only Jet's own words for a single make one. SQLite keeps every value of a `real` or
     // `float4` column as an 8-byte double, which a single would round to 7 digits.
     {"single", adSingle, Size::None, 0, adSingle, "real"},
@@ -144,7 +148,8 @@ ColumnType byAffinity(const QString& declared, const DeclaredParts& parts) {
     type.jetWord = parts.words.value(0);
     type.arguments = parts.arguments;
     if (upper.contains(u"INT")) {
-        type.adoType = adInteger;
+        // "unsigned big int", "big integer": SQLite's names of a 64-bit whole number
+        type.adoType = upper.contains(u"BIG") ? adBigInt : adInteger;
     } else if (upper.contains(u"CHAR") || upper.contains(u"CLOB") || upper.contains(u"TEXT")) {
         if (parts.arguments.isEmpty()) {
             type.adoType = adLongVarWChar;

@@ -209,7 +209,7 @@ TEST(LocalColumnTypes, JetDefinitionsFollowTheSourceTypeAndSize) {
     };
     const Case cases[] = {
         {2, 0, "short null"},          {3, 0, "long null"},        {18, 0, "long null"},
-        {4, 0, "single null"},         {131, 0, "double null"},    {20, 0, "double null"},
+        {4, 0, "single null"},         {131, 0, "double null"},    {20, 0, "bigint null"},
         {135, 0, "datetime null"},     {11, 0, "bit null"},        {17, 0, "byte null"},
         {129, 255, "text(255) null"},  {129, 256, "memo null"},    {129, 0, "memo null"},
         {200, 50, "varchar(50) null"}, {202, 50, "Text(50) null"}, {203, 0, "memo null"},

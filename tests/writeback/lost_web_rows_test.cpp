@@ -60,4 +60,33 @@ TEST(LostWebRows, TheKeysTheWebLacksAreFoundByCountsAlone) {
     EXPECT_EQ(asked, 1);
 }
 
+// The web is asked for sets of keys it finds by its key's index: an IN list of a one-column
+// key's values; on a longer key an IN list of the last column for each run of keys that share
+// the columns before it, not a chain of one equality set per key.
+TEST(LostWebRows, TheWebIsAskedForItsKeysInSets) {
+    const QStringList one{QStringLiteral("`Codice`")};
+    const QStringList two{QStringLiteral("`Anno`"), QStringLiteral("`Codice`")};
+    struct Case {
+        const char* name;
+        QStringList columns;
+        QList<QStringList> keys;
+        const char* condition;
+    };
+    const Case cases[] = {
+        {"one key", one, {{"'a'"}}, "`Codice` IN ('a')"},
+        {"a one-column key", one, {{"'a'"}, {"'b'"}, {"'c'"}}, "`Codice` IN ('a', 'b', 'c')"},
+        {"a longer key of one run",
+         two,
+         {{"2024", "'a'"}, {"2024", "'b'"}},
+         "`Anno` = 2024 AND `Codice` IN ('a', 'b')"},
+        {"a longer key of several runs",
+         two,
+         {{"2023", "'a'"}, {"2024", "'a'"}, {"2024", "'b'"}},
+         "(`Anno` = 2023 AND `Codice` IN ('a')) OR (`Anno` = 2024 AND `Codice` IN ('a', 'b'))"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(WebKeysCondition(c.columns, c.keys), QLatin1String(c.condition)) << c.name;
+    }
+}
+
 }  // namespace

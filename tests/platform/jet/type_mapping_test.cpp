@@ -147,7 +147,8 @@ struct ForeignCase {
 // doubles there.
 const ForeignCase kForeignCases[] = {
     {"INTEGER", adInteger, 0},       {"INT", adInteger, 0},
-    {"BIGINT", adInteger, 0},        {"TEXT", adLongVarWChar, 0},
+    {"BIGINT", adBigInt, 0},         {"TEXT", adLongVarWChar, 0},
+    {"INT8", adBigInt, 0},           {"UNSIGNED BIG INT", adBigInt, 0},
     {"VARCHAR(40)", adVarWChar, 40}, {"NVARCHAR2(12)", adVarWChar, 12},
     {"CLOB", adLongVarWChar, 0},     {"NUM", adNumeric, 0},
     {"REAL", adDouble, 0},           {"DOUBLE PRECISION", adDouble, 0},

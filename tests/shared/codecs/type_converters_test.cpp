@@ -55,7 +55,7 @@ TEST(MySqlColumnDefinition, EveryAdoTypeGivesItsLiteralText) {
         {{adBoolean, adTinyInt}, 1, " `c`  TINYINT"},
         {{adDecimal}, 19, " `c`  DECIMAL"},
         {{adUnsignedTinyInt}, 1, " `c`  TINYINT UNSIGNED"},
-        {{adBigInt}, 8, " `c`  NUMERIC(20, 0)"},
+        {{adBigInt}, 8, " `c`  BIGINT"},
         {{adUnsignedBigInt}, 8, " `c`  NUMERIC(21, 0)"},
         {{adWChar, adVarWChar}, 50, " `c` CHAR(50)"},  // one blank only
         {{adWChar, adVarWChar}, 255, " `c` CHAR(255)"},

@@ -189,4 +189,42 @@ TEST_F(StoppedWriteBackSourceChanges, AKeptRowsTableEmptiedOrReplacedStopsTheNex
     }
 }
 
+// A yes/no value the web application writes as 1 on a row it adds keeps that form on the web
+// after a run stopped once the source committed the row: the runs after settle the row as the
+// unstopped run does, without sending the source's form of the same truth (-1) over it.
+TEST_F(StoppedWriteBackSourceChanges, AWebYesNoValueKeepsItsFormAfterAStop) {
+    for (const char* moment : {"writeback-committed", "writeback-local-settled"}) {
+        SCOPED_TRACE(moment);
+        Installation made;
+        made.source = scratchPath(QStringLiteral("yesno-%1-source.db").arg(moment));
+        QFile::remove(made.source);
+        QString error;
+        ASSERT_TRUE(platform::jet::createDatabase(made.source, &error)) << error.toStdString();
+        sourceExec(made, QStringLiteral("CREATE TABLE [Listino] (Codice text(10) NOT NULL, Nome "
+                                        "text(50), Prezzo double, Attivo bit)"));
+        sourceExec(made, QStringLiteral("INSERT INTO [Listino] VALUES ('K01', 'uno', 1.5, 0)"));
+        const std::vector<Installation> syncs = installSyncs(
+            QStringLiteral("yesno-%1").arg(moment), {QStringLiteral("Listino")}, 0, made.source);
+        ASSERT_EQ(syncs.size(), 1U);
+        shop_ = syncs.front();
+        ASSERT_EQ(runJob(shop_).exitCode, kExitOk) << logs(shop_).toStdString();
+        web(
+            QStringLiteral("INSERT INTO `Listino` (SyncStatus, Codice, Nome, Prezzo, Attivo) "
+                           "VALUES ('B', 'W1', 'dal web', 2.5, 1)"));
+        const RunEnd stopped = runJob(
+            shop_, {{QStringLiteral("CORVANE_TEST_KILL_AT_MOMENT"), QString::fromLatin1(moment)}});
+        ASSERT_TRUE(stopped.killed) << "the run never reached " << moment;
+        for (int again = 0; again < 2; ++again) {
+            ASSERT_EQ(runJob(shop_).exitCode, kExitOk) << logs(shop_).toStdString();
+            QSqlQuery q(QSqlDatabase::database(webConnection_));
+            ASSERT_TRUE(
+                q.exec(QStringLiteral("SELECT SyncStatus, Attivo FROM `Listino` WHERE "
+                                      "Codice = 'W1'")));
+            ASSERT_TRUE(q.next());
+            EXPECT_EQ(q.value(0).toString() + u'|' + q.value(1).toString(), QStringLiteral("S|1"))
+                << logs(shop_).toStdString();
+        }
+    }
+}
+
 }  // namespace
