@@ -28,6 +28,21 @@ qint64 utcSeconds(const QFileInfo& info) {
     return info.lastModified().toSecsSinceEpoch();
 }
 
+// Makes the names in `folder` durable.
+void syncFolder(const QString& folder) {
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+    const bool synced = fd >= 0 && ::fsync(fd) == 0;
+    const int failure = errno;
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    if (!synced) {
+        throw CorvaneError(
+            QStringLiteral("Remote_GetFile"),
+            QString::fromLocal8Bit(std::strerror(failure)) + QStringLiteral(": ") + folder);
+    }
+}
+
 }  // namespace
 
 HeldCopy::HeldCopy(const QString& localPath)
@@ -101,24 +116,19 @@ void SyncHeldNames(const std::vector<HeldDownload>& held) {
         folders.insert(QFileInfo(download.localPath).path());
     }
     for (const QString& folder : folders) {
-        const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
-        const bool synced = fd >= 0 && ::fsync(fd) == 0;
-        const int failure = errno;
-        if (fd >= 0) {
-            ::close(fd);
-        }
-        if (!synced) {
-            throw CorvaneError(
-                QStringLiteral("Remote_GetFile"),
-                QString::fromLocal8Bit(std::strerror(failure)) + QStringLiteral(": ") + folder);
-        }
+        syncFolder(folder);
     }
+}
+
+void SyncHeldName(const HeldDownload& held) {
+    syncFolder(QFileInfo(held.localPath).path());
 }
 
 QSet<QString> NotedHeldCopies(const Cartella& cartella) {
     QSet<QString> copies;
     for (const QVariantList& row : selectLocal(
-             QStringLiteral("select fname from PRG_CartelliRicevuti where NomeCartella = ?"),
+             QStringLiteral("select coalesce(local_name, fname) from PRG_CartelliRicevuti where "
+                            "NomeCartella = ?"),
              {cartella.Name})) {
         copies.insert(
             QDir::cleanPath(HeldCopyPathOf(LocalPathOf(cartella.Path, row.at(0).toString()))));
@@ -137,13 +147,19 @@ void ClearDownloadIntents(const QString& cartella) {
               {cartella});
 }
 
+void ClearJudgedDownloadIntents(const QString& cartella) {
+    execLocal(QStringLiteral("delete from PRG_CartelliRicevuti where NomeCartella = ? and "
+                             "local_name is null"),
+              {cartella});
+}
+
 std::vector<LeftDownload> JudgeLeftDownloads(const Cartella& cartella,
                                              const std::vector<WebItem>& items,
                                              std::vector<QString>& unplaced) {
     std::vector<LeftDownload> found;
     const auto rows = selectLocal(
         QStringLiteral("select fname, web_modif, fsize, local_modif, hash, prior_modif from "
-                       "PRG_CartelliRicevuti where NomeCartella = ?"),
+                       "PRG_CartelliRicevuti where NomeCartella = ? and local_name is null"),
         {cartella.Name});
     if (rows.isEmpty()) {
         return found;
@@ -158,10 +174,11 @@ std::vector<LeftDownload> JudgeLeftDownloads(const Cartella& cartella,
             continue;
         }
         const WebItem* listed = listedFiles.value(row.at(0).toString().toLower());
-        if (listed == nullptr || listed->lastModif != row.at(1).toLongLong()) {
-            continue;  // deleted or changed on the web since: a change of the web's
-        }
-        const QFileInfo local(LocalPathOf(cartella.Path, listed->fname));
+        // Deleted or changed on the web since: a change of the web's, to take or to weigh.
+        const bool webChangedSince =
+            listed == nullptr || listed->lastModif != row.at(1).toLongLong();
+        const QString fname = listed != nullptr ? listed->fname : row.at(0).toString();
+        const QFileInfo local(LocalPathOf(cartella.Path, fname));
         if (!local.isFile()) {
             continue;  // nothing tells whether the copy ever got here
         }
@@ -175,8 +192,12 @@ std::vector<LeftDownload> JudgeLeftDownloads(const Cartella& cartella,
             isTheCopy =
                 local.size() == size && FileDigest(local.filePath()) == row.at(4).toString();
         }
-        found.push_back(LeftDownload{listed->fname, listed->lastModif, isTheCopy,
-                                     ModifiedLocalSeconds(local), row.at(4).toString()});
+        if (webChangedSince && !isTheCopy) {
+            continue;  // changed on both sides since: the scans find both changes
+        }
+        found.push_back(LeftDownload{fname, webChangedSince ? 0 : listed->lastModif, isTheCopy,
+                                     ModifiedLocalSeconds(local), row.at(4).toString(),
+                                     webChangedSince});
     }
     return found;
 }

@@ -76,6 +76,7 @@ void RecordDownloadIntent(const QString& cartella, const HeldDownload& held);
 // Makes the held names of `held` durable, so that a note committed after it never outlives
 // the name that tells its copy was not placed.
 void SyncHeldNames(const std::vector<HeldDownload>& held);
+void SyncHeldName(const HeldDownload& held);
 
 // The held copies the notes of `cartella` name (cleaned paths): the local scan leaves them to
 // the web scan's judgement and removes any other copy a stopped run left.
@@ -87,23 +88,30 @@ void ClearDownloadIntent(const QString& cartella, const QString& fname);
 // Forgets every note of `cartella`.
 void ClearDownloadIntents(const QString& cartella);
 
-// A web file an earlier run took into the local folder without recording it, while the web
-// still holds that same copy: the web's change is taken.
+// Forgets every note of `cartella` but those of renames followed here (followed_renames.h),
+// which live until the old web name is gone.
+void ClearJudgedDownloadIntents(const QString& cartella);
+
+// A web file an earlier run took into the local folder without recording it. While the web
+// still holds that same copy, the web's change is taken; where the web changed it again, or
+// deleted it, since, the local file that still holds the copy has no change of its own: the
+// copy is this program's write, not the user's edit, and the web's later change meets none.
 struct LeftDownload {
-    QString fname;  // web form, as listed
-    qint64 webModif = 0;
+    QString fname;        // web form, as listed
+    qint64 webModif = 0;  // the listed time; 0 where the web changed it since
     // The local file still holds the copy (`localModif` its time as the local scan counts
     // it); otherwise it was changed after the copy replaced it, and that change is the local
     // scan's to report.
     bool localIsTheCopy = false;
     qint64 localModif = 0;
     QString hash = QString();  // the copy's content hash
+    bool webChangedSince = false;
 };
 
 // Judges every note of `cartella` against the web listing `items` and the local folder. A
-// note whose copy never replaced the local file, or whose web file changed since, gives
-// nothing: the scans treat the file as always. Reads local files only, block by block. The
-// copies found still held go to `unplaced`, for the caller to remove once the notes are gone.
+// note whose copy never replaced the local file, or whose local file and web file both changed
+// since, gives nothing: the scans treat the file as always. Reads local files only, block by block.
+// The copies found still held go to `unplaced`, for the caller to remove once the notes are gone.
 std::vector<LeftDownload> JudgeLeftDownloads(const Cartella& cartella,
                                              const std::vector<WebItem>& items,
                                              std::vector<QString>& unplaced);

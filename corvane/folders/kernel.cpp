@@ -16,6 +16,7 @@
 #include "corvane/folders/equal_copies.h"
 #include "corvane/folders/exact_names.h"
 #include "corvane/folders/folder_names.h"
+#include "corvane/folders/followed_renames.h"
 #include "corvane/folders/local_store.h"
 #include "corvane/folders/moved_edits.h"
 #include "corvane/folders/moved_items_log.h"
@@ -481,10 +482,11 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
         // The conflict rule: where both sides changed an item, the losing side's change goes.
         SetStatusBar(DirSyncText("strmsg17", QStringLiteral("Risoluzione conflitti")), 0);
         settleAgreedDeletions(name);
+        ForgetSettledFollowedRenames(cartella);
         SettleNewNamesInOtherCase(cartella, cartella.Priority, *batch);
         // Only a file changed on both sides can be the same bytes, or a move meeting an edit.
         if (!localRows.isEmpty() && webChanges > 0) {
-            KeepEditsAcrossMoves(cartella);
+            KeepEditsAcrossMoves(cartella, *batch);
             SettleEqualCopies(cartella);
             KeepBothWhereSyncedBytesUnknown(cartella, cartella.Priority);
         }

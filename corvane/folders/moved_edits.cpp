@@ -12,6 +12,7 @@
 #include "corvane/folders/dir_sync.h"
 #include "corvane/folders/download_intents.h"
 #include "corvane/folders/folder_names.h"
+#include "corvane/folders/followed_renames.h"
 #include "corvane/folders/local_store.h"
 #include "corvane/folders/upload_intents.h"
 #include "corvane/shared/errors.h"
@@ -103,6 +104,15 @@ int otherWebHolders(const QString& webTable, const QString& fname, const QString
     return holders;
 }
 
+// The time the web row of the file `fname` records, as the web scan listed it; 0 when none.
+qint64 recordedWebTime(const Cartella& cartella, const QString& fname) {
+    const auto rows = selectLocal(QStringLiteral("select last_modif from web_") + cartella.Name +
+                                      QStringLiteral(" where fname = ? and fname = ? COLLATE "
+                                                     "BINARY and dtype = 0"),
+                                  {fname, fname});
+    return rows.isEmpty() ? 0 : rows.first().at(0).toLongLong();
+}
+
 // The digest of no bytes at all: an empty file.
 QString emptyDigest() {
     return QString::fromLatin1(
@@ -129,24 +139,17 @@ bool replacedByFolder(const Cartella& cartella, const QString& fname, const QStr
                 .isEmpty();
 }
 
-// The web file `fname`, which the web changed, renamed here to `renamed` (local form), whose
-// content is still the bytes `digest` last synchronised: the web's copy takes its place, and
-// goes up under the new name. False, with nothing changed, where it cannot.
-bool followLocalRename(const Cartella& cartella, const QString& fname, const QString& renamed,
-                       const QString& digest) {
-    const QString dirTable = QStringLiteral("dir_") + cartella.Name;
-    const auto row = selectLocal(
-        QStringLiteral("select last_modif from ") + dirTable +
-            QStringLiteral(" where fname = ? and fname = ? COLLATE BINARY and dtype = 0 and status "
-                           "= 'I'"),
-        {renamed, renamed});
-    if (row.isEmpty()) {
-        return false;
-    }
+// Writes the web's copy of `fname` into the local file `renamed` (local form), renamed here,
+// while that file still holds the bytes `digest` with the time `scanned` the local scan gave
+// it; the copy is noted before it takes the file's place (followed_renames.h). False, with
+// nothing changed, where it cannot.
+bool writeWebCopyInto(const Cartella& cartella, const QString& fname, const QString& renamed,
+                      const QString& digest, qint64 scanned, LocalBatch& batch) {
     HeldDownload held;
     held.fname = fname;
     held.localName = renamed;
     held.localPath = LocalPathOf(cartella.Path, renamed);
+    held.webModif = recordedWebTime(cartella, fname);
     QString error;
     try {
         if (!FetchHeldDownload(held, WebPathOf(cartella.WEBFolder, fname), error)) {
@@ -154,11 +157,14 @@ bool followLocalRename(const Cartella& cartella, const QString& fname, const QSt
             return false;
         }
         // Written since the local scan: the user's, not the renamed file's.
-        if (ModifiedLocalSeconds(QFileInfo(held.localPath)) != row.first().at(0).toLongLong() ||
+        if (ModifiedLocalSeconds(QFileInfo(held.localPath)) != scanned ||
             FileDigest(held.localPath) != digest) {
             return false;
         }
+        NoteFollowedRename(cartella.Name, held, batch);
+        held.copy->noted();
         if (!held.copy->place(error)) {
+            ClearDownloadIntent(cartella.Name, fname);
             WriteLog(error);
             return false;
         }
@@ -166,15 +172,59 @@ bool followLocalRename(const Cartella& cartella, const QString& fname, const QSt
         WriteLog(error);
         return false;
     }
-    execLocal(
-        QStringLiteral("update ") + dirTable +
-            QStringLiteral(
-                " set last_modif = ? where fname = ? and fname = ? COLLATE BINARY and dtype = "
-                "0"),
-        {ModifiedLocalSeconds(QFileInfo(held.localPath)), renamed, renamed});
+    execLocal(QStringLiteral("update dir_") + cartella.Name +
+                  QStringLiteral(" set last_modif = ? where fname = ? and fname = ? COLLATE BINARY "
+                                 "and dtype = 0"),
+              {ModifiedLocalSeconds(QFileInfo(held.localPath)), renamed, renamed});
     WriteLog(DirSyncText("strrinominatoqui",
                          QStringLiteral("Rinominato qui: %1 → %2; la modifica del WEB lo segue."))
                  .arg(fname, ToWebName(renamed)));
+    return true;
+}
+
+// The web file `fname`, which the web changed, renamed here to `renamed` (local form), whose
+// content is still the bytes `digest` last synchronised: the web's copy takes its place, and
+// goes up under the new name. False, with nothing changed, where it cannot.
+bool followLocalRename(const Cartella& cartella, const QString& fname, const QString& renamed,
+                       const QString& digest, LocalBatch& batch) {
+    const auto row = selectLocal(QStringLiteral("select last_modif from dir_") + cartella.Name +
+                                     QStringLiteral(" where fname = ? and fname = ? COLLATE "
+                                                    "BINARY and dtype = 0 and status = 'I'"),
+                                 {renamed, renamed});
+    return !row.isEmpty() && writeWebCopyInto(cartella, fname, renamed, digest,
+                                              row.first().at(0).toLongLong(), batch);
+}
+
+// An earlier run followed the web's edit of `fname` into the file renamed here and was stopped
+// before the old web name went; the renamed file still holds that run's copy, no edit of this
+// side's. The web's copy since, where the web changed it again, takes its place the same way;
+// either way the renamed file goes up under its new name. False where it cannot.
+bool followAgain(const Cartella& cartella, const FollowedRename& own, LocalBatch& batch) {
+    const QString dirTable = QStringLiteral("dir_") + cartella.Name;
+    const auto row =
+        selectLocal(QStringLiteral("select last_modif, status from ") + dirTable +
+                        QStringLiteral(" where fname = ? and fname = ? COLLATE BINARY and dtype = 0"),
+                    {own.renamed, own.renamed});
+    if (row.isEmpty()) {
+        return false;
+    }
+    if (recordedWebTime(cartella, own.fname) == own.webModif) {
+        return true;  // the web still holds the copy the renamed file has
+    }
+    if (!writeWebCopyInto(cartella, own.fname, own.renamed, own.hash,
+                          row.first().at(0).toLongLong(), batch)) {
+        return false;
+    }
+    if (row.first().at(1).toString() == QLatin1String("S")) {
+        // Sent already with the earlier copy: it goes up again with this one.
+        execLocal(QStringLiteral("update ") + dirTable +
+                      QStringLiteral(" set status = 'U' where fname = ? and fname = ? COLLATE "
+                                     "BINARY and dtype = 0"),
+                  {own.renamed, own.renamed});
+        execLocal(QStringLiteral("insert or ignore into Dync_") + cartella.Name +
+                      QStringLiteral(" (fname, dtype, status, dove) values (?, 0, 'U', 'L')"),
+                  {ToWebName(own.renamed)});
+    }
     return true;
 }
 
@@ -211,7 +261,7 @@ bool alreadyFollowed(const Cartella& cartella, const QString& fname, qint64 size
 
 }  // namespace
 
-void KeepEditsAcrossMoves(const Cartella& cartella) {
+void KeepEditsAcrossMoves(const Cartella& cartella, LocalBatch& batch) {
     const QString dyncTable = QStringLiteral("Dync_") + cartella.Name;
     const QString webTable = QStringLiteral("web_") + cartella.Name;
     const auto deletions = selectLocal(
@@ -250,7 +300,18 @@ void KeepEditsAcrossMoves(const Cartella& cartella) {
             recorded.isEmpty() ? QVariant(QMetaType::fromType<qint64>()) : recorded.first().at(0);
         const QString digest = recorded.isEmpty() ? QString() : notedDigest(recorded.first().at(1));
         bool mayBeMoved = false;
+        const auto dropWebEdit = [&] {
+            execLocal(QStringLiteral("delete from ") + dyncTable +
+                          QStringLiteral(" where fname = ? and fname = ? COLLATE BINARY and dtype "
+                                         "= 0 and dove = 'W'"),
+                      {fname, fname});
+        };
         if (deleter == QLatin1String("L")) {
+            if (const auto own = OwnCopyOfFollowedRename(cartella, fname);
+                own && followAgain(cartella, *own, batch)) {
+                dropWebEdit();
+                continue;
+            }
             const QStringList renamed =
                 digest.isEmpty() ? QStringList() : local.holding(digest, true);
             const qint64 renamedSize =
@@ -262,21 +323,13 @@ void KeepEditsAcrossMoves(const Cartella& cartella) {
                                              {ToWebName(renamed.first())})
                                      .isEmpty() &&
                                  otherWebHolders(webTable, fname, digest, renamedSize) == 0;
-            if (certain && followLocalRename(cartella, fname, renamed.first(), digest)) {
-                execLocal(QStringLiteral("delete from ") + dyncTable +
-                              QStringLiteral(
-                                  " where fname = ? and fname = ? COLLATE BINARY and dtype = 0 and "
-                                  "dove = 'W'"),
-                          {fname, fname});
+            if (certain && followLocalRename(cartella, fname, renamed.first(), digest, batch)) {
+                dropWebEdit();
                 continue;
             }
             if (!size.isNull() && alreadyFollowed(cartella, fname, size.toLongLong(),
                                                   local.newOfSize(size.toLongLong()))) {
-                execLocal(QStringLiteral("delete from ") + dyncTable +
-                              QStringLiteral(
-                                  " where fname = ? and fname = ? COLLATE BINARY and dtype = 0 and "
-                                  "dove = 'W'"),
-                          {fname, fname});
+                dropWebEdit();
                 continue;
             }
             mayBeMoved = digest.isEmpty() ? local.anyNew()

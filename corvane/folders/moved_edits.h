@@ -22,10 +22,13 @@ class Cartella;
 
 namespace corvane::folders {
 
+class LocalBatch;
+
 // Settles, in Dync_<name> before the conflict rule, every deletion of a file on one side that
 // meets an edit of it on the other and is a rename, move or replacement. May read the web
-// file of a certain rename here and write it into its new local name.
-void KeepEditsAcrossMoves(const Cartella& cartella);
+// file of a certain rename here and write it into its new local name, its note committed
+// through `batch` first (followed_renames.h).
+void KeepEditsAcrossMoves(const Cartella& cartella, LocalBatch& batch);
 
 // A web file changed on both sides whose bytes last synchronised are unknown (a row of a database
 // from the version that kept none, before its first transfer): the web's copy may be another

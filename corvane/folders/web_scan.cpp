@@ -299,12 +299,15 @@ std::optional<qint64> listedSize(const QHash<QString, const WebItem*>& listedFil
 
 // Records a web file an earlier run took without recording it as that run would have: the
 // web's change is taken, and the local file, while it still holds the copy, has no change of
-// its own. A local change made after the copy arrived stays the local scan's.
+// its own. A local change made after the copy arrived stays the local scan's; a web change made
+// after it, the web scan's.
 void adoptLeftDownload(const QString& name, const LeftDownload& left,
                        const std::optional<qint64>& size, std::vector<StoredWebItem>& stored,
                        QHash<QString, int>& storedByName) {
-    recordWebCopy(QStringLiteral("web_") + name, left.fname, left.webModif, size, stored,
-                  storedByName);
+    if (!left.webChangedSince) {
+        recordWebCopy(QStringLiteral("web_") + name, left.fname, left.webModif, size, stored,
+                      storedByName);
+    }
     RecordSyncedDigest(QStringLiteral("web_") + name, left.fname, left.hash);
     if (!left.localIsTheCopy) {
         return;
@@ -671,7 +674,7 @@ bool DirSync_WEBToLocal(Cartella& cartella) {
             adoptLeftDownload(cartella.Name, left, listedSize(listedFiles, left.fname), stored,
                               storedByName);
         }
-        ClearDownloadIntents(cartella.Name);
+        ClearJudgedDownloadIntents(cartella.Name);
         WriteLog(DirSyncText("strmsg13", QStringLiteral("Verifica aggiunte o modifiche record.")));
         // Looked up once: each look-up is a query.
         const QString prefix = DirSyncText("strmsg7", QStringLiteral("Avanzamento record:"));

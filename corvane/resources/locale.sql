@@ -181,8 +181,9 @@ CREATE TABLE [PRG_CartelliInvii] (
 
 -- The web files a folder-sync run took and has not yet recorded as taken: the web time each
 -- was taken at; the copy's size, time (seconds since 1970 UTC) and content hash; the local
--- file's time before it. They tell, after a stopped run, whether the copy reached the local
--- file and whether the web changed since.
+-- file's time before it; for a copy written into a file renamed here, that file's name. They
+-- tell, after a stopped run, whether the copy reached the local file and whether the web
+-- changed since.
 CREATE TABLE [PRG_CartelliRicevuti] (
     [NomeCartella] text(50) NOT NULL COLLATE NOCASE,
     [fname] text(255) NOT NULL COLLATE NOCASE,
@@ -191,6 +192,7 @@ CREATE TABLE [PRG_CartelliRicevuti] (
     [local_modif] long NOT NULL,
     [hash] text(64) NOT NULL,
     [prior_modif] long,
+    [local_name] text(255),
     CONSTRAINT [PRIMARIA] PRIMARY KEY ([NomeCartella], [fname])
 );
 

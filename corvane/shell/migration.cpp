@@ -137,6 +137,9 @@ void Migration::run() const {
             "long not null, local_modif long not null, hash varchar(64) not null, prior_modif "
             "long, constraint PRIMARIA primary key (NomeCartella, fname))"));
     }
+    if (!probe(QStringLiteral("Select local_name from PRG_CartelliRicevuti"))) {
+        ddl(QStringLiteral("Alter table PRG_CartelliRicevuti ADD COLUMN local_name text(255)"));
+    }
     if (!probe(QStringLiteral("Select TxtDate from PRG_TxtSpecification"))) {
         ddl(
             QStringLiteral("Alter table PRG_TxtSpecification ADD Column TxtDate varchar(30) "

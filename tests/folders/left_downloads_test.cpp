@@ -9,15 +9,17 @@ namespace {
 
 // A run stopped after its scans found a web change and it noted the copy it took, with or
 // without the copy in the local file's place, and before it recorded the download. The next
-// run, where the web side wins conflicts, must take a local edit made after the copy arrived
-// as the only change, and still take the web's change when the copy never arrived (then an
-// edit of the old file is a plain conflict) or the web changed again. No held copy stays.
+// run must take a local edit made after the copy arrived as the only change, and still take the
+// web's change when the copy never arrived (then an edit of the old file is a plain conflict)
+// or the web changed again; the copy itself, untouched, is no local edit, even where the local
+// side wins conflicts. No held copy stays.
 TEST_F(FoldersTest, TheCopyAStoppedRunTookFromTheWebIsToldFromAChangeStillToTake) {
     struct Case {
         const char* what;
         bool placed;
         bool editedLocally;
         bool changedOnTheWeb;
+        bool localWins = false;
     };
     const Case cases[] = {
         {"the copy is in place, untouched", true, false, false},
@@ -25,6 +27,8 @@ TEST_F(FoldersTest, TheCopyAStoppedRunTookFromTheWebIsToldFromAChangeStillToTake
         {"the copy never took the local file's place", false, false, false},
         {"the copy never took the local file's place, which was edited since", false, true, false},
         {"the copy is in place, edited since, and the web changed again", true, true, true},
+        {"the copy is in place, untouched, the web changed again, the local side wins", true, false,
+         true, true},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -37,7 +41,7 @@ TEST_F(FoldersTest, TheCopyAStoppedRunTookFromTheWebIsToldFromAChangeStillToTake
         writeBytes(local + "/a.txt", "prima", -3600);
         Cartelli cartelli;
         QString err;
-        Cartella* cartella = cartelli.Crea(name, local, "", false, err, web);
+        Cartella* cartella = cartelli.Crea(name, local, "", c.localWins, err, web);
         ASSERT_TRUE(cartella->Sincronizza(2)) << session.shellUi.log.toStdString();
 
         // The stopped run: its web scan marked the change, and it noted and held the copy.

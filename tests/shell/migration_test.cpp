@@ -86,8 +86,8 @@ TEST_F(OldConfiguration, MigrationAddsWhatIsMissingAndKeepsTheRows) {
     const auto ricevuti =
         platform::jet::describeTable(db(), QStringLiteral("PRG_CartelliRicevuti"));
     ASSERT_TRUE(ricevuti);
-    for (const char* column :
-         {"NomeCartella", "fname", "web_modif", "fsize", "local_modif", "hash", "prior_modif"}) {
+    for (const char* column : {"NomeCartella", "fname", "web_modif", "fsize", "local_modif", "hash",
+                               "prior_modif", "local_name"}) {
         EXPECT_NE(ricevuti->column(QString::fromLatin1(column)), nullptr) << column;
     }
     const auto specifiche = platform::jet::describeTable(db(), QStringLiteral("PRG_Specifiche"));
