@@ -36,24 +36,25 @@ SourceCatalogue sourceCatalogueOf(const QSqlDatabase& db) {
 namespace {
 
 // Each statement gives: the column's name, whether it is computed (1), whether it takes no
-// Null (1), its default (Null when none), its type word and whether it has a collation of
-// its own (1; read on PostgreSQL only).
+// Null (1), its default (Null when none), its type word, whether it has a collation of its
+// own (1) and whether its type ignores letter case (1; these two read on PostgreSQL only).
 QString catalogueQuery(Catalogue catalogue) {
     switch (catalogue) {
         case Catalogue::Sqlite:
             return QStringLiteral(
-                "SELECT name, hidden IN (2, 3), \"notnull\", dflt_value, lower(type), 0 FROM "
+                "SELECT name, hidden IN (2, 3), \"notnull\", dflt_value, lower(type), 0, 0 FROM "
                 "pragma_table_xinfo(?)");
         case Catalogue::MariaDb:
             return QStringLiteral(
                 "SELECT COLUMN_NAME, EXTRA LIKE '%GENERATED%', IS_NULLABLE = 'NO', "
-                "COLUMN_DEFAULT, lower(DATA_TYPE), 0 FROM information_schema.COLUMNS WHERE "
+                "COLUMN_DEFAULT, lower(DATA_TYPE), 0, 0 FROM information_schema.COLUMNS WHERE "
                 "TABLE_SCHEMA = DATABASE() AND lower(TABLE_NAME) = lower(?)");
         case Catalogue::Postgres:
             return QStringLiteral(
                 "SELECT column_name, CASE WHEN is_generated = 'ALWAYS' THEN 1 ELSE 0 END, CASE "
                 "WHEN is_nullable = 'NO' THEN 1 ELSE 0 END, column_default, lower(data_type), "
-                "CASE WHEN collation_name IS NULL THEN 0 ELSE 1 END FROM "
+                "CASE WHEN collation_name IS NULL THEN 0 ELSE 1 END, CASE WHEN udt_name = "
+                "'citext' THEN 1 ELSE 0 END FROM "
                 "information_schema.columns WHERE table_schema = ANY "
                 "(current_schemas(false)) AND lower(table_name) = lower(?)");
         case Catalogue::None:
@@ -102,6 +103,7 @@ QList<DeclaredColumn> readDeclaredColumns(const QSqlDatabase& source, const QStr
         if (catalogue == Catalogue::Postgres) {
             column.dataType = query.value(4).toString();
             column.ownCollation = query.value(5).toInt() != 0;
+            column.foldingType = query.value(6).toInt() != 0;
         }
         out.append(column);
     }

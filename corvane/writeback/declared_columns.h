@@ -19,6 +19,9 @@ struct DeclaredColumn {
     // PostgreSQL: a collation other than the database's, which may take other spellings
     // of a text for the same (KeyCollation).
     bool ownCollation = false;
+    // PostgreSQL: a type whose "=" ignores letter case whatever the collation (citext, or a
+    // domain over it).
+    bool foldingType = false;
 };
 
 // The catalogue a source keeps, by its driver and, through ODBC, by the name the database

@@ -50,11 +50,15 @@ KeyCollation keyCollationOf(const QSqlDatabase& source, const QString& table) {
             break;
         case SourceCatalogue::Postgres:
             // A catalogue that cannot be read leaves every statement as it was: "C" given to
-            // a type without collation (uuid, an enum) would be refused.
+            // a type without collation (uuid, an enum) would be refused. The database's own
+            // collation never folds: PostgreSQL takes no nondeterministic one for it.
             collation.kind = KeyCollation::Kind::Postgres;
             for (const DeclaredColumn& column : readDeclaredColumns(source, table)) {
-                if (column.ownCollation) {
+                if (column.ownCollation || column.foldingType) {
                     collation.foldingColumns.append(column.name.toLower());
+                }
+                if (column.foldingType) {
+                    collation.foldingTypeColumns.append(column.name.toLower());
                 }
             }
             break;
@@ -84,6 +88,13 @@ ExactKeyTerm exactKeyTerm(const KeyCollation& collation, const QString& column, 
             exact = QStringLiteral(" = ") + value + QStringLiteral(" COLLATE BINARY");
             break;
         case KeyCollation::Kind::Postgres:
+            if (collation.foldingTypeColumns.contains(column.toLower())) {
+                // citext's own "=" folds in any collation: both sides as text, in "C".
+                return {own + QStringLiteral(" AND CAST(") + name +
+                            QStringLiteral(" AS text) = CAST(") + value +
+                            QStringLiteral(" AS text) COLLATE \"C\""),
+                        2};
+            }
             // "C" compares the bytes (an operand's explicit collation outranks the column's)
             // and, for a char(n) key, keeps that type's rule that trailing blanks do not
             // count.

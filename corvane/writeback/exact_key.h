@@ -7,7 +7,8 @@
 // How a source's own "=" compares the text keys of one table. Where its collation takes
 // other spellings for the same (MariaDB's and MySQL's default ones ignore letter case and
 // accents, SQLite's NOCASE ignores the case of ASCII letters, a nondeterministic collation
-// of PostgreSQL whatever it was made to ignore), a statement of the write-back by a key the
+// of PostgreSQL whatever it was made to ignore, PostgreSQL's citext letter case in any
+// collation), a statement of the write-back by a key the
 // identity rule chose would also reach the row of another spelling: a row the source
 // renamed in letter case, or added in place of a deleted one.
 struct KeyCollation {
@@ -25,6 +26,9 @@ struct KeyCollation {
     // costs a row-by-row write-back a fifth more work, and on PostgreSQL a column without a
     // collation of its own may be of a type that refuses one (uuid, an enum).
     QStringList foldingColumns;
+    // PostgreSQL: those of them whose type itself ignores letter case (citext, a domain over
+    // it), whatever the collation: compared as text.
+    QStringList foldingTypeColumns;
     // SQLite: the table's definition could not be read, so any text key may fold.
     bool anyColumnMayFold = false;
 

@@ -19,8 +19,14 @@ enum class RoundTripSource { SqliteFile, SqliteOdbc, MariaDb, Postgres };
 // other letter case and accents for one key, SQLite's and PostgreSQL's tell them apart);
 // MariaDB's binary one, which keeps them apart; or one that ignores letter case (SQLite's
 // NOCASE, for ASCII letters only; on PostgreSQL a case-insensitive ICU collation, for every
-// letter but not for accents).
-enum class SourceKey { Default, Binary, IgnoringCase };
+// letter but not for accents); or, on PostgreSQL, a key whose type ignores letter case
+// (citext, or a domain over it) in the database's own collation.
+enum class SourceKey { Default, Binary, IgnoringCase, CaseFoldingType, CaseFoldingDomain };
+
+bool keyIgnoresCase(SourceKey key) {
+    return key == SourceKey::IgnoringCase || key == SourceKey::CaseFoldingType ||
+           key == SourceKey::CaseFoldingDomain;
+}
 
 struct RoundTripCase {
     const char* name;
@@ -34,7 +40,7 @@ QString sourceKeyFold(const RoundTripCase& c, const QString& key) {
     if (c.key == SourceKey::Default && c.kind == RoundTripSource::MariaDb) {
         return QString::fromUtf8(WebKeyFold(key));
     }
-    if (c.key != SourceKey::IgnoringCase) {
+    if (!keyIgnoresCase(c.key)) {
         return key;
     }
     if (c.kind == RoundTripSource::Postgres) {
@@ -321,19 +327,29 @@ class RoundTrip : public WriteBackSiteTest, public ::testing::WithParamInterface
             }
         }
         const QString text = file ? QStringLiteral("text") : QStringLiteral("varchar");
-        QString keyCollation;
+        QString keyType = text + QStringLiteral("(10)");
         if (GetParam().key == SourceKey::IgnoringCase) {
-            keyCollation = file ? QStringLiteral(" COLLATE NOCASE") : QStringLiteral(" COLLATE ci");
+            keyType += file ? QStringLiteral(" COLLATE NOCASE") : QStringLiteral(" COLLATE ci");
             if (!file) {
                 sourceExec(
                     QStringLiteral("CREATE COLLATION ci (provider = icu, locale = "
                                    "'und-u-ks-level2', deterministic = false)"));
             }
         }
+        if (GetParam().key == SourceKey::CaseFoldingType ||
+            GetParam().key == SourceKey::CaseFoldingDomain) {
+            sourceExec(QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext"));
+            keyType = QStringLiteral("citext");
+        }
+        if (GetParam().key == SourceKey::CaseFoldingDomain) {
+            sourceExec(
+                QStringLiteral("CREATE DOMAIN codice AS citext CHECK (length(VALUE) <= 10)"));
+            keyType = QStringLiteral("codice");
+        }
         QString create = QStringLiteral(
-                             "CREATE TABLE Articoli (Codice %1(10)%3 NOT NULL PRIMARY KEY, Note "
+                             "CREATE TABLE Articoli (Codice %3 NOT NULL PRIMARY KEY, Note "
                              "%1(100) CHECK (Note <> '%2')")
-                             .arg(text, QLatin1String(kRefusedNote), keyCollation);
+                             .arg(text, QLatin1String(kRefusedNote), keyType);
         for (const RoundTripColumn& c : columns) {
             create += QStringLiteral(", %1 %2").arg(QLatin1String(c.name), QLatin1String(c.type));
         }
@@ -921,6 +937,20 @@ void RoundTrip::expectWebChangesReachOnlyTheSourceRowsOfTheirOwnSpelling() {
                         .arg(QRegularExpression::escape(inPriority(c.named[priority], priority))),
                     QRegularExpression::CaseInsensitiveOption);
                 EXPECT_TRUE(changed.contains(named)) << c.name << "\n" << changed.toStdString();
+                // Only the note changed on either side: no other value is named as discarded.
+                const QString key = inPriority(c.named[priority], priority);
+                for (const QString& line : changed.split(u'\n')) {
+                    if (!line.contains(QStringLiteral("Codice = %1;").arg(key),
+                                       Qt::CaseInsensitive)) {
+                        continue;
+                    }
+                    for (const RoundTripColumn& column : columnsOf(kind())) {
+                        EXPECT_FALSE(line.contains(
+                            QLatin1Char(' ') + QLatin1String(column.name) + QStringLiteral(" = "),
+                            Qt::CaseInsensitive))
+                            << c.name << ": " << line.toStdString();
+                    }
+                }
             }
         }
         // Only the other priority's rows that the source holds in two spellings are left out.
@@ -1564,6 +1594,8 @@ const RoundTripCase kKeyIgnoringCaseCases[] = {
     {"SqliteFileNoCase", RoundTripSource::SqliteFile, nullptr, SourceKey::IgnoringCase},
     {"SqliteOdbcNoCase", RoundTripSource::SqliteOdbc, nullptr, SourceKey::IgnoringCase},
     {"PostgresIgnoringCase", RoundTripSource::Postgres, nullptr, SourceKey::IgnoringCase},
+    {"PostgresCitext", RoundTripSource::Postgres, nullptr, SourceKey::CaseFoldingType},
+    {"PostgresCitextDomain", RoundTripSource::Postgres, nullptr, SourceKey::CaseFoldingDomain},
 };
 
 INSTANTIATE_TEST_SUITE_P(Sources, RoundTripKeyIgnoringCase,
