@@ -41,8 +41,9 @@ bool MayTakeEmptySideForDeleted(const Cartella& cartella, EmptySide side, qint64
                                                "Eliminare quegli elementi anche in locale?"));
         const QString asked = question.arg(folder, cartella.Name).arg(recorded);
         if (AskYesNo(asked, kExclamationNoByDefault)) {
-            WriteLog(asked + QStringLiteral(" - ") +
-                     DirSyncText("strvuotaconfermata", QStringLiteral("Sì")));
+            WriteLog(
+                asked + QStringLiteral(" - ") +
+                DirSyncText("strvuotaconfermata", QStringLiteral("confermato dall'operatore")));
             return true;
         }
     }
