@@ -220,6 +220,48 @@ void meetLocalSpellings(ExchangeRunner& runner, const RemoteExchangeStatements& 
     }
 }
 
+// The keys `select` gives, as the log names rows.
+QStringList selectKeyRows(ExchangeRunner& runner, const QString& select, const SyncSettings& local,
+                          const QSqlDatabase& store) {
+    QSqlQuery names(store);
+    names.setForwardOnly(true);
+    if (!names.exec(select)) {
+        runner.run(select);  // fails with the store's own error
+    }
+    return readKeyRows(names, local.primaryKeyColumns());
+}
+
+// A web application may save its edit of a row the source deleted under the spelling of the
+// row the source added in its place (k8 deleted, K8 added, the web's k8 saved as K8): the
+// edit is still the old row's, and the new row wins it at either priority, as it wins an edit
+// saved under the old spelling. The web's change is named as discarded and leaves the fetched
+// rows before the conflicts, so that neither the old row's values nor a value the web never
+// changed is set against the new row. Only a run that keeps its rows before knows the
+// deleted row: the local copy no longer holds it.
+void setAsideRespeltWebChanges(ExchangeRunner& runner, const RemoteExchangeStatements& s,
+                               const SyncSettings& local, const QSqlDatabase& store) {
+    if (s.webChangesOfNewRows.isEmpty() || !local.writesBack ||
+        !RowsBeforeRunKept(store, local.ID_Specifica)) {
+        return;
+    }
+    if (QString error; !ensureWebKeyFunction(store, &error)) {
+        throw ExchangeStepFailure{QStringLiteral("Corvane - SyncStepB_optimized:") + error};
+    }
+    for (const QString& statement : s.webChangesOfNewRows) {
+        runner.run(statement);
+    }
+    if (runner.count(s.anyWebChangeOfNewRow) == 0) {
+        return;
+    }
+    for (const QString& statement : s.respeltWebChanges) {
+        runner.run(statement);
+    }
+    const QStringList replaced = selectKeyRows(runner, s.respeltNames, local, store);
+    NameWebChangesReplaced(replaced);
+    TallyEditsDiscarded(replaced.size());
+    runner.runTogether(s.dropRespelt);
+}
+
 // The rows held back (H) are named and leave the list and the local copy, after the web
 // changes their new rows replace have been named and taken out.
 void holdBackRows(ExchangeRunner& runner, const RemoteExchangeStatements& s,
@@ -228,12 +270,7 @@ void holdBackRows(ExchangeRunner& runner, const RemoteExchangeStatements& s,
         runner.run(statement);
     }
     auto keyRows = [&](const QString& select) {
-        QSqlQuery names(store);
-        names.setForwardOnly(true);
-        if (!names.exec(select)) {
-            runner.run(select);  // fails with the store's own error
-        }
-        return readKeyRows(names, local.primaryKeyColumns());
+        return selectKeyRows(runner, select, local, store);
     };
     const QStringList replaced = keyRows(s.replacedNames);
     NameWebChangesReplaced(replaced);
@@ -367,6 +404,10 @@ QString SyncStepB_optimized(const RemoteSyncSettings& sync, const RemotePlace& p
             for (const QString& statement : s.meetDelivered()) {
                 runner.run(statement);
             }
+        }
+
+        if (webRows != 0) {
+            setAsideRespeltWebChanges(runner, s, local, place.store);
         }
 
         // Conflicts: a key with a local and a web row keeps the winner's.

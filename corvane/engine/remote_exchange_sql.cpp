@@ -172,6 +172,81 @@ void addFoldedKeyStatements(RemoteExchangeStatements& r, const QString& t, const
                     QStringLiteral("DROP TABLE IF EXISTS ") + again};
 }
 
+// The statements that set aside a web change of a key the source has just added where the
+// web row was the row of another spelling the source deleted in this run (see
+// RemoteExchangeStatements::respeltWebChanges): `localOfFetched` is the match of a fetched
+// row in s with its local row in t through t's key index, `kept` the run's kept rows. The
+// deletions are found by the web's fold of their keys through an index of a table built with
+// one pass over the kept rows, and only where a web change met a new row at all.
+void addRespeltStatements(RemoteExchangeStatements& r, const QString& t, const QString& s,
+                          const QString& workName, const QStringList& keyNames,
+                          const QList<bool>& textKey, const QString& localOfFetched,
+                          const QString& kept) {
+    const QString met = bracketName(workName + QStringLiteral("_NEWMET"));
+    const QString gone = bracketName(workName + QStringLiteral("_GONE"));
+    const QString respelt = bracketName(workName + QStringLiteral("_RESPELT"));
+    // Key i of `alias` as the web compares it (under the key column's name: it is the key as
+    // the web knows it) and without trailing blanks (__key<i>).
+    auto keyColumns = [&](const QString& alias, qsizetype i) {
+        const QString term = alias + QLatin1Char('.') + keyNames[i];
+        const QString n = QString::number(i);
+        if (!textKey[i]) {
+            return term + QStringLiteral(" AS ") + keyNames[i] + QStringLiteral(", ") + term +
+                   QStringLiteral(" AS __key") + n;
+        }
+        return webKeyTerm(term) + QStringLiteral(" AS ") + keyNames[i] +
+               QStringLiteral(", rtrim(") + term + QStringLiteral(") AS __key") + n;
+    };
+    QStringList metColumns, goneColumns, folded, sameFold, sameKey, goneKeys, names;
+    for (qsizetype i = 0; i < keyNames.size(); ++i) {
+        const QString n = QString::number(i);
+        metColumns.append(keyColumns(t, i));
+        goneColumns.append(keyColumns(kept, i));
+        folded.append(keyNames[i]);
+        sameFold.append(gone + QLatin1Char('.') + keyNames[i] + QStringLiteral(" = ") + met +
+                        QLatin1Char('.') + keyNames[i]);
+        sameKey.append(gone + QStringLiteral(".__key") + n + QStringLiteral(" = ") + met +
+                       QStringLiteral(".__key") + n);
+        goneKeys.append(gone + QStringLiteral(".__key") + n + QStringLiteral(" AS __key") + n);
+        names.append(QStringLiteral("__key") + n);
+    }
+    const QString and_ = QStringLiteral(" AND ");
+    r.webChangesOfNewRows = {
+        QStringLiteral("DROP TABLE IF EXISTS ") + met,
+        QStringLiteral("CREATE TEMP TABLE ") + met + QStringLiteral(" AS SELECT ") + s +
+            QStringLiteral(".rowid AS sid, ") + metColumns.join(QStringLiteral(", ")) +
+            QStringLiteral(" FROM ") + s + QStringLiteral(" CROSS JOIN ") + t +
+            QStringLiteral(" ON ") + localOfFetched + QStringLiteral(" WHERE ") + s +
+            QStringLiteral(".SyncDove = 'Rem' AND ") + s +
+            QStringLiteral(".SyncStatus IN ('U', 'W') AND ") + t +
+            QStringLiteral(".SyncStatus = 'A'")};
+    r.anyWebChangeOfNewRow =
+        QStringLiteral("SELECT EXISTS (SELECT 1 FROM ") + met + QLatin1Char(')');
+    r.respeltWebChanges = {
+        QStringLiteral("DROP TABLE IF EXISTS ") + gone,
+        QStringLiteral("CREATE TEMP TABLE ") + gone + QStringLiteral(" AS SELECT ") +
+            goneColumns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + kept +
+            QStringLiteral(" WHERE ") + kept + QStringLiteral(".SyncStatus = 'D'"),
+        QStringLiteral("CREATE INDEX ") + bracketName(workName + QStringLiteral("_GONE_KEYS")) +
+            QStringLiteral(" ON ") + gone + QStringLiteral(" (") +
+            folded.join(QStringLiteral(", ")) + QLatin1Char(')'),
+        QStringLiteral("DROP TABLE IF EXISTS ") + respelt,
+        QStringLiteral("CREATE TEMP TABLE ") + respelt + QStringLiteral(" AS SELECT ") + met +
+            QStringLiteral(".sid AS sid, ") + goneKeys.join(QStringLiteral(", ")) +
+            QStringLiteral(" FROM ") + met + QStringLiteral(" CROSS JOIN ") + gone +
+            QStringLiteral(" ON ") + sameFold.join(and_) + QStringLiteral(" WHERE NOT (") +
+            sameKey.join(and_) + QStringLiteral(") GROUP BY ") + met + QStringLiteral(".sid")};
+    r.respeltNames = QStringLiteral("SELECT ") + names.join(QStringLiteral(", ")) +
+                     QStringLiteral(" FROM ") + respelt + QStringLiteral(" ORDER BY ") +
+                     names.join(QStringLiteral(", "));
+    r.dropRespelt = {QStringLiteral("DELETE FROM ") + s +
+                     QStringLiteral(" WHERE rowid IN (SELECT sid FROM ") + respelt +
+                     QLatin1Char(')')};
+    for (const QString& table : {met, gone, respelt}) {
+        r.dropFolded.append(QStringLiteral("DROP TABLE IF EXISTS ") + table);
+    }
+}
+
 }  // namespace
 
 RemoteExchangeStatements remoteExchangeStatements(const SyncSettings& sync,
@@ -425,6 +500,8 @@ RemoteExchangeStatements remoteExchangeStatements(const SyncSettings& sync,
         r.dropWork, QStringLiteral("ALTER TABLE ") + following + QStringLiteral(" RENAME TO ") + w};
     if (textKey.contains(true)) {
         addFoldedKeyStatements(r, t, s, unsent, workName, keyNames, textKey, waiting(t));
+        addRespeltStatements(r, t, s, workName, keyNames, textKey, j2,
+                             bracketName(RowsBeforeRunTable(sync.ID_Specifica)));
         r.anyFetchedChange = anyWebChangeFetched(s);
         r.localSpellings = [t, s, workName, keyNames, textKey, j2] {
             return webKeySpellingStatements(t, s, workName, keyNames, textKey, j2);

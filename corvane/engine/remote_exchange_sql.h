@@ -81,6 +81,17 @@ struct RemoteExchangeStatements {
     QStringList replacedWebChanges;
     QString replacedNames;
     QStringList dropReplaced;
+    // Before the conflicts, where the run keeps its rows before: C := the fetched web
+    // changes of a key the source has just added, and from them R2 := those whose web row was
+    // a row of another spelling the source deleted in this run (the web application saved its
+    // edit of the old row under the new row's spelling). The new row wins them at either
+    // priority: their keys as the source spelt the deleted row ("__key0, ...", in key order),
+    // and their leaving the fetched web rows.
+    QStringList webChangesOfNewRows;  // C
+    QString anyWebChangeOfNewRow;     // 1 when C has a row, else 0
+    QStringList respeltWebChanges;    // R2, from C and the kept deletions
+    QString respeltNames;
+    QStringList dropRespelt;
     QString heldBackNames;
     QStringList dropHeldBack;
     // After the web's deletions are marked: the settled local rows that shared the deleted

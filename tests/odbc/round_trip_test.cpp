@@ -681,7 +681,8 @@ TEST_P(RoundTrip, KeysTheWebHoldsInAnotherFormMeetTheirSourceRowsAtEitherPriorit
 // Rows of keys the web takes for one another (letter case, accents) that the source adds,
 // renames or deletes while the web changes a row of one of them. `%1` in every text is the
 // priority, so that each priority's rows are rows of their own. The source's rows are put in
-// before the first run and `between` runs before the second; the changes of both sides then
+// before the first run and `between` runs before the second (`%4` there sets a column of the
+// source's own kind to a value); the changes of both sides then
 // go through one run. `source` and `web` give what both sides hold of the case's keys at the
 // end ("key=note", the web's key as it spells it), at the source's priority and then at the
 // web's; `named` the key whose discarded change or deletion the log names, per priority.
@@ -746,6 +747,17 @@ QList<SpellingCase> spellingCases() {
          {{QStringLiteral("ABC%1=ALTRO ARTICOLO")}, {QStringLiteral("ABC%1=ALTRO ARTICOLO")}},
          {{QStringLiteral("ABC%1=S|ALTRO ARTICOLO")}, {QStringLiteral("ABC%1=S|ALTRO ARTICOLO")}},
          {QStringLiteral("abc%1"), QStringLiteral("abc%1")}},
+        // ... while the web application saves its edit of the deleted one under the new
+        // article's spelling: still the old article's edit, which loses to the new one.
+        {"DeletedAndAddedInAnotherCaseWhileTheWebSpellsItAnew",
+         {QStringLiteral("k8%1=vite M8")},
+         {QStringLiteral("UPDATE Articoli SET %4 WHERE Codice = 'k8%1'")},
+         {with(del, QStringLiteral("k8%1")),
+          with(add, QStringLiteral("K8%1"), QStringLiteral("ALTRO ARTICOLO"))},
+         {with(respell, QStringLiteral("k8%1"), QStringLiteral("K8%1"))},
+         {{QStringLiteral("K8%1=ALTRO ARTICOLO")}, {QStringLiteral("K8%1=ALTRO ARTICOLO")}},
+         {{QStringLiteral("K8%1=S|ALTRO ARTICOLO")}, {QStringLiteral("K8%1=S|ALTRO ARTICOLO")}},
+         {QStringLiteral("k8%1"), QStringLiteral("k8%1")}},
         renamed("RenamedInLetterCase", QStringLiteral("k1%1"), QStringLiteral("K1%1")),
         renamed("RenamedInAnAccentedCapital", QStringLiteral("perché%1"),
                 QStringLiteral("PERCHÉ%1")),
@@ -862,10 +874,18 @@ void RoundTrip::expectWebChangesReachOnlyTheSourceRowsOfTheirOwnSpelling() {
         }
     }
     ASSERT_TRUE(run()) << log();
+    // "%4" in `between` gives a row a value of the kind's own first column that holds one.
+    QString columnValue;
+    for (const RoundTripColumn& column : columnsOf(kind())) {
+        if (columnValue.isEmpty() && column.values.first() != QLatin1String("NULL")) {
+            columnValue =
+                QLatin1String(column.name) + QStringLiteral(" = ") + column.values.first();
+        }
+    }
     for (const int priority : {0, 1}) {
         for (const SpellingCase& c : cases) {
             for (const QString& sql : c.between) {
-                sourceExec(inPriority(sql, priority));
+                sourceExec(inPriority(sql, priority).replace(QStringLiteral("%4"), columnValue));
             }
         }
     }

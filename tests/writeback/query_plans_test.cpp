@@ -188,8 +188,10 @@ class QueryPlans : public EndToEndTest {
     }
 
     // A two-way run with write-back, each side having changed, added and deleted rows, one
-    // key changed on both sides and one local key with trailing blanks: every statement it
-    // runs on the store and on the source finds the rows of an inner loop by the key.
+    // key changed on both sides, one local key with trailing blanks and one row the source
+    // replaced by a new one of another letter case whose spelling the web application gave
+    // its edit of the old one: every statement it runs on the store and on the source finds
+    // the rows of an inner loop by the key.
     // `keyDeclaration` follows the type of the source's key column.
     void expectEveryStatementToFindRowsByTheKey(const QString& keyDeclaration);
 
@@ -219,6 +221,11 @@ void QueryPlans::expectEveryStatementToFindRowsByTheKey(const QString& keyDeclar
                        "'K0003')"));
     sourceExec(QStringLiteral("DELETE FROM Articoli WHERE Codice = 'K0006'"));
     sourceExec(QStringLiteral("INSERT INTO Articoli (Codice, Nome) VALUES ('N0001 ', 'nuovo')"));
+    sourceExec(QStringLiteral("DELETE FROM Articoli WHERE Codice = 'K0007'"));
+    sourceExec(QStringLiteral("INSERT INTO Articoli (Codice, Nome) VALUES ('k0007', 'altro')"));
+    web(
+        QStringLiteral("UPDATE Articoli SET SyncStatus = 'V', Codice = 'k0007', Nome = 'web' "
+                       "WHERE Codice = 'K0007'"));
     web(
         QStringLiteral("UPDATE Articoli SET SyncStatus = 'V', Nome = 'web' WHERE Codice IN "
                        "('K0003', 'K0004')"));
@@ -254,6 +261,9 @@ void QueryPlans::expectEveryStatementToFindRowsByTheKey(const QString& keyDeclar
     EXPECT_TRUE(texts.filter(QStringLiteral("SET SyncStatus = 'W'")).size() > 0)
         << texts.join(u'\n').toStdString();
     EXPECT_TRUE(texts.filter(QStringLiteral("UPDATE [Articoli] SET ")).size() > 0)
+        << texts.join(u'\n').toStdString();
+    // ... and the web's edit of the replaced row set aside by the kept deletion.
+    EXPECT_TRUE(texts.filter(QStringLiteral("_RESPELT")).size() > 0)
         << texts.join(u'\n').toStdString();
     EXPECT_EQ(failures, QStringList()) << failures.join(QStringLiteral("\n")).toStdString();
     EXPECT_EQ(states(webRows()), (QMap<QString, int>{{"S", 40}}));
