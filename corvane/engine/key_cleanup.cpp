@@ -9,6 +9,7 @@
 #include <optional>
 #include <utility>
 
+#include "corvane/engine/duplicated_keys.h"
 #include "corvane/engine/engine_globals.h"
 #include "corvane/engine/list_builders.h"
 #include "corvane/engine/unheld_texts.h"
@@ -241,6 +242,9 @@ bool DeleteDuplicates(const QSqlDatabase& store, const QStringList& keyColumns,
     if (keys.isEmpty()) {
         return true;
     }
+    if (!localCopy.isEmpty()) {
+        ForgetDuplicatedKeys(localCopy);
+    }
     if (QString functionError;
         !textKeyColumns.isEmpty() && !ensureWebKeyFunction(store, &functionError)) {
         return fail(QSqlError(functionError), webKeyTerm(keyList));
@@ -267,6 +271,14 @@ bool DeleteDuplicates(const QSqlDatabase& store, const QStringList& keyColumns,
         return true;
     }
     query.finish();
+    // Before the local copy's rows take their place: the exchange lets the web's changes of
+    // the keys the source edited meanwhile wait (LetWebChangesOfDuplicatedKeysWait).
+    if (!localCopy.isEmpty()) {
+        if (const auto failed = NoteDuplicatedKeysEditedHere(store, table, localCopy, keyColumns,
+                                                             textKeyColumns, aside)) {
+            return fail(failed->first, failed->second);
+        }
+    }
     QStringList rows;
     if (sourceTexts != nullptr && !sourceTexts->isEmpty()) {
         // Keys that only became alike as the code page holds them, each named as the source

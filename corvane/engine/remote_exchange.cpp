@@ -15,6 +15,7 @@
 #include "corvane/engine/compression.h"
 #include "corvane/engine/delivered_web_rows.h"
 #include "corvane/engine/discarded_changes.h"
+#include "corvane/engine/duplicated_keys.h"
 #include "corvane/engine/engine_globals.h"
 #include "corvane/engine/exchange_file.h"
 #include "corvane/engine/exchange_record.h"
@@ -395,6 +396,10 @@ QString SyncStepB_optimized(const RemoteSyncSettings& sync, const RemotePlace& p
 
         // The fetched rows are all the shadow's web rows until the conflicts: where the web
         // sent none, the steps that meet them have nothing to look at.
+        if (const QString error = LetWebChangesOfDuplicatedKeysWait(place.store, local);
+            !error.isEmpty()) {
+            throw ExchangeStepFailure{QStringLiteral("Corvane - SyncStepB_optimized:") + error};
+        }
         if (webRows != 0) {
             meetLocalSpellings(runner, s, place.store);
         }

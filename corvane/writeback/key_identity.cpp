@@ -2,11 +2,11 @@
 
 #include <QSqlQuery>
 
+#include "corvane/engine/duplicated_keys.h"
 #include "corvane/engine/key_cleanup.h"
 #include "corvane/engine/web_changes_replaced.h"
 #include "corvane/shared/run_tally.h"
 #include "corvane/shared/translation.h"
-#include "corvane/shared/web_key_collation.h"
 #include "corvane/writeback/writeback_run.h"
 
 namespace {
@@ -44,15 +44,7 @@ QVariantList KeyIdentity::keyOf(const QVariantList& values) const {
 }
 
 QByteArray KeyIdentity::foldOfKey(const QVariantList& key) const {
-    QByteArray fold;
-    for (qsizetype k = 0; k < key.size(); ++k) {
-        const QVariant& part = key[k];
-        const QByteArray folded = part.isNull()              ? QByteArrayLiteral("\x01")
-                                  : textKey_.value(k, false) ? WebKeyFold(part.toString())
-                                                             : part.toString().toUtf8();
-        fold += QByteArray::number(folded.size()) + ':' + folded;
-    }
-    return fold;
+    return WebFoldOfKey(key, textKey_);
 }
 
 QByteArray KeyIdentity::webFold(const QVariantList& values) const {

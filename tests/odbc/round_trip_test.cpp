@@ -1001,6 +1001,86 @@ TEST_P(RoundTrip, AWebChangeReachesOnlyTheSourceRowOfItsOwnSpelling) {
     expectWebChangesReachOnlyTheSourceRowsOfTheirOwnSpelling();
 }
 
+// While the source holds a key in two spellings the web takes for one (a duplicate every
+// run names and leaves out), the web's edit or deletion of a row the source edited meanwhile
+// waits on the web, named; once the source is put right it meets the source's edit by the
+// priority, the loser named.
+TEST_P(RoundTrip, AWebChangeOfAKeyTheSourceHoldsInTwoSpellingsWaitsForTheSourceToBePutRight) {
+    if (sourceKeyFold(GetParam(), QStringLiteral("ab")) ==
+        sourceKeyFold(GetParam(), QStringLiteral("AB"))) {
+        GTEST_SKIP() << "the source takes both spellings for one key";
+    }
+    makeSource();
+    auto both = [](const QString& sql) { return QStringList{sql.arg(0), sql.arg(1)}; };
+    for (const QString& sql :
+         both(QStringLiteral("INSERT INTO Articoli (Codice, Note) VALUES ('ab%1', 'nota'), "
+                             "('cd%1', 'nota')"))) {
+        sourceExec(sql);
+    }
+    ASSERT_TRUE(run()) << log();
+    for (const QString& sql :
+         both(QStringLiteral("INSERT INTO Articoli (Codice, Note) VALUES ('AB%1', 'altro'), "
+                             "('CD%1', 'altro')"))) {
+        sourceExec(sql);
+    }
+    ASSERT_TRUE(run()) << log();
+    for (const int priority : {0, 1}) {
+        ASSERT_NO_FATAL_FAILURE(setPriority(priority));
+        const QString ab = QStringLiteral("ab%1").arg(priority);
+        const QString cd = QStringLiteral("cd%1").arg(priority);
+        sourceExec(QStringLiteral("UPDATE Articoli SET Note = 'fonte' WHERE Codice IN ('%1', "
+                                  "'%2')")
+                       .arg(ab, cd));
+        web(QStringLiteral("UPDATE Articoli SET SyncStatus = 'V', Note = 'web' WHERE Codice = "
+                           "'%1'")
+                .arg(ab));
+        web(QStringLiteral("UPDATE Articoli SET SyncStatus = 'E' WHERE Codice = '%1'").arg(cd));
+        for (int again = 0; again < 2; ++again) {
+            ui_.log.clear();
+            ASSERT_TRUE(run(priority)) << log();
+            const std::string at = "priority " + std::to_string(priority) + ", run " +
+                                   std::to_string(again + 1) + "\n" + log();
+            const auto rows = sourceRows();
+            EXPECT_EQ(rows.value(ab).section(u'|', 0, 0), QStringLiteral("fonte")) << at;
+            EXPECT_EQ(rows.value(cd).section(u'|', 0, 0), QStringLiteral("fonte")) << at;
+            EXPECT_EQ(rows.value(ab.toUpper()).section(u'|', 0, 0), QStringLiteral("altro")) << at;
+            EXPECT_EQ(webNote(u'\'' + ab + u'\''), QStringLiteral("V|web")) << at;
+            EXPECT_EQ(webNote(u'\'' + cd + u'\''), QStringLiteral("E|nota")) << at;
+            // PostgreSQL names its columns in lower case.
+            const QString waiting =
+                namedUnder(ui_.log, QStringLiteral("in attesa")).join(u'\n').toLower();
+            EXPECT_EQ(waiting, QStringLiteral("codice = %1;\ncodice = %2;").arg(ab, cd)) << at;
+        }
+        // The source is put right: the priority settles each edit against the web's.
+        sourceExec(QStringLiteral("DELETE FROM Articoli WHERE Codice IN ('%1', '%2')")
+                       .arg(ab.toUpper(), cd.toUpper()));
+        ui_.log.clear();
+        ASSERT_TRUE(run(priority)) << log();
+        const std::string at = "priority " + std::to_string(priority) + "\n" + log();
+        const auto rows = sourceRows();
+        if (priority == 0) {
+            EXPECT_EQ(rows.value(ab).section(u'|', 0, 0), QStringLiteral("fonte")) << at;
+            EXPECT_EQ(rows.value(cd).section(u'|', 0, 0), QStringLiteral("fonte")) << at;
+            EXPECT_EQ(webNote(u'\'' + ab + u'\''), QStringLiteral("S|fonte")) << at;
+            EXPECT_EQ(webNote(u'\'' + cd + u'\''), QStringLiteral("S|fonte")) << at;
+            EXPECT_TRUE(logSays(QStringLiteral("Modifiche del WEB scartate"))) << at;
+        } else {
+            EXPECT_EQ(rows.value(ab).section(u'|', 0, 0), QStringLiteral("web")) << at;
+            EXPECT_FALSE(rows.contains(cd)) << at;
+            EXPECT_EQ(webNote(u'\'' + ab + u'\''), QStringLiteral("S|web")) << at;
+            EXPECT_EQ(webNote(u'\'' + cd + u'\''), QString()) << at;
+            EXPECT_TRUE(logSays(QStringLiteral("Modifiche della fonte scartate"))) << at;
+        }
+        for (const QString& key : {ab, cd}) {
+            EXPECT_TRUE(
+                ui_.log.contains(QStringLiteral("Codice = %1;").arg(key), Qt::CaseInsensitive))
+                << key.toStdString() << "\n"
+                << at;
+        }
+        EXPECT_FALSE(logSays(QStringLiteral("in attesa"))) << at;
+    }
+}
+
 // A row the web application adds and changes before any run reaches the source as a new
 // row, at either priority, and the next run has nothing to say of it.
 TEST_P(RoundTrip, ARowTheWebAddsAndChangesBeforeAnyRunReachesTheSource) {
