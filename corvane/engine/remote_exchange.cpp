@@ -242,7 +242,8 @@ QStringList selectKeyRows(ExchangeRunner& runner, const QString& select, const S
 void setAsideRespeltWebChanges(ExchangeRunner& runner, const RemoteExchangeStatements& s,
                                const SyncSettings& local, const QSqlDatabase& store) {
     if (s.webChangesOfNewRows.isEmpty() || !local.writesBack ||
-        !RowsBeforeRunKept(store, local.ID_Specifica)) {
+        !RowsBeforeRunKept(store, local.ID_Specifica) ||
+        runner.count(s.webChangeOfNewRowFound) == 0) {
         return;
     }
     if (QString error; !ensureWebKeyFunction(store, &error)) {

@@ -211,6 +211,12 @@ void addRespeltStatements(RemoteExchangeStatements& r, const QString& t, const Q
         names.append(QStringLiteral("__key") + n);
     }
     const QString and_ = QStringLiteral(" AND ");
+    // Asked first, so that the common run, where no web change meets a new row, makes no table.
+    r.webChangeOfNewRowFound =
+        QStringLiteral("SELECT EXISTS (SELECT 1 FROM ") + s + QStringLiteral(" CROSS JOIN ") + t +
+        QStringLiteral(" ON ") + localOfFetched + QStringLiteral(" WHERE ") + s +
+        QStringLiteral(".SyncDove = 'Rem' AND ") + s +
+        QStringLiteral(".SyncStatus IN ('U', 'W') AND ") + t + QStringLiteral(".SyncStatus = 'A')");
     r.webChangesOfNewRows = {
         QStringLiteral("DROP TABLE IF EXISTS ") + met,
         QStringLiteral("CREATE TEMP TABLE ") + met + QStringLiteral(" AS SELECT ") + s +

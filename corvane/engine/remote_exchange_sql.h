@@ -87,6 +87,7 @@ struct RemoteExchangeStatements {
     // edit of the old row under the new row's spelling). The new row wins them at either
     // priority: their keys as the source spelt the deleted row ("__key0, ...", in key order),
     // and their leaving the fetched web rows.
+    QString webChangeOfNewRowFound;   // 1 when a fetched web change meets a new row
     QStringList webChangesOfNewRows;  // C
     QString anyWebChangeOfNewRow;     // 1 when C has a row, else 0
     QStringList respeltWebChanges;    // R2, from C and the kept deletions
