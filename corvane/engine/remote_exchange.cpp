@@ -22,6 +22,7 @@
 #include "corvane/engine/final_states.h"
 #include "corvane/engine/key_cleanup.h"
 #include "corvane/engine/list_builders.h"
+#include "corvane/engine/new_rows_in_two_spellings.h"
 #include "corvane/engine/refused_upload_row.h"
 #include "corvane/engine/remote_download.h"
 #include "corvane/engine/remote_exchange_sql.h"
@@ -287,6 +288,31 @@ void holdBackRows(ExchangeRunner& runner, const RemoteExchangeStatements& s,
     }
 }
 
+// The new rows of one code that both sides added in two letter cases are settled by the
+// priority (NewRowsInTwoSpellings) and leave the held rows. True when no held row is left.
+bool settleNewRowsInTwoSpellings(ExchangeRunner& runner, const RemoteExchangeStatements& s,
+                                 const SyncSettings& local, const QSqlDatabase& store) {
+    if (!local.writesBack || !s.newRowsInTwoSpellings) {
+        return false;
+    }
+    const NewRowsInTwoSpellings twins = s.newRowsInTwoSpellings();
+    for (const QString& statement : twins.pair) {
+        runner.run(statement);
+    }
+    if (runner.count(twins.anyPair) != 0) {
+        if (const QString leave = pairsOfOtherFormsLeave(store, twins); !leave.isEmpty()) {
+            runner.run(leave);
+        }
+    }
+    if (runner.count(twins.anyPair) != 0) {
+        TallyEditsDiscarded(NameDiscardedChanges(store, twins.names, local.primaryKeyColumns(),
+                                                 s.conflictColumns, twins.webWins));
+        runner.runTogether(twins.webWins ? twins.webRowWins : twins.sourceRowWins);
+    }
+    runner.run(twins.drop);
+    return runner.count(s.anyHeld) == 0;
+}
+
 // The web holds one row for keys its collation takes for one. A local row still to be sent
 // onto the web row of another key, which the web just changed or inserted, would overwrite
 // that row: it is not sent, it leaves the local copy (the source's row comes back as new at
@@ -316,7 +342,7 @@ bool keepWebRowsToTheirKeys(ExchangeRunner& runner, const RemoteExchangeStatemen
     }
     // Most runs hold back no row: then no web change is replaced either, and nothing is named
     // or leaves the list.
-    if (runner.count(s.anyHeld) != 0) {
+    if (runner.count(s.anyHeld) != 0 && !settleNewRowsInTwoSpellings(runner, s, local, store)) {
         holdBackRows(runner, s, local, store);
     }
     return runner.count(s.anyFetchedGone) != 0;

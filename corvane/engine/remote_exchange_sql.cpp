@@ -506,6 +506,13 @@ RemoteExchangeStatements remoteExchangeStatements(const SyncSettings& sync,
         r.dropWork, QStringLiteral("ALTER TABLE ") + following + QStringLiteral(" RENAME TO ") + w};
     if (textKey.contains(true)) {
         addFoldedKeyStatements(r, t, s, unsent, workName, keyNames, textKey, waiting(t));
+        r.newRowsInTwoSpellings = [t, s, unsent, workName, keyNames, textKey,
+                                   columns = r.conflictColumns, f0, remoteWins] {
+            return newRowsInTwoSpellingsStatements(
+                t, s, unsent, bracketName(workName + QStringLiteral("_FOLDED")),
+                bracketName(workName + QStringLiteral("_HELD")), workName, keyNames, textKey,
+                columns, f0, remoteWins);
+        };
         addRespeltStatements(r, t, s, workName, keyNames, textKey, j2,
                              bracketName(RowsBeforeRunTable(sync.ID_Specifica)));
         r.anyFetchedChange = anyWebChangeFetched(s);

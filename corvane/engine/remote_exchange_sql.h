@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "corvane/engine/new_rows_in_two_spellings.h"
 #include "corvane/engine/sync_table.h"
 #include "corvane/engine/web_key_spellings.h"
 
@@ -73,6 +74,10 @@ struct RemoteExchangeStatements {
     // stays in the local copy as settled, the record of the key the source had.
     QStringList heldBack;
     QString anyHeld;  // 1 when H has a row, else 0: without one, none of the below is run
+    // First of all: a held row new in the source and a new web row of a key the web takes for
+    // its own, in another letter case, are one new row on both sides, which the priority
+    // settles; the pair leaves H (made only when a run holds a row back).
+    std::function<NewRowsInTwoSpellings()> newRowsInTwoSpellings;
     // Before H is named and dropped: R := the fetched web changes of a row the local copy no
     // longer holds (the source deleted it) whose web row the one held row, new, of another
     // key would take; the source's row wins them at either priority. Their keys as the web

@@ -341,16 +341,26 @@ QString clsBack::CheckSQLIndexes() {
                                                           "unico composto dai campi:")),
                     fields.join(QLatin1Char(',')));
         }
-        // Web rows whose values another row of the source holds.
+        // Web rows whose values another row of the source holds, one a web deletion of this
+        // run leaves in place aside: the deletions go first (a web row that takes the place
+        // of a source row of another letter case), and the check after them sees the rest.
         const QString which = index.primaryKey
                                   ? QStringLiteral(".SyncStatus IN ('A')")
                                   : QStringLiteral(".SyncStatus") + kNewOrChanged +
                                         QStringLiteral(" AND NOT (") + k + QLatin1Char(')');
+        const QString deleted = QStringLiteral("d");
+        const QString deletedRow = RetrivePKeysCondition(t, deleted);
+        const QString staying =
+            deletedRow.isEmpty()
+                ? QString()
+                : QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM ") + w + QStringLiteral(" AS ") +
+                      deleted + QStringLiteral(" WHERE ") + deleted +
+                      QStringLiteral(".SyncStatus = 'D' AND ") + deletedRow + QLatin1Char(')');
         const auto clashes =
             selectRowIds(QStringLiteral("SELECT rowid FROM ") + w +
                          QStringLiteral(" WHERE EXISTS (SELECT 1 FROM ") + t +
                          QStringLiteral(" WHERE ") + sourceMatch.join(QStringLiteral(" AND ")) +
-                         QStringLiteral(" AND ") + w + which + QLatin1Char(')'));
+                         QStringLiteral(" AND ") + w + which + staying + QLatin1Char(')'));
         if (clashes && !clashes->isEmpty()) {
             LogUnsynchronizedRowsAcces(*clashes);
             addItem(

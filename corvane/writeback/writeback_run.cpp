@@ -381,12 +381,18 @@ RowStatementContext RowWriteBack::withSourceDateTypes(
 }
 
 void RowWriteBack::applyRows(const QList<WebRow>& rows) {
+    // Deletions first: a web row may take the place of a source row whose key the source's
+    // collation takes for its own (a new row of one code both sides added in two letter
+    // cases, which the web's row won), and the source holds both keys only on the way.
+    QList<WebRow> ordered = rows;
+    std::stable_partition(ordered.begin(), ordered.end(),
+                          [](const WebRow& row) { return row.status == QLatin1String("D"); });
     // Every statement is written before the first is sent: a row that cannot be written
     // (no key, a value without literal) stops the write-back before the source is touched.
     QList<RowStatement> statements;
     QList<WebRow> kept;
     try {
-        for (const WebRow& row : rows) {
+        for (const WebRow& row : ordered) {
             RowStatement s = buildRowStatement(context_, row.status, row.values);
             if (s.kind.isEmpty()) {
                 continue;  // a status that asks for nothing ("S", "W")

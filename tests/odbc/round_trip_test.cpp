@@ -827,6 +827,18 @@ QList<SpellingCase> spellingCases() {
          {{QStringLiteral("XYZ%1=fonte")}, {QStringLiteral("XYZ%1=web")}},
          {{QStringLiteral("XYZ%1=S|fonte")}, {QStringLiteral("Xyz%1=S|web")}},
          {QStringLiteral("XYZ%1"), QStringLiteral("XYZ%1")}},
+        // Both sides add one new code, each in its own letter case: the web holds one row for
+        // it, so one row, the winner's spelling and values, ends on both sides, as when both
+        // add it in one spelling, and the loser's values are named.
+        {"BothSidesAddOneCodeInTwoSpellings",
+         {},
+         {},
+         {with(add, QStringLiteral("new%1"), QStringLiteral("fonte"))},
+         {QStringLiteral("INSERT INTO Articoli (Codice, Note, SyncStatus) VALUES ('NEW%1', "
+                         "'web', 'B')")},
+         {{QStringLiteral("new%1=fonte")}, {QStringLiteral("NEW%1=web")}},
+         {{QStringLiteral("new%1=S|fonte")}, {QStringLiteral("NEW%1=S|web")}},
+         {QStringLiteral("NEW%1"), QStringLiteral("new%1")}},
     };
 }
 
