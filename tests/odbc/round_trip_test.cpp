@@ -1093,6 +1093,31 @@ TEST_P(RoundTrip, AWebChangeOfAKeyTheSourceHoldsInTwoSpellingsWaitsForTheSourceT
     }
 }
 
+// Both sides add a new code the web takes for one but in another accent (zoé in the source,
+// zoe from the web application): many sources hold them as two keys, so neither side's row
+// is taken for the other's at either priority; the source's row keeps its values, and no
+// change of either is named as discarded.
+TEST_P(RoundTrip, NewCodesOfBothSidesInTwoAccentsAreNotTakenForOne) {
+    makeSource();
+    ASSERT_TRUE(run()) << log();
+    for (const int priority : {0, 1}) {
+        ASSERT_NO_FATAL_FAILURE(setPriority(priority));
+        const QString ours = QStringLiteral("zoé%1").arg(priority);
+        const QString theirs = QStringLiteral("zoe%1").arg(priority);
+        sourceExec(
+            QStringLiteral("INSERT INTO Articoli (Codice, Note) VALUES ('%1', 'fonte')").arg(ours));
+        web(QStringLiteral("INSERT INTO Articoli (Codice, Note, SyncStatus) VALUES ('%1', 'web', "
+                           "'B')")
+                .arg(theirs));
+        ui_.log.clear();
+        ASSERT_TRUE(run(priority)) << log();
+        const std::string at = "priority " + std::to_string(priority) + "\n" + log();
+        EXPECT_EQ(sourceRows().value(ours).section(u'|', 0, 0), QStringLiteral("fonte")) << at;
+        EXPECT_TRUE(webNote(u'\'' + theirs + u'\'').endsWith(QStringLiteral("|web"))) << at;
+        EXPECT_FALSE(logSays(QStringLiteral("scartate dalla regola"))) << at;
+    }
+}
+
 // A row the web application adds and changes before any run reaches the source as a new
 // row, at either priority, and the next run has nothing to say of it.
 TEST_P(RoundTrip, ARowTheWebAddsAndChangesBeforeAnyRunReachesTheSource) {

@@ -188,12 +188,13 @@ class QueryPlans : public EndToEndTest {
     }
 
     // A two-way run with write-back, each side having changed, added and deleted rows, one
-    // key changed on both sides, one local key with trailing blanks and one row the source
+    // key changed on both sides, one local key with trailing blanks, one row the source
     // replaced by a new one of another letter case whose spelling the web application gave
-    // its edit of the old one: every statement it runs on the store and on the source finds
-    // the rows of an inner loop by the key.
-    // `keyDeclaration` follows the type of the source's key column.
-    void expectEveryStatementToFindRowsByTheKey(const QString& keyDeclaration);
+    // its edit of the old one and one new code both sides added in two letter cases: every
+    // statement it runs on the store and on the source finds the rows of an inner loop by the
+    // key. `keyDeclaration` follows the type of the source's key column; `priority` is the
+    // run's.
+    void expectEveryStatementToFindRowsByTheKey(const QString& keyDeclaration, int priority = 0);
 
     SourceWriteBack writeBack_;
     SyncWriteBack* previousWriteBack_ = nullptr;
@@ -210,7 +211,14 @@ TEST_F(QueryPlans, EveryStatementFindsRowsByAKeyThatIgnoresLetterCase) {
     expectEveryStatementToFindRowsByTheKey(QStringLiteral(" COLLATE NOCASE PRIMARY KEY"));
 }
 
-void QueryPlans::expectEveryStatementToFindRowsByTheKey(const QString& keyDeclaration) {
+// At the web's priority the web's new row of a code takes the place of the source's one of
+// another letter case: the source's row is deleted before the web's is written.
+TEST_F(QueryPlans, EveryStatementAtTheWebsPriorityFindsRowsByAKeyThatIgnoresLetterCase) {
+    expectEveryStatementToFindRowsByTheKey(QStringLiteral(" COLLATE NOCASE PRIMARY KEY"), 1);
+}
+
+void QueryPlans::expectEveryStatementToFindRowsByTheKey(const QString& keyDeclaration,
+                                                        int priority) {
     makeSource(40, keyDeclaration);
     sync().setWriteBack(2);
     ASSERT_TRUE(sync().Salva());
@@ -233,10 +241,16 @@ void QueryPlans::expectEveryStatementToFindRowsByTheKey(const QString& keyDeclar
     web(
         QStringLiteral("INSERT INTO Articoli (SyncStatus, Codice, Nome) VALUES ('B', 'W0001', "
                        "'dal web')"));
+    sourceExec(QStringLiteral("INSERT INTO Articoli (Codice, Nome) VALUES ('n0002', 'fonte')"));
+    web(
+        QStringLiteral("INSERT INTO Articoli (SyncStatus, Codice, Nome) VALUES ('B', 'N0002', "
+                       "'web')"));
+    sync().setPriorità(priority);
+    ASSERT_TRUE(sync().Salva());
 
     PlanRecorder recorder(gcnnLocale->Database());
     ASSERT_TRUE(recorder.attached());
-    ASSERT_TRUE(run()) << ui_.log.toStdString();
+    ASSERT_TRUE(run(priority)) << ui_.log.toStdString();
 
     QStringList texts;
     QStringList failures;
@@ -265,8 +279,11 @@ void QueryPlans::expectEveryStatementToFindRowsByTheKey(const QString& keyDeclar
     // ... and the web's edit of the replaced row set aside by the kept deletion.
     EXPECT_TRUE(texts.filter(QStringLiteral("_RESPELT")).size() > 0)
         << texts.join(u'\n').toStdString();
+    // ... and the new code of both sides settled by the priority.
+    EXPECT_TRUE(texts.filter(QStringLiteral("_TWINS")).size() > 0)
+        << texts.join(u'\n').toStdString();
     EXPECT_EQ(failures, QStringList()) << failures.join(QStringLiteral("\n")).toStdString();
-    EXPECT_EQ(states(webRows()), (QMap<QString, int>{{"S", 40}}));
+    EXPECT_EQ(states(webRows()), (QMap<QString, int>{{"S", 41}}));
 }
 
 }  // namespace
