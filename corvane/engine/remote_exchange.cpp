@@ -320,8 +320,10 @@ bool settleNewRowsInTwoSpellings(ExchangeRunner& runner, const RemoteExchangeSta
 // key now. Only where the web's row is one the source deleted and the local row is the one row
 // the source added in its place under a key the web takes for the same does the source's row
 // win instead: it is sent, and the web's change is named as discarded and leaves the fetched
-// rows (RemoteExchangeStatements::replacedWebChanges). True when the web deleted a row whose key
-// the web takes for that of a settled local row of another key: that row is then sent again
+// rows (RemoteExchangeStatements::replacedWebChanges). Nor is a new local row held whose web
+// row is a new one of another letter case: the two are one new row, which the priority settles
+// (settleNewRowsInTwoSpellings). True when the web deleted a row whose key the web takes for
+// that of a settled local row of another key: that row is then sent again
 // (RemoteExchangeStatements::sendAgain).
 bool keepWebRowsToTheirKeys(ExchangeRunner& runner, const RemoteExchangeStatements& s,
                             const SyncSettings& local, const QSqlDatabase& store) {

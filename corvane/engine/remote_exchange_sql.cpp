@@ -8,6 +8,15 @@
 
 namespace {
 
+// The work tables F and H of keys the web's collation takes for one (see
+// RemoteExchangeStatements::fetchedFolded and ::heldBack).
+QString fetchedFoldedTable(const QString& workName) {
+    return bracketName(workName + QStringLiteral("_FOLDED"));
+}
+QString heldTable(const QString& workName) {
+    return bracketName(workName + QStringLiteral("_HELD"));
+}
+
 // The statements of the exchange for keys that the web's collation takes for one (see
 // RemoteExchangeStatements): the local copy t, its shadow s, the list of rows to send
 // `unsent`, and `waiting`, the condition on t of a row still to be sent.
@@ -15,8 +24,8 @@ void addFoldedKeyStatements(RemoteExchangeStatements& r, const QString& t, const
                             const QString& unsent, const QString& workName,
                             const QStringList& keyNames, const QList<bool>& textKey,
                             const QString& waiting) {
-    const QString fetched = bracketName(workName + QStringLiteral("_FOLDED"));
-    const QString held = bracketName(workName + QStringLiteral("_HELD"));
+    const QString fetched = fetchedFoldedTable(workName);
+    const QString held = heldTable(workName);
     const QString again = bracketName(workName + QStringLiteral("_AGAIN"));
     const QString replaced = bracketName(workName + QStringLiteral("_REPLACED"));
     // Key i of `alias` as the web compares it, and as it is without trailing blanks.
@@ -508,10 +517,9 @@ RemoteExchangeStatements remoteExchangeStatements(const SyncSettings& sync,
         addFoldedKeyStatements(r, t, s, unsent, workName, keyNames, textKey, waiting(t));
         r.newRowsInTwoSpellings = [t, s, unsent, workName, keyNames, textKey,
                                    columns = r.conflictColumns, f0, remoteWins] {
-            return newRowsInTwoSpellingsStatements(
-                t, s, unsent, bracketName(workName + QStringLiteral("_FOLDED")),
-                bracketName(workName + QStringLiteral("_HELD")), workName, keyNames, textKey,
-                columns, f0, remoteWins);
+            return newRowsInTwoSpellingsStatements(t, s, unsent, fetchedFoldedTable(workName),
+                                                   heldTable(workName), workName, keyNames, textKey,
+                                                   columns, f0, remoteWins);
         };
         addRespeltStatements(r, t, s, workName, keyNames, textKey, j2,
                              bracketName(RowsBeforeRunTable(sync.ID_Specifica)));
