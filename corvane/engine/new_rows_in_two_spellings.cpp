@@ -16,7 +16,7 @@ NewRowsInTwoSpellings newRowsInTwoSpellingsStatements(const QString& t, const QS
     const QString p = bracketName(workName + QStringLiteral("_TWINS"));
     const QString other = QStringLiteral("f2");
     const QString and_ = QStringLiteral(" AND ");
-    QStringList sameFold, sameKey, otherRowOfFold, localKeys, fetchedKeys, loserKeys;
+    QStringList sameFold, sameKey, otherRowOfFold, localKeys, fetchedKeys;
     for (qsizetype i = 0; i < keyNames.size(); ++i) {
         const QString n = QString::number(i);
         const QString heldKey = held + QStringLiteral(".k") + n;
@@ -34,7 +34,7 @@ NewRowsInTwoSpellings newRowsInTwoSpellingsStatements(const QString& t, const QS
                                             keyNames[i] + QLatin1Char(')')
                                       : s + QLatin1Char('.') + keyNames[i]);
     }
-    loserKeys = webWins ? localKeys : fetchedKeys;
+    const QStringList& loserKeys = webWins ? localKeys : fetchedKeys;
     const QString bothRows = QStringLiteral(" FROM ") + p + QStringLiteral(" CROSS JOIN ") + s +
                              QStringLiteral(" ON ") + s + QStringLiteral(".rowid = ") + p +
                              QStringLiteral(".sid CROSS JOIN ") + t + QStringLiteral(" ON ") + t +
