@@ -525,7 +525,8 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
             }
             if (row.at(1).toInt() == 0 && !local) {
                 arrivingFiles.insert(row.at(0).toString().toLower());
-            } else if (row.at(1).toInt() == 1 && local) {
+            } else if (row.at(1).toInt() == 1 && local &&
+                       row.at(2).toString() == QLatin1String("I")) {
                 newLocalFolders.insert(row.at(0).toString());
             }
         }
