@@ -514,12 +514,20 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
                                        "dtype desc, fname asc"));
         const qsizetype firstWebDeletionLeft =
             PutWhatFoldersHoldFirst(changes, PutWebDeletionsLast(changes));
-        // The web files this run places locally, by name in lower case.
+        // The web files this run places locally, by name in lower case; and the local folders
+        // new here, which take the name of a web file this run deletes in the same request.
         QSet<QString> arrivingFiles;
+        QSet<QString> newLocalFolders;
         for (const QVariantList& row : changes) {
-            if (row.at(1).toInt() == 0 && row.at(3).toString() == QLatin1String("W") &&
-                row.at(2).toString() != QLatin1String("D")) {
+            const bool local = row.at(3).toString() == QLatin1String("L");
+            if (row.at(2).toString() == QLatin1String("D")) {
+                continue;
+            }
+            if (row.at(1).toInt() == 0 && !local) {
                 arrivingFiles.insert(row.at(0).toString().toLower());
+            } else if (row.at(1).toInt() == 1 && local &&
+                       row.at(2).toString() == QLatin1String("I")) {
+                newLocalFolders.insert(row.at(0).toString());
             }
         }
         qint64 timeValue = 0;
@@ -821,8 +829,13 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
                         const bool mayBeMissing = dtype == 0 && isOwnUpload(webTable, fname);
                         try {
                             if (dtype == 0) {
+                                // A file replaced here by a folder never lists as deleted
+                                // in between: another installation would take that for a
+                                // deletion and let its edit of the file go.
                                 if (Remote_UnlinkIfUnchanged(webPath, ScannedWebVersion(fname),
-                                                             error) == WebFileDeletion::Changed) {
+                                                             error,
+                                                             newLocalFolders.contains(fname)) ==
+                                    WebFileDeletion::Changed) {
                                     failed = true;
                                     LogLeftAsChangedDuringRun(fname, true);
                                 }

@@ -30,6 +30,8 @@ struct FolderOperation {
     bool foldersOnly = false;
     // A folder to remove only when it holds nothing.
     bool onlyWhenEmpty = false;
+    // A file whose name a folder takes in the same request.
+    bool makeFolder = false;
 };
 
 // A listing of thousands of entries is read once, as a stream: only an answer whose
@@ -68,6 +70,9 @@ HttpRequest folderRequest(const FolderOperation& operation, const QString& path,
     }
     if (operation.onlyWhenEmpty) {
         form.plain(QStringLiteral("empty"), QStringLiteral("1"));
+    }
+    if (operation.makeFolder) {
+        form.plain(QStringLiteral("make_folder"), QStringLiteral("1"));
     }
     AddVersionCondition(form, seen);
     return FormPost(ScriptUrl(operation.script), form.bytes());
@@ -313,17 +318,19 @@ EmptyFolderRemoval Remote_RmDirIfEmpty(const QString& dir, QString& err) {
 
 namespace {
 
-corvane::web::FolderOperation unlinkOperation(bool syncArea) {
+corvane::web::FolderOperation unlinkOperation(bool syncArea, bool makeFolder = false) {
     using namespace corvane::web;
-    return FolderOperation{QStringLiteral("Remote_Unlink"),
-                           QStringLiteral("/sync/unlink.php"),
-                           QStringLiteral("file"),
-                           WebText{"strmsg5", QStringLiteral("Errore HTTP")},
-                           Untranslated(QStringLiteral("Risposta HTTP invalida : ")),
-                           WebText{"strmsg5", QStringLiteral("Errore HTTP")},
-                           WebText{"strmsg5", QStringLiteral("Errore HTTP")},
-                           QStringLiteral("FILE:"),
-                           syncArea};
+    FolderOperation operation{QStringLiteral("Remote_Unlink"),
+                              QStringLiteral("/sync/unlink.php"),
+                              QStringLiteral("file"),
+                              WebText{"strmsg5", QStringLiteral("Errore HTTP")},
+                              Untranslated(QStringLiteral("Risposta HTTP invalida : ")),
+                              WebText{"strmsg5", QStringLiteral("Errore HTTP")},
+                              WebText{"strmsg5", QStringLiteral("Errore HTTP")},
+                              QStringLiteral("FILE:"),
+                              syncArea};
+    operation.makeFolder = makeFolder;
+    return operation;
 }
 
 const corvane::web::WebText kUnlinkInvalidCode{
@@ -337,8 +344,11 @@ bool Remote_Unlink(const QString& file, QString& err) {
 }
 
 WebFileDeletion Remote_UnlinkIfUnchanged(const QString& file,
-                                         const std::optional<WebFileVersion>& seen, QString& err) {
-    static const corvane::web::FolderOperation operation = unlinkOperation(false);
+                                         const std::optional<WebFileVersion>& seen, QString& err,
+                                         bool makeFolder) {
+    static const corvane::web::FolderOperation deletion = unlinkOperation(false);
+    static const corvane::web::FolderOperation replacement = unlinkOperation(false, true);
+    const corvane::web::FolderOperation& operation = makeFolder ? replacement : deletion;
     double refusal = 0;
     try {
         return corvane::web::simpleOperation(operation, kUnlinkInvalidCode, file, err, &refusal,

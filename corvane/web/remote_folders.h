@@ -48,9 +48,12 @@ enum class WebFileDeletion {
 };
 
 // Deletes the web file `file` only while it is the version `seen` (any version without one);
-// otherwise as Remote_Unlink, a refusal other than Changed throwing.
+// otherwise as Remote_Unlink, a refusal other than Changed throwing. With `makeFolder` the site
+// puts a folder under the file's name in the same request, so that no listing in between
+// shows the name deleted; a site that predates it only deletes the file.
 WebFileDeletion Remote_UnlinkIfUnchanged(const QString& file,
-                                         const std::optional<WebFileVersion>& seen, QString& err);
+                                         const std::optional<WebFileVersion>& seen, QString& err,
+                                         bool makeFolder = false);
 
 // Deletes the file `file` of the account's sync area (a run's exchange file).
 bool Remote_UnlinkSyncFile(const QString& file, QString& err);

@@ -117,6 +117,12 @@ function assert_inside(string $root, string $full, string $requested): void
         $probe = dirname($probe);
     }
     $real = realpath($probe);
+    if ($real === false) {
+        // Each server process keeps the paths it resolved: a file that another process has
+        // since replaced by a folder of its name would stay a file here for a while.
+        clearstatcache(true);
+        $real = realpath($probe);
+    }
     if ($real === false || ($real !== $root && !str_starts_with($real, $root . '/'))) {
         refuse(ANSWER_BAD_REQUEST, 'Invalid path: ' . $requested);
     }

@@ -6,6 +6,11 @@
 //
 // A file of the store may be deleted only as a listing showed it (listed_version.php): checked
 // and deleted under the lock uploads are put in place under, so that no upload lands between.
+//
+// With make_folder=1 a folder takes the file's name in the same request (a client that
+// replaced the file by a folder): another client never lists the name as deleted, which it
+// would take for a deletion of the file, though the client that stopped in between meant a
+// replacement. An older site leaves the field unread and only deletes the file.
 declare(strict_types=1);
 
 require_once __DIR__ . '/../lib/listed_version.php';
@@ -31,5 +36,8 @@ if ($version !== null) {
 }
 if (!@unlink($file)) {
     refuse(ANSWER_FILE_ERROR, 'Cannot delete file ' . $requested);
+}
+if (!$exchange && form_field('make_folder') === '1' && !@mkdir($file, 0700) && !is_dir($file)) {
+    refuse(ANSWER_FILE_ERROR, 'Cannot create folder ' . $requested);
 }
 succeed();

@@ -95,5 +95,32 @@ $checks->equal('8', $owner->post('putfile.php', ['file' => $name, 'opertype' => 
     'filedata' => base64_encode('mine')] + $version)->number(), 'a straight write over a changed file is refused');
 $checks->equal('edited', $owner->getFile($name), 'the straight write left the file as it was');
 
+// A file replaced by a folder in the one request (make_folder=1): the name never lists as
+// deleted. Every server process has read the file first; what the folder then holds reads
+// through each of them.
+$name = 'versioni/sostituito';
+$otherClient($name, 'file');
+$reads = 32;
+for ($i = 0; $i < $reads; ++$i) {
+    $owner->getFile($name);
+}
+$checks->equal('0', $owner->post('unlink.php', ['file' => $name, 'make_folder' => '1'] + $listed($name))->number(),
+    'a file replaced by a folder: the answer');
+clearstatcache();
+$checks->that(is_dir("$store/$name"), 'a file replaced by a folder: the folder has its name');
+$otherClient("$name/dentro.txt", 'inside');
+$read = 0;
+for ($i = 0; $i < $reads; ++$i) {
+    $read += $owner->getFile("$name/dentro.txt") === 'inside' ? 1 : 0;
+}
+$checks->equal($reads, $read, 'a file in the folder that replaced a file reads through every server process');
+$name = 'versioni/cambiato';
+$otherClient($name, 'first');
+$version = $listed($name);
+$otherClient($name, 'edited by the other client');
+$checks->equal('8', $owner->post('unlink.php', ['file' => $name, 'make_folder' => '1'] + $version)->number(),
+    'a file changed since listed is not replaced by a folder');
+$checks->equal('edited by the other client', $owner->getFile($name), 'the changed file stays as it is');
+
 $owner->post('rmdir.php', ['dir' => 'versioni']);
 $checks->finish();

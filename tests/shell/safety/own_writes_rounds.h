@@ -13,8 +13,10 @@
 // Two installations, A and B, of one web folder. A's run is stopped after it wrote into its own
 // folder, or onto the web, what B had changed; B changes the same file again before A runs
 // again. What the stopped run wrote is the other side's, not an edit of A's user: B's second
-// edit reaches every side, and no line says an edit of it was discarded. Each shape is a CTest
-// test of its own, so that their rounds run side by side.
+// edit reaches every side, and no line says an edit of it was discarded. Where B changed nothing
+// before A's run, what the stopped run wrote on the web is A's change half made, which B's edit
+// after it must survive as it survives the whole change. Each shape is a CTest test of its own,
+// so that their rounds run side by side.
 
 // What A does to the file B edits, in a folder of the round's own.
 struct OwnWritesShape {
@@ -26,6 +28,9 @@ struct OwnWritesShape {
     std::function<void(const QString& root)> byA;
     QString edited;     // the file B edits twice, below the round's folder
     QStringList after;  // files every side holds at the end, B's edit aside
+    // B's first change, below the round's folder, writing `edit` where it edits; none: B
+    // writes `edit` into `edited`.
+    std::function<void(const QString& root, const QByteArray& edit)> byB = nullptr;
 };
 
 inline void renameCartella(const QString& root) {
@@ -42,9 +47,10 @@ class StoppedOwnWritesTest : public FolderKillTest {
   protected:
     using FolderKillTest::FolderKillTest;
 
-    // A makes its change while B edits a file of it and runs; A's run is stopped at each of
-    // its moments in turn; B edits the file again; then B, A, B, A, B run. B's second edit ends
-    // on every side, the three sides end alike, and no edit of the file is named as discarded.
+    // A makes its change while B edits a file of it (or changes what the shape says) and runs;
+    // A's run is stopped at each of its moments in turn; B edits the file again; then B, A, B,
+    // A, B run. B's second edit ends on every side, the three sides end alike, and no edit of
+    // the file is named as discarded.
     void stopAtEachMomentOf(const OwnWritesShape& shape) {
         const QString discarded =
             QStringLiteral("Modifica scartata dalla regola dei conflitti (vince il lato ");
@@ -91,9 +97,13 @@ class StoppedOwnWritesTest : public FolderKillTest {
             ASSERT_NO_FATAL_FAILURE(runUnstopped(a));
             ASSERT_NO_FATAL_FAILURE(runUnstopped(b));
             ASSERT_NO_FATAL_FAILURE(shape.byA(a.folder + u'/' + root));
-            ASSERT_NO_FATAL_FAILURE(writeFile(b.folder + u'/' + root + u'/' + shape.edited,
-                                              contentOf(QStringLiteral("prima modifica di B")),
-                                              modified.addSecs(60)));
+            const QByteArray firstEdit = contentOf(QStringLiteral("prima modifica di B"));
+            if (shape.byB) {
+                ASSERT_NO_FATAL_FAILURE(shape.byB(b.folder + u'/' + root, firstEdit));
+            } else {
+                ASSERT_NO_FATAL_FAILURE(writeFile(b.folder + u'/' + root + u'/' + shape.edited,
+                                                  firstEdit, modified.addSecs(60)));
+            }
             ASSERT_NO_FATAL_FAILURE(runUnstopped(b));
         };
         const auto editAgain = [&] {
@@ -103,7 +113,12 @@ class StoppedOwnWritesTest : public FolderKillTest {
             ASSERT_NO_FATAL_FAILURE(writeFile(b.folder + u'/' + root + u'/' + shape.edited,
                                               secondEdit, modified.addSecs(120)));
         };
+        QStringList lost;   // the moments whose stop lost B's second edit
+        QStringList named;  // and those whose stop had an edit of it named as discarded
         const auto expectSettled = [&] {
+            // The first round's run is stopped nowhere; each later one at the moment before.
+            const QString moment = QString::number(round - 1);
+            SCOPED_TRACE("stopped at moment " + moment.toStdString());
             if (!editedAgain) {  // the round of no stop
                 ASSERT_NO_FATAL_FAILURE(editAgain());
             }
@@ -125,17 +140,23 @@ class StoppedOwnWritesTest : public FolderKillTest {
             }
             EXPECT_TRUE(editKept) << "B's second edit is on no side: "
                                   << files.join(u' ').toStdString();
+            if (!editKept) {
+                lost << moment;
+            }
             for (const QString& name : shape.after) {
                 EXPECT_EQ(readFile(web + u'/' + name),
                           contentOf(QString(name).replace("rinominata", "cartella")))
                     << name.toStdString();
             }
             const QString all = logs(a) + logs(b);
-            EXPECT_FALSE(
+            const bool discardNamed =
                 all.contains(discarded + u'L' + QStringLiteral("): ") + root + u'/' +
                              shape.edited) ||
-                all.contains(discarded + u'W' + QStringLiteral("): ") + root + u'/' + shape.edited))
-                << all.toStdString();
+                all.contains(discarded + u'W' + QStringLiteral("): ") + root + u'/' + shape.edited);
+            EXPECT_FALSE(discardNamed) << all.toStdString();
+            if (discardNamed) {
+                named << moment;
+            }
         };
         StoppedRounds rounds;
         int moments = 0;
@@ -143,7 +164,9 @@ class StoppedOwnWritesTest : public FolderKillTest {
             stopAtEachMoment(a, changeBothSides, editAgain, expectSettled, rounds, moments));
         std::printf(
             "[figures] %s, B editing again after A's stopped run: %d runs of A killed, %d ended "
-            "first, %d moments counted\n",
-            shape.what, rounds.killed, rounds.endedFirst, moments);
+            "first, %d moments counted; B's edit lost at moments [%s], an edit of it named as "
+            "discarded at [%s]\n",
+            shape.what, rounds.killed, rounds.endedFirst, moments, qPrintable(lost.join(u' ')),
+            qPrintable(named.join(u' ')));
     }
 };
