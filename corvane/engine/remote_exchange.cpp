@@ -238,30 +238,36 @@ QStringList selectKeyRows(ExchangeRunner& runner, const QString& select, const S
 // saved under the old spelling. The web's change is named as discarded and leaves the fetched
 // rows before the conflicts, so that neither the old row's values nor a value the web never
 // changed is set against the new row. Only a run that keeps its rows before knows the
-// deleted row: the local copy no longer holds it.
+// deleted row: the local copy no longer holds it. A run in which the source deleted no row
+// has none to meet, and asks nothing more of the fetched rows.
 void setAsideRespeltWebChanges(ExchangeRunner& runner, const RemoteExchangeStatements& s,
                                const SyncSettings& local, const QSqlDatabase& store) {
-    if (s.webChangesOfNewRows.isEmpty() || !local.writesBack ||
-        !RowsBeforeRunKept(store, local.ID_Specifica) ||
-        runner.count(s.webChangeOfNewRowFound) == 0) {
+    if (!s.respeltWebChanges || !local.writesBack ||
+        !RowsBeforeRunKept(store, local.ID_Specifica) || runner.count(s.anyKeptDeletion) == 0) {
+        return;
+    }
+    const RespeltWebChanges r = s.respeltWebChanges();
+    if (runner.count(r.found) == 0) {
         return;
     }
     if (QString error; !ensureWebKeyFunction(store, &error)) {
         throw ExchangeStepFailure{QStringLiteral("Corvane - SyncStepB_optimized:") + error};
     }
-    for (const QString& statement : s.webChangesOfNewRows) {
+    for (const QString& statement : r.gather) {
         runner.run(statement);
     }
-    if (runner.count(s.anyWebChangeOfNewRow) == 0) {
-        return;
+    if (runner.count(r.any) != 0) {
+        for (const QString& statement : r.respelt) {
+            runner.run(statement);
+        }
+        const QStringList replaced = selectKeyRows(runner, r.names, local, store);
+        NameWebChangesReplaced(replaced);
+        TallyEditsDiscarded(replaced.size());
+        runner.runTogether(r.setAside);
     }
-    for (const QString& statement : s.respeltWebChanges) {
+    for (const QString& statement : r.drop) {
         runner.run(statement);
     }
-    const QStringList replaced = selectKeyRows(runner, s.respeltNames, local, store);
-    NameWebChangesReplaced(replaced);
-    TallyEditsDiscarded(replaced.size());
-    runner.runTogether(s.dropRespelt);
 }
 
 // The rows held back (H) are named and leave the list and the local copy, after the web
