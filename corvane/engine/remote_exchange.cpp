@@ -239,30 +239,36 @@ QStringList selectKeyRows(ExchangeRunner& runner, const QString& select, const S
 // saved under the old spelling. The web's change is named as discarded and leaves the fetched
 // rows before the conflicts, so that neither the old row's values nor a value the web never
 // changed is set against the new row. Only a run that keeps its rows before knows the
-// deleted row: the local copy no longer holds it.
+// deleted row (`keptBefore`): the local copy no longer holds it. A run in which the source
+// deleted no row has none to meet, and asks nothing more of the fetched rows.
 void setAsideRespeltWebChanges(ExchangeRunner& runner, const RemoteExchangeStatements& s,
-                               const SyncSettings& local, const QSqlDatabase& store) {
-    if (s.webChangesOfNewRows.isEmpty() || !local.writesBack ||
-        !RowsBeforeRunKept(store, local.ID_Specifica) ||
-        runner.count(s.webChangeOfNewRowFound) == 0) {
+                               bool keptBefore, const SyncSettings& local,
+                               const QSqlDatabase& store) {
+    if (!keptBefore || !s.respeltWebChanges || runner.count(s.anyKeptDeletion) == 0) {
+        return;
+    }
+    const RespeltWebChanges r = s.respeltWebChanges();
+    if (runner.count(r.found) == 0) {
         return;
     }
     if (QString error; !ensureWebKeyFunction(store, &error)) {
         throw ExchangeStepFailure{QStringLiteral("Corvane - SyncStepB_optimized:") + error};
     }
-    for (const QString& statement : s.webChangesOfNewRows) {
+    for (const QString& statement : r.gather) {
         runner.run(statement);
     }
-    if (runner.count(s.anyWebChangeOfNewRow) == 0) {
-        return;
+    if (runner.count(r.any) != 0) {
+        for (const QString& statement : r.respelt) {
+            runner.run(statement);
+        }
+        const QStringList replaced = selectKeyRows(runner, r.names, local, store);
+        NameWebChangesReplaced(replaced);
+        TallyEditsDiscarded(replaced.size());
+        runner.runTogether(r.setAside);
     }
-    for (const QString& statement : s.respeltWebChanges) {
+    for (const QString& statement : r.drop) {
         runner.run(statement);
     }
-    const QStringList replaced = selectKeyRows(runner, s.respeltNames, local, store);
-    NameWebChangesReplaced(replaced);
-    TallyEditsDiscarded(replaced.size());
-    runner.runTogether(s.dropRespelt);
 }
 
 // The rows held back (H) are named and leave the list and the local copy, after the web
@@ -440,8 +446,11 @@ QString SyncStepB_optimized(const RemoteSyncSettings& sync, const RemotePlace& p
             }
         }
 
+        // Whether the run keeps its rows before (RowsBeforeRun), asked once for its steps.
+        const bool keptBefore =
+            local.writesBack && RowsBeforeRunKept(place.store, local.ID_Specifica);
         if (webRows != 0) {
-            setAsideRespeltWebChanges(runner, s, local, place.store);
+            setAsideRespeltWebChanges(runner, s, keptBefore, local, place.store);
         }
 
         // Conflicts: a key with a local and a web row keeps the winner's.
@@ -450,8 +459,7 @@ QString SyncStepB_optimized(const RemoteSyncSettings& sync, const RemotePlace& p
         runner.run(s.conflictKeys);
         // Whatever the rule discards, on either side, is named before it goes.
         if (runner.count(s.anyConflict) != 0) {
-            const bool since = RowsBeforeRunKept(place.store, local.ID_Specifica);
-            TallyEditsDiscarded(NameDiscardedChanges(place.store, s.conflictRows(since),
+            TallyEditsDiscarded(NameDiscardedChanges(place.store, s.conflictRows(keptBefore),
                                                      local.primaryKeyColumns(), s.conflictColumns,
                                                      priority != 0));
         }
@@ -461,7 +469,7 @@ QString SyncStepB_optimized(const RemoteSyncSettings& sync, const RemotePlace& p
 
         // The web's rows into the local copy, the rows they take the place of kept, should the
         // run stop before its write-back settles them.
-        if (local.writesBack) {
+        if (keptBefore) {
             if (QString error; !WatchWebChangesBeforeRun(place.store, local, &error)) {
                 throw ExchangeStepFailure{QStringLiteral("Corvane - SyncStepB_optimized:") + error};
             }

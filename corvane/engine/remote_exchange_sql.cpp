@@ -183,14 +183,14 @@ void addFoldedKeyStatements(RemoteExchangeStatements& r, const QString& t, const
 
 // The statements that set aside a web change of a key the source has just added where the
 // web row was the row of another spelling the source deleted in this run (see
-// RemoteExchangeStatements::respeltWebChanges): `localOfFetched` is the match of a fetched
-// row in s with its local row in t through t's key index, `kept` the run's kept rows. The
-// deletions are found by the web's fold of their keys through an index of a table built with
-// one pass over the kept rows, and only where a web change met a new row at all.
-void addRespeltStatements(RemoteExchangeStatements& r, const QString& t, const QString& s,
-                          const QString& workName, const QStringList& keyNames,
-                          const QList<bool>& textKey, const QString& localOfFetched,
-                          const QString& kept) {
+// RespeltWebChanges): `localOfFetched` is the match of a fetched row in s with its local row
+// in t through t's key index, `kept` the run's kept rows. The deletions are found by the web's
+// fold of their keys through an index of a table built with one pass over the kept rows, and
+// only where a web change met a new row at all.
+RespeltWebChanges respeltStatements(const QString& t, const QString& s, const QString& workName,
+                                    const QStringList& keyNames, const QList<bool>& textKey,
+                                    const QString& localOfFetched, const QString& kept) {
+    RespeltWebChanges r;
     const QString met = bracketName(workName + QStringLiteral("_NEWMET"));
     const QString gone = bracketName(workName + QStringLiteral("_GONE"));
     const QString respelt = bracketName(workName + QStringLiteral("_RESPELT"));
@@ -221,23 +221,21 @@ void addRespeltStatements(RemoteExchangeStatements& r, const QString& t, const Q
     }
     const QString and_ = QStringLiteral(" AND ");
     // Asked first, so that the common run, where no web change meets a new row, makes no table.
-    r.webChangeOfNewRowFound =
-        QStringLiteral("SELECT EXISTS (SELECT 1 FROM ") + s + QStringLiteral(" CROSS JOIN ") + t +
-        QStringLiteral(" ON ") + localOfFetched + QStringLiteral(" WHERE ") + s +
-        QStringLiteral(".SyncDove = 'Rem' AND ") + s +
-        QStringLiteral(".SyncStatus IN ('U', 'W') AND ") + t + QStringLiteral(".SyncStatus = 'A')");
-    r.webChangesOfNewRows = {
-        QStringLiteral("DROP TABLE IF EXISTS ") + met,
-        QStringLiteral("CREATE TEMP TABLE ") + met + QStringLiteral(" AS SELECT ") + s +
-            QStringLiteral(".rowid AS sid, ") + metColumns.join(QStringLiteral(", ")) +
-            QStringLiteral(" FROM ") + s + QStringLiteral(" CROSS JOIN ") + t +
-            QStringLiteral(" ON ") + localOfFetched + QStringLiteral(" WHERE ") + s +
-            QStringLiteral(".SyncDove = 'Rem' AND ") + s +
-            QStringLiteral(".SyncStatus IN ('U', 'W') AND ") + t +
-            QStringLiteral(".SyncStatus = 'A'")};
-    r.anyWebChangeOfNewRow =
-        QStringLiteral("SELECT EXISTS (SELECT 1 FROM ") + met + QLatin1Char(')');
-    r.respeltWebChanges = {
+    r.found = QStringLiteral("SELECT EXISTS (SELECT 1 FROM ") + s + QStringLiteral(" CROSS JOIN ") +
+              t + QStringLiteral(" ON ") + localOfFetched + QStringLiteral(" WHERE ") + s +
+              QStringLiteral(".SyncDove = 'Rem' AND ") + s +
+              QStringLiteral(".SyncStatus IN ('U', 'W') AND ") + t +
+              QStringLiteral(".SyncStatus = 'A')");
+    r.gather = {QStringLiteral("DROP TABLE IF EXISTS ") + met,
+                QStringLiteral("CREATE TEMP TABLE ") + met + QStringLiteral(" AS SELECT ") + s +
+                    QStringLiteral(".rowid AS sid, ") + metColumns.join(QStringLiteral(", ")) +
+                    QStringLiteral(" FROM ") + s + QStringLiteral(" CROSS JOIN ") + t +
+                    QStringLiteral(" ON ") + localOfFetched + QStringLiteral(" WHERE ") + s +
+                    QStringLiteral(".SyncDove = 'Rem' AND ") + s +
+                    QStringLiteral(".SyncStatus IN ('U', 'W') AND ") + t +
+                    QStringLiteral(".SyncStatus = 'A'")};
+    r.any = QStringLiteral("SELECT EXISTS (SELECT 1 FROM ") + met + QLatin1Char(')');
+    r.respelt = {
         QStringLiteral("DROP TABLE IF EXISTS ") + gone,
         QStringLiteral("CREATE TEMP TABLE ") + gone + QStringLiteral(" AS SELECT ") +
             goneColumns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + kept +
@@ -251,15 +249,15 @@ void addRespeltStatements(RemoteExchangeStatements& r, const QString& t, const Q
             QStringLiteral(" FROM ") + met + QStringLiteral(" CROSS JOIN ") + gone +
             QStringLiteral(" ON ") + sameFold.join(and_) + QStringLiteral(" WHERE NOT (") +
             sameKey.join(and_) + QStringLiteral(") GROUP BY ") + met + QStringLiteral(".sid")};
-    r.respeltNames = QStringLiteral("SELECT ") + names.join(QStringLiteral(", ")) +
-                     QStringLiteral(" FROM ") + respelt + QStringLiteral(" ORDER BY ") +
-                     names.join(QStringLiteral(", "));
-    r.dropRespelt = {QStringLiteral("DELETE FROM ") + s +
-                     QStringLiteral(" WHERE rowid IN (SELECT sid FROM ") + respelt +
-                     QLatin1Char(')')};
+    r.names = QStringLiteral("SELECT ") + names.join(QStringLiteral(", ")) +
+              QStringLiteral(" FROM ") + respelt + QStringLiteral(" ORDER BY ") +
+              names.join(QStringLiteral(", "));
+    r.setAside = {QStringLiteral("DELETE FROM ") + s +
+                  QStringLiteral(" WHERE rowid IN (SELECT sid FROM ") + respelt + QLatin1Char(')')};
     for (const QString& table : {met, gone, respelt}) {
-        r.dropFolded.append(QStringLiteral("DROP TABLE IF EXISTS ") + table);
+        r.drop.append(QStringLiteral("DROP TABLE IF EXISTS ") + table);
     }
+    return r;
 }
 
 }  // namespace
@@ -521,8 +519,12 @@ RemoteExchangeStatements remoteExchangeStatements(const SyncSettings& sync,
                                                    heldTable(workName), workName, keyNames, textKey,
                                                    columns, f0, remoteWins);
         };
-        addRespeltStatements(r, t, s, workName, keyNames, textKey, j2,
-                             bracketName(RowsBeforeRunTable(sync.ID_Specifica)));
+        const QString kept = bracketName(RowsBeforeRunTable(sync.ID_Specifica));
+        r.anyKeptDeletion = QStringLiteral("SELECT EXISTS (SELECT 1 FROM ") + kept +
+                            QStringLiteral(" WHERE SyncStatus = 'D')");
+        r.respeltWebChanges = [t, s, workName, keyNames, textKey, j2, kept] {
+            return respeltStatements(t, s, workName, keyNames, textKey, j2, kept);
+        };
         r.anyFetchedChange = anyWebChangeFetched(s);
         r.localSpellings = [t, s, workName, keyNames, textKey, j2] {
             return webKeySpellingStatements(t, s, workName, keyNames, textKey, j2);

@@ -9,6 +9,21 @@
 #include "corvane/engine/sync_table.h"
 #include "corvane/engine/web_key_spellings.h"
 
+// C := the fetched web changes of a key the source has just added, and from them R2 := those
+// whose web row was a row of another spelling the source deleted in this run (the web
+// application saved its edit of the old row under the new row's spelling). The new row wins
+// them at either priority: their keys as the source spelt the deleted row ("__key0, ...", in
+// key order), and their leaving the fetched web rows.
+struct RespeltWebChanges {
+    QString found;         // 1 when a fetched web change meets a new row, else 0
+    QStringList gather;    // C
+    QString any;           // 1 when C has a row, else 0
+    QStringList respelt;   // R2, from C and the kept deletions
+    QString names;         // R2's keys
+    QStringList setAside;  // R2's rows leave the fetched web rows
+    QStringList drop;      // the work tables
+};
+
 // The statements of the remote exchange step on the SQLite store, built from the column
 // and key lists: the local copy [T], its shadow table [Sync_T] and the step-B work table W.
 struct RemoteExchangeStatements {
@@ -86,18 +101,12 @@ struct RemoteExchangeStatements {
     QStringList replacedWebChanges;
     QString replacedNames;
     QStringList dropReplaced;
-    // Before the conflicts, where the run keeps its rows before: C := the fetched web
-    // changes of a key the source has just added, and from them R2 := those whose web row was
-    // a row of another spelling the source deleted in this run (the web application saved its
-    // edit of the old row under the new row's spelling). The new row wins them at either
-    // priority: their keys as the source spelt the deleted row ("__key0, ...", in key order),
-    // and their leaving the fetched web rows.
-    QString webChangeOfNewRowFound;   // 1 when a fetched web change meets a new row
-    QStringList webChangesOfNewRows;  // C
-    QString anyWebChangeOfNewRow;     // 1 when C has a row, else 0
-    QStringList respeltWebChanges;    // R2, from C and the kept deletions
-    QString respeltNames;
-    QStringList dropRespelt;
+    // Before the conflicts, where the run keeps its rows before and they hold a row the
+    // source deleted in this run (`anyKeptDeletion`: 1 when they do, else 0): the web changes
+    // the web application saved under the spelling of the row the source added in its place
+    // (text keys only; no function without one).
+    QString anyKeptDeletion;
+    std::function<RespeltWebChanges()> respeltWebChanges;
     QString heldBackNames;
     QStringList dropHeldBack;
     // After the web's deletions are marked: the settled local rows that shared the deleted

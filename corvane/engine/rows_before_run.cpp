@@ -241,9 +241,6 @@ QString KeptRowsIncompleteText(const QString& table) {
 }
 
 bool WatchWebChangesBeforeRun(const QSqlDatabase& store, const SyncSettings& sync, QString* error) {
-    if (!RowsBeforeRunKept(store, sync.ID_Specifica)) {
-        return true;
-    }
     const Names n = namesOf(sync);
     QStringList newKey;
     for (const QString& k : n.keys) {

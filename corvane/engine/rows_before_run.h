@@ -55,9 +55,10 @@ QString KeptRowsIncompleteText(const QString& table);
 // Whether the run keeps its rows before (a RowsBeforeRun of the sync is alive).
 bool RowsBeforeRunKept(const QSqlDatabase& store, const QString& syncId);
 
-// From here on a local row the web's rows replace or add is kept too, when the run keeps
-// its rows before. Called where the web's rows go into the local copy: earlier, watching
-// every row the exploration inserts would cost the first run of a large table.
+// From here on a local row the web's rows replace or add is kept too. Only for a run that
+// keeps its rows before (RowsBeforeRunKept), where the web's rows go into the local copy:
+// earlier, watching every row the exploration inserts would cost the first run of a large
+// table.
 bool WatchWebChangesBeforeRun(const QSqlDatabase& store, const SyncSettings& sync, QString* error);
 
 // Keeps the rows of one run of a sync that writes back from its start: the table (with the

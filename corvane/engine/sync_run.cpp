@@ -2,9 +2,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <optional>
 
+#include "corvane/engine/duplicated_keys.h"
 #include "corvane/engine/empty_source_file.h"
 #include "corvane/engine/engine_globals.h"
 #include "corvane/engine/exchange_record.h"
@@ -203,6 +205,11 @@ bool corvane::engine::EseguiSincronizzazione(Specifica& sync, qint32& priority, 
     if (!exclusion) {
         return false;
     }
+    // The keys the exploration notes as held twice are this run's alone: a run that failed
+    // before its exchange took them leaves none to a later run of the same program, whose
+    // source may have been put right meanwhile.
+    ForgetDuplicatedKeys(T);
+    const auto forgetDuplicates = qScopeGuard([&T] { ForgetDuplicatedKeys(T); });
     const bool fullRun = sync.WriteBack() != 3 && sync.WriteBack() != 4;
 
     if (!hasPrimaryKey(sync)) {

@@ -388,6 +388,62 @@ TEST_F(WriteBackEndToEnd, AChangeToAKeyTheSourceHoldsTwiceWaitsUntilTheSourceIsM
     EXPECT_EQ(states(webRows()), (QMap<QString, int>{{"S", 19}}));
 }
 
+// Stands in for the window of a run whose site stops answering as the exchange begins.
+class SiteGoneAtTheExchange : public RunUi {
+  public:
+    void appendLogText(const QString& text) override {
+        RunUi::appendLogText(text);
+        if (text.contains(QStringLiteral("Inizio Sincronizzazione dati remoti"))) {
+            gstrWebAddress = QStringLiteral("http://127.0.0.1:9/v5");
+        }
+    }
+};
+
+// A run that fails between its exploration and its exchange leaves nothing of the keys the
+// source held twice to the next run of the same program: once the source is put right, the
+// web's change of such a key meets the source's edit by the priority at once, instead of
+// waiting while the source's row goes to the web.
+TEST_F(WriteBackEndToEnd, ARunThatFailsBeforeItsExchangeLeavesNoDuplicateToTheNextRun) {
+    startWith(2);
+    const QString address = gstrWebAddress;
+    for (const int priority : {0, 1}) {
+        const QString key = priority == 0 ? QStringLiteral("K0004") : QStringLiteral("K0006");
+        const QString twin = key.toLower();
+        SCOPED_TRACE(priority);
+        sourceExec(QStringLiteral("INSERT INTO Articoli (Codice, Nome, Qta) VALUES ('%1', "
+                                  "'doppio', 2)")
+                       .arg(twin));
+        sourceExec(
+            QStringLiteral("UPDATE Articoli SET Nome = 'fonte' WHERE Codice = '%1'").arg(key));
+        {
+            SiteGoneAtTheExchange siteGone;
+            const ScopedShellUi failing{siteGone};
+            gblnSilentMode = true;  // an unattended run gives up without asking
+            EXPECT_FALSE(run(priority)) << siteGone.log.toStdString();
+            gblnSilentMode = false;
+            EXPECT_TRUE(siteGone.log.contains(QStringLiteral("valori duplicati")))
+                << siteGone.log.toStdString();
+        }
+        gstrWebAddress = address;
+        sourceExec(QStringLiteral("DELETE FROM Articoli WHERE Codice = '%1'").arg(twin));
+        web(QStringLiteral("UPDATE Articoli SET SyncStatus = 'V', Nome = 'dal web' WHERE Codice = "
+                           "'%1'")
+                .arg(key));
+        ui_.log.clear();
+        ASSERT_TRUE(run(priority)) << ui_.log.toStdString();
+        const std::string log = ui_.log.toStdString();
+        EXPECT_FALSE(ui_.log.contains(QStringLiteral("in attesa"))) << log;
+        const QString winner = priority == 0 ? QStringLiteral("fonte") : QStringLiteral("dal web");
+        EXPECT_EQ(sourceRows().value(key).section(u'|', 0, 0), winner) << log;
+        EXPECT_EQ(webRows().value(key).section(u'|', 0, 1), QStringLiteral("S|") + winner) << log;
+        EXPECT_TRUE(ui_.log.contains(priority == 0
+                                         ? QStringLiteral("Modifiche del WEB scartate")
+                                         : QStringLiteral("Modifiche della fonte scartate")))
+            << log;
+        EXPECT_FALSE(sourceRows().contains(twin)) << log;
+    }
+}
+
 // The web's key takes "Zoé" and "Zoe" for one: each source row ends on a web row of its own
 // or is named at every run, and no web row is overwritten by another key's row.
 TEST_F(WriteBackEndToEnd, KeysTheWebTakesForOneNeverShareAWebRow) {
