@@ -362,7 +362,7 @@ bool DirSync_LocalToWEB(Cartella& cartella) {
                     recordLocalRename(cartella.Name, old, item, stored);
                 }
             }
-            SetStatusBar(ProgressText(additions, i + 1, count), 1);
+            ShowProgress(additions, i + 1, count);
         }
         WriteLog(DirSyncText("strmsg8", QStringLiteral("Verifica eliminazioni record.")));
         const QString deletions = DirSyncText("strmsg7", QStringLiteral("Avanzamento record:"));
@@ -377,7 +377,7 @@ bool DirSync_LocalToWEB(Cartella& cartella) {
                               QStringLiteral(" set status = 'D' where fname = ? and dtype = ?"),
                           {old.fname, old.dtype});
             }
-            SetStatusBar(ProgressText(deletions, i + 1, storedCount), 1);
+            ShowProgress(deletions, i + 1, storedCount);
         }
         return endScan(*transaction, "strmsg9",
                        QStringLiteral("Cartella locale è stato esplorato corretto"));

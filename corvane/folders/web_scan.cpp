@@ -649,10 +649,10 @@ bool DirSync_WEBToLocal(Cartella& cartella) {
         // Read before the transaction too: they come from the site. Rows recorded without
         // their bytes learn them first, from the local copies.
         LearnSyncedDigestsFromLocalCopies(cartella);
-        UnchangedWebCopies unchanged;
-        unchanged.find(cartella, items, error);
-        transaction.emplace();
         const QHash<QString, const WebItem*> listedFiles = ListedFilesByName(items);
+        UnchangedWebCopies unchanged;
+        unchanged.find(cartella, items, listedFiles, error);
+        transaction.emplace();
         for (const LeftUpload& left : leftUploads) {
             adoptLeftUpload(cartella.Name, left, listedSize(listedFiles, left.fname), stored,
                             storedByName);
@@ -737,7 +737,7 @@ bool DirSync_WEBToLocal(Cartella& cartella) {
                     old.size = item.size;
                 }
             }
-            SetStatusBar(ProgressText(prefix, i + 1, count), 1);
+            ShowProgress(prefix, i + 1, count);
         }
         WriteLog(DirSyncText("strmsg8", QStringLiteral("Verifica eliminazioni record.")));
         const int storedCount = static_cast<int>(stored.size());
@@ -751,7 +751,7 @@ bool DirSync_WEBToLocal(Cartella& cartella) {
                               QStringLiteral(" set status = 'D' where fname = ? and dtype = ?"),
                           {old.fname, old.dtype});
             }
-            SetStatusBar(ProgressText(prefix, i + 1, storedCount), 1);
+            ShowProgress(prefix, i + 1, storedCount);
         }
         SettleFoldersMovedFrom(cartella, movedFrom);
         ClearJudgedUploadIntents(cartella.Name);
