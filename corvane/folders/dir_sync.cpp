@@ -146,6 +146,7 @@ bool DirSyncMain(Cartella& cartella, int syncType) {
     {
         WaitCursor hourglass;
         ShowWait();
+        const corvane::folders::ReusedStatements statements;
         try {
             WriteLog(
                 DirSyncText("strmsg1", QStringLiteral("Inizio procedura di sincronizzazione di "

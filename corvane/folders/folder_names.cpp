@@ -8,7 +8,9 @@
 #include <QStringList>
 #include <algorithm>
 
+#include "corvane/shared/globals.h"
 #include "corvane/shared/translation.h"
+#include "corvane/shared/ui.h"
 
 namespace corvane::folders {
 
@@ -19,6 +21,12 @@ QString DirSyncText(const char* key, const QString& defaultText) {
 
 QString ProgressText(const QString& prefix, int position, int count) {
     return prefix + QString::number(position) + QLatin1Char('-') + QString::number(count);
+}
+
+void ShowProgress(const QString& prefix, int position, int count, long status) {
+    if (!gblnSilentMode) {
+        SetStatusBar(ProgressText(prefix, position, count), status);
+    }
 }
 
 qint64 LocalSeconds(const QDateTime& time) {

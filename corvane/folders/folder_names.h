@@ -18,6 +18,10 @@ QString DirSyncText(const char* key, const QString& defaultText);
 // The progress text of the status bar: the prefix, the position, "-" and the count.
 QString ProgressText(const QString& prefix, int position, int count);
 
+// Shows the progress text in the status bar (SetStatusBar, picture `status`). An unattended
+// run shows no status bar and builds no text: the scans report every item of the tree.
+void ShowProgress(const QString& prefix, int position, int count, long status = 1);
+
 // Whole seconds from 1970-01-01 00:00 to `time` read as local wall-clock time (no time-zone
 // conversion), the way the local side's times are stored.
 qint64 LocalSeconds(const QDateTime& time);

@@ -377,13 +377,6 @@ bool folderStandsThere(const QString& table, const QString& name, int dtype) {
                               .isEmpty();
 }
 
-bool isOwnUpload(const QString& webTable, const QString& fname) {
-    return !selectLocal(QStringLiteral("select 1 from ") + webTable +
-                            QStringLiteral(" where fname = ? and dtype = 0 and status = 'P'"),
-                        {fname})
-                .isEmpty();
-}
-
 bool rowExists(const QString& table, const QString& fname, int dtype) {
     return !selectLocal(QStringLiteral("select 1 from ") + table +
                             QStringLiteral(" where fname = ? and dtype = ?"),
@@ -463,16 +456,13 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
                                                         "sincronizzazione di cartella...")));
         // The merge: every pending change of both sides, names in the web form.
         execLocal(QStringLiteral("delete from ") + dyncTable);
-        const auto localRows = selectLocal(QStringLiteral("select fname, dtype, status from ") +
-                                           dirTable + QStringLiteral(" where status <> 'S'"));
-        const QString p = DirSyncText("strmsg7", QStringLiteral("Avanzamento record:"));
-        for (int i = 0; i < localRows.size(); ++i) {
-            const QVariantList& row = localRows.at(i);
+        // One statement for every local change: a run's changes are many where a folder went.
+        const qint64 localChanges =
             execLocal(QStringLiteral("insert into ") + dyncTable +
-                          QStringLiteral(" (fname, dtype, status, dove) values (?, ?, ?, 'L')"),
-                      {ToWebName(row.at(0).toString()), row.at(1), row.at(2)});
-            SetStatusBar(ProgressText(p, i + 1, static_cast<int>(localRows.size())), 1);
-        }
+                      QStringLiteral(" (fname, dtype, status, dove) select replace(fname, '\\', "
+                                     "'/'), dtype, status, 'L' from ") +
+                      dirTable + QStringLiteral(" where status <> 'S'"));
+        const QString p = DirSyncText("strmsg7", QStringLiteral("Avanzamento record:"));
         const qint64 webChanges =
             execLocal(QStringLiteral("insert into ") + dyncTable +
                       QStringLiteral(" (fname, dtype, status, dove) select fname, dtype, status, "
@@ -485,7 +475,7 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
         ForgetSettledFollowedRenames(cartella);
         SettleNewNamesInOtherCase(cartella, cartella.Priority, *batch);
         // Only a file changed on both sides can be the same bytes, or a move meeting an edit.
-        if (!localRows.isEmpty() && webChanges > 0) {
+        if (localChanges > 0 && webChanges > 0) {
             KeepEditsAcrossMoves(cartella, *batch);
             SettleEqualCopies(cartella);
             KeepBothWhereSyncedBytesUnknown(cartella, cartella.Priority);
@@ -605,7 +595,7 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
                 logFailure();
             }
             if (!failed) {
-                SetStatusBar(ProgressText(p, position, count), 1);
+                ShowProgress(p, position, count);
                 recordTransfer(webTable, fname, dirTable, localName, dtype, timeValue,
                                dtype == 0 ? std::optional<qint64>(sentSize) : std::nullopt,
                                copyStatus);
@@ -656,7 +646,7 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
                                                     position, &data, &version);
                                     return;
                                 }
-                                SetStatusBar(ProgressText(p, position, count), 1);
+                                ShowProgress(p, position, count);
                                 recordTransfer(webTable, fname, dirTable, localName, 0, answer,
                                                data.size(), webCopyStatus(fname, 0));
                                 LogMovedItem(MovedItem::Sent, fname, 0);
@@ -695,7 +685,7 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
                     logFailure();
                 } else {
                     KillPoint("download-written");
-                    SetStatusBar(ProgressText(p, download.position, count), 1);
+                    ShowProgress(p, download.position, count);
                     recordTransfer(dirTable, download.localName, webTable, download.fname, 0,
                                    ModifiedLocalSeconds(QFileInfo(download.localPath)));
                     RecordSyncedDigest(webTable, download.fname, download.hash);
@@ -804,7 +794,7 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
                         continue;
                     }
                     timeValue = ModifiedLocalSeconds(QFileInfo(localPath));
-                    SetStatusBar(ProgressText(p, i + 1, count), 1);
+                    ShowProgress(p, i + 1, count);
                     const bool standsHere = folderStandsThere(dirTable, localName, dtype);
                     recordTransfer(dirTable, localName, webTable, fname, dtype, timeValue);
                     if (!standsHere) {
@@ -824,9 +814,10 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
                     // is not on the web at all.
                     const RecordedCopy copy = RecordedWebCopy(webTable, fname, dtype);
                     renamedAway = copy == RecordedCopy::UnderOldName;
-                    if (copy == RecordedCopy::Recorded) {
+                    if (copy == RecordedCopy::Recorded || copy == RecordedCopy::UploadUnderWay) {
                         // A file whose upload never completed may have no web copy at all.
-                        const bool mayBeMissing = dtype == 0 && isOwnUpload(webTable, fname);
+                        const bool mayBeMissing =
+                            dtype == 0 && copy == RecordedCopy::UploadUnderWay;
                         try {
                             if (dtype == 0) {
                                 // A file replaced here by a folder never lists as deleted
@@ -922,10 +913,14 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
         WriteLog(DirSyncText("strmsg20", QStringLiteral("Ottenendo la giusta ultima data WEB di "
                                                         "modifica...")));
         currentName.clear();
-        const auto awaitingTimes = selectLocal(QStringLiteral("select fname, dtype from ") +
-                                               webTable + QStringLiteral(" where status = 'H'"));
-        // Listing a folder of thousands of items only to find nothing to refresh would cost
-        // a run with nothing to send as much as its own scan of the web.
+        // A file keeps the time its upload was answered with, or none (settleUploadNote):
+        // listed with another time, it may already hold a later version, another run's upload,
+        // which the next scan would take for this run's copy if recorded so. Only folders take
+        // their listed times. Listing a folder of thousands of items only to find nothing to
+        // refresh would cost a run as much as its own scan of the web.
+        const auto awaitingTimes =
+            selectLocal(QStringLiteral("select fname, dtype from ") + webTable +
+                        QStringLiteral(" where status = 'H' and dtype <> 0"));
         QHash<QString, qint64> listedTimes;
         if (!awaitingTimes.isEmpty()) {
             WebListing listing;
@@ -942,10 +937,7 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
             const QString key =
                 row.at(0).toString().toLower() + QLatin1Char('|') + row.at(1).toString();
             const auto found = listedTimes.constFind(key);
-            // A file keeps the time its upload was answered with, or none (settleUploadNote):
-            // listed with another time, it may already hold a later version, another run's
-            // upload, which the next scan would take for this run's copy if recorded so.
-            if (found != listedTimes.constEnd() && row.at(1).toInt() != 0) {
+            if (found != listedTimes.constEnd()) {
                 execLocal(QStringLiteral("update ") + webTable +
                               QStringLiteral(" set last_modif = ? where fname = ? and dtype = ?"),
                           {*found, row.at(0), row.at(1)});

@@ -32,6 +32,7 @@ struct ListedItem {
     QString fname;  // local form ("\" between levels)
     qint64 lastModif = 0;
     int dtype = 0;
+    QString key = QString();  // itemKey's, set by Listing::add
 };
 
 struct StoredItem {
@@ -59,7 +60,8 @@ struct Listing {
     QStringList leftOut;
 
     void add(ListedItem item) {
-        byKey.insert(itemKey(item.fname, item.dtype), static_cast<int>(items.size()));
+        item.key = itemKey(item.fname, item.dtype);
+        byKey.insert(item.key, static_cast<int>(items.size()));
         items.push_back(std::move(item));
     }
 
@@ -343,7 +345,7 @@ bool DirSync_LocalToWEB(Cartella& cartella) {
         const int count = static_cast<int>(listing.items.size());
         for (int i = 0; i < count; ++i) {
             const ListedItem& item = listing.items[static_cast<size_t>(i)];
-            const auto found = storedByKey.constFind(itemKey(item.fname, item.dtype));
+            const auto found = storedByKey.constFind(item.key);
             if (found == storedByKey.constEnd()) {
                 execLocal(QStringLiteral("insert into ") + table +
                               QStringLiteral(" (fname, last_modif, dtype, status) values (?, ?, "
@@ -362,7 +364,7 @@ bool DirSync_LocalToWEB(Cartella& cartella) {
                     recordLocalRename(cartella.Name, old, item, stored);
                 }
             }
-            SetStatusBar(ProgressText(additions, i + 1, count), 1);
+            ShowProgress(additions, i + 1, count);
         }
         WriteLog(DirSyncText("strmsg8", QStringLiteral("Verifica eliminazioni record.")));
         const QString deletions = DirSyncText("strmsg7", QStringLiteral("Avanzamento record:"));
@@ -377,7 +379,7 @@ bool DirSync_LocalToWEB(Cartella& cartella) {
                               QStringLiteral(" set status = 'D' where fname = ? and dtype = ?"),
                           {old.fname, old.dtype});
             }
-            SetStatusBar(ProgressText(deletions, i + 1, storedCount), 1);
+            ShowProgress(deletions, i + 1, storedCount);
         }
         return endScan(*transaction, "strmsg9",
                        QStringLiteral("Cartella locale è stato esplorato corretto"));

@@ -1,8 +1,10 @@
 #include "corvane/folders/local_store.h"
 
+#include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <memory>
 
 #include "corvane/shared/errors.h"
 #include "corvane/shared/globals.h"
@@ -27,39 +29,79 @@ QSqlDatabase localDatabase() {
     return gcnnLocale->Database();
 }
 
-QSqlQuery run(const QString& sql, const QVariantList& binds) {
-    QSqlQuery query(localDatabase());
-    query.setForwardOnly(true);
-    if (!query.prepare(sql)) {
-        databaseFailure(platform::ado::errorText(query.lastError()));
+// The statements kept by the ReusedStatements alive, by their text; none while none lives.
+ReusedStatements::Statements* reusedStatements = nullptr;
+
+// More distinct statements than a run's own (their text names tables, never values) are run
+// once each.
+constexpr qsizetype kMostReusedStatements = 512;
+
+std::shared_ptr<QSqlQuery> prepared(const QString& sql) {
+    if (reusedStatements != nullptr) {
+        const auto found = reusedStatements->constFind(sql);
+        if (found != reusedStatements->constEnd()) {
+            return *found;
+        }
     }
-    for (const QVariant& value : binds) {
-        query.addBindValue(value);
+    auto query = std::make_shared<QSqlQuery>(localDatabase());
+    query->setForwardOnly(true);
+    if (!query->prepare(sql)) {
+        databaseFailure(platform::ado::errorText(query->lastError()));
     }
-    if (!query.exec()) {
-        databaseFailure(platform::ado::errorText(query.lastError()));
+    if (reusedStatements != nullptr && reusedStatements->size() < kMostReusedStatements) {
+        reusedStatements->insert(sql, query);
     }
     return query;
 }
 
+// A kept statement is reset once read: it holds no read of the database between its uses.
+class Statement {
+  public:
+    Statement(const QString& sql, const QVariantList& binds) : query_(prepared(sql)) {
+        for (const QVariant& value : binds) {
+            query_->addBindValue(value);
+        }
+        if (!query_->exec()) {
+            const QString text = platform::ado::errorText(query_->lastError());
+            if (reusedStatements != nullptr) {
+                reusedStatements->remove(sql);
+            }
+            databaseFailure(text);
+        }
+    }
+    ~Statement() {
+        if (reusedStatements != nullptr) {
+            query_->finish();
+        }
+    }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    QSqlQuery* operator->() { return query_.get(); }
+
+  private:
+    std::shared_ptr<QSqlQuery> query_;
+};
+
 }  // namespace
 
 qint64 execLocal(const QString& sql, const QVariantList& binds) {
-    const QSqlQuery query = run(sql, binds);
-    return query.numRowsAffected();
+    Statement query(sql, binds);
+    return query->numRowsAffected();
 }
 
 QList<QVariantList> selectLocal(const QString& sql, const QVariantList& binds) {
-    QSqlQuery query = run(sql, binds);
+    Statement query(sql, binds);
     QList<QVariantList> rows;
-    while (query.next()) {
+    // Asked once: each question builds the record of the columns anew.
+    const int columns = query->record().count();
+    while (query->next()) {
         QVariantList row;
-        const int columns = query.record().count();
         row.reserve(columns);
         for (int column = 0; column < columns; ++column) {
-            row.append(query.value(column));
+            row.append(query->value(column));
         }
-        rows.append(row);
+        rows.append(std::move(row));
     }
     return rows;
 }
@@ -76,6 +118,20 @@ void execLocalQuietly(const QString& sql, const QVariantList& binds) {
         execLocal(sql, binds);
     } catch (const CorvaneError&) {
         // the caller goes on whatever the outcome
+    }
+}
+
+ReusedStatements::ReusedStatements() {
+    if (reusedStatements == nullptr) {
+        reusedStatements = &statements_;
+        owner_ = true;
+    }
+}
+
+ReusedStatements::~ReusedStatements() {
+    if (owner_) {
+        reusedStatements = nullptr;
+        statements_.clear();
     }
 }
 

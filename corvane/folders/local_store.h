@@ -1,11 +1,15 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <memory>
 #include <optional>
+
+class QSqlQuery;
 
 // Statements on the configuration database (gcnnLocale) for the folder sync. Values always
 // travel as bound parameters; table names are built from a folder sync's name, which the
@@ -27,6 +31,24 @@ void execLocalDdl(const QString& jetSql);
 
 // Runs `sql`, ignoring any failure.
 void execLocalQuietly(const QString& sql, const QVariantList& binds = {});
+
+// While one lives, each statement execLocal and selectLocal run is prepared once and kept for
+// the next run of the same text: a folder run makes the same few statements for each of
+// thousands of items, and preparing one costs more than carrying it out. The configuration
+// database stays open meanwhile. One made while another lives adds nothing.
+class ReusedStatements {
+  public:
+    ReusedStatements();
+    ~ReusedStatements();
+    ReusedStatements(const ReusedStatements&) = delete;
+    ReusedStatements& operator=(const ReusedStatements&) = delete;
+
+    using Statements = QHash<QString, std::shared_ptr<QSqlQuery>>;
+
+  private:
+    Statements statements_;
+    bool owner_ = false;
+};
 
 // A transaction on the configuration database for the life of the object: committed by
 // commit(), rolled back when the object goes without it.

@@ -28,7 +28,7 @@ void RecordSyncedDigest(const QString& webTable, const QString& fname, const QSt
 }
 
 void UnchangedWebCopies::find(const Cartella& cartella, const std::vector<WebItem>& items,
-                              QString& err) {
+                              const QHash<QString, const WebItem*>& listedFiles, QString& err) {
     // The recorded web files the local side changed or deleted, their bytes known. A web row
     // waiting for an upload ("P", "R") holds no synchronised bytes; nor does one whose deletion
     // an earlier scan saw ("D"): its run, stopped before it carried the deletion out here,
@@ -69,17 +69,16 @@ void UnchangedWebCopies::find(const Cartella& cartella, const std::vector<WebIte
         digests_.insert(lower, digest.value_or(QString()));
         return digest.value_or(QString());
     };
-    for (const WebItem& item : items) {
-        if (item.dtype != 0 || !item.size) {
-            continue;
-        }
-        const ChangedHereWebFile* file = byName.value(item.fname.toLower());
-        if (file != nullptr && file->lastModif != item.lastModif && file->size == *item.size &&
-            digestOf(item) == file->digest) {
-            unchanged_.insert(item.fname.toLower(), file->digest);
+    // Each changed file is looked for by its name: a tree holds far more files than a run
+    // changes.
+    for (auto file = byName.constBegin(); file != byName.constEnd(); ++file) {
+        const WebItem* item = listedFiles.value(file.key());
+        if (item != nullptr && item->size && (*file)->lastModif != item->lastModif &&
+            (*file)->size == *item->size && digestOf(*item) == (*file)->digest) {
+            unchanged_.insert(file.key(), (*file)->digest);
         }
     }
-    moves_ = FindWebMoves(cartella, items, recorded, digestOf);
+    moves_ = FindWebMoves(cartella, items, listedFiles, recorded, digestOf);
 }
 
 QString UnchangedWebCopies::unchangedDigest(const QString& fname) const {

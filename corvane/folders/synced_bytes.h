@@ -44,8 +44,10 @@ class UnchangedWebCopies {
     // synchronised of a recorded file the local side changed or deleted: one listed under its
     // recorded name (letter case aside) with another time and the same size, and those that may
     // hold the bytes of such a file no longer listed (FindWebMoves). Reads the records as
-    // committed. Throws CorvaneError, with `err` set, when a file cannot be read.
-    void find(const Cartella& cartella, const std::vector<WebItem>& items, QString& err);
+    // committed. `listedFiles` are the files of `items` by name in lower case
+    // (ListedFilesByName). Throws CorvaneError, with `err` set, when a file cannot be read.
+    void find(const Cartella& cartella, const std::vector<WebItem>& items,
+              const QHash<QString, const WebItem*>& listedFiles, QString& err);
 
     // The content hash of the listed file `fname` where it holds the bytes last synchronised
     // under its name (letter case aside), else "".

@@ -81,37 +81,35 @@ bool localSideCanFollow(const Cartella& cartella, const QString& to,
 }  // namespace
 
 QHash<QString, WebMove> FindWebMoves(const Cartella& cartella, const std::vector<WebItem>& items,
+                                     const QHash<QString, const WebItem*>& listedFiles,
                                      const std::vector<ChangedHereWebFile>& changedHere,
                                      const ListedDigest& digestOf) {
     QHash<QString, WebMove> moves;
-    QSet<QString> listed;
-    for (const WebItem& item : items) {
-        if (item.dtype == 0) {
-            listed.insert(item.fname.toLower());
-        }
-    }
     // The files that may have moved: gone from the listing, their bytes known and not empty.
     // One deleted here only where a stopped run may have moved it: a new local file has its
-    // time.
-    QSet<qint64> newLocalTimes;
-    const bool anyDeletedHere =
-        std::any_of(changedHere.begin(), changedHere.end(),
-                    [](const ChangedHereWebFile& file) { return file.deletedHere; });
-    if (anyDeletedHere) {
+    // time. The local rows are read only for such a file: one deleted here is mostly listed.
+    std::vector<const ChangedHereWebFile*> gone;
+    for (const ChangedHereWebFile& file : changedHere) {
+        if (!file.digest.isEmpty() && file.size > 0 &&
+            !listedFiles.contains(file.fname.toLower())) {
+            gone.push_back(&file);
+        }
+    }
+    if (std::any_of(gone.begin(), gone.end(),
+                    [](const ChangedHereWebFile* file) { return file->deletedHere; })) {
+        QSet<qint64> newLocalTimes;
         for (const QVariantList& row :
              selectLocal(QStringLiteral("select last_modif from dir_") + cartella.Name +
                          QStringLiteral(" where status = 'I' and dtype = 0"))) {
             newLocalTimes.insert(row.at(0).toLongLong());
         }
+        std::erase_if(gone, [&](const ChangedHereWebFile* file) {
+            return file->deletedHere && !newLocalTimes.contains(file->localModif);
+        });
     }
-    std::vector<const ChangedHereWebFile*> gone;
     QSet<qint64> sizes;
-    for (const ChangedHereWebFile& file : changedHere) {
-        if (!listed.contains(file.fname.toLower()) && !file.digest.isEmpty() && file.size > 0 &&
-            (!file.deletedHere || newLocalTimes.contains(file.localModif))) {
-            gone.push_back(&file);
-            sizes.insert(file.size);
-        }
+    for (const ChangedHereWebFile* file : gone) {
+        sizes.insert(file->size);
     }
     if (gone.empty()) {
         return moves;

@@ -46,8 +46,10 @@ using ListedDigest = std::function<QString(const WebItem& item)>;
 
 // The moves the local side follows, by the new name in lower case. `changedHere` are the
 // recorded web files the local side changed or deleted; only listed files of the size of one
-// of them gone from the listing are read.
+// of them gone from the listing are read. `listedFiles`: the files of `items` by name in lower
+// case (ListedFilesByName).
 QHash<QString, WebMove> FindWebMoves(const Cartella& cartella, const std::vector<WebItem>& items,
+                                     const QHash<QString, const WebItem*>& listedFiles,
                                      const std::vector<ChangedHereWebFile>& changedHere,
                                      const ListedDigest& digestOf);
 

@@ -96,8 +96,11 @@ RecordedCopy RecordedWebCopy(const QString& webTable, const QString& fname, int 
     if (rows.isEmpty()) {
         return RecordedCopy::None;
     }
-    return rows.first().at(0).toString() == QLatin1String("R") ? RecordedCopy::UnderOldName
-                                                               : RecordedCopy::Recorded;
+    const QString status = rows.first().at(0).toString();
+    if (status == QLatin1String("R")) {
+        return RecordedCopy::UnderOldName;
+    }
+    return status == QLatin1String("P") ? RecordedCopy::UploadUnderWay : RecordedCopy::Recorded;
 }
 
 }  // namespace corvane::folders

@@ -35,6 +35,8 @@ enum class RecordedCopy {
     // before, which goes once every item of the rename is up (SettleLocalRenames).
     UnderOldName,
     Recorded,
+    // Its row says this program's upload of it was under way ("P"): the web may hold no copy.
+    UploadUnderWay,
 };
 RecordedCopy RecordedWebCopy(const QString& webTable, const QString& fname, int dtype);
 

@@ -117,8 +117,10 @@ void LeaveOutWhatCannotCross(std::vector<WebItem>& items, const std::vector<WebI
     }
     // Of twins, the one already synchronised crosses, else the first listed.
     QHash<QString, size_t> chosen;
+    std::vector<QString> keys;
+    keys.reserve(items.size());
     for (size_t i = 0; i < items.size(); ++i) {
-        const QString key = kindKey(items[i].fname, items[i].dtype);
+        const QString& key = keys.emplace_back(kindKey(items[i].fname, items[i].dtype));
         const auto found = chosen.find(key);
         if (found == chosen.end()) {
             chosen.insert(key, i);
@@ -162,7 +164,7 @@ void LeaveOutWhatCannotCross(std::vector<WebItem>& items, const std::vector<WebI
                       QStringLiteral("Esplorazione WEB %1 - saltato: il nome contiene un "
                                      "carattere di controllo (qui \"?\")."),
                       item, ShownName(item.fname));
-        } else if (chosen.value(kindKey(item.fname, item.dtype)) != i) {
+        } else if (chosen.value(keys[i]) != i) {
             keepOnWeb("strwebgemello",
                       QStringLiteral("Esplorazione WEB %1 - saltato: un altro elemento "
                                      "differisce solo per maiuscole e minuscole."),
@@ -598,8 +600,9 @@ bool DirSync_WEBToLocal(Cartella& cartella) {
                  QStringLiteral("select fname, last_modif, dtype, status, fsize from ") + table)) {
             const QString name = row.at(0).toString();
             const int dtype = row.at(2).toInt();
-            if (!storedByName.contains(kindKey(name, dtype))) {
-                storedByName.insert(kindKey(name, dtype), static_cast<int>(stored.size()));
+            const QString key = kindKey(name, dtype);
+            if (!storedByName.contains(key)) {
+                storedByName.insert(key, static_cast<int>(stored.size()));
             }
             storedNames.insert(name + QLatin1Char('|') + QString::number(dtype));
             stored.push_back(StoredWebItem{
@@ -649,10 +652,10 @@ bool DirSync_WEBToLocal(Cartella& cartella) {
         // Read before the transaction too: they come from the site. Rows recorded without
         // their bytes learn them first, from the local copies.
         LearnSyncedDigestsFromLocalCopies(cartella);
-        UnchangedWebCopies unchanged;
-        unchanged.find(cartella, items, error);
-        transaction.emplace();
         const QHash<QString, const WebItem*> listedFiles = ListedFilesByName(items);
+        UnchangedWebCopies unchanged;
+        unchanged.find(cartella, items, listedFiles, error);
+        transaction.emplace();
         for (const LeftUpload& left : leftUploads) {
             adoptLeftUpload(cartella.Name, left, listedSize(listedFiles, left.fname), stored,
                             storedByName);
@@ -684,8 +687,9 @@ bool DirSync_WEBToLocal(Cartella& cartella) {
         const int count = static_cast<int>(items.size());
         for (int i = 0; i < count; ++i) {
             const WebItem& item = items[static_cast<size_t>(i)];
-            listedNames.insert(kindKey(item.fname, item.dtype), i);
-            const auto found = storedByName.constFind(kindKey(item.fname, item.dtype));
+            const QString key = kindKey(item.fname, item.dtype);
+            listedNames.insert(key, i);
+            const auto found = storedByName.constFind(key);
             const WebMove* move = found == storedByName.constEnd() && item.dtype == 0
                                       ? unchanged.moveTo(item.fname)
                                       : nullptr;
@@ -737,7 +741,7 @@ bool DirSync_WEBToLocal(Cartella& cartella) {
                     old.size = item.size;
                 }
             }
-            SetStatusBar(ProgressText(prefix, i + 1, count), 1);
+            ShowProgress(prefix, i + 1, count);
         }
         WriteLog(DirSyncText("strmsg8", QStringLiteral("Verifica eliminazioni record.")));
         const int storedCount = static_cast<int>(stored.size());
@@ -751,7 +755,7 @@ bool DirSync_WEBToLocal(Cartella& cartella) {
                               QStringLiteral(" set status = 'D' where fname = ? and dtype = ?"),
                           {old.fname, old.dtype});
             }
-            SetStatusBar(ProgressText(prefix, i + 1, storedCount), 1);
+            ShowProgress(prefix, i + 1, storedCount);
         }
         SettleFoldersMovedFrom(cartella, movedFrom);
         ClearJudgedUploadIntents(cartella.Name);

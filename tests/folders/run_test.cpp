@@ -402,9 +402,91 @@ TEST_F(FoldersTest, AnUnchangedRunAsksTheDatabaseTheSameWhateverTheNumberOfFiles
     EXPECT_EQ(counts.at(0), counts.at(1));
 }
 
-// The kernel lists the web folder again only to read the times of what it sent there: a run
-// with nothing to send never asks for that listing, a run that sent something does.
-TEST_F(FoldersTest, TheWebFolderIsListedAgainOnlyAfterSomethingWasSentThere) {
+// Counts the statements the configuration database prepares while it lives: those it carries
+// out for the first time. The transactions' own statements, which the driver makes, are left out.
+class PreparedStatementCounter {
+  public:
+    PreparedStatementCounter() : db_(platform::jet::sqliteHandle(gcnnLocale->Database())) {
+        sqlite3_trace_v2(db_, SQLITE_TRACE_STMT, &PreparedStatementCounter::begun, this);
+    }
+    ~PreparedStatementCounter() { sqlite3_trace_v2(db_, 0, nullptr, nullptr); }
+    PreparedStatementCounter(const PreparedStatementCounter&) = delete;
+    PreparedStatementCounter& operator=(const PreparedStatementCounter&) = delete;
+
+    int prepared = 0;
+
+  private:
+    static int begun(unsigned, void* counter, void* statement, void*) {
+        auto* prepared = static_cast<sqlite3_stmt*>(statement);
+        const QString sql = QString::fromUtf8(sqlite3_sql(prepared)).trimmed().toUpper();
+        if (sqlite3_stmt_status(prepared, SQLITE_STMTSTATUS_RUN, 0) == 0 &&
+            !sql.startsWith(QLatin1String("BEGIN")) && !sql.startsWith(QLatin1String("COMMIT")) &&
+            !sql.startsWith(QLatin1String("ROLLBACK"))) {
+            ++static_cast<PreparedStatementCounter*>(counter)->prepared;
+        }
+        return 0;
+    }
+    sqlite3* db_;
+};
+
+// A run carries out the same few statements for each item it sends, takes or deletes: each is
+// prepared once a run, not once an item, however many items changed.
+TEST_F(FoldersTest, ARunPreparesItsStatementsOnceWhateverTheNumberOfItemsChanged) {
+    struct Case {
+        const char* what;
+        std::function<void(const QString& local, const QString& web, int files)> change;
+    };
+    const auto fileOf = [](int i) { return QStringLiteral("d%1/f%2.txt").arg(i % 2).arg(i); };
+    const Case cases[] = {
+        {"half the files rewritten here",
+         [&](const QString& local, const QString&, int files) {
+             for (int i = 0; i < files; i += 2) {
+                 writeBytes(local + "/" + fileOf(i), "nuovo " + QByteArray::number(i), 120);
+             }
+         }},
+        {"a folder of half the files removed here",
+         [&](const QString& local, const QString&, int) {
+             ASSERT_TRUE(QDir(local + "/d1").removeRecursively());
+         }},
+        {"half the files rewritten on the web",
+         [&](const QString&, const QString& web, int files) {
+             for (int i = 0; i < files; i += 2) {
+                 writeBytes(webStore(web) + "/" + fileOf(i), "web " + QByteArray::number(i), 120);
+             }
+         }},
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QList<int> counts;
+        for (const int files : {6, 40}) {
+            SCOPED_TRACE(files);
+            ++round;
+            const QString local = localFolder(QStringLiteral("prepared_%1").arg(round));
+            const QString web = QStringLiteral("preparate %1").arg(round);
+            freshWebFolder(web);
+            for (int i = 0; i < files; ++i) {
+                writeBytes(local + "/" + fileOf(i), QByteArray::number(i));
+            }
+            Cartelli cartelli;
+            QString err;
+            Cartella* cartella =
+                cartelli.Crea(QStringLiteral("Preparate%1").arg(round), local, "", true, err, web);
+            ASSERT_TRUE(cartella->Sincronizza(2)) << session.shellUi.log.toStdString();
+            ASSERT_NO_FATAL_FAILURE(c.change(local, web, files));
+            PreparedStatementCounter counter;
+            ASSERT_TRUE(cartella->Sincronizza(2)) << session.shellUi.log.toStdString();
+            EXPECT_EQ(webTree(web), tree(local));
+            counts.append(counter.prepared);
+        }
+        EXPECT_EQ(counts.at(0), counts.at(1));
+    }
+}
+
+// The kernel lists the web folder again only to read the times of the folders it made there
+// (a file keeps the time its upload was answered with): a run with nothing to send, or only
+// files, never asks for that listing, one that made a folder does.
+TEST_F(FoldersTest, TheWebFolderIsListedAgainOnlyAfterAFolderWasMadeThere) {
     const QString local = localFolder("listed_again");
     const QString web = "elencata";
     freshWebFolder(web);
@@ -421,16 +503,21 @@ TEST_F(FoldersTest, TheWebFolderIsListedAgainOnlyAfterSomethingWasSentThere) {
     struct Case {
         const char* what;
         QByteArray content;  // written locally before the run; empty: nothing changed
+        const char* folder;  // made locally before the run, with a file inside; "": none
         bool listed;
     };
     const Case cases[] = {
-        {"nothing changed", {}, false},
-        {"a file changed", "dopo", true},
+        {"nothing changed", {}, "", false},
+        {"a file changed", "dopo", "", false},
+        {"a folder made", {}, "nuova", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         if (!c.content.isEmpty()) {
             writeBytes(local + "/a.txt", c.content, 120);
+        }
+        if (*c.folder != 0) {
+            writeBytes(local + "/" + c.folder + "/dentro.txt", "dentro");
         }
         session.shellUi.log.clear();
         EXPECT_EQ(cartella->Sincronizza(0), !c.listed) << session.shellUi.log.toStdString();
