@@ -506,6 +506,17 @@ RemoteExchangeStatements remoteExchangeStatements(const SyncSettings& sync,
         r.dropWork, QStringLiteral("ALTER TABLE ") + following + QStringLiteral(" RENAME TO ") + w};
     if (textKey.contains(true)) {
         addFoldedKeyStatements(r, t, s, unsent, workName, keyNames, textKey, waiting(t));
+        r.twins = {sync.ID_Specifica,
+                   t,
+                   s,
+                   unsent,
+                   bracketName(workName + QStringLiteral("_FOLDED")),
+                   workName,
+                   keyColumns,
+                   keyNames,
+                   textKey,
+                   f0,
+                   sync.webTextLengths};
         addRespeltStatements(r, t, s, workName, keyNames, textKey, j2,
                              bracketName(RowsBeforeRunTable(sync.ID_Specifica)));
         r.anyFetchedChange = anyWebChangeFetched(s);
