@@ -133,11 +133,10 @@ QStringList FreedTwinStatements(const TwinExchange& x) {
         const QString term = alias + QLatin1Char('.') + x.keyNames[i];
         return x.textKey[i] ? QStringLiteral("rtrim(") + term + QLatin1Char(')') : term;
     };
-    QStringList folds, pairFolds, fetchedMeets, sameTrimmed, goneLocal, keptLocal, keptRow;
+    QStringList folds, fetchedMeets, sameTrimmed, goneLocal, keptLocal, keptRow;
     for (qsizetype i = 0; i < x.keyNames.size(); ++i) {
         const QString& k = x.keyNames[i];
         folds.append(foldColumn(i));
-        pairFolds.append(QStringLiteral("p.") + foldColumn(i));
         // The web's deletion of the other spelling, found by its folded key.
         fetchedMeets.append(x.fetched + QLatin1Char('.') + k + QStringLiteral(" = p.") +
                             foldColumn(i));
@@ -183,9 +182,8 @@ QStringList FreedTwinStatements(const TwinExchange& x) {
             // g: the spelling the web deleted, its local row now marked so; k: the other one,
             // which the local copy does not hold.
             QStringLiteral("CREATE TEMP TABLE ") + freed +
-                QStringLiteral(" AS SELECT k.rowid AS twid "
-                               "FROM ") +
-                pairs + QStringLiteral(" p CROSS JOIN ") + twins +
+                QStringLiteral(" AS SELECT k.rowid AS twid FROM ") + pairs +
+                QStringLiteral(" p CROSS JOIN ") + twins +
                 QStringLiteral(" g ON g.rowid IN (p.a, p.b) CROSS JOIN ") + twins +
                 QStringLiteral(" k ON k.rowid = p.a + p.b - g.rowid CROSS JOIN ") + x.fetched +
                 QStringLiteral(" ON ") + fetchedMeets.join(and_) + QStringLiteral(" WHERE ") +
