@@ -10,9 +10,11 @@
 #include <sqlite3.h>
 
 #include "corvane/engine/direct_source_copy.h"
+#include "corvane/engine/duplicated_keys.h"
 #include "corvane/engine/engine_globals.h"
 #include "corvane/engine/exploration_marks.h"
 #include "corvane/engine/exploration_sql.h"
+#include "corvane/engine/freed_twins.h"
 #include "corvane/engine/key_cleanup.h"
 #include "corvane/engine/list_builders.h"
 #include "corvane/engine/shared_web_rows.h"
@@ -382,6 +384,10 @@ void SyncStepA_optimized(const SyncSettings& sync, const ExplorationPlace& place
                          QString& errorText) {
     errorText.clear();
     const QString T = sync.ID_Specifica;
+    // What an earlier run noted of the source's duplicated keys is not this source's now: a
+    // load whose keys show no duplicate never looks for them.
+    ForgetDuplicatedKeys(T);
+    ForgetTwinRows(T);
     try {
         SetStatusBar(
             progress("strmsg15",

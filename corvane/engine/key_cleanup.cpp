@@ -11,6 +11,7 @@
 
 #include "corvane/engine/duplicated_keys.h"
 #include "corvane/engine/engine_globals.h"
+#include "corvane/engine/freed_twins.h"
 #include "corvane/engine/list_builders.h"
 #include "corvane/engine/unheld_texts.h"
 #include "corvane/engine/web_key_sql.h"
@@ -244,6 +245,7 @@ bool DeleteDuplicates(const QSqlDatabase& store, const QStringList& keyColumns,
     }
     if (!localCopy.isEmpty()) {
         ForgetDuplicatedKeys(localCopy);
+        ForgetTwinRows(localCopy);
     }
     if (QString functionError;
         !textKeyColumns.isEmpty() && !ensureWebKeyFunction(store, &functionError)) {
@@ -276,6 +278,10 @@ bool DeleteDuplicates(const QSqlDatabase& store, const QStringList& keyColumns,
     if (!localCopy.isEmpty()) {
         if (const auto failed = NoteDuplicatedKeysEditedHere(store, table, localCopy, keyColumns,
                                                              textKeyColumns, aside)) {
+            return fail(failed->first, failed->second);
+        }
+        if (const auto failed = KeepTwinRowsAside(store, table, keyColumns, textKeyColumns,
+                                                  duplicated, localCopy, sourceTexts)) {
             return fail(failed->first, failed->second);
         }
     }

@@ -477,8 +477,19 @@ QString SyncStepB_optimized(const RemoteSyncSettings& sync, const RemotePlace& p
         SetStatusBar(text("strmsg7", QStringLiteral("Record di pubblicazione di WEB sulla tabella "
                                                     "locale")),
                      0);
+        // A key the source holds in two spellings, one of which the web deleted: the other is
+        // sent in this run where the write-back takes the deletion to the source.
+        const QStringList freedTwins = webRows != 0 && local.writesBack && sync.WriteBack == 2
+                                           ? FreedTwinStatements(s.twins)
+                                           : QStringList{};
         runner.runTogether(QStringList{s.webDeletions} + (sendAgain ? s.sendAgain : QStringList{}) +
-                           s.webChanges + QStringList{s.removeReplaced, s.webInsertions});
+                           freedTwins + s.webChanges +
+                           QStringList{s.removeReplaced, s.webInsertions});
+        if (!freedTwins.isEmpty()) {
+            if (const QString error = NameFreedTwins(place.store, s.twins); !error.isEmpty()) {
+                throw ExchangeStepFailure{QStringLiteral("Corvane - SyncStepB_optimized:") + error};
+            }
+        }
         for (const QString& statement : s.dropFolded) {
             runner.run(statement);
         }

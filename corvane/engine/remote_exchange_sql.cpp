@@ -525,6 +525,17 @@ RemoteExchangeStatements remoteExchangeStatements(const SyncSettings& sync,
         r.respeltWebChanges = [t, s, workName, keyNames, textKey, j2, kept] {
             return respeltStatements(t, s, workName, keyNames, textKey, j2, kept);
         };
+        r.twins = {sync.ID_Specifica,
+                   t,
+                   s,
+                   unsent,
+                   fetchedFoldedTable(workName),
+                   workName,
+                   keyColumns,
+                   keyNames,
+                   textKey,
+                   f0,
+                   sync.webTextLengths};
         r.anyFetchedChange = anyWebChangeFetched(s);
         r.localSpellings = [t, s, workName, keyNames, textKey, j2] {
             return webKeySpellingStatements(t, s, workName, keyNames, textKey, j2);

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "corvane/engine/new_rows_in_two_spellings.h"
+#include "corvane/engine/freed_twins.h"
 #include "corvane/engine/sync_table.h"
 #include "corvane/engine/web_key_spellings.h"
 
@@ -114,6 +115,8 @@ struct RemoteExchangeStatements {
     // their own.
     QStringList sendAgain;
     QStringList dropFolded;  // the work tables of the above
+    // A key the source holds in two spellings, one of which the web deleted (FreedTwinStatements).
+    TwinExchange twins;
 };
 
 RemoteExchangeStatements remoteExchangeStatements(const SyncSettings& sync,

@@ -99,8 +99,13 @@ TEST_F(StoreTest, TheLocalRowsOfADuplicatedKeyTakeThePlaceOfItsSourceRows) {
     EXPECT_EQ(rows(QStringLiteral("select SyncStatus, id, v from [W] order by id")),
               (QStringList{QStringLiteral("|B|locale b"), QStringLiteral("|a|locale a"),
                            QStringLiteral("|c|nuovo")}));
-    EXPECT_EQ(rows(QStringLiteral("select count(*) from temp.sqlite_master")),
-              QStringList{QStringLiteral("0")});
+    // The source's rows of those keys are kept for the run's exchange, and nothing else.
+    EXPECT_EQ(rows(QStringLiteral("select name from temp.sqlite_master")),
+              QStringList{QStringLiteral("SyncGemelli_T")});
+    EXPECT_EQ(
+        rows(QStringLiteral("select id, v from temp.[SyncGemelli_T] order by v")),
+        (QStringList{QStringLiteral("a|due"), QStringLiteral("b|quattro"), QStringLiteral("b |tre"),
+                     QStringLiteral("a|uno"), QStringLiteral("d|x"), QStringLiteral("d|y")}));
 }
 
 TEST_F(StoreTest, ADuplicatedKeyWhoseLocalRowsCannotBePutBackLeavesTheTableWhole) {

@@ -456,6 +456,16 @@ class RoundTrip : public WriteBackSiteTest, public ::testing::WithParamInterface
         ASSERT_TRUE(sync().Salva());
     }
 
+    // Runs at `priority` on a cleared log; `at` tells which run of a series it was (from 0),
+    // with its log.
+    bool runTold(int priority, int again, std::string* at) {
+        ui_.log.clear();
+        const bool ran = run(priority);
+        *at = "priority " + std::to_string(priority) + ", run " + std::to_string(again + 1) + "\n" +
+              log();
+        return ran;
+    }
+
     bool logSays(const QString& text) const { return ui_.log.contains(text, Qt::CaseInsensitive); }
 
     std::string log() const { return ui_.log.toStdString(); }
@@ -503,6 +513,7 @@ class RoundTrip : public WriteBackSiteTest, public ::testing::WithParamInterface
     // fixture.
     void expectKeysTheWebHoldsInAnotherFormToMeetTheirSourceRows();
     void expectWebChangesReachOnlyTheSourceRowsOfTheirOwnSpelling();
+    void expectTheWebsDeletionOfOneOfTwoSpellingsToLetTheOtherThrough();
 
   private:
     QByteArray previousZone_;
@@ -1048,10 +1059,8 @@ TEST_P(RoundTrip, AWebChangeOfAKeyTheSourceHoldsInTwoSpellingsWaitsForTheSourceT
                 .arg(ab));
         web(QStringLiteral("UPDATE Articoli SET SyncStatus = 'E' WHERE Codice = '%1'").arg(cd));
         for (int again = 0; again < 2; ++again) {
-            ui_.log.clear();
-            ASSERT_TRUE(run(priority)) << log();
-            const std::string at = "priority " + std::to_string(priority) + ", run " +
-                                   std::to_string(again + 1) + "\n" + log();
+            std::string at;
+            ASSERT_TRUE(runTold(priority, again, &at)) << at;
             const auto rows = sourceRows();
             EXPECT_EQ(rows.value(ab).section(u'|', 0, 0), QStringLiteral("fonte")) << at;
             EXPECT_EQ(rows.value(cd).section(u'|', 0, 0), QStringLiteral("fonte")) << at;
@@ -1116,6 +1125,74 @@ TEST_P(RoundTrip, NewCodesOfBothSidesInTwoAccentsAreNotTakenForOne) {
         EXPECT_TRUE(webNote(u'\'' + theirs + u'\'').endsWith(QStringLiteral("|web"))) << at;
         EXPECT_FALSE(logSays(QStringLiteral("scartate dalla regola"))) << at;
     }
+}
+
+// The source adds a key in a second spelling the web takes for the first (`perche` beside
+// `perché`) while the web deletes the first: in that one run the deletion reaches the source
+// and the new spelling the web, named, at either priority; the next run has nothing to send.
+// Where the source edited the spelling the web deleted (`così` beside a new `cosi`), the web's
+// deletion waits, named, and the new spelling stays out with it as a duplicate: the source
+// keeps both rows and its edit.
+void RoundTrip::expectTheWebsDeletionOfOneOfTwoSpellingsToLetTheOtherThrough() {
+    if (sourceKeyFold(GetParam(), QStringLiteral("perche")) ==
+        sourceKeyFold(GetParam(), QStringLiteral("perché"))) {
+        GTEST_SKIP() << "the source takes both spellings for one key";
+    }
+    makeSource();
+    for (const int priority : {0, 1}) {
+        sourceExec(QStringLiteral("INSERT INTO Articoli (Codice, Note) VALUES ('perché%1', "
+                                  "'vecchia'), ('così%1', 'vecchia')")
+                       .arg(priority));
+    }
+    ASSERT_TRUE(run()) << log();
+    for (const int priority : {0, 1}) {
+        ASSERT_NO_FATAL_FAILURE(setPriority(priority));
+        const QString gone = QStringLiteral("perché%1").arg(priority);
+        const QString twin = QStringLiteral("perche%1").arg(priority);
+        const QString edited = QStringLiteral("così%1").arg(priority);
+        const QString editedTwin = QStringLiteral("cosi%1").arg(priority);
+        sourceExec(QStringLiteral("INSERT INTO Articoli (Codice, Note) VALUES ('%1', 'nuova'), "
+                                  "('%2', 'nuova')")
+                       .arg(twin, editedTwin));
+        sourceExec(
+            QStringLiteral("UPDATE Articoli SET Note = 'fonte' WHERE Codice = '%1'").arg(edited));
+        web(QStringLiteral("UPDATE Articoli SET SyncStatus = 'E' WHERE Codice IN ('%1', '%2')")
+                .arg(gone, edited));
+        for (int again = 0; again < 2; ++again) {
+            std::string at;
+            ASSERT_TRUE(runTold(priority, again, &at)) << at;
+            const auto rows = sourceRows();
+            EXPECT_FALSE(rows.contains(gone)) << at;
+            EXPECT_EQ(rows.value(twin).section(u'|', 0, 0), QStringLiteral("nuova")) << at;
+            EXPECT_EQ(rows.value(edited).section(u'|', 0, 0), QStringLiteral("fonte")) << at;
+            EXPECT_EQ(rows.value(editedTwin).section(u'|', 0, 0), QStringLiteral("nuova")) << at;
+            const auto webRows = webNotesByKey();
+            EXPECT_EQ(webRows.value(twin), QStringLiteral("S|nuova")) << at;
+            EXPECT_FALSE(webRows.contains(gone)) << at;
+            EXPECT_EQ(webRows.value(edited), QStringLiteral("E|vecchia")) << at;
+            EXPECT_FALSE(webRows.contains(editedTwin)) << at;
+            // PostgreSQL names its columns in lower case.
+            const QString freed =
+                namedUnder(ui_.log, QStringLiteral("Chiavi doppie risolte")).join(u'\n').toLower();
+            EXPECT_EQ(freed, again == 0 ? QStringLiteral("codice = %1;").arg(twin) : QString())
+                << at;
+            const QStringList waiting =
+                namedUnder(ui_.log, QStringLiteral("in attesa")).join(u'\n').toLower().split(u'\n');
+            EXPECT_TRUE(waiting.contains(QStringLiteral("codice = %1;").arg(edited))) << at;
+            EXPECT_FALSE(waiting.contains(QStringLiteral("codice = %1;").arg(gone))) << at;
+            if (again == 1) {
+                EXPECT_TRUE(logSays(QStringLiteral("Record inviati al WEB: 0;"))) << at;
+            }
+        }
+    }
+}
+
+TEST_P(RoundTrip, TheWebsDeletionOfOneOfTwoSpellingsLetsTheOtherThroughInThatRun) {
+    expectTheWebsDeletionOfOneOfTwoSpellingsToLetTheOtherThrough();
+}
+
+TEST_P(RoundTripKeyIgnoringCase, TheWebsDeletionOfOneOfTwoSpellingsLetsTheOtherThroughInThatRun) {
+    expectTheWebsDeletionOfOneOfTwoSpellingsToLetTheOtherThrough();
 }
 
 // A row the web application adds and changes before any run reaches the source as a new

@@ -190,10 +190,10 @@ class QueryPlans : public EndToEndTest {
     // A two-way run with write-back, each side having changed, added and deleted rows, one
     // key changed on both sides, one local key with trailing blanks, one row the source
     // replaced by a new one of another letter case whose spelling the web application gave
-    // its edit of the old one and one new code both sides added in two letter cases: every
-    // statement it runs on the store and on the source finds the rows of an inner loop by the
-    // key. `keyDeclaration` follows the type of the source's key column; `priority` is the
-    // run's.
+    // its edit of the old one, one new code both sides added in two letter cases and one key
+    // the source added in a second spelling whose first the web deleted: every statement it
+    // runs on the store and on the source finds the rows of an inner loop by the key.
+    // `keyDeclaration` follows the type of the source's key column; `priority` is the run's.
     void expectEveryStatementToFindRowsByTheKey(const QString& keyDeclaration, int priority = 0);
 
     SourceWriteBack writeBack_;
@@ -220,6 +220,7 @@ TEST_F(QueryPlans, EveryStatementAtTheWebsPriorityFindsRowsByAKeyThatIgnoresLett
 void QueryPlans::expectEveryStatementToFindRowsByTheKey(const QString& keyDeclaration,
                                                         int priority) {
     makeSource(40, keyDeclaration);
+    sourceExec(QStringLiteral("INSERT INTO Articoli (Codice, Nome) VALUES ('Perché', 'vecchio')"));
     sync().setWriteBack(2);
     ASSERT_TRUE(sync().Salva());
     ASSERT_TRUE(run()) << ui_.log.toStdString();
@@ -241,6 +242,9 @@ void QueryPlans::expectEveryStatementToFindRowsByTheKey(const QString& keyDeclar
     web(
         QStringLiteral("INSERT INTO Articoli (SyncStatus, Codice, Nome) VALUES ('B', 'W0001', "
                        "'dal web')"));
+    // A second spelling of a key the web takes for one, whose first spelling the web deletes.
+    sourceExec(QStringLiteral("INSERT INTO Articoli (Codice, Nome) VALUES ('Perche', 'nuovo')"));
+    web(QStringLiteral("UPDATE Articoli SET SyncStatus = 'E' WHERE Codice = 'Perché'"));
     sourceExec(QStringLiteral("INSERT INTO Articoli (Codice, Nome) VALUES ('n0002', 'fonte')"));
     web(
         QStringLiteral("INSERT INTO Articoli (SyncStatus, Codice, Nome) VALUES ('B', 'N0002', "
@@ -282,8 +286,11 @@ void QueryPlans::expectEveryStatementToFindRowsByTheKey(const QString& keyDeclar
     // ... and the new code of both sides settled by the priority.
     EXPECT_TRUE(texts.filter(QStringLiteral("_TWINS")).size() > 0)
         << texts.join(u'\n').toStdString();
+    // ... and the other spelling of the key whose first one the web deleted sent in its place.
+    EXPECT_TRUE(texts.filter(QStringLiteral("_FREED")).size() > 0)
+        << texts.join(u'\n').toStdString();
     EXPECT_EQ(failures, QStringList()) << failures.join(QStringLiteral("\n")).toStdString();
-    EXPECT_EQ(states(webRows()), (QMap<QString, int>{{"S", 41}}));
+    EXPECT_EQ(states(webRows()), (QMap<QString, int>{{"S", 42}}));
 }
 
 }  // namespace

@@ -113,4 +113,24 @@ TEST_F(KilledSharedKeyRuns, ASourceRenameInLetterCaseReachesTheWebWhereverTheRun
     killAtEveryMoment(moments, renameWhileTheWebEdits, 1);
 }
 
+// The source adds a second spelling of its key while the web deletes the first: the web's
+// deletion reaches the source and the new spelling reaches the web in that one run, and in the
+// one run after a run killed at any moment of it; nothing is left out once it has.
+TEST_F(KilledSharedKeyRuns, ASpellingAddedWhileTheWebDeletesTheOtherReachesTheWebWhereverKilled) {
+    QString held = QStringLiteral("Perche");
+    auto addWhileTheWebDeletes = [&] {
+        const QString added =
+            held == QLatin1String("Perche") ? QStringLiteral("Perché") : QStringLiteral("Perche");
+        sourceExec(shop_,
+                   QStringLiteral("INSERT INTO [Articoli] VALUES ('%1', 'nuovo', 3)").arg(added));
+        web(QStringLiteral("UPDATE `Articoli` SET SyncStatus = 'E' WHERE Codice = '%1'").arg(held));
+        expected_.remove(held);
+        expected_.insert(added, QStringLiteral("nuovo|3"));
+        held = added;
+    };
+    const int moments = countMoments(QStringLiteral("twin-moments"), addWhileTheWebDeletes);
+    ASSERT_FALSE(HasFailure());
+    killAtEveryMoment(moments, addWhileTheWebDeletes, 2);
+}
+
 }  // namespace
