@@ -30,6 +30,6 @@ if ($version !== null) {
     refuse_unless_listed_version($file, $requested, $version);
 }
 if (!@unlink($file)) {
-    refuse(ANSWER_FILE_ERROR, 'Cannot delete file ' . $requested);
+    refuse_unless_gone($file, $requested, 'Cannot delete file ');
 }
 succeed();
