@@ -54,6 +54,11 @@ function confined_path(string $root, string $requested): string
     if (preg_match('/^[A-Za-z]:/', $path)) {
         refuse(ANSWER_BAD_REQUEST, 'Invalid path: ' . $requested);
     }
+    // What this process resolved for an earlier request may be stale: other processes
+    // (this server's other workers, another client's requests) change the store meanwhile,
+    // and PHP keeps resolved paths for minutes, so a level once seen as a file would still
+    // be read as one after it became a folder, or as a folder after it became a link.
+    clearstatcache(true);
     $parts = [];
     foreach (explode('/', $path) as $part) {
         if ($part === '' || $part === '.') {
@@ -106,24 +111,50 @@ function listed_level(string $folder, string $entry): string
     return cp1252_to_utf8($entry);
 }
 
-/** Guards against links: the nearest existing ancestor must resolve inside the area. */
+/**
+ * Guards against links: a level of the path that is a link must resolve inside the area, and
+ * the level named last must not be one. Each level is looked at as it is now, from the root
+ * down: a level that is missing, or vanishes while it is looked at, ends the check, and the
+ * script answers the path as it answers any missing one.
+ */
 function assert_inside(string $root, string $full, string $requested): void
 {
-    if (is_link($full)) {
-        refuse(ANSWER_BAD_REQUEST, "Invalid path: " . $requested);
+    if ($full === $root) {
+        return;
     }
-    $probe = $full;
-    while (!file_exists($probe) && $probe !== $root && strlen($probe) > strlen($root)) {
-        $probe = dirname($probe);
+    $levels = explode('/', substr($full, strlen($root) + 1));
+    $path = $root;
+    foreach ($levels as $i => $level) {
+        $path .= '/' . $level;
+        $status = @lstat($path);
+        if ($status === false) {
+            return;
+        }
+        if (($status['mode'] & 0170000) !== 0120000) {
+            continue;
+        }
+        if ($i === count($levels) - 1) {
+            refuse(ANSWER_BAD_REQUEST, 'Invalid path: ' . $requested);
+        }
+        $real = realpath($path);
+        if ($real === false && @lstat($path) === false) {
+            return;
+        }
+        if ($real === false || ($real !== $root && !str_starts_with($real, $root . '/'))) {
+            refuse(ANSWER_BAD_REQUEST, 'Invalid path: ' . $requested);
+        }
     }
-    $real = realpath($probe);
-    if ($real === false) {
-        // Each server process keeps the paths it resolved: a file that another process has
-        // since replaced by a folder of its name would stay a file here for a while.
-        clearstatcache(true);
-        $real = realpath($probe);
+}
+
+/**
+ * Ends a request whose file could not be opened or deleted: a file deleted or replaced by a
+ * folder since the script looked at it is answered as any missing file, else $failure.
+ */
+function refuse_unless_gone(string $file, string $requested, string $failure): never
+{
+    clearstatcache();
+    if (!is_file($file)) {
+        refuse(ANSWER_NOT_FOUND, 'File not found: ' . $requested);
     }
-    if ($real === false || ($real !== $root && !str_starts_with($real, $root . '/'))) {
-        refuse(ANSWER_BAD_REQUEST, 'Invalid path: ' . $requested);
-    }
+    refuse(ANSWER_FILE_ERROR, $failure . $requested);
 }

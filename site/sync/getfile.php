@@ -22,10 +22,11 @@ if (!is_file($file)) {
 }
 $handle = @fopen($file, 'rb');
 if ($handle === false) {
-    refuse(ANSWER_FILE_ERROR, 'Cannot read file ' . $requested);
+    refuse_unless_gone($file, $requested, 'Cannot read file ');
 }
 $block = '';
-if ($offset < filesize($file)) {
+// The size of the file opened: another request may put a new version in its place meanwhile.
+if ($offset < fstat($handle)['size']) {
     if (fseek($handle, $offset) !== 0) {
         refuse(ANSWER_FILE_ERROR, 'Cannot read file ' . $requested);
     }

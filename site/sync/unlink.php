@@ -35,7 +35,7 @@ if ($version !== null) {
     refuse_unless_listed_version($file, $requested, $version);
 }
 if (!@unlink($file)) {
-    refuse(ANSWER_FILE_ERROR, 'Cannot delete file ' . $requested);
+    refuse_unless_gone($file, $requested, 'Cannot delete file ');
 }
 if (!$exchange && form_field('make_folder') === '1' && !@mkdir($file, 0700) && !is_dir($file)) {
     refuse(ANSWER_FILE_ERROR, 'Cannot create folder ' . $requested);

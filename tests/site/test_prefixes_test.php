@@ -6,23 +6,6 @@ declare(strict_types=1);
 
 require __DIR__ . '/lib/site_test.php';
 
-/** A second PHP server of the same site, started as site/serve starts it without --for-tests. */
-function start_plain_server(string $runDir): array
-{
-    $probe = stream_socket_server('tcp://127.0.0.1:0');
-    $name = (string) stream_socket_get_name($probe, false);
-    fclose($probe);
-    $base = 'http://127.0.0.1:' . substr($name, strrpos($name, ':') + 1);
-    $root = dirname(__DIR__, 2) . '/site';
-    $server = proc_open([PHP_BINARY, '-S', substr($base, 7), '-t', $root, "$root/router.php"],
-        [0 => ['file', '/dev/null', 'r'], 1 => ['file', '/dev/null', 'w'], 2 => ['file', '/dev/null', 'w']],
-        $pipes, null, ['CORVANE_SITE_CONFIG' => "$runDir/site.json", 'PATH' => (string) getenv('PATH')]);
-    for ($tries = 0; $tries < 200 && @file_get_contents("$base/version") === false; $tries++) {
-        usleep(100000);
-    }
-    return [$server, $base];
-}
-
 $site = new Site();
 $checks = new Checks();
 $owner = $site->account('prefix_owner', 'prefix-pass');

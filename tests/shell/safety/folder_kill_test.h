@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QDateTime>
-#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QThread>
@@ -11,6 +10,7 @@
 #include "tests/shell/safety/folder_files.h"
 #include "tests/shell/safety/installation.h"
 #include "tests/shell/safety/stopped_rounds.h"
+#include "tests/support/gone_clients.h"
 
 // Kill tests of folder syncs: installations of web folders, runs stopped at every moment,
 // and the wait for the requests a stopped run left with the site. Each fixture has a site
@@ -21,32 +21,15 @@ class FolderKillTest : public InstallationTest {
 
     void SetUp() override { ASSERT_NO_FATAL_FAILURE(setUpSite(account_)); }
 
-    // Waits until the site has ended the requests a killed run left under way: its files keep
-    // their sizes and times for a second (ten seconds at most). A change made on the web
-    // before that may be overwritten by the site itself, as it would be for a live run.
+    // Waits until the site has ended the requests a killed run left under way, served or
+    // waiting for a free worker (two minutes at most): the site carries them out all the same,
+    // however loaded the machine. A change made on the web before that may be overwritten by
+    // the site itself, as it would be for a live run.
     void waitForTheSiteToSettle() const {
-        const QString root = QFileInfo(webStore()).path();
-        const auto state = [&root] {
-            QStringList files;
-            QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-            while (it.hasNext()) {
-                const QFileInfo info(it.next());
-                files << info.filePath() + u' ' + QString::number(info.size()) + u' ' +
-                             QString::number(info.lastModified().toMSecsSinceEpoch());
-            }
-            files.sort();
-            return files;
-        };
         QElapsedTimer waited;
         waited.start();
-        QStringList last = state();
-        while (waited.elapsed() < 10000) {
-            QThread::msleep(1000);
-            QStringList now = state();
-            if (now == last) {
-                return;
-            }
-            last = std::move(now);
+        while (requestsOfGoneClients(address_) > 0 && waited.elapsed() < 120000) {
+            QThread::msleep(20);
         }
     }
 

@@ -210,6 +210,27 @@ final class Account
     }
 }
 
+/**
+ * A second PHP server of the site in $runDir, started as site/serve starts it without
+ * --for-tests, but in one process: every request it serves is served by that process, so what
+ * the process remembers from one request is there for the next. [the process, its address].
+ */
+function start_plain_server(string $runDir): array
+{
+    $probe = stream_socket_server('tcp://127.0.0.1:0');
+    $name = (string) stream_socket_get_name($probe, false);
+    fclose($probe);
+    $base = 'http://127.0.0.1:' . substr($name, strrpos($name, ':') + 1);
+    $root = dirname(__DIR__, 3) . '/site';
+    $server = proc_open([PHP_BINARY, '-S', substr($base, 7), '-t', $root, "$root/router.php"],
+        [0 => ['file', '/dev/null', 'r'], 1 => ['file', '/dev/null', 'w'], 2 => ['file', '/dev/null', 'w']],
+        $pipes, null, ['CORVANE_SITE_CONFIG' => "$runDir/site.json", 'PATH' => (string) getenv('PATH')]);
+    for ($tries = 0; $tries < 200 && @file_get_contents("$base/version") === false; $tries++) {
+        usleep(100000);
+    }
+    return [$server, $base];
+}
+
 final class Checks
 {
     private array $failures = [];
