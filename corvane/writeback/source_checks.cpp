@@ -348,19 +348,23 @@ QString clsBack::CheckSQLIndexes() {
                                   ? QStringLiteral(".SyncStatus IN ('A')")
                                   : QStringLiteral(".SyncStatus") + kNewOrChanged +
                                         QStringLiteral(" AND NOT (") + k + QLatin1Char(')');
-        const QString deleted = QStringLiteral("d");
-        const QString deletedRow = RetrivePKeysCondition(t, deleted);
-        const QString staying =
-            deletedRow.isEmpty()
-                ? QString()
-                : QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM ") + w + QStringLiteral(" AS ") +
-                      deleted + QStringLiteral(" WHERE ") + deleted +
-                      QStringLiteral(".SyncStatus = 'D' AND ") + deletedRow + QLatin1Char(')');
-        const auto clashes =
-            selectRowIds(QStringLiteral("SELECT rowid FROM ") + w +
-                         QStringLiteral(" WHERE EXISTS (SELECT 1 FROM ") + t +
-                         QStringLiteral(" WHERE ") + sourceMatch.join(QStringLiteral(" AND ")) +
-                         QStringLiteral(" AND ") + w + which + staying + QLatin1Char(')'));
+        const QString clashing =
+            QStringLiteral("SELECT rowid FROM ") + w +
+            QStringLiteral(" WHERE EXISTS (SELECT 1 FROM ") + t + QStringLiteral(" WHERE ") +
+            sourceMatch.join(QStringLiteral(" AND ")) + QStringLiteral(" AND ") + w + which;
+        auto clashes = selectRowIds(clashing + QLatin1Char(')'));
+        // Only where rows clash is it asked which of them a deletion leaves in place: the
+        // look at the deletions costs a search per pair, and most runs find no clash at all.
+        if (clashes && !clashes->isEmpty()) {
+            const QString deleted = QStringLiteral("d");
+            const QString deletedRow = RetrivePKeysCondition(t, deleted);
+            if (!deletedRow.isEmpty()) {
+                clashes = selectRowIds(
+                    clashing + QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM ") + w +
+                    QStringLiteral(" AS ") + deleted + QStringLiteral(" WHERE ") + deleted +
+                    QStringLiteral(".SyncStatus = 'D' AND ") + deletedRow + QStringLiteral("))"));
+            }
+        }
         if (clashes && !clashes->isEmpty()) {
             LogUnsynchronizedRowsAcces(*clashes);
             addItem(
