@@ -9,7 +9,7 @@ require_once __DIR__ . '/lib/config.php';
 require_once __DIR__ . '/lib/test_prefixes.php';
 
 const SYNC_SCRIPTS = [
-    'do_sql_cmd', 'check', 'ls', 'mkdir', 'rmdir', 'unlink', 'getfile', 'putfile',
+    'do_sql_cmd', 'check', 'ls', 'mkdir', 'rmdir', 'unlink', 'unlink_many', 'getfile', 'putfile',
     'getdata', 'publish', 'getmenus', 'getxmlfile',
     'zkGetTables', 'zkGetTableStruct', 'zkContactSeries',
 ];

@@ -697,6 +697,89 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
             held.clear();
             heldBytes = 0;
         };
+        // The rows of an item whose deletion went through, the web's row kept where `webRow`
+        // is false (a file renamed here, whose old web copy the rename removes).
+        const auto forgetRows = [&](const QString& localName, const QString& fname, int dtype,
+                                    bool webRow) {
+            execLocal(QStringLiteral("delete from ") + dirTable +
+                          QStringLiteral(" where fname = ? and dtype = ?"),
+                      {localName, dtype});
+            if (webRow) {
+                execLocal(QStringLiteral("delete from ") + webTable +
+                              QStringLiteral(" where fname = ? and dtype = ?"),
+                          {fname, dtype});
+            }
+        };
+        // Deletes the web file of an item deleted here in a request of its own, only as the web
+        // scan listed it; with `makeFolder` a folder takes its name. False when it stays: changed
+        // on the web meanwhile (named), or failed (logged). `mayBeMissing`: its upload never
+        // completed, so it may never have reached the web.
+        const auto deleteWebFileAlone = [&](const QString& fname, const QString& webPath,
+                                            bool mayBeMissing, bool makeFolder) {
+            try {
+                if (Remote_UnlinkIfUnchanged(webPath, ScannedWebVersion(fname), error,
+                                             makeFolder) == WebFileDeletion::Changed) {
+                    LogLeftAsChangedDuringRun(fname, true);
+                    return false;
+                }
+            } catch (const CorvaneError&) {
+                if (!mayBeMissing) {
+                    logFailure();
+                    return false;
+                }
+                error.clear();
+            }
+            return true;
+        };
+        // The web files of items deleted here go several to a request, each only as the web
+        // scan listed it, and each file's rows go as its own answer says, as after a request
+        // of its own. A file the answer does not settle (none came, or the site refused it, or
+        // an older site lacks the request) goes again on its own request, which retries, asks
+        // and reports as ever. The queue is sent before any other item is carried out, so
+        // that a folder is removed only after the files in it.
+        struct QueuedDeletion {
+            QString fname;
+            QString webPath;
+            bool mayBeMissing = false;
+        };
+        std::vector<QueuedDeletion> deletions;
+        bool manyDeletionsOffered = true;
+        const auto deleteQueued = [&] {
+            if (deletions.empty()) {
+                return;
+            }
+            std::vector<corvane::web::ListedFileDeletion> answers;
+            if (manyDeletionsOffered && deletions.size() > 1) {
+                std::vector<WebFileToDelete> files;
+                files.reserve(deletions.size());
+                for (const QueuedDeletion& deletion : deletions) {
+                    files.push_back({deletion.webPath, ScannedWebVersion(deletion.fname)});
+                }
+                WebFilesDeletion sent = Remote_UnlinkManyIfUnchanged(files);
+                manyDeletionsOffered = sent.end != WebFilesDeletion::End::NotOffered;
+                answers = std::move(sent.answers);
+            }
+            using corvane::web::ListedFileDeletion;
+            for (std::size_t k = 0; k < deletions.size(); ++k) {
+                const QueuedDeletion& deletion = deletions[k];
+                currentName = deletion.fname;
+                const std::optional<ListedFileDeletion> answer =
+                    k < answers.size() ? std::optional(answers[k]) : std::nullopt;
+                bool deleted = answer == ListedFileDeletion::Deleted ||
+                               (answer == ListedFileDeletion::Missing && deletion.mayBeMissing);
+                if (answer == ListedFileDeletion::Changed) {
+                    LogLeftAsChangedDuringRun(deletion.fname, true);
+                } else if (!deleted) {
+                    deleted = deleteWebFileAlone(deletion.fname, deletion.webPath,
+                                                 deletion.mayBeMissing, false);
+                }
+                if (deleted) {
+                    LogMovedItem(MovedItem::DeletedOnWeb, deletion.fname, 0);
+                    forgetRows(ToLocalName(deletion.fname), deletion.fname, 0, true);
+                }
+            }
+            deletions.clear();
+        };
         for (int i = 0; i < count; ++i) {
             batch->checkpoint();
             if (i == firstWebDeletionLeft) {
@@ -710,6 +793,9 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
             const int dtype = row.at(1).toInt();
             const QString status = row.at(2).toString();
             const QString dove = row.at(3).toString();
+            if (status != QLatin1String("D") || dove != QLatin1String("L") || dtype != 0) {
+                deleteQueued();
+            }
             currentName = fname;
             const QString localName = ToLocalName(fname);
             const QString localPath = LocalPathOf(cartella.Path, fname);
@@ -818,26 +904,24 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
                         // A file whose upload never completed may have no web copy at all.
                         const bool mayBeMissing =
                             dtype == 0 && copy == RecordedCopy::UploadUnderWay;
-                        try {
-                            if (dtype == 0) {
-                                // A file replaced here by a folder never lists as deleted
-                                // in between: another installation would take that for a
-                                // deletion and let its edit of the file go.
-                                if (Remote_UnlinkIfUnchanged(webPath, ScannedWebVersion(fname),
-                                                             error,
-                                                             newLocalFolders.contains(fname)) ==
-                                    WebFileDeletion::Changed) {
-                                    failed = true;
-                                    LogLeftAsChangedDuringRun(fname, true);
-                                }
-                            } else {
+                        if (dtype == 0 && !newLocalFolders.contains(fname)) {
+                            // Its rows go with its answer.
+                            deletions.push_back({fname, webPath, mayBeMissing});
+                            if (deletions.size() >= kMostFilesDeletedAtOnce) {
+                                deleteQueued();
+                            }
+                            continue;
+                        }
+                        if (dtype == 0) {
+                            // A file replaced here by a folder never lists as deleted in
+                            // between: another installation would take that for a deletion
+                            // and let its edit of the file go.
+                            failed = !deleteWebFileAlone(fname, webPath, mayBeMissing, true);
+                        } else {
+                            try {
                                 // What it holds that this run knows is gone already.
                                 leftOnWeb = !RemoveWebFolderWhenEmpty(fname, webPath, error);
-                            }
-                        } catch (const CorvaneError&) {
-                            if (mayBeMissing) {
-                                error.clear();
-                            } else {
+                            } catch (const CorvaneError&) {
                                 fail();
                             }
                         }
@@ -871,18 +955,12 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
                     } else if (!QFileInfo::exists(localPath)) {
                         LogMovedItem(MovedItem::DeletedLocally, fname, dtype);
                     }
-                    execLocal(QStringLiteral("delete from ") + dirTable +
-                                  QStringLiteral(" where fname = ? and dtype = ?"),
-                              {localName, dtype});
-                    if (!renamedAway) {
-                        execLocal(QStringLiteral("delete from ") + webTable +
-                                      QStringLiteral(" where fname = ? and dtype = ?"),
-                                  {fname, dtype});
-                    }
+                    forgetRows(localName, fname, dtype, !renamedAway);
                 }
             }
         }
 
+        deleteQueued();
         placeHeld();
         sendQueued();
         uploads.finish();

@@ -364,6 +364,38 @@ WebFileDeletion Remote_UnlinkIfUnchanged(const QString& file,
     }
 }
 
+WebFilesDeletion Remote_UnlinkManyIfUnchanged(const std::vector<WebFileToDelete>& files) {
+    using namespace corvane::web;
+    constexpr int kNotOffered = 404;
+    glngWebDatabase = 1;
+    FormBody form;
+    form.login(glngWebDatabase).plain(QStringLiteral("count"), QString::number(files.size()));
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const QString suffix = QStringLiteral("_") + QString::number(i);
+        form.encoded(QStringLiteral("file") + suffix, files[i].file);
+        AddVersionCondition(form, files[i].seen, suffix);
+    }
+    WebFilesDeletion deletion;
+    const HttpAnswer answer =
+        SendHttpRequest(FormPost(ScriptUrl(QStringLiteral("/sync/unlink_many.php")), form.bytes()));
+    if (answer.answered && answer.status == kNotOffered) {
+        deletion.end = WebFilesDeletion::End::NotOffered;
+        return deletion;
+    }
+    if (!answer.answered || answer.status != 200) {
+        return deletion;
+    }
+    const AnswerDocument document = ParseAnswerDocument(answer.body);
+    if (!document.hasResponse || !document.hasBothChildren() || *document.number != u"0") {
+        return deletion;
+    }
+    if (auto answers = ParseDeletionAnswers(*document.description, files.size())) {
+        deletion.end = WebFilesDeletion::End::Answered;
+        deletion.answers = std::move(*answers);
+    }
+    return deletion;
+}
+
 bool Remote_UnlinkSyncFile(const QString& file, QString& err) {
     static const corvane::web::FolderOperation operation = unlinkOperation(true);
     return corvane::web::simpleOperation(operation, kUnlinkInvalidCode, file, err);

@@ -3,7 +3,9 @@
 #include <QString>
 #include <chrono>
 #include <optional>
+#include <vector>
 
+#include "corvane/web/deletion_answers.h"
 #include "corvane/web/rowset_listing.h"
 #include "corvane/web/web_file_version.h"
 
@@ -54,6 +56,32 @@ enum class WebFileDeletion {
 WebFileDeletion Remote_UnlinkIfUnchanged(const QString& file,
                                          const std::optional<WebFileVersion>& seen, QString& err,
                                          bool makeFolder = false);
+
+// One file of a deletion of several in one request, with the version the run's listing saw.
+struct WebFileToDelete {
+    QString file;
+    std::optional<WebFileVersion> seen;
+};
+
+// The most files one deletion request names: the request stays small.
+inline constexpr std::size_t kMostFilesDeletedAtOnce = 100;
+
+// How a deletion of several files in one request ended.
+struct WebFilesDeletion {
+    enum class End {
+        Answered,    // `answers` holds one answer per file, in the order asked
+        NotOffered,  // the site predates the operation: nothing was done
+        Failed,      // no answer, or none that could be read: each file's fate is unknown
+    };
+    End end = End::Failed;
+    std::vector<corvane::web::ListedFileDeletion> answers;
+};
+
+// Deletes the web files `files` (at most kMostFilesDeletedAtOnce) in one request, each only
+// while it is the version its listing saw. One attempt: no retry, no question, nothing thrown.
+// Whatever did not come back deleted or changed goes again on its own request
+// (Remote_UnlinkIfUnchanged), which retries, asks and reports as a single deletion does.
+WebFilesDeletion Remote_UnlinkManyIfUnchanged(const std::vector<WebFileToDelete>& files);
 
 // Deletes the file `file` of the account's sync area (a run's exchange file).
 bool Remote_UnlinkSyncFile(const QString& file, QString& err);

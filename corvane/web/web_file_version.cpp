@@ -4,13 +4,14 @@
 
 namespace corvane::web {
 
-void AddVersionCondition(FormBody& form, const std::optional<WebFileVersion>& seen) {
+void AddVersionCondition(FormBody& form, const std::optional<WebFileVersion>& seen,
+                         const QString& suffix) {
     if (!seen) {
         return;
     }
-    form.plain(QStringLiteral("if_modif"), QString::number(seen->lastModif));
+    form.plain(QStringLiteral("if_modif") + suffix, QString::number(seen->lastModif));
     if (seen->size) {
-        form.plain(QStringLiteral("if_size"), QString::number(*seen->size));
+        form.plain(QStringLiteral("if_size") + suffix, QString::number(*seen->size));
     }
 }
 

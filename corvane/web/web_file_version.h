@@ -23,8 +23,10 @@ namespace corvane::web {
 class FormBody;
 
 // Adds the fields that make the site act only on `seen` (if_modif, and if_size where known).
-// Nothing is added without a version.
-void AddVersionCondition(FormBody& form, const std::optional<WebFileVersion>& seen);
+// Nothing is added without a version. `suffix` ends the field names of one file of a request
+// that names several (if_modif_3).
+void AddVersionCondition(FormBody& form, const std::optional<WebFileVersion>& seen,
+                         const QString& suffix = QString());
 
 // The number the site answers when the file is no longer the version named.
 inline constexpr double kChangedSinceListed = 8;

@@ -10,18 +10,20 @@ declare(strict_types=1);
 require_once __DIR__ . '/request.php';
 
 /**
- * The version the request names, or null.
+ * The version the request names, or null; $suffix ends the field names of one item of a
+ * request that names several files (if_modif_3, if_size_3).
  *
  * @return array{int, ?int}|null [time, size or null]
  */
-function listed_version(): ?array
+function listed_version(string $suffix = ''): ?array
 {
-    $modified = form_field('if_modif');
+    $modified = form_field('if_modif' . $suffix);
     if ($modified === null) {
         return null;
     }
-    $size = form_field('if_size');
-    return [integer_field($modified, 'if_modif'), $size === null ? null : integer_field($size, 'if_size')];
+    $size = form_field('if_size' . $suffix);
+    return [integer_field($modified, 'if_modif' . $suffix),
+        $size === null ? null : integer_field($size, 'if_size' . $suffix)];
 }
 
 /** Whether $file is a file of the version $version. */

@@ -33,7 +33,37 @@ function succeed(string $description = ''): never
 
 function refuse(int $number, string $description): never
 {
+    if ($GLOBALS['corvane_refusing_items'] ?? false) {
+        throw new ItemRefused($number, $description);
+    }
     answer($number, $description);
+}
+
+/** A refusal of one item of a request that answers item by item (answer_of_item). */
+final class ItemRefused extends Exception
+{
+    public function __construct(public readonly int $number, string $description)
+    {
+        parent::__construct($description);
+    }
+}
+
+/**
+ * Carries out $work for one item of a request that acts on several: the number a refusal on
+ * the way would have answered for that item alone, ANSWER_OK when it went through. What
+ * refuses a whole request refuses only the item here.
+ */
+function answer_of_item(callable $work): int
+{
+    $GLOBALS['corvane_refusing_items'] = true;
+    try {
+        $work();
+        return ANSWER_OK;
+    } catch (ItemRefused $refused) {
+        return $refused->number;
+    } finally {
+        $GLOBALS['corvane_refusing_items'] = false;
+    }
 }
 
 /** Sends an XML document of the script's own (listings, menus, model documents). */

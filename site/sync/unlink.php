@@ -4,8 +4,8 @@
 // has one writer, the run that names it, and is deleted by that run or, once it is dead, by a
 // later one: whatever its upload left in the staging folder goes with it, there or not.
 //
-// A file of the store may be deleted only as a listing showed it (listed_version.php): checked
-// and deleted under the lock uploads are put in place under, so that no upload lands between.
+// A file of the store is deleted only as a listing showed it where the request names that
+// version (file_deletion.php).
 //
 // With make_folder=1 a folder takes the file's name in the same request (a client that
 // replaced the file by a folder): another client never lists the name as deleted, which it
@@ -13,31 +13,19 @@
 // replacement. An older site leaves the field unread and only deletes the file.
 declare(strict_types=1);
 
-require_once __DIR__ . '/../lib/listed_version.php';
-require_once __DIR__ . '/../lib/paths.php';
-require_once __DIR__ . '/../lib/staging.php';
+require_once __DIR__ . '/../lib/file_deletion.php';
 
 require_post();
 $login = authenticate();
 $requested = required_form_field('file');
 $exchange = form_field('IsSync') === '1';
 $root = $exchange ? sync_area($login) : files_area($login);
-$file = confined_path($root, $requested);
-if ($exchange && is_dir(staging_folder_path($login))) {
-    drop_staged_uploads(staging_folder_path($login), $file, null);
+if ($exchange) {
+    $file = confined_path($root, $requested);
+    if (is_dir(staging_folder_path($login))) {
+        drop_staged_uploads(staging_folder_path($login), $file, null);
+    }
 }
-if (!is_file($file) || is_link($file)) {
-    refuse(ANSWER_NOT_FOUND, 'File not found: ' . $requested);
-}
-$version = $exchange ? null : listed_version();
-if ($version !== null) {
-    $lock = lock_staging_folder(staging_folder($login), $requested);
-    refuse_unless_listed_version($file, $requested, $version);
-}
-if (!@unlink($file)) {
-    refuse_unless_gone($file, $requested, 'Cannot delete file ');
-}
-if (!$exchange && form_field('make_folder') === '1' && !@mkdir($file, 0700) && !is_dir($file)) {
-    refuse(ANSWER_FILE_ERROR, 'Cannot create folder ' . $requested);
-}
+delete_requested_file($login, $root, $requested, $exchange ? null : listed_version(),
+    !$exchange && form_field('make_folder') === '1');
 succeed();

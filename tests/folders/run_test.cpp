@@ -528,6 +528,59 @@ TEST_F(FoldersTest, TheWebFolderIsListedAgainOnlyAfterAFolderWasMadeThere) {
     EXPECT_EQ(webTree(web), tree(local));
 }
 
+// The web files of a folder removed here go several to a request, not one request each: with
+// every deletion of a single file failing, a folder of more files than one request takes still
+// leaves the web whole. A site that lacks that request gets one request a file, as before; what
+// neither request deletes is reported, stays on the web, and goes with the next run.
+TEST_F(FoldersTest, AFolderRemovedHereLeavesTheWebInRequestsOfManyFiles) {
+    constexpr int kFiles = 130;
+    struct Case {
+        const char* what;
+        const char* faults;  // the address prefixes of the run that deletes
+        bool gone;           // the web folder is gone after that run
+    };
+    const Case cases[] = {
+        {"each single deletion failing", "/fault-unlink-fileerror", true},
+        {"a site without deletions of many", "/fault-unlink_many-http404", true},
+        {"a site without them, single deletions failing",
+         "/fault-unlink_many-http404/fault-unlink-fileerror", false},
+    };
+    const QString address = gstrWebAddress;
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ++n;
+        const QString local = localFolder(QStringLiteral("many_deleted_%1").arg(n));
+        const QString web = QStringLiteral("molte tolte %1").arg(n);
+        freshWebFolder(web);
+        for (int i = 0; i < kFiles; ++i) {
+            writeBytes(local + QStringLiteral("/tolta/f%1.txt").arg(i), QByteArray::number(i));
+        }
+        writeBytes(local + "/resta.txt", "resta");
+        Cartelli cartelli;
+        QString err;
+        Cartella* cartella =
+            cartelli.Crea(QStringLiteral("MolteTolte%1").arg(n), local, "", true, err, web);
+        ASSERT_TRUE(cartella->Sincronizza(2)) << session.shellUi.log.toStdString();
+        ASSERT_TRUE(QDir(local + "/tolta").removeRecursively());
+
+        gstrWebAddress = address + c.faults;
+        session.shellUi.log.clear();
+        cartella->Sincronizza(2);
+        gstrWebAddress = address;
+        const QString log = session.shellUi.log;
+        const qsizetype left = QDir(webStore(web) + "/tolta").entryList(QDir::Files).size();
+        EXPECT_EQ(left, c.gone ? 0 : kFiles) << log.toStdString();
+        EXPECT_EQ(log.count(QStringLiteral("Eliminato sul WEB: tolta/f")), c.gone ? kFiles : 0)
+            << log.toStdString();
+        if (!c.gone) {
+            EXPECT_TRUE(log.contains(QStringLiteral("Cannot write file"))) << log.toStdString();
+        }
+        ASSERT_TRUE(cartella->Sincronizza(2)) << session.shellUi.log.toStdString();
+        EXPECT_EQ(webTree(web), tree(local));
+    }
+}
+
 // Small files go up several at a time, but one the site refuses before storing it is still
 // reported on its own and left to the next run, whichever side wins conflicts: the web copy
 // the failed upload left behind is no change of the web's. One the site stored before it

@@ -1,8 +1,10 @@
-// The site's answer document, as every web request reads it.
+// The site's answer document, as every web request reads it, and the answers per file a
+// deletion of several files reads from its description.
 #include <cstddef>
 #include <cstdint>
 
 #include "corvane/web/answer_document.h"
+#include "corvane/web/deletion_answers.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray body(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
@@ -11,6 +13,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const auto& text : {answer.number, answer.description}) {
         if (text && corvane::web::IsNumericText(*text, &value)) {
             (void)corvane::web::WholeNumber(value);
+        }
+    }
+    if (answer.description) {
+        for (const std::size_t count : {std::size_t{1}, std::size_t{3}, std::size_t{100}}) {
+            (void)corvane::web::ParseDeletionAnswers(*answer.description, count);
         }
     }
     return 0;

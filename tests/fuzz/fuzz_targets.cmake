@@ -15,7 +15,7 @@ set(root ${CORVANE_ROOT})
 # The readers the targets try, each compiled once (several targets share one) into a library
 # every target links; a target takes from it only what its reader needs.
 set(reader_sources
-  corvane/web/answer_document.cpp corvane/web/rowset_listing.cpp corvane/web/model_document.cpp
+  corvane/web/answer_document.cpp corvane/web/deletion_answers.cpp corvane/web/rowset_listing.cpp corvane/web/model_document.cpp
   corvane/ecommerce/model_entries.cpp corvane/engine/exchange_reader.cpp
   platform/jet/schema_ini.cpp platform/jet/text_table.cpp platform/jet/text_table_dates.cpp
   platform/jet/sql_tokens.cpp platform/jet/sqlite_handle.cpp platform/codec/cp1252.cpp

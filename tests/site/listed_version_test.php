@@ -122,5 +122,66 @@ $checks->equal('8', $owner->post('unlink.php', ['file' => $name, 'make_folder' =
     'a file changed since listed is not replaced by a folder');
 $checks->equal('edited by the other client', $owner->getFile($name), 'the changed file stays as it is');
 
+// Several files in one request (unlink_many.php), each with its own listed version, answered
+// file by file in the order asked: deleted, changed since listed, not there, refused.
+$outside = $site->runDir . '/accounts/listed_outside.txt';
+file_put_contents($outside, 'not in the store');
+@unlink("$store/versioni/fuori");
+symlink($outside, "$store/versioni/fuori");
+// [what, name, the condition sent, whether the file changed before the request, answer]
+$many = [
+    ['the listed version', 'versioni/molti-0.txt', 'both', false, '0'],
+    ['the listed time alone', 'versioni/molti-1.txt', 'time', false, '0'],
+    ['no condition, file changed', 'versioni/molti-2.txt', null, true, '0'],
+    ['a file changed since listed', 'versioni/molti-3.txt', 'both', true, '8'],
+    ['a file not there', 'versioni/molti-mancante.txt', 'none-stored', false, '3'],
+    ['a path leaving the store', '../listed_outside.txt', null, false, '2'],
+    ['a link leading out of the store', 'versioni/fuori', null, false, '2'],
+];
+$fields = ['count' => (string) count($many)];
+foreach ($many as $i => [$what, $name, $condition, $changed, $expected]) {
+    $fields["file_$i"] = $name;
+    if ($condition === 'none-stored') {
+        $fields["if_modif_$i"] = '1';
+        continue;
+    }
+    if (str_starts_with($name, '..') || $name === 'versioni/fuori') {
+        continue;
+    }
+    $otherClient($name, 'first');
+    $version = $listed($name);
+    if ($changed) {
+        $otherClient($name, 'edited by the other client');
+    }
+    if ($condition !== null) {
+        $fields["if_modif_$i"] = $version['if_modif'];
+        if ($condition === 'both') {
+            $fields["if_size_$i"] = $version['if_size'];
+        }
+    }
+}
+$stranger = new Account($site, 'listed_owner', 'not-the-password');
+$checks->equal('1', $stranger->post('unlink_many.php', $fields)->number(), 'unlink_many without the login is refused');
+$checks->that($exists('versioni/molti-0.txt'), 'unlink_many without the login deletes nothing');
+$answer = $owner->post('unlink_many.php', $fields);
+$checks->equal('0', $answer->number(), 'unlink_many: the request is answered');
+$checks->equal(implode(' ', array_column($many, 4)), $answer->description(), 'unlink_many: one answer per file, in order');
+foreach ($many as [$what, $name, $condition, $changed, $expected]) {
+    if ($expected === '0' || $expected === '8') {
+        $checks->equal($expected === '8', $exists($name), "unlink_many, $what: the file stays only when changed");
+    }
+}
+$checks->equal('edited by the other client', $owner->getFile('versioni/molti-3.txt'), 'unlink_many: the changed file is as the other client left it');
+clearstatcache();
+$checks->equal('not in the store', file_get_contents($outside), 'unlink_many: the file outside the store stays');
+$checks->that(is_link("$store/versioni/fuori"), 'unlink_many: the link stays');
+foreach ([['0', 'no file'], ['101', 'more files than one request takes'], ['due', 'a count that is no number']] as [$count, $what]) {
+    $checks->equal('2', $owner->post('unlink_many.php', ['count' => $count, 'file_0' => 'versioni/molti-3.txt'])->number(),
+        "unlink_many with $what is refused");
+}
+$checks->that($exists('versioni/molti-3.txt'), 'a refused unlink_many deletes nothing');
+unlink("$store/versioni/fuori");
+unlink($outside);
+
 $owner->post('rmdir.php', ['dir' => 'versioni']);
 $checks->finish();

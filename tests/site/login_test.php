@@ -32,6 +32,7 @@ $scripts = [
     'putfile.php' => [['file' => 'intruded.txt', 'opertype' => 'new', 'filedata' => base64_encode('x')], 'envelope'],
     'getfile.php' => [['offset' => '0', 'bufflen' => '2097152', 'file' => 'intruded.txt'], 'envelope'],
     'unlink.php' => [['file' => 'intruded.txt'], 'envelope'],
+    'unlink_many.php' => [['count' => '1', 'file_0' => 'intruded.txt'], 'envelope'],
     'getdata.php' => [['table' => '`login_rows`', 'date_format' => 'yyyy-mm-dd'], 'envelope'],
     'publish.php' => [['table' => '`login_rows`'], 'envelope'],
     'getmenus.php' => [[], 'menus'],

@@ -171,3 +171,84 @@ TEST(RemoteFolders, UnreachableSiteRaisesAfterSevenAttemptsUnlessTheRunFlagStops
 }
 
 }  // namespace
+
+namespace {
+
+// Several files go in one request, each with the version its listing saw, and come back with
+// one answer each; an answer that does not give exactly one known number a file is no answer,
+// and a site that lacks the request (404) is told apart from one that failed.
+TEST(RemoteFolders, ManyFilesGoInOneRequestAndComeBackWithOneAnswerEach) {
+    using corvane::web::ListedFileDeletion;
+    const std::vector<WebFileToDelete> files = {
+        {"d/a b.txt", WebFileVersion{1700000000, 12}},
+        {"d/c.txt", WebFileVersion{1700000001, std::nullopt}},
+        {"d/e.txt", std::nullopt},
+    };
+    struct Case {
+        const char* what;
+        ScriptedAnswer answer;
+        WebFilesDeletion::End end;
+        std::vector<ListedFileDeletion> answers;
+    };
+    const Case cases[] = {
+        {"one answer a file",
+         ScriptedAnswer::envelope("0", "0 8 3"),
+         WebFilesDeletion::End::Answered,
+         {ListedFileDeletion::Deleted, ListedFileDeletion::Changed, ListedFileDeletion::Missing}},
+        {"another refusal",
+         ScriptedAnswer::envelope("0", "5 2 0"),
+         WebFilesDeletion::End::Answered,
+         {ListedFileDeletion::Refused, ListedFileDeletion::Refused, ListedFileDeletion::Deleted}},
+        {"an answer short",
+         ScriptedAnswer::envelope("0", "0 0"),
+         WebFilesDeletion::End::Failed,
+         {}},
+        {"an answer more",
+         ScriptedAnswer::envelope("0", "0 0 0 0"),
+         WebFilesDeletion::End::Failed,
+         {}},
+        {"two blanks", ScriptedAnswer::envelope("0", "0  0 0"), WebFilesDeletion::End::Failed, {}},
+        {"a blank after",
+         ScriptedAnswer::envelope("0", "0 0 0 "),
+         WebFilesDeletion::End::Failed,
+         {}},
+        {"a sign", ScriptedAnswer::envelope("0", "0 -8 0"), WebFilesDeletion::End::Failed, {}},
+        {"a long number",
+         ScriptedAnswer::envelope("0", "0 008 0"),
+         WebFilesDeletion::End::Failed,
+         {}},
+        {"a word", ScriptedAnswer::envelope("0", "0 ok 0"), WebFilesDeletion::End::Failed, {}},
+        {"the request refused",
+         ScriptedAnswer::envelope("1", "Login failed"),
+         WebFilesDeletion::End::Failed,
+         {}},
+        {"no description",
+         ScriptedAnswer::xml("<response><number>0</number></response>"),
+         WebFilesDeletion::End::Failed,
+         {}},
+        {"a page", ScriptedAnswer::xml("<html/>"), WebFilesDeletion::End::Failed, {}},
+        {"http 500", {500, "Internal Server Error", {}, false}, WebFilesDeletion::End::Failed, {}},
+        {"a site without the request",
+         {404, "Not Found", {}, false},
+         WebFilesDeletion::End::NotOffered,
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LocalHttpServer server([&](const ReceivedRequest&) { return c.answer; });
+        WebSession session(server.address(), "acc", "pw");
+        glngWebDatabase = 5;
+        const WebFilesDeletion deletion = Remote_UnlinkManyIfUnchanged(files);
+        EXPECT_EQ(deletion.end, c.end);
+        EXPECT_EQ(deletion.answers, c.answers);
+        ASSERT_EQ(server.requests().size(), 1);
+        EXPECT_EQ(server.requests().at(0).target, "/sync/unlink_many.php");
+        EXPECT_EQ(server.requests().at(0).body,
+                  "ACCOUNT=acc&PASSWD=pw&DB=1&count=3"
+                  "&file_0=d%2Fa%20b%2Etxt&if_modif_0=1700000000&if_size_0=12"
+                  "&file_1=d%2Fc%2Etxt&if_modif_1=1700000001&file_2=d%2Fe%2Etxt");
+        EXPECT_EQ(glngWebDatabase, 1);
+    }
+}
+
+}  // namespace

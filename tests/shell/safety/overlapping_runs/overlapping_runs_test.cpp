@@ -180,6 +180,8 @@ TEST_F(OverlappingRuns, AChangeMadeWhileARunIsHeldAfterItsScansIsNeverLostUnname
             ASSERT_NO_FATAL_FAILURE(installPair(QStringLiteral("Sovrapposta"), n, localWins, a, b));
             save(a.folder, "a.txt", "first a");
             save(a.folder, "sub/x.txt", "first x");
+            // Two files in sub/: a run deleting it sends both in one request.
+            save(a.folder, "sub/y.txt", "first y");
             save(a.folder, "resta.txt", "stays");
             ASSERT_NO_FATAL_FAILURE(runClean(a));
             ASSERT_NO_FATAL_FAILURE(runClean(b));
