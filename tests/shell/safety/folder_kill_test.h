@@ -24,11 +24,18 @@ class FolderKillTest : public InstallationTest {
     // Waits until the site has ended the requests a killed run left under way, served or
     // waiting for a free worker (two minutes at most): the site carries them out all the same,
     // however loaded the machine. A change made on the web before that may be overwritten by
-    // the site itself, as it would be for a live run.
+    // the site itself, as it would be for a live run. It then lets the clock pass into the
+    // next whole second: the site tells the parts of a stopped upload by their age in whole
+    // seconds (a part written in the second a new upload of the file begins may be a live
+    // upload's), so the next run's upload must begin in a later second than the last part.
     void waitForTheSiteToSettle() const {
         QElapsedTimer waited;
         waited.start();
         while (requestsOfGoneClients(address_) > 0 && waited.elapsed() < 120000) {
+            QThread::msleep(20);
+        }
+        const qint64 settled = QDateTime::currentSecsSinceEpoch();
+        while (QDateTime::currentSecsSinceEpoch() <= settled) {
             QThread::msleep(20);
         }
     }
