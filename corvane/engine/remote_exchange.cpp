@@ -203,6 +203,14 @@ class WhileWaiting {
     std::exception_ptr failure_;
 };
 
+// The store's function that folds a key as the web does, which the steps on keys the web
+// takes for one call; the exchange stops where the store cannot have it.
+void requireWebKeyFunction(const QSqlDatabase& store) {
+    if (QString error; !ensureWebKeyFunction(store, &error)) {
+        throw ExchangeStepFailure{QStringLiteral("Corvane - SyncStepB_optimized:") + error};
+    }
+}
+
 // The fetched rows of keys the web spelt anew take the local copy's spelling (WebKeySpellings).
 void meetLocalSpellings(ExchangeRunner& runner, const RemoteExchangeStatements& s,
                         const QSqlDatabase& store) {
@@ -213,9 +221,7 @@ void meetLocalSpellings(ExchangeRunner& runner, const RemoteExchangeStatements& 
     if (runner.count(w.any) == 0) {
         return;
     }
-    if (QString error; !ensureWebKeyFunction(store, &error)) {
-        throw ExchangeStepFailure{QStringLiteral("Corvane - SyncStepB_optimized:") + error};
-    }
+    requireWebKeyFunction(store);
     runner.runTogether(w.gather + w.respell);
     for (const QString& statement : w.drop) {
         runner.run(statement);
@@ -251,9 +257,7 @@ void setAsideRespeltWebChanges(ExchangeRunner& runner, const RemoteExchangeState
     if (runner.count(r.found) == 0) {
         return;
     }
-    if (QString error; !ensureWebKeyFunction(store, &error)) {
-        throw ExchangeStepFailure{QStringLiteral("Corvane - SyncStepB_optimized:") + error};
-    }
+    requireWebKeyFunction(store);
     for (const QString& statement : r.gather) {
         runner.run(statement);
     }
@@ -336,9 +340,7 @@ bool keepWebRowsToTheirKeys(ExchangeRunner& runner, const RemoteExchangeStatemen
     if (s.fetchedFolded.isEmpty()) {
         return false;
     }
-    if (QString error; !ensureWebKeyFunction(store, &error)) {
-        throw ExchangeStepFailure{QStringLiteral("Corvane - SyncStepB_optimized:") + error};
-    }
+    requireWebKeyFunction(store);
     for (const QString& statement : s.fetchedFolded) {
         runner.run(statement);
     }
