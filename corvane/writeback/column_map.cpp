@@ -161,10 +161,15 @@ QList<DefaultValue> syncDefaultValues(const QString& syncId) {
 }
 
 QString GiveMeTheDefaultValues(const QString& syncId, bool onlyNames, bool withAs, bool brackets) {
+    return GiveMeTheDefaultValues(syncDefaultValues(syncId), onlyNames, withAs, brackets);
+}
+
+QString GiveMeTheDefaultValues(const QList<DefaultValue>& defaults, bool onlyNames, bool withAs,
+                               bool brackets) {
     const QString open = brackets ? QStringLiteral("[") : QString();
     const QString close = brackets ? QStringLiteral("]") : QString();
     QStringList items;
-    for (const DefaultValue& d : syncDefaultValues(syncId)) {
+    for (const DefaultValue& d : defaults) {
         if (onlyNames) {
             items.append(open + d.column + close);
         } else if (withAs) {

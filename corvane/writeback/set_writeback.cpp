@@ -310,8 +310,8 @@ void clsBack::SyncStepCForAcces() {
     KillPoint("writeback-checked");
 
     // The statements.
-    const QString defaults =
-        GiveMeCriteriaForDefaultValues(sync_.ID_Specifica(), strTableName, true);
+    const QString defaults = GiveMeCriteriaForDefaultValues(
+        context_.defaultColumns, context_.defaultValues, strTableName, true);
     const QString onDefaults =
         defaults.trimmed().isEmpty() ? QString() : defaults + QStringLiteral(" AND ");
     const QString del = QStringLiteral("DELETE FROM ") + table() +
@@ -337,8 +337,8 @@ void clsBack::SyncStepCForAcces() {
                                bracket(c.webName));
         }
     }
-    const QString defaultNames = GiveMeTheDefaultValues(sync_.ID_Specifica(), true, false, true);
-    const QString defaultValues = GiveMeTheDefaultValues(sync_.ID_Specifica(), false, true, true);
+    const QString defaultNames = GiveMeTheDefaultValues(defaults_, true, false, true);
+    const QString defaultValues = GiveMeTheDefaultValues(defaults_, false, true, true);
     if (!defaultNames.isEmpty()) {
         insertColumns.append(defaultNames);
         selectList.append(defaultValues);

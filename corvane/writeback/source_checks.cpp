@@ -60,10 +60,9 @@ bool hasDefault(const QList<DefaultValue>& defaults, const QString& column) {
 }  // namespace
 
 QString clsBack::RetrivePKeysCondition(const QString& alias1, const QString& alias2) const {
-    const QList<DefaultValue> defaults = syncDefaultValues(sync_.ID_Specifica());
     QStringList terms;
     auto add = [&](const QString& sourceName, const QString& webName) {
-        if (hasDefault(defaults, sourceName) || webName.isEmpty()) {
+        if (hasDefault(defaults_, sourceName) || webName.isEmpty()) {
             return;
         }
         const QString source = alias1 + QStringLiteral(".[") + sourceName + QLatin1Char(']');
@@ -189,11 +188,10 @@ QString clsBack::CheckAccesValidationRules() {
     // sync's default or the column's own.
     QStringList asSource{QStringLiteral("rowid AS corvane_row"),
                          QStringLiteral("SyncStatus AS corvane_status")};
-    const QList<DefaultValue> defaults = syncDefaultValues(sync_.ID_Specifica());
     for (const platform::jet::Column& c : source_.columns) {
         const QString w = map_.webOf(c.name);
         QString value = w.isEmpty() ? QString() : checksBracket(w);
-        for (const DefaultValue& d : defaults) {
+        for (const DefaultValue& d : defaults_) {
             if (value.isEmpty() && d.column.compare(c.name, Qt::CaseInsensitive) == 0) {
                 value = d.value;
             }
@@ -223,7 +221,6 @@ QString clsBack::CheckAccesValidationRules() {
 QString clsBack::CheckAccesForeignKeys() {
     QString report;
     int counter = 0;
-    const QList<DefaultValue> defaults = syncDefaultValues(sync_.ID_Specifica());
     for (const platform::jet::ForeignKey& fk : source_.foreignKeys) {
         QStringList parentColumns = fk.referencedColumns;
         if (parentColumns.isEmpty() || parentColumns.join(QString()).isEmpty()) {
@@ -235,7 +232,7 @@ QString clsBack::CheckAccesForeignKeys() {
         QStringList notNull, matches, named, parentNamed;
         for (qsizetype i = 0; i < fk.columns.size() && i < parentColumns.size(); ++i) {
             const QString w = map_.webOf(fk.columns[i]);
-            if (w.isEmpty() || hasDefault(defaults, fk.columns[i])) {
+            if (w.isEmpty() || hasDefault(defaults_, fk.columns[i])) {
                 continue;
             }
             const QString web = tmp() + QLatin1Char('.') + checksBracket(w);
@@ -286,7 +283,6 @@ QString clsBack::CheckSQLIndexes() {
         report += kCrLf + QString::number(number) + QStringLiteral(") ") + QString::number(rows) +
                   text + fields + QLatin1Char(')');
     };
-    const QList<DefaultValue> defaults = syncDefaultValues(sync_.ID_Specifica());
     QList<platform::jet::Index> indexes = source_.indexes;
     if (source_.primaryKey) {
         bool listed = false;
@@ -308,7 +304,7 @@ QString clsBack::CheckSQLIndexes() {
         QStringList pairs, sourceMatch, fields;
         bool carried = true;
         for (const QString& c : index.columns) {
-            if (hasDefault(defaults, c)) {
+            if (hasDefault(defaults_, c)) {
                 continue;
             }
             const QString web = map_.webOf(c);
@@ -415,8 +411,8 @@ void clsBack::leaveOutUnreachableRows() {
     }
     // A change whose source row is missing: a row the web added, or one the source deleted,
     // which the priority decides; one whose row holds other default values reaches nothing.
-    const QString defaults =
-        GiveMeCriteriaForDefaultValues(sync_.ID_Specifica(), strTableName, true);
+    const QString defaults = GiveMeCriteriaForDefaultValues(
+        context_.defaultColumns, context_.defaultValues, strTableName, true);
     const auto missing = selectRowIds(QStringLiteral("SELECT rowid FROM ") + w +
                                       QStringLiteral(" WHERE SyncStatus = 'U' AND rowid NOT IN (") +
                                       matchedRows(defaults) + QLatin1Char(')'));

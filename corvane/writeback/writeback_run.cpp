@@ -189,17 +189,19 @@ bool RowWriteBack::prepareContext(QString* error) {
         context_.table = kind_ == QLatin1String("ORACLE") ? table.toUpper() : table;
     }
 
+    // Unread defaults would let a statement reach rows that hold other ones: the write-back
+    // stops instead.
+    try {
+        defaults_ = syncDefaultValues(id);
+    } catch (const CorvaneError& e) {
+        *error = e.description;
+        return false;
+    }
     context_.defaultColumns.clear();
     context_.defaultValues.clear();
-    QSqlQuery defaults(gcnnLocale->Database());
-    defaults.prepare(QStringLiteral(
-        "SELECT CampoDest, DefValue FROM PRG_SoloPrelievo WHERE ID_Oggetto = ? ORDER BY rowid"));
-    defaults.addBindValue(id);
-    if (defaults.exec()) {
-        while (defaults.next()) {
-            context_.defaultColumns.append(defaults.value(0).toString());
-            context_.defaultValues.append(defaults.value(1).toString());
-        }
+    for (const DefaultValue& d : defaults_) {
+        context_.defaultColumns.append(d.column);
+        context_.defaultValues.append(d.value);
     }
     return true;
 }

@@ -13,12 +13,13 @@ class SetApply : public WriteBackSiteTest {
     // sync's default values `defaults` (column, SQL literal).
     void makeSync(const QString& columns, const QStringList& rows, const QString& query,
                   const QStringList& key, const QList<std::pair<QString, QString>>& defaults) {
-        const QString path = createSource(QStringLiteral("set"));
+        sourcePath_ = createSource(QStringLiteral("set"));
         sourceExec(QStringLiteral("CREATE TABLE Articoli (") + columns + u')');
         for (const QString& row : rows) {
             sourceExec(QStringLiteral("INSERT INTO Articoli VALUES (") + row + u')');
         }
-        createArticoliSync(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + path);
+        createArticoliSync(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") +
+                           sourcePath_);
         sync().setStringaSql(query);
         ASSERT_TRUE(sync().Verifica(false)) << ui_.log.toStdString();
         ASSERT_TRUE(sync().AggiungiIndice(key));
@@ -45,6 +46,8 @@ class SetApply : public WriteBackSiteTest {
         }
         return out;
     }
+
+    QString sourcePath_;
 };
 
 // New rows receive the default values; changes and deletions reach only the source rows
@@ -116,5 +119,30 @@ TEST_F(SetApply, AKeyLeftEmptyByTheDefaultValuesAppliesNothing) {
     EXPECT_EQ(sourceTable("Codice, Nome"), (QStringList{"K1|uno", "K2|due"}));
     EXPECT_EQ(webMarks().value("K2"), QStringLiteral("V"));
 }
+
+// Default values that cannot be read leave the write-back nothing to bound its statements
+// by: nothing is applied, the run fails, and the web's changes wait. The file is written
+// set by set, and row by row when reached over ODBC.
+class UnreadDefaults : public SetApply, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(UnreadDefaults, ApplyNothing) {
+    makeSync(
+        "Codice text(10) NOT NULL, Negozio text(5) NOT NULL, Nome text(50), "
+        "PRIMARY KEY (Codice, Negozio)",
+        {"'K1', 'N1', 'uno'", "'K2', 'N2', 'due'"}, "SELECT Codice, Nome FROM Articoli", {"Codice"},
+        {{"Negozio", "'N1'"}});
+    if (GetParam()) {
+        reachThroughOdbc(QStringLiteral("Driver={SQLite3};Database=") + sourcePath_);
+    }
+    localExec("ALTER TABLE PRG_SoloPrelievo RENAME TO PRG_SoloPrelievo_altrove");
+    web("UPDATE Articoli SET SyncStatus = 'V', Nome = 'due web' WHERE Codice = 'K2'");
+    EXPECT_FALSE(run());
+    localExec("ALTER TABLE PRG_SoloPrelievo_altrove RENAME TO PRG_SoloPrelievo");
+    EXPECT_EQ(sourceTable("Codice, Negozio, Nome"), (QStringList{"K1|N1|uno", "K2|N2|due"}))
+        << ui_.log.toStdString();
+    EXPECT_EQ(webMarks().value("K2"), QStringLiteral("V"));
+}
+
+INSTANTIATE_TEST_SUITE_P(FileAndOdbc, UnreadDefaults, ::testing::Bool());
 
 }  // namespace
