@@ -160,10 +160,6 @@ QList<DefaultValue> syncDefaultValues(const QString& syncId) {
     return out;
 }
 
-QString GiveMeTheDefaultValues(const QString& syncId, bool onlyNames, bool withAs, bool brackets) {
-    return GiveMeTheDefaultValues(syncDefaultValues(syncId), onlyNames, withAs, brackets);
-}
-
 QString GiveMeTheDefaultValues(const QList<DefaultValue>& defaults, bool onlyNames, bool withAs,
                                bool brackets) {
     const QString open = brackets ? QStringLiteral("[") : QString();
@@ -181,9 +177,10 @@ QString GiveMeTheDefaultValues(const QList<DefaultValue>& defaults, bool onlyNam
     return items.join(QStringLiteral(", "));
 }
 
-QString GiveMeCriteriaForDefaultValues(const QString& syncId, const QString& alias, bool brackets) {
+QString GiveMeCriteriaForDefaultValues(const QList<DefaultValue>& defaults, const QString& alias,
+                                       bool brackets) {
     QStringList columns, values;
-    for (const DefaultValue& d : syncDefaultValues(syncId)) {
+    for (const DefaultValue& d : defaults) {
         columns.append(d.column);
         values.append(d.value);
     }

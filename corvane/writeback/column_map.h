@@ -56,10 +56,10 @@ QList<DefaultValue> syncDefaultValues(const QString& syncId);
 
 // The default-valued columns as a list: their names (`onlyNames`), "value as name"
 // (`withAs`), or the values alone; names in brackets when `brackets`. Empty without any.
-QString GiveMeTheDefaultValues(const QString& syncId, bool onlyNames, bool withAs, bool brackets);
 QString GiveMeTheDefaultValues(const QList<DefaultValue>& defaults, bool onlyNames, bool withAs,
                                bool brackets);
 
 // The condition that the default-valued columns hold their defaults ("[t].[a] = 1  AND
 // [t].[b] = 'x'"), with `alias` before each name when not empty; empty without any.
-QString GiveMeCriteriaForDefaultValues(const QString& syncId, const QString& alias, bool brackets);
+QString GiveMeCriteriaForDefaultValues(const QList<DefaultValue>& defaults, const QString& alias,
+                                       bool brackets);

@@ -7,6 +7,7 @@
 #include "corvane/model/specifica.h"
 #include "corvane/shared/errors.h"
 #include "corvane/shared/globals.h"
+#include "corvane/writeback/column_map.h"
 #include "corvane/writeback/row_statements.h"
 #include "platform/ado/connection.h"
 #include "platform/jet/catalog.h"
@@ -141,15 +142,16 @@ bool ReadServerSync(Specifica& sync, ServerSync* out, QString* error) {
             }
         }
     }
+    // Unread defaults would let a statement reach rows that hold other ones: the write-back
+    // stops instead.
     out->defaults.clear();
-    QSqlQuery defaults(gcnnLocale->Database());
-    defaults.prepare(QStringLiteral(
-        "SELECT CampoDest, DefValue FROM PRG_SoloPrelievo WHERE ID_Oggetto = ? ORDER BY rowid"));
-    defaults.addBindValue(out->id);
-    if (defaults.exec()) {
-        while (defaults.next()) {
-            out->defaults.append({defaults.value(0).toString(), defaults.value(1).toString()});
+    try {
+        for (const DefaultValue& d : syncDefaultValues(out->id)) {
+            out->defaults.append({d.column, d.value});
         }
+    } catch (const CorvaneError& e) {
+        *error = e.description;
+        return false;
     }
     return true;
 }

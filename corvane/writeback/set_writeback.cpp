@@ -310,8 +310,7 @@ void clsBack::SyncStepCForAcces() {
     KillPoint("writeback-checked");
 
     // The statements.
-    const QString defaults = GiveMeCriteriaForDefaultValues(
-        context_.defaultColumns, context_.defaultValues, strTableName, true);
+    const QString defaults = GiveMeCriteriaForDefaultValues(defaults_, strTableName, true);
     const QString onDefaults =
         defaults.trimmed().isEmpty() ? QString() : defaults + QStringLiteral(" AND ");
     const QString del = QStringLiteral("DELETE FROM ") + table() +

@@ -411,8 +411,7 @@ void clsBack::leaveOutUnreachableRows() {
     }
     // A change whose source row is missing: a row the web added, or one the source deleted,
     // which the priority decides; one whose row holds other default values reaches nothing.
-    const QString defaults = GiveMeCriteriaForDefaultValues(
-        context_.defaultColumns, context_.defaultValues, strTableName, true);
+    const QString defaults = GiveMeCriteriaForDefaultValues(defaults_, strTableName, true);
     const auto missing = selectRowIds(QStringLiteral("SELECT rowid FROM ") + w +
                                       QStringLiteral(" WHERE SyncStatus = 'U' AND rowid NOT IN (") +
                                       matchedRows(defaults) + QLatin1Char(')'));

@@ -96,15 +96,17 @@ TEST_F(ColumnMapTest, DefaultValuesAsNamesValuesAndConditions) {
     exec(
         "INSERT INTO PRG_SoloPrelievo VALUES ('Ordini', 'a', '1'), ('Ordini', 'c', ''), "
         "('Ordini', 'b', '''x''')");
-    EXPECT_EQ(GiveMeTheDefaultValues("Ordini", true, false, true), "[a], [b]");
-    EXPECT_EQ(GiveMeTheDefaultValues("Ordini", true, true, false), "a, b");
-    EXPECT_EQ(GiveMeTheDefaultValues("Ordini", false, true, true), "1 as [a], 'x' as [b]");
-    EXPECT_EQ(GiveMeTheDefaultValues("Ordini", false, false, true), "1, 'x'");
-    EXPECT_EQ(GiveMeCriteriaForDefaultValues("Ordini", "t", true),
+    EXPECT_EQ(GiveMeTheDefaultValues(syncDefaultValues("Ordini"), true, false, true), "[a], [b]");
+    EXPECT_EQ(GiveMeTheDefaultValues(syncDefaultValues("Ordini"), true, true, false), "a, b");
+    EXPECT_EQ(GiveMeTheDefaultValues(syncDefaultValues("Ordini"), false, true, true),
+              "1 as [a], 'x' as [b]");
+    EXPECT_EQ(GiveMeTheDefaultValues(syncDefaultValues("Ordini"), false, false, true), "1, 'x'");
+    EXPECT_EQ(GiveMeCriteriaForDefaultValues(syncDefaultValues("Ordini"), "t", true),
               "[t].[a] = 1  AND [t].[b] = 'x'");
-    EXPECT_EQ(GiveMeCriteriaForDefaultValues("Ordini", "", false), "a = 1  AND b = 'x'");
-    EXPECT_EQ(GiveMeTheDefaultValues("Altro", true, false, true), "");
-    EXPECT_EQ(GiveMeCriteriaForDefaultValues("Altro", "t", true), "");
+    EXPECT_EQ(GiveMeCriteriaForDefaultValues(syncDefaultValues("Ordini"), "", false),
+              "a = 1  AND b = 'x'");
+    EXPECT_EQ(GiveMeTheDefaultValues(syncDefaultValues("Altro"), true, false, true), "");
+    EXPECT_EQ(GiveMeCriteriaForDefaultValues(syncDefaultValues("Altro"), "t", true), "");
 }
 
 TEST_F(ColumnMapTest, TheMapOfAWebProductSyncComesFromItsMappingRows) {

@@ -220,6 +220,18 @@ TEST_F(WorkTableCopy, the_entry_reads_the_sync_copies_and_applies_or_says_what_i
         "Delete [Orders] from [Orders],[tmp_tmp_tmp] where [Orders].[id] = [tmp_tmp_tmp].[id] "
         "AND [tmp_tmp_tmp].Syncstatus = 'D'")))
         << script_.executed.join("\n").toStdString();
+
+    // Default values the configuration cannot give stop the write-back before it sends a
+    // statement that they would have bounded.
+    ASSERT_TRUE(gcnnLocale->Execute(
+        QStringLiteral("ALTER TABLE PRG_SoloPrelievo RENAME TO PRG_SoloPrelievo_altrove")));
+    script_.executed.clear();
+    script_.sent.clear();
+    state = WriteBackOnSqlServer(sync, QStringLiteral("tmp_tmp_tmp"), false, services);
+    EXPECT_TRUE(state.mblnWasAnError);
+    EXPECT_TRUE(ui_.log.contains(QStringLiteral("cannot be read"))) << ui_.log.toStdString();
+    EXPECT_TRUE(script_.executed.isEmpty()) << script_.executed.join("\n").toStdString();
+    EXPECT_TRUE(script_.sent.isEmpty());
 }
 
 }  // namespace
