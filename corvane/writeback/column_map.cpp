@@ -179,10 +179,17 @@ QString GiveMeTheDefaultValues(const QList<DefaultValue>& defaults, bool onlyNam
 
 QString GiveMeCriteriaForDefaultValues(const QList<DefaultValue>& defaults, const QString& alias,
                                        bool brackets) {
+    return GiveMeCriteriaForDefaultValues(defaults, alias,
+                                          brackets ? QStringLiteral("[") : QString(),
+                                          brackets ? QStringLiteral("]") : QString());
+}
+
+QString GiveMeCriteriaForDefaultValues(const QList<DefaultValue>& defaults, const QString& alias,
+                                       const QString& open, const QString& close) {
     QStringList columns, values;
     for (const DefaultValue& d : defaults) {
         columns.append(d.column);
         values.append(d.value);
     }
-    return GiveMeCriteriaForDefaultValues(columns, values, alias, brackets);
+    return GiveMeCriteriaForDefaultValues(columns, values, alias, open, close);
 }

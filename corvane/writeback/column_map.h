@@ -63,3 +63,6 @@ QString GiveMeTheDefaultValues(const QList<DefaultValue>& defaults, bool onlyNam
 // [t].[b] = 'x'"), with `alias` before each name when not empty; empty without any.
 QString GiveMeCriteriaForDefaultValues(const QList<DefaultValue>& defaults, const QString& alias,
                                        bool brackets);
+// The same with the quotes the source's names take (`open`, `close`).
+QString GiveMeCriteriaForDefaultValues(const QList<DefaultValue>& defaults, const QString& alias,
+                                       const QString& open, const QString& close);

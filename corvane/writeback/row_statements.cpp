@@ -54,8 +54,8 @@ Condition keyCondition(const RowStatementContext& context, const QVariantList& v
         }
         first = false;
     }
-    const QString g = GiveMeCriteriaForDefaultValues(context.defaultColumns, context.defaultValues,
-                                                     {}, context.style.dLeft, context.style.dRight);
+    const QString g = GiveMeCriteriaForDefaultValues(context.defaults, {}, context.style.dLeft,
+                                                     context.style.dRight);
     if (!g.trimmed().isEmpty()) {
         c.sql += QStringLiteral(" AND ") + g;
         c.text += QStringLiteral(" AND ") + g;
@@ -230,11 +230,10 @@ RowStatement buildRowStatement(const RowStatementContext& context, const QString
         }
         names = dropLast(names);
         QStringList defaultNames, defaultValues;
-        for (int i = 0; i < context.defaultColumns.size() && i < context.defaultValues.size();
-             ++i) {
-            if (!context.defaultValues[i].isEmpty()) {
-                defaultNames.append(context.style.columnName(context.defaultColumns[i]));
-                defaultValues.append(context.defaultValues[i]);
+        for (const DefaultValue& d : context.defaults) {
+            if (!d.value.isEmpty()) {
+                defaultNames.append(context.style.columnName(d.column));
+                defaultValues.append(d.value);
             }
         }
         if (!defaultNames.isEmpty()) {

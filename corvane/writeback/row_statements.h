@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include "corvane/writeback/column_map.h"
 #include "corvane/writeback/exact_key.h"
 #include "corvane/writeback/value_literals.h"
 #include "platform/ado/ado_types.h"
@@ -38,8 +39,7 @@ struct RowStatementContext {
     LiteralStyle style;
     // The sync's default values of source columns: new rows receive them, and changes and
     // deletions only touch source rows that hold them.
-    QStringList defaultColumns;  // source column names
-    QStringList defaultValues;   // SQL literals as the operator typed them
+    QList<DefaultValue> defaults;
     // How the source compares text keys: every statement by a key reaches only the row of
     // its exact spelling (keyCollationOf, once the source is open).
     KeyCollation keyCollation = {};

@@ -310,7 +310,7 @@ void clsBack::SyncStepCForAcces() {
     KillPoint("writeback-checked");
 
     // The statements.
-    const QString defaults = GiveMeCriteriaForDefaultValues(defaults_, strTableName, true);
+    const QString defaults = GiveMeCriteriaForDefaultValues(context_.defaults, strTableName, true);
     const QString onDefaults =
         defaults.trimmed().isEmpty() ? QString() : defaults + QStringLiteral(" AND ");
     const QString del = QStringLiteral("DELETE FROM ") + table() +
@@ -336,8 +336,8 @@ void clsBack::SyncStepCForAcces() {
                                bracket(c.webName));
         }
     }
-    const QString defaultNames = GiveMeTheDefaultValues(defaults_, true, false, true);
-    const QString defaultValues = GiveMeTheDefaultValues(defaults_, false, true, true);
+    const QString defaultNames = GiveMeTheDefaultValues(context_.defaults, true, false, true);
+    const QString defaultValues = GiveMeTheDefaultValues(context_.defaults, false, true, true);
     if (!defaultNames.isEmpty()) {
         insertColumns.append(defaultNames);
         selectList.append(defaultValues);

@@ -62,7 +62,7 @@ bool hasDefault(const QList<DefaultValue>& defaults, const QString& column) {
 QString clsBack::RetrivePKeysCondition(const QString& alias1, const QString& alias2) const {
     QStringList terms;
     auto add = [&](const QString& sourceName, const QString& webName) {
-        if (hasDefault(defaults_, sourceName) || webName.isEmpty()) {
+        if (hasDefault(context_.defaults, sourceName) || webName.isEmpty()) {
             return;
         }
         const QString source = alias1 + QStringLiteral(".[") + sourceName + QLatin1Char(']');
@@ -191,7 +191,7 @@ QString clsBack::CheckAccesValidationRules() {
     for (const platform::jet::Column& c : source_.columns) {
         const QString w = map_.webOf(c.name);
         QString value = w.isEmpty() ? QString() : checksBracket(w);
-        for (const DefaultValue& d : defaults_) {
+        for (const DefaultValue& d : context_.defaults) {
             if (value.isEmpty() && d.column.compare(c.name, Qt::CaseInsensitive) == 0) {
                 value = d.value;
             }
@@ -232,7 +232,7 @@ QString clsBack::CheckAccesForeignKeys() {
         QStringList notNull, matches, named, parentNamed;
         for (qsizetype i = 0; i < fk.columns.size() && i < parentColumns.size(); ++i) {
             const QString w = map_.webOf(fk.columns[i]);
-            if (w.isEmpty() || hasDefault(defaults_, fk.columns[i])) {
+            if (w.isEmpty() || hasDefault(context_.defaults, fk.columns[i])) {
                 continue;
             }
             const QString web = tmp() + QLatin1Char('.') + checksBracket(w);
@@ -304,7 +304,7 @@ QString clsBack::CheckSQLIndexes() {
         QStringList pairs, sourceMatch, fields;
         bool carried = true;
         for (const QString& c : index.columns) {
-            if (hasDefault(defaults_, c)) {
+            if (hasDefault(context_.defaults, c)) {
                 continue;
             }
             const QString web = map_.webOf(c);
@@ -411,7 +411,7 @@ void clsBack::leaveOutUnreachableRows() {
     }
     // A change whose source row is missing: a row the web added, or one the source deleted,
     // which the priority decides; one whose row holds other default values reaches nothing.
-    const QString defaults = GiveMeCriteriaForDefaultValues(defaults_, strTableName, true);
+    const QString defaults = GiveMeCriteriaForDefaultValues(context_.defaults, strTableName, true);
     const auto missing = selectRowIds(QStringLiteral("SELECT rowid FROM ") + w +
                                       QStringLiteral(" WHERE SyncStatus = 'U' AND rowid NOT IN (") +
                                       matchedRows(defaults) + QLatin1Char(')'));

@@ -191,17 +191,12 @@ bool RowWriteBack::prepareContext(QString* error) {
 
     // Unread defaults would let a statement reach rows that hold other ones: the write-back
     // stops instead.
+    // Read once: every check and statement of the write-back heeds the same ones.
     try {
-        defaults_ = syncDefaultValues(id);
+        context_.defaults = syncDefaultValues(id);
     } catch (const CorvaneError& e) {
         *error = e.description;
         return false;
-    }
-    context_.defaultColumns.clear();
-    context_.defaultValues.clear();
-    for (const DefaultValue& d : defaults_) {
-        context_.defaultColumns.append(d.column);
-        context_.defaultValues.append(d.value);
     }
     return true;
 }

@@ -9,7 +9,6 @@
 #include <optional>
 
 #include "corvane/engine/sync_services.h"
-#include "corvane/writeback/column_map.h"
 #include "corvane/writeback/key_identity.h"
 #include "corvane/writeback/row_statements.h"
 #include "corvane/writeback/web_rows.h"
@@ -107,9 +106,6 @@ class RowWriteBack {
     Specifica& sync_;
     QString kind_;
     RowStatementContext context_;
-    // The sync's default values, read once with the context: every check and statement of
-    // the write-back heeds the same ones.
-    QList<DefaultValue> defaults_;
     QString connectionString_, user_, password_;
     WriteBackOutcome outcome_;
     KeyIdentity identity_{{}};

@@ -123,8 +123,7 @@ TEST(RowStatements, OdbcMarksReachEveryNameOfEveryStatement) {
     c.style = LiteralStyle::odbc({}, "`", "`", "'", "'");
     c.columns = {{"c_code", "codice art", adVarWChar, true},
                  {"c_price", "prezzo `netto`", adDouble, false}};
-    c.defaultColumns = {"punto vendita"};
-    c.defaultValues = {"'X'"};
+    c.defaults = {{"punto vendita", "'X'"}};
     const QVariantList row{QString("A1"), 9.5};
     EXPECT_EQ(buildRowStatement(c, "U", row).sql,
               "Update `Listino prezzi` Set `prezzo ``netto``` = ?  where "
@@ -141,8 +140,7 @@ TEST(RowStatements, OdbcMarksReachEveryNameOfEveryStatement) {
 
 TEST(RowStatements, DefaultValuesGoIntoNewRowsAndRestrictTheOthers) {
     RowStatementContext c = composite(LiteralStyle::brackets(), "[T]");
-    c.defaultColumns = {"F", "G"};
-    c.defaultValues = {"'X'", ""};
+    c.defaults = {{"F", "'X'"}, {"G", ""}};
     const QVariantList row{7, 2005, QString("n")};
     EXPECT_EQ(buildRowStatement(c, "D", row).text,
               "Delete from [T] where [CODICE] = 7 and [Year] = 2005 AND [F] = 'X'");
