@@ -15,6 +15,7 @@
 #include <QHash>
 
 #include "corvane/folders/cartelli.h"
+#include "corvane/folders/changed_since_scan.h"
 #include "corvane/folders/folder_names.h"
 #include "corvane/folders/local_store.h"
 #include "corvane/shared/errors.h"
@@ -77,7 +78,8 @@ bool HeldCopy::place(QString& err) {
     return true;
 }
 
-bool FetchHeldDownload(HeldDownload& held, const QString& remote, QString& err) {
+bool FetchHeldDownload(HeldDownload& held, const QString& remote, QString& err,
+                       const std::optional<WebFileVersion>& seen) {
     const QFileInfo before(held.localPath);
     if (before.exists()) {
         held.priorModif = utcSeconds(before);
@@ -85,7 +87,7 @@ bool FetchHeldDownload(HeldDownload& held, const QString& remote, QString& err) 
     held.copy = std::make_unique<HeldCopy>(held.localPath);
     QFile& file = held.copy->file();
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!Remote_GetFileHeld(remote, file, hash, err)) {
+    if (!Remote_GetFileHeld(remote, file, hash, err, seen)) {
         held.copy.reset();
         return false;
     }
@@ -100,6 +102,19 @@ bool FetchHeldDownload(HeldDownload& held, const QString& remote, QString& err) 
     held.modif = status.st_mtime;
     held.hash = QString::fromLatin1(hash.result().toHex());
     return true;
+}
+
+HeldFetch FetchListedDownload(HeldDownload& held, const QString& remote, QString& err) {
+    try {
+        return FetchHeldDownload(held, remote, err, ScannedWebVersion(held.fname))
+                   ? HeldFetch::Held
+                   : HeldFetch::Failed;
+    } catch (const WebFileChanged&) {
+        held.copy.reset();
+        err.clear();
+        LogLeftAsChangedDuringRun(held.fname, true);
+        return HeldFetch::LeftAsChanged;
+    }
 }
 
 void RecordDownloadIntent(const QString& cartella, const HeldDownload& held) {

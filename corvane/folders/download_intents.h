@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "corvane/folders/web_listing_items.h"
+#include "corvane/web/web_file_version.h"
 
 class Cartella;
 
@@ -67,8 +68,18 @@ struct HeldDownload {
 
 // Fetches the web file `remote` into `held.copy`, opened beside `held.localPath`, and fills in
 // what its note holds. False when the site gave no copy (`err` set); throws like
-// Remote_GetFileHeld. Reads the web file block by block, whatever its size.
-bool FetchHeldDownload(HeldDownload& held, const QString& remote, QString& err);
+// Remote_GetFileHeld, given `seen` too. Reads the web file block by block, whatever its size.
+bool FetchHeldDownload(HeldDownload& held, const QString& remote, QString& err,
+                       const std::optional<WebFileVersion>& seen = std::nullopt);
+
+// How fetching a web file for its local file ended.
+enum class HeldFetch { Held, Failed, LeftAsChanged };
+
+// Fetches as FetchHeldDownload does, every block only from the version of `held.fname` this
+// run's web scan listed: a file another installation changed or deleted since, even between two
+// blocks, is left to the next run, named in the log, with nothing held (LeftAsChanged). Failed:
+// the site gave no copy (`err` set, or empty at shutdown).
+HeldFetch FetchListedDownload(HeldDownload& held, const QString& remote, QString& err);
 
 // Notes `held` in the open transaction; the caller commits before the copy replaces the file.
 void RecordDownloadIntent(const QString& cartella, const HeldDownload& held);

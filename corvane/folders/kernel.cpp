@@ -858,13 +858,14 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
                         download.webModif = recordedWebTime(webTable, fname);
                         download.position = i + 1;
                         try {
-                            if (FetchHeldDownload(download, webPath, error)) {
+                            const HeldFetch fetched = FetchListedDownload(download, webPath, error);
+                            if (fetched == HeldFetch::Held) {
                                 heldBytes += download.size;
                                 held.push_back(std::move(download));
                                 if (held.size() >= kHeldFiles || heldBytes >= kHeldBytes) {
                                     placeHeld();
                                 }
-                            } else {
+                            } else if (fetched == HeldFetch::Failed) {
                                 mblnSomeFilesNotSynced = true;
                             }
                         } catch (const CorvaneError&) {

@@ -17,6 +17,20 @@ std::optional<QString> childText(const QDomElement& parent, const QString& name)
     return child.text();
 }
 
+// The `version` child's attributes; -1 for one that is no whole number.
+std::optional<WebFileVersion> versionOf(const QDomElement& parent) {
+    const QDomElement child = parent.firstChildElement(QStringLiteral("version"));
+    if (child.isNull()) {
+        return std::nullopt;
+    }
+    const auto number = [&](const char* attribute) {
+        bool ok = false;
+        const qint64 value = child.attribute(QString::fromLatin1(attribute)).toLongLong(&ok);
+        return ok && value >= 0 ? value : -1;
+    };
+    return WebFileVersion{number("modif"), number("size")};
+}
+
 }  // namespace
 
 AnswerDocument ParseAnswerDocument(const QByteArray& body) {
@@ -35,6 +49,7 @@ AnswerDocument ParseAnswerDocument(const QByteArray& body) {
     answer.hasResponse = true;
     answer.number = childText(root, QStringLiteral("number"));
     answer.description = childText(root, QStringLiteral("description"));
+    answer.version = versionOf(root);
     return answer;
 }
 

@@ -4,6 +4,8 @@
 #include <QString>
 #include <optional>
 
+#include "corvane/web/web_file_version.h"
+
 // The site's answer document: a document element `response` with the children `number`
 // (the result code) and `description` (the web side's error text, or a value some
 // operations read on success).
@@ -17,6 +19,10 @@ struct AnswerDocument {
     // Texts of the first `number` and `description` children of `response`, when present.
     std::optional<QString> number;
     std::optional<QString> description;
+    // The version of the file the answer was read from, where the site names one in a child
+    // `version` (attributes modif and size). Attributes that are no whole numbers give a
+    // version no file has.
+    std::optional<WebFileVersion> version;
     // What an invalid-answer message quotes: the document's text when the body is XML,
     // else the body itself.
     QString defaultText;

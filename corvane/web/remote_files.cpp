@@ -178,8 +178,15 @@ bool chunkCall(const QString& operation, QString& err, Send send, BeforeFailure 
     chunkFailure(operation, err);
 }
 
-// Reads one block; false when the answer fails its checks (`err` set).
-bool readBlockAnswer(const HttpAnswer& answer, QByteArray& data, bool& gotData, QString& err) {
+// Reads one block; false when the answer fails its checks (`err` set). Asked of the version
+// `seen`, a block the site says it read from another version ends the download with
+// WebFileChanged (`source`, `file`).
+bool readBlockAnswer(const HttpAnswer& answer, QByteArray& data, bool& gotData, QString& err,
+                     const std::optional<WebFileVersion>& seen, const QString& source,
+                     const QString& file) {
+    if (seen && refusedAsChanged(answer)) {
+        throw WebFileChanged(source, file);
+    }
     // Anything but the site's answer document is a failure: taking it for the end of the
     // file would report a truncated download as complete.
     const auto document =
@@ -187,6 +194,9 @@ bool readBlockAnswer(const HttpAnswer& answer, QByteArray& data, bool& gotData, 
                        Untranslated(QStringLiteral("Risposta HTTP invalida : ")), err);
     if (!document) {
         return false;
+    }
+    if (seen && document->version && !IsSeenVersion(*document->version, *seen)) {
+        throw WebFileChanged(source, file);
     }
     if (document->description->isEmpty()) {
         return true;
@@ -285,8 +295,8 @@ QByteArray PutPartBody(const QString& file, const QString& opertype, bool isSync
 }  // namespace corvane::web
 
 bool Remote_GetChunkFile(const QString& file, QByteArray& data, QString& err, qint64 offset,
-                         qint64 bufflen, bool& gotData, bool isSync, bool noDB,
-                         bool fromSyncFolder) {
+                         qint64 bufflen, bool& gotData, bool isSync, bool noDB, bool fromSyncFolder,
+                         const std::optional<WebFileVersion>& seen) {
     using namespace corvane::web;
     static const QString operation = QStringLiteral("Remote_GetChunkFile");
     err.clear();
@@ -306,12 +316,14 @@ bool Remote_GetChunkFile(const QString& file, QByteArray& data, QString& err, qi
             if (isSync) {
                 body.plain(QStringLiteral("IsSync"), isSyncValue(isSync, fromSyncFolder));
             }
+            AddVersionCondition(body, seen);
             const HttpAnswer answer = sendChunkRequest(
                 QStringLiteral("/sync/getfile.php"), body.bytes(),
                 RetryingPolicy(WebText{"strmsg4", QStringLiteral("Riprova riquesta HTTP…")},
                                WebText{"strmsg15", QStringLiteral("Errore HTTP")}),
                 operation, err);
-            return readBlockAnswer(answer, data, gotData, err);
+            return readBlockAnswer(answer, data, gotData, err, seen,
+                                   QStringLiteral("Supporto: ") + operation, file);
         },
         [&] {
             data.clear();
@@ -380,18 +392,25 @@ struct ByteLimit {
     bool reached = false;  // set when more arrived: the download stopped there
 };
 
+// With `seen`, every block is asked of that version (web_file_version.h), and a download
+// that ends at another length than the version's ends with WebFileChanged: a site that
+// answers blocks without honouring the condition never makes two versions one file that way.
 bool fetchBlocks(const QString& remoteName, QFileDevice& target, QCryptographicHash* hash,
                  QString& err, bool isSync, bool noDB, bool fromSyncFolder,
-                 ByteLimit* limit = nullptr) {
+                 ByteLimit* limit = nullptr,
+                 const std::optional<WebFileVersion>& seen = std::nullopt) {
     qint64 offset = 0;
     for (;;) {
         QByteArray block;
         bool gotData = false;
         if (!Remote_GetChunkFile(remoteName, block, err, offset, kDownloadBlockSize, gotData,
-                                 isSync, noDB, fromSyncFolder)) {
+                                 isSync, noDB, fromSyncFolder, seen)) {
             return false;
         }
         if (!gotData) {
+            if (seen && seen->size && offset != *seen->size) {
+                throw WebFileChanged(QStringLiteral("Supporto: Remote_GetFile"), remoteName);
+            }
             return true;
         }
         if (limit != nullptr && limit->largest >= 0 && offset + block.size() > limit->largest) {
@@ -417,6 +436,8 @@ bool runGetFile(const QString& remote, QString& err, Steps&& steps) {
     using namespace corvane::web;
     try {
         return steps();
+    } catch (const WebFileChanged&) {
+        throw;
     } catch (const CorvaneError& error) {
         if (err.isEmpty()) {
             err = errorText(error);
@@ -479,7 +500,7 @@ bool Remote_GetFileAtMost(const QString& remote, const QString& local, qint64 la
 }
 
 bool Remote_GetFileHeld(const QString& remote, QFile& target, QCryptographicHash& hash,
-                        QString& err) {
+                        QString& err, const std::optional<WebFileVersion>& seen) {
     err.clear();
     QString remoteName = remote;
     remoteName.replace(QLatin1Char('\\'), QLatin1Char('/'));
@@ -492,7 +513,7 @@ bool Remote_GetFileHeld(const QString& remote, QFile& target, QCryptographicHash
             if (!target.isOpen() && !target.open(QIODevice::WriteOnly)) {
                 throw refused();
             }
-            if (!fetchBlocks(remoteName, target, &hash, err, false, false, false)) {
+            if (!fetchBlocks(remoteName, target, &hash, err, false, false, false, nullptr, seen)) {
                 target.remove();
                 return false;
             }

@@ -40,14 +40,21 @@ bool Remote_GetFileAtMost(const QString& remote, const QString& local, qint64 la
 // here unless the caller did), adding every block to `hash`, and leaves it under its own
 // name: the caller decides when the complete copy replaces the local file, or drops it. On
 // failure the copy is removed.
+//
+// With `seen`, every block is asked of that version of the file: a file changed or deleted
+// since ends the download with WebFileChanged, the copy removed. So does a block the site
+// says it read from another version, and a download whose length is not the version's (a
+// site that knows nothing of the condition answers from whatever the file holds by then).
 bool Remote_GetFileHeld(const QString& remote, QFile& target, QCryptographicHash& hash,
-                        QString& err);
+                        QString& err, const std::optional<WebFileVersion>& seen = std::nullopt);
 
 // One block of `bufflen` bytes at `offset` of `file`. `gotData` is false when the site
-// returned no block (the end of the file).
+// returned no block (the end of the file). With `seen`, only from that version: the site's
+// refusal, or a block it names as read from another version, throws WebFileChanged.
 bool Remote_GetChunkFile(const QString& file, QByteArray& data, QString& err, qint64 offset,
                          qint64 bufflen, bool& gotData, bool isSync = false, bool noDB = false,
-                         bool fromSyncFolder = false);
+                         bool fromSyncFolder = false,
+                         const std::optional<WebFileVersion>& seen = std::nullopt);
 
 // Uploads `local` as the web file `remote`, in parts of glngTransferBlock bytes (the first
 // "new", the others "add"); an empty file is sent as one empty "new" part, so the web file

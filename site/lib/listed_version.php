@@ -1,10 +1,11 @@
 <?php
 // A client decides what to do with a file from a listing it read earlier, and another client
-// may change the file meanwhile. A request that deletes or replaces a file may name the version
-// its listing showed (if_modif, the time in seconds since 1970, and if_size, the size in bytes,
-// where the client knows it): the site then acts only while the file is still that version, and
-// answers ANSWER_CHANGED otherwise, leaving the file as the other client left it. A request that
-// names no version is carried out whatever the file holds, as older clients expect.
+// may change the file meanwhile. A request that deletes or replaces a file, or reads a block of
+// it, may name the version its listing showed (if_modif, the time in seconds since 1970, and
+// if_size, the size in bytes, where the client knows it): the site then acts only while the file
+// is still that version, and answers ANSWER_CHANGED otherwise, leaving the file as the other
+// client left it. A request that names no version is carried out whatever the file holds, as
+// older clients expect.
 declare(strict_types=1);
 
 require_once __DIR__ . '/request.php';
@@ -31,7 +32,13 @@ function is_listed_version(string $file, array $version): bool
 {
     clearstatcache(true, $file);
     $status = @lstat($file);
-    return $status !== false && ($status['mode'] & 0170000) === 0100000 && $status['mtime'] === $version[0]
+    return $status !== false && status_is_listed_version($status, $version);
+}
+
+/** Whether $status (of lstat or fstat) is that of a file of the version $version. */
+function status_is_listed_version(array $status, array $version): bool
+{
+    return ($status['mode'] & 0170000) === 0100000 && $status['mtime'] === $version[0]
         && ($version[1] === null || $status['size'] === $version[1]);
 }
 

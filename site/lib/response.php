@@ -15,20 +15,35 @@ const ANSWER_NOT_EMPTY = 6;
 const ANSWER_REPEAT = 7;
 const ANSWER_CHANGED = 8;
 
-/** Ends the request with the envelope; $description is Windows-1252 text. */
-function answer(int $number, string $description = ''): never
+/**
+ * Ends the request with the envelope; $description is Windows-1252 text. $more adds empty
+ * elements after the description, name => [attribute => whole number]: what a script tells
+ * beside its description, passed over by clients that know nothing of it.
+ *
+ * @param array<string, array<string, int>> $more
+ */
+function answer(int $number, string $description = '', array $more = []): never
 {
     if (!headers_sent()) {
         header('Content-Type: text/xml; charset=UTF-8');
     }
     echo '<?xml version="1.0" encoding="UTF-8"?>', '<response><number>', $number,
-        '</number><description>', xml_text($description), '</description></response>';
+        '</number><description>', xml_text($description), '</description>';
+    foreach ($more as $element => $attributes) {
+        echo '<', $element;
+        foreach ($attributes as $attribute => $value) {
+            echo ' ', $attribute, '="', (int) $value, '"';
+        }
+        echo '/>';
+    }
+    echo '</response>';
     exit;
 }
 
-function succeed(string $description = ''): never
+/** @param array<string, array<string, int>> $more */
+function succeed(string $description = '', array $more = []): never
 {
-    answer(ANSWER_OK, $description);
+    answer(ANSWER_OK, $description, $more);
 }
 
 function refuse(int $number, string $description): never

@@ -1,5 +1,5 @@
-// The site's answer document, as every web request reads it, and the answers per file a
-// deletion of several files reads from its description.
+// The site's answer document, as every web request reads it, the answers per file a deletion
+// of several files reads from its description, and the version a block of a file names.
 #include <cstddef>
 #include <cstdint>
 
@@ -14,6 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (text && corvane::web::IsNumericText(*text, &value)) {
             (void)corvane::web::WholeNumber(value);
         }
+    }
+    if (answer.version) {
+        (void)corvane::web::IsSeenVersion(*answer.version, WebFileVersion{1700000000, 3});
     }
     if (answer.description) {
         for (const std::size_t count : {std::size_t{1}, std::size_t{3}, std::size_t{100}}) {

@@ -13,15 +13,9 @@ $store = $site->runDir . '/accounts/listed_owner/files';
 $owner->post('rmdir.php', ['dir' => 'versioni']);
 
 // The version of a stored file as a listing gives it.
-$listed = static function (string $name) use ($store): array {
-    clearstatcache();
-    return ['if_modif' => (string) filemtime("$store/$name"), 'if_size' => (string) filesize("$store/$name")];
-};
+$listed = static fn (string $name): array => listed_version_of("$store/$name");
 // Another client's upload: a later second than the version it replaces, and other bytes.
-$otherClient = static function (string $name, string $bytes) use ($owner): void {
-    $owner->post('putfile.php', ['file' => $name, 'opertype' => 'new', 'offset' => '0',
-        'filelen' => (string) strlen($bytes), 'filedata' => base64_encode($bytes)]);
-};
+$otherClient = static fn (string $name, string $bytes): Answer => $owner->upload($name, $bytes);
 $exists = static function (string $name) use ($store): bool {
     clearstatcache();
     return is_file("$store/$name");

@@ -20,7 +20,7 @@ final class Answer
     public function description(): ?string
     {
         $start = strpos($this->body, '<description>');
-        $end = strrpos($this->body, '</description></response>');
+        $end = strrpos($this->body, '</description>');
         if ($start === false || $end === false || $end < $start) {
             return null;
         }
@@ -191,6 +191,13 @@ final class Account
         return $answer;
     }
 
+    /** Another client's upload of $bytes as $remote: one part that announces the whole length. */
+    public function upload(string $remote, string $bytes): Answer
+    {
+        return $this->post('putfile.php', ['file' => $remote, 'opertype' => 'new', 'offset' => '0',
+            'filelen' => (string) strlen($bytes), 'filedata' => base64_encode($bytes)]);
+    }
+
     /** Downloads a whole file block by block; null when a block request fails. */
     public function getFile(string $remote, array $extra = [], int $block = 2097152): ?string
     {
@@ -208,6 +215,13 @@ final class Account
             $bytes .= $data;
         }
     }
+}
+
+/** The version of the stored file $path as a listing gives it, as the fields that name it. */
+function listed_version_of(string $path): array
+{
+    clearstatcache();
+    return ['if_modif' => (string) filemtime($path), 'if_size' => (string) filesize($path)];
 }
 
 /**

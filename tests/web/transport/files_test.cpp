@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -190,6 +191,70 @@ TEST(FileDownload, RunFlagStopsTheTransferWithoutError) {
     EXPECT_FALSE(Remote_GetFile("f.bin", local, err, lastModified));
     EXPECT_TRUE(err.isEmpty());
     EXPECT_EQ(readFile(local), "previous copy");
+}
+
+// A download of the version a listing showed asks every block of that version, and keeps
+// nothing where the blocks would come from another: the site refuses one, or names another
+// version for it, or, knowing nothing of the condition, ends the file at another length.
+TEST(FileDownload, ADownloadOfAListedVersionKeepsNothingOfAnotherVersion) {
+    const WebFileVersion listed{1700000000, 3000000};
+    const QByteArray version = randomBytes(3000000);
+    const QByteArray grown = version + randomBytes(1000);
+    enum Echo { None, Listed, Other };
+    const struct {
+        const char* what;
+        QByteArray fromTheSecondBlock;  // what the site reads from then
+        Echo echo;
+        bool refuseTheSecond = false;
+    } cases[] = {
+        {"every block from the listed version", version, Listed},
+        {"the site refuses the second block as changed", grown, Listed, true},
+        {"the site names another version for the second block", grown, Other},
+        {"a site without the condition, the file as listed", version, None},
+        {"a site without the condition, the file grown since", grown, None},
+        {"a site without the condition, the file cut short since", version.left(2500000), None},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        int calls = 0;
+        LocalHttpServer server([&](const ReceivedRequest& request) {
+            const auto fields = formFields(request.body);
+            const bool first = ++calls == 1;
+            if (!first && c.refuseTheSecond) {
+                return ScriptedAnswer::envelope("8", "Changed since listed: f.bin");
+            }
+            const QByteArray& content = first ? version : c.fromTheSecondBlock;
+            const QByteArray block = content.mid(fields.value("offset").toLongLong(),
+                                                 fields.value("bufflen").toLongLong());
+            QByteArray body =
+                ScriptedAnswer::envelope("0", QString::fromLatin1(block.toBase64())).body;
+            if (c.echo != None) {
+                const bool other = c.echo == Other && !first;
+                body.replace("</description>",
+                             "</description><version modif=\"" +
+                                 QByteArray::number(listed.lastModif + (other ? 1 : 0)) +
+                                 "\" size=\"" + QByteArray::number(content.size()) + "\"/>");
+            }
+            return ScriptedAnswer::xml(body);
+        });
+        WebSession session(server.address());
+        QFile copy(scratchPath("listed-copy.bin"));
+        QCryptographicHash hash(QCryptographicHash::Sha256);
+        QString err;
+        const bool kept = c.fromTheSecondBlock == version;
+        if (kept) {
+            ASSERT_TRUE(Remote_GetFileHeld("f.bin", copy, hash, err, listed)) << err.toStdString();
+            EXPECT_EQ(readFile(copy.fileName()), version);
+        } else {
+            EXPECT_THROW(Remote_GetFileHeld("f.bin", copy, hash, err, listed), WebFileChanged);
+            EXPECT_FALSE(QFile::exists(copy.fileName())) << "the partial copy stayed";
+        }
+        for (const ReceivedRequest& request : server.requests()) {
+            EXPECT_TRUE(request.body.endsWith("&if_modif=1700000000&if_size=3000000"))
+                << request.body.left(120).toStdString();
+        }
+        copy.remove();
+    }
 }
 
 // Collects uploaded parts the way the site stores them.

@@ -223,6 +223,77 @@ TEST_F(OverlappingRuns, AChangeMadeWhileARunIsHeldAfterItsScansIsNeverLostUnname
     }
 }
 
+// A's run fetches B's new version of a file and is held after the first block, while B's user
+// saves another version and B's run sends it. A's run places no file that mixes the two
+// versions: it leaves the file as it was, names it, and its next run takes B's latest version
+// whole. A small file comes in one block, but the run still asks whether more follows.
+TEST_F(OverlappingRuns, ADownloadHeldBetweenBlocksWhileBSendsANewVersionPlacesNoMixedFile) {
+    constexpr qsizetype kMiB = 1024 * 1024;
+    const struct {
+        const char* what;
+        qsizetype size;       // of the version A's run fetches
+        qsizetype sizeAfter;  // of the version B sends meanwhile
+    } cases[] = {
+        {"a file of three blocks, the new version as long", 5 * kMiB, 5 * kMiB},
+        {"a file of three blocks, the new version longer", 5 * kMiB, 6 * kMiB},
+        {"a file of one block, the new version longer", 3000, 9000},
+    };
+    const QString name = QStringLiteral("grande.bin");
+    const QString left = QStringLiteral("lasciato alla prossima: ") + name;
+    const QString received = QStringLiteral("Ricevuto dal WEB: ") + name;
+    int n = 0;
+    int mixed = 0;
+    for (const bool localWins : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(::testing::Message()
+                         << c.what << (localWins ? ", local priority" : ", web priority"));
+            ++n;
+            Installation a;
+            Installation b;
+            ASSERT_NO_FATAL_FAILURE(installPair(QStringLiteral("Blocchi"), n, localWins, a, b));
+            const Edit first = save(a.folder, name, randomBytes(c.size));
+            ASSERT_NO_FATAL_FAILURE(runClean(a));
+            ASSERT_NO_FATAL_FAILURE(runClean(b));
+            const Edit fetched = save(b.folder, name, randomBytes(c.size));
+            ASSERT_NO_FATAL_FAILURE(runClean(b));
+
+            // Held at a moment of the program's own, not at a log line.
+            const QString pause = scratchPath(QStringLiteral("blocks-pause"));
+            const auto held = startHeldAt(a, QStringLiteral("download-between-blocks"), pause);
+            ASSERT_TRUE(QFile::exists(pause));
+            const Edit latest = save(b.folder, name, randomBytes(c.sizeAfter));
+            ASSERT_NO_FATAL_FAILURE(runClean(b));
+            const qsizetype receivedBefore = logs(a).count(received);
+            QFile::remove(pause);
+            const RunEnd heldEnd = finish(*held);
+            EXPECT_FALSE(heldEnd.killed);
+            EXPECT_EQ(heldEnd.exitCode, kExitOk) << logs(a).toStdString();
+
+            const QByteArray placed = readFile(a.folder + u'/' + name);
+            if (placed != first.bytes && placed != fetched.bytes && placed != latest.bytes) {
+                ++mixed;
+            }
+            EXPECT_TRUE(placed == first.bytes)
+                << "A's held run placed " << placed.size() << " bytes, "
+                << (placed == fetched.bytes  ? "the version it began to fetch"
+                    : placed == latest.bytes ? "B's latest version"
+                                             : "no version at all")
+                << ":\n"
+                << logs(a).toStdString();
+            EXPECT_EQ(logs(a).count(received), receivedBefore) << logs(a).toStdString();
+            EXPECT_TRUE(logs(a).contains(left)) << logs(a).toStdString();
+            EXPECT_EQ(filesBelow(a.folder), QStringList{name}) << "A's folder after the held run";
+
+            ASSERT_NO_FATAL_FAILURE(runClean(a));
+            EXPECT_TRUE(readFile(a.folder + u'/' + name) == latest.bytes)
+                << "A's next run did not take B's latest version whole";
+            EXPECT_TRUE(readFile(webStore(kWebFolder) + u'/' + name) == latest.bytes);
+        }
+    }
+    std::cout << "[figures] download held between blocks while B sends a new version: " << n
+              << " trials, a file of no version placed in " << mixed << '\n';
+}
+
 // The office shape: A renames a folder of 300 files while B edits 20 of them, and the two
 // scheduled runs start at the same moment. Whichever run acts first, no edit of B's goes: after
 // the runs that follow, each is on every side, as when the runs follow each other.
