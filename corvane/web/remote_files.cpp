@@ -122,18 +122,25 @@ AnswerCheck checkAnswer(const HttpAnswer& answer, AnswerDocument& document) {
     return number != 0 ? AnswerCheck::SiteError : AnswerCheck::Passed;
 }
 
+// Whether the site's error says the web file is no longer the version the request named.
+bool saysChanged(const AnswerDocument& document) {
+    double number = 0;
+    return IsNumericText(*document.number, &number) && number == kChangedSinceListed;
+}
+
 // Whether the site refused a part because the web file is no longer the version it named.
 bool refusedAsChanged(const HttpAnswer& answer) {
     AnswerDocument document;
-    double number = 0;
-    return checkAnswer(answer, document) == AnswerCheck::SiteError &&
-           IsNumericText(*document.number, &number) && number == kChangedSinceListed;
+    return checkAnswer(answer, document) == AnswerCheck::SiteError && saysChanged(document);
 }
 
 // The document of an answer that passes those checks, else `err` set to the failed check's
-// text: `httpError`, `invalidAnswer` and the body's text, or the site's own error.
+// text: `httpError`, `invalidAnswer` and the body's text, or the site's own error. Given
+// `changed`, it tells whether that error says the file changed since the version named (the
+// answer is read once: a block's answer is megabytes).
 std::optional<AnswerDocument> acceptedAnswer(const HttpAnswer& answer, const QString& httpError,
-                                             const WebText& invalidAnswer, QString& err) {
+                                             const WebText& invalidAnswer, QString& err,
+                                             bool* changed = nullptr) {
     AnswerDocument document;
     switch (checkAnswer(answer, document)) {
         case AnswerCheck::Passed:
@@ -151,6 +158,9 @@ std::optional<AnswerDocument> acceptedAnswer(const HttpAnswer& answer, const QSt
             break;
         case AnswerCheck::SiteError:
             err = Tr("strmsg2", QStringLiteral("Errore Database Web :")) + *document.description;
+            if (changed != nullptr) {
+                *changed = saysChanged(document);
+            }
             break;
     }
     return std::nullopt;
@@ -184,14 +194,15 @@ bool chunkCall(const QString& operation, QString& err, Send send, BeforeFailure 
 bool readBlockAnswer(const HttpAnswer& answer, QByteArray& data, bool& gotData, QString& err,
                      const std::optional<WebFileVersion>& seen, const QString& source,
                      const QString& file) {
-    if (seen && refusedAsChanged(answer)) {
-        throw WebFileChanged(source, file);
-    }
     // Anything but the site's answer document is a failure: taking it for the end of the
     // file would report a truncated download as complete.
-    const auto document =
-        acceptedAnswer(answer, QStringLiteral("Errore HTTP : ") + answer.statusText,
-                       Untranslated(QStringLiteral("Risposta HTTP invalida : ")), err);
+    bool changed = false;
+    const auto document = acceptedAnswer(
+        answer, QStringLiteral("Errore HTTP : ") + answer.statusText,
+        Untranslated(QStringLiteral("Risposta HTTP invalida : ")), err, seen ? &changed : nullptr);
+    if (changed) {
+        throw WebFileChanged(source, file);
+    }
     if (!document) {
         return false;
     }
