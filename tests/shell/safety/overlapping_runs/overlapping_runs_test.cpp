@@ -224,19 +224,21 @@ TEST_F(OverlappingRuns, AChangeMadeWhileARunIsHeldAfterItsScansIsNeverLostUnname
 }
 
 // A's run fetches B's new version of a file and is held after the first block, while B's user
-// saves another version and B's run sends it. A's run places no file that mixes the two
-// versions: it leaves the file as it was, names it, and its next run takes B's latest version
-// whole. A small file comes in one block, but the run still asks whether more follows.
+// saves another version (or deletes the file) and B's run sends it. A's run places no file that
+// mixes the two versions: it leaves the file as it was, names it, and its next run takes B's
+// latest version whole (or deletes the file). A small file comes in one block, but the run
+// still asks whether more follows.
 TEST_F(OverlappingRuns, ADownloadHeldBetweenBlocksWhileBSendsANewVersionPlacesNoMixedFile) {
     constexpr qsizetype kMiB = 1024 * 1024;
     const struct {
         const char* what;
         qsizetype size;       // of the version A's run fetches
-        qsizetype sizeAfter;  // of the version B sends meanwhile
+        qsizetype sizeAfter;  // of the version B sends meanwhile; none: B deletes the file
     } cases[] = {
         {"a file of three blocks, the new version as long", 5 * kMiB, 5 * kMiB},
         {"a file of three blocks, the new version longer", 5 * kMiB, 6 * kMiB},
         {"a file of one block, the new version longer", 3000, 9000},
+        {"a file of one block, deleted", 3000, -1},
     };
     const QString name = QStringLiteral("grande.bin");
     const QString left = QStringLiteral("lasciato alla prossima: ") + name;
@@ -261,7 +263,12 @@ TEST_F(OverlappingRuns, ADownloadHeldBetweenBlocksWhileBSendsANewVersionPlacesNo
             const QString pause = scratchPath(QStringLiteral("blocks-pause"));
             const auto held = startHeldAt(a, QStringLiteral("download-between-blocks"), pause);
             ASSERT_TRUE(QFile::exists(pause));
-            const Edit latest = save(b.folder, name, randomBytes(c.sizeAfter));
+            Edit latest{name, "<missing>"};
+            if (c.sizeAfter >= 0) {
+                latest = save(b.folder, name, randomBytes(c.sizeAfter));
+            } else {
+                ASSERT_TRUE(QFile::remove(b.folder + u'/' + name));
+            }
             ASSERT_NO_FATAL_FAILURE(runClean(b));
             const qsizetype receivedBefore = logs(a).count(received);
             QFile::remove(pause);
@@ -286,7 +293,7 @@ TEST_F(OverlappingRuns, ADownloadHeldBetweenBlocksWhileBSendsANewVersionPlacesNo
 
             ASSERT_NO_FATAL_FAILURE(runClean(a));
             EXPECT_TRUE(readFile(a.folder + u'/' + name) == latest.bytes)
-                << "A's next run did not take B's latest version whole";
+                << "A's next run did not take B's latest change whole";
             EXPECT_TRUE(readFile(webStore(kWebFolder) + u'/' + name) == latest.bytes);
         }
     }
