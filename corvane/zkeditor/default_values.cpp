@@ -72,7 +72,7 @@ bool DefaultValues::hasDefault(const QString& name) const {
     return false;
 }
 
-bool DefaultValues::save() {
+bool DefaultValues::save(bool reviewed) {
     if (!loaded_) {
         Report(QStringLiteral("clsDefvalues.savevalues: the stored values were not read."));
         return false;
@@ -103,6 +103,12 @@ bool DefaultValues::save() {
             if (!q.exec()) {
                 throw std::runtime_error(q.lastError().text().toStdString());
             }
+        }
+        // A configuration older than the note has none to take away.
+        if (reviewed) {
+            q.prepare(QStringLiteral("Delete from PRG_SoloPrelievoDaRivedere where ID_Oggetto = ?"));
+            q.addBindValue(syncId_);
+            q.exec();
         }
         transaction.commit();
     } catch (const std::exception& failure) {

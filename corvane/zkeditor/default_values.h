@@ -24,8 +24,9 @@ class DefaultValues {
     void set(const QString& name, const QString& value);
     bool hasDefault(const QString& name) const;
     // Replaces the sync's rows by one row per field, in one transaction. False (after a
-    // message) on failure; the stored rows then stay as they were.
-    bool save();
+    // message) on failure; the stored rows then stay as they were. `reviewed`: the user
+    // saved them in the editor, so a write-back that waited for that look resumes.
+    bool save(bool reviewed = false);
 
   private:
     QString syncId_;

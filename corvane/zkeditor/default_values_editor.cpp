@@ -121,7 +121,7 @@ bool frmSoloPrelievo::setValue(int row, const QString& value) {
 }
 
 bool frmSoloPrelievo::save() {
-    const bool saved = values_.save();
+    const bool saved = values_.save(true);
     if (!saved) {
         ShowMessage(QStringLiteral("Salvataggio falito!"), 16);
     }
