@@ -32,6 +32,7 @@ void Report(const QString& text) {
 bool DefaultValues::load(const QString& syncId) {
     syncId_ = syncId;
     loaded_ = false;
+    awaitsReview_ = false;
     fields_.clear();
     if (!gcnnLocale || !gcnnLocale->IsOpen()) {
         Report(QStringLiteral("SetSpecifica: the configuration database is not open."));
@@ -50,6 +51,10 @@ bool DefaultValues::load(const QString& syncId) {
         fields_.append({q.value(0).toString(), q.value(1).toString()});
     }
     loaded_ = true;
+    // A configuration older than the note has nothing waiting.
+    q.prepare(QStringLiteral("Select 1 from PRG_SoloPrelievoDaRivedere where ID_Oggetto = ?"));
+    q.addBindValue(syncId);
+    awaitsReview_ = q.exec() && q.next();
     return true;
 }
 

@@ -17,6 +17,9 @@ class DefaultValues {
     // cannot be read; such an object refuses to save, so a partial list never replaces the
     // stored one.
     bool load(const QString& syncId);
+    // Whether the sync's write-back waits for its user to save these values: the program
+    // made their table again, and the values it held are gone.
+    bool awaitsReview() const { return awaitsReview_; }
     // The fields in order; names compare without regard to letter case.
     const QList<Field>& fields() const { return fields_; }
     void clear() { fields_.clear(); }
@@ -31,6 +34,7 @@ class DefaultValues {
   private:
     QString syncId_;
     bool loaded_ = false;
+    bool awaitsReview_ = false;
     QList<Field> fields_;
 };
 

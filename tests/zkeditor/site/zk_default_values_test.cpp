@@ -2,6 +2,7 @@
 // against the reference site after its configuration lost the default-values table.
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QTableWidget>
 
 #include "corvane/shell/migration.h"
@@ -62,6 +63,7 @@ TEST_F(ZkDefaultValues, ATableMadeAgainStopsTheWriteBackUntilTheUserSavesTheValu
                                 {"negozio", "Text", 5}},
                                {}, {});
         ASSERT_EQ(editor.TDBcampi->rowCount(), 4);
+        EXPECT_TRUE(editor.lblExpl->text().contains(QStringLiteral("creata di nuovo")));
         EXPECT_TRUE(editor.setValue(3, QStringLiteral("'N1'")));
         EXPECT_TRUE(editor.save());
     }
