@@ -106,6 +106,11 @@ void DeleteSyncSatelliteRows(const QString& syncName, SatelliteRows which, bool 
     }
     byObject(QStringLiteral("PRG_SoloPrelievo"));
     byObject(QStringLiteral("PRG_Eseguibile"));
+    // A configuration older than the note has no such table.
+    ExecuteIgnoringErrors(&Locale(),
+                          QStringLiteral("Delete from PRG_SoloPrelievoDaRivedere where id_oggetto "
+                                         "= '") +
+                              name + u'\'');
 }
 
 void DeleteOrphanCustomTasks() {

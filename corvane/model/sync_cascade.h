@@ -42,9 +42,9 @@ struct SatelliteRows {
     bool webProduct = true;  // PRG_As, PRG_As_Q
 };
 
-// Deletes the sync's rows of Scheduler, PRG_SoloPrelievo, PRG_Eseguibile and, as asked,
-// of the text-file and web-product tables. `ignoreFailures`: a satellite table that
-// cannot be written does not stop the deletion.
+// Deletes the sync's rows of Scheduler, PRG_SoloPrelievo (and its note that they wait for
+// the user's look), PRG_Eseguibile and, as asked, of the text-file and web-product tables.
+// `ignoreFailures`: a satellite table that cannot be written does not stop the deletion.
 void DeleteSyncSatelliteRows(const QString& syncName, SatelliteRows which, bool ignoreFailures);
 
 // Deletes the schedule's custom task groups (way "k") that no task names as its group.

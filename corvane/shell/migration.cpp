@@ -58,6 +58,7 @@ class Migration {
     void run() const;
 
   private:
+    void defaultValuesLost() const;
     void widenSyncNames() const;
     void uniqueRunSlots() const;
 
@@ -94,7 +95,13 @@ void Migration::run() const {
         ddl(QStringLiteral("Alter table PRG_Eseguibile ADD DopoEseg varchar(255)"));
         ddl(QStringLiteral("Alter table PRG_Eseguibile ADD WaitTo byte "));
     }
+    if (!probe(QStringLiteral("Select ID_Oggetto from PRG_SoloPrelievoDaRivedere"))) {
+        ddl(QStringLiteral("Create table PRG_SoloPrelievoDaRivedere (ID_Oggetto varchar(55) "
+                           "COLLATE NOCASE not null, constraint PRIMARIA primary key "
+                           "(ID_Oggetto))"));
+    }
     if (!probe(QStringLiteral("Select * from PRG_SoloPrelievo"))) {
+        defaultValuesLost();
         // Zero-length texts are allowed in every text column here.
         ddl(
             QStringLiteral("Create table PRG_SoloPrelievo (Id_Oggetto varchar(30) not "
@@ -194,6 +201,23 @@ void Migration::uniqueRunSlots() const {
         QStringLiteral("Delete from PRG_CommandID where rowid not in (select min(rowid) from "
                        "PRG_CommandID group by CommId)"));
     dml(QStringLiteral("Create unique index PRG_CommandID_CommId on PRG_CommandID (CommId)"));
+}
+
+// The default values are made again, empty: the values each web-product sync's write-back
+// was bounded by are gone (only those syncs have an editor for them, so only they can have
+// had any), and a write-back without them would reach rows the sync never owned. Each such
+// sync waits for its user to look at its default values again (its write-back stops, named,
+// until then). Noted before the table is made, so that a start stopped in between notes
+// them again.
+void Migration::defaultValuesLost() const {
+    // A configuration older than web-product syncs has none.
+    if (!hasColumn(QStringLiteral("PRG_Specifiche"), QStringLiteral("IsZIDuru"))) {
+        return;
+    }
+    dml(QStringLiteral("Insert into PRG_SoloPrelievoDaRivedere (ID_Oggetto) Select distinct "
+                       "ID_Oggetto from PRG_Specifiche where IsZIDuru <> 0 and ID_Oggetto is not "
+                       "null and ID_Oggetto not in (Select ID_Oggetto from "
+                       "PRG_SoloPrelievoDaRivedere)"));
 }
 
 // Sync names were 30 characters wide in old databases and are 55 wide now. The foreign

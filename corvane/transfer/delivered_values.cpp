@@ -262,9 +262,11 @@ bool NoteSendDone(clsGeneralData& profile, bool toDestination) {
 }
 
 bool NoteSendMark(clsGeneralData& profile, bool toDestination, const QString& mark) {
-    return ChangeNotes(profile,
-                       {ForgetMarkStatement(toDestination),
-                        AddNoteStatement(SideWord(toDestination) + QLatin1String(kMark) + mark)});
+    QString literal = mark;
+    literal.replace(u'\'', QStringLiteral("''"));
+    return ChangeNotes(profile, {ForgetMarkStatement(toDestination),
+                                 AddNoteStatement(SideWord(toDestination) + QLatin1String(kMark) +
+                                                  literal)});
 }
 
 QString SendMark(clsGeneralData& profile, bool toDestination) {

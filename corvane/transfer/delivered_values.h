@@ -33,8 +33,9 @@ bool NoteSendDone(clsGeneralData& profile, bool toDestination);
 // Whether the run noted that it may write `toDestination`'s side (NoteSendBegun).
 bool SendNoted(clsGeneralData& profile, bool toDestination);
 
-// The mark this run's send to the side writes into the side's note (send_note.h): noted in
-// the work database before the send begins (committed at once), empty when it writes none.
+// The mark this run's send to the side writes into the side's note (send_note.h), with what
+// send_note.h keeps beside it: noted in the work database before the send begins (committed
+// at once), empty when it writes none.
 bool NoteSendMark(clsGeneralData& profile, bool toDestination, const QString& mark);
 QString SendMark(clsGeneralData& profile, bool toDestination);
 void ForgetSendMark(clsGeneralData& profile, bool toDestination);

@@ -5,5 +5,9 @@
 // This installation's own mark: twelve random hexadecimal digits, made at its first need and
 // kept in its transfer database (SyncDB.mdb), so that what its profiles leave in a user's
 // database is told from what another installation's profiles of the same numbers leave there.
-// Empty when the transfer database is not open or cannot keep it.
+// The mark is kept with the place of the folder that holds the database and the machine it
+// runs on: a folder copied whole (to another place, or to another machine) finds them
+// different and makes a mark of its own, so the copy and the original never share a note.
+// The original's notes stay the original's. Empty when the transfer database is not open or
+// cannot keep it.
 QString InstallationId();

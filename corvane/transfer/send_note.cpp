@@ -3,6 +3,7 @@
 #include <QRandomGenerator>
 #include <QSqlQuery>
 #include <QStringList>
+#include <optional>
 
 #include "corvane/shared/log.h"
 #include "corvane/shared/translation.h"
@@ -18,6 +19,11 @@ const clsConnections& SideConnection(const clsGeneralData& profile, bool toDesti
     return toDestination ? profile.conD : profile.conS;
 }
 
+QString Said(const char* key, const char* italian) {
+    return TranslateString(QStringLiteral("modnewsync"), QStringLiteral("vars"),
+                           QString::fromLatin1(key), QString::fromUtf8(italian));
+}
+
 QString QuotedNote(const clsGeneralData& profile, bool toDestination) {
     return QuotedName(SideConnection(profile, toDestination), SendNoteTable(profile));
 }
@@ -26,18 +32,36 @@ int& WayOf(clsGeneralData& profile, bool toDestination) {
     return profile.SendNoteWay[toDestination ? 1 : 0];
 }
 
-// The number of rows of the side's note; -1 when it cannot be read (it is not there).
-qint64 NoteRows(platform::ado::Connection& side, const QString& note) {
+// The values of the side's note, one a row; nothing when it cannot be read (it is not there).
+std::optional<QStringList> NoteValues(platform::ado::Connection& side, const QString& note) {
     QSqlQuery query(side.Database());
-    if (!query.exec(QStringLiteral("SELECT COUNT(*) FROM ") + note) || !query.next()) {
-        return -1;
+    if (!query.exec(QStringLiteral("SELECT Sent FROM ") + note)) {
+        return std::nullopt;
     }
-    return query.value(0).toLongLong();
+    QStringList values;
+    while (query.next()) {
+        values << query.value(0).toString().trimmed();
+    }
+    return values;
 }
 
-QString Said(const char* key, const char* italian) {
-    return TranslateString(QStringLiteral("modnewsync"), QStringLiteral("vars"),
-                           QString::fromLatin1(key), QString::fromUtf8(italian));
+// What the work database notes of a send's note before the send begins: the send's own mark,
+// the note table it writes (the installation's mark may change before the rerun reads it) and
+// what the note held just before, "<mark> <table> <held>". An older release noted the mark
+// alone.
+struct NotedSend {
+    QString mark;
+    QString table;
+    QString held;
+};
+
+NotedSend ReadNotedSend(clsGeneralData& profile, bool toDestination) {
+    const QString noted = SendMark(profile, toDestination);
+    return {noted.section(u' ', 0, 0), noted.section(u' ', 1, 1), noted.section(u' ', 2)};
+}
+
+QString NotedTable(const clsGeneralData& profile, const NotedSend& noted) {
+    return noted.table.isEmpty() ? SendNoteTable(profile) : noted.table;
 }
 
 }  // namespace
@@ -56,30 +80,36 @@ bool PrepareSendNote(clsGeneralData& profile, bool toDestination, platform::ado:
         return false;
     }
     WayOf(profile, toDestination) = 2;
-    if (SendNoteTable(profile).isEmpty()) {
+    const QString table = SendNoteTable(profile);
+    if (table.isEmpty()) {
         return false;
     }
     // Made and filled outside the transaction: a server whose schema statements commit what
     // came before them would otherwise commit the send's first rows. Only the first send
     // makes it; later ones only read it.
-    const QString note = QuotedNote(profile, toDestination);
-    qint64 rows = NoteRows(side, note);
-    if (rows < 0) {
+    const QString note = QuotedName(SideConnection(profile, toDestination), table);
+    std::optional<QStringList> held = NoteValues(side, note);
+    if (!held) {
         if (!side.Execute(QStringLiteral("CREATE TABLE ") + note +
                           QStringLiteral(" (Sent varchar(40))"))) {
             return false;
         }
-        rows = 0;
+        held = QStringList();
     }
-    if (rows != 1 && (!side.Execute(QStringLiteral("DELETE FROM ") + note) ||
-                      !side.Execute(QStringLiteral("INSERT INTO ") + note +
-                                    QStringLiteral(" (Sent) VALUES ('')")))) {
-        return false;
+    if (held->size() != 1) {
+        if (!side.Execute(QStringLiteral("DELETE FROM ") + note) ||
+            !side.Execute(QStringLiteral("INSERT INTO ") + note +
+                          QStringLiteral(" (Sent) VALUES ('')"))) {
+            return false;
+        }
+        held = QStringList{QString()};
     }
-    // The mark is noted (and committed) before the send begins: a stop from here on finds it.
+    // The mark is noted (and committed) before the send begins: a stop from here on finds it,
+    // with what the note held before, which only a send that never committed leaves there.
     const QString mark = QStringLiteral("%1").arg(QRandomGenerator::system()->generate64(), 16, 16,
                                                   QLatin1Char('0'));
-    if (!NoteSendMark(profile, toDestination, mark)) {
+    if (!NoteSendMark(profile, toDestination,
+                      mark + u' ' + table + u' ' + held->front())) {
         return false;
     }
     WayOf(profile, toDestination) = 1;
@@ -87,10 +117,12 @@ bool PrepareSendNote(clsGeneralData& profile, bool toDestination, platform::ado:
 }
 
 bool WriteSendNote(clsGeneralData& profile, bool toDestination, platform::ado::Connection& side) {
-    const QString mark = SendMark(profile, toDestination);
-    return !mark.isEmpty() &&
-           side.Execute(QStringLiteral("UPDATE ") + QuotedNote(profile, toDestination) +
-                        QStringLiteral(" SET Sent = '") + mark + u'\'');
+    const NotedSend noted = ReadNotedSend(profile, toDestination);
+    const QString table = NotedTable(profile, noted);
+    return !noted.mark.isEmpty() && !table.isEmpty() &&
+           side.Execute(QStringLiteral("UPDATE ") +
+                        QuotedName(SideConnection(profile, toDestination), table) +
+                        QStringLiteral(" SET Sent = '") + noted.mark + u'\'');
 }
 
 void ForgoSendNote(clsGeneralData& profile, bool toDestination) {
@@ -99,8 +131,9 @@ void ForgoSendNote(clsGeneralData& profile, bool toDestination) {
 }
 
 SideNote ReadSendNote(clsGeneralData& profile, bool toDestination) {
-    const QString mark = SendMark(profile, toDestination);
-    if (mark.isEmpty() || SendNoteTable(profile).isEmpty()) {
+    const NotedSend noted = ReadNotedSend(profile, toDestination);
+    const QString table = NotedTable(profile, noted);
+    if (noted.mark.isEmpty() || table.isEmpty()) {
         return SideNote::Unknown;
     }
     const clsConnections& c = SideConnection(profile, toDestination);
@@ -108,19 +141,29 @@ SideNote ReadSendNote(clsGeneralData& profile, bool toDestination) {
     if (!side.Open(c.strConnect, c.strUser, c.strPass)) {
         return SideNote::Unknown;
     }
-    QSqlQuery query(side.Database());
-    if (!query.exec(QStringLiteral("SELECT Sent FROM ") + QuotedNote(profile, toDestination))) {
+    const std::optional<QStringList> held = NoteValues(side, QuotedName(c, table));
+    // A note gone or emptied since tells nothing.
+    if (!held || held->isEmpty()) {
         return SideNote::Unknown;
     }
-    bool any = false;
-    while (query.next()) {
-        any = true;
-        if (query.value(0).toString().trimmed() == mark) {
-            return SideNote::Committed;
-        }
+    if (held->contains(noted.mark)) {
+        return SideNote::Committed;
     }
-    // A note emptied since tells nothing.
-    return any ? SideNote::NotCommitted : SideNote::Unknown;
+    // What the note held before the send: the send never committed (an older release's note
+    // did not keep it, and took any other mark for this).
+    if (noted.table.isEmpty() || held->contains(noted.held)) {
+        return SideNote::NotCommitted;
+    }
+    // A mark this installation never wrote: another one sharing the note (a copy of its
+    // folder) sent since, and may have replaced this send's mark.
+    WriteLog(Said("strnotaaltrui",
+                  "La tabella di nota %1 del lato %2 contiene un contrassegno che questa "
+                  "installazione non ha scritto (vi ha inviato un'altra installazione con lo "
+                  "stesso contrassegno, per esempio una copia della sua cartella): l'esito "
+                  "dell'invio interrotto si giudica record per record")
+                 .arg(table, toDestination ? Said("strlatod", "destinazione")
+                                           : Said("strlatos", "sorgente")));
+    return SideNote::Unknown;
 }
 
 void DropWhatAStoppedSendLeft(clsGeneralData& profile, bool toDestination) {

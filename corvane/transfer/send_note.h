@@ -10,10 +10,10 @@ class Connection;
 // Whether a stopped two-way send committed, known from the side it wrote: the side keeps one
 // note table of this installation's profile, made the first time a send needs it and kept
 // from run to run (one row, no statement that changes the database's tables at each run).
-// Each send first notes in the work database a mark of its own, then, first thing in its
-// transaction, writes that mark into the note's row. The row holds the mark exactly when the
-// send committed, whatever the side's users changed since; the mark an earlier send left
-// there is never this send's.
+// Each send first notes in the work database a mark of its own, with the note table it writes
+// and what that note holds, then, first thing in its transaction, writes that mark into the
+// note's row. The row holds the mark exactly when the send committed, whatever the side's
+// users changed since; the mark an earlier send left there is never this send's.
 //
 // An account that may not make or write the note still runs the profile: the send goes without
 // a note, and a stopped send is told row by row (TakeRowsAStoppedRunDelivered).
@@ -36,9 +36,11 @@ bool WriteSendNote(clsGeneralData& profile, bool toDestination, platform::ado::C
 // The send goes on without a note: its mark is forgotten, so that a stop is told row by row.
 void ForgoSendNote(clsGeneralData& profile, bool toDestination);
 
-// What the side says of a stopped send: its note holds the send's mark (committed), another
-// one (not committed), or nothing to tell (the send wrote no note, the side cannot be read,
-// or its note is gone).
+// What the side says of a stopped send, from the note the send wrote (noted with its mark):
+// the note holds the send's mark (committed), what it held before the send (not committed),
+// or nothing to tell (the send wrote no note, the side cannot be read, its note is gone, or
+// it holds a mark this installation never wrote: another installation sharing the note sent
+// since, and the stop is told row by row; the log says so).
 enum class SideNote { Committed, NotCommitted, Unknown };
 SideNote ReadSendNote(clsGeneralData& profile, bool toDestination);
 

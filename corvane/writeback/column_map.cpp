@@ -8,6 +8,7 @@
 #include "corvane/model/specifica.h"
 #include "corvane/shared/errors.h"
 #include "corvane/shared/globals.h"
+#include "corvane/shared/translation.h"
 #include "corvane/writeback/row_statements.h"
 #include "corvane/writeback/value_literals.h"
 #include "platform/ado/connection.h"
@@ -143,7 +144,36 @@ QString BuildKeyCondition(const QString& name, platform::ado::DataType type,
                            QStringLiteral(" has a type that no condition can compare."));
 }
 
+namespace {
+
+// Whether the sync's default values wait for its user's look since the program made their
+// table again (an older configuration has no such note: none wait).
+bool DefaultValuesAwaitReview(const QString& syncId) {
+    QSqlQuery q(store());
+    q.prepare(QStringLiteral("SELECT 1 FROM PRG_SoloPrelievoDaRivedere WHERE ID_Oggetto = ?"));
+    q.addBindValue(syncId);
+    return q.exec() && q.next();
+}
+
+}  // namespace
+
 QList<DefaultValue> syncDefaultValues(const QString& syncId) {
+    if (DefaultValuesAwaitReview(syncId)) {
+        throw CorvaneError(
+            QStringLiteral("GiveMeTheDefaultValues"),
+            TranslateString(
+                QStringLiteral("frmsoloprelievo"), QStringLiteral("vars"),
+                QStringLiteral("strdarivedere"),
+                QStringLiteral("La sincronizzazione %1 non riporta nella fonte le modifiche del "
+                               "web: la tabella dei valori predefiniti mancava o era danneggiata "
+                               "ed è stata creata di nuovo, vuota, e i valori predefiniti che "
+                               "limitavano le modifiche del web alle righe della sincronizzazione "
+                               "sono andati persi. Apri i valori predefiniti della "
+                               "sincronizzazione nel suo editor, rimetti quelli che servono e "
+                               "salvali: la scrittura indietro riprende. Fino ad allora le "
+                               "modifiche del web restano in attesa."))
+                .arg(syncId));
+    }
     QList<DefaultValue> out;
     QSqlQuery q(store());
     q.prepare(QStringLiteral(

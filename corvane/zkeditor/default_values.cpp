@@ -32,6 +32,7 @@ void Report(const QString& text) {
 bool DefaultValues::load(const QString& syncId) {
     syncId_ = syncId;
     loaded_ = false;
+    awaitsReview_ = false;
     fields_.clear();
     if (!gcnnLocale || !gcnnLocale->IsOpen()) {
         Report(QStringLiteral("SetSpecifica: the configuration database is not open."));
@@ -50,6 +51,10 @@ bool DefaultValues::load(const QString& syncId) {
         fields_.append({q.value(0).toString(), q.value(1).toString()});
     }
     loaded_ = true;
+    // A configuration older than the note has nothing waiting.
+    q.prepare(QStringLiteral("Select 1 from PRG_SoloPrelievoDaRivedere where ID_Oggetto = ?"));
+    q.addBindValue(syncId);
+    awaitsReview_ = q.exec() && q.next();
     return true;
 }
 
@@ -72,7 +77,7 @@ bool DefaultValues::hasDefault(const QString& name) const {
     return false;
 }
 
-bool DefaultValues::save() {
+bool DefaultValues::save(bool reviewed) {
     if (!loaded_) {
         Report(QStringLiteral("clsDefvalues.savevalues: the stored values were not read."));
         return false;
@@ -103,6 +108,12 @@ bool DefaultValues::save() {
             if (!q.exec()) {
                 throw std::runtime_error(q.lastError().text().toStdString());
             }
+        }
+        // A configuration older than the note has none to take away.
+        if (reviewed) {
+            q.prepare(QStringLiteral("Delete from PRG_SoloPrelievoDaRivedere where ID_Oggetto = ?"));
+            q.addBindValue(syncId_);
+            q.exec();
         }
         transaction.commit();
     } catch (const std::exception& failure) {

@@ -17,6 +17,9 @@ class DefaultValues {
     // cannot be read; such an object refuses to save, so a partial list never replaces the
     // stored one.
     bool load(const QString& syncId);
+    // Whether the sync's write-back waits for its user to save these values: the program
+    // made their table again, and the values it held are gone.
+    bool awaitsReview() const { return awaitsReview_; }
     // The fields in order; names compare without regard to letter case.
     const QList<Field>& fields() const { return fields_; }
     void clear() { fields_.clear(); }
@@ -24,12 +27,14 @@ class DefaultValues {
     void set(const QString& name, const QString& value);
     bool hasDefault(const QString& name) const;
     // Replaces the sync's rows by one row per field, in one transaction. False (after a
-    // message) on failure; the stored rows then stay as they were.
-    bool save();
+    // message) on failure; the stored rows then stay as they were. `reviewed`: the user
+    // saved them in the editor, so a write-back that waited for that look resumes.
+    bool save(bool reviewed = false);
 
   private:
     QString syncId_;
     bool loaded_ = false;
+    bool awaitsReview_ = false;
     QList<Field> fields_;
 };
 

@@ -61,6 +61,13 @@ frmSoloPrelievo::frmSoloPrelievo(const QString& syncId, const QList<LocalColumnI
 
     // The stored list when there is one, else every column of the source without a value.
     values_.load(syncId);
+    if (values_.awaitsReview()) {
+        lblExpl->setText(Text("strrifatta",
+                              "La tabella dei valori predefiniti è stata creata di nuovo, vuota: "
+                              "la scrittura indietro di questa sincronizzazione è ferma finché "
+                              "non rimetti i valori che servono e salvi.") +
+                         QStringLiteral("\n\n") + lblExpl->text());
+    }
     if (values_.fields().isEmpty()) {
         for (const LocalColumnInfo& column : localColumns_) {
             values_.set(column.name, QString());
@@ -121,7 +128,7 @@ bool frmSoloPrelievo::setValue(int row, const QString& value) {
 }
 
 bool frmSoloPrelievo::save() {
-    const bool saved = values_.save();
+    const bool saved = values_.save(true);
     if (!saved) {
         ShowMessage(QStringLiteral("Salvataggio falito!"), 16);
     }

@@ -122,6 +122,22 @@ TEST_F(OldConfiguration, SecondMigrationChangesNothing) {
     EXPECT_EQ(value("SELECT count(*) FROM PRG_UpDw_Daroder").toInt(), 1);
 }
 
+// A start that finds the default-values table gone makes it again, empty, and notes each
+// web-product sync (the only ones whose default values the program lets a user set) as
+// waiting for its user's look; a later start keeps the note.
+TEST_F(OldConfiguration, ALostDefaultValuesTableLeavesEachWebProductSyncWaitingForItsUser) {
+    exec("INSERT INTO PRG_Specifiche (ID_Oggetto, ID_Oggettoa, COD_Fonte, IsZIDuru) VALUES "
+         "('Listino', 'Listino', 'Magazzino', 1)");
+    ASSERT_TRUE(CreateTable_ForOptions());
+    EXPECT_EQ(value("SELECT count(*) FROM PRG_SoloPrelievoDaRivedere").toInt(), 0);
+    exec("DROP TABLE PRG_SoloPrelievo");
+    ASSERT_TRUE(CreateTable_ForOptions());
+    ASSERT_TRUE(CreateTable_ForOptions());
+    EXPECT_EQ(value("SELECT count(*) FROM PRG_SoloPrelievo").toInt(), 0);
+    EXPECT_EQ(value("SELECT group_concat(ID_Oggetto) FROM PRG_SoloPrelievoDaRivedere").toString(),
+              QStringLiteral("Listino"));
+}
+
 TEST_F(OldConfiguration, RunSlotsBecomeAUniqueKeyWithoutLosingLiveSlots) {
     ASSERT_TRUE(CreateTable_ForOptions());
     QSqlQuery duplicate(db());

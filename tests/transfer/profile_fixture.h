@@ -114,6 +114,16 @@ class ProfileHome {
     // status, -1 when it was killed. `errors`, when given, gets what it wrote on stderr.
     int runUnattended(const QString& profile, const QList<QPair<QString, QString>>& extra = {},
                       QString* errors = nullptr) {
+        return RunUnattendedIn(home, profile, extra, errors);
+    }
+
+    // The text of every log file of the home.
+    QString logs() const { return LogsIn(home); }
+
+    // RunUnattended in the installation folder `home`.
+    static int RunUnattendedIn(const QString& home, const QString& profile,
+                               const QList<QPair<QString, QString>>& extra = {},
+                               QString* errors = nullptr) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("CORVANE_HOME"), home);
         for (const auto& [name, value] : extra) {
@@ -130,8 +140,8 @@ class ProfileHome {
         return run.exitStatus() == QProcess::CrashExit ? -1 : run.exitCode();
     }
 
-    // The text of every log file of the home.
-    QString logs() const {
+    // The text of every log file of the installation folder `home`.
+    static QString LogsIn(const QString& home) {
         QString all;
         const QDir folder(home + QStringLiteral("/CurrentLogs"));
         for (const QString& name : folder.entryList({QStringLiteral("*.txt")})) {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
+#include <QRegularExpression>
 
+#include "corvane/transfer/installation_id.h"
 #include "corvane/transfer_ui/profile_store.h"
 #include "tests/odbc/odbc_sources.h"
 #include "tests/support/qt_printing.h"
@@ -955,51 +957,71 @@ TEST_P(SideSchema, RunsAfterTheFirstChangeNoTableAndTheNotesGoWithTheProfile) {
     EXPECT_EQ(notes(destinationTables()), QStringList());
 }
 
-// Two installations, each with its profile number 1, two ways between a file of its own and
-// its own table of one PostgreSQL database, run at the same moment, round after round: each
-// keeps a note of its own there, and every run ends well with both sides alike.
-TEST(TwoInstallations, ProfilesOfOneNumberSendingIntoOneDatabaseAtOnceKeepTheirOwnNotes) {
-    QString error;
-    const QString shared = createSourceDatabase(kSources[1], QStringLiteral("two_inst"), &error);
-    ASSERT_FALSE(shared.isEmpty()) << error.toStdString();
-    platform::ado::Connection server;
-    ASSERT_TRUE(server.Open(shared)) << server.LastError().toStdString();
-    struct Installation {
-        std::unique_ptr<ProfileHome> home;
-        platform::ado::Connection source;
-        QString table;
-    };
-    Installation installations[2];
-    const char* const kNames[] = {"a", "b"};
-    for (int i = 0; i < 2; ++i) {
-        Installation& inst = installations[i];
-        inst.table = QStringLiteral("misure_") + QLatin1String(kNames[i]);
+// An installation whose profile 1 runs two ways between a file of its own and its own table
+// of one PostgreSQL database (reached by `shared`).
+struct ServerInstallation {
+    std::unique_ptr<ProfileHome> home;
+    platform::ado::Connection source;
+    QString table;
+    QString file;
+
+    ServerInstallation(const QString& name, const QString& shared,
+                       platform::ado::Connection& server)
+        : home(std::make_unique<ProfileHome>(name)), table(QStringLiteral("misure_") + name) {
         ExecOn(server, QStringLiteral("CREATE TABLE %1 (k varchar(10) NOT NULL PRIMARY KEY, a "
                                       "varchar(30), b int)")
-                           .arg(inst.table));
-        const QString home = QStringLiteral("two_inst_") + QLatin1String(kNames[i]);
-        inst.home = std::make_unique<ProfileHome>(home);
-        const QString file = NewJetFile(home + QStringLiteral("_s.db"));
-        ASSERT_TRUE(inst.source.Open(file));
-        ExecOn(inst.source, QStringLiteral("CREATE TABLE misure (k varchar(10) NOT NULL PRIMARY "
-                                           "KEY, a varchar(30), b int)"));
-        inst.home->addConnection(1, file, QStringLiteral("["), QStringLiteral("]"));
-        inst.home->addConnection(
+                           .arg(table));
+        file = NewJetFile(name + QStringLiteral("_s.db"));
+        EXPECT_TRUE(source.Open(file));
+        ExecOn(source, QStringLiteral("CREATE TABLE misure (k varchar(10) NOT NULL PRIMARY "
+                                      "KEY, a varchar(30), b int)"));
+        home->addConnection(1, file, QStringLiteral("["), QStringLiteral("]"));
+        home->addConnection(
             2,
             QStringLiteral("Provider=MSDASQL;Extended Properties=\"") + shared + QLatin1Char('"'),
             QStringLiteral("\""), QStringLiteral("\""));
         for (const char* column : {"k", "a", "b"}) {
-            inst.home->addField(1, QStringLiteral("misure"), QLatin1String(column), inst.table,
-                                QLatin1String(column), *column == 'k');
+            home->addField(1, QStringLiteral("misure"), QLatin1String(column), table,
+                           QLatin1String(column), *column == 'k');
         }
-        inst.home->addProfile(1, QStringLiteral("Misure"), 1, 0);
+        home->addProfile(1, QStringLiteral("Misure"), 1, 0);
         CloseLocalConnections();
+    }
+
+    QProcessEnvironment environment() const {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("CORVANE_HOME"), home->home);
+        return env;
+    }
+};
+
+// The test's PostgreSQL database `name`: its connection string, and `server` open on it.
+QString SharedDatabase(const QString& name, platform::ado::Connection& server) {
+    QString error;
+    const QString shared = createSourceDatabase(kSources[1], name, &error);
+    EXPECT_FALSE(shared.isEmpty()) << error.toStdString();
+    EXPECT_TRUE(server.Open(shared)) << server.LastError().toStdString();
+    return shared;
+}
+
+// Two installations, each with its profile number 1, two ways between a file of its own and
+// its own table of one PostgreSQL database, run at the same moment, round after round: each
+// keeps a note of its own there, and every run ends well with both sides alike.
+TEST(TwoInstallations, ProfilesOfOneNumberSendingIntoOneDatabaseAtOnceKeepTheirOwnNotes) {
+    platform::ado::Connection server;
+    const QString shared = SharedDatabase(QStringLiteral("two_inst"), server);
+    ASSERT_FALSE(HasFailure());
+    std::unique_ptr<ServerInstallation> installations[2];
+    const char* const kNames[] = {"a", "b"};
+    for (int i = 0; i < 2; ++i) {
+        installations[i] = std::make_unique<ServerInstallation>(
+            QStringLiteral("two_inst_") + QLatin1String(kNames[i]), shared, server);
     }
     for (int round = 1; round <= 5; ++round) {
         SCOPED_TRACE(round);
         std::unique_ptr<QProcess> runs[2];
         for (int i = 0; i < 2; ++i) {
-            Installation& inst = installations[i];
+            ServerInstallation& inst = *installations[i];
             ExecOn(inst.source,
                    QStringLiteral("INSERT INTO misure VALUES ('r%1', 'src', %1)").arg(round));
             ExecOn(inst.source, QStringLiteral("UPDATE misure SET a = 'src %1' WHERE k = 'r%2'")
@@ -1009,10 +1031,8 @@ TEST(TwoInstallations, ProfilesOfOneNumberSendingIntoOneDatabaseAtOnceKeepTheirO
                                .arg(inst.table)
                                .arg(round * 10)
                                .arg(round - 1));
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(QStringLiteral("CORVANE_HOME"), inst.home->home);
             runs[i] = std::make_unique<QProcess>();
-            runs[i]->setProcessEnvironment(env);
+            runs[i]->setProcessEnvironment(inst.environment());
         }
         for (auto& run : runs) {
             run->start(qEnvironmentVariable("CORVANE_BINARY_DIR") + QStringLiteral("/corvane"),
@@ -1020,18 +1040,204 @@ TEST(TwoInstallations, ProfilesOfOneNumberSendingIntoOneDatabaseAtOnceKeepTheirO
         }
         for (int i = 0; i < 2; ++i) {
             ASSERT_TRUE(runs[i]->waitForFinished(120000));
-            EXPECT_EQ(runs[i]->exitCode(), 0) << installations[i].home->logs().toStdString();
-            EXPECT_EQ(Lines(installations[i].source,
+            EXPECT_EQ(runs[i]->exitCode(), 0) << installations[i]->home->logs().toStdString();
+            EXPECT_EQ(Lines(installations[i]->source,
                             QStringLiteral("SELECT k, a, b FROM misure ORDER BY k")),
                       Lines(server, QStringLiteral("SELECT k, a, b FROM %1 ORDER BY k")
-                                        .arg(installations[i].table)))
-                << installations[i].home->logs().toStdString();
+                                        .arg(installations[i]->table)))
+                << installations[i]->home->logs().toStdString();
         }
     }
     const QStringList notes =
         Lines(server, QStringLiteral("SELECT tablename FROM pg_tables WHERE tablename LIKE "
                                      "'corvane\\_sent\\_%\\_1' ORDER BY 1"));
     EXPECT_EQ(notes.size(), 2) << notes.join(u' ').toStdString();
+}
+
+// Opens the transfer database of the installation in `home`, as a run there would.
+void OpenHomeSyncDatabase(const QString& home) {
+    CloseLocalConnections();
+    qputenv("CORVANE_HOME", home.toUtf8());
+    QString error;
+    ASSERT_TRUE(OpenSyncDatabase(&error)) << error.toStdString();
+}
+
+// A copy of the installation folder `from`, with everything in it, at `to`.
+void CopyFolder(const QString& from, const QString& to) {
+    QDir(to).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(to));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), from + "/.", to}), 0);
+}
+
+// The installation's mark stays with its folder on its machine; a folder copied elsewhere,
+// a machine other than the one recorded, make a new one; a mark an older release kept
+// without its place stays.
+TEST(InstallationMark, ACopyInAnotherPlaceMakesANewMarkAndTheFolderKeepsItsOwn) {
+    ProfileHome home(QStringLiteral("mark_a"));
+    const QString id = InstallationId();
+    ASSERT_TRUE(QRegularExpression(QStringLiteral("^[0-9a-f]{12}$")).match(id).hasMatch())
+        << id.toStdString();
+    const struct {
+        const char* name;
+        const char* change;  // on the transfer database, before the mark is asked for again
+        bool copied;
+        bool keeps;
+    } kCases[] = {
+        {"same folder", "", false, true},
+        {"an older release's mark", "UPDATE App_Installation SET ins_Place = NULL, ins_Machine = "
+                                    "NULL", false, true},
+        {"another folder", "", true, false},
+        {"another machine", "UPDATE App_Installation SET ins_Machine = 'altrove'", false, false},
+    };
+    QString current = id;
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const QString copy = scratchPath(QStringLiteral("mark_b"));
+        if (c.copied) {
+            CloseLocalConnections();
+            CopyFolder(home.home, copy);
+        }
+        OpenHomeSyncDatabase(c.copied ? copy : home.home);
+        if (*c.change != '\0') {
+            ASSERT_TRUE(gcnnSyncDB->Execute(QLatin1String(c.change)));
+        }
+        const QString now = InstallationId();
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9a-f]{12}$")).match(now).hasMatch());
+        EXPECT_EQ(now == current, c.keeps) << now.toStdString() << " " << current.toStdString();
+        // Asked again, and from a new process's first look, the mark stays.
+        EXPECT_EQ(InstallationId(), now);
+        OpenHomeSyncDatabase(c.copied ? copy : home.home);
+        EXPECT_EQ(InstallationId(), now);
+        if (c.copied) {
+            // The original keeps its own.
+            OpenHomeSyncDatabase(home.home);
+            EXPECT_EQ(InstallationId(), current);
+        } else {
+            current = now;
+        }
+    }
+}
+
+// An installation folder copied whole beside the original, the copy set to a file and a
+// table of its own in the original's PostgreSQL database. The original is stopped once its
+// send to that database committed; there the user sets a delivered value back and deletes a
+// delivered new row; the copy sends before the original's rerun. The copy has a mark of its
+// own: the rerun knows its send committed, the set-back value stays and reaches the file.
+// A copy that an older release made shares the original's mark, and its send replaced the
+// original's: the rerun finds a mark it never wrote and judges row by row, naming what it
+// sends again. A copy made after the stop carries the stopped send: its first run takes
+// what that send delivered (it is in its table too) and sends nothing again. Either way the
+// deleted new row, which nothing tells from one the side never got, is sent again, named.
+TEST(TwoInstallations, AFolderCopiedWholeNeverTakesTheOriginalsCommittedSendForLost) {
+    const struct {
+        const char* name;
+        bool olderCopy;
+        bool copiedAfterTheStop;
+    } kCases[] = {{"copy", false, false},
+                  {"older release's copy", true, false},
+                  {"copy after the stop", false, true}};
+    int i = 0;
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        ++i;
+        platform::ado::Connection server;
+        const QString shared = SharedDatabase(QStringLiteral("copied_%1").arg(i), server);
+        ServerInstallation a(QStringLiteral("copied_%1a").arg(i), shared, server);
+        ExecOn(a.source, QStringLiteral("INSERT INTO misure VALUES ('k1', 'e', 1)"));
+        ASSERT_EQ(a.home->runUnattended(QStringLiteral("Misure")), 0)
+            << a.home->logs().toStdString();
+        // The copy: the folder, the file and the table as they are now, its profile set to
+        // the copies.
+        const QString b = scratchPath(QStringLiteral("copied_%1b").arg(i));
+        const QString bPath = scratchPath(QStringLiteral("copied_%1b_s.db").arg(i));
+        const QString bFile = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + bPath;
+        const QString bTable = QStringLiteral("misure_copied_%1b").arg(i);
+        const auto copy = [&] {
+            a.source.Close();
+            CopyFolder(a.home->home, b);
+            // The copy's own log files only: what its run says is read from them.
+            QDir(b + QStringLiteral("/CurrentLogs")).removeRecursively();
+            QFile::remove(bPath);
+            ASSERT_TRUE(QFile::copy(a.file.section(u'=', -1), bPath));
+            ASSERT_TRUE(a.source.Open(a.file));
+            ExecOn(server, QStringLiteral("CREATE TABLE %1 (LIKE %2 INCLUDING ALL)")
+                               .arg(bTable, a.table));
+            ExecOn(server, QStringLiteral("INSERT INTO %1 SELECT * FROM %2").arg(bTable, a.table));
+            OpenHomeSyncDatabase(b);
+            ExecOn(*gcnnSyncDB,
+                   QStringLiteral("UPDATE App_Connections SET con_ConnectionString = '%1' WHERE "
+                                  "con_Id = 1")
+                       .arg(bFile));
+            ExecOn(*gcnnSyncDB, QStringLiteral("UPDATE App_Fields SET fie_TableDest = '%1'")
+                                    .arg(bTable));
+            if (c.olderCopy) {
+                // Not there before the copies had marks of their own.
+                gcnnSyncDB->Execute(QStringLiteral(
+                    "UPDATE App_Installation SET ins_Place = NULL, ins_Machine = NULL"));
+            }
+            CloseLocalConnections();
+        };
+        if (!c.copiedAfterTheStop) {
+            copy();
+        }
+        ExecOn(a.source, QStringLiteral("UPDATE misure SET a = 'sent' WHERE k = 'k1'"));
+        ExecOn(a.source, QStringLiteral("INSERT INTO misure VALUES ('n1', 'new', 2)"));
+        ASSERT_EQ(a.home->runUnattended(QStringLiteral("Misure"),
+                                        {{QStringLiteral("CORVANE_TEST_KILL_AT_MOMENT"),
+                                          QStringLiteral("send-destination-committed")}}),
+                  -1)
+            << "the run never reached the moment";
+        if (c.copiedAfterTheStop) {
+            copy();
+        }
+        ExecOn(server, QStringLiteral("UPDATE %1 SET a = 'e' WHERE k = 'k1'").arg(a.table));
+        ExecOn(server, QStringLiteral("DELETE FROM %1 WHERE k = 'n1'").arg(a.table));
+
+        // The copy sends: its own change, and nothing again.
+        {
+            platform::ado::Connection bSource;
+            ASSERT_TRUE(bSource.Open(bFile));
+            ExecOn(bSource, QStringLiteral("UPDATE misure SET b = 5 WHERE k = 'k1'"));
+            const int exit = ProfileHome::RunUnattendedIn(b, QStringLiteral("Misure"));
+            const std::string said = ProfileHome::LogsIn(b).toStdString();
+            EXPECT_EQ(exit, 0) << said;
+            QStringList rows{c.copiedAfterTheStop ? "k1|sent|5" : "k1|e|5"};
+            if (c.copiedAfterTheStop) {
+                rows << "n1|new|2";
+            }
+            EXPECT_EQ(Lines(bSource, QStringLiteral("SELECT k, a, b FROM misure ORDER BY k")),
+                      rows)
+                << said;
+            EXPECT_EQ(
+                Lines(server, QStringLiteral("SELECT k, a, b FROM %1 ORDER BY k").arg(bTable)),
+                rows)
+                << said;
+            EXPECT_EQ(said.find("k = "), std::string::npos) << said;
+            EXPECT_EQ(said.find("stata spostata; prende un contrassegno suo") != std::string::npos,
+                      !c.olderCopy)
+                << said;
+        }
+
+        const QString before = a.home->logs();
+        ASSERT_EQ(a.home->runUnattended(QStringLiteral("Misure")), 0)
+            << a.home->logs().toStdString();
+        const QString said = a.home->logs().mid(before.size());
+        const QStringList expected{c.olderCopy ? "k1|sent|1" : "k1|e|1", "n1|new|2"};
+        EXPECT_EQ(Lines(a.source, QStringLiteral("SELECT k, a, b FROM misure ORDER BY k")),
+                  expected)
+            << said.toStdString();
+        EXPECT_EQ(Lines(server, QStringLiteral("SELECT k, a, b FROM %1 ORDER BY k").arg(a.table)),
+                  expected)
+            << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("k = n1"))) << said.toStdString();
+        EXPECT_EQ(said.contains(QStringLiteral("k = k1")), c.olderCopy) << said.toStdString();
+        EXPECT_EQ(said.contains(QStringLiteral("non ha scritto")), c.olderCopy)
+            << said.toStdString();
+        const QStringList notes =
+            Lines(server, QStringLiteral("SELECT tablename FROM pg_tables WHERE tablename LIKE "
+                                         "'corvane\\_sent\\_%\\_1' ORDER BY 1"));
+        EXPECT_EQ(notes.size(), c.olderCopy ? 1 : 2) << notes.join(u' ').toStdString();
+    }
 }
 
 std::string CaseName(const testing::TestParamInfo<Params>& info) {

@@ -165,18 +165,7 @@ TEST_F(ZkContactsRoundTrip, ANewSyncOfItsOwnWebTableTakesInTheRowsAlreadyThere) 
     exec(*source_, QStringLiteral("CREATE TABLE Iva (vat_code text(10) NOT NULL, description "
                                   "text(100), rate double, PRIMARY KEY (vat_code))"));
     exec(*source_, QStringLiteral("INSERT INTO Iva VALUES ('V10', 'Ridotta', 10)"));
-    Specifica& sync = gobjGruppi->Item("Vendite").FontiDati().Item("Erp").Specifiche().Crea(
-        QStringLiteral("tbl_iva"), QStringLiteral("Erp"), QStringLiteral("SELECT 1"), 0, 0, 0, 0,
-        false, false, true);
-    ASSERT_TRUE(sync.Salva());
-    {
-        frmZKDatabase w(QStringLiteral("tbl_iva"), false);
-        w.cboTabelle->setCurrentText(QStringLiteral("Iva"));
-        w.cboType->setCurrentIndex(2);
-        ASSERT_TRUE(w.next()) << ui.messages.join('\n').toStdString();
-        w.autoMap();
-        ASSERT_TRUE(w.finish()) << ui.messages.join('\n').toStdString();
-    }
+    ASSERT_NO_FATAL_FAILURE(makeIvaSync(true));
     EXPECT_EQ(webRows("SELECT vat_code, SyncStatus FROM tbl_iva ORDER BY 1"),
               (QStringList{"V04|E", "V22|B"}));  // the site's current letter for new
     ASSERT_TRUE(run(QStringLiteral("tbl_iva"))) << ui.log.toStdString();

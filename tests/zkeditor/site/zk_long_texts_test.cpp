@@ -35,14 +35,7 @@ TEST_F(ZkLongTexts, AValueLongerThanItsWebColumnLeavesItsRowOutNamed) {
     exec(*source_, QStringLiteral("INSERT INTO Iva VALUES ('V10', 'Ridotta', 10)"));
     exec(*source_, QStringLiteral("INSERT INTO Iva VALUES ('V22', '%1', 22)").arg(longText));
     exec(*source_, QStringLiteral("INSERT INTO Iva VALUES ('V4_TROPPO_LUNGO', 'Minima', 4)"));
-    ASSERT_NO_FATAL_FAILURE(CreateWebProductSync(QStringLiteral("tbl_iva")));
-    {
-        frmZKDatabase w(QStringLiteral("tbl_iva"), false);
-        w.cboTabelle->setCurrentText(QStringLiteral("Iva"));
-        ASSERT_TRUE(w.next()) << ui.messages.join('\n').toStdString();
-        w.autoMap();
-        ASSERT_TRUE(w.finish()) << ui.messages.join('\n').toStdString();
-    }
+    ASSERT_NO_FATAL_FAILURE(makeIvaSync(false));
     ui.log.clear();
     run(QStringLiteral("tbl_iva"));
     EXPECT_EQ(webRows("SELECT vat_code, description FROM tbl_iva ORDER BY 1"),

@@ -16,6 +16,7 @@
 #include "corvane/model/specifica.h"
 #include "corvane/model/specifiche.h"
 #include "corvane/writeback/writeback_component.h"
+#include "corvane/zkeditor/zk_database_wizard.h"
 #include "tests/editors/wizard/editors_fixture.h"
 #include "tests/support/site_database.h"
 #include "tests/zkeditor/contacts_sync.h"
@@ -64,6 +65,20 @@ class ZkSiteRuns : public EditorsTest {
             .Specifiche()
             .Item(name)
             ->Sincronizza(false, 0, false);
+    }
+
+    // The web-product sync tbl_iva of the source's table Iva, made in the wizard with its
+    // columns mapped by name; `writtenBack`: the web's changes come back automatically.
+    void makeIvaSync(bool writtenBack) {
+        ASSERT_NO_FATAL_FAILURE(CreateWebProductSync(QStringLiteral("tbl_iva")));
+        frmZKDatabase w(QStringLiteral("tbl_iva"), false);
+        w.cboTabelle->setCurrentText(QStringLiteral("Iva"));
+        if (writtenBack) {
+            w.cboType->setCurrentIndex(2);
+        }
+        ASSERT_TRUE(w.next()) << ui.messages.join('\n').toStdString();
+        w.autoMap();
+        ASSERT_TRUE(w.finish()) << ui.messages.join('\n').toStdString();
     }
 
     void web(const char* sql) {
