@@ -236,10 +236,10 @@ TEST_F(OverlappingRuns, AChangeMadeWhileARunIsHeldAfterItsScansIsNeverLostUnname
     }
 }
 
-// A and B each make an item under one name that no side had; A's run is held after its scans
-// while B's run brings B's to the web. A's run leaves its own where the web now holds B's,
-// names it and ends well, and the runs that follow keep both contents as when the runs follow
-// each other: neither is lost, nor given up to the conflict rule.
+// A and B each make an item under one name that no side had; A's run is held after its scans,
+// or stopped inside its upload, while B's run brings B's to the web. A held run leaves its own
+// where the web now holds B's, names it and ends well; the runs that follow keep both contents
+// as when the runs follow each other: neither is lost, nor given up to the conflict rule.
 TEST_F(OverlappingRuns, ANameMadeOnBothSidesWhileARunIsHeldKeepsBothContents) {
     // Sent in two parts.
     constexpr qsizetype kPartedSize = 3 * 1024 * 1024;
@@ -249,12 +249,15 @@ TEST_F(OverlappingRuns, ANameMadeOnBothSidesWhileARunIsHeldKeepsBothContents) {
         QString fromB;  // B's: under the same name, or in a folder of that name
         QString left;   // what A's held run names as left
         qsizetype size;  // of each file's random bytes; 0: a short text
+        bool stopped;    // A's run is stopped between the parts of its upload instead
     };
     const Case cases[] = {
-        {"a small file each", "nuovo.txt", "nuovo.txt", "nuovo.txt", 0},
-        {"a file in parts each", "nuovo.bin", "nuovo.bin", "nuovo.bin", kPartedSize},
+        {"a small file each", "nuovo.txt", "nuovo.txt", "nuovo.txt", 0, false},
+        {"a file in parts each", "nuovo.bin", "nuovo.bin", "nuovo.bin", kPartedSize, false},
         {"A a file, B a folder of that name", "nuovo.txt", "nuovo.txt/dentro.txt", "nuovo.txt",
-         0},
+         0, false},
+        {"a file in parts each, A stopped inside its upload", "nuovo.bin", "nuovo.bin", {},
+         kPartedSize, true},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -274,16 +277,24 @@ TEST_F(OverlappingRuns, ANameMadeOnBothSidesWhileARunIsHeldKeepsBothContents) {
                 return c.size > 0 ? randomBytes(c.size) : QByteArray(who) + " " + c.what;
             };
             std::vector<Edit> edits{save(a.folder, c.fromA, bytes("A"))};
-            const RunEnd heldEnd = runAHeldWhile(
-                a, b, [&] { edits.push_back(save(b.folder, c.fromB, bytes("B"))); }, true);
-            ASSERT_FALSE(HasFatalFailure());
-            EXPECT_FALSE(heldEnd.killed);
-            EXPECT_EQ(heldEnd.exitCode, kExitOk) << logs(a).toStdString();
-            EXPECT_TRUE(logs(a).contains(QStringLiteral("durante questa sincronizzazione, "
-                                                        "lasciato alla prossima: ") +
-                                         c.left))
-                << "A's run did not name what it left:\n"
-                << logs(a).toStdString();
+            const auto byB = [&] { edits.push_back(save(b.folder, c.fromB, bytes("B"))); };
+            if (c.stopped) {
+                const RunEnd stopped = runJob(a, {{QStringLiteral("CORVANE_TEST_KILL_AT_MOMENT"),
+                                                   QStringLiteral("upload-between-parts")}});
+                ASSERT_TRUE(stopped.killed) << "A's run never reached its upload";
+                byB();
+                ASSERT_NO_FATAL_FAILURE(runClean(b));
+            } else {
+                const RunEnd heldEnd = runAHeldWhile(a, b, byB, true);
+                ASSERT_FALSE(HasFatalFailure());
+                EXPECT_FALSE(heldEnd.killed);
+                EXPECT_EQ(heldEnd.exitCode, kExitOk) << logs(a).toStdString();
+                EXPECT_TRUE(logs(a).contains(QStringLiteral("durante questa sincronizzazione, "
+                                                            "lasciato alla prossima: ") +
+                                             c.left))
+                    << "A's run did not name what it left:\n"
+                    << logs(a).toStdString();
+            }
             std::vector<Edit> lostHere;
             ASSERT_NO_FATAL_FAILURE(lostHere = settleAndFindLost(a, b, edits, false));
             for (const Edit& edit : lostHere) {
@@ -296,7 +307,7 @@ TEST_F(OverlappingRuns, ANameMadeOnBothSidesWhileARunIsHeldKeepsBothContents) {
             }
         }
         std::cout << "[figures] " << c.what << ": B's content lost in " << lostB << ", A's in "
-                  << lostA << " of 2 held trials\n";
+                  << lostA << " of 2 trials\n";
     }
 }
 
