@@ -16,6 +16,7 @@ struct ScannedWebFiles {
     std::vector<WebItem> items;
     QHash<QString, WebFileVersion> byName;
     bool indexed = false;
+    bool listed = false;  // the run scanned the web
 };
 
 ScannedWebFiles& scanned() {
@@ -30,10 +31,12 @@ void RememberScannedWebFiles(const std::vector<WebItem>& items) {
     files.items = items;
     files.byName.clear();
     files.indexed = false;
+    files.listed = true;
 }
 
 void ForgetScannedWebFiles() {
     RememberScannedWebFiles({});
+    scanned().listed = false;
 }
 
 std::optional<WebFileVersion> ScannedWebVersion(const QString& fname) {
@@ -52,6 +55,14 @@ std::optional<WebFileVersion> ScannedWebVersion(const QString& fname) {
         return std::nullopt;
     }
     return *found;
+}
+
+std::optional<WebFileVersion> VersionToReplace(const QString& fname) {
+    const std::optional<WebFileVersion> seen = ScannedWebVersion(fname);
+    if (seen || !scanned().listed) {
+        return seen;
+    }
+    return WebFileVersion::Absent();
 }
 
 bool LocalItemAsRecorded(const QFileInfo& info, qint64 lastModif, int dtype) {

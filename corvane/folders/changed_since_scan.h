@@ -27,6 +27,10 @@ void ForgetScannedWebFiles();
 // saw; none for a file it did not list.
 std::optional<WebFileVersion> ScannedWebVersion(const QString& fname);
 
+// The version an upload of the web file `fname` may replace: the one this run's web scan saw, or
+// none at all where it listed no file of that name; nothing where the run did not scan the web.
+std::optional<WebFileVersion> VersionToReplace(const QString& fname);
+
 // Whether the local file at `localPath` (`localName` in dir table `dirTable`) is as this
 // run's local scan recorded it: there with the recorded time, or absent where no row, or a
 // row of a deleted file, says it was.

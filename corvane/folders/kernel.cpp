@@ -288,6 +288,17 @@ void markOwnUpload(const QString& webTable, const QString& fname, LocalBatch& ba
     batch.flush();
 }
 
+// An upload in parts of a name the web scan did not list, refused because another client made
+// a file or folder there meanwhile: the web never held this program's copy, and its row goes
+// with the upload's mark. The next scan finds the other client's item new on the web, as after
+// runs that follow each other, and both are kept; the note is only judged where a row is marked.
+void forgetRefusedNewUpload(const QString& webTable, const QString& fname) {
+    execLocal(QStringLiteral("delete from ") + webTable +
+                  QStringLiteral(" where fname = ? and dtype = 0 and status = 'P' and "
+                                 "last_modif = 0"),
+              {fname});
+}
+
 // A file upload the site answered with the time of its version is recorded with that time,
 // and its note goes. One counted stored because the site, asked after a failed answer, held
 // the whole copy has no time: what the web holds under its name may already be a later
@@ -569,7 +580,7 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
                 markOwnUpload(webTable, fname, *batch);
             }
             const std::optional<WebFileVersion> seen =
-                dtype == 0 ? ScannedWebVersion(fname) : std::nullopt;
+                dtype == 0 ? VersionToReplace(fname) : std::nullopt;
             try {
                 const bool done =
                     copy != nullptr
@@ -583,9 +594,13 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
                 }
             } catch (const WebFileChanged&) {
                 // Nothing was written: the rows and the note stay as after a failed upload,
-                // and the next web scan finds the other version for the web's change.
+                // and the next web scan finds what another client put there (another version,
+                // or a file or folder new under this name) for the web's change.
                 failed = true;
                 error.clear();
+                if (seen && seen->absent) {
+                    forgetRefusedNewUpload(webTable, fname);
+                }
                 LogLeftAsChangedDuringRun(fname, true);
             } catch (const CorvaneError&) {
                 // The web file stays as it is: the upload has asked the site whether it holds
@@ -635,7 +650,7 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
             batch->flush();
             for (QueuedUpload& upload : queued) {
                 const QByteArray data = std::move(upload.copy.data);
-                uploads.add(upload.webPath, data, ScannedWebVersion(upload.fname),
+                uploads.add(upload.webPath, data, VersionToReplace(upload.fname),
                             [&, fname = upload.fname, localName = upload.localName,
                              localPath = upload.localPath, webPath = upload.webPath,
                              position = upload.position, version = upload.copy.version,

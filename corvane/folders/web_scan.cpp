@@ -256,6 +256,9 @@ struct StoredWebItem {
     // Renamed in letter case on the local side ("R"): what the web holds under the old name is
     // the kernel's to replace.
     bool renamedLocally = false;
+    // The name was new on the web when this program's upload of it began, and another client's
+    // file took it meanwhile: that file is new on the web, as if the upload had never begun.
+    bool madeElsewhere = false;
 
     // Whether the listed `item` is another version than the one recorded: another time, or
     // another size where both are known.
@@ -336,7 +339,9 @@ void adoptLeftUpload(const QString& name, const LeftUpload& left, const std::opt
     const auto found = storedByName.constFind(kindKey(left.fname, 0));
     if (left.kind == LeftUpload::Kind::ChangedOnTheWeb) {
         // No longer left to the upload: the listing below finds the web's change.
-        stored[static_cast<size_t>(*found)].ownUpload = false;
+        StoredWebItem& old = stored[static_cast<size_t>(*found)];
+        old.ownUpload = false;
+        old.madeElsewhere = old.lastModif == 0;
         return;
     }
     recordWebCopy(table, left.fname, left.lastModif, size, stored, storedByName);
@@ -728,10 +733,11 @@ bool DirSync_WEBToLocal(Cartella& cartella) {
                 } else if (old.differsFrom(item)) {
                     execLocal(QStringLiteral("update ") + table +
                                   QStringLiteral(" set fname = ?, last_modif = ?, dtype = ?, "
-                                                 "status = 'U', fsize = ? where fname = ? and "
+                                                 "status = ?, fsize = ? where fname = ? and "
                                                  "dtype = ?"),
-                              {item.fname, item.lastModif, item.dtype, sizeValue(item.size),
-                               old.fname, old.dtype});
+                              {item.fname, item.lastModif, item.dtype,
+                               old.madeElsewhere ? QStringLiteral("I") : QStringLiteral("U"),
+                               sizeValue(item.size), old.fname, old.dtype});
                     old = StoredWebItem{item.fname, item.lastModif, item.dtype, item.size};
                 } else if (!old.size && item.size) {
                     // Recorded before sizes were: the same version, now with its size.

@@ -576,9 +576,9 @@ bool webFileHolds(const QString& remote, qint64 length, const QByteArray& digest
 // Sends the `length` bytes of `source` (named `what` in errors) as the web file `remote`, in
 // parts of UploadPartSize(), each naming its offset, the whole length and the upload. Any
 // failure ends in the upload's own failure text and error, except a last part the site
-// answered with a failure while it holds the whole file all the same (its answer to an
-// earlier attempt was lost, or it refused after storing): the upload is stored, its time
-// unknown (`answer` 0).
+// answered with a failure, or refused as changed since `seen`, while it holds the whole file
+// all the same (its answer to an earlier attempt was lost, or it refused after storing): the
+// upload is stored, its time unknown (`answer` 0).
 bool putParts(const QString& remote, QIODevice& source, qint64 length, const QString& what,
               QString& err, qint64& answer, bool isSync, bool noDB,
               const std::optional<WebFileVersion>& seen) {
@@ -610,6 +610,13 @@ bool putParts(const QString& remote, QIODevice& source, qint64 length, const QSt
         } while (offset < length);
         return true;
     } catch (const WebFileChanged&) {
+        // The copy sent again after its answer was lost finds its own bytes under the name:
+        // stored, not changed by another client.
+        if (lastPartSent && webFileHolds(remote, length, sent.result(), isSync)) {
+            err.clear();
+            answer = 0;
+            return true;
+        }
         throw;
     } catch (const CorvaneError& error) {
         // A site that never answered is not asked again: it would only wait out the retries

@@ -64,8 +64,10 @@ bool Remote_GetChunkFile(const QString& file, QByteArray& data, QString& err, qi
 // exactly the first `length` bytes of `local` go up, however long it grows meanwhile; a file
 // that holds fewer by the time they are read fails the upload.
 //
-// With `seen`, the site puts the upload in place only while the web file is that version; a
-// file changed since ends the upload with WebFileChanged, nothing written.
+// With `seen`, the site puts the upload in place only while the web file is that version (or,
+// for a version `absent`, while there is none); a file changed since ends the upload with
+// WebFileChanged, nothing written. A web file that holds exactly this copy (the last part was
+// sent again after its answer was lost) counts as stored, its time unknown (`answer` 0).
 bool Remote_PutFile(const QString& remote, const QString& local, QString& err, qint64& answer,
                     bool isSync = false, bool noDB = false, qint64 length = -1,
                     const std::optional<WebFileVersion>& seen = std::nullopt);

@@ -9,6 +9,10 @@ void AddVersionCondition(FormBody& form, const std::optional<WebFileVersion>& se
     if (!seen) {
         return;
     }
+    if (seen->absent) {
+        form.plain(QStringLiteral("if_absent") + suffix, QStringLiteral("1"));
+        return;
+    }
     form.plain(QStringLiteral("if_modif") + suffix, QString::number(seen->lastModif));
     if (seen->size) {
         form.plain(QStringLiteral("if_size") + suffix, QString::number(*seen->size));

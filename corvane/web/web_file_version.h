@@ -12,17 +12,27 @@
 // in the same request. A site that knows nothing of the condition ignores it and acts as before.
 
 // A web file's version as a listing gave it: its time in seconds since 1970 and, where the site
-// listed it, its size.
+// listed it, its size. An upload of a name the listing did not show names that nothing stood
+// there (`absent`): the site then puts it in place only while nothing does, so that it never
+// replaces a file another client made under the same name meanwhile.
 struct WebFileVersion {
     qint64 lastModif = 0;
     std::optional<qint64> size;
+    bool absent = false;
+
+    static WebFileVersion Absent() {
+        WebFileVersion none;
+        none.absent = true;
+        return none;
+    }
 };
 
 namespace corvane::web {
 
 class FormBody;
 
-// Adds the fields that make the site act only on `seen` (if_modif, and if_size where known).
+// Adds the fields that make the site act only on `seen` (if_modif, and if_size where known; or
+// if_absent).
 // Nothing is added without a version. `suffix` ends the field names of one file of a request
 // that names several (if_modif_3).
 void AddVersionCondition(FormBody& form, const std::optional<WebFileVersion>& seen,

@@ -4,20 +4,32 @@
 // it, may name the version its listing showed (if_modif, the time in seconds since 1970, and
 // if_size, the size in bytes, where the client knows it): the site then acts only while the file
 // is still that version, and answers ANSWER_CHANGED otherwise, leaving the file as the other
-// client left it. A request that names no version is carried out whatever the file holds, as
-// older clients expect.
+// client left it. An upload of a name the listing did not show may say so (if_absent=1): it is
+// put in place only while nothing stands under that name, so that it never replaces a file or
+// folder another client made there meanwhile. A request that names no version is carried out
+// whatever the file holds, as older clients expect.
 declare(strict_types=1);
 
 require_once __DIR__ . '/request.php';
+
+// The version of a name the listing did not show: nothing there.
+const LISTED_NOTHING = [null, null];
 
 /**
  * The version the request names, or null; $suffix ends the field names of one item of a
  * request that names several files (if_modif_3, if_size_3).
  *
- * @return array{int, ?int}|null [time, size or null]
+ * @return array{?int, ?int}|null [time, size or null], or LISTED_NOTHING
  */
 function listed_version(string $suffix = ''): ?array
 {
+    $absent = form_field('if_absent' . $suffix);
+    if ($absent !== null) {
+        if ($absent !== '1' || form_field('if_modif' . $suffix) !== null) {
+            refuse(ANSWER_BAD_REQUEST, 'Invalid if_absent' . $suffix);
+        }
+        return LISTED_NOTHING;
+    }
     $modified = form_field('if_modif' . $suffix);
     if ($modified === null) {
         return null;
@@ -27,11 +39,14 @@ function listed_version(string $suffix = ''): ?array
         $size === null ? null : integer_field($size, 'if_size' . $suffix)];
 }
 
-/** Whether $file is a file of the version $version. */
+/** Whether $file is a file of the version $version (nothing at all, for LISTED_NOTHING). */
 function is_listed_version(string $file, array $version): bool
 {
     clearstatcache(true, $file);
     $status = @lstat($file);
+    if ($version === LISTED_NOTHING) {
+        return $status === false;
+    }
     return $status !== false && status_is_listed_version($status, $version);
 }
 

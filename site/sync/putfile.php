@@ -29,8 +29,9 @@
 // announced, is ever put in place.
 //
 // An upload may replace the file only as a listing showed it (listed_version.php, the version
-// sent with its parts): checked when the upload is put in place, under the lock. A file
-// changed since keeps its place, and the gathered parts are dropped.
+// sent with its parts, or that nothing stood there): checked when the upload is put in place,
+// under the lock. A file changed, made or replaced by a folder since keeps its place, and the
+// gathered parts are dropped; a folder refuses every part at once.
 declare(strict_types=1);
 
 require_once __DIR__ . '/../lib/listed_version.php';
@@ -55,14 +56,19 @@ if ($isSync === 'fromSyncFolder') {
 }
 $root = area_for_is_sync($login, $isSync);
 $file = confined_path($root, $requested);
-if ($file === $root || is_dir($file)) {
+$version = listed_version();
+if ($file === $root) {
+    refuse(ANSWER_BAD_REQUEST, 'Invalid file name ' . $requested);
+}
+if (is_dir($file)) {
+    // A client that named what its listing showed there is told that the name changed since.
+    refuse_unless_listed_version($file, $requested, $version);
     refuse(ANSWER_BAD_REQUEST, 'Invalid file name ' . $requested);
 }
 $folder = dirname($file);
 if (!is_dir($folder) && !@mkdir($folder, 0700, true) && !is_dir($folder)) {
     refuse(ANSWER_FILE_ERROR, 'Cannot create the folder of ' . $requested);
 }
-$version = listed_version();
 $announced = form_field('filelen');
 if ($announced === null) {
     if ($operation === 'new') {

@@ -80,6 +80,59 @@ foreach ([['in two parts', 3], ['in one part', 100]] as [$what, $partSize]) {
     $checks->equal('8', $upload($stale)->number(), "upload $what over a file deleted since listed is refused");
     $checks->that(!$exists($name), "upload $what: the deleted file stays deleted");
 }
+// An upload of a name its listing did not show (if_absent=1) is put in place only while nothing
+// stands there: not over a file another client made meanwhile, nor where a folder took the name.
+// [what, part size, what another client put there first: null, 'file' or 'folder']
+$absentCases = [
+    ['in two parts, nothing there', 3, null],
+    ['in one part, nothing there', 100, null],
+    ['in two parts over a file made since', 3, 'file'],
+    ['in one part over a file made since', 100, 'file'],
+    ['in two parts where a folder was made since', 3, 'folder'],
+    ['in one part where a folder was made since', 100, 'folder'],
+];
+foreach ($absentCases as $i => [$what, $partSize, $before]) {
+    $name = "versioni/nuovo-$i.txt";
+    if ($before === 'file') {
+        $otherClient($name, 'made by the other client');
+    } elseif ($before === 'folder') {
+        $otherClient("$name/dentro.txt", 'inside the other client\'s folder');
+    }
+    $answer = $owner->putFile($name, 'from this client', $partSize,
+        ['filelen' => '16', 'upload' => 'n' . random_int(1, PHP_INT_MAX), 'if_absent' => '1']);
+    $checks->equal($before === null ? '0' : '8', $answer->number(), "new name $what: the answer");
+    if ($before !== 'folder') {
+        $checks->equal($before === 'file' ? 'made by the other client' : 'from this client', $owner->getFile($name),
+            "new name $what: the file");
+    } else {
+        $checks->equal('inside the other client\'s folder', $owner->getFile("$name/dentro.txt"),
+            "new name $what: the folder keeps what it holds");
+    }
+}
+$checks->equal([], glob($site->runDir . '/accounts/listed_owner/uploads/*.part') ?: [],
+    'refused uploads of a new name leave no parts behind');
+$name = 'versioni/nuovo-diretto.txt';
+$otherClient($name, 'made by the other client');
+$checks->equal('8', $owner->post('putfile.php', ['file' => $name, 'opertype' => 'new',
+    'filedata' => base64_encode('mine'), 'if_absent' => '1'])->number(), 'a straight write of a new name over a file made since is refused');
+$checks->equal('made by the other client', $owner->getFile($name), 'the straight write of a new name left the file as it was');
+foreach ([['if_absent' => '0'], ['if_absent' => '1', 'if_modif' => '1']] as $fields) {
+    $checks->equal('2', $owner->post('putfile.php', ['file' => 'versioni/nuovo-strano.txt', 'opertype' => 'new',
+        'filedata' => base64_encode('mine')] + $fields)->number(), 'if_absent ' . json_encode($fields) . ' is refused as a bad request');
+}
+// A listed file replaced by a folder since is changed too; a client that names nothing is told
+// as before that a folder is no file name.
+$name = 'versioni/diventata-cartella';
+$otherClient($name, 'first');
+$version = $listed($name);
+unlink("$store/$name");
+$otherClient("$name/dentro.txt", 'inside');
+$checks->equal('8', $owner->putFile($name, 'mine', 100, ['filelen' => '4'] + $version)->number(),
+    'an upload over a file replaced by a folder since is refused as changed');
+$checks->equal('2', $owner->putFile($name, 'mine', 100, ['filelen' => '4'])->number(),
+    'an upload without a condition where a folder stands is refused as before');
+$checks->equal('inside', $owner->getFile("$name/dentro.txt"), 'the folder that took the name keeps what it holds');
+
 // A client that does not announce the length writes straight into the file: the first part checks.
 $name = 'versioni/diretta.txt';
 $otherClient($name, 'first');

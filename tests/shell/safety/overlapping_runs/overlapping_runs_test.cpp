@@ -94,6 +94,20 @@ class OverlappingRuns : public InstallationTest {
         return lost;
     }
 
+    // A's run held after its scans while `during` changes what they saw; B then runs whole
+    // where `byB`. Returns how A's run ended.
+    RunEnd runAHeldWhile(const Installation& a, const Installation& b,
+                         const std::function<void()>& during, bool byB) {
+        const QString pause = scratchPath(QStringLiteral("overlap-pause"));
+        const auto held = startHeldAt(a, kHeldAt, pause);
+        during();
+        if (byB) {
+            runClean(b);
+        }
+        QFile::remove(pause);
+        return finish(*held);
+    }
+
     int saves_ = 0;
 };
 
@@ -195,16 +209,15 @@ TEST_F(OverlappingRuns, AChangeMadeWhileARunIsHeldAfterItsScansIsNeverLostUnname
                 edits = shape.beforeRunOfA(b.folder);
                 ASSERT_NO_FATAL_FAILURE(runClean(b));
             }
-            const QString pause = scratchPath(QStringLiteral("overlap-pause"));
-            const auto held = startHeldAt(a, kHeldAt, pause);
-            for (const Edit& edit : shape.duringRunOfA(a.folder, b.folder)) {
-                edits.push_back(edit);
-            }
-            if (shape.byB) {
-                ASSERT_NO_FATAL_FAILURE(runClean(b));
-            }
-            QFile::remove(pause);
-            const RunEnd heldEnd = finish(*held);
+            const RunEnd heldEnd = runAHeldWhile(
+                a, b,
+                [&] {
+                    for (const Edit& edit : shape.duringRunOfA(a.folder, b.folder)) {
+                        edits.push_back(edit);
+                    }
+                },
+                shape.byB);
+            ASSERT_FALSE(HasFatalFailure());
             EXPECT_FALSE(heldEnd.killed);
             EXPECT_EQ(heldEnd.exitCode, kExitOk) << logs(a).toStdString();
             EXPECT_TRUE(logs(a).contains(QStringLiteral("durante questa sincronizzazione")))
@@ -299,6 +312,81 @@ TEST_F(OverlappingRuns, ADownloadHeldBetweenBlocksWhileBSendsANewVersionPlacesNo
     }
     std::cout << "[figures] download held between blocks while B sends a new version: " << n
               << " trials, a file of no version placed in " << mixed << '\n';
+}
+
+// A and B each make an item under one name that no side had; A's run is held after its scans,
+// or stopped inside its upload, while B's run brings B's to the web. A held run leaves its own
+// where the web now holds B's, names it and ends well; the runs that follow keep both contents
+// as when the runs follow each other: neither is lost, nor given up to the conflict rule.
+TEST_F(OverlappingRuns, ANameMadeOnBothSidesWhileARunIsHeldKeepsBothContents) {
+    // Sent in two parts.
+    constexpr qsizetype kPartedSize = 3 * 1024 * 1024;
+    struct Case {
+        const char* what;
+        QString fromA;  // the file A's user saves
+        QString fromB;  // B's: under the same name, or in a folder of that name
+        QString left;   // what A's held run names as left
+        qsizetype size;  // of each file's random bytes; 0: a short text
+        bool stopped;    // A's run is stopped between the parts of its upload instead
+    };
+    const Case cases[] = {
+        {"a small file each", "nuovo.txt", "nuovo.txt", "nuovo.txt", 0, false},
+        {"a file in parts each", "nuovo.bin", "nuovo.bin", "nuovo.bin", kPartedSize, false},
+        {"A a file, B a folder of that name", "nuovo.txt", "nuovo.txt/dentro.txt", "nuovo.txt",
+         0, false},
+        {"a file in parts each, A stopped inside its upload", "nuovo.bin", "nuovo.bin", {},
+         kPartedSize, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        int lostA = 0;
+        int lostB = 0;
+        for (const bool localWins : {false, true}) {
+            SCOPED_TRACE(::testing::Message()
+                         << c.what << (localWins ? ", local priority" : ", web priority"));
+            ++n;
+            Installation a;
+            Installation b;
+            ASSERT_NO_FATAL_FAILURE(installPair(QStringLiteral("Nome"), n, localWins, a, b));
+            save(a.folder, "resta.txt", "stays");
+            ASSERT_NO_FATAL_FAILURE(runClean(a));
+            ASSERT_NO_FATAL_FAILURE(runClean(b));
+            const auto bytes = [&](const char* who) {
+                return c.size > 0 ? randomBytes(c.size) : QByteArray(who) + " " + c.what;
+            };
+            std::vector<Edit> edits{save(a.folder, c.fromA, bytes("A"))};
+            const auto byB = [&] { edits.push_back(save(b.folder, c.fromB, bytes("B"))); };
+            if (c.stopped) {
+                const RunEnd stopped = runJob(a, {{QStringLiteral("CORVANE_TEST_KILL_AT_MOMENT"),
+                                                   QStringLiteral("upload-between-parts")}});
+                ASSERT_TRUE(stopped.killed) << "A's run never reached its upload";
+                byB();
+                ASSERT_NO_FATAL_FAILURE(runClean(b));
+            } else {
+                const RunEnd heldEnd = runAHeldWhile(a, b, byB, true);
+                ASSERT_FALSE(HasFatalFailure());
+                EXPECT_FALSE(heldEnd.killed);
+                EXPECT_EQ(heldEnd.exitCode, kExitOk) << logs(a).toStdString();
+                EXPECT_TRUE(logs(a).contains(QStringLiteral("durante questa sincronizzazione, "
+                                                            "lasciato alla prossima: ") +
+                                             c.left))
+                    << "A's run did not name what it left:\n"
+                    << logs(a).toStdString();
+            }
+            std::vector<Edit> lostHere;
+            ASSERT_NO_FATAL_FAILURE(lostHere = settleAndFindLost(a, b, edits, false));
+            for (const Edit& edit : lostHere) {
+                const bool ofA = edit.bytes == edits.front().bytes;
+                ADD_FAILURE() << (ofA ? "A's " : "B's ") << edit.name.toStdString()
+                              << " is lost:\nA:\n"
+                              << logs(a).toStdString() << "\nB:\n"
+                              << logs(b).toStdString();
+                ++(ofA ? lostA : lostB);
+            }
+        }
+        std::cout << "[figures] " << c.what << ": B's content lost in " << lostB << ", A's in "
+                  << lostA << " of 2 trials\n";
+    }
 }
 
 // The office shape: A renames a folder of 300 files while B edits 20 of them, and the two

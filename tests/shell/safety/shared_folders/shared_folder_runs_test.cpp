@@ -227,6 +227,16 @@ TEST_F(SharedFolderRuns, AnUploadWhoseLastAnswerIsLostIsStoredAndItsWebFileKept)
         }
         std::cout << "[figures] " << site.what << ": " << kTrials << " lost answers, upload stored "
                   << stored << '\n';
+        // A small file new on the web goes up with others at once; its copy sent again after
+        // the lost answer finds its own bytes under the name, which is no change of the web's.
+        const QString newFile = a_.folder + QStringLiteral("/piccolo.txt");
+        ASSERT_NO_FATAL_FAILURE(writeFile(newFile, "small and new", QDateTime::currentDateTime()));
+        const RunEnd end = runJob(a_);
+        EXPECT_EQ(end.exitCode, kExitOk) << logs(a_).toStdString();
+        EXPECT_EQ(readFile(webStore(kSharedWebFolder) + QStringLiteral("/piccolo.txt")),
+                  "small and new");
+        EXPECT_FALSE(logs(a_).contains(QStringLiteral("durante questa sincronizzazione")))
+            << logs(a_).toStdString();
     }
 }
 
