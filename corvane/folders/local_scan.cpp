@@ -93,6 +93,40 @@ qint64 recordedOutsideLeftOut(const QString& table, const Listing& listing) {
     return count;
 }
 
+// Whether the walk listed an item the record holds, in whatever state, or one that tells the
+// recorded items are still here (HoldsRecordedItemsElsewhere): an empty folder, or one that
+// holds new items alone, is the empty-side guard's to judge.
+bool holdsRecordedItem(const Listing& listing, const QHash<QString, int>& storedByKey,
+                       const std::vector<StoredItem>& stored) {
+    if (std::any_of(listing.items.begin(), listing.items.end(),
+                    [&](const ListedItem& item) { return storedByKey.contains(item.key); })) {
+        return true;
+    }
+    std::vector<SideItem> recorded;
+    recorded.reserve(stored.size());
+    for (const StoredItem& row : stored) {
+        recorded.push_back(SideItem{row.fname, row.dtype});
+    }
+    std::vector<SideItem> listed;
+    listed.reserve(listing.items.size());
+    for (const ListedItem& item : listing.items) {
+        listed.push_back(SideItem{item.fname, item.dtype});
+    }
+    return HoldsRecordedItemsElsewhere(recorded, listed, QLatin1Char('\\'));
+}
+
+// The first names the walk listed, as many as the guard's texts show and one more.
+QStringList listedNames(const Listing& listing) {
+    QStringList names;
+    for (const ListedItem& item : listing.items) {
+        if (names.size() > kEmptySideNamesShown) {
+            break;
+        }
+        names.append(item.fname);
+    }
+    return names;
+}
+
 // An item the sync cannot carry stays here: it is named in the log and counted.
 void keepLocal(const QString& why) {
     WriteLog(why);
@@ -333,9 +367,10 @@ bool DirSync_LocalToWEB(Cartella& cartella) {
         if (!error.isEmpty()) {
             throw CorvaneError();
         }
-        if (listing.items.empty() &&
+        if (!holdsRecordedItem(listing, storedByKey, stored) &&
             !MayTakeEmptySideForDeleted(cartella, EmptySide::Local,
-                                        recordedOutsideLeftOut(table, listing))) {
+                                        recordedOutsideLeftOut(table, listing),
+                                        listedNames(listing))) {
             throw CorvaneError();
         }
         transaction.emplace();
