@@ -196,26 +196,8 @@ bool IsRecordedVersion(qint64 lastModif, const std::optional<qint64>& size, cons
 }
 
 void EnsureWebVersionColumns(const QString& cartellaName) {
-    try {
-        // Both there: one question a run.
-        selectLocal(QStringLiteral("select fsize, fhash from web_") + cartellaName +
-                    QStringLiteral(" where 0 = 1"));
-        return;
-    } catch (const CorvaneError&) {
-        // one of them, at least, is still to add
-    }
-    const std::pair<const char*, const char*> columns[] = {{"fsize", "long"},
-                                                           {"fhash", "varchar(100)"}};
-    for (const auto& [column, type] : columns) {
-        try {
-            selectLocal(QStringLiteral("select %1 from web_").arg(QLatin1String(column)) +
-                        cartellaName + QStringLiteral(" where 0 = 1"));
-        } catch (const CorvaneError&) {
-            execLocalDdl(QStringLiteral("alter table web_") + cartellaName +
-                         QStringLiteral(" add column %1 %2")
-                             .arg(QLatin1String(column), QLatin1String(type)));
-        }
-    }
+    EnsureColumns(QStringLiteral("web_") + cartellaName,
+                  {{"fsize", "long"}, {"fhash", "varchar(100)"}});
 }
 
 void DirSync_FilterExcluded(const QString& cartellaName, std::vector<WebItem>& items) {
@@ -265,7 +247,7 @@ struct StoredWebItem {
 };
 
 QVariant sizeValue(const std::optional<qint64>& size) {
-    return size ? QVariant(*size) : QVariant(QMetaType::fromType<qint64>());
+    return NumberOrNull(size);
 }
 
 // Records the listed web file `fname` of time `lastModif` and size `size` as seen, not
@@ -316,9 +298,10 @@ void adoptLeftDownload(const QString& name, const LeftDownload& left,
     }
     const QString dirTable = QStringLiteral("dir_") + name;
     const QString localName = ToLocalName(left.fname);
+    // The copy's finer time and size are the next local scan's to learn.
     if (execLocal(QStringLiteral("update ") + dirTable +
-                      QStringLiteral(" set last_modif = ?, status = 'S' where fname = ? and "
-                                     "dtype = 0"),
+                      QStringLiteral(" set last_modif = ?, status = 'S', fmodif_ns = null, fsize "
+                                     "= null where fname = ? and dtype = 0"),
                   {left.localModif, localName}) == 0) {
         execLocal(QStringLiteral("insert into ") + dirTable +
                       QStringLiteral(" (fname, last_modif, dtype, status) values (?, ?, 0, 'S')"),
