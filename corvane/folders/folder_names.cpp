@@ -75,13 +75,33 @@ LocalStamp LocalStampOf(const QFileInfo& item) {
                       static_cast<qint64>(status.st_size)};
 }
 
-bool IsFinerTimeOf(const std::optional<qint64>& nanos, qint64 seconds) {
-    if (!nanos) {
-        return false;
+namespace {
+
+// `value` divided by `step`, rounded down, for times before 1970 too.
+qint64 floorDivided(qint64 value, qint64 step) {
+    return value / step - (value % step < 0 ? 1 : 0);
+}
+
+// The step the file system kept `nanos` in: the largest power of ten, up to a second, that
+// divides its fraction of a second.
+qint64 precisionOf(qint64 nanos) {
+    const qint64 fraction = nanos - floorDivided(nanos, kNanosPerSecond) * kNanosPerSecond;
+    qint64 step = 1;
+    while (step < kNanosPerSecond && fraction % (step * 10) == 0) {
+        step *= 10;
     }
-    // Rounded down, for times before 1970 too.
-    const qint64 whole = *nanos / kNanosPerSecond - (*nanos % kNanosPerSecond < 0 ? 1 : 0);
-    return whole == seconds;
+    return step;
+}
+
+}  // namespace
+
+bool IsFinerTimeOf(const std::optional<qint64>& nanos, qint64 seconds) {
+    return nanos && floorDivided(*nanos, kNanosPerSecond) == seconds;
+}
+
+bool IsSameTimeAtCoarserPrecision(qint64 a, qint64 b) {
+    const qint64 step = std::max(precisionOf(a), precisionOf(b));
+    return floorDivided(a, step) == floorDivided(b, step);
 }
 
 QString ToLocalName(const QString& webName) {

@@ -49,6 +49,12 @@ LocalStamp LocalStampOf(const QFileInfo& item);
 // written since without it holds a finer time of another second, or none.
 bool IsFinerTimeOf(const std::optional<qint64>& nanos, qint64 seconds);
 
+// Whether the finer times `a` and `b` are one instant kept at two precisions: each cut to the
+// coarser step of the two (the largest power of ten that divides its fraction of a second) is
+// the same. A folder moved to a file system that keeps fewer digits, or a share served another
+// way, reads so.
+bool IsSameTimeAtCoarserPrecision(qint64 a, qint64 b);
+
 // The local form of a web-form name, and back.
 QString ToLocalName(const QString& webName);
 QString ToWebName(const QString& localName);

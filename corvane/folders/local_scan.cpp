@@ -67,8 +67,15 @@ Recorded compared(const StoredItem& old, const ListedItem& item) {
     if (!old.size || !IsFinerTimeOf(old.nanos, old.lastModif)) {
         return Recorded::StampToLearn;
     }
-    return old.nanos != item.stamp.nanos || old.size != item.stamp.size ? Recorded::Changed
-                                                                        : Recorded::Same;
+    if (old.size != item.stamp.size) {
+        return Recorded::Changed;
+    }
+    if (old.nanos == item.stamp.nanos) {
+        return Recorded::Same;
+    }
+    // Fewer digits of the same instant are no edit: a whole tree would go up again.
+    return IsSameTimeAtCoarserPrecision(*old.nanos, *item.stamp.nanos) ? Recorded::StampToLearn
+                                                                       : Recorded::Changed;
 }
 
 QString itemKey(const QString& name, int dtype) {

@@ -304,6 +304,33 @@ TEST_F(FoldersTest, ALocalEditThatKeepsItsTimeToTheSecondReachesTheWeb) {
     }
 }
 
+// A file system that keeps fewer digits of a file's time than the one the run recorded (the
+// folder moved to another disk, a share served another way) changes no file: nothing is sent.
+TEST_F(FoldersTest, AFileTimeKeptWithFewerDigitsIsNoEdit) {
+    const QString local = localFolder("fewer_digits");
+    const QString web = "meno cifre";
+    freshWebFolder(web);
+    const QString file = local + "/a.txt";
+    writeBytes(file, "fermo");
+    {
+        QFile touched(file);
+        ASSERT_TRUE(touched.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(touched.setFileTime(
+            QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch() - 3600).addMSecs(250),
+            QFileDevice::FileModificationTime));
+    }
+    Cartelli cartelli;
+    QString err;
+    Cartella* cartella = cartelli.Crea("MenoCifre", local, "", true, err, web);
+    ASSERT_TRUE(cartella->Sincronizza(2)) << session.shellUi.log.toStdString();
+    // As recorded where the file system kept every nanosecond of the same instant.
+    execute("UPDATE dir_MenoCifre SET fmodif_ns = fmodif_ns + 456789 WHERE fname = 'a.txt'");
+    session.shellUi.log.clear();
+    ASSERT_TRUE(cartella->Sincronizza(2)) << session.shellUi.log.toStdString();
+    EXPECT_TRUE(session.shellUi.log.contains("File e cartelle inviati al WEB: 0;"))
+        << session.shellUi.log.toStdString();
+}
+
 TEST_F(FoldersTest, FolderDeletedOnOneSideKeepsWhatTheWinningSideChangedInside) {
     const QString local = localFolder("folder_kept");
     const QString web = "cartella tenuta";
