@@ -24,6 +24,14 @@ TEST_F(EmptySideRuns,
     const QStringList files{QStringLiteral("a.txt"), QStringLiteral("c.txt"),
                             QStringLiteral("sub/b.txt")};
     const QString stray = QStringLiteral("export.csv");
+    const char* const kStrayLocal =
+        "La cartella locale %1 non contiene nessuno dei 4 elementi che la sincronizzazione di "
+        "cartella Vuota vi registra, solo elementi nuovi (export.csv): nulla è stato eliminato sul "
+        "WEB.";
+    const char* const kStrayWeb =
+        "La cartella WEB %1 non contiene nessuno dei 4 elementi che la sincronizzazione di "
+        "cartella Vuota vi registra, solo elementi nuovi (export.csv): nessun file locale è stato "
+        "eliminato.";
     const struct {
         const char* name;
         bool local;      // the local folder empties, else the web folder
@@ -37,14 +45,10 @@ TEST_F(EmptySideRuns,
         {"web", false, false, false,
          "La cartella WEB %1 è vuota, ma la sincronizzazione di cartella Vuota vi "
          "registra 4 elementi: nessun file locale è stato eliminato."},
-        {"local-stray", true, true, false,
-         "La cartella locale %1 non contiene nessuno dei 4 elementi che la sincronizzazione di "
-         "cartella Vuota vi registra, solo elementi nuovi (export.csv): nulla è stato eliminato "
-         "sul WEB."},
-        {"web-stray", false, true, true,
-         "La cartella WEB %1 non contiene nessuno dei 4 elementi che la sincronizzazione di "
-         "cartella Vuota vi registra, solo elementi nuovi (export.csv): nessun file locale è "
-         "stato eliminato."},
+        {"local-stray", true, true, false, kStrayLocal},
+        {"local-stray-local-wins", true, true, true, kStrayLocal},
+        {"web-stray", false, true, true, kStrayWeb},
+        {"web-stray-web-wins", false, true, false, kStrayWeb},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
