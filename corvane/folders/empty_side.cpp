@@ -20,9 +20,9 @@ constexpr int kExclamationNoByDefault = 48 + 256;
 // that failed to mount tells apart: asking at each would teach the operator to answer Yes.
 constexpr qint64 kFewestRecordedToAsk = 2;
 
-// The question an interactive run asks and the failure a refused run reports, for `side`
-// listed empty or holding new items alone (`onlyNew`): %1 the folder, %2 the sync, %3 the
-// count recorded, %4 the names listed.
+// The question an interactive run asks and the failure a refused run reports, for a side
+// listed empty (emptyTexts) or holding new items alone (onlyNewTexts): %1 the folder, %2 the
+// sync, %3 the count recorded, %4 the first names listed.
 struct GuardTexts {
     QString question;
     QString refusal;
