@@ -133,9 +133,10 @@ namespace {
 void recordToGoUp(const QString& dirTable, const QString& localName, int dtype, qint64 modif,
                   bool recorded) {
     if (recorded) {
+        // The copy's finer time and size are the next local scan's to learn.
         execLocal(QStringLiteral("update ") + dirTable +
-                      QStringLiteral(" set last_modif = ?, status = 'I' where fname = ? and "
-                                     "dtype = ?"),
+                      QStringLiteral(" set last_modif = ?, status = 'I', fmodif_ns = null, fsize "
+                                     "= null where fname = ? and dtype = ?"),
                   {modif, localName, dtype});
     } else {
         execLocal(QStringLiteral("insert into ") + dirTable +

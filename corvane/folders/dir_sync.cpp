@@ -155,6 +155,7 @@ bool DirSyncMain(Cartella& cartella, int syncType) {
             mstrCartellaName = cartella.Name;
             mstrCartellaPath = cartella.Path;
             corvane::folders::EnsureWebVersionColumns(cartella.Name);
+            EnsureLocalVersionColumns(cartella.Name);
             bool ok = true;
             if (syncType != 1) {
                 ok = DirSync_LocalToWEB(cartella);

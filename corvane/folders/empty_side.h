@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+#include <vector>
 
 class Cartella;
 
@@ -8,15 +10,39 @@ class Cartella;
 // far more often a share that did not mount, or a site restored or moved without its files,
 // than a user who deleted everything. Taken as deletions, the run would empty the other side,
 // and every other installation of the folder after it. So the run deletes nothing for it
-// unless the operator says so.
+// unless the operator says so. A side that lists none of the recorded items but some new ones
+// is the same case: a mount point that did not mount holds what a program wrote there, an
+// emptied site what was uploaded since.
 namespace corvane::folders {
 
 enum class EmptySide { Local, Web };
 
 // Whether the run may take the `recorded` items the record holds on `side`, whose folder
-// listed empty, for deleted there. With fewer than two recorded it may. An unattended run may not:
-// the failure, naming the folder and the count, goes to the log as the run's failure for its
-// user. An interactive run asks, No being the default answer, and a No fails the same way.
-bool MayTakeEmptySideForDeleted(const Cartella& cartella, EmptySide side, qint64 recorded);
+// listed none of them, for deleted there; `listed` are the names the folder did list (all new
+// to the record), none where it listed empty. With fewer than two recorded it may: one file
+// deleted, or replaced by one of another name, is the ordinary life of a small folder. An
+// unattended run may not: the failure, naming the folder, the count and the first names listed,
+// goes to the log as the run's failure for its user. An interactive run asks, No being the
+// default answer, and a No fails the same way.
+// An item of a side's record or listing: its name, levels joined by the side's separator, and
+// its kind.
+struct SideItem {
+    QString name;
+    int dtype = 0;
+};
+
+// Whether a side whose listing holds none of the recorded items under its name and kind still
+// holds what the record holds there: an item under a recorded name as the other kind (a file
+// replaced by a folder), or a file under a recorded file's own name at another place of the
+// tree (a folder renamed or moved). A side that holds neither lost every recorded item.
+bool HoldsRecordedItemsElsewhere(const std::vector<SideItem>& recorded,
+                                 const std::vector<SideItem>& listed, QChar separator);
+
+// The texts name this many of the items listed, and "…" for the rest: a caller need give no
+// more than one beyond.
+inline constexpr qsizetype kEmptySideNamesShown = 3;
+
+bool MayTakeEmptySideForDeleted(const Cartella& cartella, EmptySide side, qint64 recorded,
+                                const QStringList& listed = {});
 
 }  // namespace corvane::folders

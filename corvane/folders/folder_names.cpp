@@ -34,12 +34,12 @@ qint64 LocalSeconds(const QDateTime& time) {
     return local.toSecsSinceEpoch() + local.offsetFromUtc();
 }
 
-qint64 ModifiedLocalSeconds(const QFileInfo& item) {
-    struct stat status {};
-    if (::stat(QFile::encodeName(item.filePath()).constData(), &status) != 0) {
-        return LocalSeconds(item.lastModified());
-    }
-    const qint64 utc = status.st_mtime;
+namespace {
+
+constexpr qint64 kNanosPerSecond = 1000000000;
+
+// The local seconds of the UTC seconds `utc`.
+qint64 localSecondsOfUtc(qint64 utc) {
     constexpr qint64 kQuarter = 900;
     const qint64 quarter = utc >= 0 ? utc / kQuarter : (utc - kQuarter + 1) / kQuarter;
     static QHash<qint64, int> offsets;
@@ -50,6 +50,58 @@ qint64 ModifiedLocalSeconds(const QFileInfo& item) {
             QDateTime::fromSecsSinceEpoch(quarter * kQuarter, Qt::LocalTime).offsetFromUtc());
     }
     return utc + *found;
+}
+
+}  // namespace
+
+qint64 ModifiedLocalSeconds(const QFileInfo& item) {
+    struct stat status {};
+    if (::stat(QFile::encodeName(item.filePath()).constData(), &status) != 0) {
+        return LocalSeconds(item.lastModified());
+    }
+    return localSecondsOfUtc(status.st_mtime);
+}
+
+LocalStamp LocalStampOf(const QFileInfo& item) {
+    struct stat status {};
+    if (::stat(QFile::encodeName(item.filePath()).constData(), &status) != 0) {
+        return LocalStamp{LocalSeconds(item.lastModified()), std::nullopt, std::nullopt};
+    }
+    const qint64 seconds = localSecondsOfUtc(status.st_mtim.tv_sec);
+    if (!S_ISREG(status.st_mode)) {
+        return LocalStamp{seconds, std::nullopt, std::nullopt};
+    }
+    return LocalStamp{seconds, seconds * kNanosPerSecond + status.st_mtim.tv_nsec,
+                      static_cast<qint64>(status.st_size)};
+}
+
+namespace {
+
+// `value` divided by `step`, rounded down, for times before 1970 too.
+qint64 floorDivided(qint64 value, qint64 step) {
+    return value / step - (value % step < 0 ? 1 : 0);
+}
+
+// The step the file system kept `nanos` in: the largest power of ten, up to a second, that
+// divides its fraction of a second.
+qint64 precisionOf(qint64 nanos) {
+    const qint64 fraction = nanos - floorDivided(nanos, kNanosPerSecond) * kNanosPerSecond;
+    qint64 step = 1;
+    while (step < kNanosPerSecond && fraction % (step * 10) == 0) {
+        step *= 10;
+    }
+    return step;
+}
+
+}  // namespace
+
+bool IsFinerTimeOf(const std::optional<qint64>& nanos, qint64 seconds) {
+    return nanos && floorDivided(*nanos, kNanosPerSecond) == seconds;
+}
+
+bool IsSameTimeAtCoarserPrecision(qint64 a, qint64 b) {
+    const qint64 step = std::max(precisionOf(a), precisionOf(b));
+    return floorDivided(a, step) == floorDivided(b, step);
 }
 
 QString ToLocalName(const QString& webName) {

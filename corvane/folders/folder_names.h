@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QString>
+#include <optional>
 
 // The name forms of a folder sync's items and the texts of its run.
 //
@@ -31,6 +32,28 @@ qint64 LocalSeconds(const QDateTime& time);
 // time-zone offset is worked out once per quarter of an hour of file times, the steps in
 // which offsets change, not once per file.
 qint64 ModifiedLocalSeconds(const QFileInfo& item);
+
+// What one look at a local file tells of its version: ModifiedLocalSeconds, the same time to
+// the nanosecond (those seconds times 10^9 plus the fraction the file system keeps, zero where
+// it keeps none), and the size. An edit whose time was put back to the second, or made within
+// the second of the last look, still tells by one of the last two. Neither is known for an
+// item that is no file or cannot be looked at.
+struct LocalStamp {
+    qint64 seconds = 0;
+    std::optional<qint64> nanos;
+    std::optional<qint64> size;
+};
+LocalStamp LocalStampOf(const QFileInfo& item);
+
+// Whether `nanos`, a LocalStamp's, is the finer time of `seconds`: a record whose time was
+// written since without it holds a finer time of another second, or none.
+bool IsFinerTimeOf(const std::optional<qint64>& nanos, qint64 seconds);
+
+// Whether the finer times `a` and `b` are one instant kept at two precisions: each cut to the
+// coarser step of the two (the largest power of ten that divides its fraction of a second) is
+// the same. A folder moved to a file system that keeps fewer digits, or a share served another
+// way, reads so.
+bool IsSameTimeAtCoarserPrecision(qint64 a, qint64 b);
 
 // The local form of a web-form name, and back.
 QString ToLocalName(const QString& webName);

@@ -30,7 +30,7 @@ namespace {
 
 struct ListedItem {
     QString fname;  // local form ("\" between levels)
-    qint64 lastModif = 0;
+    LocalStamp stamp;
     int dtype = 0;
     QString key = QString();  // itemKey's, set by Listing::add
 };
@@ -39,7 +39,44 @@ struct StoredItem {
     QString fname;
     qint64 lastModif = 0;
     int dtype = 0;
+    // The finer time and the size of the file's version the scan last recorded: neither is
+    // known for a row written by a version of the program before them, or whose time was
+    // written since by another step (IsFinerTimeOf tells).
+    std::optional<qint64> nanos = std::nullopt;
+    std::optional<qint64> size = std::nullopt;
 };
+
+// How a listed item stands against its row.
+enum class Recorded {
+    Same,
+    Changed,
+    // The same version as far as the row tells, which holds no finer time and size for it
+    // yet: they are recorded, as no change.
+    StampToLearn,
+};
+
+// The time alone, in seconds, misses an edit whose time was put back or that came within the
+// second of the last scan: a file's finer time and size, where the row holds them, tell too.
+Recorded compared(const StoredItem& old, const ListedItem& item) {
+    if (old.lastModif != item.stamp.seconds) {
+        return Recorded::Changed;
+    }
+    if (item.dtype != 0 || !item.stamp.nanos) {
+        return Recorded::Same;
+    }
+    if (!old.size || !IsFinerTimeOf(old.nanos, old.lastModif)) {
+        return Recorded::StampToLearn;
+    }
+    if (old.size != item.stamp.size) {
+        return Recorded::Changed;
+    }
+    if (old.nanos == item.stamp.nanos) {
+        return Recorded::Same;
+    }
+    // Fewer digits of the same instant are no edit: a whole tree would go up again.
+    return IsSameTimeAtCoarserPrecision(*old.nanos, *item.stamp.nanos) ? Recorded::StampToLearn
+                                                                       : Recorded::Changed;
+}
 
 QString itemKey(const QString& name, int dtype) {
     return name.toLower() + QLatin1Char('|') + QString::number(dtype);
@@ -51,10 +88,12 @@ struct Listing {
     std::vector<ListedItem> items;
     QHash<QString, int> byKey;
     QSet<QString> notedCopies;
-    // The names stored for the local side, exactly as stored, each with its type (itemKey's
-    // form without the lower case): of two names that differ only in letter case, the one
-    // already synchronised is the one that crosses.
-    QSet<QString> storedNames;
+    // The rows stored for the local side: of two names that differ only in letter case, the
+    // one already synchronised (stored exactly) is the one that crosses.
+    const std::vector<StoredItem>* stored = nullptr;
+    // Their names exactly as stored, each with its type (itemKey's form without the lower
+    // case): made at the first pair of such names, which most walks never meet.
+    mutable std::optional<QSet<QString>> storedNames;
     // Items the walk left out because it cannot look at them or into them (local form): what
     // is stored at or below them, whatever its letter case, is not taken for deleted.
     QStringList leftOut;
@@ -66,7 +105,13 @@ struct Listing {
     }
 
     bool isStored(const QString& fname, int dtype) const {
-        return storedNames.contains(fname + QLatin1Char('|') + QString::number(dtype));
+        if (!storedNames) {
+            storedNames.emplace();
+            for (const StoredItem& row : *stored) {
+                storedNames->insert(row.fname + QLatin1Char('|') + QString::number(row.dtype));
+            }
+        }
+        return storedNames->contains(fname + QLatin1Char('|') + QString::number(dtype));
     }
 
     bool isLeftOut(const QString& fname) const {
@@ -91,6 +136,40 @@ qint64 recordedOutsideLeftOut(const QString& table, const Listing& listing) {
         }
     }
     return count;
+}
+
+// Whether the walk listed an item the record holds, in whatever state, or one that tells the
+// recorded items are still here (HoldsRecordedItemsElsewhere): an empty folder, or one that
+// holds new items alone, is the empty-side guard's to judge.
+bool holdsRecordedItem(const Listing& listing, const QHash<QString, int>& storedByKey,
+                       const std::vector<StoredItem>& stored) {
+    if (std::any_of(listing.items.begin(), listing.items.end(),
+                    [&](const ListedItem& item) { return storedByKey.contains(item.key); })) {
+        return true;
+    }
+    std::vector<SideItem> recorded;
+    recorded.reserve(stored.size());
+    for (const StoredItem& row : stored) {
+        recorded.push_back(SideItem{row.fname, row.dtype});
+    }
+    std::vector<SideItem> listed;
+    listed.reserve(listing.items.size());
+    for (const ListedItem& item : listing.items) {
+        listed.push_back(SideItem{item.fname, item.dtype});
+    }
+    return HoldsRecordedItemsElsewhere(recorded, listed, QLatin1Char('\\'));
+}
+
+// The first names the walk listed, as many as the guard's texts show and one more.
+QStringList listedNames(const Listing& listing) {
+    QStringList names;
+    for (const ListedItem& item : listing.items) {
+        if (names.size() > kEmptySideNamesShown) {
+            break;
+        }
+        names.append(item.fname);
+    }
+    return names;
 }
 
 // An item the sync cannot carry stays here: it is named in the log and counted.
@@ -276,7 +355,8 @@ QString exploreFolder(Listing& listing, const QString& folder, const QString& pr
             listing.leftOut.append(fname);
             continue;
         }
-        listing.add(ListedItem{fname, ModifiedLocalSeconds(info), 1});
+        listing.add(ListedItem{
+            fname, LocalStamp{ModifiedLocalSeconds(info), std::nullopt, std::nullopt}, 1});
         const QString error = exploreFolder(listing, info.filePath(), fname + QLatin1Char('\\'));
         if (!error.isEmpty()) {
             return error;
@@ -286,7 +366,7 @@ QString exploreFolder(Listing& listing, const QString& folder, const QString& pr
         SetStatusBar(QStringLiteral("Esplorazione ") + info.filePath(), 4);
         const QString fname = prefix + info.fileName();
         if (fitsStored(info, fname)) {
-            listing.add(ListedItem{fname, ModifiedLocalSeconds(info), 0});
+            listing.add(ListedItem{fname, LocalStampOf(info), 0});
         }
     }
     return {};
@@ -305,6 +385,11 @@ bool DirSync_IsExcluded(const QString& subFolder, const QString& cartellaName) {
     }
 }
 
+void EnsureLocalVersionColumns(const QString& cartellaName) {
+    EnsureColumns(QStringLiteral("dir_") + cartellaName,
+                  {{"fmodif_ns", "long"}, {"fsize", "long"}});
+}
+
 bool DirSync_LocalToWEB(Cartella& cartella) {
     QString error;
     // Rows written before a failure stay written.
@@ -320,22 +405,28 @@ bool DirSync_LocalToWEB(Cartella& cartella) {
         Listing listing;
         std::vector<StoredItem> stored;
         QHash<QString, int> storedByKey;
+        const auto number = [](const QVariant& value) {
+            return value.isNull() ? std::nullopt : std::optional<qint64>(value.toLongLong());
+        };
         for (const QVariantList& row :
-             selectLocal(QStringLiteral("select fname, last_modif, dtype from ") + table)) {
+             selectLocal(QStringLiteral("select fname, last_modif, dtype, fmodif_ns, fsize from ") +
+                         table)) {
             const QString fname = row.at(0).toString();
             const int dtype = row.at(2).toInt();
             storedByKey.insert(itemKey(fname, dtype), static_cast<int>(stored.size()));
-            listing.storedNames.insert(fname + QLatin1Char('|') + QString::number(dtype));
-            stored.push_back(StoredItem{fname, row.at(1).toLongLong(), dtype});
+            stored.push_back(StoredItem{fname, row.at(1).toLongLong(), dtype, number(row.at(3)),
+                                        number(row.at(4))});
         }
+        listing.stored = &stored;
         listing.notedCopies = NotedHeldCopies(cartella);
         error = exploreFolder(listing, cartella.Path, QString());
         if (!error.isEmpty()) {
             throw CorvaneError();
         }
-        if (listing.items.empty() &&
+        if (!holdsRecordedItem(listing, storedByKey, stored) &&
             !MayTakeEmptySideForDeleted(cartella, EmptySide::Local,
-                                        recordedOutsideLeftOut(table, listing))) {
+                                        recordedOutsideLeftOut(table, listing),
+                                        listedNames(listing))) {
             throw CorvaneError();
         }
         transaction.emplace();
@@ -348,17 +439,26 @@ bool DirSync_LocalToWEB(Cartella& cartella) {
             const auto found = storedByKey.constFind(item.key);
             if (found == storedByKey.constEnd()) {
                 execLocal(QStringLiteral("insert into ") + table +
-                              QStringLiteral(" (fname, last_modif, dtype, status) values (?, ?, "
-                                             "?, 'I')"),
-                          {item.fname, item.lastModif, item.dtype});
+                              QStringLiteral(" (fname, last_modif, dtype, status, fmodif_ns, "
+                                             "fsize) values (?, ?, ?, 'I', ?, ?)"),
+                          {item.fname, item.stamp.seconds, item.dtype,
+                           NumberOrNull(item.stamp.nanos), NumberOrNull(item.stamp.size)});
             } else {
                 StoredItem& old = stored[static_cast<size_t>(*found)];
-                if (old.lastModif != item.lastModif) {
+                const Recorded recorded = compared(old, item);
+                if (recorded == Recorded::Changed) {
                     execLocal(QStringLiteral("update ") + table +
-                                  QStringLiteral(" set last_modif = ?, status = 'U' where fname "
-                                                 "= ? and dtype = ?"),
-                              {item.lastModif, old.fname, old.dtype});
-                    old.lastModif = item.lastModif;
+                                  QStringLiteral(" set last_modif = ?, status = 'U', fmodif_ns = "
+                                                 "?, fsize = ? where fname = ? and dtype = ?"),
+                              {item.stamp.seconds, NumberOrNull(item.stamp.nanos),
+                               NumberOrNull(item.stamp.size), old.fname, old.dtype});
+                    old.lastModif = item.stamp.seconds;
+                } else if (recorded == Recorded::StampToLearn) {
+                    execLocal(QStringLiteral("update ") + table +
+                                  QStringLiteral(" set fmodif_ns = ?, fsize = ? where fname = ? "
+                                                 "and dtype = ?"),
+                              {NumberOrNull(item.stamp.nanos), NumberOrNull(item.stamp.size),
+                               old.fname, old.dtype});
                 }
                 if (old.fname != item.fname) {
                     recordLocalRename(cartella.Name, old, item, stored);

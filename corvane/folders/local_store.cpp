@@ -4,6 +4,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QStringList>
 #include <memory>
 
 #include "corvane/shared/errors.h"
@@ -110,6 +111,36 @@ void execLocalDdl(const QString& jetSql) {
     QString error;
     if (!platform::jet::executeDdl(localDatabase(), jetSql, &error)) {
         databaseFailure(error);
+    }
+}
+
+QVariant NumberOrNull(const std::optional<qint64>& number) {
+    return number ? QVariant(*number) : QVariant(QMetaType::fromType<qint64>());
+}
+
+void EnsureColumns(const QString& table, std::initializer_list<AddedColumn> columns) {
+    const auto hasColumns = [&](const QString& names) {
+        try {
+            selectLocal(QStringLiteral("select ") + names + QStringLiteral(" from ") + table +
+                        QStringLiteral(" where 0 = 1"));
+            return true;
+        } catch (const CorvaneError&) {
+            return false;
+        }
+    };
+    QStringList names;
+    for (const AddedColumn& column : columns) {
+        names.append(QLatin1String(column.name));
+    }
+    if (hasColumns(names.join(QStringLiteral(", ")))) {
+        return;
+    }
+    for (const AddedColumn& column : columns) {
+        if (!hasColumns(QLatin1String(column.name))) {
+            execLocalDdl(QStringLiteral("alter table ") + table +
+                         QStringLiteral(" add column %1 %2")
+                             .arg(QLatin1String(column.name), QLatin1String(column.type)));
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 
@@ -28,6 +29,19 @@ QList<QVariantList> selectLocal(const QString& sql, const QVariantList& binds = 
 // Runs a data-definition statement written in Jet's words (types translated). Throws like
 // execLocal.
 void execLocalDdl(const QString& jetSql);
+
+// `number` as a bound value: Null where it is not known.
+QVariant NumberOrNull(const std::optional<qint64>& number);
+
+// A column a table made by an earlier version may lack: its name and its type in Jet's words.
+struct AddedColumn {
+    const char* name;
+    const char* type;
+};
+
+// Gives `table` each of `columns` it has not got yet; existing rows hold Null there. A table
+// that has them all costs one question.
+void EnsureColumns(const QString& table, std::initializer_list<AddedColumn> columns);
 
 // Runs `sql`, ignoring any failure.
 void execLocalQuietly(const QString& sql, const QVariantList& binds = {});

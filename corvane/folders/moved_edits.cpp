@@ -172,9 +172,10 @@ bool writeWebCopyInto(const Cartella& cartella, const QString& fname, const QStr
         WriteLog(error);
         return false;
     }
+    // The copy's finer time and size are the next local scan's to learn.
     execLocal(QStringLiteral("update dir_") + cartella.Name +
-                  QStringLiteral(" set last_modif = ? where fname = ? and fname = ? COLLATE BINARY "
-                                 "and dtype = 0"),
+                  QStringLiteral(" set last_modif = ?, fmodif_ns = null, fsize = null where fname "
+                                 "= ? and fname = ? COLLATE BINARY and dtype = 0"),
               {ModifiedLocalSeconds(QFileInfo(held.localPath)), renamed, renamed});
     WriteLog(DirSyncText("strrinominatoqui",
                          QStringLiteral("Rinominato qui: %1 → %2; la modifica del WEB lo segue."))

@@ -196,26 +196,8 @@ bool IsRecordedVersion(qint64 lastModif, const std::optional<qint64>& size, cons
 }
 
 void EnsureWebVersionColumns(const QString& cartellaName) {
-    try {
-        // Both there: one question a run.
-        selectLocal(QStringLiteral("select fsize, fhash from web_") + cartellaName +
-                    QStringLiteral(" where 0 = 1"));
-        return;
-    } catch (const CorvaneError&) {
-        // one of them, at least, is still to add
-    }
-    const std::pair<const char*, const char*> columns[] = {{"fsize", "long"},
-                                                           {"fhash", "varchar(100)"}};
-    for (const auto& [column, type] : columns) {
-        try {
-            selectLocal(QStringLiteral("select %1 from web_").arg(QLatin1String(column)) +
-                        cartellaName + QStringLiteral(" where 0 = 1"));
-        } catch (const CorvaneError&) {
-            execLocalDdl(QStringLiteral("alter table web_") + cartellaName +
-                         QStringLiteral(" add column %1 %2")
-                             .arg(QLatin1String(column), QLatin1String(type)));
-        }
-    }
+    EnsureColumns(QStringLiteral("web_") + cartellaName,
+                  {{"fsize", "long"}, {"fhash", "varchar(100)"}});
 }
 
 void DirSync_FilterExcluded(const QString& cartellaName, std::vector<WebItem>& items) {
@@ -268,7 +250,7 @@ struct StoredWebItem {
 };
 
 QVariant sizeValue(const std::optional<qint64>& size) {
-    return size ? QVariant(*size) : QVariant(QMetaType::fromType<qint64>());
+    return NumberOrNull(size);
 }
 
 // Records the listed web file `fname` of time `lastModif` and size `size` as seen, not
@@ -319,9 +301,10 @@ void adoptLeftDownload(const QString& name, const LeftDownload& left,
     }
     const QString dirTable = QStringLiteral("dir_") + name;
     const QString localName = ToLocalName(left.fname);
+    // The copy's finer time and size are the next local scan's to learn.
     if (execLocal(QStringLiteral("update ") + dirTable +
-                      QStringLiteral(" set last_modif = ?, status = 'S' where fname = ? and "
-                                     "dtype = 0"),
+                      QStringLiteral(" set last_modif = ?, status = 'S', fmodif_ns = null, fsize "
+                                     "= null where fname = ? and dtype = 0"),
                   {left.localModif, localName}) == 0) {
         execLocal(QStringLiteral("insert into ") + dirTable +
                       QStringLiteral(" (fname, last_modif, dtype, status) values (?, ?, 0, 'S')"),
@@ -549,6 +532,56 @@ void LeaveOutCopiesRenamedAway(const Cartella& cartella, std::vector<WebItem>& i
     });
 }
 
+// Whether the listing holds an item the record holds, in whatever state, or one that tells the
+// recorded items are still there (HoldsRecordedItemsElsewhere): an empty folder, or one that
+// holds new items alone, is the empty-side guard's to judge.
+bool holdsRecordedItem(const std::vector<WebItem>& items, const QHash<QString, int>& storedByName,
+                       const std::vector<StoredWebItem>& stored) {
+    if (std::any_of(items.begin(), items.end(), [&](const WebItem& item) {
+            return storedByName.contains(kindKey(item.fname, item.dtype));
+        })) {
+        return true;
+    }
+    std::vector<SideItem> recorded;
+    recorded.reserve(stored.size());
+    for (const StoredWebItem& row : stored) {
+        recorded.push_back(SideItem{row.fname, row.dtype});
+    }
+    std::vector<SideItem> listed;
+    listed.reserve(items.size());
+    for (const WebItem& item : items) {
+        listed.push_back(SideItem{item.fname, item.dtype});
+    }
+    return HoldsRecordedItemsElsewhere(recorded, listed, QLatin1Char('/'));
+}
+
+// The recorded items the scan would take for deleted where the listing holds none of them:
+// neither a new file this program began to upload and has not seen arrive, nor one an entry
+// left on the web may be.
+qint64 recordedTakenForDeleted(const QString& table, const NamesKeptOnWeb& keptOnWeb) {
+    qint64 count = 0;
+    for (const QVariantList& row :
+         selectLocal(QStringLiteral("select fname from ") + table +
+                     QStringLiteral(" where status <> 'D' and not (status = 'P' and last_modif "
+                                    "= 0)"))) {
+        if (keptOnWeb.isEmpty() || !keptOnWeb.covers(row.at(0).toString())) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+// The first names the web folder listed, as many as the guard's texts show and one more.
+QStringList listedNames(const WebListing& listing) {
+    QStringList names;
+    for (int row = 0; row < listing.rowCount() && names.size() <= kEmptySideNamesShown; ++row) {
+        names.append(listing.value(row, QStringLiteral("fname"))
+                         .value_or(QString())
+                         .replace(QStringLiteral("&amp;"), QStringLiteral("&")));
+    }
+    return names;
+}
+
 // The stored web item `old` is listed as `item`, whose name differs in letter case alone: the
 // item was renamed on the web. Its rows and those below it take the new name on both sides;
 // the local item follows on the disk once the scan's rows are committed.
@@ -584,18 +617,6 @@ bool DirSync_WEBToLocal(Cartella& cartella) {
                                                                       "DirSync_WEBToLocal")),
                                error);
         }
-        if (listing.rowCount() == 0 &&
-            !MayTakeEmptySideForDeleted(
-                cartella, EmptySide::Web,
-                selectLocal(QStringLiteral("select count(*) from ") + table +
-                            QStringLiteral(" where status <> 'D' and not (status = 'P' and "
-                                           "last_modif = 0)"))
-                    .first()
-                    .at(0)
-                    .toLongLong())) {
-            return endFailedScan(transaction, QString(), "strmsg14",
-                                 QStringLiteral("L'esame dell'indice di WEB è venuto a mancare"));
-        }
         // By name and kind: a file replaced by a folder of the same name is a deletion and a
         // new item, as on the local side.
         std::vector<StoredWebItem> stored;
@@ -629,6 +650,8 @@ bool DirSync_WEBToLocal(Cartella& cartella) {
         RememberScannedWebFiles(items);
         DirSync_FilterExcluded(mstrCartellaName, items);
         DirSync_FilterExcluded(mstrCartellaName, unsafe);
+        // Before the copies of items renamed here leave the listing: they are recorded items.
+        const bool listsRecordedItem = holdsRecordedItem(items, storedByName, stored);
         LeaveOutCopiesRenamedAway(cartella, items, stored);
         NamesKeptOnWeb keptOnWeb;
         LeaveOutWhatCannotCross(
@@ -637,6 +660,13 @@ bool DirSync_WEBToLocal(Cartella& cartella) {
                 return storedNames.contains(name + QLatin1Char('|') + QString::number(dtype));
             },
             &keptOnWeb);
+        if (!listsRecordedItem &&
+            !MayTakeEmptySideForDeleted(cartella, EmptySide::Web,
+                                        recordedTakenForDeleted(table, keptOnWeb),
+                                        listedNames(listing))) {
+            return endFailedScan(transaction, QString(), "strmsg14",
+                                 QStringLiteral("L'esame dell'indice di WEB è venuto a mancare"));
+        }
         // Judged before the transaction: they may read files from the site or the disk.
         const std::vector<LeftUpload> leftUploads = JudgeLeftUploads(
             cartella, items,

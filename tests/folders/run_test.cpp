@@ -231,6 +231,106 @@ TEST_F(FoldersTest, AWebVersionOfTheSameSecondIsToldApartByItsSize) {
     }
 }
 
+// A local edit that keeps the file's time to the second (put back, as `touch -r`, tools that
+// keep a file's date or an archive extracted over it do; or a second save within the second
+// of the run that recorded the first) is told by the file's size or finer time: the next run
+// sends it, at either priority. A folder sync recorded before those (its local table without
+// the columns) learns them at its next run, sending nothing for it.
+TEST_F(FoldersTest, ALocalEditThatKeepsItsTimeToTheSecondReachesTheWeb) {
+    struct Case {
+        const char* what;
+        bool timePutBack;  // else saved again half a second later, the same size
+        bool recordedBeforeStamps;
+        bool localPriority;
+    };
+    // The saves within one second last: a file system that keeps whole seconds only skips them.
+    std::vector<Case> cases;
+    for (const bool timePutBack : {true, false}) {
+        for (const bool localPriority : {true, false}) {
+            const char* what = timePutBack ? "time put back" : "same second";
+            cases.push_back({what, timePutBack, false, localPriority});
+            cases.push_back({what, timePutBack, true, localPriority});
+        }
+    }
+    const auto setTime = [](const QString& path, const QDateTime& time) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(time, QFileDevice::FileModificationTime));
+    };
+    const QDateTime recorded =
+        QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch() - 3600).addMSecs(100);
+    int number = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + (c.recordedBeforeStamps ? ", old table" : "") +
+                     (c.localPriority ? ", local wins" : ", web wins"));
+        const QString name = QStringLiteral("StessoOrario%1").arg(++number);
+        const QString local = localFolder(name);
+        const QString web = QStringLiteral("stesso orario %1").arg(number);
+        freshWebFolder(web);
+        const QString file = local + "/a.txt";
+        writeBytes(file, "nove byte");
+        writeBytes(local + "/b.txt", "fermo");
+        ASSERT_NO_FATAL_FAILURE(setTime(file, recorded));
+        Cartelli cartelli;
+        QString err;
+        Cartella* cartella = cartelli.Crea(name, local, "", c.localPriority, err, web);
+        ASSERT_TRUE(cartella->Sincronizza(2)) << session.shellUi.log.toStdString();
+        ASSERT_EQ(readBytes(webStore(web) + "/a.txt"), "nove byte");
+        if (c.recordedBeforeStamps) {
+            for (const char* column : {"fmodif_ns", "fsize"}) {
+                QSqlQuery(gcnnLocale->Database())
+                    .exec("ALTER TABLE dir_" + name + " DROP COLUMN " + column);
+            }
+            session.shellUi.log.clear();
+            ASSERT_TRUE(cartella->Sincronizza(2)) << session.shellUi.log.toStdString();
+            EXPECT_TRUE(
+                session.shellUi.log.contains("File e cartelle inviati al WEB: 0; ricevuti "
+                                             "dal WEB: 0;"))
+                << "the first run after the upgrade sends nothing\n"
+                << session.shellUi.log.toStdString();
+        }
+
+        const QByteArray edited = c.timePutBack ? "sedici byte qui!" : "nove BYTE";
+        writeBytes(file, edited);
+        ASSERT_NO_FATAL_FAILURE(setTime(file, c.timePutBack ? recorded : recorded.addMSecs(500)));
+        if (!c.timePutBack && QFileInfo(file).lastModified().toMSecsSinceEpoch() % 1000 == 0) {
+            GTEST_SKIP() << "the file system keeps no finer time than the second";
+        }
+        session.shellUi.log.clear();
+        ASSERT_TRUE(cartella->Sincronizza(2)) << session.shellUi.log.toStdString();
+        EXPECT_EQ(readBytes(webStore(web) + "/a.txt"), edited) << session.shellUi.log.toStdString();
+        EXPECT_EQ(readBytes(file), edited);
+        EXPECT_EQ(readBytes(webStore(web) + "/b.txt"), "fermo");
+    }
+}
+
+// A file system that keeps fewer digits of a file's time than the one the run recorded (the
+// folder moved to another disk, a share served another way) changes no file: nothing is sent.
+TEST_F(FoldersTest, AFileTimeKeptWithFewerDigitsIsNoEdit) {
+    const QString local = localFolder("fewer_digits");
+    const QString web = "meno cifre";
+    freshWebFolder(web);
+    const QString file = local + "/a.txt";
+    writeBytes(file, "fermo");
+    {
+        QFile touched(file);
+        ASSERT_TRUE(touched.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(touched.setFileTime(
+            QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch() - 3600).addMSecs(250),
+            QFileDevice::FileModificationTime));
+    }
+    Cartelli cartelli;
+    QString err;
+    Cartella* cartella = cartelli.Crea("MenoCifre", local, "", true, err, web);
+    ASSERT_TRUE(cartella->Sincronizza(2)) << session.shellUi.log.toStdString();
+    // As recorded where the file system kept every nanosecond of the same instant.
+    execute("UPDATE dir_MenoCifre SET fmodif_ns = fmodif_ns + 456789 WHERE fname = 'a.txt'");
+    session.shellUi.log.clear();
+    ASSERT_TRUE(cartella->Sincronizza(2)) << session.shellUi.log.toStdString();
+    EXPECT_TRUE(session.shellUi.log.contains("File e cartelle inviati al WEB: 0;"))
+        << session.shellUi.log.toStdString();
+}
+
 TEST_F(FoldersTest, FolderDeletedOnOneSideKeepsWhatTheWinningSideChangedInside) {
     const QString local = localFolder("folder_kept");
     const QString web = "cartella tenuta";

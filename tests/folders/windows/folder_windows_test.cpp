@@ -282,16 +282,18 @@ TEST_F(FolderWindows, TheEndOfARunSaysHowManyNamesStayedLocal) {
     }
 }
 
-// A run from the menu that finds one side's whole folder empty while the record holds its
-// items asks before it takes them for deleted, No by default: a No deletes nothing on the
-// other side, a Yes goes on as the operator meant.
+// A run from the menu that finds one side's whole folder empty, or holding only items new to
+// the record, while the record holds its items asks before it takes them for deleted, No by
+// default: a No deletes nothing on the other side, a Yes goes on as the operator meant.
 TEST_F(FolderWindows, ARunAsksBeforeAnEmptySideEmptiesTheOther) {
     const QStringList files{"a.txt", "sub/b.txt"};
+    const QString stray = "nuovo.txt";
     const struct {
         const char* name;
         bool local;  // the local folder empties, else the web folder
         bool answer;
         const char* question;
+        bool withStray = false;  // the emptied side then holds one new file
     } cases[] = {
         {"LocaleNo", true, false,
          "La cartella locale %1 è vuota, ma la sincronizzazione di cartella LocaleNo vi registra "
@@ -305,6 +307,22 @@ TEST_F(FolderWindows, ARunAsksBeforeAnEmptySideEmptiesTheOther) {
         {"WebSi", false, true,
          "La cartella WEB %1 è vuota, ma la sincronizzazione di cartella WebSi vi registra 3 "
          "elementi."},
+        {"LocaleNuovoNo", true, false,
+         "La cartella locale %1 non contiene nessuno dei 3 elementi che la sincronizzazione di "
+         "cartella LocaleNuovoNo vi registra, solo elementi nuovi (nuovo.txt).",
+         true},
+        {"LocaleNuovoSi", true, true,
+         "La cartella locale %1 non contiene nessuno dei 3 elementi che la sincronizzazione di "
+         "cartella LocaleNuovoSi vi registra, solo elementi nuovi (nuovo.txt).",
+         true},
+        {"WebNuovoNo", false, false,
+         "La cartella WEB %1 non contiene nessuno dei 3 elementi che la sincronizzazione di "
+         "cartella WebNuovoNo vi registra, solo elementi nuovi (nuovo.txt).",
+         true},
+        {"WebNuovoSi", false, true,
+         "La cartella WEB %1 non contiene nessuno dei 3 elementi che la sincronizzazione di "
+         "cartella WebNuovoSi vi registra, solo elementi nuovi (nuovo.txt).",
+         true},
     };
     const auto filesIn = [](const QString& root) {
         QStringList found;
@@ -342,14 +360,18 @@ TEST_F(FolderWindows, ARunAsksBeforeAnEmptySideEmptiesTheOther) {
         const QString other = c.local ? webStore(c.name) : local;
         QDir(emptied).removeRecursively();
         QDir().mkpath(emptied);
+        if (c.withStray) {
+            writeBytes(emptied + "/" + stray, "nuovo");
+        }
         answers = {c.answer};
         ASSERT_NO_FATAL_FAILURE(runFromMenu());
         ASSERT_EQ(questions.size(), 1) << questions.join("\n").toStdString();
         EXPECT_TRUE(questions.first().startsWith(
             QString::fromUtf8(c.question).arg(c.local ? local : c.name)))
             << questions.first().toStdString();
-        EXPECT_EQ(filesIn(other), c.answer ? QStringList() : files)
-            << session.shellUi.log.toStdString();
+        // A Yes takes the recorded items for deleted and carries the new one across.
+        const QStringList newOnes = c.withStray ? QStringList{stray} : QStringList();
+        EXPECT_EQ(filesIn(other), c.answer ? newOnes : files) << session.shellUi.log.toStdString();
         questions.clear();
     }
 }
