@@ -21,6 +21,7 @@
 #include "corvane/folders/moved_edits.h"
 #include "corvane/folders/moved_items_log.h"
 #include "corvane/folders/names_in_other_case.h"
+#include "corvane/folders/sent_versions.h"
 #include "corvane/folders/synced_bytes.h"
 #include "corvane/folders/transfer_order.h"
 #include "corvane/folders/upload_intents.h"
@@ -263,6 +264,7 @@ void recordTransfer(const QString& copyTable, const QString& copyName, const QSt
         execLocal(QStringLiteral("update ") + copyTable +
                       QStringLiteral(" set fsize = ? where fname = ? and dtype = ?"),
                   {*sentSize, copyName, dtype});
+        NoteSentVersion(copyTable, copyName);
     }
     execLocal(QStringLiteral("update ") + originTable +
                   QStringLiteral(" set status = 'S' where dtype = ? and fname = ?"),
@@ -685,6 +687,7 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
                     logFailure();
                 } else {
                     KillPoint("download-written");
+                    NameSentVersionReplaced(webTable, dirTable, download.fname, download.localName);
                     ShowProgress(p, download.position, count);
                     recordTransfer(dirTable, download.localName, webTable, download.fname, 0,
                                    ModifiedLocalSeconds(QFileInfo(download.localPath)));

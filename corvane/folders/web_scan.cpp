@@ -197,15 +197,15 @@ bool IsRecordedVersion(qint64 lastModif, const std::optional<qint64>& size, cons
 
 void EnsureWebVersionColumns(const QString& cartellaName) {
     try {
-        // Both there: one question a run.
-        selectLocal(QStringLiteral("select fsize, fhash from web_") + cartellaName +
+        // All there: one question a run.
+        selectLocal(QStringLiteral("select fsize, fhash, fsent from web_") + cartellaName +
                     QStringLiteral(" where 0 = 1"));
         return;
     } catch (const CorvaneError&) {
         // one of them, at least, is still to add
     }
-    const std::pair<const char*, const char*> columns[] = {{"fsize", "long"},
-                                                           {"fhash", "varchar(100)"}};
+    const std::pair<const char*, const char*> columns[] = {
+        {"fsize", "long"}, {"fhash", "varchar(100)"}, {"fsent", "long"}};
     for (const auto& [column, type] : columns) {
         try {
             selectLocal(QStringLiteral("select %1 from web_").arg(QLatin1String(column)) +

@@ -2,44 +2,17 @@
 #include <functional>
 #include <iostream>
 
-#include "corvane/folders/cartelli.h"
-#include "tests/shell/safety/folder_files.h"
-#include "tests/shell/safety/installation.h"
+#include "tests/shell/safety/folder_pair_test.h"
 
 namespace {
 
 const QString kWebFolder = QStringLiteral("incrociate");
 const QString kHeldAt = QStringLiteral("Iniziare il nocciolo di sincronizzazione");
 
-// Two installations, A and B, each with a folder sync of its own local folder and the same web
-// folder, both giving priority to the same side.
-class CrossedRuns : public InstallationTest {
+// Two installations, A and B, of one web folder, whose runs cross or follow each other.
+class CrossedRuns : public FolderPairTest {
   protected:
-    void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(setUpSite(QStringLiteral("run_safety_crossed")));
-    }
-
-    Installation installOne(const QString& name, bool localWins) {
-        return installFolderSync(name, name, [&](const Installation& made) {
-            Cartelli cartelli;
-            QString err;
-            cartelli.Crea(name, made.folder, QString(), localWins, err, kWebFolder);
-        });
-    }
-
-    // A and B anew (folder syncs `name`_A`n` and `name`_B`n`) on an empty web folder.
-    void installPair(const QString& name, int n, bool localWins, Installation& a, Installation& b) {
-        QDir(webStore(kWebFolder)).removeRecursively();
-        ASSERT_TRUE(QDir().mkpath(webStore(kWebFolder)));
-        ASSERT_NO_FATAL_FAILURE(a = installOne(name + QStringLiteral("_A%1").arg(n), localWins));
-        ASSERT_NO_FATAL_FAILURE(b = installOne(name + QStringLiteral("_B%1").arg(n), localWins));
-    }
-
-    void runClean(const Installation& shop) {
-        const RunEnd end = runJob(shop);
-        ASSERT_FALSE(end.killed);
-        ASSERT_EQ(end.exitCode, kExitOk) << logs(shop).toStdString();
-    }
+    CrossedRuns() : FolderPairTest("run_safety_crossed", kWebFolder) {}
 
     // `first` held after its scans while `second` runs whole; then `first` goes on.
     void runCrossed(const Installation& first, const Installation& second) {
@@ -56,15 +29,6 @@ class CrossedRuns : public InstallationTest {
     void save(const QString& folder, const QString& name, const QByteArray& bytes) {
         writeFile(folder + u'/' + name, bytes,
                   QDateTime::currentDateTime().addSecs(-30000 + ++saves_ * 60));
-    }
-
-    // Every file below `root` with its bytes.
-    static QMap<QString, QByteArray> contents(const QString& root) {
-        QMap<QString, QByteArray> files;
-        for (const QString& name : filesBelow(root)) {
-            files.insert(name, readFile(root + u'/' + name));
-        }
-        return files;
     }
 
     // The names whose bytes differ between `held` and `expected`, or that only one holds.
@@ -123,7 +87,8 @@ TEST_F(CrossedRuns, ARenameCrossingEditsInsideEndsWithTheEditsUnderTheNewName) {
             ++n;
             Installation a;
             Installation b;
-            ASSERT_NO_FATAL_FAILURE(installPair(QStringLiteral("Incrocio"), n, localWins, a, b));
+            ASSERT_NO_FATAL_FAILURE(
+                installPair(QStringLiteral("Incrocio"), n, localWins, localWins, a, b));
             QMap<QString, QByteArray> expected;
             for (int i = 0; i < kFiles; ++i) {
                 const QByteArray first = "first " + fileName(i).toUtf8();
@@ -159,6 +124,44 @@ TEST_F(CrossedRuns, ARenameCrossingEditsInsideEndsWithTheEditsUnderTheNewName) {
             for (const QString& root : {webStore(kWebFolder), a.folder, b.folder}) {
                 EXPECT_FALSE(QFileInfo::exists(root + "/progetti")) << root.toStdString();
             }
+        }
+    }
+}
+
+// X sends its edit of ordine.txt; Y, whose user edited the file too before Y received X's edit,
+// runs next. Where Y's priority keeps Y's edit (its local side wins), X's edit gives way on the
+// web, and X's next run, which receives Y's, names the version X sent and that another
+// installation's edit won; where Y's edit gives way instead, X's next run receives nothing and
+// names nothing. X's own priority does not matter.
+TEST_F(CrossedRuns, AnEditSentFromHereThatGaveWayOnAnotherInstallationIsNamedHere) {
+    const QString line = QStringLiteral(
+        "Modifica inviata da qui sostituita dal WEB con quella di un'altra installazione (vinta "
+        "per la priorità, o fatta dopo): ordine.txt (salvata qui il ");
+    int n = 0;
+    for (const bool localWinsY : {true, false}) {
+        for (const bool localWinsX : {false, true}) {
+            SCOPED_TRACE(::testing::Message()
+                         << "X's " << (localWinsX ? "local" : "web") << " priority, Y's "
+                         << (localWinsY ? "local" : "web") << " priority");
+            ++n;
+            Installation x;
+            Installation y;
+            ASSERT_NO_FATAL_FAILURE(
+                installPair(QStringLiteral("Ceduta"), n, localWinsX, localWinsY, x, y));
+            save(x.folder, "ordine.txt", "prima versione");
+            ASSERT_NO_FATAL_FAILURE(runClean(x));
+            ASSERT_NO_FATAL_FAILURE(runClean(y));
+            save(x.folder, "ordine.txt", "modifica di X");
+            save(y.folder, "ordine.txt", "modifica di Y");
+            ASSERT_NO_FATAL_FAILURE(runClean(x));
+            ASSERT_NO_FATAL_FAILURE(runClean(y));
+            const QByteArray winner = localWinsY ? "modifica di Y" : "modifica di X";
+            ASSERT_EQ(readFile(webStore(kWebFolder) + "/ordine.txt"), winner);
+            // A run's log may sort before an earlier one's: the lines are counted.
+            const qsizetype before = logs(x).count(line);
+            ASSERT_NO_FATAL_FAILURE(runClean(x));
+            EXPECT_EQ(readFile(x.folder + "/ordine.txt"), winner);
+            EXPECT_EQ(logs(x).count(line) - before, localWinsY ? 1 : 0) << logs(x).toStdString();
         }
     }
 }
