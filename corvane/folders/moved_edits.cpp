@@ -320,7 +320,7 @@ void KeepEditsAcrossMoves(const Cartella& cartella, LocalBatch& batch) {
         "strtenutaforse", QStringLiteral("Modifica tenuta sotto il vecchio nome: %1 (cancellato "
                                          "sul lato %2, o forse spostato o rinominato: non si può "
                                          "dire)."));
-    QStringList followedOutOf;  // old names whose web edit followed a rename sent before
+    QStringList followedOutOf;  // old names whose web edit followed a rename here
     for (const QVariantList& deletion : deletions) {
         const QString fname = deletion.at(0).toString();
         const QString deleter = deletion.at(1).toString();
@@ -350,6 +350,7 @@ void KeepEditsAcrossMoves(const Cartella& cartella, LocalBatch& batch) {
             if (const auto own = OwnCopyOfFollowedRename(cartella, fname);
                 own && followAgain(cartella, *own, batch)) {
                 dropWebEdit();
+                followedOutOf.append(fname);
                 continue;
             }
             const QStringList renamed =
