@@ -4,16 +4,14 @@
 
 #include "corvane/folders/cartelli.h"
 #include "tests/shell/safety/folder_files.h"
-#include "tests/shell/safety/installation.h"
+#include "tests/shell/safety/folder_kill_test.h"
 
 // Two installations, A and B, each with a folder sync of its own local folder and the same web
 // folder, on a site account of the fixture's own: two offices keeping one shared folder.
-class FolderPairTest : public InstallationTest {
+class FolderPairTest : public FolderKillTest {
   protected:
     FolderPairTest(const char* account, const QString& webFolder)
-        : account_(QString::fromLatin1(account)), webFolder_(webFolder) {}
-
-    void SetUp() override { ASSERT_NO_FATAL_FAILURE(setUpSite(account_)); }
+        : FolderKillTest(account), webFolder_(webFolder) {}
 
     // An installation of the folder sync `name` of its own folder, the local side winning a
     // conflict where `localWins`.
@@ -56,6 +54,5 @@ class FolderPairTest : public InstallationTest {
     }
 
   private:
-    QString account_;
     QString webFolder_;
 };

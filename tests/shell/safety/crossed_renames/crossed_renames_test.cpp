@@ -8,6 +8,9 @@ namespace {
 
 const QString kWebFolder = QStringLiteral("incrociate");
 const QString kHeldAt = QStringLiteral("Iniziare il nocciolo di sincronizzazione");
+// The files of the folder one installation renames, and those the other edits meanwhile.
+constexpr int kFiles = 60;
+constexpr int kEdited = 20;
 
 // Two installations, A and B, of one web folder, whose runs cross or follow each other.
 class CrossedRuns : public FolderPairTest {
@@ -29,6 +32,57 @@ class CrossedRuns : public FolderPairTest {
     void save(const QString& folder, const QString& name, const QByteArray& bytes) {
         writeFile(folder + u'/' + name, bytes,
                   QDateTime::currentDateTime().addSecs(-30000 + ++saves_ * 60));
+    }
+
+    static QString fileName(int i) {
+        return QStringLiteral("f%1.txt").arg(i, 3, 10, QLatin1Char('0'));
+    }
+
+    // A and B hold the folder progetti of kFiles files; A's user renames it "progetti 2025", and
+    // B's user edits kEdited of its files. What every side should hold in the end.
+    QMap<QString, QByteArray> renameThereAndEditHere(const Installation& a, const Installation& b) {
+        QMap<QString, QByteArray> expected;
+        for (int i = 0; i < kFiles; ++i) {
+            const QByteArray first = "first " + fileName(i).toUtf8();
+            save(a.folder, "progetti/" + fileName(i), first);
+            expected.insert("progetti 2025/" + fileName(i), first);
+        }
+        runClean(a);
+        runClean(b);
+        EXPECT_TRUE(
+            QDir(a.folder).rename(QStringLiteral("progetti"), QStringLiteral("progetti 2025")));
+        for (int k = 0; k < kEdited; ++k) {
+            const QString file = fileName(k * (kFiles / kEdited));
+            const QByteArray edit = "B edit of " + file.toUtf8();
+            save(b.folder, "progetti/" + file, edit);
+            expected.insert("progetti 2025/" + file, edit);
+        }
+        return expected;
+    }
+
+    // After the runs of B, A, B and A every side holds `expected` and nothing under the old
+    // folder's name. Returns how many of B's edits the web holds under the new name.
+    int settle(const Installation& a, const Installation& b,
+               const QMap<QString, QByteArray>& expected) {
+        for (const Installation* shop : {&b, &a, &b, &a}) {
+            runClean(*shop);
+            if (HasFatalFailure()) {
+                return 0;
+            }
+        }
+        const auto onWeb = contents(webStore(kWebFolder));
+        EXPECT_EQ(differences(onWeb, expected), QStringList()) << "the web";
+        EXPECT_EQ(differences(contents(a.folder), expected), QStringList()) << "A";
+        EXPECT_EQ(differences(contents(b.folder), expected), QStringList()) << "B";
+        for (const QString& root : {webStore(kWebFolder), a.folder, b.folder}) {
+            EXPECT_FALSE(QFileInfo::exists(root + "/progetti")) << root.toStdString();
+        }
+        int underNewName = 0;
+        for (auto it = expected.begin(); it != expected.end(); ++it) {
+            underNewName +=
+                it.value().startsWith("B edit") && onWeb.value(it.key()) == it.value() ? 1 : 0;
+        }
+        return underNewName;
     }
 
     // The names whose bytes differ between `held` and `expected`, or that only one holds.
@@ -63,11 +117,6 @@ struct Crossing {
 // settle them as runs that followed each other do: every edit of B's under the new name on every
 // side, no stale copy beside it, nothing left under the old name, nothing lost.
 TEST_F(CrossedRuns, ARenameCrossingEditsInsideEndsWithTheEditsUnderTheNewName) {
-    constexpr int kFiles = 60;
-    constexpr int kEdited = 20;
-    const auto fileName = [](int i) {
-        return QStringLiteral("f%1.txt").arg(i, 3, 10, QLatin1Char('0'));
-    };
     const std::vector<Crossing> crossings{
         {"in sequence, A then B",
          [&](const Installation& a, const Installation& b) {
@@ -84,46 +133,43 @@ TEST_F(CrossedRuns, ARenameCrossingEditsInsideEndsWithTheEditsUnderTheNewName) {
         for (const Crossing& crossing : crossings) {
             SCOPED_TRACE(::testing::Message()
                          << crossing.what << (localWins ? ", local priority" : ", web priority"));
-            ++n;
             Installation a;
             Installation b;
-            ASSERT_NO_FATAL_FAILURE(
-                installPair(QStringLiteral("Incrocio"), n, localWins, localWins, a, b));
+            ASSERT_NO_FATAL_FAILURE(installPair(QStringLiteral("Incrocio"), ++n, localWins, a, b));
             QMap<QString, QByteArray> expected;
-            for (int i = 0; i < kFiles; ++i) {
-                const QByteArray first = "first " + fileName(i).toUtf8();
-                save(a.folder, "progetti/" + fileName(i), first);
-                expected.insert("progetti 2025/" + fileName(i), first);
-            }
-            ASSERT_NO_FATAL_FAILURE(runClean(a));
-            ASSERT_NO_FATAL_FAILURE(runClean(b));
-            ASSERT_TRUE(
-                QDir(a.folder).rename(QStringLiteral("progetti"), QStringLiteral("progetti 2025")));
-            for (int k = 0; k < kEdited; ++k) {
-                const QString file = fileName(k * (kFiles / kEdited));
-                const QByteArray edit = "B edit of " + file.toUtf8();
-                save(b.folder, "progetti/" + file, edit);
-                expected.insert("progetti 2025/" + file, edit);
-            }
+            ASSERT_NO_FATAL_FAILURE(expected = renameThereAndEditHere(a, b));
             ASSERT_NO_FATAL_FAILURE(crossing.runs(a, b));
-            for (const Installation* shop : {&b, &a, &b, &a}) {
-                ASSERT_NO_FATAL_FAILURE(runClean(*shop));
-            }
             int underNewName = 0;
-            const auto onWeb = contents(webStore(kWebFolder));
-            for (auto it = expected.begin(); it != expected.end(); ++it) {
-                underNewName +=
-                    it.value().startsWith("B edit") && onWeb.value(it.key()) == it.value() ? 1 : 0;
-            }
+            ASSERT_NO_FATAL_FAILURE(underNewName = settle(a, b, expected));
             std::cout << "[figures] " << crossing.what << ", " << (localWins ? "local" : "web")
                       << " priority: " << underNewName << " of " << kEdited
                       << " edits under the new name\n";
-            EXPECT_EQ(differences(onWeb, expected), QStringList()) << "the web";
-            EXPECT_EQ(differences(contents(a.folder), expected), QStringList()) << "A";
-            EXPECT_EQ(differences(contents(b.folder), expected), QStringList()) << "B";
-            for (const QString& root : {webStore(kWebFolder), a.folder, b.folder}) {
-                EXPECT_FALSE(QFileInfo::exists(root + "/progetti")) << root.toStdString();
-            }
+        }
+    }
+}
+
+// A's run after the crossing, which lets B's edits follow the rename, is stopped where it has
+// noted the first web copy it writes into a renamed file, or where its first upload is stored
+// or recorded. The runs that follow still end as an unstopped run would have.
+TEST_F(CrossedRuns, TheRunSettlingACrossedRenameStoppedLosesNothing) {
+    int n = 0;
+    for (const bool localWins : {false, true}) {
+        for (const char* moment :
+             {"followed-rename-noted", "small-upload-stored", "small-upload-recorded"}) {
+            SCOPED_TRACE(::testing::Message()
+                         << moment << (localWins ? ", local priority" : ", web priority"));
+            Installation a;
+            Installation b;
+            ASSERT_NO_FATAL_FAILURE(installPair(QStringLiteral("Fermata"), ++n, localWins, a, b));
+            QMap<QString, QByteArray> expected;
+            ASSERT_NO_FATAL_FAILURE(expected = renameThereAndEditHere(a, b));
+            ASSERT_NO_FATAL_FAILURE(runCrossed(a, b));
+            ASSERT_NO_FATAL_FAILURE(runClean(b));
+            const RunEnd stopped = runJob(
+                a, {{QStringLiteral("CORVANE_TEST_KILL_AT_MOMENT"), QString::fromLatin1(moment)}});
+            EXPECT_TRUE(stopped.killed) << logs(a).toStdString();
+            waitForTheSiteToSettle();
+            ASSERT_NO_FATAL_FAILURE(settle(a, b, expected));
         }
     }
 }
