@@ -235,30 +235,43 @@ bool followAgain(const Cartella& cartella, const FollowedRename& own, LocalBatch
     return true;
 }
 
-// The web file `fname`, which this side deleted and the web changed, whose bytes last
-// synchronised `digest` went up under exactly one other name that both sides still hold
-// unchanged, and that no file changed here holds: renamed here, the rename reached the web while
-// another installation's edit reached the old name (two runs crossing). The web's edit follows
-// the renamed file as it would have, had it come first: its copy is written into that file,
-// which goes up again, and the old name goes. False, with nothing changed, where it cannot.
+// The web file `fname`, which this side deleted with its whole folder and the web changed, whose
+// bytes last synchronised `digest` went up in another folder under the same file name, which
+// both sides still hold unchanged with the time the deleted file had here, and no other recorded
+// or changed file holds them: its folder renamed here, the rename reached the web while another
+// installation's edit reached the old name (two runs crossing). The web's edit follows the file
+// as it would have, had it come first: its copy is written into the renamed file, which goes up
+// again, and the old name goes. Another copy of one template, or a file renamed or moved out of
+// a folder that stays, is never taken for it: the edit then stays under the old name, as before.
+// False, with nothing changed, where it cannot.
 bool followIntoSentRename(const Cartella& cartella, const QString& fname, const QString& digest,
                           LocalHolders& local, LocalBatch& batch) {
-    if (digest.isEmpty() || digest == emptyDigest() || !local.holding(digest, false).isEmpty()) {
+    const QString folder = ParentOf(fname);
+    if (digest.isEmpty() || digest == emptyDigest() || folder.isEmpty() ||
+        QFileInfo::exists(LocalPathOf(cartella.Path, folder)) ||
+        !local.holding(digest, false).isEmpty()) {
         return false;
     }
     const auto sent = selectLocal(
         QStringLiteral("select d.fname, d.last_modif, w.fsize from web_%1 w join dir_%1 d on "
                        "d.fname = replace(w.fname, '/', '\\') and d.dtype = 0 and d.status = "
                        "'S' where w.dtype = 0 and w.status = 'S' and w.fname <> ? COLLATE BINARY "
-                       "and w.fhash like ? limit 2")
+                       "and w.fhash like ? and d.last_modif = (select g.last_modif from dir_%1 g "
+                       "where g.fname = ? and g.dtype = 0 and g.status = 'D') limit 2")
             .arg(cartella.Name),
-        {fname, QStringLiteral("%:") + digest});
+        {fname, QStringLiteral("%:") + digest, ToLocalName(fname)});
     if (sent.size() != 1 || sent.first().at(2).isNull() ||
         otherWebHolders(QStringLiteral("web_") + cartella.Name, fname, digest,
                         sent.first().at(2).toLongLong()) != 1) {
         return false;
     }
     const QString renamed = sent.first().at(0).toString();
+    const auto fileName = [](const QString& name, QChar separator) {
+        return name.mid(name.lastIndexOf(separator) + 1);
+    };
+    if (fileName(renamed, QLatin1Char('\\')) != fileName(fname, QLatin1Char('/'))) {
+        return false;
+    }
     if (!writeWebCopyInto(cartella, fname, renamed, digest, sent.first().at(1).toLongLong(),
                           batch)) {
         return false;

@@ -148,6 +148,37 @@ TEST_F(CrossedRuns, ARenameCrossingEditsInsideEndsWithTheEditsUnderTheNewName) {
     }
 }
 
+// A deletes moduli/a.txt, one of two copies of a template saved at one time under one file name,
+// while B's edit of it crosses A's run, which then cannot delete it on the web. The other copy,
+// in a folder of its own, is no rename of it: B's edit stays under moduli/a.txt on every side,
+// the other copy keeps its bytes, at both priorities.
+TEST_F(CrossedRuns, AnEditCrossingTheDeletionOfOneOfTwoTemplateCopiesStaysUnderItsName) {
+    int n = 0;
+    for (const bool localWins : {false, true}) {
+        SCOPED_TRACE(localWins ? "local priority" : "web priority");
+        Installation a;
+        Installation b;
+        ASSERT_NO_FATAL_FAILURE(installPair(QStringLiteral("Modello"), ++n, localWins, a, b));
+        const QDateTime saved = QDateTime::currentDateTime().addDays(-2);
+        for (const char* name : {"moduli/a.txt", "copie/a.txt"}) {
+            ASSERT_NO_FATAL_FAILURE(writeFile(a.folder + u'/' + name, "modulo", saved));
+        }
+        ASSERT_NO_FATAL_FAILURE(runClean(a));
+        ASSERT_NO_FATAL_FAILURE(runClean(b));
+        ASSERT_TRUE(QFile::remove(a.folder + "/moduli/a.txt"));
+        save(b.folder, "moduli/a.txt", "modifica di B");
+        ASSERT_NO_FATAL_FAILURE(runCrossed(a, b));
+        for (const Installation* shop : {&b, &a, &b, &a}) {
+            ASSERT_NO_FATAL_FAILURE(runClean(*shop));
+        }
+        const QMap<QString, QByteArray> expected{{"copie/a.txt", "modulo"},
+                                                 {"moduli/a.txt", "modifica di B"}};
+        EXPECT_EQ(differences(contents(webStore(kWebFolder)), expected), QStringList());
+        EXPECT_EQ(differences(contents(a.folder), expected), QStringList());
+        EXPECT_EQ(differences(contents(b.folder), expected), QStringList());
+    }
+}
+
 // A's run after the crossing, which lets B's edits follow the rename, is stopped where it has
 // noted the first web copy it writes into a renamed file, or where its first upload is stored
 // or recorded. The runs that follow still end as an unstopped run would have.
