@@ -249,7 +249,7 @@ void settleKindClashes(const Cartella& cartella, const QString& winner) {
 
 // After a transfer the copy's side holds the item with the time it now has (status "H",
 // until the next scan sees it), and the origin's row is settled. A file put on the web also
-// has the size it was sent with.
+// has the size it was sent with, and the time it was sent (sent_versions.h).
 void recordTransfer(const QString& copyTable, const QString& copyName, const QString& originTable,
                     const QString& originName, const QVariant& dtype, const QVariant& time,
                     std::optional<qint64> sentSize = std::nullopt,
@@ -262,9 +262,8 @@ void recordTransfer(const QString& copyTable, const QString& copyName, const QSt
               {copyName, time, dtype, copyStatus});
     if (sentSize) {
         execLocal(QStringLiteral("update ") + copyTable +
-                      QStringLiteral(" set fsize = ? where fname = ? and dtype = ?"),
-                  {*sentSize, copyName, dtype});
-        NoteSentVersion(copyTable, copyName);
+                      QStringLiteral(" set fsize = ?, fsent = ? where fname = ? and dtype = ?"),
+                  {*sentSize, SentVersionTime(), copyName, dtype});
     }
     execLocal(QStringLiteral("update ") + originTable +
                   QStringLiteral(" set status = 'S' where dtype = ? and fname = ?"),

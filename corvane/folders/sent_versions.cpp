@@ -12,10 +12,8 @@
 
 namespace corvane::folders {
 
-void NoteSentVersion(const QString& webTable, const QString& fname) {
-    execLocal(QStringLiteral("update ") + webTable +
-                  QStringLiteral(" set fsent = ? where fname = ? and dtype = 0"),
-              {LocalSeconds(platform::clock::now()), fname});
+qint64 SentVersionTime() {
+    return LocalSeconds(platform::clock::now());
 }
 
 void NameSentVersionReplaced(const QString& webTable, const QString& dirTable, const QString& fname,
