@@ -21,6 +21,7 @@
 #include "corvane/folders/moved_edits.h"
 #include "corvane/folders/moved_items_log.h"
 #include "corvane/folders/names_in_other_case.h"
+#include "corvane/folders/sent_versions.h"
 #include "corvane/folders/synced_bytes.h"
 #include "corvane/folders/transfer_order.h"
 #include "corvane/folders/upload_intents.h"
@@ -248,7 +249,7 @@ void settleKindClashes(const Cartella& cartella, const QString& winner) {
 
 // After a transfer the copy's side holds the item with the time it now has (status "H",
 // until the next scan sees it), and the origin's row is settled. A file put on the web also
-// has the size it was sent with.
+// has the size it was sent with, and the time it was sent (sent_versions.h).
 void recordTransfer(const QString& copyTable, const QString& copyName, const QString& originTable,
                     const QString& originName, const QVariant& dtype, const QVariant& time,
                     std::optional<qint64> sentSize = std::nullopt,
@@ -261,8 +262,8 @@ void recordTransfer(const QString& copyTable, const QString& copyName, const QSt
               {copyName, time, dtype, copyStatus});
     if (sentSize) {
         execLocal(QStringLiteral("update ") + copyTable +
-                      QStringLiteral(" set fsize = ? where fname = ? and dtype = ?"),
-                  {*sentSize, copyName, dtype});
+                      QStringLiteral(" set fsize = ?, fsent = ? where fname = ? and dtype = ?"),
+                  {*sentSize, SentVersionTime(), copyName, dtype});
     }
     execLocal(QStringLiteral("update ") + originTable +
                   QStringLiteral(" set status = 'S' where dtype = ? and fname = ?"),
@@ -700,6 +701,7 @@ bool DirSync_Kernel(Cartella& cartella, int /*syncType*/) {
                     logFailure();
                 } else {
                     KillPoint("download-written");
+                    NameSentVersionReplaced(webTable, dirTable, download.fname, download.localName);
                     ShowProgress(p, download.position, count);
                     recordTransfer(dirTable, download.localName, webTable, download.fname, 0,
                                    ModifiedLocalSeconds(QFileInfo(download.localPath)));

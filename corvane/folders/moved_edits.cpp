@@ -9,6 +9,7 @@
 
 #include "corvane/folders/cartelli.h"
 #include "corvane/folders/clash_asides.h"
+#include "corvane/folders/crossed_renames.h"
 #include "corvane/folders/dir_sync.h"
 #include "corvane/folders/download_intents.h"
 #include "corvane/folders/folder_names.h"
@@ -196,16 +197,28 @@ bool followLocalRename(const Cartella& cartella, const QString& fname, const QSt
                                               row.first().at(0).toLongLong(), batch);
 }
 
+// The local file `renamed` (local form), synchronised before, holds the web's copy written into
+// it now: it goes up again.
+void sendAgain(const Cartella& cartella, const QString& renamed) {
+    execLocal(QStringLiteral("update dir_") + cartella.Name +
+                  QStringLiteral(" set status = 'U' where fname = ? and fname = ? COLLATE BINARY "
+                                 "and dtype = 0"),
+              {renamed, renamed});
+    execLocal(QStringLiteral("insert or ignore into Dync_") + cartella.Name +
+                  QStringLiteral(" (fname, dtype, status, dove) values (?, 0, 'U', 'L')"),
+              {ToWebName(renamed)});
+}
+
 // An earlier run followed the web's edit of `fname` into the file renamed here and was stopped
 // before the old web name went; the renamed file still holds that run's copy, no edit of this
 // side's. The web's copy since, where the web changed it again, takes its place the same way;
 // either way the renamed file goes up under its new name. False where it cannot.
 bool followAgain(const Cartella& cartella, const FollowedRename& own, LocalBatch& batch) {
     const QString dirTable = QStringLiteral("dir_") + cartella.Name;
-    const auto row =
-        selectLocal(QStringLiteral("select last_modif, status from ") + dirTable +
-                        QStringLiteral(" where fname = ? and fname = ? COLLATE BINARY and dtype = 0"),
-                    {own.renamed, own.renamed});
+    const auto row = selectLocal(
+        QStringLiteral("select last_modif, status from ") + dirTable +
+            QStringLiteral(" where fname = ? and fname = ? COLLATE BINARY and dtype = 0"),
+        {own.renamed, own.renamed});
     if (row.isEmpty()) {
         return false;
     }
@@ -218,14 +231,53 @@ bool followAgain(const Cartella& cartella, const FollowedRename& own, LocalBatch
     }
     if (row.first().at(1).toString() == QLatin1String("S")) {
         // Sent already with the earlier copy: it goes up again with this one.
-        execLocal(QStringLiteral("update ") + dirTable +
-                      QStringLiteral(" set status = 'U' where fname = ? and fname = ? COLLATE "
-                                     "BINARY and dtype = 0"),
-                  {own.renamed, own.renamed});
-        execLocal(QStringLiteral("insert or ignore into Dync_") + cartella.Name +
-                      QStringLiteral(" (fname, dtype, status, dove) values (?, 0, 'U', 'L')"),
-                  {ToWebName(own.renamed)});
+        sendAgain(cartella, own.renamed);
     }
+    return true;
+}
+
+// The web file `fname`, which this side deleted with its whole folder and the web changed, whose
+// bytes last synchronised `digest` went up in another folder under the same file name, which
+// both sides still hold unchanged with the time the deleted file had here, and no other recorded
+// or changed file holds them: its folder renamed here, the rename reached the web while another
+// installation's edit reached the old name (two runs crossing). The web's edit follows the file
+// as it would have, had it come first: its copy is written into the renamed file, which goes up
+// again, and the old name goes. Another copy of one template, or a file renamed or moved out of
+// a folder that stays, is never taken for it: the edit then stays under the old name, as before.
+// False, with nothing changed, where it cannot.
+bool followIntoSentRename(const Cartella& cartella, const QString& fname, const QString& digest,
+                          LocalHolders& local, LocalBatch& batch) {
+    const QString folder = ParentOf(fname);
+    if (digest.isEmpty() || digest == emptyDigest() || folder.isEmpty() ||
+        QFileInfo::exists(LocalPathOf(cartella.Path, folder)) ||
+        !local.holding(digest, false).isEmpty()) {
+        return false;
+    }
+    const auto sent = selectLocal(
+        QStringLiteral("select d.fname, d.last_modif, w.fsize from web_%1 w join dir_%1 d on "
+                       "d.fname = replace(w.fname, '/', '\\') and d.dtype = 0 and d.status = "
+                       "'S' where w.dtype = 0 and w.status = 'S' and w.fname <> ? COLLATE BINARY "
+                       "and w.fhash like ? and d.last_modif = (select g.last_modif from dir_%1 g "
+                       "where g.fname = ? and g.dtype = 0 and g.status = 'D') limit 2")
+            .arg(cartella.Name),
+        {fname, QStringLiteral("%:") + digest, ToLocalName(fname)});
+    if (sent.size() != 1 || sent.first().at(2).isNull() ||
+        otherWebHolders(QStringLiteral("web_") + cartella.Name, fname, digest,
+                        sent.first().at(2).toLongLong()) != 1) {
+        return false;
+    }
+    const QString renamed = sent.first().at(0).toString();
+    const auto fileName = [](const QString& name, QChar separator) {
+        return name.mid(name.lastIndexOf(separator) + 1);
+    };
+    if (fileName(renamed, QLatin1Char('\\')) != fileName(fname, QLatin1Char('/'))) {
+        return false;
+    }
+    if (!writeWebCopyInto(cartella, fname, renamed, digest, sent.first().at(1).toLongLong(),
+                          batch)) {
+        return false;
+    }
+    sendAgain(cartella, renamed);
     return true;
 }
 
@@ -282,6 +334,7 @@ void KeepEditsAcrossMoves(const Cartella& cartella, LocalBatch& batch) {
         "strtenutaforse", QStringLiteral("Modifica tenuta sotto il vecchio nome: %1 (cancellato "
                                          "sul lato %2, o forse spostato o rinominato: non si può "
                                          "dire)."));
+    QStringList followedOutOf;  // old names whose web edit followed a rename here
     for (const QVariantList& deletion : deletions) {
         const QString fname = deletion.at(0).toString();
         const QString deleter = deletion.at(1).toString();
@@ -311,6 +364,7 @@ void KeepEditsAcrossMoves(const Cartella& cartella, LocalBatch& batch) {
             if (const auto own = OwnCopyOfFollowedRename(cartella, fname);
                 own && followAgain(cartella, *own, batch)) {
                 dropWebEdit();
+                followedOutOf.append(fname);
                 continue;
             }
             const QStringList renamed =
@@ -331,6 +385,11 @@ void KeepEditsAcrossMoves(const Cartella& cartella, LocalBatch& batch) {
             if (!size.isNull() && alreadyFollowed(cartella, fname, size.toLongLong(),
                                                   local.newOfSize(size.toLongLong()))) {
                 dropWebEdit();
+                continue;
+            }
+            if (followIntoSentRename(cartella, fname, digest, local, batch)) {
+                dropWebEdit();
+                followedOutOf.append(fname);
                 continue;
             }
             mayBeMoved = digest.isEmpty() ? local.anyNew()
@@ -357,6 +416,7 @@ void KeepEditsAcrossMoves(const Cartella& cartella, LocalBatch& batch) {
             ++mlngEditsKeptFromMoves;
         }
     }
+    DeleteFoldersLeftByCrossedRenames(cartella, followedOutOf);
 }
 
 void KeepBothWhereSyncedBytesUnknown(const Cartella& cartella, bool localWins) {

@@ -10,6 +10,11 @@ class Cartella;
 //   by exactly one file new here and by no other recorded file, and the web has nothing new
 //   under that name. The web's edit follows the file: its copy is written into the new local
 //   file, which goes up under the new name, and the old name goes on the web.
+// - Renamed here with its whole folder, the rename already sent while the web's edit reached the
+//   old name (two runs crossing), where the new name is certain: the one recorded file elsewhere
+//   under the same file name holding the bytes, with the time, the gone file had, unchanged on
+//   both sides. The web's edit follows it there as above, and the old folder goes on the web
+//   once nothing else is left in it (crossed_renames.h).
 // - Renamed or moved on either side where the new name is not certain (copies of one template,
 //   a backup copy beside the move, an empty file, the new name taken, the bytes unknown): the
 //   deleting side gives way, so that the edited file stays under its old name on every side.

@@ -43,12 +43,30 @@ const QString& lineOf(MovedItem how) {
     return line;
 }
 
+QString& sentVersionLine() {
+    static QString text;
+    return text;
+}
+
 }  // namespace
 
 void ClearMovedItems() {
     counts().fill(0);
     // The language may have changed since the last run.
     lines().fill(QString());
+    sentVersionLine().clear();
+}
+
+const QString& SentVersionReplacedLine() {
+    QString& line = sentVersionLine();
+    if (line.isEmpty()) {
+        line =
+            DirSyncText("strinviatasostituita",
+                        QStringLiteral("Modifica inviata da qui sostituita dal WEB con quella di "
+                                       "un'altra installazione (vinta per la priorità, o fatta "
+                                       "dopo): %1 (salvata qui il %2, inviata il %3)"));
+    }
+    return line;
 }
 
 void LogMovedItem(MovedItem how, const QString& name, int dtype) {

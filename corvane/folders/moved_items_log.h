@@ -19,5 +19,9 @@ void ClearMovedItems();
 // folder's name ending in "/", and counts it.
 void LogMovedItem(MovedItem how, const QString& name, int dtype);
 
+// The line that names a version sent from here that the web's copy replaces (sent_versions.h),
+// looked up once a run.
+const QString& SentVersionReplacedLine();
+
 // The closing line: how many items went each way.
 QString MovedItemsCounts();

@@ -33,7 +33,7 @@ QString DigestOf(const QVariant& note, qint64 lastModif);
 QString DigestNote(qint64 lastModif, const QString& hash);
 
 // Records `hash` as the bytes last synchronised of the web file `fname` of `webTable`, with the
-// time its row has now.
+// time its row has now; a version this side did not send (sent_versions.h).
 void RecordSyncedDigest(const QString& webTable, const QString& fname, const QString& hash);
 
 // The listed web files that hold the bytes last synchronised of a recorded file the local side

@@ -197,7 +197,7 @@ bool IsRecordedVersion(qint64 lastModif, const std::optional<qint64>& size, cons
 
 void EnsureWebVersionColumns(const QString& cartellaName) {
     EnsureColumns(QStringLiteral("web_") + cartellaName,
-                  {{"fsize", "long"}, {"fhash", "varchar(100)"}});
+                  {{"fsize", "long"}, {"fhash", "varchar(100)"}, {"fsent", "long"}});
 }
 
 void DirSync_FilterExcluded(const QString& cartellaName, std::vector<WebItem>& items) {

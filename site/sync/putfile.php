@@ -65,10 +65,6 @@ if (is_dir($file)) {
     refuse_unless_listed_version($file, $requested, $version);
     refuse(ANSWER_BAD_REQUEST, 'Invalid file name ' . $requested);
 }
-$folder = dirname($file);
-if (!is_dir($folder) && !@mkdir($folder, 0700, true) && !is_dir($folder)) {
-    refuse(ANSWER_FILE_ERROR, 'Cannot create the folder of ' . $requested);
-}
 $announced = form_field('filelen');
 if ($announced === null) {
     if ($operation === 'new') {
@@ -108,12 +104,26 @@ if ($written < $length) {
 }
 succeed((string) put_in_place($login, $staging, $partial, $file, $requested, $upload, $length, $operation === 'add', $version));
 
+/**
+ * Creates the folders the file goes into, only once the file is about to be written: an upload
+ * refused because the file changed since listed leaves no folder behind, where another client
+ * may have just removed the folder with the file.
+ */
+function make_folder_of(string $file, string $requested): void
+{
+    $folder = dirname($file);
+    if (!is_dir($folder) && !@mkdir($folder, 0700, true) && !is_dir($folder)) {
+        refuse(ANSWER_FILE_ERROR, 'Cannot create the folder of ' . $requested);
+    }
+}
+
 /** A part written into the file itself, for a client that does not announce the length. */
 function store_straight(string $file, string $requested, string $operation, string $data): never
 {
     if ($operation === 'add' && !is_file($file)) {
         refuse(ANSWER_NOT_FOUND, 'File not found: ' . $requested);
     }
+    make_folder_of($file, $requested);
     $handle = @fopen($file, $operation === 'new' ? 'wb' : 'ab');
     $written = $handle === false ? false : fwrite($handle, $data);
     $closed = $handle !== false && fclose($handle);
@@ -180,6 +190,7 @@ function put_in_place(
     if ($previous !== false && $time <= $previous) {
         $time = $previous + 1;
     }
+    make_folder_of($file, $requested);
     // touch() creates a file where there is none: it must have set the time of the parts held.
     if (!@touch($partial, $time) || !still_staged($partial, $gathered) || !@rename($partial, $file)) {
         refuse(ANSWER_FILE_ERROR, 'Cannot write file ' . $requested);

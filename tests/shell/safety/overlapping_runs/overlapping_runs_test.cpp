@@ -3,9 +3,7 @@
 #include <functional>
 #include <iostream>
 
-#include "corvane/folders/cartelli.h"
-#include "tests/shell/safety/folder_files.h"
-#include "tests/shell/safety/installation.h"
+#include "tests/shell/safety/folder_pair_test.h"
 
 namespace {
 
@@ -21,48 +19,15 @@ struct Edit {
 // Two installations, A and B, each with a folder sync of its own local folder and the same web
 // folder, both giving priority to the same side. A's run is held after its two scans while
 // something changes what they saw; then it goes on, and the runs follow each other.
-class OverlappingRuns : public InstallationTest {
+class OverlappingRuns : public FolderPairTest {
   protected:
-    void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(setUpSite(QStringLiteral("run_safety_overlapping")));
-    }
-
-    Installation installOne(const QString& name, bool localWins) {
-        return installFolderSync(name, name, [&](const Installation& made) {
-            Cartelli cartelli;
-            QString err;
-            cartelli.Crea(name, made.folder, QString(), localWins, err, kWebFolder);
-        });
-    }
-
-    // A and B anew (folder syncs `name`_A`n` and `name`_B`n`) on an empty web folder.
-    void installPair(const QString& name, int n, bool localWins, Installation& a, Installation& b) {
-        QDir(webStore(kWebFolder)).removeRecursively();
-        ASSERT_TRUE(QDir().mkpath(webStore(kWebFolder)));
-        ASSERT_NO_FATAL_FAILURE(a = installOne(name + QStringLiteral("_A%1").arg(n), localWins));
-        ASSERT_NO_FATAL_FAILURE(b = installOne(name + QStringLiteral("_B%1").arg(n), localWins));
-    }
-
-    void runClean(const Installation& shop) {
-        const RunEnd end = runJob(shop);
-        ASSERT_FALSE(end.killed);
-        ASSERT_EQ(end.exitCode, kExitOk) << logs(shop).toStdString();
-    }
+    OverlappingRuns() : FolderPairTest("run_safety_overlapping", kWebFolder) {}
 
     // The user of the folder `folder` saves `bytes` as `name`, a minute later than before.
     Edit save(const QString& folder, const QString& name, const QByteArray& bytes) {
         writeFile(folder + u'/' + name, bytes,
                   QDateTime::currentDateTime().addSecs(-3000 + ++saves_ * 60));
         return {name, bytes};
-    }
-
-    // Every file below `root` with its bytes.
-    static QMap<QString, QByteArray> contents(const QString& root) {
-        QMap<QString, QByteArray> files;
-        for (const QString& name : filesBelow(root)) {
-            files.insert(name, readFile(root + u'/' + name));
-        }
-        return files;
     }
 
     // After the runs of B, A, B and A, both folders hold what the web holds; returns the

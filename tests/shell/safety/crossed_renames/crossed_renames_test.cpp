@@ -1,0 +1,246 @@
+#include <QDateTime>
+#include <functional>
+#include <iostream>
+
+#include "tests/shell/safety/folder_pair_test.h"
+
+namespace {
+
+const QString kWebFolder = QStringLiteral("incrociate");
+const QString kHeldAt = QStringLiteral("Iniziare il nocciolo di sincronizzazione");
+// The files of the folder one installation renames, and those the other edits meanwhile.
+constexpr int kFiles = 60;
+constexpr int kEdited = 20;
+
+// Two installations, A and B, of one web folder, whose runs cross or follow each other.
+class CrossedRuns : public FolderPairTest {
+  protected:
+    CrossedRuns() : FolderPairTest("run_safety_crossed", kWebFolder) {}
+
+    // `first` held after its scans while `second` runs whole; then `first` goes on.
+    void runCrossed(const Installation& first, const Installation& second) {
+        const QString pause = scratchPath(QStringLiteral("crossed-pause"));
+        const auto held = startHeldAt(first, kHeldAt, pause);
+        ASSERT_NO_FATAL_FAILURE(runClean(second));
+        QFile::remove(pause);
+        const RunEnd end = finish(*held);
+        EXPECT_FALSE(end.killed);
+        EXPECT_EQ(end.exitCode, kExitOk) << logs(first).toStdString();
+    }
+
+    // The user of the folder `folder` saves `bytes` as `name`, a minute later than before.
+    void save(const QString& folder, const QString& name, const QByteArray& bytes) {
+        writeFile(folder + u'/' + name, bytes,
+                  QDateTime::currentDateTime().addSecs(-30000 + ++saves_ * 60));
+    }
+
+    static QString fileName(int i) {
+        return QStringLiteral("f%1.txt").arg(i, 3, 10, QLatin1Char('0'));
+    }
+
+    // A and B hold the folder progetti of kFiles files; A's user renames it "progetti 2025", and
+    // B's user edits kEdited of its files. What every side should hold in the end.
+    QMap<QString, QByteArray> renameThereAndEditHere(const Installation& a, const Installation& b) {
+        QMap<QString, QByteArray> expected;
+        for (int i = 0; i < kFiles; ++i) {
+            const QByteArray first = "first " + fileName(i).toUtf8();
+            save(a.folder, "progetti/" + fileName(i), first);
+            expected.insert("progetti 2025/" + fileName(i), first);
+        }
+        runClean(a);
+        runClean(b);
+        EXPECT_TRUE(
+            QDir(a.folder).rename(QStringLiteral("progetti"), QStringLiteral("progetti 2025")));
+        for (int k = 0; k < kEdited; ++k) {
+            const QString file = fileName(k * (kFiles / kEdited));
+            const QByteArray edit = "B edit of " + file.toUtf8();
+            save(b.folder, "progetti/" + file, edit);
+            expected.insert("progetti 2025/" + file, edit);
+        }
+        return expected;
+    }
+
+    // After the runs of B, A, B and A every side holds `expected` and nothing under the old
+    // folder's name. Returns how many of B's edits the web holds under the new name.
+    int settle(const Installation& a, const Installation& b,
+               const QMap<QString, QByteArray>& expected) {
+        for (const Installation* shop : {&b, &a, &b, &a}) {
+            runClean(*shop);
+            if (HasFatalFailure()) {
+                return 0;
+            }
+        }
+        const auto onWeb = contents(webStore(kWebFolder));
+        EXPECT_EQ(differences(onWeb, expected), QStringList()) << "the web";
+        EXPECT_EQ(differences(contents(a.folder), expected), QStringList()) << "A";
+        EXPECT_EQ(differences(contents(b.folder), expected), QStringList()) << "B";
+        for (const QString& root : {webStore(kWebFolder), a.folder, b.folder}) {
+            EXPECT_FALSE(QFileInfo::exists(root + "/progetti")) << root.toStdString();
+        }
+        int underNewName = 0;
+        for (auto it = expected.begin(); it != expected.end(); ++it) {
+            underNewName +=
+                it.value().startsWith("B edit") && onWeb.value(it.key()) == it.value() ? 1 : 0;
+        }
+        return underNewName;
+    }
+
+    // The names whose bytes differ between `held` and `expected`, or that only one holds.
+    static QStringList differences(const QMap<QString, QByteArray>& held,
+                                   const QMap<QString, QByteArray>& expected) {
+        QStringList names;
+        for (auto it = held.begin(); it != held.end(); ++it) {
+            if (expected.value(it.key()) != it.value()) {
+                names.append(it.key() + QStringLiteral(": ") + QString::fromUtf8(it.value()));
+            }
+        }
+        for (auto it = expected.begin(); it != expected.end(); ++it) {
+            if (!held.contains(it.key())) {
+                names.append(it.key() + QStringLiteral(" missing"));
+            }
+        }
+        return names;
+    }
+
+    int saves_ = 0;
+};
+
+// How the runs of A, which renamed a folder, and of B, which edited files inside it, meet.
+struct Crossing {
+    const char* what;
+    std::function<void(const Installation& a, const Installation& b)> runs;
+};
+
+// The office shape: A renames a folder while B edits files inside it, and the two runs cross,
+// however they meet: A's run sends the folder under its new name while B's edits go up under the
+// old one, or B's run, held, sends its edits after A's rename went through. The runs that follow
+// settle them as runs that followed each other do: every edit of B's under the new name on every
+// side, no stale copy beside it, nothing left under the old name, nothing lost.
+TEST_F(CrossedRuns, ARenameCrossingEditsInsideEndsWithTheEditsUnderTheNewName) {
+    const std::vector<Crossing> crossings{
+        {"in sequence, A then B",
+         [&](const Installation& a, const Installation& b) {
+             runClean(a);
+             runClean(b);
+         }},
+        {"A held after its scans while B runs",
+         [&](const Installation& a, const Installation& b) { runCrossed(a, b); }},
+        {"B held after its scans while A runs",
+         [&](const Installation& a, const Installation& b) { runCrossed(b, a); }},
+    };
+    int n = 0;
+    for (const bool localWins : {false, true}) {
+        for (const Crossing& crossing : crossings) {
+            SCOPED_TRACE(::testing::Message()
+                         << crossing.what << (localWins ? ", local priority" : ", web priority"));
+            Installation a;
+            Installation b;
+            ASSERT_NO_FATAL_FAILURE(installPair(QStringLiteral("Incrocio"), ++n, localWins, a, b));
+            QMap<QString, QByteArray> expected;
+            ASSERT_NO_FATAL_FAILURE(expected = renameThereAndEditHere(a, b));
+            ASSERT_NO_FATAL_FAILURE(crossing.runs(a, b));
+            int underNewName = 0;
+            ASSERT_NO_FATAL_FAILURE(underNewName = settle(a, b, expected));
+            std::cout << "[figures] " << crossing.what << ", " << (localWins ? "local" : "web")
+                      << " priority: " << underNewName << " of " << kEdited
+                      << " edits under the new name\n";
+        }
+    }
+}
+
+// A deletes moduli/a.txt, one of two copies of a template saved at one time under one file name,
+// while B's edit of it crosses A's run, which then cannot delete it on the web. The other copy,
+// in a folder of its own, is no rename of it: B's edit stays under moduli/a.txt on every side,
+// the other copy keeps its bytes, at both priorities.
+TEST_F(CrossedRuns, AnEditCrossingTheDeletionOfOneOfTwoTemplateCopiesStaysUnderItsName) {
+    int n = 0;
+    for (const bool localWins : {false, true}) {
+        SCOPED_TRACE(localWins ? "local priority" : "web priority");
+        Installation a;
+        Installation b;
+        ASSERT_NO_FATAL_FAILURE(installPair(QStringLiteral("Modello"), ++n, localWins, a, b));
+        const QDateTime saved = QDateTime::currentDateTime().addDays(-2);
+        for (const char* name : {"moduli/a.txt", "copie/a.txt"}) {
+            ASSERT_NO_FATAL_FAILURE(writeFile(a.folder + u'/' + name, "modulo", saved));
+        }
+        ASSERT_NO_FATAL_FAILURE(runClean(a));
+        ASSERT_NO_FATAL_FAILURE(runClean(b));
+        ASSERT_TRUE(QFile::remove(a.folder + "/moduli/a.txt"));
+        save(b.folder, "moduli/a.txt", "modifica di B");
+        ASSERT_NO_FATAL_FAILURE(runCrossed(a, b));
+        for (const Installation* shop : {&b, &a, &b, &a}) {
+            ASSERT_NO_FATAL_FAILURE(runClean(*shop));
+        }
+        const QMap<QString, QByteArray> expected{{"copie/a.txt", "modulo"},
+                                                 {"moduli/a.txt", "modifica di B"}};
+        EXPECT_EQ(differences(contents(webStore(kWebFolder)), expected), QStringList());
+        EXPECT_EQ(differences(contents(a.folder), expected), QStringList());
+        EXPECT_EQ(differences(contents(b.folder), expected), QStringList());
+    }
+}
+
+// A's run after the crossing, which lets B's edits follow the rename, is stopped where it has
+// noted the first web copy it writes into a renamed file, or where its first upload is stored
+// or recorded. The runs that follow still end as an unstopped run would have.
+TEST_F(CrossedRuns, TheRunSettlingACrossedRenameStoppedLosesNothing) {
+    int n = 0;
+    for (const bool localWins : {false, true}) {
+        for (const char* moment :
+             {"followed-rename-noted", "small-upload-stored", "small-upload-recorded"}) {
+            SCOPED_TRACE(::testing::Message()
+                         << moment << (localWins ? ", local priority" : ", web priority"));
+            Installation a;
+            Installation b;
+            ASSERT_NO_FATAL_FAILURE(installPair(QStringLiteral("Fermata"), ++n, localWins, a, b));
+            QMap<QString, QByteArray> expected;
+            ASSERT_NO_FATAL_FAILURE(expected = renameThereAndEditHere(a, b));
+            ASSERT_NO_FATAL_FAILURE(runCrossed(a, b));
+            ASSERT_NO_FATAL_FAILURE(runClean(b));
+            const RunEnd stopped = runJob(
+                a, {{QStringLiteral("CORVANE_TEST_KILL_AT_MOMENT"), QString::fromLatin1(moment)}});
+            EXPECT_TRUE(stopped.killed) << logs(a).toStdString();
+            waitForTheSiteToSettle();
+            ASSERT_NO_FATAL_FAILURE(settle(a, b, expected));
+        }
+    }
+}
+
+// X sends its edit of ordine.txt; Y, whose user edited the file too before Y received X's edit,
+// runs next. Where Y's priority keeps Y's edit (its local side wins), X's edit gives way on the
+// web, and X's next run, which receives Y's, names the version X sent and that another
+// installation's edit won; where Y's edit gives way instead, X's next run receives nothing and
+// names nothing. X's own priority does not matter.
+TEST_F(CrossedRuns, AnEditSentFromHereThatGaveWayOnAnotherInstallationIsNamedHere) {
+    const QString line = QStringLiteral(
+        "Modifica inviata da qui sostituita dal WEB con quella di un'altra installazione (vinta "
+        "per la priorità, o fatta dopo): ordine.txt (salvata qui il ");
+    int n = 0;
+    for (const bool localWinsY : {true, false}) {
+        for (const bool localWinsX : {false, true}) {
+            SCOPED_TRACE(::testing::Message()
+                         << "X's " << (localWinsX ? "local" : "web") << " priority, Y's "
+                         << (localWinsY ? "local" : "web") << " priority");
+            ++n;
+            Installation x;
+            Installation y;
+            ASSERT_NO_FATAL_FAILURE(
+                installPair(QStringLiteral("Ceduta"), n, localWinsX, localWinsY, x, y));
+            save(x.folder, "ordine.txt", "prima versione");
+            ASSERT_NO_FATAL_FAILURE(runClean(x));
+            ASSERT_NO_FATAL_FAILURE(runClean(y));
+            save(x.folder, "ordine.txt", "modifica di X");
+            save(y.folder, "ordine.txt", "modifica di Y");
+            ASSERT_NO_FATAL_FAILURE(runClean(x));
+            ASSERT_NO_FATAL_FAILURE(runClean(y));
+            const QByteArray winner = localWinsY ? "modifica di Y" : "modifica di X";
+            ASSERT_EQ(readFile(webStore(kWebFolder) + "/ordine.txt"), winner);
+            // A run's log may sort before an earlier one's: the lines are counted.
+            const qsizetype before = logs(x).count(line);
+            ASSERT_NO_FATAL_FAILURE(runClean(x));
+            EXPECT_EQ(readFile(x.folder + "/ordine.txt"), winner);
+            EXPECT_EQ(logs(x).count(line) - before, localWinsY ? 1 : 0) << logs(x).toStdString();
+        }
+    }
+}
+
+}  // namespace

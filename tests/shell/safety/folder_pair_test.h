@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QMap>
+
+#include "corvane/folders/cartelli.h"
+#include "tests/shell/safety/folder_files.h"
+#include "tests/shell/safety/folder_kill_test.h"
+
+// Two installations, A and B, each with a folder sync of its own local folder and the same web
+// folder, on a site account of the fixture's own: two offices keeping one shared folder.
+class FolderPairTest : public FolderKillTest {
+  protected:
+    FolderPairTest(const char* account, const QString& webFolder)
+        : FolderKillTest(account), webFolder_(webFolder) {}
+
+    // An installation of the folder sync `name` of its own folder, the local side winning a
+    // conflict where `localWins`.
+    Installation installOne(const QString& name, bool localWins) {
+        return installFolderSync(name, name, [&](const Installation& made) {
+            Cartelli cartelli;
+            QString err;
+            cartelli.Crea(name, made.folder, QString(), localWins, err, webFolder_);
+        });
+    }
+
+    // A and B anew (folder syncs `name`_A`n` and `name`_B`n`) on an empty web folder, the local
+    // side winning a conflict on A where `localWinsA`, on B where `localWinsB`.
+    void installPair(const QString& name, int n, bool localWinsA, bool localWinsB, Installation& a,
+                     Installation& b) {
+        QDir(webStore(webFolder_)).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(webStore(webFolder_)));
+        ASSERT_NO_FATAL_FAILURE(a = installOne(name + QStringLiteral("_A%1").arg(n), localWinsA));
+        ASSERT_NO_FATAL_FAILURE(b = installOne(name + QStringLiteral("_B%1").arg(n), localWinsB));
+    }
+
+    // The same, both giving priority to the same side.
+    void installPair(const QString& name, int n, bool localWins, Installation& a, Installation& b) {
+        installPair(name, n, localWins, localWins, a, b);
+    }
+
+    void runClean(const Installation& shop) {
+        const RunEnd end = runJob(shop);
+        ASSERT_FALSE(end.killed);
+        ASSERT_EQ(end.exitCode, kExitOk) << logs(shop).toStdString();
+    }
+
+    // Every file below `root` with its bytes.
+    static QMap<QString, QByteArray> contents(const QString& root) {
+        QMap<QString, QByteArray> files;
+        for (const QString& name : filesBelow(root)) {
+            files.insert(name, readFile(root + u'/' + name));
+        }
+        return files;
+    }
+
+  private:
+    QString webFolder_;
+};
