@@ -82,8 +82,8 @@ void appendToFollowingFile(const QByteArray& bytes) {
 
 // Adds `texts` to the log, each an entry of its own, with one stamp for them all (they are
 // written in the same instant), one change of the log window, one write to each file and
-// one look at the program's events.
-void writeLogLines(const QStringList& texts, bool blnNoTime, bool handleEvents) {
+// one look at the program's events. The entries as written, in order.
+QString writeLogLines(const QStringList& texts, bool blnNoTime, bool handleEvents) {
     try {
         const QString stamp = RegionalLogStamp(platform::clock::now()) + QStringLiteral(" - ");
         QStringList& recent = memory().recentTexts;
@@ -122,8 +122,10 @@ void writeLogLines(const QStringList& texts, bool blnNoTime, bool handleEvents) 
         if (handleEvents) {
             ui.processEvents();
         }
+        return inOrder;
     } catch (...) {
         // The log must never stop the operation that writes to it.
+        return {};
     }
 }
 
@@ -131,6 +133,17 @@ void writeLogLines(const QStringList& texts, bool blnNoTime, bool handleEvents) 
 
 void WriteLog(const QString& strText, bool blnNoTime) {
     writeLogLines({strText}, blnNoTime, true);
+}
+
+bool WriteLogOnRecord(const QString& text) {
+    const QString entry = writeLogLines({text}, false, true);
+    if (!memory().followingFile.isEmpty()) {
+        return true;  // the unattended run's file has it already
+    }
+    QString written;
+    return !entry.isEmpty() && !CurrentLogsFolder().isEmpty() &&
+           WriteNewOwnerOnlyFile(LogFilePath(platform::clock::now()), TextForPeople(entry),
+                                 &written);
 }
 
 void WriteLogLines(const QStringList& texts) {
