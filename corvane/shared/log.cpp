@@ -135,17 +135,6 @@ void WriteLog(const QString& strText, bool blnNoTime) {
     writeLogLines({strText}, blnNoTime, true);
 }
 
-bool WriteLogOnRecord(const QString& text) {
-    const QString entry = writeLogLines({text}, false, true);
-    if (!memory().followingFile.isEmpty()) {
-        return true;  // the unattended run's file has it already
-    }
-    QString written;
-    return !entry.isEmpty() && !CurrentLogsFolder().isEmpty() &&
-           WriteNewOwnerOnlyFile(LogFilePath(platform::clock::now()), TextForPeople(entry),
-                                 &written);
-}
-
 void WriteLogLines(const QStringList& texts) {
     if (!texts.isEmpty()) {
         writeLogLines(texts, false, true);
@@ -186,18 +175,16 @@ bool FollowLogInFile() {
     return true;
 }
 
-bool SaveLogToFile() {
-    if (!memory().followingFile.isEmpty()) {
-        return true;  // every line is there already
-    }
+namespace {
+
+// Writes `content` to a new dated log file, whose path goes to `written`; false after telling
+// the operator why it could not (message and log line).
+bool SaveNewLogFile(const QString& content, QString* written) {
     const QString path = LogFilePath(platform::clock::now());
     QString description;
     int number = 0;
-    QString written;
     if (!CurrentLogsFolder().isEmpty() &&
-        WriteNewOwnerOnlyFile(path, TextForPeople(shellUi().logText()), &written, &description,
-                              &number)) {
-        memory().savedFile = written;
+        WriteNewOwnerOnlyFile(path, TextForPeople(content), written, &description, &number)) {
         return true;
     }
     if (description.isEmpty()) {
@@ -211,6 +198,29 @@ bool SaveLogToFile() {
     ShowMessage(text, 16);
     WriteLog(text);
     return false;
+}
+
+}  // namespace
+
+bool SaveLogToFile() {
+    if (!memory().followingFile.isEmpty()) {
+        return true;  // every line is there already
+    }
+    QString written;
+    if (!SaveNewLogFile(shellUi().logText(), &written)) {
+        return false;
+    }
+    memory().savedFile = written;
+    return true;
+}
+
+bool WriteLogOnRecord(const QString& text) {
+    const QString entry = writeLogLines({text}, false, true);
+    if (!memory().followingFile.isEmpty()) {
+        return true;  // the unattended run's file has it already
+    }
+    QString written;
+    return SaveNewLogFile(entry, &written);
 }
 
 QStringList RecentLogTexts() {
