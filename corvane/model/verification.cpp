@@ -15,6 +15,7 @@
 #include "corvane/shared/web_column_names.h"
 #include "platform/ado/ado_types.h"
 #include "platform/ado/connection.h"
+#include "platform/ado/field_types.h"
 #include "platform/ado/recordset.h"
 #include "platform/clock/clock.h"
 
@@ -44,6 +45,16 @@ class BusyCursor {
   private:
     bool active_ = false;
 };
+
+// The type a column of the query gets in the local copy and on the web: SQLite keeps any
+// whole number of 64 bits in an "integer" column, which only a 64-bit column holds there.
+platform::ado::FieldType verifiedType(const platform::ado::Field& field) {
+    using namespace platform::ado;
+    if (field.Type() != adInteger || !field.WholeNumbersOf64Bits()) {
+        return field.TypeInfo();
+    }
+    return FieldType{adBigInt, fixedDefinedSize(adBigInt), 0, 0};
+}
 
 }  // namespace
 
@@ -99,7 +110,7 @@ bool Specifica::Verifica(bool blnSkipCreateStructuraRemota, VerifiedRows* oRsDat
                     ShowMessage(*refusal, 64);
                     return false;
                 }
-                columns.push_back({field.Name(), field.TypeInfo()});
+                columns.push_back({field.Name(), verifiedType(field)});
                 rows.columns.append(field.Name());
                 ++counter;
             }

@@ -82,8 +82,8 @@ void appendToFollowingFile(const QByteArray& bytes) {
 
 // Adds `texts` to the log, each an entry of its own, with one stamp for them all (they are
 // written in the same instant), one change of the log window, one write to each file and
-// one look at the program's events.
-void writeLogLines(const QStringList& texts, bool blnNoTime, bool handleEvents) {
+// one look at the program's events. The entries as written, in order.
+QString writeLogLines(const QStringList& texts, bool blnNoTime, bool handleEvents) {
     try {
         const QString stamp = RegionalLogStamp(platform::clock::now()) + QStringLiteral(" - ");
         QStringList& recent = memory().recentTexts;
@@ -122,8 +122,10 @@ void writeLogLines(const QStringList& texts, bool blnNoTime, bool handleEvents) 
         if (handleEvents) {
             ui.processEvents();
         }
+        return inOrder;
     } catch (...) {
         // The log must never stop the operation that writes to it.
+        return {};
     }
 }
 
@@ -173,18 +175,16 @@ bool FollowLogInFile() {
     return true;
 }
 
-bool SaveLogToFile() {
-    if (!memory().followingFile.isEmpty()) {
-        return true;  // every line is there already
-    }
+namespace {
+
+// Writes `content` to a new dated log file, whose path goes to `written`; false after telling
+// the operator why it could not (message and log line).
+bool SaveNewLogFile(const QString& content, QString* written) {
     const QString path = LogFilePath(platform::clock::now());
     QString description;
     int number = 0;
-    QString written;
     if (!CurrentLogsFolder().isEmpty() &&
-        WriteNewOwnerOnlyFile(path, TextForPeople(shellUi().logText()), &written, &description,
-                              &number)) {
-        memory().savedFile = written;
+        WriteNewOwnerOnlyFile(path, TextForPeople(content), written, &description, &number)) {
         return true;
     }
     if (description.isEmpty()) {
@@ -198,6 +198,29 @@ bool SaveLogToFile() {
     ShowMessage(text, 16);
     WriteLog(text);
     return false;
+}
+
+}  // namespace
+
+bool SaveLogToFile() {
+    if (!memory().followingFile.isEmpty()) {
+        return true;  // every line is there already
+    }
+    QString written;
+    if (!SaveNewLogFile(shellUi().logText(), &written)) {
+        return false;
+    }
+    memory().savedFile = written;
+    return true;
+}
+
+bool WriteLogOnRecord(const QString& text) {
+    const QString entry = writeLogLines({text}, false, true);
+    if (!memory().followingFile.isEmpty()) {
+        return true;  // the unattended run's file has it already
+    }
+    QString written;
+    return SaveNewLogFile(entry, &written);
 }
 
 QStringList RecentLogTexts() {

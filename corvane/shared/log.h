@@ -15,6 +15,13 @@
 // (UTF-8, LF line ends). Never fails: errors are ignored.
 void WriteLog(const QString& strText, bool blnNoTime = false);
 
+// WriteLog for what must stay on record (what a reset of a sync dropped): the entry goes
+// into a new dated log file of its own too, named as SaveLogToFile names them, whether or not
+// the runs' logs are saved; in an unattended run that follows its log in a file, into that
+// file. False when no file took it, after telling why as SaveLogToFile does (the log window
+// has the entry all the same).
+bool WriteLogOnRecord(const QString& text);
+
 // WriteLog for each of `texts`, in that order, at once: the lines are stamped with the same
 // moment and reach the log window and the log files together, at the cost of one line.
 void WriteLogLines(const QStringList& texts);

@@ -199,16 +199,27 @@ void LogSendNoteWays(const clsGeneralData& profile) {
     }
 }
 
-void RemoveSendNotes(clsGeneralData& profile) {
+QStringList RemoveSendNotes(clsGeneralData& profile) {
+    QStringList left;
     if (SendNoteTable(profile).isEmpty()) {
-        return;
+        return left;
     }
     for (const bool destination : {true, false}) {
         const clsConnections& c = SideConnection(profile, destination);
-        platform::ado::Connection side;
-        if (!c.strConnect.isEmpty() && side.Open(c.strConnect, c.strUser, c.strPass)) {
-            side.Execute(QStringLiteral("DROP TABLE IF EXISTS ") +
-                         QuotedNote(profile, destination));
+        if (c.strConnect.isEmpty()) {
+            continue;
         }
+        platform::ado::Connection side;
+        if (side.Open(c.strConnect, c.strUser, c.strPass) &&
+            side.Execute(QStringLiteral("DROP TABLE IF EXISTS ") +
+                         QuotedNote(profile, destination))) {
+            continue;
+        }
+        left << Said("strnotarestata", "%1, lato %2, connessione \"%3\": %4")
+                    .arg(SendNoteTable(profile),
+                         destination ? Said("strlatod", "destinazione")
+                                     : Said("strlatos", "sorgente"),
+                         c.strName, side.LastError().trimmed());
     }
+    return left;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class clsGeneralData;
 namespace platform::ado {
@@ -52,5 +53,7 @@ void DropWhatAStoppedSendLeft(clsGeneralData& profile, bool toDestination);
 // stop would be told from the side's note or row by row.
 void LogSendNoteWays(const clsGeneralData& profile);
 
-// When the profile is deleted: its note tables go from both sides (as far as they can).
-void RemoveSendNotes(clsGeneralData& profile);
+// When the profile is deleted: its note tables go from both sides, as far as they can. A line
+// for each one left where it was (the side refused to drop it, or could not be reached): the
+// table, the side, its connection's name and the side's error.
+QStringList RemoveSendNotes(clsGeneralData& profile);

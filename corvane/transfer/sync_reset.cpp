@@ -53,32 +53,71 @@ bool ReStartSyncLikeFirstTime(short webDatabase, const QString& table, bool dele
     return true;
 }
 
-void ResetSyncData(short webDatabase, const QString& table) {
-    // Changes the web application made that no run has written back yet go with the reset:
-    // the operator is told how many first, and keeps them unless answering Yes.
-    QString error;
-    const std::optional<WaitingWebChanges> waiting =
-        CountWaitingWebChanges(webDatabase, table, error);
-    constexpr int kNoByDefault = 256;
-    if (waiting && waiting->any() &&
-        !AskYesNo(ResetText("strwaitinglost",
-                            "La tabella web %1 ha modifiche non ancora riportate nella fonte (%2): "
-                            "il reset le scarta e andranno perse. Continuare?")
-                      .arg(table, WaitingWebChangesText(*waiting)),
-                  48 + kNoByDefault)) {
-        return;
+namespace {
+
+// What the operator is asked before a reset that meets web changes no run has written back:
+// what the chosen way does with them.
+QString WaitingChangesQuestion(const QString& table, const WaitingWebChanges& waiting,
+                               bool deleteWebRows) {
+    const QString counted = WaitingWebChangesText(waiting);
+    if (deleteWebRows) {
+        return ResetText("strwaitinglost",
+                         "La tabella web %1 ha modifiche non ancora riportate nella fonte (%2): "
+                         "cancellando le righe della tabella web andranno tutte perse. "
+                         "Continuare?")
+            .arg(table, counted);
     }
+    return ResetText("strwaitingkept",
+                     "La tabella web %1 ha modifiche non ancora riportate nella fonte (%2). Le "
+                     "righe web restano, segnate come nuove: alla prossima esecuzione i record "
+                     "nuovi del WEB entrano nella fonte (dove la sync vi riporta le modifiche "
+                     "del WEB); le modifiche e le cancellazioni del WEB vanno secondo la "
+                     "priorità della sync: perse se vince la fonte, e se vince il WEB si "
+                     "perdono invece le modifiche della fonte dall'ultima esecuzione. Il log "
+                     "nomina ciò che si perde. Continuare?")
+        .arg(table, counted);
+}
+
+// The reset's line of the log, which says what it dropped and what it left to the next run.
+QString ResetLine(const QString& table, const std::optional<WaitingWebChanges>& waiting,
+                  bool deleteWebRows) {
+    const QString counted = waiting ? WaitingWebChangesText(*waiting)
+                                    : ResetText("strwaitingunknown", "il WEB non le ha contate");
+    if (deleteWebRows) {
+        return ResetText("strwaitingdiscarded",
+                         "Reset della sync %1: cancellate le righe della tabella web, e con esse "
+                         "le modifiche del WEB non ancora riportate nella fonte (%2).")
+            .arg(table, counted);
+    }
+    return ResetText("strresetkept",
+                     "Reset della sync %1: le righe della tabella web restano, segnate come "
+                     "nuove; le modifiche del WEB non ancora riportate nella fonte (%2) vanno "
+                     "alla prossima esecuzione: i record nuovi nella fonte, le modifiche e le "
+                     "cancellazioni secondo la priorità della sync.")
+        .arg(table, counted);
+}
+
+}  // namespace
+
+void ResetSyncData(short webDatabase, const QString& table) {
+    constexpr int kNoByDefault = 256;
     const bool deleteWebRows =
         AskYesNo(ResetText("strmsg1", "Vuoi cancellare i dati anche dalla tabella web?"),
                  32 + kNoByDefault) &&
         AskYesNo(ResetText("strmsg2", "Sei sicuro ?"), 32 + kNoByDefault);
+    // Changes the web application made that no run has written back yet: the operator is told
+    // what the chosen way does with them, and keeps every side as it is unless answering Yes.
+    QString error;
+    const std::optional<WaitingWebChanges> waiting =
+        CountWaitingWebChanges(webDatabase, table, error);
+    if (waiting && waiting->any() &&
+        !AskYesNo(WaitingChangesQuestion(table, *waiting, deleteWebRows), 48 + kNoByDefault)) {
+        return;
+    }
     if (ReStartSyncLikeFirstTime(webDatabase, table, deleteWebRows)) {
-        if (waiting && waiting->any()) {
-            WriteLog(ResetText("strwaitingdiscarded",
-                               "Reset della sync %1: scartate le modifiche del WEB non ancora "
-                               "riportate nella fonte (%2).")
-                         .arg(table, WaitingWebChangesText(*waiting)));
-        }
+        // On record in a log file too: the log window's text goes with the next run that
+        // clears it, or with the program.
+        WriteLogOnRecord(ResetLine(table, waiting, deleteWebRows));
         ShowMessage(ResetText("strmsg3", "Operazione riuscita!"), 64);
     } else {
         ShowMessage(ResetText("strmsg4", "Operazione NON riuscita!"), 64);

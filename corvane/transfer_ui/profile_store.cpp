@@ -5,6 +5,9 @@
 #include "corvane/shared/config_queries.h"
 #include "corvane/shared/errors.h"
 #include "corvane/shared/globals.h"
+#include "corvane/shared/log.h"
+#include "corvane/shared/translation.h"
+#include "corvane/shared/ui.h"
 #include "corvane/transfer/send_note.h"
 #include "corvane/transfer/transfer_profile.h"
 #include "corvane/transfer/work_tables.h"
@@ -206,11 +209,42 @@ bool SyncDbTransaction::commit(QString* error) {
     return true;
 }
 
-bool DeleteProfileRows(qint32 id, QString* error) {
-    // What a two-way profile keeps on its sides goes with it, while its connections are known.
-    if (clsGeneralData profile; profile.OpenProfile(id) && profile.ProfileType() > 0) {
-        RemoveSendNotes(profile);
+namespace {
+
+// What a two-way profile keeps on its sides goes with it, while its connections are known:
+// the lines naming each note table a side kept (send_note.h), and the profile's name.
+QStringList RemoveProfileNotes(qint32 id, QString* name) {
+    clsGeneralData profile;
+    if (!profile.OpenProfile(id) || profile.ProfileType() <= 0) {
+        return {};
     }
+    *name = profile.ProfileName();
+    return RemoveSendNotes(profile);
+}
+
+// Names to the operator and in the log the note tables the deleted profile left on its sides,
+// for someone with the right to drop them there.
+void TellNotesLeft(const QString& profile, const QStringList& left) {
+    if (left.isEmpty()) {
+        return;
+    }
+    const QString text =
+        TranslateString(QStringLiteral("modnewsync"), QStringLiteral("vars"),
+                        QStringLiteral("strnoterestate"),
+                        QStringLiteral("La sync %1 è eliminata, ma queste sue tabelle di nota "
+                                       "restano nel database dei suoi lati, da eliminare a "
+                                       "mano:"))
+            .arg(profile) +
+        QStringLiteral("\r\n") + left.join(QStringLiteral("\r\n"));
+    WriteLog(text);
+    ShowMessage(text, 48);
+}
+
+}  // namespace
+
+bool DeleteProfileRows(qint32 id, QString* error) {
+    QString name;
+    const QStringList notesLeft = RemoveProfileNotes(id, &name);
     SyncDbTransaction transaction;
     if (!transaction.started()) {
         *error = gcnnSyncDB ? gcnnSyncDB->LastError() : QStringLiteral("SyncDB.mdb is not open");
@@ -228,7 +262,11 @@ bool DeleteProfileRows(qint32 id, QString* error) {
             return false;
         }
     }
-    return transaction.commit(error);
+    if (!transaction.commit(error)) {
+        return false;
+    }
+    TellNotesLeft(name, notesLeft);
+    return true;
 }
 
 bool CreateProfileWorkDatabase(qint32 id, QString* error) {

@@ -63,7 +63,8 @@ bool DeleteTransformation(qint32 profile, qint32 id, QString* error);
 
 // Removes every row stored under profile number `id` (transformations, field map, profile
 // row, table relations, default values) in one transaction: all of them or none. A two-way
-// profile's note tables go from its sides first (send_note.h).
+// profile's note tables go from its sides first (send_note.h); each one a side kept is named
+// to the operator and in the log once the rows are gone.
 bool DeleteProfileRows(qint32 id, QString* error);
 
 // Makes the profile's work folder anew ("DB" + id under the application folder, emptied

@@ -54,23 +54,44 @@ void describeSqlite(const QVariant& handle, std::vector<ColumnDescription>& colu
         columns[i].type = describeSqliteColumn(statement, static_cast<int>(i));
         if (const char* declared = sqlite3_column_decltype(statement, static_cast<int>(i))) {
             columns[i].declaredType = QString::fromUtf8(declared).trimmed();
+            columns[i].wholeNumbersOf64Bits = columns[i].type.type == adInteger &&
+                                              holdsWholeNumbersOf64Bits(columns[i].declaredType);
         }
         columns[i].notNull = sqliteColumnNotNull(statement, static_cast<int>(i));
     }
 }
 
-// MariaDB's and MySQL's integers are signed unless declared unsigned, and their driver says
-// which; elsewhere a tinyint is the unsigned byte ODBC says it is (SQLite's driver calls every
-// integer signed, but a file's tinyint is a byte there, as it is read without ODBC).
-bool reportsSignedness(const QSqlQuery& query) {
+// The file name of the ODBC driver behind the query's connection, in lower case; empty for
+// other drivers.
+QByteArray odbcDriverOf(const QSqlQuery& query) {
     const QSqlDriver* driver = query.driver();
     const QVariant handle = driver != nullptr ? driver->handle() : QVariant();
     if (handle.metaType() != QMetaType::fromType<SQLHANDLE>()) {
-        return false;
+        return {};
     }
-    const QByteArray driverName =
-        odbcDriverName(*static_cast<const SQLHDBC*>(handle.constData())).toLower();
+    return odbcDriverName(*static_cast<const SQLHDBC*>(handle.constData())).toLower();
+}
+
+// MariaDB's and MySQL's integers are signed unless declared unsigned, and their driver says
+// which; elsewhere a tinyint is the unsigned byte ODBC says it is (SQLite's driver calls every
+// integer signed, but a file's tinyint is a byte there, as it is read without ODBC).
+bool reportsSignedness(const QByteArray& driverName) {
     return driverName.contains("maodbc") || driverName.contains("myodbc");
+}
+
+// SQLite's driver calls a column of any integer word but "bigint" ("integer", "int8") an
+// SQL_INTEGER, and tells the word it was declared with: whether the column holds whole
+// numbers of 64 bits is read from that word, as for a database file's column.
+void describeSqliteDriverInteger(SQLHSTMT statement, std::size_t column,
+                                 ColumnDescription& description) {
+    SQLWCHAR name[kColumnNameBuffer] = {};
+    if (!SQL_SUCCEEDED(SQLColAttributeW(statement, static_cast<SQLUSMALLINT>(column + 1),
+                                        SQL_DESC_TYPE_NAME, name, sizeof(name) - sizeof(SQLWCHAR),
+                                        nullptr, nullptr))) {
+        return;
+    }
+    description.wholeNumbersOf64Bits =
+        holdsWholeNumbersOf64Bits(QString::fromUtf16(reinterpret_cast<const char16_t*>(name)));
 }
 
 // Whether the driver calls column `column` (from 0) unsigned; a driver that cannot say is
@@ -96,8 +117,10 @@ DataType unsignedIntegerOf(SQLSMALLINT sqlType) {
     }
 }
 
-void describeOdbc(const QVariant& handle, bool signedness,
+void describeOdbc(const QVariant& handle, const QByteArray& driverName,
                   std::vector<ColumnDescription>& columns) {
+    const bool signedness = reportsSignedness(driverName);
+    const bool sqlite = driverName.contains("sqlite3odbc");
     if (handle.metaType() != QMetaType::fromType<SQLHANDLE>()) {
         return;
     }
@@ -130,6 +153,9 @@ void describeOdbc(const QVariant& handle, bool signedness,
             if (const DataType wider = unsignedIntegerOf(sqlType);
                 wider != adEmpty && signedness && reportsUnsigned(statement, i)) {
                 columns[i].type = FieldType{wider, fixedDefinedSize(wider), 0, 0};
+            }
+            if (sqlType == SQL_INTEGER && sqlite) {
+                describeSqliteDriverInteger(statement, i, columns[i]);
             }
         }
     }
@@ -168,7 +194,7 @@ std::vector<ColumnDescription> describeColumns(const QSqlQuery& query, const QSt
     if (driverName == u"QSQLITE") {
         describeSqlite(result->handle(), columns);
     } else if (driverName == u"QODBC") {
-        describeOdbc(result->handle(), reportsSignedness(query), columns);
+        describeOdbc(result->handle(), odbcDriverOf(query), columns);
     } else if (driverName == u"QMYSQL") {
         describeMySql(record, columns);
     }

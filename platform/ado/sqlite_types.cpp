@@ -19,4 +19,16 @@ FieldType fromSqliteDeclaredType(const QString& declaredType) {
     return result;
 }
 
+bool holdsWholeNumbersOf64Bits(const QString& declaredType) {
+    const jet::ColumnType column = jet::columnTypeFromDeclared(declaredType);
+    if (column.adoType == adBigInt) {
+        return true;
+    }
+    if (column.adoType != adInteger) {
+        return false;
+    }
+    const QString word = column.jetWord.toLower();
+    return word == u"integer" || word == u"int" || !jet::jetType(word);
+}
+
 }  // namespace platform::ado

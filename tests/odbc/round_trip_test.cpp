@@ -69,6 +69,9 @@ struct RoundTripColumn {
     const char* asText;
     QStringList values;
     QStringList web = {};
+    // Where given, the web application's new value of the first row, which the source must
+    // then read back as such.
+    const char* edit = nullptr;
 };
 
 // Every row holds the key, the text "Note" and one value of each column.
@@ -121,6 +124,25 @@ QList<RoundTripColumn> columnsOf(RoundTripSource kind) {
                  "quote(%1)",
                  {"1765432109876", "-2147483649", "9223372036854775807", "NULL"},
                  {"1765432109876", "-2147483649", "9223372036854775807", "~"}},
+                // SQLite keeps them in any whole-number column, whatever word declares it.
+                {"Conto",
+                 "integer",
+                 "quote(%1)",
+                 {"3000000000", "-5000000000", "0", "NULL"},
+                 {"3000000000", "-5000000000", "0", "~"},
+                 "-5000000000"},
+                {"Tempo",
+                 "int",
+                 "quote(%1)",
+                 {"-5000000000", "7", "NULL", "3000000000"},
+                 {"-5000000000", "7", "~", "3000000000"},
+                 "3000000000"},
+                {"Otto",
+                 "int8",
+                 "quote(%1)",
+                 {"3000000000", "NULL", "-5000000000", "1"},
+                 {"3000000000", "~", "-5000000000", "1"},
+                 "-5000000000"},
                 {"Testo",
                  "memo",
                  "quote(%1)",
@@ -1447,13 +1469,35 @@ TEST_P(RoundTrip, ARowMarkedChangedWithoutAChangeIsSettled) {
 }
 
 // A day and a time of day the web application changed reach the source's date and time
-// columns as a day and a time of day.
+// columns as a day and a time of day; a whole number it changed, as that number.
 TEST_P(RoundTrip, AChangedDayAndTimeOfDayReachTheSourceInTheirOwnForm) {
     makeSource();
     ASSERT_TRUE(run()) << log();
+    QString edits;
+    QStringList edited;
+    QStringList expected;
+    for (const RoundTripColumn& c : columnsOf(kind())) {
+        if (c.edit != nullptr) {
+            edits += QStringLiteral(", %1 = %2").arg(QLatin1String(c.name), QLatin1String(c.edit));
+            edited.append(QString::fromLatin1(c.asText).arg(QLatin1String(c.name)));
+            expected.append(QLatin1String(c.edit));
+        }
+    }
     web("UPDATE Articoli SET SyncStatus = 'V', Giorno = '2021-05-06', Ora = '1899-12-30 "
-        "14:15:16', Quando = '1850-03-04 05:06:07' WHERE Codice = 'K0001'");
+        "14:15:16', Quando = '1850-03-04 05:06:07'" +
+        edits + " WHERE Codice = 'K0001'");
     ASSERT_TRUE(run()) << log();
+    if (!edited.isEmpty()) {
+        QSqlQuery numbers(source_->Database());
+        ASSERT_TRUE(numbers.exec(QStringLiteral("SELECT ") + edited.join(QStringLiteral(", ")) +
+                                 QStringLiteral(" FROM Articoli WHERE Codice = 'K0001'")));
+        ASSERT_TRUE(numbers.next());
+        QStringList values;
+        for (int i = 0; i < edited.size(); ++i) {
+            values.append(numbers.value(i).toString());
+        }
+        EXPECT_EQ(values, expected) << log();
+    }
     QString read;
     for (const RoundTripColumn& c : columnsOf(kind())) {
         if (QLatin1String(c.name) == QLatin1String("Giorno") ||

@@ -47,11 +47,21 @@ class WebTypesRun : public OdbcSyncTest {
 };
 
 // SQLite keeps any 64-bit whole number in an `int` column; its driver cuts the number to 32
-// bits when it is read as a long (2147483648 as -2147483648, 9223372036854775807 as -1).
+// bits when it is read as a long (2147483648 as -2147483648, 9223372036854775807 as -1). A
+// sync verified on such a column makes a web BIGINT, which takes every one. A sync verified
+// when the column was a 32-bit one (`integer4`, Jet's word, as an earlier version read every
+// `int`) keeps its web INT: the run is refused, naming the column, and the web keeps what it
+// had, until "Verifica" makes the column again.
 TEST_F(WebTypesRun, ASqliteFilesWholeNumbersAreNeverWrapped) {
-    ASSERT_NO_FATAL_FAILURE(makeSource(sourceNamed("Sqlite"), QStringLiteral("qta int")));
+    ASSERT_NO_FATAL_FAILURE(makeSource(sourceNamed("Sqlite"), QStringLiteral("qta integer4")));
     sourceExec(
         QStringLiteral("INSERT INTO articoli VALUES ('K1', 2147483647), ('K2', -2147483648)"));
+    ASSERT_NO_FATAL_FAILURE(addSync());
+    ASSERT_TRUE(run()) << ui_.log.toStdString();
+    sourceExec(QStringLiteral("ALTER TABLE articoli RENAME TO vecchi"));
+    sourceExec(QStringLiteral("CREATE TABLE articoli (codice varchar(10) NOT NULL PRIMARY KEY, "
+                              "qta int)"));
+    sourceExec(QStringLiteral("INSERT INTO articoli SELECT * FROM vecchi"));
     const struct {
         const char* value;
         qint64 number;
@@ -66,9 +76,6 @@ TEST_F(WebTypesRun, ASqliteFilesWholeNumbersAreNeverWrapped) {
             read.Open(QStringLiteral("SELECT qta FROM articoli WHERE codice = 'K1'"), *source_));
         EXPECT_EQ(read.Value(0).toLongLong(), b.number);
     }
-    sourceExec(QStringLiteral("UPDATE articoli SET qta = 2147483647 WHERE codice = 'K1'"));
-    ASSERT_NO_FATAL_FAILURE(addSync());
-    ASSERT_TRUE(run()) << ui_.log.toStdString();
     const QString qta = QStringLiteral("SELECT qta FROM Articoli WHERE codice = ");
     EXPECT_EQ(webValue(qta + "'K1'"), "2147483647");
     EXPECT_EQ(webValue(qta + "'K2'"), "-2147483648");
@@ -79,7 +86,21 @@ TEST_F(WebTypesRun, ASqliteFilesWholeNumbersAreNeverWrapped) {
                        .arg(QLatin1String(b.value)));
         ui_.log.clear();
         EXPECT_FALSE(run()) << ui_.log.toStdString();
+        EXPECT_TRUE(ui_.log.contains(QStringLiteral("'qta'"))) << ui_.log.toStdString();
+        EXPECT_TRUE(ui_.log.contains(QStringLiteral("ha la chiave: codice = K1")))
+            << ui_.log.toStdString();
         EXPECT_EQ(webValue(qta + "'K1'"), "2147483647");
+    }
+    ASSERT_TRUE(sync().Verifica(false)) << ui_.log.toStdString();
+    ASSERT_TRUE(sync().AggiungiIndice(QStringList{QStringLiteral("codice")}));
+    ASSERT_TRUE(sync().Salva());
+    for (const auto& b : beyond) {
+        SCOPED_TRACE(b.value);
+        sourceExec(QStringLiteral("UPDATE articoli SET qta = %1 WHERE codice = 'K1'")
+                       .arg(QLatin1String(b.value)));
+        ASSERT_TRUE(run()) << ui_.log.toStdString();
+        EXPECT_EQ(webValue(qta + "'K1'"), QLatin1String(b.value));
+        EXPECT_EQ(webValue(qta + "'K2'"), "-2147483648");
     }
 }
 

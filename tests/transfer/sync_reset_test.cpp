@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+
 #include "corvane/editors/sync_reset_command.h"
 #include "corvane/shared/config_queries.h"
 #include "corvane/shared/globals.h"
+#include "corvane/shared/log_files.h"
 #include "corvane/transfer/sync_reset.h"
+#include "corvane/writeback/writeback_component.h"
 #include "corvane/zkeditor/wizard_aids.h"
 #include "tests/engine/end_to_end/sync_fixture.h"
 
@@ -90,40 +95,62 @@ TEST_P(SyncReset, TheAnswersDecideTheWebRowsAndTheLocalCopyIsEmptied) {
 INSTANTIATE_TEST_SUITE_P(Answers, SyncReset, testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Web changes no run has written back yet (a new row, an edit, a deletion) go with a reset:
-// the first question counts them and says they will be lost, No its default; No leaves
-// every side as it was, Yes resets and the log names what was discarded.
+// Web changes no run has written back yet (a new row, an edit, a deletion): once the operator
+// has chosen whether the web rows go, a question counts them and says what that way does with
+// them, No its default. No leaves every side as it was; Yes resets, and the log and a log file
+// say what the reset dropped and what it left to the next run.
 struct WaitingCase {
     const char* name;
     const char* language;
-    bool goOn;
+    QList<bool> answers;  // "delete the web rows too?", "are you sure?" after Yes, the count's
     const char* question;
     const char* webStates;
     int localRows;
-    const char* logged;  // "" for nothing of the discarded changes
+    const char* logged;  // "" for no line of the reset
 };
 
+void PrintTo(const WaitingCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const char* const kKeptItalian =
+    "La tabella web Articoli ha modifiche non ancora riportate nella fonte (record nuovi: 1; "
+    "modifiche: 1; cancellazioni: 1). Le righe web restano, segnate come nuove: alla prossima "
+    "esecuzione i record nuovi del WEB entrano nella fonte (dove la sync vi riporta le modifiche "
+    "del WEB); le modifiche e le cancellazioni del WEB vanno secondo la priorità della sync: "
+    "perse se vince la fonte, e se vince il WEB si perdono invece le modifiche della fonte "
+    "dall'ultima esecuzione. Il log nomina ciò che si perde. Continuare?";
+
 const WaitingCase kWaitingCases[] = {
-    {"ItalianNo", "italian", false,
+    {"KeptItalianNo", "italian", {false, false}, kKeptItalian, "D,E,V,B", 4, ""},
+    {"KeptItalianYes", "italian", {false, true}, kKeptItalian, "D,E,B,B", 0,
+     "Reset della sync Articoli: le righe della tabella web restano, segnate come nuove; le "
+     "modifiche del WEB non ancora riportate nella fonte (record nuovi: 1; modifiche: 1; "
+     "cancellazioni: 1) vanno alla prossima esecuzione: i record nuovi nella fonte, le modifiche "
+     "e le cancellazioni secondo la priorità della sync."},
+    {"DeletedItalianYes", "italian", {true, true, true},
      "La tabella web Articoli ha modifiche non ancora riportate nella fonte (record nuovi: 1; "
-     "modifiche: 1; cancellazioni: 1): il reset le scarta e andranno perse. Continuare?",
-     "D,E,V,B", 4, ""},
-    {"ItalianYes", "italian", true,
-     "La tabella web Articoli ha modifiche non ancora riportate nella fonte (record nuovi: 1; "
-     "modifiche: 1; cancellazioni: 1): il reset le scarta e andranno perse. Continuare?",
-     "D,E,B,B", 0,
-     "Reset della sync Articoli: scartate le modifiche del WEB non ancora riportate nella fonte "
-     "(record nuovi: 1; modifiche: 1; cancellazioni: 1)."},
-    {"EnglishNo", "english", false,
+     "modifiche: 1; cancellazioni: 1): cancellando le righe della tabella web andranno tutte "
+     "perse. Continuare?",
+     "", 0,
+     "Reset della sync Articoli: cancellate le righe della tabella web, e con esse le modifiche "
+     "del WEB non ancora riportate nella fonte (record nuovi: 1; modifiche: 1; cancellazioni: "
+     "1)."},
+    {"DeletedEnglishNo", "english", {true, true, false},
      "The web table Articoli holds changes not yet written back into the source (new rows: 1; "
-     "edits: 1; deletions: 1): the reset discards them and they will be lost. Go on?",
+     "edits: 1; deletions: 1): deleting the web table's rows loses them all. Go on?",
      "D,E,V,B", 4, ""},
-    {"EnglishYes", "english", true,
+    {"KeptEnglishYes", "english", {false, true},
      "The web table Articoli holds changes not yet written back into the source (new rows: 1; "
-     "edits: 1; deletions: 1): the reset discards them and they will be lost. Go on?",
+     "edits: 1; deletions: 1). The web rows stay, marked new: the next run writes the web's new "
+     "rows into the source (where the sync writes the web's changes back); the web's edits and "
+     "deletions go by the sync's priority: lost where the source wins, and where the web wins "
+     "the source's changes since the last run are lost instead. The log names what is lost. Go "
+     "on?",
      "D,E,B,B", 0,
-     "Reset of the sync Articoli: the web's changes not yet written back into the source were "
-     "discarded (new rows: 1; edits: 1; deletions: 1)."},
+     "Reset of the sync Articoli: the web table's rows stay, marked new; the web's changes not "
+     "yet written back into the source (new rows: 1; edits: 1; deletions: 1) go to the next "
+     "run: the new rows into the source, the edits and deletions by the sync's priority."},
 };
 
 class WaitingWebChangesReset : public PublishedSync,
@@ -133,39 +160,104 @@ class WaitingWebChangesReset : public PublishedSync,
         gstrLanguage = QStringLiteral("italian");
         PublishedSync::TearDown();
     }
+
+    // The texts of the log files made since `before` was listed.
+    static QString newLogFiles(const QStringList& before) {
+        const QDir folder(CurrentLogsFolder());
+        QString texts;
+        for (const QString& name : folder.entryList(QDir::Files)) {
+            QFile file(folder.filePath(name));
+            if (!before.contains(name) && file.open(QIODevice::ReadOnly)) {
+                texts += QString::fromUtf8(file.readAll());
+            }
+        }
+        return texts;
+    }
 };
 
-TEST_P(WaitingWebChangesReset, TheQuestionCountsThemAndNoKeepsThem) {
+TEST_P(WaitingWebChangesReset, TheQuestionSaysWhatTheChosenWayDropsAndNoKeepsThem) {
     const WaitingCase& c = GetParam();
     // A row the web application added, beside its edit (K0003) and its deletion (K0002).
     web(QStringLiteral("UPDATE Articoli SET SyncStatus = 'B' WHERE Codice = 'K0004'"));
     gstrLanguage = QString::fromLatin1(c.language);
     QStringList questions;
     QList<int> styles;
+    QList<bool> answers = c.answers;
     SetQuestionBoxForTesting([&](const QString& prompt, int style) {
         questions << prompt;
         styles << style;
-        return questions.size() == 1 ? c.goOn : false;  // the web rows are kept, marked new
+        return !answers.isEmpty() && answers.takeFirst();
     });
+    const QStringList filesBefore = QDir(CurrentLogsFolder()).entryList(QDir::Files);
     InstallSyncReset();
     InstalledSyncResetCommand()(static_cast<short>(sync().SyncDatabase()),
                                 QStringLiteral("Articoli"));
-    ASSERT_FALSE(questions.isEmpty());
-    EXPECT_EQ(questions[0], QString::fromUtf8(c.question));
-    EXPECT_NE(styles[0] & 256, 0) << "No is the default button";
-    EXPECT_EQ(questions.size(), c.goOn ? 2 : 1);
+    ASSERT_EQ(questions.size(), c.answers.size());
+    EXPECT_EQ(questions.last(), QString::fromUtf8(c.question));
+    EXPECT_NE(styles.last() & 256, 0) << "No is the default button";
     EXPECT_EQ(webStates(), QLatin1String(c.webStates));
     EXPECT_EQ(localRows(), c.localRows);
-    const QString& logged = ui_.log;
+    const QString files = newLogFiles(filesBefore);
     if (*c.logged == '\0') {
-        EXPECT_FALSE(logged.contains(QStringLiteral("Reset"))) << logged.toStdString();
+        EXPECT_FALSE(ui_.log.contains(QStringLiteral("Reset"))) << ui_.log.toStdString();
+        EXPECT_FALSE(files.contains(QStringLiteral("Reset"))) << files.toStdString();
     } else {
-        EXPECT_TRUE(logged.contains(QString::fromUtf8(c.logged))) << logged.toStdString();
+        EXPECT_TRUE(ui_.log.contains(QString::fromUtf8(c.logged))) << ui_.log.toStdString();
+        EXPECT_TRUE(files.contains(QString::fromUtf8(c.logged))) << files.toStdString();
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, WaitingWebChangesReset, testing::ValuesIn(kWaitingCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// What a reset that keeps the web rows says of the web's waiting changes is what the next run
+// with write-back does: the web's new row reaches the source at either priority; its edit and
+// deletion are discarded, named, where the source wins, and where the web wins they reach the
+// source while the source's own edit since the last run is discarded, named.
+TEST_F(PublishedSync, AResetThatKeepsTheWebRowsLeavesTheirChangesToTheNextRunAsItSays) {
+    struct Installed {
+        SourceWriteBack writeBack;
+        SyncWriteBack* previous = InstallSyncWriteBack(&writeBack);
+        ~Installed() { InstallSyncWriteBack(previous); }
+    } installed;
+    sync().setWriteBack(2);
+    ASSERT_TRUE(sync().Salva());
+    InstallSyncReset();
+    for (const int priority : {0, 1}) {
+        SCOPED_TRACE(priority);
+        const QString added = QStringLiteral("N000%1").arg(priority);
+        web(QStringLiteral("INSERT INTO Articoli (Codice, Nome, SyncStatus) VALUES ('%1', 'web', "
+                           "'B')")
+                .arg(added));
+        web(QStringLiteral("UPDATE Articoli SET Nome = 'web', SyncStatus = 'V' WHERE Codice = "
+                           "'K0003'"));
+        web(QStringLiteral("UPDATE Articoli SET SyncStatus = 'E' WHERE Codice = 'K0002'"));
+        // The web holds what the source had at the last run ("Articolo 4", then "fonte 0").
+        sourceExec(QStringLiteral("UPDATE Articoli SET Nome = 'fonte %1' WHERE Codice = 'K0004'")
+                       .arg(priority));
+        QList<bool> answers{false, true};  // the web rows stay; go on
+        SetQuestionBoxForTesting([&](const QString&, int) { return answers.takeFirst(); });
+        InstalledSyncResetCommand()(static_cast<short>(sync().SyncDatabase()),
+                                    QStringLiteral("Articoli"));
+        ui_.log.clear();
+        ASSERT_TRUE(run(priority)) << ui_.log.toStdString();
+        QSqlQuery q(source_->Database());
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT group_concat(Codice || '=' || Nome, ',') FROM "
+                                          "(SELECT Codice, Nome FROM Articoli WHERE Codice IN "
+                                          "('K0002', 'K0003', 'K0004', '%1') ORDER BY Codice)")
+                               .arg(added)) &&
+                    q.next());
+        const QString named = priority == 0 ? QStringLiteral("Modifiche del WEB scartate")
+                                            : QStringLiteral("Modifiche della fonte scartate");
+        EXPECT_EQ(q.value(0).toString(),
+                  priority == 0 ? QStringLiteral("K0002=Articolo 2,K0003=Articolo 3,K0004=fonte "
+                                                 "0,N0000=web")
+                                : QStringLiteral("K0003=web,K0004=fonte 0,N0001=web"))
+            << ui_.log.toStdString();
+        EXPECT_TRUE(ui_.log.contains(named + QStringLiteral(" dalla regola dei conflitti")))
+            << ui_.log.toStdString();
+    }
+}
 
 // A web table the site does not have: the site's refusal is shown and the local copy keeps
 // its rows.

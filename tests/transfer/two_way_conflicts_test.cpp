@@ -7,6 +7,8 @@
 #include "corvane/transfer_ui/profile_store.h"
 #include "tests/odbc/odbc_sources.h"
 #include "tests/support/qt_printing.h"
+#include "tests/support/recording_ui.h"
+#include "tests/support/refused_port.h"
 #include "tests/transfer/profile_fixture.h"
 
 namespace {
@@ -955,6 +957,70 @@ TEST_P(SideSchema, RunsAfterTheFirstChangeNoTableAndTheNotesGoWithTheProfile) {
     CloseLocalConnections();
     EXPECT_EQ(notes(sourceTables()), QStringList());
     EXPECT_EQ(notes(destinationTables()), QStringList());
+}
+
+// A side that refuses to drop its note table (an account left with the rights on its rows
+// alone) or cannot be reached (its server is down) keeps it: the profile goes all the same,
+// and each note table left is named, with its side and connection, in the message the
+// operator sees and in the log.
+TEST_P(SideSchema, NoteTablesTheSidesKeepAtTheProfilesDeletionAreNamed) {
+    // A send each way makes the note of each side.
+    ExecOn(source_, QStringLiteral("INSERT INTO misure VALUES ('r1', 'uno', 1)"));
+    QString errors;
+    ASSERT_EQ(run(&errors), 0) << home_->logs().toStdString();
+    ExecOn(destination_, QStringLiteral("UPDATE misure SET b = 2"));
+    ASSERT_EQ(run(&errors), 0) << home_->logs().toStdString();
+    const QString notes = QStringLiteral("SELECT TABLE_NAME FROM information_schema.TABLES WHERE "
+                                         "TABLE_NAME LIKE 'corvane_sent_%' AND TABLE_SCHEMA = %1");
+    const QStringList sourceNotes = Lines(source_, notes.arg(QStringLiteral("DATABASE()")));
+    const QStringList destinationNotes =
+        Lines(destination_, notes.arg(QStringLiteral("'public'")));
+    ASSERT_EQ(sourceNotes.size(), 1);
+    ASSERT_EQ(destinationNotes, sourceNotes);
+
+    QString error;
+    ASSERT_TRUE(OpenSyncDatabase(&error)) << error.toStdString();
+    const auto stored = [](int id) {
+        return Lines(*gcnnSyncDB, QStringLiteral("SELECT con_ConnectionString FROM "
+                                                 "App_Connections WHERE con_Id = %1")
+                                      .arg(id))
+            .value(0);
+    };
+    const auto store = [this](int id, QString connect) {
+        home_->sync(QStringLiteral("UPDATE App_Connections SET con_ConnectionString = '%1' "
+                                   "WHERE con_Id = %2")
+                        .arg(connect.replace(u'\'', QStringLiteral("''")))
+                        .arg(id));
+    };
+    const QString source = stored(1);
+    store(1, QStringLiteral("Provider=MSDASQL;Extended Properties=\"") +
+                 RowRightsConnection(source.section(u'"', 1, 1), QStringLiteral("misure"), false) +
+                 u'"');
+    const RefusedPort down;
+    QString destination = stored(2);
+    destination.replace(QRegularExpression(QStringLiteral("Port=\\d+")),
+                        QStringLiteral("Port=%1").arg(down.port()));
+    store(2, destination);
+    ASSERT_FALSE(HasFailure());
+
+    RecordingUi ui;
+    const ScopedShellUi shown(ui);
+    ASSERT_TRUE(DeleteProfileRows(1, &error)) << error.toStdString();
+    EXPECT_EQ(Lines(*gcnnSyncDB, QStringLiteral("SELECT COUNT(*) FROM App_GeneralData")),
+              QStringList{QStringLiteral("0")});
+    CloseLocalConnections();
+    EXPECT_EQ(Lines(source_, notes.arg(QStringLiteral("DATABASE()"))), sourceNotes);
+    EXPECT_EQ(Lines(destination_, notes.arg(QStringLiteral("'public'"))), destinationNotes);
+    ASSERT_EQ(ui.messages.size(), 1) << ui.log.toStdString();
+    for (const QString& named : {sourceNotes[0] + QStringLiteral(", lato sorgente, connessione "
+                                                                 "\"c1\": "),
+                                 sourceNotes[0] + QStringLiteral(", lato destinazione, "
+                                                                 "connessione \"c2\": ")}) {
+        EXPECT_TRUE(ui.messages[0].contains(named)) << ui.messages[0].toStdString();
+        EXPECT_TRUE(ui.log.contains(named)) << ui.log.toStdString();
+    }
+    EXPECT_TRUE(ui.messages[0].startsWith(QStringLiteral("La sync Misure è eliminata")))
+        << ui.messages[0].toStdString();
 }
 
 // An installation whose profile 1 runs two ways between a file of its own and its own table

@@ -18,7 +18,9 @@ void PrintTo(const RefusedValue& value, std::ostream* os) {
 
 const RefusedValue kRefusedValues[] = {
     {"TinyintBelowZero", "tinyint", "-1", "7"},
-    {"IntegerBeyondItsBits", "integer", "3000000000", "7"},
+    // A column the sync holds as a 32-bit whole number on the web (Jet's `long`; an `integer`
+    // of a sync verified before those became web BIGINTs): SQLite keeps more in it.
+    {"IntegerBeyondItsBits", "long", "3000000000", "7"},
     {"ZeroDate", "datetime", "'0000-00-00 00:00:00'", "'2020-01-01 00:00:00'"},
 };
 
