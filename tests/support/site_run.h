@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFile>
+#include <QHash>
 #include <QProcess>
 #include <QString>
 
@@ -14,8 +15,15 @@ inline QString siteRunFile(const QString& name) {
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed() : QString();
 }
 
+// The password each account made by this process was last given.
+inline QHash<QString, QString>& siteAccountsMade() {
+    static QHash<QString, QString> made;
+    return made;
+}
+
 // Creates the account `name` on the site, or resets its password. The reason when it fails.
 inline QString createSiteAccount(const QString& name, const QString& password) {
+    siteAccountsMade().remove(name);
     QProcess serve;
     serve.start(
         qEnvironmentVariable("CORVANE_SOURCE_DIR") + QStringLiteral("/site/serve"),
@@ -25,5 +33,18 @@ inline QString createSiteAccount(const QString& name, const QString& password) {
         return QStringLiteral("site/serve account %1: %2")
             .arg(name, QString::fromLocal8Bit(serve.readAllStandardError()));
     }
+    siteAccountsMade().insert(name, password);
     return {};
+}
+
+// The same, once a process for an account this process already made with `password`: for
+// fixtures whose tests share one account and leave its folders and web databases in place.
+// Made again it would only get the same password anew, at the cost of a PHP start behind a
+// lock that every test running beside it takes too.
+inline QString siteAccountOnce(const QString& name, const QString& password) {
+    const auto made = siteAccountsMade().constFind(name);
+    if (made != siteAccountsMade().constEnd() && *made == password) {
+        return {};
+    }
+    return createSiteAccount(name, password);
 }

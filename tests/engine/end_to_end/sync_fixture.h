@@ -31,6 +31,7 @@
 #include "tests/support/qt_printing.h"
 #include "tests/support/recording_ui.h"
 #include "tests/support/scratch.h"
+#include "tests/support/site_run.h"
 #include "tests/support/template_databases.h"
 
 inline QString siteFile(const QString& name) {
@@ -80,12 +81,8 @@ class EndToEndTest : public ::testing::Test, protected TemplateDatabases {
         openConfigurationDatabases();
         glngTransferBlock = 2097152;
         platform::clock::setSleepForTesting([](std::chrono::milliseconds) {});
-        QProcess serve;
-        serve.start(qEnvironmentVariable("CORVANE_SOURCE_DIR") + QStringLiteral("/site/serve"),
-                    {qEnvironmentVariable("CORVANE_SITE_DIR"), QStringLiteral("account"), account,
-                     QStringLiteral("e2e-pass")});
-        ASSERT_TRUE(serve.waitForFinished(60000));
-        ASSERT_EQ(serve.exitCode(), 0) << serve.readAllStandardError().toStdString();
+        const QString made = siteAccountOnce(account, QStringLiteral("e2e-pass"));
+        ASSERT_TRUE(made.isEmpty()) << made.toStdString();
         gstrWebAddress = siteFile(QStringLiteral("address")) + QLatin1Char('/') + version;
         gstrWebAccount = account;
         gstrWebPasswd = QStringLiteral("e2e-pass");

@@ -61,7 +61,9 @@ TEST_F(SyncProgramsTest, StartProgramIsWaitedForWhateverItsExitCode) {
 
 TEST_F(SyncProgramsTest, AStartProgramStillRunningAtItsTimeLimitIsEndedAndLogged) {
     platform::saveSetting(AppTitle(), "Startup", "ProgramBeforeSyncSeconds", "1");
-    setPrograms("Articoli", shellLine("sleep 60"), QString());
+    // The shell becomes the sleep: ended at the limit, nothing of it lives on holding the
+    // test's output open (a child of the shell would hold it, and ctest, for its minute).
+    setPrograms("Articoli", shellLine("exec sleep 60"), QString());
     QElapsedTimer timer;
     timer.start();
     EXPECT_FALSE(ExecuteEseguibileFirst("Articoli"));
@@ -69,7 +71,7 @@ TEST_F(SyncProgramsTest, AStartProgramStillRunningAtItsTimeLimitIsEndedAndLogged
     EXPECT_LT(timer.elapsed(), 10000);
     EXPECT_TRUE(
         ui.log.contains("Applicazione terminata perché ancora in esecuzione dopo 1 "
-                        "secondi:  /bin/sh -c \"sleep 60\""))
+                        "secondi:  /bin/sh -c \"exec sleep 60\""))
         << ui.log.toStdString();
     EXPECT_EQ(logLines(), 2);
 }

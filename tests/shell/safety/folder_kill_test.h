@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QDateTime>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QThread>
+#include <algorithm>
 #include <functional>
 
 #include "corvane/folders/cartelli.h"
@@ -24,20 +26,33 @@ class FolderKillTest : public InstallationTest {
     // Waits until the site has ended the requests a killed run left under way, served or
     // waiting for a free worker (two minutes at most): the site carries them out all the same,
     // however loaded the machine. A change made on the web before that may be overwritten by
-    // the site itself, as it would be for a live run. It then lets the clock pass into the
-    // next whole second: the site tells the parts of a stopped upload by their age in whole
-    // seconds (a part written in the second a new upload of the file begins may be a live
-    // upload's), so the next run's upload must begin in a later second than the last part.
+    // the site itself, as it would be for a live run. It then lets the clock pass the second
+    // of the last part the stopped run left in the staging folder: the site tells the parts of
+    // a stopped upload by their age in whole seconds (a part written in the second a new upload
+    // of the file begins may be a live upload's), so the next run's upload must begin in a
+    // later second than the last part. Where the run left no part there is nothing to wait for.
     void waitForTheSiteToSettle() const {
         QElapsedTimer waited;
         waited.start();
         while (requestsOfGoneClients(address_) > 0 && waited.elapsed() < 120000) {
             QThread::msleep(20);
         }
-        const qint64 settled = QDateTime::currentSecsSinceEpoch();
-        while (QDateTime::currentSecsSinceEpoch() <= settled) {
+        const qint64 lastPart = lastStagedPartSecond();
+        while (QDateTime::currentSecsSinceEpoch() <= lastPart) {
             QThread::msleep(20);
         }
+    }
+
+    // The second the newest part in the account's staging folder was written; 0 when it
+    // holds none.
+    qint64 lastStagedPartSecond() const {
+        qint64 newest = 0;
+        QDirIterator it(accountFolder(QStringLiteral("uploads")), {QStringLiteral("*.part")},
+                        QDir::Files | QDir::Hidden);
+        while (it.hasNext()) {
+            newest = std::max(newest, QFileInfo(it.next()).lastModified().toSecsSinceEpoch());
+        }
+        return newest;
     }
 
     // A run of `shop` after `change`, counting its `moments`, then `settled`; then, for every

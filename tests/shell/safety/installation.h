@@ -73,7 +73,7 @@ class InstallationTest : public ::testing::Test {
             GTEST_SKIP() << "the reference site is not running";
         }
         account_ = account;
-        const QString made = createSiteAccount(account_, kPassword);
+        const QString made = siteAccountOnce(account_, kPassword);
         ASSERT_TRUE(made.isEmpty()) << made.toStdString();
         // A site kept from an earlier test run still holds what that run's installations
         // left in the sync area; those installations and their records are gone, so only
