@@ -11,6 +11,7 @@
 #include "corvane/shared/globals.h"
 #include "corvane/shared/translation.h"
 #include "corvane/shared/ui.h"
+#include "platform/clock/clock.h"
 
 namespace corvane::folders {
 
@@ -53,6 +54,10 @@ qint64 localSecondsOfUtc(qint64 utc) {
 }
 
 }  // namespace
+
+qint64 LocalSecondsNow() {
+    return localSecondsOfUtc(platform::clock::nowSecsSinceEpoch());
+}
 
 qint64 ModifiedLocalSeconds(const QFileInfo& item) {
     struct stat status {};

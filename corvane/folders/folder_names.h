@@ -26,6 +26,8 @@ void ShowProgress(const QString& prefix, int position, int count, long status = 
 // Whole seconds from 1970-01-01 00:00 to `time` read as local wall-clock time (no time-zone
 // conversion), the way the local side's times are stored.
 qint64 LocalSeconds(const QDateTime& time);
+// LocalSeconds of the clock's now.
+qint64 LocalSecondsNow();
 
 // LocalSeconds of the last modification of `item`, read straight from the file system (the
 // time `item` holds when that fails). A walk of thousands of files calls it for each: the

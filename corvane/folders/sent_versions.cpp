@@ -13,7 +13,7 @@
 namespace corvane::folders {
 
 qint64 SentVersionTime() {
-    return LocalSeconds(platform::clock::now());
+    return LocalSecondsNow();
 }
 
 void NameSentVersionReplaced(const QString& webTable, const QString& dirTable, const QString& fname,

@@ -98,6 +98,13 @@ CREATE TABLE [PRG_SoloPrelievo] (
     CONSTRAINT [PRIMARIA] PRIMARY KEY ([ID_Oggetto], [CampoDest])
 );
 
+-- The syncs whose write-back waits until their user saves their default values again (the
+-- default values were lost and made anew, empty).
+CREATE TABLE [PRG_SoloPrelievoDaRivedere] (
+    [ID_Oggetto] text(55) NOT NULL COLLATE NOCASE,
+    CONSTRAINT [PRIMARIA] PRIMARY KEY ([ID_Oggetto])
+);
+
 -- Text-file layouts: one settings row per sync, one row per column of its file.
 CREATE TABLE [PRG_TxtSpecification] (
     [ID_Oggetto] text(55) NOT NULL DEFAULT '' COLLATE NOCASE,

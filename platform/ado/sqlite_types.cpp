@@ -1,3 +1,5 @@
+#include <QHash>
+
 #include "platform/ado/field_types.h"
 #include "platform/jet/jet_types.h"
 
@@ -19,7 +21,9 @@ FieldType fromSqliteDeclaredType(const QString& declaredType) {
     return result;
 }
 
-bool holdsWholeNumbersOf64Bits(const QString& declaredType) {
+namespace {
+
+bool readHoldsWholeNumbersOf64Bits(const QString& declaredType) {
     const jet::ColumnType column = jet::columnTypeFromDeclared(declaredType);
     if (column.adoType == adBigInt) {
         return true;
@@ -29,6 +33,21 @@ bool holdsWholeNumbersOf64Bits(const QString& declaredType) {
     }
     const QString word = column.jetWord.toLower();
     return word == u"integer" || word == u"int" || !jet::jetType(word);
+}
+
+}  // namespace
+
+// A table is described at every statement that reads it, and a database holds few declared
+// words: each is read once a thread.
+bool holdsWholeNumbersOf64Bits(const QString& declaredType) {
+    thread_local QHash<QString, bool> known;
+    const auto found = known.constFind(declaredType);
+    if (found != known.constEnd()) {
+        return *found;
+    }
+    const bool holds = readHoldsWholeNumbersOf64Bits(declaredType);
+    known.insert(declaredType, holds);
+    return holds;
 }
 
 }  // namespace platform::ado

@@ -21,6 +21,10 @@ QDateTime now() {
     return fixedNow() ? *fixedNow() : QDateTime::currentDateTime();
 }
 
+qint64 nowSecsSinceEpoch() {
+    return fixedNow() ? fixedNow()->toSecsSinceEpoch() : QDateTime::currentSecsSinceEpoch();
+}
+
 void sleep(std::chrono::milliseconds duration) {
     if (sleeper()) {
         sleeper()(duration);

@@ -11,6 +11,8 @@
 namespace platform::clock {
 
 QDateTime now();
+// now() in whole seconds since 1970, without reading the local time zone.
+qint64 nowSecsSinceEpoch();
 void sleep(std::chrono::milliseconds duration);
 
 // Tests only.
