@@ -72,7 +72,7 @@ class Run {
         bool leftOnWeb = false;
     };
 
-    // Merging both sides' changes, and the conflict rule (kernel.cpp).
+    // Merging both sides' changes, and the conflict rule (kernel_conflicts.cpp).
     void gatherChanges();
     void settleConflicts();
 
