@@ -84,7 +84,7 @@ class Run {
     void logFailure();
     QString webCopyStatus(const QString& fname, int dtype) const;
 
-    // Local changes sent to the web (kernel.cpp).
+    // Local changes sent to the web (kernel_uploads.cpp).
     void sendOrQueueLocalChange(const Change& change);
     void sendLocalChange(const QString& fname, int dtype, const QString& localName,
                          const QString& localPath, const QString& webPath, int position,
