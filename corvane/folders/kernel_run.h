@@ -95,7 +95,7 @@ class Run {
                   const std::optional<WebFileVersion>& seen);
     void sendQueued();
 
-    // Web changes received here (kernel.cpp).
+    // Web changes received here (kernel_downloads.cpp).
     void receiveWebChange(const Change& change);
     void fetchWebFile(const Change& change);
     void placeHeld();
