@@ -101,7 +101,7 @@ class Run {
     void placeHeld();
     void placeOneHeld(corvane::folders::HeldDownload& download);
 
-    // Deletions on either side (kernel.cpp).
+    // Deletions on either side (kernel_deletions.cpp).
     void carryOutDeletion(const Change& change);
     WebDeletion deleteOnWeb(const Change& change);
     bool deleteLocally(const Change& change);
