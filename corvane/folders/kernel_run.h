@@ -110,7 +110,7 @@ class Run {
                             bool makeFolder);
     void deleteQueued();
 
-    // The times recorded at the end, and the commit (kernel.cpp).
+    // The times recorded at the end, and the commit (kernel_finish.cpp).
     void recordLocalTimes();
     void recordWebTimes();
     bool finish();
