@@ -1,0 +1,92 @@
+// The end of a kernel run: the times of the items it wrote, as each side has them now, and
+// the commit.
+
+#include <QFileInfo>
+#include <QHash>
+
+#include "corvane/folders/cartelli.h"
+#include "corvane/folders/dir_sync.h"
+#include "corvane/folders/folder_names.h"
+#include "corvane/folders/kernel_run.h"
+#include "corvane/folders/local_store.h"
+#include "corvane/folders/web_listing_items.h"
+#include "corvane/shared/errors.h"
+#include "corvane/shared/log.h"
+#include "corvane/shared/ui.h"
+#include "corvane/web/remote_folders.h"
+#include "corvane/web/rowset_listing.h"
+
+using namespace corvane::folders;
+
+namespace folder_kernel {
+
+// The local times of the items written in this run, as the disk has them now.
+void Run::recordLocalTimes() {
+    WriteLog(DirSyncText("strmsg19", QStringLiteral("Ottenendo la giusta ultima data locale "
+                                                    "di modifica...")));
+    for (const QVariantList& row : selectLocal(QStringLiteral("select fname, dtype from ") +
+                                               dirTable_ + QStringLiteral(" where status = 'H'"))) {
+        const QString stored = row.at(0).toString();
+        const int dtype = row.at(1).toInt();
+        const QFileInfo info(LocalPathOf(cartella_.Path, stored));
+        if (dtype == 0 ? !info.isFile() : !info.isDir()) {
+            throw CorvaneError(QStringLiteral("Scripting"),
+                               QStringLiteral("File not found: ") + info.filePath());
+        }
+        execLocal(QStringLiteral("update ") + dirTable_ +
+                      QStringLiteral(" set last_modif = ?, status = 'S' where fname = ? and "
+                                     "dtype = ?"),
+                  {ModifiedLocalSeconds(info), stored, dtype});
+    }
+}
+
+// The web times, from one listing of the web folder.
+void Run::recordWebTimes() {
+    WriteLog(DirSyncText("strmsg20", QStringLiteral("Ottenendo la giusta ultima data WEB di "
+                                                    "modifica...")));
+    currentName_.clear();
+    // A file keeps the time its upload was answered with, or none (settleUploadNote):
+    // listed with another time, it may already hold a later version, another run's upload,
+    // which the next scan would take for this run's copy if recorded so. Only folders take
+    // their listed times. Listing a folder of thousands of items only to find nothing to
+    // refresh would cost a run as much as its own scan of the web.
+    const auto awaitingTimes = selectLocal(QStringLiteral("select fname, dtype from ") + webTable_ +
+                                           QStringLiteral(" where status = 'H' and dtype <> 0"));
+    QHash<QString, qint64> listedTimes;
+    if (!awaitingTimes.isEmpty()) {
+        WebListing listing;
+        if (!Remote_Dir(cartella_.WEBFolder, listing, error_)) {
+            throw CorvaneError(QStringLiteral("Supporto: DirSync_WEBToLocal_2"), error_);
+        }
+        for (const WebItem& item : ReadWebItems(listing, nullptr, RecordedWebNames(name_))) {
+            listedTimes.insert(
+                item.fname.toLower() + QLatin1Char('|') + QString::number(item.dtype),
+                item.lastModif);
+        }
+    }
+    for (const QVariantList& row : awaitingTimes) {
+        const QString key =
+            row.at(0).toString().toLower() + QLatin1Char('|') + row.at(1).toString();
+        const auto found = listedTimes.constFind(key);
+        if (found != listedTimes.constEnd()) {
+            execLocal(QStringLiteral("update ") + webTable_ +
+                          QStringLiteral(" set last_modif = ? where fname = ? and dtype = ?"),
+                      {*found, row.at(0), row.at(1)});
+        }
+    }
+    execLocal(QStringLiteral("update ") + webTable_ +
+              QStringLiteral(" set status = 'S' where status = 'H'"));
+}
+
+// Commits what the run recorded. True when nothing failed.
+bool Run::finish() {
+    batch_.commit();
+    const QString done =
+        DirSyncText("strmsg21", QStringLiteral("Il nocciolo di sincronizzazione di cartella "
+                                               "ha rifinito correttamente."));
+    WriteLog(done);
+    SetStatusBar(done, 0);
+    return !mblnSomeFilesNotSynced;
+}
+
+}  // namespace folder_kernel
