@@ -28,6 +28,7 @@ const QList<TableKey> kTables = {
     {Template::Locale, "PRG_As", "PrimaryKey", {"ID_Oggetto", "WebCol"}},
     {Template::Locale, "PRG_As_Q", "PrimaryKey", {"ID_Oggetto"}},
     {Template::Locale, "PRG_SoloPrelievo", "PRIMARIA", {"ID_Oggetto", "CampoDest"}},
+    {Template::Locale, "PRG_SoloPrelievoDaRivedere", "PRIMARIA", {"ID_Oggetto"}},
     {Template::Locale, "PRG_TxtSpecification", "PrimaryKey", {"ID_Oggetto"}},
     {Template::Locale, "PRG_TxtCampi", "PrimaryKey", {"ID_Oggetto", "tColName"}},
     {Template::Locale, "PRG_Eseguibile", "PRIMARIA", {"ID_Oggetto"}},
