@@ -38,6 +38,17 @@ struct SideItem {
 bool HoldsRecordedItemsElsewhere(const std::vector<SideItem>& recorded,
                                  const std::vector<SideItem>& listed, QChar separator);
 
+// The items of a scan's rows or listing, each with its `fname` and `dtype`.
+template <class Rows>
+std::vector<SideItem> SideItemsOf(const Rows& rows) {
+    std::vector<SideItem> items;
+    items.reserve(rows.size());
+    for (const auto& row : rows) {
+        items.push_back(SideItem{row.fname, row.dtype});
+    }
+    return items;
+}
+
 // The texts name this many of the items listed, and "…" for the rest: a caller need give no
 // more than one beyond.
 inline constexpr qsizetype kEmptySideNamesShown = 3;

@@ -147,17 +147,8 @@ bool holdsRecordedItem(const Listing& listing, const QHash<QString, int>& stored
                     [&](const ListedItem& item) { return storedByKey.contains(item.key); })) {
         return true;
     }
-    std::vector<SideItem> recorded;
-    recorded.reserve(stored.size());
-    for (const StoredItem& row : stored) {
-        recorded.push_back(SideItem{row.fname, row.dtype});
-    }
-    std::vector<SideItem> listed;
-    listed.reserve(listing.items.size());
-    for (const ListedItem& item : listing.items) {
-        listed.push_back(SideItem{item.fname, item.dtype});
-    }
-    return HoldsRecordedItemsElsewhere(recorded, listed, QLatin1Char('\\'));
+    return HoldsRecordedItemsElsewhere(SideItemsOf(stored), SideItemsOf(listing.items),
+                                       QLatin1Char('\\'));
 }
 
 // The first names the walk listed, as many as the guard's texts show and one more.

@@ -542,17 +542,7 @@ bool holdsRecordedItem(const std::vector<WebItem>& items, const QHash<QString, i
         })) {
         return true;
     }
-    std::vector<SideItem> recorded;
-    recorded.reserve(stored.size());
-    for (const StoredWebItem& row : stored) {
-        recorded.push_back(SideItem{row.fname, row.dtype});
-    }
-    std::vector<SideItem> listed;
-    listed.reserve(items.size());
-    for (const WebItem& item : items) {
-        listed.push_back(SideItem{item.fname, item.dtype});
-    }
-    return HoldsRecordedItemsElsewhere(recorded, listed, QLatin1Char('/'));
+    return HoldsRecordedItemsElsewhere(SideItemsOf(stored), SideItemsOf(items), QLatin1Char('/'));
 }
 
 // The recorded items the scan would take for deleted where the listing holds none of them:
