@@ -495,7 +495,7 @@ void SyncStepA_optimized(const SyncSettings& sync, const ExplorationPlace& place
         });
         nameSentUnheldTexts(unheld, names, place.store);
         SetStatusBar(progress("strmsg22",
-                              QStringLiteral("Rifinito corectly la procedura di esplorazione della "
+                              QStringLiteral("Terminata correttamente la procedura di esplorazione della "
                                              "sorgente di dati originale.")),
                      0);
     } catch (const StepFailure& failure) {

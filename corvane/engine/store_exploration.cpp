@@ -246,7 +246,7 @@ void SyncStepA_onStore(const SyncSettings& sync, const ExplorationPlace& place,
         runner.runAll(s.newRows);
         SetStatusBar(
             storeProgress("strmsg22",
-                          QStringLiteral("Rifinito corectly la procedura di esplorazione della "
+                          QStringLiteral("Terminata correttamente la procedura di esplorazione della "
                                          "sorgente di dati originale.")),
             0);
     } catch (const StoreStepFailure& failure) {

@@ -1,6 +1,7 @@
 #include "corvane/transfer/send_note.h"
 
 #include <QRandomGenerator>
+#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStringList>
 #include <optional>
@@ -199,27 +200,55 @@ void LogSendNoteWays(const clsGeneralData& profile) {
     }
 }
 
-QStringList RemoveSendNotes(clsGeneralData& profile) {
-    QStringList left;
-    if (SendNoteTable(profile).isEmpty()) {
-        return left;
+namespace {
+
+// Whether the side holds the table, as far as its account sees: read, or listed in its
+// catalogue. A server may hide from the catalogue what the account has no right on.
+bool NoteSeen(platform::ado::Connection& side, const QString& table, const QString& quoted) {
+    if (NoteValues(side, quoted)) {
+        return true;
+    }
+    const QStringList tables = side.Database().tables(QSql::Tables);
+    return tables.contains(table, Qt::CaseInsensitive);
+}
+
+}  // namespace
+
+RemovedNotes RemoveSendNotes(clsGeneralData& profile) {
+    RemovedNotes notes;
+    const QString table = SendNoteTable(profile);
+    if (table.isEmpty()) {
+        return notes;
     }
     for (const bool destination : {true, false}) {
         const clsConnections& c = SideConnection(profile, destination);
         if (c.strConnect.isEmpty()) {
             continue;
         }
+        const QString named =
+            Said("strnotalato", "%1, lato %2, connessione \"%3\"")
+                .arg(table,
+                     destination ? Said("strlatod", "destinazione") : Said("strlatos", "sorgente"),
+                     c.strName);
         platform::ado::Connection side;
-        if (side.Open(c.strConnect, c.strUser, c.strPass) &&
-            side.Execute(QStringLiteral("DROP TABLE IF EXISTS ") +
-                         QuotedNote(profile, destination))) {
+        if (!side.Open(c.strConnect, c.strUser, c.strPass)) {
+            notes.untold << named + QStringLiteral(": ") + side.LastError().trimmed();
             continue;
         }
-        left << Said("strnotarestata", "%1, lato %2, connessione \"%3\": %4")
-                    .arg(SendNoteTable(profile),
-                         destination ? Said("strlatod", "destinazione")
-                                     : Said("strlatos", "sorgente"),
-                         c.strName, side.LastError().trimmed());
+        const QString quoted = QuotedNote(profile, destination);
+        if (NoteSeen(side, table, quoted)) {
+            if (side.Execute(QStringLiteral("DROP TABLE ") + quoted)) {
+                notes.dropped << named;
+            } else {
+                notes.left << named + QStringLiteral(": ") + side.LastError().trimmed();
+            }
+            continue;
+        }
+        // Not seen: most often not there. A server that refuses the statement to an account
+        // with row rights alone before it looks for the table leaves that untold.
+        if (!side.Execute(QStringLiteral("DROP TABLE IF EXISTS ") + quoted)) {
+            notes.untold << named + QStringLiteral(": ") + side.LastError().trimmed();
+        }
     }
-    return left;
+    return notes;
 }

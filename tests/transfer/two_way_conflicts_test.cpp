@@ -1023,6 +1023,40 @@ TEST_P(SideSchema, NoteTablesTheSidesKeepAtTheProfilesDeletionAreNamed) {
         << ui.messages[0].toStdString();
 }
 
+// A profile whose account has row rights alone on both sides (MariaDB source, PostgreSQL
+// destination) never made a note table. Its deletion names no table as one to drop by hand:
+// PostgreSQL tells there is none, and MariaDB, which refuses the statement to that account
+// before it looks, is named as a side where it cannot be told. What became of the notes goes
+// into a log file.
+class RowRightsDeletion : public TwoWayConflicts {};
+
+TEST_P(RowRightsDeletion, NamesOnlyTheNoteTablesThatAreThereOrCannotBeTold) {
+    ExecOn(source_, QStringLiteral("INSERT INTO misure VALUES ('r1', 'uno', 1)"));
+    QString errors;
+    ASSERT_EQ(run(&errors), 0) << home_->logs().toStdString();
+    ExecOn(destination_, QStringLiteral("UPDATE misure SET b = 2"));
+    ASSERT_EQ(run(&errors), 0) << home_->logs().toStdString();
+    const QString before = home_->logs();
+
+    QString error;
+    ASSERT_TRUE(OpenSyncDatabase(&error)) << error.toStdString();
+    RecordingUi ui;
+    const ScopedShellUi shown(ui);
+    ASSERT_TRUE(DeleteProfileRows(1, &error)) << error.toStdString();
+    CloseLocalConnections();
+    ASSERT_EQ(ui.messages.size(), 1) << ui.log.toStdString();
+    const QString& said = ui.messages[0];
+    EXPECT_FALSE(said.contains(QStringLiteral("da eliminare a mano:"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("non si può sapere se sono nel database")))
+        << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral(", lato sorgente, connessione \"c1\": ")))
+        << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral("lato destinazione"))) << said.toStdString();
+    const QString logged = home_->logs().mid(before.size());
+    EXPECT_TRUE(logged.contains(QStringLiteral(", lato sorgente, connessione \"c1\": ")))
+        << logged.toStdString();
+}
+
 // An installation whose profile 1 runs two ways between a file of its own and its own table
 // of one PostgreSQL database (reached by `shared`).
 struct ServerInstallation {
@@ -1347,6 +1381,11 @@ INSTANTIATE_TEST_SUITE_P(Pairs, DeliveryFile,
 
 INSTANTIATE_TEST_SUITE_P(Pairs, SideSchema,
                          testing::Combine(testing::Values(Pair::MariaDbPostgres),
+                                          testing::Values(0), testing::Values(kKilled)),
+                         KilledCaseName);
+
+INSTANTIATE_TEST_SUITE_P(Pairs, RowRightsDeletion,
+                         testing::Combine(testing::Values(Pair::MariaDbPostgresRows),
                                           testing::Values(0), testing::Values(kKilled)),
                          KilledCaseName);
 
