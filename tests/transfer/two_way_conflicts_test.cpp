@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <tuple>
 
 #include "corvane/transfer/installation_id.h"
 #include "corvane/transfer_ui/profile_store.h"
@@ -870,6 +871,43 @@ TEST_P(DeliveryFile, ALostOrDamagedRecordCostsNoEditUnnamed) {
     }
 }
 
+// A side file the run cannot use (cut short, or read-only) that cannot be set aside either (its
+// aside name is taken by a folder) stops the run, and the log says it stays where it is, never that it was set
+// aside. Once the way is free, the next run sets it aside and goes through.
+TEST_P(DeliveryFile, AFileThatCannotBeSetAsideStopsTheRunAndIsNamedAsKept) {
+    ExecOn(source_, QStringLiteral("INSERT INTO misure VALUES ('k1', 'e', 1)"));
+    QString errors;
+    ASSERT_EQ(run(&errors), 0) << home_->logs().toStdString();
+    const QString path = home_->home + QStringLiteral("/DB1/Delivered.mdb");
+    ASSERT_TRUE(QFile::exists(path));
+    // Cut short: whoever runs it, the run cannot use it (a read-only file stops no write of
+    // the superuser's).
+    Damage(path, FileDamage::Cut);
+    const QString aside = path + QStringLiteral(".damaged");
+    ASSERT_TRUE(QDir().mkpath(aside + QStringLiteral("/taken")));
+    ExecOn(source_, QStringLiteral("UPDATE misure SET a = 'sent' WHERE k = 'k1'"));
+    // Each run's log alone: two runs in one second name their files in another order.
+    const auto runsLog = [this] {
+        QString errors;
+        EXPECT_TRUE(QDir(home_->home + QStringLiteral("/CurrentLogs")).removeRecursively());
+        const int status = run(&errors);
+        return std::pair{status, home_->logs()};
+    };
+    auto [status, said] = runsLog();
+    EXPECT_NE(status, 0) << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral("messo da parte come"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("non si è potuto mettere da parte come ") + aside))
+        << said.toStdString();
+    EXPECT_TRUE(QFile::exists(path));
+
+    ASSERT_TRUE(QDir(aside).removeRecursively());
+    std::tie(status, said) = runsLog();
+    ASSERT_EQ(status, 0) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("messo da parte come ") + aside))
+        << said.toStdString();
+    EXPECT_EQ(rows(source_), rows(destination_));
+}
+
 // Where the account may make tables, each side gets one note table, made by the first send
 // to it and named for the installation and the profile; no later run, killed or not, makes,
 // changes or drops a table on either side (a PostgreSQL event trigger counts the destination's
@@ -1036,7 +1074,8 @@ TEST_P(RowRightsDeletion, NamesOnlyTheNoteTablesThatAreThereOrCannotBeTold) {
     ASSERT_EQ(run(&errors), 0) << home_->logs().toStdString();
     ExecOn(destination_, QStringLiteral("UPDATE misure SET b = 2"));
     ASSERT_EQ(run(&errors), 0) << home_->logs().toStdString();
-    const QString before = home_->logs();
+    // The deletion's log alone.
+    ASSERT_TRUE(QDir(home_->home + QStringLiteral("/CurrentLogs")).removeRecursively());
 
     QString error;
     ASSERT_TRUE(OpenSyncDatabase(&error)) << error.toStdString();
@@ -1052,7 +1091,7 @@ TEST_P(RowRightsDeletion, NamesOnlyTheNoteTablesThatAreThereOrCannotBeTold) {
     EXPECT_TRUE(said.contains(QStringLiteral(", lato sorgente, connessione \"c1\": ")))
         << said.toStdString();
     EXPECT_FALSE(said.contains(QStringLiteral("lato destinazione"))) << said.toStdString();
-    const QString logged = home_->logs().mid(before.size());
+    const QString logged = home_->logs();
     EXPECT_TRUE(logged.contains(QStringLiteral(", lato sorgente, connessione \"c1\": ")))
         << logged.toStdString();
 }
