@@ -25,10 +25,6 @@ QString Said(const char* key, const char* italian) {
                            QString::fromLatin1(key), QString::fromUtf8(italian));
 }
 
-QString QuotedNote(const clsGeneralData& profile, bool toDestination) {
-    return QuotedName(SideConnection(profile, toDestination), SendNoteTable(profile));
-}
-
 int& WayOf(clsGeneralData& profile, bool toDestination) {
     return profile.SendNoteWay[toDestination ? 1 : 0];
 }
@@ -65,6 +61,44 @@ QString NotedTable(const clsGeneralData& profile, const NotedSend& noted) {
     return noted.table.isEmpty() ? SendNoteTable(profile) : noted.table;
 }
 
+QString NoteTableOf(const QString& installation, const clsGeneralData& profile) {
+    return QStringLiteral("corvane_sent_") + installation + QLatin1Char('_') +
+           QString::number(profile.lngId);
+}
+
+QString SideWord(bool toDestination) {
+    return toDestination ? Said("strlatod", "destinazione") : Said("strlatos", "sorgente");
+}
+
+// The notes the profile left on the side under the marks the installation had before its
+// folder was moved belong to no installation any more: each one the side shows goes, once,
+// and one it refuses to drop is named at each run until someone drops it.
+void DropFormerNotes(const clsGeneralData& profile, bool toDestination,
+                     platform::ado::Connection& side) {
+    const clsConnections& c = SideConnection(profile, toDestination);
+    for (const QString& former : FormerInstallationIds()) {
+        const QString table = NoteTableOf(former, profile);
+        const QString quoted = QuotedName(c, table);
+        if (!NoteValues(side, quoted)) {
+            continue;
+        }
+        if (side.Execute(QStringLiteral("DROP TABLE ") + quoted)) {
+            WriteLog(Said("strnotaspostataeliminata",
+                          "Tabella di nota %1 eliminata dal lato %2, connessione \"%3\": "
+                          "questa installazione la lasciò prima che la sua cartella fosse "
+                          "spostata, e non è più di nessuna installazione")
+                         .arg(table, SideWord(toDestination), c.strName));
+        } else {
+            WriteLog(Said("strnotaspostatarestata",
+                          "La tabella di nota %1 del lato %2, connessione \"%3\", lasciata da "
+                          "questa installazione prima che la sua cartella fosse spostata, non è "
+                          "più di nessuna installazione e resta, da eliminare a mano: %4")
+                         .arg(table, SideWord(toDestination), c.strName,
+                              side.LastError().trimmed()));
+        }
+    }
+}
+
 }  // namespace
 
 QString SendNoteTable(const clsGeneralData& profile) {
@@ -72,8 +106,7 @@ QString SendNoteTable(const clsGeneralData& profile) {
     if (installation.isEmpty()) {
         return {};
     }
-    return QStringLiteral("corvane_sent_") + installation + QLatin1Char('_') +
-           QString::number(profile.lngId);
+    return NoteTableOf(installation, profile);
 }
 
 bool PrepareSendNote(clsGeneralData& profile, bool toDestination, platform::ado::Connection& side) {
@@ -114,6 +147,8 @@ bool PrepareSendNote(clsGeneralData& profile, bool toDestination, platform::ado:
         return false;
     }
     WayOf(profile, toDestination) = 1;
+    // Once the send's own note is noted, nothing of this run reads a former one.
+    DropFormerNotes(profile, toDestination, side);
     return true;
 }
 
@@ -212,14 +247,7 @@ bool NoteSeen(platform::ado::Connection& side, const QString& table, const QStri
     return tables.contains(table, Qt::CaseInsensitive);
 }
 
-}  // namespace
-
-RemovedNotes RemoveSendNotes(clsGeneralData& profile) {
-    RemovedNotes notes;
-    const QString table = SendNoteTable(profile);
-    if (table.isEmpty()) {
-        return notes;
-    }
+void RemoveNote(const clsGeneralData& profile, const QString& table, RemovedNotes& notes) {
     for (const bool destination : {true, false}) {
         const clsConnections& c = SideConnection(profile, destination);
         if (c.strConnect.isEmpty()) {
@@ -235,7 +263,7 @@ RemovedNotes RemoveSendNotes(clsGeneralData& profile) {
             notes.untold << named + QStringLiteral(": ") + side.LastError().trimmed();
             continue;
         }
-        const QString quoted = QuotedNote(profile, destination);
+        const QString quoted = QuotedName(c, table);
         if (NoteSeen(side, table, quoted)) {
             if (side.Execute(QStringLiteral("DROP TABLE ") + quoted)) {
                 notes.dropped << named;
@@ -250,5 +278,23 @@ RemovedNotes RemoveSendNotes(clsGeneralData& profile) {
             notes.untold << named + QStringLiteral(": ") + side.LastError().trimmed();
         }
     }
+}
+
+}  // namespace
+
+RemovedNotes RemoveSendNotes(clsGeneralData& profile) {
+    RemovedNotes notes;
+    if (SendNoteTable(profile).isEmpty()) {
+        return notes;
+    }
+    // The notes kept under the marks of the folder's former places go with the profile too.
+    QStringList tables{SendNoteTable(profile)};
+    for (const QString& former : FormerInstallationIds()) {
+        tables << NoteTableOf(former, profile);
+    }
+    for (const QString& table : tables) {
+        RemoveNote(profile, table, notes);
+    }
     return notes;
 }
+

@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSysInfo>
 #include <tuple>
 
 #include "corvane/transfer/installation_id.h"
@@ -1227,7 +1228,11 @@ TEST(InstallationMark, ACopyInAnotherPlaceMakesANewMarkAndTheFolderKeepsItsOwn) 
                                     "NULL", false, true},
         {"another folder", "", true, false},
         {"another machine", "UPDATE App_Installation SET ins_Machine = 'altrove'", false, false},
+        // An older release kept the machine's id as it is: still this machine.
+        {"the machine's id kept as it is", "UPDATE App_Installation SET ins_Machine = '%1'", false,
+         true},
     };
+    const QString machineId = QString::fromLatin1(QSysInfo::machineUniqueId());
     QString current = id;
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -1238,9 +1243,15 @@ TEST(InstallationMark, ACopyInAnotherPlaceMakesANewMarkAndTheFolderKeepsItsOwn) 
         }
         OpenHomeSyncDatabase(c.copied ? copy : home.home);
         if (*c.change != '\0') {
-            ASSERT_TRUE(gcnnSyncDB->Execute(QLatin1String(c.change)));
+            ASSERT_TRUE(gcnnSyncDB->Execute(QString::fromLatin1(c.change).arg(machineId)));
         }
         const QString now = InstallationId();
+        // What is kept of the machine is never its id.
+        const QString kept =
+            Lines(*gcnnSyncDB, QStringLiteral("SELECT ins_Machine FROM App_Installation")).value(0);
+        if (!machineId.isEmpty()) {
+            EXPECT_FALSE(kept.contains(machineId)) << kept.toStdString();
+        }
         EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9a-f]{12}$")).match(now).hasMatch());
         EXPECT_EQ(now == current, c.keeps) << now.toStdString() << " " << current.toStdString();
         // Asked again, and from a new process's first look, the mark stays.
@@ -1255,6 +1266,59 @@ TEST(InstallationMark, ACopyInAnotherPlaceMakesANewMarkAndTheFolderKeepsItsOwn) 
             current = now;
         }
     }
+}
+
+// An installation folder moved (not copied) to another place on its machine, three times:
+// the first run in each place takes a mark of its own and drops the note tables of the
+// former marks from both sides, naming each, so that one note a side stands at the end.
+TEST(TwoInstallations, AMovedFolderDropsTheNotesOfItsFormerPlaces) {
+    platform::ado::Connection server;
+    const QString shared = SharedDatabase(QStringLiteral("moved"), server);
+    ASSERT_FALSE(HasFailure());
+    ServerInstallation a(QStringLiteral("moved_a"), shared, server);
+    const auto notes = [&] {
+        return QStringList{
+            Lines(a.source, QStringLiteral("SELECT name FROM sqlite_master WHERE name LIKE "
+                                           "'corvane_sent_%' ORDER BY 1"))
+                .join(u' '),
+            Lines(server, QStringLiteral("SELECT tablename FROM pg_tables WHERE tablename LIKE "
+                                         "'corvane\\_sent\\_%' ORDER BY 1"))
+                .join(u' ')};
+    };
+    QString home = a.home->home;
+    ExecOn(a.source, QStringLiteral("INSERT INTO misure VALUES ('k0', 'e', 0)"));
+    ASSERT_EQ(ProfileHome::RunUnattendedIn(home, QStringLiteral("Misure")), 0) << ProfileHome::LogsIn(home).toStdString();
+    ExecOn(server, QStringLiteral("UPDATE %1 SET b = 10 WHERE k = 'k0'").arg(a.table));
+    ASSERT_EQ(ProfileHome::RunUnattendedIn(home, QStringLiteral("Misure")), 0) << ProfileHome::LogsIn(home).toStdString();
+    QStringList before = notes();
+    ASSERT_FALSE(before[0].isEmpty());
+    ASSERT_EQ(before[0], before[1]);
+    for (int move = 1; move <= 3; ++move) {
+        SCOPED_TRACE(move);
+        const QString to = scratchPath(QStringLiteral("moved_a%1").arg(move));
+        QDir(to).removeRecursively();
+        ASSERT_TRUE(QDir().rename(home, to));
+        home = to;
+        QDir(home + QStringLiteral("/CurrentLogs")).removeRecursively();
+        ExecOn(a.source, QStringLiteral("INSERT INTO misure VALUES ('k%1', 'e', %1)").arg(move));
+        ExecOn(server, QStringLiteral("UPDATE %1 SET b = %2 WHERE k = 'k0'").arg(a.table).arg(move));
+        ASSERT_EQ(ProfileHome::RunUnattendedIn(home, QStringLiteral("Misure")), 0)
+            << ProfileHome::LogsIn(home).toStdString();
+        const QStringList now = notes();
+        EXPECT_EQ(now[0], now[1]);
+        EXPECT_EQ(now[0].count(u' '), 0) << now[0].toStdString();
+        EXPECT_NE(now[0], before[0]);
+        const QString said = ProfileHome::LogsIn(home);
+        for (const char* side : {"sorgente", "destinazione"}) {
+            EXPECT_TRUE(said.contains(QStringLiteral("Tabella di nota %1 eliminata dal lato %2")
+                                          .arg(before[0], QLatin1String(side))))
+                << said.toStdString();
+        }
+        before = now;
+    }
+    EXPECT_EQ(Lines(a.source, QStringLiteral("SELECT k, a, b FROM misure ORDER BY k")),
+              Lines(server, QStringLiteral("SELECT k, a, b FROM %1 ORDER BY k").arg(a.table)));
+    a.home->home = home;
 }
 
 // An installation folder copied whole beside the original, the copy set to a file and a
