@@ -14,7 +14,6 @@ namespace corvane::folders {
 
 namespace {
 
-
 // A record of one item gone is the ordinary deletion of a folder's only file, which no share
 // that failed to mount tells apart: asking at each would teach the operator to answer Yes.
 constexpr qint64 kFewestRecordedToAsk = 2;

@@ -76,7 +76,8 @@ bool DeleteFolderSyncsAsking(const QStringList& names) {
                                     QStringLiteral("Si desidera eliminare la cartella WEB ")) +
                              QStringLiteral(": '") + webFolder + QStringLiteral("'"),
                          kQuestionNoByDefault) &&
-                AskYesNo(EditorText("strmsg3", QStringLiteral("Siete sicuri?")), kQuestionNoByDefault);
+                AskYesNo(EditorText("strmsg3", QStringLiteral("Siete sicuri?")),
+                         kQuestionNoByDefault);
         }
         try {
             FolderSyncs().Elimina(name, deleteWebFolder ? webFolder : QString());

@@ -57,9 +57,8 @@ QString NoDisplayText() {
                    "(%1). A job is named on the command line: corvane /NAME/s runs the sync "
                    "NAME, /NAME/c the folder sync, /MODULE/g the e-commerce module, /PROFILE/n "
                    "the data-transfer profile; corvane --help says more.")
-            .arg(display.isEmpty()
-                     ? QStringLiteral("neither DISPLAY nor WAYLAND_DISPLAY is set")
-                     : QStringLiteral("DISPLAY=%1 does not answer").arg(display));
+            .arg(display.isEmpty() ? QStringLiteral("neither DISPLAY nor WAYLAND_DISPLAY is set")
+                                   : QStringLiteral("DISPLAY=%1 does not answer").arg(display));
     }
     return QStringLiteral(
                "Corvane: la finestra del programma ha bisogno di uno schermo, e qui non ce n'è "

@@ -49,8 +49,8 @@ Kept Stored(platform::ado::Connection& sync) {
 // as a version 4 UUID), from which the id cannot be read back.
 QString ForThisProgram(const QByteArray& machineId) {
     static const QByteArray kProgram = QByteArray::fromHex("6c3f1a9e0b7d4e52a8c41f07d2b96e3a");
-    QByteArray derived = QMessageAuthenticationCode::hash(
-                             kProgram, QByteArray::fromHex(machineId), QCryptographicHash::Sha256)
+    QByteArray derived = QMessageAuthenticationCode::hash(kProgram, QByteArray::fromHex(machineId),
+                                                          QCryptographicHash::Sha256)
                              .left(16);
     derived[6] = static_cast<char>((derived[6] & 0x0F) | 0x40);
     derived[8] = static_cast<char>((derived[8] & 0x3F) | 0x80);

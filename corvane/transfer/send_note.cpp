@@ -89,12 +89,12 @@ void DropFormerNotes(const clsGeneralData& profile, bool toDestination,
                           "spostata, e non è più di nessuna installazione")
                          .arg(table, SideWord(toDestination), c.strName));
         } else {
-            WriteLog(Said("strnotaspostatarestata",
-                          "La tabella di nota %1 del lato %2, connessione \"%3\", lasciata da "
-                          "questa installazione prima che la sua cartella fosse spostata, non è "
-                          "più di nessuna installazione e resta, da eliminare a mano: %4")
-                         .arg(table, SideWord(toDestination), c.strName,
-                              side.LastError().trimmed()));
+            WriteLog(
+                Said("strnotaspostatarestata",
+                     "La tabella di nota %1 del lato %2, connessione \"%3\", lasciata da "
+                     "questa installazione prima che la sua cartella fosse spostata, non è "
+                     "più di nessuna installazione e resta, da eliminare a mano: %4")
+                    .arg(table, SideWord(toDestination), c.strName, side.LastError().trimmed()));
         }
     }
 }
@@ -297,4 +297,3 @@ RemovedNotes RemoveSendNotes(clsGeneralData& profile) {
     }
     return notes;
 }
-

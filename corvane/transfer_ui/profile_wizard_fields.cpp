@@ -223,7 +223,8 @@ void ProfileWizard::sourceFieldChosen(int row, const QString& source) {
             return;
         }
         if (rel_[row].transf &&
-            AskYesNo(text("str6", "Cancellare le trasformazioni esistenti?"), kQuestionNoByDefault) &&
+            AskYesNo(text("str6", "Cancellare le trasformazioni esistenti?"),
+                     kQuestionNoByDefault) &&
             deleteTransformationsOf(row)) {
             rel_[row].transf = false;
             if (optOneTable_->isChecked()) {
@@ -258,7 +259,8 @@ void ProfileWizard::transformationFlagChanged(int row, bool checked) {
         return;
     }
     if (!checked) {
-        if (AskYesNo(text("str6", "Cancellare le trasformazioni esistenti?"), kQuestionNoByDefault)) {
+        if (AskYesNo(text("str6", "Cancellare le trasformazioni esistenti?"),
+                     kQuestionNoByDefault)) {
             if (deleteTransformationsOf(row)) {
                 rel_[row].transf = false;
             }

@@ -873,8 +873,8 @@ TEST_P(DeliveryFile, ALostOrDamagedRecordCostsNoEditUnnamed) {
 }
 
 // A side file the run cannot use (cut short, or read-only) that cannot be set aside either (its
-// aside name is taken by a folder) stops the run, and the log says it stays where it is, never that it was set
-// aside. Once the way is free, the next run sets it aside and goes through.
+// aside name is taken by a folder) stops the run, and the log says it stays where it is, never that
+// it was set aside. Once the way is free, the next run sets it aside and goes through.
 TEST_P(DeliveryFile, AFileThatCannotBeSetAsideStopsTheRunAndIsNamedAsKept) {
     ExecOn(source_, QStringLiteral("INSERT INTO misure VALUES ('k1', 'e', 1)"));
     QString errors;
@@ -1224,8 +1224,10 @@ TEST(InstallationMark, ACopyInAnotherPlaceMakesANewMarkAndTheFolderKeepsItsOwn) 
         bool keeps;
     } kCases[] = {
         {"same folder", "", false, true},
-        {"an older release's mark", "UPDATE App_Installation SET ins_Place = NULL, ins_Machine = "
-                                    "NULL", false, true},
+        {"an older release's mark",
+         "UPDATE App_Installation SET ins_Place = NULL, ins_Machine = "
+         "NULL",
+         false, true},
         {"another folder", "", true, false},
         {"another machine", "UPDATE App_Installation SET ins_Machine = 'altrove'", false, false},
         // An older release kept the machine's id as it is: still this machine.
@@ -1287,9 +1289,11 @@ TEST(TwoInstallations, AMovedFolderDropsTheNotesOfItsFormerPlaces) {
     };
     QString home = a.home->home;
     ExecOn(a.source, QStringLiteral("INSERT INTO misure VALUES ('k0', 'e', 0)"));
-    ASSERT_EQ(ProfileHome::RunUnattendedIn(home, QStringLiteral("Misure")), 0) << ProfileHome::LogsIn(home).toStdString();
+    ASSERT_EQ(ProfileHome::RunUnattendedIn(home, QStringLiteral("Misure")), 0)
+        << ProfileHome::LogsIn(home).toStdString();
     ExecOn(server, QStringLiteral("UPDATE %1 SET b = 10 WHERE k = 'k0'").arg(a.table));
-    ASSERT_EQ(ProfileHome::RunUnattendedIn(home, QStringLiteral("Misure")), 0) << ProfileHome::LogsIn(home).toStdString();
+    ASSERT_EQ(ProfileHome::RunUnattendedIn(home, QStringLiteral("Misure")), 0)
+        << ProfileHome::LogsIn(home).toStdString();
     QStringList before = notes();
     ASSERT_FALSE(before[0].isEmpty());
     ASSERT_EQ(before[0], before[1]);
@@ -1301,7 +1305,8 @@ TEST(TwoInstallations, AMovedFolderDropsTheNotesOfItsFormerPlaces) {
         home = to;
         QDir(home + QStringLiteral("/CurrentLogs")).removeRecursively();
         ExecOn(a.source, QStringLiteral("INSERT INTO misure VALUES ('k%1', 'e', %1)").arg(move));
-        ExecOn(server, QStringLiteral("UPDATE %1 SET b = %2 WHERE k = 'k0'").arg(a.table).arg(move));
+        ExecOn(server,
+               QStringLiteral("UPDATE %1 SET b = %2 WHERE k = 'k0'").arg(a.table).arg(move));
         ASSERT_EQ(ProfileHome::RunUnattendedIn(home, QStringLiteral("Misure")), 0)
             << ProfileHome::LogsIn(home).toStdString();
         const QStringList now = notes();
