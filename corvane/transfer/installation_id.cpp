@@ -45,8 +45,8 @@ Kept Stored(platform::ado::Connection& sync) {
 }
 
 // The machine's id is not for applications to show or keep: they keep a value derived from
-// it for themselves (the keyed hash systemd's sd_id128_get_machine_app_specific makes, shaped
-// as a version 4 UUID), from which the id cannot be read back.
+// it for themselves (here HMAC-SHA256 of the id under a fixed key of this program, shaped as a
+// version 4 UUID), from which the id cannot be read back.
 QString ForThisProgram(const QByteArray& machineId) {
     static const QByteArray kProgram = QByteArray::fromHex("6c3f1a9e0b7d4e52a8c41f07d2b96e3a");
     QByteArray derived = QMessageAuthenticationCode::hash(kProgram, QByteArray::fromHex(machineId),
