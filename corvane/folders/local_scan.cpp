@@ -127,28 +127,32 @@ struct Listing {
 
 // The items the record holds here, less what lies at or below an item the walk left out:
 // those the scan would take for deleted.
-qint64 recordedOutsideLeftOut(const QString& table, const Listing& listing) {
-    qint64 count = 0;
-    for (const QVariantList& row : selectLocal(QStringLiteral("select fname from ") + table +
+std::vector<SideItem> recordedOutsideLeftOut(const QString& table, const Listing& listing) {
+    std::vector<SideItem> items;
+    for (const QVariantList& row : selectLocal(QStringLiteral("select fname, dtype from ") + table +
                                                QStringLiteral(" where status <> 'D'"))) {
-        if (listing.leftOut.isEmpty() || !listing.isLeftOut(row.at(0).toString())) {
-            ++count;
+        const QString fname = row.at(0).toString();
+        if (listing.leftOut.isEmpty() || !listing.isLeftOut(fname)) {
+            items.push_back(SideItem{fname, row.at(1).toInt()});
         }
     }
-    return count;
+    return items;
 }
 
-// Whether the walk listed an item the record holds, in whatever state, or one that tells the
-// recorded items are still here (HoldsRecordedItemsElsewhere): an empty folder, or one that
-// holds new items alone, is the empty-side guard's to judge.
-bool holdsRecordedItem(const Listing& listing, const QHash<QString, int>& storedByKey,
+// How many of the listed items the record holds, in whatever state.
+qint64 listedRecordedCount(const Listing& listing, const QHash<QString, int>& storedByKey) {
+    return std::count_if(listing.items.begin(), listing.items.end(),
+                         [&](const ListedItem& item) { return storedByKey.contains(item.key); });
+}
+
+// Whether the walk listed an item the record holds, or one that tells the recorded items are
+// still here (HoldsRecordedItemsElsewhere): an empty folder, or one that holds new items alone,
+// is the empty-side guard's to judge.
+bool holdsRecordedItem(const Listing& listing, qint64 listedRecorded,
                        const std::vector<StoredItem>& stored) {
-    if (std::any_of(listing.items.begin(), listing.items.end(),
-                    [&](const ListedItem& item) { return storedByKey.contains(item.key); })) {
-        return true;
-    }
-    return HoldsRecordedItemsElsewhere(SideItemsOf(stored), SideItemsOf(listing.items),
-                                       QLatin1Char('\\'));
+    return listedRecorded > 0 || HoldsRecordedItemsElsewhere(SideItemsOf(stored),
+                                                             SideItemsOf(listing.items),
+                                                             QLatin1Char('\\'));
 }
 
 // The first names the walk listed, as many as the guard's texts show and one more.
@@ -161,6 +165,29 @@ QStringList listedNames(const Listing& listing) {
         names.append(item.fname);
     }
     return names;
+}
+
+// Whether the run may take the recorded items the walk did not list for deleted: not where the
+// folder lost all of them, or most of them, unless the operator says so.
+bool mayTakeUnlistedForDeleted(const Cartella& cartella, const QString& table,
+                               const Listing& listing, const QHash<QString, int>& storedByKey,
+                               const std::vector<StoredItem>& stored) {
+    const qint64 listedRecorded = listedRecordedCount(listing, storedByKey);
+    if (!holdsRecordedItem(listing, listedRecorded, stored)) {
+        return MayTakeEmptySideForDeleted(
+            cartella, EmptySide::Local,
+            static_cast<qint64>(recordedOutsideLeftOut(table, listing).size()),
+            listedNames(listing));
+    }
+    // Most walks list nearly every recorded item: the rows are read again only where they may not.
+    if (static_cast<qint64>(stored.size()) - listedRecorded < kFewestTakenToAsk) {
+        return true;
+    }
+    const std::vector<SideItem> recorded = recordedOutsideLeftOut(table, listing);
+    return MayTakeMostOfSideForDeleted(
+        cartella, EmptySide::Local,
+        RecordedItemsTaken(recorded, SideItemsOf(listing.items), QLatin1Char('\\')),
+        static_cast<qint64>(recorded.size()));
 }
 
 // An item the sync cannot carry stays here: it is named in the log and counted.
@@ -414,10 +441,7 @@ bool DirSync_LocalToWEB(Cartella& cartella) {
         if (!error.isEmpty()) {
             throw CorvaneError();
         }
-        if (!holdsRecordedItem(listing, storedByKey, stored) &&
-            !MayTakeEmptySideForDeleted(cartella, EmptySide::Local,
-                                        recordedOutsideLeftOut(table, listing),
-                                        listedNames(listing))) {
+        if (!mayTakeUnlistedForDeleted(cartella, table, listing, storedByKey, stored)) {
             throw CorvaneError();
         }
         transaction.emplace();

@@ -532,33 +532,50 @@ void LeaveOutCopiesRenamedAway(const Cartella& cartella, std::vector<WebItem>& i
     });
 }
 
-// Whether the listing holds an item the record holds, in whatever state, or one that tells the
-// recorded items are still there (HoldsRecordedItemsElsewhere): an empty folder, or one that
-// holds new items alone, is the empty-side guard's to judge.
-bool holdsRecordedItem(const std::vector<WebItem>& items, const QHash<QString, int>& storedByName,
-                       const std::vector<StoredWebItem>& stored) {
-    if (std::any_of(items.begin(), items.end(), [&](const WebItem& item) {
+// The listing as the site gave it, as far as the guards against a lost web folder need it:
+// whether it holds an item the record holds, in whatever state, or one that tells the recorded
+// items are still there (HoldsRecordedItemsElsewhere), and, where it may have lost most of
+// them, its items.
+struct ListedForGuard {
+    bool holdsRecorded = false;
+    std::optional<std::vector<SideItem>> items;
+};
+
+ListedForGuard listedForGuard(const std::vector<WebItem>& items,
+                              const QHash<QString, int>& storedByName,
+                              const std::vector<StoredWebItem>& stored) {
+    const qint64 listedRecorded =
+        std::count_if(items.begin(), items.end(), [&](const WebItem& item) {
             return storedByName.contains(kindKey(item.fname, item.dtype));
-        })) {
-        return true;
+        });
+    ListedForGuard listed;
+    listed.holdsRecorded =
+        listedRecorded > 0 ||
+        HoldsRecordedItemsElsewhere(SideItemsOf(stored), SideItemsOf(items), QLatin1Char('/'));
+    // Most listings hold nearly every recorded item: only where they may not are they kept.
+    if (listed.holdsRecorded &&
+        static_cast<qint64>(stored.size()) - listedRecorded >= kFewestTakenToAsk) {
+        listed.items = SideItemsOf(items);
     }
-    return HoldsRecordedItemsElsewhere(SideItemsOf(stored), SideItemsOf(items), QLatin1Char('/'));
+    return listed;
 }
 
-// The recorded items the scan would take for deleted where the listing holds none of them:
+// The recorded items the scan would take for deleted where the listing does not hold them:
 // neither a new file this program began to upload and has not seen arrive, nor one an entry
 // left on the web may be.
-qint64 recordedTakenForDeleted(const QString& table, const NamesKeptOnWeb& keptOnWeb) {
-    qint64 count = 0;
+std::vector<SideItem> recordedTakenForDeleted(const QString& table,
+                                              const NamesKeptOnWeb& keptOnWeb) {
+    std::vector<SideItem> items;
     for (const QVariantList& row :
-         selectLocal(QStringLiteral("select fname from ") + table +
+         selectLocal(QStringLiteral("select fname, dtype from ") + table +
                      QStringLiteral(" where status <> 'D' and not (status = 'P' and last_modif "
                                     "= 0)"))) {
-        if (keptOnWeb.isEmpty() || !keptOnWeb.covers(row.at(0).toString())) {
-            ++count;
+        const QString fname = row.at(0).toString();
+        if (keptOnWeb.isEmpty() || !keptOnWeb.covers(fname)) {
+            items.push_back(SideItem{fname, row.at(1).toInt()});
         }
     }
-    return count;
+    return items;
 }
 
 // The first names the web folder listed, as many as the guard's texts show and one more.
@@ -570,6 +587,26 @@ QStringList listedNames(const WebListing& listing) {
                          .replace(QStringLiteral("&amp;"), QStringLiteral("&")));
     }
     return names;
+}
+
+// Whether the run may take the recorded items the web folder did not list for deleted: not
+// where the folder lost all of them, or most of them, unless the operator says so.
+bool mayTakeUnlistedForDeleted(const Cartella& cartella, const WebListing& listing,
+                               const ListedForGuard& listed, const NamesKeptOnWeb& keptOnWeb) {
+    const QString table = QStringLiteral("web_") + cartella.Name;
+    if (!listed.holdsRecorded) {
+        return MayTakeEmptySideForDeleted(
+            cartella, EmptySide::Web,
+            static_cast<qint64>(recordedTakenForDeleted(table, keptOnWeb).size()),
+            listedNames(listing));
+    }
+    if (!listed.items) {
+        return true;
+    }
+    const std::vector<SideItem> recorded = recordedTakenForDeleted(table, keptOnWeb);
+    return MayTakeMostOfSideForDeleted(cartella, EmptySide::Web,
+                                       RecordedItemsTaken(recorded, *listed.items, QLatin1Char('/')),
+                                       static_cast<qint64>(recorded.size()));
 }
 
 // The stored web item `old` is listed as `item`, whose name differs in letter case alone: the
@@ -641,7 +678,7 @@ bool DirSync_WEBToLocal(Cartella& cartella) {
         DirSync_FilterExcluded(mstrCartellaName, items);
         DirSync_FilterExcluded(mstrCartellaName, unsafe);
         // Before the copies of items renamed here leave the listing: they are recorded items.
-        const bool listsRecordedItem = holdsRecordedItem(items, storedByName, stored);
+        const ListedForGuard listedAsGiven = listedForGuard(items, storedByName, stored);
         LeaveOutCopiesRenamedAway(cartella, items, stored);
         NamesKeptOnWeb keptOnWeb;
         LeaveOutWhatCannotCross(
@@ -650,10 +687,7 @@ bool DirSync_WEBToLocal(Cartella& cartella) {
                 return storedNames.contains(name + QLatin1Char('|') + QString::number(dtype));
             },
             &keptOnWeb);
-        if (!listsRecordedItem &&
-            !MayTakeEmptySideForDeleted(cartella, EmptySide::Web,
-                                        recordedTakenForDeleted(table, keptOnWeb),
-                                        listedNames(listing))) {
+        if (!mayTakeUnlistedForDeleted(cartella, listing, listedAsGiven, keptOnWeb)) {
             return endFailedScan(transaction, QString(), "strmsg14",
                                  QStringLiteral("L'esame dell'indice di WEB è venuto a mancare"));
         }
