@@ -44,6 +44,8 @@ struct StoredItem {
     // written since by another step (IsFinerTimeOf tells).
     std::optional<qint64> nanos = std::nullopt;
     std::optional<qint64> size = std::nullopt;
+    // Taken for deleted by a run that has not carried the deletion out ("D").
+    bool deleted = false;
 };
 
 // How a listed item stands against its row.
@@ -127,13 +129,12 @@ struct Listing {
 
 // The items the record holds here, less what lies at or below an item the walk left out:
 // those the scan would take for deleted.
-std::vector<SideItem> recordedOutsideLeftOut(const QString& table, const Listing& listing) {
+std::vector<SideItem> recordedOutsideLeftOut(const std::vector<StoredItem>& stored,
+                                             const Listing& listing) {
     std::vector<SideItem> items;
-    for (const QVariantList& row : selectLocal(QStringLiteral("select fname, dtype from ") + table +
-                                               QStringLiteral(" where status <> 'D'"))) {
-        const QString fname = row.at(0).toString();
-        if (listing.leftOut.isEmpty() || !listing.isLeftOut(fname)) {
-            items.push_back(SideItem{fname, row.at(1).toInt()});
+    for (const StoredItem& row : stored) {
+        if (!row.deleted && (listing.leftOut.isEmpty() || !listing.isLeftOut(row.fname))) {
+            items.push_back(SideItem{row.fname, row.dtype});
         }
     }
     return items;
@@ -169,21 +170,22 @@ QStringList listedNames(const Listing& listing) {
 
 // Whether the run may take the recorded items the walk did not list for deleted: not where the
 // folder lost all of them, or most of them, unless the operator says so.
-bool mayTakeUnlistedForDeleted(const Cartella& cartella, const QString& table,
-                               const Listing& listing, const QHash<QString, int>& storedByKey,
+bool mayTakeUnlistedForDeleted(const Cartella& cartella, const Listing& listing,
+                               const QHash<QString, int>& storedByKey,
                                const std::vector<StoredItem>& stored) {
     const qint64 listedRecorded = listedRecordedCount(listing, storedByKey);
     if (!holdsRecordedItem(listing, listedRecorded, stored)) {
         return MayTakeEmptySideForDeleted(
             cartella, EmptySide::Local,
-            static_cast<qint64>(recordedOutsideLeftOut(table, listing).size()),
+            static_cast<qint64>(recordedOutsideLeftOut(stored, listing).size()),
             listedNames(listing));
     }
-    // Most walks list nearly every recorded item: the rows are read again only where they may not.
+    // Most walks list nearly every recorded item: the rows are looked through only where they
+    // may not.
     if (static_cast<qint64>(stored.size()) - listedRecorded < kFewestTakenToAsk) {
         return true;
     }
-    const std::vector<SideItem> recorded = recordedOutsideLeftOut(table, listing);
+    const std::vector<SideItem> recorded = recordedOutsideLeftOut(stored, listing);
     return MayTakeMostOfSideForDeleted(
         cartella, EmptySide::Local,
         RecordedItemsTaken(recorded, SideItemsOf(listing.items), QLatin1Char('\\')),
@@ -427,13 +429,15 @@ bool DirSync_LocalToWEB(Cartella& cartella) {
             return value.isNull() ? std::nullopt : std::optional<qint64>(value.toLongLong());
         };
         for (const QVariantList& row :
-             selectLocal(QStringLiteral("select fname, last_modif, dtype, fmodif_ns, fsize from ") +
+             selectLocal(QStringLiteral("select fname, last_modif, dtype, fmodif_ns, fsize, "
+                                        "status from ") +
                          table)) {
             const QString fname = row.at(0).toString();
             const int dtype = row.at(2).toInt();
             storedByKey.insert(itemKey(fname, dtype), static_cast<int>(stored.size()));
             stored.push_back(StoredItem{fname, row.at(1).toLongLong(), dtype, number(row.at(3)),
-                                        number(row.at(4))});
+                                        number(row.at(4)),
+                                        row.at(5).toString() == QLatin1String("D")});
         }
         listing.stored = &stored;
         listing.notedCopies = NotedHeldCopies(cartella);
@@ -441,7 +445,7 @@ bool DirSync_LocalToWEB(Cartella& cartella) {
         if (!error.isEmpty()) {
             throw CorvaneError();
         }
-        if (!mayTakeUnlistedForDeleted(cartella, table, listing, storedByKey, stored)) {
+        if (!mayTakeUnlistedForDeleted(cartella, listing, storedByKey, stored)) {
             throw CorvaneError();
         }
         transaction.emplace();

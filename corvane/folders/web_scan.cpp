@@ -241,6 +241,8 @@ struct StoredWebItem {
     // The name was new on the web when this program's upload of it began, and another client's
     // file took it meanwhile: that file is new on the web, as if the upload had never begun.
     bool madeElsewhere = false;
+    // Taken for deleted by a run that has not carried the deletion out ("D").
+    bool deleted = false;
 
     // Whether the listed `item` is another version than the one recorded: another time, or
     // another size where both are known.
@@ -563,16 +565,13 @@ ListedForGuard listedForGuard(const std::vector<WebItem>& items,
 // The recorded items the scan would take for deleted where the listing does not hold them:
 // neither a new file this program began to upload and has not seen arrive, nor one an entry
 // left on the web may be.
-std::vector<SideItem> recordedTakenForDeleted(const QString& table,
+std::vector<SideItem> recordedTakenForDeleted(const std::vector<StoredWebItem>& stored,
                                               const NamesKeptOnWeb& keptOnWeb) {
     std::vector<SideItem> items;
-    for (const QVariantList& row :
-         selectLocal(QStringLiteral("select fname, dtype from ") + table +
-                     QStringLiteral(" where status <> 'D' and not (status = 'P' and last_modif "
-                                    "= 0)"))) {
-        const QString fname = row.at(0).toString();
-        if (keptOnWeb.isEmpty() || !keptOnWeb.covers(fname)) {
-            items.push_back(SideItem{fname, row.at(1).toInt()});
+    for (const StoredWebItem& row : stored) {
+        if (!row.deleted && !(row.ownUpload && row.lastModif == 0) &&
+            (keptOnWeb.isEmpty() || !keptOnWeb.covers(row.fname))) {
+            items.push_back(SideItem{row.fname, row.dtype});
         }
     }
     return items;
@@ -592,18 +591,19 @@ QStringList listedNames(const WebListing& listing) {
 // Whether the run may take the recorded items the web folder did not list for deleted: not
 // where the folder lost all of them, or most of them, unless the operator says so.
 bool mayTakeUnlistedForDeleted(const Cartella& cartella, const WebListing& listing,
-                               const ListedForGuard& listed, const NamesKeptOnWeb& keptOnWeb) {
-    const QString table = QStringLiteral("web_") + cartella.Name;
+                               const ListedForGuard& listed,
+                               const std::vector<StoredWebItem>& stored,
+                               const NamesKeptOnWeb& keptOnWeb) {
     if (!listed.holdsRecorded) {
         return MayTakeEmptySideForDeleted(
             cartella, EmptySide::Web,
-            static_cast<qint64>(recordedTakenForDeleted(table, keptOnWeb).size()),
+            static_cast<qint64>(recordedTakenForDeleted(stored, keptOnWeb).size()),
             listedNames(listing));
     }
     if (!listed.items) {
         return true;
     }
-    const std::vector<SideItem> recorded = recordedTakenForDeleted(table, keptOnWeb);
+    const std::vector<SideItem> recorded = recordedTakenForDeleted(stored, keptOnWeb);
     return MayTakeMostOfSideForDeleted(cartella, EmptySide::Web,
                                        RecordedItemsTaken(recorded, *listed.items, QLatin1Char('/')),
                                        static_cast<qint64>(recorded.size()));
@@ -662,7 +662,8 @@ bool DirSync_WEBToLocal(Cartella& cartella) {
                 name, row.at(1).toLongLong(), dtype,
                 row.at(4).isNull() ? std::nullopt : std::optional<qint64>(row.at(4).toLongLong()),
                 row.at(3).toString() == QLatin1String("P"),
-                row.at(3).toString() == QLatin1String("R")});
+                row.at(3).toString() == QLatin1String("R"), false,
+                row.at(3).toString() == QLatin1String("D")});
         }
         // A name this program sent, recorded or on the local disk, reads back as it was sent.
         std::vector<WebItem> unsafe;
@@ -687,7 +688,7 @@ bool DirSync_WEBToLocal(Cartella& cartella) {
                 return storedNames.contains(name + QLatin1Char('|') + QString::number(dtype));
             },
             &keptOnWeb);
-        if (!mayTakeUnlistedForDeleted(cartella, listing, listedAsGiven, keptOnWeb)) {
+        if (!mayTakeUnlistedForDeleted(cartella, listing, listedAsGiven, stored, keptOnWeb)) {
             return endFailedScan(transaction, QString(), "strmsg14",
                                  QStringLiteral("L'esame dell'indice di WEB è venuto a mancare"));
         }
