@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int kExclamationNoByDefault = 48 + 256;
+constexpr int kExclamationNoByDefault = 48 + kNoByDefault;
 
 // One row gone is the ordinary deletion of a small table's only row, which no reload tells
 // apart: asking at each would teach the operator to answer Yes.
