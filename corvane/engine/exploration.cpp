@@ -494,10 +494,11 @@ void SyncStepA_optimized(const SyncSettings& sync, const ExplorationPlace& place
             }
         });
         nameSentUnheldTexts(unheld, names, place.store);
-        SetStatusBar(progress("strmsg22",
-                              QStringLiteral("Rifinito corectly la procedura di esplorazione della "
-                                             "sorgente di dati originale.")),
-                     0);
+        SetStatusBar(
+            progress("strmsg22",
+                     QStringLiteral("Terminata correttamente la procedura di esplorazione della "
+                                    "sorgente di dati originale.")),
+            0);
     } catch (const StepFailure& failure) {
         if (errorText.isEmpty()) {
             errorText = failure.text;
