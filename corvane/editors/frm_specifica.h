@@ -100,6 +100,10 @@ class frmSpecifica : public QDialog {
 
     // The key list.
     void fillKeyList(bool tickEveryKey);
+    // The primary key of the sync's local copy; empty when it has none.
+    QStringList syncKey() const;
+    // Gives the sync's rebuilt tables `key` again, when the query still gives its columns.
+    void keepKey(const QStringList& key);
     QStringList chosenColumns() const;
     QStringList tickedColumns() const;
     bool applyKeyOutcome(const KeyOutcome& outcome);

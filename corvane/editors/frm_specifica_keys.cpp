@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QTreeWidget>
 
+#include "corvane/editors/editor_shell.h"
 #include "corvane/editors/frm_specifica.h"
 #include "corvane/editors/source_keys.h"
 #include "corvane/model/fonte_dati.h"
@@ -52,6 +53,31 @@ void frmSpecifica::fillKeyList(bool tickEveryKey) {
         if (keyColumns.contains(item->text(0), Qt::CaseInsensitive)) {
             item->setCheckState(0, Qt::Checked);
         }
+    }
+}
+
+QStringList frmSpecifica::syncKey() const {
+    const platform::jet::PrimaryKey* key =
+        objSpecifica_ == nullptr ? nullptr : LocalPrimaryKey(*objSpecifica_);
+    return key != nullptr ? key->columns : QStringList();
+}
+
+// "Verifica" makes the sync's tables again without a key: a sync left so would fail every run
+// until a key was saved again.
+void frmSpecifica::keepKey(const QStringList& key) {
+    const auto& table = objSpecifica_->Tabella();
+    if (key.isEmpty() || !table) {
+        return;
+    }
+    for (const QString& column : key) {
+        if (table->column(column) == nullptr) {
+            return;
+        }
+    }
+    try {
+        objSpecifica_->AggiungiIndice(key);
+    } catch (const CorvaneError& error) {
+        ShowMessage(ErrorBoxText(error), 16);
     }
 }
 

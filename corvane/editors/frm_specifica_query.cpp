@@ -118,10 +118,12 @@ void frmSpecifica::verify() {
     if (syncOpen_ && !askRebuild()) {
         return;
     }
+    const QStringList key = syncKey();
     VerifiedRows rows;
     const bool verified = objSpecifica_->Verifica(false, &rows);
     if (verified) {
         const BusyCursor busy;
+        keepKey(key);
         fillPreview(rows);
         fillKeyList(true);
         if (page() == kGeneral) {

@@ -39,6 +39,22 @@ QString keyOfRow(const QString& path, qint64 row, const SyncTableDefinition& tab
     return {};
 }
 
+// A value past its web column's range is what a web table made by an earlier version gives
+// (an INT for a SQLite integer, an unsigned TINYINT for a signed one): the way out is said.
+QString withWayOut(const QString& err) {
+    if (!err.contains(QLatin1String("Out of range value"), Qt::CaseInsensitive)) {
+        return err;
+    }
+    return err + QStringLiteral("\r\n") +
+           TranslateString(
+               QStringLiteral("modsync"), QStringLiteral("vars"), QStringLiteral("strnarrowweb"),
+               QStringLiteral("La colonna della tabella WEB non può contenere questo valore. Se "
+                              "la sync è stata verificata da una versione precedente, "
+                              "\"Verifica\" nell'editor della sync ricrea la tabella WEB con "
+                              "colonne che contengono ogni valore della fonte (i cambiamenti del "
+                              "WEB non ancora riportati nella fonte vanno persi)."));
+}
+
 }  // namespace
 
 QString withRefusedRowKey(const QString& err, const QString& upload,
@@ -46,19 +62,19 @@ QString withRefusedRowKey(const QString& err, const QString& upload,
     static const QRegularExpression atRow(QStringLiteral("\\bat row (\\d+)\\b"));
     const QRegularExpressionMatch found = atRow.match(err);
     if (!found.hasMatch() || !QFile::exists(upload + QStringLiteral(".gz"))) {
-        return err;
+        return withWayOut(err);
     }
     // The compressed file is the one the site refused; once opened it is read where it is.
     if (!do_gunzip(upload).isEmpty()) {
-        return err;
+        return withWayOut(err);
     }
     const QString key = keyOfRow(upload, found.captured(1).toLongLong(), table, keys);
     if (key.isEmpty()) {
-        return err;
+        return withWayOut(err);
     }
-    return err + QStringLiteral("\r\n") +
-           TranslateString(QStringLiteral("modsync"), QStringLiteral("vars"),
-                           QStringLiteral("strrefusedrow"),
-                           QStringLiteral("La riga rifiutata dal WEB ha la chiave: %1"))
-               .arg(key);
+    return withWayOut(err + QStringLiteral("\r\n") +
+                      TranslateString(QStringLiteral("modsync"), QStringLiteral("vars"),
+                                      QStringLiteral("strrefusedrow"),
+                                      QStringLiteral("La riga rifiutata dal WEB ha la chiave: %1"))
+                          .arg(key));
 }

@@ -46,14 +46,20 @@ class BusyCursor {
     bool active_ = false;
 };
 
-// The type a column of the query gets in the local copy and on the web: SQLite keeps any
-// whole number of 64 bits in an "integer" column, which only a 64-bit column holds there.
+// The type a column of the query gets in the local copy and on the web, which holds every
+// value the source keeps there. SQLite keeps any whole number of 64 bits in a column or
+// expression it reads as a whole number, whatever word declares it ("tinyint", "long" ...),
+// which only a 64-bit column holds. A signed tinyint (MariaDB's, a boolean holding -1) would
+// be a byte in the local copy, which the web makes an unsigned TINYINT: it is a short.
 platform::ado::FieldType verifiedType(const platform::ado::Field& field) {
     using namespace platform::ado;
-    if (field.Type() != adInteger || !field.WholeNumbersOf64Bits()) {
-        return field.TypeInfo();
+    if (field.WholeNumbersOf64Bits()) {
+        return FieldType{adBigInt, fixedDefinedSize(adBigInt), 0, 0};
     }
-    return FieldType{adBigInt, fixedDefinedSize(adBigInt), 0, 0};
+    if (field.Type() == adTinyInt) {
+        return FieldType{adSmallInt, fixedDefinedSize(adSmallInt), 0, 0};
+    }
+    return field.TypeInfo();
 }
 
 }  // namespace

@@ -105,6 +105,11 @@ bool ReadsBooleansBack(const Connection& connection) {
 
 FieldType HeldType(const ColumnDescription& column) {
     FieldType type = column.type;
+    // SQLite keeps any 64-bit whole number in an `integer` or `int` column (in one of a
+    // database file or through its ODBC driver), and in a whole-number expression.
+    if (type.type == adInteger && column.wholeNumbersOf64Bits) {
+        return FieldType{adBigInt, fixedDefinedSize(adBigInt), 0, 0};
+    }
     if (column.declaredType.isEmpty()) {
         return type;
     }
@@ -118,11 +123,6 @@ FieldType HeldType(const ColumnDescription& column) {
             break;
         case adUnsignedTinyInt:  // a tinyint or byte that may hold -128 as well as 255
             type.type = adSmallInt;
-            break;
-        case adInteger:
-            if (word.contains(QLatin1String("bigint")) || word == QLatin1String("int8")) {
-                type.type = adBigInt;
-            }
             break;
         case adDate:
             if (word == QLatin1String("date")) {

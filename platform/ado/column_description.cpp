@@ -52,10 +52,9 @@ void describeSqlite(const QVariant& handle, std::vector<ColumnDescription>& colu
             columns[i].name = QString::fromUtf8(name);
         }
         columns[i].type = describeSqliteColumn(statement, static_cast<int>(i));
+        columns[i].wholeNumbersOf64Bits = sqliteHoldsWholeNumbersOf64Bits(columns[i].type.type);
         if (const char* declared = sqlite3_column_decltype(statement, static_cast<int>(i))) {
             columns[i].declaredType = QString::fromUtf8(declared).trimmed();
-            columns[i].wholeNumbersOf64Bits = columns[i].type.type == adInteger &&
-                                              holdsWholeNumbersOf64Bits(columns[i].declaredType);
         }
         columns[i].notNull = sqliteColumnNotNull(statement, static_cast<int>(i));
     }
@@ -77,21 +76,6 @@ QByteArray odbcDriverOf(const QSqlQuery& query) {
 // integer signed, but a file's tinyint is a byte there, as it is read without ODBC).
 bool reportsSignedness(const QByteArray& driverName) {
     return driverName.contains("maodbc") || driverName.contains("myodbc");
-}
-
-// SQLite's driver calls a column of any integer word but "bigint" ("integer", "int8") an
-// SQL_INTEGER, and tells the word it was declared with: whether the column holds whole
-// numbers of 64 bits is read from that word, as for a database file's column.
-void describeSqliteDriverInteger(SQLHSTMT statement, std::size_t column,
-                                 ColumnDescription& description) {
-    SQLWCHAR name[kColumnNameBuffer] = {};
-    if (!SQL_SUCCEEDED(SQLColAttributeW(statement, static_cast<SQLUSMALLINT>(column + 1),
-                                        SQL_DESC_TYPE_NAME, name, sizeof(name) - sizeof(SQLWCHAR),
-                                        nullptr, nullptr))) {
-        return;
-    }
-    description.wholeNumbersOf64Bits =
-        holdsWholeNumbersOf64Bits(QString::fromUtf16(reinterpret_cast<const char16_t*>(name)));
 }
 
 // Whether the driver calls column `column` (from 0) unsigned; a driver that cannot say is
@@ -154,9 +138,10 @@ void describeOdbc(const QVariant& handle, const QByteArray& driverName,
                 wider != adEmpty && signedness && reportsUnsigned(statement, i)) {
                 columns[i].type = FieldType{wider, fixedDefinedSize(wider), 0, 0};
             }
-            if (sqlType == SQL_INTEGER && sqlite) {
-                describeSqliteDriverInteger(statement, i, columns[i]);
-            }
+            // The driver types a column by its declared word and an expression by its
+            // value, as SQLite does; either may hold more than the word says.
+            columns[i].wholeNumbersOf64Bits =
+                sqlite && sqliteHoldsWholeNumbersOf64Bits(columns[i].type.type);
         }
     }
 }

@@ -17,9 +17,9 @@ struct ColumnDescription {
     // A database file's column: its declared type ("bigint", "date", "real" ...), which tells
     // more than the Jet type it is read as; empty for other drivers and for expressions.
     QString declaredType{};
-    // An SQLite column (of a database file, or through SQLite's ODBC driver) read as a 32-bit
-    // whole number whose declared type is SQLite's word for any whole number ("integer",
-    // "int"): SQLite keeps every whole number of 64 bits in it.
+    // An SQLite column or expression (of a database file, or through SQLite's ODBC driver)
+    // read as a whole number: SQLite keeps any whole number of 64 bits in it, whatever word
+    // declares it.
     bool wholeNumbersOf64Bits = false;
 };
 

@@ -35,11 +35,11 @@ FieldType fromOdbcType(int sqlType, qint64 columnSize, int decimalDigits);
 // expression.
 FieldType fromSqliteDeclaredType(const QString& declaredType);
 
-// SQLite: whether a column of that declared type may hold any whole number of 64 bits as the
-// program reads it. SQLite keeps one in every column of integer affinity; only Jet's own words
-// for a narrower one ("long", "short", "counter" ...), which this program's files declare,
-// are read as such. True for "integer", "int", "int4", "mediumint", "bigint", "int8" ...
-bool holdsWholeNumbersOf64Bits(const QString& declaredType);
+// SQLite: whether a column or expression read as `type` may hold any whole number of 64
+// bits. SQLite keeps one in every column it reads as a whole number, whatever word declares
+// it ("tinyint", "smallint", "long", "counter", "integer4" ...), and in every whole-number
+// expression; a Boolean column is read as the truth it holds.
+bool sqliteHoldsWholeNumbersOf64Bits(DataType type);
 
 // SQLite: an expression column, by the storage class of its value (SQLITE_INTEGER ...
 // SQLITE_NULL), as the ODBC driver types such columns.

@@ -28,7 +28,7 @@ class Field {
     int Precision() const { return column_.type.precision; }
     int NumericScale() const { return column_.type.numericScale; }
     const FieldType& TypeInfo() const { return column_.type; }
-    // SQLite keeps any whole number of 64 bits in the column, which reads as a 32-bit one.
+    // SQLite keeps any whole number of 64 bits in the column, whatever narrower type it reads as.
     bool WholeNumbersOf64Bits() const { return column_.wholeNumbersOf64Bits; }
 
     // The value in the current row; Null is a null QVariant (QVariant()). A number is a

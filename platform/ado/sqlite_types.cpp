@@ -1,5 +1,3 @@
-#include <QHash>
-
 #include "platform/ado/field_types.h"
 #include "platform/jet/jet_types.h"
 
@@ -21,33 +19,17 @@ FieldType fromSqliteDeclaredType(const QString& declaredType) {
     return result;
 }
 
-namespace {
-
-bool readHoldsWholeNumbersOf64Bits(const QString& declaredType) {
-    const jet::ColumnType column = jet::columnTypeFromDeclared(declaredType);
-    if (column.adoType == adBigInt) {
-        return true;
+bool sqliteHoldsWholeNumbersOf64Bits(DataType type) {
+    switch (type) {
+        case adTinyInt:
+        case adUnsignedTinyInt:
+        case adSmallInt:
+        case adInteger:
+        case adBigInt:
+            return true;
+        default:
+            return false;
     }
-    if (column.adoType != adInteger) {
-        return false;
-    }
-    const QString word = column.jetWord.toLower();
-    return word == u"integer" || word == u"int" || !jet::jetType(word);
-}
-
-}  // namespace
-
-// A table is described at every statement that reads it, and a database holds few declared
-// words: each is read once a thread.
-bool holdsWholeNumbersOf64Bits(const QString& declaredType) {
-    thread_local QHash<QString, bool> known;
-    const auto found = known.constFind(declaredType);
-    if (found != known.constEnd()) {
-        return *found;
-    }
-    const bool holds = readHoldsWholeNumbersOf64Bits(declaredType);
-    known.insert(declaredType, holds);
-    return holds;
 }
 
 }  // namespace platform::ado

@@ -39,11 +39,14 @@ struct RefusalCase {
     const char* type;   // the declared type of the column valore
     const char* value;  // row A3's valore, as SQL; the other rows get `fine`
     const char* fine;
+    // The web column an earlier version made for valore; none where the sync's own refuses.
+    const char* earlierWebColumn = nullptr;
 };
 
 const RefusalCase kRefusalCases[] = {
-    // The web's tinyint holds no number below zero.
-    {"TinyintBelowZeroAfterALineBreak", kFile | kSqlite | kMariaDb, "tinyint", "-1", "7"},
+    // The unsigned tinyint an earlier version made on the web holds no number below zero.
+    {"TinyintBelowZeroAfterALineBreak", kFile | kSqlite | kMariaDb, "tinyint", "-1", "7",
+     "TINYINT UNSIGNED"},
     // Values the run's own work file cannot hold in the column's type.
     {"TextInAnIntegerColumn", kFile, "integer", "'12abc'", "7"},
     {"FractionInAnIntegerColumn", kFile, "integer", "1.5", "7"},
@@ -127,6 +130,10 @@ TEST_P(RefusedRowNames, TheLogNamesTheRowByItsKey) {
                        .arg(QLatin1String(i == 3 ? refusal.value : refusal.fine)));
     }
     ASSERT_NO_FATAL_FAILURE(addSync());
+    if (refusal.earlierWebColumn != nullptr) {
+        web(QStringLiteral("ALTER TABLE `%1` MODIFY valore %2 NULL")
+                .arg(sync().WebTableName(), QLatin1String(refusal.earlierWebColumn)));
+    }
     EXPECT_FALSE(run());
     EXPECT_TRUE(ui_.log.contains(QStringLiteral("codice = A3"), Qt::CaseInsensitive))
         << ui_.log.toStdString();

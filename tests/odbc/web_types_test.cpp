@@ -49,19 +49,16 @@ class WebTypesRun : public OdbcSyncTest {
 // SQLite keeps any 64-bit whole number in an `int` column; its driver cuts the number to 32
 // bits when it is read as a long (2147483648 as -2147483648, 9223372036854775807 as -1). A
 // sync verified on such a column makes a web BIGINT, which takes every one. A sync verified
-// when the column was a 32-bit one (`integer4`, Jet's word, as an earlier version read every
-// `int`) keeps its web INT: the run is refused, naming the column, and the web keeps what it
-// had, until "Verifica" makes the column again.
+// by an earlier version, which made the column a web INT, keeps it: the run is refused,
+// naming the column and saying the way out, and the web keeps what it had, until "Verifica"
+// makes the column again.
 TEST_F(WebTypesRun, ASqliteFilesWholeNumbersAreNeverWrapped) {
-    ASSERT_NO_FATAL_FAILURE(makeSource(sourceNamed("Sqlite"), QStringLiteral("qta integer4")));
+    ASSERT_NO_FATAL_FAILURE(makeSource(sourceNamed("Sqlite"), QStringLiteral("qta int")));
     sourceExec(
         QStringLiteral("INSERT INTO articoli VALUES ('K1', 2147483647), ('K2', -2147483648)"));
     ASSERT_NO_FATAL_FAILURE(addSync());
+    web(QStringLiteral("ALTER TABLE Articoli MODIFY qta INT NULL"));
     ASSERT_TRUE(run()) << ui_.log.toStdString();
-    sourceExec(QStringLiteral("ALTER TABLE articoli RENAME TO vecchi"));
-    sourceExec(QStringLiteral("CREATE TABLE articoli (codice varchar(10) NOT NULL PRIMARY KEY, "
-                              "qta int)"));
-    sourceExec(QStringLiteral("INSERT INTO articoli SELECT * FROM vecchi"));
     const struct {
         const char* value;
         qint64 number;
@@ -89,6 +86,10 @@ TEST_F(WebTypesRun, ASqliteFilesWholeNumbersAreNeverWrapped) {
         EXPECT_TRUE(ui_.log.contains(QStringLiteral("'qta'"))) << ui_.log.toStdString();
         EXPECT_TRUE(ui_.log.contains(QStringLiteral("ha la chiave: codice = K1")))
             << ui_.log.toStdString();
+        EXPECT_TRUE(ui_.log.contains(
+            QStringLiteral("Se la sync è stata verificata da una versione precedente, \"Verifica\" "
+                           "nell'editor della sync ricrea la tabella WEB")))
+            << ui_.log.toStdString();
         EXPECT_EQ(webValue(qta + "'K1'"), "2147483647");
     }
     ASSERT_TRUE(sync().Verifica(false)) << ui_.log.toStdString();
@@ -103,6 +104,127 @@ TEST_F(WebTypesRun, ASqliteFilesWholeNumbersAreNeverWrapped) {
         EXPECT_EQ(webValue(qta + "'K2'"), "-2147483648");
     }
 }
+
+// A verified sync's web column holds every value its source keeps there. A signed tinyint
+// (MariaDB's, its boolean holding -1 as many applications write True) makes a signed web
+// column; SQLite keeps any 64-bit whole number in a column of any whole-number word and in a
+// whole-number expression, which make a web BIGINT. Each row's value is carried by a run.
+struct WebColumnCase {
+    const char* column;
+    // its declaration in the source table; after "=", the query's expression instead
+    const char* declared;
+    // its value in the row K1, which the web then holds
+    const char* value;
+    // the web column's type, with "unsigned" when it is
+    const char* web;
+};
+
+struct WebColumnSource {
+    const char* name;  // "File": the Sqlite source's file reached as a database file
+    std::vector<WebColumnCase> cases;
+};
+
+void PrintTo(const WebColumnSource& source, std::ostream* os) {
+    *os << source.name;
+}
+
+// SQLite's cases, of a database file or through its ODBC driver. The driver reads the words it
+// does not know (`long`, `counter`) as text, which the web keeps as text.
+std::vector<WebColumnCase> sqliteCases(bool file) {
+    std::vector<WebColumnCase> cases = {
+        {"ti", "tinyint", "3000000000", "bigint"},
+        {"si", "smallint", "-5000000000", "bigint"},
+        {"mi", "mediumint", "9223372036854775807", "bigint"},
+        {"i4", "integer4", "-3000000000", "bigint"},
+        {"ii", "integer", "3000000000", "bigint"},
+        {"ni", "int", "-3000000000", "bigint"},
+        {"ex", "=coalesce(ti, 0)", "3000000000", "bigint"},
+    };
+    if (file) {
+        cases.push_back({"lo", "long", "3000000000", "bigint"});
+        cases.push_back({"co", "counter", "-3000000000", "bigint"});
+    }
+    return cases;
+}
+
+class WebColumnTypes : public WebTypesRun, public ::testing::WithParamInterface<WebColumnSource> {
+  protected:
+    // The sync "Articoli" of `query` on the source reached through `connection`, verified,
+    // keyed on codice and saved; publishing only.
+    void addQuerySync(const QString& connection, const QString& query) {
+        createTableSync(connection, QStringLiteral("Articoli"), query);
+        ASSERT_TRUE(sync().Verifica(false)) << ui_.log.toStdString();
+        ASSERT_TRUE(sync().AggiungiIndice(QStringList{QStringLiteral("codice")}))
+            << ui_.log.toStdString();
+        ASSERT_TRUE(sync().Salva());
+    }
+
+    // Column name -> type of the web table Articoli ("bigint", "tinyint unsigned" ...).
+    QMap<QString, QString> webColumnTypes() {
+        QSqlQuery q(QSqlDatabase::database(webConnection_));
+        EXPECT_TRUE(q.exec(QStringLiteral(
+            "SELECT COLUMN_NAME, DATA_TYPE, COLUMN_TYPE LIKE '%unsigned%' FROM "
+            "information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = "
+            "'Articoli'")))
+            << q.lastError().text().toStdString();
+        QMap<QString, QString> types;
+        while (q.next()) {
+            types.insert(q.value(0).toString().toLower(),
+                         q.value(1).toString() +
+                             (q.value(2).toInt() != 0 ? QStringLiteral(" unsigned") : QString()));
+        }
+        return types;
+    }
+};
+
+TEST_P(WebColumnTypes, EachColumnsWebColumnHoldsEveryValueOfItsSource) {
+    const bool file = QLatin1String(GetParam().name) == QLatin1String("File");
+    QStringList columns;
+    QStringList values;
+    QStringList expressions;
+    for (const WebColumnCase& c : GetParam().cases) {
+        const QString declared = QLatin1String(c.declared);
+        if (declared.startsWith(u'=')) {
+            expressions.append(declared.mid(1) + QStringLiteral(" AS ") + QLatin1String(c.column));
+        } else {
+            columns.append(QLatin1String(c.column) + u' ' + declared);
+            values.append(QLatin1String(c.value));
+        }
+    }
+    ASSERT_NO_FATAL_FAILURE(
+        makeSource(sourceNamed(file ? "Sqlite" : GetParam().name), columns.join(u',')));
+    sourceExec(QStringLiteral("INSERT INTO articoli VALUES ('K1', %1)").arg(values.join(u',')));
+    const QString connection =
+        file ? QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") +
+                   connection_.section(QStringLiteral("Database="), 1)
+             : connection_;
+    ASSERT_NO_FATAL_FAILURE(addQuerySync(
+        connection, QStringLiteral("SELECT *%1 FROM articoli")
+                        .arg(expressions.isEmpty() ? QString() : u',' + expressions.join(u','))));
+    ASSERT_TRUE(run()) << ui_.log.toStdString();
+    const QMap<QString, QString> types = webColumnTypes();
+    for (const WebColumnCase& c : GetParam().cases) {
+        SCOPED_TRACE(c.column);
+        EXPECT_EQ(types.value(QLatin1String(c.column)), QLatin1String(c.web));
+        EXPECT_EQ(webValue(QStringLiteral("SELECT CAST(%1 AS CHAR) FROM Articoli WHERE codice = "
+                                          "'K1'")
+                               .arg(QLatin1String(c.column))),
+                  QLatin1String(c.value));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, WebColumnTypes,
+    ::testing::Values(WebColumnSource{"MariaDb",
+                                      {{"sb", "tinyint", "-128", "smallint"},
+                                       {"bo", "boolean", "-1", "smallint"},
+                                       {"ub", "tinyint unsigned", "255", "tinyint unsigned"},
+                                       {"ss", "smallint", "-32768", "smallint"}}},
+                      WebColumnSource{"Sqlite", sqliteCases(false)},
+                      WebColumnSource{"File", sqliteCases(true)}),
+    [](const ::testing::TestParamInfo<WebColumnSource>& info) {
+        return std::string(info.param.name);
+    });
 
 // A MariaDB time runs from -838:59:59 to 838:59:59; PostgreSQL's includes 24:00:00. A web
 // DATETIME holds a time of day only: such a value stops the run, named, and reaches the web

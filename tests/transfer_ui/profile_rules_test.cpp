@@ -298,13 +298,15 @@ TEST(CreateTableSuggestion, PostgreSqlTypes) {
 
 // A new MariaDB or PostgreSQL table holds every value of its source column: a database
 // file's column by what its declared type holds there (a real in eight bytes, a tinyint from
-// -128 to 255, a bigint, a date, a time and a time stamp to any fraction, a varchar with its
-// trailing blanks), a server's by its driver's description (an unsigned bigint, the digits of
-// a fraction of a second). A Jet file destination keeps its own table.
+// -128 to 255, any 64-bit whole number in an integer or int, a bigint, a date, a time and a time
+// stamp to any fraction, a varchar with its trailing blanks), a server's by its driver's
+// description (an unsigned bigint, the digits of a fraction of a second). A Jet file destination
+// keeps its own table.
 TEST(CreateTableSuggestion, TheNewTableHoldsEveryValueOfTheSourceColumn) {
     const std::vector<ColumnDescription> file = DescribedFileColumns(
         "CREATE TABLE s (r real, v varchar(30), c char(5), d date, t time, dt datetime, "
-        "ts timestamp, b bigint, ti tinyint, i integer, f float, n decimal(12,4), tx text)",
+        "ts timestamp, b bigint, ti tinyint, i integer, f float, n decimal(12,4), tx text, "
+        "ni int)",
         "SELECT * FROM s");
     const struct {
         const char* column;
@@ -321,10 +323,12 @@ TEST(CreateTableSuggestion, TheNewTableHoldsEveryValueOfTheSourceColumn) {
         {"ts", "DATETIME(6)", "timestamp(6)", "datetime null"},
         {"b", "BIGINT", "bigint", "Long null"},
         {"ti", "SMALLINT", "smallint", "byte null"},
-        {"i", "INT", "integer", "Long null"},
+        // SQLite keeps any 64-bit whole number in an `integer` or `int` column.
+        {"i", "BIGINT", "bigint", "Long null"},
         {"f", "DOUBLE", "double precision", "double null"},
         {"n", "DECIMAL(12, 4)", "numeric(12,4)", "double null"},
         {"tx", "LONGTEXT", "text", "memo null"},
+        {"ni", "BIGINT", "bigint", "Long null"},
     };
     ASSERT_EQ(file.size(), std::size(fileCases));
     clsConnections destination;

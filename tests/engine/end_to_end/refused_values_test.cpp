@@ -2,7 +2,8 @@
 
 // A source value that the web's column cannot hold makes the site refuse the whole upload:
 // the run fails, and its log names the row by the key the source gives it, not by a line
-// of the upload file.
+// of the upload file. A value past its web column's range, which a web table an earlier
+// version made gives, has the way out said too.
 namespace {
 
 struct RefusedValue {
@@ -10,6 +11,9 @@ struct RefusedValue {
     const char* type;   // the source column's declared type
     const char* value;  // the value of row K0003 that the web's column cannot hold
     const char* other;  // the value of the other rows
+    // The web column an earlier version made for the source column; none where the sync's
+    // own web column refuses the value.
+    const char* earlierWebColumn = nullptr;
 };
 
 void PrintTo(const RefusedValue& value, std::ostream* os) {
@@ -17,10 +21,9 @@ void PrintTo(const RefusedValue& value, std::ostream* os) {
 }
 
 const RefusedValue kRefusedValues[] = {
-    {"TinyintBelowZero", "tinyint", "-1", "7"},
-    // A column the sync holds as a 32-bit whole number on the web (Jet's `long`; an `integer`
-    // of a sync verified before those became web BIGINTs): SQLite keeps more in it.
-    {"IntegerBeyondItsBits", "long", "3000000000", "7"},
+    // SQLite keeps more in a tinyint or a long than an earlier version's web column took.
+    {"TinyintBelowZero", "tinyint", "-1", "7", "TINYINT UNSIGNED"},
+    {"IntegerBeyondItsBits", "long", "3000000000", "7", "INT"},
     {"ZeroDate", "datetime", "'0000-00-00 00:00:00'", "'2020-01-01 00:00:00'"},
 };
 
@@ -41,8 +44,17 @@ TEST_P(RefusedValues, TheRunNamesTheRowByItsKey) {
                        .arg(QLatin1String(i == 3 ? GetParam().value : GetParam().other)));
     }
     addSync(path, QStringList{QStringLiteral("Codice")});
+    if (GetParam().earlierWebColumn != nullptr) {
+        web(QStringLiteral("ALTER TABLE Articoli MODIFY Valore %1 NULL")
+                .arg(QLatin1String(GetParam().earlierWebColumn)));
+    }
     EXPECT_FALSE(run());
     EXPECT_TRUE(ui_.log.contains(QStringLiteral("Codice = K0003"))) << ui_.log.toStdString();
+    EXPECT_EQ(ui_.log.contains(QStringLiteral("\"Verifica\" nell'editor della sync ricrea la "
+                                              "tabella WEB con colonne che contengono ogni "
+                                              "valore della fonte")),
+              GetParam().earlierWebColumn != nullptr)
+        << ui_.log.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, RefusedValues, ::testing::ValuesIn(kRefusedValues),

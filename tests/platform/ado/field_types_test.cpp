@@ -104,19 +104,6 @@ TEST(FieldTypesTest, SqliteDeclaredJetWordsGiveTheJetTypes) {
     }
 }
 
-// SQLite keeps any 64-bit whole number in a column of integer affinity; only Jet's own words
-// for a narrower one are read as such.
-TEST(FieldTypesTest, SqliteWordsOfIntegerAffinityHoldWholeNumbersOf64Bits) {
-    for (const char* wide : {"integer", "INT", "int4", "mediumint", "int8", "bigint",
-                             "unsigned big int"}) {
-        EXPECT_TRUE(holdsWholeNumbersOf64Bits(QLatin1String(wide))) << wide;
-    }
-    for (const char* narrow : {"long", "integer4", "counter", "short", "smallint", "real",
-                               "text", "numeric", ""}) {
-        EXPECT_FALSE(holdsWholeNumbersOf64Bits(QLatin1String(narrow))) << narrow;
-    }
-}
-
 TEST(FieldTypesTest, MySqlColumnsMapByClientTypeSignAndCharacterSet) {
     struct Case {
         int mysqlType;

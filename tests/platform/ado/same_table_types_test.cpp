@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "platform/ado/connection.h"
@@ -176,4 +177,44 @@ TEST(SqliteDeclaredTypesTest, NumericKeepsPrecisionAndScale) {
     EXPECT_EQ(columns[0].type.type, adNumeric);
     EXPECT_EQ(columns[0].type.precision, 18);
     EXPECT_EQ(columns[0].type.numericScale, 4);
+}
+
+// SQLite keeps any 64-bit whole number in every column it reads as a whole number, whatever
+// word declares it, and in a whole-number expression of a query: so the column says, through
+// either driver. A Boolean, a real or a text column does not. (SQLite's ODBC driver reads
+// the words it does not know, `long` and `counter` among them, as text.)
+TEST(SqliteWholeNumbers, EveryWholeNumberColumnAndExpressionHoldsWholeNumbersOf64Bits) {
+    const QString path = makeSqliteFile(
+        "affinity.db",
+        {"CREATE TABLE t (ti tinyint, si smallint, mi mediumint, l long, c counter, "
+         "i4 integer4, i integer, n int, i8 int8, bi bigint, b boolean, bt bit, r real, "
+         "tx text(5))",
+         "INSERT INTO t VALUES (3000000000, 3000000000, 3000000000, 3000000000, 3000000000, "
+         "3000000000, 3000000000, 3000000000, 3000000000, 3000000000, 1, 1, 0.5, 'a')"});
+    const struct {
+        const char* column;
+        bool file;
+        bool odbc;
+    } cases[] = {
+        {"ti", true, true},  {"si", true, true},   {"mi", true, true},  {"l", true, false},
+        {"c", true, false},  {"i4", true, true},   {"i", true, true},   {"n", true, true},
+        {"i8", true, true},  {"bi", true, true},   {"b", false, false}, {"bt", false, false},
+        {"r", false, false}, {"tx", false, false}, {"e", true, true},   {"s", true, true},
+    };
+    for (const bool file : {true, false}) {
+        SCOPED_TRACE(file ? "database file" : "ODBC");
+        Connection connection;
+        ASSERT_TRUE(connection.Open(file ? jetString(path) : sqliteOdbcString(path)))
+            << connection.LastError().toStdString();
+        Recordset rs;
+        ASSERT_TRUE(rs.Open(QStringLiteral("SELECT *, coalesce(i, 0) AS e, ti + si AS s FROM t"),
+                            connection))
+            << rs.LastError().toStdString();
+        for (const auto& c : cases) {
+            const auto field = std::find_if(rs.Fields().begin(), rs.Fields().end(),
+                                            [&](const Field& f) { return f.Name() == c.column; });
+            ASSERT_NE(field, rs.Fields().end()) << c.column;
+            EXPECT_EQ(field->WholeNumbersOf64Bits(), file ? c.file : c.odbc) << c.column;
+        }
+    }
 }

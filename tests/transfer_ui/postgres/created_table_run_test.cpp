@@ -17,7 +17,8 @@ using namespace platform::ado;
 // A database file's table copied by `corvane /NAME/n` into the table "Crea nuova tabella"
 // proposes on a server: every value of each declared type arrives as the file holds it (a
 // real to its last bit, trailing blanks, a lone blank, dates, times of day with a fraction, a
-// bigint beyond a server's int, a tinyint's -128 and 255, milliseconds).
+// bigint beyond a server's int, a tinyint's -128 and 255, milliseconds, an int holding any
+// 64-bit whole number as SQLite keeps one there).
 struct Server {
     OdbcSource odbc;
     const char* asText;  // a column as the server writes it, %1 the column
@@ -26,29 +27,31 @@ struct Server {
 
 const char kSourceTable[] =
     "CREATE TABLE origine (k integer NOT NULL PRIMARY KEY, r real, v varchar(30), c char(5), "
-    "d date, t time, b bigint, ti tinyint, dt datetime)";
+    "d date, t time, b bigint, ti tinyint, dt datetime, i int)";
 
 const char* const kSourceRows[] = {
     "(1, 99999.99, 'abc   ', ' ', '2024-02-29', '00:00:00', 4294967296, -128, "
-    "'2024-01-02 03:04:05.123')",
-    "(2, 0.1, 'x', 'abcde', '0001-01-01', '23:59:59', -4294967297, 255, '9999-12-31 23:59:59')",
-    "(3, 5e-324, '', NULL, NULL, '12:34:56.789', NULL, 0, NULL)",
+    "'2024-01-02 03:04:05.123', 3000000000)",
+    "(2, 0.1, 'x', 'abcde', '0001-01-01', '23:59:59', -4294967297, 255, '9999-12-31 23:59:59', "
+    "-9223372036854775807)",
+    "(3, 5e-324, '', NULL, NULL, '12:34:56.789', NULL, 0, NULL, NULL)",
 };
 
 const Server kServers[] = {
     {kSources[0],
      "CASE WHEN %1 IS NULL THEN 'NULL' ELSE CONCAT('<', CAST(%1 AS CHAR), '>') END",
      {"<1>|<99999.99>|<abc   >|< >|<2024-02-29>|<00:00:00.000000>|<4294967296>|<-128>|"
-      "<2024-01-02 03:04:05.123000>",
+      "<2024-01-02 03:04:05.123000>|<3000000000>",
       "<2>|<0.1>|<x>|<abcde>|<0001-01-01>|<23:59:59.000000>|<-4294967297>|<255>|"
-      "<9999-12-31 23:59:59.000000>",
-      "<3>|<5e-324>|<>|NULL|NULL|<12:34:56.789000>|NULL|<0>|NULL"}},
+      "<9999-12-31 23:59:59.000000>|<-9223372036854775807>",
+      "<3>|<5e-324>|<>|NULL|NULL|<12:34:56.789000>|NULL|<0>|NULL|NULL"}},
     {postgresSource("PostgresUnicode", "PostgreSQL Unicode"),
      "CASE WHEN %1 IS NULL THEN 'NULL' ELSE '<' || CAST(%1 AS TEXT) || '>' END",
      {"<1>|<99999.99>|<abc   >|< >|<2024-02-29>|<00:00:00>|<4294967296>|<-128>|"
-      "<2024-01-02 03:04:05.123>",
-      "<2>|<0.1>|<x>|<abcde>|<0001-01-01>|<23:59:59>|<-4294967297>|<255>|<9999-12-31 23:59:59>",
-      "<3>|<5e-324>|<>|NULL|NULL|<12:34:56.789>|NULL|<0>|NULL"}},
+      "<2024-01-02 03:04:05.123>|<3000000000>",
+      "<2>|<0.1>|<x>|<abcde>|<0001-01-01>|<23:59:59>|<-4294967297>|<255>|<9999-12-31 23:59:59>|"
+      "<-9223372036854775807>",
+      "<3>|<5e-324>|<>|NULL|NULL|<12:34:56.789>|NULL|<0>|NULL|NULL"}},
 };
 
 void PrintTo(const Server& server, std::ostream* os) {

@@ -354,7 +354,9 @@ TEST_F(SyncEditorWindow, VerifyingAnExistingSyncAsksBeforeItRebuildsTheTables) {
     answer_ = true;
     click(editor, "cmdVerifica");
     EXPECT_EQ(questions_.size(), 2);
-    EXPECT_TRUE(keyOfLocalCopy().isEmpty());
+    // The rebuilt tables keep the sync's key, ticked: a sync saved or left so still runs.
+    EXPECT_EQ(keyOfLocalCopy(), QStringList{QStringLiteral("Codice")});
+    EXPECT_EQ(ticked(editor), QStringList{QStringLiteral("Codice")});
     EXPECT_EQ(control<QLineEdit>(editor, "txtNumeroRecord")->text(), QStringLiteral("20"));
 }
 
