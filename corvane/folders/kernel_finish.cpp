@@ -74,8 +74,12 @@ void Run::recordWebTimes() {
                       {*found, row.at(0), row.at(1)});
         }
     }
+    // A version sent by an earlier run that this run's scan found still on the web was taken
+    // there: a later edit made elsewhere replaces it as any edit does, and no line names it as
+    // given way. The one statement a run that settles the rows of this run's transfers.
     execLocal(QStringLiteral("update ") + webTable_ +
-              QStringLiteral(" set status = 'S' where status = 'H'"));
+              QStringLiteral(" set status = 'S', fsent = case status when 'H' then fsent end "
+                             "where status = 'H' or (status = 'S' and fsent is not null)"));
 }
 
 // Commits what the run recorded. True when nothing failed.
