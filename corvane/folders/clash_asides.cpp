@@ -216,10 +216,7 @@ void KeepBothNewFilesApart(const Cartella& cartella, bool localWins) {
         }
         if (LeftAsItWas(outcome)) {
             // Neither side's file is touched: the next run meets them again.
-            if (outcome == AsideOutcome::Failed) {
-                WriteLog(error);
-                mblnSomeFilesNotSynced = true;
-            }
+            LogFailedAside(outcome, error);
             execLocal(
                 QStringLiteral("delete from ") + dyncTable +
                     QStringLiteral(" where fname = ? and fname = ? COLLATE BINARY and dtype = 0"),
@@ -238,6 +235,13 @@ void KeepBothNewFilesApart(const Cartella& cartella, bool localWins) {
                           {ToLocalName(fname), ToLocalName(fname)});
             }
         }
+    }
+}
+
+void LogFailedAside(AsideOutcome outcome, const QString& error) {
+    if (outcome == AsideOutcome::Failed) {
+        WriteLog(error);
+        mblnSomeFilesNotSynced = true;
     }
 }
 

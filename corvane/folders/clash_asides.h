@@ -26,6 +26,10 @@ inline bool LeftAsItWas(AsideOutcome outcome) {
     return outcome == AsideOutcome::Failed || outcome == AsideOutcome::LeftAsChanged;
 }
 
+// Where moving aside failed, names `error` in the log and counts the run as not all synced; a
+// file left as changed is named already, and the run still ends well.
+void LogFailedAside(AsideOutcome outcome, const QString& error);
+
 // Moves aside the item `fname` (web form) of kind `dtype` (0 file, 1 folder) that loses its
 // name to the other side's item of the other kind, or of the same kind where `sameKind` (two
 // files new under one name). `onTheWeb`: the loser is the web's. Called

@@ -154,10 +154,7 @@ void settleKindClashes(const Cartella& cartella, const QString& winner) {
             QString error;
             aside = MoveClashLoserAside(cartella, fname, *loserKinds.begin(), localWins, error);
             if (LeftAsItWas(aside)) {
-                if (aside == AsideOutcome::Failed) {
-                    WriteLog(error);
-                    mblnSomeFilesNotSynced = true;
-                }
+                LogFailedAside(aside, error);
                 execLocal(QStringLiteral("delete from ") + dyncTable + QStringLiteral(" where") +
                               atOrBelow,
                           below(false));

@@ -76,10 +76,15 @@ void Run::recordWebTimes() {
     }
     // A version sent by an earlier run that this run's scan found still on the web was taken
     // there: a later edit made elsewhere replaces it as any edit does, and no line names it as
-    // given way. The one statement a run that settles the rows of this run's transfers.
+    // given way. Those rows are found through an index of them alone: a run pays for the files
+    // sent since the last one, not for the folder's.
+    execLocal(QStringLiteral("create index if not exists [%1_inviate] on %1 (fsent) where fsent "
+                             "is not null")
+                  .arg(webTable_));
     execLocal(QStringLiteral("update ") + webTable_ +
-              QStringLiteral(" set status = 'S', fsent = case status when 'H' then fsent end "
-                             "where status = 'H' or (status = 'S' and fsent is not null)"));
+              QStringLiteral(" set fsent = null where fsent is not null and status = 'S'"));
+    execLocal(QStringLiteral("update ") + webTable_ +
+              QStringLiteral(" set status = 'S' where status = 'H'"));
 }
 
 // Commits what the run recorded. True when nothing failed.

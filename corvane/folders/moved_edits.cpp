@@ -469,11 +469,8 @@ void KeepBothWhereSyncedBytesUnknown(const Cartella& cartella, bool localWins) {
         if (outcome == AsideOutcome::Nothing) {
             continue;
         }
-        if (outcome == AsideOutcome::Failed) {
-            // Neither copy is touched: the next run meets them again.
-            WriteLog(error);
-            mblnSomeFilesNotSynced = true;
-        }
+        // Neither copy is touched where it failed: the next run meets them again.
+        LogFailedAside(outcome, error);
         // Moved aside, only the winner's change is left under the name; failed, neither.
         execLocal(
             QStringLiteral("delete from ") + dyncTable +
