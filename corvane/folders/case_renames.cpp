@@ -23,6 +23,7 @@
 #include "corvane/shared/log.h"
 #include "corvane/web/remote_folders.h"
 #include "corvane/web/rowset_listing.h"
+#include "corvane/web/web_file_version.h"
 
 namespace corvane::folders {
 
@@ -105,69 +106,84 @@ std::optional<QString> localStatus(const QString& dirTable, const QString& local
 
 }  // namespace
 
-qint64 PlaceWebCopy(const Cartella& cartella, const QString& oldName, const QString& newName) {
+LocalStamp PlaceWebCopy(const Cartella& cartella, const QString& oldName, const QString& newName) {
     HeldDownload held;
     held.fname = newName;
     held.localName = ToLocalName(newName);
     held.localPath = LocalPathOf(cartella.Path, newName);
     QString error;
     const QString parent = QFileInfo(held.localPath).path();
-    if (!QFileInfo(parent).isDir() && !QDir().mkpath(parent)) {
-        error = QStringLiteral("Scripting - Path not found: ") + parent;
-    } else if (FetchHeldDownload(held, WebPathOf(cartella.WEBFolder, oldName), error) &&
-               held.copy->place(error)) {
-        error.clear();
-    } else if (error.isEmpty()) {
-        error = QStringLiteral("Scripting - Path not found: ") + held.localPath;
+    try {
+        if (!QFileInfo(parent).isDir() && !QDir().mkpath(parent)) {
+            error = QStringLiteral("Scripting - Path not found: ") + parent;
+        } else if (FetchHeldDownload(held, WebPathOf(cartella.WEBFolder, oldName), error,
+                                     ScannedWebVersion(oldName)) &&
+                   held.copy->place(error)) {
+            error.clear();
+        } else if (error.isEmpty()) {
+            error = QStringLiteral("Scripting - Path not found: ") + held.localPath;
+        }
+    } catch (const WebFileChanged&) {
+        LogLeftAsChangedDuringRun(oldName, true);
+        throw;
     }
     if (!error.isEmpty()) {
         throw CorvaneError(QStringLiteral("Remote_GetFile"),
                            error + QStringLiteral("\r\nFILE NAME:") + oldName);
     }
-    return ModifiedLocalSeconds(QFileInfo(held.localPath));
+    return held.copy->placedStamp();
 }
 
 namespace {
 
-// Records the local item `localName` as still to go up under its name, with no change of its own.
-void recordToGoUp(const QString& dirTable, const QString& localName, int dtype, qint64 modif,
-                  bool recorded) {
+// Records the local item `localName`, of the version `placed`, as still to go up under its
+// name, with no change of its own.
+void recordToGoUp(const QString& dirTable, const QString& localName, int dtype,
+                  const LocalStamp& placed, bool recorded) {
     if (recorded) {
-        // The copy's finer time and size are the next local scan's to learn.
         execLocal(QStringLiteral("update ") + dirTable +
-                      QStringLiteral(" set last_modif = ?, status = 'I', fmodif_ns = null, fsize "
-                                     "= null where fname = ? and dtype = ?"),
-                  {modif, localName, dtype});
+                      QStringLiteral(" set last_modif = ?, status = 'I', fmodif_ns = ?, fsize = ? "
+                                     "where fname = ? and dtype = ?"),
+                  {placed.seconds, NumberOrNull(placed.nanos), NumberOrNull(placed.size), localName,
+                   dtype});
     } else {
         execLocal(QStringLiteral("insert into ") + dirTable +
-                      QStringLiteral(" (fname, last_modif, dtype, status) values (?, ?, ?, 'I')"),
-                  {localName, modif, dtype});
+                      QStringLiteral(" (fname, last_modif, dtype, status, fmodif_ns, fsize) values "
+                                     "(?, ?, ?, 'I', ?, ?)"),
+                  {localName, placed.seconds, dtype, NumberOrNull(placed.nanos),
+                   NumberOrNull(placed.size)});
     }
 }
 
 }  // namespace
 
-void MeetWebEditOfRenamedFile(const Cartella& cartella, const QString& oldName,
+bool MeetWebEditOfRenamedFile(const Cartella& cartella, const QString& oldName,
                               const QString& newName) {
     const QString dirTable = QStringLiteral("dir_") + cartella.Name;
     const QString status = localStatus(dirTable, ToLocalName(newName), 0).value_or(QString());
     // "S": up under the new name already, with no change here since.
     if (status != QLatin1String("I") && status != QLatin1String("U") &&
         status != QLatin1String("S")) {
-        return;  // deleted here: the deletion goes as it would without the web's edit
+        return true;  // deleted here: the deletion goes as it would without the web's edit
     }
     const bool localEdit = status == QLatin1String("U");
     if (localEdit && cartella.Priority) {
         WriteLog(discardedLine().arg(QStringLiteral("L"), oldName));
         ++mlngEditsDiscarded;
-        return;
+        return true;
     }
     // Still to go up under the new name, now with the web's bytes.
-    recordToGoUp(dirTable, ToLocalName(newName), 0, PlaceWebCopy(cartella, oldName, newName), true);
+    try {
+        recordToGoUp(dirTable, ToLocalName(newName), 0, PlaceWebCopy(cartella, oldName, newName),
+                     true);
+    } catch (const WebFileChanged&) {
+        return false;
+    }
     if (localEdit) {
         WriteLog(discardedLine().arg(QStringLiteral("W"), newName));
         ++mlngEditsDiscarded;
     }
+    return true;
 }
 
 void TakeInWebItemAddedUnderOldName(const Cartella& cartella, const WebItem& item,
@@ -175,7 +191,7 @@ void TakeInWebItemAddedUnderOldName(const Cartella& cartella, const WebItem& ite
     const QString dirTable = QStringLiteral("dir_") + cartella.Name;
     const QString localName = ToLocalName(newName);
     const std::optional<QString> status = localStatus(dirTable, localName, item.dtype);
-    std::optional<qint64> placed;  // the local item's time, where the web's took its place
+    std::optional<LocalStamp> placed;  // the local item's, where the web's took its place
     if (item.dtype == 1) {
         const QString path = LocalPathOf(cartella.Path, newName);
         if (!QFileInfo(path).isDir() && !QDir().mkpath(path)) {
@@ -184,10 +200,14 @@ void TakeInWebItemAddedUnderOldName(const Cartella& cartella, const WebItem& ite
                                    QStringLiteral("\r\nFILE NAME:") + item.fname);
         }
         if (!status) {
-            placed = ModifiedLocalSeconds(QFileInfo(path));
+            placed = LocalStamp{ModifiedLocalSeconds(QFileInfo(path)), std::nullopt, std::nullopt};
         }
     } else if (!status || !cartella.Priority) {
-        placed = PlaceWebCopy(cartella, item.fname, newName);
+        try {
+            placed = PlaceWebCopy(cartella, item.fname, newName);
+        } catch (const WebFileChanged&) {
+            return;  // nothing recorded: the next scan finds the item new again
+        }
     }
     if (item.dtype == 0 && status) {
         // A local file new under the same name: both sides added it, and one side's goes.

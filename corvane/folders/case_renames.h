@@ -4,6 +4,8 @@
 #include <QString>
 #include <vector>
 
+#include "corvane/folders/folder_names.h"
+
 class Cartella;
 
 namespace corvane::folders {
@@ -72,14 +74,17 @@ void RenameLocalItems(const QString& path, const std::vector<WebRename>& renames
 // priority, or the local file was not changed, "U"), its copy takes the local file's place and
 // goes up (again) under the new name as the local change; where it gives way, it is named as
 // discarded. Throws CorvaneError when the web's copy cannot be taken, so that no upload
-// replaces it.
-void MeetWebEditOfRenamedFile(const Cartella& cartella, const QString& oldName,
+// replaces it. False where the web's file changed again since the scan: nothing is placed, the
+// file is named in the log, and the next run meets the web's edit anew.
+bool MeetWebEditOfRenamedFile(const Cartella& cartella, const QString& oldName,
                               const QString& newName);
 
 // The web added `item` below a folder renamed here, under the folder's old name: it arrives
 // under the new name `newName` and goes up so, as what the folder held before did, and its web
 // row waits as "R" for the web's old folder to go whole. A local file new under that name meets
-// it in the conflict rule. Throws CorvaneError when the web's copy cannot be taken.
+// it in the conflict rule. Throws CorvaneError when the web's copy cannot be taken. Where the
+// web's file changed since the scan, nothing is placed or recorded: the file is named in the
+// log, and the next scan finds it new again.
 void TakeInWebItemAddedUnderOldName(const Cartella& cartella, const WebItem& item,
                                     const QString& newName);
 
@@ -90,8 +95,10 @@ void TakeInWebItemAddedUnderOldName(const Cartella& cartella, const WebItem& ite
 bool SettleLocalRenames(const QString& cartellaName, const QString& webFolder);
 
 // Places the web's copy `oldName` as the local file `newName` (web forms), which it replaces
-// whole, creating the folders it goes into, and returns the placed file's time. Throws
-// CorvaneError when the copy cannot be taken, so that no upload replaces it.
-qint64 PlaceWebCopy(const Cartella& cartella, const QString& oldName, const QString& newName);
+// whole, creating the folders it goes into, and returns the placed file's version. Every block
+// is asked of the version of `oldName` this run's web scan listed. Throws CorvaneError when the
+// copy cannot be taken, so that no upload replaces it: WebFileChanged, the file named in the
+// log as left to the next run, where the web's file changed since the scan.
+LocalStamp PlaceWebCopy(const Cartella& cartella, const QString& oldName, const QString& newName);
 
 }  // namespace corvane::folders

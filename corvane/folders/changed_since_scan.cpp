@@ -65,22 +65,26 @@ std::optional<WebFileVersion> VersionToReplace(const QString& fname) {
     return WebFileVersion::Absent();
 }
 
-bool LocalItemAsRecorded(const QFileInfo& info, qint64 lastModif, int dtype) {
-    return dtype != 0 || (info.isFile() && ModifiedLocalSeconds(info) == lastModif);
+bool LocalItemAsRecorded(const QFileInfo& info, qint64 lastModif, int dtype, const QVariant& nanos,
+                         const QVariant& size) {
+    return dtype != 0 || (info.isFile() && IsRecordedStamp(LocalStampOf(info), lastModif,
+                                                           NumberOf(nanos), NumberOf(size)));
 }
 
 bool LocalFileAsScanned(const QString& dirTable, const QString& localName,
                         const QString& localPath) {
     // By the table's key, which ignores letter case, then exactly.
-    const auto rows = selectLocal(QStringLiteral("select last_modif, status from ") + dirTable +
-                                      QStringLiteral(" where fname = ? and fname = ? COLLATE "
-                                                     "BINARY and dtype = 0"),
-                                  {localName, localName});
+    const auto rows =
+        selectLocal(QStringLiteral("select last_modif, status, fmodif_ns, fsize from ") + dirTable +
+                        QStringLiteral(" where fname = ? and fname = ? COLLATE "
+                                       "BINARY and dtype = 0"),
+                    {localName, localName});
     const QFileInfo info(localPath);
     if (rows.isEmpty() || rows.first().at(1).toString() == QLatin1String("D")) {
         return !info.exists() && !info.isSymLink();
     }
-    return LocalItemAsRecorded(info, rows.first().at(0).toLongLong(), 0);
+    const QVariantList& row = rows.first();
+    return LocalItemAsRecorded(info, row.at(0).toLongLong(), 0, row.at(2), row.at(3));
 }
 
 void LogLeftAsChangedDuringRun(const QString& fname, bool onWeb) {

@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QString>
+#include <QVariant>
 #include <optional>
 #include <vector>
 
@@ -37,9 +38,11 @@ std::optional<WebFileVersion> VersionToReplace(const QString& fname);
 bool LocalFileAsScanned(const QString& dirTable, const QString& localName,
                         const QString& localPath);
 
-// Whether the item `info` below a local folder is as the row (`lastModif`, `dtype`) that the
-// local scan recorded for it: a file with that time, or a folder.
-bool LocalItemAsRecorded(const QFileInfo& info, qint64 lastModif, int dtype);
+// Whether the item `info` below a local folder is as the row (`lastModif`, `dtype`, and the
+// columns `fmodif_ns` and `fsize` as read, null where unknown) that the local scan recorded for
+// it: a file of that version (IsRecordedStamp), or a folder.
+bool LocalItemAsRecorded(const QFileInfo& info, qint64 lastModif, int dtype, const QVariant& nanos,
+                         const QVariant& size);
 
 // Names in the log the item `fname` (web form) the run leaves because it changed on the web
 // (`onWeb`) or here after the run's scans.

@@ -17,6 +17,7 @@
 #include "corvane/folders/names_in_other_case.h"
 #include "corvane/shared/errors.h"
 #include "corvane/shared/log.h"
+#include "corvane/web/web_file_version.h"
 #include "platform/codec/cp1252.h"
 
 namespace corvane::folders {
@@ -177,7 +178,8 @@ AsideOutcome moveWebAside(const Cartella& cartella, const QString& fname, int dt
         DirSync_DeleteLocalFolder(cartella.Path, ToLocalName(*aside));
         QDir().rmdir(LocalPathOf(cartella.Path, *aside));
         error = raised.description;
-        return AsideOutcome::Failed;
+        return dynamic_cast<const WebFileChanged*>(&raised) != nullptr ? AsideOutcome::LeftAsChanged
+                                                                       : AsideOutcome::Failed;
     }
     ++mlngItemsMovedAside;
     WriteLog(DirSyncText("strspostatoweb",
@@ -212,10 +214,9 @@ void KeepBothNewFilesApart(const Cartella& cartella, bool localWins) {
         } catch (const CorvaneError&) {
             outcome = AsideOutcome::Failed;
         }
-        if (outcome == AsideOutcome::Failed) {
+        if (LeftAsItWas(outcome)) {
             // Neither side's file is touched: the next run meets them again.
-            WriteLog(error);
-            mblnSomeFilesNotSynced = true;
+            LogFailedAside(outcome, error);
             execLocal(
                 QStringLiteral("delete from ") + dyncTable +
                     QStringLiteral(" where fname = ? and fname = ? COLLATE BINARY and dtype = 0"),
@@ -234,6 +235,13 @@ void KeepBothNewFilesApart(const Cartella& cartella, bool localWins) {
                           {ToLocalName(fname), ToLocalName(fname)});
             }
         }
+    }
+}
+
+void LogFailedAside(AsideOutcome outcome, const QString& error) {
+    if (outcome == AsideOutcome::Failed) {
+        WriteLog(error);
+        mblnSomeFilesNotSynced = true;
     }
 }
 

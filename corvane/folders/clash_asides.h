@@ -16,7 +16,19 @@ enum class AsideOutcome {
     Moved,    // moved aside and noted to go to the other side in this run
     Nothing,  // it holds nothing the winning side lacks: it may go
     Failed,   // left where it was, `error` set
+    // The web's file changed since the run's scan, while its copy was being taken: nothing
+    // moved, the file is named in the log as left to the next run, which meets the clash anew.
+    LeftAsChanged,
 };
+
+// Whether nothing of the clash moved: both items stay as they were for the next run.
+inline bool LeftAsItWas(AsideOutcome outcome) {
+    return outcome == AsideOutcome::Failed || outcome == AsideOutcome::LeftAsChanged;
+}
+
+// Where moving aside failed, names `error` in the log and counts the run as not all synced; a
+// file left as changed is named already, and the run still ends well.
+void LogFailedAside(AsideOutcome outcome, const QString& error);
 
 // Moves aside the item `fname` (web form) of kind `dtype` (0 file, 1 folder) that loses its
 // name to the other side's item of the other kind, or of the same kind where `sameKind` (two

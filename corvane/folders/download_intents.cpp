@@ -66,9 +66,11 @@ bool HeldCopy::place(QString& err) {
     if (local.exists() && !file_.setPermissions(local.permissions())) {
         return refused(file_.errorString());
     }
-    if (!file_.flush() || ::fsync(file_.handle()) != 0) {
+    struct stat status {};
+    if (!file_.flush() || ::fsync(file_.handle()) != 0 || ::fstat(file_.handle(), &status) != 0) {
         return refused(file_.errorString());
     }
+    placedStamp_ = LocalStampOfStatus(status);
     file_.close();
     if (::rename(QFile::encodeName(file_.fileName()).constData(),
                  QFile::encodeName(localPath_).constData()) != 0) {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "corvane/folders/folder_names.h"
 #include "corvane/folders/web_listing_items.h"
 #include "corvane/web/web_file_version.h"
 
@@ -45,11 +46,16 @@ class HeldCopy {
     // `err` set, when either fails; the local file is then as it was and the copy is gone.
     bool place(QString& err);
 
+    // The placed copy's time and size, as the disk had them when it took the local file's
+    // place: an edit saved over it since, even within that second, is another version.
+    const LocalStamp& placedStamp() const { return placedStamp_; }
+
   private:
     QString localPath_;
     QFile file_;
     bool noted_ = false;
     bool placed_ = false;
+    LocalStamp placedStamp_;
 };
 
 // A web file fetched in full beside its local file, waiting to replace it.

@@ -16,7 +16,8 @@ namespace corvane::folders {
 void SettleEqualCopies(const Cartella& cartella) {
     const QString& name = cartella.Name;
     const auto pairs = selectLocal(
-        QStringLiteral("select l.fname, d.last_modif, w.fsize from Dync_%1 l join Dync_%1 r on "
+        QStringLiteral("select l.fname, d.last_modif, w.fsize, d.fmodif_ns, d.fsize from Dync_%1 l "
+                       "join Dync_%1 r on "
                        "r.fname = l.fname and r.dtype = 0 and r.dove = 'W' and r.status in ('I', "
                        "'U') join dir_%1 d on d.fname = replace(l.fname, '/', '\\') and d.dtype = "
                        "0 join web_%1 w on w.fname = l.fname and w.dtype = 0 where l.dtype = 0 "
@@ -27,8 +28,11 @@ void SettleEqualCopies(const Cartella& cartella) {
         const QString path = LocalPathOf(cartella.Path, fname);
         const QFileInfo local(path);
         // Written since the local scan: left to the conflict rule, which sees the next scan's.
-        if (!local.isFile() || ModifiedLocalSeconds(local) != pair.at(1).toLongLong() ||
-            (!pair.at(2).isNull() && pair.at(2).toLongLong() != local.size())) {
+        const auto asScanned = [&] {
+            return local.isFile() && IsRecordedStamp(LocalStampOf(local), pair.at(1).toLongLong(),
+                                                     NumberOf(pair.at(3)), NumberOf(pair.at(4)));
+        };
+        if (!asScanned() || (!pair.at(2).isNull() && pair.at(2).toLongLong() != local.size())) {
             continue;
         }
         QString error;
@@ -39,8 +43,7 @@ void SettleEqualCopies(const Cartella& cartella) {
             continue;
         }
         const QString digest = FileDigest(path);
-        if (!web || digest.isEmpty() || *web != digest ||
-            ModifiedLocalSeconds(QFileInfo(path)) != pair.at(1).toLongLong()) {
+        if (!web || digest.isEmpty() || *web != digest || !asScanned()) {
             continue;
         }
         execLocal(QStringLiteral("delete from Dync_") + name +

@@ -72,6 +72,10 @@ LocalStamp LocalStampOf(const QFileInfo& item) {
     if (::stat(QFile::encodeName(item.filePath()).constData(), &status) != 0) {
         return LocalStamp{LocalSeconds(item.lastModified()), std::nullopt, std::nullopt};
     }
+    return LocalStampOfStatus(status);
+}
+
+LocalStamp LocalStampOfStatus(const struct stat& status) {
     const qint64 seconds = localSecondsOfUtc(status.st_mtim.tv_sec);
     if (!S_ISREG(status.st_mode)) {
         return LocalStamp{seconds, std::nullopt, std::nullopt};
@@ -107,6 +111,18 @@ bool IsFinerTimeOf(const std::optional<qint64>& nanos, qint64 seconds) {
 bool IsSameTimeAtCoarserPrecision(qint64 a, qint64 b) {
     const qint64 step = std::max(precisionOf(a), precisionOf(b));
     return floorDivided(a, step) == floorDivided(b, step);
+}
+
+bool IsRecordedStamp(const LocalStamp& stamp, qint64 seconds, const std::optional<qint64>& nanos,
+                     const std::optional<qint64>& size) {
+    if (stamp.seconds != seconds) {
+        return false;
+    }
+    if (!stamp.nanos || !size || !IsFinerTimeOf(nanos, seconds)) {
+        return true;
+    }
+    return stamp.size == size &&
+           (*stamp.nanos == *nanos || IsSameTimeAtCoarserPrecision(*stamp.nanos, *nanos));
 }
 
 QString ToLocalName(const QString& webName) {

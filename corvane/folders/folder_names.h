@@ -5,6 +5,8 @@
 #include <QString>
 #include <optional>
 
+struct stat;
+
 // The name forms of a folder sync's items and the texts of its run.
 //
 // An item's name is relative to the synchronised folder: its levels are joined by "\" in
@@ -46,6 +48,8 @@ struct LocalStamp {
     std::optional<qint64> size;
 };
 LocalStamp LocalStampOf(const QFileInfo& item);
+// The same, of what stat() or fstat() gave for a file.
+LocalStamp LocalStampOfStatus(const struct stat& status);
 
 // Whether `nanos`, a LocalStamp's, is the finer time of `seconds`: a record whose time was
 // written since without it holds a finer time of another second, or none.
@@ -56,6 +60,12 @@ bool IsFinerTimeOf(const std::optional<qint64>& nanos, qint64 seconds);
 // the same. A folder moved to a file system that keeps fewer digits, or a share served another
 // way, reads so.
 bool IsSameTimeAtCoarserPrecision(qint64 a, qint64 b);
+
+// Whether `stamp`, a look at a local file now, is the version a row recorded with the time
+// `seconds` and, where it holds them (IsFinerTimeOf), the finer time `nanos` and the size `size`:
+// an edit made since whose time was put back to the second still tells by these.
+bool IsRecordedStamp(const LocalStamp& stamp, qint64 seconds, const std::optional<qint64>& nanos,
+                     const std::optional<qint64>& size);
 
 // The local form of a web-form name, and back.
 QString ToLocalName(const QString& webName);

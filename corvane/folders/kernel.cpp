@@ -44,6 +44,20 @@ void recordTransfer(const QString& copyTable, const QString& copyName, const QSt
               {dtype, originName});
 }
 
+void recordDownload(const QString& dirTable, const QString& localName, const QString& webTable,
+                    const QString& fname, const LocalStamp& placed) {
+    execLocal(QStringLiteral("delete from ") + dirTable +
+                  QStringLiteral(" where fname = ? and dtype = 0"),
+              {localName});
+    execLocal(QStringLiteral("insert into ") + dirTable +
+                  QStringLiteral(" (fname, last_modif, dtype, status, fmodif_ns, fsize) values (?, "
+                                 "?, 0, 'S', ?, ?)"),
+              {localName, placed.seconds, NumberOrNull(placed.nanos), NumberOrNull(placed.size)});
+    execLocal(QStringLiteral("update ") + webTable +
+                  QStringLiteral(" set status = 'S' where dtype = 0 and fname = ?"),
+              {fname});
+}
+
 bool folderStandsThere(const QString& table, const QString& name, int dtype) {
     return dtype == 1 && !selectLocal(QStringLiteral("select 1 from ") + table +
                                           QStringLiteral(" where fname = ? and dtype = 1 and "

@@ -167,9 +167,8 @@ void settleKindClashes(const Cartella& cartella, const QString& winner) {
         if (loserKinds.size() == 1) {
             QString error;
             aside = MoveClashLoserAside(cartella, fname, *loserKinds.begin(), localWins, error);
-            if (aside == AsideOutcome::Failed) {
-                WriteLog(error);
-                mblnSomeFilesNotSynced = true;
+            if (LeftAsItWas(aside)) {
+                LogFailedAside(aside, error);
                 execLocal(QStringLiteral("delete from ") + dyncTable + QStringLiteral(" where") +
                               atOrBelow,
                           below(false));

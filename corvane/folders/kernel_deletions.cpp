@@ -45,13 +45,14 @@ bool holdsLocalOnlyItems(const QString& path, const QString& localName, const QS
         const QString stored =
             localName + QLatin1Char('\\') + ToLocalName(base.relativeFilePath(entry));
         // Looked up by the table's key, which ignores letter case; a twin is no stored item.
-        const auto rows = selectLocal(QStringLiteral("select fname, last_modif, dtype from ") +
+        const auto rows = selectLocal(QStringLiteral("select fname, last_modif, dtype, fmodif_ns, "
+                                                     "fsize from ") +
                                           dirTable + QStringLiteral(" where fname = ?"),
                                       {stored});
         if (std::none_of(rows.begin(), rows.end(), [&](const QVariantList& row) {
                 return row.at(0).toString() == stored &&
-                       LocalItemAsRecorded(it.fileInfo(), row.at(1).toLongLong(),
-                                           row.at(2).toInt());
+                       LocalItemAsRecorded(it.fileInfo(), row.at(1).toLongLong(), row.at(2).toInt(),
+                                           row.at(3), row.at(4));
             })) {
             return true;
         }

@@ -127,10 +127,11 @@ void Run::placeOneHeld(HeldDownload& download) {
         logFailure();
     } else {
         KillPoint("download-written");
-        NameSentVersionReplaced(webTable_, dirTable_, download.fname, download.localName);
+        NameSentVersionReplaced(cartella_.Path, webTable_, dirTable_, download.fname,
+                                download.localName);
         ShowProgress(progress_, download.position, count_);
-        recordTransfer(dirTable_, download.localName, webTable_, download.fname, 0,
-                       ModifiedLocalSeconds(QFileInfo(download.localPath)));
+        recordDownload(dirTable_, download.localName, webTable_, download.fname,
+                       download.copy->placedStamp());
         RecordSyncedDigest(webTable_, download.fname, download.hash);
         LogMovedItem(MovedItem::Received, download.fname, 0);
     }

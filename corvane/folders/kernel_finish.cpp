@@ -101,6 +101,15 @@ void Run::recordWebTimes() {
                       {*found, row.at(0), row.at(1)});
         }
     }
+    // A version sent by an earlier run that this run's scan found still on the web was taken
+    // there: a later edit made elsewhere replaces it as any edit does, and no line names it as
+    // given way. Those rows are found through an index of them alone: a run pays for the files
+    // sent since the last one, not for the folder's.
+    execLocal(QStringLiteral("create index if not exists [%1_inviate] on %1 (fsent) where fsent "
+                             "is not null")
+                  .arg(webTable_));
+    execLocal(QStringLiteral("update ") + webTable_ +
+              QStringLiteral(" set fsent = null where fsent is not null and status = 'S'"));
     execLocal(QStringLiteral("update ") + webTable_ +
               QStringLiteral(" set status = 'S' where status = 'H'"));
 }

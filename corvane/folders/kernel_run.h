@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "corvane/folders/download_intents.h"
+#include "corvane/folders/folder_names.h"
 #include "corvane/folders/upload_intents.h"
 #include "corvane/web/concurrent_uploads.h"
 
@@ -153,6 +154,11 @@ void recordTransfer(const QString& copyTable, const QString& copyName, const QSt
                     const QString& originName, const QVariant& dtype, const QVariant& time,
                     std::optional<qint64> sentSize = std::nullopt,
                     const QString& copyStatus = QStringLiteral("H"));
+
+// After a web file took the place of the local file `localName`: its row holds the copy's
+// time, finer time and size as placed (`placed`), settled at once, and the web's row is settled.
+void recordDownload(const QString& dirTable, const QString& localName, const QString& webTable,
+                    const QString& fname, const corvane::folders::LocalStamp& placed);
 
 // Whether the other side's table `table` records the folder `name` (its form) as there: a
 // folder that only changed its time on one side (an item added or removed inside it) already

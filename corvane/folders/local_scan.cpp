@@ -425,9 +425,6 @@ bool DirSync_LocalToWEB(Cartella& cartella) {
         Listing listing;
         std::vector<StoredItem> stored;
         QHash<QString, int> storedByKey;
-        const auto number = [](const QVariant& value) {
-            return value.isNull() ? std::nullopt : std::optional<qint64>(value.toLongLong());
-        };
         for (const QVariantList& row :
              selectLocal(QStringLiteral("select fname, last_modif, dtype, fmodif_ns, fsize, "
                                         "status from ") +
@@ -435,8 +432,8 @@ bool DirSync_LocalToWEB(Cartella& cartella) {
             const QString fname = row.at(0).toString();
             const int dtype = row.at(2).toInt();
             storedByKey.insert(itemKey(fname, dtype), static_cast<int>(stored.size()));
-            stored.push_back(StoredItem{fname, row.at(1).toLongLong(), dtype, number(row.at(3)),
-                                        number(row.at(4)),
+            stored.push_back(StoredItem{fname, row.at(1).toLongLong(), dtype, NumberOf(row.at(3)),
+                                        NumberOf(row.at(4)),
                                         row.at(5).toString() == QLatin1String("D")});
         }
         listing.stored = &stored;

@@ -118,6 +118,10 @@ QVariant NumberOrNull(const std::optional<qint64>& number) {
     return number ? QVariant(*number) : QVariant(QMetaType::fromType<qint64>());
 }
 
+std::optional<qint64> NumberOf(const QVariant& value) {
+    return value.isNull() ? std::nullopt : std::optional<qint64>(value.toLongLong());
+}
+
 void EnsureColumns(const QString& table, std::initializer_list<AddedColumn> columns) {
     const auto hasColumns = [&](const QString& names) {
         try {

@@ -32,6 +32,8 @@ void execLocalDdl(const QString& jetSql);
 
 // `number` as a bound value: Null where it is not known.
 QVariant NumberOrNull(const std::optional<qint64>& number);
+// And back: a column's value read, nothing where it is Null.
+std::optional<qint64> NumberOf(const QVariant& value);
 
 // A column a table made by an earlier version may lack: its name and its type in Jet's words.
 struct AddedColumn {

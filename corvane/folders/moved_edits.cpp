@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "corvane/folders/cartelli.h"
+#include "corvane/folders/changed_since_scan.h"
 #include "corvane/folders/clash_asides.h"
 #include "corvane/folders/crossed_renames.h"
 #include "corvane/folders/dir_sync.h"
@@ -20,6 +21,7 @@
 #include "corvane/shared/errors.h"
 #include "corvane/shared/file_digest.h"
 #include "corvane/shared/log.h"
+#include "corvane/web/web_file_version.h"
 
 namespace corvane::folders {
 
@@ -141,10 +143,27 @@ bool replacedByFolder(const Cartella& cartella, const QString& fname, const QStr
                 .isEmpty();
 }
 
+// Thrown where the web's file a rename here was to follow changed again since the run's scan:
+// the old name and the renamed file are left to the next run, which follows the new version.
+struct LeftForNextRun {};
+
+// Leaves the web's edit of `fname`, the deletion of that name here and the renamed file
+// `renamed` (local form) out of this run, named in the log.
+[[noreturn]] void leaveFollowForNextRun(const Cartella& cartella, const QString& fname,
+                                        const QString& renamed) {
+    LogLeftAsChangedDuringRun(fname, true);
+    execLocal(QStringLiteral("delete from Dync_") + cartella.Name +
+                  QStringLiteral(" where dtype = 0 and ((fname = ? and fname = ? COLLATE BINARY) "
+                                 "or (fname = ? and fname = ? COLLATE BINARY and dove = 'L'))"),
+              {fname, fname, ToWebName(renamed), ToWebName(renamed)});
+    throw LeftForNextRun();
+}
+
 // Writes the web's copy of `fname` into the local file `renamed` (local form), renamed here,
 // while that file still holds the bytes `digest` with the time `scanned` the local scan gave
-// it; the copy is noted before it takes the file's place (followed_renames.h). False, with
-// nothing changed, where it cannot.
+// it; the copy is noted before it takes the file's place (followed_renames.h). Every block is
+// asked of the version this run's web scan listed: where the web changed it since, nothing is
+// written and LeftForNextRun is thrown. False, with nothing changed, where it cannot.
 bool writeWebCopyInto(const Cartella& cartella, const QString& fname, const QString& renamed,
                       const QString& digest, qint64 scanned, LocalBatch& batch) {
     HeldDownload held;
@@ -154,7 +173,8 @@ bool writeWebCopyInto(const Cartella& cartella, const QString& fname, const QStr
     held.webModif = recordedWebTime(cartella, fname);
     QString error;
     try {
-        if (!FetchHeldDownload(held, WebPathOf(cartella.WEBFolder, fname), error)) {
+        if (!FetchHeldDownload(held, WebPathOf(cartella.WEBFolder, fname), error,
+                               ScannedWebVersion(fname))) {
             WriteLog(error);
             return false;
         }
@@ -170,15 +190,18 @@ bool writeWebCopyInto(const Cartella& cartella, const QString& fname, const QStr
             WriteLog(error);
             return false;
         }
+    } catch (const WebFileChanged&) {
+        leaveFollowForNextRun(cartella, fname, renamed);
     } catch (const CorvaneError&) {
         WriteLog(error);
         return false;
     }
-    // The copy's finer time and size are the next local scan's to learn.
-    execLocal(QStringLiteral("update dir_") + cartella.Name +
-                  QStringLiteral(" set last_modif = ?, fmodif_ns = null, fsize = null where fname "
-                                 "= ? and fname = ? COLLATE BINARY and dtype = 0"),
-              {ModifiedLocalSeconds(QFileInfo(held.localPath)), renamed, renamed});
+    const LocalStamp& placed = held.copy->placedStamp();
+    execLocal(
+        QStringLiteral("update dir_") + cartella.Name +
+            QStringLiteral(" set last_modif = ?, fmodif_ns = ?, fsize = ? where fname = ? "
+                           "and fname = ? COLLATE BINARY and dtype = 0"),
+        {placed.seconds, NumberOrNull(placed.nanos), NumberOrNull(placed.size), renamed, renamed});
     WriteLog(DirSyncText("strrinominatoqui",
                          QStringLiteral("Rinominato qui: %1 → %2; la modifica del WEB lo segue."))
                  .arg(fname, ToWebName(renamed)));
@@ -362,40 +385,47 @@ void KeepEditsAcrossMoves(const Cartella& cartella, LocalBatch& batch) {
                       {fname, fname});
         };
         if (deleter == QLatin1String("L")) {
-            if (const auto own = OwnCopyOfFollowedRename(cartella, fname);
-                own && followAgain(cartella, *own, batch)) {
-                dropWebEdit();
-                followedOutOf.append(fname);
+            // Where the web changed the file again, the pair waits for the next run.
+            try {
+                if (const auto own = OwnCopyOfFollowedRename(cartella, fname);
+                    own && followAgain(cartella, *own, batch)) {
+                    dropWebEdit();
+                    followedOutOf.append(fname);
+                    continue;
+                }
+                const QStringList renamed =
+                    digest.isEmpty() ? QStringList() : local.holding(digest, true);
+                const qint64 renamedSize =
+                    renamed.size() == 1
+                        ? QFileInfo(LocalPathOf(cartella.Path, renamed.first())).size()
+                        : 0;
+                const bool certain =
+                    renamedSize > 0 && local.holding(digest, false).size() == 1 &&
+                    selectLocal(QStringLiteral("select 1 from ") + webTable +
+                                    QStringLiteral(" where fname = ? and dtype = 0"),
+                                {ToWebName(renamed.first())})
+                        .isEmpty() &&
+                    otherWebHolders(webTable, fname, digest, renamedSize) == 0;
+                if (certain && followLocalRename(cartella, fname, renamed.first(), digest, batch)) {
+                    dropWebEdit();
+                    continue;
+                }
+                if (!size.isNull() && alreadyFollowed(cartella, fname, size.toLongLong(),
+                                                      local.newOfSize(size.toLongLong()))) {
+                    dropWebEdit();
+                    continue;
+                }
+                if (followIntoSentRename(cartella, fname, digest, local, batch)) {
+                    dropWebEdit();
+                    followedOutOf.append(fname);
+                    continue;
+                }
+                mayBeMoved = digest.isEmpty() ? local.anyNew()
+                                              : !local.holding(digest, false).isEmpty() ||
+                                                    sentUnderOtherName(cartella, fname, digest);
+            } catch (const LeftForNextRun&) {
                 continue;
             }
-            const QStringList renamed =
-                digest.isEmpty() ? QStringList() : local.holding(digest, true);
-            const qint64 renamedSize =
-                renamed.size() == 1 ? QFileInfo(LocalPathOf(cartella.Path, renamed.first())).size()
-                                    : 0;
-            const bool certain = renamedSize > 0 && local.holding(digest, false).size() == 1 &&
-                                 selectLocal(QStringLiteral("select 1 from ") + webTable +
-                                                 QStringLiteral(" where fname = ? and dtype = 0"),
-                                             {ToWebName(renamed.first())})
-                                     .isEmpty() &&
-                                 otherWebHolders(webTable, fname, digest, renamedSize) == 0;
-            if (certain && followLocalRename(cartella, fname, renamed.first(), digest, batch)) {
-                dropWebEdit();
-                continue;
-            }
-            if (!size.isNull() && alreadyFollowed(cartella, fname, size.toLongLong(),
-                                                  local.newOfSize(size.toLongLong()))) {
-                dropWebEdit();
-                continue;
-            }
-            if (followIntoSentRename(cartella, fname, digest, local, batch)) {
-                dropWebEdit();
-                followedOutOf.append(fname);
-                continue;
-            }
-            mayBeMoved = digest.isEmpty() ? local.anyNew()
-                                          : !local.holding(digest, false).isEmpty() ||
-                                                sentUnderOtherName(cartella, fname, digest);
         } else if (FollowRenameReceivedBeforeTheRefusal(cartella, fname, digest)) {
             continue;
         } else {
@@ -442,11 +472,8 @@ void KeepBothWhereSyncedBytesUnknown(const Cartella& cartella, bool localWins) {
         if (outcome == AsideOutcome::Nothing) {
             continue;
         }
-        if (outcome == AsideOutcome::Failed) {
-            // Neither copy is touched: the next run meets them again.
-            WriteLog(error);
-            mblnSomeFilesNotSynced = true;
-        }
+        // Neither copy is touched where it failed: the next run meets them again.
+        LogFailedAside(outcome, error);
         // Moved aside, only the winner's change is left under the name; failed, neither.
         execLocal(
             QStringLiteral("delete from ") + dyncTable +
@@ -454,7 +481,7 @@ void KeepBothWhereSyncedBytesUnknown(const Cartella& cartella, bool localWins) {
                     " where fname = ? and fname = ? COLLATE BINARY and dtype = 0 and (dove = ? "
                     "or ?)"),
             {fname, fname, localWins ? QStringLiteral("W") : QStringLiteral("L"),
-             outcome == AsideOutcome::Failed ? 1 : 0});
+             LeftAsItWas(outcome) ? 1 : 0});
         if (outcome == AsideOutcome::Moved && !localWins) {
             execLocal(
                 QStringLiteral("delete from dir_") + cartella.Name +

@@ -150,7 +150,7 @@ bool replaceWebFile(const Cartella& cartella, const Pair& pair, QString& error) 
     if (!takeWebSpelling(cartella, pair, 0, error)) {
         return false;
     }
-    if (MoveClashLoserAside(cartella, pair.web, 0, true, error, true) == AsideOutcome::Failed) {
+    if (LeftAsItWas(MoveClashLoserAside(cartella, pair.web, 0, true, error, true))) {
         // Nothing settled: the next run meets both anew.
         if (renameOnDisk(cartella.Path, pair.web, pair.local)) {
             RenameRows(QStringLiteral("dir_") + cartella.Name, ToLocalName(pair.web),

@@ -2,10 +2,12 @@
 
 #include <QDateTime>
 #include <QTimeZone>
+#include <optional>
 
 #include "corvane/folders/folder_names.h"
 #include "corvane/folders/local_store.h"
 #include "corvane/folders/moved_items_log.h"
+#include "corvane/shared/file_digest.h"
 #include "corvane/shared/log.h"
 #include "corvane/shared/regional_format.h"
 #include "platform/clock/clock.h"
@@ -16,10 +18,44 @@ qint64 SentVersionTime() {
     return LocalSecondsNow();
 }
 
-void NameSentVersionReplaced(const QString& webTable, const QString& dirTable, const QString& fname,
+namespace {
+
+// The file this run placed beside `fname` (web form) under the name a clash gives the web's copy
+// set aside ("<name> (WEB)", FreeAsideName), holding the bytes `digest`: where another
+// installation kept this side's version when its own took the name. Read only where a sent
+// version is replaced.
+std::optional<QString> keptAsideAs(const QString& folderPath, const QString& webTable,
+                                   const QString& fname, const QString& digest) {
+    if (digest.isEmpty()) {
+        return std::nullopt;
+    }
+    const QString parent = ParentOf(fname);
+    const QString prefix = parent.isEmpty() ? QString() : parent + QLatin1Char('/');
+    for (const QVariantList& row :
+         selectLocal(QStringLiteral("select fname from ") + webTable +
+                         QStringLiteral(" where dtype = 0 and status = 'S' and fname like ? "
+                                        "escape '!' and fname <> ?"),
+                     {QString(prefix).replace(QStringLiteral("!"), QStringLiteral("!!"))
+                              .replace(QStringLiteral("%"), QStringLiteral("!%"))
+                              .replace(QStringLiteral("_"), QStringLiteral("!_")) +
+                          QStringLiteral("% (WEB%"),
+                      fname})) {
+        const QString aside = row.at(0).toString();
+        if (!aside.mid(prefix.size()).contains(QLatin1Char('/')) &&
+            FileDigest(LocalPathOf(folderPath, aside)) == digest) {
+            return aside;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+void NameSentVersionReplaced(const QString& folderPath, const QString& webTable,
+                             const QString& dirTable, const QString& fname,
                              const QString& localName) {
     const auto rows = selectLocal(
-        QStringLiteral("select w.fsent, d.last_modif from ") + webTable +
+        QStringLiteral("select w.fsent, d.last_modif, w.fhash from ") + webTable +
             QStringLiteral(" w join ") + dirTable +
             QStringLiteral(" d on d.fname = ? and d.dtype = 0 and d.status = 'S' where w.fname = "
                            "? and w.dtype = 0 and w.fsent is not null"),
@@ -32,8 +68,17 @@ void NameSentVersionReplaced(const QString& webTable, const QString& dirTable, c
         return RegionalLogStamp(
             QDateTime::fromSecsSinceEpoch(seconds.toLongLong(), QTimeZone::utc()));
     };
-    WriteLog(
-        SentVersionReplacedLine().arg(fname, stamp(rows.first().at(1)), stamp(rows.first().at(0))));
+    QString line =
+        SentVersionReplacedLine().arg(fname, stamp(rows.first().at(1)), stamp(rows.first().at(0)));
+    const QString note = rows.first().at(2).toString();
+    if (const auto aside = keptAsideAs(folderPath, webTable, fname,
+                                       note.mid(note.indexOf(QLatin1Char(':')) + 1))) {
+        line += QLatin1Char(' ') + DirSyncText("strinviatatenuta",
+                                               QStringLiteral("Quella modifica è ora in %1, su "
+                                                              "entrambi i lati."))
+                                       .arg(*aside);
+    }
+    WriteLog(line);
 }
 
 }  // namespace corvane::folders

@@ -16,9 +16,13 @@ namespace corvane::folders {
 qint64 SentVersionTime();
 
 // Before the web's copy of `fname` (web form) takes the place of the local file `localName`
-// (local form): where the local file is the version this side sent, unchanged since, logs that
-// the web's copy replaces it, with when it was saved here and when it was sent.
-void NameSentVersionReplaced(const QString& webTable, const QString& dirTable, const QString& fname,
+// (local form) of the folder `folderPath`: where the local file is the version this side sent,
+// unchanged since, and no scan of this side found that version on the web since the run that
+// sent it (a later edit made elsewhere then replaces it as any edit does), logs that the web's
+// copy replaces it, with when it was saved here and when it was sent; and where the other
+// installation kept it aside in a clash, under which name this run placed it.
+void NameSentVersionReplaced(const QString& folderPath, const QString& webTable,
+                             const QString& dirTable, const QString& fname,
                              const QString& localName);
 
 }  // namespace corvane::folders

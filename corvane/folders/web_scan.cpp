@@ -484,7 +484,9 @@ void LeaveOutCopiesRenamedAway(const Cartella& cartella, std::vector<WebItem>& i
         if (old.renamedLocally && old.dtype == 0 && oldCopy != nullptr &&
             (listedRenamed.contains(key) ? oldCopy->lastModif > old.lastModif
                                          : old.differsFrom(*oldCopy))) {
-            MeetWebEditOfRenamedFile(cartella, oldCopy->fname, old.fname);
+            if (!MeetWebEditOfRenamedFile(cartella, oldCopy->fname, old.fname)) {
+                continue;  // changed again since the scan: the next run meets it
+            }
             // Met: the old copy as it is now is the recorded one.
             execLocal(QStringLiteral("update ") + table +
                           QStringLiteral(" set last_modif = ?, fsize = ? where fname = ? and "
