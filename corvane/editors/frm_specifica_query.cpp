@@ -119,7 +119,8 @@ void frmSpecifica::verify() {
         return;
     }
     VerifiedRows rows;
-    const bool verified = objSpecifica_->Verifica(false, &rows);
+    // A new sync's web table is made by Finish (see Next).
+    const bool verified = objSpecifica_->Verifica(!syncOpen_, &rows);
     if (verified) {
         const BusyCursor busy;
         fillPreview(rows);

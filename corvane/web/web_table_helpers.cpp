@@ -1,11 +1,11 @@
 #include "corvane/web/web_table_helpers.h"
 
+#include "corvane/shared/config_queries.h"
 #include "corvane/shared/errors.h"
 #include "corvane/shared/log.h"
 #include "corvane/shared/ui.h"
 #include "corvane/web/remote_sql.h"
 #include "corvane/web/web_texts.h"
-#include "corvane/web/web_ui.h"
 
 namespace {
 
@@ -50,12 +50,30 @@ bool CheckRemoteTable(const QString& table) {
         }
         return false;
     }
-    const QString question =
+    QString question =
         Tr("strmsg21", QStringLiteral("La tabela ")) + QStringLiteral(" '") + table +
         QStringLiteral("' ") +
         Tr("strmsg22", QStringLiteral("esiste già sul WEB. Se volete continuare questa "
                                       "tabela sarà cancellata. Continua?"));
-    return AskYesNo(question, AppTitle());
+    if (const std::optional<qint64> rows = WebTableRows(table)) {
+        question += QStringLiteral("\r\n") +
+                    Tr("strrighetabella",
+                       QStringLiteral("La tabella ha %1 righe sul WEB: vengono cancellate con la "
+                                      "tabella solo quando la nuova sync viene salvata alla fine "
+                                      "della procedura."))
+                        .arg(*rows);
+    }
+    // Giving up a table the site uses is never what Enter alone should do.
+    constexpr int kExclamationNoByDefault = 48 + 256;
+    return AskYesNo(question, kExclamationNoByDefault);
+}
+
+std::optional<qint64> WebTableRows(const QString& table) {
+    QString err;
+    std::optional<qint64> rows;
+    const corvane::web::RemoteSqlEnd end = corvane::web::RunRemoteSql(
+        QStringLiteral("SELECT 1 FROM `") + table + QLatin1Char('`'), err, -1, &rows);
+    return end == corvane::web::RemoteSqlEnd::Succeeded ? rows : std::nullopt;
 }
 
 bool SaveContactsSyncSeries(const QString& contactsSerie, const platform::jet::Table& tabella,

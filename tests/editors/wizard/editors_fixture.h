@@ -40,8 +40,9 @@ class EditorsTest : public ::testing::Test, protected TemplateDatabases {
         previousModel_ = InstallConfigurationModel(&LookupsModel());
         // The web layer's waits between retries pass at once.
         platform::clock::setSleepForTesting([](std::chrono::milliseconds) {});
-        SetQuestionBoxForTesting([this](const QString& prompt, int) {
+        SetQuestionBoxForTesting([this](const QString& prompt, int style) {
             questions.append(prompt);
+            questionStyles.append(style);
             return answers.isEmpty() ? false : answers.takeFirst();
         });
         previousShell_ =
@@ -209,6 +210,9 @@ class EditorsTest : public ::testing::Test, protected TemplateDatabases {
     ScopedShellUi scopedUi{ui};
     QList<bool> answers;
     QStringList questions;
+    // The styles of the questions asked through the shared question box (256: No the
+    // default).
+    QList<int> questionStyles;
     QueuedWebUi webUi{*this};
     corvane::web::ScopedWebUi scopedWebUi{webUi};
     int refreshes = 0;
