@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "corvane/shared/config_queries.h"
 #include "corvane/shared/errors.h"
 #include "corvane/web/remote_login.h"
 #include "corvane/web/remote_sql.h"
@@ -97,15 +98,25 @@ TEST(SiteWebTables, NameCheckProbesTheCurrentWebDatabase) {
     QString err;
     ASSERT_TRUE(Remote_DoSqlCmd("CREATE TABLE IF NOT EXISTS `web_taken` (id int)", err, -1, -1,
                                 false, true, 1));
-    session.webUi.answers = {false};
+    ASSERT_TRUE(Remote_DoSqlCmd("DELETE FROM `web_taken`", err, -1, -1, false, true, 1));
+    ASSERT_TRUE(Remote_DoSqlCmd("INSERT INTO `web_taken` VALUES (1), (2)", err, -1, -1, false,
+                                true, 1));
+    QStringList questions;
+    SetQuestionBoxForTesting([&questions](const QString& prompt, int) {
+        questions.append(prompt);
+        return false;
+    });
     EXPECT_FALSE(CheckRemoteTable("web_taken"));
-    EXPECT_EQ(session.webUi.questions.size(), 1);
-    EXPECT_TRUE(session.webUi.questions.first().contains("'web_taken'"));
+    EXPECT_EQ(questions.size(), 1);
+    EXPECT_TRUE(questions.value(0).contains("'web_taken'"));
+    EXPECT_TRUE(questions.value(0).contains("La tabella ha 2 righe sul WEB"))
+        << questions.value(0).toStdString();
 
     glngWebDatabase = 4;
     EXPECT_TRUE(CheckRemoteTable("web_taken"));
     EXPECT_TRUE(CheckRemoteTable("web_taken")) << "the probe table was dropped";
-    EXPECT_EQ(session.webUi.questions.size(), 1);
+    SetQuestionBoxForTesting({});
+    EXPECT_EQ(questions.size(), 1);
 }
 
 TEST(SiteWebTables, ContactsSeriesRowIsStoredOnWebDatabaseZero) {
