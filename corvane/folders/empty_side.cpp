@@ -1,5 +1,6 @@
 #include "corvane/folders/empty_side.h"
 
+#include <QHash>
 #include <QSet>
 #include <algorithm>
 
@@ -14,7 +15,7 @@ namespace corvane::folders {
 
 namespace {
 
-constexpr int kExclamationNoByDefault = 48 + 256;
+constexpr int kExclamationNoByDefault = 48 + kNoByDefault;
 
 // A record of one item gone is the ordinary deletion of a folder's only file, which no share
 // that failed to mount tells apart: asking at each would teach the operator to answer Yes.
@@ -88,6 +89,38 @@ GuardTexts onlyNewTexts(bool local) {
                                        "confermare."))};
 }
 
+// The question and the failure for a side that lost most of its recorded items while still
+// listing some: %1 the folder, %2 the sync, %3 the count taken for deleted, %4 the count
+// recorded.
+GuardTexts mostTakenTexts(bool local) {
+    if (local) {
+        return {DirSyncText("strpersilocaledomanda",
+                            QStringLiteral("La cartella locale %1 non contiene più %3 dei %4 "
+                                           "elementi che la sincronizzazione di cartella %2 vi "
+                                           "registra. Se la cartella non è montata o è stata "
+                                           "svuotata per errore, rispondere No. Eliminare "
+                                           "quegli elementi anche sul WEB?")),
+                DirSyncText("strpersilocale",
+                            QStringLiteral("La cartella locale %1 non contiene più %3 dei %4 "
+                                           "elementi che la sincronizzazione di cartella %2 vi "
+                                           "registra: nulla è stato eliminato sul WEB. Se quegli "
+                                           "elementi sono stati eliminati di proposito, avviare "
+                                           "la sincronizzazione dalla finestra e confermare."))};
+    }
+    return {DirSyncText("strpersiwebdomanda",
+                        QStringLiteral("La cartella WEB %1 non contiene più %3 dei %4 elementi "
+                                       "che la sincronizzazione di cartella %2 vi registra. Se il "
+                                       "sito è stato ripristinato o spostato senza i suoi file, "
+                                       "rispondere No. Eliminare quegli elementi anche in "
+                                       "locale?")),
+            DirSyncText("strpersiweb",
+                        QStringLiteral("La cartella WEB %1 non contiene più %3 dei %4 elementi "
+                                       "che la sincronizzazione di cartella %2 vi registra: "
+                                       "nessun file locale è stato eliminato. Se quegli elementi "
+                                       "sono stati eliminati di proposito, avviare la "
+                                       "sincronizzazione dalla finestra e confermare."))};
+}
+
 // The first names of `listed`, in the web form, and "…" where there are more.
 QString shownNames(const QStringList& listed) {
     QStringList shown;
@@ -106,6 +139,23 @@ QString filled(const QString& text, const QString& folder, const QString& sync, 
     const QString count = QString::number(recorded);
     return listed.isEmpty() ? text.arg(folder, sync, count)
                             : text.arg(folder, sync, count, shownNames(listed));
+}
+
+// Whether the operator lets the run go on: the question `filledTexts.question` for an
+// interactive run, No being the default; else, or on a No, `filledTexts.refusal` goes to the
+// log as the run's failure for its user.
+bool operatorConfirms(const GuardTexts& filledTexts) {
+    if (!gblnSilentMode && AskYesNo(filledTexts.question, kExclamationNoByDefault)) {
+        WriteLog(filledTexts.question + QStringLiteral(" - ") +
+                 DirSyncText("strvuotaconfermata", QStringLiteral("confermato dall'operatore")));
+        return true;
+    }
+    WriteFailureForUser(filledTexts.refusal);
+    return false;
+}
+
+QString lowerKey(const QString& name, int dtype) {
+    return name.toLower() + QLatin1Char('|') + QString::number(dtype);
 }
 
 }  // namespace
@@ -137,17 +187,55 @@ bool MayTakeEmptySideForDeleted(const Cartella& cartella, EmptySide side, qint64
     const bool local = side == EmptySide::Local;
     const QString folder = local ? cartella.Path : cartella.WEBFolder;
     const GuardTexts texts = listed.isEmpty() ? emptyTexts(local) : onlyNewTexts(local);
-    if (!gblnSilentMode) {
-        const QString asked = filled(texts.question, folder, cartella.Name, recorded, listed);
-        if (AskYesNo(asked, kExclamationNoByDefault)) {
-            WriteLog(
-                asked + QStringLiteral(" - ") +
-                DirSyncText("strvuotaconfermata", QStringLiteral("confermato dall'operatore")));
-            return true;
+    return operatorConfirms({filled(texts.question, folder, cartella.Name, recorded, listed),
+                             filled(texts.refusal, folder, cartella.Name, recorded, listed)});
+}
+
+qint64 RecordedItemsTaken(const std::vector<SideItem>& recorded,
+                          const std::vector<SideItem>& listed, QChar separator) {
+    const auto ownKey = [separator](const SideItem& item) {
+        return lowerKey(item.name.mid(item.name.lastIndexOf(separator) + 1), item.dtype);
+    };
+    QSet<QString> recordedKeys;
+    for (const SideItem& item : recorded) {
+        recordedKeys.insert(lowerKey(item.name, item.dtype));
+    }
+    QSet<QString> listedKeys;
+    QHash<QString, qint64> newByOwnName;
+    for (const SideItem& item : listed) {
+        const QString key = lowerKey(item.name, item.dtype);
+        listedKeys.insert(key);
+        if (!recordedKeys.contains(key)) {
+            ++newByOwnName[ownKey(item)];
         }
     }
-    WriteFailureForUser(filled(texts.refusal, folder, cartella.Name, recorded, listed));
-    return false;
+    qint64 taken = 0;
+    for (const SideItem& item : recorded) {
+        if (listedKeys.contains(lowerKey(item.name, item.dtype))) {
+            continue;
+        }
+        const auto moved = newByOwnName.find(ownKey(item));
+        if (moved != newByOwnName.end() && *moved > 0) {
+            --*moved;
+        } else {
+            ++taken;
+        }
+    }
+    return taken;
+}
+
+bool MayTakeMostOfSideForDeleted(const Cartella& cartella, EmptySide side, qint64 taken,
+                                 qint64 recorded) {
+    if (taken < kFewestTakenToAsk || taken * 2 <= recorded) {
+        return true;
+    }
+    const bool local = side == EmptySide::Local;
+    const QString folder = local ? cartella.Path : cartella.WEBFolder;
+    const GuardTexts texts = mostTakenTexts(local);
+    const auto fill = [&](const QString& text) {
+        return text.arg(folder, cartella.Name, QString::number(taken), QString::number(recorded));
+    };
+    return operatorConfirms({fill(texts.question), fill(texts.refusal)});
 }
 
 }  // namespace corvane::folders

@@ -56,4 +56,24 @@ inline constexpr qsizetype kEmptySideNamesShown = 3;
 bool MayTakeEmptySideForDeleted(const Cartella& cartella, EmptySide side, qint64 recorded,
                                 const QStringList& listed = {});
 
+// A side that still lists some recorded items may have lost the rest the same way: a mount
+// point into which a program wrote its usual file or made a recorded folder, a site whose
+// folders stayed when its files went, or to which one known file was uploaded again. A run
+// that would take more than half of the items recorded on a side for deleted, and at least
+// kFewestTakenToAsk of them, is stopped or asks as for an empty side: a user who deletes a few
+// files never meets it.
+inline constexpr qint64 kFewestTakenToAsk = 10;
+
+// How many of the `recorded` items a scan would take for deleted: those `listed` holds under
+// no name and kind of theirs, less those a listed item new to the record stands for under the
+// same own name and kind elsewhere (a folder renamed or moved keeps its items' own names).
+qint64 RecordedItemsTaken(const std::vector<SideItem>& recorded,
+                          const std::vector<SideItem>& listed, QChar separator);
+
+// Whether the run may take `taken` of the `recorded` items of `side` for deleted: as
+// MayTakeEmptySideForDeleted, where `taken` is most of `recorded` and at least
+// kFewestTakenToAsk.
+bool MayTakeMostOfSideForDeleted(const Cartella& cartella, EmptySide side, qint64 taken,
+                                 qint64 recorded);
+
 }  // namespace corvane::folders

@@ -44,6 +44,8 @@ struct StoredItem {
     // written since by another step (IsFinerTimeOf tells).
     std::optional<qint64> nanos = std::nullopt;
     std::optional<qint64> size = std::nullopt;
+    // Taken for deleted by a run that has not carried the deletion out ("D").
+    bool deleted = false;
 };
 
 // How a listed item stands against its row.
@@ -127,28 +129,31 @@ struct Listing {
 
 // The items the record holds here, less what lies at or below an item the walk left out:
 // those the scan would take for deleted.
-qint64 recordedOutsideLeftOut(const QString& table, const Listing& listing) {
-    qint64 count = 0;
-    for (const QVariantList& row : selectLocal(QStringLiteral("select fname from ") + table +
-                                               QStringLiteral(" where status <> 'D'"))) {
-        if (listing.leftOut.isEmpty() || !listing.isLeftOut(row.at(0).toString())) {
-            ++count;
+std::vector<SideItem> recordedOutsideLeftOut(const std::vector<StoredItem>& stored,
+                                             const Listing& listing) {
+    std::vector<SideItem> items;
+    for (const StoredItem& row : stored) {
+        if (!row.deleted && (listing.leftOut.isEmpty() || !listing.isLeftOut(row.fname))) {
+            items.push_back(SideItem{row.fname, row.dtype});
         }
     }
-    return count;
+    return items;
 }
 
-// Whether the walk listed an item the record holds, in whatever state, or one that tells the
-// recorded items are still here (HoldsRecordedItemsElsewhere): an empty folder, or one that
-// holds new items alone, is the empty-side guard's to judge.
-bool holdsRecordedItem(const Listing& listing, const QHash<QString, int>& storedByKey,
+// How many of the listed items the record holds, in whatever state.
+qint64 listedRecordedCount(const Listing& listing, const QHash<QString, int>& storedByKey) {
+    return std::count_if(listing.items.begin(), listing.items.end(),
+                         [&](const ListedItem& item) { return storedByKey.contains(item.key); });
+}
+
+// Whether the walk listed an item the record holds, or one that tells the recorded items are
+// still here (HoldsRecordedItemsElsewhere): an empty folder, or one that holds new items alone,
+// is the empty-side guard's to judge.
+bool holdsRecordedItem(const Listing& listing, qint64 listedRecorded,
                        const std::vector<StoredItem>& stored) {
-    if (std::any_of(listing.items.begin(), listing.items.end(),
-                    [&](const ListedItem& item) { return storedByKey.contains(item.key); })) {
-        return true;
-    }
-    return HoldsRecordedItemsElsewhere(SideItemsOf(stored), SideItemsOf(listing.items),
-                                       QLatin1Char('\\'));
+    return listedRecorded > 0 || HoldsRecordedItemsElsewhere(SideItemsOf(stored),
+                                                             SideItemsOf(listing.items),
+                                                             QLatin1Char('\\'));
 }
 
 // The first names the walk listed, as many as the guard's texts show and one more.
@@ -161,6 +166,30 @@ QStringList listedNames(const Listing& listing) {
         names.append(item.fname);
     }
     return names;
+}
+
+// Whether the run may take the recorded items the walk did not list for deleted: not where the
+// folder lost all of them, or most of them, unless the operator says so.
+bool mayTakeUnlistedForDeleted(const Cartella& cartella, const Listing& listing,
+                               const QHash<QString, int>& storedByKey,
+                               const std::vector<StoredItem>& stored) {
+    const qint64 listedRecorded = listedRecordedCount(listing, storedByKey);
+    if (!holdsRecordedItem(listing, listedRecorded, stored)) {
+        return MayTakeEmptySideForDeleted(
+            cartella, EmptySide::Local,
+            static_cast<qint64>(recordedOutsideLeftOut(stored, listing).size()),
+            listedNames(listing));
+    }
+    // Most walks list nearly every recorded item: the rows are looked through only where they
+    // may not.
+    if (static_cast<qint64>(stored.size()) - listedRecorded < kFewestTakenToAsk) {
+        return true;
+    }
+    const std::vector<SideItem> recorded = recordedOutsideLeftOut(stored, listing);
+    return MayTakeMostOfSideForDeleted(
+        cartella, EmptySide::Local,
+        RecordedItemsTaken(recorded, SideItemsOf(listing.items), QLatin1Char('\\')),
+        static_cast<qint64>(recorded.size()));
 }
 
 // An item the sync cannot carry stays here: it is named in the log and counted.
@@ -400,13 +429,15 @@ bool DirSync_LocalToWEB(Cartella& cartella) {
             return value.isNull() ? std::nullopt : std::optional<qint64>(value.toLongLong());
         };
         for (const QVariantList& row :
-             selectLocal(QStringLiteral("select fname, last_modif, dtype, fmodif_ns, fsize from ") +
+             selectLocal(QStringLiteral("select fname, last_modif, dtype, fmodif_ns, fsize, "
+                                        "status from ") +
                          table)) {
             const QString fname = row.at(0).toString();
             const int dtype = row.at(2).toInt();
             storedByKey.insert(itemKey(fname, dtype), static_cast<int>(stored.size()));
             stored.push_back(StoredItem{fname, row.at(1).toLongLong(), dtype, number(row.at(3)),
-                                        number(row.at(4))});
+                                        number(row.at(4)),
+                                        row.at(5).toString() == QLatin1String("D")});
         }
         listing.stored = &stored;
         listing.notedCopies = NotedHeldCopies(cartella);
@@ -414,10 +445,7 @@ bool DirSync_LocalToWEB(Cartella& cartella) {
         if (!error.isEmpty()) {
             throw CorvaneError();
         }
-        if (!holdsRecordedItem(listing, storedByKey, stored) &&
-            !MayTakeEmptySideForDeleted(cartella, EmptySide::Local,
-                                        recordedOutsideLeftOut(table, listing),
-                                        listedNames(listing))) {
+        if (!mayTakeUnlistedForDeleted(cartella, listing, storedByKey, stored)) {
             throw CorvaneError();
         }
         transaction.emplace();

@@ -196,8 +196,10 @@ bool IsRecordedVersion(qint64 lastModif, const std::optional<qint64>& size, cons
 }
 
 void EnsureWebVersionColumns(const QString& cartellaName) {
-    EnsureColumns(QStringLiteral("web_") + cartellaName,
-                  {{"fsize", "long"}, {"fhash", "varchar(100)"}, {"fsent", "long"}});
+    EnsureColumns(QStringLiteral("web_") + cartellaName, {{"fsize", "long"},
+                                                          {"fhash", "varchar(100)"},
+                                                          {"fsent", "long"},
+                                                          {"fnew_copy", "varchar(255)"}});
 }
 
 void DirSync_FilterExcluded(const QString& cartellaName, std::vector<WebItem>& items) {
@@ -241,6 +243,8 @@ struct StoredWebItem {
     // The name was new on the web when this program's upload of it began, and another client's
     // file took it meanwhile: that file is new on the web, as if the upload had never begun.
     bool madeElsewhere = false;
+    // Taken for deleted by a run that has not carried the deletion out ("D").
+    bool deleted = false;
 
     // Whether the listed `item` is another version than the one recorded: another time, or
     // another size where both are known.
@@ -532,33 +536,47 @@ void LeaveOutCopiesRenamedAway(const Cartella& cartella, std::vector<WebItem>& i
     });
 }
 
-// Whether the listing holds an item the record holds, in whatever state, or one that tells the
-// recorded items are still there (HoldsRecordedItemsElsewhere): an empty folder, or one that
-// holds new items alone, is the empty-side guard's to judge.
-bool holdsRecordedItem(const std::vector<WebItem>& items, const QHash<QString, int>& storedByName,
-                       const std::vector<StoredWebItem>& stored) {
-    if (std::any_of(items.begin(), items.end(), [&](const WebItem& item) {
+// The listing as the site gave it, as far as the guards against a lost web folder need it:
+// whether it holds an item the record holds, in whatever state, or one that tells the recorded
+// items are still there (HoldsRecordedItemsElsewhere), and, where it may have lost most of
+// them, its items.
+struct ListedForGuard {
+    bool holdsRecorded = false;
+    std::optional<std::vector<SideItem>> items;
+};
+
+ListedForGuard listedForGuard(const std::vector<WebItem>& items,
+                              const QHash<QString, int>& storedByName,
+                              const std::vector<StoredWebItem>& stored) {
+    const qint64 listedRecorded =
+        std::count_if(items.begin(), items.end(), [&](const WebItem& item) {
             return storedByName.contains(kindKey(item.fname, item.dtype));
-        })) {
-        return true;
+        });
+    ListedForGuard listed;
+    listed.holdsRecorded =
+        listedRecorded > 0 ||
+        HoldsRecordedItemsElsewhere(SideItemsOf(stored), SideItemsOf(items), QLatin1Char('/'));
+    // Most listings hold nearly every recorded item: only where they may not are they kept.
+    if (listed.holdsRecorded &&
+        static_cast<qint64>(stored.size()) - listedRecorded >= kFewestTakenToAsk) {
+        listed.items = SideItemsOf(items);
     }
-    return HoldsRecordedItemsElsewhere(SideItemsOf(stored), SideItemsOf(items), QLatin1Char('/'));
+    return listed;
 }
 
-// The recorded items the scan would take for deleted where the listing holds none of them:
+// The recorded items the scan would take for deleted where the listing does not hold them:
 // neither a new file this program began to upload and has not seen arrive, nor one an entry
 // left on the web may be.
-qint64 recordedTakenForDeleted(const QString& table, const NamesKeptOnWeb& keptOnWeb) {
-    qint64 count = 0;
-    for (const QVariantList& row :
-         selectLocal(QStringLiteral("select fname from ") + table +
-                     QStringLiteral(" where status <> 'D' and not (status = 'P' and last_modif "
-                                    "= 0)"))) {
-        if (keptOnWeb.isEmpty() || !keptOnWeb.covers(row.at(0).toString())) {
-            ++count;
+std::vector<SideItem> recordedTakenForDeleted(const std::vector<StoredWebItem>& stored,
+                                              const NamesKeptOnWeb& keptOnWeb) {
+    std::vector<SideItem> items;
+    for (const StoredWebItem& row : stored) {
+        if (!row.deleted && !(row.ownUpload && row.lastModif == 0) &&
+            (keptOnWeb.isEmpty() || !keptOnWeb.covers(row.fname))) {
+            items.push_back(SideItem{row.fname, row.dtype});
         }
     }
-    return count;
+    return items;
 }
 
 // The first names the web folder listed, as many as the guard's texts show and one more.
@@ -570,6 +588,27 @@ QStringList listedNames(const WebListing& listing) {
                          .replace(QStringLiteral("&amp;"), QStringLiteral("&")));
     }
     return names;
+}
+
+// Whether the run may take the recorded items the web folder did not list for deleted: not
+// where the folder lost all of them, or most of them, unless the operator says so.
+bool mayTakeUnlistedForDeleted(const Cartella& cartella, const WebListing& listing,
+                               const ListedForGuard& listed,
+                               const std::vector<StoredWebItem>& stored,
+                               const NamesKeptOnWeb& keptOnWeb) {
+    if (!listed.holdsRecorded) {
+        return MayTakeEmptySideForDeleted(
+            cartella, EmptySide::Web,
+            static_cast<qint64>(recordedTakenForDeleted(stored, keptOnWeb).size()),
+            listedNames(listing));
+    }
+    if (!listed.items) {
+        return true;
+    }
+    const std::vector<SideItem> recorded = recordedTakenForDeleted(stored, keptOnWeb);
+    return MayTakeMostOfSideForDeleted(cartella, EmptySide::Web,
+                                       RecordedItemsTaken(recorded, *listed.items, QLatin1Char('/')),
+                                       static_cast<qint64>(recorded.size()));
 }
 
 // The stored web item `old` is listed as `item`, whose name differs in letter case alone: the
@@ -625,7 +664,8 @@ bool DirSync_WEBToLocal(Cartella& cartella) {
                 name, row.at(1).toLongLong(), dtype,
                 row.at(4).isNull() ? std::nullopt : std::optional<qint64>(row.at(4).toLongLong()),
                 row.at(3).toString() == QLatin1String("P"),
-                row.at(3).toString() == QLatin1String("R")});
+                row.at(3).toString() == QLatin1String("R"), false,
+                row.at(3).toString() == QLatin1String("D")});
         }
         // A name this program sent, recorded or on the local disk, reads back as it was sent.
         std::vector<WebItem> unsafe;
@@ -641,7 +681,7 @@ bool DirSync_WEBToLocal(Cartella& cartella) {
         DirSync_FilterExcluded(mstrCartellaName, items);
         DirSync_FilterExcluded(mstrCartellaName, unsafe);
         // Before the copies of items renamed here leave the listing: they are recorded items.
-        const bool listsRecordedItem = holdsRecordedItem(items, storedByName, stored);
+        const ListedForGuard listedAsGiven = listedForGuard(items, storedByName, stored);
         LeaveOutCopiesRenamedAway(cartella, items, stored);
         NamesKeptOnWeb keptOnWeb;
         LeaveOutWhatCannotCross(
@@ -650,10 +690,7 @@ bool DirSync_WEBToLocal(Cartella& cartella) {
                 return storedNames.contains(name + QLatin1Char('|') + QString::number(dtype));
             },
             &keptOnWeb);
-        if (!listsRecordedItem &&
-            !MayTakeEmptySideForDeleted(cartella, EmptySide::Web,
-                                        recordedTakenForDeleted(table, keptOnWeb),
-                                        listedNames(listing))) {
+        if (!mayTakeUnlistedForDeleted(cartella, listing, listedAsGiven, stored, keptOnWeb)) {
             return endFailedScan(transaction, QString(), "strmsg14",
                                  QStringLiteral("L'esame dell'indice di WEB è venuto a mancare"));
         }

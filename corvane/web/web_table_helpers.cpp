@@ -1,11 +1,11 @@
 #include "corvane/web/web_table_helpers.h"
 
-#include "corvane/shared/config_queries.h"
 #include "corvane/shared/errors.h"
 #include "corvane/shared/log.h"
 #include "corvane/shared/ui.h"
 #include "corvane/web/remote_sql.h"
 #include "corvane/web/web_texts.h"
+#include "corvane/web/web_ui.h"
 
 namespace {
 
@@ -51,10 +51,10 @@ bool CheckRemoteTable(const QString& table) {
         return false;
     }
     QString question =
-        Tr("strmsg21", QStringLiteral("La tabela ")) + QStringLiteral(" '") + table +
+        Tr("strmsg21", QStringLiteral("La tabella")).trimmed() + QStringLiteral(" '") + table +
         QStringLiteral("' ") +
         Tr("strmsg22", QStringLiteral("esiste già sul WEB. Se volete continuare questa "
-                                      "tabela sarà cancellata. Continua?"));
+                                      "tabella sarà cancellata. Continua?"));
     if (const std::optional<qint64> rows = WebTableRows(table)) {
         question += QStringLiteral("\r\n") +
                     Tr("strrighetabella",
@@ -63,9 +63,7 @@ bool CheckRemoteTable(const QString& table) {
                                       "della procedura."))
                         .arg(*rows);
     }
-    // Giving up a table the site uses is never what Enter alone should do.
-    constexpr int kExclamationNoByDefault = 48 + 256;
-    return AskYesNo(question, kExclamationNoByDefault);
+    return AskYesNoNoByDefault(question, AppTitle());
 }
 
 std::optional<qint64> WebTableRows(const QString& table) {

@@ -7,7 +7,9 @@
 // client left it. An upload of a name the listing did not show may say so (if_absent=1): it is
 // put in place only while nothing stands under that name, so that it never replaces a file or
 // folder another client made there meanwhile. A request that names no version is carried out
-// whatever the file holds, as older clients expect.
+// whatever the file holds, as older clients expect. A condition the site cannot read (a field
+// sent as a list, a size without a time, if_absent beside a version) is refused as a bad
+// request, never taken for no condition.
 declare(strict_types=1);
 
 require_once __DIR__ . '/request.php';
@@ -23,20 +25,32 @@ const LISTED_NOTHING = [null, null];
  */
 function listed_version(string $suffix = ''): ?array
 {
-    $absent = form_field('if_absent' . $suffix);
+    $absent = condition_field('if_absent' . $suffix);
+    $modified = condition_field('if_modif' . $suffix);
+    $size = condition_field('if_size' . $suffix);
     if ($absent !== null) {
-        if ($absent !== '1' || form_field('if_modif' . $suffix) !== null) {
+        if ($absent !== '1' || $modified !== null || $size !== null) {
             refuse(ANSWER_BAD_REQUEST, 'Invalid if_absent' . $suffix);
         }
         return LISTED_NOTHING;
     }
-    $modified = form_field('if_modif' . $suffix);
     if ($modified === null) {
+        if ($size !== null) {
+            refuse(ANSWER_BAD_REQUEST, 'Invalid if_size' . $suffix . ' without if_modif' . $suffix);
+        }
         return null;
     }
-    $size = form_field('if_size' . $suffix);
     return [integer_field($modified, 'if_modif' . $suffix),
         $size === null ? null : integer_field($size, 'if_size' . $suffix)];
+}
+
+/** The condition field $name as sent, or null where it was not; one sent as a list is refused. */
+function condition_field(string $name): ?string
+{
+    if (array_key_exists($name, $_POST) && !is_string($_POST[$name])) {
+        refuse(ANSWER_BAD_REQUEST, 'Invalid ' . $name);
+    }
+    return form_field($name);
 }
 
 /** Whether $file is a file of the version $version (nothing at all, for LISTED_NOTHING). */

@@ -30,8 +30,9 @@
 //
 // An upload may replace the file only as a listing showed it (listed_version.php, the version
 // sent with its parts, or that nothing stood there): checked when the upload is put in place,
-// under the lock. A file changed, made or replaced by a folder since keeps its place, and the
-// gathered parts are dropped; a folder refuses every part at once.
+// or, without filelen, when its first part is written, under the lock either way. A file
+// changed, made or replaced by a folder since keeps its place, and the gathered parts are
+// dropped; a folder refuses every part at once.
 declare(strict_types=1);
 
 require_once __DIR__ . '/../lib/listed_version.php';
@@ -67,10 +68,8 @@ if (is_dir($file)) {
 }
 $announced = form_field('filelen');
 if ($announced === null) {
-    if ($operation === 'new') {
-        refuse_unless_listed_version($file, $requested, $version);
-    }
-    store_straight($file, $requested, $operation, $data);
+    store_straight(staging_folder($login), $file, $requested, $operation, $data,
+        $operation === 'new' ? $version : null);
 }
 $length = integer_field($announced, 'filelen');
 $offset = form_field('offset') === null ? null : integer_field(form_field('offset'), 'offset');
@@ -117,9 +116,16 @@ function make_folder_of(string $file, string $requested): void
     }
 }
 
-/** A part written into the file itself, for a client that does not announce the length. */
-function store_straight(string $file, string $requested, string $operation, string $data): never
+/**
+ * A part written into the file itself, for a client that does not announce the length: under
+ * the lock uploads are put in place under, so that nothing lands between the check of the
+ * version the first part names ($version) and the write.
+ */
+function store_straight(string $staging, string $file, string $requested, string $operation,
+    string $data, ?array $version): never
 {
+    $lock = lock_staging_folder($staging, $requested);
+    refuse_unless_listed_version($file, $requested, $version);
     if ($operation === 'add' && !is_file($file)) {
         refuse(ANSWER_NOT_FOUND, 'File not found: ' . $requested);
     }
@@ -131,7 +137,9 @@ function store_straight(string $file, string $requested, string $operation, stri
         refuse(ANSWER_FILE_ERROR, 'Cannot write file ' . $requested);
     }
     clearstatcache();
-    succeed((string) filemtime($file));
+    $modified = filemtime($file);
+    fclose($lock);
+    succeed((string) $modified);
 }
 
 /**

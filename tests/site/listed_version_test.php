@@ -230,5 +230,49 @@ $checks->that($exists('versioni/molti-3.txt'), 'a refused unlink_many deletes no
 unlink("$store/versioni/fuori");
 unlink($outside);
 
+// A condition the site cannot read is refused as a bad request and changes nothing: never
+// taken for no condition (a field sent as a list reads as no value), nor for a condition it
+// does not say (a size without a time, if_absent beside a size).
+$name = 'versioni/illeggibile.txt';
+$otherClient($name, 'made by the other client');
+$version = $listed($name);
+$malformed = [
+    ['if_absent as a list', ['if_absent[]' => '1']],
+    ['if_modif as a list', ['if_modif[]' => $version['if_modif']]],
+    ['if_size as a list', ['if_modif' => $version['if_modif'], 'if_size[]' => $version['if_size']]],
+    ['if_size without if_modif', ['if_size' => $version['if_size']]],
+    ['if_absent beside if_size', ['if_absent' => '1', 'if_size' => $version['if_size']]],
+];
+foreach ($malformed as [$what, $condition]) {
+    $ways = [
+        ['a straight write', 100, []],
+        ['an upload in parts', 2, ['filelen' => '4', 'upload' => 'm' . random_int(1, PHP_INT_MAX)]],
+    ];
+    foreach ($ways as [$how, $partSize, $extra]) {
+        $checks->equal('2', $owner->putFile($name, 'mine', $partSize, $extra + $condition)->number(),
+            "$how with $what: refused as a bad request");
+    }
+    $checks->equal('2', $owner->post('unlink.php', ['file' => $name] + $condition)->number(),
+        "unlink with $what: refused as a bad request");
+    $checks->equal('made by the other client', $owner->getFile($name), "$what: the file stays as it was");
+}
+
+// A straight write of a new name checks that nothing stands there under the lock uploads are
+// put in place under: a file another client puts there while the write waits for the lock keeps
+// its place.
+$name = 'versioni/nuovo-in-attesa.txt';
+$staging = $site->runDir . '/accounts/listed_owner/uploads';
+@mkdir($staging, 0700, true);
+$lock = fopen($staging, 'r');
+flock($lock, LOCK_EX);
+[$pending] = $site->sendPost('/sync/putfile.php', $owner->body(['file' => $name, 'opertype' => 'new',
+    'filedata' => base64_encode('mine'), 'if_absent' => '1']));
+$checks->that(wait_for_lock_waiter($staging, $pending), 'the straight write of a new name waits for the lock');
+file_put_contents("$store/$name", 'made by the other client');
+flock($lock, LOCK_UN);
+fclose($lock);
+$checks->equal('8', read_answer($pending)->number(), 'a new name made while the straight write waited: the answer');
+$checks->equal('made by the other client', $owner->getFile($name), 'the file made while the straight write waited stays');
+
 $owner->post('rmdir.php', ['dir' => 'versioni']);
 $checks->finish();

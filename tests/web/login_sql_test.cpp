@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "corvane/shared/config_queries.h"
 #include "corvane/shared/errors.h"
 #include "corvane/web/remote_login.h"
 #include "corvane/web/remote_sql.h"
@@ -101,12 +100,9 @@ TEST(SiteWebTables, NameCheckProbesTheCurrentWebDatabase) {
     ASSERT_TRUE(Remote_DoSqlCmd("DELETE FROM `web_taken`", err, -1, -1, false, true, 1));
     ASSERT_TRUE(Remote_DoSqlCmd("INSERT INTO `web_taken` VALUES (1), (2)", err, -1, -1, false,
                                 true, 1));
-    QStringList questions;
-    SetQuestionBoxForTesting([&questions](const QString& prompt, int) {
-        questions.append(prompt);
-        return false;
-    });
+    session.webUi.answers = {false};
     EXPECT_FALSE(CheckRemoteTable("web_taken"));
+    const QStringList& questions = session.webUi.questions;
     EXPECT_EQ(questions.size(), 1);
     EXPECT_TRUE(questions.value(0).contains("'web_taken'"));
     EXPECT_TRUE(questions.value(0).contains("La tabella ha 2 righe sul WEB"))
@@ -115,7 +111,6 @@ TEST(SiteWebTables, NameCheckProbesTheCurrentWebDatabase) {
     glngWebDatabase = 4;
     EXPECT_TRUE(CheckRemoteTable("web_taken"));
     EXPECT_TRUE(CheckRemoteTable("web_taken")) << "the probe table was dropped";
-    SetQuestionBoxForTesting({});
     EXPECT_EQ(questions.size(), 1);
 }
 

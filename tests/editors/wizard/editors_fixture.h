@@ -202,6 +202,10 @@ class EditorsTest : public ::testing::Test, protected TemplateDatabases {
             test_.questions.append(prompt);
             return test_.answers.isEmpty() ? false : test_.answers.takeFirst();
         }
+        bool askYesNoNoByDefault(const QString& prompt, const QString& title) override {
+            test_.questionsNoByDefault.append(prompt);
+            return askYesNo(prompt, title);
+        }
         corvane::web::MainMenu* mainMenu() override { return nullptr; }
         EditorsTest& test_;
     };
@@ -213,6 +217,8 @@ class EditorsTest : public ::testing::Test, protected TemplateDatabases {
     // The styles of the questions asked through the shared question box (256: No the
     // default).
     QList<int> questionStyles;
+    // The web client's questions asked with No as their default.
+    QStringList questionsNoByDefault;
     QueuedWebUi webUi{*this};
     corvane::web::ScopedWebUi scopedWebUi{webUi};
     int refreshes = 0;

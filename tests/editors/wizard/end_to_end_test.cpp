@@ -328,12 +328,12 @@ TEST_F(EditorsEndToEnd, AnExistingWebTableGoesOnlyWhenTheNewSyncIsSavedAndOnReco
     EXPECT_FALSE(createSyncInWizard(table, QStringLiteral("Articoli"), 0, false));
     ASSERT_EQ(questions.size(), 1) << questions.join(u'|').toStdString();
     EXPECT_TRUE(questions[0].contains(QStringLiteral("'listino_e2e' esiste già sul WEB. Se volete "
-                                                     "continuare questa tabela sarà cancellata. "
+                                                     "continuare questa tabella sarà cancellata. "
                                                      "Continua?")))
         << questions[0].toStdString();
     EXPECT_TRUE(questions[0].contains(QStringLiteral("La tabella ha 3 righe sul WEB")))
         << questions[0].toStdString();
-    EXPECT_EQ(questionStyles.value(0) & 256, 256) << "No is the default";
+    EXPECT_EQ(questionsNoByDefault, questions) << "No is the default";
     EXPECT_EQ(webRows(table), siteRows) << boxes.join(u'|').toStdString();
     EXPECT_FALSE(log().contains(QStringLiteral("listino_e2e"))) << log().toStdString();
     EXPECT_TRUE(column(QStringLiteral("SELECT ID_Oggetto FROM PRG_Specifiche")).isEmpty());

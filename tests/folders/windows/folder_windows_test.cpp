@@ -107,8 +107,9 @@ class FolderWindows : public ::testing::Test {
         std::error_code ignored;
         std::filesystem::remove_all(QFile::encodeName(webStore()).toStdString(), ignored);
         QDir().mkpath(webStore());
-        SetQuestionBoxForTesting([this](const QString& prompt, int) {
+        SetQuestionBoxForTesting([this](const QString& prompt, int flags) {
             questions.append(prompt);
+            questionFlags.append(flags);
             return answers.isEmpty() ? false : answers.takeFirst();
         });
     }
@@ -147,6 +148,7 @@ class FolderWindows : public ::testing::Test {
     frmDirs& list() { return *mainWindow().findChild<frmDirs*>(QStringLiteral("frmDirs")); }
 
     QStringList questions;
+    QList<int> questionFlags;
     QList<bool> answers;
     std::unique_ptr<MainWindow> window;
 };
@@ -283,10 +285,14 @@ TEST_F(FolderWindows, TheEndOfARunSaysHowManyNamesStayedLocal) {
 }
 
 // A run from the menu that finds one side's whole folder empty, or holding only items new to
-// the record, while the record holds its items asks before it takes them for deleted, No by
-// default: a No deletes nothing on the other side, a Yes goes on as the operator meant.
+// the record, or most of its recorded items gone, while the record holds its items asks before
+// it takes them for deleted, No by default: a No deletes nothing on the other side, a Yes goes
+// on as the operator meant.
 TEST_F(FolderWindows, ARunAsksBeforeAnEmptySideEmptiesTheOther) {
-    const QStringList files{"a.txt", "sub/b.txt"};
+    const QStringList few{"a.txt", "sub/b.txt"};
+    // 12 files in one folder: 13 recorded items, of which a side keeping a.txt lost 12.
+    const QStringList many{"a.txt",   "n01.txt", "n02.txt", "n03.txt", "n04.txt", "n05.txt",
+                           "n06.txt", "n07.txt", "n08.txt", "n09.txt", "n10.txt", "sub/b.txt"};
     const QString stray = "nuovo.txt";
     const struct {
         const char* name;
@@ -294,7 +300,24 @@ TEST_F(FolderWindows, ARunAsksBeforeAnEmptySideEmptiesTheOther) {
         bool answer;
         const char* question;
         bool withStray = false;  // the emptied side then holds one new file
+        bool keepsOne = false;   // the emptied side then holds a.txt as it was, of many files
     } cases[] = {
+        {"LocalePersiNo", true, false,
+         "La cartella locale %1 non contiene più 12 dei 13 elementi che la sincronizzazione di "
+         "cartella LocalePersiNo vi registra.",
+         false, true},
+        {"LocalePersiSi", true, true,
+         "La cartella locale %1 non contiene più 12 dei 13 elementi che la sincronizzazione di "
+         "cartella LocalePersiSi vi registra.",
+         false, true},
+        {"WebPersiNo", false, false,
+         "La cartella WEB %1 non contiene più 12 dei 13 elementi che la sincronizzazione di "
+         "cartella WebPersiNo vi registra.",
+         false, true},
+        {"WebPersiSi", false, true,
+         "La cartella WEB %1 non contiene più 12 dei 13 elementi che la sincronizzazione di "
+         "cartella WebPersiSi vi registra.",
+         false, true},
         {"LocaleNo", true, false,
          "La cartella locale %1 è vuota, ma la sincronizzazione di cartella LocaleNo vi registra "
          "3 elementi."},
@@ -336,7 +359,7 @@ TEST_F(FolderWindows, ARunAsksBeforeAnEmptySideEmptiesTheOther) {
     // All made before the main window, whose menu lists them.
     for (const auto& c : cases) {
         const QString local = localFolder(c.name);
-        for (const QString& file : files) {
+        for (const QString& file : c.keepsOne ? many : few) {
             writeBytes(local + "/" + file, file.toUtf8());
         }
         QDir().mkpath(webStore(c.name));
@@ -345,6 +368,7 @@ TEST_F(FolderWindows, ARunAsksBeforeAnEmptySideEmptiesTheOther) {
     }
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        const QStringList& files = c.keepsOne ? many : few;
         const QString local = scratchPath(c.name);
         const auto runFromMenu = [&] {
             QAction* run = mainWindow().findChild<QMenu*>("kDirs")->findChild<QAction*>(
@@ -363,16 +387,23 @@ TEST_F(FolderWindows, ARunAsksBeforeAnEmptySideEmptiesTheOther) {
         if (c.withStray) {
             writeBytes(emptied + "/" + stray, "nuovo");
         }
+        if (c.keepsOne) {
+            writeBytes(emptied + "/a.txt", "a.txt");
+        }
         answers = {c.answer};
         ASSERT_NO_FATAL_FAILURE(runFromMenu());
         ASSERT_EQ(questions.size(), 1) << questions.join("\n").toStdString();
         EXPECT_TRUE(questions.first().startsWith(
             QString::fromUtf8(c.question).arg(c.local ? local : c.name)))
             << questions.first().toStdString();
+        EXPECT_TRUE(questionFlags.first() & 256) << "No is the default answer";
         // A Yes takes the recorded items for deleted and carries the new one across.
-        const QStringList newOnes = c.withStray ? QStringList{stray} : QStringList();
+        const QStringList newOnes = c.withStray  ? QStringList{stray}
+                                    : c.keepsOne ? QStringList{"a.txt"}
+                                                 : QStringList();
         EXPECT_EQ(filesIn(other), c.answer ? newOnes : files) << session.shellUi.log.toStdString();
         questions.clear();
+        questionFlags.clear();
     }
 }
 

@@ -17,6 +17,42 @@ class EmptySideRuns : public InstallationTest {
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(setUpSite(QStringLiteral("run_safety_empty")));
     }
+
+    // An installation `name` of the folder sync "Vuota" of the web folder `webFolder`, made
+    // empty, whose first run sent `files`, each written with its own name and `modified`.
+    Installation installSent(const QString& name, const QString& webFolder, bool localPriority,
+                             const QStringList& files, const QDateTime& modified) {
+        QDir(webStore(webFolder)).removeRecursively();
+        EXPECT_TRUE(QDir().mkpath(webStore(webFolder)));
+        Installation shop = installFolderSync(name, QStringLiteral("Vuota"),
+                                              [&](const Installation& made) {
+                                                  Cartelli cartelli;
+                                                  QString err;
+                                                  cartelli.Crea(QStringLiteral("Vuota"),
+                                                                made.folder, QString(),
+                                                                localPriority, err, webFolder);
+                                              });
+        for (const QString& file : files) {
+            writeFile(shop.folder + u'/' + file, file.toUtf8(), modified);
+        }
+        EXPECT_EQ(runJob(shop).exitCode, kExitOk) << logs(shop).toStdString();
+        EXPECT_EQ(filesBelow(webStore(webFolder)), files);
+        return shop;
+    }
+
+    // The failure an unattended run of `shop` reports on the standard error, in its one line;
+    // the run must fail.
+    QString refusal(const Installation& shop) {
+        const auto run = start(shop, {}, true);
+        const RunEnd end = finish(*run);
+        const QString errors = QString::fromUtf8(run->readAllStandardError());
+        EXPECT_NE(end.exitCode, kExitOk) << logs(shop).toStdString();
+        static const QRegularExpression line(
+            QStringLiteral("^Corvane /Vuota/c non riuscito: (.*) \\(log: [^)\\n]+\\)\\n$"));
+        const QRegularExpressionMatch match = line.match(errors);
+        EXPECT_TRUE(match.hasMatch()) << errors.toStdString();
+        return match.captured(1);
+    }
 };
 
 TEST_F(EmptySideRuns,
@@ -53,23 +89,11 @@ TEST_F(EmptySideRuns,
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QString webFolder = QStringLiteral("vuota-") + QString::fromLatin1(c.name);
-        QDir(webStore(webFolder)).removeRecursively();
-        ASSERT_TRUE(QDir().mkpath(webStore(webFolder)));
+        const QDateTime modified = QDateTime::currentDateTime().addSecs(-3600);
         Installation shop;
         ASSERT_NO_FATAL_FAILURE(
-            shop = installFolderSync(QStringLiteral("empty-") + QString::fromLatin1(c.name),
-                                     QStringLiteral("Vuota"), [&](const Installation& made) {
-                                         Cartelli cartelli;
-                                         QString err;
-                                         cartelli.Crea(QStringLiteral("Vuota"), made.folder,
-                                                       QString(), c.localPriority, err, webFolder);
-                                     }));
-        const QDateTime modified = QDateTime::currentDateTime().addSecs(-3600);
-        for (const QString& file : files) {
-            ASSERT_NO_FATAL_FAILURE(writeFile(shop.folder + u'/' + file, file.toUtf8(), modified));
-        }
-        ASSERT_EQ(runJob(shop).exitCode, kExitOk) << logs(shop).toStdString();
-        ASSERT_EQ(filesBelow(webStore(webFolder)), files);
+            shop = installSent(QStringLiteral("empty-") + QString::fromLatin1(c.name), webFolder,
+                               c.localPriority, files, modified));
 
         const QString emptied = c.local ? shop.folder : webStore(webFolder);
         const QString kept = c.local ? webStore(webFolder) : shop.folder;
@@ -82,17 +106,10 @@ TEST_F(EmptySideRuns,
         }
         // Twice: the refused run leaves nothing behind that a later run takes for deletions.
         for (int round = 0; round < 2; ++round) {
-            const auto run = start(shop, {}, true);
-            const RunEnd end = finish(*run);
-            const QString errors = QString::fromUtf8(run->readAllStandardError());
-            EXPECT_NE(end.exitCode, kExitOk) << logs(shop).toStdString();
-            static const QRegularExpression line(
-                QStringLiteral("^Corvane /Vuota/c non riuscito: (.*) \\(log: [^)\\n]+\\)\\n$"));
-            const QRegularExpressionMatch match = line.match(errors);
-            ASSERT_TRUE(match.hasMatch()) << errors.toStdString();
-            EXPECT_TRUE(match.captured(1).startsWith(
+            const QString told = refusal(shop);
+            EXPECT_TRUE(told.startsWith(
                 QString::fromUtf8(c.told).arg(c.local ? shop.folder : webFolder)))
-                << match.captured(1).toStdString();
+                << told.toStdString();
             EXPECT_EQ(filesBelow(kept), files) << "nothing deleted";
         }
         // The side back as it was, the next run goes through and both sides hold every file.
@@ -104,6 +121,95 @@ TEST_F(EmptySideRuns,
         EXPECT_EQ(filesBelow(webStore(webFolder)), after);
         for (const QString& file : files) {
             EXPECT_EQ(readFile(webStore(webFolder) + u'/' + file), file.toUtf8());
+        }
+    }
+}
+
+// A side that still holds a few of the recorded items, but has lost most of them, is the same
+// case: the nightly export written again into the unmounted mount point, a program's
+// `mkdir -p` of a recorded folder (empty, or with its file), a file of a recorded name
+// elsewhere, folders kept when their files went, one known file put back after a restore. The
+// job stops and the other side keeps every file; an ordinary deletion of a few files still
+// goes through.
+TEST_F(EmptySideRuns, ASideThatLostMostOfItsRecordedItemsStopsTheJobButAFewDeletionsGoThrough) {
+    // 12 files in 3 folders: 15 recorded items.
+    const QStringList files{"a.txt",          "b.txt",          "docs/c.txt",
+                            "docs/d.txt",     "docs/old/e.txt", "docs/old/f.txt",
+                            "docs/old/g.txt", "export.csv",     "sub/h.txt",
+                            "sub/i.txt",      "sub/j.txt",      "sub/k.txt"};
+    const QStringList deleted{"a.txt", "docs/d.txt", "sub/k.txt"};
+    const QDateTime modified = QDateTime::currentDateTime().addSecs(-3600);
+    const struct {
+        const char* name;
+        QStringList folders;             // the recorded or new folders the emptied side holds
+        QStringList same;                // the recorded files it holds as they were
+        QStringList written;             // the files written into it anew
+        int taken;                       // the recorded items the run would take for deleted
+    } shapes[] = {
+        {"recorded-file", {}, {}, {"export.csv"}, 14},
+        {"recorded-folder-empty", {"sub"}, {}, {}, 14},
+        {"recorded-folder-with-file", {"sub"}, {"sub/h.txt"}, {}, 13},
+        {"recorded-name-elsewhere", {"nuova"}, {}, {"nuova/a.txt"}, 14},
+        {"folders-kept", {"docs/old", "sub"}, {}, {}, 12},
+        {"one-file-back", {}, {"b.txt"}, {}, 14},
+    };
+    const char* const kLocalTold =
+        "La cartella locale %1 non contiene più %2 dei 15 elementi che la sincronizzazione di "
+        "cartella Vuota vi registra: nulla è stato eliminato sul WEB.";
+    const char* const kWebTold =
+        "La cartella WEB %1 non contiene più %2 dei 15 elementi che la sincronizzazione di "
+        "cartella Vuota vi registra: nessun file locale è stato eliminato.";
+    for (const bool local : {true, false}) {
+        for (const bool localPriority : {true, false}) {
+            const QString name = QStringLiteral("most-%1-%2").arg(local ? "local" : "web",
+                                                                  localPriority ? "lp" : "wp");
+            SCOPED_TRACE(name.toStdString());
+            const QString webFolder = QStringLiteral("persi-") + name;
+            Installation shop;
+            ASSERT_NO_FATAL_FAILURE(
+                shop = installSent(name, webFolder, localPriority, files, modified));
+            const QString emptied = local ? shop.folder : webStore(webFolder);
+            const QString kept = local ? webStore(webFolder) : shop.folder;
+            const auto restore = [&] {
+                QDir(emptied).removeRecursively();
+                for (const QString& file : files) {
+                    writeFile(emptied + u'/' + file, file.toUtf8(), modified);
+                }
+            };
+            for (const auto& shape : shapes) {
+                SCOPED_TRACE(shape.name);
+                QDir(emptied).removeRecursively();
+                ASSERT_TRUE(QDir().mkpath(emptied));
+                for (const QString& folder : shape.folders) {
+                    ASSERT_TRUE(QDir().mkpath(emptied + u'/' + folder));
+                }
+                for (const QString& file : shape.same) {
+                    ASSERT_NO_FATAL_FAILURE(
+                        writeFile(emptied + u'/' + file, file.toUtf8(), modified));
+                }
+                for (const QString& file : shape.written) {
+                    ASSERT_NO_FATAL_FAILURE(writeFile(emptied + u'/' + file, "di nuovo",
+                                                      QDateTime::currentDateTime()));
+                }
+                const QString told = refusal(shop);
+                EXPECT_TRUE(told.startsWith(QString::fromUtf8(local ? kLocalTold : kWebTold)
+                                                .arg(local ? shop.folder : webFolder)
+                                                .arg(shape.taken)))
+                    << told.toStdString();
+                EXPECT_EQ(filesBelow(kept), files) << "nothing deleted";
+                ASSERT_NO_FATAL_FAILURE(restore());
+            }
+            // A few files deleted on purpose go on as usual, on both sides.
+            for (const QString& file : deleted) {
+                ASSERT_TRUE(QFile::remove(emptied + u'/' + file));
+            }
+            QStringList left = files;
+            for (const QString& file : deleted) {
+                left.removeAll(file);
+            }
+            EXPECT_EQ(runJob(shop).exitCode, kExitOk) << logs(shop).toStdString();
+            EXPECT_EQ(filesBelow(shop.folder), left);
+            EXPECT_EQ(filesBelow(webStore(webFolder)), left);
         }
     }
 }

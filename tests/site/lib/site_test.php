@@ -95,33 +95,37 @@ final class Site
      */
     public function postAtOnce(string $path, array $bodies): array
     {
-        $address = parse_url($this->base);
         $connections = [];
         foreach ($bodies as $body) {
-            $connection = @stream_socket_client('tcp://' . $address['host'] . ':' . $address['port'], $code, $error, 30);
-            if ($connection === false) {
-                fwrite(STDERR, "cannot reach the site: $error\n");
-                exit(1);
-            }
-            stream_set_timeout($connection, 120);
-            $request = 'POST ' . ($address['path'] ?? '') . $path . " HTTP/1.0\r\nHost: " . $address['host']
-                . "\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: " . strlen($body)
-                . "\r\nConnection: close\r\n\r\n" . $body;
-            fwrite($connection, substr($request, 0, -1));
-            $connections[] = [$connection, substr($request, -1)];
+            $request = $this->sendPost($path, $body, false);
+            $connections[] = [$request[0], $request[1]];
         }
         foreach ($connections as [$connection, $last]) {
             fwrite($connection, $last);
         }
-        $answers = [];
-        foreach ($connections as [$connection]) {
-            $text = stream_get_contents($connection);
-            fclose($connection);
-            [$head, $body] = array_pad(explode("\r\n\r\n", (string) $text, 2), 2, '');
-            $status = preg_match('#^HTTP/\S+\s+(\d+)#', $head, $m) ? (int) $m[1] : 0;
-            $answers[] = new Answer($status, $body);
+        return array_map(static fn (array $request): Answer => read_answer($request[0]), $connections);
+    }
+
+    /**
+     * Sends a POST of $body to $path on a connection of its own and leaves its answer to be read
+     * (read_answer): the connection and, unless $whole, the last byte still to be sent.
+     *
+     * @return array{resource, string}
+     */
+    public function sendPost(string $path, string $body, bool $whole = true): array
+    {
+        $address = parse_url($this->base);
+        $connection = @stream_socket_client('tcp://' . $address['host'] . ':' . $address['port'], $code, $error, 30);
+        if ($connection === false) {
+            fwrite(STDERR, "cannot reach the site: $error\n");
+            exit(1);
         }
-        return $answers;
+        stream_set_timeout($connection, 120);
+        $request = 'POST ' . ($address['path'] ?? '') . $path . " HTTP/1.0\r\nHost: " . $address['host']
+            . "\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: " . strlen($body)
+            . "\r\nConnection: close\r\n\r\n" . $body;
+        fwrite($connection, $whole ? $request : substr($request, 0, -1));
+        return [$connection, $whole ? '' : substr($request, -1)];
     }
 
     public function get(string $path): Answer
@@ -218,6 +222,39 @@ final class Account
 }
 
 /** The version of the stored file $path as a listing gives it, as the fields that name it. */
+/** The answer a connection of Site::sendPost() receives; the connection is closed. */
+function read_answer($connection): Answer
+{
+    $text = stream_get_contents($connection);
+    fclose($connection);
+    [$head, $body] = array_pad(explode("\r\n\r\n", (string) $text, 2), 2, '');
+    $status = preg_match('#^HTTP/\S+\s+(\d+)#', $head, $m) ? (int) $m[1] : 0;
+    return new Answer($status, $body);
+}
+
+/**
+ * Waits until a process waits for the flock on $path (a line "->" of /proc/locks naming its
+ * inode), or the answer on $connection has come without waiting: whether a process waits.
+ */
+function wait_for_lock_waiter(string $path, $connection): bool
+{
+    $pattern = '/->.*\s[0-9a-f]+:[0-9a-f]+:' . fileinode($path) . '\s/';
+    $deadline = microtime(true) + 120;
+    while (microtime(true) < $deadline) {
+        foreach (file('/proc/locks') ?: [] as $line) {
+            if (preg_match($pattern, $line) === 1) {
+                return true;
+            }
+        }
+        $read = [$connection];
+        $none = [];
+        if (stream_select($read, $none, $none, 0, 20000) > 0) {
+            return false;
+        }
+    }
+    return false;
+}
+
 function listed_version_of(string $path): array
 {
     clearstatcache();

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "corvane/shared/config_queries.h"
 #include "corvane/web/web_table_helpers.h"
 #include "tests/web/transport/local_http_server.h"
 #include "tests/web/web_session.h"
@@ -24,26 +23,22 @@ TEST(CheckRemoteTable, FreeNameIsProbedAndTheProbeDropped) {
     EXPECT_TRUE(session.webUi.questions.isEmpty());
 }
 
-// The question names the table and counts its rows when the site says how many; No is its
-// default, and nothing is dropped whatever the answer (the wizard drops it when it ends).
+// The question names the table and counts its rows when the site says how many; No holds
+// the focus, and nothing is dropped whatever the answer (the wizard drops it when it ends).
 TEST(CheckRemoteTable, ExistingTableIsGivenUpOnlyWithTheOperatorsYes) {
     const QString asked =
-        "La tabela  'ordini' esiste già sul WEB. Se volete continuare questa tabela sarà "
+        "La tabella 'ordini' esiste già sul WEB. Se volete continuare questa tabella sarà "
         "cancellata. Continua?";
+    const QString counted = asked +
+                            "\r\nLa tabella ha 7 righe sul WEB: vengono cancellate con la "
+                            "tabella solo quando la nuova sync viene salvata alla fine della "
+                            "procedura.";
     struct Case {
         bool yes;
         bool counted;
         QString question;
     };
-    const Case cases[] = {
-        {false, true,
-         asked + "\r\nLa tabella ha 7 righe sul WEB: vengono cancellate con la tabella solo "
-                 "quando la nuova sync viene salvata alla fine della procedura."},
-        {true, true,
-         asked + "\r\nLa tabella ha 7 righe sul WEB: vengono cancellate con la tabella solo "
-                 "quando la nuova sync viene salvata alla fine della procedura."},
-        {true, false, asked},
-    };
+    const Case cases[] = {{false, true, counted}, {true, true, counted}, {true, false, asked}};
     for (const Case& c : cases) {
         LocalHttpServer server([&c](const ReceivedRequest& request) {
             return statementOf(request).startsWith("SELECT 1 FROM `ordini`") && c.counted
@@ -51,20 +46,15 @@ TEST(CheckRemoteTable, ExistingTableIsGivenUpOnlyWithTheOperatorsYes) {
                        : ScriptedAnswer::envelope("4", "Table 'ordini' already exists");
         });
         WebSession session(server.address());
-        QStringList questions;
-        QList<int> styles;
-        SetQuestionBoxForTesting([&](const QString& prompt, int style) {
-            questions.append(prompt);
-            styles.append(style);
-            return c.yes;
-        });
+        session.webUi.answers = {c.yes};
         EXPECT_EQ(CheckRemoteTable("ordini"), c.yes);
-        SetQuestionBoxForTesting({});
         ASSERT_EQ(server.requests().size(), 2);
         EXPECT_EQ(statementOf(server.requests().at(1)), "SELECT 1 FROM `ordini`")
             << "nothing is dropped";
-        EXPECT_EQ(questions, QStringList{c.question});
-        EXPECT_EQ(styles, QList<int>{48 + 256}) << "No is the default";
+        EXPECT_EQ(session.webUi.questions, QStringList{c.question});
+        // Yes drops the web table: No holds the focus.
+        EXPECT_EQ(session.webUi.noByDefault, session.webUi.questions);
+        EXPECT_EQ(session.webUi.questionTitles, QStringList{"Corvane"});
     }
 }
 
