@@ -86,6 +86,9 @@ class frmSpecifica : public QDialog {
     void resetSync();
     void cancel();
     bool saveKey();
+    // A new sync's web table, made when Finish saves it (Next and Verify leave the web
+    // alone); false after a message when it could not be made.
+    bool buildWebTable();
 
     // Source, table, fields and query.
     void listTables();
@@ -126,6 +129,8 @@ class frmSpecifica : public QDialog {
     bool blnKeySaveFailed_ = false;
     bool syncOpen_ = false;
     bool closing_ = false;
+    // A new sync's web table was made (or an existing one dropped) by this window's Finish.
+    bool webTableBuilt_ = false;
 
     QTabWidget* mstMain_;
     QLabel* lblStep_[4];

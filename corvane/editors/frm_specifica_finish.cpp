@@ -20,6 +20,8 @@
 #include "corvane/shell/busy_cursor.h"
 #include "corvane/shell/deleted_sync_tasks.h"
 #include "corvane/web/remote_sql.h"
+#include "corvane/web/web_databases.h"
+#include "corvane/web/web_table_helpers.h"
 
 namespace {
 
@@ -69,6 +71,9 @@ void frmSpecifica::finish() {
                     64);
         return;
     }
+    if (!syncOpen_ && !buildWebTable()) {
+        return;
+    }
     blnKeySaveFailed_ = false;
     if (!saveKey()) {
         return;
@@ -97,6 +102,40 @@ void frmSpecifica::finish() {
                                                     "sincronizzarla dal menu")) +
                         QStringLiteral(" '") + menu + QStringLiteral("'!"),
                     64);
+    }
+}
+
+bool frmSpecifica::buildWebTable() {
+    ::Specifica& sync = *objSpecifica_;
+    const int database = sync.SyncDatabase();
+    const QString table = sync.WebTableName();
+    glngWebDatabase = database;
+    // A table of that name the operator agreed to give up in the new-sync wizard goes only
+    // now, and on record; a table this window made already is its own.
+    if (const std::optional<qint64> rows = webTableBuilt_ ? std::nullopt : WebTableRows(table)) {
+        QString err;
+        if (!Remote_DoSqlCmd(QStringLiteral("DROP TABLE IF EXISTS `") + table + u'`', err, -1, -1,
+                             false, true, database)) {
+            if (!err.isEmpty()) {
+                ShowMessage(err, 16);
+            }
+            return false;
+        }
+        WriteLogOnRecord(SpecificaMessage(QStringLiteral("strtabellawebcancellata"),
+                                          QStringLiteral("La tabella web %1 del database web %2 "
+                                                         "è stata cancellata con le sue %3 righe: "
+                                                         "la nuova sync %4 ne prende il nome."))
+                             .arg(table, GetWebDatabaseName(static_cast<short>(database)))
+                             .arg(*rows)
+                             .arg(sync.ID_Specifica()));
+    }
+    webTableBuilt_ = true;
+    try {
+        const BusyCursor busy;
+        return sync.CreaStrutturaRemota();
+    } catch (const CorvaneError& error) {
+        ShowFailure(error);
+        return false;
     }
 }
 
@@ -140,13 +179,15 @@ void frmSpecifica::cancel() {
     bool deleted = false;
     if (!syncOpen_ && objSpecifica_ != nullptr && source != nullptr &&
         MayDropUnsavedSync(objSpecifica_->ID_Specifica(), tasks)) {
-        // The wizard made the row and Next or Verify may have built the tables: Cancel takes
-        // the whole creation back, web table included.
+        // The wizard made the row and Next or Verify may have built the local tables: Cancel
+        // takes the whole creation back. The web table goes only when a Finish that did not
+        // end made it; before that the web's table of that name, if any, was never touched.
         const BusyCursor busy;
         const QString name = objSpecifica_->ID_Specifica();
         const int database = objSpecifica_->SyncDatabase();
         QString err;
-        if (!Remote_DoSqlCmd(
+        if (webTableBuilt_ &&
+            !Remote_DoSqlCmd(
                 QStringLiteral("DROP TABLE IF EXISTS `") + objSpecifica_->WebTableName() + u'`',
                 err, -1, -1, false, true, database)) {
             WriteLog(QStringLiteral("frmSpecifica: ") + err);

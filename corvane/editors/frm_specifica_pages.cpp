@@ -122,7 +122,8 @@ bool frmSpecifica::leaveGeneralPage() {
         }
     }
     VerifiedRows rows;
-    if (!sync.Verifica(false, &rows)) {
+    // A new sync's web table is made by Finish: a Cancel before it leaves the web as it was.
+    if (!sync.Verifica(!syncOpen_, &rows)) {
         return false;
     }
     fillPreview(rows);

@@ -120,7 +120,8 @@ void frmSpecifica::verify() {
     }
     const QStringList key = syncKey();
     VerifiedRows rows;
-    const bool verified = objSpecifica_->Verifica(false, &rows);
+    // A new sync's web table is made by Finish (see Next).
+    const bool verified = objSpecifica_->Verifica(!syncOpen_, &rows);
     if (verified) {
         const BusyCursor busy;
         keepKey(key);

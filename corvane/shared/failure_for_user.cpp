@@ -21,6 +21,10 @@ void WriteFailureForUserInsideDatabaseCall(const QString& text) {
     WriteLogInsideDatabaseCall(text);
 }
 
+void KeepFailureForUser(const QString& text) {
+    newest() = text.trimmed();
+}
+
 QString FailureForUser() {
     return newest();
 }

@@ -15,5 +15,9 @@ void WriteFailureForUser(const QString& text);
 // line is logged as WriteLogInsideDatabaseCall logs it.
 void WriteFailureForUserInsideDatabaseCall(const QString& text);
 
+// Keeps `text` as the newest failure for the user without logging it: for a failure whose
+// caller logs the same text.
+void KeepFailureForUser(const QString& text);
+
 // The newest text given to WriteFailureForUser in this process; "" when none was.
 QString FailureForUser();

@@ -59,6 +59,7 @@ class Migration {
 
   private:
     void defaultValuesLost() const;
+    void defaultValuesKey() const;
     void widenSyncNames() const;
     void uniqueRunSlots() const;
 
@@ -102,14 +103,15 @@ void Migration::run() const {
     }
     if (!probe(QStringLiteral("Select * from PRG_SoloPrelievo"))) {
         defaultValuesLost();
-        // Zero-length texts are allowed in every text column here.
-        ddl(
-            QStringLiteral("Create table PRG_SoloPrelievo (Id_Oggetto varchar(30) not "
-                           "null,CampoDest varchar(100) not null,DefValue varchar(200) not null)"));
-        ddl(
-            QStringLiteral("Alter table PRG_SoloPrelievo ADD CONSTRAINT PRIMARIA PRIMARY KEY "
-                           "(ID_Oggetto,CampoDest)"));
+        // As a new configuration has it, key included, in one statement: a start stopped here
+        // leaves the table either missing or whole. Zero-length texts are allowed in every
+        // text column here.
+        ddl(QStringLiteral("Create table PRG_SoloPrelievo (ID_Oggetto varchar(55) COLLATE NOCASE "
+                           "not null default '', CampoDest varchar(100) COLLATE NOCASE not null, "
+                           "DefValue varchar(200) not null, constraint PRIMARIA primary key "
+                           "(ID_Oggetto, CampoDest))"));
     }
+    defaultValuesKey();
     if (!probe(QStringLiteral("Select dLeft,dRight,con_Type  from PRG_Fonti"))) {
         ddl(QStringLiteral("Alter table PRG_Fonti ADD COLUMN dLeft char(1)"));
         ddl(QStringLiteral("Alter table PRG_Fonti ADD COLUMN dRight char(1)"));
@@ -218,6 +220,17 @@ void Migration::defaultValuesLost() const {
                        "ID_Oggetto from PRG_Specifiche where IsZIDuru <> 0 and ID_Oggetto is not "
                        "null and ID_Oggetto not in (Select ID_Oggetto from "
                        "PRG_SoloPrelievoDaRivedere)"));
+}
+
+// A start of an earlier version stopped between making the default-values table and adding
+// its key left it without one: the key is added back, so that a sync has one value a column.
+void Migration::defaultValuesKey() const {
+    const auto table = platform::jet::describeTable(db_, QStringLiteral("PRG_SoloPrelievo"));
+    if (!table || table->primaryKey) {
+        return;
+    }
+    ddl(QStringLiteral("Alter table PRG_SoloPrelievo ADD CONSTRAINT PRIMARIA PRIMARY KEY "
+                       "(ID_Oggetto,CampoDest)"));
 }
 
 // Sync names were 30 characters wide in old databases and are 55 wide now. The foreign

@@ -50,12 +50,28 @@ bool CheckRemoteTable(const QString& table) {
         }
         return false;
     }
-    const QString question =
+    QString question =
         Tr("strmsg21", QStringLiteral("La tabella")).trimmed() + QStringLiteral(" '") + table +
         QStringLiteral("' ") +
         Tr("strmsg22", QStringLiteral("esiste già sul WEB. Se volete continuare questa "
                                       "tabella sarà cancellata. Continua?"));
+    if (const std::optional<qint64> rows = WebTableRows(table)) {
+        question += QStringLiteral("\r\n") +
+                    Tr("strrighetabella",
+                       QStringLiteral("La tabella ha %1 righe sul WEB: vengono cancellate con la "
+                                      "tabella solo quando la nuova sync viene salvata alla fine "
+                                      "della procedura."))
+                        .arg(*rows);
+    }
     return AskYesNoNoByDefault(question, AppTitle());
+}
+
+std::optional<qint64> WebTableRows(const QString& table) {
+    QString err;
+    std::optional<qint64> rows;
+    const corvane::web::RemoteSqlEnd end = corvane::web::RunRemoteSql(
+        QStringLiteral("SELECT 1 FROM `") + table + QLatin1Char('`'), err, -1, &rows);
+    return end == corvane::web::RemoteSqlEnd::Succeeded ? rows : std::nullopt;
 }
 
 bool SaveContactsSyncSeries(const QString& contactsSerie, const platform::jet::Table& tabella,

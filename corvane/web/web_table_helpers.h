@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 #include "platform/jet/catalog.h"
 
@@ -8,9 +9,14 @@
 
 // Whether the new-sync wizard may use `table` as a web table name: true when no table of
 // that name exists on the current web database, or when one exists and the operator
-// agrees to give it up; false when the operator refuses, and when the site could not be
-// asked (the reason is shown). Never throws.
+// agrees to give it up (asked with its rows counted, No the default; nothing is dropped
+// here); false when the operator refuses, and when the site could not be asked (the reason
+// is shown). Never throws.
 bool CheckRemoteTable(const QString& table);
+
+// How many rows the table `table` of the current web database holds; nullopt when the site
+// does not say (no such table, no answer). Never throws.
+std::optional<qint64> WebTableRows(const QString& table);
 
 // Records on web database 0 (zk_contacts_syncseries) which contact series a contacts sync
 // feeds and which key columns of its local table `tabella` (index "PRIMARIA") identify

@@ -7,6 +7,7 @@
 
 #include "corvane/model/specifica.h"
 #include "corvane/shared/errors.h"
+#include "corvane/shared/failure_for_user.h"
 #include "corvane/shared/globals.h"
 #include "corvane/shared/translation.h"
 #include "corvane/writeback/row_statements.h"
@@ -146,21 +147,52 @@ QString BuildKeyCondition(const QString& name, platform::ado::DataType type,
 
 namespace {
 
-// Whether the sync's default values wait for its user's look since the program made their
-// table again (an older configuration has no such note: none wait).
+// A database's reason as a clause of a sentence: without its closing full stop.
+QString clause(const QString& reason) {
+    QString text = reason.trimmed();
+    while (text.endsWith(u'.')) {
+        text.chop(1);
+    }
+    return text;
+}
+
+}  // namespace
+
 bool DefaultValuesAwaitReview(const QString& syncId) {
-    QSqlQuery q(store());
+    if (!gcnnLocale) {
+        return false;
+    }
+    QSqlQuery q(gcnnLocale->Database());
     q.prepare(QStringLiteral("SELECT 1 FROM PRG_SoloPrelievoDaRivedere WHERE ID_Oggetto = ?"));
     q.addBindValue(syncId);
     return q.exec() && q.next();
+}
+
+QString DefaultValuesUnreadText(const QString& syncId, const QString& reason) {
+    return TranslateString(QStringLiteral("frmsoloprelievo"), QStringLiteral("vars"),
+                           QStringLiteral("strnonletti"),
+                           QStringLiteral("I valori predefiniti della sincronizzazione %1 non si "
+                                          "possono leggere dal database di configurazione: %2. "
+                                          "Finché non si leggono, la scrittura indietro della "
+                                          "sincronizzazione si ferma e le modifiche del web "
+                                          "restano in attesa."))
+        .arg(syncId, clause(reason));
+}
+
+namespace {
+
+// Stops the write-back with `text`, which is also what an unattended run's line says: the
+// caller logs it.
+[[noreturn]] void refuseDefaultValues(const QString& text) {
+    KeepFailureForUser(text);
+    throw CorvaneError(QStringLiteral("GiveMeTheDefaultValues"), text);
 }
 
 }  // namespace
 
 QList<DefaultValue> syncDefaultValues(const QString& syncId) {
     if (DefaultValuesAwaitReview(syncId)) {
-        throw CorvaneError(
-            QStringLiteral("GiveMeTheDefaultValues"),
+        refuseDefaultValues(
             TranslateString(
                 QStringLiteral("frmsoloprelievo"), QStringLiteral("vars"),
                 QStringLiteral("strdarivedere"),
@@ -176,11 +208,17 @@ QList<DefaultValue> syncDefaultValues(const QString& syncId) {
     }
     QList<DefaultValue> out;
     QSqlQuery q(store());
-    q.prepare(QStringLiteral(
-        "SELECT CampoDest, DefValue FROM PRG_SoloPrelievo WHERE ID_Oggetto = ? ORDER BY rowid"));
+    // A statement that cannot be prepared (the table is missing or damaged) says why; run
+    // all the same it would only count its parameters.
+    if (!q.prepare(QStringLiteral("SELECT CampoDest, DefValue FROM PRG_SoloPrelievo WHERE "
+                                  "ID_Oggetto = ? ORDER BY rowid"))) {
+        refuseDefaultValues(
+            DefaultValuesUnreadText(syncId, platform::ado::errorText(q.lastError())));
+    }
     q.addBindValue(syncId);
     if (!q.exec()) {
-        throw CorvaneError(QStringLiteral("GiveMeTheDefaultValues"), q.lastError().text());
+        refuseDefaultValues(
+            DefaultValuesUnreadText(syncId, platform::ado::errorText(q.lastError())));
     }
     while (q.next()) {
         if (!q.value(1).toString().isEmpty()) {

@@ -47,12 +47,23 @@ QString CheckIfIsZk(const Specifica& sync, const QString& sourceName);
 QString BuildKeyCondition(const QString& name, platform::ado::DataType type, const QVariant& value);
 
 // The sync's default values of source columns, as rows of PRG_SoloPrelievo give them
-// (empty values left out), in row order.
+// (empty values left out), in row order. Throws CorvaneError, its text in the user's words
+// and kept as the failure for the user, when they wait for the user's look
+// (DefaultValuesAwaitReview) or cannot be read.
 struct DefaultValue {
     QString column;
     QString value;  // an SQL literal as the operator typed it
 };
 QList<DefaultValue> syncDefaultValues(const QString& syncId);
+
+// Whether the sync's default values wait for its user to save them again, since the program
+// made their table anew (a configuration older than that note has none waiting; without an
+// open configuration none is known to wait).
+bool DefaultValuesAwaitReview(const QString& syncId);
+
+// The user's words for default values of `syncId` that cannot be read, with the database's
+// `reason`: the write-back stops and the web's changes wait.
+QString DefaultValuesUnreadText(const QString& syncId, const QString& reason);
 
 // The default-valued columns as a list: their names (`onlyNames`), "value as name"
 // (`withAs`), or the values alone; names in brackets when `brackets`. Empty without any.

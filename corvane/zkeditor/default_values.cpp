@@ -13,6 +13,7 @@
 #include "corvane/shared/log.h"
 #include "corvane/shared/translation.h"
 #include "corvane/shared/ui.h"
+#include "corvane/writeback/column_map.h"
 #include "platform/ado/connection.h"
 
 namespace {
@@ -39,22 +40,22 @@ bool DefaultValues::load(const QString& syncId) {
         return false;
     }
     QSqlQuery q(gcnnLocale->Database());
-    q.prepare(
-        QStringLiteral("Select CampoDest, DefValue from PRG_SoloPrelievo where "
-                       "ID_Oggetto = ? order by rowid"));
-    q.addBindValue(syncId);
-    if (!q.exec()) {
-        Report(QStringLiteral("SetSpecifica: ") + q.lastError().text());
+    // A table that is missing or damaged fails the prepare, which says why.
+    bool read = q.prepare(QStringLiteral("Select CampoDest, DefValue from PRG_SoloPrelievo where "
+                                         "ID_Oggetto = ? order by rowid"));
+    if (read) {
+        q.addBindValue(syncId);
+        read = q.exec();
+    }
+    if (!read) {
+        Report(DefaultValuesUnreadText(syncId, platform::ado::errorText(q.lastError())));
         return false;
     }
     while (q.next()) {
         fields_.append({q.value(0).toString(), q.value(1).toString()});
     }
     loaded_ = true;
-    // A configuration older than the note has nothing waiting.
-    q.prepare(QStringLiteral("Select 1 from PRG_SoloPrelievoDaRivedere where ID_Oggetto = ?"));
-    q.addBindValue(syncId);
-    awaitsReview_ = q.exec() && q.next();
+    awaitsReview_ = DefaultValuesAwaitReview(syncId);
     return true;
 }
 
@@ -72,6 +73,15 @@ bool DefaultValues::hasDefault(const QString& name) const {
     for (const Field& field : fields_) {
         if (field.name.compare(name, Qt::CaseInsensitive) == 0) {
             return !field.value.isEmpty();
+        }
+    }
+    return false;
+}
+
+bool DefaultValues::anyDefault() const {
+    for (const Field& field : fields_) {
+        if (!field.value.isEmpty()) {
+            return true;
         }
     }
     return false;

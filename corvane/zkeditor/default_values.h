@@ -26,6 +26,8 @@ class DefaultValues {
     // Adds a field or, when present, changes its value.
     void set(const QString& name, const QString& value);
     bool hasDefault(const QString& name) const;
+    // Whether any field has a value.
+    bool anyDefault() const;
     // Replaces the sync's rows by one row per field, in one transaction. False (after a
     // message) on failure; the stored rows then stay as they were. `reviewed`: the user
     // saved them in the editor, so a write-back that waited for that look resumes.

@@ -12,6 +12,9 @@
 
 namespace {
 
+// A warning whose default answer is No.
+constexpr int kExclamationNoByDefault = 48 + 256;
+
 QString Text(const char* key, const char* italian) {
     return TranslateString(QStringLiteral("frmsoloprelievo"), QStringLiteral("vars"),
                            QString::fromLatin1(key), QString::fromUtf8(italian));
@@ -28,6 +31,7 @@ frmSoloPrelievo::frmSoloPrelievo(const QString& syncId, const QList<LocalColumnI
                                  std::function<bool(const QString&)> isMapped,
                                  std::function<void(const QString&)> unmap, QWidget* parent)
     : QDialog(parent),
+      syncId_(syncId),
       localColumns_(localColumns),
       isMapped_(std::move(isMapped)),
       unmap_(std::move(unmap)) {
@@ -128,6 +132,18 @@ bool frmSoloPrelievo::setValue(int row, const QString& value) {
 }
 
 bool frmSoloPrelievo::save() {
+    if (!values_.anyDefault() && !AskYesNo(Text("strnessunvalore",
+                                                "Nessun campo ha un valore predefinito: la "
+                                                "scrittura indietro della sincronizzazione %1 "
+                                                "raggiunge allora ogni riga della sua tabella "
+                                                "nella fonte, anche quelle che la "
+                                                "sincronizzazione non ha mai portato sul web, e le "
+                                                "nuove righe del web vi arrivano senza valori "
+                                                "predefiniti. Salvare lo stesso?")
+                                               .arg(syncId_),
+                                           kExclamationNoByDefault)) {
+        return false;
+    }
     const bool saved = values_.save(true);
     if (!saved) {
         ShowMessage(QStringLiteral("Salvataggio falito!"), 16);

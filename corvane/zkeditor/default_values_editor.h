@@ -26,7 +26,9 @@ class frmSoloPrelievo : public QDialog {
 
     // The operator's value for row `row`; false (old value back) when refused.
     bool setValue(int row, const QString& value);
-    // Saves and closes; false (after a message) when the values could not be stored.
+    // Saves and closes; false (after a message) when the values could not be stored. A list
+    // without any value bounds the write-back by nothing: saved only when the operator agrees
+    // (No the default, the window then stays open).
     bool save();
 
     QTableWidget* TDBcampi = nullptr;
@@ -34,6 +36,7 @@ class frmSoloPrelievo : public QDialog {
     QPushButton* cmdSave = nullptr;
 
   private:
+    QString syncId_;
     QList<LocalColumnInfo> localColumns_;
     std::function<bool(const QString&)> isMapped_;
     std::function<void(const QString&)> unmap_;

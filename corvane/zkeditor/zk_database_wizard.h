@@ -127,6 +127,8 @@ class frmZKDatabase : public QDialog {
     void fitGrids();
     void seriesPicked();
     void showDefaultValues();
+    // Whether the default-values button shows for the sync type `type`.
+    bool offersDefaultValues(int type) const;
     void seriesModeChanged();
     bool checkPairs(const QList<ColumnMapRow>& map);
     bool removeSync();

@@ -23,6 +23,7 @@
 #include "corvane/shared/ui.h"
 #include "corvane/shell/busy_cursor.h"
 #include "corvane/shell/help_window.h"
+#include "corvane/writeback/column_map.h"
 #include "corvane/zkeditor/column_type_rules.h"
 #include "corvane/zkeditor/default_values.h"
 #include "corvane/zkeditor/default_values_editor.h"
@@ -371,6 +372,14 @@ void frmZKDatabase::showDefaultValues() {
         this);
     editor.exec();
     TDBRel->setCurrentCell(current, 0);
+    cmdSolo->setVisible(offersDefaultValues(cboType->currentIndex()));
+}
+
+bool frmZKDatabase::offersDefaultValues(int type) const {
+    // Default values fill the source columns the web does not feed in syncs that only bring
+    // the web's rows in. A sync whose write-back waits for its default values to be saved
+    // again offers them whatever its type: its own window releases it.
+    return IsFetchOnly(type) || DefaultValuesAwaitReview(syncName_);
 }
 
 void frmZKDatabase::seriesModeChanged() {

@@ -143,9 +143,7 @@ void frmZKDatabase::buildSourcePage(QWidget* page) {
 
 void frmZKDatabase::typeChanged(int type) {
     cboPriorita->setEnabled(!IsFetchOnly(type));
-    // Default values fill the source columns the web does not feed in syncs that only
-    // bring the web's rows in.
-    cmdSolo->setVisible(IsFetchOnly(type));
+    cmdSolo->setVisible(offersDefaultValues(type));
     // The users' table may publish only the users who ordered something, once it writes back
     // or fetches.
     chkUsers->setVisible(type >= 1 && syncName_.trimmed().toUpper() == QLatin1String("TBL_USERS"));

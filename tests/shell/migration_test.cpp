@@ -138,6 +138,40 @@ TEST_F(OldConfiguration, ALostDefaultValuesTableLeavesEachWebProductSyncWaitingF
               QStringLiteral("Listino"));
 }
 
+// The default-values table has its key after any start: made again at once with it, or, when
+// a start stopped before the key was added left the table without one, given it back with
+// the rows it holds.
+TEST_F(OldConfiguration, TheDefaultValuesTableHasItsKeyAfterAStartWhateverStoppedBefore) {
+    struct Case {
+        const char* left;  // what the stopped start left, once the table was gone
+        const char* rows;  // the default values the table holds after the start
+    };
+    const Case cases[] = {
+        {"SELECT 1", ""},
+        {"CREATE TABLE PRG_SoloPrelievo (Id_Oggetto varchar(30) not null, CampoDest varchar(100) "
+         "not null, DefValue varchar(200) not null)",
+         "Listino|negozio|'N1'"},
+    };
+    for (const Case& c : cases) {
+        exec("DROP TABLE PRG_SoloPrelievo");
+        exec(c.left);
+        if (platform::jet::tableExists(db(), QStringLiteral("PRG_SoloPrelievo"))) {
+            exec("INSERT INTO PRG_SoloPrelievo VALUES ('Listino', 'negozio', '''N1''')");
+        }
+        ASSERT_TRUE(CreateTable_ForOptions()) << c.left;
+        const auto table = platform::jet::describeTable(db(), QStringLiteral("PRG_SoloPrelievo"));
+        ASSERT_TRUE(table) << c.left;
+        ASSERT_TRUE(table->primaryKey) << c.left;
+        EXPECT_EQ(table->primaryKey->columns.join(u',').toLower(),
+                  QStringLiteral("id_oggetto,campodest"))
+            << c.left;
+        EXPECT_EQ(value("SELECT coalesce(group_concat(ID_Oggetto || '|' || CampoDest || '|' || "
+                        "DefValue), '') FROM PRG_SoloPrelievo")
+                      .toString(),
+                  QString::fromUtf8(c.rows));
+    }
+}
+
 TEST_F(OldConfiguration, RunSlotsBecomeAUniqueKeyWithoutLosingLiveSlots) {
     ASSERT_TRUE(CreateTable_ForOptions());
     QSqlQuery duplicate(db());

@@ -97,15 +97,21 @@ TEST(SiteWebTables, NameCheckProbesTheCurrentWebDatabase) {
     QString err;
     ASSERT_TRUE(Remote_DoSqlCmd("CREATE TABLE IF NOT EXISTS `web_taken` (id int)", err, -1, -1,
                                 false, true, 1));
+    ASSERT_TRUE(Remote_DoSqlCmd("DELETE FROM `web_taken`", err, -1, -1, false, true, 1));
+    ASSERT_TRUE(Remote_DoSqlCmd("INSERT INTO `web_taken` VALUES (1), (2)", err, -1, -1, false,
+                                true, 1));
     session.webUi.answers = {false};
     EXPECT_FALSE(CheckRemoteTable("web_taken"));
-    EXPECT_EQ(session.webUi.questions.size(), 1);
-    EXPECT_TRUE(session.webUi.questions.first().contains("'web_taken'"));
+    const QStringList& questions = session.webUi.questions;
+    EXPECT_EQ(questions.size(), 1);
+    EXPECT_TRUE(questions.value(0).contains("'web_taken'"));
+    EXPECT_TRUE(questions.value(0).contains("La tabella ha 2 righe sul WEB"))
+        << questions.value(0).toStdString();
 
     glngWebDatabase = 4;
     EXPECT_TRUE(CheckRemoteTable("web_taken"));
     EXPECT_TRUE(CheckRemoteTable("web_taken")) << "the probe table was dropped";
-    EXPECT_EQ(session.webUi.questions.size(), 1);
+    EXPECT_EQ(questions.size(), 1);
 }
 
 TEST(SiteWebTables, ContactsSeriesRowIsStoredOnWebDatabaseZero) {

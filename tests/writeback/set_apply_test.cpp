@@ -1,3 +1,4 @@
+#include "corvane/shared/failure_for_user.h"
 #include "tests/writeback/writeback_fixture.h"
 
 namespace {
@@ -141,6 +142,14 @@ TEST_P(UnreadDefaults, ApplyNothing) {
     EXPECT_EQ(sourceTable("Codice, Negozio, Nome"), (QStringList{"K1|N1|uno", "K2|N2|due"}))
         << ui_.log.toStdString();
     EXPECT_EQ(webMarks().value("K2"), QStringLiteral("V"));
+    // Said in the user's words, in the log and in an unattended run's line.
+    const QString said = QStringLiteral(
+        "I valori predefiniti della sincronizzazione Articoli non si possono leggere dal "
+        "database di configurazione: no such table: PRG_SoloPrelievo.");
+    EXPECT_TRUE(ui_.log.contains(said)) << ui_.log.toStdString();
+    EXPECT_FALSE(ui_.log.contains(QStringLiteral("Parameter count mismatch")))
+        << ui_.log.toStdString();
+    EXPECT_TRUE(FailureForUser().startsWith(said)) << FailureForUser().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(FileAndOdbc, UnreadDefaults, ::testing::Bool());

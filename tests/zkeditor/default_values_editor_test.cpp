@@ -59,4 +59,43 @@ TEST_F(DefaultValuesEditorTest, ChecksEachValueAndSavesTheList) {
     EXPECT_EQ(again.TDBcampi->item(2, 1)->text(), "#21/01/2003#");
 }
 
+// A list without any value would let the write-back reach every row of the source table: the
+// save says so and asks, No the default; No keeps the window open and the stored values.
+TEST_F(DefaultValuesEditorTest, AnEmptyListIsSavedOnlyWhenTheOperatorAgrees) {
+    const QList<LocalColumnInfo> columns = {{"codice", "Text", 20}, {"negozio", "Text", 5}};
+    DefaultValues stored;
+    ASSERT_TRUE(stored.load("Listino"));
+    stored.set("codice", "");
+    stored.set("negozio", "'N1'");
+    ASSERT_TRUE(stored.save());
+    const auto negozio = [] {
+        DefaultValues values;
+        EXPECT_TRUE(values.load("Listino"));
+        return values.hasDefault("negozio");
+    };
+    for (const bool yes : {false, true}) {
+        frmSoloPrelievo w("Listino", columns, {}, {});
+        ASSERT_TRUE(w.setValue(1, ""));
+        questions.clear();
+        questionStyles.clear();
+        answers = {yes};
+        EXPECT_EQ(w.save(), yes);
+        ASSERT_EQ(questions.size(), 1);
+        EXPECT_TRUE(questions[0].startsWith(
+            "Nessun campo ha un valore predefinito: la scrittura indietro della sincronizzazione "
+            "Listino raggiunge allora ogni riga della sua tabella nella fonte"))
+            << questions[0].toStdString();
+        EXPECT_EQ(questionStyles, QList<int>{48 + 256}) << "No is the default";
+        EXPECT_EQ(w.result() == QDialog::Accepted, yes);
+        EXPECT_EQ(negozio(), !yes);
+    }
+    // A list with a value is saved without a question.
+    frmSoloPrelievo w("Listino", columns, {}, {});
+    ASSERT_TRUE(w.setValue(1, "'N2'"));
+    questions.clear();
+    EXPECT_TRUE(w.save());
+    EXPECT_TRUE(questions.isEmpty());
+    EXPECT_TRUE(negozio());
+}
+
 }  // namespace

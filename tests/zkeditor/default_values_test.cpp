@@ -6,6 +6,7 @@
 
 #include "corvane/shared/globals.h"
 #include "corvane/zkeditor/default_values.h"
+#include "tests/support/recording_ui.h"
 #include "tests/support/template_databases.h"
 
 namespace {
@@ -83,6 +84,25 @@ TEST_F(DefaultValuesTest, SavedWholeOrNotAtAll) {
     DefaultValues unread;
     unread.set("Fido", "5");
     EXPECT_FALSE(unread.save());
+}
+
+// A list that cannot be read is told in the user's words: the sync, the database's reason,
+// and that the write-back waits.
+TEST_F(DefaultValuesTest, AnUnreadableListIsToldInTheUsersWords) {
+    RecordingUi ui;
+    const ScopedShellUi scoped{ui};
+    ASSERT_TRUE(gcnnLocale->Execute(
+        "ALTER TABLE PRG_SoloPrelievo RENAME TO PRG_SoloPrelievo_altrove"));
+    DefaultValues values;
+    EXPECT_FALSE(values.load("Listino"));
+    ASSERT_TRUE(gcnnLocale->Execute(
+        "ALTER TABLE PRG_SoloPrelievo_altrove RENAME TO PRG_SoloPrelievo"));
+    EXPECT_TRUE(ui.log.contains("I valori predefiniti della sincronizzazione Listino non si "
+                                "possono leggere dal database di configurazione: no such table: "
+                                "PRG_SoloPrelievo. Finché non si leggono, la scrittura indietro "
+                                "della sincronizzazione si ferma"))
+        << ui.log.toStdString();
+    EXPECT_FALSE(ui.log.contains("Parameter count mismatch")) << ui.log.toStdString();
 }
 
 }  // namespace

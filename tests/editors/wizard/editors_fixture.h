@@ -40,8 +40,9 @@ class EditorsTest : public ::testing::Test, protected TemplateDatabases {
         previousModel_ = InstallConfigurationModel(&LookupsModel());
         // The web layer's waits between retries pass at once.
         platform::clock::setSleepForTesting([](std::chrono::milliseconds) {});
-        SetQuestionBoxForTesting([this](const QString& prompt, int) {
+        SetQuestionBoxForTesting([this](const QString& prompt, int style) {
             questions.append(prompt);
+            questionStyles.append(style);
             return answers.isEmpty() ? false : answers.takeFirst();
         });
         previousShell_ =
@@ -201,6 +202,10 @@ class EditorsTest : public ::testing::Test, protected TemplateDatabases {
             test_.questions.append(prompt);
             return test_.answers.isEmpty() ? false : test_.answers.takeFirst();
         }
+        bool askYesNoNoByDefault(const QString& prompt, const QString& title) override {
+            test_.questionsNoByDefault.append(prompt);
+            return askYesNo(prompt, title);
+        }
         corvane::web::MainMenu* mainMenu() override { return nullptr; }
         EditorsTest& test_;
     };
@@ -209,6 +214,11 @@ class EditorsTest : public ::testing::Test, protected TemplateDatabases {
     ScopedShellUi scopedUi{ui};
     QList<bool> answers;
     QStringList questions;
+    // The styles of the questions asked through the shared question box (256: No the
+    // default).
+    QList<int> questionStyles;
+    // The web client's questions asked with No as their default.
+    QStringList questionsNoByDefault;
     QueuedWebUi webUi{*this};
     corvane::web::ScopedWebUi scopedWebUi{webUi};
     int refreshes = 0;

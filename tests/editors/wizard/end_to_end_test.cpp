@@ -130,16 +130,19 @@ class EditorsEndToEnd : public EditorsTest {
     // The "new sync" command: the wizard names the web table `name` on the second web
     // database and takes the group's first source; the database-sync editor it ends in takes
     // the source's table `table` and the key found for it. True when the editor saved.
-    // `type`: the sync type chosen on the editor's first page (0 publishes only).
-    bool createSyncInWizard(const QString& name, const QString& table, int type = 0) {
+    // `type`: the sync type chosen on the editor's first page (0 publishes only). Without
+    // `finish` the editor is cancelled after its Next.
+    bool createSyncInWizard(const QString& name, const QString& table, int type = 0,
+                            bool finish = true) {
         bool saved = false;
-        whenModal([&saved, name, table, type](QWidget* modal) {
+        whenModal([&saved, name, table, type, finish](QWidget* modal) {
             auto& wizard = *static_cast<frmNuovaSpecifica*>(modal);
             wizard.txtNomeSpecifica->setText(name);
             wizard.cboWebData->setCurrentIndex(1);
             wizard.cmdOk->click();
             wizard.cboGruppo->setCurrentText(QStringLiteral("Vendite"));
-            whenWindow(QStringLiteral("frmSpecifica"), [&saved, table, type](QWidget* editor) {
+            whenWindow(QStringLiteral("frmSpecifica"), [&saved, table, type,
+                                                        finish](QWidget* editor) {
                 auto* tables = editor->findChild<QComboBox*>(QStringLiteral("cboTabelle"));
                 const int position = tables->findText(table);
                 tables->setCurrentIndex(position);
@@ -148,7 +151,9 @@ class EditorsEndToEnd : public EditorsTest {
                 kinds->setCurrentIndex(type);
                 emit kinds->activated(type);
                 editor->findChild<QPushButton*>(QStringLiteral("cmdAvanti"))->click();
-                editor->findChild<QPushButton*>(QStringLiteral("cmdOk"))->click();
+                if (finish) {
+                    editor->findChild<QPushButton*>(QStringLiteral("cmdOk"))->click();
+                }
                 saved = !editor->isVisible();
                 if (editor->isVisible()) {
                     editor->findChild<QPushButton*>(QStringLiteral("cmdAnnulla"))->click();
@@ -163,6 +168,19 @@ class EditorsEndToEnd : public EditorsTest {
             }
         });
         return window->uiMenuClick(QStringLiteral("kNewSpecifica")) && saved;
+    }
+
+    // The group "Vendite" with the data source "Negozio" of a new database file `file`, shown
+    // in the main window.
+    void makeNegozio(const QString& file) {
+        gobjGruppi->Crea(QStringLiteral("Vendite"));
+        gobjGruppi->Item(QStringLiteral("Vendite"))
+            .FontiDati()
+            .Crea(QStringLiteral("Negozio"), QStringLiteral("Vendite"),
+                  jetString(makeSourceDatabase(file)), {}, {}, false, QStringLiteral("["),
+                  QStringLiteral("]"), QStringLiteral("#"), QStringLiteral("'"),
+                  QStringLiteral("Microsoft.Jet.OLEDB.4.0"), true);
+        window->AggiornaElenco();
     }
 
     // Runs the sync `sync` of the source `source` from its synchronise menu; false when the
@@ -275,14 +293,7 @@ TEST_F(EditorsEndToEnd, AGroupASourceAndASyncMadeInTheWindowsRunFromTheMenu) {
 }
 
 TEST_F(EditorsEndToEnd, TheWizardEndsInTheSyncEditorWhoseSyncRunsFromTheMenu) {
-    const QString file = makeSourceDatabase(QStringLiteral("e2e-editor.db"));
-    gobjGruppi->Crea(QStringLiteral("Vendite"));
-    gobjGruppi->Item(QStringLiteral("Vendite"))
-        .FontiDati()
-        .Crea(QStringLiteral("Negozio"), QStringLiteral("Vendite"), jetString(file), {}, {}, false,
-              QStringLiteral("["), QStringLiteral("]"), QStringLiteral("#"), QStringLiteral("'"),
-              QStringLiteral("Microsoft.Jet.OLEDB.4.0"), true);
-    window->AggiornaElenco();
+    makeNegozio(QStringLiteral("e2e-editor.db"));
     answers = {true, true, true};
 
     ASSERT_TRUE(createSyncInWizard(QStringLiteral("articoli_e2e"), QStringLiteral("Articoli")))
@@ -291,6 +302,54 @@ TEST_F(EditorsEndToEnd, TheWizardEndsInTheSyncEditorWhoseSyncRunsFromTheMenu) {
     EXPECT_EQ(webRows(QStringLiteral("articoli_e2e")), (QStringList{"A1=Vite", "A2=Dado"}))
         << boxes.join(u'|').toStdString();
     EXPECT_EQ(column(QStringLiteral("SELECT StringaSql FROM PRG_Specifiche")).size(), 1);
+}
+
+// A new sync named after a web table the site already uses: the wizard asks with the table's
+// rows counted, No the default; the table and its rows stay until the sync is saved, so a
+// Cancel in the editor after its Next leaves them; a Finish drops the table and puts the drop
+// on record, with its rows counted.
+TEST_F(EditorsEndToEnd, AnExistingWebTableGoesOnlyWhenTheNewSyncIsSavedAndOnRecord) {
+    makeNegozio(QStringLiteral("e2e-listino.db"));
+    const QString table = QStringLiteral("listino_e2e");
+    for (const QString& sql :
+         {QStringLiteral("drop table if exists `listino_e2e`"),
+          QStringLiteral("create table `listino_e2e` (Codice varchar(10), Descrizione "
+                         "varchar(40))"),
+          QStringLiteral("insert into `listino_e2e` values ('W1', 'Sito'), ('W2', 'Sito'), "
+                         "('W3', 'Sito')")}) {
+        QString err;
+        ASSERT_TRUE(Remote_DoSqlCmd(sql, err, -1, -1, false, true, 1)) << err.toStdString();
+    }
+    const QStringList siteRows{"W1=Sito", "W2=Sito", "W3=Sito"};
+
+    // The main window's log.
+    const auto log = [] { return shellUi().logText(); };
+    answers = {true};
+    EXPECT_FALSE(createSyncInWizard(table, QStringLiteral("Articoli"), 0, false));
+    ASSERT_EQ(questions.size(), 1) << questions.join(u'|').toStdString();
+    EXPECT_TRUE(questions[0].contains(QStringLiteral("'listino_e2e' esiste già sul WEB. Se volete "
+                                                     "continuare questa tabella sarà cancellata. "
+                                                     "Continua?")))
+        << questions[0].toStdString();
+    EXPECT_TRUE(questions[0].contains(QStringLiteral("La tabella ha 3 righe sul WEB")))
+        << questions[0].toStdString();
+    EXPECT_EQ(questionsNoByDefault, questions) << "No is the default";
+    EXPECT_EQ(webRows(table), siteRows) << boxes.join(u'|').toStdString();
+    EXPECT_FALSE(log().contains(QStringLiteral("listino_e2e"))) << log().toStdString();
+    EXPECT_TRUE(column(QStringLiteral("SELECT ID_Oggetto FROM PRG_Specifiche")).isEmpty());
+
+    answers = {true};
+    questions.clear();
+    ASSERT_TRUE(createSyncInWizard(table, QStringLiteral("Articoli")))
+        << boxes.join(u'|').toStdString();
+    EXPECT_TRUE(log().contains(QStringLiteral("La tabella web listino_e2e del database web")))
+        << log().toStdString();
+    EXPECT_TRUE(log().contains(QStringLiteral("è stata cancellata con le sue 3 righe: la nuova "
+                                              "sync listino_e2e ne prende il nome.")))
+        << log().toStdString();
+    ASSERT_TRUE(runFromMenu(QStringLiteral("Negozio"), table));
+    EXPECT_EQ(webRows(table), (QStringList{"A1=Vite", "A2=Dado"}))
+        << boxes.join(u'|').toStdString();
 }
 
 // The data source "Maria" of the group "Vendite", made in the data-source editor by its

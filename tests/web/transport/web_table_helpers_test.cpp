@@ -23,18 +23,35 @@ TEST(CheckRemoteTable, FreeNameIsProbedAndTheProbeDropped) {
     EXPECT_TRUE(session.webUi.questions.isEmpty());
 }
 
+// The question names the table and counts its rows when the site says how many; No holds
+// the focus, and nothing is dropped whatever the answer (the wizard drops it when it ends).
 TEST(CheckRemoteTable, ExistingTableIsGivenUpOnlyWithTheOperatorsYes) {
-    for (const bool yes : {false, true}) {
-        LocalHttpServer server([](const ReceivedRequest&) {
-            return ScriptedAnswer::envelope("4", "Table 'ordini' already exists");
+    const QString asked =
+        "La tabella 'ordini' esiste già sul WEB. Se volete continuare questa tabella sarà "
+        "cancellata. Continua?";
+    const QString counted = asked +
+                            "\r\nLa tabella ha 7 righe sul WEB: vengono cancellate con la "
+                            "tabella solo quando la nuova sync viene salvata alla fine della "
+                            "procedura.";
+    struct Case {
+        bool yes;
+        bool counted;
+        QString question;
+    };
+    const Case cases[] = {{false, true, counted}, {true, true, counted}, {true, false, asked}};
+    for (const Case& c : cases) {
+        LocalHttpServer server([&c](const ReceivedRequest& request) {
+            return statementOf(request).startsWith("SELECT 1 FROM `ordini`") && c.counted
+                       ? ScriptedAnswer::envelope("0", "7")
+                       : ScriptedAnswer::envelope("4", "Table 'ordini' already exists");
         });
         WebSession session(server.address());
-        session.webUi.answers = {yes};
-        EXPECT_EQ(CheckRemoteTable("ordini"), yes);
-        EXPECT_EQ(server.requests().size(), 1) << "nothing is dropped";
-        EXPECT_EQ(session.webUi.questions,
-                  QStringList{"La tabella 'ordini' esiste già sul WEB. Se volete continuare questa "
-                              "tabella sarà cancellata. Continua?"});
+        session.webUi.answers = {c.yes};
+        EXPECT_EQ(CheckRemoteTable("ordini"), c.yes);
+        ASSERT_EQ(server.requests().size(), 2);
+        EXPECT_EQ(statementOf(server.requests().at(1)), "SELECT 1 FROM `ordini`")
+            << "nothing is dropped";
+        EXPECT_EQ(session.webUi.questions, QStringList{c.question});
         // Yes drops the web table: No holds the focus.
         EXPECT_EQ(session.webUi.noByDefault, session.webUi.questions);
         EXPECT_EQ(session.webUi.questionTitles, QStringList{"Corvane"});

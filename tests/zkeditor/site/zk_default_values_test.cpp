@@ -2,9 +2,12 @@
 // against the reference site after its configuration lost the default-values table.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QTableWidget>
 
+#include "corvane/shared/failure_for_user.h"
 #include "corvane/shell/migration.h"
 #include "corvane/zkeditor/default_values.h"
 #include "corvane/zkeditor/default_values_editor.h"
@@ -53,19 +56,36 @@ TEST_F(ZkDefaultValues, ATableMadeAgainStopsTheWriteBackUntilTheUserSavesTheValu
                                                "fonte le modifiche del web")))
         << ui.log.toStdString();
     EXPECT_TRUE(ui.log.contains(QStringLiteral("Apri i valori predefiniti"))) << ui.log.toStdString();
+    // An unattended run's line says the same: the sync, why and what to do.
+    EXPECT_TRUE(FailureForUser().startsWith(
+        QStringLiteral("La sincronizzazione tbl_iva non riporta nella fonte le modifiche del web")))
+        << FailureForUser().toStdString();
+    EXPECT_TRUE(FailureForUser().contains(QStringLiteral("Apri i valori predefiniti")))
+        << FailureForUser().toStdString();
 
-    // The user opens the sync's default values, puts the shop back and saves.
+    // The user opens the sync's default values from its own wizard, whose two-way type offers
+    // them while they wait, puts the shop back and saves.
     {
-        frmSoloPrelievo editor(QStringLiteral("tbl_iva"),
-                               {{"vat_code", "Text", 10},
-                                {"description", "Text", 100},
-                                {"rate", "Double", 0},
-                                {"negozio", "Text", 5}},
-                               {}, {});
-        ASSERT_EQ(editor.TDBcampi->rowCount(), 4);
-        EXPECT_TRUE(editor.lblExpl->text().contains(QStringLiteral("creata di nuovo")));
-        EXPECT_TRUE(editor.setValue(3, QStringLiteral("'N1'")));
-        EXPECT_TRUE(editor.save());
+        frmZKDatabase w(QStringLiteral("tbl_iva"), true);
+        ASSERT_TRUE(w.next()) << ui.messages.join('\n').toStdString();
+        ASSERT_EQ(w.cboType->currentIndex(), 2);
+        ASSERT_TRUE(w.cmdSolo->isVisibleTo(&w));
+        bool saved = false;
+        whenModal([&saved](QWidget* modal) {
+            auto& editor = *static_cast<frmSoloPrelievo*>(modal);
+            ASSERT_EQ(editor.objectName(), QStringLiteral("frmSoloPrelievo"));
+            ASSERT_EQ(editor.TDBcampi->rowCount(), 4);
+            EXPECT_TRUE(editor.lblExpl->text().contains(QStringLiteral("creata di nuovo")));
+            EXPECT_TRUE(editor.setValue(3, QStringLiteral("'N1'")));
+            saved = editor.save();
+            if (editor.isVisible()) {
+                editor.reject();
+            }
+        });
+        w.cmdSolo->click();
+        EXPECT_TRUE(saved);
+        EXPECT_FALSE(w.cmdSolo->isVisibleTo(&w)) << "nothing waits any more";
+        w.cancel();
     }
     ui.log.clear();
     run(QStringLiteral("tbl_iva"));

@@ -604,6 +604,11 @@ class NewSyncEditor : public SyncEditorWindow {
   protected:
     // The row the new-sync wizard leaves, then the editor it opens.
     void createAndOpen(frmSpecifica& editor) {
+        // A web table left by an earlier test would be one the site already uses.
+        QString err;
+        ASSERT_TRUE(Remote_DoSqlCmd(QStringLiteral("DROP TABLE IF EXISTS `Nuova`"), err, -1, -1,
+                                    false, true, 1))
+            << err.toStdString();
         gobjGruppi->Item(QStringLiteral("Vendite"))
             .FontiDati()
             .Item(QStringLiteral("Negozio"))
@@ -614,8 +619,8 @@ class NewSyncEditor : public SyncEditorWindow {
         choose(editor, "cboTabelle", QStringLiteral("Articoli"));
         click(editor, "cmdAvanti");
         ASSERT_EQ(editor.page(), frmSpecifica::kKey) << ui_.messages.join(u'\n').toStdString();
-        ASSERT_TRUE(webTableExists(QStringLiteral("Nuova")));
-        // The check above dropped it: Next builds it again.
+        // A new sync's web table is made by Finish: Next leaves the web alone.
+        ASSERT_FALSE(webTableExists(QStringLiteral("Nuova")));
         editor.findChild<QPushButton*>(QStringLiteral("cmdBack"))->click();
         ASSERT_EQ(editor.page(), frmSpecifica::kGeneral);
         click(editor, "cmdAvanti");
