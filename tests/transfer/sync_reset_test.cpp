@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include "corvane/editors/sync_reset_command.h"
+#include "corvane/model/pending_reset.h"
 #include "corvane/shared/config_queries.h"
 #include "corvane/shared/globals.h"
 #include "corvane/shared/log_files.h"
@@ -13,22 +14,25 @@
 #include "tests/engine/end_to_end/sync_fixture.h"
 
 // Starting a published sync again as if it ran for the first time, against the reference
-// site: the operator's answers decide whether the web rows go or are marked new again; the
-// local copy is emptied either way.
+// site: the operator's answers decide whether the web rows go, and the local copy with them, or
+// both stay for the next run to send every row again.
 namespace {
 
 struct ResetCase {
     const char* name;
-    const char* version;    // of the site: new rows are "B" from version 5 on, "A" before
+    const char* version;    // of the site
     QList<bool> answers;    // to "delete the web rows too?" and, after Yes, "are you sure?"
     const char* webStates;  // the web table's SyncStatus by key afterwards
+    int localRows;          // left in the local copy
+    bool sendsEveryRow;     // the next run is told to send every row again
 };
 
+// The web's marks stay as the web application set them, whatever the site's version.
 const ResetCase kCases[] = {
-    {"No", "v5", {false}, "D,E,B,B"},
-    {"YesThenNo", "v5", {true, false}, "D,E,B,B"},
-    {"YesThenYes", "v5", {true, true}, ""},
-    {"NoOnAnOlderSite", "v4", {false}, "D,E,A,A"},
+    {"No", "v5", {false}, "D,E,V,S", 4, true},
+    {"YesThenNo", "v5", {true, false}, "D,E,V,S", 4, true},
+    {"YesThenYes", "v5", {true, true}, "", 0, false},
+    {"NoOnAnOlderSite", "v4", {false}, "D,E,V,S", 4, true},
 };
 
 class PublishedSync : public EndToEndTest {
@@ -68,7 +72,7 @@ class SyncReset : public PublishedSync, public testing::WithParamInterface<Reset
     void SetUp() override { publish(QLatin1String(GetParam().version)); }
 };
 
-TEST_P(SyncReset, TheAnswersDecideTheWebRowsAndTheLocalCopyIsEmptied) {
+TEST_P(SyncReset, TheAnswersDecideWhetherTheWebRowsAndTheLocalCopyGo) {
     ASSERT_EQ(localRows(), 4);
     QStringList questions;
     QList<bool> answers = GetParam().answers;
@@ -88,8 +92,14 @@ TEST_P(SyncReset, TheAnswersDecideTheWebRowsAndTheLocalCopyIsEmptied) {
     EXPECT_EQ(questions.value(0),
               QStringLiteral("Vuoi cancellare i dati anche dalla tabella web?"));
     EXPECT_EQ(webStates(), QLatin1String(GetParam().webStates));
-    EXPECT_EQ(localRows(), 0);
+    EXPECT_EQ(localRows(), GetParam().localRows);
     EXPECT_EQ(ui_.messages.value(ui_.messages.size() - 1), QStringLiteral("Operazione riuscita!"));
+    // What is left of the reset, for the next run: nothing where the web rows went.
+    QString error;
+    const std::optional<PendingReset> left = PendingResetOf(QStringLiteral("Articoli"), &error);
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_EQ(left.has_value(), GetParam().sendsEveryRow);
+    EXPECT_TRUE(!left || left->step == ResetStep::SendEveryRow);
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, SyncReset, testing::ValuesIn(kCases),
@@ -115,19 +125,21 @@ void PrintTo(const WaitingCase& c, std::ostream* os) {
 
 const char* const kKeptItalian =
     "La tabella web Articoli ha modifiche non ancora riportate nella fonte (record nuovi: 1; "
-    "modifiche: 1; cancellazioni: 1). Le righe web restano, segnate come nuove: alla prossima "
-    "esecuzione i record nuovi del WEB entrano nella fonte (dove la sync vi riporta le modifiche "
-    "del WEB); le modifiche e le cancellazioni del WEB vanno secondo la priorità della sync: "
-    "perse se vince la fonte, e se vince il WEB si perdono invece le modifiche della fonte "
-    "dall'ultima esecuzione. Il log nomina ciò che si perde. Continuare?";
+    "modifiche: 1; cancellazioni: 1). Le righe web restano: alla prossima esecuzione ogni riga "
+    "della fonte va di nuovo al WEB, con le modifiche, le cancellazioni e i record nuovi della "
+    "fonte dall'ultima esecuzione; i record nuovi del WEB entrano nella fonte (dove la sync vi "
+    "riporta le modifiche del WEB); le modifiche e le cancellazioni del WEB vanno secondo la "
+    "priorità della sync: perse se vince la fonte, e se vince il WEB si perdono invece le "
+    "modifiche della fonte dall'ultima esecuzione a quelle righe. Il log nomina ciò che si "
+    "perde. Continuare?";
 
 const WaitingCase kWaitingCases[] = {
     {"KeptItalianNo", "italian", {false, false}, kKeptItalian, "D,E,V,B", 4, ""},
-    {"KeptItalianYes", "italian", {false, true}, kKeptItalian, "D,E,B,B", 0,
-     "Reset della sync Articoli: le righe della tabella web restano, segnate come nuove; le "
-     "modifiche del WEB non ancora riportate nella fonte (record nuovi: 1; modifiche: 1; "
-     "cancellazioni: 1) vanno alla prossima esecuzione: i record nuovi nella fonte, le modifiche "
-     "e le cancellazioni secondo la priorità della sync."},
+    {"KeptItalianYes", "italian", {false, true}, kKeptItalian, "D,E,V,B", 4,
+     "Reset della sync Articoli: le righe della tabella web restano; la prossima esecuzione "
+     "manda di nuovo al WEB ogni riga della fonte, e le modifiche del WEB non ancora riportate "
+     "nella fonte (record nuovi: 1; modifiche: 1; cancellazioni: 1) vanno con essa: i record "
+     "nuovi nella fonte, le modifiche e le cancellazioni secondo la priorità della sync."},
     {"DeletedItalianYes", "italian", {true, true, true},
      "La tabella web Articoli ha modifiche non ancora riportate nella fonte (record nuovi: 1; "
      "modifiche: 1; cancellazioni: 1): cancellando le righe della tabella web andranno tutte "
@@ -142,15 +154,17 @@ const WaitingCase kWaitingCases[] = {
      "D,E,V,B", 4, ""},
     {"KeptEnglishYes", "english", {false, true},
      "The web table Articoli holds changes not yet written back into the source (new rows: 1; "
-     "edits: 1; deletions: 1). The web rows stay, marked new: the next run writes the web's new "
-     "rows into the source (where the sync writes the web's changes back); the web's edits and "
-     "deletions go by the sync's priority: lost where the source wins, and where the web wins "
-     "the source's changes since the last run are lost instead. The log names what is lost. Go "
-     "on?",
-     "D,E,B,B", 0,
-     "Reset of the sync Articoli: the web table's rows stay, marked new; the web's changes not "
-     "yet written back into the source (new rows: 1; edits: 1; deletions: 1) go to the next "
-     "run: the new rows into the source, the edits and deletions by the sync's priority."},
+     "edits: 1; deletions: 1). The web rows stay: the next run sends every row of the source "
+     "to the web again, with the source's edits, deletions and new rows since the last run; "
+     "the web's new rows go into the source (where the sync writes the web's changes back); "
+     "the web's edits and deletions go by the sync's priority: lost where the source wins, and "
+     "where the web wins the source's changes to those rows since the last run are lost "
+     "instead. The log names what is lost. Go on?",
+     "D,E,V,B", 4,
+     "Reset of the sync Articoli: the web table's rows stay; the next run sends every row of "
+     "the source to the web again, and the web's changes not yet written back into the source "
+     "(new rows: 1; edits: 1; deletions: 1) go with it: the new rows into the source, the "
+     "edits and deletions by the sync's priority."},
 };
 
 class WaitingWebChangesReset : public PublishedSync,
@@ -213,7 +227,8 @@ INSTANTIATE_TEST_SUITE_P(Answers, WaitingWebChangesReset, testing::ValuesIn(kWai
 // What a reset that keeps the web rows says of the web's waiting changes is what the next run
 // with write-back does: the web's new row reaches the source at either priority; its edit and
 // deletion are discarded, named, where the source wins, and where the web wins they reach the
-// source while the source's own edit since the last run is discarded, named.
+// source; the source's own edit since the last run of a row the web left alone reaches the web
+// at either priority, and nothing of the source's is named as discarded.
 TEST_F(PublishedSync, AResetThatKeepsTheWebRowsLeavesTheirChangesToTheNextRunAsItSays) {
     struct Installed {
         SourceWriteBack writeBack;
@@ -247,22 +262,24 @@ TEST_F(PublishedSync, AResetThatKeepsTheWebRowsLeavesTheirChangesToTheNextRunAsI
                                           "('K0002', 'K0003', 'K0004', '%1') ORDER BY Codice)")
                                .arg(added)) &&
                     q.next());
-        const QString named = priority == 0 ? QStringLiteral("Modifiche del WEB scartate")
-                                            : QStringLiteral("Modifiche della fonte scartate");
         EXPECT_EQ(q.value(0).toString(),
                   priority == 0 ? QStringLiteral("K0002=Articolo 2,K0003=Articolo 3,K0004=fonte "
                                                  "0,N0000=web")
-                                : QStringLiteral("K0003=web,K0004=fonte 0,N0001=web"))
+                                : QStringLiteral("K0003=web,K0004=fonte 1,N0001=web"))
             << ui_.log.toStdString();
-        EXPECT_TRUE(ui_.log.contains(named + QStringLiteral(" dalla regola dei conflitti")))
+        EXPECT_EQ(ui_.log.contains(
+                      QStringLiteral("Modifiche del WEB scartate dalla regola dei conflitti")),
+                  priority == 0)
+            << ui_.log.toStdString();
+        EXPECT_FALSE(ui_.log.contains(QStringLiteral("Modifiche della fonte scartate")))
             << ui_.log.toStdString();
     }
 }
 
-// A web table the site does not have: the site's refusal is shown and the local copy keeps
-// its rows.
+// A web table the site does not have: the site's refusal of the deletion of its rows is shown,
+// the local copy keeps its rows, and nothing is left for a run to complete.
 TEST_F(PublishedSync, AWebRefusalLeavesTheLocalCopyAlone) {
-    SetQuestionBoxForTesting([](const QString&, int) { return false; });
+    SetQuestionBoxForTesting([](const QString&, int) { return true; });
     localExec(QStringLiteral("CREATE TABLE [Nessuna`tabella] (a text(5))"));
     localExec(QStringLiteral("INSERT INTO [Nessuna`tabella] VALUES ('x')"));
     // Through the reset the database sync editor calls.
@@ -276,6 +293,9 @@ TEST_F(PublishedSync, AWebRefusalLeavesTheLocalCopyAlone) {
     ASSERT_TRUE(q.exec(QStringLiteral("SELECT count(*) FROM [Nessuna`tabella]")) && q.next());
     EXPECT_EQ(q.value(0).toInt(), 1);
     EXPECT_EQ(webStates(), QStringLiteral("D,E,V,S"));
+    QString error;
+    EXPECT_FALSE(PendingResetOf(QStringLiteral("Nessuna`tabella"), &error));
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
 }
 
 }  // namespace
