@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 
 #include "corvane/editors/sync_reset_command.h"
 #include "corvane/model/pending_reset.h"
 #include "corvane/shared/config_queries.h"
 #include "corvane/shared/globals.h"
 #include "corvane/shared/log_files.h"
+#include "corvane/shared/ui.h"
 #include "corvane/transfer/sync_reset.h"
 #include "corvane/writeback/writeback_component.h"
 #include "corvane/zkeditor/wizard_aids.h"
@@ -296,6 +299,189 @@ TEST_F(PublishedSync, AWebRefusalLeavesTheLocalCopyAlone) {
     QString error;
     EXPECT_FALSE(PendingResetOf(QStringLiteral("Nessuna`tabella"), &error));
     EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+}
+
+// Not a test of its own: the reset the stopped-reset tests below stop, in a process of its own
+// that works on their configuration database and web table and is killed at the moment they
+// name (CORVANE_TEST_KILL_AT_MOMENT).
+TEST(StoppedResetProcess, ResetsUntilItsMoment) {
+    const QString locale = qEnvironmentVariable("CORVANE_TEST_RESET_LOCALE");
+    if (locale.isEmpty()) {
+        GTEST_SKIP() << "runs only as the reset the stopped-reset tests stop";
+    }
+    RecordingUi ui;
+    ScopedShellUi scopedUi(ui);
+    gcnnLocale = TemplateDatabases::open(locale);
+    gblnAppRunning = true;
+    gblnUseSQLServer = false;
+    gstrLanguage = QStringLiteral("italian");
+    platform::clock::setSleepForTesting([](std::chrono::milliseconds) {});
+    gstrWebAddress = qEnvironmentVariable("CORVANE_TEST_RESET_ADDRESS");
+    gstrWebAccount = qEnvironmentVariable("CORVANE_TEST_RESET_ACCOUNT");
+    gstrWebPasswd = qEnvironmentVariable("CORVANE_TEST_RESET_PASSWORD");
+    ReStartSyncLikeFirstTime(
+        static_cast<short>(qEnvironmentVariableIntValue("CORVANE_TEST_RESET_DATABASE")),
+        QStringLiteral("Articoli"), qEnvironmentVariable("CORVANE_TEST_RESET_WAY") == "delete");
+    gcnnLocale.reset();
+    ADD_FAILURE() << "the reset never reached its moment";
+}
+
+// A reset stopped anywhere, or whose deletion of the web rows got no answer, is completed by
+// the sync's next run: the source's edit, deletion and new row since the last run reach the
+// web, nothing of the source is undone or brought back, and the web table holds every row of
+// the source. Both ways of the reset give the same three sides here: where the web rows stay
+// the source wins the web's waiting edit by the priority, and where they go the edit goes.
+struct StoppedResetCase {
+    const char* name;
+    bool deleteWebRows;
+    const char* moment;  // where the reset's process is killed
+};
+
+void PrintTo(const StoppedResetCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const StoppedResetCase kStoppedResetCases[] = {
+    {"DeletingOnceRecorded", true, "reset-recorded"},
+    {"DeletingOnceTheWebRowsWent", true, "reset-web-deleted"},
+    {"DeletingOnceTheirDeletionIsRecorded", true, "reset-web-noted"},
+    {"KeepingOnceRecorded", false, "reset-recorded"},
+};
+
+class StoppedReset : public PublishedSync {
+  protected:
+    void SetUp() override {
+        PublishedSync::SetUp();
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
+        }
+        previousWriteBack_ = InstallSyncWriteBack(&writeBack_);
+        sync().setWriteBack(2);
+        ASSERT_TRUE(sync().Salva());
+        // Every web row as the last run left it, then the changes of both sides since.
+        web(QStringLiteral("UPDATE Articoli SET SyncStatus = 'S'"));
+        sourceExec(QStringLiteral("UPDATE Articoli SET Nome = 'fonte' WHERE Codice = 'K0001'"));
+        sourceExec(QStringLiteral("DELETE FROM Articoli WHERE Codice = 'K0002'"));
+        insertSourceRow(5);
+        web(QStringLiteral("UPDATE Articoli SET Nome = 'web', SyncStatus = 'V' WHERE Codice = "
+                           "'K0003'"));
+        sourceBefore_ = sourceValues();
+    }
+    void TearDown() override {
+        if (previousWriteBack_ != nullptr) {
+            InstallSyncWriteBack(previousWriteBack_);
+        }
+        PublishedSync::TearDown();
+    }
+
+    QMap<QString, QString> sourceValues() {
+        QSqlQuery q(source_->Database());
+        EXPECT_TRUE(q.exec(QStringLiteral("SELECT '', Codice, Nome, Nota, Prezzo, Giorno, Qta "
+                                          "FROM Articoli")));
+        return values(readRows(q));
+    }
+
+    // The reset in a process of its own, killed at `moment`; whether it was.
+    bool resetKilledAt(const char* moment, bool deleteWebRows) {
+        static int counter = 0;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("CORVANE_TEST_SCRATCH"),
+                   scratchPath(QStringLiteral("stopped-reset-%1").arg(++counter)));
+        env.insert(QStringLiteral("CORVANE_TEST_KILL_AT_MOMENT"), QString::fromLatin1(moment));
+        env.insert(QStringLiteral("CORVANE_TEST_RESET_LOCALE"), localePath_);
+        env.insert(QStringLiteral("CORVANE_TEST_RESET_ADDRESS"), gstrWebAddress);
+        env.insert(QStringLiteral("CORVANE_TEST_RESET_ACCOUNT"), gstrWebAccount);
+        env.insert(QStringLiteral("CORVANE_TEST_RESET_PASSWORD"), gstrWebPasswd);
+        env.insert(QStringLiteral("CORVANE_TEST_RESET_DATABASE"),
+                   QString::number(sync().SyncDatabase()));
+        env.insert(QStringLiteral("CORVANE_TEST_RESET_WAY"),
+                   deleteWebRows ? QStringLiteral("delete") : QStringLiteral("keep"));
+        QProcess reset;
+        reset.setProcessEnvironment(env);
+        reset.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        reset.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=StoppedResetProcess.ResetsUntilItsMoment")});
+        EXPECT_TRUE(reset.waitForFinished(120000));
+        return reset.exitStatus() == QProcess::CrashExit;
+    }
+
+    // The next run completes the reset: every side holds the source's rows as they were before
+    // the reset, and a further run changes nothing.
+    void expectTheNextRunCompletesIt() {
+        ui_.log.clear();
+        ASSERT_TRUE(run()) << ui_.log.toStdString();
+        EXPECT_EQ(sourceValues(), sourceBefore_) << ui_.log.toStdString();
+        EXPECT_EQ(values(webRows()), sourceBefore_) << ui_.log.toStdString();
+        EXPECT_EQ(values(EndToEndTest::localRows()), sourceBefore_);
+        EXPECT_EQ(states(webRows()), (QMap<QString, int>{{QStringLiteral("S"), 4}}));
+        EXPECT_EQ(states(EndToEndTest::localRows()), (QMap<QString, int>{{QStringLiteral("S"), 4}}));
+        QString error;
+        EXPECT_FALSE(PendingResetOf(QStringLiteral("Articoli"), &error));
+        ASSERT_TRUE(run()) << ui_.log.toStdString();
+        EXPECT_EQ(sourceValues(), sourceBefore_);
+        EXPECT_EQ(values(webRows()), sourceBefore_);
+    }
+
+    SourceWriteBack writeBack_;
+    SyncWriteBack* previousWriteBack_ = nullptr;
+    QMap<QString, QString> sourceBefore_;
+};
+
+class StoppedResetAt : public StoppedReset,
+                       public testing::WithParamInterface<StoppedResetCase> {};
+
+TEST_P(StoppedResetAt, IsCompletedByTheNextRun) {
+    ASSERT_TRUE(resetKilledAt(GetParam().moment, GetParam().deleteWebRows))
+        << "the reset never reached " << GetParam().moment;
+    ASSERT_NO_FATAL_FAILURE(expectTheNextRunCompletesIt());
+    EXPECT_TRUE(ui_.log.contains(GetParam().deleteWebRows
+                                     ? QStringLiteral("Reset della sync Articoli completato")
+                                     : QStringLiteral("Reset della sync Articoli: ogni riga "
+                                                      "della fonte va di nuovo al WEB")))
+        << ui_.log.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, StoppedResetAt, testing::ValuesIn(kStoppedResetCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The site deletes the web rows, but its answer is lost: the operator is told that the next
+// run completes the reset, and it does.
+TEST_F(StoppedReset, ADeletionOfTheWebRowsWithoutAnAnswerIsCompletedByTheNextRun) {
+    const QString address = gstrWebAddress;
+    gstrWebAddress = siteFile(QStringLiteral("address")) +
+                     QStringLiteral("/fault-do_sql_cmd-nonxml-after/v5");
+    SetQuestionBoxForTesting([](const QString&, int) { return true; });
+    InstallSyncReset();
+    InstalledSyncResetCommand()(static_cast<short>(sync().SyncDatabase()),
+                                QStringLiteral("Articoli"));
+    gstrWebAddress = address;
+    EXPECT_TRUE(ui_.messages.join(u'\n').contains(
+        QStringLiteral("La prossima esecuzione della sync Articoli completa il reset.")))
+        << ui_.messages.join(u'\n').toStdString();
+    EXPECT_EQ(ui_.messages.value(ui_.messages.size() - 1),
+              QStringLiteral("Operazione NON riuscita!"));
+    ASSERT_NO_FATAL_FAILURE(expectTheNextRunCompletesIt());
+}
+
+// A reset that keeps the web rows is complete once a run has sent every row again: a run that
+// fails before its end leaves it to the next.
+TEST_F(StoppedReset, AKeepingResetWhoseRunFailsIsLeftToTheNextRun) {
+    SetQuestionBoxForTesting([](const QString& prompt, int) {
+        return !prompt.startsWith(QStringLiteral("Vuoi cancellare"));
+    });
+    InstallSyncReset();
+    InstalledSyncResetCommand()(static_cast<short>(sync().SyncDatabase()),
+                                QStringLiteral("Articoli"));
+    const QString address = gstrWebAddress;
+    gstrWebAddress =
+        siteFile(QStringLiteral("address")) + QStringLiteral("/fault-publish-dberror/v5");
+    EXPECT_FALSE(run());
+    gstrWebAddress = address;
+    QString error;
+    EXPECT_TRUE(PendingResetOf(QStringLiteral("Articoli"), &error));
+    // Meanwhile the web loses a row no run would send again but a reset's.
+    web(QStringLiteral("DELETE FROM Articoli WHERE Codice = 'K0004'"));
+    ASSERT_NO_FATAL_FAILURE(expectTheNextRunCompletesIt());
 }
 
 }  // namespace
