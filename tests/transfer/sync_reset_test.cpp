@@ -10,6 +10,7 @@
 #include "corvane/shared/config_queries.h"
 #include "corvane/shared/globals.h"
 #include "corvane/shared/log_files.h"
+#include "corvane/shared/run_exclusion.h"
 #include "corvane/shared/ui.h"
 #include "corvane/transfer/sync_reset.h"
 #include "corvane/writeback/writeback_component.h"
@@ -299,6 +300,24 @@ TEST_F(PublishedSync, AWebRefusalLeavesTheLocalCopyAlone) {
     QString error;
     EXPECT_FALSE(PendingResetOf(QStringLiteral("Nessuna`tabella"), &error));
     EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+}
+
+// A run of the sync going on: the reset is refused, naming it, and nothing is reset.
+TEST_F(PublishedSync, NoResetWhileARunOfTheSyncIsGoingOn) {
+    const std::unique_ptr<SyncRunLock> running =
+        TakeRunExclusion(QStringLiteral("Articoli"), false);
+    ASSERT_TRUE(running);
+    SetQuestionBoxForTesting([](const QString&, int) { return true; });
+    InstallSyncReset();
+    InstalledSyncResetCommand()(static_cast<short>(sync().SyncDatabase()),
+                                QStringLiteral("Articoli"));
+    ASSERT_EQ(ui_.messages.size(), 1) << ui_.messages.join(u'\n').toStdString();
+    EXPECT_TRUE(ui_.messages[0].startsWith(QStringLiteral("Articoli non può essere sincronizzato")))
+        << ui_.messages[0].toStdString();
+    EXPECT_EQ(webStates(), QStringLiteral("D,E,V,S"));
+    EXPECT_EQ(localRows(), 4);
+    QString error;
+    EXPECT_FALSE(PendingResetOf(QStringLiteral("Articoli"), &error));
 }
 
 // Not a test of its own: the reset the stopped-reset tests below stop, in a process of its own
