@@ -22,7 +22,8 @@ QString resetText(const char* key, const char* italian) {
 // what a write-back's settlement makes of the local copy, a check owed for rows the web lost.
 QStringList dropsOfKeptRows(const QString& table) {
     QStringList drops;
-    for (const char* prefix : {"SyncPrima_", "SyncConsegnati_", "SyncScritti_", "SyncVerificaWeb_"}) {
+    for (const char* prefix :
+         {"SyncPrima_", "SyncConsegnati_", "SyncScritti_", "SyncVerificaWeb_"}) {
         drops.append(QStringLiteral("DROP TABLE IF EXISTS main.") +
                      bracketName(QLatin1String(prefix) + table));
     }
@@ -33,8 +34,8 @@ QStringList dropsOfKeptRows(const QString& table) {
 
 WebRowsDeletion DeleteWebRowsOfReset(short webDatabase, const QString& table, QString* error) {
     glngWebDatabase = webDatabase;
-    switch (corvane::web::RunRemoteSql(QStringLiteral("Delete from ") + webName(table), *error,
-                                       -1)) {
+    switch (
+        corvane::web::RunRemoteSql(QStringLiteral("Delete from ") + webName(table), *error, -1)) {
         case corvane::web::RemoteSqlEnd::Succeeded:
             return WebRowsDeletion::Done;
         case corvane::web::RemoteSqlEnd::WebRefused:

@@ -18,10 +18,6 @@ QString notOpenText() {
 
 }  // namespace
 
-QString PendingResetsTable() {
-    return kPendingResets;
-}
-
 bool RecordPendingReset(const QString& sync, const PendingReset& reset, QString* error) {
     if (!gcnnLocale) {
         *error = notOpenText();

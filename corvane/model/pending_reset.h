@@ -22,9 +22,6 @@ struct PendingReset {
     short webDatabase = 0;
 };
 
-// The table of the configuration database that holds them.
-QString PendingResetsTable();
-
 // Writes down that the reset of the sync `sync` has `step` left (in place of what was written
 // for it before). False, with the database's reason in `error`, when it could not.
 bool RecordPendingReset(const QString& sync, const PendingReset& reset, QString* error);

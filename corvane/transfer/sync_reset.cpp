@@ -19,8 +19,7 @@ QString ResetText(const char* key, const char* italian) {
 }
 
 QString NextRunCompletesText(const QString& table) {
-    return ResetText("strresetprossima",
-                     "La prossima esecuzione della sync %1 completa il reset.")
+    return ResetText("strresetprossima", "La prossima esecuzione della sync %1 completa il reset.")
         .arg(table);
 }
 

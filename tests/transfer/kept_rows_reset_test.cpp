@@ -37,8 +37,9 @@ class KeptRowsReset : public OdbcSyncTest, public ::testing::WithParamInterface<
         }
         const OdbcSource* odbc = GetParam().source.odbc;
         ASSERT_NO_FATAL_FAILURE(openSourceOfKind(odbc, QStringLiteral("kept_reset")));
-        sourceExec(QStringLiteral("CREATE TABLE articoli (codice varchar(10) NOT NULL PRIMARY "
-                                  "KEY, nome varchar(50))"));
+        sourceExec(
+            QStringLiteral("CREATE TABLE articoli (codice varchar(10) NOT NULL PRIMARY "
+                           "KEY, nome varchar(50))"));
         for (int i = 1; i <= 6; ++i) {
             sourceExec(QStringLiteral("INSERT INTO articoli VALUES ('A%1', 'riga %1')").arg(i));
         }
@@ -83,7 +84,8 @@ TEST_P(KeptRowsReset, TheSourcesChangesSinceTheLastRunStayAndOnlyTheWebsMarkedRo
     // The web application's: an edit, a deletion, a new row; A5 it leaves alone.
     web(QStringLiteral("UPDATE Articoli SET nome = 'web', SyncStatus = 'V' WHERE codice = 'A3'"));
     web(QStringLiteral("UPDATE Articoli SET SyncStatus = 'E' WHERE codice = 'A4'"));
-    web(QStringLiteral("INSERT INTO Articoli (codice, nome, SyncStatus) VALUES ('W1', 'nuova "
+    web(
+        QStringLiteral("INSERT INTO Articoli (codice, nome, SyncStatus) VALUES ('W1', 'nuova "
                        "web', 'B')"));
     // A row gone from the web table with no mark, which no run would send again but a reset's.
     web(QStringLiteral("DELETE FROM Articoli WHERE codice = 'A6'"));
@@ -104,8 +106,9 @@ TEST_P(KeptRowsReset, TheSourcesChangesSinceTheLastRunStayAndOnlyTheWebsMarkedRo
     const QString expected = priority == 0 ? QStringLiteral(
                                                  "A1=fonte,A3=riga 3,A4=riga 4,A5=riga 5,A6=riga "
                                                  "6,A7=nuova fonte,W1=nuova web")
-                                           : QStringLiteral("A1=fonte,A3=web,A5=riga 5,A6=riga "
-                                                            "6,A7=nuova fonte,W1=nuova web");
+                                           : QStringLiteral(
+                                                 "A1=fonte,A3=web,A5=riga 5,A6=riga "
+                                                 "6,A7=nuova fonte,W1=nuova web");
     EXPECT_EQ(sourceRows(), expected) << ui_.log.toStdString();
     QString settled = expected;
     settled.replace(u',', QStringLiteral(":S,"));
