@@ -47,7 +47,7 @@ QString ChoiceRefusal(const QString& group, const QString& source) {
         return TranslateString(
             QStringLiteral("frmselectfonte"), QStringLiteral("vars"), QStringLiteral("strmsg3"),
             QStringLiteral(
-                "Questo fonte non è un database Business. Seleziona un database Business!"));
+                "Questa fonte non è un database Business. Seleziona un database Business!"));
     }
     return {};
 }

@@ -44,7 +44,7 @@ frmConfirmDel::frmConfirmDel(QWidget* parent) : QDialog(parent) {
         gblnDeleteWebTable =
             AskYesNo(TranslateString(QStringLiteral("frmcartella"), QStringLiteral("vars"),
                                      QStringLiteral("strmsg3"), QStringLiteral("Sieti sicuri?")),
-                     32);
+                     kQuestionNoByDefault);
         accept();
     });
     connect(cmdnotDelete, &QPushButton::clicked, this, [this] {

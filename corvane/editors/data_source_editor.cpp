@@ -462,7 +462,7 @@ void frmFonte::remove() {
                                  "Si desidera eliminare la fonte dati selezionata eliminando di "
                                  "conseguenza l'insieme delle specifiche ad essa associate?"),
                       tasks),
-                  32)) {
+                  kQuestionNoByDefault)) {
         return;
     }
     gblnDeleteWebTable = false;

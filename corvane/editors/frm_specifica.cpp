@@ -239,7 +239,7 @@ void frmSpecifica::applyCaptions() {
     auto label = [this](const char* name) { return findChild<QLabel*>(QString::fromLatin1(name)); };
     const Caption captions[] = {
         {label("lblSteps"), "lblsteps",
-         "Step da eseguire per sincronizzare una tabella da un Server SQL ed una tabella Web:"},
+         "Step da eseguire per sincronizzare una tabella locale ed una tabella Web:"},
         {lblStep_[0], "lblstep1", "Inserisci il nome della tabella Web"},
         {lblStep_[1], "lblstep2", "Seleziona la connessione al database"},
         {lblStep_[2], "lblstep3", "Seleziona la tabella ed i campi dalla tabella"},

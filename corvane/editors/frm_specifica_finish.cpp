@@ -112,7 +112,7 @@ void frmSpecifica::deleteSync() {
                                                       QStringLiteral("Eliminare la sync '%1'?"))
                                          .arg(objSpecifica_->ID_Specifica()),
                                      tasks),
-            32)) {
+            kQuestionNoByDefault)) {
         return;
     }
     try {

@@ -84,7 +84,7 @@ bool frmSpecifica::askRebuild() {
                                                     "fonte dati: %1."))
                         .arg(*changes);
     }
-    return AskYesNo(question, 32);
+    return AskYesNo(question, kQuestionNoByDefault);
 }
 
 bool frmSpecifica::leaveGeneralPage() {

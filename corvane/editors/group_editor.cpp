@@ -166,7 +166,7 @@ void frmGruppo::remove() {
                                 "Si desidera eliminare il gruppo selezionato eliminando di "
                                 "conseguenza l'insieme delle fonti dati ad esso associate?"),
                       tasks),
-                  32)) {
+                  kQuestionNoByDefault)) {
         return;
     }
     try {

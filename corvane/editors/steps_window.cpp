@@ -14,8 +14,8 @@ frmSpecifiche::frmSpecifiche(const QString& buttonCaption, QWidget* parent) : QD
     setModal(true);
     setWindowTitle(QStringLiteral("Manuale"));
     lblSteps = new QLabel(
-        QStringLiteral("Step da eseguire per sincronizzare una tabella da SQL Server ed una "
-                       "tabella Web:"),
+        QStringLiteral("Step da eseguire per sincronizzare una tabella locale ed una tabella "
+                       "Web:"),
         this);
     lblSteps->setObjectName(QStringLiteral("lblSteps"));
     lblSteps->setWordWrap(true);

@@ -11,6 +11,7 @@
 
 #include "corvane/engine/direct_source_copy.h"
 #include "corvane/engine/duplicated_keys.h"
+#include "corvane/engine/empty_source_guard.h"
 #include "corvane/engine/engine_globals.h"
 #include "corvane/engine/exploration_marks.h"
 #include "corvane/engine/exploration_sql.h"
@@ -463,11 +464,21 @@ void SyncStepA_optimized(const SyncSettings& sync, const ExplorationPlace& place
                      platform::clock::now().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")));
         }
         UnheldTextNotes unheld;
+        // Set again by each row the load leaves out: an empty work table with none left out
+        // is a source that gave no row.
+        gblnSomeRowsSkipped = false;
         errorText =
             loadSourceIntoWorkTable(sync, place, textFolder, tableFile, workTable, keyed, unheld);
         if (gblnTrace) {
             WriteLog(QStringLiteral("The time after loading data in temporary table is ") +
                      platform::clock::now().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")));
+        }
+        if (!errorText.isEmpty()) {
+            return;
+        }
+        errorText = EmptySourceRefusal(place.store, sync, place.workTable, place.silent);
+        if (errorText.isEmpty() && place.sourceRead) {
+            errorText = place.sourceRead();
         }
         if (!errorText.isEmpty()) {
             return;
@@ -494,10 +505,11 @@ void SyncStepA_optimized(const SyncSettings& sync, const ExplorationPlace& place
             }
         });
         nameSentUnheldTexts(unheld, names, place.store);
-        SetStatusBar(progress("strmsg22",
-                              QStringLiteral("Rifinito corectly la procedura di esplorazione della "
-                                             "sorgente di dati originale.")),
-                     0);
+        SetStatusBar(
+            progress("strmsg22",
+                     QStringLiteral("Terminata correttamente la procedura di esplorazione della "
+                                    "sorgente di dati originale.")),
+            0);
     } catch (const StepFailure& failure) {
         if (errorText.isEmpty()) {
             errorText = failure.text;

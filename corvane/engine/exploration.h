@@ -2,6 +2,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <functional>
 
 #include "corvane/engine/sync_table.h"
 
@@ -18,6 +19,9 @@ struct ExplorationPlace {
     QString workTable;      // W as it stands in SQL, "[__tmp_tmp_tmp__]"
     bool silent = false;    // an unattended run
     QString sourceFailure;  // why the source could not be opened, when it could not
+    // Run once the source's rows are in the work table, before the local copy is marked
+    // against them: "" to go on, else why the step fails.
+    std::function<QString()> sourceRead = {};
 };
 
 // The local exploration of a full run: the source rows into the work table, then the

@@ -244,11 +244,11 @@ void SyncStepA_onStore(const SyncSettings& sync, const ExplorationPlace& place,
                                        tsqlExplorationKeyJoin(names), tsqlExaminedStates(names));
         }
         runner.runAll(s.newRows);
-        SetStatusBar(
-            storeProgress("strmsg22",
-                          QStringLiteral("Rifinito corectly la procedura di esplorazione della "
-                                         "sorgente di dati originale.")),
-            0);
+        SetStatusBar(storeProgress("strmsg22",
+                                   QStringLiteral(
+                                       "Terminata correttamente la procedura di esplorazione della "
+                                       "sorgente di dati originale.")),
+                     0);
     } catch (const StoreStepFailure& failure) {
         if (errorText.isEmpty()) {
             errorText = failure.text;

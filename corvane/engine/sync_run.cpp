@@ -318,6 +318,7 @@ bool corvane::engine::EseguiSincronizzazione(Specifica& sync, qint32& priority, 
         SetStatusBar(start, 0);
 
         RemoteSyncSettings settings = remoteSyncSettings(sync, place.store);
+        bool commitToTell = false;
         if (fullRun) {
             ReadWebTextLengthsOfTheSite(settings);
         }
@@ -339,7 +340,10 @@ bool corvane::engine::EseguiSincronizzazione(Specifica& sync, qint32& priority, 
             // rows in place of the source's: put back, the source's changes since then are
             // found, and the web's changes, still marked on the web, come again.
             QString error;
-            if (!FinishStoppedSettlement(place.store, settings.local, &error)) {
+            // Where the store did not note whether a stopped write-back's source committed, the
+            // source's rows tell it, once the exploration has read them.
+            if (!FinishStoppedSettlement(place.store, settings.local, &error,
+                                         fullRun ? &commitToTell : nullptr)) {
                 WriteLog(QStringLiteral("Corvane - EseguiSincronizzazione: ") + error);
             }
             if (!RestoreRowsBeforeStoppedRun(place.store, settings.local, &error)) {
@@ -371,6 +375,15 @@ bool corvane::engine::EseguiSincronizzazione(Specifica& sync, qint32& priority, 
             exploration.runFolder = place.runFolder;
             exploration.workTable = place.stepATable;
             exploration.silent = gblnSilentMode;
+            if (commitToTell) {
+                exploration.sourceRead = [&settings, &place] {
+                    QString error;
+                    return TellStoppedCommitFromSource(place.store, settings.local,
+                                                       place.stepATable, &error)
+                               ? QString()
+                               : QStringLiteral("Corvane - EseguiSincronizzazione: ") + error;
+                };
+            }
             if (sync.IsTxtSync() == 0) {
                 source = std::make_unique<FonteDati>();
                 source->setID_Fonte(sync.NomeFonte());

@@ -20,12 +20,14 @@
 // "S" the row as the source stores it now, "K" the row settled as the local copy holds it,
 // "D" and "X" the key leaves the local copy (a deletion; another spelling of a written key).
 // One row "C", without a key, says that the source committed: without it the source's
-// commit is not known, and the local copy is left for the rows kept from before the run.
+// commit is not known, and the source's rows tell it (TellStoppedCommitFromSource).
 namespace written_back {
 inline constexpr char kStored = 'S';
 inline constexpr char kSettledAsHeld = 'K';
 inline constexpr char kDeleted = 'D';
 inline constexpr char kOtherSpelling = 'X';
+// A later run found the commit not noted and waits for the source's rows to tell it.
+inline constexpr char kCommitToTell = 'P';
 }  // namespace written_back
 
 // The table of the sync `syncId` in the store.
@@ -45,7 +47,21 @@ QStringList SettleFromWrittenBackRows(const QSqlDatabase& store, const QString& 
                                       const QStringList& keyColumns);
 
 // Run first by a run of a sync `sync` that writes back: the local copy settled as a run stopped
-// after its source's commit would have settled it; the table dropped where the source's
-// commit is not known. False, with the reason in `error`, when it failed: nothing of it is
-// done then.
-bool FinishStoppedSettlement(const QSqlDatabase& store, const SyncSettings& sync, QString* error);
+// after its source's commit would have settled it. Where the store did not note the source's
+// commit (a stop right after it), the source's rows tell it, once the run has read them: with
+// `commitUnknown` the web's rows the local copy holds of the noted keys are kept aside, marked
+// so in the table ("P"), for TellStoppedCommitFromSource, and *commitUnknown is set; without
+// it (a run that reads no source) the table goes, the commit taken as not made. False, with
+// the reason in `error`, when it failed: nothing of it is done then.
+bool FinishStoppedSettlement(const QSqlDatabase& store, const SyncSettings& sync, QString* error,
+                             bool* commitUnknown = nullptr);
+
+// Once the source's rows are in the work table `workTable` (as SQL names it) and the local copy
+// holds its rows from before the stopped run again: the stopped write-back committed where the
+// source holds one of the rows it wrote just as it wrote it, other than the local copy held it
+// before (its statements commit all together or not at all). Then the local copy is settled as
+// the stopped run would have settled it, and its rows the source's user deleted or changed since
+// are that user's changes; else the table goes, as after a stop before the commit. Only after
+// FinishStoppedSettlement set `commitUnknown`. False, with the reason in `error`.
+bool TellStoppedCommitFromSource(const QSqlDatabase& store, const SyncSettings& sync,
+                                 const QString& workTable, QString* error);

@@ -14,8 +14,6 @@ namespace corvane::folders {
 
 namespace {
 
-constexpr int kExclamationNoByDefault = 48 + 256;
-
 // A record of one item gone is the ordinary deletion of a folder's only file, which no share
 // that failed to mount tells apart: asking at each would teach the operator to answer Yes.
 constexpr qint64 kFewestRecordedToAsk = 2;
@@ -139,7 +137,7 @@ bool MayTakeEmptySideForDeleted(const Cartella& cartella, EmptySide side, qint64
     const GuardTexts texts = listed.isEmpty() ? emptyTexts(local) : onlyNewTexts(local);
     if (!gblnSilentMode) {
         const QString asked = filled(texts.question, folder, cartella.Name, recorded, listed);
-        if (AskYesNo(asked, kExclamationNoByDefault)) {
+        if (AskYesNo(asked, 48 + kNoByDefault)) {
             WriteLog(
                 asked + QStringLiteral(" - ") +
                 DirSyncText("strvuotaconfermata", QStringLiteral("confermato dall'operatore")));

@@ -59,7 +59,7 @@ bool DeleteFolderSyncsAsking(const QStringList& names) {
                       EditorText("strmsg4",
                                  QStringLiteral("Si desidera eliminare la cartella selezionata ?")),
                       allTasks),
-                  32)) {
+                  kQuestionNoByDefault)) {
         return false;
     }
     bool anyDeleted = false;
@@ -75,8 +75,9 @@ bool DeleteFolderSyncsAsking(const QStringList& names) {
                 AskYesNo(EditorText("strmsg2",
                                     QStringLiteral("Si desidera eliminare la cartella WEB ")) +
                              QStringLiteral(": '") + webFolder + QStringLiteral("'"),
-                         32) &&
-                AskYesNo(EditorText("strmsg3", QStringLiteral("Siete sicuri?")), 32);
+                         kQuestionNoByDefault) &&
+                AskYesNo(EditorText("strmsg3", QStringLiteral("Siete sicuri?")),
+                         kQuestionNoByDefault);
         }
         try {
             FolderSyncs().Elimina(name, deleteWebFolder ? webFolder : QString());

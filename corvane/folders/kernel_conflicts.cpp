@@ -14,6 +14,7 @@
 #include "corvane/folders/local_store.h"
 #include "corvane/folders/moved_edits.h"
 #include "corvane/folders/names_in_other_case.h"
+#include "corvane/folders/split_web_renames.h"
 #include "corvane/folders/synced_bytes.h"
 #include "corvane/shared/log.h"
 #include "corvane/shared/ui.h"
@@ -43,6 +44,19 @@ void settleAgreedDeletions(const QString& name) {
                       QStringLiteral(" where fname = ? and dtype = ?"),
                   {fname, dtype});
     }
+}
+
+// A folder has no content of its own: a new time is all that changes in it when an item inside
+// comes, goes or changes, and each such item is a change of its own. A folder whose time alone
+// changed on one side gives way to the other side's deletion of it, whatever the priority:
+// otherwise the folder would come back, empty, where it was deleted. Where something inside it
+// survives the conflict rule, the folder is kept for it all the same
+// (keepFoldersWithChangesBeneath).
+void letFolderTimesGiveWayToDeletions(const QString& dyncTable) {
+    execLocal(QStringLiteral("delete from %1 where dtype = 1 and status = 'U' and exists (select "
+                             "1 from %1 d where d.fname = %1.fname and d.dtype = 1 and d.status "
+                             "= 'D' and d.dove <> %1.dove)")
+                  .arg(dyncTable));
 }
 
 // A folder deleted on one side while the other side changed something inside it that
@@ -277,6 +291,7 @@ void Run::gatherChanges() {
 void Run::settleConflicts() {
     SetStatusBar(DirSyncText("strmsg17", QStringLiteral("Risoluzione conflitti")), 0);
     settleAgreedDeletions(name_);
+    letFolderTimesGiveWayToDeletions(dyncTable_);
     ForgetSettledFollowedRenames(cartella_);
     SettleNewNamesInOtherCase(cartella_, cartella_.Priority, batch_);
     // Only a file changed on both sides can be the same bytes, or a move meeting an edit.
@@ -284,6 +299,10 @@ void Run::settleConflicts() {
         KeepEditsAcrossMoves(cartella_, batch_);
         SettleEqualCopies(cartella_);
         KeepBothWhereSyncedBytesUnknown(cartella_, cartella_.Priority);
+    }
+    // A note lives while the refused edit waits here, which is a local change.
+    if (localChanges_ > 0) {
+        ForgetNewCopiesOfRefusedUploads(name_);
     }
     KeepBothNewFilesApart(cartella_, cartella_.Priority);
     const QString loser = cartella_.Priority ? QStringLiteral("W") : QStringLiteral("L");

@@ -3,6 +3,7 @@
 
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 
 #include "corvane/folders/cartelli.h"
 #include "corvane/folders/dir_sync.h"
@@ -37,6 +38,32 @@ void Run::recordLocalTimes() {
                       QStringLiteral(" set last_modif = ?, status = 'S' where fname = ? and "
                                      "dtype = ?"),
                   {ModifiedLocalSeconds(info), stored, dtype});
+    }
+    recordTimesOfFoldersWrittenInto();
+}
+
+// A file placed, a folder made or an item deleted here changes the time of the local folder
+// that holds it, which is no change of the folder's own: its time is recorded as the disk has it
+// now, so that the next scan sends nothing for it. What the folder holds is compared item by
+// item, so a change made inside meanwhile is found all the same.
+void Run::recordTimesOfFoldersWrittenInto() {
+    QSet<QString> folders;
+    for (const QVariantList& row : selectLocal(QStringLiteral("select fname from ") + dyncTable_ +
+                                               QStringLiteral(" where dove = 'W'"))) {
+        folders.insert(ParentOf(row.at(0).toString()));
+    }
+    for (const QString& folder : folders) {
+        recordFolderTime(dirTable_, cartella_.Path, folder);
+    }
+}
+
+void recordFolderTime(const QString& dirTable, const QString& base, const QString& folder) {
+    const QFileInfo info(LocalPathOf(base, folder));
+    if (!folder.isEmpty() && info.isDir()) {
+        execLocal(QStringLiteral("update ") + dirTable +
+                      QStringLiteral(" set last_modif = ? where fname = ? and dtype = 1 and "
+                                     "status = 'S'"),
+                  {ModifiedLocalSeconds(info), ToLocalName(folder)});
     }
 }
 

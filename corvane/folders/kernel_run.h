@@ -112,6 +112,7 @@ class Run {
 
     // The times recorded at the end, and the commit (kernel_finish.cpp).
     void recordLocalTimes();
+    void recordTimesOfFoldersWrittenInto();
     void recordWebTimes();
     bool finish();
 
@@ -157,6 +158,11 @@ void recordTransfer(const QString& copyTable, const QString& copyName, const QSt
 // folder that only changed its time on one side (an item added or removed inside it) already
 // stands on the other, and carrying the change out moves nothing the log should name.
 bool folderStandsThere(const QString& table, const QString& name, int dtype);
+
+// Records the time the local folder `folder` (web form, below `base`; "" for `base` itself, which
+// has no row) has on the disk now, where its row holds no change of its own: a change the run
+// made inside it, which changed its time, is none of the folder's own.
+void recordFolderTime(const QString& dirTable, const QString& base, const QString& folder);
 
 // Whether `table` holds a row of `fname` of the kind `dtype`.
 bool rowExists(const QString& table, const QString& fname, int dtype);

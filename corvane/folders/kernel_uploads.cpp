@@ -12,6 +12,7 @@
 #include "corvane/folders/local_store.h"
 #include "corvane/folders/moved_items_log.h"
 #include "corvane/folders/sent_versions.h"
+#include "corvane/folders/split_web_renames.h"
 #include "corvane/folders/synced_bytes.h"
 #include "corvane/folders/upload_intents.h"
 #include "corvane/shared/errors.h"
@@ -181,6 +182,8 @@ bool Run::putOnWeb(const QString& fname, int dtype, const QString& localPath,
         error_.clear();
         if (seen && seen->absent) {
             forgetRefusedNewUpload(webTable_, fname);
+        } else if (seen) {
+            NoteNewCopyOfRefusedUpload(name_, fname);
         }
         LogLeftAsChangedDuringRun(fname, true);
         return false;

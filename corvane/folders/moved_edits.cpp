@@ -15,6 +15,7 @@
 #include "corvane/folders/folder_names.h"
 #include "corvane/folders/followed_renames.h"
 #include "corvane/folders/local_store.h"
+#include "corvane/folders/split_web_renames.h"
 #include "corvane/folders/upload_intents.h"
 #include "corvane/shared/errors.h"
 #include "corvane/shared/file_digest.h"
@@ -395,6 +396,8 @@ void KeepEditsAcrossMoves(const Cartella& cartella, LocalBatch& batch) {
             mayBeMoved = digest.isEmpty() ? local.anyNew()
                                           : !local.holding(digest, false).isEmpty() ||
                                                 sentUnderOtherName(cartella, fname, digest);
+        } else if (FollowRenameReceivedBeforeTheRefusal(cartella, fname, digest)) {
+            continue;
         } else {
             // The web's files new or changed in this run that may hold the file's content.
             mayBeMoved =

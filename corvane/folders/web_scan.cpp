@@ -196,8 +196,10 @@ bool IsRecordedVersion(qint64 lastModif, const std::optional<qint64>& size, cons
 }
 
 void EnsureWebVersionColumns(const QString& cartellaName) {
-    EnsureColumns(QStringLiteral("web_") + cartellaName,
-                  {{"fsize", "long"}, {"fhash", "varchar(100)"}, {"fsent", "long"}});
+    EnsureColumns(QStringLiteral("web_") + cartellaName, {{"fsize", "long"},
+                                                          {"fhash", "varchar(100)"},
+                                                          {"fsent", "long"},
+                                                          {"fnew_copy", "varchar(255)"}});
 }
 
 void DirSync_FilterExcluded(const QString& cartellaName, std::vector<WebItem>& items) {

@@ -164,7 +164,7 @@ bool FonteDati::databaseChangeAllowed() const {
                                 QStringLiteral("Modificando il collegamento ad un altro database, "
                                                "nessuna tabella appartenendo al vecchio database "
                                                "non verrà sincronizzata! Procedi?")),
-                        32);
+                        kQuestionNoByDefault);
     } catch (const std::exception&) {
         return true;
     }

@@ -575,7 +575,7 @@ void frmScheduler::deleteTask() {
     if (!AskYesNo(DeletionQuestion(SchedulerText(QStringLiteral("strmess4"),
                                                  QStringLiteral("Cancella questa attività?")),
                                    touched),
-                  32)) {
+                  kQuestionNoByDefault)) {
         return;
     }
     // A task the companion is running is left to it, as Save leaves it.
@@ -645,7 +645,7 @@ void frmScheduler::deleteAllTasks() {
                                 QStringLiteral("Cancellare tutte le attività di '%1'?"))
                           .arg(item->first) +
                       QStringLiteral("\r\n\r\n") + named.join(QStringLiteral("\r\n")),
-                  32)) {
+                  kQuestionNoByDefault)) {
         return;
     }
     if (!schedule_table::DeleteTasksForSync(*gcnnLocale, item->first, item->second)) {

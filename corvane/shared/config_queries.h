@@ -43,5 +43,9 @@ QString SqlText(const QString& text);
 // True for Yes. In unattended runs nothing is shown: the
 // question goes to the log and the answer is No.
 bool AskYesNo(const QString& prompt, int style);
+// Added to a question's style where Yes changes or drops data: No holds the focus, so that
+// Enter keeps things as they are.
+inline constexpr int kNoByDefault = 256;
+inline constexpr int kQuestionNoByDefault = 32 + kNoByDefault;
 // Tests answer the questions themselves; an empty function restores the message box.
 void SetQuestionBoxForTesting(std::function<bool(const QString& prompt, int style)> box);

@@ -9,7 +9,6 @@
 #include <cstring>
 
 #include "corvane/shared/globals.h"
-#include "corvane/shared/regional_format.h"
 #include "platform/appfolder/appfolder.h"
 
 namespace {
@@ -102,8 +101,10 @@ QString TraceFilePath() {
 QString LogFilePath(const QDateTime& moment) {
     QString date = moment.date().toString(QStringLiteral("yyyy-MM-dd"));
     date.replace('-', '_').replace('.', '_');
-    QString time = RegionalTimeText(moment.time());
-    time.replace('.', '_').replace(',', '_').replace(':', '_');
+    // The clock's hours, minutes and seconds on 24 hours, whatever the regional format: a
+    // 12-hour format would put a blank and "PM" into the name, and a name of a later hour sort
+    // before one of the morning.
+    const QString time = moment.time().toString(QStringLiteral("HH_mm_ss"));
     QString name = QStringLiteral("VelmorLog_") + date + QStringLiteral("__") + time;
     if (gblnSilentMode) {
         name += '_' + QString::number(glngCommId);

@@ -13,7 +13,7 @@ QString CurrentLogsFolder();
 // CurrentLogs/__Trace.txt.
 QString TraceFilePath();
 
-// CurrentLogs/VelmorLog_<yyyy_mm_dd>__<regional time, "." "," ":" as "_">[_<slot>].txt;
+// CurrentLogs/VelmorLog_<yyyy_mm_dd>__<HH_mm_ss, 24 hours>[_<slot>].txt;
 // the slot part only in unattended runs.
 QString LogFilePath(const QDateTime& moment);
 

@@ -410,7 +410,7 @@ bool CheckProviderForWriteBack(const QWidget* editor, QString& connection, const
                             "deve utilizzare 'Microsoft Jet 4.0 OLE DB Provider' "
                             "per database Access oppure 'Microsoft OLE DB Provider for SQL "
                             "Server' per database SQL Server. Vuoi cambiare il provider?");
-        if (!AskYesNo(question, 32)) {
+        if (!AskYesNo(question, kQuestionNoByDefault)) {
             return false;
         }
         if (storeNow) {

@@ -17,7 +17,7 @@ QString usageDefault() {
     const QStringList lines = {
         QStringLiteral("  Gli argomenti di comando sono invalidi. "),
         QStringLiteral(" Ci vogliono 2 argomenti: "),
-        QStringLiteral("\t1) \\il nome del profilo "),
+        QStringLiteral("\t1) il nome del profilo "),
         QStringLiteral("\t2) \\s - cioè tipo Velmor o ZIDuru, O \\c – cioè cartella O \\g – cioè "
                        "gruppo e-commerce"),
         QStringLiteral("\t\\n - cioè tipo normal sync"),
@@ -114,7 +114,18 @@ bool ICannotRun() {
         WriteLog(QStringLiteral("ICannotRun\r\n") + error);
         return false;
     }
-    // The start-up's failure line carries it to the standard error.
-    WriteLog(report.trimmed() + QStringLiteral(" (") + file + QStringLiteral(")"));
+    // The start-up's failure line carries it to the standard error, in the settings' language.
+    WriteLog(CannotRunLine(gstrProfile, gstrRunType) + QStringLiteral(" (") + file +
+             QStringLiteral(")"));
     return true;
+}
+
+QString CannotRunLine(const QString& profile, const QString& type) {
+    return TranslateString(QStringLiteral("modmain"), QStringLiteral("vars"),
+                           QStringLiteral("strnoslot"),
+                           QStringLiteral("Sync:%1 non può partire (tipo %2): sono già in corso 5 "
+                                          "esecuzioni non presidiate in questa cartella "
+                                          "dell'applicazione (le sync cartelle non contano); "
+                                          "riprovare più tardi."))
+        .arg(profile, type);
 }

@@ -46,3 +46,7 @@ bool ICannotRun();
 
 // The text of Attenzione.txt for a profile and a type.
 QString CannotRunReport(const QString& profile, const QString& type);
+
+// The line a run refused for want of a run slot gives the log and the standard error, in the
+// settings' language (Attenzione.txt keeps its report as it is).
+QString CannotRunLine(const QString& profile, const QString& type);

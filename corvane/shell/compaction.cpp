@@ -95,7 +95,7 @@ bool AskAndCompactAtStartup() {
         QStringLiteral("Desiderate effettuare una pulizia della base di dati per recuperate lo "
                        "spazio come poltiglia come possibile ?\r\nCiò può occorrere un certo "
                        "tempo."));
-    if (!AskYesNo(question, 32)) {
+    if (!AskYesNo(question, kQuestionNoByDefault)) {
         return true;
     }
     ShowWait();

@@ -96,7 +96,7 @@ bool DeleteSelectedSync(const QTreeWidgetItem* node) {
     question += text("steston", "Si desidera eliminare la tabella ") + name + QStringLiteral("' ?");
     // The sync's tasks go with it: read now, while they are there to be told of.
     const DeletedSyncTasks tasks = DeletedSyncTasksOf({name});
-    if (!AskYesNo(WithDeletedTasksQuestion(question, tasks), 32)) {
+    if (!AskYesNo(WithDeletedTasksQuestion(question, tasks), kQuestionNoByDefault)) {
         return false;
     }
     try {
@@ -143,7 +143,7 @@ bool DeleteSelectedFonte(const QTreeWidgetItem* node) {
                                "eliminando di conseguenza l'insieme delle tabelle ad "
                                "essa associate?"),
                       tasks),
-                  32)) {
+                  kQuestionNoByDefault)) {
         return false;
     }
     return deleteAndReport(
@@ -169,7 +169,7 @@ bool DeleteSelectedGruppo(const QTreeWidgetItem* node) {
                           QStringLiteral(") ") +
                           text("strmsggruppo3", "con tutte le sue fonti e le loro sync?"),
                       tasks),
-                  32)) {
+                  kQuestionNoByDefault)) {
         return false;
     }
     return deleteAndReport(
@@ -191,8 +191,7 @@ void DeleteRemoteConnection() {
         text("stesto2",
              "comando ed è necessario riverificare ogni tabella dopo l'impostazionme di una "
              "nuova fonte dati remota. Procedere con l'eliminazione?");
-    constexpr int kExclamationNoByDefault = 48 + 256;
-    if (!AskYesNo(question, kExclamationNoByDefault)) {
+    if (!AskYesNo(question, 48 + kNoByDefault)) {
         return;
     }
     if (!gcnnLocale || !gcnnLocale->Execute(QStringLiteral(

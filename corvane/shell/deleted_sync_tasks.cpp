@@ -117,5 +117,5 @@ bool MayDropUnsavedSync(const QString& sync, DeletedSyncTasks& tasks) {
                                   "completata nel suo editor.")
                             .arg(sync),
                         tasks),
-                    32);
+                    kQuestionNoByDefault);
 }

@@ -50,7 +50,7 @@ bool ClearLog() {
         QStringLiteral("frmmain"), QStringLiteral("vars"), QStringLiteral("stesto3"),
         QStringLiteral("Procedere con l'eliminazione del log delle operazioni di "
                        "sincronizzazione?"));
-    if (!AskYesNo(question, 32)) {
+    if (!AskYesNo(question, kQuestionNoByDefault)) {
         return false;
     }
     shellUi().setLogText(QString());

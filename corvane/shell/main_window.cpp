@@ -550,7 +550,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
                                                  "processo di sincronizzazione.\r\n\r\nSiete "
                                                  "sicuri voi desiderate annullare il processo di "
                                                  "sincronizzazione?"));
-        if (!AskYesNo(question, 32)) {
+        if (!AskYesNo(question, kQuestionNoByDefault)) {
             event->ignore();
             return;
         }

@@ -79,26 +79,23 @@ QString FirstFailingRegionalTest(const RegionalValues& values) {
 QString RegionalSettingsMessage(const QString& key) {
     static const QHash<QString, QString> defaults = {
         {QStringLiteral("strmsg7"),
-         QStringLiteral("Il separatore decimale dei numeri, indicato nelle Impostazioni "
-                        "internazionali del Pannello di Controllo di Windows, non è correto per "
-                        "l'applicazione; deve essere , (virgola).")},
+         QStringLiteral("Il separatore decimale dei numeri della localizzazione che il programma "
+                        "usa non è corretto per l'applicazione; deve essere , (virgola).")},
         {QStringLiteral("strmsg8"),
-         QStringLiteral("Il separatore decimale dei dati in valuta, indicato nelle Impostazioni "
-                        "internazionali del Pannello di Controllo di Windows, non è correto per "
-                        "l'applicazione; deve essere , (virgola) oppure mancante se il numero dei "
-                        "decimali per i dati in valuta è zero.")},
+         QStringLiteral("Il separatore decimale dei dati in valuta della localizzazione che il "
+                        "programma usa non è corretto per l'applicazione; deve essere , (virgola) "
+                        "oppure mancante se il numero dei decimali per i dati in valuta è zero.")},
         {QStringLiteral("strmsg9"),
-         QStringLiteral("Il simbolo raggruppamento cifre dei numeri, indicato nelle Impostazioni "
-                        "internazionali del Pannello di Controllo di Windows, non è correto per "
-                        "l'applicazione; deve essere . (punto).")},
+         QStringLiteral("Il simbolo raggruppamento cifre dei numeri della localizzazione che il "
+                        "programma usa non è corretto per l'applicazione; deve essere . (punto).")},
         {QStringLiteral("strmsg10"),
-         QStringLiteral("Il simbolo raggrippamento cifre dei dati in valuta, indicato nelle "
-                        "Impostazioni internazionali del Pannello di Controllo di Windows, non è "
-                        "correto per l'applicazione; deve essere . (punto).")},
+         QStringLiteral("Il simbolo raggruppamento cifre dei dati in valuta della localizzazione "
+                        "che il programma usa non è corretto per l'applicazione; deve essere . "
+                        "(punto).")},
         {QStringLiteral("strmsg11"),
-         QStringLiteral("Il formato data breve, indicato nelle Impostazioni internazionali del "
-                        "Pannello di Controllo di Windows, non è correto per l'applicazione; deve "
-                        "essere 'gg/MM/aa', 'gg/MM/aaaa', 'dd/MM/yy' oppure 'dd/MM/yyyy' .")},
+         QStringLiteral("Il formato data breve della localizzazione che il programma usa non è "
+                        "corretto per l'applicazione; deve essere 'gg/MM/aa', 'gg/MM/aaaa', "
+                        "'dd/MM/yy' oppure 'dd/MM/yyyy'.")},
     };
     return TranslateString(QStringLiteral("modsupporto"), QStringLiteral("vars"), key,
                            defaults.value(key));
@@ -117,6 +114,23 @@ QString MissingLocaleMessage(const QByteArray& locale) {
         .arg(name);
 }
 
+namespace {
+
+// How the program's locale is chosen and installed on this system.
+QString LocaleChoiceHint() {
+    return TranslateString(QStringLiteral("modsupporto"), QStringLiteral("vars"),
+                           QStringLiteral("strlocalescelta"),
+                           QStringLiteral("La localizzazione del programma è it_IT.UTF-8, se "
+                                          "l'impostazione Locale della sezione Startup non ne "
+                                          "indica un'altra: togliere quell'impostazione, o "
+                                          "indicarne una che abbia questi separatori e formati; "
+                                          "una localizzazione si installa togliendo il "
+                                          "commento alla sua riga del file /etc/locale.gen e "
+                                          "lanciando locale-gen da root."));
+}
+
+}  // namespace
+
 QString RegionalCheckFailure(const QByteArray& locale) {
     const std::optional<RegionalValues> values = ReadRegionalValues(locale);
     if (!values) {
@@ -126,9 +140,8 @@ QString RegionalCheckFailure(const QByteArray& locale) {
     if (key.isEmpty()) {
         return {};
     }
-    // The texts name the Windows dialog; the locale says which settings on this system.
     return RegionalSettingsMessage(key) + QStringLiteral(" (") + QString::fromUtf8(locale) +
-           QLatin1Char(')');
+           QStringLiteral(") ") + LocaleChoiceHint();
 }
 
 bool CheckRegionalSettings() {

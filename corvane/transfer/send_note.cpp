@@ -1,6 +1,7 @@
 #include "corvane/transfer/send_note.h"
 
 #include <QRandomGenerator>
+#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStringList>
 #include <optional>
@@ -22,10 +23,6 @@ const clsConnections& SideConnection(const clsGeneralData& profile, bool toDesti
 QString Said(const char* key, const char* italian) {
     return TranslateString(QStringLiteral("modnewsync"), QStringLiteral("vars"),
                            QString::fromLatin1(key), QString::fromUtf8(italian));
-}
-
-QString QuotedNote(const clsGeneralData& profile, bool toDestination) {
-    return QuotedName(SideConnection(profile, toDestination), SendNoteTable(profile));
 }
 
 int& WayOf(clsGeneralData& profile, bool toDestination) {
@@ -64,6 +61,44 @@ QString NotedTable(const clsGeneralData& profile, const NotedSend& noted) {
     return noted.table.isEmpty() ? SendNoteTable(profile) : noted.table;
 }
 
+QString NoteTableOf(const QString& installation, const clsGeneralData& profile) {
+    return QStringLiteral("corvane_sent_") + installation + QLatin1Char('_') +
+           QString::number(profile.lngId);
+}
+
+QString SideWord(bool toDestination) {
+    return toDestination ? Said("strlatod", "destinazione") : Said("strlatos", "sorgente");
+}
+
+// The notes the profile left on the side under the marks the installation had before its
+// folder was moved belong to no installation any more: each one the side shows goes, once,
+// and one it refuses to drop is named at each run until someone drops it.
+void DropFormerNotes(const clsGeneralData& profile, bool toDestination,
+                     platform::ado::Connection& side) {
+    const clsConnections& c = SideConnection(profile, toDestination);
+    for (const QString& former : FormerInstallationIds()) {
+        const QString table = NoteTableOf(former, profile);
+        const QString quoted = QuotedName(c, table);
+        if (!NoteValues(side, quoted)) {
+            continue;
+        }
+        if (side.Execute(QStringLiteral("DROP TABLE ") + quoted)) {
+            WriteLog(Said("strnotaspostataeliminata",
+                          "Tabella di nota %1 eliminata dal lato %2, connessione \"%3\": "
+                          "questa installazione la lasciò prima che la sua cartella fosse "
+                          "spostata, e non è più di nessuna installazione")
+                         .arg(table, SideWord(toDestination), c.strName));
+        } else {
+            WriteLog(
+                Said("strnotaspostatarestata",
+                     "La tabella di nota %1 del lato %2, connessione \"%3\", lasciata da "
+                     "questa installazione prima che la sua cartella fosse spostata, non è "
+                     "più di nessuna installazione e resta, da eliminare a mano: %4")
+                    .arg(table, SideWord(toDestination), c.strName, side.LastError().trimmed()));
+        }
+    }
+}
+
 }  // namespace
 
 QString SendNoteTable(const clsGeneralData& profile) {
@@ -71,8 +106,7 @@ QString SendNoteTable(const clsGeneralData& profile) {
     if (installation.isEmpty()) {
         return {};
     }
-    return QStringLiteral("corvane_sent_") + installation + QLatin1Char('_') +
-           QString::number(profile.lngId);
+    return NoteTableOf(installation, profile);
 }
 
 bool PrepareSendNote(clsGeneralData& profile, bool toDestination, platform::ado::Connection& side) {
@@ -113,6 +147,8 @@ bool PrepareSendNote(clsGeneralData& profile, bool toDestination, platform::ado:
         return false;
     }
     WayOf(profile, toDestination) = 1;
+    // Once the send's own note is noted, nothing of this run reads a former one.
+    DropFormerNotes(profile, toDestination, side);
     return true;
 }
 
@@ -199,27 +235,65 @@ void LogSendNoteWays(const clsGeneralData& profile) {
     }
 }
 
-QStringList RemoveSendNotes(clsGeneralData& profile) {
-    QStringList left;
-    if (SendNoteTable(profile).isEmpty()) {
-        return left;
+namespace {
+
+// Whether the side holds the table, as far as its account sees: read, or listed in its
+// catalogue. A server may hide from the catalogue what the account has no right on.
+bool NoteSeen(platform::ado::Connection& side, const QString& table, const QString& quoted) {
+    if (NoteValues(side, quoted)) {
+        return true;
     }
+    const QStringList tables = side.Database().tables(QSql::Tables);
+    return tables.contains(table, Qt::CaseInsensitive);
+}
+
+void RemoveNote(const clsGeneralData& profile, const QString& table, RemovedNotes& notes) {
     for (const bool destination : {true, false}) {
         const clsConnections& c = SideConnection(profile, destination);
         if (c.strConnect.isEmpty()) {
             continue;
         }
+        const QString named =
+            Said("strnotalato", "%1, lato %2, connessione \"%3\"")
+                .arg(table,
+                     destination ? Said("strlatod", "destinazione") : Said("strlatos", "sorgente"),
+                     c.strName);
         platform::ado::Connection side;
-        if (side.Open(c.strConnect, c.strUser, c.strPass) &&
-            side.Execute(QStringLiteral("DROP TABLE IF EXISTS ") +
-                         QuotedNote(profile, destination))) {
+        if (!side.Open(c.strConnect, c.strUser, c.strPass)) {
+            notes.untold << named + QStringLiteral(": ") + side.LastError().trimmed();
             continue;
         }
-        left << Said("strnotarestata", "%1, lato %2, connessione \"%3\": %4")
-                    .arg(SendNoteTable(profile),
-                         destination ? Said("strlatod", "destinazione")
-                                     : Said("strlatos", "sorgente"),
-                         c.strName, side.LastError().trimmed());
+        const QString quoted = QuotedName(c, table);
+        if (NoteSeen(side, table, quoted)) {
+            if (side.Execute(QStringLiteral("DROP TABLE ") + quoted)) {
+                notes.dropped << named;
+            } else {
+                notes.left << named + QStringLiteral(": ") + side.LastError().trimmed();
+            }
+            continue;
+        }
+        // Not seen: most often not there. A server that refuses the statement to an account
+        // with row rights alone before it looks for the table leaves that untold.
+        if (!side.Execute(QStringLiteral("DROP TABLE IF EXISTS ") + quoted)) {
+            notes.untold << named + QStringLiteral(": ") + side.LastError().trimmed();
+        }
     }
-    return left;
+}
+
+}  // namespace
+
+RemovedNotes RemoveSendNotes(clsGeneralData& profile) {
+    RemovedNotes notes;
+    if (SendNoteTable(profile).isEmpty()) {
+        return notes;
+    }
+    // The notes kept under the marks of the folder's former places go with the profile too.
+    QStringList tables{SendNoteTable(profile)};
+    for (const QString& former : FormerInstallationIds()) {
+        tables << NoteTableOf(former, profile);
+    }
+    for (const QString& table : tables) {
+        RemoveNote(profile, table, notes);
+    }
+    return notes;
 }

@@ -53,7 +53,13 @@ void DropWhatAStoppedSendLeft(clsGeneralData& profile, bool toDestination);
 // stop would be told from the side's note or row by row.
 void LogSendNoteWays(const clsGeneralData& profile);
 
-// When the profile is deleted: its note tables go from both sides, as far as they can. A line
-// for each one left where it was (the side refused to drop it, or could not be reached): the
-// table, the side, its connection's name and the side's error.
-QStringList RemoveSendNotes(clsGeneralData& profile);
+// When the profile is deleted: its note tables go from both sides, as far as they can. Only a
+// table the side is known to hold is dropped (an account with row rights alone is refused the
+// statement whether or not the table is there). Each line names the table, the side and its
+// connection; a line of `left` or `untold` ends with the side's error.
+struct RemovedNotes {
+    QStringList dropped;
+    QStringList left;    // the side refused to drop it
+    QStringList untold;  // the side could not be reached, or could not tell whether it is there
+};
+RemovedNotes RemoveSendNotes(clsGeneralData& profile);

@@ -113,7 +113,6 @@ QString ResetLine(const QString& table, const std::optional<WaitingWebChanges>& 
 }  // namespace
 
 void ResetSyncData(short webDatabase, const QString& table) {
-    constexpr int kNoByDefault = 256;
     const bool deleteWebRows =
         AskYesNo(ResetText("strmsg1", "Vuoi cancellare i dati anche dalla tabella web?"),
                  32 + kNoByDefault) &&

@@ -460,9 +460,26 @@ bool AttachDeliveryFile(platform::ado::Connection& local, const QString& path, Q
     // recorded is then judged as lost (TakeRowsAStoppedRunDelivered).
     local.Execute(QStringLiteral("DETACH DATABASE ") + QLatin1String(kDeliverySchema));
     const QString aside = path + QStringLiteral(".damaged");
+    QString notMoved;
     for (const char* end : kDeliveryFileEnds) {
         QFile::remove(aside + QLatin1String(end));
-        QFile::rename(path + QLatin1String(end), aside + QLatin1String(end));
+        QFile file(path + QLatin1String(end));
+        if (file.exists() && !file.rename(aside + QLatin1String(end)) && notMoved.isEmpty()) {
+            notMoved = file.fileName() + QStringLiteral(": ") + file.errorString();
+        }
+    }
+    if (!notMoved.isEmpty()) {
+        // Left where it is: the run stops here, and every run after it until the file is
+        // made writable or taken away, which the log says.
+        *error = TranslateString(QStringLiteral("modnewsync"), QStringLiteral("vars"),
+                                 QStringLiteral("strconsegnafermo"),
+                                 QStringLiteral("Il file %1 non si legge per intero o non si "
+                                                "può scrivere, e non si è potuto mettere da "
+                                                "parte come %2 (%3): la sync non parte finché "
+                                                "non lo si rende scrivibile o non lo si toglie"))
+                     .arg(path, aside, notMoved);
+        WriteLog(*error);
+        return false;
     }
     WriteLog(TranslateString(QStringLiteral("modnewsync"), QStringLiteral("vars"),
                              QStringLiteral("strconsegnadanneggiata"),

@@ -110,7 +110,7 @@ bool ProfileListWindow::deleteSelected() {
         TranslateString(QStringLiteral("frmespecifica"), QStringLiteral("vars"),
                         QStringLiteral("strmsg3"), QStringLiteral("Eliminare la sync selezionata"));
     question.replace(QLatin1Char('?'), QStringLiteral(" '"));
-    if (!AskYesNo(question + item->text() + QStringLiteral(" ' ?"), 32)) {
+    if (!AskYesNo(question + item->text() + QStringLiteral("'?"), kQuestionNoByDefault)) {
         return true;
     }
     QString error;

@@ -212,8 +212,8 @@ bool SyncDbTransaction::commit(QString* error) {
 namespace {
 
 // What a two-way profile keeps on its sides goes with it, while its connections are known:
-// the lines naming each note table a side kept (send_note.h), and the profile's name.
-QStringList RemoveProfileNotes(qint32 id, QString* name) {
+// the note tables dropped, left or untold (send_note.h), and the profile's name.
+RemovedNotes RemoveProfileNotes(qint32 id, QString* name) {
     clsGeneralData profile;
     if (!profile.OpenProfile(id) || profile.ProfileType() <= 0) {
         return {};
@@ -222,29 +222,59 @@ QStringList RemoveProfileNotes(qint32 id, QString* name) {
     return RemoveSendNotes(profile);
 }
 
-// Names to the operator and in the log the note tables the deleted profile left on its sides,
-// for someone with the right to drop them there.
-void TellNotesLeft(const QString& profile, const QStringList& left) {
-    if (left.isEmpty()) {
-        return;
+QString NotesText(const char* key, const char* italian, const QString& profile,
+                  const QStringList& lines) {
+    return TranslateString(QStringLiteral("modnewsync"), QStringLiteral("vars"),
+                           QString::fromLatin1(key), QString::fromUtf8(italian))
+               .arg(profile) +
+           QStringLiteral("\r\n") + lines.join(QStringLiteral("\r\n"));
+}
+
+// What became of the deleted profile's note tables goes into a log file of its own; the
+// tables left on its sides, or that may be there, are named to the operator too, for someone
+// with the right to drop them there.
+void TellNotes(const QString& profile, const RemovedNotes& notes) {
+    QStringList told;
+    if (!notes.dropped.isEmpty()) {
+        told << NotesText("strnoteeliminate",
+                          "La sync %1 è eliminata, con queste sue tabelle di nota:", profile,
+                          notes.dropped);
     }
-    const QString text =
-        TranslateString(QStringLiteral("modnewsync"), QStringLiteral("vars"),
-                        QStringLiteral("strnoterestate"),
-                        QStringLiteral("La sync %1 è eliminata, ma queste sue tabelle di nota "
-                                       "restano nel database dei suoi lati, da eliminare a "
-                                       "mano:"))
-            .arg(profile) +
-        QStringLiteral("\r\n") + left.join(QStringLiteral("\r\n"));
-    WriteLog(text);
-    ShowMessage(text, 48);
+    QStringList asked;
+    if (!notes.left.isEmpty()) {
+        asked << NotesText("strnoterestate",
+                           "La sync %1 è eliminata, ma queste sue tabelle di nota restano nel "
+                           "database dei suoi lati, da eliminare a mano:",
+                           profile, notes.left);
+    }
+    if (!notes.untold.isEmpty()) {
+        asked << NotesText("strnoteignote",
+                           "La sync %1 è eliminata; di queste sue tabelle di nota non si può "
+                           "sapere se sono nel database dei suoi lati (dove ci sono, da eliminare "
+                           "a mano):",
+                           profile, notes.untold);
+    }
+    told << asked;
+    if (told.isEmpty()) {
+        if (profile.isEmpty()) {
+            return;
+        }
+        told << TranslateString(QStringLiteral("modnewsync"), QStringLiteral("vars"),
+                                QStringLiteral("strsynceliminata"),
+                                QStringLiteral("La sync %1 è eliminata."))
+                    .arg(profile);
+    }
+    WriteLogOnRecord(told.join(QStringLiteral("\r\n")));
+    if (!asked.isEmpty()) {
+        ShowMessage(asked.join(QStringLiteral("\r\n\r\n")), 48);
+    }
 }
 
 }  // namespace
 
 bool DeleteProfileRows(qint32 id, QString* error) {
     QString name;
-    const QStringList notesLeft = RemoveProfileNotes(id, &name);
+    const RemovedNotes notes = RemoveProfileNotes(id, &name);
     SyncDbTransaction transaction;
     if (!transaction.started()) {
         *error = gcnnSyncDB ? gcnnSyncDB->LastError() : QStringLiteral("SyncDB.mdb is not open");
@@ -265,7 +295,7 @@ bool DeleteProfileRows(qint32 id, QString* error) {
     if (!transaction.commit(error)) {
         return false;
     }
-    TellNotesLeft(name, notesLeft);
+    TellNotes(name, notes);
     return true;
 }
 

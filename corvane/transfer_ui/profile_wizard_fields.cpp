@@ -199,7 +199,7 @@ bool ProfileWizard::checkFieldTypes(const QString& destination, const QString& s
                                  "tipi di dati.\r\nNon usare queste trasformazioni puo' avere come "
                                  "effetto la impossibilita' di sincronizzare i dati o la perdita "
                                  "dei dati.\r\nContinuare?"),
-                            64);
+                            64 + kNoByDefault);
         case PairingCheck::AskKeySizes:
             return quiet ||
                    AskYesNo(TranslateString(QStringLiteral("frmzkdatabase"), QStringLiteral("vars"),
@@ -223,7 +223,8 @@ void ProfileWizard::sourceFieldChosen(int row, const QString& source) {
             return;
         }
         if (rel_[row].transf &&
-            AskYesNo(text("str6", "Cancellare le trasformazioni esistenti?"), 32) &&
+            AskYesNo(text("str6", "Cancellare le trasformazioni esistenti?"),
+                     kQuestionNoByDefault) &&
             deleteTransformationsOf(row)) {
             rel_[row].transf = false;
             if (optOneTable_->isChecked()) {
@@ -258,7 +259,8 @@ void ProfileWizard::transformationFlagChanged(int row, bool checked) {
         return;
     }
     if (!checked) {
-        if (AskYesNo(text("str6", "Cancellare le trasformazioni esistenti?"), 32)) {
+        if (AskYesNo(text("str6", "Cancellare le trasformazioni esistenti?"),
+                     kQuestionNoByDefault)) {
             if (deleteTransformationsOf(row)) {
                 rel_[row].transf = false;
             }

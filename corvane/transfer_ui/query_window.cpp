@@ -146,8 +146,8 @@ bool QueryWindow::acceptModifications(const QString& sql) {
     }
     QString error;
     if (!RunChangingStatement(
-            *connection_, sql, [](const QString& prompt) { return AskYesNo(prompt, 64); },
-            &error)) {
+            *connection_, sql,
+            [](const QString& prompt) { return AskYesNo(prompt, 64 + kNoByDefault); }, &error)) {
         ShowMessage(QStringLiteral("AcceptModifications:\r\n") + error, 16);
     }
     return false;

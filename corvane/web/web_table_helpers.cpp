@@ -51,11 +51,11 @@ bool CheckRemoteTable(const QString& table) {
         return false;
     }
     const QString question =
-        Tr("strmsg21", QStringLiteral("La tabela ")) + QStringLiteral(" '") + table +
+        Tr("strmsg21", QStringLiteral("La tabella")).trimmed() + QStringLiteral(" '") + table +
         QStringLiteral("' ") +
         Tr("strmsg22", QStringLiteral("esiste già sul WEB. Se volete continuare questa "
-                                      "tabela sarà cancellata. Continua?"));
-    return AskYesNo(question, AppTitle());
+                                      "tabella sarà cancellata. Continua?"));
+    return AskYesNoNoByDefault(question, AppTitle());
 }
 
 bool SaveContactsSyncSeries(const QString& contactsSerie, const platform::jet::Table& tabella,

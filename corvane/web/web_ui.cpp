@@ -12,13 +12,23 @@ namespace {
 class DefaultWebUi final : public WebUi {
   public:
     bool askYesNo(const QString& prompt, const QString& title) override {
+        return ask(prompt, title, QMessageBox::Yes);
+    }
+    bool askYesNoNoByDefault(const QString& prompt, const QString& title) override {
+        return ask(prompt, title, QMessageBox::No);
+    }
+    MainMenu* mainMenu() override { return nullptr; }
+
+  private:
+    static bool ask(const QString& prompt, const QString& title,
+                    QMessageBox::StandardButton byDefault) {
         if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
             return false;
         }
         QMessageBox box(QMessageBox::Question, title, prompt, QMessageBox::Yes | QMessageBox::No);
+        box.setDefaultButton(byDefault);
         return box.exec() == QMessageBox::Yes;
     }
-    MainMenu* mainMenu() override { return nullptr; }
 };
 
 DefaultWebUi& defaultUi() {
@@ -50,6 +60,14 @@ bool AskYesNo(const QString& prompt, const QString& title) {
         return false;
     }
     return webUi().askYesNo(prompt, title);
+}
+
+bool AskYesNoNoByDefault(const QString& prompt, const QString& title) {
+    if (gblnSilentMode) {
+        WriteLog(title + QStringLiteral(": ") + prompt + QStringLiteral(" -> No"));
+        return false;
+    }
+    return webUi().askYesNoNoByDefault(prompt, title);
 }
 
 }  // namespace corvane::web

@@ -25,6 +25,10 @@ class WebUi {
 
     // A question with the buttons Yes and No and the question icon; true for Yes.
     virtual bool askYesNo(const QString& prompt, const QString& title) = 0;
+    // The same question where Yes drops data: No holds the focus.
+    virtual bool askYesNoNoByDefault(const QString& prompt, const QString& title) {
+        return askYesNo(prompt, title);
+    }
 
     // The main window's menu bar, the window created if it does not exist yet; nullptr
     // where the program has no main window (tools, unattended runs before it loads).
@@ -51,5 +55,7 @@ class ScopedWebUi {
 // Asks through the installed interface, except in unattended runs: there nobody can
 // answer, so the question is written to the log and answered No.
 bool AskYesNo(const QString& prompt, const QString& title);
+// The same, for a question where Yes drops data (No holds the focus).
+bool AskYesNoNoByDefault(const QString& prompt, const QString& title);
 
 }  // namespace corvane::web

@@ -385,6 +385,7 @@ void clsBack::SyncStepCForAcces() {
         return;
     }
     committed = true;
+    KillPoint("writeback-source-committed");  // the store has not noted the commit yet
     settlement_.noteSourceCommitted(reached);
     KillPoint("writeback-committed");  // local copy and web not settled yet
     identity_.writeNames();

@@ -525,6 +525,7 @@ void RowWriteBack::applyRows(const QList<WebRow>& rows) {
         fail(QStringLiteral("SyncDataToServer: ") + source.LastError());
         return;
     }
+    KillPoint("writeback-source-committed");  // the store has not noted the commit yet
     settlement_.noteSourceCommitted(applied);
     KillPoint("writeback-committed");  // local copy and web not settled yet
     identity_.writeNames();

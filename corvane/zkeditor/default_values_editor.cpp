@@ -104,7 +104,7 @@ bool frmSoloPrelievo::setValue(int row, const QString& value) {
                           Text("strmsg7",
                                " è già impostato per essere sincronizzato con un campo "
                                "della tabella Web. Vuoi eliminare questa relazione?"),
-                      32)) {
+                      kQuestionNoByDefault)) {
             return refuse();
         }
         unmap_(field);

@@ -84,7 +84,7 @@ frmZKDatabase::frmZKDatabase(const QString& syncName, bool opened, QWidget* pare
         if (AskYesNo(WithDeletedTasksQuestion(
                          Text("frmspecifica", "stesto3", "Eliminare la sync '%1'?").arg(syncName_),
                          tasks),
-                     32) &&
+                     kQuestionNoByDefault) &&
             deleteSync()) {
             TellDeletedSyncTasks(tasks);
         }

@@ -5,6 +5,7 @@
 #include "corvane/engine/exploration.h"
 #include "corvane/engine/exploration_marks.h"
 #include "corvane/engine/exploration_sql.h"
+#include "corvane/shared/config_queries.h"
 #include "engine_fixture.h"
 #include "platform/ado/connection.h"
 
@@ -43,8 +44,8 @@ class ExplorationTest : public StoreTest {
         return s;
     }
 
-    QString explore(const SyncSettings& s) {
-        ExplorationPlace place{store(), store(), &source_, runFolder_, kWork, false, {}};
+    QString explore(const SyncSettings& s, bool silent = false) {
+        ExplorationPlace place{store(), store(), &source_, runFolder_, kWork, silent, {}};
         QString error = QStringLiteral("not run");
         SyncStepA_optimized(s, place, error);
         return error;
@@ -303,10 +304,19 @@ TEST_F(ExplorationTest, AFailingSourceIsAFailedRunNeverAnEmptySource) {
     EXPECT_EQ(rows(QStringLiteral("select SyncStatus from [Ordini]")),
               (QStringList{QStringLiteral("S"), QStringLiteral("S")}));
 
-    // An empty source is a real empty source: every row not from the web is gone.
+    // An empty source is a real empty source: unattended, the run refuses it and marks
+    // nothing; the operator who confirms it sees every row not from the web gone.
     source(QStringLiteral("create table S2 (id long, v text(10))"));
     s.StringaSql = QStringLiteral("select * from S2");
-    ASSERT_EQ(explore(s), QString());
+    EXPECT_TRUE(explore(s, true).contains(QStringLiteral("non ha dato nessun record")));
+    EXPECT_EQ(rows(QStringLiteral("select SyncStatus from [Ordini]")),
+              (QStringList{QStringLiteral("S"), QStringLiteral("S")}));
+    int asked = 0;
+    SetQuestionBoxForTesting([&asked](const QString&, int) { return ++asked > 0; });
+    error = explore(s);
+    SetQuestionBoxForTesting({});
+    ASSERT_EQ(error, QString());
+    EXPECT_EQ(asked, 1);
     EXPECT_EQ(rows(QStringLiteral("select SyncStatus from [Ordini]")),
               (QStringList{QStringLiteral("D"), QStringLiteral("D")}));
 }

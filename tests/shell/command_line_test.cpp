@@ -118,4 +118,21 @@ TEST(CommandLine, RefusedRunReportFileHasLineFeedsForPeopleOnThisSystem) {
     gstrRunType.clear();
 }
 
+// The refused run's line (log and standard error) is in the settings' language: Italian by
+// default, English after the switch.
+class RefusedRunLine : public ConfigurationTest {};
+
+TEST_F(RefusedRunLine, IsInTheSettingsLanguage) {
+    EXPECT_EQ(CannotRunLine(QStringLiteral("Articoli6"), QStringLiteral("s")),
+              QStringLiteral("Sync:Articoli6 non può partire (tipo s): sono già in corso 5 "
+                             "esecuzioni non presidiate in questa cartella dell'applicazione (le "
+                             "sync cartelle non contano); riprovare più tardi."));
+    gstrLanguage = QStringLiteral("english");
+    const QString english = CannotRunLine(QStringLiteral("Articoli6"), QStringLiteral("s"));
+    gstrLanguage = QStringLiteral("italian");
+    EXPECT_EQ(english, QStringLiteral("Sync:Articoli6 cannot run (type s): five unattended runs "
+                                      "are already working in this application folder (folder "
+                                      "syncs are not counted); try again later."));
+}
+
 }  // namespace

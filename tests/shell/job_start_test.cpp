@@ -227,14 +227,19 @@ TEST(ProgramStart, TheWindowWithoutADisplaySaysHowAJobIsNamed) {
         bool companionStarted;
         const char* language;
         const char* says;
+        const char* display;  // DISPLAY, "" for none
     } cases[] = {
-        {"no arguments", {}, false, "italian", "ha bisogno di uno schermo"},
-        {"no arguments, English", {}, false, "english", "needs a display"},
+        {"no arguments", {}, false, "italian", "ha bisogno di uno schermo", ""},
+        {"no arguments, English", {}, false, "english", "needs a display", ""},
         {"an empty job with the companion started",
          {QString()},
          true,
          "italian",
-         "ha bisogno di uno schermo"},
+         "ha bisogno di uno schermo",
+         ""},
+        // A display that is named but answers no one (a closed session's).
+        {"a dead display", {}, false, "italian", "DISPLAY=:97 non risponde", ":97"},
+        {"a dead display, English", {}, false, "english", "DISPLAY=:97 does not answer", ":97"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -249,6 +254,10 @@ TEST(ProgramStart, TheWindowWithoutADisplaySaysHowAJobIsNamed) {
         env.insert(QStringLiteral("CORVANE_HOME"), home);
         for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
             env.remove(QString::fromLatin1(variable));
+        }
+        if (*c.display != '\0') {
+            ASSERT_FALSE(QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X97")));
+            env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(c.display));
         }
         QProcess program;
         program.setProcessEnvironment(env);

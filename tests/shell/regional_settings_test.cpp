@@ -71,7 +71,9 @@ TEST(RegionalSettings, ChecksTheNamedLocaleNotTheSessions) {
     const Case cases[] = {
         {"it_IT.UTF-8", {}},
         {"en_US.UTF-8",
-         {QStringLiteral("deve essere , (virgola)"), QStringLiteral("(en_US.UTF-8)")}},
+         {QStringLiteral("deve essere , (virgola)"), QStringLiteral("(en_US.UTF-8)"),
+          QStringLiteral("impostazione Locale della sezione Startup"),
+          QStringLiteral("locale-gen")}},
         {"C.UTF-8", {QStringLiteral("deve essere , (virgola)")}},
         {"xx_XX.UTF-8",
          {QStringLiteral("xx_XX.UTF-8"), QStringLiteral("\"xx_XX.UTF-8 UTF-8\""),
@@ -85,6 +87,9 @@ TEST(RegionalSettings, ChecksTheNamedLocaleNotTheSessions) {
             EXPECT_TRUE(failure.contains(part)) << failure.toStdString();
         }
         EXPECT_FALSE(failure.contains(QLatin1Char('\n')));
+        // Nothing of another system's dialogs, nor its misspelling.
+        EXPECT_FALSE(failure.contains(QStringLiteral("Windows"))) << failure.toStdString();
+        EXPECT_FALSE(failure.contains(QStringLiteral("correto"))) << failure.toStdString();
     }
 }
 

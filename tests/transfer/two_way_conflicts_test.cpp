@@ -2,6 +2,8 @@
 
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSysInfo>
+#include <tuple>
 
 #include "corvane/transfer/installation_id.h"
 #include "corvane/transfer_ui/profile_store.h"
@@ -870,6 +872,43 @@ TEST_P(DeliveryFile, ALostOrDamagedRecordCostsNoEditUnnamed) {
     }
 }
 
+// A side file the run cannot use (cut short, or read-only) that cannot be set aside either (its
+// aside name is taken by a folder) stops the run, and the log says it stays where it is, never that
+// it was set aside. Once the way is free, the next run sets it aside and goes through.
+TEST_P(DeliveryFile, AFileThatCannotBeSetAsideStopsTheRunAndIsNamedAsKept) {
+    ExecOn(source_, QStringLiteral("INSERT INTO misure VALUES ('k1', 'e', 1)"));
+    QString errors;
+    ASSERT_EQ(run(&errors), 0) << home_->logs().toStdString();
+    const QString path = home_->home + QStringLiteral("/DB1/Delivered.mdb");
+    ASSERT_TRUE(QFile::exists(path));
+    // Cut short: whoever runs it, the run cannot use it (a read-only file stops no write of
+    // the superuser's).
+    Damage(path, FileDamage::Cut);
+    const QString aside = path + QStringLiteral(".damaged");
+    ASSERT_TRUE(QDir().mkpath(aside + QStringLiteral("/taken")));
+    ExecOn(source_, QStringLiteral("UPDATE misure SET a = 'sent' WHERE k = 'k1'"));
+    // Each run's log alone: two runs in one second name their files in another order.
+    const auto runsLog = [this] {
+        QString errors;
+        EXPECT_TRUE(QDir(home_->home + QStringLiteral("/CurrentLogs")).removeRecursively());
+        const int status = run(&errors);
+        return std::pair{status, home_->logs()};
+    };
+    auto [status, said] = runsLog();
+    EXPECT_NE(status, 0) << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral("messo da parte come"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("non si è potuto mettere da parte come ") + aside))
+        << said.toStdString();
+    EXPECT_TRUE(QFile::exists(path));
+
+    ASSERT_TRUE(QDir(aside).removeRecursively());
+    std::tie(status, said) = runsLog();
+    ASSERT_EQ(status, 0) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("messo da parte come ") + aside))
+        << said.toStdString();
+    EXPECT_EQ(rows(source_), rows(destination_));
+}
+
 // Where the account may make tables, each side gets one note table, made by the first send
 // to it and named for the installation and the profile; no later run, killed or not, makes,
 // changes or drops a table on either side (a PostgreSQL event trigger counts the destination's
@@ -1023,6 +1062,41 @@ TEST_P(SideSchema, NoteTablesTheSidesKeepAtTheProfilesDeletionAreNamed) {
         << ui.messages[0].toStdString();
 }
 
+// A profile whose account has row rights alone on both sides (MariaDB source, PostgreSQL
+// destination) never made a note table. Its deletion names no table as one to drop by hand:
+// PostgreSQL tells there is none, and MariaDB, which refuses the statement to that account
+// before it looks, is named as a side where it cannot be told. What became of the notes goes
+// into a log file.
+class RowRightsDeletion : public TwoWayConflicts {};
+
+TEST_P(RowRightsDeletion, NamesOnlyTheNoteTablesThatAreThereOrCannotBeTold) {
+    ExecOn(source_, QStringLiteral("INSERT INTO misure VALUES ('r1', 'uno', 1)"));
+    QString errors;
+    ASSERT_EQ(run(&errors), 0) << home_->logs().toStdString();
+    ExecOn(destination_, QStringLiteral("UPDATE misure SET b = 2"));
+    ASSERT_EQ(run(&errors), 0) << home_->logs().toStdString();
+    // The deletion's log alone.
+    ASSERT_TRUE(QDir(home_->home + QStringLiteral("/CurrentLogs")).removeRecursively());
+
+    QString error;
+    ASSERT_TRUE(OpenSyncDatabase(&error)) << error.toStdString();
+    RecordingUi ui;
+    const ScopedShellUi shown(ui);
+    ASSERT_TRUE(DeleteProfileRows(1, &error)) << error.toStdString();
+    CloseLocalConnections();
+    ASSERT_EQ(ui.messages.size(), 1) << ui.log.toStdString();
+    const QString& said = ui.messages[0];
+    EXPECT_FALSE(said.contains(QStringLiteral("da eliminare a mano:"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("non si può sapere se sono nel database")))
+        << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral(", lato sorgente, connessione \"c1\": ")))
+        << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral("lato destinazione"))) << said.toStdString();
+    const QString logged = home_->logs();
+    EXPECT_TRUE(logged.contains(QStringLiteral(", lato sorgente, connessione \"c1\": ")))
+        << logged.toStdString();
+}
+
 // An installation whose profile 1 runs two ways between a file of its own and its own table
 // of one PostgreSQL database (reached by `shared`).
 struct ServerInstallation {
@@ -1150,11 +1224,17 @@ TEST(InstallationMark, ACopyInAnotherPlaceMakesANewMarkAndTheFolderKeepsItsOwn) 
         bool keeps;
     } kCases[] = {
         {"same folder", "", false, true},
-        {"an older release's mark", "UPDATE App_Installation SET ins_Place = NULL, ins_Machine = "
-                                    "NULL", false, true},
+        {"an older release's mark",
+         "UPDATE App_Installation SET ins_Place = NULL, ins_Machine = "
+         "NULL",
+         false, true},
         {"another folder", "", true, false},
         {"another machine", "UPDATE App_Installation SET ins_Machine = 'altrove'", false, false},
+        // An older release kept the machine's id as it is: still this machine.
+        {"the machine's id kept as it is", "UPDATE App_Installation SET ins_Machine = '%1'", false,
+         true},
     };
+    const QString machineId = QString::fromLatin1(QSysInfo::machineUniqueId());
     QString current = id;
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -1165,9 +1245,15 @@ TEST(InstallationMark, ACopyInAnotherPlaceMakesANewMarkAndTheFolderKeepsItsOwn) 
         }
         OpenHomeSyncDatabase(c.copied ? copy : home.home);
         if (*c.change != '\0') {
-            ASSERT_TRUE(gcnnSyncDB->Execute(QLatin1String(c.change)));
+            ASSERT_TRUE(gcnnSyncDB->Execute(QString::fromLatin1(c.change).arg(machineId)));
         }
         const QString now = InstallationId();
+        // What is kept of the machine is never its id.
+        const QString kept =
+            Lines(*gcnnSyncDB, QStringLiteral("SELECT ins_Machine FROM App_Installation")).value(0);
+        if (!machineId.isEmpty()) {
+            EXPECT_FALSE(kept.contains(machineId)) << kept.toStdString();
+        }
         EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9a-f]{12}$")).match(now).hasMatch());
         EXPECT_EQ(now == current, c.keeps) << now.toStdString() << " " << current.toStdString();
         // Asked again, and from a new process's first look, the mark stays.
@@ -1182,6 +1268,62 @@ TEST(InstallationMark, ACopyInAnotherPlaceMakesANewMarkAndTheFolderKeepsItsOwn) 
             current = now;
         }
     }
+}
+
+// An installation folder moved (not copied) to another place on its machine, three times:
+// the first run in each place takes a mark of its own and drops the note tables of the
+// former marks from both sides, naming each, so that one note a side stands at the end.
+TEST(TwoInstallations, AMovedFolderDropsTheNotesOfItsFormerPlaces) {
+    platform::ado::Connection server;
+    const QString shared = SharedDatabase(QStringLiteral("moved"), server);
+    ASSERT_FALSE(HasFailure());
+    ServerInstallation a(QStringLiteral("moved_a"), shared, server);
+    const auto notes = [&] {
+        return QStringList{
+            Lines(a.source, QStringLiteral("SELECT name FROM sqlite_master WHERE name LIKE "
+                                           "'corvane_sent_%' ORDER BY 1"))
+                .join(u' '),
+            Lines(server, QStringLiteral("SELECT tablename FROM pg_tables WHERE tablename LIKE "
+                                         "'corvane\\_sent\\_%' ORDER BY 1"))
+                .join(u' ')};
+    };
+    QString home = a.home->home;
+    ExecOn(a.source, QStringLiteral("INSERT INTO misure VALUES ('k0', 'e', 0)"));
+    ASSERT_EQ(ProfileHome::RunUnattendedIn(home, QStringLiteral("Misure")), 0)
+        << ProfileHome::LogsIn(home).toStdString();
+    ExecOn(server, QStringLiteral("UPDATE %1 SET b = 10 WHERE k = 'k0'").arg(a.table));
+    ASSERT_EQ(ProfileHome::RunUnattendedIn(home, QStringLiteral("Misure")), 0)
+        << ProfileHome::LogsIn(home).toStdString();
+    QStringList before = notes();
+    ASSERT_FALSE(before[0].isEmpty());
+    ASSERT_EQ(before[0], before[1]);
+    for (int move = 1; move <= 3; ++move) {
+        SCOPED_TRACE(move);
+        const QString to = scratchPath(QStringLiteral("moved_a%1").arg(move));
+        QDir(to).removeRecursively();
+        ASSERT_TRUE(QDir().rename(home, to));
+        home = to;
+        QDir(home + QStringLiteral("/CurrentLogs")).removeRecursively();
+        ExecOn(a.source, QStringLiteral("INSERT INTO misure VALUES ('k%1', 'e', %1)").arg(move));
+        ExecOn(server,
+               QStringLiteral("UPDATE %1 SET b = %2 WHERE k = 'k0'").arg(a.table).arg(move));
+        ASSERT_EQ(ProfileHome::RunUnattendedIn(home, QStringLiteral("Misure")), 0)
+            << ProfileHome::LogsIn(home).toStdString();
+        const QStringList now = notes();
+        EXPECT_EQ(now[0], now[1]);
+        EXPECT_EQ(now[0].count(u' '), 0) << now[0].toStdString();
+        EXPECT_NE(now[0], before[0]);
+        const QString said = ProfileHome::LogsIn(home);
+        for (const char* side : {"sorgente", "destinazione"}) {
+            EXPECT_TRUE(said.contains(QStringLiteral("Tabella di nota %1 eliminata dal lato %2")
+                                          .arg(before[0], QLatin1String(side))))
+                << said.toStdString();
+        }
+        before = now;
+    }
+    EXPECT_EQ(Lines(a.source, QStringLiteral("SELECT k, a, b FROM misure ORDER BY k")),
+              Lines(server, QStringLiteral("SELECT k, a, b FROM %1 ORDER BY k").arg(a.table)));
+    a.home->home = home;
 }
 
 // An installation folder copied whole beside the original, the copy set to a file and a
@@ -1347,6 +1489,11 @@ INSTANTIATE_TEST_SUITE_P(Pairs, DeliveryFile,
 
 INSTANTIATE_TEST_SUITE_P(Pairs, SideSchema,
                          testing::Combine(testing::Values(Pair::MariaDbPostgres),
+                                          testing::Values(0), testing::Values(kKilled)),
+                         KilledCaseName);
+
+INSTANTIATE_TEST_SUITE_P(Pairs, RowRightsDeletion,
+                         testing::Combine(testing::Values(Pair::MariaDbPostgresRows),
                                           testing::Values(0), testing::Values(kKilled)),
                          KilledCaseName);
 

@@ -265,7 +265,7 @@ TEST_F(ProfileWizardTest, OneWayTypesWidenAndAStoredProfileReopensFromTheList) {
     items.setCurrentRow(0);
     answers = {true};
     list.popup()->actions().first()->trigger();
-    EXPECT_EQ(questions.last().toStdString(), "Eliminare la sync selezionata 'Articoli 2 ' ?");
+    EXPECT_EQ(questions.last().toStdString(), "Eliminare la sync selezionata 'Articoli 2'?");
     EXPECT_EQ(syncColumn("Select gen_Id from App_GeneralData"), QStringList{"9"});
     EXPECT_EQ(syncColumn("Select count(*) from App_Fields"), QStringList{"0"});
     EXPECT_EQ(items.count(), 1);

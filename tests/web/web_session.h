@@ -66,10 +66,15 @@ class RecordingWebUi final : public corvane::web::WebUi {
         answers.pop_front();
         return answer;
     }
+    bool askYesNoNoByDefault(const QString& prompt, const QString& title) override {
+        noByDefault.append(prompt);
+        return askYesNo(prompt, title);
+    }
     corvane::web::MainMenu* mainMenu() override { return &menu; }
 
     std::deque<bool> answers;
     QStringList questions;
+    QStringList noByDefault;  // the questions asked with No as their default
     QStringList questionTitles;
     RecordingMenu menu;
 };

@@ -94,7 +94,7 @@ TEST_F(ZkNewSyncMenu, ANewSyncRunsFromItsMenuAtOnceAndTheOperatorIsToldWhichOne)
     const Case cases[] = {
         {"italian", "Sync creata con successo! Puoi sincronizzarla dal menu 'Sync ZK'!"},
         {"english",
-         "Sync sucessfully created! You may now synchronize it from the menu 'ZK Sync'!"},
+         "Sync successfully created! You may now synchronize it from the menu 'ZK Sync'!"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.language);

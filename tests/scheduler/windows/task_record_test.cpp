@@ -241,7 +241,7 @@ TEST_F(TaskRecordTest, ACustomGroupsTaskChangedOrDeletedTakesOutTheLinesOfItsCop
         press(window, "cmdDelete");
         ASSERT_EQ(questions.size(), 1);
         EXPECT_EQ(questions[0], QString::fromUtf8(c.question));
-        EXPECT_EQ(styles.value(0), 32);
+        EXPECT_EQ(styles.value(0), 32 + 256) << "No by default";
         EXPECT_EQ(ids(), "<null>") << "the group's task and its copies are gone";
         const QString deleting = takeMessage();
         EXPECT_TRUE(deleting.startsWith(QString::fromUtf8(c.deleted))) << deleting.toStdString();

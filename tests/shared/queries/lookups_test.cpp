@@ -309,7 +309,7 @@ class ProviderCheck : public Lookups {
         model_.sources[QStringLiteral("Magazzino")] = {QStringLiteral("admin"), QString(), {}, {}};
         SetQuestionBoxForTesting([this](const QString& prompt, int style) {
             questions.append(prompt);
-            EXPECT_EQ(style, 32);
+            EXPECT_EQ(style, 32 + 256) << "No by default";
             return answer;
         });
     }

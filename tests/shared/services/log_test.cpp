@@ -2,10 +2,12 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QRegularExpression>
 
 #include "corvane/shared/globals.h"
 #include "corvane/shared/log.h"
+#include "platform/clock/clock.h"
 #include "platform/settings/settings.h"
 #include "tests/shared/services/services_fixture.h"
 
@@ -149,6 +151,21 @@ TEST_F(LogTest, SavesTheWholeLogToADatedFileWithTheRunSlot) {
     const QString path = platform::appFile("CurrentLogs/VelmorLog_2003_12_25__14_05_33_2.txt");
     EXPECT_EQ(readLog(path), "\nprima riga\n\xc3\xa8 fatto");
     EXPECT_EQ(permissionsOf(path), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+// The time in the name is the clock's on 24 hours whatever the regional format says: no blank
+// and no "PM" in a file name, under an English 12-hour format too.
+TEST_F(LogTest, FileNameTakesTheTimeOn24HoursWithoutBlanks) {
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    platform::clock::setNowForTesting(QDateTime(QDate(2026, 12, 17), QTime(19, 19, 58)));
+    gblnSilentMode = true;
+    glngCommId = 0;
+    ui.log = "x";
+    const bool saved = SaveLogToFile();
+    QLocale::setDefault(before);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(QFileInfo(SavedLogFile()).fileName(), "VelmorLog_2026_12_17__19_19_58_0.txt");
 }
 
 TEST_F(LogTest, FileNameHasNoSlotInteractivelyAndSlotZeroForAFolderSyncRun) {

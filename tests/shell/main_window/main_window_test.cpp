@@ -28,6 +28,7 @@
 #include "corvane/shared/globals.h"
 #include "corvane/shared/log.h"
 #include "corvane/shared/ui.h"
+#include "corvane/shell/compaction.h"
 #include "corvane/shell/log_window.h"
 #include "corvane/shell/main_window.h"
 #include "corvane/shell/module_commands.h"
@@ -652,7 +653,7 @@ TEST_F(TreeCommandsTest, DeletingASyncWithTasksSaysSoAndGivesTheirRemovalLines) 
     EXPECT_EQ(questions, QStringList({"Eliminare sync 'giacenze' ?\r\n\r\nVengono cancellate anche "
                                       "2 attività pianificate:\r\n- giacenze: ogni giorno alle "
                                       "2.30\r\n- giacenze: all'avvio della macchina"}));
-    EXPECT_EQ(questionStyles, QList<int>{32}) << "a question, with the question's icon";
+    EXPECT_EQ(questionStyles, QList<int>{32 + 256}) << "the question's icon, No by default";
     EXPECT_EQ(value("SELECT group_concat(Id) FROM Scheduler"), "6,7");
     ASSERT_EQ(ui.messages.size(), 1);
     const QStringList notice = ui.messages[0].split(u'\n');
@@ -700,6 +701,49 @@ TEST_F(TreeCommandsTest, DeletingASourceOrAGroupGivesItsSyncsTasksRemovalLines) 
             << message.toStdString();
     }
     EXPECT_EQ(value("SELECT group_concat(Id) FROM Scheduler"), "7");
+}
+
+// Every question whose Yes drops or changes what is stored has No as its default button, so
+// that Enter keeps things as they are: the compaction at start, clearing the log, and the
+// tree's deletions of a sync, a data source and a group. Answered No, each keeps everything.
+TEST_F(TreeCommandsTest, QuestionsWhoseYesDropsDataHaveNoAsTheirDefault) {
+    window->attachOperatorInterface();
+    const struct {
+        const char* name;
+        std::function<void()> ask;
+    } kQuestions[] = {
+        {"compaction at start", [] { EXPECT_TRUE(AskAndCompactAtStartup()); }},
+        {"clearing the log",
+         [this] {
+             WriteLog(QStringLiteral("da tenere"));
+             EXPECT_TRUE(window->uiMenuClick("kSvuotaLog"));
+         }},
+        {"a sync",
+         [this] {
+             ASSERT_NE(select({"Beta", "Vendite", "zk_prodotti"}), nullptr);
+             window->treePopup()->findChild<QAction*>("mnuDelS")->trigger();
+         }},
+        {"a data source",
+         [this] {
+             ASSERT_NE(select({"Sede d'Alfa", "Magazzino"}), nullptr);
+             window->treePopup()->findChild<QAction*>("mnuDelF")->trigger();
+         }},
+        {"a group",
+         [this] {
+             ASSERT_NE(select({"Beta"}), nullptr);
+             window->treePopup()->findChild<QAction*>("mnuDelG")->trigger();
+         }},
+    };
+    answer = false;
+    const QString before = value("SELECT COUNT(*) FROM PRG_Specifiche");
+    for (const auto& q : kQuestions) {
+        SCOPED_TRACE(q.name);
+        questionStyles.clear();
+        q.ask();
+        ASSERT_EQ(questionStyles.size(), 1);
+        EXPECT_NE(questionStyles[0] & 256, 0) << "style " << questionStyles[0];
+    }
+    EXPECT_EQ(value("SELECT COUNT(*) FROM PRG_Specifiche"), before);
 }
 
 TEST_F(TreeCommandsTest, AnECommerceSyncIsAskedAboutOnTwoLines) {

@@ -164,7 +164,8 @@ TEST_F(ConcurrentRuns, FiveRunsTakeSlotsOneToFiveAndTheSixthIsTurnedAway) {
               (QStringList{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"),
                            QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5")}));
     EXPECT_TRUE(logOfSlot(QStringLiteral("0"))
-                    .contains(QStringLiteral("I cannot run more than 5 synchronizations")));
+                    .contains(QStringLiteral("non può partire (tipo s): sono già in corso 5 "
+                                             "esecuzioni non presidiate")));
     for (int slot = 1; slot <= 5; ++slot) {
         EXPECT_TRUE(logOfSlot(QString::number(slot)).contains(QStringLiteral("sleep 6"))) << slot;
     }

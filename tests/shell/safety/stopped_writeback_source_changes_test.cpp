@@ -18,6 +18,14 @@ class StoppedWriteBackSourceChanges : public InstallationTest {
         ASSERT_NO_FATAL_FAILURE(
             shop_ = install(QStringLiteral("stopped%1%2").arg(priority).arg(odbc ? "odbc" : ""),
                             QStringLiteral("Listino"), 4));
+        setPriorityAndReach(priority, odbc);
+        const RunEnd first = runJob(shop_);
+        ASSERT_EQ(first.exitCode, kExitOk) << logs(shop_).toStdString();
+        ASSERT_NO_FATAL_FAILURE(expectConverged(shop_, sourceRows(shop_)));
+    }
+
+    // The sync of shop_ at `priority`, its source reached over SQLite's ODBC driver when `odbc`.
+    void setPriorityAndReach(int priority, bool odbc) {
         localeExec(shop_, QStringLiteral("UPDATE PRG_Specifiche SET [Priorità] = %1 WHERE "
                                          "ID_Oggetto = 'Listino'")
                               .arg(priority));
@@ -26,9 +34,6 @@ class StoppedWriteBackSourceChanges : public InstallationTest {
                                              "'Driver={SQLite3};Database=%1'")
                                   .arg(shop_.source));
         }
-        const RunEnd first = runJob(shop_);
-        ASSERT_EQ(first.exitCode, kExitOk) << logs(shop_).toStdString();
-        ASSERT_NO_FATAL_FAILURE(expectConverged(shop_, sourceRows(shop_)));
     }
 
     // The web reprices K01 and K02, deletes K03 and adds W1 and W2.
@@ -103,10 +108,13 @@ class StoppedWriteBackSourceChanges : public InstallationTest {
 };
 
 TEST_F(StoppedWriteBackSourceChanges, KeepAtEitherPriorityWhereverTheRunStoppedAfterTheCommit) {
-    // Over the SQLite file the web's rows go in sets, over the ODBC driver row by row.
-    const Case cases[] = {{false, "writeback-committed"},    {false, "writeback-local-settled"},
-                          {false, "writeback-web-settling"}, {true, "writeback-committed"},
-                          {true, "writeback-local-settled"}, {true, "writeback-web-settling"}};
+    // Over the SQLite file the web's rows go in sets, over the ODBC driver row by row. Right
+    // after the source's commit the store has not noted it yet: the source's rows tell it.
+    const Case cases[] = {
+        {false, "writeback-source-committed"}, {false, "writeback-committed"},
+        {false, "writeback-local-settled"},    {false, "writeback-web-settling"},
+        {true, "writeback-source-committed"},  {true, "writeback-committed"},
+        {true, "writeback-local-settled"},     {true, "writeback-web-settling"}};
     for (const int priority : {0, 1}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(::testing::Message() << "priority " << priority << ", " << c.moment
@@ -193,7 +201,8 @@ TEST_F(StoppedWriteBackSourceChanges, AKeptRowsTableEmptiedOrReplacedStopsTheNex
 // after a run stopped once the source committed the row: the runs after settle the row as the
 // unstopped run does, without sending the source's form of the same truth (-1) over it.
 TEST_F(StoppedWriteBackSourceChanges, AWebYesNoValueKeepsItsFormAfterAStop) {
-    for (const char* moment : {"writeback-committed", "writeback-local-settled"}) {
+    for (const char* moment :
+         {"writeback-source-committed", "writeback-committed", "writeback-local-settled"}) {
         SCOPED_TRACE(moment);
         Installation made;
         made.source = scratchPath(QStringLiteral("yesno-%1-source.db").arg(moment));
@@ -225,6 +234,99 @@ TEST_F(StoppedWriteBackSourceChanges, AWebYesNoValueKeepsItsFormAfterAStop) {
                 << logs(shop_).toStdString();
         }
     }
+}
+
+// A run stopped right after the source committed the web's new rows and edits, before the
+// store noted the commit, and the source's user deleting some of those rows: the runs after
+// know the stopped run's rows by the ones the source still holds as it wrote them. The
+// deletions reach the web, and every other row keeps the web's yes/no `1`, at either priority,
+// on the file and over ODBC.
+TEST_F(StoppedWriteBackSourceChanges, RowsDeletedAfterAStopRightAfterTheCommitStayDeleted) {
+    for (const int priority : {0, 1}) {
+        for (const bool odbc : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << "priority " << priority
+                                              << (odbc ? " over ODBC" : " on the file"));
+            Installation made;
+            made.source = scratchPath(QStringLiteral("deleted-%1%2-source.db")
+                                          .arg(priority)
+                                          .arg(odbc ? "odbc" : ""));
+            QFile::remove(made.source);
+            QString error;
+            ASSERT_TRUE(platform::jet::createDatabase(made.source, &error)) << error.toStdString();
+            sourceExec(made, QStringLiteral("CREATE TABLE [Listino] (Codice text(10) NOT NULL, "
+                                            "Nome text(50), Prezzo double, Attivo bit)"));
+            for (const char* k : {"K01", "K02", "K03"}) {
+                sourceExec(made, QStringLiteral("INSERT INTO [Listino] VALUES ('%1', 'uno', 1.5, "
+                                                "0)")
+                                     .arg(QLatin1String(k)));
+            }
+            const std::vector<Installation> syncs = installSyncs(
+                QStringLiteral("deleted-%1%2").arg(priority).arg(odbc ? "odbc" : ""),
+                {QStringLiteral("Listino")}, 0, made.source);
+            ASSERT_EQ(syncs.size(), 1U);
+            shop_ = syncs.front();
+            setPriorityAndReach(priority, odbc);
+            ASSERT_EQ(runJob(shop_).exitCode, kExitOk) << logs(shop_).toStdString();
+            web(QStringLiteral("UPDATE `Listino` SET SyncStatus = 'V', Attivo = 1 WHERE Codice IN "
+                               "('K01', 'K02')"));
+            for (int i = 1; i <= 6; ++i) {
+                web(QStringLiteral("INSERT INTO `Listino` (SyncStatus, Codice, Nome, Prezzo, "
+                                   "Attivo) VALUES ('B', 'W%1', 'dal web', 2.5, 1)")
+                        .arg(i));
+            }
+            const RunEnd stopped =
+                runJob(shop_, {{QStringLiteral("CORVANE_TEST_KILL_AT_MOMENT"),
+                                QStringLiteral("writeback-source-committed")}});
+            ASSERT_TRUE(stopped.killed) << "the run never reached the source's commit";
+            ASSERT_EQ(sourceRows(shop_).size(), 9) << "the source never took the web's rows";
+            sourceExec(shop_, QStringLiteral("DELETE FROM [Listino] WHERE Codice IN ('W1', "
+                                             "'W3', 'W5', 'K02')"));
+            const Rows expected = sourceRows(shop_);
+            for (int again = 0; again < 2; ++again) {
+                QDir(shop_.home + QStringLiteral("/CurrentLogs")).removeRecursively();
+                ASSERT_EQ(runJob(shop_).exitCode, kExitOk) << logs(shop_).toStdString();
+                expectConverged(shop_, expected);
+                QSqlQuery q(QSqlDatabase::database(webConnection_));
+                ASSERT_TRUE(q.exec(QStringLiteral("SELECT Codice, Attivo FROM `Listino`")));
+                Rows yesNo;
+                while (q.next()) {
+                    yesNo.insert(q.value(0).toString(), q.value(1).toString());
+                }
+                const Rows web{{QStringLiteral("K01"), QStringLiteral("1")},
+                               {QStringLiteral("K03"), QStringLiteral("0")},
+                               {QStringLiteral("W2"), QStringLiteral("1")},
+                               {QStringLiteral("W4"), QStringLiteral("1")},
+                               {QStringLiteral("W6"), QStringLiteral("1")}};
+                EXPECT_EQ(yesNo, web) << logs(shop_).toStdString();
+                if (HasFailure()) {
+                    return;
+                }
+            }
+        }
+    }
+}
+
+// The same stop with the source's user deleting every row the stopped run wrote: nothing the
+// source holds tells the commit, so the web's rows, still marked, are written again, and the
+// log names each of them.
+TEST_F(StoppedWriteBackSourceChanges, RowsAllDeletedAfterAStopRightAfterTheCommitAreNamed) {
+    ASSERT_NO_FATAL_FAILURE(installAt(0, false));
+    web(QStringLiteral("INSERT INTO `Listino` (SyncStatus, Codice, Nome, Prezzo) VALUES ('B', "
+                       "'W1', 'dal web 1', 1.5), ('B', 'W2', 'dal web 2', 2.5)"));
+    const RunEnd stopped = runJob(shop_, {{QStringLiteral("CORVANE_TEST_KILL_AT_MOMENT"),
+                                           QStringLiteral("writeback-source-committed")}});
+    ASSERT_TRUE(stopped.killed);
+    sourceExec(shop_, QStringLiteral("DELETE FROM [Listino] WHERE Codice IN ('W1', 'W2')"));
+    QDir(shop_.home + QStringLiteral("/CurrentLogs")).removeRecursively();
+    ASSERT_EQ(runJob(shop_).exitCode, kExitOk) << logs(shop_).toStdString();
+    const QString said = logs(shop_);
+    const qsizetype named = said.indexOf(QStringLiteral(
+        "Record del WEB che un'esecuzione interrotta può aver già scritto nella fonte"));
+    ASSERT_GE(named, 0) << said.toStdString();
+    EXPECT_TRUE(said.indexOf(QStringLiteral("Codice = W1;"), named) > named &&
+                said.indexOf(QStringLiteral("Codice = W2;"), named) > named)
+        << said.toStdString();
+    EXPECT_EQ(sourceRows(shop_).value(QStringLiteral("W2")), QStringLiteral("dal web 2|2.5"));
 }
 
 }  // namespace

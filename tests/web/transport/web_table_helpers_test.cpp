@@ -33,9 +33,10 @@ TEST(CheckRemoteTable, ExistingTableIsGivenUpOnlyWithTheOperatorsYes) {
         EXPECT_EQ(CheckRemoteTable("ordini"), yes);
         EXPECT_EQ(server.requests().size(), 1) << "nothing is dropped";
         EXPECT_EQ(session.webUi.questions,
-                  QStringList{
-                      "La tabela  'ordini' esiste già sul WEB. Se volete continuare questa tabela "
-                      "sarà cancellata. Continua?"});
+                  QStringList{"La tabella 'ordini' esiste già sul WEB. Se volete continuare questa "
+                              "tabella sarà cancellata. Continua?"});
+        // Yes drops the web table: No holds the focus.
+        EXPECT_EQ(session.webUi.noByDefault, session.webUi.questions);
         EXPECT_EQ(session.webUi.questionTitles, QStringList{"Corvane"});
     }
 }

@@ -280,7 +280,7 @@ TEST_F(SyncEditorWindow, DeleteKeepsTheWebTableAndNoLeavesTheSync) {
     EXPECT_TRUE(webTableExists(web));
     // One sync goes: the question names it, with the question's icon.
     EXPECT_EQ(questions_, QStringList(2, QStringLiteral("Eliminare la sync 'Articoli'?")));
-    EXPECT_EQ(questionStyles_, QList<int>({32, 32}));
+    EXPECT_EQ(questionStyles_, QList<int>({32 + 256, 32 + 256}));
 }
 
 // Deleting a sync with a scheduled task from its editor says so first and then gives the

@@ -1,4 +1,6 @@
 #include <QDateTime>
+#include <QThread>
+#include <algorithm>
 #include <functional>
 #include <iostream>
 
@@ -63,7 +65,8 @@ class CrossedRuns : public FolderPairTest {
     // After the runs of B, A, B and A every side holds `expected` and nothing under the old
     // folder's name. Returns how many of B's edits the web holds under the new name.
     int settle(const Installation& a, const Installation& b,
-               const QMap<QString, QByteArray>& expected) {
+               const QMap<QString, QByteArray>& expected,
+               const QString& oldFolder = QStringLiteral("progetti")) {
         for (const Installation* shop : {&b, &a, &b, &a}) {
             runClean(*shop);
             if (HasFatalFailure()) {
@@ -75,7 +78,7 @@ class CrossedRuns : public FolderPairTest {
         EXPECT_EQ(differences(contents(a.folder), expected), QStringList()) << "A";
         EXPECT_EQ(differences(contents(b.folder), expected), QStringList()) << "B";
         for (const QString& root : {webStore(kWebFolder), a.folder, b.folder}) {
-            EXPECT_FALSE(QFileInfo::exists(root + "/progetti")) << root.toStdString();
+            EXPECT_FALSE(QFileInfo::exists(root + u'/' + oldFolder)) << root.toStdString();
         }
         int underNewName = 0;
         for (auto it = expected.begin(); it != expected.end(); ++it) {
@@ -100,6 +103,17 @@ class CrossedRuns : public FolderPairTest {
             }
         }
         return names;
+    }
+
+    // Waits until the clock has passed the second of the time of each of `paths`.
+    static void waitPastTimeOf(const QStringList& paths) {
+        qint64 latest = 0;
+        for (const QString& path : paths) {
+            latest = std::max(latest, QFileInfo(path).lastModified().toSecsSinceEpoch());
+        }
+        while (QDateTime::currentSecsSinceEpoch() <= latest) {
+            QThread::msleep(20);
+        }
     }
 
     int saves_ = 0;
@@ -144,6 +158,112 @@ TEST_F(CrossedRuns, ARenameCrossingEditsInsideEndsWithTheEditsUnderTheNewName) {
             std::cout << "[figures] " << crossing.what << ", " << (localWins ? "local" : "web")
                       << " priority: " << underNewName << " of " << kEdited
                       << " edits under the new name\n";
+        }
+    }
+}
+
+// A renames sub to sub2 while B's user edits sub/x.txt. A's run is held once its first upload is
+// recorded (the new names going up, the old ones still on the web), and B's run starts then and is
+// held after its scans, which list both folders; A's run ends, then B's. The runs that follow end
+// as runs in sequence do: B's edit in sub2/x.txt on every side, nothing left under sub, at both
+// priorities.
+TEST_F(CrossedRuns, ARenameWhoseRunBStartsInsideEndsWithBsEditUnderTheNewName) {
+    int n = 0;
+    for (const bool localWins : {false, true}) {
+        SCOPED_TRACE(localWins ? "local priority" : "web priority");
+        Installation a;
+        Installation b;
+        ASSERT_NO_FATAL_FAILURE(installPair(QStringLiteral("Avviata"), ++n, localWins, a, b));
+        QMap<QString, QByteArray> expected;
+        for (const char* file : {"x.txt", "y.txt", "z.txt"}) {
+            const QByteArray bytes = QByteArray("first ") + file;
+            save(a.folder, QStringLiteral("sub/") + file, bytes);
+            expected.insert(QStringLiteral("sub2/") + file, bytes);
+        }
+        ASSERT_NO_FATAL_FAILURE(runClean(a));
+        ASSERT_NO_FATAL_FAILURE(runClean(b));
+        ASSERT_TRUE(QDir(a.folder).rename(QStringLiteral("sub"), QStringLiteral("sub2")));
+        save(b.folder, QStringLiteral("sub/x.txt"), "B edit of x");
+        expected.insert(QStringLiteral("sub2/x.txt"), "B edit of x");
+
+        const QString pauseA = scratchPath(QStringLiteral("started-inside-pause-a"));
+        const QString pauseB = scratchPath(QStringLiteral("started-inside-pause-b"));
+        const auto heldA = startHeldAt(a, QStringLiteral("small-upload-recorded"), pauseA);
+        ASSERT_TRUE(QFile::exists(pauseA));
+        const auto heldB = startHeldAt(b, kHeldAt, pauseB);
+        ASSERT_TRUE(QFile::exists(pauseB));
+        QFile::remove(pauseA);
+        const RunEnd endA = finish(*heldA);
+        EXPECT_FALSE(endA.killed);
+        EXPECT_EQ(endA.exitCode, kExitOk) << logs(a).toStdString();
+        QFile::remove(pauseB);
+        const RunEnd endB = finish(*heldB);
+        EXPECT_FALSE(endB.killed);
+        EXPECT_EQ(endB.exitCode, kExitOk) << logs(b).toStdString();
+        ASSERT_NO_FATAL_FAILURE(settle(a, b, expected, QStringLiteral("sub")));
+        EXPECT_FALSE(logs(b).contains(QStringLiteral("Modifica scartata")))
+            << logs(b).toStdString();
+    }
+}
+
+// A changes something inside sub/, which A's run brings into the web's folder sub/ and B's run
+// into B's: the time of B's folder changes, and of the web's unless a site writes the edit into
+// its file in place. Neither is a change of the folder's own: B's next run, against a site
+// whose mkdir fails, sends nothing and ends well. Then A deletes sub/ with all it holds: after
+// the runs of A, B and A no side holds sub/, which would otherwise come back empty on the web
+// or on A.
+TEST_F(CrossedRuns, AFolderThatReceivedChangesIsNoChangeOfItsOwnAndGoesWhenDeleted) {
+    const struct {
+        const char* what;
+        std::function<void(const QString& a)> change;
+        const char* site;  // the address prefix of A's run that brings the change up
+    } cases[] = {
+        {"an edit", [&](const QString& a) { save(a, "sub/x.txt", "A edit of x"); }, ""},
+        {"an edit written in place on the web",
+         [&](const QString& a) { save(a, "sub/x.txt", "A edit of x"); }, "/inplace"},
+        {"a new file", [&](const QString& a) { save(a, "sub/w.txt", "new w"); }, ""},
+        {"a new folder", [&](const QString& a) { save(a, "sub/deep/d.txt", "new d"); }, ""},
+        {"a deletion", [](const QString& a) { ASSERT_TRUE(QFile::remove(a + "/sub/y.txt")); }, ""},
+    };
+    int n = 0;
+    for (const bool localWins : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(::testing::Message()
+                         << c.what << (localWins ? ", local priority" : ", web priority"));
+            Installation a;
+            Installation b;
+            ASSERT_NO_FATAL_FAILURE(installPair(QStringLiteral("Ricevuta"), ++n, localWins, a, b));
+            save(a.folder, "sub/x.txt", "first x");
+            save(a.folder, "sub/y.txt", "first y");
+            save(a.folder, "resta.txt", "stays");
+            ASSERT_NO_FATAL_FAILURE(runClean(a));
+            ASSERT_NO_FATAL_FAILURE(runClean(b));
+            // Folder times are compared by the second: what the runs write into sub/ comes in a
+            // later one than the times recorded.
+            waitPastTimeOf({webStore(kWebFolder) + "/sub", b.folder + "/sub"});
+            ASSERT_NO_FATAL_FAILURE(c.change(a.folder));
+            setAddress(a, address_ + QLatin1String(c.site) + QStringLiteral("/v5"));
+            ASSERT_NO_FATAL_FAILURE(runClean(a));
+            setAddress(a, siteAddress());
+            ASSERT_NO_FATAL_FAILURE(runClean(b));
+            ASSERT_EQ(contents(b.folder), contents(a.folder));
+
+            setAddress(b, siteAddress(QStringLiteral("mkdir-http500")));
+            const RunEnd next = runJob(b);
+            setAddress(b, siteAddress());
+            EXPECT_FALSE(next.killed);
+            EXPECT_EQ(next.exitCode, kExitOk) << "B's next run sent a folder:\n"
+                                              << logs(b).toStdString();
+
+            ASSERT_TRUE(QDir(a.folder + "/sub").removeRecursively());
+            for (const Installation* shop : {&a, &b, &a}) {
+                ASSERT_NO_FATAL_FAILURE(runClean(*shop));
+            }
+            const QMap<QString, QByteArray> expected{{"resta.txt", "stays"}};
+            for (const QString& root : {webStore(kWebFolder), a.folder, b.folder}) {
+                EXPECT_FALSE(QFileInfo::exists(root + "/sub")) << root.toStdString();
+                EXPECT_EQ(contents(root), expected) << root.toStdString();
+            }
         }
     }
 }

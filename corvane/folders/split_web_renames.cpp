@@ -1,0 +1,165 @@
+#include "corvane/folders/split_web_renames.h"
+
+#include <cstdio>
+#include <optional>
+
+#include <QFile>
+
+#include "corvane/folders/cartelli.h"
+#include "corvane/folders/changed_since_scan.h"
+#include "corvane/folders/dir_sync.h"
+#include "corvane/folders/folder_names.h"
+#include "corvane/folders/kernel_run.h"
+#include "corvane/folders/local_store.h"
+#include "corvane/folders/synced_bytes.h"
+#include "corvane/shared/file_digest.h"
+#include "corvane/shared/log.h"
+
+namespace corvane::folders {
+
+namespace {
+
+QString fileNameOf(const QString& webName) {
+    return webName.mid(webName.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+// `to` (web form) bears the name of `from` in another folder.
+bool sameNameElsewhere(const QString& from, const QString& to) {
+    return fileNameOf(to) == fileNameOf(from) && ParentOf(to) != ParentOf(from);
+}
+
+// The row values of a local file edited here: its time, finer time and size as scanned.
+struct ScannedEdit {
+    QVariant lastModif;
+    QVariant modifNs;
+    QVariant size;
+};
+
+// The noted copy `to` of the web file `fname`, deleted on the web, holds `fname`'s last
+// synchronised bytes `digest` of `size`, unchanged on the web since it arrived, and no other
+// note names it.
+bool copyHoldsTheBytes(const QString& webTable, const QString& fname, const QString& to,
+                       qint64 size, const QString& digest) {
+    const auto naming = selectLocal(QStringLiteral("select count(*) from ") + webTable +
+                                        QStringLiteral(" where fnew_copy = ? COLLATE BINARY"),
+                                    {to});
+    if (naming.isEmpty() || naming.first().at(0).toInt() != 1 || !sameNameElsewhere(fname, to)) {
+        return false;
+    }
+    const auto copy = selectLocal(
+        QStringLiteral("select last_modif, fsize, fhash from ") + webTable +
+            QStringLiteral(" where fname = ? and fname = ? COLLATE BINARY and dtype = 0 and "
+                           "status = 'S'"),
+        {to, to});
+    return !copy.isEmpty() && !copy.first().at(1).isNull() &&
+           copy.first().at(1).toLongLong() == size &&
+           DigestOf(copy.first().at(2), copy.first().at(0).toLongLong()) == digest;
+}
+
+// The edit of `from` here, and the copy `to` unchanged here since it arrived (local forms),
+// both as the local scan saw them, the copy holding `digest`: the edit, else nothing.
+std::optional<ScannedEdit> editBesideCopy(const Cartella& cartella, const QString& from,
+                                          const QString& to, const QString& digest) {
+    const QString dirTable = QStringLiteral("dir_") + cartella.Name;
+    const QString exactly =
+        QStringLiteral(" where fname = ? and fname = ? COLLATE BINARY and dtype = 0 and status = ");
+    const auto edit = selectLocal(QStringLiteral("select last_modif, fmodif_ns, fsize from ") +
+                                      dirTable + exactly + QStringLiteral("'U'"),
+                                  {from, from});
+    const bool copyKept =
+        !selectLocal(QStringLiteral("select 1 from ") + dirTable + exactly + QStringLiteral("'S'"),
+                     {to, to})
+             .isEmpty();
+    const QString fromPath = LocalPathOf(cartella.Path, ToWebName(from));
+    const QString toPath = LocalPathOf(cartella.Path, ToWebName(to));
+    if (edit.isEmpty() || !copyKept || !LocalFileAsScanned(dirTable, from, fromPath) ||
+        !LocalFileAsScanned(dirTable, to, toPath) || FileDigest(toPath) != digest) {
+        return std::nullopt;
+    }
+    return ScannedEdit{edit.first().at(0), edit.first().at(1), edit.first().at(2)};
+}
+
+}  // namespace
+
+void NoteNewCopyOfRefusedUpload(const QString& cartella, const QString& fname) {
+    const QString webTable = QStringLiteral("web_") + cartella;
+    const auto own = selectLocal(QStringLiteral("select fsize from ") + webTable +
+                                     QStringLiteral(" where fname = ? and fname = ? COLLATE BINARY "
+                                                    "and dtype = 0 and fsize is not null and "
+                                                    "fhash is not null"),
+                                 {fname, fname});
+    if (own.isEmpty()) {
+        return;
+    }
+    QStringList copies;
+    for (const QVariantList& row : selectLocal(
+             QStringLiteral("select d.fname from Dync_%1 d join web_%1 w on w.fname = d.fname and "
+                            "w.dtype = 0 where d.dove = 'W' and d.status = 'I' and d.dtype = 0 "
+                            "and w.fsize = ?")
+                 .arg(cartella),
+             {own.first().at(0)})) {
+        if (sameNameElsewhere(fname, row.at(0).toString())) {
+            copies.append(row.at(0).toString());
+        }
+    }
+    execLocal(
+        QStringLiteral("update ") + webTable +
+            QStringLiteral(
+                " set fnew_copy = ? where fname = ? and fname = ? COLLATE BINARY and dtype = 0"),
+        {copies.size() == 1 ? QVariant(copies.first()) : QVariant(QMetaType::fromType<QString>()),
+         fname, fname});
+}
+
+bool FollowRenameReceivedBeforeTheRefusal(const Cartella& cartella, const QString& fname,
+                                          const QString& digest) {
+    const QString webTable = QStringLiteral("web_") + cartella.Name;
+    const auto gone = selectLocal(
+        QStringLiteral("select fnew_copy, fsize from ") + webTable +
+            QStringLiteral(" where fname = ? and fname = ? COLLATE BINARY and dtype = 0 and status "
+                           "= 'D' and fsize > 0 and fnew_copy is not null"),
+        {fname, fname});
+    if (digest.isEmpty() || gone.isEmpty()) {
+        return false;
+    }
+    const QString to = gone.first().at(0).toString();
+    if (!copyHoldsTheBytes(webTable, fname, to, gone.first().at(1).toLongLong(), digest)) {
+        return false;
+    }
+    const QString from = ToLocalName(fname);
+    const QString toLocal = ToLocalName(to);
+    const std::optional<ScannedEdit> edit = editBesideCopy(cartella, from, toLocal, digest);
+    // The edited file takes the copy's place at once: the copy holds bytes the web holds too.
+    if (!edit || std::rename(QFile::encodeName(LocalPathOf(cartella.Path, fname)).constData(),
+                             QFile::encodeName(LocalPathOf(cartella.Path, to)).constData()) != 0) {
+        return false;
+    }
+    const QString dirTable = QStringLiteral("dir_") + cartella.Name;
+    const QString exactly = QStringLiteral(
+        " where fname = ? and fname = ? COLLATE BINARY and "
+        "dtype = 0");
+    execLocal(QStringLiteral("delete from ") + dirTable + exactly, {from, from});
+    // The copy's folder changed its time by the rename alone.
+    folder_kernel::recordFolderTime(dirTable, cartella.Path, ParentOf(to));
+    execLocal(QStringLiteral("update ") + dirTable +
+                  QStringLiteral(" set last_modif = ?, fmodif_ns = ?, fsize = ?, status = 'U'") +
+                  exactly,
+              {edit->lastModif, edit->modifNs, edit->size, toLocal, toLocal});
+    execLocal(QStringLiteral("delete from ") + webTable + exactly, {fname, fname});
+    const QString dyncTable = QStringLiteral("Dync_") + cartella.Name;
+    execLocal(QStringLiteral("delete from ") + dyncTable + exactly, {fname, fname});
+    execLocal(QStringLiteral("insert or ignore into ") + dyncTable +
+                  QStringLiteral(" (fname, dtype, status, dove) values (?, 0, 'U', 'L')"),
+              {to});
+    WriteLog(DirSyncText("strmossoweb",
+                         QStringLiteral("Spostato sul WEB: %1 → %2; la modifica locale lo segue."))
+                 .arg(fname, to));
+    ++mlngWebMovesFollowed;
+    return true;
+}
+
+void ForgetNewCopiesOfRefusedUploads(const QString& cartella) {
+    execLocal(QStringLiteral("update web_") + cartella +
+              QStringLiteral(" set fnew_copy = null where fnew_copy is not null"));
+}
+
+}  // namespace corvane::folders

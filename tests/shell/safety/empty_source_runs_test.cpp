@@ -1,0 +1,68 @@
+#include <QRegularExpression>
+
+#include "tests/shell/safety/installation.h"
+
+namespace {
+
+// A sync whose source table reads empty (an import that empties it and loads it again while
+// the job runs, a table emptied by mistake) while its local copy holds the rows deletes nothing
+// on the web when it runs unattended: it fails, saying on the standard error which source gave
+// no row and how many rows the sync records, and the web's edit waiting there stays. Once the
+// source holds its rows again, the next run goes through and the edit reaches the source.
+class EmptySourceRuns : public InstallationTest {
+  protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(setUpSite(QStringLiteral("run_safety_empty_source")));
+    }
+};
+
+TEST_F(EmptySourceRuns, AnEmptySourceStopsTheJobAndTheWebKeepsItsRowsAndItsWaitingEdit) {
+    for (const int priority : {0, 1}) {
+        SCOPED_TRACE(::testing::Message() << "priority " << priority);
+        Installation shop;
+        ASSERT_NO_FATAL_FAILURE(
+            shop = install(QStringLiteral("empty-source%1").arg(priority), QStringLiteral("Listino"),
+                           4));
+        localeExec(shop, QStringLiteral("UPDATE PRG_Specifiche SET [Priorità] = %1 WHERE "
+                                        "ID_Oggetto = 'Listino'")
+                             .arg(priority));
+        ASSERT_EQ(runJob(shop).exitCode, kExitOk) << logs(shop).toStdString();
+        const Rows source = sourceRows(shop);
+        ASSERT_EQ(source.size(), 4);
+        web(QStringLiteral("UPDATE `Listino` SET SyncStatus = 'V', Prezzo = 11.25 WHERE Codice = "
+                           "'K02'"));
+        const Rows web = webRows(shop.table);
+        sourceExec(shop, QStringLiteral("DELETE FROM [Listino]"));
+        // Twice: the refused run leaves nothing behind that a later run takes for deletions.
+        for (int round = 0; round < 2; ++round) {
+            const auto run = start(shop, {}, true);
+            const RunEnd end = finish(*run);
+            const QString errors = QString::fromUtf8(run->readAllStandardError());
+            EXPECT_EQ(end.exitCode, 1) << logs(shop).toStdString();
+            static const QRegularExpression line(
+                QStringLiteral("^Corvane /Listino/s non riuscito: (.*) \\(log: [^)\\n]+\\)\\n$"));
+            const QRegularExpressionMatch match = line.match(errors);
+            ASSERT_TRUE(match.hasMatch()) << errors.toStdString();
+            EXPECT_EQ(match.captured(1),
+                      QStringLiteral("La fonte dati Negozio non ha dato nessun record per la "
+                                     "sincronizzazione Listino, che ne registra 4: nulla è stato "
+                                     "eliminato sul WEB e le modifiche del WEB in attesa restano. "
+                                     "Se i record sono stati eliminati di proposito, avviare la "
+                                     "sincronizzazione dalla finestra e confermare."));
+            EXPECT_EQ(webRows(shop.table), web) << "every row and the waiting edit";
+        }
+        // The import loads the table again: the web's edit reaches the source.
+        for (auto it = source.begin(); it != source.end(); ++it) {
+            sourceExec(shop, QStringLiteral("INSERT INTO [Listino] VALUES ('%1', '%2', %3)")
+                                 .arg(it.key(), it.value().section(u'|', 0, 0),
+                                      it.value().section(u'|', 1)));
+        }
+        Rows expected = source;
+        expected.insert(QStringLiteral("K02"), source.value(QStringLiteral("K02")).section(u'|', 0, 0) +
+                                                   QStringLiteral("|11.25"));
+        ASSERT_EQ(runJob(shop).exitCode, kExitOk) << logs(shop).toStdString();
+        expectConverged(shop, expected);
+    }
+}
+
+}  // namespace
