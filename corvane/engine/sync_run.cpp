@@ -15,10 +15,12 @@
 #include "corvane/engine/final_states.h"
 #include "corvane/engine/remote_exchange.h"
 #include "corvane/engine/remote_sync.h"
+#include "corvane/engine/reset_steps.h"
 #include "corvane/engine/rows_before_run.h"
 #include "corvane/engine/source_column_check.h"
 #include "corvane/engine/store_exchange.h"
 #include "corvane/engine/store_exploration.h"
+#include "corvane/engine/store_run.h"
 #include "corvane/engine/sync_services.h"
 #include "corvane/engine/unheld_texts.h"
 #include "corvane/engine/written_back_rows.h"
@@ -148,6 +150,23 @@ void makeEmptyStepATable(const RemoteSyncSettings& settings, const RemotePlace& 
                              query.lastError().text() + QStringLiteral("\r\n") + statement};
         }
     }
+}
+
+// After a reset that keeps the web rows: every row the last run settled goes to the web again,
+// beside the source's changes the exploration marked.
+void sendEveryRowAgain(const QString& table, const RemotePlace& place, const StorePlace& store) {
+    const QString statement = SendEveryRowAgainStatement(table);
+    if (store.store) {
+        try {
+            StoreRunner(*store.store, QStringLiteral("EseguiSincronizzazione")).run(statement);
+        } catch (const StoreStepFailure& failure) {
+            throw RunFailure{failure.text};
+        }
+    } else if (QSqlQuery query(place.store); !query.exec(statement)) {
+        throw RunFailure{QStringLiteral("Corvane - EseguiSincronizzazione: ") +
+                         query.lastError().text() + QStringLiteral("\r\n") + statement};
+    }
+    WriteLog(ResetSendsEveryRowText(table));
 }
 
 class DatabaseSyncEngine final : public SyncEngine {
@@ -309,6 +328,13 @@ bool corvane::engine::EseguiSincronizzazione(Specifica& sync, qint32& priority, 
             }
             throw RunFailure{text, true};
         };
+        // A reset of the sync stopped before its end is completed first; one that keeps the
+        // web rows has this run send every row again.
+        QString resetFailure;
+        const std::optional<PendingReset> resetLeft = CompleteResetBeforeRun(T, &resetFailure);
+        if (!resetFailure.isEmpty()) {
+            stepFailed(resetFailure);
+        }
         if (!store.store) {
             // A run stopped before its write-back settled the local copy left there the web's
             // rows in place of the source's: put back, the source's changes since then are
@@ -380,6 +406,9 @@ bool corvane::engine::EseguiSincronizzazione(Specifica& sync, qint32& priority, 
             }
             if (!error.isEmpty()) {
                 stepFailed(error);
+            }
+            if (resetLeft) {
+                sendEveryRowAgain(T, place, store);
             }
         } else {
             WriteLog(
@@ -481,6 +510,10 @@ bool corvane::engine::EseguiSincronizzazione(Specifica& sync, qint32& priority, 
             }
             // The local copy is settled: what the run kept of its rows before is no more.
             if (QString error; rowsBefore && !ForgetRowsBeforeRun(place.store, T, &error)) {
+                WriteLog(QStringLiteral("Corvane - EseguiSincronizzazione: ") + error);
+            }
+            // Every row went to the web again: the reset is complete.
+            if (QString error; resetLeft && !ForgetPendingReset(T, &error)) {
                 WriteLog(QStringLiteral("Corvane - EseguiSincronizzazione: ") + error);
             }
             result = true;

@@ -2,6 +2,7 @@
 
 #include "corvane/model/config_sql.h"
 #include "corvane/model/linked_tables.h"
+#include "corvane/model/pending_reset.h"
 #include "corvane/model/sql_server_store.h"
 #include "corvane/shared/globals.h"
 #include "platform/ado/connection.h"
@@ -111,6 +112,9 @@ void DeleteSyncSatelliteRows(const QString& syncName, SatelliteRows which, bool 
                           QStringLiteral("Delete from PRG_SoloPrelievoDaRivedere where id_oggetto "
                                          "= '") +
                               name + u'\'');
+    // A reset left to complete goes with its sync: a new sync of the name starts afresh. A
+    // configuration that never reset a sync has no such table.
+    ExecuteIgnoringErrors(&Locale(), ForgetPendingResetStatement(syncName));
 }
 
 void DeleteOrphanCustomTasks() {

@@ -43,7 +43,8 @@ struct SatelliteRows {
 };
 
 // Deletes the sync's rows of Scheduler, PRG_SoloPrelievo (and its note that they wait for
-// the user's look), PRG_Eseguibile and, as asked, of the text-file and web-product tables.
+// the user's look), PRG_Eseguibile, its reset left to complete and, as asked, of the
+// text-file and web-product tables.
 // `ignoreFailures`: a satellite table that cannot be written does not stop the deletion.
 void DeleteSyncSatelliteRows(const QString& syncName, SatelliteRows which, bool ignoreFailures);
 

@@ -1,17 +1,15 @@
 #include "corvane/transfer/sync_reset.h"
 
 #include "corvane/editors/sync_reset_command.h"
-#include "corvane/engine/final_states.h"
+#include "corvane/engine/reset_steps.h"
+#include "corvane/model/pending_reset.h"
 #include "corvane/shared/config_queries.h"
-#include "corvane/shared/globals.h"
+#include "corvane/shared/kill_point.h"
 #include "corvane/shared/log.h"
+#include "corvane/shared/run_exclusion.h"
 #include "corvane/shared/translation.h"
 #include "corvane/shared/ui.h"
 #include "corvane/transfer/waiting_web_changes.h"
-#include "corvane/web/remote_login.h"
-#include "corvane/web/remote_sql.h"
-#include "corvane/zkeditor/wizard_aids.h"
-#include "platform/ado/connection.h"
 
 namespace {
 
@@ -20,37 +18,49 @@ QString ResetText(const char* key, const char* italian) {
                            QString::fromLatin1(key), QString::fromUtf8(italian));
 }
 
-// A name inside the quotes of its side: a quote in the name is doubled, so that it cannot
-// end the name and change the statement.
-QString LocalName(QString table) {
-    return QLatin1Char('[') + table.replace(QLatin1Char(']'), QStringLiteral("]]")) +
-           QLatin1Char(']');
+QString NextRunCompletesText(const QString& table) {
+    return ResetText("strresetprossima", "La prossima esecuzione della sync %1 completa il reset.")
+        .arg(table);
+}
+
+// The reset could not be taken to its end: the operator is told why, and that the next run
+// completes it; the log keeps it too.
+void TellResetLeftToNextRun(const QString& table, const QString& reason) {
+    const QString text = QStringLiteral("ReStartSyncLikeFirstTime:\r\n") + reason +
+                         QStringLiteral("\r\n") + NextRunCompletesText(table);
+    ShowMessage(text, 16);
+    WriteLog(text, true);
 }
 
 }  // namespace
 
 bool ReStartSyncLikeFirstTime(short webDatabase, const QString& table, bool deleteWebRows) {
-    // Kept rows are marked new in the letter of the site's version ("B" from version 5 on).
-    const QString statement = deleteWebRows
-                                  ? QStringLiteral("Delete from ") + webName(table)
-                                  : WebRowsAsNewStatement(table, {}, false, Remote_Version());
+    // Written down before anything changes, so that a reset stopped anywhere is completed.
+    const PendingReset reset{deleteWebRows ? ResetStep::DeleteWebRows : ResetStep::SendEveryRow,
+                             webDatabase};
     QString error;
-    if (!SendSQLCommandToWeb(statement, error, webDatabase, -1, -1)) {
-        ShowMessage(error, 16);
+    if (!RecordPendingReset(table, reset, &error)) {
+        ShowMessage(QStringLiteral("ReStartSyncLikeFirstTime:\r\n") + error, 16);
         return false;
     }
-    platform::ado::Connection* store = gblnUseSQLServer ? gcnnSQLServer.get() : gcnnLocale.get();
-    if (store == nullptr || !store->Execute(QStringLiteral("Delete from ") + LocalName(table))) {
-        // The web has already been reset: said plainly, so that the operator runs the reset
-        // again rather than a sync against a local copy that no longer matches it.
-        const QString text =
-            QStringLiteral("ReStartSyncLikeFirstTime:\r\n") +
-            (store == nullptr ? QStringLiteral("The sync store is not open.") : store->LastError());
-        ShowMessage(text, 16);
-        WriteLog(text, true);
+    KillPoint("reset-recorded");
+    if (!deleteWebRows) {
+        // The web rows and the local copy stay as they are: the next run sends every row again.
+        return true;
+    }
+    const ResetOutcome outcome = CompleteResetDeletingWebRows(table, reset);
+    if (outcome.complete) {
+        return true;
+    }
+    if (outcome.web == WebRowsDeletion::Refused) {
+        // The web table is as it was: nothing is reset, nothing is left to complete.
+        QString ignored;
+        ForgetPendingReset(table, &ignored);
+        ShowMessage(outcome.error, 16);
         return false;
     }
-    return true;
+    TellResetLeftToNextRun(table, outcome.error);
+    return false;
 }
 
 namespace {
@@ -69,12 +79,14 @@ QString WaitingChangesQuestion(const QString& table, const WaitingWebChanges& wa
     }
     return ResetText("strwaitingkept",
                      "La tabella web %1 ha modifiche non ancora riportate nella fonte (%2). Le "
-                     "righe web restano, segnate come nuove: alla prossima esecuzione i record "
-                     "nuovi del WEB entrano nella fonte (dove la sync vi riporta le modifiche "
-                     "del WEB); le modifiche e le cancellazioni del WEB vanno secondo la "
-                     "priorità della sync: perse se vince la fonte, e se vince il WEB si "
-                     "perdono invece le modifiche della fonte dall'ultima esecuzione. Il log "
-                     "nomina ciò che si perde. Continuare?")
+                     "righe web restano: alla prossima esecuzione ogni riga della fonte va di "
+                     "nuovo al WEB, con le modifiche, le cancellazioni e i record nuovi della "
+                     "fonte dall'ultima esecuzione; i record nuovi del WEB entrano nella fonte "
+                     "(dove la sync vi riporta le modifiche del WEB); le modifiche e le "
+                     "cancellazioni del WEB vanno secondo la priorità della sync: perse se vince "
+                     "la fonte, e se vince il WEB si perdono invece le modifiche della fonte "
+                     "dall'ultima esecuzione a quelle righe. Il log nomina ciò che si perde. "
+                     "Continuare?")
         .arg(table, counted);
 }
 
@@ -90,10 +102,11 @@ QString ResetLine(const QString& table, const std::optional<WaitingWebChanges>& 
             .arg(table, counted);
     }
     return ResetText("strresetkept",
-                     "Reset della sync %1: le righe della tabella web restano, segnate come "
-                     "nuove; le modifiche del WEB non ancora riportate nella fonte (%2) vanno "
-                     "alla prossima esecuzione: i record nuovi nella fonte, le modifiche e le "
-                     "cancellazioni secondo la priorità della sync.")
+                     "Reset della sync %1: le righe della tabella web restano; la prossima "
+                     "esecuzione manda di nuovo al WEB ogni riga della fonte, e le modifiche del "
+                     "WEB non ancora riportate nella fonte (%2) vanno con essa: i record nuovi "
+                     "nella fonte, le modifiche e le cancellazioni secondo la priorità della "
+                     "sync.")
         .arg(table, counted);
 }
 
@@ -111,6 +124,12 @@ void ResetSyncData(short webDatabase, const QString& table) {
         CountWaitingWebChanges(webDatabase, table, error);
     if (waiting && waiting->any() &&
         !AskYesNo(WaitingChangesQuestion(table, *waiting, deleteWebRows), 48 + kNoByDefault)) {
+        return;
+    }
+    // A run of the sync going on meanwhile would meet a web table and a local copy half reset;
+    // the refusal names it.
+    const std::unique_ptr<SyncRunLock> exclusion = TakeRunExclusionOrRefuse(table, false);
+    if (!exclusion) {
         return;
     }
     if (ReStartSyncLikeFirstTime(webDatabase, table, deleteWebRows)) {

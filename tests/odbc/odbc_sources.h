@@ -59,6 +59,16 @@ inline const OdbcSource kSources[] = {
      nullptr},
 };
 
+// The source of kSources named `name`.
+inline const OdbcSource& namedOdbcSource(const char* name) {
+    for (const OdbcSource& source : kSources) {
+        if (qstrcmp(source.name, name) == 0) {
+            return source;
+        }
+    }
+    return kSources[0];
+}
+
 // Failure messages name the driver.
 inline void PrintTo(const OdbcSource& source, std::ostream* os) {
     *os << source.driver;

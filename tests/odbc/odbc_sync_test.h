@@ -2,6 +2,7 @@
 
 #include "corvane/model/fonti_dati.h"
 #include "corvane/writeback/writeback_component.h"
+#include "platform/jet/database.h"
 #include "tests/engine/end_to_end/sync_fixture.h"
 #include "tests/odbc/odbc_sources.h"
 
@@ -53,6 +54,36 @@ class OdbcSyncTest : public EndToEndTest {
         ASSERT_TRUE(sync().Verifica(false)) << ui_.log.toStdString();
         ASSERT_TRUE(sync().AggiungiIndice(QStringList{QStringLiteral("codice")}))
             << ui_.log.toStdString();
+        sync().setWriteBack(2);
+        ASSERT_TRUE(sync().Salva());
+    }
+
+    // The same for a source of either kind: `odbc`'s server, or without it a new database file
+    // read directly.
+    void openSourceOfKind(const OdbcSource* odbc, const QString& purpose) {
+        if (odbc != nullptr) {
+            ASSERT_NO_FATAL_FAILURE(openSourceDatabase(*odbc, purpose));
+            return;
+        }
+        const QString path = scratchPath(QStringLiteral("%1_%2_file.db").arg(purpose, runTag()));
+        QFile::remove(path);
+        QString error;
+        ASSERT_TRUE(platform::jet::createDatabase(path, &error)) << error.toStdString();
+        connection_ = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + path;
+        source_ = std::make_unique<platform::ado::Connection>();
+        ASSERT_TRUE(source_->Open(connection_)) << source_->LastError().toStdString();
+    }
+
+    // addArticoliSync for a source of either kind (openSourceOfKind).
+    void addArticoliSyncOfKind(const OdbcSource* odbc) {
+        if (odbc != nullptr) {
+            ASSERT_NO_FATAL_FAILURE(addArticoliSync(*odbc));
+            return;
+        }
+        createTableSync(connection_, QStringLiteral("Articoli"),
+                        QStringLiteral("SELECT * FROM articoli"));
+        ASSERT_TRUE(sync().Verifica(false)) << ui_.log.toStdString();
+        ASSERT_TRUE(sync().AggiungiIndice(QStringList{QStringLiteral("codice")}));
         sync().setWriteBack(2);
         ASSERT_TRUE(sync().Salva());
     }

@@ -18,15 +18,6 @@ struct RefusalSource {
     const OdbcSource* odbc;  // none for the file read directly
 };
 
-const OdbcSource& namedOdbcSource(const char* name) {
-    for (const OdbcSource& source : kSources) {
-        if (qstrcmp(source.name, name) == 0) {
-            return source;
-        }
-    }
-    return kSources[0];
-}
-
 const RefusalSource kRefusalSources[] = {
     {"File", kFile, nullptr},
     {"Sqlite", kSqlite, &namedOdbcSource("Sqlite")},
@@ -82,35 +73,8 @@ class RefusedRowNames : public OdbcSyncTest, public ::testing::WithParamInterfac
         if (IsSkipped() || HasFatalFailure()) {
             return;
         }
-        ASSERT_NO_FATAL_FAILURE(openSource());
-    }
-
-    void openSource() {
-        const RefusalSource& kind = GetParam().kind;
-        if (kind.odbc != nullptr) {
-            ASSERT_NO_FATAL_FAILURE(openSourceDatabase(*kind.odbc, QStringLiteral("refused")));
-            return;
-        }
-        const QString path = scratchPath(QStringLiteral("refused_%1_file.db").arg(runTag()));
-        QFile::remove(path);
-        QString error;
-        ASSERT_TRUE(platform::jet::createDatabase(path, &error)) << error.toStdString();
-        connection_ = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + path;
-        source_ = std::make_unique<platform::ado::Connection>();
-        ASSERT_TRUE(source_->Open(connection_)) << source_->LastError().toStdString();
-    }
-
-    void addSync() {
-        const RefusalSource& kind = GetParam().kind;
-        if (kind.odbc != nullptr) {
-            ASSERT_NO_FATAL_FAILURE(addArticoliSync(*kind.odbc));
-            return;
-        }
-        createTableSync(connection_, QStringLiteral("articoli"));
-        ASSERT_TRUE(sync().Verifica(false)) << ui_.log.toStdString();
-        ASSERT_TRUE(sync().AggiungiIndice(QStringList{QStringLiteral("codice")}));
-        sync().setWriteBack(2);
-        ASSERT_TRUE(sync().Salva());
+        ASSERT_NO_FATAL_FAILURE(
+            openSourceOfKind(GetParam().kind.odbc, QStringLiteral("refused")));
     }
 };
 
@@ -129,7 +93,7 @@ TEST_P(RefusedRowNames, TheLogNamesTheRowByItsKey) {
                        .arg(i == 1 ? lineBreak : QStringLiteral("'riga %1'").arg(i))
                        .arg(QLatin1String(i == 3 ? refusal.value : refusal.fine)));
     }
-    ASSERT_NO_FATAL_FAILURE(addSync());
+    ASSERT_NO_FATAL_FAILURE(addArticoliSyncOfKind(GetParam().kind.odbc));
     if (refusal.earlierWebColumn != nullptr) {
         web(QStringLiteral("ALTER TABLE `%1` MODIFY valore %2 NULL")
                 .arg(sync().WebTableName(), QLatin1String(refusal.earlierWebColumn)));

@@ -1,34 +1,42 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 
 #include "corvane/editors/sync_reset_command.h"
+#include "corvane/model/pending_reset.h"
 #include "corvane/shared/config_queries.h"
 #include "corvane/shared/globals.h"
 #include "corvane/shared/log_files.h"
+#include "corvane/shared/run_exclusion.h"
+#include "corvane/shared/ui.h"
 #include "corvane/transfer/sync_reset.h"
 #include "corvane/writeback/writeback_component.h"
 #include "corvane/zkeditor/wizard_aids.h"
 #include "tests/engine/end_to_end/sync_fixture.h"
 
 // Starting a published sync again as if it ran for the first time, against the reference
-// site: the operator's answers decide whether the web rows go or are marked new again; the
-// local copy is emptied either way.
+// site: the operator's answers decide whether the web rows go, and the local copy with them, or
+// both stay for the next run to send every row again.
 namespace {
 
 struct ResetCase {
     const char* name;
-    const char* version;    // of the site: new rows are "B" from version 5 on, "A" before
+    const char* version;    // of the site
     QList<bool> answers;    // to "delete the web rows too?" and, after Yes, "are you sure?"
     const char* webStates;  // the web table's SyncStatus by key afterwards
+    int localRows;          // left in the local copy
+    bool sendsEveryRow;     // the next run is told to send every row again
 };
 
+// The web's marks stay as the web application set them, whatever the site's version.
 const ResetCase kCases[] = {
-    {"No", "v5", {false}, "D,E,B,B"},
-    {"YesThenNo", "v5", {true, false}, "D,E,B,B"},
-    {"YesThenYes", "v5", {true, true}, ""},
-    {"NoOnAnOlderSite", "v4", {false}, "D,E,A,A"},
+    {"No", "v5", {false}, "D,E,V,S", 4, true},
+    {"YesThenNo", "v5", {true, false}, "D,E,V,S", 4, true},
+    {"YesThenYes", "v5", {true, true}, "", 0, false},
+    {"NoOnAnOlderSite", "v4", {false}, "D,E,V,S", 4, true},
 };
 
 class PublishedSync : public EndToEndTest {
@@ -68,7 +76,7 @@ class SyncReset : public PublishedSync, public testing::WithParamInterface<Reset
     void SetUp() override { publish(QLatin1String(GetParam().version)); }
 };
 
-TEST_P(SyncReset, TheAnswersDecideTheWebRowsAndTheLocalCopyIsEmptied) {
+TEST_P(SyncReset, TheAnswersDecideWhetherTheWebRowsAndTheLocalCopyGo) {
     ASSERT_EQ(localRows(), 4);
     QStringList questions;
     QList<bool> answers = GetParam().answers;
@@ -88,8 +96,14 @@ TEST_P(SyncReset, TheAnswersDecideTheWebRowsAndTheLocalCopyIsEmptied) {
     EXPECT_EQ(questions.value(0),
               QStringLiteral("Vuoi cancellare i dati anche dalla tabella web?"));
     EXPECT_EQ(webStates(), QLatin1String(GetParam().webStates));
-    EXPECT_EQ(localRows(), 0);
+    EXPECT_EQ(localRows(), GetParam().localRows);
     EXPECT_EQ(ui_.messages.value(ui_.messages.size() - 1), QStringLiteral("Operazione riuscita!"));
+    // What is left of the reset, for the next run: nothing where the web rows went.
+    QString error;
+    const std::optional<PendingReset> left = PendingResetOf(QStringLiteral("Articoli"), &error);
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_EQ(left.has_value(), GetParam().sendsEveryRow);
+    EXPECT_TRUE(!left || left->step == ResetStep::SendEveryRow);
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, SyncReset, testing::ValuesIn(kCases),
@@ -115,19 +129,21 @@ void PrintTo(const WaitingCase& c, std::ostream* os) {
 
 const char* const kKeptItalian =
     "La tabella web Articoli ha modifiche non ancora riportate nella fonte (record nuovi: 1; "
-    "modifiche: 1; cancellazioni: 1). Le righe web restano, segnate come nuove: alla prossima "
-    "esecuzione i record nuovi del WEB entrano nella fonte (dove la sync vi riporta le modifiche "
-    "del WEB); le modifiche e le cancellazioni del WEB vanno secondo la priorità della sync: "
-    "perse se vince la fonte, e se vince il WEB si perdono invece le modifiche della fonte "
-    "dall'ultima esecuzione. Il log nomina ciò che si perde. Continuare?";
+    "modifiche: 1; cancellazioni: 1). Le righe web restano: alla prossima esecuzione ogni riga "
+    "della fonte va di nuovo al WEB, con le modifiche, le cancellazioni e i record nuovi della "
+    "fonte dall'ultima esecuzione; i record nuovi del WEB entrano nella fonte (dove la sync vi "
+    "riporta le modifiche del WEB); le modifiche e le cancellazioni del WEB vanno secondo la "
+    "priorità della sync: perse se vince la fonte, e se vince il WEB si perdono invece le "
+    "modifiche della fonte dall'ultima esecuzione a quelle righe. Il log nomina ciò che si "
+    "perde. Continuare?";
 
 const WaitingCase kWaitingCases[] = {
     {"KeptItalianNo", "italian", {false, false}, kKeptItalian, "D,E,V,B", 4, ""},
-    {"KeptItalianYes", "italian", {false, true}, kKeptItalian, "D,E,B,B", 0,
-     "Reset della sync Articoli: le righe della tabella web restano, segnate come nuove; le "
-     "modifiche del WEB non ancora riportate nella fonte (record nuovi: 1; modifiche: 1; "
-     "cancellazioni: 1) vanno alla prossima esecuzione: i record nuovi nella fonte, le modifiche "
-     "e le cancellazioni secondo la priorità della sync."},
+    {"KeptItalianYes", "italian", {false, true}, kKeptItalian, "D,E,V,B", 4,
+     "Reset della sync Articoli: le righe della tabella web restano; la prossima esecuzione "
+     "manda di nuovo al WEB ogni riga della fonte, e le modifiche del WEB non ancora riportate "
+     "nella fonte (record nuovi: 1; modifiche: 1; cancellazioni: 1) vanno con essa: i record "
+     "nuovi nella fonte, le modifiche e le cancellazioni secondo la priorità della sync."},
     {"DeletedItalianYes", "italian", {true, true, true},
      "La tabella web Articoli ha modifiche non ancora riportate nella fonte (record nuovi: 1; "
      "modifiche: 1; cancellazioni: 1): cancellando le righe della tabella web andranno tutte "
@@ -142,15 +158,17 @@ const WaitingCase kWaitingCases[] = {
      "D,E,V,B", 4, ""},
     {"KeptEnglishYes", "english", {false, true},
      "The web table Articoli holds changes not yet written back into the source (new rows: 1; "
-     "edits: 1; deletions: 1). The web rows stay, marked new: the next run writes the web's new "
-     "rows into the source (where the sync writes the web's changes back); the web's edits and "
-     "deletions go by the sync's priority: lost where the source wins, and where the web wins "
-     "the source's changes since the last run are lost instead. The log names what is lost. Go "
-     "on?",
-     "D,E,B,B", 0,
-     "Reset of the sync Articoli: the web table's rows stay, marked new; the web's changes not "
-     "yet written back into the source (new rows: 1; edits: 1; deletions: 1) go to the next "
-     "run: the new rows into the source, the edits and deletions by the sync's priority."},
+     "edits: 1; deletions: 1). The web rows stay: the next run sends every row of the source "
+     "to the web again, with the source's edits, deletions and new rows since the last run; "
+     "the web's new rows go into the source (where the sync writes the web's changes back); "
+     "the web's edits and deletions go by the sync's priority: lost where the source wins, and "
+     "where the web wins the source's changes to those rows since the last run are lost "
+     "instead. The log names what is lost. Go on?",
+     "D,E,V,B", 4,
+     "Reset of the sync Articoli: the web table's rows stay; the next run sends every row of "
+     "the source to the web again, and the web's changes not yet written back into the source "
+     "(new rows: 1; edits: 1; deletions: 1) go with it: the new rows into the source, the "
+     "edits and deletions by the sync's priority."},
 };
 
 class WaitingWebChangesReset : public PublishedSync,
@@ -213,7 +231,8 @@ INSTANTIATE_TEST_SUITE_P(Answers, WaitingWebChangesReset, testing::ValuesIn(kWai
 // What a reset that keeps the web rows says of the web's waiting changes is what the next run
 // with write-back does: the web's new row reaches the source at either priority; its edit and
 // deletion are discarded, named, where the source wins, and where the web wins they reach the
-// source while the source's own edit since the last run is discarded, named.
+// source; the source's own edit since the last run of a row the web left alone reaches the web
+// at either priority, and nothing of the source's is named as discarded.
 TEST_F(PublishedSync, AResetThatKeepsTheWebRowsLeavesTheirChangesToTheNextRunAsItSays) {
     struct Installed {
         SourceWriteBack writeBack;
@@ -247,22 +266,24 @@ TEST_F(PublishedSync, AResetThatKeepsTheWebRowsLeavesTheirChangesToTheNextRunAsI
                                           "('K0002', 'K0003', 'K0004', '%1') ORDER BY Codice)")
                                .arg(added)) &&
                     q.next());
-        const QString named = priority == 0 ? QStringLiteral("Modifiche del WEB scartate")
-                                            : QStringLiteral("Modifiche della fonte scartate");
         EXPECT_EQ(q.value(0).toString(),
                   priority == 0 ? QStringLiteral("K0002=Articolo 2,K0003=Articolo 3,K0004=fonte "
                                                  "0,N0000=web")
-                                : QStringLiteral("K0003=web,K0004=fonte 0,N0001=web"))
+                                : QStringLiteral("K0003=web,K0004=fonte 1,N0001=web"))
             << ui_.log.toStdString();
-        EXPECT_TRUE(ui_.log.contains(named + QStringLiteral(" dalla regola dei conflitti")))
+        EXPECT_EQ(ui_.log.contains(
+                      QStringLiteral("Modifiche del WEB scartate dalla regola dei conflitti")),
+                  priority == 0)
+            << ui_.log.toStdString();
+        EXPECT_FALSE(ui_.log.contains(QStringLiteral("Modifiche della fonte scartate")))
             << ui_.log.toStdString();
     }
 }
 
-// A web table the site does not have: the site's refusal is shown and the local copy keeps
-// its rows.
+// A web table the site does not have: the site's refusal of the deletion of its rows is shown,
+// the local copy keeps its rows, and nothing is left for a run to complete.
 TEST_F(PublishedSync, AWebRefusalLeavesTheLocalCopyAlone) {
-    SetQuestionBoxForTesting([](const QString&, int) { return false; });
+    SetQuestionBoxForTesting([](const QString&, int) { return true; });
     localExec(QStringLiteral("CREATE TABLE [Nessuna`tabella] (a text(5))"));
     localExec(QStringLiteral("INSERT INTO [Nessuna`tabella] VALUES ('x')"));
     // Through the reset the database sync editor calls.
@@ -276,6 +297,210 @@ TEST_F(PublishedSync, AWebRefusalLeavesTheLocalCopyAlone) {
     ASSERT_TRUE(q.exec(QStringLiteral("SELECT count(*) FROM [Nessuna`tabella]")) && q.next());
     EXPECT_EQ(q.value(0).toInt(), 1);
     EXPECT_EQ(webStates(), QStringLiteral("D,E,V,S"));
+    QString error;
+    EXPECT_FALSE(PendingResetOf(QStringLiteral("Nessuna`tabella"), &error));
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+}
+
+// A run of the sync going on: the reset is refused, naming it, and nothing is reset.
+TEST_F(PublishedSync, NoResetWhileARunOfTheSyncIsGoingOn) {
+    const std::unique_ptr<SyncRunLock> running =
+        TakeRunExclusion(QStringLiteral("Articoli"), false);
+    ASSERT_TRUE(running);
+    SetQuestionBoxForTesting([](const QString&, int) { return true; });
+    InstallSyncReset();
+    InstalledSyncResetCommand()(static_cast<short>(sync().SyncDatabase()),
+                                QStringLiteral("Articoli"));
+    ASSERT_EQ(ui_.messages.size(), 1) << ui_.messages.join(u'\n').toStdString();
+    EXPECT_TRUE(ui_.messages[0].startsWith(QStringLiteral("Articoli non può essere sincronizzato")))
+        << ui_.messages[0].toStdString();
+    EXPECT_EQ(webStates(), QStringLiteral("D,E,V,S"));
+    EXPECT_EQ(localRows(), 4);
+    QString error;
+    EXPECT_FALSE(PendingResetOf(QStringLiteral("Articoli"), &error));
+}
+
+// Not a test of its own: the reset the stopped-reset tests below stop, in a process of its own
+// that works on their configuration database and web table and is killed at the moment they
+// name (CORVANE_TEST_KILL_AT_MOMENT).
+TEST(StoppedResetProcess, ResetsUntilItsMoment) {
+    const QString locale = qEnvironmentVariable("CORVANE_TEST_RESET_LOCALE");
+    if (locale.isEmpty()) {
+        GTEST_SKIP() << "runs only as the reset the stopped-reset tests stop";
+    }
+    RecordingUi ui;
+    ScopedShellUi scopedUi(ui);
+    gcnnLocale = TemplateDatabases::open(locale);
+    gblnAppRunning = true;
+    gblnUseSQLServer = false;
+    gstrLanguage = QStringLiteral("italian");
+    platform::clock::setSleepForTesting([](std::chrono::milliseconds) {});
+    gstrWebAddress = qEnvironmentVariable("CORVANE_TEST_RESET_ADDRESS");
+    gstrWebAccount = qEnvironmentVariable("CORVANE_TEST_RESET_ACCOUNT");
+    gstrWebPasswd = qEnvironmentVariable("CORVANE_TEST_RESET_PASSWORD");
+    ReStartSyncLikeFirstTime(
+        static_cast<short>(qEnvironmentVariableIntValue("CORVANE_TEST_RESET_DATABASE")),
+        QStringLiteral("Articoli"), qEnvironmentVariable("CORVANE_TEST_RESET_WAY") == "delete");
+    gcnnLocale.reset();
+    ADD_FAILURE() << "the reset never reached its moment";
+}
+
+// A reset stopped anywhere, or whose deletion of the web rows got no answer, is completed by
+// the sync's next run: the source's edit, deletion and new row since the last run reach the
+// web, nothing of the source is undone or brought back, and the web table holds every row of
+// the source. Both ways of the reset give the same three sides here: where the web rows stay
+// the source wins the web's waiting edit by the priority, and where they go the edit goes.
+struct StoppedResetCase {
+    const char* name;
+    bool deleteWebRows;
+    const char* moment;  // where the reset's process is killed
+};
+
+void PrintTo(const StoppedResetCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const StoppedResetCase kStoppedResetCases[] = {
+    {"DeletingOnceRecorded", true, "reset-recorded"},
+    {"DeletingOnceTheWebRowsWent", true, "reset-web-deleted"},
+    {"DeletingOnceTheirDeletionIsRecorded", true, "reset-web-noted"},
+    {"KeepingOnceRecorded", false, "reset-recorded"},
+};
+
+class StoppedReset : public PublishedSync {
+  protected:
+    void SetUp() override {
+        PublishedSync::SetUp();
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
+        }
+        previousWriteBack_ = InstallSyncWriteBack(&writeBack_);
+        sync().setWriteBack(2);
+        ASSERT_TRUE(sync().Salva());
+        // Every web row as the last run left it, then the changes of both sides since.
+        web(QStringLiteral("UPDATE Articoli SET SyncStatus = 'S'"));
+        sourceExec(QStringLiteral("UPDATE Articoli SET Nome = 'fonte' WHERE Codice = 'K0001'"));
+        sourceExec(QStringLiteral("DELETE FROM Articoli WHERE Codice = 'K0002'"));
+        insertSourceRow(5);
+        web(QStringLiteral("UPDATE Articoli SET Nome = 'web', SyncStatus = 'V' WHERE Codice = "
+                           "'K0003'"));
+        sourceBefore_ = sourceValues();
+    }
+    void TearDown() override {
+        if (previousWriteBack_ != nullptr) {
+            InstallSyncWriteBack(previousWriteBack_);
+        }
+        PublishedSync::TearDown();
+    }
+
+    QMap<QString, QString> sourceValues() {
+        QSqlQuery q(source_->Database());
+        EXPECT_TRUE(q.exec(QStringLiteral("SELECT '', Codice, Nome, Nota, Prezzo, Giorno, Qta "
+                                          "FROM Articoli")));
+        return values(readRows(q));
+    }
+
+    // The reset in a process of its own, killed at `moment`; whether it was.
+    bool resetKilledAt(const char* moment, bool deleteWebRows) {
+        static int counter = 0;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("CORVANE_TEST_SCRATCH"),
+                   scratchPath(QStringLiteral("stopped-reset-%1").arg(++counter)));
+        env.insert(QStringLiteral("CORVANE_TEST_KILL_AT_MOMENT"), QString::fromLatin1(moment));
+        env.insert(QStringLiteral("CORVANE_TEST_RESET_LOCALE"), localePath_);
+        env.insert(QStringLiteral("CORVANE_TEST_RESET_ADDRESS"), gstrWebAddress);
+        env.insert(QStringLiteral("CORVANE_TEST_RESET_ACCOUNT"), gstrWebAccount);
+        env.insert(QStringLiteral("CORVANE_TEST_RESET_PASSWORD"), gstrWebPasswd);
+        env.insert(QStringLiteral("CORVANE_TEST_RESET_DATABASE"),
+                   QString::number(sync().SyncDatabase()));
+        env.insert(QStringLiteral("CORVANE_TEST_RESET_WAY"),
+                   deleteWebRows ? QStringLiteral("delete") : QStringLiteral("keep"));
+        QProcess reset;
+        reset.setProcessEnvironment(env);
+        reset.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        reset.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=StoppedResetProcess.ResetsUntilItsMoment")});
+        EXPECT_TRUE(reset.waitForFinished(120000));
+        return reset.exitStatus() == QProcess::CrashExit;
+    }
+
+    // The next run completes the reset: every side holds the source's rows as they were before
+    // the reset, and a further run changes nothing.
+    void expectTheNextRunCompletesIt() {
+        ui_.log.clear();
+        ASSERT_TRUE(run()) << ui_.log.toStdString();
+        EXPECT_EQ(sourceValues(), sourceBefore_) << ui_.log.toStdString();
+        EXPECT_EQ(values(webRows()), sourceBefore_) << ui_.log.toStdString();
+        EXPECT_EQ(values(EndToEndTest::localRows()), sourceBefore_);
+        EXPECT_EQ(states(webRows()), (QMap<QString, int>{{QStringLiteral("S"), 4}}));
+        EXPECT_EQ(states(EndToEndTest::localRows()), (QMap<QString, int>{{QStringLiteral("S"), 4}}));
+        QString error;
+        EXPECT_FALSE(PendingResetOf(QStringLiteral("Articoli"), &error));
+        ASSERT_TRUE(run()) << ui_.log.toStdString();
+        EXPECT_EQ(sourceValues(), sourceBefore_);
+        EXPECT_EQ(values(webRows()), sourceBefore_);
+    }
+
+    SourceWriteBack writeBack_;
+    SyncWriteBack* previousWriteBack_ = nullptr;
+    QMap<QString, QString> sourceBefore_;
+};
+
+class StoppedResetAt : public StoppedReset,
+                       public testing::WithParamInterface<StoppedResetCase> {};
+
+TEST_P(StoppedResetAt, IsCompletedByTheNextRun) {
+    ASSERT_TRUE(resetKilledAt(GetParam().moment, GetParam().deleteWebRows))
+        << "the reset never reached " << GetParam().moment;
+    ASSERT_NO_FATAL_FAILURE(expectTheNextRunCompletesIt());
+    EXPECT_TRUE(ui_.log.contains(GetParam().deleteWebRows
+                                     ? QStringLiteral("Reset della sync Articoli completato")
+                                     : QStringLiteral("Reset della sync Articoli: ogni riga "
+                                                      "della fonte va di nuovo al WEB")))
+        << ui_.log.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, StoppedResetAt, testing::ValuesIn(kStoppedResetCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The site deletes the web rows, but its answer is lost: the operator is told that the next
+// run completes the reset, and it does.
+TEST_F(StoppedReset, ADeletionOfTheWebRowsWithoutAnAnswerIsCompletedByTheNextRun) {
+    const QString address = gstrWebAddress;
+    gstrWebAddress = siteFile(QStringLiteral("address")) +
+                     QStringLiteral("/fault-do_sql_cmd-nonxml-after/v5");
+    SetQuestionBoxForTesting([](const QString&, int) { return true; });
+    InstallSyncReset();
+    InstalledSyncResetCommand()(static_cast<short>(sync().SyncDatabase()),
+                                QStringLiteral("Articoli"));
+    gstrWebAddress = address;
+    EXPECT_TRUE(ui_.messages.join(u'\n').contains(
+        QStringLiteral("La prossima esecuzione della sync Articoli completa il reset.")))
+        << ui_.messages.join(u'\n').toStdString();
+    EXPECT_EQ(ui_.messages.value(ui_.messages.size() - 1),
+              QStringLiteral("Operazione NON riuscita!"));
+    ASSERT_NO_FATAL_FAILURE(expectTheNextRunCompletesIt());
+}
+
+// A reset that keeps the web rows is complete once a run has sent every row again: a run that
+// fails before its end leaves it to the next.
+TEST_F(StoppedReset, AKeepingResetWhoseRunFailsIsLeftToTheNextRun) {
+    SetQuestionBoxForTesting([](const QString& prompt, int) {
+        return !prompt.startsWith(QStringLiteral("Vuoi cancellare"));
+    });
+    InstallSyncReset();
+    InstalledSyncResetCommand()(static_cast<short>(sync().SyncDatabase()),
+                                QStringLiteral("Articoli"));
+    const QString address = gstrWebAddress;
+    gstrWebAddress =
+        siteFile(QStringLiteral("address")) + QStringLiteral("/fault-publish-dberror/v5");
+    EXPECT_FALSE(run());
+    gstrWebAddress = address;
+    QString error;
+    EXPECT_TRUE(PendingResetOf(QStringLiteral("Articoli"), &error));
+    // Meanwhile the web loses a row no run would send again but a reset's.
+    web(QStringLiteral("DELETE FROM Articoli WHERE Codice = 'K0004'"));
+    ASSERT_NO_FATAL_FAILURE(expectTheNextRunCompletesIt());
 }
 
 }  // namespace
