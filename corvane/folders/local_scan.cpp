@@ -427,14 +427,14 @@ bool DirSync_LocalToWEB(Cartella& cartella) {
         QHash<QString, int> storedByKey;
         for (const QVariantList& row :
              selectLocal(QStringLiteral("select fname, last_modif, dtype, fmodif_ns, fsize, "
-                                        "status from ") +
+                                        "status = 'D' from ") +
                          table)) {
             const QString fname = row.at(0).toString();
             const int dtype = row.at(2).toInt();
             storedByKey.insert(itemKey(fname, dtype), static_cast<int>(stored.size()));
             stored.push_back(StoredItem{fname, row.at(1).toLongLong(), dtype, NumberOf(row.at(3)),
                                         NumberOf(row.at(4)),
-                                        row.at(5).toString() == QLatin1String("D")});
+                                        row.at(5).toInt() != 0});
         }
         listing.stored = &stored;
         listing.notedCopies = NotedHeldCopies(cartella);

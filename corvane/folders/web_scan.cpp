@@ -71,7 +71,15 @@ std::vector<WebItem> ReadWebItems(const WebListing& listing, std::vector<WebItem
 namespace {
 
 QString kindKey(const QString& name, int dtype) {
-    return name.toLower() + QLatin1Char('|') + QString::number(dtype);
+    // Every listed item is keyed, some twice: one allocation for the key, not three.
+    if (dtype < 0 || dtype > 9) {
+        return name.toLower() + QLatin1Char('|') + QString::number(dtype);
+    }
+    QString key = name.toLower();
+    key.reserve(key.size() + 2);
+    key += QLatin1Char('|');
+    key += QChar(u'0' + dtype);
+    return key;
 }
 
 bool isBelowAny(const QString& name, const QStringList& folders) {
