@@ -158,6 +158,11 @@ bool FollowRenameReceivedBeforeTheRefusal(const Cartella& cartella, const QStrin
 }
 
 void ForgetNewCopiesOfRefusedUploads(const QString& cartella) {
+    // Found through an index of the noted rows alone: a run with local changes pays for the
+    // notes, not for the folder's every row.
+    execLocal(QStringLiteral("create index if not exists [web_%1_nuove_copie] on web_%1 "
+                             "(fnew_copy) where fnew_copy is not null")
+                  .arg(cartella));
     execLocal(QStringLiteral("update web_") + cartella +
               QStringLiteral(" set fnew_copy = null where fnew_copy is not null"));
 }
