@@ -15,6 +15,7 @@ int glngWebDatabase = 0;
 bool gblnAppRunning = false;
 bool gblnSilentMode = false;
 bool gblnTrace = false;
+bool gblnAllowDeletions = false;
 int glngCommId = 0;
 QString gstrRunType;
 QString gstrProfile;

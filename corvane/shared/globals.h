@@ -42,6 +42,10 @@ extern bool gblnAppRunning;
 extern bool gblnSilentMode;
 // True when an unattended run's command line asks for the trace file.
 extern bool gblnTrace;
+// True when an unattended run's command line carries kAllowDeletionsOption: the run's
+// guards against a side that lost most of its rows or files let its deletions through, once.
+extern bool gblnAllowDeletions;
+inline constexpr const char* kAllowDeletionsOption = "--allow-deletions";
 // The run slot of an unattended run, 1 to kRunSlotCount; 0 interactively and for a
 // folder-sync run.
 extern int glngCommId;

@@ -298,7 +298,11 @@ int startup(const QStringList& arguments, UnattendedHold& hold) {
     ReadStartupSettings();
     SetWorkNames(false, 0);
     InstallRunServices();
-    const QString commandLine = arguments.join(QLatin1Char(' ')).trimmed();
+    // The option that lets one run's deletions through is a word of its own, read apart from
+    // the job it goes with; alone it names no job, and the line is not the program's.
+    QStringList jobWords = arguments;
+    gblnAllowDeletions = jobWords.removeAll(QString::fromLatin1(kAllowDeletionsOption)) > 0;
+    const QString commandLine = jobWords.join(QLatin1Char(' ')).trimmed();
     const bool unattended = IsUnattendedStart(arguments);
     jobCommandLine = unattended ? commandLine : QString();
     // Nothing before the parse may wait for an operator an unattended run does not have.
