@@ -179,6 +179,33 @@ QString ParentOf(const QString& webName) {
     return slash < 0 ? QString() : webName.left(slash);
 }
 
+std::optional<qsizetype> CopyAtTheSamePlace(const QString& fname, const QStringList& candidates) {
+    const QStringList levels = fname.split(QLatin1Char('/'));
+    const auto shared = [&](const QString& candidate) {
+        const QStringList other = candidate.split(QLatin1Char('/'));
+        qsizetype alike = 0;
+        while (alike < levels.size() && alike < other.size() &&
+               levels.at(levels.size() - 1 - alike) == other.at(other.size() - 1 - alike)) {
+            ++alike;
+        }
+        return alike;
+    };
+    std::optional<qsizetype> chosen;
+    qsizetype most = 0;
+    bool tied = false;
+    for (qsizetype i = 0; i < candidates.size(); ++i) {
+        const qsizetype alike = shared(candidates.at(i));
+        if (alike > most) {
+            most = alike;
+            chosen = i;
+            tied = false;
+        } else if (alike == most && alike > 0) {
+            tied = true;
+        }
+    }
+    return tied ? std::nullopt : chosen;
+}
+
 bool IsSafeRelativeName(const QString& webName) {
     if (webName.isEmpty() || webName.contains(QLatin1Char('\\')) ||
         webName.contains(QChar(u'\0'))) {

@@ -90,6 +90,12 @@ QString WebPathOf(const QString& webFolder, const QString& webName);
 // The part of a web-form name before its last "/" ("" when none).
 QString ParentOf(const QString& webName);
 
+// Of `candidates` (web forms), which may hold the file `fname` (web form) moved with a folder
+// renamed or moved above it, the one at the same place below that folder: the one sharing most
+// levels with `fname`, its file name at least, where no other shares as many. Copies of one
+// template in several folders are told apart so; nothing where they cannot be.
+std::optional<qsizetype> CopyAtTheSamePlace(const QString& fname, const QStringList& candidates);
+
 // True for a relative web-form name that stays inside the folder it is relative to: not
 // empty, no empty, "." or ".." level, no "\" and no NUL. Names from the site's listing are
 // joined to the local folder; any other name could write or delete outside it.

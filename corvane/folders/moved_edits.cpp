@@ -260,14 +260,20 @@ bool followAgain(const Cartella& cartella, const FollowedRename& own, LocalBatch
     return true;
 }
 
+// How many copies sent under other names the follow of a crossed rename weighs at most: more
+// holding one content are a template's, which the edit stays beside under the old name.
+constexpr qsizetype kMostSentCopiesWeighed = 16;
+
 // The web file `fname`, which this side deleted with its whole folder and the web changed, whose
 // bytes last synchronised `digest` went up in another folder under the same file name, which
 // both sides still hold unchanged with the time the deleted file had here, and no other recorded
 // or changed file holds them: its folder renamed here, the rename reached the web while another
 // installation's edit reached the old name (two runs crossing). The web's edit follows the file
 // as it would have, had it come first: its copy is written into the renamed file, which goes up
-// again, and the old name goes. Another copy of one template, or a file renamed or moved out of
-// a folder that stays, is never taken for it: the edit then stays under the old name, as before.
+// again, and the old name goes. Where copies of one template went up so, the one at the same
+// place below the renamed folder is the file (CopyAtTheSamePlace). A copy no place tells apart,
+// or a file renamed or moved out of a folder that stays, is never taken for it: the edit then
+// stays under the old name, as before.
 // False, with nothing changed, where it cannot.
 bool followIntoSentRename(const Cartella& cartella, const QString& fname, const QString& digest,
                           LocalHolders& local, LocalBatch& batch) {
@@ -282,22 +288,22 @@ bool followIntoSentRename(const Cartella& cartella, const QString& fname, const 
                        "d.fname = replace(w.fname, '/', '\\') and d.dtype = 0 and d.status = "
                        "'S' where w.dtype = 0 and w.status = 'S' and w.fname <> ? COLLATE BINARY "
                        "and w.fhash like ? and d.last_modif = (select g.last_modif from dir_%1 g "
-                       "where g.fname = ? and g.dtype = 0 and g.status = 'D') limit 2")
+                       "where g.fname = ? and g.dtype = 0 and g.status = 'D') limit ?")
             .arg(cartella.Name),
-        {fname, QStringLiteral("%:") + digest, ToLocalName(fname)});
-    if (sent.size() != 1 || sent.first().at(2).isNull() ||
+        {fname, QStringLiteral("%:") + digest, ToLocalName(fname), kMostSentCopiesWeighed});
+    QStringList copies;
+    for (const QVariantList& row : sent) {
+        copies.append(ToWebName(row.at(0).toString()));
+    }
+    const std::optional<qsizetype> chosen = CopyAtTheSamePlace(fname, copies);
+    if (!chosen || sent.size() == kMostSentCopiesWeighed ||
+        sent.at(*chosen).at(2).isNull() ||
         otherWebHolders(QStringLiteral("web_") + cartella.Name, fname, digest,
-                        sent.first().at(2).toLongLong()) != 1) {
+                        sent.at(*chosen).at(2).toLongLong()) != sent.size()) {
         return false;
     }
-    const QString renamed = sent.first().at(0).toString();
-    const auto fileName = [](const QString& name, QChar separator) {
-        return name.mid(name.lastIndexOf(separator) + 1);
-    };
-    if (fileName(renamed, QLatin1Char('\\')) != fileName(fname, QLatin1Char('/'))) {
-        return false;
-    }
-    if (!writeWebCopyInto(cartella, fname, renamed, digest, sent.first().at(1).toLongLong(),
+    const QString renamed = sent.at(*chosen).at(0).toString();
+    if (!writeWebCopyInto(cartella, fname, renamed, digest, sent.at(*chosen).at(1).toLongLong(),
                           batch)) {
         return false;
     }

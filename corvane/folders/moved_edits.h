@@ -13,7 +13,8 @@ class Cartella;
 // - Renamed here with its whole folder, the rename already sent while the web's edit reached the
 //   old name (two runs crossing), where the new name is certain: the one recorded file elsewhere
 //   under the same file name holding the bytes, with the time, the gone file had, unchanged on
-//   both sides. The web's edit follows it there as above, and the old folder goes on the web
+//   both sides; of several such copies of one template, the one at the same place below the
+//   renamed folder. The web's edit follows it there as above, and the old folder goes on the web
 //   once nothing else is left in it (crossed_renames.h).
 // - Renamed or moved on either side where the new name is not certain (copies of one template,
 //   a backup copy beside the move, an empty file, the new name taken, the bytes unknown): the

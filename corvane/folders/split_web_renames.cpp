@@ -102,12 +102,15 @@ void NoteNewCopyOfRefusedUpload(const QString& cartella, const QString& fname) {
             copies.append(row.at(0).toString());
         }
     }
+    // Several of its name and size: copies of one template, of which the one at the same place
+    // below the renamed folder is the file.
+    const std::optional<qsizetype> chosen = CopyAtTheSamePlace(fname, copies);
     execLocal(
         QStringLiteral("update ") + webTable +
             QStringLiteral(
                 " set fnew_copy = ? where fname = ? and fname = ? COLLATE BINARY and dtype = 0"),
-        {copies.size() == 1 ? QVariant(copies.first()) : QVariant(QMetaType::fromType<QString>()),
-         fname, fname});
+        {chosen ? QVariant(copies.at(*chosen)) : QVariant(QMetaType::fromType<QString>()), fname,
+         fname});
 }
 
 bool FollowRenameReceivedBeforeTheRefusal(const Cartella& cartella, const QString& fname,

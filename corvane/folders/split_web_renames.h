@@ -14,7 +14,8 @@ class Cartella;
 //
 // The run whose upload the site refuses notes, in the web row of the refused file (`fnew_copy`,
 // a column the web table gains when a run begins: EnsureWebVersionColumns), the one file
-// new in its web scan that bears the refused file's name in another folder with its size. The
+// new in its web scan that bears the refused file's name in another folder with its size; of
+// several, copies of one template, the one at the same place below the renamed folder. The
 // next run lets the edit follow the rename, as runs that followed each other would have, only
 // where that is certain: the web deleted the refused file, and the noted file, unchanged on both
 // sides since it arrived, holds the refused file's last synchronised bytes, no other note naming

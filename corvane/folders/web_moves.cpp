@@ -158,18 +158,30 @@ QHash<QString, WebMove> FindWebMoves(const Cartella& cartella, const std::vector
     }
     for (const ChangedHereWebFile* file : gone) {
         const QStringList candidates = newHolders.value(file->digest);
-        const QStringList others = otherHolders.value(file->digest);
+        QStringList others = otherHolders.value(file->digest);
+        // Copies of one template moved with their folder: each recorded copy gone from the
+        // listing has a new one (and the renaming side may have made more), and the one at the
+        // same place below the moved folder is this file's (CopyAtTheSamePlace).
+        const auto goneCopy = [&](const QString& fname) {
+            return fname != file->fname && !listedFiles.contains(fname.toLower());
+        };
+        const qsizetype goneCopies = std::count_if(others.begin(), others.end(), goneCopy);
+        std::optional<qsizetype> chosen;
+        if (candidates.size() > goneCopies) {
+            chosen = CopyAtTheSamePlace(file->fname, candidates);
+            others.removeIf(goneCopy);
+        }
         const bool heldElsewhere =
             others.size() > 1 || (others.size() == 1 && others.first() != file->fname) ||
             std::any_of(unknownHolders.begin(), unknownHolders.end(), [&](const auto& holder) {
                 return holder.second != file->fname &&
                        (!holder.first || *holder.first == file->size);
             });
-        if (candidates.size() != 1 || heldElsewhere ||
-            !localSideCanFollow(cartella, candidates.first(), *file)) {
+        if (!chosen || heldElsewhere ||
+            !localSideCanFollow(cartella, candidates.at(*chosen), *file)) {
             continue;
         }
-        const QString& to = candidates.first();
+        const QString& to = candidates.at(*chosen);
         const auto listedItem = std::find_if(items.begin(), items.end(), [&](const WebItem& item) {
             return item.dtype == 0 && item.fname == to;
         });

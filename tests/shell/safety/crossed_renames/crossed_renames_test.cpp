@@ -299,6 +299,58 @@ TEST_F(CrossedRuns, AnEditCrossingTheDeletionOfOneOfTwoTemplateCopiesStaysUnderI
     }
 }
 
+// A's folder progetti holds two copies of one form, a/modulo.txt and b/modulo.txt, of one time
+// and the same bytes (or A's user makes the second while renaming); A renames the folder while B
+// edits the first copy, and the runs cross. B's edit is never on no side: it follows the copy it
+// was made to, the one at the same place below the renamed folder, on every side, the other copy
+// unchanged and nothing left under the old name.
+TEST_F(CrossedRuns, ARenameCrossingAnEditOfOneOfTwoCopiesOfAFormFollowsTheEditedCopy) {
+    const struct {
+        const char* what;
+        bool copiedOnRename;  // A's user makes the second copy in the renamed folder
+        QByteArray second;    // the second copy's bytes
+    } cases[] = {{"two copies before the rename", false, "modulo"},
+                 {"two filled copies before the rename", false, "moduli"},
+                 {"the second copy made by A's user while renaming", true, "modulo"}};
+    const QDateTime saved = QDateTime::currentDateTime().addDays(-2);
+    int n = 0;
+    for (const bool localWins : {false, true}) {
+        for (const auto& c : cases) {
+            for (const bool aHeld : {true, false}) {
+                SCOPED_TRACE(::testing::Message()
+                             << c.what << (aHeld ? ", A held" : ", B held")
+                             << (localWins ? ", local priority" : ", web priority"));
+                Installation a;
+                Installation b;
+                ASSERT_NO_FATAL_FAILURE(installPair(QStringLiteral("Copie"), ++n, localWins, a, b));
+                QMap<QString, QByteArray> expected;
+                for (int i = 0; i < 3; ++i) {
+                    save(a.folder, "progetti/" + fileName(i), "first " + fileName(i).toUtf8());
+                    expected.insert("progetti 2025/" + fileName(i), "first " + fileName(i).toUtf8());
+                }
+                ASSERT_NO_FATAL_FAILURE(writeFile(a.folder + "/progetti/a/modulo.txt", "modulo", saved));
+                if (!c.copiedOnRename) {
+                    ASSERT_NO_FATAL_FAILURE(
+                        writeFile(a.folder + "/progetti/b/modulo.txt", c.second, saved));
+                }
+                ASSERT_NO_FATAL_FAILURE(runClean(a));
+                ASSERT_NO_FATAL_FAILURE(runClean(b));
+                ASSERT_TRUE(
+                    QDir(a.folder).rename(QStringLiteral("progetti"), QStringLiteral("progetti 2025")));
+                if (c.copiedOnRename) {
+                    ASSERT_NO_FATAL_FAILURE(
+                        writeFile(a.folder + "/progetti 2025/b/modulo.txt", c.second, saved));
+                }
+                save(b.folder, "progetti/a/modulo.txt", "modifica di B");
+                expected.insert("progetti 2025/a/modulo.txt", "modifica di B");
+                expected.insert("progetti 2025/b/modulo.txt", c.second);
+                ASSERT_NO_FATAL_FAILURE(aHeld ? runCrossed(a, b) : runCrossed(b, a));
+                ASSERT_NO_FATAL_FAILURE(settle(a, b, expected));
+            }
+        }
+    }
+}
+
 // A's run after the crossing, which lets B's edits follow the rename, is stopped where it has
 // noted the first web copy it writes into a renamed file, or where its first upload is stored
 // or recorded. The runs that follow still end as an unstopped run would have.
