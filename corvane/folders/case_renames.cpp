@@ -20,6 +20,7 @@
 #include "corvane/folders/web_listing_items.h"
 #include "corvane/folders/web_removals.h"
 #include "corvane/shared/errors.h"
+#include "corvane/shared/file_digest.h"
 #include "corvane/shared/log.h"
 #include "corvane/web/remote_folders.h"
 #include "corvane/web/rowset_listing.h"
@@ -47,6 +48,11 @@ void RenameRows(const QString& table, const QString& oldName, const QString& new
                   QStringLiteral(" set fname = ? || substr(fname, ?)") + setStatus +
                   QStringLiteral(" where substr(fname, 1, ?) = ? COLLATE NOCASE"),
               binds + QVariantList{oldPrefix.size(), oldPrefix});
+}
+
+QSet<QString>& SavesLeftOfThisRun() {
+    static QSet<QString> saves;
+    return saves;
 }
 
 std::vector<LocalRename>& LocalRenamesOfThisRun() {
@@ -106,6 +112,21 @@ std::optional<QString> localStatus(const QString& dirTable, const QString& local
 
 }  // namespace
 
+namespace {
+
+// Places the fetched copy `held` where the local file is still as this run's local scan saw it
+// (or absent, where it saw none): a save made here since, between the scans and this moment, is
+// the user's and no copy replaces it. Throws LocalFileChanged where it is not so.
+bool placeOverTheScannedFile(const Cartella& cartella, HeldDownload& held, QString& error) {
+    if (!LocalFileAsScanned(QStringLiteral("dir_") + cartella.Name, held.localName,
+                            held.localPath)) {
+        throw LocalFileChanged(held.localPath);
+    }
+    return held.copy->place(error);
+}
+
+}  // namespace
+
 LocalStamp PlaceWebCopy(const Cartella& cartella, const QString& oldName, const QString& newName) {
     HeldDownload held;
     held.fname = newName;
@@ -118,13 +139,16 @@ LocalStamp PlaceWebCopy(const Cartella& cartella, const QString& oldName, const 
             error = QStringLiteral("Scripting - Path not found: ") + parent;
         } else if (FetchHeldDownload(held, WebPathOf(cartella.WEBFolder, oldName), error,
                                      ScannedWebVersion(oldName)) &&
-                   held.copy->place(error)) {
+                   placeOverTheScannedFile(cartella, held, error)) {
             error.clear();
         } else if (error.isEmpty()) {
             error = QStringLiteral("Scripting - Path not found: ") + held.localPath;
         }
     } catch (const WebFileChanged&) {
         LogLeftAsChangedDuringRun(oldName, true);
+        throw;
+    } catch (const LocalFileChanged&) {
+        LogLeftAsChangedDuringRun(newName, false);
         throw;
     }
     if (!error.isEmpty()) {
@@ -155,6 +179,21 @@ void recordToGoUp(const QString& dirTable, const QString& localName, int dtype,
     }
 }
 
+// Whether the file `newName` (web form), renamed here and not yet up under that name, holds
+// other bytes than those last synchronised under its old name: a save of this side's user since
+// the rename, which meets the web's edit as any local edit does. A run that left such a save
+// when it came after its scans finds it so. Unknown bytes tell nothing.
+bool editedSinceSynced(const Cartella& cartella, const QString& newName) {
+    const auto rows = selectLocal(QStringLiteral("select fhash from web_") + cartella.Name +
+                                      QStringLiteral(" where fname = ? and fname = ? COLLATE "
+                                                     "BINARY and dtype = 0"),
+                                  {newName, newName});
+    const QString note = rows.isEmpty() ? QString() : rows.first().at(0).toString();
+    const qsizetype colon = note.indexOf(QLatin1Char(':'));
+    return colon >= 0 &&
+           FileDigest(LocalPathOf(cartella.Path, newName)) != note.mid(colon + 1);
+}
+
 }  // namespace
 
 bool MeetWebEditOfRenamedFile(const Cartella& cartella, const QString& oldName,
@@ -166,7 +205,8 @@ bool MeetWebEditOfRenamedFile(const Cartella& cartella, const QString& oldName,
         status != QLatin1String("S")) {
         return true;  // deleted here: the deletion goes as it would without the web's edit
     }
-    const bool localEdit = status == QLatin1String("U");
+    const bool localEdit = status == QLatin1String("U") ||
+                           (status == QLatin1String("I") && editedSinceSynced(cartella, newName));
     if (localEdit && cartella.Priority) {
         WriteLog(discardedLine().arg(QStringLiteral("L"), oldName));
         ++mlngEditsDiscarded;
@@ -177,6 +217,15 @@ bool MeetWebEditOfRenamedFile(const Cartella& cartella, const QString& oldName,
         recordToGoUp(dirTable, ToLocalName(newName), 0, PlaceWebCopy(cartella, oldName, newName),
                      true);
     } catch (const WebFileChanged&) {
+        return false;
+    } catch (const LocalFileChanged&) {
+        // Nothing of it goes up now, and the web's copy under the old name stays: the next scan
+        // finds the save, which meets the web's edit by the priority.
+        execLocal(QStringLiteral("update ") + dirTable +
+                      QStringLiteral(" set status = 'S' where fname = ? and fname = ? COLLATE "
+                                     "BINARY and dtype = 0"),
+                  {ToLocalName(newName), ToLocalName(newName)});
+        SavesLeftOfThisRun().insert(newName.toLower());
         return false;
     }
     if (localEdit) {
@@ -207,6 +256,8 @@ void TakeInWebItemAddedUnderOldName(const Cartella& cartella, const WebItem& ite
             placed = PlaceWebCopy(cartella, item.fname, newName);
         } catch (const WebFileChanged&) {
             return;  // nothing recorded: the next scan finds the item new again
+        } catch (const LocalFileChanged&) {
+            return;  // the same, and the local save meets it then
         }
     }
     if (item.dtype == 0 && status) {
@@ -298,6 +349,10 @@ bool SettleLocalRenames(const QString& cartellaName, const QString& webFolder) {
         const QString path = WebPathOf(webFolder, item->fname);
         const QString key = item->fname.toLower() + QLatin1Char('|') + QString::number(item->dtype);
         const bool gone = renamed.value(key).gone;
+        if (item->dtype == 0 && SavesLeftOfThisRun().contains(renamed.value(key).fname.toLower())) {
+            changedLeft = true;
+            continue;
+        }
         try {
             if (item->dtype == 0) {
                 const std::optional<WebFileVersion> scanned = ScannedWebVersion(item->fname);

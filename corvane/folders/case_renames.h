@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QChar>
+#include <QSet>
 #include <QString>
 #include <vector>
 
@@ -57,6 +58,11 @@ struct LocalRename {
     QString oldName;
     QString newName;
 };
+
+// The files renamed here (web form, lower case) whose save by this side's user came after this
+// run's scans, while the web's edit under the old name waited to be placed: neither goes in this
+// run, so that the next one meets them as an edit of each side. Cleared with the list below.
+QSet<QString>& SavesLeftOfThisRun();
 
 // This run's local renames, parents before what they hold. The run clears the list when it
 // starts and the local scan fills it; only the web scan of the same run reads it.

@@ -32,6 +32,15 @@ std::optional<WebFileVersion> ScannedWebVersion(const QString& fname);
 // none at all where it listed no file of that name; nothing where the run did not scan the web.
 std::optional<WebFileVersion> VersionToReplace(const QString& fname);
 
+// Thrown where the local file a web copy was to replace changed here since the run's local scan
+// (a save of this side's user): the copy is not placed, and the file is named in the log as left
+// to the next run, whose conflict rule meets the save as any edit.
+struct LocalFileChanged : CorvaneError {
+    explicit LocalFileChanged(const QString& file)
+        : CorvaneError(QStringLiteral("Remote_GetFile"),
+                       QStringLiteral("Changed here since scanned: ") + file) {}
+};
+
 // Whether the local file at `localPath` (`localName` in dir table `dirTable`) is as this
 // run's local scan recorded it: there with the recorded time, or absent where no row, or a
 // row of a deleted file, says it was.

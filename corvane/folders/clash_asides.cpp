@@ -10,6 +10,7 @@
 #include "corvane/folders/aside_names.h"
 #include "corvane/folders/cartelli.h"
 #include "corvane/folders/case_renames.h"
+#include "corvane/folders/changed_since_scan.h"
 #include "corvane/folders/dir_sync.h"
 #include "corvane/folders/exact_names.h"
 #include "corvane/folders/folder_names.h"
@@ -178,8 +179,9 @@ AsideOutcome moveWebAside(const Cartella& cartella, const QString& fname, int dt
         DirSync_DeleteLocalFolder(cartella.Path, ToLocalName(*aside));
         QDir().rmdir(LocalPathOf(cartella.Path, *aside));
         error = raised.description;
-        return dynamic_cast<const WebFileChanged*>(&raised) != nullptr ? AsideOutcome::LeftAsChanged
-                                                                       : AsideOutcome::Failed;
+        const bool changed = dynamic_cast<const WebFileChanged*>(&raised) != nullptr ||
+                             dynamic_cast<const LocalFileChanged*>(&raised) != nullptr;
+        return changed ? AsideOutcome::LeftAsChanged : AsideOutcome::Failed;
     }
     ++mlngItemsMovedAside;
     WriteLog(DirSyncText("strspostatoweb",

@@ -137,6 +137,7 @@ bool DirSyncMain(Cartella& cartella, int syncType) {
     mlngNamesKeptOnWeb = 0;
     mlngEditsDiscarded = 0;
     LocalRenamesOfThisRun().clear();
+    SavesLeftOfThisRun().clear();
     ForgetScannedWebFiles();
     mlngFoldersMovedAside = 0;
     mlngItemsMovedAside = 0;

@@ -348,37 +348,92 @@ void adoptLeftUpload(const QString& name, const LeftUpload& left, const std::opt
     }
 }
 
-// What the web added below a folder renamed here, listed under the folder's old name, is the
-// web's new item: it arrives under the new name, and waits with the rest of the folder for the
-// web's old folder to go (TakeInWebItemAddedUnderOldName). Parents before what they hold.
-void takeInItemsAddedUnderOldNames(const Cartella& cartella, const std::vector<WebItem>& items,
-                                   const std::vector<StoredWebItem>& stored,
-                                   QHash<QString, QString>& renamed) {
+// What a rename in letter case made on the local side left on the web under the old names,
+// found in the listing before anything is acted on: a run its guard stops must have changed
+// nothing, on the disk or in the rows (SettleCopiesRenamedAway acts once the guard let it go).
+struct CopiesRenamedAway {
+    // The items renamed here, by key: the name their rows hold.
+    QHash<QString, QString> renamed;
+    // The keys listed under the new name, and the copies listed under the old one.
+    QSet<QString> listedRenamed;
+    QHash<QString, WebItem> listedOld;
+    // The items listed that the record does not hold, by name: those the web added below a
+    // folder renamed here may be among them.
+    std::vector<WebItem> added;
+};
+
+// The nearest folder above `fname` that `renamed` knows, and the name the rows give it; nothing
+// where none is.
+std::optional<std::pair<QString, QString>> nearestRenamedFolder(
+    const QString& fname, const QHash<QString, QString>& renamed) {
+    for (QString folder = ParentOf(fname); !folder.isEmpty(); folder = ParentOf(folder)) {
+        const auto found = renamed.constFind(kindKey(folder, 1));
+        if (found != renamed.constEnd()) {
+            return std::pair<QString, QString>{folder, *found};
+        }
+    }
+    return std::nullopt;
+}
+
+// Takes out of `items` what renames made here left on the web under the old names, and what the
+// web added below such a folder under its old name; the returned finding keeps them for
+// SettleCopiesRenamedAway. Reads and writes nothing.
+CopiesRenamedAway FindCopiesRenamedAway(const std::vector<StoredWebItem>& stored,
+                                        std::vector<WebItem>& items) {
+    CopiesRenamedAway found;
+    for (const StoredWebItem& old : stored) {
+        if (old.renamedLocally) {
+            found.renamed.insert(kindKey(old.fname, old.dtype), old.fname);
+        }
+    }
+    if (found.renamed.isEmpty()) {
+        return found;
+    }
     QSet<QString> storedKeys;
     for (const StoredWebItem& old : stored) {
         storedKeys.insert(kindKey(old.fname, old.dtype));
     }
-    std::vector<const WebItem*> added;
     for (const WebItem& item : items) {
-        if (!storedKeys.contains(kindKey(item.fname, item.dtype))) {
-            added.push_back(&item);
+        const QString key = kindKey(item.fname, item.dtype);
+        const auto renamed = found.renamed.constFind(key);
+        if (renamed != found.renamed.constEnd() && *renamed == item.fname) {
+            found.listedRenamed.insert(key);
+        } else if (renamed != found.renamed.constEnd()) {
+            found.listedOld.insert(key, item);
+        } else if (!storedKeys.contains(key)) {
+            found.added.push_back(item);
         }
     }
-    std::sort(added.begin(), added.end(),
-              [](const WebItem* a, const WebItem* b) { return a->fname < b->fname; });
-    for (const WebItem* item : added) {
-        // The nearest folder above it that the rows know under a name of their own.
-        for (QString folder = ParentOf(item->fname); !folder.isEmpty(); folder = ParentOf(folder)) {
-            const auto found = renamed.constFind(kindKey(folder, 1));
-            if (found == renamed.constEnd()) {
-                continue;
-            }
-            if (*found != folder) {
-                const QString newName = *found + item->fname.mid(folder.size());
-                TakeInWebItemAddedUnderOldName(cartella, *item, newName);
-                renamed.insert(kindKey(newName, item->dtype), newName);
-            }
-            break;
+    std::sort(found.added.begin(), found.added.end(),
+              [](const WebItem& a, const WebItem& b) { return a.fname < b.fname; });
+    // What lies below a renamed folder under its old name arrives under the new one, parents
+    // before what they hold.
+    QHash<QString, QString> leaving = found.renamed;
+    for (const WebItem& item : found.added) {
+        const auto folder = nearestRenamedFolder(item.fname, leaving);
+        if (folder && folder->second != folder->first) {
+            leaving.insert(kindKey(item.fname, item.dtype),
+                           folder->second + item.fname.mid(folder->first.size()));
+        }
+    }
+    std::erase_if(items, [&](const WebItem& item) {
+        const auto name = leaving.constFind(kindKey(item.fname, item.dtype));
+        return name != leaving.constEnd() && *name != item.fname;
+    });
+    return found;
+}
+
+// What the web added below a folder renamed here, listed under the folder's old name, is the
+// web's new item: it arrives under the new name, and waits with the rest of the folder for the
+// web's old folder to go (TakeInWebItemAddedUnderOldName). Parents before what they hold.
+void takeInItemsAddedUnderOldNames(const Cartella& cartella, const std::vector<WebItem>& added,
+                                   QHash<QString, QString>& renamed) {
+    for (const WebItem& item : added) {
+        const auto folder = nearestRenamedFolder(item.fname, renamed);
+        if (folder && folder->second != folder->first) {
+            const QString newName = folder->second + item.fname.mid(folder->first.size());
+            TakeInWebItemAddedUnderOldName(cartella, item, newName);
+            renamed.insert(kindKey(newName, item.dtype), newName);
         }
     }
 }
@@ -409,13 +464,17 @@ BelowLocalRename belowLocalRename(const QString& name) {
 // An item renamed on both sides keeps the local spelling; one renamed here in an earlier run,
 // whose old name is no longer known, keeps its name.
 void carryWebRenamesBelowLocalOnes(const Cartella& cartella,
-                                   const QHash<QString, const WebItem*>& listedOld,
+                                   const QHash<QString, WebItem>& listedOld,
                                    QHash<QString, QString>& renamed,
                                    std::vector<StoredWebItem>& stored) {
     if (LocalRenamesOfThisRun().empty()) {
         return;
     }
-    std::vector<const WebItem*> copies(listedOld.begin(), listedOld.end());
+    std::vector<const WebItem*> copies;
+    copies.reserve(static_cast<size_t>(listedOld.size()));
+    for (const WebItem& copy : listedOld) {
+        copies.push_back(&copy);
+    }
     // Parents first: what lies below a folder takes the folder's new spelling before its own.
     std::sort(copies.begin(), copies.end(), [](const WebItem* a, const WebItem* b) {
         return a->fname.size() != b->fname.size() ? a->fname.size() < b->fname.size()
@@ -460,33 +519,22 @@ void carryWebRenamesBelowLocalOnes(const Cartella& cartella,
 // it meets the local side's in the conflict rule. So does a change the web made to a file's
 // copy under the old name before the new name is up, or after it (a run stopped before it
 // removed the old copy).
-void LeaveOutCopiesRenamedAway(const Cartella& cartella, std::vector<WebItem>& items,
-                               std::vector<StoredWebItem>& stored) {
-    const QString table = QStringLiteral("web_") + cartella.Name;
-    QHash<QString, QString> renamed;
-    for (const StoredWebItem& old : stored) {
-        if (old.renamedLocally) {
-            renamed.insert(kindKey(old.fname, old.dtype), old.fname);
-        }
-    }
-    if (renamed.isEmpty()) {
+// `found` is what FindCopiesRenamedAway took out of the listing; only a run its guards let go
+// acts on it.
+void SettleCopiesRenamedAway(const Cartella& cartella, CopiesRenamedAway& found,
+                             std::vector<StoredWebItem>& stored) {
+    if (found.renamed.isEmpty()) {
         return;
     }
-    QSet<QString> listedRenamed;
-    QHash<QString, const WebItem*> listedOld;
-    for (const WebItem& item : items) {
-        const QString key = kindKey(item.fname, item.dtype);
-        const auto found = renamed.constFind(key);
-        if (found != renamed.constEnd() && *found == item.fname) {
-            listedRenamed.insert(key);
-        } else if (found != renamed.constEnd()) {
-            listedOld.insert(key, &item);
-        }
-    }
+    const QString table = QStringLiteral("web_") + cartella.Name;
+    QHash<QString, QString>& renamed = found.renamed;
+    const QSet<QString>& listedRenamed = found.listedRenamed;
+    const QHash<QString, WebItem>& listedOld = found.listedOld;
     carryWebRenamesBelowLocalOnes(cartella, listedOld, renamed, stored);
     for (StoredWebItem& old : stored) {
         const QString key = kindKey(old.fname, old.dtype);
-        const WebItem* oldCopy = listedOld.value(key);
+        const auto listedCopy = listedOld.constFind(key);
+        const WebItem* oldCopy = listedCopy == listedOld.constEnd() ? nullptr : &*listedCopy;
         // Once the new name is up, the row holds its version: the old copy was changed when it
         // is later than that upload.
         if (old.renamedLocally && old.dtype == 0 && oldCopy != nullptr &&
@@ -504,7 +552,7 @@ void LeaveOutCopiesRenamedAway(const Cartella& cartella, std::vector<WebItem>& i
             old.size = oldCopy->size;
         }
     }
-    takeInItemsAddedUnderOldNames(cartella, items, stored, renamed);
+    takeInItemsAddedUnderOldNames(cartella, found.added, renamed);
     for (StoredWebItem& old : stored) {
         const QString key = kindKey(old.fname, old.dtype);
         if (old.renamedLocally && !listedRenamed.contains(key) && !listedOld.contains(key)) {
@@ -540,10 +588,6 @@ void LeaveOutCopiesRenamedAway(const Cartella& cartella, std::vector<WebItem>& i
                       {ToLocalName(old.fname), old.dtype});
         }
     }
-    std::erase_if(items, [&](const WebItem& item) {
-        const auto found = renamed.constFind(kindKey(item.fname, item.dtype));
-        return found != renamed.constEnd() && *found != item.fname;
-    });
 }
 
 // The listing as the site gave it, as far as the guards against a lost web folder need it:
@@ -692,7 +736,7 @@ bool DirSync_WEBToLocal(Cartella& cartella) {
         DirSync_FilterExcluded(mstrCartellaName, unsafe);
         // Before the copies of items renamed here leave the listing: they are recorded items.
         const ListedForGuard listedAsGiven = listedForGuard(items, storedByName, stored);
-        LeaveOutCopiesRenamedAway(cartella, items, stored);
+        CopiesRenamedAway renamedAway = FindCopiesRenamedAway(stored, items);
         NamesKeptOnWeb keptOnWeb;
         LeaveOutWhatCannotCross(
             items, unsafe,
@@ -704,6 +748,7 @@ bool DirSync_WEBToLocal(Cartella& cartella) {
             return endFailedScan(transaction, QString(), "strmsg14",
                                  QStringLiteral("L'esame dell'indice di WEB è venuto a mancare"));
         }
+        SettleCopiesRenamedAway(cartella, renamedAway, stored);
         // Judged before the transaction: they may read files from the site or the disk.
         const std::vector<LeftUpload> leftUploads = JudgeLeftUploads(
             cartella, items,
