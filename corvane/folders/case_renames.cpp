@@ -190,8 +190,7 @@ bool editedSinceSynced(const Cartella& cartella, const QString& newName) {
                                   {newName, newName});
     const QString note = rows.isEmpty() ? QString() : rows.first().at(0).toString();
     const qsizetype colon = note.indexOf(QLatin1Char(':'));
-    return colon >= 0 &&
-           FileDigest(LocalPathOf(cartella.Path, newName)) != note.mid(colon + 1);
+    return colon >= 0 && FileDigest(LocalPathOf(cartella.Path, newName)) != note.mid(colon + 1);
 }
 
 }  // namespace

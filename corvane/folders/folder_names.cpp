@@ -199,7 +199,7 @@ std::optional<qsizetype> CopyAtTheSamePlace(const QString& fname, const QStringL
             most = alike;
             chosen = i;
             tied = false;
-        } else if (alike == most && alike > 0) {
+        } else if (alike == most && chosen) {
             tied = true;
         }
     }

@@ -296,8 +296,7 @@ bool followIntoSentRename(const Cartella& cartella, const QString& fname, const 
         copies.append(ToWebName(row.at(0).toString()));
     }
     const std::optional<qsizetype> chosen = CopyAtTheSamePlace(fname, copies);
-    if (!chosen || sent.size() == kMostSentCopiesWeighed ||
-        sent.at(*chosen).at(2).isNull() ||
+    if (!chosen || sent.size() == kMostSentCopiesWeighed || sent.at(*chosen).at(2).isNull() ||
         otherWebHolders(QStringLiteral("web_") + cartella.Name, fname, digest,
                         sent.at(*chosen).at(2).toLongLong()) != sent.size()) {
         return false;

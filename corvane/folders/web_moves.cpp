@@ -160,14 +160,17 @@ QHash<QString, WebMove> FindWebMoves(const Cartella& cartella, const std::vector
         const QStringList candidates = newHolders.value(file->digest);
         QStringList others = otherHolders.value(file->digest);
         // Copies of one template moved with their folder: each recorded copy gone from the
-        // listing has a new one (and the renaming side may have made more), and the one at the
-        // same place below the moved folder is this file's (CopyAtTheSamePlace).
+        // listing has a new one, and the one at the same place below the moved folder is this
+        // file's (CopyAtTheSamePlace). A new copy more, a backup beside the move, leaves it
+        // uncertain.
         const auto goneCopy = [&](const QString& fname) {
             return fname != file->fname && !listedFiles.contains(fname.toLower());
         };
         const qsizetype goneCopies = std::count_if(others.begin(), others.end(), goneCopy);
         std::optional<qsizetype> chosen;
-        if (candidates.size() > goneCopies) {
+        if (candidates.size() == 1) {
+            chosen = 0;
+        } else if (candidates.size() == goneCopies + 1) {
             chosen = CopyAtTheSamePlace(file->fname, candidates);
             others.removeIf(goneCopy);
         }

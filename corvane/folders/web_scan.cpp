@@ -518,9 +518,8 @@ void carryWebRenamesBelowLocalOnes(const Cartella& cartella,
 // copy), the rename is done: the item is compared as any other, and a change the web made to
 // it meets the local side's in the conflict rule. So does a change the web made to a file's
 // copy under the old name before the new name is up, or after it (a run stopped before it
-// removed the old copy).
-// `found` is what FindCopiesRenamedAway took out of the listing; only a run its guards let go
-// acts on it.
+// removed the old copy). `found` is what FindCopiesRenamedAway took out of the listing; only a
+// run its guards let go acts on it.
 void SettleCopiesRenamedAway(const Cartella& cartella, CopiesRenamedAway& found,
                              std::vector<StoredWebItem>& stored) {
     if (found.renamed.isEmpty()) {

@@ -130,8 +130,9 @@ TEST_F(CaseRenameMeetings, ARunTheGuardStopsHasPlacedNothingOfACaseRename) {
                 shop = installSynced(QStringLiteral("Fermata%1").arg(++n), localWins, c));
             ASSERT_NO_FATAL_FAILURE(renameHereAndEditOnTheWeb(shop, c));
             for (int i = 0; i < 12; ++i) {
-                ASSERT_TRUE(QFile::remove(webStore(kWebFolder) +
-                                          QStringLiteral("/f%1.txt").arg(i, 2, 10, QLatin1Char('0'))));
+                ASSERT_TRUE(
+                    QFile::remove(webStore(kWebFolder) +
+                                  QStringLiteral("/f%1.txt").arg(i, 2, 10, QLatin1Char('0'))));
             }
             const QMap<QString, QByteArray> here = contents(shop.folder);
             const QMap<QString, QByteArray> onTheWeb = contents(webStore(kWebFolder));

@@ -300,10 +300,10 @@ TEST_F(CrossedRuns, AnEditCrossingTheDeletionOfOneOfTwoTemplateCopiesStaysUnderI
 }
 
 // A's folder progetti holds two copies of one form, a/modulo.txt and b/modulo.txt, of one time
-// and the same bytes (or A's user makes the second while renaming); A renames the folder while B
-// edits the first copy, and the runs cross. B's edit is never on no side: it follows the copy it
-// was made to, the one at the same place below the renamed folder, on every side, the other copy
-// unchanged and nothing left under the old name.
+// and the same bytes (or A's user makes the second while renaming, before A's run that B's is
+// held across); A renames the folder while B edits the first copy, and the runs cross. B's edit
+// is never on no side: it follows the copy it was made to, the one at the same place below the
+// renamed folder, on every side, the other copy unchanged and nothing left under the old name.
 TEST_F(CrossedRuns, ARenameCrossingAnEditOfOneOfTwoCopiesOfAFormFollowsTheEditedCopy) {
     const struct {
         const char* what;
@@ -317,6 +317,9 @@ TEST_F(CrossedRuns, ARenameCrossingAnEditOfOneOfTwoCopiesOfAFormFollowsTheEdited
     for (const bool localWins : {false, true}) {
         for (const auto& c : cases) {
             for (const bool aHeld : {true, false}) {
+                if (c.copiedOnRename && !aHeld) {
+                    continue;  // a copy made beside a move on the web may be a backup
+                }
                 SCOPED_TRACE(::testing::Message()
                              << c.what << (aHeld ? ", A held" : ", B held")
                              << (localWins ? ", local priority" : ", web priority"));
@@ -326,17 +329,19 @@ TEST_F(CrossedRuns, ARenameCrossingAnEditOfOneOfTwoCopiesOfAFormFollowsTheEdited
                 QMap<QString, QByteArray> expected;
                 for (int i = 0; i < 3; ++i) {
                     save(a.folder, "progetti/" + fileName(i), "first " + fileName(i).toUtf8());
-                    expected.insert("progetti 2025/" + fileName(i), "first " + fileName(i).toUtf8());
+                    expected.insert("progetti 2025/" + fileName(i),
+                                    "first " + fileName(i).toUtf8());
                 }
-                ASSERT_NO_FATAL_FAILURE(writeFile(a.folder + "/progetti/a/modulo.txt", "modulo", saved));
+                ASSERT_NO_FATAL_FAILURE(
+                    writeFile(a.folder + "/progetti/a/modulo.txt", "modulo", saved));
                 if (!c.copiedOnRename) {
                     ASSERT_NO_FATAL_FAILURE(
                         writeFile(a.folder + "/progetti/b/modulo.txt", c.second, saved));
                 }
                 ASSERT_NO_FATAL_FAILURE(runClean(a));
                 ASSERT_NO_FATAL_FAILURE(runClean(b));
-                ASSERT_TRUE(
-                    QDir(a.folder).rename(QStringLiteral("progetti"), QStringLiteral("progetti 2025")));
+                ASSERT_TRUE(QDir(a.folder).rename(QStringLiteral("progetti"),
+                                                  QStringLiteral("progetti 2025")));
                 if (c.copiedOnRename) {
                     ASSERT_NO_FATAL_FAILURE(
                         writeFile(a.folder + "/progetti 2025/b/modulo.txt", c.second, saved));
