@@ -1,11 +1,48 @@
-// purvane: run by the uninstallation to remove Corvane's per-user settings. It reads no
-// command line and reports nothing.
-#include <QCoreApplication>
+// purvane: run by the uninstallation to remove Corvane's per-user settings. The
+// uninstallation gives it no command line and reads nothing from it. A person who runs it by
+// hand may ask for its usage first, which removes nothing; at a terminal it says what it
+// removes before it does.
+#include <unistd.h>
 
+#include <QCoreApplication>
+#include <QStringList>
+#include <cstdio>
+
+#include "setup/helper_texts.h"
 #include "setup/settings_removal.h"
+
+namespace {
+
+constexpr int kExitUsage = 2;
+
+void print(std::FILE* stream, const QString& text) {
+    std::fprintf(stream, "%s\n", text.toLocal8Bit().constData());
+    std::fflush(stream);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     const QCoreApplication app(argc, argv);
+    const QStringList words = QCoreApplication::arguments().mid(1);
+    for (const QString& word : words) {
+        if (setup::IsHelpWord(word)) {
+            print(stdout, setup::PurvaneUsage());
+            return 0;
+        }
+    }
+    // Any other word is passed over, as the uninstallation's own would be; one that looks like
+    // an option was meant as one, and the settings are not the price of a typing error.
+    for (const QString& word : words) {
+        if (word.startsWith(QLatin1Char('-'))) {
+            print(stderr, setup::PurvaneUnknownOption(word) + QLatin1Char('\n') +
+                              setup::PurvaneUsage());
+            return kExitUsage;
+        }
+    }
+    if (isatty(STDERR_FILENO) != 0) {
+        print(stderr, setup::PurvaneAnnouncement());
+    }
     setup::RemoveCorvaneSettings();
     return 0;
 }

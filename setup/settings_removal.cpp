@@ -2,6 +2,8 @@
 
 #include <QFile>
 #include <QSettings>
+#include <algorithm>
+#include <iterator>
 #include <memory>
 
 #include "platform/settings/settings.h"
@@ -17,8 +19,28 @@ std::unique_ptr<QSettings> openCorvaneSettings() {
 
 }  // namespace
 
+QString CorvaneSettingsFile() {
+    return openCorvaneSettings()->fileName();
+}
+
+QStringList PresentCorvaneSections() {
+    if (!QFile::exists(CorvaneSettingsFile())) {
+        return {};
+    }
+    const QStringList groups = openCorvaneSettings()->childGroups();
+    QStringList present;
+    const auto take = [&groups, &present](const char* section) {
+        if (groups.contains(QLatin1String(section), Qt::CaseInsensitive)) {
+            present << QString::fromLatin1(section);
+        }
+    };
+    std::for_each(std::begin(kCorvaneSections), std::end(kCorvaneSections), take);
+    std::for_each(std::begin(kImportLibrarySections), std::end(kImportLibrarySections), take);
+    return present;
+}
+
 void RemoveCorvaneSettings() {
-    const QString fileName = openCorvaneSettings()->fileName();
+    const QString fileName = CorvaneSettingsFile();
     // A user who never started Corvane has nothing to remove; opening the store would
     // leave an empty file behind.
     if (!QFile::exists(fileName)) {

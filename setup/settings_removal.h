@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace setup {
 
@@ -11,6 +12,12 @@ inline const char* const kCorvaneSections[] = {"Modified", "Startup", "Xml_Dll",
 // registration, which goes with the program.
 inline const char* const kImportLibrarySections[] = {"ImportClasses", "ImportLibraryFiles"};
 inline constexpr const char* kCorvaneApplication = "Corvane";
+
+// The user's Corvane settings file, where the settings layer keeps it.
+QString CorvaneSettingsFile();
+
+// The sections of those the removal takes that the settings file holds now, in its order.
+QStringList PresentCorvaneSections();
 
 // Removes Corvane's settings sections, the record of its order-import library, and then its
 // settings file, which goes only when no other section is left in it. Nothing is reported: whatever

@@ -477,6 +477,10 @@ void SyncStepA_optimized(const SyncSettings& sync, const ExplorationPlace& place
             return;
         }
         errorText = EmptySourceRefusal(place.store, sync, place.workTable, place.silent);
+        // A run from the window is refused there only by the operator's No.
+        if (!errorText.isEmpty() && !place.silent && place.operatorStopped) {
+            place.operatorStopped();
+        }
         if (errorText.isEmpty() && place.sourceRead) {
             errorText = place.sourceRead();
         }

@@ -22,6 +22,9 @@ struct ExplorationPlace {
     // Run once the source's rows are in the work table, before the local copy is marked
     // against them: "" to go on, else why the step fails.
     std::function<QString()> sourceRead = {};
+    // Called when the operator's answer stopped the step before it changed anything (No to
+    // the question over a source that gave no row): the run ends as chosen, not as failed.
+    std::function<void()> operatorStopped = {};
 };
 
 // The local exploration of a full run: the source rows into the work table, then the

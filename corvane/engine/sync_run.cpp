@@ -273,6 +273,7 @@ bool corvane::engine::EseguiSincronizzazione(Specifica& sync, qint32& priority, 
     std::optional<RowsBeforeRun> rowsBefore;  // while the run lasts
     bool result = false;
     bool waitShown = false;
+    bool operatorStopped = false;  // the operator's answer stopped the run
     // The box that ends the run: its outcome (text and style 16 or 64), none when empty.
     struct {
         QString text;
@@ -375,6 +376,7 @@ bool corvane::engine::EseguiSincronizzazione(Specifica& sync, qint32& priority, 
             exploration.runFolder = place.runFolder;
             exploration.workTable = place.stepATable;
             exploration.silent = gblnSilentMode;
+            exploration.operatorStopped = [&operatorStopped] { operatorStopped = true; };
             if (commitToTell) {
                 exploration.sourceRead = [&settings, &place] {
                     QString error;
@@ -405,6 +407,10 @@ bool corvane::engine::EseguiSincronizzazione(Specifica& sync, qint32& priority, 
                 SyncStepA_optimized(settings.local, exploration, error);
             }
             if (!error.isEmpty()) {
+                // The operator chose to stop: nothing failed, nothing to mail.
+                if (operatorStopped) {
+                    throw RunFailure{error};
+                }
                 stepFailed(error);
             }
             if (resetLeft) {
@@ -527,7 +533,15 @@ bool corvane::engine::EseguiSincronizzazione(Specifica& sync, qint32& priority, 
         WriteLog(QStringLiteral("Corvane - ") + QString::fromUtf8(e.what()) + QStringLiteral(" (") +
                  QString::number(kDefaultErrorNumber) + QLatin1Char(')'));
     }
-    if (!result && gblnAppRunning) {
+    if (!result && gblnAppRunning && operatorStopped) {
+        // A No is the operator's choice, not an error: the run says it stopped, no red box.
+        const QString stopped =
+            message("strfermata", QStringLiteral("Sincronizzazione %1 interrotta come scelto "
+                                                 "dall'operatore."))
+                .arg(T);
+        SetStatusBar(stopped, 0);
+        WriteLog(stopped);
+    } else if (!result && gblnAppRunning) {
         const QString text4 =
             message("strmsg4", QStringLiteral("Errore nell procedura di sincronizzazione."));
         SetStatusBar(text4, 2);

@@ -105,13 +105,41 @@ void Run::recordWebTimes() {
     // there: a later edit made elsewhere replaces it as any edit does, and no line names it as
     // given way. Those rows are found through an index of them alone: a run pays for the files
     // sent since the last one, not for the folder's.
-    execLocal(QStringLiteral("create index if not exists [%1_inviate] on %1 (fsent) where fsent "
-                             "is not null")
-                  .arg(webTable_));
-    execLocal(QStringLiteral("update ") + webTable_ +
-              QStringLiteral(" set fsent = null where fsent is not null and status = 'S'"));
+    forgetSentVersionsSeenOnTheWeb();
     execLocal(QStringLiteral("update ") + webTable_ +
               QStringLiteral(" set status = 'S' where status = 'H'"));
+}
+
+// Clears the marks of the versions sent by earlier runs that this run's scan found still on
+// the web. Those rows are found through an index of them alone: a run pays for the files sent
+// since the last one, not for the folder's. After a run that sent most of the folder (its first
+// run), clearing through that index would look up each row again by its key and take its entry
+// out of the index one by one, over twice the work of one pass over the table: the index then
+// goes for the pass and is built again, empty but for the marks left, in the run's transaction.
+void Run::forgetSentVersionsSeenOnTheWeb() {
+    const QString index = QStringLiteral("[%1_inviate]").arg(webTable_);
+    const QString makeIndex = QStringLiteral("create index if not exists %1 on %2 (fsent) where "
+                                             "fsent is not null")
+                                  .arg(index, webTable_);
+    const QString clear = QStringLiteral("update ") + webTable_ +
+                          QStringLiteral(" set fsent = null where fsent is not null and "
+                                         "status = 'S'");
+    execLocal(makeIndex);
+    constexpr qint64 kFewestMarksForOnePass = 1000;
+    const auto count = [](const QString& sql) {
+        const QList<QVariantList> rows = selectLocal(sql);
+        return rows.isEmpty() ? 0 : rows.first().at(0).toLongLong();
+    };
+    const qint64 marks = count(QStringLiteral("select count(*) from ") + webTable_ +
+                               QStringLiteral(" where fsent is not null"));
+    if (marks < kFewestMarksForOnePass ||
+        marks * 3 < count(QStringLiteral("select count(*) from ") + webTable_)) {
+        execLocal(clear);
+        return;
+    }
+    execLocal(QStringLiteral("drop index ") + index);
+    execLocal(clear);
+    execLocal(makeIndex);
 }
 
 // Commits what the run recorded. True when nothing failed.

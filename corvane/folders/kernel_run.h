@@ -115,6 +115,7 @@ class Run {
     void recordLocalTimes();
     void recordTimesOfFoldersWrittenInto();
     void recordWebTimes();
+    void forgetSentVersionsSeenOnTheWeb();
     bool finish();
 
     Cartella& cartella_;

@@ -16,12 +16,13 @@ namespace {
 QString usageDefault() {
     const QStringList lines = {
         QStringLiteral("  Gli argomenti di comando sono invalidi. "),
-        QStringLiteral(" Ci vogliono 2 argomenti: "),
+        QStringLiteral(" Ci vogliono 2 argomenti, scritti /NOME/TIPO (per esempio corvane "
+                       "/Articoli/s): "),
         QStringLiteral("\t1) il nome del profilo "),
-        QStringLiteral("\t2) \\s - cioè tipo Velmor o ZIDuru, O \\c – cioè cartella O \\g – cioè "
+        QStringLiteral("\t2) /s - cioè tipo Velmor o ZIDuru, O /c – cioè cartella O /g – cioè "
                        "gruppo e-commerce"),
-        QStringLiteral("\t\\n - cioè tipo normal sync"),
-        QStringLiteral(" Nota: per il tipo \\g  il nome del profilo puo’ essere uno del seguente "
+        QStringLiteral("\t/n - cioè tipo normal sync"),
+        QStringLiteral(" Nota: per il tipo /g  il nome del profilo puo’ essere uno del seguente "
                        "elenco:"),
         QStringLiteral("\t- articles"),
         QStringLiteral("\t- clients"),

@@ -247,6 +247,19 @@ bool NoteSeen(platform::ado::Connection& side, const QString& table, const QStri
     return tables.contains(table, Qt::CaseInsensitive);
 }
 
+// Notes `why` (the program's words) against the side `named` in `list`, and what its server
+// said for the log.
+void NoteRefusal(QStringList& list, const QString& named, const QString& why,
+                 const platform::ado::Connection& side, RemovedNotes& notes) {
+    list << named + QStringLiteral(": ") + why;
+    notes.serverSaid << named + QStringLiteral(": ") + side.LastError().trimmed();
+}
+
+QString DropRefused() {
+    return Said("strnotadroprifiutato",
+                "il database non ha permesso all'utente della connessione di eliminarla");
+}
+
 void RemoveNote(const clsGeneralData& profile, const QString& table, RemovedNotes& notes) {
     for (const bool destination : {true, false}) {
         const clsConnections& c = SideConnection(profile, destination);
@@ -260,7 +273,8 @@ void RemoveNote(const clsGeneralData& profile, const QString& table, RemovedNote
                      c.strName);
         platform::ado::Connection side;
         if (!side.Open(c.strConnect, c.strUser, c.strPass)) {
-            notes.untold << named + QStringLiteral(": ") + side.LastError().trimmed();
+            NoteRefusal(notes.untold, named,
+                        Said("strnotanonaperta", "la connessione non si è aperta"), side, notes);
             continue;
         }
         const QString quoted = QuotedName(c, table);
@@ -268,14 +282,14 @@ void RemoveNote(const clsGeneralData& profile, const QString& table, RemovedNote
             if (side.Execute(QStringLiteral("DROP TABLE ") + quoted)) {
                 notes.dropped << named;
             } else {
-                notes.left << named + QStringLiteral(": ") + side.LastError().trimmed();
+                NoteRefusal(notes.left, named, DropRefused(), side, notes);
             }
             continue;
         }
         // Not seen: most often not there. A server that refuses the statement to an account
         // with row rights alone before it looks for the table leaves that untold.
         if (!side.Execute(QStringLiteral("DROP TABLE IF EXISTS ") + quoted)) {
-            notes.untold << named + QStringLiteral(": ") + side.LastError().trimmed();
+            NoteRefusal(notes.untold, named, DropRefused(), side, notes);
         }
     }
 }

@@ -61,5 +61,8 @@ struct RemovedNotes {
     QStringList dropped;
     QStringList left;    // the side refused to drop it
     QStringList untold;  // the side could not be reached, or could not tell whether it is there
+    // What each side's server said where it refused or could not be reached, in its own words
+    // (often English): for the log alone, the lines above saying it in the program's.
+    QStringList serverSaid;
 };
 RemovedNotes RemoveSendNotes(clsGeneralData& profile);

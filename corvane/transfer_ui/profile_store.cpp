@@ -264,9 +264,18 @@ void TellNotes(const QString& profile, const RemovedNotes& notes) {
                                 QStringLiteral("La sync %1 è eliminata."))
                     .arg(profile);
     }
+    // The servers' own messages stay in the log: the operator reads the program's words.
+    if (!notes.serverSaid.isEmpty()) {
+        told << TranslateString(QStringLiteral("modnewsync"), QStringLiteral("vars"),
+                                QStringLiteral("strnotemessaggi"),
+                                QStringLiteral("Messaggi dei database:")) +
+                    QStringLiteral("\r\n") + notes.serverSaid.join(QStringLiteral("\r\n"));
+    }
     WriteLogOnRecord(told.join(QStringLiteral("\r\n")));
+    // The profile is deleted as asked: what is left to do on its sides is information, not
+    // an error.
     if (!asked.isEmpty()) {
-        ShowMessage(asked.join(QStringLiteral("\r\n\r\n")), 48);
+        ShowMessage(asked.join(QStringLiteral("\r\n\r\n")), 64);
     }
 }
 

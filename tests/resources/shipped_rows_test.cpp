@@ -207,3 +207,30 @@ TEST(ShippedRows, BoxesAnEnglishSessionMetInItalianHaveTheirEnglishRow) {
             << form << "/" << key;
     }
 }
+
+// Italian texts whose first wording was bad Italian ("il schedulatore", "poltiglia"): the
+// shipped rows, which the program shows in place of its defaults, read as they should.
+TEST(ShippedRows, ItalianRowsOfMendedTextsReadAsTheyShould) {
+    const TemplateDatabase database(Template::Locale);
+    const struct {
+        const char* form;
+        const char* key;
+        const char* italian;
+    } rows[] = {
+        {"modmain", "strmsg",
+         "Desiderate effettuare una pulizia della base di dati per recuperare quanto più spazio "
+         "possibile?\r\nL'operazione può richiedere un certo tempo."},
+        {"frmscheduler", "strmess1", "Per attivare lo schedulatore, devi inserire almeno "
+                                     "un'attività!"},
+        {"frmscheduler", "strmess3", "Lo schedulatore non può essere attivato!"},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(database
+                      .column(QStringLiteral("SELECT Capt FROM translatestrings WHERE nameform = "
+                                             "'%1' AND objname = 'vars' AND childo = '%2' AND "
+                                             "lang = 'italian'")
+                                  .arg(QLatin1String(row.form), QLatin1String(row.key))),
+                  QStringList{QString::fromUtf8(row.italian)})
+            << row.form << "/" << row.key;
+    }
+}

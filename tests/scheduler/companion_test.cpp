@@ -96,7 +96,7 @@ TEST_F(CompanionTest, ActivationNeedsATaskWhicheverWayItSwitches) {
     }
     ASSERT_EQ(ui.messages.size(), 2);
     EXPECT_EQ(ui.messages[0].prompt,
-              QStringLiteral("Per attivare il schedulatore, devi inserire almeno un'attività!"));
+              QStringLiteral("Per attivare lo schedulatore, devi inserire almeno un'attività!"));
     EXPECT_EQ(ui.messages[0].style, 64);
 }
 

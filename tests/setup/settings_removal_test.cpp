@@ -87,4 +87,51 @@ TEST_F(SettingsRemoval, UninstallProgramRemovesTheSettingsSilently) {
     EXPECT_FALSE(QFile::exists(settingsFile("Corvane")));
 }
 
+// A person who asks purvane for its usage, or types an option it does not know, loses no
+// setting: the usage names the file and the sections that would go.
+TEST_F(SettingsRemoval, UsageOrAnUnknownOptionRemovesNothing) {
+    struct Case {
+        QStringList arguments;
+        int exitCode;
+        bool usageOnStandardOutput;
+    };
+    const Case cases[] = {
+        {{"--help"}, 0, true},
+        {{"-h"}, 0, true},
+        {{"ignored", "--help"}, 0, true},
+        {{"--dry-run"}, 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        writeCorvaneSections();
+        QProcess purvane;
+        purvane.start(qEnvironmentVariable("CORVANE_BINARY_DIR") + "/purvane", c.arguments);
+        ASSERT_TRUE(purvane.waitForFinished(30000));
+        EXPECT_EQ(purvane.exitCode(), c.exitCode);
+        const QString usage = QString::fromLocal8Bit(c.usageOnStandardOutput
+                                                         ? purvane.readAllStandardOutput()
+                                                         : purvane.readAllStandardError());
+        EXPECT_TRUE(usage.contains(settingsFile("Corvane"))) << usage.toStdString();
+        EXPECT_TRUE(usage.contains("Startup")) << usage.toStdString();
+        EXPECT_EQ(platform::getSetting("Corvane", "Startup", "Language"), "italian");
+    }
+}
+
+// Run by hand at a terminal, purvane says what it removes from which file before it does; the
+// uninstallation's run, with no terminal, stays silent (above).
+TEST_F(SettingsRemoval, AtATerminalItSaysWhatItRemoves) {
+    writeCorvaneSections();
+    QProcess terminal;
+    terminal.start("script", {"-qec", qEnvironmentVariable("CORVANE_BINARY_DIR") + "/purvane",
+                              "/dev/null"});
+    ASSERT_TRUE(terminal.waitForFinished(30000));
+    EXPECT_EQ(terminal.exitCode(), 0);
+    const QString said = QString::fromLocal8Bit(terminal.readAllStandardOutput());
+    EXPECT_TRUE(said.contains(settingsFile("Corvane"))) << said.toStdString();
+    for (const char* section : setup::kCorvaneSections) {
+        EXPECT_TRUE(said.contains(QLatin1String(section))) << section << ": " << said.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(settingsFile("Corvane")));
+}
+
 }  // namespace

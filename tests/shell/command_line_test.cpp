@@ -67,6 +67,36 @@ TEST(CommandLine, UsageNamesTheProgramAsItIsCalledHere) {
     EXPECT_FALSE(usage.contains(QStringLiteral(".exe"))) << usage.toStdString();
 }
 
+// The usage writes the jobs as the README does, with "/", in either language, and the README
+// names every job the usage names, the compaction too.
+class UsageBesideTheReadme : public ConfigurationTest {
+  protected:
+    void TearDown() override {
+        gstrLanguage = QStringLiteral("italian");
+        ConfigurationTest::TearDown();
+    }
+};
+
+TEST_F(UsageBesideTheReadme, JobsAreWrittenTheSameWay) {
+    QFile file(qEnvironmentVariable("CORVANE_SOURCE_DIR") + QStringLiteral("/README.md"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString readme = QString::fromUtf8(file.readAll());
+    for (const char* job : {"corvane /NAME/s", "corvane /NAME/c", "corvane /MODULE/g",
+                            "corvane /PROFILE/n", "corvane /compact"}) {
+        EXPECT_TRUE(readme.contains(QLatin1String(job))) << job;
+    }
+    for (const char* language : {"italian", "english"}) {
+        SCOPED_TRACE(language);
+        gstrLanguage = QLatin1String(language);
+        const QString usage = UsageText();
+        for (const char* written : {" /s ", " /c ", " /g ", "\t/n ", "corvane /compact"}) {
+            EXPECT_TRUE(usage.contains(QLatin1String(written)))
+                << written << " in " << usage.toStdString();
+        }
+        EXPECT_FALSE(usage.contains(QLatin1Char('\\'))) << usage.toStdString();
+    }
+}
+
 // A job whose text is lost (an unset variable in a cron line) is a usage error: the
 // interactive program would wait for an operator nobody is there to be.
 TEST(CommandLine, AnEmptyOrBlankJobIsAUsageError) {

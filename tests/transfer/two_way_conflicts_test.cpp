@@ -1092,8 +1092,18 @@ TEST_P(RowRightsDeletion, NamesOnlyTheNoteTablesThatAreThereOrCannotBeTold) {
     EXPECT_TRUE(said.contains(QStringLiteral(", lato sorgente, connessione \"c1\": ")))
         << said.toStdString();
     EXPECT_FALSE(said.contains(QStringLiteral("lato destinazione"))) << said.toStdString();
+    // In the program's words, as information: the profile went as asked. MariaDB's own
+    // message, in English, is kept for the log.
+    EXPECT_TRUE(said.contains(QStringLiteral(
+        ", lato sorgente, connessione \"c1\": il database non ha permesso all'utente della "
+        "connessione di eliminarla")))
+        << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral("denied"), Qt::CaseInsensitive)) << said.toStdString();
+    EXPECT_EQ(ui.styles, QList<int>{64});
     const QString logged = home_->logs();
     EXPECT_TRUE(logged.contains(QStringLiteral(", lato sorgente, connessione \"c1\": ")))
+        << logged.toStdString();
+    EXPECT_TRUE(logged.contains(QStringLiteral("denied"), Qt::CaseInsensitive))
         << logged.toStdString();
 }
 

@@ -80,6 +80,28 @@ TEST_F(EmptySourceWindow, NoKeepsEveryWebRowAndTheWaitingEditAtEitherPriority) {
     }
 }
 
+// The No is the operator's choice, not a failure of the run: it says the sync stopped, with
+// no red box, no error line and no mail of an error.
+TEST_F(EmptySourceWindow, NoStopsTheSyncWithoutAnError) {
+    ASSERT_NO_FATAL_FAILURE(emptyTheSourceWithAWebEditWaiting());
+    ui_.messages.clear();
+    ui_.styles.clear();
+    ui_.status.clear();
+    ui_.log.clear();
+    environment_.mails.clear();
+    EXPECT_FALSE(runAnswering(0, false));
+    EXPECT_EQ(asked, QStringList{kQuestion});
+    EXPECT_FALSE(ui_.styles.contains(16)) << ui_.messages.join(u'|').toStdString();
+    EXPECT_FALSE(ui_.log.contains(QStringLiteral("Errore nell"))) << ui_.log.toStdString();
+    EXPECT_TRUE(ui_.log.contains(
+        QStringLiteral("Sincronizzazione Articoli interrotta come scelto dall'operatore.")))
+        << ui_.log.toStdString();
+    ASSERT_FALSE(ui_.status.isEmpty());
+    EXPECT_EQ(ui_.status.last(),
+              QStringLiteral("Sincronizzazione Articoli interrotta come scelto dall'operatore."));
+    EXPECT_TRUE(environment_.mails.isEmpty()) << environment_.mails.join(u'|').toStdString();
+}
+
 TEST_F(EmptySourceWindow, YesGoesOnAndTheSourcesPriorityDeletesEveryWebRow) {
     ASSERT_NO_FATAL_FAILURE(emptyTheSourceWithAWebEditWaiting());
     EXPECT_TRUE(runAnswering(0, true)) << ui_.log.toStdString();

@@ -244,7 +244,7 @@ TEST_F(SchedulerWindowTest, TheActivationButtonStartsTheProgramOfTheSettingsAndC
     {
         frmScheduler window(false);
         click(window, "cmdActivate");
-        EXPECT_EQ(messages(), QStringList({"Per attivare il schedulatore, devi inserire almeno "
+        EXPECT_EQ(messages(), QStringList({"Per attivare lo schedulatore, devi inserire almeno "
                                            "un'attività!"}));
         EXPECT_EQ(started(), "<none>");
         execute("INSERT INTO Scheduler (Id, Sync, SWay, SType) VALUES (1, 'Foto', 'c', 'onstart')");
