@@ -118,6 +118,20 @@ ArrayCommand::ArrayCommand(const QSqlDatabase& database) : database_(database) {
 
 ArrayCommand::~ArrayCommand() = default;
 
+// Whether the statement just run wrote each of its `rows`. A row that ran "with information"
+// may be one the server refused with a warning-class state; and the MariaDB driver, when the
+// server refuses one row of the array, reports every row done though none was written: only
+// its count of rows written tells. Rows in doubt go one by one, where each is judged alone.
+bool ArrayCommand::everyRowWritten(std::size_t rows) const {
+    const Odbc& odbc = *odbc_;
+    SQLLEN written = -1;
+    return odbc.processed == rows &&
+           std::all_of(odbc.statuses.cbegin(), odbc.statuses.cend(),
+                       [](SQLUSMALLINT status) { return status == SQL_PARAM_SUCCESS; }) &&
+           SQL_SUCCEEDED(SQLRowCount(odbc.statement, &written)) &&
+           written == static_cast<SQLLEN>(rows);
+}
+
 bool ArrayCommand::prepare(const QString& sql) {
     if (odbc_ && odbc_->sql == sql) {
         return true;
@@ -190,12 +204,7 @@ ArrayCommand::Outcome ArrayCommand::Execute(const QString& sql,
         return Outcome::Unsuited;
     }
     const SQLRETURN result = SQLExecute(statement);
-    const bool everyRow =
-        odbc.processed == rows.size() &&
-        std::all_of(odbc.statuses.cbegin(), odbc.statuses.cend(), [](SQLUSMALLINT status) {
-            return status == SQL_PARAM_SUCCESS || status == SQL_PARAM_SUCCESS_WITH_INFO;
-        });
-    if (!SQL_SUCCEEDED(result) || !everyRow) {
+    if (result != SQL_SUCCESS || !everyRowWritten(rows.size())) {
         lastError_ = odbcDiagnostics(SQL_HANDLE_STMT, statement);
         if (lastError_.isEmpty()) {
             lastError_ = QStringLiteral("The database did not take every row of the statement.");

@@ -26,12 +26,14 @@ class ArrayCommand {
     bool Available() const { return available_; }
 
     enum class Outcome {
-        Done,     // every row went
-        Refused,  // the database refused the statement (LastError); some rows may be written
+        Done,     // every row went, each counted as written
+        Refused,  // the database refused the statement, or some of its rows (LastError);
+                  // some rows may be written
         Unsuited  // nothing was sent: the rows must go another way
     };
-    // Runs `sql` once for each of `rows` (every row as many values as `sql` has "?"). The
-    // statement stays prepared for the next rows of the same `sql`.
+    // Runs `sql`, a statement that writes one row (an insert), once for each of `rows` (every
+    // row as many values as `sql` has "?"). The statement stays prepared for the next rows
+    // of the same `sql`.
     Outcome Execute(const QString& sql, const std::vector<QVariantList>& rows);
 
     const QString& LastError() const { return lastError_; }
@@ -39,6 +41,7 @@ class ArrayCommand {
   private:
     struct Odbc;
     bool prepare(const QString& sql);
+    bool everyRowWritten(std::size_t rows) const;
 
     QSqlDatabase database_;
     bool available_ = false;

@@ -11,6 +11,7 @@
 #include "platform/ado/connection.h"
 #include "platform/ado/driver_locale.h"
 #include "platform/ado/odbc_parameter.h"
+#include "platform/ado/odbc_refusal.h"
 #include "platform/ado/odbc_text.h"
 
 namespace platform::ado {
@@ -101,7 +102,9 @@ bool BoundCommand::Execute(const QString& sql, const QVariantList& values,
         }
     }
     const SQLRETURN result = SQLExecute(odbc->statement);
-    if (!SQL_SUCCEEDED(result) && result != SQL_NO_DATA) {
+    if ((!SQL_SUCCEEDED(result) && result != SQL_NO_DATA) ||
+        (result == SQL_SUCCESS_WITH_INFO &&
+         refusedWithWarningState(connection, SQL_HANDLE_STMT, odbc->statement))) {
         lastError_ = odbcDiagnostics(SQL_HANDLE_STMT, odbc->statement);
         return false;
     }

@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/ado/odbc_refusal.h"
+
 namespace platform::ado {
 
 QByteArray odbcDriverName(SQLHDBC connection) {
@@ -44,7 +46,9 @@ bool executeZeroEnded(SQLHDBC connection, const QString& sql, qint64* affected, 
     std::u16string text = sql.toStdU16String();
     const SQLRETURN result =
         SQLExecDirectW(statement, reinterpret_cast<SQLWCHAR*>(text.data()), SQL_NTS);
-    if (!SQL_SUCCEEDED(result) && result != SQL_NO_DATA) {
+    if ((!SQL_SUCCEEDED(result) && result != SQL_NO_DATA) ||
+        (result == SQL_SUCCESS_WITH_INFO &&
+         refusedWithWarningState(connection, SQL_HANDLE_STMT, statement))) {
         *error = odbcDiagnostics(SQL_HANDLE_STMT, statement);
         return false;
     }

@@ -188,6 +188,20 @@ TEST_P(RowArrays, ARefusedRowRefusesTheStatementAndTheNextRowsStillGo) {
     EXPECT_EQ(arrays.Execute(insert, {{4, 4}, {5, 5}}), Outcome::Done)
         << arrays.LastError().toStdString();
     EXPECT_EQ(arrays.Execute(insert, {{5, 6}}), Outcome::Refused);  // a key already there
+    // A text the number column cannot take: MariaDB refuses the row with a warning-class
+    // state ("Data truncated"), which its driver reports as a success, in an array as alone.
+    BoundCommand command(db_.Database());
+    int key = 10;
+    for (const char* text : {"1,5", "10%", "3 pcs", "12abc"}) {
+        SCOPED_TRACE(text);
+        const std::vector<QVariantList> rows = {{key, QStringLiteral("7")},
+                                                {key + 1, QLatin1String(text)}};
+        EXPECT_EQ(arrays.Execute(insert, rows), Outcome::Refused);
+        EXPECT_FALSE(command.Execute(insert, {key + 2, QLatin1String(text)}));
+        EXPECT_TRUE(command.LastError().contains(QStringLiteral("Data truncated")))
+            << command.LastError().toStdString();
+        key += 3;
+    }
     ASSERT_TRUE(db_.CommitTrans());
     EXPECT_EQ(lines(QStringLiteral("SELECT k, n FROM c ORDER BY k")),
               (QStringList{QStringLiteral("4|4"), QStringLiteral("5|5")}));

@@ -12,9 +12,11 @@ namespace {
 // and counted, and no run deletes a row of either side because of them.
 class FileAndMariaDb : public testing::Test {
   protected:
-    // A profile `type` (0 one way, 1 two ways) between a SQLite file and a MariaDB table
-    // `chiavi` (k varchar(10) key, v), the file the source when `fileIsSource`.
-    void make(const QString& name, int type, bool fileIsSource) {
+    // A profile `type` (0 one way, 1 two ways) at `priority` between a SQLite file and a
+    // MariaDB table `chiavi` (k varchar(10) key, v of `valueType`), the file the source when
+    // `fileIsSource`.
+    void make(const QString& name, int type, bool fileIsSource,
+              const QString& valueType = QStringLiteral("varchar(30)"), int priority = 0) {
         home_ = std::make_unique<ProfileHome>(name);
         const QString fileConnect = NewJetFile(name + QStringLiteral(".db"));
         QString error;
@@ -26,7 +28,8 @@ class FileAndMariaDb : public testing::Test {
         ASSERT_TRUE(server_.Open(serverConnect)) << server_.LastError().toStdString();
         for (platform::ado::Connection* side : {&file_, &server_}) {
             ExecOn(*side, QStringLiteral("CREATE TABLE chiavi (k varchar(10) NOT NULL PRIMARY "
-                                         "KEY, v varchar(30))"));
+                                         "KEY, v %1)")
+                              .arg(valueType));
         }
         const QString fileQuotes[] = {QStringLiteral("["), QStringLiteral("]")};
         const QString serverQuote = QStringLiteral("`");
@@ -36,7 +39,7 @@ class FileAndMariaDb : public testing::Test {
             home_->addField(1, QStringLiteral("chiavi"), QLatin1String(column),
                             QStringLiteral("chiavi"), QLatin1String(column), *column == 'k');
         }
-        home_->addProfile(1, QStringLiteral("Chiavi"), type, 0);
+        home_->addProfile(1, QStringLiteral("Chiavi"), type, priority);
         CloseLocalConnections();
     }
     void TearDown() override {
@@ -60,6 +63,9 @@ class FileAndMariaDb : public testing::Test {
     }
     static QStringList rows(platform::ado::Connection& side) {
         return Lines(side, QStringLiteral("SELECT '[' || k || ']', v FROM chiavi ORDER BY v"));
+    }
+    static QStringList keys(platform::ado::Connection& side) {
+        return Lines(side, QStringLiteral("SELECT k FROM chiavi ORDER BY k"));
     }
     static QStringList serverRows(platform::ado::Connection& side) {
         return Lines(side, QStringLiteral("SELECT CONCAT('[', k, ']'), v FROM chiavi ORDER BY v"));
@@ -136,6 +142,73 @@ TEST_F(FileAndMariaDb, AnUpdateThatFindsNoRowSaysWhy) {
         EXPECT_EQ(home_->logs().count(QStringLiteral("(k = a) Il record non è nella tabella.")),
                   again)
             << home_->logs().toStdString();
+    }
+}
+
+// Texts in a number column of the file ("1,5" typed with a decimal comma, "10%", "3 pcs",
+// "12abc"), which MariaDB refuses with a warning-class state ("Data truncated"): each such row
+// stays out of MariaDB, named at every run, the rows of its batch arrive, and no run deletes
+// a row on either side. One way and two ways from the file, and two ways from MariaDB, where
+// the file's user adds the rows; at both priorities.
+TEST_F(FileAndMariaDb, ATextInANumberColumnIsNamedAndNoRowIsLost) {
+    struct Profile {
+        int type;
+        int priority;
+        bool fileIsSource;
+    };
+    const Profile profiles[] = {{0, 0, true}, {0, 1, true}, {1, 0, true},
+                                {1, 1, true}, {1, 0, false}, {1, 1, false}};
+    const QMap<int, QString> texts = {{7, QStringLiteral("'1,5'")},
+                                      {20, QStringLiteral("'10%'")},
+                                      {33, QStringLiteral("'3 pcs'")},
+                                      {46, QStringLiteral("'12abc'")}};
+    const auto insert = [&](platform::ado::Connection& side, int first, int last) {
+        QStringList rows;
+        for (int i = first; i <= last; ++i) {
+            rows << QStringLiteral("('r%1', %2)")
+                        .arg(i, 2, 10, QLatin1Char('0'))
+                        .arg(texts.value(i, QString::number(i)));
+        }
+        ExecOn(side, QStringLiteral("INSERT INTO chiavi VALUES ") + rows.join(QLatin1Char(',')));
+    };
+    for (const Profile& p : profiles) {
+        SCOPED_TRACE(QStringLiteral("type %1 priority %2 %3")
+                         .arg(p.type)
+                         .arg(p.priority)
+                         .arg(p.fileIsSource ? "file -> MariaDB" : "MariaDB -> file")
+                         .toStdString());
+        make(QStringLiteral("text_number_%1%2%3").arg(p.type).arg(p.priority).arg(p.fileIsSource),
+             p.type, p.fileIsSource, QStringLiteral("int"), p.priority);
+        if (p.fileIsSource) {
+            insert(file_, 1, 50);
+        } else {
+            // The MariaDB source's rows reach the file; the file's user adds the rest.
+            insert(server_, 1, 5);
+            run();
+            insert(file_, 6, 50);
+        }
+        const QStringList all = keys(file_);
+        ASSERT_EQ(all.size(), 50);
+        QStringList taken = all;
+        for (int i : texts.keys()) {
+            taken.removeOne(QStringLiteral("r%1").arg(i, 2, 10, QLatin1Char('0')));
+        }
+        for (int again = 1; again <= 2; ++again) {
+            SCOPED_TRACE(again);
+            run(static_cast<int>(texts.size()));
+            EXPECT_EQ(keys(file_), all) << home_->logs().toStdString();
+            EXPECT_EQ(keys(server_), taken) << home_->logs().toStdString();
+            for (int i : texts.keys()) {
+                const QString named = QStringLiteral("(k = r%1) ").arg(i, 2, 10, QLatin1Char('0'));
+                EXPECT_EQ(home_->logs().count(named), again) << named.toStdString();
+            }
+        }
+        // Mended on the file, the rows arrive with the next run.
+        ExecOn(file_, QStringLiteral("UPDATE chiavi SET v = 15 WHERE typeof(v) = 'text'"));
+        run();
+        EXPECT_EQ(keys(server_), all) << home_->logs().toStdString();
+        EXPECT_EQ(keys(file_), all);
+        TearDown();
     }
 }
 

@@ -263,4 +263,70 @@ INSTANTIATE_TEST_SUITE_P(Sources, ColumnTypes, ::testing::Bool(), [](const auto&
     return info.param ? std::string("Odbc") : std::string("Jet");
 });
 
+// A MariaDB source with an enum column, which the web sets to a word the enum does not list:
+// MariaDB refuses it with a warning-class state ("Data truncated"). The row is named, the web's
+// value waits with its mark and the source keeps its own, at every run and at both priorities;
+// the web's other edit is written.
+class EnumWords : public WriteBackRulesTest, public ::testing::WithParamInterface<qint32> {};
+
+TEST_P(EnumWords, AWordTheEnumDoesNotListIsNamedAndWaitsOnTheWeb) {
+    const qint32 priority = GetParam();
+    QString error;
+    const QString odbc =
+        createSourceDatabase(kSources[0], QStringLiteral("writeback_enum%1").arg(priority), &error);
+    ASSERT_FALSE(odbc.isEmpty()) << error.toStdString();
+    source_ = std::make_unique<platform::ado::Connection>();
+    ASSERT_TRUE(source_->Open(odbc)) << source_->LastError().toStdString();
+    sourceExec(
+        "CREATE TABLE Articoli (Codice varchar(10) NOT NULL PRIMARY KEY, Stato "
+        "enum('open', 'closed'), Nome varchar(50))");
+    sourceExec("INSERT INTO Articoli VALUES ('K0001', 'open', 'uno'), ('K0002', 'open', 'due')");
+    createArticoliSync(odbc);
+    ASSERT_TRUE(sync().Verifica(false)) << ui_.log.toStdString();
+    ASSERT_TRUE(sync().AggiungiIndice(QStringList{QStringLiteral("Codice")}));
+    sync().setWriteBack(2);
+    sync().setPriorità(priority);
+    ASSERT_TRUE(sync().Salva());
+    ASSERT_TRUE(run(priority)) << ui_.log.toStdString();
+
+    web("UPDATE Articoli SET SyncStatus = 'V', Stato = 'other' WHERE Codice = 'K0001'");
+    web("UPDATE Articoli SET SyncStatus = 'V', Stato = 'closed' WHERE Codice = 'K0002'");
+    web("INSERT INTO Articoli (SyncStatus, Codice, Stato, Nome) VALUES ('B', 'W0001', 'other', "
+        "'nuovo')");
+    const auto webRows = [&] {
+        QSqlQuery q(QSqlDatabase::database(webConnection_));
+        EXPECT_TRUE(q.exec("SELECT Codice, Stato, SyncStatus FROM Articoli ORDER BY Codice"));
+        QStringList rows;
+        while (q.next()) {
+            rows << q.value(0).toString() + u'|' + q.value(1).toString() + u'|' +
+                        q.value(2).toString();
+        }
+        return rows;
+    };
+    for (int again = 1; again <= 2; ++again) {
+        SCOPED_TRACE(again);
+        ui_.log.clear();
+        ASSERT_TRUE(run(priority)) << ui_.log.toStdString();
+        QSqlQuery q(source_->Database());
+        ASSERT_TRUE(q.exec("SELECT Codice, Stato FROM Articoli ORDER BY Codice"));
+        QStringList source;
+        while (q.next()) {
+            source << q.value(0).toString() + u'|' + q.value(1).toString();
+        }
+        EXPECT_EQ(source, (QStringList{"K0001|open", "K0002|closed"})) << ui_.log.toStdString();
+        EXPECT_EQ(webRows(), (QStringList{"K0001|other|V", "K0002|closed|S", "W0001|other|B"}))
+            << ui_.log.toStdString();
+        for (const char* key : {"K0001", "W0001"}) {
+            EXPECT_EQ(ui_.log.split(u'\n').filter(QLatin1String(key)).size(), 1)
+                << key << "\n"
+                << ui_.log.toStdString();
+        }
+        EXPECT_TRUE(ui_.log.contains(QStringLiteral("Data truncated"))) << ui_.log.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Priorities, EnumWords, ::testing::Values(0, 1), [](const auto& info) {
+    return info.param == 0 ? std::string("SourceWins") : std::string("WebWins");
+});
+
 }  // namespace
