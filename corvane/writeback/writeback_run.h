@@ -78,6 +78,9 @@ class RowWriteBack {
     void matchKeysToLocalCopy(QList<WebRow>& rows);
     // The key of every row of the source; none when the source refuses the read.
     QList<QVariantList> readSourceKeys(const QSqlDatabase& db, bool inTransaction) const;
+    // The row of `row`'s key as this run's exploration read it from the source, in the local
+    // copy's form; none where the run did not read it (or read no source at all).
+    std::optional<QVariantList> asTheExplorationRead(const WebRow& row) const;
     // What becomes of a change whose source row is missing, its loser named; a deletion that
     // stands makes the row a deletion to settle.
     KeyIdentity::Missing decideMissingRow(const QSqlDatabase& db, bool inTransaction, WebRow& row);
