@@ -109,12 +109,12 @@ class ShortSourceRuns : public OdbcSyncTest, public ::testing::WithParamInterfac
         return rows;
     }
 
-    // Every row on both sides as the reload wrote it, but `edited`, which holds the web's edit.
-    void expectInStepWithTheEdit(const QString& edited, const std::string& at) {
+    // Every row on both sides as the reload wrote it, but those of `names` ("web" for the
+    // web's edit, …), every mark settled.
+    void expectInStep(const QMap<QString, QString>& names, const std::string& at) {
         QMap<QString, QString> source, web;
         for (int i = 1; i <= kRows; ++i) {
-            const QString name = code(i) == edited ? QStringLiteral("web")
-                                                   : QStringLiteral("riga %1").arg(i);
+            const QString name = names.value(code(i), QStringLiteral("riga %1").arg(i));
             source.insert(code(i), name);
             web.insert(code(i), QStringLiteral("S|") + name);
         }
@@ -166,7 +166,7 @@ TEST_P(ShortSourceRuns, AJobThatReadsFewerThanHalfTheRowsStopsAndTheWebKeepsItsR
     }
     reload(20, kRows);
     ASSERT_TRUE(run(priority())) << ui_.log.toStdString();
-    expectInStepWithTheEdit(code(30), "after the reload");
+    expectInStep({{code(30), QStringLiteral("web")}}, "after the reload");
 
     // Half the rows deleted on purpose: they go on the web too.
     sourceExec(QStringLiteral("DELETE FROM articoli WHERE codice > 'A20'"));
@@ -176,9 +176,12 @@ TEST_P(ShortSourceRuns, AJobThatReadsFewerThanHalfTheRowsStopsAndTheWebKeepsItsR
 
 // The reload empties the table between the run's read and its write-back: the web's edit of
 // a row gone meanwhile is neither discarded (the source's priority) nor written back as a new
-// row in the reload's way (the web's): it waits, named, and reaches the reloaded row.
+// row in the reload's way (the web's): it waits, named. The next run finds the reloaded row as
+// the run read it, and the edit reaches it; a row the reload brought with new values meets the
+// web's edit by the priority.
 TEST_P(ShortSourceRuns, AnEditOfARowTheReloadTookAwayAfterTheReadWaitsForTheReloadedRow) {
     editOnTheWeb(code(5));
+    editOnTheWeb(code(6));
     HookedLogUi log;
     const ScopedShellUi hooked(log);
     log.at = QStringLiteral("sincronizzazione indietro sul server");
@@ -187,17 +190,23 @@ TEST_P(ShortSourceRuns, AnEditOfARowTheReloadTookAwayAfterTheReadWaitsForTheRelo
     ASSERT_FALSE(log.hook) << "the run never came to its write-back:\n" << log.log.toStdString()
                            << ui_.log.toStdString();
     EXPECT_FALSE(log.log.contains(QStringLiteral("modifiche scartate"))) << log.log.toStdString();
-    static const QRegularExpression named(
-        QStringLiteral("tornano alla prossima esecuzione:\\r\\n\\s*codice = A05;"));
+    static const QRegularExpression named(QStringLiteral(
+        "tornano alla prossima esecuzione:\\r\\n\\s*codice = A05;\\r\\n\\s*codice = A06;"));
     EXPECT_TRUE(log.log.contains(named)) << log.log.toStdString();
     QMap<QString, QString> web = initial_;
     web[code(5)] = QStringLiteral("V|web");
+    web[code(6)] = QStringLiteral("V|web");
     EXPECT_EQ(webRows(), web) << log.log.toStdString();
 
-    // The reload writes its rows, the edited one among them, and the next run settles the edit.
-    ASSERT_NO_FATAL_FAILURE(reload(1, kRows));
+    // The reload writes its rows, the edited ones among them, one with a new name.
+    ASSERT_NO_FATAL_FAILURE(reload(1, 5));
+    sourceExec(QStringLiteral("INSERT INTO articoli VALUES ('A06', 'ricaricata')"));
+    ASSERT_NO_FATAL_FAILURE(reload(7, kRows));
+    log.log.clear();
     ASSERT_TRUE(run(priority())) << log.log.toStdString();
-    expectInStepWithTheEdit(code(5), log.log.toStdString());
+    expectInStep({{code(5), QStringLiteral("web")},
+                  {code(6), priority() == 0 ? QStringLiteral("ricaricata") : QStringLiteral("web")}},
+                 log.log.toStdString());
 }
 
 // An offer sync whose filter leaves no row on purpose, the job carrying --allow-deletions:
