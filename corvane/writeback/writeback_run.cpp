@@ -314,13 +314,18 @@ std::optional<QVariantList> RowWriteBack::asTheExplorationRead(const WebRow& row
     for (const WriteBackColumn& c : context_.columns) {
         names.append(QLatin1Char('[') + c.webName + QLatin1Char(']'));
     }
+    // The key exactly as the local copy spells it: a row of another letter case or trailing
+    // blanks the run read is another source row.
+    const QString key = keyPlaceholders(context_.columns, [](const WriteBackColumn& c) {
+        return QLatin1Char('[') + c.webName + QStringLiteral("] COLLATE BINARY");
+    });
     // A run without the exploration has the work table empty, and a write-back outside a
     // run has none at all: either way no row was read.
     QSqlQuery read(gcnnLocale->Database());
     read.setForwardOnly(true);
     if (!read.prepare(QStringLiteral("SELECT ") + names.join(QStringLiteral(", ")) +
-                      QStringLiteral(" FROM ") + TMP_TABLE_NAME + QStringLiteral(" WHERE ") +
-                      localKeyPlaceholders(context_.columns) + QStringLiteral(" LIMIT 1"))) {
+                      QStringLiteral(" FROM ") + TMP_TABLE_NAME + QStringLiteral(" WHERE ") + key +
+                      QStringLiteral(" LIMIT 1"))) {
         return std::nullopt;
     }
     for (const QVariant& part : keyValues(context_.columns, row)) {
