@@ -30,7 +30,9 @@ class Connection;
 // mark and comes again in the next run, and the other rows are written.
 // A change whose source row is missing, in the key's spelling the local copy records
 // (KeyIdentity), meets a source deletion that the priority decides, its loser named; one of
-// a row the web added is inserted. A new row whose key the source already holds becomes a
+// a row the web added is inserted. One whose row the run read from the source but that is
+// gone now (another program reloading the table) reaches nothing and waits, named, the local
+// copy taking the row as read. A new row whose key the source already holds becomes a
 // change; a row whose key the source holds more than once reaches nothing and keeps its
 // mark. A change
 // leaves alone the columns whose web value is only the web's lossy form of the source's.
