@@ -37,6 +37,10 @@ QString usageDefault() {
         QStringLiteral("\t- orders"),
         QStringLiteral("\t- other"),
         QStringLiteral("Per compattare il database si utilizza corvane /compact "),
+        QStringLiteral(" --allow-deletions prima del lavoro (corvane --allow-deletions /Nome/s) "
+                       "lascia passare una volta, senza domanda, le eliminazioni che il lavoro "
+                       "altrimenti ferma perché un lato ha perso la maggior parte dei record o "
+                       "dei file"),
     };
     return lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
 }

@@ -209,6 +209,9 @@ void KeyIdentity::nameDiscarded(const WebRow& row, Missing decision) {
             break;
         case Missing::Unreachable:
             break;
+        case Missing::GoneSinceRead:
+            webWaiting_.append(key);
+            break;
         case Missing::Insert:
             // A deletion the exchange could not set against the web's change, the web having
             // spelt the key its own way: the rule discards it here.
@@ -234,6 +237,15 @@ void KeyIdentity::writeNames() const {
                               QStringLiteral("Modifiche della fonte scartate dalla regola dei "
                                              "conflitti (vince il WEB):")),
                          sourceLost_);
+    }
+    if (!webWaiting_.isEmpty()) {
+        WriteLeftOutRows(text("strmodificainattesa",
+                              QStringLiteral("Modifiche del WEB in attesa: la fonte non ha più "
+                                             "questi record, che la sincronizzazione aveva letto "
+                                             "(tabella in corso di ricaricamento?); le modifiche "
+                                             "restano sul WEB e tornano alla prossima "
+                                             "esecuzione:")),
+                         webWaiting_);
     }
     TallyEditsDiscarded(webLost_.size() + spellingLost_.size() + sourceLost_.size());
 }

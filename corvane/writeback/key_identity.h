@@ -43,6 +43,9 @@ class KeyIdentity {
         DeletionStands,  // the source's deletion wins: the web's change is discarded
         SourceRowWins,   // the source holds a row of another spelling the web takes for it
         Unreachable,     // the source holds the key, in a row the sync's default values leave out
+        // The run read the row from the source and the source lacks it now: another program
+        // is reloading the table. The web's change waits for the next run, named.
+        GoneSinceRead,
     };
     // `sourceKeys` reads the key of every source row (once, when first needed).
     Missing decideMissing(const WebRow& row, bool webWins,
@@ -68,5 +71,5 @@ class KeyIdentity {
     QStringList keyNames_;
     std::optional<QSet<QByteArray>> sourceFolds_;
     QSet<QString> sourceSpellings_;
-    QStringList webLost_, sourceLost_, spellingLost_;
+    QStringList webLost_, sourceLost_, spellingLost_, webWaiting_;
 };

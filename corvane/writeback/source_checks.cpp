@@ -418,7 +418,7 @@ void clsBack::leaveOutUnreachableRows() {
     if (!missing || missing->isEmpty()) {
         return;
     }
-    QList<qint64> unreachable, settledAside;
+    QList<qint64> unreachable, waiting, settledAside;
     QStringList added;
     for (const qint64 id : *missing) {
         if (id < 1 || id > staged_.size()) {
@@ -434,6 +434,9 @@ void clsBack::leaveOutUnreachableRows() {
                                                             "alla modifica seguente:")) +
                          kCrLf + keyText(workRow(id)));
                 break;
+            case KeyIdentity::Missing::GoneSinceRead:
+                waiting.append(id);  // named with the run's other decisions
+                break;
             default:
                 settledAside.append(id);  // settled on both sides without a statement
                 break;
@@ -444,9 +447,10 @@ void clsBack::leaveOutUnreachableRows() {
                 QStringLiteral(" SET SyncStatus = 'A' WHERE rowid IN (") +
                 added.join(QLatin1Char(',')) + QLatin1Char(')'));
     }
-    if (!unreachable.isEmpty()) {
+    // The web rows of both keep their marks and come again at the next run.
+    if (!unreachable.isEmpty() || !waiting.isEmpty()) {
         outcome_.someRowsNotWritten = true;
-        removeFromWorkTable(unreachable);
+        removeFromWorkTable(unreachable + waiting);
     }
     if (!settledAside.isEmpty()) {
         decided_ = rowsOfIds(staged_, settledAside);

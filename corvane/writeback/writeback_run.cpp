@@ -306,6 +306,41 @@ QList<QVariantList> RowWriteBack::readSourceKeys(const QSqlDatabase& db, bool in
     return keys;
 }
 
+std::optional<QVariantList> RowWriteBack::asTheExplorationRead(const WebRow& row) const {
+    if (!localCopyMatched_ || TMP_TABLE_NAME.isEmpty()) {
+        return std::nullopt;
+    }
+    QStringList names;
+    for (const WriteBackColumn& c : context_.columns) {
+        names.append(QLatin1Char('[') + c.webName + QLatin1Char(']'));
+    }
+    // The key exactly as the local copy spells it: a row of another letter case or trailing
+    // blanks the run read is another source row.
+    const QString key = keyPlaceholders(context_.columns, [](const WriteBackColumn& c) {
+        return QLatin1Char('[') + c.webName + QStringLiteral("] COLLATE BINARY");
+    });
+    // A run without the exploration has the work table empty, and a write-back outside a
+    // run has none at all: either way no row was read.
+    QSqlQuery read(gcnnLocale->Database());
+    read.setForwardOnly(true);
+    if (!read.prepare(QStringLiteral("SELECT ") + names.join(QStringLiteral(", ")) +
+                      QStringLiteral(" FROM ") + TMP_TABLE_NAME + QStringLiteral(" WHERE ") + key +
+                      QStringLiteral(" LIMIT 1"))) {
+        return std::nullopt;
+    }
+    for (const QVariant& part : keyValues(context_.columns, row)) {
+        read.addBindValue(part);
+    }
+    if (!read.exec() || !read.next()) {
+        return std::nullopt;
+    }
+    QVariantList values;
+    for (int c = 0; c < names.size(); ++c) {
+        values.append(read.value(c));
+    }
+    return values;
+}
+
 KeyIdentity::Missing RowWriteBack::decideMissingRow(const QSqlDatabase& db, bool inTransaction,
                                                     WebRow& row) {
     if (!localCopyMatched_) {
@@ -313,8 +348,14 @@ KeyIdentity::Missing RowWriteBack::decideMissingRow(const QSqlDatabase& db, bool
         // source deleted: the web's row comes back only when it wins, and otherwise waits.
         return gblnWebWins ? KeyIdentity::Missing::Insert : KeyIdentity::Missing::Unreachable;
     }
-    const KeyIdentity::Missing decision = identity_.decideMissing(
+    KeyIdentity::Missing decision = identity_.decideMissing(
         row, gblnWebWins, [&] { return readSourceKeys(db, inTransaction); });
+    // A row this run read from the source and that is gone now went while the run was on:
+    // another program reloading the table. Neither a deletion nor the web's row may stand on
+    // that: the one would lose the web's change, the other would take the reload's key.
+    if (decision != KeyIdentity::Missing::Unreachable && asTheExplorationRead(row)) {
+        decision = KeyIdentity::Missing::GoneSinceRead;
+    }
     identity_.nameDiscarded(row, decision);
     if (decision == KeyIdentity::Missing::DeletionStands) {
         row.status = QStringLiteral("D");
@@ -462,6 +503,9 @@ void RowWriteBack::applyRows(const QList<WebRow>& rows) {
             const KeyIdentity::Missing decision = decideMissingRow(db, inTransaction, row);
             if (decision == KeyIdentity::Missing::Insert) {
                 s = buildRowStatement(sent, QStringLiteral("A"), row.values);
+            } else if (decision == KeyIdentity::Missing::GoneSinceRead) {
+                outcome_.someRowsNotWritten = true;  // the web row keeps its mark
+                continue;
             } else if (decision != KeyIdentity::Missing::Unreachable) {
                 applied.append(row);  // settled on both sides without a statement
                 continue;
@@ -579,7 +623,12 @@ void RowWriteBack::restoreLocalCopy(const QList<WebRow>& webRows) {
     // The source's values go into the local copy in the form the exploration stores them,
     // so that the next exploration finds the row unchanged and the web's change comes again.
     readStoredForms(source.Database(), changes);
-    for (const WebRow& row : changes) {
+    for (WebRow& row : changes) {
+        if (!row.stored) {
+            // A row gone from the source since the run read it: the local copy takes the
+            // row as read, so that the next run finds no change of the source in it.
+            row.stored = asTheExplorationRead(row);
+        }
         if (!row.stored) {
             continue;
         }

@@ -30,7 +30,9 @@ class Connection;
 // mark and comes again in the next run, and the other rows are written.
 // A change whose source row is missing, in the key's spelling the local copy records
 // (KeyIdentity), meets a source deletion that the priority decides, its loser named; one of
-// a row the web added is inserted. A new row whose key the source already holds becomes a
+// a row the web added is inserted. One whose row the run read from the source but that is
+// gone now (another program reloading the table) reaches nothing and waits, named, the local
+// copy taking the row as read. A new row whose key the source already holds becomes a
 // change; a row whose key the source holds more than once reaches nothing and keeps its
 // mark. A change
 // leaves alone the columns whose web value is only the web's lossy form of the source's.
@@ -78,6 +80,9 @@ class RowWriteBack {
     void matchKeysToLocalCopy(QList<WebRow>& rows);
     // The key of every row of the source; none when the source refuses the read.
     QList<QVariantList> readSourceKeys(const QSqlDatabase& db, bool inTransaction) const;
+    // The row of `row`'s key as this run's exploration read it from the source, in the local
+    // copy's form; none where the run did not read it (or read no source at all).
+    std::optional<QVariantList> asTheExplorationRead(const WebRow& row) const;
     // What becomes of a change whose source row is missing, its loser named; a deletion that
     // stands makes the row a deletion to settle.
     KeyIdentity::Missing decideMissingRow(const QSqlDatabase& db, bool inTransaction, WebRow& row);

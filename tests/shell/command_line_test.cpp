@@ -65,6 +65,8 @@ TEST(CommandLine, UsageNamesTheProgramAsItIsCalledHere) {
     const QString usage = UsageText();
     EXPECT_TRUE(usage.contains(QStringLiteral("corvane /compact"))) << usage.toStdString();
     EXPECT_FALSE(usage.contains(QStringLiteral(".exe"))) << usage.toStdString();
+    // A job that must let its deletions through finds how in the usage.
+    EXPECT_TRUE(usage.contains(QStringLiteral("corvane --allow-deletions /"))) << usage.toStdString();
 }
 
 // The usage writes the jobs as the README does, with "/", in either language, and the README

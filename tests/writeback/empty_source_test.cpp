@@ -60,8 +60,10 @@ class EmptySourceWindow : public WriteBackSiteTest {
 
 const QString kQuestion = QStringLiteral(
     "La fonte dati Negozio non ha dato nessun record per la sincronizzazione Articoli, che ne "
-    "registra 5. Se la tabella è in corso di ricaricamento o è stata svuotata per errore, "
-    "rispondere No. Eliminare quei record anche sul WEB?");
+    "registra 5. 5 record andrebbero eliminati anche sul WEB (K0001, K0002, K0003, K0004, "
+    "K0005). Sì li elimina anche sul WEB; No non elimina nulla e le modifiche del WEB in attesa "
+    "restano: rispondere No se la tabella è in corso di ricaricamento o è stata svuotata per "
+    "errore. Eliminare quei record anche sul WEB?");
 
 TEST_F(EmptySourceWindow, NoKeepsEveryWebRowAndTheWaitingEditAtEitherPriority) {
     ASSERT_NO_FATAL_FAILURE(emptyTheSourceWithAWebEditWaiting());

@@ -45,10 +45,15 @@ TEST_F(EmptySourceRuns, AnEmptySourceStopsTheJobAndTheWebKeepsItsRowsAndItsWaiti
             ASSERT_TRUE(match.hasMatch()) << errors.toStdString();
             EXPECT_EQ(match.captured(1),
                       QStringLiteral("La fonte dati Negozio non ha dato nessun record per la "
-                                     "sincronizzazione Listino, che ne registra 4: nulla è stato "
-                                     "eliminato sul WEB e le modifiche del WEB in attesa restano. "
-                                     "Se i record sono stati eliminati di proposito, avviare la "
-                                     "sincronizzazione dalla finestra e confermare."));
+                                     "sincronizzazione Listino, che ne registra 4: 4 record "
+                                     "andrebbero eliminati anche sul WEB (K01, K02, K03, K04), ma "
+                                     "nulla è stato eliminato sul WEB e le modifiche del WEB in "
+                                     "attesa restano: quando la fonte avrà di nuovo i suoi record, "
+                                     "il prossimo lavoro procede. Se i record sono stati eliminati "
+                                     "di proposito, avviare il lavoro una volta con "
+                                     "--allow-deletions (oppure la sincronizzazione dalla "
+                                     "finestra, rispondendo Sì): quei record saranno eliminati "
+                                     "anche sul WEB."));
             EXPECT_EQ(webRows(shop.table), web) << "every row and the waiting edit";
         }
         // The import loads the table again: the web's edit reaches the source.
@@ -63,6 +68,30 @@ TEST_F(EmptySourceRuns, AnEmptySourceStopsTheJobAndTheWebKeepsItsRowsAndItsWaiti
         ASSERT_EQ(runJob(shop).exitCode, kExitOk) << logs(shop).toStdString();
         expectConverged(shop, expected);
     }
+}
+
+// An offers sync whose filter leaves no row once the offers have ended: the job stops as
+// above; started once with --allow-deletions it goes through, the ended offers leave the web,
+// and its log counts and names them.
+TEST_F(EmptySourceRuns, AFilterEmptyOnPurposeGoesThroughOnceWithTheOption) {
+    Installation shop;
+    ASSERT_NO_FATAL_FAILURE(shop = install(QStringLiteral("ended-offers"), QStringLiteral("Offerte"),
+                                           4));
+    localeExec(shop, QStringLiteral("UPDATE PRG_Specifiche SET WriteBack = 0, StringaSql = "
+                                    "'SELECT * FROM [Offerte] WHERE Prezzo > 0' WHERE "
+                                    "ID_Oggetto = 'Offerte'"));
+    ASSERT_EQ(runJob(shop).exitCode, kExitOk) << logs(shop).toStdString();
+    ASSERT_EQ(webRows(shop.table).size(), 4);
+    sourceExec(shop, QStringLiteral("UPDATE [Offerte] SET Prezzo = 0"));
+    EXPECT_EQ(runJob(shop).exitCode, 1) << logs(shop).toStdString();
+    EXPECT_EQ(webRows(shop.table).size(), 4);
+    shop.options = QStringList{QStringLiteral("--allow-deletions")};
+    EXPECT_EQ(runJob(shop).exitCode, kExitOk) << logs(shop).toStdString();
+    EXPECT_TRUE(webRows(shop.table).isEmpty());
+    EXPECT_TRUE(logs(shop).contains(QStringLiteral(
+        "4 record sono eliminati anche sul WEB, come chiede --allow-deletions (K01, K02, K03, "
+        "K04).")))
+        << logs(shop).toStdString();
 }
 
 }  // namespace

@@ -53,6 +53,8 @@ struct Installation {
     QString job;
     // A folder sync's local folder.
     QString folder;
+    // Words the job's command line carries before the job ("--allow-deletions").
+    QStringList options;
 };
 
 // How a run of the program ended.
@@ -221,9 +223,11 @@ class InstallationTest : public ::testing::Test {
         if (!keepErrors) {
             run->setStandardErrorFile(QProcess::nullDevice());
         }
-        run->start(
-            qEnvironmentVariable("CORVANE_BINARY_DIR") + QStringLiteral("/corvane"),
-            {shop.job.isEmpty() ? QLatin1Char('/') + shop.table + QStringLiteral("/s") : shop.job});
+        run->start(qEnvironmentVariable("CORVANE_BINARY_DIR") + QStringLiteral("/corvane"),
+                   shop.options + QStringList{shop.job.isEmpty()
+                                                  ? QLatin1Char('/') + shop.table +
+                                                        QStringLiteral("/s")
+                                                  : shop.job});
         return run;
     }
 
