@@ -156,6 +156,9 @@ void Run::sendLocalChange(const QString& fname, int dtype, const QString& localN
         if (noted) {
             settleUploadNote(name_, fname, timeValue_);
         }
+        if (seen && seen->absent) {
+            movedHere_.unmarkIfMoved(fname);
+        }
     }
 }
 
@@ -211,25 +214,29 @@ void Run::sendQueued() {
     batch_.flush();
     for (QueuedUpload& upload : queued_) {
         const QByteArray data = std::move(upload.copy.data);
-        uploads_.add(
-            upload.webPath, data, VersionToReplace(upload.fname),
-            [this, fname = upload.fname, localName = upload.localName, localPath = upload.localPath,
-             webPath = upload.webPath, position = upload.position, version = upload.copy.version,
-             data](bool sent, qint64 answer) {
-                if (!sent) {
-                    currentName_ = fname;
-                    sendLocalChange(fname, 0, localName, localPath, webPath, position, &data,
-                                    &version);
-                    return;
-                }
-                ShowProgress(progress_, position, count_);
-                recordTransfer(webTable_, fname, dirTable_, localName, 0, answer, data.size(),
-                               webCopyStatus(fname, 0));
-                LogMovedItem(MovedItem::Sent, fname, 0);
-                keepChangedSinceSent(dirTable_, localName, localPath, version);
-                settleUploadNote(name_, fname, answer);
-                KillPoint("small-upload-recorded");  // not committed
-            });
+        const std::optional<WebFileVersion> seen = VersionToReplace(upload.fname);
+        uploads_.add(upload.webPath, data, seen,
+                     [this, newName = seen && seen->absent, fname = upload.fname,
+                      localName = upload.localName, localPath = upload.localPath,
+                      webPath = upload.webPath, position = upload.position,
+                      version = upload.copy.version, data](bool sent, qint64 answer) {
+                         if (!sent) {
+                             currentName_ = fname;
+                             sendLocalChange(fname, 0, localName, localPath, webPath, position,
+                                             &data, &version);
+                             return;
+                         }
+                         ShowProgress(progress_, position, count_);
+                         recordTransfer(webTable_, fname, dirTable_, localName, 0, answer,
+                                        data.size(), webCopyStatus(fname, 0));
+                         LogMovedItem(MovedItem::Sent, fname, 0);
+                         keepChangedSinceSent(dirTable_, localName, localPath, version);
+                         settleUploadNote(name_, fname, answer);
+                         if (newName) {
+                             movedHere_.unmarkIfMoved(fname);
+                         }
+                         KillPoint("small-upload-recorded");  // not committed
+                     });
     }
     queued_.clear();
     queuedBytes_ = 0;

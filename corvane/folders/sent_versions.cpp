@@ -18,6 +18,37 @@ qint64 SentVersionTime() {
     return LocalSecondsNow();
 }
 
+void MovedHereBytes::unmarkIfMoved(const QString& fname) {
+    if (!digests_) {
+        digests_.emplace();
+        for (const QVariantList& row : selectLocal(
+                 QStringLiteral("select w.fhash from dir_%1 d join web_%1 w on w.fname = "
+                                "replace(d.fname, '\\', '/') and w.dtype = 0 where d.dtype = 0 "
+                                "and d.status = 'D' and w.fhash is not null")
+                     .arg(cartella_))) {
+            const QString note = row.at(0).toString();
+            digests_->insert(note.mid(note.indexOf(QLatin1Char(':')) + 1));
+        }
+    }
+    if (digests_->isEmpty()) {
+        return;
+    }
+    const QString webTable = QStringLiteral("web_") + cartella_;
+    const auto sent = selectLocal(QStringLiteral("select fhash from ") + webTable +
+                                      QStringLiteral(" where fname = ? and dtype = 0 and fsent is "
+                                                     "not null and fhash is not null"),
+                                  {fname});
+    if (sent.isEmpty()) {
+        return;
+    }
+    const QString note = sent.first().at(0).toString();
+    if (digests_->contains(note.mid(note.indexOf(QLatin1Char(':')) + 1))) {
+        execLocal(QStringLiteral("update ") + webTable +
+                      QStringLiteral(" set fsent = null where fname = ? and dtype = 0"),
+                  {fname});
+    }
+}
+
 namespace {
 
 // The file this run placed beside `fname` (web form) under the name a clash gives the web's copy
@@ -35,7 +66,8 @@ std::optional<QString> keptAsideAs(const QString& folderPath, const QString& web
          selectLocal(QStringLiteral("select fname from ") + webTable +
                          QStringLiteral(" where dtype = 0 and status = 'S' and fname like ? "
                                         "escape '!' and fname <> ?"),
-                     {QString(prefix).replace(QStringLiteral("!"), QStringLiteral("!!"))
+                     {QString(prefix)
+                              .replace(QStringLiteral("!"), QStringLiteral("!!"))
                               .replace(QStringLiteral("%"), QStringLiteral("!%"))
                               .replace(QStringLiteral("_"), QStringLiteral("!_")) +
                           QStringLiteral("% (WEB%"),
@@ -73,10 +105,10 @@ void NameSentVersionReplaced(const QString& folderPath, const QString& webTable,
     const QString note = rows.first().at(2).toString();
     if (const auto aside = keptAsideAs(folderPath, webTable, fname,
                                        note.mid(note.indexOf(QLatin1Char(':')) + 1))) {
-        line += QLatin1Char(' ') + DirSyncText("strinviatatenuta",
-                                               QStringLiteral("Quella modifica è ora in %1, su "
-                                                              "entrambi i lati."))
-                                       .arg(*aside);
+        line += QLatin1Char(' ') +
+                DirSyncText("strinviatatenuta", QStringLiteral("Quella modifica è ora in %1, su "
+                                                               "entrambi i lati."))
+                    .arg(*aside);
     }
     WriteLog(line);
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
+#include <optional>
 
 // A folder sync notes in the web row of each file it sends when it sent that version (column
 // `fsent`, in local seconds, LocalSeconds); a version it received, or learnt another way, has
@@ -14,6 +16,24 @@ namespace corvane::folders {
 
 // The value of `fsent` for a version sent now.
 qint64 SentVersionTime();
+
+// A file that goes up under a name new on the web holding the bytes last synchronised of a file
+// deleted here in the same run was renamed or moved here, not edited: the other installation's
+// edit that replaces it later (following the rename) loses nothing of this side's, and no line
+// may say this side's edit gave way. Such an upload keeps no `fsent`. The bytes of the files
+// deleted here are read once a run, and only where a name new on the web goes up.
+class MovedHereBytes {
+  public:
+    explicit MovedHereBytes(const QString& cartella) : cartella_(cartella) {}
+
+    // After the upload of `fname` (web form), a name the web scan did not list, was recorded
+    // with its bytes: forgets its send time where those bytes moved here from a deleted file.
+    void unmarkIfMoved(const QString& fname);
+
+  private:
+    const QString cartella_;
+    std::optional<QSet<QString>> digests_;
+};
 
 // Before the web's copy of `fname` (web form) takes the place of the local file `localName`
 // (local form) of the folder `folderPath`: where the local file is the version this side sent,

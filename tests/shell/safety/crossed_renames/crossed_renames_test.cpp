@@ -62,8 +62,9 @@ class CrossedRuns : public FolderPairTest {
         return expected;
     }
 
-    // After the runs of B, A, B and A every side holds `expected` and nothing under the old
-    // folder's name. Returns how many of B's edits the web holds under the new name.
+    // After the runs of B, A, B and A every side holds `expected`, nothing under the old
+    // folder's name, and no line says an edit gave way. Returns how many of B's edits the web holds
+    // under the new name.
     int settle(const Installation& a, const Installation& b,
                const QMap<QString, QByteArray>& expected,
                const QString& oldFolder = QStringLiteral("progetti")) {
@@ -79,6 +80,12 @@ class CrossedRuns : public FolderPairTest {
         EXPECT_EQ(differences(contents(b.folder), expected), QStringList()) << "B";
         for (const QString& root : {webStore(kWebFolder), a.folder, b.folder}) {
             EXPECT_FALSE(QFileInfo::exists(root + u'/' + oldFolder)) << root.toStdString();
+        }
+        // A's uploads were the rename alone, and B's edits all live on: neither log says an edit
+        // sent from there gave way.
+        for (const Installation* shop : {&a, &b}) {
+            EXPECT_FALSE(logs(*shop).contains(QStringLiteral("sostituita dal WEB")))
+                << logs(*shop).toStdString();
         }
         int underNewName = 0;
         for (auto it = expected.begin(); it != expected.end(); ++it) {
