@@ -76,12 +76,7 @@ void nameRowsGoing(const QSqlDatabase& store, const SyncSettings& sync, const QS
 
 // The source's rows against the local copy's, where the source gave fewer than half of them.
 std::optional<Shortfall> shortfallOf(const QSqlDatabase& store, const SyncSettings& sync,
-                                     const QString& workTable) {
-    // A source whose rows were all left out (their keys, their texts) gave rows: the log
-    // names them, and the local rows they do not stand for are deleted indeed.
-    if (gblnSomeRowsSkipped) {
-        return std::nullopt;
-    }
+                                     const QString& workTable, qint64 leftOut) {
     Shortfall s;
     {
         QSqlQuery q(store);
@@ -91,7 +86,9 @@ std::optional<Shortfall> shortfallOf(const QSqlDatabase& store, const SyncSettin
             !q.next()) {
             return std::nullopt;
         }
-        s.read = q.value(0).toLongLong();
+        // Rows left out for their keys were given all the same: the log names them. A
+        // source read half-filled with one such row among them is still read short.
+        s.read = q.value(0).toLongLong() + leftOut;
         s.local = q.value(1).toLongLong();
     }
     if (s.local < kFewestLocalRowsToAsk || s.read * 2 >= s.local) {
@@ -127,8 +124,8 @@ QString keysNamed(const Shortfall& s) {
 }  // namespace
 
 QString EmptySourceRefusal(const QSqlDatabase& store, const SyncSettings& sync,
-                           const QString& workTable, bool silent) {
-    const std::optional<Shortfall> s = shortfallOf(store, sync, workTable);
+                           const QString& workTable, qint64 leftOut, bool silent) {
+    const std::optional<Shortfall> s = shortfallOf(store, sync, workTable, leftOut);
     if (!s) {
         return {};
     }

@@ -13,11 +13,12 @@
 // by answering Yes in the window, or by starting the job with kAllowDeletionsOption.
 //
 // Why the run of `sync` may not go on, once the source's rows are in the work table
-// `workTable` (as SQL names it): "" where it may (the source gave at least half the local
-// copy's rows, also where the load left some of them out, the local copy holds fewer than two,
+// `workTable` (as SQL names it) and `leftOut` of them were left out by the load (their keys),
+// which the source gave all the same: "" where it may (the source gave at least half the
+// local copy's rows, those left out counted, the local copy holds fewer than two,
 // the job carries the option, the operator answered Yes). An unattended run (`silent`) without
 // the option may not; an interactive run asks, No being the default answer, and a No refuses
 // the same way. The refusal and the question say how many rows would go and name the first
 // few by their keys. Nothing of the local copy or the web is changed before.
 QString EmptySourceRefusal(const QSqlDatabase& store, const SyncSettings& sync,
-                           const QString& workTable, bool silent);
+                           const QString& workTable, qint64 leftOut, bool silent);

@@ -27,6 +27,7 @@
 #include "corvane/shared/errors.h"
 #include "corvane/shared/globals.h"
 #include "corvane/shared/log.h"
+#include "corvane/shared/run_tally.h"
 #include "corvane/shared/translation.h"
 #include "corvane/shared/ui.h"
 #include "platform/clock/clock.h"
@@ -467,6 +468,7 @@ void SyncStepA_optimized(const SyncSettings& sync, const ExplorationPlace& place
         // Set again by each row the load leaves out: an empty work table with none left out
         // is a source that gave no row.
         gblnSomeRowsSkipped = false;
+        const qint64 leftOutBefore = CurrentRunTally().rowsLeftOut;
         errorText =
             loadSourceIntoWorkTable(sync, place, textFolder, tableFile, workTable, keyed, unheld);
         if (gblnTrace) {
@@ -476,7 +478,9 @@ void SyncStepA_optimized(const SyncSettings& sync, const ExplorationPlace& place
         if (!errorText.isEmpty()) {
             return;
         }
-        errorText = EmptySourceRefusal(place.store, sync, place.workTable, place.silent);
+        errorText = EmptySourceRefusal(place.store, sync, place.workTable,
+                                       CurrentRunTally().rowsLeftOut - leftOutBefore,
+                                       place.silent);
         // A run from the window is refused there only by the operator's No.
         if (!errorText.isEmpty() && !place.silent && place.operatorStopped) {
             place.operatorStopped();

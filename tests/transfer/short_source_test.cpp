@@ -174,6 +174,25 @@ TEST_P(ShortSourceRuns, AJobThatReadsFewerThanHalfTheRowsStopsAndTheWebKeepsItsR
     EXPECT_EQ(webRows().size(), kRows / 2);
 }
 
+// A half-filled read that also holds rows the load leaves out for their keys (two keys the
+// web's code page makes alike) is still a short read: the job stops and the web keeps its
+// rows. The rows left out count as given, so a source whose every row is left out is not.
+TEST_P(ShortSourceRuns, AShortReadWithRowsLeftOutForTheirKeysStillStops) {
+    if (GetParam().source.odbc != nullptr) {
+        GTEST_SKIP() << "keys that only the web's code page makes alike: the file source holds them";
+    }
+    sourceExec(QStringLiteral("DELETE FROM articoli"));
+    reload(1, 12);
+    sourceExec(QStringLiteral("INSERT INTO articoli VALUES ('\u03A9\u03A9', 'omega')"));
+    sourceExec(QStringLiteral("INSERT INTO articoli VALUES ('\u6F22\u5B57', 'kanji')"));
+    gblnSilentMode = true;
+    ui_.log.clear();
+    EXPECT_FALSE(run(priority())) << ui_.log.toStdString();
+    EXPECT_TRUE(ui_.log.contains(QStringLiteral("record andrebbero eliminati anche sul WEB")))
+        << ui_.log.toStdString();
+    EXPECT_EQ(webRows(), initial_) << "every web row stays";
+}
+
 // The reload empties the table between the run's read and its write-back: the web's edit of
 // a row gone meanwhile is neither discarded (the source's priority) nor written back as a new
 // row in the reload's way (the web's): it waits, named. The next run finds the reloaded row as
