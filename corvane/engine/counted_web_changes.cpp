@@ -36,8 +36,9 @@ QString sameRowCondition(const SyncTableDefinition& local) {
         const QString name = webName(c.name);
         terms.append(QStringLiteral("w.") + name + QStringLiteral(" <=> k.") + name);
         if (isTextType(c.type)) {
-            terms.append(QStringLiteral("CAST(w.") + name + QStringLiteral(" AS BINARY) <=> CAST(k.") +
-                         name + QStringLiteral(" AS BINARY)"));
+            terms.append(QStringLiteral("CAST(w.") + name +
+                         QStringLiteral(" AS BINARY) <=> CAST(k.") + name +
+                         QStringLiteral(" AS BINARY)"));
         }
     }
     return terms.join(QStringLiteral(" AND "));
@@ -107,9 +108,9 @@ std::optional<qint64> CountedWebChangesKept(short webDatabase, const QString& ta
 void ForgetCountedWebChanges(short webDatabase, const QString& table) {
     glngWebDatabase = webDatabase;
     QString error;
-    if (runCountedStep(QStringLiteral("DROP TABLE IF EXISTS ") +
-                           webName(CountedChangesTable(table)),
-                       &error) != RemoteSqlEnd::Succeeded &&
+    if (runCountedStep(
+            QStringLiteral("DROP TABLE IF EXISTS ") + webName(CountedChangesTable(table)),
+            &error) != RemoteSqlEnd::Succeeded &&
         !error.isEmpty()) {
         WriteLog(QStringLiteral("ForgetCountedWebChanges: ") + error);
     }
@@ -145,11 +146,11 @@ CountedDeletion DeleteWebRowsButChangesSince(short webDatabase, const QString& t
             return endedAs(End::Refused, dropped, error);
         }
     }
-    if (const RemoteSqlEnd unmarked = runCountedStep(
-            QStringLiteral("DELETE FROM ") + web +
-                QStringLiteral(" WHERE SyncStatus IS NULL OR SyncStatus NOT IN (") +
-                changeMarks() + QLatin1Char(')'),
-            &error);
+    if (const RemoteSqlEnd unmarked =
+            runCountedStep(QStringLiteral("DELETE FROM ") + web +
+                               QStringLiteral(" WHERE SyncStatus IS NULL OR SyncStatus NOT IN (") +
+                               changeMarks() + QLatin1Char(')'),
+                           &error);
         unmarked != RemoteSqlEnd::Succeeded) {
         // Some rows may have gone already: the reset is left to complete.
         return endedAs(End::Unanswered, unmarked, error);

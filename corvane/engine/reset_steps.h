@@ -15,8 +15,9 @@ enum class WebRowsDeletion {
 };
 
 // Deletes every row of the web table `table` of web database `webDatabase` but those the web
-// changed after the reset's question counted its changes (CountedWebChanges); the site's
-// reason in `error` when it did not say it did; `changedSince` the rows left.
+// changed after the reset's question counted its changes (KeepCountedWebChanges); the site's
+// reason in `error` when it did not say it did; `counted` the changes counted, `changedSince`
+// the rows left.
 WebRowsDeletion DeleteWebRowsOfReset(short webDatabase, const QString& table, qint64* counted,
                                      qint64* changedSince, QString* error);
 

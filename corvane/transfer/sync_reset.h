@@ -13,7 +13,7 @@
 // Asks whether the web rows are to be deleted too (a second question confirms), counts the
 // web's changes no run has written back and asks about them, resets, and reports how it
 // went. Nothing is reset while a run of the sync is going on, nor when the web cannot count
-// its changes. The changes counted for a deletion are kept on the web (CountedWebChanges)
+// its changes. The changes counted for a deletion are kept on the web (KeepCountedWebChanges)
 // until the reset is through, so that one completed later drops those alone.
 void ResetSyncData(short webDatabase, const QString& table);
 

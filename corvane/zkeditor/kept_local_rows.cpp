@@ -72,8 +72,7 @@ bool CarryLocalRowsBack(const QString& table, short webDatabase, QString* error)
     const QSqlDatabase store = gcnnLocale->Database();
     const auto aside = describeSyncTable(store, QStringLiteral("SyncMappa_") + table);
     const auto rebuilt = describeSyncTable(store, table);
-    const QStringList shared =
-        aside && rebuilt ? sharedColumns(*aside, *rebuilt) : QStringList();
+    const QStringList shared = aside && rebuilt ? sharedColumns(*aside, *rebuilt) : QStringList();
     if (shared.isEmpty() || rowsAside(store, table) == 0) {
         DropLocalRowsAside(table);
         return false;

@@ -121,7 +121,8 @@ bool frmZKDatabase::finish() {
         return false;
     }
     const bool rowsKept =
-        keepRows && CarryLocalRowsBack(syncName_, static_cast<short>(sync_->SyncDatabase()), &error);
+        keepRows &&
+        CarryLocalRowsBack(syncName_, static_cast<short>(sync_->SyncDatabase()), &error);
     if (!error.isEmpty()) {
         ShowMessage(error, 16);
         error.clear();

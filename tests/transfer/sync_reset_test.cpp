@@ -49,7 +49,8 @@ class PublishedSync : public EndToEndTest {
         if (IsSkipped() || HasFatalFailure()) {
             return;
         }
-        web(QStringLiteral("DROP TABLE IF EXISTS ") + CountedChangesTable(QStringLiteral("Articoli")));
+        web(QStringLiteral("DROP TABLE IF EXISTS ") +
+            CountedChangesTable(QStringLiteral("Articoli")));
         ASSERT_NO_FATAL_FAILURE(makeSource(rows));
         ASSERT_TRUE(run()) << ui_.log.toStdString();
         web(QStringLiteral("UPDATE Articoli SET SyncStatus = 'D' WHERE Codice = 'K0001'"));
