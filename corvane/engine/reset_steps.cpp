@@ -1,5 +1,6 @@
 #include "corvane/engine/reset_steps.h"
 
+#include "corvane/engine/counted_web_changes.h"
 #include "corvane/engine/final_states.h"
 #include "corvane/engine/list_builders.h"
 #include "corvane/engine/rows_before_run.h"
@@ -7,7 +8,6 @@
 #include "corvane/shared/kill_point.h"
 #include "corvane/shared/log.h"
 #include "corvane/shared/translation.h"
-#include "corvane/web/remote_sql.h"
 #include "platform/ado/connection.h"
 
 namespace {
@@ -32,20 +32,19 @@ QStringList dropsOfKeptRows(const QString& table) {
 
 }  // namespace
 
-WebRowsDeletion DeleteWebRowsOfReset(short webDatabase, const QString& table, QString* error) {
-    glngWebDatabase = webDatabase;
-    switch (
-        corvane::web::RunRemoteSql(QStringLiteral("Delete from ") + webName(table), *error, -1)) {
-        case corvane::web::RemoteSqlEnd::Succeeded:
+WebRowsDeletion DeleteWebRowsOfReset(short webDatabase, const QString& table, qint64* counted,
+                                     qint64* changedSince, QString* error) {
+    const CountedDeletion deletion = DeleteWebRowsButChangesSince(webDatabase, table);
+    *error = deletion.error;
+    *counted = deletion.counted;
+    *changedSince = deletion.changedSince;
+    switch (deletion.end) {
+        case CountedDeletion::End::Done:
             return WebRowsDeletion::Done;
-        case corvane::web::RemoteSqlEnd::WebRefused:
+        case CountedDeletion::End::Refused:
             return WebRowsDeletion::Refused;
-        case corvane::web::RemoteSqlEnd::RequestFailed:
-        case corvane::web::RemoteSqlEnd::Stopped:
+        case CountedDeletion::End::Unanswered:
             break;
-    }
-    if (error->isEmpty()) {
-        *error = QStringLiteral("The web did not answer.");
     }
     return WebRowsDeletion::Unanswered;
 }
@@ -73,18 +72,34 @@ bool EmptyLocalCopyOfReset(const QString& table, QString* error) {
 ResetOutcome CompleteResetDeletingWebRows(const QString& table, const PendingReset& reset) {
     ResetOutcome outcome;
     if (reset.step == ResetStep::DeleteWebRows) {
-        outcome.web = DeleteWebRowsOfReset(reset.webDatabase, table, &outcome.error);
+        qint64 counted = 0;
+        outcome.web = DeleteWebRowsOfReset(reset.webDatabase, table, &counted,
+                                           &outcome.changedSince, &outcome.error);
         if (outcome.web != WebRowsDeletion::Done) {
             return outcome;
         }
+        outcome.counted = counted;
         KillPoint("reset-web-deleted");
-        if (!RecordPendingReset(table, {ResetStep::EmptyLocalCopy, reset.webDatabase},
-                                &outcome.error)) {
+        // Rows the web changed after the count stay: the local copy stays too, to tell the
+        // run what the source did since its last run, and the run writes them back.
+        const ResetStep next =
+            outcome.changedSince > 0 ? ResetStep::SendEveryRow : ResetStep::EmptyLocalCopy;
+        if (!RecordPendingReset(table, {next, reset.webDatabase}, &outcome.error)) {
             return outcome;
         }
         KillPoint("reset-web-noted");
+        if (next == ResetStep::SendEveryRow) {
+            ForgetCountedWebChanges(reset.webDatabase, table);
+            outcome.complete = true;
+            return outcome;
+        }
+    } else {
+        outcome.counted = CountedWebChangesKept(reset.webDatabase, table);
     }
     outcome.complete = EmptyLocalCopyOfReset(table, &outcome.error);
+    if (outcome.complete) {
+        ForgetCountedWebChanges(reset.webDatabase, table);
+    }
     return outcome;
 }
 
@@ -103,7 +118,12 @@ std::optional<PendingReset> CompleteResetBeforeRun(const QString& table, QString
         *failure = ResetNotCompletedText(table, outcome.error);
         return std::nullopt;
     }
-    WriteLog(ResetCompletedText(table));
+    if (outcome.changedSince > 0) {
+        WriteLog(
+            ResetKeepsChangesSinceText(table, outcome.counted.value_or(0), outcome.changedSince));
+        return PendingReset{ResetStep::SendEveryRow, reset->webDatabase};
+    }
+    WriteLog(ResetCompletedText(table, outcome.counted));
     return std::nullopt;
 }
 
@@ -112,11 +132,32 @@ QString SendEveryRowAgainStatement(const QString& table) {
            QStringLiteral(" SET SyncStatus = 'U' WHERE SyncStatus = 'S'");
 }
 
-QString ResetCompletedText(const QString& table) {
-    return resetText("strresetcompletato",
-                     "Reset della sync %1 completato: le righe della tabella web sono cancellate "
-                     "e la copia locale è svuotata; ogni riga della fonte va di nuovo al WEB.")
-        .arg(table);
+QString ResetCompletedText(const QString& table, std::optional<qint64> counted) {
+    if (!counted) {
+        return resetText("strresetcompletato",
+                         "Reset della sync %1 completato: le righe della tabella web sono "
+                         "cancellate e la copia locale è svuotata; ogni riga della fonte va di "
+                         "nuovo al WEB.")
+            .arg(table);
+    }
+    return resetText("strresetcontato",
+                     "Reset della sync %1 completato: le righe della tabella web sono cancellate, "
+                     "e con esse le %2 modifiche del WEB contate dalla domanda del reset; la copia "
+                     "locale è svuotata; ogni riga della fonte va di nuovo al WEB.")
+        .arg(table)
+        .arg(*counted);
+}
+
+QString ResetKeepsChangesSinceText(const QString& table, qint64 counted, qint64 changedSince) {
+    return resetText("strresetdopo",
+                     "Reset della sync %1 completato: le righe della tabella web sono cancellate, "
+                     "e con esse le %2 modifiche del WEB contate dalla domanda del reset, tranne "
+                     "%3 righe che il WEB ha cambiato dopo: restano, con la copia locale, e la "
+                     "sincronizzazione le riporta nella fonte secondo la priorità della sync; "
+                     "ogni riga della fonte va di nuovo al WEB.")
+        .arg(table)
+        .arg(counted)
+        .arg(changedSince);
 }
 
 QString ResetNotCompletedText(const QString& table, const QString& reason) {

@@ -14,9 +14,12 @@ enum class WebRowsDeletion {
     Unanswered,  // the request got no answer: the rows may be gone or not
 };
 
-// Deletes every row of the web table `table` of web database `webDatabase`; the site's reason
-// in `error` when it did not say it did.
-WebRowsDeletion DeleteWebRowsOfReset(short webDatabase, const QString& table, QString* error);
+// Deletes every row of the web table `table` of web database `webDatabase` but those the web
+// changed after the reset's question counted its changes (KeepCountedWebChanges); the site's
+// reason in `error` when it did not say it did; `counted` the changes counted, `changedSince`
+// the rows left.
+WebRowsDeletion DeleteWebRowsOfReset(short webDatabase, const QString& table, qint64* counted,
+                                     qint64* changedSince, QString* error);
 
 // Empties the local copy `table` in the sync store, drops what stopped runs kept beside it of
 // the rows it held, and forgets the reset: all in one transaction where the store is the
@@ -29,10 +32,16 @@ struct ResetOutcome {
     bool complete = false;
     WebRowsDeletion web = WebRowsDeletion::Done;  // of the step that deletes them, if taken
     QString error;                                // why it is not complete
+    std::optional<qint64> counted;                // the web's changes the question counted
+    // Rows the web changed after the count: they stay on the web, the local copy stays, and
+    // the reset goes on as one that keeps the web rows (the next run sends every row again
+    // and writes them back by the priority).
+    qint64 changedSince = 0;
 };
 
 // Takes the steps left of a reset of `table` that deletes the web rows (`reset` at
-// DeleteWebRows or EmptyLocalCopy), writing down each step taken.
+// DeleteWebRows or EmptyLocalCopy), writing down each step taken. Where the web changed rows
+// after the count, the note left is SendEveryRow and the outcome complete.
 ResetOutcome CompleteResetDeletingWebRows(const QString& table, const PendingReset& reset);
 
 // Run first by a run of the sync `table`: a reset of it that deletes the web rows, left to
@@ -47,8 +56,10 @@ std::optional<PendingReset> CompleteResetBeforeRun(const QString& table, QString
 // marked them.
 QString SendEveryRowAgainStatement(const QString& table);
 
-// The run's lines: the reset completed; the reset that stops the run, and why; every row sent
-// again.
-QString ResetCompletedText(const QString& table);
+// The run's lines: the reset completed (with the web's changes its question counted, when the
+// web tells them; and the rows the web changed since, which stay); the reset that stops the
+// run, and why; every row sent again.
+QString ResetCompletedText(const QString& table, std::optional<qint64> counted);
+QString ResetKeepsChangesSinceText(const QString& table, qint64 counted, qint64 changedSince);
 QString ResetNotCompletedText(const QString& table, const QString& reason);
 QString ResetSendsEveryRowText(const QString& table);

@@ -12,6 +12,13 @@ namespace {
 
 const QString kPendingResets = QStringLiteral("SyncResetInSospeso");
 
+// Made by the first reset that needs it: a configuration that never reset a sync has none.
+QString createPendingResetsStatement() {
+    return QStringLiteral("CREATE TABLE IF NOT EXISTS ") + kPendingResets +
+           QStringLiteral(" (ID_Specifica text(255) COLLATE NOCASE NOT NULL PRIMARY KEY, "
+                          "Passo text(1) NOT NULL, SyncDatabase short NOT NULL)");
+}
+
 QString notOpenText() {
     return QStringLiteral("The configuration database is not open.");
 }
@@ -24,10 +31,7 @@ bool RecordPendingReset(const QString& sync, const PendingReset& reset, QString*
         return false;
     }
     QSqlQuery q(gcnnLocale->Database());
-    // Made by the first reset that needs it: a configuration that never reset a sync has none.
-    if (!q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS ") + kPendingResets +
-                QStringLiteral(" (ID_Specifica text(255) COLLATE NOCASE NOT NULL PRIMARY KEY, "
-                               "Passo text(1) NOT NULL, SyncDatabase short NOT NULL)"))) {
+    if (!q.exec(createPendingResetsStatement())) {
         *error = q.lastError().text();
         return false;
     }
@@ -41,6 +45,15 @@ bool RecordPendingReset(const QString& sync, const PendingReset& reset, QString*
         return false;
     }
     return true;
+}
+
+QStringList RecordPendingResetStatements(const QString& sync, const PendingReset& reset) {
+    return {createPendingResetsStatement(),
+            QStringLiteral("INSERT OR REPLACE INTO ") + kPendingResets +
+                QStringLiteral(" (ID_Specifica, Passo, SyncDatabase) VALUES ('") +
+                corvane::model::Doubled(sync) + QStringLiteral("', '") +
+                QChar::fromLatin1(static_cast<char>(reset.step)) + QStringLiteral("', ") +
+                QString::number(reset.webDatabase) + QLatin1Char(')')};
 }
 
 std::optional<PendingReset> PendingResetOf(const QString& sync, QString* error) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 // A reset of a sync's data ("Reset e nuova esecuzione sync") is written down in the
@@ -25,6 +26,10 @@ struct PendingReset {
 // Writes down that the reset of the sync `sync` has `step` left (in place of what was written
 // for it before). False, with the database's reason in `error`, when it could not.
 bool RecordPendingReset(const QString& sync, const PendingReset& reset, QString* error);
+
+// The statements that write the same down, for a transaction of the caller's on the
+// configuration database.
+QStringList RecordPendingResetStatements(const QString& sync, const PendingReset& reset);
 
 // The reset of `sync` still to complete; nullopt when there is none. A table that cannot be
 // read leaves the reason in `error` (empty otherwise): its reset is not known then.

@@ -1,6 +1,7 @@
 #include "corvane/transfer/sync_reset.h"
 
 #include "corvane/editors/sync_reset_command.h"
+#include "corvane/engine/counted_web_changes.h"
 #include "corvane/engine/reset_steps.h"
 #include "corvane/model/pending_reset.h"
 #include "corvane/shared/config_queries.h"
@@ -34,7 +35,8 @@ void TellResetLeftToNextRun(const QString& table, const QString& reason) {
 
 }  // namespace
 
-bool ReStartSyncLikeFirstTime(short webDatabase, const QString& table, bool deleteWebRows) {
+bool ReStartSyncLikeFirstTime(short webDatabase, const QString& table, bool deleteWebRows,
+                              qint64* changedSince) {
     // Written down before anything changes, so that a reset stopped anywhere is completed.
     const PendingReset reset{deleteWebRows ? ResetStep::DeleteWebRows : ResetStep::SendEveryRow,
                              webDatabase};
@@ -49,6 +51,9 @@ bool ReStartSyncLikeFirstTime(short webDatabase, const QString& table, bool dele
         return true;
     }
     const ResetOutcome outcome = CompleteResetDeletingWebRows(table, reset);
+    if (changedSince != nullptr) {
+        *changedSince = outcome.changedSince;
+    }
     if (outcome.complete) {
         return true;
     }
@@ -56,6 +61,7 @@ bool ReStartSyncLikeFirstTime(short webDatabase, const QString& table, bool dele
         // The web table is as it was: nothing is reset, nothing is left to complete.
         QString ignored;
         ForgetPendingReset(table, &ignored);
+        ForgetCountedWebChanges(webDatabase, table);
         ShowMessage(outcome.error, 16);
         return false;
     }
@@ -91,10 +97,13 @@ QString WaitingChangesQuestion(const QString& table, const WaitingWebChanges& wa
 }
 
 // The reset's line of the log, which says what it dropped and what it left to the next run.
-QString ResetLine(const QString& table, const std::optional<WaitingWebChanges>& waiting,
-                  bool deleteWebRows) {
-    const QString counted = waiting ? WaitingWebChangesText(*waiting)
-                                    : ResetText("strwaitingunknown", "il WEB non le ha contate");
+QString ResetLine(const QString& table, const WaitingWebChanges& waiting, bool deleteWebRows,
+                  qint64 changedSince) {
+    if (changedSince > 0) {
+        return ResetKeepsChangesSinceText(
+            table, waiting.newRows + waiting.edits + waiting.deletions, changedSince);
+    }
+    const QString counted = WaitingWebChangesText(waiting);
     if (deleteWebRows) {
         return ResetText("strwaitingdiscarded",
                          "Reset della sync %1: cancellate le righe della tabella web, e con esse "
@@ -110,6 +119,29 @@ QString ResetLine(const QString& table, const std::optional<WaitingWebChanges>& 
         .arg(table, counted);
 }
 
+// Without the web's count of its changes the question cannot be asked: nothing is reset.
+void TellResetNotCounted(const QString& table, const QString& reason) {
+    ShowMessage(ResetText("strresetnoncontato",
+                          "Il reset della sync %1 non è fatto: il WEB non ha contato le sue "
+                          "modifiche non ancora riportate nella fonte (%2). Nulla è cambiato.")
+                    .arg(table, reason),
+                16);
+    ShowMessage(ResetText("strmsg4", "Operazione NON riuscita!"), 64);
+}
+
+// The web's changes no run has written back yet, counted; for a deletion of the web rows,
+// counted as kept on the web beside its table, for a completion later to drop those alone.
+std::optional<WaitingWebChanges> CountForReset(short webDatabase, const QString& table,
+                                               bool deleteWebRows, QString& error) {
+    if (!deleteWebRows) {
+        return CountWaitingWebChanges(webDatabase, table, error);
+    }
+    if (!KeepCountedWebChanges(webDatabase, table, &error)) {
+        return std::nullopt;
+    }
+    return CountWaitingWebChanges(webDatabase, CountedChangesTable(table), error);
+}
+
 }  // namespace
 
 void ResetSyncData(short webDatabase, const QString& table) {
@@ -121,21 +153,34 @@ void ResetSyncData(short webDatabase, const QString& table) {
     // what the chosen way does with them, and keeps every side as it is unless answering Yes.
     QString error;
     const std::optional<WaitingWebChanges> waiting =
-        CountWaitingWebChanges(webDatabase, table, error);
-    if (waiting && waiting->any() &&
+        CountForReset(webDatabase, table, deleteWebRows, error);
+    if (!waiting) {
+        TellResetNotCounted(table, error);
+        return;
+    }
+    // What was kept for a reset that does not go on is dropped.
+    const auto dropCount = [&] {
+        if (deleteWebRows) {
+            ForgetCountedWebChanges(webDatabase, table);
+        }
+    };
+    if (waiting->any() &&
         !AskYesNo(WaitingChangesQuestion(table, *waiting, deleteWebRows), 48 + kNoByDefault)) {
+        dropCount();
         return;
     }
     // A run of the sync going on meanwhile would meet a web table and a local copy half reset;
     // the refusal names it.
     const std::unique_ptr<SyncRunLock> exclusion = TakeRunExclusionOrRefuse(table, false);
     if (!exclusion) {
+        dropCount();
         return;
     }
-    if (ReStartSyncLikeFirstTime(webDatabase, table, deleteWebRows)) {
+    qint64 changedSince = 0;
+    if (ReStartSyncLikeFirstTime(webDatabase, table, deleteWebRows, &changedSince)) {
         // On record in a log file too: the log window's text goes with the next run that
         // clears it, or with the program.
-        WriteLogOnRecord(ResetLine(table, waiting, deleteWebRows));
+        WriteLogOnRecord(ResetLine(table, *waiting, deleteWebRows, changedSince));
         ShowMessage(ResetText("strmsg3", "Operazione riuscita!"), 64);
     } else {
         ShowMessage(ResetText("strmsg4", "Operazione NON riuscita!"), 64);

@@ -20,6 +20,7 @@
 #include "corvane/zkeditor/column_type_rules.h"
 #include "corvane/zkeditor/default_values.h"
 #include "corvane/zkeditor/finish_checks.h"
+#include "corvane/zkeditor/kept_local_rows.h"
 #include "corvane/zkeditor/wizard_aids.h"
 #include "corvane/zkeditor/zk_column_map.h"
 #include "corvane/zkeditor/zk_database_wizard_parts.h"
@@ -104,11 +105,27 @@ bool frmZKDatabase::finish() {
     if (providerMoved) {
         StoreDataSourceConnection(sync_->NomeFonte(), connection_);
     }
+    // An opened sync's rows go into its new local copy, so that the next run still tells
+    // the source's deletions since its last run from the web's rows.
+    const bool keepRows = opened_ && mapChanged;
+    QString error;
+    if (keepRows && !SetLocalRowsAside(syncName_, &error)) {
+        ShowMessage(error, 16);
+        return false;
+    }
     if (mapChanged && !rebuildTables(map, composed.sql)) {
+        DropLocalRowsAside(syncName_);
         if (providerMoved) {
             StoreDataSourceConnection(sync_->NomeFonte(), storedConnection_);
         }
         return false;
+    }
+    const bool rowsKept =
+        keepRows &&
+        CarryLocalRowsBack(syncName_, static_cast<short>(sync_->SyncDatabase()), &error);
+    if (!error.isEmpty()) {
+        ShowMessage(error, 16);
+        error.clear();
     }
     storedConnection_ = connection_;
     ZkSyncDefinition definition;
@@ -127,7 +144,6 @@ bool frmZKDatabase::finish() {
         // Emptied too when no link column is mapped any more: the publishing reads it.
         sync_->setLinkFieldsParent(LinkFieldsParent(map));
     }
-    QString error;
     if (!SaveColumnMap(*sync_, definition, composed.sql, &error)) {
         ShowMessage(error, 16);
         return false;
@@ -138,8 +154,8 @@ bool frmZKDatabase::finish() {
         !MakeExplicitAlias(alias, &error)) {
         ShowMessage(error, 16);
     }
-    // New tables start empty: the web rows come into them again as new.
-    if (mapChanged) {
+    // New tables that start empty take the web rows in again as new; kept rows need not.
+    if (mapChanged && !rowsKept) {
         markWebRowsNew();
     }
     closeSaved();

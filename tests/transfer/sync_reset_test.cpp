@@ -6,6 +6,7 @@
 #include <QProcess>
 
 #include "corvane/editors/sync_reset_command.h"
+#include "corvane/engine/counted_web_changes.h"
 #include "corvane/model/pending_reset.h"
 #include "corvane/shared/config_queries.h"
 #include "corvane/shared/globals.h"
@@ -13,6 +14,7 @@
 #include "corvane/shared/run_exclusion.h"
 #include "corvane/shared/ui.h"
 #include "corvane/transfer/sync_reset.h"
+#include "corvane/web/web_ui.h"
 #include "corvane/writeback/writeback_component.h"
 #include "corvane/zkeditor/wizard_aids.h"
 #include "tests/engine/end_to_end/sync_fixture.h"
@@ -42,12 +44,14 @@ const ResetCase kCases[] = {
 class PublishedSync : public EndToEndTest {
   protected:
     void SetUp() override { publish(QStringLiteral("v5")); }
-    void publish(const QString& version) {
+    void publish(const QString& version, int rows = 4) {
         setUpSite(QStringLiteral("reset"), version);
         if (IsSkipped() || HasFatalFailure()) {
             return;
         }
-        ASSERT_NO_FATAL_FAILURE(makeSource(4));
+        web(QStringLiteral("DROP TABLE IF EXISTS ") +
+            CountedChangesTable(QStringLiteral("Articoli")));
+        ASSERT_NO_FATAL_FAILURE(makeSource(rows));
         ASSERT_TRUE(run()) << ui_.log.toStdString();
         web(QStringLiteral("UPDATE Articoli SET SyncStatus = 'D' WHERE Codice = 'K0001'"));
         web(QStringLiteral("UPDATE Articoli SET SyncStatus = 'E' WHERE Codice = 'K0002'"));
@@ -338,9 +342,15 @@ TEST(StoppedResetProcess, ResetsUntilItsMoment) {
     gstrWebAddress = qEnvironmentVariable("CORVANE_TEST_RESET_ADDRESS");
     gstrWebAccount = qEnvironmentVariable("CORVANE_TEST_RESET_ACCOUNT");
     gstrWebPasswd = qEnvironmentVariable("CORVANE_TEST_RESET_PASSWORD");
-    ReStartSyncLikeFirstTime(
-        static_cast<short>(qEnvironmentVariableIntValue("CORVANE_TEST_RESET_DATABASE")),
-        QStringLiteral("Articoli"), qEnvironmentVariable("CORVANE_TEST_RESET_WAY") == "delete");
+    const auto webDatabase =
+        static_cast<short>(qEnvironmentVariableIntValue("CORVANE_TEST_RESET_DATABASE"));
+    const bool deleteWebRows = qEnvironmentVariable("CORVANE_TEST_RESET_WAY") == "delete";
+    // As the reset command does, the web's changes its question counts are kept first.
+    QString error;
+    if (deleteWebRows && !KeepCountedWebChanges(webDatabase, QStringLiteral("Articoli"), &error)) {
+        ADD_FAILURE() << error.toStdString();
+    }
+    ReStartSyncLikeFirstTime(webDatabase, QStringLiteral("Articoli"), deleteWebRows);
     gcnnLocale.reset();
     ADD_FAILURE() << "the reset never reached its moment";
 }
@@ -467,9 +477,14 @@ INSTANTIATE_TEST_SUITE_P(Moments, StoppedResetAt, testing::ValuesIn(kStoppedRese
 // run completes the reset, and it does.
 TEST_F(StoppedReset, ADeletionOfTheWebRowsWithoutAnAnswerIsCompletedByTheNextRun) {
     const QString address = gstrWebAddress;
-    gstrWebAddress = siteFile(QStringLiteral("address")) +
-                     QStringLiteral("/fault-do_sql_cmd-nonxml-after/v5");
-    SetQuestionBoxForTesting([](const QString&, int) { return true; });
+    // The web counted its changes; from the question on, its answers are lost.
+    SetQuestionBoxForTesting([](const QString& prompt, int) {
+        if (prompt.startsWith(QStringLiteral("La tabella web"))) {
+            gstrWebAddress = siteFile(QStringLiteral("address")) +
+                             QStringLiteral("/fault-do_sql_cmd-nonxml-after/v5");
+        }
+        return true;
+    });
     InstallSyncReset();
     InstalledSyncResetCommand()(static_cast<short>(sync().SyncDatabase()),
                                 QStringLiteral("Articoli"));
@@ -502,5 +517,135 @@ TEST_F(StoppedReset, AKeepingResetWhoseRunFailsIsLeftToTheNextRun) {
     web(QStringLiteral("DELETE FROM Articoli WHERE Codice = 'K0004'"));
     ASSERT_NO_FATAL_FAILURE(expectTheNextRunCompletesIt());
 }
+
+// A reset that deletes the web rows and does not get through at once, then web changes
+// made after it: the site down when the reset counts the web's changes (nothing is reset,
+// nothing is left to complete) or the reset killed right after its note. The next run drops
+// only the changes the question counted and writes back, or names as discarded by the
+// priority, what the web changed since; without a reset every change is written back.
+struct LateResetCase {
+    const char* name;
+    bool siteDown;     // at the count; else the reset is killed right after its note
+    qint32 priority;   // of the run that follows
+    const char* source;  // the source's rows afterwards, "Codice=Nome" in key order
+    bool discardNamed;   // the run names web changes discarded by the conflict rule
+};
+
+void PrintTo(const LateResetCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const char* const kEveryWebChange =
+    "C0001=nuova contata,K0001=contata,K0003=dopo,K0004=dopo,K0006=Articolo 6,N0001=nuova dopo";
+
+const LateResetCase kLateResetCases[] = {
+    {"SiteDownSourceWins", true, 0, kEveryWebChange, false},
+    {"SiteDownWebWins", true, 1, kEveryWebChange, false},
+    {"KilledAfterItsNoteSourceWins", false, 0,
+     "K0001=Articolo 1,K0002=Articolo 2,K0003=Articolo 3,K0004=Articolo 4,K0005=Articolo 5,"
+     "K0006=Articolo 6,N0001=nuova dopo",
+     true},
+    {"KilledAfterItsNoteWebWins", false, 1,
+     "K0001=Articolo 1,K0002=Articolo 2,K0003=dopo,K0004=dopo,K0006=Articolo 6,N0001=nuova dopo",
+     false},
+};
+
+// The operator's No to the question whether to try the site again.
+class NoRetry : public corvane::web::WebUi {
+  public:
+    bool askYesNo(const QString& prompt, const QString&) override {
+        asked << prompt;
+        return false;
+    }
+    corvane::web::MainMenu* mainMenu() override { return nullptr; }
+    QStringList asked;
+};
+
+class LateReset : public StoppedReset, public testing::WithParamInterface<LateResetCase> {
+  protected:
+    void SetUp() override {
+        publish(QStringLiteral("v5"), 6);
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
+        }
+        previousWriteBack_ = InstallSyncWriteBack(&writeBack_);
+        sync().setWriteBack(2);
+        ASSERT_TRUE(sync().Salva());
+        web(QStringLiteral("UPDATE Articoli SET SyncStatus = 'S'"));
+        // The changes the reset's question counts: an edit, a deletion, a new row, and an edit
+        // the web makes again after the count.
+        web(QStringLiteral("UPDATE Articoli SET Nome = 'contata', SyncStatus = 'V' WHERE Codice "
+                           "IN ('K0001', 'K0003')"));
+        web(QStringLiteral("UPDATE Articoli SET SyncStatus = 'E' WHERE Codice = 'K0002'"));
+        web(QStringLiteral("INSERT INTO Articoli (Codice, Nome, SyncStatus) VALUES ('C0001', "
+                           "'nuova contata', 'B')"));
+    }
+
+    // The web's changes after the reset: K0003 edited again, an edit, a deletion, a new row.
+    void changeTheWebAfterTheReset() {
+        web(QStringLiteral("UPDATE Articoli SET Nome = 'dopo', SyncStatus = 'V' WHERE Codice IN "
+                           "('K0003', 'K0004')"));
+        web(QStringLiteral("UPDATE Articoli SET SyncStatus = 'E' WHERE Codice = 'K0005'"));
+        web(QStringLiteral("INSERT INTO Articoli (Codice, Nome, SyncStatus) VALUES ('N0001', "
+                           "'nuova dopo', 'B')"));
+    }
+
+    QString sourceNames() {
+        QSqlQuery q(source_->Database());
+        EXPECT_TRUE(q.exec(QStringLiteral("SELECT group_concat(Codice || '=' || Nome, ',') FROM "
+                                          "(SELECT Codice, Nome FROM Articoli ORDER BY Codice)")));
+        return q.next() ? q.value(0).toString() : QString();
+    }
+};
+
+TEST_P(LateReset, TheNextRunDropsOnlyWhatTheQuestionCountedAndKeepsTheWebsLaterChanges) {
+    const LateResetCase& c = GetParam();
+    if (c.siteDown) {
+        const QString address = gstrWebAddress;
+        gstrWebAddress = QStringLiteral("http://127.0.0.1:1/v5");
+        SetQuestionBoxForTesting([&](const QString& prompt, int) {
+            return prompt.startsWith(QStringLiteral("Vuoi cancellare")) ||
+                   prompt.startsWith(QStringLiteral("Sei sicuro"));
+        });
+        NoRetry retry;
+        {
+            const corvane::web::ScopedWebUi answering(retry);
+            InstallSyncReset();
+            InstalledSyncResetCommand()(static_cast<short>(sync().SyncDatabase()),
+                                        QStringLiteral("Articoli"));
+        }
+        gstrWebAddress = address;
+        EXPECT_EQ(retry.asked.size(), 1) << retry.asked.join(u'\n').toStdString();
+        const QString shown = ui_.messages.join(u'\n');
+        EXPECT_TRUE(shown.contains(QStringLiteral("Il reset della sync Articoli non è fatto")))
+            << shown.toStdString();
+        EXPECT_FALSE(shown.contains(QStringLiteral("completa il reset"))) << shown.toStdString();
+        QString error;
+        EXPECT_FALSE(PendingResetOf(QStringLiteral("Articoli"), &error));
+        EXPECT_EQ(localRows(), 6);
+    } else {
+        ASSERT_TRUE(resetKilledAt("reset-recorded", true));
+    }
+    changeTheWebAfterTheReset();
+    ui_.log.clear();
+    ASSERT_TRUE(run(c.priority)) << ui_.log.toStdString();
+    EXPECT_EQ(sourceNames(), QLatin1String(c.source)) << ui_.log.toStdString();
+    EXPECT_EQ(values(webRows()), sourceValues()) << ui_.log.toStdString();
+    EXPECT_EQ(states(webRows()).keys(), QStringList{QStringLiteral("S")});
+    QString error;
+    EXPECT_FALSE(PendingResetOf(QStringLiteral("Articoli"), &error));
+    EXPECT_EQ(ui_.log.contains(QStringLiteral("Modifiche del WEB scartate")), c.discardNamed)
+        << ui_.log.toStdString();
+    if (!c.siteDown) {
+        // The line counts what the question counted and what stays of the web's later work.
+        EXPECT_TRUE(ui_.log.contains(QStringLiteral(
+            "le 4 modifiche del WEB contate dalla domanda del reset, tranne 4 righe che il WEB "
+            "ha cambiato dopo")))
+            << ui_.log.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, LateReset, testing::ValuesIn(kLateResetCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

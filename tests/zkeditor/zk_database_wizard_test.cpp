@@ -532,7 +532,8 @@ TEST_F(ZkWizardTest, ASavedSyncOffersItsResetAndTellsWhenItsSourceChanged) {
 }
 
 // A saved sync finished again keeps its local copy and shadow table, with their rows, while
-// only its type or priority changed; a changed pair rebuilds them.
+// only its type or priority changed; a changed pair rebuilds them, the local copy with the
+// rows it held.
 TEST_F(ZkWizardTest, FinishingAgainRebuildsTheTablesOnlyWhenThePairsChanged) {
     web.structure = [](int, const QString&, QString*) {
         return std::optional<QList<WebColumnInfo>>(
@@ -564,7 +565,7 @@ TEST_F(ZkWizardTest, FinishingAgainRebuildsTheTablesOnlyWhenThePairsChanged) {
         ASSERT_TRUE(w.chooseLocal(1, QStringLiteral("c_name")));
         ASSERT_TRUE(w.finish()) << ui.messages.join('\n').toStdString();
     }
-    EXPECT_EQ(rows(), QStringList{"0/0"});
+    EXPECT_EQ(rows(), QStringList{"1/0"});
 }
 
 // A sync that writes into its source must carry every column of the source table's key; a

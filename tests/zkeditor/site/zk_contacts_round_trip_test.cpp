@@ -175,4 +175,32 @@ TEST_F(ZkContactsRoundTrip, ANewSyncOfItsOwnWebTableTakesInTheRowsAlreadyThere) 
               (QStringList{"V10|S", "V22|S"}));
 }
 
+// A saved sync finished again after its column map changed keeps what its local copy knew:
+// the rows the source deleted since the last run stay deleted on both sides, and the next
+// run sends every row again under the new map.
+TEST_F(ZkContactsRoundTrip, AChangedMapKeepsTheSourcesDeletionsSinceTheLastRun) {
+    web("DELETE FROM tbl_iva");
+    exec(*source_, QStringLiteral("CREATE TABLE Iva (vat_code text(10) NOT NULL, description "
+                                  "text(100), rate double, nota text(100), PRIMARY KEY "
+                                  "(vat_code))"));
+    exec(*source_, QStringLiteral("INSERT INTO Iva VALUES ('V04', 'Minima', 4, 'n4'), ('V10', "
+                                  "'Ridotta', 10, 'n10'), ('V22', 'Ordinaria', 22, 'n22')"));
+    ASSERT_NO_FATAL_FAILURE(makeIvaSync(true));
+    ASSERT_TRUE(run(QStringLiteral("tbl_iva"))) << ui.log.toStdString();
+    exec(*source_, QStringLiteral("DELETE FROM Iva WHERE vat_code IN ('V04', 'V22')"));
+    {
+        frmZKDatabase w(QStringLiteral("tbl_iva"), true);
+        ASSERT_TRUE(w.next()) << ui.messages.join('\n').toStdString();
+        ASSERT_TRUE(w.chooseLocal(mapRow(w, "description"), QStringLiteral("nota")));
+        ASSERT_TRUE(w.finish()) << ui.messages.join('\n').toStdString();
+    }
+    ASSERT_TRUE(run(QStringLiteral("tbl_iva"))) << ui.log.toStdString();
+    EXPECT_EQ(sourceRows(QStringLiteral("SELECT vat_code FROM Iva ORDER BY 1")),
+              QStringList{"V10"})
+        << ui.log.toStdString();
+    EXPECT_EQ(webRows("SELECT vat_code, description, SyncStatus FROM tbl_iva ORDER BY 1"),
+              QStringList{"V10|n10|S"})
+        << ui.log.toStdString();
+}
+
 }  // namespace
