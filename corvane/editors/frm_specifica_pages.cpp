@@ -17,7 +17,7 @@
 #include "corvane/shared/lookups.h"
 #include "corvane/shared/ui.h"
 #include "corvane/shell/busy_cursor.h"
-#include "corvane/web/remote_sql.h"
+#include "corvane/web/web_marks.h"
 #include "corvane/writeback/query_analysis.h"
 #include "platform/ado/connection.h"
 #include "platform/ado/connection_string.h"
@@ -57,16 +57,12 @@ std::optional<qint64> frmSpecifica::webChangesNotWrittenBack() const {
     if (objSpecifica_ == nullptr) {
         return std::nullopt;
     }
-    // A row the web added, changed or deleted keeps its mark until the run has written it
-    // back into the source.
-    glngWebDatabase = objSpecifica_->SyncDatabase();
+    // A row the web added, changed or deleted keeps its mark, in the letters of the site's
+    // version, until the run has written it back into the source.
     QString err;
-    std::optional<qint64> rows;
-    const auto end = corvane::web::RunRemoteSql(
-        QStringLiteral("SELECT 1 FROM `") + objSpecifica_->WebTableName() +
-            QStringLiteral("` WHERE SyncStatus IN ('A', 'U', 'D')"),
-        err, -1, &rows);
-    return end == corvane::web::RemoteSqlEnd::Succeeded ? rows : std::nullopt;
+    const std::optional<WaitingWebChanges> changes = CountWaitingWebChanges(
+        static_cast<short>(objSpecifica_->SyncDatabase()), objSpecifica_->WebTableName(), err);
+    return changes ? std::optional<qint64>(changes->total()) : std::nullopt;
 }
 
 bool frmSpecifica::askRebuild() {
