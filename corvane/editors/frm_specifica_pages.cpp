@@ -107,24 +107,55 @@ bool frmSpecifica::leaveGeneralPage() {
                              platform::ado::maskPasswords(before)),
                     64);
     }
-    ::Specifica& sync = *objSpecifica_;
     const QString query = txtSql_->toPlainText();
+    rebuildOnFinish_ = false;
     if (syncOpen_) {
         if (SameQueryText(strLastSQLString, query)) {
+            // Back to the sync's own query: its tables and its key stand as they are.
+            if (keyListJudged_) {
+                fillKeyList(false);
+            }
             return true;
         }
         if (!askRebuild()) {
             return false;
         }
+        // The sync keeps its tables, and the web its rows, until Finish saves the new query.
+        rebuildOnFinish_ = judgeChangedQuery({}) && acceptQuery(query, connection);
+        return rebuildOnFinish_;
     }
     VerifiedRows rows;
     // A new sync's web table is made by Finish: a Cancel before it leaves the web as it was.
-    if (!sync.Verifica(!syncOpen_, &rows)) {
+    if (!objSpecifica_->Verifica(true, &rows)) {
         return false;
     }
     fillPreview(rows);
-    // A new sync starts from the keys its rebuilt local table has; a changed query from none.
-    fillKeyList(!syncOpen_);
+    // A new sync starts from the keys its new local table has.
+    fillKeyList(true);
+    return acceptQuery(query, connection);
+}
+
+bool frmSpecifica::judgeChangedQuery(const QStringList& tick) {
+    QStringList columns;
+    VerifiedRows rows;
+    if (!objSpecifica_->LeggiQuery(columns, &rows)) {
+        return false;
+    }
+    fillPreview(rows);
+    QStringList kept;
+    for (const QString& column : tick) {
+        if (!columns.contains(column, Qt::CaseInsensitive)) {
+            kept.clear();
+            break;
+        }
+        kept.append(column);
+    }
+    fillKeyList(columns, kept);
+    return true;
+}
+
+bool frmSpecifica::acceptQuery(const QString& query, QString& connection) {
+    ::Specifica& sync = *objSpecifica_;
     const int kind = cboType_->currentIndex();
     if (kind == 0) {
         TryToSetDefaultKeys(sync, true);
