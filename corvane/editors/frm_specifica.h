@@ -78,6 +78,11 @@ class frmSpecifica : public QDialog {
     void showExplanation();
     void next();
     bool leaveGeneralPage();
+    // Reads an existing sync's changed query, touching no table: the preview and the key
+    // list of its columns, `tick` ticked when the query still gives every one of them.
+    bool judgeChangedQuery(const QStringList& tick);
+    // The checks the sync's kind makes of the query and its key; may fall back to publishing.
+    bool acceptQuery(const QString& query, QString& connection);
     void showPreview();
     void back();
     void finish();
@@ -89,6 +94,9 @@ class frmSpecifica : public QDialog {
     // A new sync's web table, made when Finish saves it (Next and Verify leave the web
     // alone); false after a message when it could not be made.
     bool buildWebTable();
+    // An existing sync's tables built again for the changed query Finish saves, the web
+    // table's drop on record; false after a message when they could not be built.
+    bool rebuildTables();
 
     // Source, table, fields and query.
     void listTables();
@@ -103,6 +111,8 @@ class frmSpecifica : public QDialog {
 
     // The key list.
     void fillKeyList(bool tickEveryKey);
+    // The key list of the columns `columns`, those of `tick` ticked.
+    void fillKeyList(const QStringList& columns, const QStringList& tick);
     // The primary key of the sync's local copy; empty when it has none.
     QStringList syncKey() const;
     // Gives the sync's rebuilt tables `key` again, when the query still gives its columns.
@@ -131,6 +141,10 @@ class frmSpecifica : public QDialog {
     bool closing_ = false;
     // A new sync's web table was made (or an existing one dropped) by this window's Finish.
     bool webTableBuilt_ = false;
+    // Next accepted an existing sync's changed query: Finish builds its tables again.
+    bool rebuildOnFinish_ = false;
+    // The key list shows the columns of a query read by Next or Verify, not the local table's.
+    bool keyListJudged_ = false;
 
     QTabWidget* mstMain_;
     QLabel* lblStep_[4];

@@ -21,6 +21,7 @@
 #include "corvane/shell/deleted_sync_tasks.h"
 #include "corvane/web/remote_sql.h"
 #include "corvane/web/web_databases.h"
+#include "corvane/web/web_marks.h"
 #include "corvane/web/web_table_helpers.h"
 
 namespace {
@@ -72,6 +73,9 @@ void frmSpecifica::finish() {
         return;
     }
     if (!syncOpen_ && !buildWebTable()) {
+        return;
+    }
+    if (syncOpen_ && rebuildOnFinish_ && !rebuildTables()) {
         return;
     }
     blnKeySaveFailed_ = false;
@@ -139,6 +143,45 @@ bool frmSpecifica::buildWebTable() {
     }
 }
 
+bool frmSpecifica::rebuildTables() {
+    ::Specifica& sync = *objSpecifica_;
+    const int database = sync.SyncDatabase();
+    const QString table = sync.WebTableName();
+    // Counted before they go, for the record.
+    glngWebDatabase = database;
+    const std::optional<qint64> rows = WebTableRows(table);
+    QString err;
+    const std::optional<WaitingWebChanges> waiting =
+        CountWaitingWebChanges(static_cast<short>(database), table, err);
+    {
+        const BusyCursor busy;
+        if (!sync.Verifica(false)) {
+            return false;
+        }
+    }
+    rebuildOnFinish_ = false;
+    QString line =
+        SpecificaMessage(QStringLiteral("strtabellawebricostruita"),
+                         QStringLiteral("La tabella web %1 del database web %2 è stata "
+                                        "cancellata e ricostruita per la nuova query "
+                                        "della sync %3."))
+            .arg(table, GetWebDatabaseName(static_cast<short>(database)), sync.ID_Specifica());
+    if (rows) {
+        line += u' ' + SpecificaMessage(QStringLiteral("strrighewebcancellate"),
+                                        QStringLiteral("Righe cancellate: %1."))
+                           .arg(*rows);
+    }
+    if (waiting && waiting->any()) {
+        line += u' ' + SpecificaMessage(QStringLiteral("strmodifichewebperse"),
+                                        QStringLiteral("Modifiche fatte sul web e non ancora "
+                                                       "scritte nella fonte dati, perse con la "
+                                                       "tabella: %1."))
+                           .arg(WaitingWebChangesText(*waiting));
+    }
+    WriteLogOnRecord(line);
+    return true;
+}
+
 void frmSpecifica::deleteSync() {
     FonteDati* source = fonte();
     if (objSpecifica_ == nullptr || source == nullptr) {
@@ -202,6 +245,15 @@ void frmSpecifica::cancel() {
     }
     if (deleted) {
         TellDeletedSyncTasks(tasks);
+    }
+    if (syncOpen_ && objSpecifica_ != nullptr) {
+        // An existing sync is left as it was saved: the query typed here and not saved must
+        // not stay on the sync the program runs.
+        try {
+            objSpecifica_->AnnullaModifiche();
+        } catch (const CorvaneError& error) {
+            WriteLog(ErrorBoxText(error));
+        }
     }
     closing_ = true;
     QDialog::reject();

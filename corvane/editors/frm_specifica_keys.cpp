@@ -22,19 +22,17 @@ QString ItemKey(const QString& column) {
 }  // namespace
 
 void frmSpecifica::fillKeyList(bool tickEveryKey) {
-    eleCampi_->clear();
     const auto& table = objSpecifica_ == nullptr ? std::nullopt : objSpecifica_->Tabella();
     if (!table) {
+        eleCampi_->clear();
+        keyListJudged_ = false;
         return;
     }
+    QStringList names;
     for (const auto& column : table->columns) {
-        if (column.name == QLatin1String("SyncStatus")) {
-            continue;
+        if (column.name != QLatin1String("SyncStatus")) {
+            names.append(column.name);
         }
-        auto* item = new QTreeWidgetItem(eleCampi_, {column.name});
-        item->setData(0, Qt::UserRole, ItemKey(column.name));
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(0, Qt::Unchecked);
     }
     QStringList keyColumns;
     if (table->primaryKey) {
@@ -48,12 +46,20 @@ void frmSpecifica::fillKeyList(bool tickEveryKey) {
             keyColumns += key.columns;
         }
     }
-    for (int i = 0; i < eleCampi_->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* item = eleCampi_->topLevelItem(i);
-        if (keyColumns.contains(item->text(0), Qt::CaseInsensitive)) {
-            item->setCheckState(0, Qt::Checked);
-        }
+    fillKeyList(names, keyColumns);
+    keyListJudged_ = false;
+}
+
+void frmSpecifica::fillKeyList(const QStringList& columns, const QStringList& tick) {
+    eleCampi_->clear();
+    for (const QString& name : columns) {
+        auto* item = new QTreeWidgetItem(eleCampi_, {name});
+        item->setData(0, Qt::UserRole, ItemKey(name));
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(0,
+                            tick.contains(name, Qt::CaseInsensitive) ? Qt::Checked : Qt::Unchecked);
     }
+    keyListJudged_ = true;
 }
 
 QStringList frmSpecifica::syncKey() const {

@@ -17,7 +17,7 @@
 #include "corvane/shared/lookups.h"
 #include "corvane/shared/ui.h"
 #include "corvane/shell/busy_cursor.h"
-#include "corvane/web/remote_sql.h"
+#include "corvane/web/web_marks.h"
 #include "corvane/writeback/query_analysis.h"
 #include "platform/ado/connection.h"
 #include "platform/ado/connection_string.h"
@@ -57,16 +57,12 @@ std::optional<qint64> frmSpecifica::webChangesNotWrittenBack() const {
     if (objSpecifica_ == nullptr) {
         return std::nullopt;
     }
-    // A row the web added, changed or deleted keeps its mark until the run has written it
-    // back into the source.
-    glngWebDatabase = objSpecifica_->SyncDatabase();
+    // A row the web added, changed or deleted keeps its mark, in the letters of the site's
+    // version, until the run has written it back into the source.
     QString err;
-    std::optional<qint64> rows;
-    const auto end = corvane::web::RunRemoteSql(
-        QStringLiteral("SELECT 1 FROM `") + objSpecifica_->WebTableName() +
-            QStringLiteral("` WHERE SyncStatus IN ('A', 'U', 'D')"),
-        err, -1, &rows);
-    return end == corvane::web::RemoteSqlEnd::Succeeded ? rows : std::nullopt;
+    const std::optional<WaitingWebChanges> changes = CountWaitingWebChanges(
+        static_cast<short>(objSpecifica_->SyncDatabase()), objSpecifica_->WebTableName(), err);
+    return changes ? std::optional<qint64>(changes->total()) : std::nullopt;
 }
 
 bool frmSpecifica::askRebuild() {
@@ -111,24 +107,55 @@ bool frmSpecifica::leaveGeneralPage() {
                              platform::ado::maskPasswords(before)),
                     64);
     }
-    ::Specifica& sync = *objSpecifica_;
     const QString query = txtSql_->toPlainText();
+    rebuildOnFinish_ = false;
     if (syncOpen_) {
         if (SameQueryText(strLastSQLString, query)) {
+            // Back to the sync's own query: its tables and its key stand as they are.
+            if (keyListJudged_) {
+                fillKeyList(false);
+            }
             return true;
         }
         if (!askRebuild()) {
             return false;
         }
+        // The sync keeps its tables, and the web its rows, until Finish saves the new query.
+        rebuildOnFinish_ = judgeChangedQuery({}) && acceptQuery(query, connection);
+        return rebuildOnFinish_;
     }
     VerifiedRows rows;
     // A new sync's web table is made by Finish: a Cancel before it leaves the web as it was.
-    if (!sync.Verifica(!syncOpen_, &rows)) {
+    if (!objSpecifica_->Verifica(true, &rows)) {
         return false;
     }
     fillPreview(rows);
-    // A new sync starts from the keys its rebuilt local table has; a changed query from none.
-    fillKeyList(!syncOpen_);
+    // A new sync starts from the keys its new local table has.
+    fillKeyList(true);
+    return acceptQuery(query, connection);
+}
+
+bool frmSpecifica::judgeChangedQuery(const QStringList& tick) {
+    QStringList columns;
+    VerifiedRows rows;
+    if (!objSpecifica_->LeggiQuery(columns, &rows)) {
+        return false;
+    }
+    fillPreview(rows);
+    QStringList kept;
+    for (const QString& column : tick) {
+        if (!columns.contains(column, Qt::CaseInsensitive)) {
+            kept.clear();
+            break;
+        }
+        kept.append(column);
+    }
+    fillKeyList(columns, kept);
+    return true;
+}
+
+bool frmSpecifica::acceptQuery(const QString& query, QString& connection) {
+    ::Specifica& sync = *objSpecifica_;
     const int kind = cboType_->currentIndex();
     if (kind == 0) {
         TryToSetDefaultKeys(sync, true);

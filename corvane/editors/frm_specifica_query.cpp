@@ -113,20 +113,29 @@ void frmSpecifica::verify() {
     if (objSpecifica_ == nullptr) {
         return;
     }
-    // Verifying rebuilds the web table: on a sync that already runs that costs the web rows,
-    // so it is asked first, as Next asks for a changed query.
-    if (syncOpen_ && !askRebuild()) {
-        return;
-    }
     const QStringList key = syncKey();
-    VerifiedRows rows;
-    // A new sync's web table is made by Finish (see Next).
-    const bool verified = objSpecifica_->Verifica(!syncOpen_, &rows);
+    bool verified = false;
+    if (syncOpen_ && !SameQueryText(strLastSQLString, txtSql_->toPlainText())) {
+        // A changed query is only read here: the sync's tables go, if at all, when Finish
+        // saves it (see Next).
+        verified = judgeChangedQuery(key);
+    } else {
+        // Verifying the sync's own query rebuilds the web table: on a sync that already runs
+        // that costs the web rows, so it is asked first.
+        if (syncOpen_ && !askRebuild()) {
+            return;
+        }
+        VerifiedRows rows;
+        // A new sync's web table is made by Finish (see Next).
+        verified = objSpecifica_->Verifica(!syncOpen_, &rows);
+        if (verified) {
+            const BusyCursor busy;
+            keepKey(key);
+            fillPreview(rows);
+            fillKeyList(true);
+        }
+    }
     if (verified) {
-        const BusyCursor busy;
-        keepKey(key);
-        fillPreview(rows);
-        fillKeyList(true);
         if (page() == kGeneral) {
             mstMain_->setTabVisible(kData, true);
         }

@@ -6,8 +6,8 @@
 #include "corvane/model/specifica.h"
 #include "corvane/shared/log.h"
 #include "corvane/shared/translation.h"
-#include "corvane/web/remote_login.h"
 #include "corvane/web/remote_sql.h"
+#include "corvane/web/web_marks.h"
 
 namespace {
 
@@ -15,15 +15,8 @@ namespace {
 constexpr int kRowsPerStatement = 200;
 constexpr qsizetype kCharactersPerStatement = 60000;
 
-struct Letters {
-    QString news, changed, deleted;
-};
-
-Letters siteLetters() {
-    if (Remote_Version()) {
-        return {QStringLiteral("'B'"), QStringLiteral("'V'"), QStringLiteral("'E'")};
-    }
-    return {QStringLiteral("'A'"), QStringLiteral("'U'"), QStringLiteral("'D'")};
+QString quotedMark(const QString& letter) {
+    return QLatin1Char('\'') + letter + QLatin1Char('\'');
 }
 
 QString send(const QString& statement, bool isEBussines) {
@@ -154,13 +147,13 @@ QString SincronizzazionePosterioreWeb(const RemoteSyncSettings& sync, bool markN
                                  QStringLiteral("strmsg13"),
                                  QStringLiteral("Sincronizzazione posteriore di WEB...")));
     }
-    const Letters letters = siteLetters();
-    QString states = markNew ? letters.news : QString();
+    const WebMarks marks = SiteWebMarks();
+    QString states = markNew ? quotedMark(marks.newRow) : QString();
     if (markChanged) {
         if (!states.trimmed().isEmpty()) {
             states += QLatin1Char(',');
         }
-        states += letters.changed;
+        states += quotedMark(marks.changed);
     }
     const QString table = webName(sync.webTable());
     // The contacts table holds the rows of every series; only the sync's own are its to
@@ -177,7 +170,7 @@ QString SincronizzazionePosterioreWeb(const RemoteSyncSettings& sync, bool markN
     const bool users = sync.local.ID_Specifica.trimmed().toLower() == QLatin1String("tbl_users") &&
                        sync.GeneralFlag > 0;
     const QString deleteHead = QStringLiteral("delete from ") + table +
-                               QStringLiteral(" where SyncStatus = ") + letters.deleted +
+                               QStringLiteral(" where SyncStatus = ") + quotedMark(marks.deleted) +
                                seriesCondition;
     QString updateHead = QStringLiteral("update ") + table +
                          QStringLiteral(" set SyncStatus = 'S' where SyncStatus IN (") + states +

@@ -1,6 +1,7 @@
 // The local copy [t] and the shadow table [Sync_t] of a sync, built from its query's columns.
 
 #include <algorithm>
+#include <iterator>
 
 #include "corvane/model/config_sql.h"
 #include "corvane/model/specifica.h"
@@ -29,7 +30,27 @@ QString sized(const QString& word, int size) {
     return word + u'(' + QString::number(size) + QStringLiteral(") null");
 }
 
+// The query's columns the local tables hold, in the order they hold them.
+std::vector<platform::ado::ColumnDescription> keptColumns(
+    const std::vector<platform::ado::ColumnDescription>& oRs) {
+    std::vector<platform::ado::ColumnDescription> columns;
+    std::copy_if(oRs.begin(), oRs.end(), std::back_inserter(columns),
+                 [](const auto& column) { return isKept(column.type.type); });
+    std::stable_sort(columns.begin(), columns.end(), [](const auto& a, const auto& b) {
+        return a.name.compare(b.name, Qt::CaseInsensitive) < 0;
+    });
+    return columns;
+}
+
 }  // namespace
+
+QStringList LocalColumnNames(const std::vector<platform::ado::ColumnDescription>& oRs) {
+    QStringList names;
+    for (const auto& column : keptColumns(oRs)) {
+        names.append(column.name);
+    }
+    return names;
+}
 
 QString ConvertiTipoPerAccess(const AdoColumn& column) {
     switch (column.type) {
@@ -89,18 +110,11 @@ bool Specifica::CreaStrutturaLocale(const std::vector<platform::ado::ColumnDescr
     }
     try {
         const QString t = idSpecifica_;
-        std::vector<platform::ado::ColumnDescription> columns = oRs;
-        std::stable_sort(columns.begin(), columns.end(), [](const auto& a, const auto& b) {
-            return a.name.compare(b.name, Qt::CaseInsensitive) < 0;
-        });
         // Every definition is made, and checked, before the old tables are touched: a query
         // that cannot be stored must not cost the sync its local copy.
         QString jetColumns;
         QString storeColumns;
-        for (const auto& column : columns) {
-            if (!isKept(column.type.type)) {
-                continue;
-            }
+        for (const auto& column : keptColumns(oRs)) {
             const AdoColumn field{column.name, column.type.type, column.type.definedSize};
             jetColumns += QStringLiteral(", [") + column.name + QStringLiteral("] ") +
                           ConvertiTipoPerAccess(field);

@@ -93,6 +93,10 @@ class Specifica {
     // the local and shadow tables and, unless skipped, the web table. Never raises: the
     // failures are shown and give false. The query's first rows come back in oRsDatiRet.
     bool Verifica(bool blnSkipCreateStructuraRemota = false, VerifiedRows* oRsDatiRet = nullptr);
+    // The same checks of the query with no table touched: the columns the local tables would
+    // hold, in their order, and the query's first rows. Never raises: the failures are shown
+    // and give false.
+    bool LeggiQuery(QStringList& localColumns, VerifiedRows* oRsDatiRet = nullptr);
     // Builds [t] and [Sync_t] anew from the query's columns. False (after a message) when no
     // column can be kept; raises on any other failure. The tables are replaced only once the
     // new definitions are known to be valid.
@@ -128,6 +132,11 @@ class Specifica {
         field = value;
     }
     void load(const QString& vData);
+    // Opens the query on the data source and reads its columns and first rows; false after a
+    // message for a query that does not open (`opened` stays false) or a column without a
+    // name the web takes. Raises when the source cannot be reached.
+    bool readQuery(std::vector<platform::ado::ColumnDescription>& columns, VerifiedRows& rows,
+                   bool& opened);
     void readTabella(const QString& name);
 
     int generalFlag_ = 0;
@@ -161,6 +170,9 @@ class Specifica {
 // table was moved there, so any primary key is the key; in the configuration database only
 // the key named GetPrimaryKeyName(false). Null when there is none.
 const platform::jet::PrimaryKey* LocalPrimaryKey(const Specifica& sync);
+
+// The names of the columns of a query that the local tables hold, in the order they hold them.
+QStringList LocalColumnNames(const std::vector<platform::ado::ColumnDescription>& oRs);
 
 // The Jet definition of a source column for the local tables ("long null", "text(50) null"
 // ...); raises for a type it has no conversion for.

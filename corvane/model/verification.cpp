@@ -62,7 +62,71 @@ platform::ado::FieldType verifiedType(const platform::ado::Field& field) {
     return field.TypeInfo();
 }
 
+void showVerificationFailure(const CorvaneError& error) {
+    ShowMessage(error.description + QStringLiteral(" (") + error.source + QStringLiteral(") (") +
+                    QString::number(error.number) + u')',
+                16);
+}
+
 }  // namespace
+
+bool Specifica::readQuery(std::vector<platform::ado::ColumnDescription>& columns,
+                          VerifiedRows& rows, bool& opened) {
+    QString connectionString;
+    QString user;
+    QString password;
+    {
+        FonteDati fonte;
+        fonte.setID_Fonte(nomeFonte_);
+        connectionString = fonte.StringaConnessione();
+        user = fonte.Utente();
+        password = fonte.Password();
+    }
+    CompactEquals(connectionString);
+    platform::ado::Connection connection;
+    if (!connection.Open(connectionString, user, password)) {
+        throw CorvaneError(kDatabaseErrorNumber, QStringLiteral("Connection"),
+                           platform::ado::maskPasswords(connection.LastError()));
+    }
+    platform::ado::Recordset rst;
+    if (!rst.Open(stringaSql_, connection)) {
+        QString message = Message(QStringLiteral("specifica"), QStringLiteral("1"),
+                                  QStringLiteral("Questa query non è valida."));
+        if (!rst.LastError().trimmed().isEmpty()) {
+            message += QStringLiteral("\r\n") + rst.LastError();
+        }
+        ShowMessage(message, 16);
+        return false;
+    }
+    opened = true;
+    int counter = 1;
+    for (const auto& field : rst.Fields()) {
+        if (field.Name().trimmed().isEmpty()) {
+            ShowMessage(Message(QStringLiteral("frmzkdatabase"), QStringLiteral("strmsg16"),
+                                QStringLiteral("Campo nomero ")) +
+                            u' ' + QString::number(counter) + u' ' +
+                            Message(QStringLiteral("frmzkdatabase"), QStringLiteral("strmsg17"),
+                                    QStringLiteral("non ha nome!")),
+                        64);
+            return false;
+        }
+        if (const auto refusal = WebColumnNameRefusal(field.Name())) {
+            ShowMessage(*refusal, 64);
+            return false;
+        }
+        columns.push_back({field.Name(), verifiedType(field)});
+        rows.columns.append(field.Name());
+        ++counter;
+    }
+    for (; !rst.Eof() && rows.rows.size() < kVerifiedRows; rst.MoveNext()) {
+        QList<QVariant> row;
+        for (int i = 0; i < rst.FieldCount(); ++i) {
+            row.append(rst.Value(i));
+        }
+        rows.rows.append(row);
+    }
+    return true;
+}
 
 bool Specifica::Verifica(bool blnSkipCreateStructuraRemota, VerifiedRows* oRsDatiRet) {
     BusyCursor busy;
@@ -70,65 +134,14 @@ bool Specifica::Verifica(bool blnSkipCreateStructuraRemota, VerifiedRows* oRsDat
         *oRsDatiRet = {};
     }
     try {
-        QString connectionString;
-        QString user;
-        QString password;
-        {
-            FonteDati fonte;
-            fonte.setID_Fonte(nomeFonte_);
-            connectionString = fonte.StringaConnessione();
-            user = fonte.Utente();
-            password = fonte.Password();
-        }
-        CompactEquals(connectionString);
-        platform::ado::Connection connection;
-        if (!connection.Open(connectionString, user, password)) {
-            throw CorvaneError(kDatabaseErrorNumber, QStringLiteral("Connection"),
-                               platform::ado::maskPasswords(connection.LastError()));
-        }
         std::vector<platform::ado::ColumnDescription> columns;
         VerifiedRows rows;
-        {
-            platform::ado::Recordset rst;
-            if (!rst.Open(stringaSql_, connection)) {
-                QString message = Message(QStringLiteral("specifica"), QStringLiteral("1"),
-                                          QStringLiteral("Questa query non è valida."));
-                if (!rst.LastError().trimmed().isEmpty()) {
-                    message += QStringLiteral("\r\n") + rst.LastError();
-                }
-                ShowMessage(message, 16);
-                return false;
-            }
-            verificata_ = true;
-            int counter = 1;
-            for (const auto& field : rst.Fields()) {
-                if (field.Name().trimmed().isEmpty()) {
-                    ShowMessage(
-                        Message(QStringLiteral("frmzkdatabase"), QStringLiteral("strmsg16"),
-                                QStringLiteral("Campo nomero ")) +
-                            u' ' + QString::number(counter) + u' ' +
-                            Message(QStringLiteral("frmzkdatabase"), QStringLiteral("strmsg17"),
-                                    QStringLiteral("non ha nome!")),
-                        64);
-                    return false;
-                }
-                if (const auto refusal = WebColumnNameRefusal(field.Name())) {
-                    ShowMessage(*refusal, 64);
-                    return false;
-                }
-                columns.push_back({field.Name(), verifiedType(field)});
-                rows.columns.append(field.Name());
-                ++counter;
-            }
-            for (; !rst.Eof() && rows.rows.size() < kVerifiedRows; rst.MoveNext()) {
-                QList<QVariant> row;
-                for (int i = 0; i < rst.FieldCount(); ++i) {
-                    row.append(rst.Value(i));
-                }
-                rows.rows.append(row);
-            }
+        bool opened = false;
+        const bool read = readQuery(columns, rows, opened);
+        verificata_ = verificata_ || opened;
+        if (!read) {
+            return false;
         }
-        connection.Close();
         verificata_ = verificata_ && CreaStrutturaLocale(columns);
         if (!gblnAppRunning) {
             return false;
@@ -145,12 +158,43 @@ bool Specifica::Verifica(bool blnSkipCreateStructuraRemota, VerifiedRows* oRsDat
         return verificata_;
     } catch (const CorvaneError& error) {
         verificata_ = false;
-        ShowMessage(error.description + QStringLiteral(" (") + error.source +
-                        QStringLiteral(") (") + QString::number(error.number) + u')',
-                    16);
+        showVerificationFailure(error);
         return false;
     } catch (const std::exception& error) {
         verificata_ = false;
+        ShowMessage(QString::fromUtf8(error.what()), 16);
+        return false;
+    }
+}
+
+bool Specifica::LeggiQuery(QStringList& localColumns, VerifiedRows* oRsDatiRet) {
+    BusyCursor busy;
+    localColumns.clear();
+    if (oRsDatiRet != nullptr) {
+        *oRsDatiRet = {};
+    }
+    try {
+        std::vector<platform::ado::ColumnDescription> columns;
+        VerifiedRows rows;
+        bool opened = false;
+        if (!readQuery(columns, rows, opened)) {
+            return false;
+        }
+        localColumns = LocalColumnNames(columns);
+        if (localColumns.isEmpty()) {
+            ShowMessage(Message(QStringLiteral("specifica"), QStringLiteral("strmsg4"),
+                                QStringLiteral("Questa tabella ha nessun campo da sincronizzare!")),
+                        64);
+            return false;
+        }
+        if (oRsDatiRet != nullptr) {
+            *oRsDatiRet = std::move(rows);
+        }
+        return true;
+    } catch (const CorvaneError& error) {
+        showVerificationFailure(error);
+        return false;
+    } catch (const std::exception& error) {
         ShowMessage(QString::fromUtf8(error.what()), 16);
         return false;
     }

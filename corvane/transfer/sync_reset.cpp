@@ -10,7 +10,7 @@
 #include "corvane/shared/run_exclusion.h"
 #include "corvane/shared/translation.h"
 #include "corvane/shared/ui.h"
-#include "corvane/transfer/waiting_web_changes.h"
+#include "corvane/web/web_marks.h"
 
 namespace {
 

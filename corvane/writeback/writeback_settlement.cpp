@@ -12,8 +12,8 @@
 #include "corvane/shared/kill_point.h"
 #include "corvane/shared/log.h"
 #include "corvane/shared/type_converters.h"
-#include "corvane/web/remote_login.h"
 #include "corvane/web/remote_sql.h"
+#include "corvane/web/web_marks.h"
 #include "corvane/writeback/lost_web_rows.h"
 #include "corvane/writeback/value_literals.h"
 #include "corvane/writeback/web_form.h"
@@ -320,7 +320,7 @@ QString WriteBackSettlement::settleWeb(const QList<WebRow>& applied) const {
     if (applied.isEmpty()) {
         return {};
     }
-    const bool v5 = Remote_Version();
+    const WebMarks siteMarks = SiteWebMarks();
     // The table the run fetched from: a web-product sync's rows live in its alias's table,
     // and a contacts sync owns only the rows of its own series and kind there.
     const QString webTable = sync_.AliasSync().isEmpty() ? sync_.ID_Specifica() : sync_.AliasSync();
@@ -333,10 +333,9 @@ QString WriteBackSettlement::settleWeb(const QList<WebRow>& applied) const {
                           (sync_.TipoSerie() == QLatin1String("C") ? QStringLiteral("'company'")
                                                                    : QStringLiteral("'person'"));
     }
-    const QList<std::pair<QString, QString>> codes = {
-        {QStringLiteral("D"), v5 ? QStringLiteral("E") : QStringLiteral("D")},
-        {QStringLiteral("U"), v5 ? QStringLiteral("V") : QStringLiteral("U")},
-        {QStringLiteral("A"), v5 ? QStringLiteral("B") : QStringLiteral("A")}};
+    const QList<std::pair<QString, QString>> codes = {{QStringLiteral("D"), siteMarks.deleted},
+                                                      {QStringLiteral("U"), siteMarks.changed},
+                                                      {QStringLiteral("A"), siteMarks.newRow}};
     for (const auto& [code, letter] : codes) {
         QList<WebRow> rows;
         QList<WebRow> changesDeleted;  // still marked as changed on the web
@@ -345,12 +344,11 @@ QString WriteBackSettlement::settleWeb(const QList<WebRow>& applied) const {
                 (row.deletionStands ? changesDeleted : rows).append(row);
             }
         }
-        const QString changed = v5 ? QStringLiteral("V") : QStringLiteral("U");
         for (const QString& statement :
              webSettlementStatements(webTable, letter, code, context_.columns, rows, 100,
                                      seriesCondition) +
-                 webSettlementStatements(webTable, changed, code, context_.columns, changesDeleted,
-                                         100, seriesCondition)) {
+                 webSettlementStatements(webTable, siteMarks.changed, code, context_.columns,
+                                         changesDeleted, 100, seriesCondition)) {
             QString err;
             if (!Remote_DoSqlCmd(statement, err)) {
                 return QStringLiteral("SincronizzazionePosterioreWeb: ") +

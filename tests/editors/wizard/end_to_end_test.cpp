@@ -7,12 +7,14 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTreeWidget>
 
 #include "corvane/editors/connection_builder.h"
 #include "corvane/editors/data_source_editor.h"
 #include "corvane/editors/editor_commands.h"
+#include "corvane/editors/frm_specifica.h"
 #include "corvane/editors/group_editor.h"
 #include "corvane/editors/new_sync_wizard.h"
 #include "corvane/editors/sync_editor_entry.h"
@@ -24,6 +26,7 @@
 #include "corvane/shell/migration.h"
 #include "corvane/shell/shell_globals.h"
 #include "corvane/web/remote_sql.h"
+#include "corvane/writeback/writeback_component.h"
 #include "tests/editors/wizard/editors_fixture.h"
 
 namespace {
@@ -121,6 +124,35 @@ class EditorsEndToEnd : public EditorsTest {
         QSqlQuery query(server.Database());
         EXPECT_TRUE(query.exec(QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM `") +
                                table + QStringLiteral("` ORDER BY 1")));
+        while (query.next()) {
+            rows << query.value(0).toString() + u'=' + query.value(1).toString();
+        }
+        return rows;
+    }
+
+    // The columns of the web table's primary key, read from the site's database server.
+    static QString webKey(const QString& table) {
+        platform::ado::Connection server;
+        EXPECT_TRUE(server.Open(QStringLiteral("Driver={MariaDB Unicode};Socket=") +
+                                siteRunFile(QStringLiteral("socket")) + QStringLiteral(";User=") +
+                                siteRunFile(QStringLiteral("admin-user"))))
+            << server.LastError().toStdString();
+        QSqlQuery query(server.Database());
+        EXPECT_TRUE(query.exec(QStringLiteral("SELECT group_concat(column_name ORDER BY "
+                                              "seq_in_index) FROM information_schema.statistics "
+                                              "WHERE table_schema = 'cw_editors_e2e_zk3' AND "
+                                              "table_name = '") +
+                               table + QStringLiteral("' AND index_name = 'PRIMARY'")));
+        return query.next() ? query.value(0).toString() : QString();
+    }
+
+    // The rows of the source table Articoli of the database file `file`.
+    static QStringList sourceRows(const QString& file) {
+        auto source = open(file);
+        QStringList rows;
+        QSqlQuery query(source->Database());
+        EXPECT_TRUE(
+            query.exec(QStringLiteral("SELECT Codice, Descrizione FROM Articoli ORDER BY 1")));
         while (query.next()) {
             rows << query.value(0).toString() + u'=' + query.value(1).toString();
         }
@@ -350,6 +382,125 @@ TEST_F(EditorsEndToEnd, AnExistingWebTableGoesOnlyWhenTheNewSyncIsSavedAndOnReco
     ASSERT_TRUE(runFromMenu(QStringLiteral("Negozio"), table));
     EXPECT_EQ(webRows(table), (QStringList{"A1=Vite", "A2=Dado"}))
         << boxes.join(u'|').toStdString();
+}
+
+// A published sync that writes back, with two web changes waiting (an edit and a new row, in
+// the site's letters), whose query the operator changes and agrees to rebuild the web table
+// for. The sync's tables, the web's rows, marks and key stay as they are until Finish saves the
+// new query: a query then refused for writing back, or Annulla, leaves the sync to run as
+// before, writing the waiting changes back; Finish drops the web table and puts it on record,
+// with the rows and the waiting changes it took.
+TEST_F(EditorsEndToEnd, AChangedQueryTakesNothingFromTheWebUntilTheSyncIsSaved) {
+    const QString file = scratchPath(QStringLiteral("e2e-cambio.db"));
+    makeNegozio(QStringLiteral("e2e-cambio.db"));
+    SourceWriteBack writeBack;
+    SyncWriteBack* const previous = InstallSyncWriteBack(&writeBack);
+    const auto restore = qScopeGuard([previous] { InstallSyncWriteBack(previous); });
+    struct Case {
+        const char* sync;
+        const char* query;
+        const char* button;  // Next, or Verifica, which only reads a changed query
+        bool finish;
+    } cases[] = {
+        {"cambio_rifiutato", "SELECT * FROM [Articoli] WHERE Prezzo > 0", "cmdAvanti", false},
+        {"cambio_annullato", "SELECT Codice, Descrizione FROM [Articoli]", "cmdAvanti", false},
+        {"cambio_verificato", "SELECT Codice, Descrizione FROM [Articoli]", "cmdVerifica", false},
+        {"cambio_salvato", "SELECT Codice, Descrizione FROM [Articoli]", "cmdAvanti", true},
+    };
+    const QString stored = QStringLiteral("SELECT * FROM [Articoli]");
+    const auto log = [] { return shellUi().logText(); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sync);
+        const QString name = QString::fromLatin1(c.sync);
+        {
+            auto source = open(file);
+            exec(*source, QStringLiteral("DELETE FROM Articoli"));
+            exec(*source, QStringLiteral("INSERT INTO Articoli VALUES ('A1', 'Vite', 1.5), "
+                                         "('A2', 'Dado', 2.5)"));
+        }
+        QString err;
+        ASSERT_TRUE(Remote_DoSqlCmd(QStringLiteral("drop table if exists `") + name + u'`', err, -1,
+                                    -1, false, true, 1))
+            << err.toStdString();
+        Specifica& sync = negozioSyncs().Crea(name, QStringLiteral("Negozio"), stored, 2, 1, 0, 0,
+                                              false, false, false);
+        ASSERT_TRUE(sync.Verifica(false));
+        ASSERT_TRUE(sync.AggiungiIndice(QStringList{QStringLiteral("Codice")}));
+        window->AggiornaElenco();
+        ASSERT_TRUE(runFromMenu(QStringLiteral("Negozio"), name));
+        for (const QString& sql :
+             {QStringLiteral("update `%1` set Descrizione = 'Vite web', SyncStatus = 'V' where "
+                             "Codice = 'A1'"),
+              QStringLiteral("insert into `%1` (SyncStatus, Codice, Descrizione, Prezzo) values "
+                             "('B', 'A3', 'Rondella', 0.5)")}) {
+            ASSERT_TRUE(Remote_DoSqlCmd(sql.arg(name), err, -1, -1, false, true, 1))
+                << err.toStdString();
+        }
+        const QString marked = QStringLiteral("Codice, concat(Descrizione, '/', SyncStatus)");
+        const QStringList waiting{"A1=Vite web/V", "A2=Dado/S", "A3=Rondella/B"};
+        ASSERT_EQ(webRows(name, marked), waiting) << boxes.join(u'|').toStdString();
+
+        answers = {true};
+        ui.messages.clear();
+        {
+            frmSpecifica editor;
+            editor.setSpecifica(name);
+            editor.setSyncOpen(true);
+            auto* query = editor.findChild<QPlainTextEdit*>(QStringLiteral("txtSql"));
+            editor.strLastSQLString = query->toPlainText();
+            query->setPlainText(QString::fromLatin1(c.query));
+            const bool next = QLatin1String(c.button) == QLatin1String("cmdAvanti");
+            editor.findChild<QPushButton*>(QLatin1String(c.button))->click();
+            EXPECT_EQ(answers.isEmpty(), next) << "Next asks about the rebuild, and is agreed to";
+            answers.clear();
+            EXPECT_EQ(webRows(name, marked), waiting) << "the query is only judged";
+            if (c.finish) {
+                ASSERT_EQ(editor.page(), frmSpecifica::kKey)
+                    << ui.messages.join(u'|').toStdString();
+                editor.findChild<QPushButton*>(QStringLiteral("cmdOk"))->click();
+                EXPECT_EQ(editor.result(), QDialog::Accepted)
+                    << ui.messages.join(u'|').toStdString();
+            } else {
+                editor.findChild<QPushButton*>(QStringLiteral("cmdAnnulla"))->click();
+            }
+        }
+        const QString saved =
+            column(QStringLiteral("SELECT StringaSql FROM PRG_Specifiche WHERE ID_Oggetto = '") +
+                   name + u'\'')
+                .value(0);
+        const QString rebuilt =
+            QStringLiteral("La tabella web ") + name + QStringLiteral(" del database web");
+        if (c.finish) {
+            EXPECT_EQ(saved, QString::fromLatin1(c.query));
+            EXPECT_TRUE(webRows(name).isEmpty());
+            EXPECT_TRUE(log().contains(rebuilt)) << log().toStdString();
+            EXPECT_TRUE(log().contains(
+                QStringLiteral("è stata cancellata e ricostruita per la nuova query della sync ") +
+                name +
+                QStringLiteral(". Righe cancellate: 3. Modifiche fatte sul web e non ancora "
+                               "scritte nella fonte dati, perse con la tabella: record nuovi: 1; "
+                               "modifiche: 1; cancellazioni: 0.")))
+                << log().toStdString();
+        } else {
+            EXPECT_EQ(saved, stored);
+            EXPECT_EQ(webRows(name, marked), waiting);
+            EXPECT_FALSE(log().contains(rebuilt)) << log().toStdString();
+        }
+        EXPECT_EQ(webKey(name), QStringLiteral("Codice"));
+        const auto local = platform::jet::describeTable(gcnnLocale->Database(), name);
+        ASSERT_TRUE(local && local->primaryKey);
+        EXPECT_EQ(local->primaryKey->columns, QStringList{QStringLiteral("Codice")});
+
+        // The sync runs: what the web changed reaches the source, unless it went with the table.
+        boxes.clear();
+        ASSERT_TRUE(runFromMenu(QStringLiteral("Negozio"), name));
+        EXPECT_FALSE(boxes.join(u'|').contains(QStringLiteral("chiave primaria")))
+            << boxes.join(u'|').toStdString();
+        const QStringList written = c.finish ? QStringList{"A1=Vite", "A2=Dado"}
+                                             : QStringList{"A1=Vite web", "A2=Dado", "A3=Rondella"};
+        EXPECT_EQ(sourceRows(file), written) << boxes.join(u'|').toStdString();
+        EXPECT_EQ(webRows(name), sourceRows(file)) << boxes.join(u'|').toStdString();
+    }
 }
 
 // The data source "Maria" of the group "Vendite", made in the data-source editor by its

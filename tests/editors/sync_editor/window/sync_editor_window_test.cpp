@@ -360,10 +360,11 @@ TEST_F(SyncEditorWindow, VerifyingAnExistingSyncAsksBeforeItRebuildsTheTables) {
     EXPECT_EQ(control<QLineEdit>(editor, "txtNumeroRecord")->text(), QStringLiteral("20"));
 }
 
-// The web's changes not yet written back go with the web table: the question says how many.
+// The web's changes not yet written back go with the web table: the questions of Verify and
+// of Next with a changed query say how many, counted in the letters of the site's version (a
+// web application marks a new row, an edit, a deletion "B", "V", "E" on a site of version 5,
+// "A", "U", "D" on an older one).
 TEST_F(SyncEditorWindow, TheRebuildQuestionSaysHowManyWebChangesAreLost) {
-    frmSpecifica editor;
-    openExisting(editor, QStringLiteral("Articoli"));
     QString err;
     ASSERT_TRUE(Remote_DoSqlCmd(QStringLiteral("CREATE TABLE IF NOT EXISTS `Articoli` (Codice "
                                                "varchar(10), SyncStatus char(1))"),
@@ -374,16 +375,40 @@ TEST_F(SyncEditorWindow, TheRebuildQuestionSaysHowManyWebChangesAreLost) {
         << err.toStdString();
     ASSERT_TRUE(Remote_DoSqlCmd(QStringLiteral("INSERT INTO `Articoli` (Codice, SyncStatus) "
                                                "VALUES ('A1', 'S'), ('A2', 'U'), ('A3', 'A'), "
-                                               "('A4', 'D'), ('A5', 'S')"),
+                                               "('A4', 'D'), ('A5', 'S'), ('A6', 'B'), "
+                                               "('A7', 'V'), ('A8', 'V'), ('A9', 'E')"),
                                 err, -1, -1, false, true, 1))
         << err.toStdString();
+    const struct {
+        const char* site;    // the address's version prefix
+        const char* button;  // Verify of the sync's query, or Next with a changed one
+        const char* lost;
+    } cases[] = {
+        {"/v5", "cmdVerifica", "4"},
+        {"/v5", "cmdAvanti", "4"},
+        {"/v4", "cmdVerifica", "3"},
+        {"/v4", "cmdAvanti", "3"},
+    };
     answer_ = false;
-    click(editor, "cmdVerifica");
-    ASSERT_EQ(questions_.size(), 1);
-    EXPECT_TRUE(questions_[0].endsWith(
-        QStringLiteral("sicuro di volere questa cosa?\r\nCon la tabella web si perdono le "
-                       "modifiche fatte sul web e non ancora scritte nella fonte dati: 3.")))
-        << questions_[0].toStdString();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.site) + ' ' + c.button);
+        gstrWebAddress = address_ + QLatin1String(c.site);
+        gobjGruppi = std::make_unique<Gruppi>();
+        questions_.clear();
+        frmSpecifica editor;
+        openExisting(editor, QStringLiteral("Articoli"));
+        if (QLatin1String(c.button) == QLatin1String("cmdAvanti")) {
+            control<QPlainTextEdit>(editor, "txtSql")
+                ->setPlainText(QStringLiteral("SELECT Codice, Nome FROM Articoli"));
+        }
+        click(editor, c.button);
+        ASSERT_EQ(questions_.size(), 1);
+        EXPECT_TRUE(questions_[0].endsWith(
+            QStringLiteral("sicuro di volere questa cosa?\r\nCon la tabella web si perdono le "
+                           "modifiche fatte sul web e non ancora scritte nella fonte dati: ") +
+            QLatin1String(c.lost) + u'.'))
+            << questions_[0].toStdString();
+    }
 }
 
 TEST_F(SyncEditorWindow, CheckingAQueryNeverChangesTheSource) {

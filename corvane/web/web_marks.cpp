@@ -1,6 +1,5 @@
-#include "corvane/transfer/waiting_web_changes.h"
+#include "corvane/web/web_marks.h"
 
-#include "corvane/engine/final_states.h"
 #include "corvane/shared/globals.h"
 #include "corvane/shared/translation.h"
 #include "corvane/web/remote_login.h"
@@ -13,22 +12,38 @@ QString text(const char* key, const char* italian) {
                            QString::fromLatin1(key), QString::fromUtf8(italian));
 }
 
+QString quotedTable(const QString& name) {
+    QString quoted = name;
+    quoted.replace(QLatin1Char('`'), QStringLiteral("``"));
+    return QLatin1Char('`') + quoted + QLatin1Char('`');
+}
+
 }  // namespace
+
+WebMarks WebMarksOf(bool version5) {
+    if (version5) {
+        return {QStringLiteral("B"), QStringLiteral("V"), QStringLiteral("E")};
+    }
+    return {QStringLiteral("A"), QStringLiteral("U"), QStringLiteral("D")};
+}
+
+WebMarks SiteWebMarks() {
+    return WebMarksOf(Remote_Version());
+}
 
 std::optional<WaitingWebChanges> CountWaitingWebChanges(short webDatabase, const QString& table,
                                                         QString& error) {
-    // A web application marks its changes in the letters of the site's version.
-    const bool v5 = Remote_Version();
+    const WebMarks marks = SiteWebMarks();
     WaitingWebChanges changes;
     const std::pair<qint64*, QString> kinds[] = {
-        {&changes.newRows, v5 ? QStringLiteral("B") : QStringLiteral("A")},
-        {&changes.edits, v5 ? QStringLiteral("V") : QStringLiteral("U")},
-        {&changes.deletions, v5 ? QStringLiteral("E") : QStringLiteral("D")},
+        {&changes.newRows, marks.newRow},
+        {&changes.edits, marks.changed},
+        {&changes.deletions, marks.deleted},
     };
     glngWebDatabase = webDatabase;
     for (const auto& [count, letter] : kinds) {
         std::optional<qint64> rows;
-        const QString statement = QStringLiteral("SELECT 1 FROM ") + webName(table) +
+        const QString statement = QStringLiteral("SELECT 1 FROM ") + quotedTable(table) +
                                   QStringLiteral(" WHERE SyncStatus = '") + letter +
                                   QLatin1Char('\'');
         if (corvane::web::RunRemoteSql(statement, error, -1, &rows) !=
