@@ -183,7 +183,10 @@ TEST_F(ZkContactsRoundTrip, AChangedMapKeepsTheSourcesDeletionsSinceTheLastRun) 
     exec(*source_, QStringLiteral("CREATE TABLE Iva (vat_code text(10) NOT NULL, description "
                                   "text(100), rate double, nota text(100), PRIMARY KEY "
                                   "(vat_code))"));
-    exec(*source_, QStringLiteral("INSERT INTO Iva VALUES ('V04', 'Minima', 4, 'n4'), ('V10', "
+    // Two of five rows deleted: fewer than half, so the run takes them for deletions
+    // without asking, as it would not a source read half-filled.
+    exec(*source_, QStringLiteral("INSERT INTO Iva VALUES ('V04', 'Minima', 4, 'n4'), ('V05', "
+                                  "'Speciale', 5, 'n5'), ('V06', 'Agricola', 6, 'n6'), ('V10', "
                                   "'Ridotta', 10, 'n10'), ('V22', 'Ordinaria', 22, 'n22')"));
     ASSERT_NO_FATAL_FAILURE(makeIvaSync(true));
     ASSERT_TRUE(run(QStringLiteral("tbl_iva"))) << ui.log.toStdString();
@@ -196,10 +199,10 @@ TEST_F(ZkContactsRoundTrip, AChangedMapKeepsTheSourcesDeletionsSinceTheLastRun) 
     }
     ASSERT_TRUE(run(QStringLiteral("tbl_iva"))) << ui.log.toStdString();
     EXPECT_EQ(sourceRows(QStringLiteral("SELECT vat_code FROM Iva ORDER BY 1")),
-              QStringList{"V10"})
+              (QStringList{"V05", "V06", "V10"}))
         << ui.log.toStdString();
     EXPECT_EQ(webRows("SELECT vat_code, description, SyncStatus FROM tbl_iva ORDER BY 1"),
-              QStringList{"V10|n10|S"})
+              (QStringList{"V05|n5|S", "V06|n6|S", "V10|n10|S"}))
         << ui.log.toStdString();
 }
 
