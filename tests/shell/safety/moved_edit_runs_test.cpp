@@ -141,7 +141,10 @@ enum class Outcome {
     FollowsTheRename,  // under the new name only; the old name is gone everywhere
     KeptUnderOldName,  // under the old name beside the moved copy, named and counted as kept
     KeptAside,         // both contents under names of their own (a kind clash)
-    ByThePriority,     // a true deletion: the second run's side decides, named where lost
+    // Copies alike: where the renamer runs first the edit follows the copy at its place;
+    // where the editor runs first the rename is not yet known and the edit stays, named.
+    FollowsWhereTheRenameIsKnown,
+    ByThePriority,  // a true deletion: the second run's side decides, named where lost
 };
 
 // The shapes of a rename, a move or a replacement A makes while B edits a file, in both orders
@@ -185,7 +188,8 @@ TEST_F(MovedEditRuns, AFileRenamedMovedOrReplacedOnOneSideKeepsTheOtherSidesEdit
          {"moduli/m1.txt", "moduli/m2.txt", "moduli/m3.txt", "moduli/m4.txt"},
          moving("moduli", "moduli2"),
          "moduli/m2.txt",
-         Outcome::KeptUnderOldName},
+         Outcome::FollowsWhereTheRenameIsKnown,
+         "moduli2/m2.txt"},
         {"a backup copy beside the move",
          {"docs/a.txt", "docs/b.txt"},
          {},
@@ -297,10 +301,14 @@ TEST_F(MovedEditRuns, AFileRenamedMovedOrReplacedOnOneSideKeepsTheOtherSidesEdit
                 EXPECT_FALSE(namedDiscarded) << runLogs_.toStdString();
                 figuresKept += editKept ? 1 : 0;
                 figuresLost += editKept ? 0 : 1;
-                if (c.outcome == Outcome::FollowsTheRename) {
+                const Outcome outcome = c.outcome != Outcome::FollowsWhereTheRenameIsKnown
+                                            ? c.outcome
+                                        : order.renamerFirst ? Outcome::FollowsTheRename
+                                                             : Outcome::KeptUnderOldName;
+                if (outcome == Outcome::FollowsTheRename) {
                     EXPECT_EQ(web.value(c.renamedTo), edit);
                     EXPECT_FALSE(web.contains(c.edited));
-                } else if (c.outcome == Outcome::KeptUnderOldName) {
+                } else if (outcome == Outcome::KeptUnderOldName) {
                     EXPECT_EQ(web.value(c.edited), edit);
                     EXPECT_TRUE(runLogs_.contains(kKept + name)) << runLogs_.toStdString();
                 }
