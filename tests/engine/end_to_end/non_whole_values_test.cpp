@@ -16,7 +16,7 @@ struct NonWholeValue {
 const NonWholeValue kNonWholeValues[] = {
     {"Fraction", "integer", "2.75"},      {"Half", "bigint", "1.5"},
     {"DigitsThenText", "int", "'12abc'"}, {"Text", "smallint", "'abc'"},
-    {"DecimalComma", "long", "'1,5'"},
+    {"DecimalComma", "tinyint", "'1,5'"},
 };
 
 struct Reading {
