@@ -201,14 +201,14 @@ class RowWalk {
             }
         }
     }
-    // The place of the first value of `row` among `columns` for which `changes` holds, among
-    // the columns the row writes (`changed`, as an update names them); -1 for none.
-    int firstChanged(const std::vector<int>& columns, bool (*changes)(const QVariant&),
+    // The place of the first value of `row` among `columns` that `refuses`, among the columns
+    // the row writes (`changed`, as an update names them); -1 for none.
+    int firstRefused(const std::vector<int>& columns, bool (*refuses)(const QVariant&),
                      const QVariantList& row, const QVariant& changed, bool update) const {
         for (int at : columns) {
             if ((!update ||
                  (!side_.keys.contains(side_.columns[at]) && side_.writes(at, changed))) &&
-                changes(row[at])) {
+                refuses(row[at])) {
                 return at;
             }
         }
@@ -219,12 +219,12 @@ class RowWalk {
     // nearest real) or a real with a fraction in a server's whole-number column (rounded).
     QString refusalBeforeItsStatement(const QVariantList& row, const QVariant& changed = {},
                                       bool update = false) const {
-        if (const int at = firstChanged(fileIntegerAt_, BeyondFileIntegers, row, changed, update);
+        if (const int at = firstRefused(fileIntegerAt_, BeyondFileIntegers, row, changed, update);
             at >= 0) {
             return BeyondFileIntegersReason(side_.columns[at], row[at]);
         }
         if (const int at =
-                firstChanged(wholeNumberAt_, RoundedIntoWholeNumbers, row, changed, update);
+                firstRefused(wholeNumberAt_, RoundedIntoWholeNumbers, row, changed, update);
             at >= 0) {
             return RoundedIntoWholeNumbersReason(side_.columns[at], row[at]);
         }

@@ -29,8 +29,7 @@ bool RoundedIntoWholeNumbers(const QVariant& value) {
         return false;
     }
     const double number = value.toDouble();
-    // false for NaN too, which equals nothing
-    return !(std::trunc(number) == number);
+    return !std::isfinite(number) || std::trunc(number) != number;
 }
 
 QString RoundedIntoWholeNumbersReason(const QString& column, const QVariant& value) {
