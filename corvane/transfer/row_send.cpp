@@ -15,6 +15,7 @@
 #include "corvane/transfer/row_batches.h"
 #include "corvane/transfer/send_note.h"
 #include "corvane/transfer/transfer_profile.h"
+#include "corvane/transfer/whole_number_values.h"
 #include "corvane/transfer/work_tables.h"
 #include "corvane/writeback/row_savepoint.h"
 #include "platform/ado/array_command.h"
@@ -84,6 +85,7 @@ class RowWalk {
             marks << defaults.values[i];
         }
         table_ = q(side.table);
+        file_ = IsDatabaseFile(target.Database());
         describeFlags(names.mid(0, side.columns.size()));
         describeFileIntegers();
         insertHead_ = QStringLiteral("INSERT INTO ") + table_ + QStringLiteral(" (") +
@@ -108,7 +110,7 @@ class RowWalk {
             if (batching_ &&
                 std::none_of(keys_.cbegin(), keys_.cend(),
                              [](const QVariant& v) { return v.isNull(); }) &&
-                beyondFileIntegers(row) < 0) {
+                refusalBeforeItsStatement(row).isEmpty()) {
                 newRows_.push_back(row);
                 if (static_cast<int>(newRows_.size()) >= rowsPerBatch_) {
                     insertNewRows();
@@ -127,11 +129,20 @@ class RowWalk {
     void finish() { insertNewRows(); }
 
   private:
+    // A database file (SQLite, through its own library or its ODBC driver) keeps any value in
+    // any column.
+    static bool IsDatabaseFile(const QSqlDatabase& database) {
+        const SQLHDBC odbc = platform::ado::odbcConnectionOf(database);
+        return odbc != nullptr ? platform::ado::odbcDriverName(odbc).contains("sqlite")
+                               : database.driverName() == QLatin1String("QSQLITE");
+    }
+
     // The side's flag columns (Yes/No, bit): a flag that the work table holds as the number
     // 1 or 0 goes as a flag, which a server's bit(1) column takes, and not as the text of a
     // number, which it refuses as too long. Any other number goes as it is: a column that
     // holds it (a database file's `boolean`) keeps it, one that does not refuses the row,
-    // which is named; made a flag it would arrive as 1.
+    // which is named; made a flag it would arrive as 1. A server's whole-number columns are
+    // noted too.
     void describeFlags(const QStringList& quotedColumns) {
         platform::ado::Recordset rs;
         if (!rs.Open(QStringLiteral("SELECT ") + quotedColumns.join(QStringLiteral(", ")) +
@@ -144,6 +155,9 @@ class RowWalk {
             const int type = field.TypeInfo().type;
             if (type == platform::ado::adBoolean) {
                 flagAt_.push_back(at);
+            }
+            if (!file_ && IsWholeNumberColumn(type)) {
+                wholeNumberAt_.push_back(at);
             }
             const int key = static_cast<int>(side_.keys.indexOf(side_.columns.value(at)));
             if (key >= 0 && IsText(type)) {
@@ -170,17 +184,13 @@ class RowWalk {
         }
     }
 
-    // The side's columns of integer affinity, where the side is a database file (SQLite,
-    // through its own library or its ODBC driver), by place in a row.
+    // The side's columns of integer affinity, where the side is a database file, by place in
+    // a row.
     void describeFileIntegers() {
-        const QSqlDatabase database = target_.Database();
-        const SQLHDBC odbc = platform::ado::odbcConnectionOf(database);
-        const bool file = odbc != nullptr ? platform::ado::odbcDriverName(odbc).contains("sqlite")
-                                          : database.driverName() == QLatin1String("QSQLITE");
-        if (!file) {
+        if (!file_) {
             return;
         }
-        const auto table = platform::jet::describeTable(database, side_.table);
+        const auto table = platform::jet::describeTable(target_.Database(), side_.table);
         if (!table) {
             return;
         }
@@ -191,28 +201,42 @@ class RowWalk {
             }
         }
     }
-    // The place of the first value of `row` that a file's integer column cannot hold among
-    // the columns the row writes (`changed`, as an update names them); -1 for none.
-    int beyondFileIntegers(const QVariantList& row, const QVariant& changed = {},
-                           bool update = false) const {
-        for (int at : fileIntegerAt_) {
+    // The place of the first value of `row` among `columns` that `refuses`, among the columns
+    // the row writes (`changed`, as an update names them); -1 for none.
+    int firstRefused(const std::vector<int>& columns, bool (*refuses)(const QVariant&),
+                     const QVariantList& row, const QVariant& changed, bool update) const {
+        for (int at : columns) {
             if ((!update ||
                  (!side_.keys.contains(side_.columns[at]) && side_.writes(at, changed))) &&
-                BeyondFileIntegers(row[at])) {
+                refuses(row[at])) {
                 return at;
             }
         }
         return -1;
     }
-    // A row with such a value is refused before its statement: SQLite would store another
-    // value without a word.
-    bool refusedForFileIntegers(const QVariantList& row, const char* what, const QString& sql,
-                                const QVariant& changed = {}, bool update = false) {
-        const int at = beyondFileIntegers(row, changed, update);
-        if (at < 0) {
+    // Why the row is refused before its statement, empty when it is not: a value that the
+    // side would store as another value without a word, a number past a file's integers (the
+    // nearest real) or a real with a fraction in a server's whole-number column (rounded).
+    QString refusalBeforeItsStatement(const QVariantList& row, const QVariant& changed = {},
+                                      bool update = false) const {
+        if (const int at = firstRefused(fileIntegerAt_, BeyondFileIntegers, row, changed, update);
+            at >= 0) {
+            return BeyondFileIntegersReason(side_.columns[at], row[at]);
+        }
+        if (const int at =
+                firstRefused(wholeNumberAt_, RoundedIntoWholeNumbers, row, changed, update);
+            at >= 0) {
+            return RoundedIntoWholeNumbersReason(side_.columns[at], row[at]);
+        }
+        return {};
+    }
+    bool refusedBeforeItsStatement(const QVariantList& row, const char* what, const QString& sql,
+                                   const QVariant& changed = {}, bool update = false) {
+        const QString why = refusalBeforeItsStatement(row, changed, update);
+        if (why.isEmpty()) {
             return false;
         }
-        failed(what, sql, BeyondFileIntegersReason(side_.columns[at], row[at]));
+        failed(what, sql, why);
         return true;
     }
 
@@ -480,7 +504,7 @@ class RowWalk {
             }
             return;
         }
-        if (refusedForFileIntegers(row, kInsertFailed, insert_)) {
+        if (refusedBeforeItsStatement(row, kInsertFailed, insert_)) {
             forgetLocalRow();
             return;
         }
@@ -503,7 +527,7 @@ class RowWalk {
         if (sql.isEmpty()) {
             return;
         }
-        if (refusedForFileIntegers(row, kUpdateFailed, sql, changed, true)) {
+        if (refusedBeforeItsStatement(row, kUpdateFailed, sql, changed, true)) {
             retryLocalRow();
             return;
         }
@@ -546,7 +570,9 @@ class RowWalk {
     };
     std::vector<TextKey> textKeys_;   // the key's text columns
     QVariantList heldKey_;            // the key of the row exists() found, as the side holds it
+    bool file_ = false;               // the side is a database file
     std::vector<int> fileIntegerAt_;  // a database file's integer columns, by place in a row
+    std::vector<int> wholeNumberAt_;  // a server's whole-number columns, by place in a row
     QStringList assignments_;
     QString table_;
     QString insert_;

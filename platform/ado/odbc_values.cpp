@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QTime>
 
+#include <charconv>
 #include <cstring>
 #include <limits>
 
@@ -107,6 +108,49 @@ QString withMilliseconds(const QString& whole, int milliseconds) {
                ? whole
                : withoutTrailingFractionZeros(
                      whole + QStringLiteral(".%1").arg(milliseconds, 3, 10, QLatin1Char('0')));
+}
+
+// The text of a 64-bit whole number ("-9223372036854775808") with room to spare.
+constexpr std::size_t kWholeNumberRoom = 24;
+
+// A whole-number column of SQLite's driver (OdbcRead::WholeNumber): written as a whole
+// number, the number, an int when `narrow` and it fits one; any other text, the text. Read
+// into a buffer of its own and parsed by hand: it runs once for each value of such a column.
+bool readWholeNumberText(SQLHSTMT statement, int column, bool narrow, QVariant& value,
+                         QString* error) {
+    char text[kWholeNumberRoom];
+    SQLLEN length = 0;
+    const SQLRETURN result = SQLGetData(statement, static_cast<SQLUSMALLINT>(column + 1),
+                                        SQL_C_CHAR, text, sizeof text, &length);
+    if (!SQL_SUCCEEDED(result)) {
+        *error = odbcDiagnostics(SQL_HANDLE_STMT, statement);
+        return false;
+    }
+    if (length == SQL_NULL_DATA) {
+        value = QVariant();
+        return true;
+    }
+    if (result == SQL_SUCCESS && length >= 0 && static_cast<std::size_t>(length) < sizeof text) {
+        qint64 number = 0;
+        const char* end = text + length;
+        const auto [stop, failure] = std::from_chars(text, end, number);
+        if (length > 0 && failure == std::errc() && stop == end) {
+            value = narrow && number >= std::numeric_limits<int>::min() &&
+                            number <= std::numeric_limits<int>::max()
+                        ? QVariant(static_cast<int>(number))
+                        : QVariant(static_cast<qlonglong>(number));
+        } else {
+            value = QString::fromUtf8(text, static_cast<qsizetype>(length));
+        }
+        return true;
+    }
+    // Longer than any whole number: a text, whose rest the next reads give.
+    QVariant rest;
+    if (!readOdbcText(statement, column, false, rest, error)) {
+        return false;
+    }
+    value = QString::fromUtf8(text, static_cast<qsizetype>(sizeof text - 1)) + rest.toString();
+    return true;
 }
 
 }  // namespace
@@ -231,13 +275,9 @@ bool readOdbcValue(SQLHSTMT statement, int column, OdbcRead read, QVariant& valu
             return readAs<SQL_TIMESTAMP_STRUCT>(statement, column, SQL_C_TIMESTAMP, value, error,
                                                 timestampValue);
         case OdbcRead::WholeNumber:
-            return readAs<SQLBIGINT>(statement, column, SQL_C_SBIGINT, value, error,
-                                     [](SQLBIGINT n) {
-                                         return n >= std::numeric_limits<int>::min() &&
-                                                        n <= std::numeric_limits<int>::max()
-                                                    ? QVariant(static_cast<int>(n))
-                                                    : QVariant(static_cast<qlonglong>(n));
-                                     });
+            return readWholeNumberText(statement, column, true, value, error);
+        case OdbcRead::LongWholeNumber:
+            return readWholeNumberText(statement, column, false, value, error);
         case OdbcRead::Query:
             break;
     }

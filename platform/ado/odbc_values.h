@@ -26,10 +26,16 @@ enum class OdbcRead {
     // time structure would cut or change.
     Time,
     DateTime,
-    // A whole number read in 64 bits: an int when it fits one, else a long long. SQLite's
-    // driver keeps any 64-bit number in an `int` column and cuts it to 32 bits when asked
-    // for a long.
+    // A whole-number column of SQLite's driver, read as its text: an int when it fits one,
+    // else a long long. That driver keeps any 64-bit number in an `int` column and cuts it to
+    // 32 bits when asked for a long; and a database file keeps any value in such a column,
+    // which the driver, asked for a number, makes into as much of a number as its text
+    // begins with (2.75 into 2, "12abc" into 12, "abc" into 0), without a word. A text that
+    // is not a whole number is the value itself, for the reader to judge, as the file's own
+    // library gives it.
     WholeNumber,
+    // The same, always a long long: a `bigint` column.
+    LongWholeNumber,
 };
 
 // The reading of a column Qt's driver describes as `type`. `numbersAsText`: decimals are read

@@ -140,9 +140,9 @@ bool isSqliteDriver(SQLHDBC connection) {
 }
 
 // How a column of an ODBC statement is read from the statement itself; OdbcRead::Query when
-// Qt's driver reads it. SQLite's driver (`sqlite`) keeps any 64-bit whole number in an
-// integer column, and any value in a Boolean one ("true", "yes"), which it cannot give as a
-// number: such a column is read as its text.
+// Qt's driver reads it. SQLite's driver (`sqlite`) keeps any value in any column: a 64-bit
+// whole number in an integer one, a real or a text in a whole-number one, "true" or "yes" in
+// a Boolean one, which it cannot give as a number: such a column is read as its text.
 OdbcRead statementRead(DataType type, bool sqlite) {
     const bool wholeNumbersOf64Bits = sqlite;
     switch (type) {
@@ -160,6 +160,8 @@ OdbcRead statementRead(DataType type, bool sqlite) {
         case adSmallInt:
         case adInteger:
             return wholeNumbersOf64Bits ? OdbcRead::WholeNumber : OdbcRead::Query;
+        case adBigInt:
+            return sqlite ? OdbcRead::LongWholeNumber : OdbcRead::Query;
         default:
             return OdbcRead::Query;
     }

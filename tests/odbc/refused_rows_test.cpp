@@ -38,9 +38,10 @@ const RefusalCase kRefusalCases[] = {
     // The unsigned tinyint an earlier version made on the web holds no number below zero.
     {"TinyintBelowZeroAfterALineBreak", kFile | kSqlite | kMariaDb, "tinyint", "-1", "7",
      "TINYINT UNSIGNED"},
-    // Values the run's own work file cannot hold in the column's type.
-    {"TextInAnIntegerColumn", kFile, "integer", "'12abc'", "7"},
-    {"FractionInAnIntegerColumn", kFile, "integer", "1.5", "7"},
+    // Values the run's own work file cannot hold in the column's type; the driver, asked
+    // for a number, would make 12 and 1 of them.
+    {"TextInAnIntegerColumn", kFile | kSqlite, "integer", "'12abc'", "7"},
+    {"FractionInAnIntegerColumn", kFile | kSqlite, "integer", "1.5", "7"},
     // MariaDB's driver reads a date with a zero day as the zero date.
     {"ZeroDayOfTheMonth", kMariaDb, "date", "'2020-01-00'", "'2020-01-02'"},
 };

@@ -90,9 +90,9 @@ QList<RoundTripColumn> columnsOf(RoundTripSource kind) {
                         "quote(%1)",
                         {"'true'", "'false'", "'yes'", "NULL"},
                         {"-1", "0", "-1", "~"}});
-        // Texts and fractions SQLite keeps in a number column, which the driver reads as
-        // numbers (12, 1, Null): an edit of another column leaves them as they are.
-        columns.append({"Misto", "integer", "quote(%1)", {"'12abc'", "1.5", "7", "NULL"}});
+        // Texts SQLite keeps in a real column, which the driver reads as numbers: an edit of
+        // another column leaves them as they are. (Texts and fractions in a whole-number
+        // column stop the run by name, as read directly: RefusedRowNames.)
         columns.append({"Reale", "real", "quote(%1)", {"'abc'", "2.5", "NULL", "0.5"}});
         return columns;
     }

@@ -218,3 +218,37 @@ TEST(SqliteWholeNumbers, EveryWholeNumberColumnAndExpressionHoldsWholeNumbersOf6
         }
     }
 }
+
+// A database file keeps whatever it is given in a whole-number column: through the ODBC
+// driver each value reads as the file's own library gives it (a real as the real, a text as
+// the text), never as the number its text begins with, so that whoever reads it can refuse it.
+TEST(SqliteNonWholeValues, ReadThroughTheDriverAsTheFileHoldsThem) {
+    const char* const values[] = {
+        "2.75", "1.5", "'12abc'", "'abc'", "'1,5'", "''", "'a text longer than any whole number'",
+        "-9223372036854775808", "3000000000", "-7", "0", "NULL",
+    };
+    QStringList rows;
+    for (const char* value : values) {
+        rows << QStringLiteral("(%1, %1, %1, %1)").arg(QLatin1String(value));
+    }
+    const QString path = makeSqliteFile(
+        "nonwhole.db", {"CREATE TABLE t (ti tinyint, i integer, n int, bi bigint)",
+                        QStringLiteral("INSERT INTO t VALUES ") + rows.join(QStringLiteral(", "))});
+    QStringList read[2];
+    for (const bool file : {true, false}) {
+        Connection connection;
+        ASSERT_TRUE(connection.Open(file ? jetString(path) : sqliteOdbcString(path)))
+            << connection.LastError().toStdString();
+        Recordset rs;
+        ASSERT_TRUE(rs.Open(QStringLiteral("SELECT * FROM t"), connection))
+            << rs.LastError().toStdString();
+        for (; !rs.Eof(); rs.MoveNext()) {
+            for (const Field& field : rs.Fields()) {
+                const QVariant value = field.Value();
+                read[file] << (value.isNull() ? QStringLiteral("Null") : value.toString());
+            }
+        }
+    }
+    EXPECT_EQ(read[0], read[1]);
+    EXPECT_EQ(read[1].size(), static_cast<qsizetype>(std::size(values) * 4));
+}
