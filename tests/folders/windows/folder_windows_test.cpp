@@ -107,6 +107,9 @@ class FolderWindows : public ::testing::Test {
         std::error_code ignored;
         std::filesystem::remove_all(QFile::encodeName(webStore()).toStdString(), ignored);
         QDir().mkpath(webStore());
+        // The notes of deletions let through that earlier runs of the suite left.
+        QDir(qEnvironmentVariable("CORVANE_SITE_DIR") + "/accounts/" + kAccount + "/sync/cartelle")
+            .removeRecursively();
         SetQuestionBoxForTesting([this](const QString& prompt, int flags) {
             questions.append(prompt);
             questionFlags.append(flags);

@@ -145,11 +145,13 @@ TEST_F(EmptySideRuns, ASideThatLostMostOfItsRecordedItemsStopsTheJobButAFewDelet
         QStringList same;                // the recorded files it holds as they were
         QStringList written;             // the files written into it anew
         int taken;                       // the recorded items the run would take for deleted
+        bool onlyNew = false;            // it holds no recorded item, nor one moved
     } shapes[] = {
         {"recorded-file", {}, {}, {"export.csv"}, 14},
         {"recorded-folder-empty", {"sub"}, {}, {}, 14},
         {"recorded-folder-with-file", {"sub"}, {"sub/h.txt"}, {}, 13},
-        {"recorded-name-elsewhere", {"nuova"}, {}, {"nuova/a.txt"}, 14},
+        // Of other bytes and time, a.txt elsewhere is a new file, not the recorded one moved.
+        {"recorded-name-elsewhere", {"nuova"}, {}, {"nuova/a.txt"}, 15, true},
         {"folders-kept", {"docs/old", "sub"}, {}, {}, 12},
         {"one-file-back", {}, {"b.txt"}, {}, 14},
     };
@@ -159,6 +161,14 @@ TEST_F(EmptySideRuns, ASideThatLostMostOfItsRecordedItemsStopsTheJobButAFewDelet
     const char* const kWebTold =
         "La cartella WEB %1 non contiene più %2 dei 15 elementi che la sincronizzazione di "
         "cartella Vuota vi registra: nessun file locale è stato eliminato.";
+    const char* const kLocalOnlyNew =
+        "La cartella locale %1 non contiene nessuno dei %2 elementi che la sincronizzazione di "
+        "cartella Vuota vi registra, solo elementi nuovi (nuova, nuova/a.txt): nulla è stato "
+        "eliminato sul WEB.";
+    const char* const kWebOnlyNew =
+        "La cartella WEB %1 non contiene nessuno dei %2 elementi che la sincronizzazione di "
+        "cartella Vuota vi registra, solo elementi nuovi (nuova, nuova/a.txt): nessun file "
+        "locale è stato eliminato.";
     for (const bool local : {true, false}) {
         for (const bool localPriority : {true, false}) {
             const QString name = QStringLiteral("most-%1-%2").arg(local ? "local" : "web",
@@ -192,7 +202,9 @@ TEST_F(EmptySideRuns, ASideThatLostMostOfItsRecordedItemsStopsTheJobButAFewDelet
                                                       QDateTime::currentDateTime()));
                 }
                 const QString told = refusal(shop);
-                EXPECT_TRUE(told.startsWith(QString::fromUtf8(local ? kLocalTold : kWebTold)
+                const char* const expected = shape.onlyNew ? (local ? kLocalOnlyNew : kWebOnlyNew)
+                                                           : (local ? kLocalTold : kWebTold);
+                EXPECT_TRUE(told.startsWith(QString::fromUtf8(expected)
                                                 .arg(local ? shop.folder : webFolder)
                                                 .arg(shape.taken)))
                     << told.toStdString();
