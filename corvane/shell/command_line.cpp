@@ -36,6 +36,9 @@ QString usageDefault() {
         QStringLiteral("\t- orders"),
         QStringLiteral("\t- other"),
         QStringLiteral("Per compattare il database si utilizza corvane /compact "),
+        QStringLiteral("Con --allow-deletions prima del processo (corvane --allow-deletions "
+                       "/NOME/c) il processo lascia passare, una volta, le eliminazioni che "
+                       "fermerebbe perché un lato ha perso più di metà dei suoi elementi."),
     };
     return lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
 }
