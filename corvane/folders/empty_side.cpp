@@ -103,7 +103,7 @@ struct AddedItems {
     }
 };
 
-// The names of `items` a text shows, in the web form, and "…" where there are more.
+// The first of `names` a text shows, in the web form, and "…" where there are more.
 QString shownNames(const QStringList& names) {
     QStringList shown;
     for (qsizetype i = 0; i < names.size() && i < kEmptySideNamesShown; ++i) {

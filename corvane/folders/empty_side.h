@@ -56,7 +56,7 @@ struct SideCount {
 // The items of `count.gone` a scan takes for deleted: those no item of `count.added` can be.
 // An added file is a gone one moved or renamed only where its content can be the recorded one:
 // the same size, and the same time where a move keeps it (the local side), else the same bytes
-// (`sameBytes`); and the same own name elsewhere (a folder renamed or moved), or another name
+// where the record knows them (`sameBytes`); and the same own name elsewhere (a folder renamed or moved), or another name
 // in the same folder (a rename in place). An added folder stands for a gone folder of its own
 // name. A file of a recycled name, such as a scanner's `scan01.pdf` of today, is none of
 // yesterday's.

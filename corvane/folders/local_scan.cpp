@@ -157,14 +157,20 @@ SideCount countedSide(const Listing& listing, const QHash<QString, int>& storedB
     }
     std::vector<bool> listed(stored.size());
     std::vector<const ListedItem*> added;
+    size_t listedRows = 0;
     for (const ListedItem& item : listing.items) {
         const auto found = storedByKey.constFind(item.key);
         if (found == storedByKey.constEnd()) {
             added.push_back(&item);
-        } else {
+        } else if (!listed[static_cast<size_t>(*found)]) {
             listed[static_cast<size_t>(*found)] = true;
-            count.listsRecorded = true;
+            ++listedRows;
         }
+    }
+    count.listsRecorded = listedRows > 0;
+    // Most walks list every recorded row: nothing went.
+    if (listedRows == stored.size()) {
+        return count;
     }
     for (size_t i = 0; i < stored.size(); ++i) {
         const StoredItem& row = stored[i];

@@ -14,18 +14,27 @@ namespace corvane::folders {
 
 std::function<bool(const SideItem& gone, const SideItem& added)> SameBytesOnWeb(
     const Cartella& cartella) {
+    // Each file is read, or its row looked up, once, whatever pairs it is asked in.
     auto listedDigests = std::make_shared<QHash<QString, QString>>();
-    return [&cartella, listedDigests](const SideItem& gone, const SideItem& added) {
+    auto recordedDigests = std::make_shared<QHash<QString, QString>>();
+    return [&cartella, listedDigests, recordedDigests](const SideItem& gone,
+                                                       const SideItem& added) {
         if (!added.size) {
             return false;
         }
-        const QList<QVariantList> rows =
-            selectLocal(QStringLiteral("select fhash from [web_") + cartella.Name +
-                            QStringLiteral("] where fname = ? and dtype = 0"),
-                        {gone.name});
-        const QString recorded = rows.isEmpty() ? QString() : DigestOf(rows.first().at(0), gone.lastModif);
+        auto known = recordedDigests->constFind(gone.name);
+        if (known == recordedDigests->constEnd()) {
+            const QList<QVariantList> rows =
+                selectLocal(QStringLiteral("select fhash from [web_") + cartella.Name +
+                                QStringLiteral("] where fname = ? and dtype = 0"),
+                            {gone.name});
+            known = recordedDigests->insert(
+                gone.name, rows.isEmpty() ? QString() : DigestOf(rows.first().at(0), gone.lastModif));
+        }
+        // A row recorded before the bytes were (an upgraded record) tells the size alone.
+        const QString recorded = *known;
         if (recorded.isEmpty()) {
-            return false;
+            return true;
         }
         const QString key = added.name.toLower();
         auto found = listedDigests->constFind(key);

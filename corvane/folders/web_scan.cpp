@@ -553,6 +553,7 @@ void LeaveOutCopiesRenamedAway(const Cartella& cartella, std::vector<WebItem>& i
 struct ListedForGuard {
     std::vector<bool> listedRows;
     bool listsRecorded = false;
+    bool allListed = false;  // every recorded row: nothing went
     std::vector<SideItem> added;
     QStringList names;
 };
@@ -581,8 +582,9 @@ ListedForGuard listedForGuard(const std::vector<WebItem>& items,
         }
     }
     listed.listsRecorded = listedRecorded > 0;
+    listed.allListed = listedRecorded == static_cast<qint64>(stored.size());
     // Most listings hold every recorded item: only where they may not are the others kept.
-    if (listedRecorded < static_cast<qint64>(stored.size())) {
+    if (!listed.allListed) {
         listed.added.reserve(added.size());
         for (const WebItem* item : added) {
             listed.added.push_back(sideItemOf(*item));
@@ -625,7 +627,7 @@ SideCount countedSide(const ListedForGuard& listed, const std::vector<StoredWebI
 bool mayTakeUnlistedForDeleted(const Cartella& cartella, const ListedForGuard& listed,
                                const std::vector<StoredWebItem>& stored,
                                const NamesKeptOnWeb& keptOnWeb) {
-    if (listed.listedRows.empty()) {
+    if (listed.listedRows.empty() || listed.allListed) {
         return true;
     }
     SideCount count = countedSide(listed, stored, keptOnWeb);
