@@ -195,14 +195,30 @@ bool mostStay(qint64 taken, qint64 recorded) {
 std::vector<SideItem> RecordedItemsTaken(const SideCount& count, EmptySide side,
                                          bool* heldElsewhere) {
     AddedItems standIns(count, side);
-    std::vector<SideItem> taken;
-    bool held = false;
+    // A recorded item under whose name the other kind stands now (a folder replaced by a file)
+    // was replaced there on purpose, with what it held: no share that failed to mount does so.
+    QSet<QString> replaced;
     for (const SideItem& item : count.gone) {
-        if (standIns.standFor(item)) {
+        if (standIns.names.contains(item.name.toLower())) {
+            replaced.insert(item.name.toLower());
+        }
+    }
+    const auto isReplaced = [&](const SideItem& item) {
+        for (QString name = item.name.toLower(); !replaced.isEmpty() && !name.isEmpty();
+             name = standIns.folderOf(name)) {
+            if (replaced.contains(name)) {
+                return true;
+            }
+        }
+        return false;
+    };
+    std::vector<SideItem> taken;
+    bool held = !replaced.isEmpty();
+    for (const SideItem& item : count.gone) {
+        if (isReplaced(item) || standIns.standFor(item)) {
             held = true;
             continue;
         }
-        held = held || standIns.names.contains(item.name.toLower());
         taken.push_back(item);
     }
     if (heldElsewhere != nullptr) {

@@ -60,8 +60,9 @@ struct SideCount {
 // in the same folder (a rename in place). An added folder stands for a gone folder of its own
 // name. A file of a recycled name, such as a scanner's `scan01.pdf` of today, is none of
 // yesterday's.
-// `heldElsewhere`, when given, tells whether some added item stands for a gone one, or stands
-// under a gone one's name as the other kind (a file replaced by a folder).
+// A gone item under whose name an added item of the other kind stands (a folder replaced by a
+// file), and what it held, was replaced, not lost, and is not taken either.
+// `heldElsewhere`, when given, tells whether some added item stands for a gone one.
 std::vector<SideItem> RecordedItemsTaken(const SideCount& count, EmptySide side,
                                          bool* heldElsewhere = nullptr);
 
