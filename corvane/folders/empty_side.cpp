@@ -6,9 +6,13 @@
 
 #include "corvane/folders/cartelli.h"
 #include "corvane/folders/folder_names.h"
+#include "corvane/folders/guard_texts.h"
+#include "corvane/folders/let_deletions.h"
 #include "corvane/shared/config_queries.h"
+#include "corvane/shared/errors.h"
 #include "corvane/shared/failure_for_user.h"
 #include "corvane/shared/globals.h"
+#include "corvane/folders/local_store.h"
 #include "corvane/shared/log.h"
 
 namespace corvane::folders {
@@ -21,221 +25,245 @@ constexpr int kExclamationNoByDefault = 48 + kNoByDefault;
 // that failed to mount tells apart: asking at each would teach the operator to answer Yes.
 constexpr qint64 kFewestRecordedToAsk = 2;
 
-// The question an interactive run asks and the failure a refused run reports, for a side
-// listed empty (emptyTexts) or holding new items alone (onlyNewTexts): %1 the folder, %2 the
-// sync, %3 the count recorded, %4 the first names listed.
-struct GuardTexts {
-    QString question;
-    QString refusal;
-};
-
-GuardTexts emptyTexts(bool local) {
-    if (local) {
-        return {DirSyncText("strvuotalocaledomanda",
-                            QStringLiteral("La cartella locale %1 è vuota, ma la "
-                                           "sincronizzazione di cartella %2 vi registra %3 "
-                                           "elementi. Se la cartella non è montata o è stata "
-                                           "svuotata per errore, rispondere No. Eliminare "
-                                           "quegli elementi anche sul WEB?")),
-                DirSyncText("strvuotalocale",
-                            QStringLiteral("La cartella locale %1 è vuota, ma la "
-                                           "sincronizzazione di cartella %2 vi registra %3 "
-                                           "elementi: nulla è stato eliminato sul WEB. Se la "
-                                           "cartella è stata svuotata di proposito, avviare la "
-                                           "sincronizzazione dalla finestra e confermare."))};
-    }
-    return {DirSyncText("strvuotawebdomanda",
-                        QStringLiteral("La cartella WEB %1 è vuota, ma la sincronizzazione di "
-                                       "cartella %2 vi registra %3 elementi. Se il sito è stato "
-                                       "ripristinato o spostato senza i suoi file, rispondere "
-                                       "No. Eliminare quegli elementi anche in locale?")),
-            DirSyncText("strvuotaweb",
-                        QStringLiteral("La cartella WEB %1 è vuota, ma la sincronizzazione di "
-                                       "cartella %2 vi registra %3 elementi: nessun file locale "
-                                       "è stato eliminato. Se la cartella è stata svuotata di "
-                                       "proposito, avviare la sincronizzazione dalla finestra e "
-                                       "confermare."))};
-}
-
-GuardTexts onlyNewTexts(bool local) {
-    if (local) {
-        return {DirSyncText("strsolonuovilocaledomanda",
-                            QStringLiteral("La cartella locale %1 non contiene nessuno dei %3 "
-                                           "elementi che la sincronizzazione di cartella %2 vi "
-                                           "registra, solo elementi nuovi (%4). Se la cartella "
-                                           "non è montata o è stata svuotata per errore, "
-                                           "rispondere No. Eliminare quegli elementi anche sul "
-                                           "WEB?")),
-                DirSyncText("strsolonuovilocale",
-                            QStringLiteral("La cartella locale %1 non contiene nessuno dei %3 "
-                                           "elementi che la sincronizzazione di cartella %2 vi "
-                                           "registra, solo elementi nuovi (%4): nulla è stato "
-                                           "eliminato sul WEB. Se quegli elementi sono stati "
-                                           "eliminati di proposito, avviare la sincronizzazione "
-                                           "dalla finestra e confermare."))};
-    }
-    return {DirSyncText("strsolonuoviwebdomanda",
-                        QStringLiteral("La cartella WEB %1 non contiene nessuno dei %3 elementi "
-                                       "che la sincronizzazione di cartella %2 vi registra, solo "
-                                       "elementi nuovi (%4). Se il sito è stato ripristinato o "
-                                       "spostato senza i suoi file, rispondere No. Eliminare "
-                                       "quegli elementi anche in locale?")),
-            DirSyncText("strsolonuoviweb",
-                        QStringLiteral("La cartella WEB %1 non contiene nessuno dei %3 elementi "
-                                       "che la sincronizzazione di cartella %2 vi registra, solo "
-                                       "elementi nuovi (%4): nessun file locale è stato "
-                                       "eliminato. Se quegli elementi sono stati eliminati di "
-                                       "proposito, avviare la sincronizzazione dalla finestra e "
-                                       "confermare."))};
-}
-
-// The question and the failure for a side that lost most of its recorded items while still
-// listing some: %1 the folder, %2 the sync, %3 the count taken for deleted, %4 the count
-// recorded.
-GuardTexts mostTakenTexts(bool local) {
-    if (local) {
-        return {DirSyncText("strpersilocaledomanda",
-                            QStringLiteral("La cartella locale %1 non contiene più %3 dei %4 "
-                                           "elementi che la sincronizzazione di cartella %2 vi "
-                                           "registra. Se la cartella non è montata o è stata "
-                                           "svuotata per errore, rispondere No. Eliminare "
-                                           "quegli elementi anche sul WEB?")),
-                DirSyncText("strpersilocale",
-                            QStringLiteral("La cartella locale %1 non contiene più %3 dei %4 "
-                                           "elementi che la sincronizzazione di cartella %2 vi "
-                                           "registra: nulla è stato eliminato sul WEB. Se quegli "
-                                           "elementi sono stati eliminati di proposito, avviare "
-                                           "la sincronizzazione dalla finestra e confermare."))};
-    }
-    return {DirSyncText("strpersiwebdomanda",
-                        QStringLiteral("La cartella WEB %1 non contiene più %3 dei %4 elementi "
-                                       "che la sincronizzazione di cartella %2 vi registra. Se il "
-                                       "sito è stato ripristinato o spostato senza i suoi file, "
-                                       "rispondere No. Eliminare quegli elementi anche in "
-                                       "locale?")),
-            DirSyncText("strpersiweb",
-                        QStringLiteral("La cartella WEB %1 non contiene più %3 dei %4 elementi "
-                                       "che la sincronizzazione di cartella %2 vi registra: "
-                                       "nessun file locale è stato eliminato. Se quegli elementi "
-                                       "sono stati eliminati di proposito, avviare la "
-                                       "sincronizzazione dalla finestra e confermare."))};
-}
-
-// The first names of `listed`, in the web form, and "…" where there are more.
-QString shownNames(const QStringList& listed) {
-    QStringList shown;
-    for (qsizetype i = 0; i < listed.size() && i < kEmptySideNamesShown; ++i) {
-        shown.append(ToWebName(listed.at(i)));
-    }
-    if (listed.size() > kEmptySideNamesShown) {
-        shown.append(QStringLiteral("…"));
-    }
-    return shown.join(QStringLiteral(", "));
-}
-
-// `text` with its markers filled in one pass: a name that holds "%1" stays as it is.
-QString filled(const QString& text, const QString& folder, const QString& sync, qint64 recorded,
-               const QStringList& listed) {
-    const QString count = QString::number(recorded);
-    return listed.isEmpty() ? text.arg(folder, sync, count)
-                            : text.arg(folder, sync, count, shownNames(listed));
-}
-
-// Whether the operator lets the run go on: the question `filledTexts.question` for an
-// interactive run, No being the default; else, or on a No, `filledTexts.refusal` goes to the
-// log as the run's failure for its user.
-bool operatorConfirms(const GuardTexts& filledTexts) {
-    if (!gblnSilentMode && AskYesNo(filledTexts.question, kExclamationNoByDefault)) {
-        WriteLog(filledTexts.question + QStringLiteral(" - ") +
-                 DirSyncText("strvuotaconfermata", QStringLiteral("confermato dall'operatore")));
-        return true;
-    }
-    WriteFailureForUser(filledTexts.refusal);
-    return false;
+QChar separatorOf(EmptySide side) {
+    return side == EmptySide::Local ? QLatin1Char('\\') : QLatin1Char('/');
 }
 
 QString lowerKey(const QString& name, int dtype) {
     return name.toLower() + QLatin1Char('|') + QString::number(dtype);
 }
 
+// Where a moved or renamed item may stand now: under its own name elsewhere, or in its
+// own folder under another name. The look-ups hold the added items' indexes.
+struct AddedItems {
+    const std::vector<SideItem>& items;
+    QChar separator;
+    // Where a move does not keep a file's time: whether an added file holds a gone one's bytes.
+    const std::function<bool(const SideItem&, const SideItem&)>& sameBytes;
+    QHash<QString, std::vector<size_t>> byOwnName;
+    QHash<QString, std::vector<size_t>> byFolder;
+    std::vector<bool> used = std::vector<bool>(items.size());
+    QSet<QString> names;  // every added name, whatever its kind
+
+    AddedItems(const SideCount& count, EmptySide side)
+        : items(count.added), separator(separatorOf(side)), sameBytes(count.sameBytes) {
+        for (size_t i = 0; i < items.size(); ++i) {
+            const SideItem& item = items[i];
+            byOwnName[lowerKey(ownName(item.name), item.dtype)].push_back(i);
+            if (item.dtype == 0) {
+                byFolder[lowerKey(folderOf(item.name), 0)].push_back(i);
+            }
+            names.insert(item.name.toLower());
+        }
+    }
+
+    QString ownName(const QString& name) const { return name.mid(name.lastIndexOf(separator) + 1); }
+    QString folderOf(const QString& name) const {
+        return name.left(std::max<qsizetype>(name.lastIndexOf(separator), 0));
+    }
+
+    // Whether the added `item` can hold the gone file `gone`'s content.
+    bool mayBe(const SideItem& item, const SideItem& gone) const {
+        if (item.dtype != gone.dtype) {
+            return false;
+        }
+        if (gone.dtype != 0) {
+            return true;
+        }
+        if (!gone.size || item.size != gone.size) {
+            return false;
+        }
+        return sameBytes ? sameBytes(gone, item) : item.lastModif == gone.lastModif;
+    }
+
+    // Takes the first unused added item of `candidates` that may be `gone`.
+    bool take(const std::vector<size_t>* candidates, const SideItem& gone) {
+        if (candidates == nullptr) {
+            return false;
+        }
+        for (const size_t i : *candidates) {
+            if (!used[i] && mayBe(items[i], gone)) {
+                used[i] = true;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Whether an added item stands for `gone`, moved or renamed; that item is then used.
+    bool standFor(const SideItem& gone) {
+        const auto candidatesOf = [](const QHash<QString, std::vector<size_t>>& map,
+                                     const QString& key) -> const std::vector<size_t>* {
+            const auto found = map.constFind(key);
+            return found == map.constEnd() ? nullptr : &*found;
+        };
+        return take(candidatesOf(byOwnName, lowerKey(ownName(gone.name), gone.dtype)), gone) ||
+               (gone.dtype == 0 &&
+                take(candidatesOf(byFolder, lowerKey(folderOf(gone.name), 0)), gone));
+    }
+};
+
+// The first of `names` a text shows, in the web form, and "…" where there are more.
+QString shownNames(const QStringList& names) {
+    QStringList shown;
+    for (qsizetype i = 0; i < names.size() && i < kEmptySideNamesShown; ++i) {
+        shown.append(ToWebName(names.at(i)));
+    }
+    if (names.size() > kEmptySideNamesShown) {
+        shown.append(QStringLiteral("…"));
+    }
+    return shown.join(QStringLiteral(", "));
+}
+
+QStringList namesOf(const std::vector<SideItem>& items) {
+    QStringList names;
+    for (const SideItem& item : items) {
+        if (names.size() > kEmptySideNamesShown) {
+            break;
+        }
+        names.append(item.name);
+    }
+    return names;
+}
+
+// The taken items in the web form, with the versions the web's record gives them: the local
+// side's record holds the local versions, the web's own the ones a note names.
+std::vector<SideItem> webItemsOf(const Cartella& cartella, EmptySide side,
+                                 const std::vector<SideItem>& taken) {
+    if (side == EmptySide::Web) {
+        return taken;
+    }
+    QSet<QString> takenNames;
+    for (const SideItem& item : taken) {
+        takenNames.insert(lowerKey(ToWebName(item.name), item.dtype));
+    }
+    std::vector<SideItem> items;
+    for (const QVariantList& row :
+         selectLocal(QStringLiteral("select fname, dtype, last_modif, fsize from [web_") +
+                     cartella.Name + QStringLiteral("] where status <> 'D'"))) {
+        const SideItem item{row.at(0).toString(), row.at(1).toInt(), row.at(2).toLongLong(),
+                            row.at(3).isNull() ? std::nullopt
+                                               : std::optional(row.at(3).toLongLong())};
+        if (takenNames.contains(lowerKey(item.name, item.dtype))) {
+            items.push_back(item);
+        }
+    }
+    return items;
+}
+
+// Notes on the site that the run's user let `taken` go, for the folder's other installations;
+// a note the site does not keep leaves them asking, and is named in the log.
+void noteLetThrough(const Cartella& cartella, EmptySide side, const std::vector<SideItem>& taken) {
+    QString err;
+    try {
+        if (NoteLetDeletions(cartella.WEBFolder, webItemsOf(cartella, side, taken), err)) {
+            return;
+        }
+    } catch (const CorvaneError& raised) {
+        err = raised.description;
+    }
+    WriteLog(LetThroughNotNotedText().arg(cartella.WEBFolder, err));
+}
+
+// The taken items another installation's user let go, as the site's note names them, leave
+// `taken`; what they were leaves `recorded` too. Only the web side is asked: the local side's
+// deletions are this installation's own.
+void dropLetElsewhere(const Cartella& cartella, EmptySide side, std::vector<SideItem>& taken,
+                      qint64& recorded) {
+    if (side != EmptySide::Web) {
+        return;
+    }
+    const LetDeletions note = LetDeletionsOnSite(cartella.WEBFolder);
+    if (note.isEmpty()) {
+        return;
+    }
+    const auto before = static_cast<qint64>(taken.size());
+    std::erase_if(taken, [&](const SideItem& item) { return note.covers(item); });
+    const qint64 dropped = before - static_cast<qint64>(taken.size());
+    if (dropped > 0) {
+        recorded -= dropped;
+        WriteLog(LetElsewhereText().arg(cartella.WEBFolder, QString::number(dropped)));
+    }
+}
+
+bool mostStay(qint64 taken, qint64 recorded) {
+    return recorded < kFewestRecordedToAsk || taken * 2 <= recorded;
+}
+
 }  // namespace
 
-bool HoldsRecordedItemsElsewhere(const std::vector<SideItem>& recorded,
-                                 const std::vector<SideItem>& listed, QChar separator) {
-    const auto ownName = [separator](const QString& name) {
-        return name.mid(name.lastIndexOf(separator) + 1).toLower();
-    };
-    QSet<QString> names;
-    QSet<QString> fileNames;
-    for (const SideItem& item : recorded) {
-        names.insert(item.name.toLower());
-        if (item.dtype == 0) {
-            fileNames.insert(ownName(item.name));
+std::vector<SideItem> RecordedItemsTaken(const SideCount& count, EmptySide side,
+                                         bool* heldElsewhere) {
+    AddedItems standIns(count, side);
+    // A recorded item under whose name the other kind stands now (a folder replaced by a file)
+    // was replaced there on purpose, with what it held: no share that failed to mount does so.
+    QSet<QString> replaced;
+    for (const SideItem& item : count.gone) {
+        if (standIns.names.contains(item.name.toLower())) {
+            replaced.insert(item.name.toLower());
         }
     }
-    return std::any_of(listed.begin(), listed.end(), [&](const SideItem& item) {
-        return names.contains(item.name.toLower()) ||
-               (item.dtype == 0 && fileNames.contains(ownName(item.name)));
-    });
-}
-
-bool MayTakeEmptySideForDeleted(const Cartella& cartella, EmptySide side, qint64 recorded,
-                                const QStringList& listed) {
-    if (recorded < kFewestRecordedToAsk) {
-        return true;
-    }
-    const bool local = side == EmptySide::Local;
-    const QString folder = local ? cartella.Path : cartella.WEBFolder;
-    const GuardTexts texts = listed.isEmpty() ? emptyTexts(local) : onlyNewTexts(local);
-    return operatorConfirms({filled(texts.question, folder, cartella.Name, recorded, listed),
-                             filled(texts.refusal, folder, cartella.Name, recorded, listed)});
-}
-
-qint64 RecordedItemsTaken(const std::vector<SideItem>& recorded,
-                          const std::vector<SideItem>& listed, QChar separator) {
-    const auto ownKey = [separator](const SideItem& item) {
-        return lowerKey(item.name.mid(item.name.lastIndexOf(separator) + 1), item.dtype);
-    };
-    QSet<QString> recordedKeys;
-    for (const SideItem& item : recorded) {
-        recordedKeys.insert(lowerKey(item.name, item.dtype));
-    }
-    QSet<QString> listedKeys;
-    QHash<QString, qint64> newByOwnName;
-    for (const SideItem& item : listed) {
-        const QString key = lowerKey(item.name, item.dtype);
-        listedKeys.insert(key);
-        if (!recordedKeys.contains(key)) {
-            ++newByOwnName[ownKey(item)];
+    const auto isReplaced = [&](const SideItem& item) {
+        for (QString name = item.name.toLower(); !replaced.isEmpty() && !name.isEmpty();
+             name = standIns.folderOf(name)) {
+            if (replaced.contains(name)) {
+                return true;
+            }
         }
-    }
-    qint64 taken = 0;
-    for (const SideItem& item : recorded) {
-        if (listedKeys.contains(lowerKey(item.name, item.dtype))) {
+        return false;
+    };
+    std::vector<SideItem> taken;
+    bool held = !replaced.isEmpty();
+    for (const SideItem& item : count.gone) {
+        if (isReplaced(item) || standIns.standFor(item)) {
+            held = true;
             continue;
         }
-        const auto moved = newByOwnName.find(ownKey(item));
-        if (moved != newByOwnName.end() && *moved > 0) {
-            --*moved;
-        } else {
-            ++taken;
-        }
+        taken.push_back(item);
+    }
+    if (heldElsewhere != nullptr) {
+        *heldElsewhere = held;
     }
     return taken;
 }
 
-bool MayTakeMostOfSideForDeleted(const Cartella& cartella, EmptySide side, qint64 taken,
-                                 qint64 recorded) {
-    if (taken < kFewestTakenToAsk || taken * 2 <= recorded) {
+bool MayTakeGoneForDeleted(const Cartella& cartella, EmptySide side, const SideCount& count) {
+    qint64 recorded = count.recorded;
+    if (count.gone.empty() || mostStay(static_cast<qint64>(count.gone.size()), recorded)) {
         return true;
     }
-    const bool local = side == EmptySide::Local;
-    const QString folder = local ? cartella.Path : cartella.WEBFolder;
-    const GuardTexts texts = mostTakenTexts(local);
-    const auto fill = [&](const QString& text) {
-        return text.arg(folder, cartella.Name, QString::number(taken), QString::number(recorded));
-    };
-    return operatorConfirms({fill(texts.question), fill(texts.refusal)});
+    bool heldElsewhere = false;
+    std::vector<SideItem> taken = RecordedItemsTaken(count, side, &heldElsewhere);
+    if (mostStay(static_cast<qint64>(taken.size()), recorded)) {
+        return true;
+    }
+    dropLetElsewhere(cartella, side, taken, recorded);
+    if (mostStay(static_cast<qint64>(taken.size()), recorded)) {
+        return true;
+    }
+    const GuardCase guardCase = count.listsRecorded || heldElsewhere ? GuardCase::MostGone
+                                : count.listedNames.isEmpty()       ? GuardCase::Empty
+                                                                    : GuardCase::OnlyNew;
+    const GuardTexts texts =
+        FilledGuardTexts(cartella, side, guardCase,
+                         GuardCounts{static_cast<qint64>(taken.size()), recorded,
+                                     shownNames(count.listedNames), shownNames(namesOf(taken))});
+    bool let = false;
+    if (gblnSilentMode) {
+        let = gblnAllowDeletions;
+        if (let) {
+            WriteLog(texts.allowed);
+        }
+    } else if (AskYesNo(texts.question, kExclamationNoByDefault)) {
+        WriteLog(texts.question + QStringLiteral(" - ") + OperatorConfirmedText());
+        let = true;
+    }
+    if (!let) {
+        WriteFailureForUser(texts.refusal);
+        return false;
+    }
+    noteLetThrough(cartella, side, taken);
+    return true;
 }
 
 }  // namespace corvane::folders

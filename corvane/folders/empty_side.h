@@ -2,6 +2,8 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <optional>
 #include <vector>
 
 class Cartella;
@@ -12,68 +14,67 @@ class Cartella;
 // and every other installation of the folder after it. So the run deletes nothing for it
 // unless the operator says so. A side that lists none of the recorded items but some new ones
 // is the same case: a mount point that did not mount holds what a program wrote there, an
-// emptied site what was uploaded since.
+// emptied site what was uploaded since. So is a side that still lists a few recorded items
+// but lost more than half of them, whatever the folder's size: the nightly export written
+// again into the unmounted mount point, a folder made again by a program's `mkdir -p`.
 namespace corvane::folders {
 
 enum class EmptySide { Local, Web };
 
-// Whether the run may take the `recorded` items the record holds on `side`, whose folder
-// listed none of them, for deleted there; `listed` are the names the folder did list (all new
-// to the record), none where it listed empty. With fewer than two recorded it may: one file
-// deleted, or replaced by one of another name, is the ordinary life of a small folder. An
-// unattended run may not: the failure, naming the folder, the count and the first names listed,
-// goes to the log as the run's failure for its user. An interactive run asks, No being the
-// default answer, and a No fails the same way.
-// An item of a side's record or listing: its name, levels joined by the side's separator, and
-// its kind.
+// An item of a side's record or listing: its name, levels joined by the side's separator, its
+// kind, and for a file the version the record or the listing gives (time in seconds, size
+// where known).
 struct SideItem {
     QString name;
     int dtype = 0;
+    qint64 lastModif = 0;
+    std::optional<qint64> size = std::nullopt;
 };
 
-// Whether a side whose listing holds none of the recorded items under its name and kind still
-// holds what the record holds there: an item under a recorded name as the other kind (a file
-// replaced by a folder), or a file under a recorded file's own name at another place of the
-// tree (a folder renamed or moved). A side that holds neither lost every recorded item.
-bool HoldsRecordedItemsElsewhere(const std::vector<SideItem>& recorded,
-                                 const std::vector<SideItem>& listed, QChar separator);
-
-// The items of a scan's rows or listing, each with its `fname` and `dtype`.
-template <class Rows>
-std::vector<SideItem> SideItemsOf(const Rows& rows) {
-    std::vector<SideItem> items;
-    items.reserve(rows.size());
-    for (const auto& row : rows) {
-        items.push_back(SideItem{row.fname, row.dtype});
-    }
-    return items;
-}
-
-// The texts name this many of the items listed, and "…" for the rest: a caller need give no
-// more than one beyond.
+// The texts name this many of the items, and "…" for the rest: a caller need give no more
+// than one beyond.
 inline constexpr qsizetype kEmptySideNamesShown = 3;
 
-bool MayTakeEmptySideForDeleted(const Cartella& cartella, EmptySide side, qint64 recorded,
-                                const QStringList& listed = {});
+// What a scan found of the items the sync's record holds on one side.
+struct SideCount {
+    // The recorded items the scan would judge (neither taken for deleted already nor below
+    // an item the scan cannot look at).
+    qint64 recorded = 0;
+    // Of them, those the listing holds under no name and kind of theirs.
+    std::vector<SideItem> gone;
+    // The listed items new to the record: what a moved or renamed recorded item may be now.
+    std::vector<SideItem> added;
+    // Whether the listing holds a recorded item under its own name and kind.
+    bool listsRecorded = false;
+    // The first names listed, as many as the texts show and one more: none for an empty side.
+    QStringList listedNames;
+    // Whether an added file holds a gone file's bytes, for a side where a move does not keep
+    // a file's time (SameBytesOnWeb); unset where it does.
+    std::function<bool(const SideItem& gone, const SideItem& added)> sameBytes;
+};
 
-// A side that still lists some recorded items may have lost the rest the same way: a mount
-// point into which a program wrote its usual file or made a recorded folder, a site whose
-// folders stayed when its files went, or to which one known file was uploaded again. A run
-// that would take more than half of the items recorded on a side for deleted, and at least
-// kFewestTakenToAsk of them, is stopped or asks as for an empty side: a user who deletes a few
-// files never meets it.
-inline constexpr qint64 kFewestTakenToAsk = 10;
+// The items of `count.gone` a scan takes for deleted: those no item of `count.added` can be.
+// An added file is a gone one moved or renamed only where its content can be the recorded one:
+// the same size, and the same time where a move keeps it (the local side), else the same bytes
+// where the record knows them (`sameBytes`); and the same own name elsewhere (a folder renamed or moved), or another name
+// in the same folder (a rename in place). An added folder stands for a gone folder of its own
+// name. A file of a recycled name, such as a scanner's `scan01.pdf` of today, is none of
+// yesterday's.
+// A gone item under whose name an added item of the other kind stands (a folder replaced by a
+// file), and what it held, was replaced, not lost, and is not taken either.
+// `heldElsewhere`, when given, tells whether some added item stands for a gone one.
+std::vector<SideItem> RecordedItemsTaken(const SideCount& count, EmptySide side,
+                                         bool* heldElsewhere = nullptr);
 
-// How many of the `recorded` items a scan would take for deleted: those `listed` holds under
-// no name and kind of theirs, less those a listed item new to the record stands for under the
-// same own name and kind elsewhere (a folder renamed or moved keeps its items' own names).
-qint64 RecordedItemsTaken(const std::vector<SideItem>& recorded,
-                          const std::vector<SideItem>& listed, QChar separator);
-
-// Whether the run may take `taken` of the `recorded` items of `side` for deleted: as
-// MayTakeEmptySideForDeleted, where `taken` is most of `recorded` and at least
-// kFewestTakenToAsk.
-bool MayTakeMostOfSideForDeleted(const Cartella& cartella, EmptySide side, qint64 taken,
-                                 qint64 recorded);
+// Whether the run may take what `count` found gone on `side` for deleted. It may where no more
+// than half of the recorded items go, and where the record holds one item: a folder's only
+// file deleted is an ordinary deletion. Otherwise, on the web side, the deletions another
+// installation's user let through (as its site record names them, LetDeletionsOnSite) do not
+// count; what still goes passes only where the operator says so: an unattended run started with
+// kAllowDeletionsOption, or a Yes to the question an interactive run asks (No the default).
+// Else the refusal, naming the folder, the count and the first items, goes to the log as the
+// run's failure for its user. Deletions let through are noted on the site for the other
+// installations of the folder.
+bool MayTakeGoneForDeleted(const Cartella& cartella, EmptySide side, const SideCount& count);
 
 }  // namespace corvane::folders

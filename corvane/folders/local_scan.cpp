@@ -127,35 +127,6 @@ struct Listing {
     }
 };
 
-// The items the record holds here, less what lies at or below an item the walk left out:
-// those the scan would take for deleted.
-std::vector<SideItem> recordedOutsideLeftOut(const std::vector<StoredItem>& stored,
-                                             const Listing& listing) {
-    std::vector<SideItem> items;
-    for (const StoredItem& row : stored) {
-        if (!row.deleted && (listing.leftOut.isEmpty() || !listing.isLeftOut(row.fname))) {
-            items.push_back(SideItem{row.fname, row.dtype});
-        }
-    }
-    return items;
-}
-
-// How many of the listed items the record holds, in whatever state.
-qint64 listedRecordedCount(const Listing& listing, const QHash<QString, int>& storedByKey) {
-    return std::count_if(listing.items.begin(), listing.items.end(),
-                         [&](const ListedItem& item) { return storedByKey.contains(item.key); });
-}
-
-// Whether the walk listed an item the record holds, or one that tells the recorded items are
-// still here (HoldsRecordedItemsElsewhere): an empty folder, or one that holds new items alone,
-// is the empty-side guard's to judge.
-bool holdsRecordedItem(const Listing& listing, qint64 listedRecorded,
-                       const std::vector<StoredItem>& stored) {
-    return listedRecorded > 0 || HoldsRecordedItemsElsewhere(SideItemsOf(stored),
-                                                             SideItemsOf(listing.items),
-                                                             QLatin1Char('\\'));
-}
-
 // The first names the walk listed, as many as the guard's texts show and one more.
 QStringList listedNames(const Listing& listing) {
     QStringList names;
@@ -168,28 +139,67 @@ QStringList listedNames(const Listing& listing) {
     return names;
 }
 
+SideItem sideItemOf(const StoredItem& row) {
+    return SideItem{row.fname, row.dtype, row.lastModif, row.size};
+}
+
+SideItem sideItemOf(const ListedItem& item) {
+    return SideItem{item.fname, item.dtype, item.stamp.seconds, item.stamp.size};
+}
+
+// What the walk found of the recorded items, less what lies at or below an item the walk left
+// out: each listed item is looked up once, by the key the walk made for it.
+SideCount countedSide(const Listing& listing, const QHash<QString, int>& storedByKey,
+                      const std::vector<StoredItem>& stored) {
+    SideCount count;
+    if (stored.empty()) {
+        return count;
+    }
+    std::vector<bool> listed(stored.size());
+    std::vector<const ListedItem*> added;
+    size_t listedRows = 0;
+    for (const ListedItem& item : listing.items) {
+        const auto found = storedByKey.constFind(item.key);
+        if (found == storedByKey.constEnd()) {
+            added.push_back(&item);
+        } else if (!listed[static_cast<size_t>(*found)]) {
+            listed[static_cast<size_t>(*found)] = true;
+            ++listedRows;
+        }
+    }
+    count.listsRecorded = listedRows > 0;
+    // Most walks list every recorded row: nothing went.
+    if (listedRows == stored.size()) {
+        return count;
+    }
+    for (size_t i = 0; i < stored.size(); ++i) {
+        const StoredItem& row = stored[i];
+        if (row.deleted || (!listing.leftOut.isEmpty() && listing.isLeftOut(row.fname))) {
+            continue;
+        }
+        ++count.recorded;
+        if (!listed[i]) {
+            count.gone.push_back(sideItemOf(row));
+        }
+    }
+    // Most walks lose nothing: what came new is gathered only where something went.
+    if (!count.gone.empty()) {
+        count.added.reserve(added.size());
+        for (const ListedItem* item : added) {
+            count.added.push_back(sideItemOf(*item));
+        }
+        count.listedNames = listedNames(listing);
+    }
+    return count;
+}
+
 // Whether the run may take the recorded items the walk did not list for deleted: not where the
 // folder lost all of them, or most of them, unless the operator says so.
 bool mayTakeUnlistedForDeleted(const Cartella& cartella, const Listing& listing,
                                const QHash<QString, int>& storedByKey,
                                const std::vector<StoredItem>& stored) {
-    const qint64 listedRecorded = listedRecordedCount(listing, storedByKey);
-    if (!holdsRecordedItem(listing, listedRecorded, stored)) {
-        return MayTakeEmptySideForDeleted(
-            cartella, EmptySide::Local,
-            static_cast<qint64>(recordedOutsideLeftOut(stored, listing).size()),
-            listedNames(listing));
-    }
-    // Most walks list nearly every recorded item: the rows are looked through only where they
-    // may not.
-    if (static_cast<qint64>(stored.size()) - listedRecorded < kFewestTakenToAsk) {
-        return true;
-    }
-    const std::vector<SideItem> recorded = recordedOutsideLeftOut(stored, listing);
-    return MayTakeMostOfSideForDeleted(
-        cartella, EmptySide::Local,
-        RecordedItemsTaken(recorded, SideItemsOf(listing.items), QLatin1Char('\\')),
-        static_cast<qint64>(recorded.size()));
+    return MayTakeGoneForDeleted(cartella, EmptySide::Local,
+                                 countedSide(listing, storedByKey, stored));
 }
 
 // An item the sync cannot carry stays here: it is named in the log and counted.

@@ -15,6 +15,7 @@
 #include "corvane/folders/empty_side.h"
 #include "corvane/folders/folder_names.h"
 #include "corvane/folders/local_store.h"
+#include "corvane/folders/moved_bytes.h"
 #include "corvane/folders/recorded_digests.h"
 #include "corvane/folders/scan_end.h"
 #include "corvane/folders/synced_bytes.h"
@@ -589,79 +590,92 @@ void SettleCopiesRenamedAway(const Cartella& cartella, CopiesRenamedAway& found,
     }
 }
 
-// The listing as the site gave it, as far as the guards against a lost web folder need it:
-// whether it holds an item the record holds, in whatever state, or one that tells the recorded
-// items are still there (HoldsRecordedItemsElsewhere), and, where it may have lost most of
-// them, its items.
+// The listing as the site gave it, as far as the guard against a lost web folder needs it:
+// which recorded rows it holds under their names and kinds, and, where it may have lost some,
+// the items new to the record and the first names listed. Each listed item is looked up once.
 struct ListedForGuard {
-    bool holdsRecorded = false;
-    std::optional<std::vector<SideItem>> items;
+    std::vector<bool> listedRows;
+    bool listsRecorded = false;
+    bool allListed = false;  // every recorded row: nothing went
+    std::vector<SideItem> added;
+    QStringList names;
 };
+
+SideItem sideItemOf(const WebItem& item) {
+    return SideItem{item.fname, item.dtype, item.lastModif, item.size};
+}
 
 ListedForGuard listedForGuard(const std::vector<WebItem>& items,
                               const QHash<QString, int>& storedByName,
                               const std::vector<StoredWebItem>& stored) {
-    const qint64 listedRecorded =
-        std::count_if(items.begin(), items.end(), [&](const WebItem& item) {
-            return storedByName.contains(kindKey(item.fname, item.dtype));
-        });
     ListedForGuard listed;
-    listed.holdsRecorded =
-        listedRecorded > 0 ||
-        HoldsRecordedItemsElsewhere(SideItemsOf(stored), SideItemsOf(items), QLatin1Char('/'));
-    // Most listings hold nearly every recorded item: only where they may not are they kept.
-    if (listed.holdsRecorded &&
-        static_cast<qint64>(stored.size()) - listedRecorded >= kFewestTakenToAsk) {
-        listed.items = SideItemsOf(items);
+    if (stored.empty()) {
+        return listed;
+    }
+    listed.listedRows.resize(stored.size());
+    std::vector<const WebItem*> added;
+    qint64 listedRecorded = 0;
+    for (const WebItem& item : items) {
+        const auto found = storedByName.constFind(kindKey(item.fname, item.dtype));
+        if (found == storedByName.constEnd()) {
+            added.push_back(&item);
+        } else if (!listed.listedRows[static_cast<size_t>(*found)]) {
+            listed.listedRows[static_cast<size_t>(*found)] = true;
+            ++listedRecorded;
+        }
+    }
+    listed.listsRecorded = listedRecorded > 0;
+    listed.allListed = listedRecorded == static_cast<qint64>(stored.size());
+    // Most listings hold every recorded item: only where they may not are the others kept.
+    if (!listed.allListed) {
+        listed.added.reserve(added.size());
+        for (const WebItem* item : added) {
+            listed.added.push_back(sideItemOf(*item));
+        }
+        for (const WebItem& item : items) {
+            if (listed.names.size() > kEmptySideNamesShown) {
+                break;
+            }
+            listed.names.append(item.fname);
+        }
     }
     return listed;
 }
 
-// The recorded items the scan would take for deleted where the listing does not hold them:
-// neither a new file this program began to upload and has not seen arrive, nor one an entry
-// left on the web may be.
-std::vector<SideItem> recordedTakenForDeleted(const std::vector<StoredWebItem>& stored,
-                                              const NamesKeptOnWeb& keptOnWeb) {
-    std::vector<SideItem> items;
-    for (const StoredWebItem& row : stored) {
-        if (!row.deleted && !(row.ownUpload && row.lastModif == 0) &&
-            (keptOnWeb.isEmpty() || !keptOnWeb.covers(row.fname))) {
-            items.push_back(SideItem{row.fname, row.dtype});
+// What the listing found of the recorded items the scan would take for deleted where the
+// listing does not hold them: neither a new file this program began to upload and has not seen
+// arrive, nor one an entry left on the web may be.
+SideCount countedSide(const ListedForGuard& listed, const std::vector<StoredWebItem>& stored,
+                      const NamesKeptOnWeb& keptOnWeb) {
+    SideCount count;
+    for (size_t i = 0; i < stored.size(); ++i) {
+        const StoredWebItem& row = stored[i];
+        if (row.deleted || (row.ownUpload && row.lastModif == 0) ||
+            (!keptOnWeb.isEmpty() && keptOnWeb.covers(row.fname))) {
+            continue;
+        }
+        ++count.recorded;
+        if (!listed.listedRows[i]) {
+            count.gone.push_back(SideItem{row.fname, row.dtype, row.lastModif, row.size});
         }
     }
-    return items;
-}
-
-// The first names the web folder listed, as many as the guard's texts show and one more.
-QStringList listedNames(const WebListing& listing) {
-    QStringList names;
-    for (int row = 0; row < listing.rowCount() && names.size() <= kEmptySideNamesShown; ++row) {
-        names.append(listing.value(row, QStringLiteral("fname"))
-                         .value_or(QString())
-                         .replace(QStringLiteral("&amp;"), QStringLiteral("&")));
-    }
-    return names;
+    count.listsRecorded = listed.listsRecorded;
+    count.added = listed.added;
+    count.listedNames = listed.names;
+    return count;
 }
 
 // Whether the run may take the recorded items the web folder did not list for deleted: not
 // where the folder lost all of them, or most of them, unless the operator says so.
-bool mayTakeUnlistedForDeleted(const Cartella& cartella, const WebListing& listing,
-                               const ListedForGuard& listed,
+bool mayTakeUnlistedForDeleted(const Cartella& cartella, const ListedForGuard& listed,
                                const std::vector<StoredWebItem>& stored,
                                const NamesKeptOnWeb& keptOnWeb) {
-    if (!listed.holdsRecorded) {
-        return MayTakeEmptySideForDeleted(
-            cartella, EmptySide::Web,
-            static_cast<qint64>(recordedTakenForDeleted(stored, keptOnWeb).size()),
-            listedNames(listing));
-    }
-    if (!listed.items) {
+    if (listed.listedRows.empty() || listed.allListed) {
         return true;
     }
-    const std::vector<SideItem> recorded = recordedTakenForDeleted(stored, keptOnWeb);
-    return MayTakeMostOfSideForDeleted(cartella, EmptySide::Web,
-                                       RecordedItemsTaken(recorded, *listed.items, QLatin1Char('/')),
-                                       static_cast<qint64>(recorded.size()));
+    SideCount count = countedSide(listed, stored, keptOnWeb);
+    count.sameBytes = SameBytesOnWeb(cartella);
+    return MayTakeGoneForDeleted(cartella, EmptySide::Web, count);
 }
 
 // The stored web item `old` is listed as `item`, whose name differs in letter case alone: the
@@ -743,7 +757,7 @@ bool DirSync_WEBToLocal(Cartella& cartella) {
                 return storedNames.contains(name + QLatin1Char('|') + QString::number(dtype));
             },
             &keptOnWeb);
-        if (!mayTakeUnlistedForDeleted(cartella, listing, listedAsGiven, stored, keptOnWeb)) {
+        if (!mayTakeUnlistedForDeleted(cartella, listedAsGiven, stored, keptOnWeb)) {
             return endFailedScan(transaction, QString(), "strmsg14",
                                  QStringLiteral("L'esame dell'indice di WEB è venuto a mancare"));
         }

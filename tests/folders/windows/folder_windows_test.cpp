@@ -107,6 +107,9 @@ class FolderWindows : public ::testing::Test {
         std::error_code ignored;
         std::filesystem::remove_all(QFile::encodeName(webStore()).toStdString(), ignored);
         QDir().mkpath(webStore());
+        // The notes of deletions let through that earlier runs of the suite left.
+        QDir(qEnvironmentVariable("CORVANE_SITE_DIR") + "/accounts/" + kAccount + "/sync/cartelle")
+            .removeRecursively();
         SetQuestionBoxForTesting([this](const QString& prompt, int flags) {
             questions.append(prompt);
             questionFlags.append(flags);
@@ -356,6 +359,19 @@ TEST_F(FolderWindows, ARunAsksBeforeAnEmptySideEmptiesTheOther) {
         found.sort();
         return found;
     };
+    // How many of the site's notes of deletions let through name `item`.
+    const auto notesNaming = [](const QString& item) {
+        const QString notes = qEnvironmentVariable("CORVANE_SITE_DIR") + "/accounts/" + kAccount +
+                              "/sync/cartelle";
+        int naming = 0;
+        for (const QString& note : QDir(notes).entryList(QDir::Files)) {
+            QFile file(notes + "/" + note);
+            naming += file.open(QIODevice::ReadOnly) &&
+                      file.readAll().contains(("\t" + item + "\n").toUtf8());
+        }
+        return naming;
+    };
+    int yeses = 0;
     // All made before the main window, whose menu lists them.
     for (const auto& c : cases) {
         const QString local = localFolder(c.name);
@@ -402,6 +418,10 @@ TEST_F(FolderWindows, ARunAsksBeforeAnEmptySideEmptiesTheOther) {
                                     : c.keepsOne ? QStringList{"a.txt"}
                                                  : QStringList();
         EXPECT_EQ(filesIn(other), c.answer ? newOnes : files) << session.shellUi.log.toStdString();
+        // A Yes is noted on the site, each item that went by its web name, so that the folder's
+        // other installations take those deletions without asking again.
+        yeses += c.answer ? 1 : 0;
+        EXPECT_EQ(notesNaming("sub%2Fb.txt"), yeses);
         questions.clear();
         questionFlags.clear();
     }
