@@ -62,7 +62,9 @@ TEST_F(RemovedWebFolderRuns, AnItemPutIntoAFolderAfterTheWebWasListedOutlivesThe
                                                QStringLiteral("Rimozione_B%1").arg(n),
                                                c.localWins));
         const QDateTime before = QDateTime::currentDateTime().addSecs(-3600);
-        for (const char* name : {"d/x.txt", "d/sub/y.txt", "resta.txt"}) {
+        // Files beside d, so that its removal is no lost side.
+        for (const char* name :
+             {"d/x.txt", "d/sub/y.txt", "resta.txt", "resta2.txt", "resta3.txt", "resta4.txt"}) {
             ASSERT_NO_FATAL_FAILURE(writeFile(a.folder + u'/' + QString::fromLatin1(name),
                                               QByteArray("di A: ") + name, before));
         }
@@ -91,7 +93,8 @@ TEST_F(RemovedWebFolderRuns, AnItemPutIntoAFolderAfterTheWebWasListedOutlivesThe
         for (const Installation* shop : {&b, &a, &b}) {
             ASSERT_NO_FATAL_FAILURE(runClean(*shop));
         }
-        const QStringList expected{added, QStringLiteral("resta.txt")};
+        const QStringList expected{added, QStringLiteral("resta.txt"), QStringLiteral("resta2.txt"),
+                                   QStringLiteral("resta3.txt"), QStringLiteral("resta4.txt")};
         EXPECT_EQ(filesBelow(webStore(kWebFolder)), expected);
         EXPECT_EQ(filesBelow(b.folder), expected);
         EXPECT_EQ(filesBelow(a.folder), expected);

@@ -242,7 +242,11 @@ TEST_F(CrossedRuns, AFolderThatReceivedChangesIsNoChangeOfItsOwnAndGoesWhenDelet
             ASSERT_NO_FATAL_FAILURE(installPair(QStringLiteral("Ricevuta"), ++n, localWins, a, b));
             save(a.folder, "sub/x.txt", "first x");
             save(a.folder, "sub/y.txt", "first y");
-            save(a.folder, "resta.txt", "stays");
+            // Files beside sub, so that its removal is no lost side.
+            for (const char* name :
+                 {"resta.txt", "resta2.txt", "resta3.txt", "resta4.txt", "resta5.txt"}) {
+                save(a.folder, name, "stays");
+            }
             ASSERT_NO_FATAL_FAILURE(runClean(a));
             ASSERT_NO_FATAL_FAILURE(runClean(b));
             // Folder times are compared by the second: what the runs write into sub/ comes in a
@@ -266,7 +270,11 @@ TEST_F(CrossedRuns, AFolderThatReceivedChangesIsNoChangeOfItsOwnAndGoesWhenDelet
             for (const Installation* shop : {&a, &b, &a}) {
                 ASSERT_NO_FATAL_FAILURE(runClean(*shop));
             }
-            const QMap<QString, QByteArray> expected{{"resta.txt", "stays"}};
+            const QMap<QString, QByteArray> expected{{"resta.txt", "stays"},
+                                                     {"resta2.txt", "stays"},
+                                                     {"resta3.txt", "stays"},
+                                                     {"resta4.txt", "stays"},
+                                                     {"resta5.txt", "stays"}};
             for (const QString& root : {webStore(kWebFolder), a.folder, b.folder}) {
                 EXPECT_FALSE(QFileInfo::exists(root + "/sub")) << root.toStdString();
                 EXPECT_EQ(contents(root), expected) << root.toStdString();

@@ -161,7 +161,10 @@ TEST_F(OverlappingRuns, AChangeMadeWhileARunIsHeldAfterItsScansIsNeverLostUnname
             save(a.folder, "sub/x.txt", "first x");
             // Two files in sub/: a run deleting it sends both in one request.
             save(a.folder, "sub/y.txt", "first y");
-            save(a.folder, "resta.txt", "stays");
+            // Files beside sub, so that its removal is no lost side.
+            for (const char* name : {"resta.txt", "resta2.txt", "resta3.txt"}) {
+                save(a.folder, name, "stays");
+            }
             ASSERT_NO_FATAL_FAILURE(runClean(a));
             ASSERT_NO_FATAL_FAILURE(runClean(b));
             ASSERT_EQ(contents(b.folder), contents(a.folder));
@@ -288,19 +291,23 @@ TEST_F(OverlappingRuns, ANameMadeOnBothSidesWhileARunIsHeldKeepsBothContents) {
     constexpr qsizetype kPartedSize = 3 * 1024 * 1024;
     struct Case {
         const char* what;
-        QString fromA;  // the file A's user saves
-        QString fromB;  // B's: under the same name, or in a folder of that name
-        QString left;   // what A's held run names as left
+        QString fromA;   // the file A's user saves
+        QString fromB;   // B's: under the same name, or in a folder of that name
+        QString left;    // what A's held run names as left
         qsizetype size;  // of each file's random bytes; 0: a short text
         bool stopped;    // A's run is stopped between the parts of its upload instead
     };
     const Case cases[] = {
         {"a small file each", "nuovo.txt", "nuovo.txt", "nuovo.txt", 0, false},
         {"a file in parts each", "nuovo.bin", "nuovo.bin", "nuovo.bin", kPartedSize, false},
-        {"A a file, B a folder of that name", "nuovo.txt", "nuovo.txt/dentro.txt", "nuovo.txt",
-         0, false},
-        {"a file in parts each, A stopped inside its upload", "nuovo.bin", "nuovo.bin", {},
-         kPartedSize, true},
+        {"A a file, B a folder of that name", "nuovo.txt", "nuovo.txt/dentro.txt", "nuovo.txt", 0,
+         false},
+        {"a file in parts each, A stopped inside its upload",
+         "nuovo.bin",
+         "nuovo.bin",
+         {},
+         kPartedSize,
+         true},
     };
     int n = 0;
     for (const Case& c : cases) {
