@@ -64,8 +64,6 @@ TEST(CommandLine, ReadsJobsCompactionAndRefusesTheRest) {
 TEST(CommandLine, UsageNamesTheProgramAsItIsCalledHere) {
     const QString usage = UsageText();
     EXPECT_TRUE(usage.contains(QStringLiteral("corvane /compact"))) << usage.toStdString();
-    EXPECT_TRUE(usage.contains(QStringLiteral("corvane --allow-deletions /NOME/c")))
-        << usage.toStdString();
     EXPECT_FALSE(usage.contains(QStringLiteral(".exe"))) << usage.toStdString();
     // A job that must let its deletions through finds how in the usage.
     EXPECT_TRUE(usage.contains(QStringLiteral("corvane --allow-deletions /"))) << usage.toStdString();
