@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 #include "platform/ado/odbc_text.h"
 
@@ -64,16 +65,33 @@ QVariant timeFromText(const char* text, std::size_t size) {
     return QTime(number(0), number(3), number(6));
 }
 
+// A column read as characters into `text` (`room` bytes): the driver's answer and the length it
+// gives (SQL_NULL_DATA for a Null), or nothing after an error, which `error` then says.
+struct CharsRead {
+    SQLRETURN result;
+    SQLLEN length;
+};
+
+std::optional<CharsRead> readChars(SQLHSTMT statement, int column, char* text, std::size_t room,
+                                   QString* error) {
+    SQLLEN length = 0;
+    const SQLRETURN result = SQLGetData(statement, static_cast<SQLUSMALLINT>(column + 1),
+                                        SQL_C_CHAR, text, static_cast<SQLLEN>(room), &length);
+    if (!SQL_SUCCEEDED(result)) {
+        *error = odbcDiagnostics(SQL_HANDLE_STMT, statement);
+        return std::nullopt;
+    }
+    return CharsRead{result, length};
+}
+
 bool readTime(SQLHSTMT statement, int column, QVariant& value, QString* error) {
     // MariaDB's longest time, "-838:59:59.999999", and room to spare
     char text[32] = {};
-    SQLLEN length = 0;
-    const SQLRETURN result = SQLGetData(statement, static_cast<SQLUSMALLINT>(column + 1),
-                                        SQL_C_CHAR, text, sizeof text, &length);
-    if (!SQL_SUCCEEDED(result)) {
-        *error = odbcDiagnostics(SQL_HANDLE_STMT, statement);
+    const std::optional<CharsRead> read = readChars(statement, column, text, sizeof text, error);
+    if (!read) {
         return false;
     }
+    const SQLLEN length = read->length;
     if (length == SQL_NULL_DATA) {
         value = QVariant();
         return true;
@@ -119,13 +137,12 @@ constexpr std::size_t kWholeNumberRoom = 24;
 bool readWholeNumberText(SQLHSTMT statement, int column, bool narrow, QVariant& value,
                          QString* error) {
     char text[kWholeNumberRoom];
-    SQLLEN length = 0;
-    const SQLRETURN result = SQLGetData(statement, static_cast<SQLUSMALLINT>(column + 1),
-                                        SQL_C_CHAR, text, sizeof text, &length);
-    if (!SQL_SUCCEEDED(result)) {
-        *error = odbcDiagnostics(SQL_HANDLE_STMT, statement);
+    const std::optional<CharsRead> read = readChars(statement, column, text, sizeof text, error);
+    if (!read) {
         return false;
     }
+    const SQLRETURN result = read->result;
+    const SQLLEN length = read->length;
     if (length == SQL_NULL_DATA) {
         value = QVariant();
         return true;

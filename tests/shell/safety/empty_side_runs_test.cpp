@@ -19,20 +19,23 @@ class EmptySideRuns : public InstallationTest {
         ASSERT_NO_FATAL_FAILURE(setUpSite(QStringLiteral("run_safety_empty")));
     }
 
+    // An installation `name` of the folder sync "Vuota" of the web folder `webFolder`.
+    Installation installVuota(const QString& name, const QString& webFolder, bool localPriority) {
+        return installFolderSync(name, QStringLiteral("Vuota"), [&](const Installation& made) {
+            Cartelli cartelli;
+            QString err;
+            cartelli.Crea(QStringLiteral("Vuota"), made.folder, QString(), localPriority, err,
+                          webFolder);
+        });
+    }
+
     // An installation `name` of the folder sync "Vuota" of the web folder `webFolder`, made
     // empty, whose first run sent `files`, each written with its own name and `modified`.
     Installation installSent(const QString& name, const QString& webFolder, bool localPriority,
                              const QStringList& files, const QDateTime& modified) {
         QDir(webStore(webFolder)).removeRecursively();
         EXPECT_TRUE(QDir().mkpath(webStore(webFolder)));
-        Installation shop = installFolderSync(name, QStringLiteral("Vuota"),
-                                              [&](const Installation& made) {
-                                                  Cartelli cartelli;
-                                                  QString err;
-                                                  cartelli.Crea(QStringLiteral("Vuota"),
-                                                                made.folder, QString(),
-                                                                localPriority, err, webFolder);
-                                              });
+        Installation shop = installVuota(name, webFolder, localPriority);
         for (const QString& file : files) {
             writeFile(shop.folder + u'/' + file, file.toUtf8(), modified);
         }
@@ -45,14 +48,7 @@ class EmptySideRuns : public InstallationTest {
     // received what the web holds.
     Installation installReceiving(const QString& name, const QString& webFolder,
                                   bool localPriority) {
-        Installation shop = installFolderSync(name, QStringLiteral("Vuota"),
-                                              [&](const Installation& made) {
-                                                  Cartelli cartelli;
-                                                  QString err;
-                                                  cartelli.Crea(QStringLiteral("Vuota"),
-                                                                made.folder, QString(),
-                                                                localPriority, err, webFolder);
-                                              });
+        Installation shop = installVuota(name, webFolder, localPriority);
         EXPECT_EQ(runJob(shop).exitCode, kExitOk) << logs(shop).toStdString();
         return shop;
     }
@@ -137,8 +133,8 @@ TEST_F(EmptySideRuns,
         // Twice: the refused run leaves nothing behind that a later run takes for deletions.
         for (int round = 0; round < 2; ++round) {
             const QString told = refusal(shop);
-            EXPECT_TRUE(told.startsWith(
-                QString::fromUtf8(c.told).arg(c.local ? shop.folder : webFolder)))
+            EXPECT_TRUE(
+                told.startsWith(QString::fromUtf8(c.told).arg(c.local ? shop.folder : webFolder)))
                 << told.toStdString();
             EXPECT_EQ(filesBelow(kept), files) << "nothing deleted";
         }
@@ -163,19 +159,18 @@ TEST_F(EmptySideRuns,
 // goes through.
 TEST_F(EmptySideRuns, ASideThatLostMostOfItsRecordedItemsStopsTheJobButAFewDeletionsGoThrough) {
     // 12 files in 3 folders: 15 recorded items.
-    const QStringList files{"a.txt",          "b.txt",          "docs/c.txt",
-                            "docs/d.txt",     "docs/old/e.txt", "docs/old/f.txt",
-                            "docs/old/g.txt", "export.csv",     "sub/h.txt",
-                            "sub/i.txt",      "sub/j.txt",      "sub/k.txt"};
+    const QStringList files{"a.txt",          "b.txt",          "docs/c.txt",     "docs/d.txt",
+                            "docs/old/e.txt", "docs/old/f.txt", "docs/old/g.txt", "export.csv",
+                            "sub/h.txt",      "sub/i.txt",      "sub/j.txt",      "sub/k.txt"};
     const QStringList deleted{"a.txt", "docs/d.txt", "sub/k.txt"};
     const QDateTime modified = QDateTime::currentDateTime().addSecs(-3600);
     const struct {
         const char* name;
-        QStringList folders;             // the recorded or new folders the emptied side holds
-        QStringList same;                // the recorded files it holds as they were
-        QStringList written;             // the files written into it anew
-        int taken;                       // the recorded items the run would take for deleted
-        bool onlyNew = false;            // it holds no recorded item, nor one moved
+        QStringList folders;   // the recorded or new folders the emptied side holds
+        QStringList same;      // the recorded files it holds as they were
+        QStringList written;   // the files written into it anew
+        int taken;             // the recorded items the run would take for deleted
+        bool onlyNew = false;  // it holds no recorded item, nor one moved
     } shapes[] = {
         {"recorded-file", {}, {}, {"export.csv"}, 14},
         {"recorded-folder-empty", {"sub"}, {}, {}, 14},
@@ -201,8 +196,8 @@ TEST_F(EmptySideRuns, ASideThatLostMostOfItsRecordedItemsStopsTheJobButAFewDelet
         "locale è stato eliminato.";
     for (const bool local : {true, false}) {
         for (const bool localPriority : {true, false}) {
-            const QString name = QStringLiteral("most-%1-%2").arg(local ? "local" : "web",
-                                                                  localPriority ? "lp" : "wp");
+            const QString name = QStringLiteral("most-%1-%2")
+                                     .arg(local ? "local" : "web", localPriority ? "lp" : "wp");
             SCOPED_TRACE(name.toStdString());
             const QString webFolder = QStringLiteral("persi-") + name;
             Installation shop;
@@ -228,8 +223,8 @@ TEST_F(EmptySideRuns, ASideThatLostMostOfItsRecordedItemsStopsTheJobButAFewDelet
                         writeFile(emptied + u'/' + file, file.toUtf8(), modified));
                 }
                 for (const QString& file : shape.written) {
-                    ASSERT_NO_FATAL_FAILURE(writeFile(emptied + u'/' + file, "di nuovo",
-                                                      QDateTime::currentDateTime()));
+                    ASSERT_NO_FATAL_FAILURE(
+                        writeFile(emptied + u'/' + file, "di nuovo", QDateTime::currentDateTime()));
                 }
                 const QString told = refusal(shop);
                 const char* const expected = shape.onlyNew ? (local ? kLocalOnlyNew : kWebOnlyNew)
@@ -260,7 +255,7 @@ TEST_F(EmptySideRuns, ASideThatLostMostOfItsRecordedItemsStopsTheJobButAFewDelet
 // usual export, or a folder of 6 items that kept 2 or 1 of them, stops the job, and so does the
 // next night's run that finds the folder empty: the first night leaves the record whole.
 TEST_F(EmptySideRuns, ASmallSideThatLostMoreThanHalfStopsTheJobOnTheFirstNightAndTheSecond) {
-    const QStringList nine{"a.txt", "b.txt", "c.txt", "d.txt", "e.txt",
+    const QStringList nine{"a.txt",      "b.txt", "c.txt", "d.txt", "e.txt",
                            "export.csv", "f.txt", "g.txt", "h.txt"};
     const QStringList six{"a.txt", "b.txt", "c.txt", "sub/d.txt", "sub/e.txt"};  // and sub
     const QDateTime modified = QDateTime::currentDateTime().addSecs(-3600);
@@ -278,9 +273,9 @@ TEST_F(EmptySideRuns, ASmallSideThatLostMoreThanHalfStopsTheJobOnTheFirstNightAn
     for (const auto& shape : shapes) {
         for (const bool local : {true, false}) {
             for (const bool localPriority : {true, false}) {
-                const QString name = QStringLiteral("small-%1-%2-%3")
-                                         .arg(shape.name, local ? "local" : "web",
-                                              localPriority ? "lp" : "wp");
+                const QString name =
+                    QStringLiteral("small-%1-%2-%3")
+                        .arg(shape.name, local ? "local" : "web", localPriority ? "lp" : "wp");
                 SCOPED_TRACE(name.toStdString());
                 Installation shop;
                 ASSERT_NO_FATAL_FAILURE(
@@ -295,10 +290,10 @@ TEST_F(EmptySideRuns, ASmallSideThatLostMoreThanHalfStopsTheJobOnTheFirstNightAn
                         writeFile(emptied + u'/' + file, file.toUtf8(), modified));
                 }
                 QString told = refusal(shop);
-                EXPECT_TRUE(told.startsWith(
-                    side + QStringLiteral(" non contiene più %1 dei %2 elementi")
-                               .arg(shape.taken)
-                               .arg(shape.recorded)))
+                EXPECT_TRUE(
+                    told.startsWith(side + QStringLiteral(" non contiene più %1 dei %2 elementi")
+                                               .arg(shape.taken)
+                                               .arg(shape.recorded)))
                     << told.toStdString();
                 EXPECT_EQ(filesBelow(kept), shape.files) << "nothing deleted on the first night";
                 QDir(emptied).removeRecursively();
@@ -329,8 +324,8 @@ TEST_F(EmptySideRuns, FilesOfRecycledNamesAreNotTheRecordedOnesMoved) {
     yesterday.sort();
     for (const bool local : {true, false}) {
         for (const bool localPriority : {true, false}) {
-            const QString name = QStringLiteral("recycled-%1-%2").arg(local ? "local" : "web",
-                                                                       localPriority ? "lp" : "wp");
+            const QString name = QStringLiteral("recycled-%1-%2")
+                                     .arg(local ? "local" : "web", localPriority ? "lp" : "wp");
             SCOPED_TRACE(name.toStdString());
             Installation shop;
             ASSERT_NO_FATAL_FAILURE(shop = installSent(name, name, localPriority, yesterday,
@@ -398,8 +393,9 @@ TEST_F(EmptySideRuns, DeletionsLetThroughByTheJobOptionReachTheOtherInstallation
         QDir(webStore(name)).removeRecursively();
         ASSERT_TRUE(QDir().mkpath(webStore(name)));
         EXPECT_TRUE(refusal(shop).startsWith(
-            QStringLiteral("La cartella WEB %1 è vuota, ma la sincronizzazione di cartella Vuota vi "
-                           "registra 2 elementi")
+            QStringLiteral(
+                "La cartella WEB %1 è vuota, ma la sincronizzazione di cartella Vuota vi "
+                "registra 2 elementi")
                 .arg(name)));
         EXPECT_EQ(filesBelow(shop.folder), left);
     }
