@@ -442,7 +442,7 @@ TEST_F(FolderWindows, ARunAsksBeforeAnEmptySideEmptiesTheOther) {
             const QString stopped =
                 QString("Sincronizzazione %1 interrotta come scelto dall'operatore.").arg(c.name);
             ASSERT_FALSE(session.shellUi.statusTexts.isEmpty());
-            EXPECT_EQ(session.shellUi.statusTexts.last(), stopped);
+            EXPECT_EQ(session.shellUi.statusTexts.last().toStdString(), stopped.toStdString());
             EXPECT_TRUE(session.shellUi.log.contains(stopped)) << session.shellUi.log.toStdString();
             EXPECT_FALSE(session.shellUi.log.contains("Errore nell"));
         }
@@ -462,7 +462,7 @@ TEST_F(FolderWindows, ARunAsksBeforeAnEmptySideEmptiesTheOther) {
         questions.clear();
         questionFlags.clear();
     }
-    EXPECT_EQ(environment.mails, QStringList()) << "a No is no error to mail";
+    EXPECT_EQ(environment.mails.size(), 0) << "a No is no error to mail";
 }
 
 TEST_F(FolderWindows, TheListOpensTheEditorOfTheChosenFolderSyncWhereOnlyPathAndPriorityChange) {
@@ -855,9 +855,11 @@ TEST_F(FolderWindows, TheNextFolderSyncPicksItsWebFolderUnderTheUploadArea) {
                       control<QLineEdit>(editor, "txtName").setText(c.second);
                       control<QLineEdit>(editor, "txtPath").setText(localFolder(c.second));
                       click(editor, "cmdSelWebFolder");
-                      EXPECT_EQ(control<QLineEdit>(editor, "txtFolderWeb").text(), first);
+                      EXPECT_EQ(control<QLineEdit>(editor, "txtFolderWeb").text().toStdString(),
+                                first.toStdString());
                       click(editor, "cmdSelWebFolder");
-                      EXPECT_EQ(control<QLineEdit>(editor, "txtFolderWeb").text(), second);
+                      EXPECT_EQ(control<QLineEdit>(editor, "txtFolderWeb").text().toStdString(),
+                                second.toStdString());
                       saveScreen(editor, "frmCartella_upload", c.screen);
                       click(editor, "btnOK");
                   })
@@ -889,8 +891,8 @@ TEST_F(FolderWindows, TheNextFolderSyncPicksItsWebFolderUnderTheUploadArea) {
             });
         ASSERT_TRUE(mainWindow().uiMenuClick("kNewCartella"));
         EXPECT_TRUE(script.done());
-        EXPECT_EQ(script.unexpected, QStringList());
-        EXPECT_EQ(session.shellUi.messages, QStringList()) << "no box, no refusal";
+        EXPECT_EQ(script.unexpected.join("|").toStdString(), "");
+        EXPECT_EQ(session.shellUi.messages.join("|").toStdString(), "") << "no box, no refusal";
         EXPECT_TRUE(QFileInfo(webStore(second)).isDir());
         Cartella* made = gobjCartelli->Item(c.second);
         ASSERT_NE(made, nullptr);
