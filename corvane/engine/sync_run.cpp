@@ -534,13 +534,7 @@ bool corvane::engine::EseguiSincronizzazione(Specifica& sync, qint32& priority, 
                  QString::number(kDefaultErrorNumber) + QLatin1Char(')'));
     }
     if (!result && gblnAppRunning && operatorStopped) {
-        // A No is the operator's choice, not an error: the run says it stopped, no red box.
-        const QString stopped =
-            message("strfermata", QStringLiteral("Sincronizzazione %1 interrotta come scelto "
-                                                 "dall'operatore."))
-                .arg(T);
-        SetStatusBar(stopped, 0);
-        WriteLog(stopped);
+        SayRunStoppedByOperator(T);
     } else if (!result && gblnAppRunning) {
         const QString text4 =
             message("strmsg4", QStringLiteral("Errore nell procedura di sincronizzazione."));

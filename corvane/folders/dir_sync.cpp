@@ -36,6 +36,7 @@ qint64 mlngFoldersMovedAside = 0;
 qint64 mlngItemsMovedAside = 0;
 qint64 mlngWebMovesFollowed = 0;
 qint64 mlngEditsKeptFromMoves = 0;
+bool mblnStoppedByOperator = false;
 
 namespace {
 
@@ -133,6 +134,7 @@ bool DirSyncMain(Cartella& cartella, int syncType) {
     // A failure before the kernel of this run must not be reported as untransferred files
     // left over from an earlier run.
     mblnSomeFilesNotSynced = false;
+    mblnStoppedByOperator = false;
     mlngNamesKeptLocal = 0;
     mlngNamesKeptOnWeb = 0;
     mlngEditsDiscarded = 0;
@@ -192,7 +194,9 @@ bool DirSyncMain(Cartella& cartella, int syncType) {
             mblnSomeFilesNotSynced = false;
         }
         if (!result) {
-            if (mblnSomeFilesNotSynced) {
+            if (mblnStoppedByOperator) {
+                SayRunStoppedByOperator(cartella.Name);
+            } else if (mblnSomeFilesNotSynced) {
                 const QString text =
                     QStringLiteral("DirSyncMain:\r\n") +
                     DirSyncText("strlog", QStringLiteral("Alcuni file non sono stati "
@@ -231,7 +235,8 @@ bool Cartella::Sincronizza(int intType) {
         return false;
     }
     const bool result = DirSyncMain(*this, intType);
-    if (!result && gblnMailOnSyncError) {
+    // The operator's No is no error to mail.
+    if (!result && gblnMailOnSyncError && !mblnStoppedByOperator) {
 #ifdef CORVANE_HAVE_ENGINE
         Sendmail(shellUi().logText(), nullptr);
 #endif

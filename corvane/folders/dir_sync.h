@@ -29,6 +29,10 @@ extern qint64 mlngWebMovesFollowed;
 // deleted it (moved_edits.h).
 extern qint64 mlngEditsKeptFromMoves;
 
+// Whether the operator's answer stopped the run before it changed anything (a No to the
+// guard's question over a side that lost its items): the run ends as chosen, not as failed.
+extern bool mblnStoppedByOperator;
+
 // One run of `cartella` (run type as Cartella::Sincronizza). True when every step of the
 // type succeeded.
 bool DirSyncMain(Cartella& cartella, int syncType);

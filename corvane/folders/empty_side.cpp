@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "corvane/folders/cartelli.h"
+#include "corvane/folders/dir_sync.h"
 #include "corvane/folders/folder_names.h"
 #include "corvane/folders/guard_texts.h"
 #include "corvane/folders/let_deletions.h"
@@ -257,6 +258,8 @@ bool MayTakeGoneForDeleted(const Cartella& cartella, EmptySide side, const SideC
     } else if (AskYesNo(texts.question, kExclamationNoByDefault)) {
         WriteLog(texts.question + QStringLiteral(" - ") + OperatorConfirmedText());
         let = true;
+    } else {
+        mblnStoppedByOperator = true;
     }
     if (!let) {
         WriteFailureForUser(texts.refusal);

@@ -73,8 +73,9 @@ std::vector<SideItem> RecordedItemsTaken(const SideCount& count, EmptySide side,
 // count; what still goes passes only where the operator says so: an unattended run started with
 // kAllowDeletionsOption, or a Yes to the question an interactive run asks (No the default).
 // Else the refusal, naming the folder, the count and the first items, goes to the log as the
-// run's failure for its user. Deletions let through are noted on the site for the other
-// installations of the folder.
+// run's failure for its user; after the operator's No the run is marked as stopped by the
+// operator (mblnStoppedByOperator), not failed. Deletions let through are noted on the site for
+// the other installations of the folder.
 bool MayTakeGoneForDeleted(const Cartella& cartella, EmptySide side, const SideCount& count);
 
 }  // namespace corvane::folders

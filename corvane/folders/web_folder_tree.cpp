@@ -12,7 +12,9 @@ std::vector<WebFolderNode> WebFolderNodes(const WebListing& listing) {
                                      {kUploadAreaKey, kUploadAreaText, QString()}};
     QSet<QString> keys{kSiteRootKey, kUploadAreaKey};
     for (const WebItem& item : ReadWebItems(listing)) {
-        if (item.dtype != 1) {
+        // The upload area's own folder, made on the site with the first folder created under
+        // it, is the fixed node already.
+        if (item.dtype != 1 || item.fname == kUploadAreaKey) {
             continue;
         }
         const QString& name = item.fname;

@@ -24,7 +24,8 @@ struct WebFolderNode {
 };
 
 // The nodes in the order they are added: the two top nodes, then one per listed folder
-// (files are passed over). Throws CorvaneError when a folder's parent was not listed before
+// (files are passed over; so is the upload area's own folder, whose folders hang under its
+// fixed node). Throws CorvaneError when a folder's parent was not listed before
 // it or a key is listed twice.
 std::vector<WebFolderNode> WebFolderNodes(const WebListing& listing);
 

@@ -14,6 +14,7 @@
 #include "corvane/shared/errors.h"
 #include "corvane/shared/globals.h"
 #include "corvane/shared/lines_box.h"
+#include "corvane/shared/log.h"
 #include "corvane/shared/translation.h"
 #include "platform/appfolder/appfolder.h"
 
@@ -119,6 +120,17 @@ void SetStatusBar(const QString& strMessage, long lngStatus) {
                          ? TranslateString("modsupporto", "vars", "strmsg0", "Programma Pronto")
                          : strMessage);
     ui.processEvents();
+}
+
+void SayRunStoppedByOperator(const QString& syncName) {
+    const QString stopped =
+        TranslateString(QStringLiteral("modsync"), QStringLiteral("vars"),
+                        QStringLiteral("strfermata"),
+                        QStringLiteral("Sincronizzazione %1 interrotta come scelto "
+                                       "dall'operatore."))
+            .arg(syncName);
+    SetStatusBar(stopped, 0);
+    WriteLog(stopped);
 }
 
 bool ShowMessage(const QString& strPrompt, int intButtons, QString& strTitle) {

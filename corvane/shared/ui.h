@@ -90,6 +90,11 @@ bool ShowMessage(const QString& strPrompt, int intButtons = 16, const QString& s
 bool ShowMessageWithLines(const QString& strPrompt, const QStringList& lines, int intButtons = 64,
                           const QString& strTitle = {});
 
+// The end of a run the operator's answer stopped before it changed anything (a No to a guard's
+// question): a choice, not a failure, so no box; the status bar and the log say that the sync
+// `syncName` stopped as the operator chose.
+void SayRunStoppedByOperator(const QString& syncName);
+
 // The wait window, shown without being modal / unloaded. Nothing in unattended runs.
 // Always return false.
 bool ShowWait();

@@ -53,6 +53,12 @@ TEST(WebFolderTree, EachListedFolderHangsUnderItsParentAndFilesAreLeftOut) {
     EXPECT_EQ(listed(listing({{"*upload_download*docs", 1}, {"*upload_download*docs/2009", 1}})),
               QStringList({"*upload_download*docs|docs|*upload_download*",
                            "*upload_download*docs/2009|2009|*upload_download*docs"}));
+    EXPECT_EQ(listed(listing({{"*upload_download*", 1},
+                              {"*upload_download*/Scambio", 1},
+                              {"*upload_download*/Scambio/2026", 1}})),
+              QStringList({"*upload_download*/Scambio|Scambio|*upload_download*",
+                           "*upload_download*/Scambio/2026|2026|*upload_download*/Scambio"}))
+        << "the upload area's own folder, listed once a folder was made in it, is its fixed node";
     EXPECT_EQ(listed(listing({{"Docs", 1}, {"docs", 1}})),
               QStringList({"Docs|Docs|/", "docs|docs|/"}))
         << "folders whose names differ by letter case are two folders";

@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include "corvane/engine/sync_services.h"
 #include "corvane/folders/cartelli.h"
 #include "corvane/folders/exclude_folders_window.h"
 #include "corvane/folders/excluded_subfolders.h"
@@ -82,6 +83,25 @@ QString webStore(const QString& relative = {}) {
     return qEnvironmentVariable("CORVANE_SITE_DIR") + "/accounts/" + kAccount + "/files" +
            (relative.isEmpty() ? QString() : "/" + relative);
 }
+
+// Records the mails of failed runs while it is installed.
+class MailRecorder final : public SyncRunEnvironment {
+  public:
+    MailRecorder() : previous_(InstallSyncRunEnvironment(this)) {}
+    ~MailRecorder() override { InstallSyncRunEnvironment(previous_); }
+    MailRecorder(const MailRecorder&) = delete;
+    MailRecorder& operator=(const MailRecorder&) = delete;
+
+    bool mailOnSyncError() const override { return true; }
+    bool syncIdle() const override { return true; }
+    void setSyncIdle(bool) override {}
+    void sendMail(const QString& text, Specifica*) override { mails.append(text); }
+
+    QStringList mails;
+
+  private:
+    SyncRunEnvironment* previous_;
+};
 
 // The folder-sync windows over a fresh configuration, an account of their own on the site,
 // and the main window of the interactive program.
@@ -372,6 +392,8 @@ TEST_F(FolderWindows, ARunAsksBeforeAnEmptySideEmptiesTheOther) {
         return naming;
     };
     int yeses = 0;
+    MailRecorder environment;
+    gblnMailOnSyncError = true;
     // All made before the main window, whose menu lists them.
     for (const auto& c : cases) {
         const QString local = localFolder(c.name);
@@ -406,9 +428,24 @@ TEST_F(FolderWindows, ARunAsksBeforeAnEmptySideEmptiesTheOther) {
         if (c.keepsOne) {
             writeBytes(emptied + "/a.txt", "a.txt");
         }
+        session.shellUi.messages.clear();
+        session.shellUi.styles.clear();
+        session.shellUi.statusTexts.clear();
+        session.shellUi.log.clear();
         answers = {c.answer};
         ASSERT_NO_FATAL_FAILURE(runFromMenu());
         ASSERT_EQ(questions.size(), 1) << questions.join("\n").toStdString();
+        // A No is the operator's choice: no red box, the run says it stopped as chosen.
+        if (!c.answer) {
+            EXPECT_FALSE(session.shellUi.styles.contains(16))
+                << session.shellUi.messages.join("|").toStdString();
+            const QString stopped =
+                QString("Sincronizzazione %1 interrotta come scelto dall'operatore.").arg(c.name);
+            ASSERT_FALSE(session.shellUi.statusTexts.isEmpty());
+            EXPECT_EQ(session.shellUi.statusTexts.last().toStdString(), stopped.toStdString());
+            EXPECT_TRUE(session.shellUi.log.contains(stopped)) << session.shellUi.log.toStdString();
+            EXPECT_FALSE(session.shellUi.log.contains("Errore nell"));
+        }
         EXPECT_TRUE(questions.first().startsWith(
             QString::fromUtf8(c.question).arg(c.local ? local : c.name)))
             << questions.first().toStdString();
@@ -425,6 +462,7 @@ TEST_F(FolderWindows, ARunAsksBeforeAnEmptySideEmptiesTheOther) {
         questions.clear();
         questionFlags.clear();
     }
+    EXPECT_EQ(environment.mails.size(), 0) << "a No is no error to mail";
 }
 
 TEST_F(FolderWindows, TheListOpensTheEditorOfTheChosenFolderSyncWhereOnlyPathAndPriorityChange) {
@@ -765,6 +803,101 @@ TEST_F(FolderWindows, TheWebPickerRefusesBadNamesAndFolderThatExistAndTellsAFail
     ASSERT_FALSE(session.shellUi.messages.isEmpty());
     EXPECT_TRUE(session.shellUi.messages.last().startsWith("Errore :"))
         << session.shellUi.messages.last().toStdString();
+}
+
+// Once a folder sync's web folder was made under the upload area, the site lists that area's
+// own folder too: the next editor's picker still opens, showing the area once with its folders
+// under it, from which the operator picks the existing folder or makes a second one.
+TEST_F(FolderWindows, TheNextFolderSyncPicksItsWebFolderUnderTheUploadArea) {
+    const QString area = "*upload_download*";
+    const struct {
+        const char* language;
+        const char* screen;
+        const char* first;
+        const char* second;
+    } cases[] = {{"italian", "it", "Prima", "Seconda"}, {"english", "en", "First", "Second"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        gstrLanguage = c.language;
+        std::error_code ignored;
+        std::filesystem::remove_all(QFile::encodeName(webStore()).toStdString(), ignored);
+        QDir().mkpath(webStore());
+        const QString first = area + "/" + c.first;
+        const QString second = area + "/" + c.second;
+        {
+            frmWebFolder picker;
+            ASSERT_TRUE(picker.load()) << session.shellUi.messages.join("\n").toStdString();
+            ASSERT_TRUE(picker.selectKey(area));
+            picker.createFolder(c.first);
+        }
+        ASSERT_TRUE(QFileInfo(webStore(first)).isDir());
+        QString message;
+        FolderSyncs().Crea(c.first, localFolder(c.first), "", true, message, first);
+        session.shellUi.messages.clear();
+
+        // The area's node and the texts of its folders, as the picker shows them.
+        const auto shownTree = [](QWidget& picker) {
+            const auto& tree = control<QTreeWidget>(picker, "tvwWeb");
+            QStringList shown;
+            for (int i = 0; i < tree.topLevelItemCount(); ++i) {
+                const QTreeWidgetItem* top = tree.topLevelItem(i);
+                shown.append(top->text(0));
+                for (int j = 0; j < top->childCount(); ++j) {
+                    shown.append(top->text(0) + " > " + top->child(j)->text(0));
+                }
+            }
+            return shown;
+        };
+        ModalScript script;
+        script
+            .then("frmCartella",
+                  [&](QWidget& editor) {
+                      control<QLineEdit>(editor, "txtName").setText(c.second);
+                      control<QLineEdit>(editor, "txtPath").setText(localFolder(c.second));
+                      click(editor, "cmdSelWebFolder");
+                      EXPECT_EQ(control<QLineEdit>(editor, "txtFolderWeb").text().toStdString(),
+                                first.toStdString());
+                      click(editor, "cmdSelWebFolder");
+                      EXPECT_EQ(control<QLineEdit>(editor, "txtFolderWeb").text().toStdString(),
+                                second.toStdString());
+                      saveScreen(editor, "frmCartella_upload", c.screen);
+                      click(editor, "btnOK");
+                  })
+            .then("frmWebFolder",
+                  [&](QWidget& picker) {
+                      EXPECT_EQ(shownTree(picker),
+                                QStringList({"SITO", "UPLOAD DOWNLOAD",
+                                             QString("UPLOAD DOWNLOAD > ") + c.first}));
+                      ASSERT_TRUE(static_cast<frmWebFolder&>(picker).selectKey(first));
+                      click(picker, "cmdSelect");
+                  })
+            .then("frmWebFolder",
+                  [&](QWidget& picker) {
+                      auto& web = static_cast<frmWebFolder&>(picker);
+                      ASSERT_TRUE(web.selectKey(area));
+                      click(picker, "cmdNewFolder");
+                      ASSERT_TRUE(web.selectKey(second)) << "the new folder joins the tree";
+                      EXPECT_EQ(shownTree(picker),
+                                QStringList({"SITO", "UPLOAD DOWNLOAD",
+                                             QString("UPLOAD DOWNLOAD > ") + c.first,
+                                             QString("UPLOAD DOWNLOAD > ") + c.second}));
+                      saveScreen(picker, "frmWebFolder_upload", c.screen);
+                      click(picker, "cmdSelect");
+                  })
+            .then("QInputDialog", [&](QWidget& dialog) {
+                auto& input = static_cast<QInputDialog&>(dialog);
+                input.setTextValue(c.second);
+                input.accept();
+            });
+        ASSERT_TRUE(mainWindow().uiMenuClick("kNewCartella"));
+        EXPECT_TRUE(script.done());
+        EXPECT_EQ(script.unexpected.join("|").toStdString(), "");
+        EXPECT_EQ(session.shellUi.messages.join("|").toStdString(), "") << "no box, no refusal";
+        EXPECT_TRUE(QFileInfo(webStore(second)).isDir());
+        Cartella* made = gobjCartelli->Item(c.second);
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->WEBFolder, second);
+    }
 }
 
 TEST_F(FolderWindows, SavedExclusionsClearTheWorkTablesBelowTheSubfolderOnly) {
