@@ -75,7 +75,7 @@ QByteArray odbcDriverOf(const QSqlQuery& query) {
 // which; elsewhere a tinyint is the unsigned byte ODBC says it is (SQLite's driver calls every
 // integer signed, but a file's tinyint is a byte there, as it is read without ODBC).
 bool reportsSignedness(const QByteArray& driverName) {
-    return driverName.contains("maodbc") || driverName.contains("myodbc");
+    return isMariaDbOrMySqlDriver(driverName);
 }
 
 // Whether the driver calls column `column` (from 0) unsigned; a driver that cannot say is

@@ -6,6 +6,7 @@
 #include "platform/ado/connection_string.h"
 #include "platform/ado/driver_locale.h"
 #include "platform/ado/odbc_text.h"
+#include "platform/ado/session_mode.h"
 #include "platform/jet/write_transaction.h"
 
 namespace platform::ado {
@@ -123,6 +124,11 @@ bool Connection::openOdbc(const QString& odbcConnectionString) {
     const DriverLocaleScope driverLocale;
     if (!db.open()) {
         return fail(errorText(db.lastError()));
+    }
+    // After the driver's own start (a data source's initial statement among it), so that
+    // whatever mode that sets, the session refuses what a column cannot hold.
+    if (QString error; !refuseWhatColumnsCannotHold(odbcConnectionOf(db), &error)) {
+        return fail(error);
     }
     return true;
 }

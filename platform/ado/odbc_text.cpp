@@ -20,6 +20,11 @@ QByteArray odbcDriverName(SQLHDBC connection) {
     return QByteArray(reinterpret_cast<const char*>(name));
 }
 
+bool isMariaDbOrMySqlDriver(const QByteArray& driverName) {
+    const QByteArray name = driverName.toLower();
+    return name.contains("maodbc") || name.contains("myodbc");
+}
+
 bool miscountsWideTexts(SQLHDBC connection) {
     return odbcDriverName(connection).contains("maodbc");
 }

@@ -18,6 +18,9 @@ bool miscountsWideTexts(SQLHDBC connection);
 // The file name of the connection's driver (e.g. "libmaodbc.so"), empty when it cannot say.
 QByteArray odbcDriverName(SQLHDBC connection);
 
+// Whether a driver of that file name reaches MariaDB or MySQL (their drivers', any case).
+bool isMariaDbOrMySqlDriver(const QByteArray& driverName);
+
 // The ODBC connection handle of an open QODBC database; nullptr for any other.
 SQLHDBC odbcConnectionOf(const QSqlDatabase& database);
 

@@ -6,6 +6,20 @@
 
 namespace {
 
+// A value column of `chiavi`, typed on each side.
+struct Column {
+    const char* name;
+    QString fileType;
+    QString serverType;
+};
+// How the MariaDB side keeps its table: a statement its driver runs at each connection
+// (the session's mode as another server's default would set it: none, the server's own),
+// and the table's engine with its key (none: the server's default, keyed by k).
+struct ServerTable {
+    QString initStatement;
+    QString tableOptions = QStringLiteral(", PRIMARY KEY (k))");
+};
+
 // Row-by-row sends into a MariaDB table. Keys that differ only as MariaDB's default collation
 // does not tell texts apart (letter case, accents, trailing blanks): the MariaDB side cannot
 // hold them apart, so all but the one it holds are left out of the send, named at every run
@@ -17,27 +31,43 @@ class FileAndMariaDb : public testing::Test {
     // `fileIsSource`.
     void make(const QString& name, int type, bool fileIsSource,
               const QString& valueType = QStringLiteral("varchar(30)"), int priority = 0) {
+        makeTable(name, type, fileIsSource, {{"v", valueType, valueType}}, priority);
+    }
+
+    // The same with the value columns `values`.
+    void makeTable(const QString& name, int type, bool fileIsSource, const QList<Column>& values,
+                   int priority, const ServerTable& serverTable = {}) {
         home_ = std::make_unique<ProfileHome>(name);
         const QString fileConnect = NewJetFile(name + QStringLiteral(".db"));
         QString error;
-        const QString odbc = createSourceDatabase(kSources[0], name, &error);
+        QString odbc = createSourceDatabase(kSources[0], name, &error);
         ASSERT_FALSE(odbc.isEmpty()) << error.toStdString();
+        if (!serverTable.initStatement.isEmpty()) {
+            odbc += QStringLiteral(";INITSTMT=") + serverTable.initStatement;
+        }
         const QString serverConnect =
             QStringLiteral("Provider=MSDASQL;Extended Properties=\"") + odbc + QLatin1Char('"');
         ASSERT_TRUE(file_.Open(fileConnect));
         ASSERT_TRUE(server_.Open(serverConnect)) << server_.LastError().toStdString();
-        for (platform::ado::Connection* side : {&file_, &server_}) {
-            ExecOn(*side, QStringLiteral("CREATE TABLE chiavi (k varchar(10) NOT NULL PRIMARY "
-                                         "KEY, v %1)")
-                              .arg(valueType));
+        QString fileColumns;
+        QString serverColumns;
+        for (const Column& c : values) {
+            fileColumns += QStringLiteral(", %1 %2").arg(QLatin1String(c.name), c.fileType);
+            serverColumns += QStringLiteral(", %1 %2").arg(QLatin1String(c.name), c.serverType);
         }
+        ExecOn(file_, QStringLiteral("CREATE TABLE chiavi (k varchar(10) NOT NULL PRIMARY KEY%1)")
+                          .arg(fileColumns));
+        ExecOn(server_, QStringLiteral("CREATE TABLE chiavi (k varchar(10) NOT NULL%1%2")
+                            .arg(serverColumns, serverTable.tableOptions));
         const QString fileQuotes[] = {QStringLiteral("["), QStringLiteral("]")};
         const QString serverQuote = QStringLiteral("`");
         home_->addConnection(fileIsSource ? 1 : 2, fileConnect, fileQuotes[0], fileQuotes[1]);
         home_->addConnection(fileIsSource ? 2 : 1, serverConnect, serverQuote, serverQuote);
-        for (const char* column : {"k", "v"}) {
-            home_->addField(1, QStringLiteral("chiavi"), QLatin1String(column),
-                            QStringLiteral("chiavi"), QLatin1String(column), *column == 'k');
+        home_->addField(1, QStringLiteral("chiavi"), QStringLiteral("k"), QStringLiteral("chiavi"),
+                        QStringLiteral("k"), true);
+        for (const Column& c : values) {
+            home_->addField(1, QStringLiteral("chiavi"), QLatin1String(c.name),
+                            QStringLiteral("chiavi"), QLatin1String(c.name), false);
         }
         home_->addProfile(1, QStringLiteral("Chiavi"), type, priority);
         CloseLocalConnections();
@@ -209,6 +239,113 @@ TEST_F(FileAndMariaDb, ATextInANumberColumnIsNamedAndNoRowIsLost) {
         EXPECT_EQ(keys(server_), all) << home_->logs().toStdString();
         EXPECT_EQ(keys(file_), all);
         TearDown();
+    }
+}
+
+// Values a MariaDB column cannot hold, from a SQLite file that holds them: texts in whole-number
+// and floating-point columns, a word an enum does not list, a text longer than its column,
+// numbers past a decimal's and a tinyint's range. Whatever the server's own mode (without
+// strict mode, or a table of a non-transactional engine, where a statement of several rows
+// refused half-way keeps the rows before the refused one), MariaDB stores none of them changed:
+// each such row is left out, named at every run, and its neighbours arrive once, as the file
+// holds them. Mended on the file, every row arrives once. One way and two ways.
+TEST_F(FileAndMariaDb, AValueTheColumnCannotHoldIsNamedWhateverTheServersMode) {
+    struct Server {
+        const char* name;
+        ServerTable table;
+    };
+    const Server servers[] = {
+        {"sql_mode_empty", {QStringLiteral("SET SESSION sql_mode=''")}},
+        // No key on the server: a row sent twice would be there twice.
+        {"myisam", {{}, QStringLiteral(") ENGINE=MyISAM")}},
+    };
+    const QList<Column> columns = {{"n", "int", "int"},
+                                   {"d", "double", "double"},
+                                   {"e", "text", "enum('open', 'closed')"},
+                                   {"s", "varchar(5)", "varchar(5)"},
+                                   {"m", "decimal(10,2)", "decimal(10,2)"},
+                                   {"t", "tinyint", "tinyint"}};
+    // Row -> the column it holds an odd value in, and that value as SQL. Texts among a number
+    // column's numbers, or a number with an exponent among decimals, send their rows in
+    // statements of several rows; values of the kind of their column's others, as arrays.
+    using OddValues = QMap<int, QPair<int, QString>>;
+    const OddValues oddSets[] = {
+        {{3, {0, "'1,5'"}},
+         {5, {0, "'10%'"}},
+         {8, {0, "'12abc'"}},
+         {10, {1, "'1,5'"}},
+         {12, {1, "'10%'"}},
+         {19, {4, "1e20"}},
+         {21, {4, "'12abc'"}}},
+        {{14, {2, "'other'"}},
+         {17, {3, "'abcdefgh'"}},
+         {24, {5, "300"}},
+         {26, {5, "-129"}},
+         {28, {5, "128"}}},
+    };
+    constexpr int kRows = 30;
+    const auto key = [](int i) { return QStringLiteral("r%1").arg(i, 2, 10, QLatin1Char('0')); };
+    // Row i's values as SQL, and the row as the server gives it back.
+    const auto good = [](int i) {
+        return QStringList{QString::number(i),
+                           QStringLiteral("%1.5").arg(i),
+                           "'open'",
+                           "'abc'",
+                           QStringLiteral("%1.25").arg(i),
+                           QString::number(-i)};
+    };
+    const auto held = [&](int i) {
+        return key(i) + u'|' + good(i).replaceInStrings(QStringLiteral("'"), QString()).join(u'|');
+    };
+    const auto serverHeld = [this] {
+        return Lines(server_,
+                     QStringLiteral("SELECT CONCAT_WS('|', k, n, d, e, s, m, t) FROM chiavi "
+                                    "ORDER BY k"));
+    };
+    for (const Server& server : servers) {
+        for (int type : {0, 1}) {
+            for (int set = 0; set < 2; ++set) {
+                const OddValues& odd = oddSets[set];
+                const QString name = QStringLiteral("held_%1_%2_%3")
+                                         .arg(QLatin1String(server.name))
+                                         .arg(type)
+                                         .arg(set);
+                SCOPED_TRACE(name.toStdString());
+                makeTable(name, type, true, columns, type, server.table);
+                QStringList rows;
+                QStringList taken;
+                QStringList all;
+                for (int i = 1; i <= kRows; ++i) {
+                    QStringList values = good(i);
+                    if (odd.contains(i)) {
+                        values[odd[i].first] = odd[i].second;
+                    } else {
+                        taken << held(i);
+                    }
+                    rows << QStringLiteral("('%1', %2)").arg(key(i), values.join(u','));
+                    all << held(i);
+                }
+                ExecOn(file_, QStringLiteral("INSERT INTO chiavi VALUES ") + rows.join(u','));
+                for (int again = 1; again <= 2; ++again) {
+                    SCOPED_TRACE(again);
+                    run(static_cast<int>(odd.size()));
+                    EXPECT_EQ(serverHeld(), taken) << home_->logs().toStdString();
+                    for (int i : odd.keys()) {
+                        EXPECT_EQ(home_->logs().count(QStringLiteral("(k = %1) ").arg(key(i))),
+                                  again)
+                            << key(i).toStdString();
+                    }
+                }
+                for (int i : odd.keys()) {
+                    ExecOn(file_, QStringLiteral("UPDATE chiavi SET %1 = %2 WHERE k = '%3'")
+                                      .arg(QLatin1String(columns[odd[i].first].name),
+                                           good(i)[odd[i].first], key(i)));
+                }
+                run();
+                EXPECT_EQ(serverHeld(), all) << home_->logs().toStdString();
+                TearDown();
+            }
+        }
     }
 }
 

@@ -263,24 +263,56 @@ INSTANTIATE_TEST_SUITE_P(Sources, ColumnTypes, ::testing::Bool(), [](const auto&
     return info.param ? std::string("Odbc") : std::string("Jet");
 });
 
-// A MariaDB source with an enum column, which the web sets to a word the enum does not list:
-// MariaDB refuses it with a warning-class state ("Data truncated"). The row is named, the web's
-// value waits with its mark and the source keeps its own, at every run and at both priorities;
-// the web's other edit is written.
-class EnumWords : public WriteBackRulesTest, public ::testing::WithParamInterface<qint32> {};
+// How a MariaDB source keeps what it is given: the fixture's server (strict for its
+// transactional tables), a server without strict mode (its driver sets the session's mode
+// at each connection, as such a server's default would), a table of a non-transactional
+// engine.
+struct SourceServer {
+    const char* name;
+    const char* initStatement;  // none: the server's own mode
+    const char* engine;
+};
 
-TEST_P(EnumWords, AWordTheEnumDoesNotListIsNamedAndWaitsOnTheWeb) {
-    const qint32 priority = GetParam();
+void PrintTo(const SourceServer& server, std::ostream* os) {
+    *os << server.name;
+}
+
+const SourceServer kSourceServers[] = {
+    {"Strict", nullptr, "InnoDB"},
+    {"NoStrictMode", "SET SESSION sql_mode=''", "InnoDB"},
+    {"NoEngineSubstitutionOnly", "SET SESSION sql_mode=NO_ENGINE_SUBSTITUTION", "InnoDB"},
+    {"MyIsam", nullptr, "MyISAM"},
+};
+
+// A MariaDB source whose columns cannot hold some of the web's values: a word its enum does
+// not list, numbers past its tinyint. Each such row is named, the web's value waits with its
+// mark and the source keeps its own, at every run, at both priorities, whatever the server's
+// own mode; the web's other edits are written.
+class ValuesTheSourceCannotHold
+    : public WriteBackRulesTest,
+      public ::testing::WithParamInterface<std::tuple<qint32, SourceServer>> {};
+
+TEST_P(ValuesTheSourceCannotHold, AreNamedAndWaitOnTheWeb) {
+    const auto [priority, server] = GetParam();
     QString error;
-    const QString odbc =
-        createSourceDatabase(kSources[0], QStringLiteral("writeback_enum%1").arg(priority), &error);
+    QString odbc = createSourceDatabase(
+        kSources[0], QStringLiteral("writeback_held%1%2").arg(priority).arg(server.name).toLower(),
+        &error);
     ASSERT_FALSE(odbc.isEmpty()) << error.toStdString();
+    if (server.initStatement != nullptr) {
+        odbc += QStringLiteral(";INITSTMT=") + QLatin1String(server.initStatement);
+    }
     source_ = std::make_unique<platform::ado::Connection>();
     ASSERT_TRUE(source_->Open(odbc)) << source_->LastError().toStdString();
-    sourceExec(
-        "CREATE TABLE Articoli (Codice varchar(10) NOT NULL PRIMARY KEY, Stato "
-        "enum('open', 'closed'), Nome varchar(50))");
-    sourceExec("INSERT INTO Articoli VALUES ('K0001', 'open', 'uno'), ('K0002', 'open', 'due')");
+    sourceExec(QStringLiteral("CREATE TABLE Articoli (Codice varchar(10) NOT NULL PRIMARY KEY, "
+                              "Stato enum('open', 'closed'), Qta tinyint, Nome varchar(50)) "
+                              "ENGINE=%1")
+                   .arg(QLatin1String(server.engine)));
+    QStringList values;
+    for (int i = 1; i <= 6; ++i) {
+        values << QStringLiteral("('K000%1', 'open', %1, 'riga %1')").arg(i);
+    }
+    sourceExec(QStringLiteral("INSERT INTO Articoli VALUES ") + values.join(u','));
     createArticoliSync(odbc);
     ASSERT_TRUE(sync().Verifica(false)) << ui_.log.toStdString();
     ASSERT_TRUE(sync().AggiungiIndice(QStringList{QStringLiteral("Codice")}));
@@ -291,15 +323,27 @@ TEST_P(EnumWords, AWordTheEnumDoesNotListIsNamedAndWaitsOnTheWeb) {
 
     web("UPDATE Articoli SET SyncStatus = 'V', Stato = 'other' WHERE Codice = 'K0001'");
     web("UPDATE Articoli SET SyncStatus = 'V', Stato = 'closed' WHERE Codice = 'K0002'");
-    web("INSERT INTO Articoli (SyncStatus, Codice, Stato, Nome) VALUES ('B', 'W0001', 'other', "
-        "'nuovo')");
-    const auto webRows = [&] {
-        QSqlQuery q(QSqlDatabase::database(webConnection_));
-        EXPECT_TRUE(q.exec("SELECT Codice, Stato, SyncStatus FROM Articoli ORDER BY Codice"));
+    web("UPDATE Articoli SET SyncStatus = 'V', Qta = 300 WHERE Codice = 'K0003'");
+    web("UPDATE Articoli SET SyncStatus = 'V', Qta = 128 WHERE Codice = 'K0004'");
+    web("UPDATE Articoli SET SyncStatus = 'V', Qta = -129 WHERE Codice = 'K0005'");
+    web("UPDATE Articoli SET SyncStatus = 'V', Qta = -128 WHERE Codice = 'K0006'");
+    web("INSERT INTO Articoli (SyncStatus, Codice, Stato, Qta, Nome) VALUES ('B', 'W0001', "
+        "'other', 1, 'nuovo'), ('B', 'W0002', 'open', 1000, 'nuovo'), ('B', 'W0003', 'closed', "
+        "127, 'nuovo')");
+    // The numbers as the server writes them: Qt's ODBC driver reads a signed tinyint as
+    // unsigned.
+    const auto rowsOf = [](const QSqlDatabase& database, const char* marks) {
+        QSqlQuery q(database);
+        EXPECT_TRUE(q.exec(QStringLiteral("SELECT Codice, Stato, CAST(Qta AS CHAR)%1 FROM "
+                                          "Articoli ORDER BY Codice")
+                               .arg(QLatin1String(marks))));
         QStringList rows;
         while (q.next()) {
-            rows << q.value(0).toString() + u'|' + q.value(1).toString() + u'|' +
-                        q.value(2).toString();
+            QStringList row;
+            for (int c = 0; c < q.record().count(); ++c) {
+                row << q.value(c).toString();
+            }
+            rows << row.join(u'|');
         }
         return rows;
     };
@@ -307,26 +351,30 @@ TEST_P(EnumWords, AWordTheEnumDoesNotListIsNamedAndWaitsOnTheWeb) {
         SCOPED_TRACE(again);
         ui_.log.clear();
         ASSERT_TRUE(run(priority)) << ui_.log.toStdString();
-        QSqlQuery q(source_->Database());
-        ASSERT_TRUE(q.exec("SELECT Codice, Stato FROM Articoli ORDER BY Codice"));
-        QStringList source;
-        while (q.next()) {
-            source << q.value(0).toString() + u'|' + q.value(1).toString();
-        }
-        EXPECT_EQ(source, (QStringList{"K0001|open", "K0002|closed"})) << ui_.log.toStdString();
-        EXPECT_EQ(webRows(), (QStringList{"K0001|other|V", "K0002|closed|S", "W0001|other|B"}))
+        EXPECT_EQ(rowsOf(source_->Database(), ""),
+                  (QStringList{"K0001|open|1", "K0002|closed|2", "K0003|open|3", "K0004|open|4",
+                               "K0005|open|5", "K0006|open|-128", "W0003|closed|127"}))
             << ui_.log.toStdString();
-        for (const char* key : {"K0001", "W0001"}) {
+        EXPECT_EQ(rowsOf(QSqlDatabase::database(webConnection_), ", SyncStatus"),
+                  (QStringList{"K0001|other|1|V", "K0002|closed|2|S", "K0003|open|300|V",
+                               "K0004|open|128|V", "K0005|open|-129|V", "K0006|open|-128|S",
+                               "W0001|other|1|B", "W0002|open|1000|B", "W0003|closed|127|S"}))
+            << ui_.log.toStdString();
+        for (const char* key : {"K0001", "K0003", "K0004", "K0005", "W0001", "W0002"}) {
             EXPECT_EQ(ui_.log.split(u'\n').filter(QLatin1String(key)).size(), 1)
                 << key << "\n"
                 << ui_.log.toStdString();
         }
-        EXPECT_TRUE(ui_.log.contains(QStringLiteral("Data truncated"))) << ui_.log.toStdString();
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Priorities, EnumWords, ::testing::Values(0, 1), [](const auto& info) {
-    return info.param == 0 ? std::string("SourceWins") : std::string("WebWins");
-});
+INSTANTIATE_TEST_SUITE_P(PrioritiesAndServers, ValuesTheSourceCannotHold,
+                         ::testing::Combine(::testing::Values(0, 1),
+                                            ::testing::ValuesIn(kSourceServers)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param) == 0 ? "SourceWins_"
+                                                                             : "WebWins_") +
+                                    std::get<1>(info.param).name;
+                         });
 
 }  // namespace
