@@ -37,6 +37,27 @@ void reportUnknownFieldType(const QString& column) {
     WriteLog(message);
 }
 
+namespace {
+
+// Whether the load reads `spelled`, the export's spelling of the source value `value`, back
+// as a value of `field`. Only a text, or a fraction in a whole-number field, may be refused:
+// every other value is spelled as its field reads it.
+bool loadReadsBack(const platform::jet::TextTableSchema& schema,
+                   const platform::jet::TextField& field, const ExportValueText& spelled,
+                   const QVariant& value) {
+    using platform::jet::TextFieldType;
+    const bool wholeNumber = field.type == TextFieldType::Short ||
+                             field.type == TextFieldType::Long || field.type == TextFieldType::Byte;
+    if (spelled.quoted || (value.typeId() != QMetaType::QString &&
+                           !(wholeNumber && value.typeId() == QMetaType::Double))) {
+        return true;
+    }
+    return platform::jet::textFieldValue(schema, field, platform::toAnsi(spelled.text), false)
+        .has_value();
+}
+
+}  // namespace
+
 QString unheldTimeText(const QString& sync, const QString& key, const QString& column,
                        const QString& value) {
     return TranslateString(QStringLiteral("modsync"), QStringLiteral("vars"),
@@ -157,20 +178,8 @@ QString saveRecordsetSourceIntoTextFile(const SyncSettings& sync, Connection& so
                                            : platform::jet::TextFieldType::Double;
     };
     auto readsBack = [&](const ExportValueText& spelled, const QVariant& value, qsizetype i) {
-        if (spelled.quoted || !readBack || i >= readBack->fields.size()) {
-            return true;
-        }
-        const platform::jet::TextField& field = readBack->fields[i];
-        const bool wholeNumber = field.type == platform::jet::TextFieldType::Short ||
-                                 field.type == platform::jet::TextFieldType::Long ||
-                                 field.type == platform::jet::TextFieldType::Byte;
-        if (value.typeId() != QMetaType::QString &&
-            !(wholeNumber && value.typeId() == QMetaType::Double)) {
-            return true;
-        }
-        return platform::jet::textFieldValue(*readBack, field, platform::toAnsi(spelled.text),
-                                             false)
-            .has_value();
+        return !readBack || i >= readBack->fields.size() ||
+               loadReadsBack(*readBack, readBack->fields[i], spelled, value);
     };
     QList<bool> reported(columns.size(), false);
     // The current row's key, as the log names a row.
