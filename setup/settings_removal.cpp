@@ -154,6 +154,33 @@ bool removeSections(const QString& copy, QString& failure) {
     return edited.childGroups().isEmpty();
 }
 
+// Reads the file at `path` into `status` and `content` when it is the user's own plain file:
+// the result then finds one and has no failure. A user who never started Corvane has nothing
+// to remove, and no file is made; a link is not opened, nor a pipe waited on.
+SettingsRemoval readOwnPlainFile(const QByteArray& path, struct stat& status, QByteArray& content) {
+    const Descriptor file(
+        ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (file.get() < 0) {
+        if (errno == ENOENT) {
+            return {SettingsFileKind::Missing, {}};
+        }
+        if (errno == ELOOP) {
+            return {SettingsFileKind::Link, {}};
+        }
+        return {SettingsFileKind::Unreadable, systemReason()};
+    }
+    if (::fstat(file.get(), &status) != 0) {
+        return {SettingsFileKind::Unreadable, systemReason()};
+    }
+    if (const SettingsFileKind kind = kindOf(status); kind != SettingsFileKind::OwnPlainFile) {
+        return {kind, {}};
+    }
+    if (!readAll(file.get(), content)) {
+        return {SettingsFileKind::Unreadable, systemReason()};
+    }
+    return {SettingsFileKind::OwnPlainFile, {}};
+}
+
 }  // namespace
 
 QString CorvaneSettingsFile() {
@@ -191,40 +218,22 @@ QStringList PresentCorvaneSections() {
 SettingsRemoval RemoveCorvaneSettings() {
     const QString fileName = CorvaneSettingsFile();
     const QByteArray path = QFile::encodeName(fileName);
-    // A user who never started Corvane has nothing to remove, and no file is made. A link is
-    // not opened, nor a pipe waited on.
-    const Descriptor original(
-        ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (original.get() < 0) {
-        if (errno == ENOENT) {
-            return {SettingsFileKind::Missing, {}};
-        }
-        if (errno == ELOOP) {
-            return {SettingsFileKind::Link, {}};
-        }
-        return {SettingsFileKind::Unreadable, systemReason()};
-    }
     struct stat status {};
-    if (::fstat(original.get(), &status) != 0) {
-        return {SettingsFileKind::Unreadable, systemReason()};
-    }
-    if (const SettingsFileKind kind = kindOf(status); kind != SettingsFileKind::OwnPlainFile) {
-        return {kind, {}};
-    }
     QByteArray content;
-    if (!readAll(original.get(), content)) {
-        return {SettingsFileKind::Unreadable, systemReason()};
+    if (SettingsRemoval read = readOwnPlainFile(path, status, content);
+        read.found != SettingsFileKind::OwnPlainFile || !read.failure.isEmpty()) {
+        return read;
     }
     // The sections are removed from a copy beside the file, which then takes its place whole:
     // the file is never half written, and nothing it might point to is touched.
+    const mode_t mode = status.st_mode & 07777;
     TemporaryFile copy(QFileInfo(fileName).absolutePath());
-    if (!copy.isOpen() || !copy.fill(content, status.st_mode & 07777)) {
+    if (!copy.isOpen() || !copy.fill(content, mode)) {
         return {SettingsFileKind::Unreadable, systemReason()};
     }
     QString failure;
     const bool nothingLeft = removeSections(copy.path(), failure);
-    if (!failure.isEmpty() ||
-        ::chmod(QFile::encodeName(copy.path()).constData(), status.st_mode & 07777) != 0) {
+    if (!failure.isEmpty() || ::chmod(QFile::encodeName(copy.path()).constData(), mode) != 0) {
         return {SettingsFileKind::Unreadable, failure.isEmpty() ? systemReason() : failure};
     }
     if (!stillThere(path, status)) {
