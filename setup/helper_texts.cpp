@@ -31,7 +31,8 @@ bool IsHelpWord(const QString& word) {
 }
 
 bool UserChoseEnglish() {
-    if (!QFile::exists(CorvaneSettingsFile())) {
+    // Read only from the user's own plain file: a link is not followed, nor a pipe waited on.
+    if (CorvaneSettingsFileKind() != SettingsFileKind::OwnPlainFile) {
         return false;
     }
     return platform::getSetting(QString::fromLatin1(kCorvaneApplication),
@@ -47,7 +48,9 @@ QString PurvaneUsage() {
                 "(lingua, finestra di accesso all'avvio, schedulatore, registrazione della\n"
                 "libreria di importazione ordini), e il file stesso quando non vi resta altro.\n"
                 "La esegue la disinstallazione. Altre parole della riga di comando non contano;\n"
-                "un'opzione sconosciuta non rimuove nulla.\n"
+                "un'opzione sconosciuta non rimuove nulla. Modifica solo un file semplice\n"
+                "dell'utente che la esegue: altrimenti (un collegamento simbolico, il file di un\n"
+                "altro utente) non rimuove nulla, lo dice ed esce con lo stato 1.\n"
                 "  --help, -h   mostra questo testo e non rimuove nulla",
                 "Usage: purvane\n"
                 "Removes this user's Corvane settings from the file\n"
@@ -56,7 +59,9 @@ QString PurvaneUsage() {
                 "(language, login window at start, scheduler, registration of the order-import\n"
                 "library), and the file itself when nothing else is left in it.\n"
                 "The uninstallation runs it. Other words on the command line do not count; an\n"
-                "unknown option removes nothing.\n"
+                "unknown option removes nothing. It changes only a plain file of the user who\n"
+                "runs it: otherwise (a symbolic link, another user's file) it removes nothing,\n"
+                "says so and exits with status 1.\n"
                 "  --help, -h   shows this text and removes nothing")
         .arg(CorvaneSettingsFile(), removedSections().join(QStringLiteral(", ")));
 }
@@ -77,6 +82,37 @@ QString PurvaneUnknownOption(const QString& word) {
     return said("purvane: opzione sconosciuta \"%1\": nulla è stato rimosso.",
                 "purvane: unknown option \"%1\": nothing was removed.")
         .arg(word);
+}
+
+QString PurvaneNothingRemoved(const SettingsRemoval& removal) {
+    QString found;
+    switch (removal.found) {
+        case SettingsFileKind::Link:
+            found = said("è un collegamento simbolico", "is a symbolic link");
+            break;
+        case SettingsFileKind::NotAFile:
+            found = said("non è un file semplice", "is not a plain file");
+            break;
+        case SettingsFileKind::OtherOwner:
+            found = said("è il file di un altro utente", "is another user's file");
+            break;
+        case SettingsFileKind::Replaced:
+            found = said("è stato sostituito da un altro file durante la rimozione",
+                         "was replaced by another file during the removal");
+            break;
+        case SettingsFileKind::Missing:
+        case SettingsFileKind::OwnPlainFile:
+        case SettingsFileKind::Unreadable:
+            found = said("non può essere letto o sostituito (%1)",
+                         "cannot be read or replaced (%1)")
+                        .arg(removal.failure);
+            break;
+    }
+    return said("purvane: %1 %2: purvane modifica solo un file semplice dell'utente che lo "
+                "esegue, e nulla è stato rimosso.",
+                "purvane: %1 %2: purvane changes only a plain file of the user who runs it, and "
+                "nothing was removed.")
+        .arg(CorvaneSettingsFile(), found);
 }
 
 QString LorventUsage() {

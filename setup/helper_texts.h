@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "setup/settings_removal.h"
+
 // What the installation's helper programs tell a person who runs them by hand. They share
 // nothing with the program at run time, its translation table included: their few texts are
 // here in both languages, in the one the user chose in Corvane (Italian unless English).
@@ -25,6 +27,10 @@ QString PurvaneAnnouncement();
 
 // purvane's refusal of a word that looks like an option it does not know.
 QString PurvaneUnknownOption(const QString& word);
+
+// Why purvane removed nothing from the settings file: what it found there (a link, not a
+// file, another user's file, one that could not be read or replaced, or was replaced meanwhile).
+QString PurvaneNothingRemoved(const SettingsRemoval& removal);
 
 // lorvent's usage: the folder it takes, and what it registers there.
 QString LorventUsage();

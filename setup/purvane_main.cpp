@@ -13,6 +13,7 @@
 
 namespace {
 
+constexpr int kExitNothingRemoved = 1;
 constexpr int kExitUsage = 2;
 
 void print(std::FILE* stream, const QString& text) {
@@ -40,9 +41,20 @@ int main(int argc, char** argv) {
             return kExitUsage;
         }
     }
+    // The settings go only from the user's own plain file; whatever else stands in its place
+    // is left as found, and said.
+    const setup::SettingsFileKind found = setup::CorvaneSettingsFileKind();
+    if (found == setup::SettingsFileKind::Link || found == setup::SettingsFileKind::NotAFile ||
+        found == setup::SettingsFileKind::OtherOwner) {
+        print(stderr, setup::PurvaneNothingRemoved({found, {}}));
+        return kExitNothingRemoved;
+    }
     if (isatty(STDERR_FILENO) != 0) {
         print(stderr, setup::PurvaneAnnouncement());
     }
-    setup::RemoveCorvaneSettings();
+    if (const setup::SettingsRemoval removal = setup::RemoveCorvaneSettings(); !removal.done()) {
+        print(stderr, setup::PurvaneNothingRemoved(removal));
+        return kExitNothingRemoved;
+    }
     return 0;
 }

@@ -107,10 +107,22 @@ QString whatTheSourceGave(const SyncSettings& sync, const Shortfall& s) {
                                    "sincronizzazione %2, che ne registra %3"))
             .arg(sync.NomeFonte, sync.ID_Specifica, local);
     }
+    if (s.read == 1) {
+        return text("strfonteunrecord",
+                    QStringLiteral("La fonte dati %1 ha dato solo 1 record per la "
+                                   "sincronizzazione %2, che ne registra %3"))
+            .arg(sync.NomeFonte, sync.ID_Specifica, local);
+    }
     return text("strfontepochirecord",
                 QStringLiteral("La fonte dati %1 ha dato solo %2 record per la sincronizzazione "
                                "%3, che ne registra %4"))
         .arg(sync.NomeFonte, QString::number(s.read), sync.ID_Specifica, local);
+}
+
+// The command that lets this sync's deletions through once, as a cron line would start it.
+QString commandLettingThrough(const SyncSettings& sync) {
+    return QStringLiteral("corvane ") + QString::fromLatin1(kAllowDeletionsOption) +
+           QStringLiteral(" /") + sync.ID_Specifica + QStringLiteral("/s");
 }
 
 QString keysNamed(const Shortfall& s) {
@@ -161,8 +173,8 @@ QString EmptySourceRefusal(const QSqlDatabase& store, const SyncSettings& sync,
                                "è stato eliminato sul WEB e le modifiche del WEB in attesa restano: "
                                "quando la fonte avrà di nuovo i suoi record, il prossimo lavoro "
                                "procede. Se i record sono stati eliminati di proposito, avviare "
-                               "il lavoro una volta con %4 (oppure la sincronizzazione dalla "
-                               "finestra, rispondendo Sì): quei record saranno eliminati anche "
-                               "sul WEB."))
-        .arg(gave, going, keysNamed(*s), option);
+                               "il lavoro una volta con %4 (%5), oppure la sincronizzazione "
+                               "dalla finestra, rispondendo Sì: quei record saranno eliminati "
+                               "anche sul WEB."))
+        .arg(gave, going, keysNamed(*s), option, commandLettingThrough(sync));
 }

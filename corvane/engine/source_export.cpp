@@ -7,6 +7,7 @@
 #include "corvane/engine/export_value.h"
 #include "corvane/engine/text_layout.h"
 #include "corvane/engine/unheld_texts.h"
+#include "corvane/engine/unread_value.h"
 #include "corvane/shared/errors.h"
 #include "corvane/shared/log.h"
 #include "corvane/shared/translation.h"
@@ -16,6 +17,7 @@
 #include "platform/ado/connection.h"
 #include "platform/ado/recordset.h"
 #include "platform/appfolder/appfolder.h"
+#include "platform/codec/cp1252.h"
 #include "platform/jet/schema_ini.h"
 #include "platform/jet/text_table.h"
 
@@ -34,6 +36,27 @@ void reportUnknownFieldType(const QString& column) {
     ShowMessage(message, 16);
     WriteLog(message);
 }
+
+namespace {
+
+// Whether the load reads `spelled`, the export's spelling of the source value `value`, back
+// as a value of `field`. Only a text, or a fraction in a whole-number field, may be refused:
+// every other value is spelled as its field reads it.
+bool loadReadsBack(const platform::jet::TextTableSchema& schema,
+                   const platform::jet::TextField& field, const ExportValueText& spelled,
+                   const QVariant& value) {
+    using platform::jet::TextFieldType;
+    const bool wholeNumber = field.type == TextFieldType::Short ||
+                             field.type == TextFieldType::Long || field.type == TextFieldType::Byte;
+    if (spelled.quoted || (value.typeId() != QMetaType::QString &&
+                           !(wholeNumber && value.typeId() == QMetaType::Double))) {
+        return true;
+    }
+    return platform::jet::textFieldValue(schema, field, platform::toAnsi(spelled.text), false)
+        .has_value();
+}
+
+}  // namespace
 
 QString unheldTimeText(const QString& sync, const QString& key, const QString& column,
                        const QString& value) {
@@ -142,6 +165,22 @@ QString saveRecordsetSourceIntoTextFile(const SyncSettings& sync, Connection& so
     for (const SyncColumn& c : columns) {
         keyColumn.append(isKey(c.name));
     }
+    // How the load reads each field back: a source value whose spelling it would refuse (a
+    // text in a number column, "1.234,5" spelled "1.234.5") stops the export here, where the
+    // value is still as the source holds it.
+    const auto readBack =
+        platform::jet::parseSchemaSection(schema.join(QStringLiteral("\r\n")), exportFile);
+    auto fieldType = [&](qsizetype i) {
+        if (readBack && i < readBack->fields.size()) {
+            return readBack->fields[i].type;
+        }
+        return isDateType(columns[i].type) ? platform::jet::TextFieldType::DateTime
+                                           : platform::jet::TextFieldType::Double;
+    };
+    auto readsBack = [&](const ExportValueText& spelled, const QVariant& value, qsizetype i) {
+        return !readBack || i >= readBack->fields.size() ||
+               loadReadsBack(*readBack, readBack->fields[i], spelled, value);
+    };
     QList<bool> reported(columns.size(), false);
     // The current row's key, as the log names a row.
     auto rowKey = [&] {
@@ -181,14 +220,10 @@ QString saveRecordsetSourceIntoTextFile(const SyncSettings& sync, Connection& so
                 }
                 value = *exported;
                 const auto spelled = exportValueText(columns[i].type, keyColumn[i], value);
-                if (!spelled) {
+                if (!spelled || !readsBack(*spelled, value, i)) {
                     // The row named by its key, which the person can find in the source.
-                    const QString key = rowKey();
-                    return failed(QStringLiteral("the value \"%1\" of the column %2 is not a %3")
-                                      .arg(value.toString(), columns[i].name,
-                                           isDateType(columns[i].type) ? QStringLiteral("date")
-                                                                       : QStringLiteral("number")) +
-                                  (key.isEmpty() ? QString() : QStringLiteral(" (") + key + u')'));
+                    return unreadSourceValueText(sync.ID_Specifica, rowKey(), columns[i].name,
+                                                 fields[i]->Value().toString(), fieldType(i));
                 }
                 if (!spelled->quoted) {
                     file.write(spelled->text);

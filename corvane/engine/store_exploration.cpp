@@ -11,6 +11,7 @@
 #include "corvane/engine/text_layout.h"
 #include "corvane/engine/text_package.h"
 #include "corvane/engine/text_source.h"
+#include "corvane/engine/unread_value.h"
 #include "corvane/model/specifica.h"
 #include "corvane/model/sql_server_store.h"
 #include "corvane/shared/errors.h"
@@ -46,9 +47,11 @@ QString bare(QString name) {
 // quotes doubled, Null empty; a Null key value takes the export's default (a blank, 0, or 1
 // January 1900), as the store's key cannot hold a Null. The file is in the web's code page:
 // `unheld` gets each value it holds with '?', with its record's key as the source has it.
+// `ownWords` is set when the error is the program's line for a value that does not fit its
+// column, which stands as it is.
 QString textSourceForStore(const SyncSettings& sync, const QString& readFolder,
                            const QString& fileName, const QString& exportFile,
-                           UnheldTextNotes& unheld) {
+                           UnheldTextNotes& unheld, bool& ownWords) {
     QString error;
     const auto schema = platform::jet::readSchemaIni(
         QDir(readFolder).filePath(QStringLiteral("schema.ini")), fileName, &error);
@@ -114,6 +117,10 @@ QString textSourceForStore(const SyncSettings& sync, const QString& readFolder,
             return error;
         }
     }
+    if (const auto& refused = reader.refusedValue()) {
+        ownWords = true;
+        return refusedRecordText(sync, *schema, *refused, fileName);
+    }
     if (!error.isEmpty() || !out.close(&error)) {
         return error;
     }
@@ -157,9 +164,14 @@ void SyncStepA_onStore(const SyncSettings& sync, const ExplorationPlace& place,
                 return;
             }
             UnheldTextNotes unheld;
+            bool ownWords = false;
             if (const QString error =
-                    textSourceForStore(sync, readFolder, fileName, exportFile, unheld);
+                    textSourceForStore(sync, readFolder, fileName, exportFile, unheld, ownWords);
                 !error.isEmpty()) {
+                if (ownWords) {
+                    errorText = error;
+                    return;
+                }
                 throw StoreStepFailure{QStringLiteral("Corvane - SyncStepA_optimized() - ") +
                                        error + QStringLiteral(" (%1)").arg(kDefaultErrorNumber)};
             }

@@ -12,6 +12,7 @@
 #include "corvane/engine/key_cleanup.h"
 #include "corvane/engine/list_builders.h"
 #include "corvane/engine/unheld_texts.h"
+#include "corvane/engine/unread_value.h"
 #include "corvane/shared/errors.h"
 #include "corvane/shared/log.h"
 #include "corvane/shared/run_tally.h"
@@ -285,8 +286,14 @@ QString loadTextFileIntoTemporaryTable(const SyncSettings& sync, const QSqlDatab
             textsAsTheWebHoldsThem(target.columns, sync.primaryKeyColumns(), *unheld, anyKeyEmpty);
     }
     qint64 loaded = 0;
+    std::optional<platform::jet::TextTableReader::RefusedValue> refused;
     if (!platform::jet::loadTextTable(store, *schema, QDir(textFolder).filePath(tableFile), target,
-                                      &loaded, &error, &extra, asTheWebHoldsThem)) {
+                                      &loaded, &error, &extra, asTheWebHoldsThem, &refused)) {
+        // A text-file source's value that does not fit its column is named in the program's
+        // words, by the record's key and the value as the file spells it.
+        if (refused && !fromDatabase) {
+            return refusedRecordText(sync, *schema, *refused, tableFile);
+        }
         // A source value the work file cannot hold is named by the key of its row, which
         // the person finds in the source; the file's line names nothing they can see.
         const QString key =

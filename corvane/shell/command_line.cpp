@@ -97,8 +97,19 @@ bool ParseCommandLine(const QString& commandLine, QString& strProfile, QString& 
         case ParsedCommandLine::Outcome::Usage:
             break;
     }
-    tellOperator(UsageText());
+    tellOperator(parsed.unknownOption.isEmpty()
+                     ? UsageText()
+                     : UnknownOptionLine(parsed.unknownOption) + QStringLiteral("\r\n") +
+                           UsageText());
     return false;
+}
+
+QString UnknownOptionLine(const QString& option) {
+    return TranslateString(QStringLiteral("modmain"), QStringLiteral("vars"),
+                           QStringLiteral("stropzionesconosciuta"),
+                           QStringLiteral("Opzione sconosciuta: %1 (le opzioni del programma "
+                                          "sono %2, --help e -h): il lavoro non è avviato."))
+        .arg(option, QString::fromLatin1(kAllowDeletionsOption));
 }
 
 QString CannotRunReport(const QString& profile, const QString& type) {

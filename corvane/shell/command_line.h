@@ -18,6 +18,9 @@ struct ParsedCommandLine {
     QString type;     // the type letter as written
     bool trace = false;
     QString error;
+    // With Usage: the first word outside the job that is written as an option and is none of
+    // the program's ("--allow-deletion"); "" when there is none.
+    QString unknownOption;
 };
 
 // Parses a whole command line (arguments joined by blanks). Pure: nothing is run or shown.
@@ -32,6 +35,10 @@ bool IsHelpRequest(const QStringList& arguments);
 // The usage as the answer to a request for it: the usage text without its opening line
 // that calls the arguments invalid, with LF line ends.
 QString HelpText();
+
+// The line that opens the usage shown for a command line with `option`, an option the
+// program does not know: it names it, and the options there are.
+QString UnknownOptionLine(const QString& option);
 
 // Parses the command line into `strProfile` and `strType` and sets gblnSilentMode and
 // gblnTrace. "\compact" runs the compaction and gives the type "compact". A command line

@@ -1,5 +1,9 @@
 #include "corvane/shell/command_line.h"
 
+#include <QRegularExpression>
+
+#include "corvane/shared/globals.h"
+
 // The parse of a command line alone, apart from what a parsed line then sets in motion: it
 // reads outside input and is built on its own where that input is tried in bulk.
 
@@ -7,15 +11,49 @@ namespace {
 
 const QString kBackslash = QStringLiteral("\\");
 
+bool isJobWord(const QString& word) {
+    return word.contains(QLatin1Char('/')) || word.contains(QLatin1Char('\\'));
+}
+
+// The first word before the job or after it that is written as an option; the words between
+// the job's first and last are its profile's, whatever they begin with. The options the
+// program reads elsewhere are not unknown.
+QString unknownOption(const QString& commandLine) {
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    const QStringList words = commandLine.split(blanks, Qt::SkipEmptyParts);
+    qsizetype first = 0;
+    while (first < words.size() && !isJobWord(words[first])) {
+        ++first;
+    }
+    qsizetype last = words.size() - 1;
+    while (last > first && !isJobWord(words[last])) {
+        --last;
+    }
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        const QString& word = words[i];
+        const bool outside = i < first || i > last;
+        if (outside && word.startsWith(QLatin1Char('-')) && word != QStringLiteral("--help") &&
+            word != QStringLiteral("-h") && word != QLatin1String(kAllowDeletionsOption)) {
+            return word;
+        }
+    }
+    return {};
+}
+
 }  // namespace
 
 ParsedCommandLine parseCommandLine(const QString& commandLine) {
     ParsedCommandLine result;
-    QString text = commandLine;
+    result.unknownOption = unknownOption(commandLine);
+    if (!result.unknownOption.isEmpty()) {
+        return result;
+    }
+    QString text = commandLine.trimmed();
     text.replace(QLatin1Char('/'), QLatin1Char('\\'));
 
     qsizetype p = text.indexOf(kBackslash);
-    if (p < 0) {
+    // A word before the job is no part of it: the job does not run.
+    if (p != 0) {
         return result;
     }
     if (text.mid(p + 1).toLower().trimmed() == QStringLiteral("compact")) {

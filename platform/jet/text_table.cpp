@@ -459,8 +459,12 @@ std::optional<QVariant> textFieldValue(const TextTableSchema& schema, const Text
     return QVariant(text);
 }
 
+QString TextTableReader::fieldText(const QByteArray& bytes) const {
+    return schema_.utf8 ? QString::fromUtf8(bytes) : ansiText(bytes);
+}
+
 bool TextTableReader::convert(const QList<QByteArray>& raw, const QList<bool>& quoted,
-                              QList<QVariant>& values, QString* error) const {
+                              QList<QVariant>& values, QString* error) {
     values.clear();
     values.reserve(schema_.fields.size());
     for (qsizetype f = 0; f < schema_.fields.size(); ++f) {
@@ -473,12 +477,16 @@ bool TextTableReader::convert(const QList<QByteArray>& raw, const QList<bool>& q
         auto value =
             textFieldValue(schema_, field, raw[f], f < quoted.size() && quoted[f], &expected);
         if (!value) {
-            const QString text = schema_.utf8 ? QString::fromUtf8(raw[f]) : ansiText(raw[f]);
+            RefusedValue refused{recordLine_, f, {}};
+            for (const QByteArray& bytes : raw) {
+                refused.texts.append(fieldText(bytes));
+            }
             setError(error, QStringLiteral("%1, line %2, field %3 (\"%4\"): \"%5\" is not %6")
                                 .arg(filePath_)
                                 .arg(recordLine_)
                                 .arg(f + 1)
-                                .arg(field.name, text, expected));
+                                .arg(field.name, refused.texts[f], expected));
+            refused_ = std::move(refused);
             return false;
         }
         values.append(std::move(*value));
@@ -581,7 +589,8 @@ bool bindValue(sqlite3_stmt* stmt, int index, const QVariant& value) {
 
 bool loadTextTable(const QSqlDatabase& db, const TextTableSchema& schema, const QString& filePath,
                    const TextTableTarget& target, qint64* rows, QString* error,
-                   TextTableReader::ExtraFields* extraFields, const TextRecordHook& beforeInsert) {
+                   TextTableReader::ExtraFields* extraFields, const TextRecordHook& beforeInsert,
+                   std::optional<TextTableReader::RefusedValue>* refused) {
     if (rows) {
         *rows = 0;
     }
@@ -669,6 +678,9 @@ bool loadTextTable(const QSqlDatabase& db, const TextTableSchema& schema, const 
         setError(error, readError);
         if (rows) {
             *rows = count;
+        }
+        if (refused) {
+            *refused = reader.refusedValue();
         }
         return false;
     }

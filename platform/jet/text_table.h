@@ -53,6 +53,15 @@ class TextTableReader {
         qsizetype mostFields = 0;
     };
     const ExtraFields& extraFields() const { return extra_; }
+    // The value that stopped the read because it does not fit its field's type: its record's
+    // line, the field (from 0), and every field's text as the file spells it (its quotes taken
+    // off), for a reader that names the record in its own words.
+    struct RefusedValue {
+        qint64 line = 0;
+        qsizetype field = 0;
+        QStringList texts;
+    };
+    const std::optional<RefusedValue>& refusedValue() const { return refused_; }
 
   private:
     bool readRawFields(QList<QByteArray>& raw, QList<bool>& quoted, QString* error);
@@ -63,7 +72,9 @@ class TextTableReader {
     // True, with `error`, once a line of a file marked as UTF-8 was not UTF-8.
     bool refusedAsNotUtf8(QString* error) const;
     bool convert(const QList<QByteArray>& raw, const QList<bool>& quoted, QList<QVariant>& values,
-                 QString* error) const;
+                 QString* error);
+    // A field's bytes as text, in the file's character set.
+    QString fieldText(const QByteArray& bytes) const;
 
     TextTableSchema schema_;
     QString filePath_;
@@ -81,6 +92,7 @@ class TextTableReader {
     // line of other bytes (the first such line, from 1) stops the read.
     bool markedUtf8_ = false;
     qint64 notUtf8Line_ = 0;
+    std::optional<RefusedValue> refused_;
 };
 
 // The value of one field as the reader gives it, from the field's bytes as the file holds
@@ -105,12 +117,14 @@ struct TextTableTarget {
 // value does not fit its field, the number of records before the one holding it);
 // `extraFields`, when given, what the reader found beyond the schema's last field.
 // `beforeInsert`, when set, sees each record's values (one per schema field) before they are
-// inserted, with the record's number (from 1), and may change them.
+// inserted, with the record's number (from 1), and may change them. `refused`, when given,
+// gets the value that stopped the load because it does not fit its field, if one did.
 using TextRecordHook = std::function<void(qint64 record, QList<QVariant>& values)>;
 bool loadTextTable(const QSqlDatabase& db, const TextTableSchema& schema, const QString& filePath,
                    const TextTableTarget& target, qint64* rows = nullptr, QString* error = nullptr,
                    TextTableReader::ExtraFields* extraFields = nullptr,
-                   const TextRecordHook& beforeInsert = {});
+                   const TextRecordHook& beforeInsert = {},
+                   std::optional<TextTableReader::RefusedValue>* refused = nullptr);
 
 // A text file written line by line through a buffer, in Windows-1252; the file is
 // replaced when opened. Every write is checked: after a failure the writer stays failed and

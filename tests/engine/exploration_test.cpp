@@ -321,6 +321,51 @@ TEST_F(ExplorationTest, AFailingSourceIsAFailedRunNeverAnEmptySource) {
               (QStringList{QStringLiteral("D"), QStringLiteral("D")}));
 }
 
+// A database file keeps any text in a number column. Such a value stops the run with a line
+// that names the sync, the row's key, the column and the value as the source holds it, read
+// straight from the file or through the export; the local copy is left as it was.
+TEST_F(ExplorationTest, AValueThatDoesNotFitItsColumnIsNamedAsTheSourceHoldsIt) {
+    ddl(QStringLiteral("create table [Magazzino] ([SyncStatus] text(1), [Codice] text(10), "
+                       "[Giacenza] long, [Prezzo] double, [Arrivo] datetime, constraint "
+                       "[PRIMARIA] primary key ([Codice]))"));
+    exec(QStringLiteral("insert into [Magazzino] values ('S', 'K01', 3, 2, null)"));
+    const struct {
+        const char* column;
+        const char* value;  // as SQL
+        const char* named;
+        const char* takes;
+    } cases[] = {
+        {"Giacenza", "'7 pz'", "7 pz", "un numero intero"},
+        {"Giacenza", "'1.234,5'", "1.234,5", "un numero intero"},
+        {"Giacenza", "'1,234.5'", "1,234.5", "un numero intero"},
+        {"Giacenza", "2.75", "2.75", "un numero intero"},
+        {"Prezzo", "'1.234,5'", "1.234,5", "un numero"},
+        {"Prezzo", "'1,234.5'", "1,234.5", "un numero"},
+        {"Arrivo", "'domani'", "domani", "una data"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.column) + " " + c.value);
+        source(QStringLiteral("drop table if exists S"));
+        source(QStringLiteral("create table S (Codice text(10), Giacenza long, Prezzo double, "
+                              "Arrivo datetime)"));
+        source(QStringLiteral("insert into S values ('K01', 3, 2, null)"));
+        source(QStringLiteral("insert into S (Codice, %1) values ('K03', %2)")
+                   .arg(QLatin1String(c.column), QLatin1String(c.value)));
+        for (const bool direct : {true, false}) {
+            setDirectSourceCopyForTesting(direct);
+            EXPECT_EQ(explore(sync(QStringLiteral("Magazzino")), true),
+                      QStringLiteral("Sync Magazzino, Codice = K03, colonna %1: il valore “%2” "
+                                     "della fonte non è %3: la sync non è eseguita finché la "
+                                     "fonte non lo corregge.")
+                          .arg(QLatin1String(c.column), QString::fromUtf8(c.named),
+                               QString::fromUtf8(c.takes)));
+            setDirectSourceCopyForTesting(true);
+            EXPECT_EQ(rows(QStringLiteral("select SyncStatus, Codice from [Magazzino]")),
+                      QStringList{QStringLiteral("S|K01")});
+        }
+    }
+}
+
 // The local copy marked in one pass must end exactly as the phase statements leave it: the
 // same marks, the same values (a row back with only some column groups differing takes
 // only those), the new rows in the same order. A whole-number key the source gives rising

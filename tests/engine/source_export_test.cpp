@@ -79,7 +79,9 @@ TEST_F(StoreTest, TextInANumberColumnThatCannotStandInTheFileStopsTheExport) {
         const QString error = saveRecordsetSourceIntoTextFile(
             sync, source, scratchPath(QStringLiteral("export-number")), QStringLiteral("tmpdb.txt"),
             QStringLiteral("schema.ini"));
-        EXPECT_TRUE(error.contains(QStringLiteral("of the column n is not a number")))
-            << text << ": " << error.toStdString();
+        EXPECT_EQ(error, QStringLiteral("Sync N, code = a, colonna n: il valore “%1” della "
+                                        "fonte non è un numero intero: la sync non è eseguita "
+                                        "finché la fonte non lo corregge.")
+                             .arg(QString::fromLatin1(text)));
     }
 }

@@ -115,9 +115,10 @@ TEST_F(TextSourceTest, FixedWidthFieldsAreReadAtTheirOwnPositionsAcrossGaps) {
     column(QStringLiteral("Fix"), QStringLiteral("since"), QStringLiteral("DateTime"), 0, 17, 24,
            0);
     file(QStringLiteral("Fix.txt"), "A1  ###  5Rossi 20050307\r\nB2  ### 12Bianchi2004123\r\n");
-    QString error = explore(sync(QStringLiteral("Fix")));
-    EXPECT_TRUE(error.contains(QStringLiteral("line 2")))
-        << "a bad date is reported: " << error.toStdString();
+    EXPECT_EQ(explore(sync(QStringLiteral("Fix"))),
+              QStringLiteral("Sync Fix, code = B2 (file Fix.txt, riga 2), colonna since: il "
+                             "valore “i2004123” della fonte non è una data della forma yyyymmdd: "
+                             "la sync non è eseguita finché la fonte non lo corregge."));
     file(QStringLiteral("Fix.txt"), "A1  ###  5Rossi 20050307\r\nB2  ### 12Bianch20041231\r\n");
     ASSERT_EQ(explore(sync(QStringLiteral("Fix"))), QString());
     EXPECT_EQ(rows(QStringLiteral("select code, qty, name, since from [Fix] order by code")),
@@ -205,7 +206,8 @@ TEST_F(TextSourceTest, AMarkedFileIsReadAsUtf8AndValuesItCannotHoldStopTheRead) 
          "\xEF\xBB\xBFk1;Caff\xC3\xA8;1\r\nk2;T\xE8;2\r\n",
          "Bar.txt, line 2: the file begins with a UTF-8 byte-order mark"},
         {"a point after a leading zero", "k1;a;0.125\r\n",
-         "Bar.txt, line 1, field 3 (\"price\"): \"0.125\" is not a number"},
+         "Sync Bar, code = k1 (file Bar.txt, riga 1), colonna price: il valore “0.125” della "
+         "fonte non è un numero: la sync non è eseguita finché la fonte non lo corregge."},
     };
     for (const auto& c : refused) {
         SCOPED_TRACE(c.what);
@@ -215,6 +217,58 @@ TEST_F(TextSourceTest, AMarkedFileIsReadAsUtf8AndValuesItCannotHoldStopTheRead) 
         EXPECT_EQ(rows(QStringLiteral("select code, name from [Bar] order by price")),
                   (QStringList{QStringLiteral("k2|T\u00e8"),
                                QStringLiteral("\u00e81|Caff\u00e8 \u20ac")}));
+    }
+}
+
+// A value of a text file that does not fit its column stops the sync with a line that names
+// the sync, the record's key and place, the column and the value exactly as the file spells it,
+// whatever the layout's decimal symbol; the local copy is left as it was.
+TEST_F(TextSourceTest, AValueThatDoesNotFitItsColumnIsNamedAsTheFileSpellsIt) {
+    ddl(QStringLiteral("create table [Magazzino] ([SyncStatus] text(1), [Codice] text(10), "
+                       "[Nome] text(20), [Giacenza] long, [Prezzo] double, constraint [PRIMARIA] "
+                       "primary key ([Codice]))"));
+    column(QStringLiteral("Magazzino"), QStringLiteral("Codice"), QStringLiteral("Text Width"),
+           10, 0, 0, 1);
+    column(QStringLiteral("Magazzino"), QStringLiteral("Nome"), QStringLiteral("Text Width"), 20,
+           0, 0, 2);
+    column(QStringLiteral("Magazzino"), QStringLiteral("Giacenza"), QStringLiteral("Long"), 0, 0,
+           0, 3);
+    column(QStringLiteral("Magazzino"), QStringLiteral("Prezzo"), QStringLiteral("Double"), 0, 0,
+           0, 4);
+    const struct {
+        const char* decimal;
+        const char* giacenza;
+        const char* prezzo;
+        const char* column;
+        const char* takes;
+    } cases[] = {
+        {",", "7 pz", "1", "Giacenza", "un numero intero"},
+        {",", "1.234,5", "1", "Giacenza", "un numero intero"},
+        {",", "1,234.5", "1", "Giacenza", "un numero intero"},
+        {".", "1.234,5", "1", "Giacenza", "un numero intero"},
+        {".", "1,234.5", "1", "Giacenza", "un numero intero"},
+        {",", "7", "1,234.5", "Prezzo", "un numero"},
+        {".", "7", "1.234,5", "Prezzo", "un numero"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.decimal) + " " + c.giacenza + " " + c.prezzo);
+        exec(QStringLiteral("delete from PRG_TxtSpecification"));
+        layout(QStringLiteral("Magazzino"), QStringLiteral("Delimited(;)"), 1,
+               QLatin1String(c.decimal), QStringLiteral("dd/mm/yyyy"));
+        file(QStringLiteral("Magazzino.txt"),
+             QByteArray("Codice;Nome;Giacenza;Prezzo\r\nK01;viti;3;2\r\nK03;dadi;") +
+                 c.giacenza + ';' + c.prezzo + "\r\n");
+        for (const bool silent : {false, true}) {
+            EXPECT_EQ(explore(sync(QStringLiteral("Magazzino")), silent),
+                      QStringLiteral("Sync Magazzino, Codice = K03 (file Magazzino.txt, riga 3), "
+                                     "colonna %1: il valore “%2” della fonte non è %3: la sync "
+                                     "non è eseguita finché la fonte non lo corregge.")
+                          .arg(QLatin1String(c.column),
+                               QLatin1String(c.column == std::string("Prezzo") ? c.prezzo
+                                                                                 : c.giacenza),
+                               QString::fromUtf8(c.takes)));
+            EXPECT_EQ(rows(QStringLiteral("select Codice from [Magazzino]")), QStringList());
+        }
     }
 }
 

@@ -50,6 +50,9 @@ TEST(CommandLine, ReadsJobsCompactionAndRefusesTheRest) {
         {"\\Web\\c \\trace", Outcome::Job, "Web", "c", true},
         {"\\Web\\c\\trace extra", Outcome::Job, "Web", "c", true},
         {"\\\\s", Outcome::Invalid, "", "", false},
+        // A word before the job is no part of it either.
+        {"extra /Articoli/s", Outcome::Usage, "", "", false},
+        {"extra \\compact", Outcome::Usage, "", "", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -59,6 +62,34 @@ TEST(CommandLine, ReadsJobsCompactionAndRefusesTheRest) {
         EXPECT_EQ(parsed.type, QString::fromUtf8(c.type));
         EXPECT_EQ(parsed.trace, c.trace);
     }
+}
+
+// A word written as an option that is none of the program's, before the job or after it, is
+// named; the profile's own words are not options, whatever they begin with.
+TEST(CommandLine, NamesAnOptionItDoesNotKnow) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"--allow-deletion /Offerte/s", "--allow-deletion"},
+        {"--allow-deletion \\X\\s", "--allow-deletion"},
+        {"-f /Documenti/c", "-f"},
+        {"/Offerte/s --allow-deletion", "--allow-deletion"},
+        {"/Offerte/s/ -v", "-v"},
+        {"--allow-deletion", "--allow-deletion"},
+        {"--allow-deletion \\compact", "--allow-deletion"},
+        {"/Listino - 2026/s", ""},
+        {"/Listino -2026/s", ""},
+        {"--help /Offerte/s", ""},
+        {"/Offerte/s", ""},
+    };
+    for (const auto& [line, option] : cases) {
+        SCOPED_TRACE(line);
+        const ParsedCommandLine parsed = parseCommandLine(QString::fromUtf8(line));
+        EXPECT_EQ(parsed.unknownOption, QString::fromUtf8(option));
+        if (*option != '\0') {
+            EXPECT_EQ(parsed.outcome, Outcome::Usage);
+        }
+    }
+    EXPECT_EQ(parseCommandLine(QStringLiteral("/Listino - 2026/s")).profile,
+              QStringLiteral("Listino - 2026"));
 }
 
 TEST(CommandLine, UsageNamesTheProgramAsItIsCalledHere) {
@@ -100,11 +131,19 @@ TEST_F(UsageBesideTheReadme, JobsAreWrittenTheSameWay) {
 }
 
 // A job whose text is lost (an unset variable in a cron line) is a usage error: the
-// interactive program would wait for an operator nobody is there to be.
-TEST(CommandLine, AnEmptyOrBlankJobIsAUsageError) {
+// interactive program would wait for an operator nobody is there to be. So is a misspelt
+// option, which the usage names before it shows the options there are.
+TEST(CommandLine, AnEmptyOrBlankJobOrAMisspeltOptionIsAUsageError) {
     const QString home = scratchPath(QStringLiteral("empty-job/corvane"));
-    for (const QStringList& arguments : {QStringList{QString()}, QStringList{QStringLiteral("  ")},
-                                         QStringList{QString(), QString()}}) {
+    const std::pair<QStringList, QString> cases[] = {
+        {QStringList{QString()}, QString()},
+        {QStringList{QStringLiteral("  ")}, QString()},
+        {QStringList{QString(), QString()}, QString()},
+        {QStringList{QStringLiteral("--allow-deletion"), QStringLiteral("/X/s")},
+         QStringLiteral("Opzione sconosciuta: --allow-deletion (le opzioni del programma sono "
+                        "--allow-deletions, --help e -h)")},
+    };
+    for (const auto& [arguments, named] : cases) {
         SCOPED_TRACE(arguments.join(u'|').toStdString());
         QDir(home).removeRecursively();
         QDir().mkpath(home);
@@ -124,6 +163,9 @@ TEST(CommandLine, AnEmptyOrBlankJobIsAUsageError) {
         EXPECT_EQ(program.exitCode(), kExitUsage);
         const QString errors = QString::fromLocal8Bit(program.readAllStandardError());
         EXPECT_TRUE(errors.contains(QStringLiteral("corvane /compact"))) << errors.toStdString();
+        EXPECT_TRUE(errors.contains(named)) << errors.toStdString();
+        EXPECT_FALSE(errors.contains(QStringLiteral("Invalid procedure call")))
+            << errors.toStdString();
     }
 }
 

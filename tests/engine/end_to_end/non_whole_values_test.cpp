@@ -76,9 +76,12 @@ TEST_P(NonWholeValues, StopTheRunByNameAndTheWebKeepsItsRows) {
                                 QStringLiteral("K0003=3"), QStringLiteral("K0004=4"),
                                 QStringLiteral("K0005=5")}))
         << ui_.log.toStdString();
-    // The file's own path names the column and the row's key.
-    EXPECT_TRUE(ui_.log.contains(QStringLiteral("(\"Valore\")"))) << ui_.log.toStdString();
-    EXPECT_TRUE(ui_.log.contains(QStringLiteral("Codice = K0003"))) << ui_.log.toStdString();
+    // The line names the row's key, the column and the value as the source holds it.
+    EXPECT_TRUE(ui_.log.contains(
+        QStringLiteral("Sync Articoli, Codice = K0003, colonna Valore: il valore “%1” della fonte "
+                       "non è un numero intero")
+            .arg(QString(literal).remove(u'\''))))
+        << ui_.log.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, NonWholeValues, ::testing::ValuesIn(Readings()),

@@ -51,9 +51,9 @@ TEST_F(EmptySourceRuns, AnEmptySourceStopsTheJobAndTheWebKeepsItsRowsAndItsWaiti
                                      "attesa restano: quando la fonte avrà di nuovo i suoi record, "
                                      "il prossimo lavoro procede. Se i record sono stati eliminati "
                                      "di proposito, avviare il lavoro una volta con "
-                                     "--allow-deletions (oppure la sincronizzazione dalla "
-                                     "finestra, rispondendo Sì): quei record saranno eliminati "
-                                     "anche sul WEB."));
+                                     "--allow-deletions (corvane --allow-deletions /Listino/s), "
+                                     "oppure la sincronizzazione dalla finestra, rispondendo Sì: "
+                                     "quei record saranno eliminati anche sul WEB."));
             EXPECT_EQ(webRows(shop.table), web) << "every row and the waiting edit";
         }
         // The import loads the table again: the web's edit reaches the source.
@@ -70,10 +70,11 @@ TEST_F(EmptySourceRuns, AnEmptySourceStopsTheJobAndTheWebKeepsItsRowsAndItsWaiti
     }
 }
 
-// An offers sync whose filter leaves no row once the offers have ended: the job stops as
-// above; started once with --allow-deletions it goes through, the ended offers leave the web,
+// An offers sync whose filter leaves one row of four once the other offers have ended: the
+// job stops as above, its line (here in English) giving the command that lets the deletions
+// through; started once with that command it goes through, the ended offers leave the web,
 // and its log counts and names them.
-TEST_F(EmptySourceRuns, AFilterEmptyOnPurposeGoesThroughOnceWithTheOption) {
+TEST_F(EmptySourceRuns, AFilterShrunkOnPurposeGoesThroughOnceWithTheOption) {
     Installation shop;
     ASSERT_NO_FATAL_FAILURE(shop = install(QStringLiteral("ended-offers"), QStringLiteral("Offerte"),
                                            4));
@@ -82,15 +83,31 @@ TEST_F(EmptySourceRuns, AFilterEmptyOnPurposeGoesThroughOnceWithTheOption) {
                                     "ID_Oggetto = 'Offerte'"));
     ASSERT_EQ(runJob(shop).exitCode, kExitOk) << logs(shop).toStdString();
     ASSERT_EQ(webRows(shop.table).size(), 4);
-    sourceExec(shop, QStringLiteral("UPDATE [Offerte] SET Prezzo = 0"));
-    EXPECT_EQ(runJob(shop).exitCode, 1) << logs(shop).toStdString();
+    sourceExec(shop, QStringLiteral("UPDATE [Offerte] SET Prezzo = 0 WHERE Codice <> 'K01'"));
+    // The language is the user's setting, which the run reads from its own folder here.
+    const QString settings = shop.home + QStringLiteral("-settings");
+    QDir().mkpath(settings + QStringLiteral("/Corvane"));
+    QFile ini(settings + QStringLiteral("/Corvane/Corvane.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[Startup]\nLanguage=english\n");
+    ini.close();
+    const auto run = start(shop, {{QStringLiteral("XDG_CONFIG_HOME"), settings}}, true);
+    EXPECT_EQ(finish(*run).exitCode, 1) << logs(shop).toStdString();
+    const QString errors = QString::fromUtf8(run->readAllStandardError());
+    EXPECT_TRUE(errors.contains(QStringLiteral(
+        "The data source Negozio gave only 1 record for the sync Offerte, which records 4: 3 "
+        "records would be deleted on the WEB too (K02, K03, K04), but nothing was deleted on the "
+        "WEB and the WEB's waiting changes remain: once the source holds its records again, the "
+        "next job goes on. If the records were deleted on purpose, start the job once with "
+        "--allow-deletions (corvane --allow-deletions /Offerte/s), or run the sync from the "
+        "window, answering Yes: those records will be deleted on the WEB too.")))
+        << errors.toStdString();
     EXPECT_EQ(webRows(shop.table).size(), 4);
     shop.options = QStringList{QStringLiteral("--allow-deletions")};
     EXPECT_EQ(runJob(shop).exitCode, kExitOk) << logs(shop).toStdString();
-    EXPECT_TRUE(webRows(shop.table).isEmpty());
+    EXPECT_EQ(webRows(shop.table).keys(), QStringList{QStringLiteral("K01")});
     EXPECT_TRUE(logs(shop).contains(QStringLiteral(
-        "4 record sono eliminati anche sul WEB, come chiede --allow-deletions (K01, K02, K03, "
-        "K04).")))
+        "3 record sono eliminati anche sul WEB, come chiede --allow-deletions (K02, K03, K04).")))
         << logs(shop).toStdString();
 }
 
