@@ -14,6 +14,8 @@
 #include "corvane/shared/run_exclusion.h"
 #include "corvane/shared/ui.h"
 #include "corvane/transfer/sync_reset.h"
+#include "corvane/web/reset_copy.h"
+#include "corvane/web/web_sql_text.h"
 #include "corvane/web/web_ui.h"
 #include "corvane/writeback/writeback_component.h"
 #include "corvane/zkeditor/wizard_aids.h"
@@ -49,8 +51,10 @@ class PublishedSync : public EndToEndTest {
         if (IsSkipped() || HasFatalFailure()) {
             return;
         }
-        web(QStringLiteral("DROP TABLE IF EXISTS ") +
-            CountedChangesTable(QStringLiteral("Articoli")));
+        for (const QString& copy : {ResetCopyName(QStringLiteral("Articoli")),
+                                    EarlierResetCopyName(QStringLiteral("Articoli"))}) {
+            web(QStringLiteral("DROP TABLE IF EXISTS ") + webName(copy));
+        }
         ASSERT_NO_FATAL_FAILURE(makeSource(rows));
         ASSERT_TRUE(run()) << ui_.log.toStdString();
         web(QStringLiteral("UPDATE Articoli SET SyncStatus = 'D' WHERE Codice = 'K0001'"));
@@ -347,7 +351,8 @@ TEST(StoppedResetProcess, ResetsUntilItsMoment) {
     const bool deleteWebRows = qEnvironmentVariable("CORVANE_TEST_RESET_WAY") == "delete";
     // As the reset command does, the web's changes its question counts are kept first.
     QString error;
-    if (deleteWebRows && !KeepCountedWebChanges(webDatabase, QStringLiteral("Articoli"), &error)) {
+    if (deleteWebRows && KeepCountedWebChanges(webDatabase, QStringLiteral("Articoli"), &error) !=
+                             KeptChanges::Kept) {
         ADD_FAILURE() << error.toStdString();
     }
     ReStartSyncLikeFirstTime(webDatabase, QStringLiteral("Articoli"), deleteWebRows);
