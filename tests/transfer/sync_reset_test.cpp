@@ -780,6 +780,35 @@ TEST_P(LeftCopy, GoesWithTheResetThatNoLongerNeedsIt) {
 INSTANTIATE_TEST_SUITE_P(Afterwards, LeftCopy, testing::ValuesIn(kLeftCopyCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A reset counting or asking holds its sync's reset exclusion: a run meanwhile leaves its copy
+// alone, and a second reset of the sync is refused, changing nothing; once the reset is gone,
+// the next run drops the copy it left.
+TEST_F(CopiesOnTheWeb, AResetGoingOnKeepsItsCopyFromRunsAndOtherResets) {
+    ASSERT_TRUE(resetKilledAt("", "ask"));
+    const QStringList left = copiesOnTheWeb();
+    ASSERT_EQ(left.size(), 1);
+    {
+        const std::unique_ptr<SyncRunLock> asking =
+            TakeRunExclusion(QStringLiteral("Articoli"), RunLockKind::SyncReset);
+        ASSERT_TRUE(asking);
+        ASSERT_TRUE(run()) << ui_.log.toStdString();
+        EXPECT_EQ(copiesOnTheWeb(), left);
+        const QMap<QString, QString> webBefore = webRows();
+        SetQuestionBoxForTesting([](const QString&, int) { return true; });
+        InstallSyncReset();
+        InstalledSyncResetCommand()(static_cast<short>(sync().SyncDatabase()),
+                                    QStringLiteral("Articoli"));
+        EXPECT_EQ(ui_.messages.join(u'\n'),
+                  QStringLiteral("Il reset della sync Articoli non è fatto: un altro reset della "
+                                 "stessa sync è in corso. Nulla è cambiato.\nOperazione NON "
+                                 "riuscita!"));
+        EXPECT_EQ(webRows(), webBefore);
+        EXPECT_EQ(copiesOnTheWeb(), left);
+    }
+    ASSERT_TRUE(run()) << ui_.log.toStdString();
+    EXPECT_EQ(copiesOnTheWeb(), QStringList());
+}
+
 // A web table bearing the name of a reset's copy, in this version or an earlier one: another
 // sync's web table of 50 rows, or a table someone made. The program neither drops nor fills
 // it: a reset whose copy's name another table holds is refused, naming it, and changes
