@@ -66,27 +66,28 @@ CountedDeletion endedAs(CountedDeletion::End end, RemoteSqlEnd how, QString erro
     return outcome;
 }
 
-// How the site answered a statement that reads a table.
-enum class Probe {
-    Read,
-    Refused,  // no such table, or column
-    Unanswered,
-};
-
-Probe probe(const QString& statement, std::optional<qint64>* rows, QString* error) {
-    switch (runCountedStep(statement, error, rows)) {
+// Takes `copy` for the count where the site reads `disqualifying`, a statement that reads
+// of the copy the rows no such copy holds, and it reads none; where the site refuses the
+// statement (no such table or column), there is no count. False where it did not answer.
+bool takeCleanCopy(const QString& disqualifying, const CountedChanges& copy,
+                   std::optional<CountedChanges>* kept, QString* error) {
+    std::optional<qint64> rows;
+    switch (runCountedStep(disqualifying, error, &rows)) {
         case RemoteSqlEnd::Succeeded:
-            return Probe::Read;
+            if (rows == 0) {
+                *kept = copy;
+            }
+            return true;
         case RemoteSqlEnd::WebRefused:
             error->clear();
-            return Probe::Refused;
+            return true;
         default:
             break;
     }
     if (error->isEmpty()) {
         *error = QStringLiteral("The web did not answer.");
     }
-    return Probe::Unanswered;
+    return false;
 }
 
 // Whether a sync of the configuration has `webTable` as its web table on web database
@@ -125,23 +126,11 @@ bool findEarlierCopy(const QString& table, std::optional<CountedChanges>* kept, 
             columns.append(webName(c.name));
         }
     }
-    std::optional<qint64> unmarked;
-    switch (probe(QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) +
-                      QStringLiteral(" FROM ") + webName(earlier) +
-                      QStringLiteral(" WHERE SyncStatus IS NULL OR SyncStatus NOT IN (") +
-                      changeMarks() + QLatin1Char(')'),
-                  &unmarked, error)) {
-        case Probe::Read:
-            if (unmarked == 0) {
-                *kept = CountedChanges{earlier, true};
-            }
-            return true;
-        case Probe::Refused:
-            return true;
-        case Probe::Unanswered:
-            break;
-    }
-    return false;
+    return takeCleanCopy(QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) +
+                             QStringLiteral(" FROM ") + webName(earlier) +
+                             QStringLiteral(" WHERE SyncStatus IS NULL OR SyncStatus NOT IN (") +
+                             changeMarks() + QLatin1Char(')'),
+                         CountedChanges{earlier, true}, kept, error);
 }
 
 QString countedText(const char* key, const char* italian) {
@@ -205,18 +194,10 @@ bool FindCountedWebChanges(short webDatabase, const QString& table,
     if (*taken) {
         return true;
     }
-    std::optional<qint64> rows;
-    switch (probe(QStringLiteral("SELECT 1 FROM ") + webName(ResetCopyName(table)), &rows,
-                  error)) {
-        case Probe::Read:
-            *kept = CountedChanges{ResetCopyName(table), false};
-            return true;
-        case Probe::Refused:
-            return true;
-        case Probe::Unanswered:
-            break;
-    }
-    return false;
+    return takeCleanCopy(
+        QStringLiteral("SELECT 1 FROM ") + webName(ResetCopyName(table)) +
+            QStringLiteral(" WHERE FALSE"),
+        CountedChanges{ResetCopyName(table), false}, kept, error);
 }
 
 std::optional<qint64> CountedWebChangesKept(short webDatabase,
