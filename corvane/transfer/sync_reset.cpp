@@ -191,7 +191,6 @@ void ResetSyncData(short webDatabase, const QString& table) {
         TellResetNotDone(refusal);
         return;
     }
-    KillPoint("reset-counted");
     // What was kept for a reset that does not go on is dropped.
     const auto dropCount = [&] {
         if (deleteWebRows) {
