@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "corvane/web/web_sql_text.h"
+
 class Specifica;
 struct RemoteSyncSettings;
 
@@ -34,12 +36,6 @@ QString fetchedWebRowsPath(const QString& runFolder);
 // A MariaDB string literal of text (quotes and backslashes escaped, line breaks and NUL
 // written as escapes, so a literal stays on one line).
 QString webLiteral(const QString& text);
-// The same text as SQL itself quotes it (an apostrophe doubled), which the site reads alike
-// whether or not its server takes backslashes for escapes; a backslash, which no literal
-// writes alike in both, joins the pieces as CHAR(92).
-QString webStandardLiteral(const QString& text);
-// `name` in backquotes.
-QString webName(const QString& name);
 
 // Settles the sync's web table after an exchange: the rows in the deleted state are
 // removed (with `doDelete`), the rows in the new and (or) changed states become "S". The

@@ -4,9 +4,11 @@
 #include "corvane/engine/final_states.h"
 #include "corvane/engine/list_builders.h"
 #include "corvane/engine/rows_before_run.h"
+#include "corvane/model/reset_copy_note.h"
 #include "corvane/shared/globals.h"
 #include "corvane/shared/kill_point.h"
 #include "corvane/shared/log.h"
+#include "corvane/shared/run_exclusion.h"
 #include "corvane/shared/translation.h"
 #include "platform/ado/connection.h"
 
@@ -30,11 +32,30 @@ QStringList dropsOfKeptRows(const QString& table) {
     return drops;
 }
 
+// A copy of the web's counted changes that no reset needs (its reset stopped before its
+// question was answered, or gave way to one that keeps the web rows) goes, unless a reset of
+// the sync is counting or asking at this moment.
+void dropCopyNoResetNeeds(const QString& table) {
+    QString error;
+    const std::optional<short> noted = NotedResetCopy(table, &error);
+    if (!error.isEmpty()) {
+        WriteLog(QStringLiteral("CompleteResetBeforeRun: ") + error);
+    }
+    if (!noted) {
+        return;
+    }
+    if (const std::unique_ptr<SyncRunLock> noResetGoing =
+            TakeRunExclusion(table, RunLockKind::SyncReset)) {
+        ForgetCountedWebChanges(*noted, table);
+    }
+}
+
 }  // namespace
 
-WebRowsDeletion DeleteWebRowsOfReset(short webDatabase, const QString& table, qint64* counted,
+WebRowsDeletion DeleteWebRowsOfReset(short webDatabase, const QString& table,
+                                     const std::optional<CountedChanges>& kept, qint64* counted,
                                      qint64* changedSince, QString* error) {
-    const CountedDeletion deletion = DeleteWebRowsButChangesSince(webDatabase, table);
+    const CountedDeletion deletion = DeleteWebRowsButChangesSince(webDatabase, table, kept);
     *error = deletion.error;
     *counted = deletion.counted;
     *changedSince = deletion.changedSince;
@@ -71,9 +92,18 @@ bool EmptyLocalCopyOfReset(const QString& table, QString* error) {
 
 ResetOutcome CompleteResetDeletingWebRows(const QString& table, const PendingReset& reset) {
     ResetOutcome outcome;
+    // Where the web rows are deleted already, a count the site does not find only goes
+    // untold.
+    std::optional<CountedChanges> kept;
+    if (QString error; !FindCountedWebChanges(reset.webDatabase, table, &kept, &error) &&
+                       reset.step == ResetStep::DeleteWebRows) {
+        outcome.web = WebRowsDeletion::Unanswered;
+        outcome.error = error;
+        return outcome;
+    }
     if (reset.step == ResetStep::DeleteWebRows) {
         qint64 counted = 0;
-        outcome.web = DeleteWebRowsOfReset(reset.webDatabase, table, &counted,
+        outcome.web = DeleteWebRowsOfReset(reset.webDatabase, table, kept, &counted,
                                            &outcome.changedSince, &outcome.error);
         if (outcome.web != WebRowsDeletion::Done) {
             return outcome;
@@ -89,16 +119,16 @@ ResetOutcome CompleteResetDeletingWebRows(const QString& table, const PendingRes
         }
         KillPoint("reset-web-noted");
         if (next == ResetStep::SendEveryRow) {
-            ForgetCountedWebChanges(reset.webDatabase, table);
+            ForgetCountedWebChanges(reset.webDatabase, table, kept);
             outcome.complete = true;
             return outcome;
         }
     } else {
-        outcome.counted = CountedWebChangesKept(reset.webDatabase, table);
+        outcome.counted = CountedWebChangesKept(reset.webDatabase, kept);
     }
     outcome.complete = EmptyLocalCopyOfReset(table, &outcome.error);
     if (outcome.complete) {
-        ForgetCountedWebChanges(reset.webDatabase, table);
+        ForgetCountedWebChanges(reset.webDatabase, table, kept);
     }
     return outcome;
 }
@@ -111,6 +141,7 @@ std::optional<PendingReset> CompleteResetBeforeRun(const QString& table, QString
         return std::nullopt;
     }
     if (!reset || reset->step == ResetStep::SendEveryRow) {
+        dropCopyNoResetNeeds(table);
         return reset;
     }
     const ResetOutcome outcome = CompleteResetDeletingWebRows(table, *reset);

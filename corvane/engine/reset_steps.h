@@ -3,6 +3,7 @@
 #include <QString>
 #include <optional>
 
+#include "corvane/engine/counted_web_changes.h"
 #include "corvane/model/pending_reset.h"
 
 // The steps of a reset of a sync's data that the reset command takes, and the sync's next run
@@ -15,10 +16,11 @@ enum class WebRowsDeletion {
 };
 
 // Deletes every row of the web table `table` of web database `webDatabase` but those the web
-// changed after the reset's question counted its changes (KeepCountedWebChanges); the site's
-// reason in `error` when it did not say it did; `counted` the changes counted, `changedSince`
-// the rows left.
-WebRowsDeletion DeleteWebRowsOfReset(short webDatabase, const QString& table, qint64* counted,
+// changed after the reset's question counted its changes (`kept`, FindCountedWebChanges);
+// the site's reason in `error` when it did not say it did; `counted` the changes counted,
+// `changedSince` the rows left.
+WebRowsDeletion DeleteWebRowsOfReset(short webDatabase, const QString& table,
+                                     const std::optional<CountedChanges>& kept, qint64* counted,
                                      qint64* changedSince, QString* error);
 
 // Empties the local copy `table` in the sync store, drops what stopped runs kept beside it of

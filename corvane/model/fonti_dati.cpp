@@ -134,6 +134,7 @@ void FontiDati::Elimina(const QString& NomeFonte, bool /*blnDeleteWebTables*/) {
         if (!gblnAppRunning) {
             return;  // shutting down: nothing is started that could be left half done
         }
+        const NotedResetCopies resetCopies = ResetCopiesOf(SyncNames(syncs));
         LocaleTransaction transaction;
         for (const SyncRow& sync : syncs) {
             DropLocalSyncTables(sync.name);
@@ -155,6 +156,7 @@ void FontiDati::Elimina(const QString& NomeFonte, bool /*blnDeleteWebTables*/) {
         for (const SyncRow& sync : syncs) {
             DropStoreSyncObjects(sync.name);
         }
+        DropResetCopies(resetCopies);
         // A placeholder source never had a stored connection: none deleted is no failure.
         ExecuteIgnoringErrors(gcnnSyncDB.get(),
                               QStringLiteral("Delete from ") + QStringLiteral("App_Connections") +

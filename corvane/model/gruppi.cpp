@@ -203,6 +203,7 @@ void Gruppi::Elimina(const QString& NomeGruppo, bool blnDeleteWebTables) {
         if (!gblnAppRunning) {
             return;
         }
+        const NotedResetCopies resetCopies = ResetCopiesOf(SyncNames(syncs));
         LocaleTransaction transaction;
         for (const SyncRow& sync : syncs) {
             DropLocalSyncTables(sync.name);
@@ -224,6 +225,7 @@ void Gruppi::Elimina(const QString& NomeGruppo, bool blnDeleteWebTables) {
         for (const SyncRow& sync : syncs) {
             DropStoreSyncObjects(sync.name);
         }
+        DropResetCopies(resetCopies);
         // The stored connections mirror the group's sources, which are gone.
         for (const QString& fonte : sources) {
             ExecuteIgnoringErrors(gcnnSyncDB.get(),

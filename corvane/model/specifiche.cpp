@@ -143,6 +143,7 @@ void Specifiche::Elimina(const QString& NomeSpecifica, bool /*blnDoNotDeleteWebT
             // Shutting down: nothing is started that could be left half done.
             return;
         }
+        const NotedResetCopies resetCopies = ResetCopiesOf({name});
         LocaleTransaction transaction;
         if (ExecuteCounted(Locale(), QStringLiteral(" DELETE FROM PRG_Specifiche ") +
                                          QStringLiteral("  WHERE ID_Oggetto = '") + Doubled(name) +
@@ -156,6 +157,7 @@ void Specifiche::Elimina(const QString& NomeSpecifica, bool /*blnDoNotDeleteWebT
         DeleteOrphanCustomTasks();
         transaction.commit();
         DropStoreSyncObjects(name);
+        DropResetCopies(resetCopies);
         SetStatusBar(QString(), 0);
         if (Specifica* record = items_.find(name)) {
             record->setParent(nullptr);

@@ -3,8 +3,11 @@
 #include "corvane/model/config_sql.h"
 #include "corvane/model/linked_tables.h"
 #include "corvane/model/pending_reset.h"
+#include "corvane/model/reset_copy_note.h"
 #include "corvane/model/sql_server_store.h"
 #include "corvane/shared/globals.h"
+#include "corvane/shared/log.h"
+#include "corvane/web/reset_copy.h"
 #include "platform/ado/connection.h"
 #include "platform/ado/recordset.h"
 
@@ -47,6 +50,14 @@ QList<SyncRow> ReadSyncRows(const QString& whereClause) {
         rows.append(row);
     }
     return rows;
+}
+
+QStringList SyncNames(const QList<SyncRow>& syncs) {
+    QStringList names;
+    for (const SyncRow& sync : syncs) {
+        names.append(sync.name);
+    }
+    return names;
 }
 
 QString StoreProcedureName(const QString& syncName) {
@@ -115,6 +126,28 @@ void DeleteSyncSatelliteRows(const QString& syncName, SatelliteRows which, bool 
     // A reset left to complete goes with its sync: a new sync of the name starts afresh. A
     // configuration that never reset a sync has no such table.
     ExecuteIgnoringErrors(&Locale(), ForgetPendingResetStatement(syncName));
+    ExecuteIgnoringErrors(&Locale(), ForgetResetCopyNoteStatement(syncName));
+}
+
+NotedResetCopies ResetCopiesOf(const QStringList& names) {
+    NotedResetCopies noted;
+    for (const QString& name : names) {
+        QString error;
+        if (const std::optional<short> webDatabase = NotedResetCopy(name, &error)) {
+            noted.copies.append({name, *webDatabase});
+        } else if (!error.isEmpty()) {
+            WriteLog(QStringLiteral("ResetCopiesOf: ") + error);
+        }
+    }
+    return noted;
+}
+
+void DropResetCopies(const NotedResetCopies& noted) {
+    for (const auto& [sync, webDatabase] : noted.copies) {
+        if (QString error; !DropResetCopy(webDatabase, sync, &error)) {
+            WriteLog(ResetCopyLeftText(webDatabase, sync, error));
+        }
+    }
 }
 
 void DeleteOrphanCustomTasks() {

@@ -135,6 +135,11 @@ bool markedByScheduler(const QString& strName, bool blnFolder) {
     return !rst.Eof();
 }
 
+// Whether the scheduler program and the other runs' captions know jobs of `kind`.
+bool scheduledKind(RunLockKind kind) {
+    return kind == RunLockKind::Sync || kind == RunLockKind::FolderSync;
+}
+
 RunLockKind kindOf(bool blnFolder) {
     return blnFolder ? RunLockKind::FolderSync : RunLockKind::Sync;
 }
@@ -145,6 +150,7 @@ RunLockKind kindOf(bool blnFolder) {
 QString lockFilePath(const QString& strName, RunLockKind kind) {
     const char* letter = kind == RunLockKind::FolderSync        ? "c-"
                          : kind == RunLockKind::TransferProfile ? "n-"
+                         : kind == RunLockKind::SyncReset       ? "r-"
                                                                 : "s-";
     return platform::appFile(QStringLiteral("RunLocks/")) + QLatin1String(letter) +
            QString::fromLatin1(strName.trimmed().toLower().toUtf8().toHex()) +
@@ -276,13 +282,13 @@ std::optional<RunHolder> whoRunsJob(const QString& strName, RunLockKind kind) {
     std::optional<RunHolder> holder;
     const bool folder = kind == RunLockKind::FolderSync;
     try {
-        if (kind != RunLockKind::TransferProfile && markedByScheduler(strName, folder)) {
+        if (scheduledKind(kind) && markedByScheduler(strName, folder)) {
             return RunHolder{RunHolder::Kind::Scheduler, {}, 0};
         }
         // The lock's holder is the run that holds the job; a caption that names the job
         // only tells of a run that has not said so in the lock (yet).
         holder = lockHolder(strName, kind);
-        if (!holder && kind != RunLockKind::TransferProfile) {
+        if (!holder && scheduledKind(kind)) {
             // Another unattended run of the same job. The type and name looked for stay
             // local: the command line's own type and profile decide how this run ends.
             holder = captionHolder(strName, folder);
@@ -409,7 +415,7 @@ std::unique_ptr<SyncRunLock> TakeRunExclusion(const QString& strName, RunLockKin
         }
         exclusion.reset(new SyncRunLock(descriptor, false));
     }
-    if (kind == RunLockKind::TransferProfile) {
+    if (!scheduledKind(kind)) {
         return exclusion;
     }
     try {

@@ -42,8 +42,9 @@ std::optional<RunHolder> WhoRunsJob(const QString& strName, bool blnFolder);
 QString RunningElsewhereText(const QString& strName, const RunHolder& holder);
 
 // The kinds of job, each with run exclusions of its own: a sync, a folder sync and a
-// data-transfer profile may share a name.
-enum class RunLockKind { Sync, FolderSync, TransferProfile };
+// data-transfer profile may share a name. A reset of a sync's data holds an exclusion of
+// its own from its count of the web's changes to its end, beside the sync's.
+enum class RunLockKind { Sync, FolderSync, TransferProfile, SyncReset };
 
 // The exclusion one run of a sync or folder sync holds from its start to its end: an
 // exclusive lock on a file of its own in the application folder. Taking it is atomic across

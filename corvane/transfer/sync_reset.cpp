@@ -4,12 +4,14 @@
 #include "corvane/engine/counted_web_changes.h"
 #include "corvane/engine/reset_steps.h"
 #include "corvane/model/pending_reset.h"
+#include "corvane/model/reset_copy_note.h"
 #include "corvane/shared/config_queries.h"
 #include "corvane/shared/kill_point.h"
 #include "corvane/shared/log.h"
 #include "corvane/shared/run_exclusion.h"
 #include "corvane/shared/translation.h"
 #include "corvane/shared/ui.h"
+#include "corvane/web/reset_copy.h"
 #include "corvane/web/web_marks.h"
 
 namespace {
@@ -48,6 +50,10 @@ bool ReStartSyncLikeFirstTime(short webDatabase, const QString& table, bool dele
     KillPoint("reset-recorded");
     if (!deleteWebRows) {
         // The web rows and the local copy stay as they are: the next run sends every row again.
+        // A count an earlier reset kept on the web is of no use any more.
+        if (NotedResetCopy(table, &error)) {
+            ForgetCountedWebChanges(webDatabase, table);
+        }
         return true;
     }
     const ResetOutcome outcome = CompleteResetDeletingWebRows(table, reset);
@@ -119,27 +125,47 @@ QString ResetLine(const QString& table, const WaitingWebChanges& waiting, bool d
         .arg(table, counted);
 }
 
-// Without the web's count of its changes the question cannot be asked: nothing is reset.
-void TellResetNotCounted(const QString& table, const QString& reason) {
-    ShowMessage(ResetText("strresetnoncontato",
-                          "Il reset della sync %1 non è fatto: il WEB non ha contato le sue "
-                          "modifiche non ancora riportate nella fonte (%2). Nulla è cambiato.")
-                    .arg(table, reason),
-                16);
+// Nothing is reset: the operator is told why (`text`).
+void TellResetNotDone(const QString& text) {
+    ShowMessage(text, 16);
     ShowMessage(ResetText("strmsg4", "Operazione NON riuscita!"), 64);
+}
+
+// Without the web's count of its changes the question cannot be asked: nothing is reset.
+QString ResetNotCountedText(const QString& table, const QString& reason) {
+    return ResetText("strresetnoncontato",
+                     "Il reset della sync %1 non è fatto: il WEB non ha contato le sue "
+                     "modifiche non ancora riportate nella fonte (%2). Nulla è cambiato.")
+        .arg(table, reason);
 }
 
 // The web's changes no run has written back yet, counted; for a deletion of the web rows,
 // counted as kept on the web beside its table, for a completion later to drop those alone.
+// Nullopt with the text that tells why where they were not.
 std::optional<WaitingWebChanges> CountForReset(short webDatabase, const QString& table,
-                                               bool deleteWebRows, QString& error) {
+                                               bool deleteWebRows, QString& refusal) {
+    QString error;
+    std::optional<WaitingWebChanges> waiting;
     if (!deleteWebRows) {
-        return CountWaitingWebChanges(webDatabase, table, error);
-    }
-    if (!KeepCountedWebChanges(webDatabase, table, &error)) {
+        waiting = CountWaitingWebChanges(webDatabase, table, error);
+    } else if (const KeptChanges kept = KeepCountedWebChanges(webDatabase, table, &error);
+               kept == KeptChanges::NameTaken) {
+        refusal = error;
         return std::nullopt;
+    } else if (kept == KeptChanges::Kept) {
+        waiting = CountWaitingWebChanges(webDatabase, ResetCopyName(table), error);
     }
-    return CountWaitingWebChanges(webDatabase, CountedChangesTable(table), error);
+    if (!waiting) {
+        refusal = ResetNotCountedText(table, error);
+    }
+    return waiting;
+}
+
+QString AnotherResetText(const QString& table) {
+    return ResetText("strresetaltro",
+                     "Il reset della sync %1 non è fatto: un altro reset della stessa sync è in "
+                     "corso. Nulla è cambiato.")
+        .arg(table);
 }
 
 }  // namespace
@@ -149,13 +175,20 @@ void ResetSyncData(short webDatabase, const QString& table) {
         AskYesNo(ResetText("strmsg1", "Vuoi cancellare i dati anche dalla tabella web?"),
                  32 + kNoByDefault) &&
         AskYesNo(ResetText("strmsg2", "Sei sicuro ?"), 32 + kNoByDefault);
+    // One reset of a sync at a time, from its count on: the count it keeps on the web is its
+    // own until it ends.
+    const std::unique_ptr<SyncRunLock> resetting = TakeRunExclusion(table, RunLockKind::SyncReset);
+    if (!resetting) {
+        TellResetNotDone(AnotherResetText(table));
+        return;
+    }
     // Changes the web application made that no run has written back yet: the operator is told
     // what the chosen way does with them, and keeps every side as it is unless answering Yes.
-    QString error;
+    QString refusal;
     const std::optional<WaitingWebChanges> waiting =
-        CountForReset(webDatabase, table, deleteWebRows, error);
+        CountForReset(webDatabase, table, deleteWebRows, refusal);
     if (!waiting) {
-        TellResetNotCounted(table, error);
+        TellResetNotDone(refusal);
         return;
     }
     // What was kept for a reset that does not go on is dropped.

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <csignal>
 
 #include "corvane/editors/sync_reset_command.h"
 #include "corvane/engine/counted_web_changes.h"
@@ -14,6 +15,8 @@
 #include "corvane/shared/run_exclusion.h"
 #include "corvane/shared/ui.h"
 #include "corvane/transfer/sync_reset.h"
+#include "corvane/web/reset_copy.h"
+#include "corvane/web/web_sql_text.h"
 #include "corvane/web/web_ui.h"
 #include "corvane/writeback/writeback_component.h"
 #include "corvane/zkeditor/wizard_aids.h"
@@ -49,8 +52,10 @@ class PublishedSync : public EndToEndTest {
         if (IsSkipped() || HasFatalFailure()) {
             return;
         }
-        web(QStringLiteral("DROP TABLE IF EXISTS ") +
-            CountedChangesTable(QStringLiteral("Articoli")));
+        for (const QString& copy : {ResetCopyName(QStringLiteral("Articoli")),
+                                    EarlierResetCopyName(QStringLiteral("Articoli"))}) {
+            web(QStringLiteral("DROP TABLE IF EXISTS ") + webName(copy));
+        }
         ASSERT_NO_FATAL_FAILURE(makeSource(rows));
         ASSERT_TRUE(run()) << ui_.log.toStdString();
         web(QStringLiteral("UPDATE Articoli SET SyncStatus = 'D' WHERE Codice = 'K0001'"));
@@ -344,10 +349,26 @@ TEST(StoppedResetProcess, ResetsUntilItsMoment) {
     gstrWebPasswd = qEnvironmentVariable("CORVANE_TEST_RESET_PASSWORD");
     const auto webDatabase =
         static_cast<short>(qEnvironmentVariableIntValue("CORVANE_TEST_RESET_DATABASE"));
-    const bool deleteWebRows = qEnvironmentVariable("CORVANE_TEST_RESET_WAY") == "delete";
+    const QString way = qEnvironmentVariable("CORVANE_TEST_RESET_WAY");
+    if (way == QLatin1String("ask")) {
+        // The reset command, stopped while it asks about the web's changes it counted.
+        SetQuestionBoxForTesting([](const QString& prompt, int) {
+            if (prompt.startsWith(QStringLiteral("La tabella web"))) {
+                std::raise(SIGKILL);
+            }
+            return true;
+        });
+        InstallSyncReset();
+        InstalledSyncResetCommand()(webDatabase, QStringLiteral("Articoli"));
+        gcnnLocale.reset();
+        ADD_FAILURE() << "the reset never asked";
+        return;
+    }
+    const bool deleteWebRows = way == QLatin1String("delete");
     // As the reset command does, the web's changes its question counts are kept first.
     QString error;
-    if (deleteWebRows && !KeepCountedWebChanges(webDatabase, QStringLiteral("Articoli"), &error)) {
+    if (deleteWebRows && KeepCountedWebChanges(webDatabase, QStringLiteral("Articoli"), &error) !=
+                             KeptChanges::Kept) {
         ADD_FAILURE() << error.toStdString();
     }
     ReStartSyncLikeFirstTime(webDatabase, QStringLiteral("Articoli"), deleteWebRows);
@@ -410,8 +431,13 @@ class StoppedReset : public PublishedSync {
         return values(readRows(q));
     }
 
-    // The reset in a process of its own, killed at `moment`; whether it was.
+    // The reset in a process of its own, killed at `moment`; whether it was. `way` "delete"
+    // or "keep" the web rows, or "ask": the reset command, killed at its question about the
+    // web's changes.
     bool resetKilledAt(const char* moment, bool deleteWebRows) {
+        return resetKilledAt(moment, deleteWebRows ? "delete" : "keep");
+    }
+    bool resetKilledAt(const char* moment, const char* way) {
         static int counter = 0;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("CORVANE_TEST_SCRATCH"),
@@ -423,8 +449,7 @@ class StoppedReset : public PublishedSync {
         env.insert(QStringLiteral("CORVANE_TEST_RESET_PASSWORD"), gstrWebPasswd);
         env.insert(QStringLiteral("CORVANE_TEST_RESET_DATABASE"),
                    QString::number(sync().SyncDatabase()));
-        env.insert(QStringLiteral("CORVANE_TEST_RESET_WAY"),
-                   deleteWebRows ? QStringLiteral("delete") : QStringLiteral("keep"));
+        env.insert(QStringLiteral("CORVANE_TEST_RESET_WAY"), QString::fromLatin1(way));
         QProcess reset;
         reset.setProcessEnvironment(env);
         reset.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -529,6 +554,7 @@ struct LateResetCase {
     qint32 priority;   // of the run that follows
     const char* source;  // the source's rows afterwards, "Codice=Nome" in key order
     bool discardNamed;   // the run names web changes discarded by the conflict rule
+    bool earlierCopy;    // the count left as an earlier version kept it: its name, no comment
 };
 
 void PrintTo(const LateResetCase& c, std::ostream* os) {
@@ -538,16 +564,19 @@ void PrintTo(const LateResetCase& c, std::ostream* os) {
 const char* const kEveryWebChange =
     "C0001=nuova contata,K0001=contata,K0003=dopo,K0004=dopo,K0006=Articolo 6,N0001=nuova dopo";
 
+const char* const kCountedDroppedSourceWins =
+    "K0001=Articolo 1,K0002=Articolo 2,K0003=Articolo 3,K0004=Articolo 4,K0005=Articolo 5,"
+    "K0006=Articolo 6,N0001=nuova dopo";
+const char* const kCountedDroppedWebWins =
+    "K0001=Articolo 1,K0002=Articolo 2,K0003=dopo,K0004=dopo,K0006=Articolo 6,N0001=nuova dopo";
+
 const LateResetCase kLateResetCases[] = {
-    {"SiteDownSourceWins", true, 0, kEveryWebChange, false},
-    {"SiteDownWebWins", true, 1, kEveryWebChange, false},
-    {"KilledAfterItsNoteSourceWins", false, 0,
-     "K0001=Articolo 1,K0002=Articolo 2,K0003=Articolo 3,K0004=Articolo 4,K0005=Articolo 5,"
-     "K0006=Articolo 6,N0001=nuova dopo",
-     true},
-    {"KilledAfterItsNoteWebWins", false, 1,
-     "K0001=Articolo 1,K0002=Articolo 2,K0003=dopo,K0004=dopo,K0006=Articolo 6,N0001=nuova dopo",
-     false},
+    {"SiteDownSourceWins", true, 0, kEveryWebChange, false, false},
+    {"SiteDownWebWins", true, 1, kEveryWebChange, false, false},
+    {"KilledAfterItsNoteSourceWins", false, 0, kCountedDroppedSourceWins, true, false},
+    {"KilledAfterItsNoteWebWins", false, 1, kCountedDroppedWebWins, false, false},
+    {"AnEarlierVersionsCountSourceWins", false, 0, kCountedDroppedSourceWins, true, true},
+    {"AnEarlierVersionsCountWebWins", false, 1, kCountedDroppedWebWins, false, true},
 };
 
 // The operator's No to the question whether to try the site again.
@@ -626,6 +655,11 @@ TEST_P(LateReset, TheNextRunDropsOnlyWhatTheQuestionCountedAndKeepsTheWebsLaterC
     } else {
         ASSERT_TRUE(resetKilledAt("reset-recorded", true));
     }
+    if (c.earlierCopy) {
+        web(QStringLiteral("RENAME TABLE `SyncResetContati Articoli` TO SyncResetContati_Articoli"));
+        web(QStringLiteral("ALTER TABLE SyncResetContati_Articoli COMMENT = ''"));
+        localExec(QStringLiteral("DROP TABLE SyncResetCopie"));
+    }
     changeTheWebAfterTheReset();
     ui_.log.clear();
     ASSERT_TRUE(run(c.priority)) << ui_.log.toStdString();
@@ -643,9 +677,252 @@ TEST_P(LateReset, TheNextRunDropsOnlyWhatTheQuestionCountedAndKeepsTheWebsLaterC
             "ha cambiato dopo")))
             << ui_.log.toStdString();
     }
+    QSqlQuery left(QSqlDatabase::database(webConnection_));
+    ASSERT_TRUE(left.exec(QStringLiteral("SELECT 1 FROM information_schema.TABLES WHERE "
+                                         "TABLE_SCHEMA = DATABASE() AND TABLE_NAME LIKE "
+                                         "'SyncResetContati%'")));
+    EXPECT_EQ(left.size(), 0) << "the count outlived its reset";
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, LateReset, testing::ValuesIn(kLateResetCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The web tables whose names begin as a reset's copies do, each with its rows ("name=rows").
+class CopiesOnTheWeb : public StoppedReset {
+  protected:
+    qint64 webCount(const QString& table) {
+        QSqlQuery q(QSqlDatabase::database(webConnection_));
+        EXPECT_TRUE(q.exec(QStringLiteral("SELECT count(*) FROM `%1`").arg(table)) && q.next())
+            << table.toStdString();
+        return q.value(0).toLongLong();
+    }
+    QStringList copiesOnTheWeb() {
+        QSqlQuery q(QSqlDatabase::database(webConnection_));
+        EXPECT_TRUE(q.exec(QStringLiteral(
+            "SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() AND "
+            "TABLE_NAME LIKE 'SyncResetContati%' ORDER BY TABLE_NAME")));
+        QStringList copies;
+        while (q.next()) {
+            copies << q.value(0).toString();
+        }
+        for (QString& copy : copies) {
+            copy += u'=' + QString::number(webCount(copy));
+        }
+        return copies;
+    }
+};
+
+// A copy a reset made of the web's counted changes goes with the reset that no longer needs
+// it: stopped before its question was answered, then a run of the sync or its deletion;
+// stopped once under way, then a reset that keeps the web rows, the run that completes it,
+// or the deletion of the sync, of its data source or of its group.
+enum class Then { Run, KeepingReset, SyncDeleted, SourceDeleted, GroupDeleted };
+
+struct LeftCopyCase {
+    const char* name;
+    const char* way;     // of the stopped reset (resetKilledAt)
+    const char* moment;  // "" for its question
+    Then then;
+};
+
+void PrintTo(const LeftCopyCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const LeftCopyCase kLeftCopyCases[] = {
+    {"StoppedAtItsQuestionThenARun", "ask", "", Then::Run},
+    {"StoppedAtItsQuestionThenTheSyncDeleted", "ask", "", Then::SyncDeleted},
+    {"StoppedUnderWayThenAKeepingReset", "delete", "reset-recorded", Then::KeepingReset},
+    {"StoppedUnderWayThenCompletedByARun", "delete", "reset-recorded", Then::Run},
+    {"StoppedUnderWayThenTheSyncDeleted", "delete", "reset-recorded", Then::SyncDeleted},
+    {"StoppedUnderWayThenItsSourceDeleted", "delete", "reset-web-deleted", Then::SourceDeleted},
+    {"StoppedUnderWayThenItsGroupDeleted", "delete", "reset-recorded", Then::GroupDeleted},
+};
+
+class LeftCopy : public CopiesOnTheWeb, public testing::WithParamInterface<LeftCopyCase> {};
+
+TEST_P(LeftCopy, GoesWithTheResetThatNoLongerNeedsIt) {
+    const LeftCopyCase& c = GetParam();
+    ASSERT_TRUE(resetKilledAt(c.moment, c.way)) << "the reset was not stopped";
+    ASSERT_EQ(copiesOnTheWeb().size(), 1) << "the stopped reset kept no count";
+    FonteDati& source = gobjGruppi->Item(QStringLiteral("Vendite")).FontiDati().Item(
+        QStringLiteral("Negozio"));
+    const int webDatabase = sync().SyncDatabase();
+    switch (c.then) {
+        case Then::Run:
+            ASSERT_TRUE(run()) << ui_.log.toStdString();
+            break;
+        case Then::KeepingReset: {
+            SetQuestionBoxForTesting([](const QString& prompt, int) {
+                return !prompt.startsWith(QStringLiteral("Vuoi cancellare"));
+            });
+            InstallSyncReset();
+            InstalledSyncResetCommand()(static_cast<short>(webDatabase),
+                                        QStringLiteral("Articoli"));
+            EXPECT_EQ(ui_.messages.value(ui_.messages.size() - 1),
+                      QStringLiteral("Operazione riuscita!"));
+            break;
+        }
+        case Then::SyncDeleted:
+            source.Specifiche().Elimina(QStringLiteral("Articoli"), true, webDatabase);
+            break;
+        case Then::SourceDeleted:
+            gobjGruppi->Item(QStringLiteral("Vendite")).FontiDati().Elimina(
+                QStringLiteral("Negozio"), false);
+            break;
+        case Then::GroupDeleted:
+            gobjGruppi->Elimina(QStringLiteral("Vendite"), false);
+            break;
+    }
+    EXPECT_EQ(copiesOnTheWeb(), QStringList()) << ui_.log.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Afterwards, LeftCopy, testing::ValuesIn(kLeftCopyCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A reset counting or asking holds its sync's reset exclusion: a run meanwhile leaves its copy
+// alone, and a second reset of the sync is refused, changing nothing; once the reset is gone,
+// the next run drops the copy it left.
+TEST_F(CopiesOnTheWeb, AResetGoingOnKeepsItsCopyFromRunsAndOtherResets) {
+    ASSERT_TRUE(resetKilledAt("", "ask"));
+    const QStringList left = copiesOnTheWeb();
+    ASSERT_EQ(left.size(), 1);
+    {
+        const std::unique_ptr<SyncRunLock> asking =
+            TakeRunExclusion(QStringLiteral("Articoli"), RunLockKind::SyncReset);
+        ASSERT_TRUE(asking);
+        ASSERT_TRUE(run()) << ui_.log.toStdString();
+        EXPECT_EQ(copiesOnTheWeb(), left);
+        const QMap<QString, QString> webBefore = webRows();
+        SetQuestionBoxForTesting([](const QString&, int) { return true; });
+        InstallSyncReset();
+        InstalledSyncResetCommand()(static_cast<short>(sync().SyncDatabase()),
+                                    QStringLiteral("Articoli"));
+        EXPECT_EQ(ui_.messages.join(u'\n'),
+                  QStringLiteral("Il reset della sync Articoli non è fatto: un altro reset della "
+                                 "stessa sync è in corso. Nulla è cambiato.\nOperazione NON "
+                                 "riuscita!"));
+        EXPECT_EQ(webRows(), webBefore);
+        EXPECT_EQ(copiesOnTheWeb(), left);
+    }
+    ASSERT_TRUE(run()) << ui_.log.toStdString();
+    EXPECT_EQ(copiesOnTheWeb(), QStringList());
+}
+
+// A web table bearing the name of a reset's copy, in this version or an earlier one: another
+// sync's web table of 50 rows, or a table someone made. The program neither drops nor fills
+// it: a reset whose copy's name another table holds is refused, naming it, and changes
+// nothing; where the reset goes on, the other table keeps its rows and its sync's next run
+// works.
+struct NamedLikeTheCopyCase {
+    const char* name;
+    const char* table;  // the other table's name
+    bool ofAnotherSync;
+    bool earlierReset;  // a reset an earlier version left to complete, in place of a new one
+    const char* lastMessage;
+};
+
+void PrintTo(const NamedLikeTheCopyCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const NamedLikeTheCopyCase kNamedLikeTheCopyCases[] = {
+    {"AnotherSyncsTable", "SyncResetContati_Articoli", true, false, "Operazione riuscita!"},
+    {"AnotherSyncsTableBesideAnEarlierVersionsReset", "SyncResetContati_Articoli", true, true,
+     ""},
+    {"ATableSomeoneMade", "SyncResetContati Articoli", false, false,
+     "Operazione NON riuscita!"},
+};
+
+class TableNamedLikeTheCopy : public CopiesOnTheWeb,
+                              public testing::WithParamInterface<NamedLikeTheCopyCase> {
+  protected:
+    void TearDown() override {
+        if (!webConnection_.isEmpty()) {
+            web(QStringLiteral("DROP TABLE IF EXISTS `%1`").arg(QLatin1String(GetParam().table)));
+        }
+        CopiesOnTheWeb::TearDown();
+    }
+
+    // The other table, with 50 rows: the web table of a sync of its own, or one made by hand.
+    void makeTheOtherTable() {
+        const QString other = QLatin1String(GetParam().table);
+        QStringList rows;
+        for (int i = 1; i <= 50; ++i) {
+            rows << QStringLiteral("('A%1', 'altra %1')").arg(i);
+        }
+        if (!GetParam().ofAnotherSync) {
+            web(QStringLiteral("CREATE TABLE `%1` (Codice varchar(10), Nome varchar(50))")
+                    .arg(other));
+            web(QStringLiteral("INSERT INTO `%1` VALUES ").arg(other) + rows.join(u','));
+            return;
+        }
+        sourceExec(QStringLiteral("CREATE TABLE [%1] (Codice text(10) NOT NULL, Nome text(50))")
+                       .arg(other));
+        sourceExec(QStringLiteral("INSERT INTO [%1] VALUES ").arg(other) + rows.join(u','));
+        Specifica& sync = addTableSync(
+            gobjGruppi->Item(QStringLiteral("Vendite")).FontiDati().Item(QStringLiteral("Negozio")),
+            other);
+        ASSERT_TRUE(sync.Verifica(false)) << ui_.log.toStdString();
+        ASSERT_TRUE(sync.AggiungiIndice({QStringLiteral("Codice")}));
+        ASSERT_TRUE(otherRun()) << ui_.log.toStdString();
+    }
+    bool otherRun() {
+        return gobjGruppi->Item(QStringLiteral("Vendite"))
+            .FontiDati()
+            .Item(QStringLiteral("Negozio"))
+            .Specifiche()
+            .Item(QLatin1String(GetParam().table))
+            ->Sincronizza(false, 0, false);
+    }
+};
+
+TEST_P(TableNamedLikeTheCopy, KeepsItsRowsAndTheResetChangesNothingOfIt) {
+    const NamedLikeTheCopyCase& c = GetParam();
+    const QString other = QLatin1String(c.table);
+    ASSERT_NO_FATAL_FAILURE(makeTheOtherTable());
+    const QMap<QString, QString> webBefore = webRows();
+    if (c.earlierReset) {
+        // An earlier version noted a reset that deletes the web rows; its copy is gone.
+        QString error;
+        ASSERT_TRUE(RecordPendingReset(QStringLiteral("Articoli"),
+                                       {ResetStep::DeleteWebRows,
+                                        static_cast<short>(sync().SyncDatabase())},
+                                       &error))
+            << error.toStdString();
+        ui_.log.clear();
+        ASSERT_TRUE(run()) << ui_.log.toStdString();
+        EXPECT_TRUE(ui_.log.contains(QStringLiteral("Reset della sync Articoli completato")))
+            << ui_.log.toStdString();
+    } else {
+        SetQuestionBoxForTesting([](const QString&, int) { return true; });
+        InstallSyncReset();
+        InstalledSyncResetCommand()(static_cast<short>(sync().SyncDatabase()),
+                                    QStringLiteral("Articoli"));
+        EXPECT_EQ(ui_.messages.value(ui_.messages.size() - 1), QLatin1String(c.lastMessage))
+            << ui_.messages.join(u'\n').toStdString();
+    }
+    EXPECT_EQ(webCount(other), 50);
+    EXPECT_EQ(copiesOnTheWeb(), QStringList{other + QStringLiteral("=50")});
+    if (c.ofAnotherSync) {
+        ui_.log.clear();
+        EXPECT_TRUE(otherRun()) << ui_.log.toStdString();
+        EXPECT_EQ(webCount(other), 50);
+        return;
+    }
+    // Refused, naming the table: the sync's web rows and local copy are as they were.
+    EXPECT_TRUE(ui_.messages.join(u'\n').contains(
+        QStringLiteral("Il reset della sync Articoli non è fatto: sul database web %1 la tabella "
+                       "SyncResetContati Articoli")
+            .arg(sync().SyncDatabase())))
+        << ui_.messages.join(u'\n').toStdString();
+    EXPECT_EQ(webRows(), webBefore);
+    EXPECT_EQ(EndToEndTest::localRows().size(), webBefore.size());
+    QString error;
+    EXPECT_FALSE(PendingResetOf(QStringLiteral("Articoli"), &error));
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, TableNamedLikeTheCopy, testing::ValuesIn(kNamedLikeTheCopyCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
