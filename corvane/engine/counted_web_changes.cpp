@@ -7,8 +7,8 @@
 #include "corvane/engine/sync_table.h"
 #include "corvane/shared/globals.h"
 #include "corvane/shared/log.h"
-#include "corvane/web/remote_login.h"
 #include "corvane/web/remote_sql.h"
+#include "corvane/web/web_marks.h"
 #include "platform/ado/connection.h"
 
 namespace {
@@ -20,7 +20,7 @@ constexpr qsizetype kLongestWebName = 64;
 
 // The letters a web application marks its changes with, as a list for IN (...).
 QString changeMarks() {
-    return Remote_Version() ? QStringLiteral("'B', 'V', 'E'") : QStringLiteral("'A', 'U', 'D'");
+    return SqlMarks(SiteWebMarks().all());
 }
 
 RemoteSqlEnd runCountedStep(const QString& statement, QString* error,
