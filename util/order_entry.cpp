@@ -309,15 +309,20 @@ bool ImportOrderIntoErp(long order) {
         }
         const QString number = QString::number(entered.numord);
         const QString web = QString::number(order);
+        // The order's rows are marked changed in the site's own letter: on a version-5 site
+        // the older one is a web application's.
+        const QString changed = WebChangedMark();
         QString error;
         ExecWebSqlCmd(QStringLiteral("update tbl_orders_heads set numord = ") + number +
-                          QStringLiteral(" , syncstatus = 'U' where ordernumber = ") + web,
+                          QStringLiteral(" , syncstatus = '") + changed +
+                          QStringLiteral("' where ordernumber = ") + web,
                       error);
         for (const QString& statement : rowNumberStatements(order, entered.numord, entered.rows)) {
             ExecWebSqlCmd(statement, error);
         }
         ExecWebSqlCmd(QStringLiteral("update tbl_orders_details set numord = ") + number +
-                          QStringLiteral(", syncstatus = 'U' where ordernumber = ") + web,
+                          QStringLiteral(", syncstatus = '") + changed +
+                          QStringLiteral("' where ordernumber = ") + web,
                       error);
         // The local copy last: until it knows the number the order stays waiting here.
         run(state.localConnection,

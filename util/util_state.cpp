@@ -76,6 +76,18 @@ int databaseNumber() {
 
 }  // namespace
 
+QString WebChangedMark() {
+    const SharedState& state = State();
+    if (state.host != nullptr) {
+        const HttpAnswer answer = state.host->post(state.webAddress + QStringLiteral("/version"), {});
+        const QString version = QString::fromUtf8(answer.body).trimmed();
+        if (answer.sent && answer.status == 200 && version.section(u'.', 0, 0).toInt() >= 5) {
+            return QStringLiteral("V");
+        }
+    }
+    return QStringLiteral("U");
+}
+
 QByteArray WebSqlBody(const QString& sql) {
     const SharedState& state = State();
     const QString data = QString::fromLatin1(platform::toAnsi(sql).toBase64());

@@ -46,6 +46,10 @@ struct WebSqlError {
 // other failure is shown and raised as WebSqlError.
 bool ExecWebSqlCmd(const QString& sql, QString& error);
 
+// The letter that marks a changed row on the web in the site's version: "V" from version 5
+// on, "U" on an older site or one that does not say.
+QString WebChangedMark();
+
 // The request body of a statement: Base64 of its ANSI bytes, the login and the database
 // number of PRG_Parametri's "DB" row.
 QByteArray WebSqlBody(const QString& sql);

@@ -14,6 +14,7 @@
 #include "corvane/web/remote_login.h"
 #include "corvane/web/remote_sql.h"
 #include "corvane/web/reset_copy.h"
+#include "corvane/web/web_marks.h"
 #include "platform/ado/connection.h"
 
 namespace {
@@ -22,7 +23,7 @@ using corvane::web::RemoteSqlEnd;
 
 // The letters a web application marks its changes with, as a list for IN (...).
 QString changeMarks() {
-    return Remote_Version() ? QStringLiteral("'B', 'V', 'E'") : QStringLiteral("'A', 'U', 'D'");
+    return SqlMarks(SiteWebMarks().all());
 }
 
 RemoteSqlEnd runCountedStep(const QString& statement, QString* error,

@@ -15,10 +15,6 @@ namespace {
 constexpr int kRowsPerStatement = 200;
 constexpr qsizetype kCharactersPerStatement = 60000;
 
-QString quotedMark(const QString& letter) {
-    return QLatin1Char('\'') + letter + QLatin1Char('\'');
-}
-
 QString send(const QString& statement, bool isEBussines) {
     QString err;
     if (!Remote_DoSqlCmd(statement, err, -1, -1, isEBussines, false, 0) && err.isEmpty()) {
@@ -129,13 +125,14 @@ QString SincronizzazionePosterioreWeb(const RemoteSyncSettings& sync, bool markN
                                  QStringLiteral("Sincronizzazione posteriore di WEB...")));
     }
     const WebMarks marks = SiteWebMarks();
-    QString states = markNew ? quotedMark(marks.newRow) : QString();
-    if (markChanged) {
-        if (!states.trimmed().isEmpty()) {
-            states += QLatin1Char(',');
-        }
-        states += quotedMark(marks.changed);
+    QStringList settled;
+    if (markNew) {
+        settled += marks.newRow;
     }
+    if (markChanged) {
+        settled += marks.changed;
+    }
+    const QString states = SqlMarks(settled);
     const QString table = webName(sync.webTable());
     // The contacts table holds the rows of every series; only the sync's own are its to
     // settle. Its name is recognised whatever its letter case, as everywhere else. A code
@@ -151,7 +148,8 @@ QString SincronizzazionePosterioreWeb(const RemoteSyncSettings& sync, bool markN
     const bool users = sync.local.ID_Specifica.trimmed().toLower() == QLatin1String("tbl_users") &&
                        sync.GeneralFlag > 0;
     const QString deleteHead = QStringLiteral("delete from ") + table +
-                               QStringLiteral(" where SyncStatus = ") + quotedMark(marks.deleted) +
+                               QStringLiteral(" where SyncStatus IN (") + SqlMarks(marks.deleted) +
+                               QLatin1Char(')') +
                                seriesCondition;
     QString updateHead = QStringLiteral("update ") + table +
                          QStringLiteral(" set SyncStatus = 'S' where SyncStatus IN (") + states +
@@ -166,7 +164,7 @@ QString SincronizzazionePosterioreWeb(const RemoteSyncSettings& sync, bool markN
                 return err;
             }
         }
-        if (states.trimmed().isEmpty()) {
+        if (states.isEmpty()) {
             return {};
         }
         return send(updateHead, sync.IsEBussines);
@@ -179,7 +177,7 @@ QString SincronizzazionePosterioreWeb(const RemoteSyncSettings& sync, bool markN
                QStringLiteral(": ") + file.errorString();
     }
     for (const bool deletedPass : {true, false}) {
-        if ((deletedPass && !doDelete) || (!deletedPass && states.trimmed().isEmpty())) {
+        if ((deletedPass && !doDelete) || (!deletedPass && states.isEmpty())) {
             continue;
         }
         file.seek(0);

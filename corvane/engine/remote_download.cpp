@@ -13,6 +13,7 @@
 #include "corvane/engine/list_builders.h"
 #include "corvane/engine/remote_sync.h"
 #include "corvane/engine/text_layout.h"
+#include "corvane/engine/unread_web_marks.h"
 #include "corvane/shared/errors.h"
 #include "corvane/shared/log.h"
 #include "corvane/shared/translation.h"
@@ -204,6 +205,7 @@ QString loadWEBRecordsIntoSyncTable(const RemoteSyncSettings& sync, const Remote
             throw Failure{error.text()};
         }
         qint64 received = 0;
+        UnreadWebMarks unread(columns, isKey);
         try {
             QSqlQuery insert(store);
             if (!insert.prepare(statement)) {
@@ -218,6 +220,9 @@ QString loadWEBRecordsIntoSyncTable(const RemoteSyncSettings& sync, const Remote
                                       .arg(reader.lineNumber())
                                       .arg(fields.size())
                                       .arg(columns.size() + 1)};
+                }
+                if (!unread.isChange(fields)) {
+                    continue;
                 }
                 readFetchedRow(columns, isKey, fields, pattern, reader.lineNumber(), row);
                 for (qsizetype i = 0; i < row.values.size(); ++i) {
@@ -243,6 +248,7 @@ QString loadWEBRecordsIntoSyncTable(const RemoteSyncSettings& sync, const Remote
         if (!store.commit()) {
             throw Failure{store.lastError().text()};
         }
+        unread.writeLog();
         glngRowsFromWeb += received;
         if (rowsRead != nullptr) {
             *rowsRead = received;

@@ -15,6 +15,7 @@
 #include "corvane/engine/store_procedure.h"
 #include "corvane/engine/text_layout.h"
 #include "corvane/engine/text_package.h"
+#include "corvane/engine/unread_web_marks.h"
 #include "corvane/model/specifica.h"
 #include "corvane/model/sql_server_store.h"
 #include "corvane/shared/errors.h"
@@ -135,6 +136,7 @@ QString loadWEBRecordsIntoStore(const RemoteSyncSettings& sync, const RemotePlac
         FetchedRow row;
         qint64 received = 0;
         QString line;
+        UnreadWebMarks unread(columns, isKey);
         while (reader.next(fields, &err)) {
             if (fields.size() != columns.size() + 1) {
                 throw DownloadFailure{
@@ -143,6 +145,9 @@ QString loadWEBRecordsIntoStore(const RemoteSyncSettings& sync, const RemotePlac
                         .arg(reader.lineNumber())
                         .arg(fields.size())
                         .arg(columns.size() + 1)};
+            }
+            if (!unread.isChange(fields)) {
+                continue;
             }
             readFetchedRow(columns, isKey, fields, sync.web.DateFormat, reader.lineNumber(), row);
             line.clear();
@@ -180,6 +185,7 @@ QString loadWEBRecordsIntoStore(const RemoteSyncSettings& sync, const RemotePlac
             return QStringLiteral("Errore di transferimento dei dati!");
         }
         runner.run(storeFetchedRowsInsert(sync.local, W));
+        unread.writeLog();
         glngRowsFromWeb += received;
         return {};
     } catch (const DownloadFailure& failure) {

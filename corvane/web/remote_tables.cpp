@@ -174,7 +174,9 @@ bool Remote_GetData(const SyncWebRequest& spec, const QString& table, QString& e
         FormBody body;
         body.login(glngWebDatabase)
             .encoded(QStringLiteral("table"), table)
-            .plain(QStringLiteral("date_format"), spec.DateFormat);
+            .plain(QStringLiteral("date_format"), spec.DateFormat)
+            // Rows marked with a letter the run does not read come too, to be named.
+            .plain(QStringLiteral("othermarks"), QStringLiteral("1"));
         if (version5) {
             body.plain(QStringLiteral("pervers5"), QStringLiteral("1"));
         }

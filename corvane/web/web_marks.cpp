@@ -21,31 +21,42 @@ QString quotedTable(const QString& name) {
 }  // namespace
 
 WebMarks WebMarksOf(bool version5) {
+    const QString a = QStringLiteral("A");
+    const QString u = QStringLiteral("U");
+    const QString d = QStringLiteral("D");
     if (version5) {
-        return {QStringLiteral("B"), QStringLiteral("V"), QStringLiteral("E")};
+        return {{QStringLiteral("B"), a}, {QStringLiteral("V"), u}, {QStringLiteral("E"), d}};
     }
-    return {QStringLiteral("A"), QStringLiteral("U"), QStringLiteral("D")};
+    return {{a}, {u}, {d}};
 }
 
 WebMarks SiteWebMarks() {
     return WebMarksOf(Remote_Version());
 }
 
+QString SqlMarks(const QStringList& letters) {
+    QStringList quoted;
+    for (const QString& letter : letters) {
+        quoted.append(QLatin1Char('\'') + letter + QLatin1Char('\''));
+    }
+    return quoted.join(QStringLiteral(", "));
+}
+
 std::optional<WaitingWebChanges> CountWaitingWebChanges(short webDatabase, const QString& table,
                                                         QString& error) {
     const WebMarks marks = SiteWebMarks();
     WaitingWebChanges changes;
-    const std::pair<qint64*, QString> kinds[] = {
+    const std::pair<qint64*, QStringList> kinds[] = {
         {&changes.newRows, marks.newRow},
         {&changes.edits, marks.changed},
         {&changes.deletions, marks.deleted},
     };
     glngWebDatabase = webDatabase;
-    for (const auto& [count, letter] : kinds) {
+    for (const auto& [count, letters] : kinds) {
         std::optional<qint64> rows;
         const QString statement = QStringLiteral("SELECT 1 FROM ") + quotedTable(table) +
-                                  QStringLiteral(" WHERE SyncStatus = '") + letter +
-                                  QLatin1Char('\'');
+                                  QStringLiteral(" WHERE SyncStatus IN (") + SqlMarks(letters) +
+                                  QLatin1Char(')');
         if (corvane::web::RunRemoteSql(statement, error, -1, &rows) !=
                 corvane::web::RemoteSqlEnd::Succeeded ||
             !rows) {

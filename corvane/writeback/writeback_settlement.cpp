@@ -42,18 +42,17 @@ QString webKeyLiteral(const QVariant& value, platform::ado::DataType type) {
     }
 }
 
-QStringList webSettlementStatements(const QString& webTable, const QString& letter,
+QStringList webSettlementStatements(const QString& webTable, const QStringList& letters,
                                     const QString& code, const QList<WriteBackColumn>& columns,
                                     const QList<WebRow>& rows, int rowsPerStatement,
                                     const QString& scope) {
-    const QString head =
-        (code == QLatin1String("D")
-             ? QStringLiteral("delete from ") + webName(webTable) +
-                   QStringLiteral(" where SyncStatus = '") + letter + QLatin1Char('\'')
-             : QStringLiteral("update ") + webName(webTable) +
-                   QStringLiteral(" set SyncStatus = 'S' where SyncStatus = '") + letter +
-                   QLatin1Char('\'')) +
-        scope;
+    const QString marked =
+        QStringLiteral(" where SyncStatus IN (") + SqlMarks(letters) + QLatin1Char(')') + scope;
+    const QString head = (code == QLatin1String("D")
+                              ? QStringLiteral("delete from ") + webName(webTable)
+                              : QStringLiteral("update ") + webName(webTable) +
+                                    QStringLiteral(" set SyncStatus = 'S'")) +
+                         marked;
     QStringList statements;
     QStringList conditions;
     auto flush = [&] {
@@ -86,9 +85,8 @@ QStringList webSettlementStatements(const QString& webTable, const QString& lett
         }
         if (!made.isEmpty()) {
             ownStatements.append(QStringLiteral("update ") + webName(webTable) +
-                                 QStringLiteral(" set SyncStatus = 'S'") + made +
-                                 QStringLiteral(" where SyncStatus = '") + letter +
-                                 QLatin1Char('\'') + scope + QStringLiteral(" AND ") + condition);
+                                 QStringLiteral(" set SyncStatus = 'S'") + made + marked +
+                                 QStringLiteral(" AND ") + condition);
             continue;
         }
         conditions.append(condition);
@@ -333,10 +331,10 @@ QString WriteBackSettlement::settleWeb(const QList<WebRow>& applied) const {
                           (sync_.TipoSerie() == QLatin1String("C") ? QStringLiteral("'company'")
                                                                    : QStringLiteral("'person'"));
     }
-    const QList<std::pair<QString, QString>> codes = {{QStringLiteral("D"), siteMarks.deleted},
+    const QList<std::pair<QString, QStringList>> codes = {{QStringLiteral("D"), siteMarks.deleted},
                                                       {QStringLiteral("U"), siteMarks.changed},
                                                       {QStringLiteral("A"), siteMarks.newRow}};
-    for (const auto& [code, letter] : codes) {
+    for (const auto& [code, letters] : codes) {
         QList<WebRow> rows;
         QList<WebRow> changesDeleted;  // still marked as changed on the web
         for (const WebRow& row : applied) {
@@ -345,7 +343,7 @@ QString WriteBackSettlement::settleWeb(const QList<WebRow>& applied) const {
             }
         }
         for (const QString& statement :
-             webSettlementStatements(webTable, letter, code, context_.columns, rows, 100,
+             webSettlementStatements(webTable, letters, code, context_.columns, rows, 100,
                                      seriesCondition) +
                  webSettlementStatements(webTable, siteMarks.changed, code, context_.columns,
                                          changesDeleted, 100, seriesCondition)) {

@@ -67,11 +67,11 @@ QString StoredAssignments(const QList<WriteBackColumn>& columns, const QVariantL
 QString webKeyLiteral(const QVariant& value, platform::ado::DataType type);
 
 // The web statements that settle the applied rows of one code: deletions are removed, new
-// and changed rows become "S", each only while it still holds the code it had (`letter`,
-// the site's letter for it); a row the source made other values of takes them, in a
+// and changed rows become "S", each only while it still holds the code it had (`letters`,
+// the site's letters for it); a row the source made other values of takes them, in a
 // statement of its own. At most `rowsPerStatement` rows per statement. `scope` (" AND
 // ...") narrows every statement to the rows the sync owns in a shared table.
-QStringList webSettlementStatements(const QString& webTable, const QString& letter,
+QStringList webSettlementStatements(const QString& webTable, const QStringList& letters,
                                     const QString& code, const QList<WriteBackColumn>& columns,
                                     const QList<WebRow>& rows, int rowsPerStatement = 100,
                                     const QString& scope = {});

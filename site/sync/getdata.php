@@ -2,9 +2,12 @@
 // Writes the changed rows of a web table into the exchange file (gzip) in the account's
 // sync area: `second_param` + ".gz" (an unattended run's folder, e.g. sync2/tmpdb.txt.gz)
 // or tmpdb.txt.gz. Changed rows are those the web application marked new, changed or
-// deleted: "A", "U", "D" on an older site, "B", "V", "E" when the request says pervers5=1;
-// the file always carries "A", "U", "D", the letters the client matches. Published rows
-// ("S") never come back. Dates follow the request's date_format.
+// deleted: "A", "U", "D" on an older site; "B", "V", "E" and, for the same changes, "A",
+// "U", "D" when the request says pervers5=1 (the table's default gives "A" to a row inserted
+// without a mark, and applications written for older sites mark with those). The file
+// always carries "A", "U", "D", the letters the client matches. With othermarks=1 a row
+// marked with any other letter comes too, with its own letter, for the client to name it.
+// Published rows ("S") never come back. Dates follow the request's date_format.
 declare(strict_types=1);
 
 require_once __DIR__ . '/../lib/auth.php';
@@ -12,7 +15,10 @@ require_once __DIR__ . '/../lib/webtable.php';
 require_once __DIR__ . '/../lib/exchange.php';
 require_once __DIR__ . '/../lib/numbers.php';
 
-const FILE_LETTERS = ['old' => ['A' => 'A', 'U' => 'U', 'D' => 'D'], 'version5' => ['B' => 'A', 'V' => 'U', 'E' => 'D']];
+const FILE_LETTERS = [
+    'old' => ['A' => 'A', 'U' => 'U', 'D' => 'D'],
+    'version5' => ['B' => 'A', 'V' => 'U', 'E' => 'D', 'A' => 'A', 'U' => 'U', 'D' => 'D'],
+];
 
 require_post();
 $login = authenticate();
@@ -24,7 +30,8 @@ $target = exchange_file($login, query_field('second_param'));
 $datePattern = trim((string) form_field('date_format'));
 $pattern = parse_date_pattern($datePattern === '' ? EXCHANGE_DEFAULT_DATE_FORMAT : $datePattern);
 
-[$where, $parameters] = changed_rows_condition($table, array_keys($letters));
+$otherMarks = form_field('othermarks') === '1';
+[$where, $parameters] = changed_rows_condition($table, array_keys($letters), $otherMarks);
 $kinds = array_map(static fn (string $c): string => value_kind($table->column($c)['DATA_TYPE']), $columns);
 $terms = array_map(static fn (string $c, string $kind): string => selected_term($c, $kind), $columns, $kinds);
 $select = 'SELECT ' . implode(', ', [quote_identifier('SyncStatus'), ...$terms])
@@ -37,7 +44,7 @@ try {
     $query = $db->query(bound_statement($db, $select, $parameters));
     $buffer = '';
     while (($row = $query->fetch(PDO::FETCH_NUM)) !== false) {
-        $line = exchange_field($letters[$row[0]]);
+        $line = exchange_field(file_letter($letters, $row[0]));
         foreach ($kinds as $i => $kind) {
             $line .= exchange_field(exchange_value($row[$i + 1], $kind, $pattern));
         }
@@ -56,11 +63,23 @@ try {
 $writer->commit();
 succeed((string) $rows);
 
-/** @return array{0: string, 1: array} */
-function changed_rows_condition(WebTable $table, array $states): array
+/** The file's letter of a row's mark: the client's for a change, any other as it is. */
+function file_letter(array $letters, ?string $mark): ?string
 {
-    $where = '`SyncStatus` IN (' . implode(', ', array_fill(0, count($states), '?')) . ')';
-    $parameters = $states;
+    return $mark === null ? null : ($letters[strtoupper($mark)] ?? $mark);
+}
+
+/**
+ * The rows marked as changes or, with $otherMarks, every row not published ("S").
+ *
+ * @return array{0: string, 1: array}
+ */
+function changed_rows_condition(WebTable $table, array $states, bool $otherMarks): array
+{
+    $where = $otherMarks
+        ? "(`SyncStatus` <> 'S' OR `SyncStatus` IS NULL)"
+        : '`SyncStatus` IN (' . implode(', ', array_fill(0, count($states), '?')) . ')';
+    $parameters = $otherMarks ? [] : $states;
     $series = query_field('c_serie');
     if ($series !== null && $series !== '' && $table->has('c_serie')) {
         $where .= ' AND `c_serie` = ?';

@@ -101,7 +101,7 @@ TEST_F(OrdersCommand, TheWebsOrdersReachTheErpAndTheirNumbersTheWeb) {
     EXPECT_EQ(queryRows(web_,
                         "Select ordernumber, numord, SyncStatus from tbl_orders_heads "
                         "order by ordernumber"),
-              (QStringList{"101|1|U", "102|0|W", "103|2|U"}));
+              (QStringList{"101|1|V", "102|0|W", "103|2|V"}));
     EXPECT_EQ(queryRows(web_,
                         "Select ordernumber, riga, numord from tbl_orders_details where "
                         "ordernumber = 101 order by riga"),
@@ -111,7 +111,7 @@ TEST_F(OrdersCommand, TheWebsOrdersReachTheErpAndTheirNumbersTheWeb) {
     // a second import changes nothing
     RunOrderImport();
     EXPECT_EQ(erpRows("Select count(*) from testord"), QStringList{"2"});
-    EXPECT_EQ(queryRows(web_, "Select count(*) from tbl_orders_heads where SyncStatus = 'U'"),
+    EXPECT_EQ(queryRows(web_, "Select count(*) from tbl_orders_heads where SyncStatus = 'V'"),
               QStringList{"2"});
 }
 
@@ -137,7 +137,7 @@ TEST_F(OrdersCommand, AnOrderRepeatingAnArticleReachesTheErpAndLeavesTheWaitingL
     EXPECT_EQ(queryRows(web_,
                         "Select riga, code, numord, SyncStatus from tbl_orders_details where "
                         "ordernumber = 301 order by riga"),
-              (QStringList{"1|B2|3|U", "2|A1|3|U", "3|A1|3|U"}));
+              (QStringList{"1|B2|3|V", "2|A1|3|V", "3|A1|3|V"}));
     EXPECT_EQ(queryRows(gcnnLocale->Database(),
                         "Select numord from tbl_orders_heads where ordernumber = 301"),
               QStringList{"3"});

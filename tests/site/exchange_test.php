@@ -95,6 +95,20 @@ $checks->equal([1 => ['A', '1'], 2 => ['D', '2']], $old, 'an older client gets t
 $shop->sql("UPDATE items SET SyncStatus = CASE id WHEN 1 THEN 'B' WHEN 2 THEN 'E' WHEN 3 THEN 'S' ELSE 'V' END", DB);
 $new = by_id(fetch($shop, 'SyncStatus,id', ['pervers5' => '1']), 1);
 $checks->equal([1 => ['A', '1'], 2 => ['D', '2'], 4 => ['U', '4']], $new, 'a version-5 client gets B, V, E as A, U, D');
+// A version-5 site reads the older letters too, for the same changes (a row inserted without
+// a mark takes the table's default "A"); any other letter comes only when asked, as it is.
+$shop->sql("UPDATE items SET SyncStatus = CASE id WHEN 1 THEN 'U' WHEN 2 THEN 'D' WHEN 3 THEN 'S' ELSE 'X' END", DB);
+$shop->sql("INSERT INTO items (id, name) VALUES (5, 'no mark')", DB);
+$checks->equal([1 => ['U', '1'], 2 => ['D', '2'], 5 => ['A', '5']], by_id(fetch($shop, 'SyncStatus,id', ['pervers5' => '1']), 1),
+    'a version-5 client gets A, U, D as they are');
+$checks->equal([1 => ['U', '1'], 2 => ['D', '2'], 4 => ['X', '4'], 5 => ['A', '5']],
+    by_id(fetch($shop, 'SyncStatus,id', ['pervers5' => '1', 'othermarks' => '1']), 1),
+    'a client that asks for other marks gets them with their own letter');
+$shop->sql("UPDATE items SET SyncStatus = 'B' WHERE id = 1", DB);
+$checks->equal([1 => ['B', '1'], 2 => ['D', '2'], 4 => ['X', '4'], 5 => ['A', '5']],
+    by_id(fetch($shop, 'SyncStatus,id', ['othermarks' => '1']), 1),
+    'an older client gets a version-5 letter as one its site does not read');
+$shop->sql('DELETE FROM items WHERE id = 5', DB);
 
 // Dates follow the request's pattern.
 $answer = $shop->post('getdata.php', ['table' => '`items`', 'date_format' => 'dd/mm/yyyy', 'pervers5' => '1'], DB, '?sColumns=SyncStatus,id,born');

@@ -137,8 +137,8 @@ void PrintTo(const WaitingCase& c, std::ostream* os) {
 }
 
 const char* const kKeptItalian =
-    "La tabella web Articoli ha modifiche non ancora riportate nella fonte (record nuovi: 1; "
-    "modifiche: 1; cancellazioni: 1). Le righe web restano: alla prossima esecuzione ogni riga "
+    "La tabella web Articoli ha modifiche non ancora riportate nella fonte (record nuovi: 2; "
+    "modifiche: 1; cancellazioni: 2). Le righe web restano: alla prossima esecuzione ogni riga "
     "della fonte va di nuovo al WEB, con le modifiche, le cancellazioni e i record nuovi della "
     "fonte dall'ultima esecuzione; i record nuovi del WEB entrano nella fonte (dove la sync vi "
     "riporta le modifiche del WEB); le modifiche e le cancellazioni del WEB vanno secondo la "
@@ -147,36 +147,36 @@ const char* const kKeptItalian =
     "perde. Continuare?";
 
 const WaitingCase kWaitingCases[] = {
-    {"KeptItalianNo", "italian", {false, false}, kKeptItalian, "D,E,V,B", 4, ""},
-    {"KeptItalianYes", "italian", {false, true}, kKeptItalian, "D,E,V,B", 4,
+    {"KeptItalianNo", "italian", {false, false}, kKeptItalian, "D,E,V,B,A", 4, ""},
+    {"KeptItalianYes", "italian", {false, true}, kKeptItalian, "D,E,V,B,A", 4,
      "Reset della sync Articoli: le righe della tabella web restano; la prossima esecuzione "
      "manda di nuovo al WEB ogni riga della fonte, e le modifiche del WEB non ancora riportate "
-     "nella fonte (record nuovi: 1; modifiche: 1; cancellazioni: 1) vanno con essa: i record "
+     "nella fonte (record nuovi: 2; modifiche: 1; cancellazioni: 2) vanno con essa: i record "
      "nuovi nella fonte, le modifiche e le cancellazioni secondo la priorità della sync."},
     {"DeletedItalianYes", "italian", {true, true, true},
-     "La tabella web Articoli ha modifiche non ancora riportate nella fonte (record nuovi: 1; "
-     "modifiche: 1; cancellazioni: 1): cancellando le righe della tabella web andranno tutte "
+     "La tabella web Articoli ha modifiche non ancora riportate nella fonte (record nuovi: 2; "
+     "modifiche: 1; cancellazioni: 2): cancellando le righe della tabella web andranno tutte "
      "perse. Continuare?",
      "", 0,
      "Reset della sync Articoli: cancellate le righe della tabella web, e con esse le modifiche "
-     "del WEB non ancora riportate nella fonte (record nuovi: 1; modifiche: 1; cancellazioni: "
-     "1)."},
+     "del WEB non ancora riportate nella fonte (record nuovi: 2; modifiche: 1; cancellazioni: "
+     "2)."},
     {"DeletedEnglishNo", "english", {true, true, false},
-     "The web table Articoli holds changes not yet written back into the source (new rows: 1; "
-     "edits: 1; deletions: 1): deleting the web table's rows loses them all. Go on?",
-     "D,E,V,B", 4, ""},
+     "The web table Articoli holds changes not yet written back into the source (new rows: 2; "
+     "edits: 1; deletions: 2): deleting the web table's rows loses them all. Go on?",
+     "D,E,V,B,A", 4, ""},
     {"KeptEnglishYes", "english", {false, true},
-     "The web table Articoli holds changes not yet written back into the source (new rows: 1; "
-     "edits: 1; deletions: 1). The web rows stay: the next run sends every row of the source "
+     "The web table Articoli holds changes not yet written back into the source (new rows: 2; "
+     "edits: 1; deletions: 2). The web rows stay: the next run sends every row of the source "
      "to the web again, with the source's edits, deletions and new rows since the last run; "
      "the web's new rows go into the source (where the sync writes the web's changes back); "
      "the web's edits and deletions go by the sync's priority: lost where the source wins, and "
      "where the web wins the source's changes to those rows since the last run are lost "
      "instead. The log names what is lost. Go on?",
-     "D,E,V,B", 4,
+     "D,E,V,B,A", 4,
      "Reset of the sync Articoli: the web table's rows stay; the next run sends every row of "
      "the source to the web again, and the web's changes not yet written back into the source "
-     "(new rows: 1; edits: 1; deletions: 1) go with it: the new rows into the source, the "
+     "(new rows: 2; edits: 1; deletions: 2) go with it: the new rows into the source, the "
      "edits and deletions by the sync's priority."},
 };
 
@@ -204,8 +204,11 @@ class WaitingWebChangesReset : public PublishedSync,
 
 TEST_P(WaitingWebChangesReset, TheQuestionSaysWhatTheChosenWayDropsAndNoKeepsThem) {
     const WaitingCase& c = GetParam();
-    // A row the web application added, beside its edit (K0003) and its deletion (K0002).
+    // Rows the web application added, beside its edit (K0003) and its deletions (K0001,
+    // K0002): on a version-5 site its older letters count as its own, and a row inserted
+    // without a mark as a new one.
     web(QStringLiteral("UPDATE Articoli SET SyncStatus = 'B' WHERE Codice = 'K0004'"));
+    web(QStringLiteral("INSERT INTO Articoli (Codice, Nome) VALUES ('W0001', 'web')"));
     gstrLanguage = QString::fromLatin1(c.language);
     QStringList questions;
     QList<int> styles;
@@ -610,13 +613,16 @@ class LateReset : public StoppedReset, public testing::WithParamInterface<LateRe
                            "'nuova contata', 'B')"));
     }
 
-    // The web's changes after the reset: K0003 edited again, an edit, a deletion, a new row.
+    // The web's changes after the reset: K0003 edited again, an edit, a deletion, a new row;
+    // the last three by an application that marks in the older letters (the new row without
+    // a mark), which a version-5 site reads as its own.
     void changeTheWebAfterTheReset() {
-        web(QStringLiteral("UPDATE Articoli SET Nome = 'dopo', SyncStatus = 'V' WHERE Codice IN "
-                           "('K0003', 'K0004')"));
-        web(QStringLiteral("UPDATE Articoli SET SyncStatus = 'E' WHERE Codice = 'K0005'"));
-        web(QStringLiteral("INSERT INTO Articoli (Codice, Nome, SyncStatus) VALUES ('N0001', "
-                           "'nuova dopo', 'B')"));
+        web(QStringLiteral("UPDATE Articoli SET Nome = 'dopo', SyncStatus = 'V' WHERE Codice = "
+                           "'K0003'"));
+        web(QStringLiteral("UPDATE Articoli SET Nome = 'dopo', SyncStatus = 'U' WHERE Codice = "
+                           "'K0004'"));
+        web(QStringLiteral("UPDATE Articoli SET SyncStatus = 'D' WHERE Codice = 'K0005'"));
+        web(QStringLiteral("INSERT INTO Articoli (Codice, Nome) VALUES ('N0001', 'nuova dopo')"));
     }
 
     QString sourceNames() {

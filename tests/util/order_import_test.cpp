@@ -82,12 +82,16 @@ TEST_F(OrderImport, AnEntryStoppedAfterTheErpCommittedIsFinishedNotEnteredTwice)
 
     host.reply = "<response><number> 0 </number><description/></response>";
     host.statements.clear();
+    // A version-5 site marks the changed order in its own letter.
+    host.version = "5.0";
     EXPECT_TRUE(util::ImportOrderIntoErp(201));
     EXPECT_EQ(erpValue("Select count(*) from testord").toInt(), 1) << "not entered twice";
     EXPECT_EQ(erpValue("Select count(*) from expWebOrders").toInt(), 1);
     EXPECT_EQ(localValue("Select numord from tbl_orders_heads").toInt(), 1);
     EXPECT_TRUE(host.statements.contains(
-        "update tbl_orders_heads set numord = 1 , syncstatus = 'U' where ordernumber = 201"));
+        "update tbl_orders_heads set numord = 1 , syncstatus = 'V' where ordernumber = 201"));
+    EXPECT_TRUE(host.statements.contains(
+        "update tbl_orders_details set numord = 1, syncstatus = 'V' where ordernumber = 201"));
 }
 
 // The web's rows are keyed by order and row number, and the web checks that key row by row.

@@ -21,6 +21,9 @@
 class RecordingHost : public util::Host {
   public:
     util::HttpAnswer post(const QString& url, const QByteArray& body) override {
+        if (url.endsWith(QStringLiteral("/version"))) {
+            return {true, 200, QStringLiteral("OK"), version};
+        }
         ++posts;
         if (unreachable) {
             return {};
@@ -75,6 +78,8 @@ class RecordingHost : public util::Host {
     void pause() override { ++pauses; }
 
     QByteArray reply = "<response><number>0</number><description></description></response>";
+    // What the site answers when asked its version.
+    QByteArray version = "4.2";
     // When open, the site's database: each statement runs on it, and a failure is answered.
     QSqlDatabase web;
     // A statement holding this text is refused, once.

@@ -91,16 +91,21 @@ TEST(SiteTables, PublishedRowsReachTheWebTableAndChangedOnesComeBack) {
     EXPECT_TRUE(webConditionHolds(
         "(SELECT HEX(name) FROM `clienti_web` WHERE code = 'c2') = '43697474E0'"));
 
-    // The web side changes two rows: one in the older site's letters, one in version 5's.
+    // The web side changes two rows: one in the older site's letters, one in version 5's. An
+    // older site reads its own letter and hands the other over as it is, to be named; a
+    // version-5 site reads both.
     ASSERT_TRUE(Remote_DoSqlCmd(
         "UPDATE `clienti_web` SET SyncStatus = 'U', name = 'Bianchi' WHERE code = 'c1'", err));
     ASSERT_TRUE(Remote_DoSqlCmd(
         QString::fromUtf8("UPDATE `clienti_web` SET SyncStatus = 'V', name = 'Però' "
                           "WHERE code = 'c2'"),
         err));
-    EXPECT_EQ(fetchChangedRows(siteAddress() + "/v4"), line({"U", "c1", "Bianchi", "1.50"}));
+    EXPECT_EQ(fetchChangedRows(siteAddress() + "/v4"),
+              line({"U", "c1", "Bianchi", "1.50"}) +
+                  line({"V", "c2", QString::fromUtf8("Però"), "2.50"}));
     EXPECT_EQ(fetchChangedRows(siteAddress() + "/v5"),
-              line({"U", "c2", QString::fromUtf8("Però"), "2.50"}));
+              line({"U", "c1", "Bianchi", "1.50"}) +
+                  line({"U", "c2", QString::fromUtf8("Però"), "2.50"}));
     EXPECT_EQ(glngWebDatabase, 1);
 }
 

@@ -170,13 +170,13 @@ TEST(WebSettlement, OnlyTheAppliedRowsAreSettledWithTheirOwnCode) {
                                             {"Nome", "Nome", adVarWChar, false}};
     const QList<WebRow> rows = {{"U", {QString("2005-03-07 09:05:00"), QString("O'B\\"), 1}},
                                 {"U", {QString("2006-01-01 00:00:00"), QString("K2"), 2}}};
-    EXPECT_EQ(webSettlementStatements("Articoli", "V", "U", columns, rows),
-              QStringList{"update `Articoli` set SyncStatus = 'S' where SyncStatus = 'V' AND "
-                          "((`Giorno` = '2005-03-07 09:05:00' AND `Codice` = 'O\\'B\\\\') OR "
+    EXPECT_EQ(webSettlementStatements("Articoli", {"V", "U"}, "U", columns, rows),
+              QStringList{"update `Articoli` set SyncStatus = 'S' where SyncStatus IN ('V', 'U') "
+                          "AND ((`Giorno` = '2005-03-07 09:05:00' AND `Codice` = 'O\\'B\\\\') OR "
                           "(`Giorno` = '2006-01-01 00:00:00' AND `Codice` = 'K2'))"});
-    EXPECT_EQ(webSettlementStatements("Articoli", "E", "D", columns, rows, 1).size(), 2);
-    EXPECT_TRUE(webSettlementStatements("Articoli", "E", "D", columns, rows, 1)[0].startsWith(
-        "delete from `Articoli` where SyncStatus = 'E' AND ("));
+    EXPECT_EQ(webSettlementStatements("Articoli", {"E"}, "D", columns, rows, 1).size(), 2);
+    EXPECT_TRUE(webSettlementStatements("Articoli", {"E"}, "D", columns, rows, 1)[0].startsWith(
+        "delete from `Articoli` where SyncStatus IN ('E') AND ("));
 }
 
 TEST(QueryTable, TheTableAfterTheFirstFrom) {

@@ -164,7 +164,8 @@ TEST_F(TableRequests, FetchSetsTheDatabaseAndSendsTheDateFormatAsItStands) {
     ASSERT_TRUE(Remote_GetData(spec, "`web_clienti`", err, false, 3, 0));
     EXPECT_EQ(lastScriptRequest(server).target, "/sync/getdata.php");
     EXPECT_EQ(lastScriptRequest(server).body,
-              "ACCOUNT=acc&PASSWD=pw&DB=3&table=%60web%5Fclienti%60&date_format=dd/mm/yyyy");
+              "ACCOUNT=acc&PASSWD=pw&DB=3&table=%60web%5Fclienti%60&date_format=dd/mm/yyyy"
+              "&othermarks=1");
     EXPECT_EQ(glngWebDatabase, 3);
 
     gstrSyncColumns = "[SyncStatus],[code], [name] ,\"price\"";
