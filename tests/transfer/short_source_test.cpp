@@ -150,8 +150,8 @@ TEST_P(ShortSourceRuns, AJobThatReadsFewerThanHalfTheRowsStopsAndTheWebKeepsItsR
          "…), ma nulla è stato eliminato sul WEB e le modifiche del WEB in attesa restano: quando "
          "la fonte avrà di nuovo i suoi record, il prossimo lavoro procede. Se i record sono "
          "stati eliminati di proposito, avviare il lavoro una volta con --allow-deletions "
-         "(oppure la sincronizzazione dalla finestra, rispondendo Sì): quei record saranno "
-         "eliminati anche sul WEB."},
+         "(corvane --allow-deletions /Articoli/s), oppure la sincronizzazione dalla finestra, "
+         "rispondendo Sì: quei record saranno eliminati anche sul WEB."},
         {19, "ha dato solo 19 record per la sincronizzazione Articoli, che ne registra 40: 21 "
              "record andrebbero eliminati anche sul WEB (A20, A21, A22, A23, A24, …), ma nulla"},
     };
