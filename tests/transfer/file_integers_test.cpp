@@ -48,9 +48,7 @@ class FileIntegers : public testing::TestWithParam<Reach> {
         QString right = QStringLiteral("]");
         if (GetParam().odbc) {
             for (QString* side : {&source, &destination}) {
-                *side = QStringLiteral("Provider=MSDASQL;Extended Properties=\"Driver={") +
-                        QLatin1String(kSources[3].driver) + QStringLiteral("};Database=") +
-                        side->section(QStringLiteral("Data Source="), 1) + QLatin1Char('"');
+                *side = ThroughSqliteOdbc(*side);
             }
             left = right = QLatin1String(kSources[3].quote);
         }

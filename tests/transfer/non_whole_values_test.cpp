@@ -33,13 +33,6 @@ void PrintTo(const Reaches& reaches, std::ostream* os) {
     *os << reaches.name;
 }
 
-// A file's connection string through SQLite's ODBC driver instead of the Jet provider.
-QString ThroughOdbc(const QString& jet) {
-    return QStringLiteral("Provider=MSDASQL;Extended Properties=\"Driver={") +
-           QLatin1String(kSources[3].driver) + QStringLiteral("};Database=") +
-           jet.section(QStringLiteral("Data Source="), 1) + QLatin1Char('"');
-}
-
 class NonWholeValues : public testing::TestWithParam<Reaches> {
   protected:
     void SetUp() override {
@@ -72,14 +65,14 @@ class NonWholeValues : public testing::TestWithParam<Reaches> {
         ExecOn(destination_, QStringLiteral("CREATE TABLE arrivi (k integer NOT NULL PRIMARY KEY, "
                                             "v integer)"));
         const auto quote = [](bool odbc) { return odbc ? QStringLiteral("\"") : QString(); };
-        home_->addConnection(1, reaches.odbcSource ? ThroughOdbc(source) : source,
+        home_->addConnection(1, reaches.odbcSource ? ThroughSqliteOdbc(source) : source,
                              reaches.odbcSource ? quote(true) : QStringLiteral("["),
                              reaches.odbcSource ? quote(true) : QStringLiteral("]"));
         if (toServer()) {
             home_->addConnection(2, destination, QStringLiteral("`"), QStringLiteral("`"));
         } else {
             const bool odbc = reaches.to == Reaches::To::OdbcFile;
-            home_->addConnection(2, odbc ? ThroughOdbc(destination) : destination,
+            home_->addConnection(2, odbc ? ThroughSqliteOdbc(destination) : destination,
                                  odbc ? quote(true) : QStringLiteral("["),
                                  odbc ? quote(true) : QStringLiteral("]"));
         }

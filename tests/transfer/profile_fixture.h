@@ -165,6 +165,13 @@ inline QString NewJetFile(const QString& name) {
     return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + path;
 }
 
+// A database file's connection string (NewJetFile's) through SQLite's ODBC driver instead of
+// the Jet provider.
+inline QString ThroughSqliteOdbc(const QString& jet) {
+    return QStringLiteral("Provider=MSDASQL;Extended Properties=\"Driver={SQLite3};Database=") +
+           jet.section(QStringLiteral("Data Source="), 1) + QLatin1Char('"');
+}
+
 // A statement on a test's own database; a failure fails the test.
 inline void ExecOn(platform::ado::Connection& c, const QString& sql) {
     ASSERT_TRUE(c.Execute(sql)) << sql.toStdString() << ": " << c.LastError().toStdString();
