@@ -102,14 +102,11 @@ namespace {
 // Most significant digits a double carries exactly from decimal text and back.
 constexpr int kExactDoubleDigits = 15;
 
-// A number the driver gave as text (ODBC connections read them so, for exact digits): a
-// double, as the other drivers give numbers, when the double holds every digit; otherwise
-// the text itself, which loses none.
+// A number the driver gave as text (ODBC connections read them so, for exact digits), the
+// text of a number column: a double, as the other drivers give numbers, when the double holds
+// every digit; otherwise the text itself, which loses none.
 QVariant numberFromText(const QVariant& value, const FieldType& fieldType) {
     const DataType type = fieldType.type;
-    if (value.typeId() != QMetaType::QString || !isNumberType(type)) {
-        return value;
-    }
     const QString text = value.toString().trimmed();
     bool ok = false;
     // A whole-number decimal (numeric(20,0)) as the whole number it is, never 42 as 42.0: a
@@ -241,8 +238,13 @@ QVariant Field::Value() const {
         // with its sign bits as a large number, which the 32 bits give back exactly
         return static_cast<int>(static_cast<qint32>(value.toUInt()));
     }
-    return cursor_->odbc && !cursor_->readAsHeld(index_) ? numberFromText(value, column_.type)
-                                                         : value;
+    // A number column read as text (a server's decimal): the number it spells; but not a text
+    // SQLite's driver gives as the file holds it.
+    if (cursor_->odbc && value.typeId() == QMetaType::QString && isNumberType(column_.type.type) &&
+        !cursor_->readAsHeld(index_)) {
+        return numberFromText(value, column_.type);
+    }
+    return value;
 }
 
 Recordset::Recordset() = default;
