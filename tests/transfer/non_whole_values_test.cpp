@@ -94,17 +94,11 @@ class NonWholeValues : public testing::TestWithParam<Reaches> {
     // A run: it succeeds, and its log names each of `keys` once more than before as refused
     // for a value its column holds no whole number of.
     void run(const QList<int>& keys) {
-        const QString before = home_->logs();
-        QString errors;
-        ASSERT_EQ(home_->runUnattended(QStringLiteral("NonInteri"), {}, &errors), 0)
-            << errors.toStdString() << home_->logs().toStdString();
-        const QString log = home_->logs();
+        QStringList named;
         for (int key : keys) {
-            const QString named =
-                QStringLiteral("(k = %1) La colonna v tiene solo numeri interi").arg(key);
-            EXPECT_EQ(log.count(named), before.count(named) + 1)
-                << key << " is not named in " << log.toStdString();
+            named << QStringLiteral("(k = %1) La colonna v tiene solo numeri interi").arg(key);
         }
+        home_->runNaming(QStringLiteral("NonInteri"), named);
     }
 
     // Each row of the source as "k|storage class:value".

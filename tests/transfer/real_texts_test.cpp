@@ -106,16 +106,11 @@ class RealTexts : public testing::TestWithParam<RealReaches> {
 
     // A run: it succeeds, and its log names each of `keys` once more than before as refused.
     void run(const QList<int>& keys) {
-        const QString before = home_->logs();
-        QString errors;
-        ASSERT_EQ(home_->runUnattended(QStringLiteral("TestiReali"), {}, &errors), 0)
-            << errors.toStdString() << home_->logs().toStdString();
-        const QString log = home_->logs();
+        QStringList named;
         for (int key : keys) {
-            const QString named = QStringLiteral("(k = %1) ").arg(key);
-            EXPECT_EQ(log.count(named), before.count(named) + 1)
-                << key << " is not named once more in " << log.toStdString();
+            named << QStringLiteral("(k = %1) ").arg(key);
         }
+        home_->runNaming(QStringLiteral("TestiReali"), named);
     }
 
     // Each row of the source as "k|storage class:value|..." (reals to their 17th digit).
