@@ -5,6 +5,7 @@
 #include <QTime>
 
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -128,46 +129,84 @@ QString withMilliseconds(const QString& whole, int milliseconds) {
                      whole + QStringLiteral(".%1").arg(milliseconds, 3, 10, QLatin1Char('0')));
 }
 
-// The text of a 64-bit whole number ("-9223372036854775808") with room to spare.
-constexpr std::size_t kWholeNumberRoom = 24;
+// The text of any number SQLite's driver writes, a 64-bit whole number
+// ("-9223372036854775808") or a real to its 17th digit ("-1.2345678901234567e+308"), with room
+// to spare.
+constexpr std::size_t kNumberRoom = 32;
 
-// A whole-number column of SQLite's driver (OdbcRead::WholeNumber): written as a whole
-// number, the number, an int when `narrow` and it fits one; any other text, the text. Read
-// into a buffer of its own and parsed by hand: it runs once for each value of such a column.
-bool readWholeNumberText(SQLHSTMT statement, int column, bool narrow, QVariant& value,
-                         QString* error) {
-    char text[kWholeNumberRoom];
+// A number column of SQLite's driver read as its text: the value `parse` makes of a text
+// that is wholly such a number (true), else the text itself, for the reader to judge, as the
+// file's own library gives it. Read into a buffer of its own and parsed by hand: it runs once
+// for each value of such a column.
+template <typename Parse>
+bool readNumberText(SQLHSTMT statement, int column, QVariant& value, QString* error, Parse parse) {
+    char text[kNumberRoom];
     const std::optional<CharsRead> read = readChars(statement, column, text, sizeof text, error);
     if (!read) {
         return false;
     }
-    const SQLRETURN result = read->result;
     const SQLLEN length = read->length;
     if (length == SQL_NULL_DATA) {
         value = QVariant();
         return true;
     }
-    if (result == SQL_SUCCESS && length >= 0 && static_cast<std::size_t>(length) < sizeof text) {
-        qint64 number = 0;
-        const char* end = text + length;
-        const auto [stop, failure] = std::from_chars(text, end, number);
-        if (length > 0 && failure == std::errc() && stop == end) {
-            value = narrow && number >= std::numeric_limits<int>::min() &&
-                            number <= std::numeric_limits<int>::max()
-                        ? QVariant(static_cast<int>(number))
-                        : QVariant(static_cast<qlonglong>(number));
-        } else {
+    if (read->result == SQL_SUCCESS && length >= 0 &&
+        static_cast<std::size_t>(length) < sizeof text) {
+        if (length == 0 || !parse(text, text + length, value)) {
             value = QString::fromUtf8(text, static_cast<qsizetype>(length));
         }
         return true;
     }
-    // Longer than any whole number: a text, whose rest the next reads give.
+    // Longer than any number the driver writes: a text, whose rest the next reads give.
     QVariant rest;
     if (!readOdbcText(statement, column, false, rest, error)) {
         return false;
     }
     value = QString::fromUtf8(text, static_cast<qsizetype>(sizeof text - 1)) + rest.toString();
     return true;
+}
+
+// The whole number `begin` to `end` spells, an int when `narrow` and it fits one; false for
+// any other text.
+bool parseWholeNumber(const char* begin, const char* end, bool narrow, QVariant& number) {
+    qint64 n = 0;
+    const auto [stop, failure] = std::from_chars(begin, end, n);
+    if (failure != std::errc() || stop != end) {
+        return false;
+    }
+    number = narrow && n >= std::numeric_limits<int>::min() && n <= std::numeric_limits<int>::max()
+                 ? QVariant(static_cast<int>(n))
+                 : QVariant(static_cast<qlonglong>(n));
+    return true;
+}
+
+// A whole-number column (OdbcRead::WholeNumber).
+bool readWholeNumberText(SQLHSTMT statement, int column, bool narrow, QVariant& value,
+                         QString* error) {
+    return readNumberText(statement, column, value, error,
+                          [narrow](const char* begin, const char* end, QVariant& number) {
+                              return parseWholeNumber(begin, end, narrow, number);
+                          });
+}
+
+// A real column (OdbcRead::RealNumber): a whole number, which a numeric column keeps as one,
+// as the long long it is, to its last digit, as the file's own library gives it; any other
+// number as the double its text spells, "Inf" and "-Inf" too, as the driver writes the
+// infinities; but not "nan", which no real is.
+bool readRealNumberText(SQLHSTMT statement, int column, QVariant& value, QString* error) {
+    return readNumberText(statement, column, value, error,
+                          [](const char* begin, const char* end, QVariant& number) {
+                              if (parseWholeNumber(begin, end, false, number)) {
+                                  return true;
+                              }
+                              double d = 0;
+                              const auto [stop, failure] = std::from_chars(begin, end, d);
+                              if (failure != std::errc() || stop != end || std::isnan(d)) {
+                                  return false;
+                              }
+                              number = d;
+                              return true;
+                          });
 }
 
 }  // namespace
@@ -295,6 +334,8 @@ bool readOdbcValue(SQLHSTMT statement, int column, OdbcRead read, QVariant& valu
             return readWholeNumberText(statement, column, true, value, error);
         case OdbcRead::LongWholeNumber:
             return readWholeNumberText(statement, column, false, value, error);
+        case OdbcRead::RealNumber:
+            return readRealNumberText(statement, column, value, error);
         case OdbcRead::Query:
             break;
     }

@@ -36,6 +36,13 @@ enum class OdbcRead {
     WholeNumber,
     // The same, always a long long: a `bigint` column.
     LongWholeNumber,
+    // A real column of SQLite's driver (double, real, float, numeric), read as its text: the
+    // double it spells, to the last digit the driver gives, or a long long for a whole number,
+    // which a numeric column keeps as one. The driver, asked for a double, makes as much of a
+    // number of any text as it begins with ("1,5" into 1, "10%" into 10, "3 pcs" into 3),
+    // without a word; such a text is the value itself, as the file's own library gives it, for
+    // the reader to judge.
+    RealNumber,
 };
 
 // The reading of a column Qt's driver describes as `type`. `numbersAsText`: decimals are read

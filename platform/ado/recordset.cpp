@@ -49,6 +49,13 @@ struct detail::RowCursor {
         return wholeRows ? row[column].isNull() : query.isNull(column);
     }
     QVariant value(int column) const { return wholeRows ? row[column] : query.value(column); }
+    // A number column of SQLite's driver, read as its text: a text it holds is the value
+    // itself, as the file's own library gives it, not a number to be made of it ("nan").
+    bool readAsHeld(int column) const {
+        const OdbcRead read = statementReads[static_cast<std::size_t>(column)];
+        return read == OdbcRead::WholeNumber || read == OdbcRead::LongWholeNumber ||
+               read == OdbcRead::RealNumber;
+    }
 };
 
 bool detail::RowCursor::readRow(QString* error) {
@@ -95,14 +102,11 @@ namespace {
 // Most significant digits a double carries exactly from decimal text and back.
 constexpr int kExactDoubleDigits = 15;
 
-// A number the driver gave as text (ODBC connections read them so, for exact digits): a
-// double, as the other drivers give numbers, when the double holds every digit; otherwise
-// the text itself, which loses none.
+// A number the driver gave as text (ODBC connections read them so, for exact digits), the
+// text of a number column: a double, as the other drivers give numbers, when the double holds
+// every digit; otherwise the text itself, which loses none.
 QVariant numberFromText(const QVariant& value, const FieldType& fieldType) {
     const DataType type = fieldType.type;
-    if (value.typeId() != QMetaType::QString || !isNumberType(type)) {
-        return value;
-    }
     const QString text = value.toString().trimmed();
     bool ok = false;
     // A whole-number decimal (numeric(20,0)) as the whole number it is, never 42 as 42.0: a
@@ -141,8 +145,9 @@ bool isSqliteDriver(SQLHDBC connection) {
 
 // How a column of an ODBC statement is read from the statement itself; OdbcRead::Query when
 // Qt's driver reads it. SQLite's driver (`sqlite`) keeps any value in any column: a 64-bit
-// whole number in an integer one, a real or a text in a whole-number one, "true" or "yes" in
-// a Boolean one, which it cannot give as a number: such a column is read as its text.
+// whole number in an integer one, a real or a text in a whole-number one, a text in a real one,
+// "true" or "yes" in a Boolean one, which it cannot give as a number: such a column is read as
+// its text.
 OdbcRead statementRead(DataType type, bool sqlite) {
     const bool wholeNumbersOf64Bits = sqlite;
     switch (type) {
@@ -150,7 +155,7 @@ OdbcRead statementRead(DataType type, bool sqlite) {
             return sqlite ? OdbcRead::Utf8Text : OdbcRead::Query;
         case adDouble:
         case adSingle:
-            return OdbcRead::Double;
+            return sqlite ? OdbcRead::RealNumber : OdbcRead::Double;
         case adDBTime:
             return OdbcRead::Time;
         case adDBTimeStamp:
@@ -233,7 +238,13 @@ QVariant Field::Value() const {
         // with its sign bits as a large number, which the 32 bits give back exactly
         return static_cast<int>(static_cast<qint32>(value.toUInt()));
     }
-    return cursor_->odbc ? numberFromText(value, column_.type) : value;
+    // A number column read as text (a server's decimal): the number it spells; but not a text
+    // SQLite's driver gives as the file holds it.
+    if (cursor_->odbc && value.typeId() == QMetaType::QString && isNumberType(column_.type.type) &&
+        !cursor_->readAsHeld(index_)) {
+        return numberFromText(value, column_.type);
+    }
+    return value;
 }
 
 Recordset::Recordset() = default;

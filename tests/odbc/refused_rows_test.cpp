@@ -39,9 +39,10 @@ const RefusalCase kRefusalCases[] = {
     {"TinyintBelowZeroAfterALineBreak", kFile | kSqlite | kMariaDb, "tinyint", "-1", "7",
      "TINYINT UNSIGNED"},
     // Values the run's own work file cannot hold in the column's type; the driver, asked
-    // for a number, would make 12 and 1 of them.
+    // for a number, would make 12, 1 and 3 of them.
     {"TextInAnIntegerColumn", kFile | kSqlite, "integer", "'12abc'", "7"},
     {"FractionInAnIntegerColumn", kFile | kSqlite, "integer", "1.5", "7"},
+    {"TextInARealColumn", kFile | kSqlite, "real", "'3 pcs'", "7.5"},
     // MariaDB's driver reads a date with a zero day as the zero date.
     {"ZeroDayOfTheMonth", kMariaDb, "date", "'2020-01-00'", "'2020-01-02'"},
 };

@@ -90,10 +90,10 @@ QList<RoundTripColumn> columnsOf(RoundTripSource kind) {
                         "quote(%1)",
                         {"'true'", "'false'", "'yes'", "NULL"},
                         {"-1", "0", "-1", "~"}});
-        // Texts SQLite keeps in a real column, which the driver reads as numbers: an edit of
-        // another column leaves them as they are. (Texts and fractions in a whole-number
-        // column stop the run by name, as read directly: RefusedRowNames.)
-        columns.append({"Reale", "real", "quote(%1)", {"'abc'", "2.5", "NULL", "0.5"}});
+        // Reals the driver reads as its text: an edit of another column leaves them as they
+        // are. (A text in a number column stops the run by name, as read directly:
+        // RefusedRowNames.)
+        columns.append({"Reale", "real", "quote(%1)", {"-0.125", "2.5", "NULL", "0.5"}});
         return columns;
     }
     switch (kind) {

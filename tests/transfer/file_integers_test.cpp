@@ -48,9 +48,7 @@ class FileIntegers : public testing::TestWithParam<Reach> {
         QString right = QStringLiteral("]");
         if (GetParam().odbc) {
             for (QString* side : {&source, &destination}) {
-                *side = QStringLiteral("Provider=MSDASQL;Extended Properties=\"Driver={") +
-                        QLatin1String(kSources[3].driver) + QStringLiteral("};Database=") +
-                        side->section(QStringLiteral("Data Source="), 1) + QLatin1Char('"');
+                *side = ThroughSqliteOdbc(*side);
             }
             left = right = QLatin1String(kSources[3].quote);
         }
@@ -72,18 +70,14 @@ class FileIntegers : public testing::TestWithParam<Reach> {
     // A run: its line on the standard error must count `leftOut` rows, and its log name each
     // of `keys` once more than before.
     void run(int leftOut, const QList<int>& keys) {
-        const QString before = home_->logs();
+        QStringList named;
+        for (int key : keys) {
+            named << QStringLiteral("(k = %1) La colonna ").arg(key);
+        }
         QString errors;
-        ASSERT_EQ(home_->runUnattended(QStringLiteral("Interi"), {}, &errors), 0)
-            << errors.toStdString();
+        home_->runNaming(QStringLiteral("Interi"), named, &errors);
         EXPECT_TRUE(errors.contains(QStringLiteral("record lasciati fuori: %1 ").arg(leftOut)))
             << errors.toStdString() << home_->logs().toStdString();
-        const QString log = home_->logs();
-        for (int key : keys) {
-            const QString named = QStringLiteral("(k = %1) La colonna ").arg(key);
-            EXPECT_EQ(log.count(named), before.count(named) + 1)
-                << key << " is not named in " << log.toStdString();
-        }
     }
 
     // Each row as "k|storage class:value|...".

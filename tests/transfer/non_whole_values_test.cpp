@@ -33,13 +33,6 @@ void PrintTo(const Reaches& reaches, std::ostream* os) {
     *os << reaches.name;
 }
 
-// A file's connection string through SQLite's ODBC driver instead of the Jet provider.
-QString ThroughOdbc(const QString& jet) {
-    return QStringLiteral("Provider=MSDASQL;Extended Properties=\"Driver={") +
-           QLatin1String(kSources[3].driver) + QStringLiteral("};Database=") +
-           jet.section(QStringLiteral("Data Source="), 1) + QLatin1Char('"');
-}
-
 class NonWholeValues : public testing::TestWithParam<Reaches> {
   protected:
     void SetUp() override {
@@ -72,14 +65,14 @@ class NonWholeValues : public testing::TestWithParam<Reaches> {
         ExecOn(destination_, QStringLiteral("CREATE TABLE arrivi (k integer NOT NULL PRIMARY KEY, "
                                             "v integer)"));
         const auto quote = [](bool odbc) { return odbc ? QStringLiteral("\"") : QString(); };
-        home_->addConnection(1, reaches.odbcSource ? ThroughOdbc(source) : source,
+        home_->addConnection(1, reaches.odbcSource ? ThroughSqliteOdbc(source) : source,
                              reaches.odbcSource ? quote(true) : QStringLiteral("["),
                              reaches.odbcSource ? quote(true) : QStringLiteral("]"));
         if (toServer()) {
             home_->addConnection(2, destination, QStringLiteral("`"), QStringLiteral("`"));
         } else {
             const bool odbc = reaches.to == Reaches::To::OdbcFile;
-            home_->addConnection(2, odbc ? ThroughOdbc(destination) : destination,
+            home_->addConnection(2, odbc ? ThroughSqliteOdbc(destination) : destination,
                                  odbc ? quote(true) : QStringLiteral("["),
                                  odbc ? quote(true) : QStringLiteral("]"));
         }
@@ -101,17 +94,11 @@ class NonWholeValues : public testing::TestWithParam<Reaches> {
     // A run: it succeeds, and its log names each of `keys` once more than before as refused
     // for a value its column holds no whole number of.
     void run(const QList<int>& keys) {
-        const QString before = home_->logs();
-        QString errors;
-        ASSERT_EQ(home_->runUnattended(QStringLiteral("NonInteri"), {}, &errors), 0)
-            << errors.toStdString() << home_->logs().toStdString();
-        const QString log = home_->logs();
+        QStringList named;
         for (int key : keys) {
-            const QString named =
-                QStringLiteral("(k = %1) La colonna v tiene solo numeri interi").arg(key);
-            EXPECT_EQ(log.count(named), before.count(named) + 1)
-                << key << " is not named in " << log.toStdString();
+            named << QStringLiteral("(k = %1) La colonna v tiene solo numeri interi").arg(key);
         }
+        home_->runNaming(QStringLiteral("NonInteri"), named);
     }
 
     // Each row of the source as "k|storage class:value".

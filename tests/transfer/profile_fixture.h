@@ -120,6 +120,22 @@ class ProfileHome {
     // The text of every log file of the home.
     QString logs() const { return LogsIn(home); }
 
+    // A run of `profile` that succeeds and whose log names each of `named` once more than
+    // before; its standard error into `errors` when given.
+    void runNaming(const QString& profile, const QStringList& named, QString* errors = nullptr) {
+        const QString before = logs();
+        QString said;
+        ASSERT_EQ(runUnattended(profile, {}, &said), 0) << said.toStdString() << logs().toStdString();
+        const QString log = logs();
+        for (const QString& name : named) {
+            EXPECT_EQ(log.count(name), before.count(name) + 1)
+                << name.toStdString() << " is not named once more in " << log.toStdString();
+        }
+        if (errors != nullptr) {
+            *errors = said;
+        }
+    }
+
     // RunUnattended in the installation folder `home`.
     static int RunUnattendedIn(const QString& home, const QString& profile,
                                const QList<QPair<QString, QString>>& extra = {},
@@ -163,6 +179,13 @@ inline QString NewJetFile(const QString& name) {
     QString error;
     EXPECT_TRUE(platform::jet::createDatabase(path, &error)) << error.toStdString();
     return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + path;
+}
+
+// A database file's connection string (NewJetFile's) through SQLite's ODBC driver instead of
+// the Jet provider.
+inline QString ThroughSqliteOdbc(const QString& jet) {
+    return QStringLiteral("Provider=MSDASQL;Extended Properties=\"Driver={SQLite3};Database=") +
+           jet.section(QStringLiteral("Data Source="), 1) + QLatin1Char('"');
 }
 
 // A statement on a test's own database; a failure fails the test.

@@ -219,36 +219,84 @@ TEST(SqliteWholeNumbers, EveryWholeNumberColumnAndExpressionHoldsWholeNumbersOf6
     }
 }
 
-// A database file keeps whatever it is given in a whole-number column: through the ODBC
-// driver each value reads as the file's own library gives it (a real as the real, a text as
-// the text), never as the number its text begins with, so that whoever reads it can refuse it.
-TEST(SqliteNonWholeValues, ReadThroughTheDriverAsTheFileHoldsThem) {
-    const char* const values[] = {
-        "2.75", "1.5", "'12abc'", "'abc'", "'1,5'", "''", "'a text longer than any whole number'",
-        "-9223372036854775808", "3000000000", "-7", "0", "NULL",
-    };
-    QStringList rows;
-    for (const char* value : values) {
-        rows << QStringLiteral("(%1, %1, %1, %1)").arg(QLatin1String(value));
+// Each value of a database file's table `t`, row by row, as "type:value" when `typed`, read through the
+// file's own library (`file`) or through SQLite's ODBC driver.
+QStringList readTable(const QString& path, bool file, bool typed) {
+    Connection connection;
+    EXPECT_TRUE(connection.Open(file ? jetString(path) : sqliteOdbcString(path)))
+        << connection.LastError().toStdString();
+    Recordset rs;
+    QStringList read;
+    if (!rs.Open(QStringLiteral("SELECT * FROM t"), connection)) {
+        ADD_FAILURE() << rs.LastError().toStdString();
+        return read;
     }
-    const QString path = makeSqliteFile(
-        "nonwhole.db", {"CREATE TABLE t (ti tinyint, i integer, n int, bi bigint)",
-                        QStringLiteral("INSERT INTO t VALUES ") + rows.join(QStringLiteral(", "))});
-    QStringList read[2];
-    for (const bool file : {true, false}) {
-        Connection connection;
-        ASSERT_TRUE(connection.Open(file ? jetString(path) : sqliteOdbcString(path)))
-            << connection.LastError().toStdString();
-        Recordset rs;
-        ASSERT_TRUE(rs.Open(QStringLiteral("SELECT * FROM t"), connection))
-            << rs.LastError().toStdString();
-        for (; !rs.Eof(); rs.MoveNext()) {
-            for (const Field& field : rs.Fields()) {
-                const QVariant value = field.Value();
-                read[file] << (value.isNull() ? QStringLiteral("Null") : value.toString());
-            }
+    for (; !rs.Eof(); rs.MoveNext()) {
+        for (const Field& field : rs.Fields()) {
+            const QVariant value = field.Value();
+            read << (value.isNull() ? QStringLiteral("Null")
+                     : typed        ? QLatin1String(value.typeName()) + u':' + value.toString()
+                                    : value.toString());
         }
     }
-    EXPECT_EQ(read[0], read[1]);
-    EXPECT_EQ(read[1].size(), static_cast<qsizetype>(std::size(values) * 4));
+    return read;
+}
+
+// A database file keeps whatever it is given in any column: through the ODBC driver each value
+// of a number column reads as the file's own library gives it (a real as the real, a text as
+// the text), never as the number its text begins with, so that whoever reads it can convert it
+// or refuse it as it does reading the file directly.
+struct HeldNumbers {
+    const char* name;
+    const char* columns;  // the table's columns, all of one kind
+    int count;            // how many
+    // Values compared with their types: a whole number reads as an int or as a long long
+    // depending on the path, the same number.
+    bool typed;
+    std::vector<const char*> values;
+};
+
+const HeldNumbers kHeldNumbers[] = {
+    {"WholeNumbers",
+     "ti tinyint, i integer, n int, bi bigint",
+     4,
+     false,
+     {"2.75", "1.5", "'12abc'", "'abc'", "'1,5'", "''", "'a text longer than any whole number'",
+      "'nan'", "'inf'", "-9223372036854775808", "3000000000", "-7", "0", "NULL"}},
+    // Reals here have no more than 15 digits, all the driver writes.
+    {"Reals",
+     "d double, r real, f float, dp double precision",
+     4,
+     true,
+     {"2.75", "'1,5'", "'10%'", "'3 pcs'", "''", "' '", "'a text longer than any real number is'",
+      "'nan'", "-0.5", "1e300", "-1.5e-300", "123456789012345", "0.123456789012345", "7",
+      "NULL"}},
+    // A numeric column keeps a whole number as one, to its last digit.
+    {"Numerics",
+     "n numeric, n4 numeric(20,4)",
+     2,
+     true,
+     {"2.75", "'1,5'", "'10%'", "'3 pcs'", "''", "'nan'", "-0.5", "0.123456789012345", "7",
+      "9007199254740993", "-9223372036854775808", "NULL"}},
+};
+
+TEST(SqliteHeldNumbers, ReadThroughTheDriverAsTheFileHoldsThem) {
+    for (const HeldNumbers& table : kHeldNumbers) {
+        SCOPED_TRACE(table.name);
+        QStringList rows;
+        for (const char* value : table.values) {
+            QStringList row;
+            for (int i = 0; i < table.count; ++i) {
+                row << QLatin1String(value);
+            }
+            rows << u'(' + row.join(QStringLiteral(", ")) + u')';
+        }
+        const QString path = makeSqliteFile(
+            QStringLiteral("held_%1.db").arg(QLatin1String(table.name)),
+            {QStringLiteral("CREATE TABLE t (%1)").arg(QLatin1String(table.columns)),
+             QStringLiteral("INSERT INTO t VALUES ") + rows.join(QStringLiteral(", "))});
+        const QStringList read = readTable(path, false, table.typed);
+        EXPECT_EQ(read, readTable(path, true, table.typed));
+        EXPECT_EQ(read.size(), static_cast<qsizetype>(table.values.size()) * table.count);
+    }
 }
