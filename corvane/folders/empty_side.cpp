@@ -127,8 +127,8 @@ QStringList namesOf(const std::vector<SideItem>& items) {
     return names;
 }
 
-// The local items taken, in the web form, with the versions the web's record gives them: the
-// local side's record holds the local versions, the web's own the ones a note names.
+// The local items taken, in the web form, with the versions the web's record gives them, which
+// a note names: the local side's record holds the local versions.
 std::vector<SideItem> webItemsOf(const Cartella& cartella, const std::vector<SideItem>& taken) {
     QSet<QString> takenNames;
     for (const SideItem& item : taken) {

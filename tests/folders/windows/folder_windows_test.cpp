@@ -77,6 +77,17 @@ QByteArray readBytes(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
+// The files below `root`, names relative, sorted.
+QStringList filesIn(const QString& root) {
+    QStringList found;
+    QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        found.append(QDir(root).relativeFilePath(it.next()));
+    }
+    found.sort();
+    return found;
+}
+
 // The account's file store on the site's disk.
 QString webStore(const QString& relative = {}) {
     return qEnvironmentVariable("CORVANE_SITE_DIR") + "/accounts/" + kAccount + "/files" +
@@ -350,15 +361,6 @@ TEST_F(FolderWindows, ARunAsksBeforeAnEmptySideEmptiesTheOther) {
          "cartella WebNuovoSi vi registra, solo elementi nuovi (nuovo.txt).",
          true},
     };
-    const auto filesIn = [](const QString& root) {
-        QStringList found;
-        QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            found.append(QDir(root).relativeFilePath(it.next()));
-        }
-        found.sort();
-        return found;
-    };
     // How many of the site's notes of deletions let through name `item`.
     const auto notesNaming = [](const QString& item) {
         const QString notes = qEnvironmentVariable("CORVANE_SITE_DIR") + "/accounts/" + kAccount +
@@ -452,15 +454,6 @@ TEST_F(FolderWindows, AYesToALostSideAtOneInstallationLeavesTheOtherAsking) {
         {"UfficioWebW", "NegozioWebW", true, false},
         {"UfficioVuotoL", "NegozioVuotoL", false, true},
         {"UfficioVuotoW", "NegozioVuotoW", false, false},
-    };
-    const auto filesIn = [](const QString& root) {
-        QStringList found;
-        QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            found.append(QDir(root).relativeFilePath(it.next()));
-        }
-        found.sort();
-        return found;
     };
     // All made before the main window, whose menu lists them.
     for (const auto& c : cases) {

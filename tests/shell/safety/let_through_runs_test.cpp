@@ -2,6 +2,11 @@
 
 namespace {
 
+// The line naming a file whose deletion was let through but that was edited since: %1 the file.
+const QString kKeptEdit =
+    QStringLiteral("Eliminazione lasciata passare ma non eseguita: il file è stato modificato dopo "
+                   "il conteggio, e la modifica resta e si sincronizza: %1");
+
 // Deletions one installation lets through the lost-side guard, and what the folder's other
 // installations do with them.
 class LetThroughRuns : public EmptySideRuns {
@@ -60,6 +65,10 @@ TEST_F(LetThroughRuns, ALossLetThroughAtOneInstallationStopsTheOtherWhileItHolds
                 case Loss::WebEmptied:
                     QDir(webStore(name)).removeRecursively();
                     ASSERT_TRUE(QDir().mkpath(webStore(name)));
+                    // An edit the office's own user made since is no part of what it lets go.
+                    ASSERT_NO_FATAL_FAILURE(writeFile(office.folder + QStringLiteral("/c.txt"),
+                                                      "modifica dell'ufficio",
+                                                      QDateTime::currentDateTime()));
                     break;
                 case Loss::ShareEmpty:
                 case Loss::ShareWithExport:
@@ -78,6 +87,13 @@ TEST_F(LetThroughRuns, ALossLetThroughAtOneInstallationStopsTheOtherWhileItHolds
             const RunEnd let = runAllowingDeletions(office);
             EXPECT_EQ(let.exitCode == kExitOk, c.loss != Loss::ShareMissing)
                 << logs(office).toStdString();
+            if (c.loss == Loss::WebEmptied) {
+                EXPECT_EQ(filesBelow(office.folder), QStringList{"c.txt"});
+                EXPECT_EQ(readFile(webStore(name) + QStringLiteral("/c.txt")),
+                          "modifica dell'ufficio");
+                EXPECT_TRUE(logs(office).contains(kKeptEdit.arg("c.txt")))
+                    << logs(office).toStdString();
+            }
             if (c.loss == Loss::ShareMissing) {
                 EXPECT_EQ(filesBelow(webStore(name)), files) << "nothing deleted on the web";
                 EXPECT_EQ(runJob(shop).exitCode, kExitOk) << logs(shop).toStdString();
@@ -101,9 +117,6 @@ TEST_F(LetThroughRuns, ALetThroughDeletesNoEditMadeAfterTheStop) {
     const QStringList files{"fattura-1.pdf", "fattura-2.pdf", "fattura-3.pdf", "leggimi1.txt"};
     const QString corrected = QStringLiteral("fattura-2.pdf");
     const QByteArray correction = "fattura 2, importo corretto";
-    const QString named =
-        QStringLiteral("Eliminazione lasciata passare ma non eseguita: il file è stato modificato "
-                       "dopo il conteggio, e la modifica resta e si sincronizza: fattura-2.pdf");
     for (const bool sent : {true, false}) {
         for (const bool localPriority : {true, false}) {
             const QString name = QStringLiteral("cambio-%1-%2")
@@ -130,7 +143,7 @@ TEST_F(LetThroughRuns, ALetThroughDeletesNoEditMadeAfterTheStop) {
                                                      correction));
             // Sent, the shop's let-through meets it on the web; not yet sent, the office's
             // taking of the note meets it here.
-            EXPECT_TRUE(logs(sent ? shop : office).contains(named))
+            EXPECT_TRUE(logs(sent ? shop : office).contains(kKeptEdit.arg(corrected)))
                 << logs(sent ? shop : office).toStdString();
         }
     }
