@@ -11,7 +11,6 @@
 #include "corvane/folders/folder_names.h"
 #include "corvane/folders/followed_renames.h"
 #include "corvane/folders/kernel_run.h"
-#include "corvane/folders/let_through_run.h"
 #include "corvane/folders/local_store.h"
 #include "corvane/folders/moved_edits.h"
 #include "corvane/folders/names_in_other_case.h"
@@ -292,7 +291,6 @@ void Run::settleConflicts() {
     SetStatusBar(DirSyncText("strmsg17", QStringLiteral("Risoluzione conflitti")), 0);
     settleAgreedDeletions(name_);
     letFolderTimesGiveWayToDeletions(dyncTable_);
-    KeepEditsMadeSinceLetThrough(dyncTable_);
     ForgetSettledFollowedRenames(cartella_);
     SettleNewNamesInOtherCase(cartella_, cartella_.Priority, batch_);
     // Only a file changed on both sides can be the same bytes, or a move meeting an edit.

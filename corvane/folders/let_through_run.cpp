@@ -38,23 +38,27 @@ void ForgetLetThroughOfThisRun() {
     letThroughFiles().clear();
 }
 
-void KeepEditsMadeSinceLetThrough(const QString& dyncTable) {
+void KeepEditsMadeSinceLetThrough(const QString& cartellaName) {
     if (letThroughFiles().isEmpty()) {
         return;
     }
+    // Each file recorded on both sides, deleted on one and changed on the other.
     const auto met = selectLocal(
-        QStringLiteral("select d.fname, d.dove from %1 d where d.status = 'D' and d.dtype = 0 and "
-                       "exists (select 1 from %1 e where e.fname = d.fname and e.dtype = 0 and "
-                       "e.dove <> d.dove and e.status in ('I', 'U')) order by d.fname")
-            .arg(dyncTable));
+        QStringLiteral("select w.fname, d.status = 'D' from [dir_%1] d join [web_%1] w on w.fname "
+                       "= replace(d.fname, '\\', '/') and w.dtype = 0 where d.dtype = 0 and "
+                       "((d.status = 'D' and w.status in ('I', 'U')) or (w.status = 'D' and "
+                       "d.status in ('I', 'U'))) order by w.fname")
+            .arg(cartellaName));
     for (const QVariantList& row : met) {
         const QString fname = row.at(0).toString();
         if (!letThroughFiles().contains(fname.toLower())) {
             continue;
         }
-        execLocal(QStringLiteral("delete from ") + dyncTable +
-                      QStringLiteral(" where fname = ? and dtype = 0 and dove = ?"),
-                  {fname, row.at(1)});
+        const bool deletedHere = row.at(1).toInt() != 0;
+        execLocal(QStringLiteral("delete from [%1_%2] where fname = ? and dtype = 0")
+                      .arg(deletedHere ? QStringLiteral("dir") : QStringLiteral("web"),
+                           cartellaName),
+                  {deletedHere ? ToLocalName(fname) : fname});
         WriteLog(keptEditText().arg(fname));
     }
 }

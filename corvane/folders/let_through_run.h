@@ -17,8 +17,10 @@ namespace corvane::folders {
 void NoteLetThroughOfThisRun(EmptySide side, const std::vector<SideItem>& items);
 void ForgetLetThroughOfThisRun();
 
-// The kernel's step before its conflict rule: of each file let through that the other side
-// changed, the deletion goes from the changes of `dyncTable` and the edit is kept, named.
-void KeepEditsMadeSinceLetThrough(const QString& dyncTable);
+// The web scan's last step, where both sides' changes stand recorded: a file let through on
+// one side that the other side changed loses its deletion, its row forgotten on the deleting
+// side, and the edit goes across as any edit (or again in the next run, should this one stop);
+// the log names the file. `cartellaName`: the folder sync's name.
+void KeepEditsMadeSinceLetThrough(const QString& cartellaName);
 
 }  // namespace corvane::folders

@@ -411,7 +411,9 @@ TEST_F(FolderWindows, ARunAsksBeforeAnEmptySideEmptiesTheOther) {
             QDir().mkpath(emptied);
         }
         if (c.withStray) {
-            writeBytes(emptied + "/" + stray, "nuovo");
+            // Of a size no recorded file has: within the second of a.txt, a file of its size
+            // would be a.txt renamed.
+            writeBytes(emptied + "/" + stray, "nuovo file");
         }
         answers = {c.answer};
         ASSERT_NO_FATAL_FAILURE(runFromMenu());

@@ -53,17 +53,12 @@ class EmptySideRuns : public InstallationTest {
         return shop;
     }
 
-    // An unattended run of `shop` started with the option that lets its deletions through.
-    RunEnd runAllowingDeletions(const Installation& shop) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("CORVANE_HOME"), shop.home);
-        QProcess run;
-        run.setProcessEnvironment(env);
-        run.setStandardOutputFile(QProcess::nullDevice());
-        run.setStandardErrorFile(QProcess::nullDevice());
-        run.start(qEnvironmentVariable("CORVANE_BINARY_DIR") + QStringLiteral("/corvane"),
-                  {QStringLiteral("--allow-deletions"), shop.job});
-        return finish(run);
+    // An unattended run of `shop` started with the option that lets its deletions through,
+    // with the `extra` environment.
+    RunEnd runAllowingDeletions(Installation shop,
+                                const QList<std::pair<QString, QString>>& extra = {}) {
+        shop.options.append(QStringLiteral("--allow-deletions"));
+        return runJob(shop, extra);
     }
 
     // The failure an unattended run of `shop` reports on the standard error, in its one line;

@@ -112,15 +112,22 @@ TEST_F(LetThroughRuns, ALossLetThroughAtOneInstallationStopsTheOtherWhileItHolds
 // the office's user corrects one of them, and the office's job sends the correction, or has
 // not run yet; the shop's operator then lets the deletions through. The correction, made after
 // the stop counted the invoices, is no deletion anyone let through: it ends on every side at
-// either priority, and the installation that meets it names it.
+// either priority, and the installation that meets it names it. So it does where the
+// let-through run is killed before the correction reaches the shop: the next job brings it.
 TEST_F(LetThroughRuns, ALetThroughDeletesNoEditMadeAfterTheStop) {
     const QStringList files{"fattura-1.pdf", "fattura-2.pdf", "fattura-3.pdf", "leggimi1.txt"};
     const QString corrected = QStringLiteral("fattura-2.pdf");
     const QByteArray correction = "fattura 2, importo corretto";
-    for (const bool sent : {true, false}) {
+    const struct {
+        const char* name;
+        bool sent;
+        bool killed;  // the shop's let-through run ends before it places the correction
+    } cases[] = {{"sent", true, false}, {"sent-killed", true, true}, {"unsent", false, false}};
+    for (const auto& c : cases) {
+        const bool sent = c.sent;
         for (const bool localPriority : {true, false}) {
-            const QString name = QStringLiteral("cambio-%1-%2")
-                                     .arg(sent ? "sent" : "unsent", localPriority ? "lp" : "wp");
+            const QString name =
+                QStringLiteral("cambio-%1-%2").arg(c.name, localPriority ? "lp" : "wp");
             SCOPED_TRACE(name.toStdString());
             Installation office;
             Installation shop;
@@ -135,9 +142,19 @@ TEST_F(LetThroughRuns, ALetThroughDeletesNoEditMadeAfterTheStop) {
                 ASSERT_EQ(runJob(office).exitCode, kExitOk) << logs(office).toStdString();
                 ASSERT_EQ(readFile(webStore(name) + u'/' + corrected), correction);
             }
-            ASSERT_EQ(runAllowingDeletions(shop).exitCode, kExitOk) << logs(shop).toStdString();
-            ASSERT_EQ(runJob(office).exitCode, kExitOk) << logs(office).toStdString();
-            ASSERT_EQ(runJob(shop).exitCode, kExitOk) << logs(shop).toStdString();
+            if (c.killed) {
+                ASSERT_TRUE(runAllowingDeletions(shop, {{"CORVANE_TEST_KILL_AT_MOMENT",
+                                                         "download-noted"}})
+                                .killed)
+                    << logs(shop).toStdString();
+            } else {
+                ASSERT_EQ(runAllowingDeletions(shop).exitCode, kExitOk)
+                    << logs(shop).toStdString();
+            }
+            // Each side's next jobs: a killed run's deletions reach the office a job later.
+            for (const Installation* next : {&office, &shop, &office}) {
+                ASSERT_EQ(runJob(*next).exitCode, kExitOk) << logs(*next).toStdString();
+            }
             ASSERT_NO_FATAL_FAILURE(expectEverywhere({office.folder, webStore(name), shop.folder},
                                                      {corrected, files.last()}, corrected,
                                                      correction));
