@@ -174,9 +174,8 @@ void dropLetElsewhere(const Cartella& cartella, EmptySide side, std::vector<Side
     if (note.isEmpty()) {
         return;
     }
-    const auto covered =
-        std::stable_partition(taken.begin(), taken.end(),
-                              [&](const SideItem& item) { return !note.covers(item); });
+    const auto covered = std::stable_partition(
+        taken.begin(), taken.end(), [&](const SideItem& item) { return !note.covers(item); });
     const std::vector<SideItem> letElsewhere(covered, taken.end());
     taken.erase(covered, taken.end());
     if (!letElsewhere.empty()) {

@@ -144,7 +144,8 @@ GuardTexts FilledGuardTexts(const Cartella& cartella, EmptySide side, GuardCase 
         filled(opening(local, guardCase),
                {local ? cartella.Path : cartella.WEBFolder, cartella.Name,
                 QString::number(counts.recorded), taken, counts.listedNames});
-    return {opened + QStringLiteral(". ") + filled(questionTail(local, noted), {taken, counts.takenNames}),
+    return {opened + QStringLiteral(". ") +
+                filled(questionTail(local, noted), {taken, counts.takenNames}),
             opened + QStringLiteral(": ") +
                 filled(refusalTail(local), {taken, counts.takenNames, cartella.Name}),
             opened + QStringLiteral(". ") + filled(allowedTail(noted), {taken, counts.takenNames})};

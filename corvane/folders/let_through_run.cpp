@@ -44,21 +44,21 @@ void KeepEditsMadeSinceLetThrough(const QString& cartellaName) {
     }
     // Each file recorded on both sides, deleted on one and changed on the other.
     const auto met = selectLocal(
-        QStringLiteral("select w.fname, d.status = 'D' from [dir_%1] d join [web_%1] w on w.fname "
-                       "= replace(d.fname, '\\', '/') and w.dtype = 0 where d.dtype = 0 and "
-                       "((d.status = 'D' and w.status in ('I', 'U')) or (w.status = 'D' and "
-                       "d.status in ('I', 'U'))) order by w.fname")
+        QStringLiteral("select w.fname, d.fname, d.status = 'D' from [dir_%1] d join [web_%1] w "
+                       "on w.fname = replace(d.fname, '\\', '/') and w.dtype = 0 where d.dtype = "
+                       "0 and ((d.status = 'D' and w.status in ('I', 'U')) or (w.status = 'D' "
+                       "and d.status in ('I', 'U'))) order by w.fname")
             .arg(cartellaName));
     for (const QVariantList& row : met) {
         const QString fname = row.at(0).toString();
         if (!letThroughFiles().contains(fname.toLower())) {
             continue;
         }
-        const bool deletedHere = row.at(1).toInt() != 0;
-        execLocal(QStringLiteral("delete from [%1_%2] where fname = ? and dtype = 0")
-                      .arg(deletedHere ? QStringLiteral("dir") : QStringLiteral("web"),
-                           cartellaName),
-                  {deletedHere ? ToLocalName(fname) : fname});
+        const bool deletedHere = row.at(2).toInt() != 0;
+        execLocal(
+            QStringLiteral("delete from [%1_%2] where fname = ? and dtype = 0")
+                .arg(deletedHere ? QStringLiteral("dir") : QStringLiteral("web"), cartellaName),
+            {deletedHere ? row.at(1) : row.at(0)});
         WriteLog(keptEditText().arg(fname));
     }
 }

@@ -3,9 +3,9 @@
 namespace {
 
 // The line naming a file whose deletion was let through but that was edited since: %1 the file.
-const QString kKeptEdit =
-    QStringLiteral("Eliminazione lasciata passare ma non eseguita: il file è stato modificato dopo "
-                   "il conteggio, e la modifica resta e si sincronizza: %1");
+const QString kKeptEdit = QStringLiteral(
+    "Eliminazione lasciata passare ma non eseguita: il file è stato modificato dopo "
+    "il conteggio, e la modifica resta e si sincronizza: %1");
 
 // Deletions one installation lets through the lost-side guard, and what the folder's other
 // installations do with them.
@@ -143,13 +143,12 @@ TEST_F(LetThroughRuns, ALetThroughDeletesNoEditMadeAfterTheStop) {
                 ASSERT_EQ(readFile(webStore(name) + u'/' + corrected), correction);
             }
             if (c.killed) {
-                ASSERT_TRUE(runAllowingDeletions(shop, {{"CORVANE_TEST_KILL_AT_MOMENT",
-                                                         "download-noted"}})
-                                .killed)
+                ASSERT_TRUE(
+                    runAllowingDeletions(shop, {{"CORVANE_TEST_KILL_AT_MOMENT", "download-noted"}})
+                        .killed)
                     << logs(shop).toStdString();
             } else {
-                ASSERT_EQ(runAllowingDeletions(shop).exitCode, kExitOk)
-                    << logs(shop).toStdString();
+                ASSERT_EQ(runAllowingDeletions(shop).exitCode, kExitOk) << logs(shop).toStdString();
             }
             // Each side's next jobs: a killed run's deletions reach the office a job later.
             for (const Installation* next : {&office, &shop, &office}) {
