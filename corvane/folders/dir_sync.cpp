@@ -9,6 +9,7 @@
 #include "corvane/folders/case_renames.h"
 #include "corvane/folders/changed_since_scan.h"
 #include "corvane/folders/folder_names.h"
+#include "corvane/folders/let_through_run.h"
 #include "corvane/folders/local_store.h"
 #include "corvane/folders/moved_items_log.h"
 #include "corvane/shared/errors.h"
@@ -139,6 +140,7 @@ bool DirSyncMain(Cartella& cartella, int syncType) {
     mlngNamesKeptOnWeb = 0;
     mlngEditsDiscarded = 0;
     LocalRenamesOfThisRun().clear();
+    ForgetLetThroughOfThisRun();
     SavesLeftOfThisRun().clear();
     ForgetScannedWebFiles();
     mlngFoldersMovedAside = 0;

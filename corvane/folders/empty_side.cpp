@@ -9,6 +9,7 @@
 #include "corvane/folders/folder_names.h"
 #include "corvane/folders/guard_texts.h"
 #include "corvane/folders/let_deletions.h"
+#include "corvane/folders/let_through_run.h"
 #include "corvane/shared/config_queries.h"
 #include "corvane/shared/errors.h"
 #include "corvane/shared/failure_for_user.h"
@@ -127,13 +128,9 @@ QStringList namesOf(const std::vector<SideItem>& items) {
     return names;
 }
 
-// The taken items in the web form, with the versions the web's record gives them: the local
-// side's record holds the local versions, the web's own the ones a note names.
-std::vector<SideItem> webItemsOf(const Cartella& cartella, EmptySide side,
-                                 const std::vector<SideItem>& taken) {
-    if (side == EmptySide::Web) {
-        return taken;
-    }
+// The local items taken, in the web form, with the versions the web's record gives them, which
+// a note names: the local side's record holds the local versions.
+std::vector<SideItem> webItemsOf(const Cartella& cartella, const std::vector<SideItem>& taken) {
     QSet<QString> takenNames;
     for (const SideItem& item : taken) {
         takenNames.insert(lowerKey(ToWebName(item.name), item.dtype));
@@ -152,12 +149,12 @@ std::vector<SideItem> webItemsOf(const Cartella& cartella, EmptySide side,
     return items;
 }
 
-// Notes on the site that the run's user let `taken` go, for the folder's other installations;
-// a note the site does not keep leaves them asking, and is named in the log.
-void noteLetThrough(const Cartella& cartella, EmptySide side, const std::vector<SideItem>& taken) {
+// Notes on the site that the run's user let the local items `taken` go, for the folder's other
+// installations; a note the site does not keep leaves them asking, and is named in the log.
+void noteLetThrough(const Cartella& cartella, const std::vector<SideItem>& taken) {
     QString err;
     try {
-        if (NoteLetDeletions(cartella.WEBFolder, webItemsOf(cartella, side, taken), err)) {
+        if (NoteLetDeletions(cartella.WEBFolder, webItemsOf(cartella, taken), err)) {
             return;
         }
     } catch (const CorvaneError& raised) {
@@ -178,12 +175,14 @@ void dropLetElsewhere(const Cartella& cartella, EmptySide side, std::vector<Side
     if (note.isEmpty()) {
         return;
     }
-    const auto before = static_cast<qint64>(taken.size());
-    std::erase_if(taken, [&](const SideItem& item) { return note.covers(item); });
-    const qint64 dropped = before - static_cast<qint64>(taken.size());
-    if (dropped > 0) {
-        recorded -= dropped;
-        WriteLog(LetElsewhereText().arg(cartella.WEBFolder, QString::number(dropped)));
+    const auto covered = std::stable_partition(
+        taken.begin(), taken.end(), [&](const SideItem& item) { return !note.covers(item); });
+    const std::vector<SideItem> letElsewhere(covered, taken.end());
+    taken.erase(covered, taken.end());
+    if (!letElsewhere.empty()) {
+        recorded -= static_cast<qint64>(letElsewhere.size());
+        NoteLetThroughOfThisRun(side, letElsewhere);
+        WriteLog(LetElsewhereText().arg(cartella.WEBFolder, QString::number(letElsewhere.size())));
     }
 }
 
@@ -245,10 +244,12 @@ bool MayTakeGoneForDeleted(const Cartella& cartella, EmptySide side, const SideC
     const GuardCase guardCase = count.listsRecorded || heldElsewhere ? GuardCase::MostGone
                                 : count.listedNames.isEmpty()       ? GuardCase::Empty
                                                                     : GuardCase::OnlyNew;
+    const bool ownCleanUp = side == EmptySide::Local && count.holdsUnchangedFile;
     const GuardTexts texts =
         FilledGuardTexts(cartella, side, guardCase,
                          GuardCounts{static_cast<qint64>(taken.size()), recorded,
-                                     shownNames(count.listedNames), shownNames(namesOf(taken))});
+                                     shownNames(count.listedNames), shownNames(namesOf(taken))},
+                         ownCleanUp);
     bool let = false;
     if (gblnSilentMode) {
         let = gblnAllowDeletions;
@@ -265,7 +266,10 @@ bool MayTakeGoneForDeleted(const Cartella& cartella, EmptySide side, const SideC
         WriteFailureForUser(texts.refusal);
         return false;
     }
-    noteLetThrough(cartella, side, taken);
+    NoteLetThroughOfThisRun(side, taken);
+    if (ownCleanUp) {
+        noteLetThrough(cartella, taken);
+    }
     return true;
 }
 

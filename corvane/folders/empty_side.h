@@ -46,6 +46,10 @@ struct SideCount {
     std::vector<SideItem> added;
     // Whether the listing holds a recorded item under its own name and kind.
     bool listsRecorded = false;
+    // Whether the listing holds a recorded file as the record has it, where the side tells
+    // (the local one): a folder that does is the one the record knows, cleaned up by its
+    // user, not a mount point that did not mount, whatever a program wrote into it since.
+    bool holdsUnchangedFile = false;
     // The first names listed, as many as the texts show and one more: none for an empty side.
     QStringList listedNames;
     // Whether an added file holds a gone file's bytes, for a side where a move does not keep
@@ -74,8 +78,12 @@ std::vector<SideItem> RecordedItemsTaken(const SideCount& count, EmptySide side,
 // kAllowDeletionsOption, or a Yes to the question an interactive run asks (No the default).
 // Else the refusal, naming the folder, the count and the first items, goes to the log as the
 // run's failure for its user; after the operator's No the run is marked as stopped by the
-// operator (mblnStoppedByOperator), not failed. Deletions let through are noted on the site for
-// the other installations of the folder.
+// operator (mblnStoppedByOperator), not failed. Deletions let through go at the versions counted
+// (let_through_run.h). Only a clean-up of the local folder (one that still holds a recorded file
+// as recorded) is noted on the site for the other installations of the folder: a web folder
+// that lost its files, or a local one that is empty or holds none of them as they were (a
+// share that did not mount), is let through here alone, and each other installation, which
+// still holds the files, asks for itself.
 bool MayTakeGoneForDeleted(const Cartella& cartella, EmptySide side, const SideCount& count);
 
 }  // namespace corvane::folders

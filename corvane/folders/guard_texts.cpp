@@ -63,24 +63,36 @@ QString opening(bool local, GuardCase guardCase) {
                                               "registra"));
 }
 
-// After the opening: %1 the items that would go, %2 the first of them.
-QString questionTail(bool local) {
-    return local ? DirSyncText("strguardiadomandalocale",
+// After the opening: %1 the items that would go, %2 the first of them. Only a clean-up of the
+// local folder is noted for the other installations (`noted`).
+QString questionTail(bool local, bool noted) {
+    if (local && noted) {
+        return DirSyncText("strguardiadomandalocale",
+                           QStringLiteral("Andrebbero eliminati anche sul WEB %1 elementi: %2. Sì "
+                                          "li elimina e lo annota sul sito, così le altre "
+                                          "installazioni della cartella non lo chiedono di nuovo; "
+                                          "No non elimina nulla e interrompe la "
+                                          "sincronizzazione. Se la cartella non è montata o è "
+                                          "stata svuotata per errore, rispondere No. Eliminare "
+                                          "quegli elementi anche sul WEB?"));
+    }
+    return local ? DirSyncText("strguardiadomandalocalesola",
                                QStringLiteral("Andrebbero eliminati anche sul WEB %1 elementi: "
-                                              "%2. Sì li elimina e lo annota sul sito, così le "
-                                              "altre installazioni della cartella non lo chiedono "
-                                              "di nuovo; No non elimina nulla e interrompe la "
+                                              "%2. Sì li elimina sul WEB, ma non lo annota per le "
+                                              "altre installazioni della cartella, che hanno "
+                                              "ancora i file e lo chiederanno ciascuna per sé; No "
+                                              "non elimina nulla e interrompe la "
                                               "sincronizzazione. Se la cartella non è montata o è "
                                               "stata svuotata per errore, rispondere No. Eliminare "
                                               "quegli elementi anche sul WEB?"))
                  : DirSyncText("strguardiadomandaweb",
                                QStringLiteral("Andrebbero eliminati anche in locale %1 elementi: "
-                                              "%2. Sì li elimina e lo annota sul sito, così le "
-                                              "altre installazioni della cartella non lo chiedono "
-                                              "di nuovo; No non elimina nulla e interrompe la "
-                                              "sincronizzazione. Se quegli elementi non sono stati "
-                                              "eliminati di proposito (un sito ripristinato o "
-                                              "spostato senza i suoi file, un'eliminazione per "
+                                              "%2. Sì li elimina qui soltanto: le altre "
+                                              "installazioni della cartella lo chiederanno "
+                                              "ciascuna per sé; No non elimina nulla e interrompe "
+                                              "la sincronizzazione. Se quegli elementi non sono "
+                                              "stati eliminati di proposito (un sito ripristinato "
+                                              "o spostato senza i suoi file, un'eliminazione per "
                                               "errore), rispondere No. Eliminare quegli elementi "
                                               "anche in locale?"));
 }
@@ -108,27 +120,35 @@ QString refusalTail(bool local) {
 }
 
 // After the opening: %1 the items that go, %2 the first of them.
-QString allowedTail() {
-    return DirSyncText("strguardiaopzione",
-                       QStringLiteral("L'opzione --allow-deletions lascia passare l'eliminazione "
-                                      "di %1 elementi: %2. Lo annota sul sito, così le altre "
-                                      "installazioni della cartella non lo chiedono di nuovo."));
+QString allowedTail(bool noted) {
+    return noted ? DirSyncText("strguardiaopzione",
+                               QStringLiteral("L'opzione --allow-deletions lascia passare "
+                                              "l'eliminazione di %1 elementi: %2. Lo annota sul "
+                                              "sito, così le altre installazioni della cartella "
+                                              "non lo chiedono di nuovo."))
+                 : DirSyncText("strguardiaopzionesola",
+                               QStringLiteral("L'opzione --allow-deletions lascia passare "
+                                              "l'eliminazione di %1 elementi: %2. Non lo annota "
+                                              "per le altre installazioni della cartella, che "
+                                              "hanno ancora i file e lo chiederanno ciascuna per "
+                                              "sé."));
 }
 
 }  // namespace
 
 GuardTexts FilledGuardTexts(const Cartella& cartella, EmptySide side, GuardCase guardCase,
-                            const GuardCounts& counts) {
+                            const GuardCounts& counts, bool noted) {
     const bool local = side == EmptySide::Local;
     const QString taken = QString::number(counts.taken);
     const QString opened =
         filled(opening(local, guardCase),
                {local ? cartella.Path : cartella.WEBFolder, cartella.Name,
                 QString::number(counts.recorded), taken, counts.listedNames});
-    return {opened + QStringLiteral(". ") + filled(questionTail(local), {taken, counts.takenNames}),
+    return {opened + QStringLiteral(". ") +
+                filled(questionTail(local, noted), {taken, counts.takenNames}),
             opened + QStringLiteral(": ") +
                 filled(refusalTail(local), {taken, counts.takenNames, cartella.Name}),
-            opened + QStringLiteral(". ") + filled(allowedTail(), {taken, counts.takenNames})};
+            opened + QStringLiteral(". ") + filled(allowedTail(noted), {taken, counts.takenNames})};
 }
 
 QString OperatorConfirmedText() {

@@ -31,8 +31,9 @@ struct GuardTexts {
     QString allowed;
 };
 
+// `noted`: a Yes or the option notes the deletions on the site for the other installations.
 GuardTexts FilledGuardTexts(const Cartella& cartella, EmptySide side, GuardCase guardCase,
-                            const GuardCounts& counts);
+                            const GuardCounts& counts, bool noted);
 
 // Beside the question in the log, where the operator answered Yes.
 QString OperatorConfirmedText();

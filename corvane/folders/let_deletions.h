@@ -7,12 +7,14 @@
 #include "corvane/folders/empty_side.h"
 
 // Deletions an installation's user let through the lost-side guard (the window's Yes, or a
-// job started with kAllowDeletionsOption) reach the web, where every other installation of the
-// folder finds them next: without a word from that user they would stop each of its jobs in
-// turn. So the letting installation notes them on the site, and the others take the noted
-// items for deleted without asking again. A note names each web item with the version the
-// letting installation knew (a file's time and size): a later file of the same name, or any
-// other item a folder or a site loses, is no such deletion and is asked as before.
+// job started with kAllowDeletionsOption) in a clean-up of the local folder reach the web, where
+// every other installation of the folder finds them next: without a word from that user they
+// would stop each of its jobs in turn. So the letting installation notes them on the site, and
+// the others take the noted items for deleted without asking again. A lost side is never noted
+// (empty_side.h): the others, still holding the files, ask for themselves. A note names each web
+// item with the version the letting installation knew (a file's time and size): a later file of the
+// same name, or any other item a folder or a site loses, is no such deletion and is asked as
+// before.
 //
 // The note is a file of the account's sync area, one for each web folder, which no folder
 // listing shows. Each line is one item, with the time it was noted; lines older than

@@ -165,6 +165,11 @@ SideCount countedSide(const Listing& listing, const QHash<QString, int>& storedB
         } else if (!listed[static_cast<size_t>(*found)]) {
             listed[static_cast<size_t>(*found)] = true;
             ++listedRows;
+            // One such file tells: the rest are not compared.
+            if (!count.holdsUnchangedFile && item.dtype == 0) {
+                count.holdsUnchangedFile =
+                    compared(stored[static_cast<size_t>(*found)], item) != Recorded::Changed;
+            }
         }
     }
     count.listsRecorded = listedRows > 0;

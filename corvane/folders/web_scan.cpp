@@ -14,6 +14,7 @@
 #include "corvane/folders/download_intents.h"
 #include "corvane/folders/empty_side.h"
 #include "corvane/folders/folder_names.h"
+#include "corvane/folders/let_through_run.h"
 #include "corvane/folders/local_store.h"
 #include "corvane/folders/moved_bytes.h"
 #include "corvane/folders/recorded_digests.h"
@@ -889,6 +890,7 @@ bool DirSync_WEBToLocal(Cartella& cartella) {
             ShowProgress(prefix, i + 1, storedCount);
         }
         SettleFoldersMovedFrom(cartella, movedFrom);
+        KeepEditsMadeSinceLetThrough(cartella.Name);
         ClearJudgedUploadIntents(cartella.Name);
         // Before the rows that name them so are committed: a run stopped in between finds the
         // items renamed on both sides, and their rows under the old name, which the next local

@@ -78,6 +78,17 @@ QByteArray readBytes(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
+// The files below `root`, names relative, sorted.
+QStringList filesIn(const QString& root) {
+    QStringList found;
+    QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        found.append(QDir(root).relativeFilePath(it.next()));
+    }
+    found.sort();
+    return found;
+}
+
 // The account's file store on the site's disk.
 QString webStore(const QString& relative = {}) {
     return qEnvironmentVariable("CORVANE_SITE_DIR") + "/accounts/" + kAccount + "/files" +
@@ -370,15 +381,6 @@ TEST_F(FolderWindows, ARunAsksBeforeAnEmptySideEmptiesTheOther) {
          "cartella WebNuovoSi vi registra, solo elementi nuovi (nuovo.txt).",
          true},
     };
-    const auto filesIn = [](const QString& root) {
-        QStringList found;
-        QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            found.append(QDir(root).relativeFilePath(it.next()));
-        }
-        found.sort();
-        return found;
-    };
     // How many of the site's notes of deletions let through name `item`.
     const auto notesNaming = [](const QString& item) {
         const QString notes = qEnvironmentVariable("CORVANE_SITE_DIR") + "/accounts/" + kAccount +
@@ -420,13 +422,20 @@ TEST_F(FolderWindows, ARunAsksBeforeAnEmptySideEmptiesTheOther) {
 
         const QString emptied = c.local ? local : webStore(c.name);
         const QString other = c.local ? webStore(c.name) : local;
-        QDir(emptied).removeRecursively();
-        QDir().mkpath(emptied);
-        if (c.withStray) {
-            writeBytes(emptied + "/" + stray, "nuovo");
-        }
         if (c.keepsOne) {
-            writeBytes(emptied + "/a.txt", "a.txt");
+            // A clean-up: a.txt stays as it was, the rest goes.
+            for (const QString& file : files.mid(1)) {
+                QFile::remove(emptied + "/" + file);
+            }
+            QDir(emptied + "/sub").removeRecursively();
+        } else {
+            QDir(emptied).removeRecursively();
+            QDir().mkpath(emptied);
+        }
+        if (c.withStray) {
+            // Of a size no recorded file has: within the second of a.txt, a file of its size
+            // would be a.txt renamed.
+            writeBytes(emptied + "/" + stray, "nuovo file");
         }
         session.shellUi.messages.clear();
         session.shellUi.styles.clear();
@@ -455,14 +464,81 @@ TEST_F(FolderWindows, ARunAsksBeforeAnEmptySideEmptiesTheOther) {
                                     : c.keepsOne ? QStringList{"a.txt"}
                                                  : QStringList();
         EXPECT_EQ(filesIn(other), c.answer ? newOnes : files) << session.shellUi.log.toStdString();
-        // A Yes is noted on the site, each item that went by its web name, so that the folder's
-        // other installations take those deletions without asking again.
-        yeses += c.answer ? 1 : 0;
+        // A Yes to a clean-up of the local folder, which still holds a file as it was, is noted
+        // on the site, each item that went by its web name, so that the folder's other
+        // installations take those deletions without asking again. A side emptied, or holding
+        // only new items, or the web's side, is no one's clean-up: each other installation asks.
+        const bool noted = c.local && c.keepsOne;
+        EXPECT_EQ(questions.first().contains("Sì li elimina e lo annota sul sito"), noted);
+        yeses += c.answer && noted ? 1 : 0;
         EXPECT_EQ(notesNaming("sub%2Fb.txt"), yeses);
         questions.clear();
         questionFlags.clear();
     }
     EXPECT_EQ(environment.mails.size(), 0) << "a No is no error to mail";
+}
+
+// Two folder syncs of one web folder are two installations of it. A Yes at one of them to a
+// web folder that came back empty, or to its own local folder found empty (a share that did
+// not mount), is no clean-up of the other's: the other, which still holds the files and an
+// edit not yet sent, asks for itself, at either priority, and its No keeps them.
+TEST_F(FolderWindows, AYesToALostSideAtOneInstallationLeavesTheOtherAsking) {
+    const QStringList files{"a.txt", "b.txt", "c.txt", "sub/d.txt"};
+    const struct {
+        const char* office;
+        const char* shop;
+        bool webLost;  // else the office's local folder empties
+        bool priority;
+    } cases[] = {
+        {"UfficioWebL", "NegozioWebL", true, true},
+        {"UfficioWebW", "NegozioWebW", true, false},
+        {"UfficioVuotoL", "NegozioVuotoL", false, true},
+        {"UfficioVuotoW", "NegozioVuotoW", false, false},
+    };
+    // All made before the main window, whose menu lists them.
+    for (const auto& c : cases) {
+        const QString office = localFolder(c.office);
+        localFolder(c.shop);
+        for (const QString& file : files) {
+            writeBytes(office + "/" + file, file.toUtf8());
+        }
+        QDir().mkpath(webStore(c.office));
+        QString message;
+        FolderSyncs().Crea(c.office, office, "", c.priority, message, c.office);
+        FolderSyncs().Crea(c.shop, scratchPath(c.shop), "", c.priority, message, c.office);
+    }
+    const auto runFromMenu = [&](const char* name) {
+        QAction* run =
+            mainWindow().findChild<QMenu*>("kDirs")->findChild<QAction*>(QString("kCart") + name);
+        ASSERT_NE(run, nullptr);
+        run->trigger();
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.office);
+        const QString shop = scratchPath(c.shop);
+        ASSERT_NO_FATAL_FAILURE(runFromMenu(c.office));
+        ASSERT_NO_FATAL_FAILURE(runFromMenu(c.shop));
+        ASSERT_EQ(filesIn(shop), files) << session.shellUi.log.toStdString();
+        ASSERT_EQ(questions, QStringList());
+        writeBytes(shop + "/b.txt", "modifica del negozio");
+
+        const QString emptied = c.webLost ? webStore(c.office) : scratchPath(c.office);
+        QDir(emptied).removeRecursively();
+        QDir().mkpath(emptied);
+        answers = {true};
+        ASSERT_NO_FATAL_FAILURE(runFromMenu(c.office));
+        ASSERT_EQ(questions.size(), 1) << session.shellUi.log.toStdString();
+
+        questions.clear();
+        ASSERT_NO_FATAL_FAILURE(runFromMenu(c.shop));
+        ASSERT_EQ(questions.size(), 1) << session.shellUi.log.toStdString();
+        EXPECT_TRUE(questions.first().startsWith(QString("La cartella WEB %1 ").arg(c.office)))
+            << questions.first().toStdString();
+        EXPECT_EQ(filesIn(shop), files) << session.shellUi.log.toStdString();
+        EXPECT_EQ(readBytes(shop + "/b.txt"), "modifica del negozio");
+        questions.clear();
+        questionFlags.clear();
+    }
 }
 
 TEST_F(FolderWindows, TheListOpensTheEditorOfTheChosenFolderSyncWhereOnlyPathAndPriorityChange) {
