@@ -121,9 +121,11 @@ void Run::forgetSentVersionsSeenOnTheWeb() {
     const QString makeIndex = QStringLiteral("create index if not exists %1 on %2 (fsent) where "
                                              "fsent is not null")
                                   .arg(index, webTable_);
+    // The version stays known as sent from here (`fsent_seen`), which another installation's
+    // note may name as given way later (given_way_notes.h).
     const QString clear = QStringLiteral("update ") + webTable_ +
-                          QStringLiteral(" set fsent = null where fsent is not null and "
-                                         "status = 'S'");
+                          QStringLiteral(" set fsent_seen = fsent, fsent = null where fsent is "
+                                         "not null and status = 'S'");
     execLocal(makeIndex);
     constexpr qint64 kFewestMarksForOnePass = 1000;
     const auto count = [](const QString& sql) {

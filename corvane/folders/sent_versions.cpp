@@ -81,18 +81,34 @@ std::optional<QString> keptAsideAs(const QString& folderPath, const QString& web
     return std::nullopt;
 }
 
+// Whether another installation's note names the version this side sent of `fname`, whose web
+// time its row's `fhash` note holds, of the size `size` the local file had as sent.
+bool notedAsGivenWay(GivenWayNote& givenWay, const QString& fname, const QVariant& note,
+                     const QVariant& size) {
+    const QString text = note.toString();
+    const qsizetype colon = text.indexOf(QLatin1Char(':'));
+    bool ok = false;
+    const qint64 sentTime = text.left(colon).toLongLong(&ok);
+    return colon > 0 && ok && !size.isNull() &&
+           givenWay.names(WebVersion{fname, sentTime, size.toLongLong()});
+}
+
 }  // namespace
 
 void NameSentVersionReplaced(const QString& folderPath, const QString& webTable,
                              const QString& dirTable, const QString& fname,
-                             const QString& localName) {
+                             const QString& localName, GivenWayNote& givenWay) {
     const auto rows = selectLocal(
-        QStringLiteral("select w.fsent, d.last_modif, w.fhash from ") + webTable +
-            QStringLiteral(" w join ") + dirTable +
+        QStringLiteral("select coalesce(w.fsent, w.fsent_seen), d.last_modif, w.fhash, w.fsent, "
+                       "d.fsize from ") +
+            webTable + QStringLiteral(" w join ") + dirTable +
             QStringLiteral(" d on d.fname = ? and d.dtype = 0 and d.status = 'S' where w.fname = "
-                           "? and w.dtype = 0 and w.fsent is not null"),
+                           "? and w.dtype = 0 and (w.fsent is not null or w.fsent_seen is not "
+                           "null)"),
         {localName, fname});
-    if (rows.isEmpty()) {
+    if (rows.isEmpty() || (rows.first().at(3).isNull() &&
+                           !notedAsGivenWay(givenWay, fname, rows.first().at(2),
+                                            rows.first().at(4)))) {
         return;
     }
     // Both are local seconds: the clock time here, read as is.
