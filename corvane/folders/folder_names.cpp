@@ -206,8 +206,8 @@ std::optional<qsizetype> copyBelowTheFolderOfAll(const QStringList& candidates,
         if (levels.size() <= alike) {
             continue;
         }
-        const QString folder = levels.mid(0, levels.size() - alike).join(QLatin1Char('/')) +
-                               QLatin1Char('/');
+        const QString folder =
+            levels.mid(0, levels.size() - alike).join(QLatin1Char('/')) + QLatin1Char('/');
         if (std::all_of(tied.begin(), tied.end(), [&](qsizetype j) {
                 return j == i || candidates.at(j).startsWith(folder);
             })) {

@@ -1,11 +1,12 @@
 #include "corvane/folders/given_way_notes.h"
 
 #include <QDateTime>
-#include <QHash>
 #include <QUrl>
 #include <algorithm>
 
+#include "corvane/folders/folder_names.h"
 #include "corvane/folders/site_notes.h"
+#include "corvane/shared/log.h"
 
 namespace corvane::folders {
 
@@ -16,6 +17,12 @@ constexpr qint64 kSecondsADay = 86400;
 // read back, and made again over the newer note, this many times at most.
 constexpr int kWriteAttempts = 3;
 
+struct NotedLine {
+    GivenWayVersion given;
+    qint64 notedAt = 0;
+};
+using NotedLines = QHash<QString, NotedLine>;
+
 QString notePath(const QString& webFolder) {
     return SiteNotePath(QStringLiteral("cedute"), webFolder);
 }
@@ -25,80 +32,99 @@ QString keyOf(const WebVersion& version) {
            QLatin1Char('|') + QString::number(version.size);
 }
 
-// The note's lines ("<noted at>\t<time>\t<size>\t<name>") by version, each with the time it was
-// noted; those noted more than kGivenWayNoteDays before `now` are left out.
-QHash<QString, std::pair<WebVersion, qint64>> readLines(const QByteArray& text, qint64 now) {
-    QHash<QString, std::pair<WebVersion, qint64>> noted;
+std::optional<GivenWay> givenWayOf(const QByteArray& field) {
+    for (const GivenWay how :
+         {GivenWay::Discarded, GivenWay::KeptUnderOldName, GivenWay::KeptPerhapsDeleted}) {
+        if (field.size() == 1 && field.at(0) == static_cast<char>(how)) {
+            return how;
+        }
+    }
+    return std::nullopt;
+}
+
+// The note's lines ("<noted at>\t<time>\t<size>\t<what became of it>\t<name>") by version; those
+// noted more than kGivenWayNoteDays before `now` are left out.
+NotedLines readLines(const QByteArray& text, qint64 now) {
+    NotedLines noted;
     for (const QByteArray& line : text.split('\n')) {
         const QList<QByteArray> fields = line.split('\t');
-        if (fields.size() != 4) {
+        if (fields.size() != 5) {
             continue;
         }
         bool ok[3] = {};
         const qint64 notedAt = fields.at(0).toLongLong(&ok[0]);
-        const WebVersion version{QUrl::fromPercentEncoding(fields.at(3)),
+        const WebVersion version{QUrl::fromPercentEncoding(fields.at(4)),
                                  fields.at(1).toLongLong(&ok[1]), fields.at(2).toLongLong(&ok[2])};
-        if (ok[0] && ok[1] && ok[2] && !version.name.isEmpty() &&
+        const std::optional<GivenWay> how = givenWayOf(fields.at(3));
+        if (ok[0] && ok[1] && ok[2] && how && !version.name.isEmpty() &&
             notedAt >= now - kGivenWayNoteDays * kSecondsADay) {
-            noted.insert(keyOf(version), {version, notedAt});
+            noted.insert(keyOf(version), NotedLine{{version, *how}, notedAt});
         }
     }
     return noted;
 }
 
-QByteArray textOf(const QHash<QString, std::pair<WebVersion, qint64>>& noted) {
+QByteArray textOf(const NotedLines& noted) {
     QByteArray text;
-    for (const auto& [version, notedAt] : noted) {
-        text += QByteArray::number(notedAt) + '\t' + QByteArray::number(version.lastModif) + '\t' +
-                QByteArray::number(version.size) + '\t' + QUrl::toPercentEncoding(version.name) +
-                '\n';
+    for (const NotedLine& line : noted) {
+        const WebVersion& version = line.given.version;
+        text += QByteArray::number(line.notedAt) + '\t' + QByteArray::number(version.lastModif) +
+                '\t' + QByteArray::number(version.size) + '\t' + static_cast<char>(line.given.how) +
+                '\t' + QUrl::toPercentEncoding(version.name) + '\n';
     }
     return text;
 }
 
-}  // namespace
-
-bool NoteGivenWayVersions(const QString& webFolder, const std::vector<WebVersion>& versions,
-                          QString& err) {
-    if (versions.empty()) {
-        return true;
-    }
+bool noteOnSite(const QString& webFolder, const std::vector<GivenWayVersion>& versions,
+                QString& err) {
     const QString path = notePath(webFolder);
     for (int attempt = 0; attempt < kWriteAttempts; ++attempt) {
         const qint64 now = QDateTime::currentSecsSinceEpoch();
         const std::optional<QByteArray> held = ReadSiteNote(path);
-        auto noted = held ? readLines(*held, now) : QHash<QString, std::pair<WebVersion, qint64>>();
-        for (const WebVersion& version : versions) {
-            noted.insert(keyOf(version), {version, now});
+        NotedLines noted = held ? readLines(*held, now) : NotedLines();
+        for (const GivenWayVersion& given : versions) {
+            noted.insert(keyOf(given.version), NotedLine{given, now});
         }
         // Without a note to read, the write is made only where none stands meanwhile: a note
         // the read missed is never replaced by this one alone.
-        if (WriteSiteNote(path, textOf(noted), !held, err)) {
-            const std::optional<QByteArray> written = ReadSiteNote(path);
-            if (written) {
-                const auto kept = readLines(*written, now);
-                if (std::all_of(versions.begin(), versions.end(), [&](const WebVersion& version) {
-                        return kept.contains(keyOf(version));
-                    })) {
-                    return true;
-                }
-            }
+        if (!WriteSiteNote(path, textOf(noted), !held, err)) {
+            continue;
+        }
+        const std::optional<QByteArray> written = ReadSiteNote(path);
+        const NotedLines kept = written ? readLines(*written, now) : NotedLines();
+        if (std::all_of(versions.begin(), versions.end(), [&](const GivenWayVersion& given) {
+                return kept.contains(keyOf(given.version));
+            })) {
+            return true;
         }
     }
     return false;
 }
 
-bool GivenWayNote::names(const WebVersion& version) {
+}  // namespace
+
+void NoteGivenWayVersions(const QString& webFolder, const std::vector<GivenWayVersion>& versions) {
+    QString err;
+    if (!versions.empty() && !noteOnSite(webFolder, versions, err)) {
+        WriteLog(DirSyncText("strcedutenonnotate",
+                             QStringLiteral("Modifiche del WEB che qui hanno ceduto non annotate "
+                                            "sul sito per le installazioni che le hanno inviate: "
+                                            "%1"))
+                     .arg(err));
+    }
+}
+
+std::optional<GivenWay> GivenWayNote::find(const WebVersion& version) {
     if (!noted_) {
         noted_.emplace();
         if (const std::optional<QByteArray> text = ReadSiteNote(notePath(webFolder_))) {
-            for (const QString& key :
-                 readLines(*text, QDateTime::currentSecsSinceEpoch()).keys()) {
-                noted_->insert(key);
+            for (const NotedLine& line : readLines(*text, QDateTime::currentSecsSinceEpoch())) {
+                noted_->insert(keyOf(line.given.version), line.given.how);
             }
         }
     }
-    return noted_->contains(keyOf(version));
+    const auto found = noted_->constFind(keyOf(version));
+    return found == noted_->constEnd() ? std::nullopt : std::optional(*found);
 }
 
 }  // namespace corvane::folders

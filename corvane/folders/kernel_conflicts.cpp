@@ -270,9 +270,9 @@ void nameDiscardedEdits(const QString& dyncTable, const QString& loser) {
 
 // Where this side wins: notes on the site each web edit of a file the conflict rule is about to
 // discard for this side's change, so that the installation that sent it learns it gave way
-// (given_way_notes.h). A note the site does not keep is named, and the run goes on.
+// (given_way_notes.h).
 void noteDiscardedWebEdits(const Cartella& cartella) {
-    std::vector<WebVersion> versions;
+    std::vector<GivenWayVersion> versions;
     for (const QVariantList& row : selectLocal(
              QStringLiteral("select r.fname, r.last_modif, r.fsize from Dync_%1 w join web_%1 r "
                             "on r.fname = w.fname and r.dtype = 0 where w.dove = 'W' and w.dtype "
@@ -280,16 +280,10 @@ void noteDiscardedWebEdits(const Cartella& cartella) {
                             "(select 1 from Dync_%1 l where l.dove = 'L' and l.fname = w.fname and "
                             "l.dtype = 0)")
                  .arg(cartella.Name))) {
-        versions.push_back(
-            WebVersion{row.at(0).toString(), row.at(1).toLongLong(), row.at(2).toLongLong()});
+        versions.push_back({{row.at(0).toString(), row.at(1).toLongLong(), row.at(2).toLongLong()},
+                            GivenWay::Discarded});
     }
-    QString err;
-    if (!NoteGivenWayVersions(cartella.WEBFolder, versions, err)) {
-        WriteLog(DirSyncText("strcedutenonnotate",
-                             QStringLiteral("Le modifiche del WEB scartate non sono state "
-                                            "annotate sul sito per le altre installazioni: %1"))
-                     .arg(err));
-    }
+    NoteGivenWayVersions(cartella.WEBFolder, versions);
 }
 
 }  // namespace

@@ -117,6 +117,7 @@ class Run {
     void recordLocalTimes();
     void recordTimesOfFoldersWrittenInto();
     void recordWebTimes();
+    void nameSentVersionsKeptUnderOldNames();
     void forgetSentVersionsSeenOnTheWeb();
     bool finish();
 

@@ -90,7 +90,7 @@ bool notedAsGivenWay(GivenWayNote& givenWay, const QString& fname, const QVarian
     bool ok = false;
     const qint64 sentTime = text.left(colon).toLongLong(&ok);
     return colon > 0 && ok && !size.isNull() &&
-           givenWay.names(WebVersion{fname, sentTime, size.toLongLong()});
+           givenWay.find(WebVersion{fname, sentTime, size.toLongLong()}) == GivenWay::Discarded;
 }
 
 }  // namespace
@@ -106,9 +106,9 @@ void NameSentVersionReplaced(const QString& folderPath, const QString& webTable,
                            "? and w.dtype = 0 and (w.fsent is not null or w.fsent_seen is not "
                            "null)"),
         {localName, fname});
-    if (rows.isEmpty() || (rows.first().at(3).isNull() &&
-                           !notedAsGivenWay(givenWay, fname, rows.first().at(2),
-                                            rows.first().at(4)))) {
+    if (rows.isEmpty() ||
+        (rows.first().at(3).isNull() &&
+         !notedAsGivenWay(givenWay, fname, rows.first().at(2), rows.first().at(4)))) {
         return;
     }
     // Both are local seconds: the clock time here, read as is.

@@ -30,8 +30,8 @@ std::optional<QByteArray> ReadSiteNote(const QString& path) {
             QByteArray block;
             QString err;
             bool gotData = false;
-            if (!Remote_GetChunkFile(path, block, err, text.size(), kDownloadBlockSize,
-                                     gotData, true)) {
+            if (!Remote_GetChunkFile(path, block, err, text.size(), kDownloadBlockSize, gotData,
+                                     true)) {
                 return std::nullopt;
             }
             text += block;
@@ -49,8 +49,7 @@ bool WriteSiteNote(const QString& path, const QByteArray& text, bool absent, QSt
         qint64 answer = 0;
         return Remote_PutChunkFile(path, err, answer, text, QStringLiteral("new"), true, false, 0,
                                    text.size(), corvane::web::NewUploadName(), nullptr,
-                                   absent ? std::optional(WebFileVersion::Absent())
-                                          : std::nullopt);
+                                   absent ? std::optional(WebFileVersion::Absent()) : std::nullopt);
     } catch (const CorvaneError& raised) {
         if (err.isEmpty()) {
             err = raised.description;

@@ -67,12 +67,15 @@ class MovedEditRuns : public InstallationTest {
         web_ = webStore(webFolder);
     }
 
-    // A run that ends well; its log is added to `runLogs_`.
+    // A run that ends well; its log is added to `runLogs_`, and a run of B's to `bLogs_`.
     void runClean(const Installation& shop) {
         QDir(shop.home + QStringLiteral("/CurrentLogs")).removeRecursively();
         const RunEnd end = runJob(shop);
         const QString log = logs(shop);
         runLogs_ += log;
+        if (shop.home == b_.home) {
+            bLogs_ += log;
+        }
         ASSERT_FALSE(end.killed);
         ASSERT_EQ(end.exitCode, kExitOk) << log.toStdString();
     }
@@ -86,6 +89,7 @@ class MovedEditRuns : public InstallationTest {
     Installation b_;
     QString web_;
     QString runLogs_;
+    QString bLogs_;
 };
 
 // Contents no two cases share, nor two files of a case unless given alike: a file's bytes tell
@@ -139,7 +143,7 @@ Change both(const Change& first, const Change& second) {
 // What becomes of B's edit.
 enum class Outcome {
     FollowsTheRename,  // under the new name only; the old name is gone everywhere
-    KeptUnderOldName,  // under the old name beside the moved copy, named and counted as kept
+    KeptUnderOldName,  // under the old name beside the moved copy, named on B and counted as kept
     KeptAside,         // both contents under names of their own (a kind clash)
     // Copies alike: where the renamer runs first the edit follows the copy at its place;
     // where the editor runs first the rename is not yet known and the edit stays, named.
@@ -246,6 +250,8 @@ TEST_F(MovedEditRuns, AFileRenamedMovedOrReplacedOnOneSideKeepsTheOtherSidesEdit
     };
     int figuresKept = 0;
     int figuresLost = 0;
+    int figuresKeptUnderOldName = 0;
+    int figuresNamedOnB = 0;
     int pair = 0;
     for (const bool localWins : {false, true}) {
         for (const Order order : {Order{"A runs first", true}, Order{"B runs first", false}}) {
@@ -254,6 +260,7 @@ TEST_F(MovedEditRuns, AFileRenamedMovedOrReplacedOnOneSideKeepsTheOtherSidesEdit
             ASSERT_NO_FATAL_FAILURE(
                 installPair(QStringLiteral("spostati%1").arg(++pair), localWins));
             runLogs_.clear();
+            bLogs_.clear();
             const auto folderOf = [](int n) {
                 return QStringLiteral("/caso %1").arg(n, 2, 10, QChar(u'0'));
             };
@@ -316,8 +323,11 @@ TEST_F(MovedEditRuns, AFileRenamedMovedOrReplacedOnOneSideKeepsTheOtherSidesEdit
                     EXPECT_EQ(web.value(c.renamedTo), edit);
                     EXPECT_FALSE(web.contains(c.edited));
                 } else if (outcome == Outcome::KeptUnderOldName) {
+                    // Named on B, whose edit it is, whichever run kept it.
                     EXPECT_EQ(web.value(c.edited), edit);
-                    EXPECT_TRUE(runLogs_.contains(kKept + name)) << runLogs_.toStdString();
+                    EXPECT_TRUE(bLogs_.contains(kKept + name)) << bLogs_.toStdString();
+                    figuresKeptUnderOldName += 1;
+                    figuresNamedOnB += bLogs_.contains(kKept + name) ? 1 : 0;
                 }
             }
         }
@@ -325,6 +335,8 @@ TEST_F(MovedEditRuns, AFileRenamedMovedOrReplacedOnOneSideKeepsTheOtherSidesEdit
     std::printf(
         "[figures] renames, moves and replacements against an edit: edit kept %d, lost %d\n",
         figuresKept, figuresLost);
+    std::printf("[figures] edits kept under the old name: %d, named on B, whose edit it is: %d\n",
+                figuresKeptUnderOldName, figuresNamedOnB);
 }
 
 // B's first run holds, new, byte for byte the files A sent: nothing differs, so nothing is a

@@ -152,10 +152,10 @@ TEST_F(SameMomentEdits, TheInstallationWhoseEditGaveWayIsToldEveryTime) {
                     const Installation& loser = kept == "modifica di A" ? b : a;
                     const Installation& winner = kept == "modifica di A" ? a : b;
                     const QString lost = logs(loser);
-                    const bool told =
-                        lost.contains(kDiscardedHere) || lost.contains(kReplacedHere);
-                    EXPECT_TRUE(told) << "the log of " << (&loser == &a ? "A" : "B")
-                                      << ", whose edit gave way:\n" << lost.toStdString();
+                    const bool told = lost.contains(kDiscardedHere) || lost.contains(kReplacedHere);
+                    EXPECT_TRUE(told)
+                        << "the log of " << (&loser == &a ? "A" : "B") << ", whose edit gave way:\n"
+                        << lost.toStdString();
                     EXPECT_FALSE(logs(winner).contains(kDiscardedHere) ||
                                  logs(winner).contains(kReplacedHere))
                         << logs(winner).toStdString();
@@ -170,4 +170,3 @@ TEST_F(SameMomentEdits, TheInstallationWhoseEditGaveWayIsToldEveryTime) {
 }
 
 }  // namespace
-
