@@ -103,23 +103,59 @@ class SameMomentEdits : public FolderPairTest {
         };
     }
 
+    // A and B anew, synchronised with ordine.txt, which both users then edit.
+    void editAtBoth(int n, bool localWins, Installation& a, Installation& b) {
+        ASSERT_NO_FATAL_FAILURE(installPair(QStringLiteral("Stesso"), n, localWins, a, b));
+        save(a.folder, kFile, "prima versione");
+        save(a.folder, QStringLiteral("resta.txt"), "resta");
+        ASSERT_NO_FATAL_FAILURE(runClean(a));
+        ASSERT_NO_FATAL_FAILURE(runClean(b));
+        save(a.folder, kFile, "modifica di A");
+        save(b.folder, kFile, "modifica di B");
+    }
+
+    // After the runs of A and B that follow the nights, every side holds one of the two texts,
+    // and the log of the installation whose edit gave way names the file (the conflict rule
+    // discarded it there, or the web's copy replaced the version sent from there), while the
+    // other's does not. Whether the losing installation was told.
+    bool settledAndTold(const Installation& a, const Installation& b) {
+        for (const Installation* shop : {&a, &b}) {
+            runClean(*shop);
+            if (HasFatalFailure()) {
+                return false;
+            }
+        }
+        const QByteArray kept = readFile(webStore(kSameMomentFolder) + u'/' + kFile);
+        EXPECT_EQ(readFile(a.folder + u'/' + kFile), kept);
+        EXPECT_EQ(readFile(b.folder + u'/' + kFile), kept);
+        EXPECT_TRUE(kept == "modifica di A" || kept == "modifica di B") << kept.data();
+        const Installation& loser = kept == "modifica di A" ? b : a;
+        const Installation& winner = kept == "modifica di A" ? a : b;
+        const QString lost = logs(loser);
+        const bool told = lost.contains(kDiscardedHere) || lost.contains(kReplacedHere);
+        EXPECT_TRUE(told) << "the log of " << (&loser == &a ? "A" : "B")
+                          << ", whose edit gave way:\n"
+                          << lost.toStdString();
+        EXPECT_FALSE(logs(winner).contains(kDiscardedHere) || logs(winner).contains(kReplacedHere))
+            << logs(winner).toStdString();
+        return told;
+    }
+
     int saves_ = 0;
 };
 
 // A and B hold ordine.txt; both users edit it during the day. Their jobs meet that night in every
 // order a test can hold, and the next night they follow each other (either way where the first
 // night may have left an edit unsent: the one that then wins may have seen its own version on
-// the web before the other's run replaced it); then every side
-// holds one text, and the log of the installation whose edit gave way names the file (the
-// conflict rule discarded it there, or the web's copy replaced the version sent from there),
-// while the other's does not, at both priorities.
+// the web before the other's run replaced it). The installation whose edit gave way is told, at
+// both priorities.
 TEST_F(SameMomentEdits, TheInstallationWhoseEditGaveWayIsToldEveryTime) {
     const std::vector<Night> first = nights();
     const Night next = first.front();
     int n = 0;
     for (const bool localWins : {false, true}) {
         int trials = 0;
-        int named = 0;
+        int told = 0;
         for (const Night& night : first) {
             for (const bool aFirst : {true, false}) {
                 for (const bool aFirstNext : {true, false}) {
@@ -132,40 +168,48 @@ TEST_F(SameMomentEdits, TheInstallationWhoseEditGaveWayIsToldEveryTime) {
                                  << (localWins ? ", local priority" : ", web priority"));
                     Installation a;
                     Installation b;
-                    ASSERT_NO_FATAL_FAILURE(
-                        installPair(QStringLiteral("Stesso"), ++n, localWins, a, b));
-                    save(a.folder, kFile, "prima versione");
-                    save(a.folder, QStringLiteral("resta.txt"), "resta");
-                    ASSERT_NO_FATAL_FAILURE(runClean(a));
-                    ASSERT_NO_FATAL_FAILURE(runClean(b));
-                    save(a.folder, kFile, "modifica di A");
-                    save(b.folder, kFile, "modifica di B");
+                    ASSERT_NO_FATAL_FAILURE(editAtBoth(++n, localWins, a, b));
                     ASSERT_NO_FATAL_FAILURE(aFirst ? night.runs(a, b) : night.runs(b, a));
                     ASSERT_NO_FATAL_FAILURE(aFirstNext ? next.runs(a, b) : next.runs(b, a));
-                    for (const Installation* shop : {&a, &b}) {
-                        ASSERT_NO_FATAL_FAILURE(runClean(*shop));
-                    }
-                    const QByteArray kept = readFile(webStore(kSameMomentFolder) + u'/' + kFile);
-                    EXPECT_EQ(readFile(a.folder + u'/' + kFile), kept);
-                    EXPECT_EQ(readFile(b.folder + u'/' + kFile), kept);
-                    ASSERT_TRUE(kept == "modifica di A" || kept == "modifica di B") << kept.data();
-                    const Installation& loser = kept == "modifica di A" ? b : a;
-                    const Installation& winner = kept == "modifica di A" ? a : b;
-                    const QString lost = logs(loser);
-                    const bool told = lost.contains(kDiscardedHere) || lost.contains(kReplacedHere);
-                    EXPECT_TRUE(told)
-                        << "the log of " << (&loser == &a ? "A" : "B") << ", whose edit gave way:\n"
-                        << lost.toStdString();
-                    EXPECT_FALSE(logs(winner).contains(kDiscardedHere) ||
-                                 logs(winner).contains(kReplacedHere))
-                        << logs(winner).toStdString();
+                    bool named = false;
+                    ASSERT_NO_FATAL_FAILURE(named = settledAndTold(a, b));
                     ++trials;
-                    named += told ? 1 : 0;
+                    told += named ? 1 : 0;
                 }
             }
         }
         std::cout << "[figures] " << (localWins ? "local" : "web") << " priority: the losing "
-                  << "installation told in " << named << " of " << trials << " trials\n";
+                  << "installation told in " << told << " of " << trials << " trials\n";
+    }
+}
+
+// The same with both jobs started at once on three nights, as cron starts them, in whatever
+// order the machine runs them.
+TEST_F(SameMomentEdits, TheInstallationWhoseEditGaveWayIsToldWhenTheJobsStartTogether) {
+    constexpr int kTrials = 8;
+    int n = 0;
+    for (const bool localWins : {false, true}) {
+        int told = 0;
+        for (int trial = 0; trial < kTrials; ++trial) {
+            SCOPED_TRACE(::testing::Message()
+                         << "trial " << trial
+                         << (localWins ? ", local priority" : ", web priority"));
+            Installation a;
+            Installation b;
+            ASSERT_NO_FATAL_FAILURE(editAtBoth(++n, localWins, a, b));
+            for (int night = 0; night < 3; ++night) {
+                const auto runA = start(a);
+                const auto runB = start(b);
+                expectEndedWell(*runA, a);
+                expectEndedWell(*runB, b);
+            }
+            bool named = false;
+            ASSERT_NO_FATAL_FAILURE(named = settledAndTold(a, b));
+            told += named ? 1 : 0;
+        }
+        std::cout << "[figures] jobs started together, " << (localWins ? "local" : "web")
+                  << " priority: the losing installation told in " << told << " of " << kTrials
+                  << " trials\n";
     }
 }
 
