@@ -13,9 +13,6 @@ namespace corvane::folders {
 namespace {
 
 constexpr qint64 kSecondsADay = 86400;
-// Another installation may write the note between this one's read and its write: the write is
-// read back, and made again over the newer note, this many times at most.
-constexpr int kWriteAttempts = 3;
 
 struct NotedLine {
     GivenWayVersion given;
@@ -77,28 +74,22 @@ QByteArray textOf(const NotedLines& noted) {
 
 bool noteOnSite(const QString& webFolder, const std::vector<GivenWayVersion>& versions,
                 QString& err) {
-    const QString path = notePath(webFolder);
-    for (int attempt = 0; attempt < kWriteAttempts; ++attempt) {
-        const qint64 now = QDateTime::currentSecsSinceEpoch();
-        const std::optional<QByteArray> held = ReadSiteNote(path);
-        NotedLines noted = held ? readLines(*held, now) : NotedLines();
-        for (const GivenWayVersion& given : versions) {
-            noted.insert(keyOf(given.version), NotedLine{given, now});
-        }
-        // Without a note to read, the write is made only where none stands meanwhile: a note
-        // the read missed is never replaced by this one alone.
-        if (!WriteSiteNote(path, textOf(noted), !held, err)) {
-            continue;
-        }
-        const std::optional<QByteArray> written = ReadSiteNote(path);
-        const NotedLines kept = written ? readLines(*written, now) : NotedLines();
-        if (std::all_of(versions.begin(), versions.end(), [&](const GivenWayVersion& given) {
+    return AddToSiteNote(
+        notePath(webFolder),
+        [&](const std::optional<QByteArray>& held, qint64 now) {
+            NotedLines noted = held ? readLines(*held, now) : NotedLines();
+            for (const GivenWayVersion& given : versions) {
+                noted.insert(keyOf(given.version), NotedLine{given, now});
+            }
+            return textOf(noted);
+        },
+        [&](const QByteArray& text, qint64 now) {
+            const NotedLines kept = readLines(text, now);
+            return std::all_of(versions.begin(), versions.end(), [&](const GivenWayVersion& given) {
                 return kept.contains(keyOf(given.version));
-            })) {
-            return true;
-        }
-    }
-    return false;
+            });
+        },
+        err);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <optional>
 
 // Notes the installations of one web folder leave each other on the site: files of the
@@ -18,8 +19,14 @@ QString SiteNotePath(const QString& kind, const QString& webFolder);
 // failure).
 std::optional<QByteArray> ReadSiteNote(const QString& path);
 
-// Puts `text` in place as the note, whole, in one request; only where there is none yet when
-// `absent`.
-bool WriteSiteNote(const QString& path, const QByteArray& text, bool absent, QString& err);
+// Adds to the note at `path`: `merged` makes the new text of the one the site holds (nullopt: none
+// yet), read at `now` (seconds since 1970), and `holds` tells whether a text holds what was
+// added. Another installation may write the note between this one's read and its write: the
+// write is read back, and made again over the newer note, a few times at most. False, with
+// `err`, where the site did not keep the addition.
+bool AddToSiteNote(
+    const QString& path,
+    const std::function<QByteArray(const std::optional<QByteArray>& held, qint64 now)>& merged,
+    const std::function<bool(const QByteArray& text, qint64 now)>& holds, QString& err);
 
 }  // namespace corvane::folders
