@@ -49,4 +49,11 @@ void NameSentVersionReplaced(const QString& folderPath, const QString& webTable,
                              const QString& dirTable, const QString& fname,
                              const QString& localName, GivenWayNote& givenWay);
 
+// The same before the local file `localName` goes because the web deleted `fname`: where it is the
+// version this side sent and another installation's note names it as discarded there (its
+// deletion won by the priority), logs that the web deleted it. A version only unseen since is
+// not named: the web's deletion may be a rename no scan here can follow.
+void NameSentVersionDeleted(const QString& webTable, const QString& dirTable, const QString& fname,
+                            const QString& localName, GivenWayNote& givenWay);
+
 }  // namespace corvane::folders

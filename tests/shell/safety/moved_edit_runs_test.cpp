@@ -102,6 +102,9 @@ QByteArray contentOf(int caseNumber, const QString& what) {
 const QString kDiscarded =
     QStringLiteral("Modifica scartata dalla regola dei conflitti (vince il lato ");
 const QString kKept = QStringLiteral("Modifica tenuta sotto il vecchio nome: ");
+const QString kDeletedHere = QStringLiteral(
+    "Modifica inviata da qui cancellata dal WEB da un'altra installazione, vinta per la "
+    "priorità: ");
 
 const QDateTime kLongAgo = QDateTime::currentDateTime().addSecs(-86400);
 
@@ -306,9 +309,13 @@ TEST_F(MovedEditRuns, AFileRenamedMovedOrReplacedOnOneSideKeepsTheOtherSidesEdit
                     runLogs_.contains(kDiscarded + QStringLiteral("L): ") + name) ||
                     runLogs_.contains(kDiscarded + QStringLiteral("W): ") + name);
                 if (c.outcome == Outcome::ByThePriority) {
-                    // The side of the second run decides; an edit lost is named.
+                    // The side of the second run decides; an edit lost is named, on B too.
                     EXPECT_EQ(editKept, order.renamerFirst == localWins);
                     EXPECT_EQ(namedDiscarded, !editKept) << runLogs_.toStdString();
+                    EXPECT_EQ(bLogs_.contains(kDiscarded + QStringLiteral("W): ") + name) ||
+                                  bLogs_.contains(kDeletedHere + name),
+                              !editKept)
+                        << bLogs_.toStdString();
                     continue;
                 }
                 EXPECT_TRUE(editKept) << "B's edit is on no side";
