@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QStringList>
 #include <algorithm>
+#include <vector>
 
 #include "corvane/shared/globals.h"
 #include "corvane/shared/translation.h"
@@ -179,31 +180,66 @@ QString ParentOf(const QString& webName) {
     return slash < 0 ? QString() : webName.left(slash);
 }
 
-std::optional<qsizetype> CopyAtTheSamePlace(const QString& fname, const QStringList& candidates) {
-    const QStringList levels = fname.split(QLatin1Char('/'));
-    const auto shared = [&](const QString& candidate) {
-        const QStringList other = candidate.split(QLatin1Char('/'));
-        qsizetype alike = 0;
-        while (alike < levels.size() && alike < other.size() &&
-               levels.at(levels.size() - 1 - alike) == other.at(other.size() - 1 - alike)) {
-            ++alike;
-        }
-        return alike;
-    };
+namespace {
+
+// How many levels `candidate` (web form) shares with `levels` counted from the end.
+qsizetype levelsAlikeFromTheEnd(const QStringList& levels, const QString& candidate) {
+    const QStringList other = candidate.split(QLatin1Char('/'));
+    qsizetype alike = 0;
+    while (alike < levels.size() && alike < other.size() &&
+           levels.at(levels.size() - 1 - alike) == other.at(other.size() - 1 - alike)) {
+        ++alike;
+    }
+    return alike;
+}
+
+// Of the copies `tied` (indexes into `candidates`), which share their last `alike` levels with
+// the file, the one directly in the folder that holds all of them: its shared levels are the
+// path below that folder, the renamed one. Another copy has a level of its own there, between
+// the folder and the shared levels, where the file had the renamed folder itself.
+std::optional<qsizetype> copyBelowTheFolderOfAll(const QStringList& candidates,
+                                                 const std::vector<qsizetype>& tied,
+                                                 qsizetype alike) {
     std::optional<qsizetype> chosen;
-    qsizetype most = 0;
-    bool tied = false;
-    for (qsizetype i = 0; i < candidates.size(); ++i) {
-        const qsizetype alike = shared(candidates.at(i));
-        if (alike > most) {
-            most = alike;
+    for (const qsizetype i : tied) {
+        const QStringList levels = candidates.at(i).split(QLatin1Char('/'));
+        if (levels.size() <= alike) {
+            continue;
+        }
+        const QString folder =
+            levels.mid(0, levels.size() - alike).join(QLatin1Char('/')) + QLatin1Char('/');
+        if (std::all_of(tied.begin(), tied.end(), [&](qsizetype j) {
+                return j == i || candidates.at(j).startsWith(folder);
+            })) {
+            if (chosen) {
+                return std::nullopt;
+            }
             chosen = i;
-            tied = false;
-        } else if (alike == most && chosen) {
-            tied = true;
         }
     }
-    return tied ? std::nullopt : chosen;
+    return chosen;
+}
+
+}  // namespace
+
+std::optional<qsizetype> CopyAtTheSamePlace(const QString& fname, const QStringList& candidates) {
+    const QStringList levels = fname.split(QLatin1Char('/'));
+    std::vector<qsizetype> tied;
+    qsizetype most = 0;
+    for (qsizetype i = 0; i < candidates.size(); ++i) {
+        const qsizetype alike = levelsAlikeFromTheEnd(levels, candidates.at(i));
+        if (alike > most) {
+            most = alike;
+            tied.clear();
+        }
+        if (alike == most && most > 0) {
+            tied.push_back(i);
+        }
+    }
+    if (tied.size() <= 1) {
+        return tied.empty() ? std::nullopt : std::optional(tied.front());
+    }
+    return copyBelowTheFolderOfAll(candidates, tied, most);
 }
 
 bool IsSafeRelativeName(const QString& webName) {

@@ -92,8 +92,11 @@ QString ParentOf(const QString& webName);
 
 // Of `candidates` (web forms), which may hold the file `fname` (web form) moved with a folder
 // renamed or moved above it, the one at the same place below that folder: the one sharing most
-// levels with `fname`, its file name at least, where no other shares as many. Copies of one
-// template in several folders are told apart so; nothing where they cannot be.
+// levels with `fname` counted from the end, its file name at least. Where several share as many,
+// the one whose shared levels lie directly in a folder holding all of them: the path below the
+// renamed folder is the same, where another copy has a level more below it ("sub/x.txt" is
+// "sub2/x.txt", not "sub2/b/x.txt"). Copies of one template in several folders, or at several
+// depths of one, are told apart so; nothing where they cannot be.
 std::optional<qsizetype> CopyAtTheSamePlace(const QString& fname, const QStringList& candidates);
 
 // True for a relative web-form name that stays inside the folder it is relative to: not

@@ -36,7 +36,8 @@ void recordTransfer(const QString& copyTable, const QString& copyName, const QSt
               {copyName, time, dtype, copyStatus});
     if (sentSize) {
         execLocal(QStringLiteral("update ") + copyTable +
-                      QStringLiteral(" set fsize = ?, fsent = ? where fname = ? and dtype = ?"),
+                      QStringLiteral(" set fsize = ?, fsent = ?, fsent_seen = null where fname "
+                                     "= ? and dtype = ?"),
                   {*sentSize, SentVersionTime(), copyName, dtype});
     }
     execLocal(QStringLiteral("update ") + originTable +
@@ -81,7 +82,8 @@ Run::Run(Cartella& cartella, LocalBatch& batch, QString& error, QString& current
       name_(cartella.Name),
       dirTable_(QStringLiteral("dir_") + name_),
       webTable_(QStringLiteral("web_") + name_),
-      dyncTable_(QStringLiteral("Dync_") + name_) {}
+      dyncTable_(QStringLiteral("Dync_") + name_),
+      givenWay_(cartella.WEBFolder) {}
 
 bool Run::carryOut() {
     WriteLog(DirSyncText("strmsg15", QStringLiteral("Iniziare il nocciolo di "

@@ -10,6 +10,7 @@
 #include "corvane/folders/exact_names.h"
 #include "corvane/folders/folder_names.h"
 #include "corvane/folders/followed_renames.h"
+#include "corvane/folders/given_way_notes.h"
 #include "corvane/folders/kernel_run.h"
 #include "corvane/folders/local_store.h"
 #include "corvane/folders/moved_edits.h"
@@ -267,6 +268,24 @@ void nameDiscardedEdits(const QString& dyncTable, const QString& loser) {
     }
 }
 
+// Where this side wins: notes on the site each web edit of a file the conflict rule is about to
+// discard for this side's change, so that the installation that sent it learns it gave way
+// (given_way_notes.h).
+void noteDiscardedWebEdits(const Cartella& cartella) {
+    std::vector<GivenWayVersion> versions;
+    for (const QVariantList& row : selectLocal(
+             QStringLiteral("select r.fname, r.last_modif, r.fsize from Dync_%1 w join web_%1 r "
+                            "on r.fname = w.fname and r.dtype = 0 where w.dove = 'W' and w.dtype "
+                            "= 0 and w.status in ('I', 'U') and r.fsize is not null and exists "
+                            "(select 1 from Dync_%1 l where l.dove = 'L' and l.fname = w.fname and "
+                            "l.dtype = 0)")
+                 .arg(cartella.Name))) {
+        versions.push_back({{row.at(0).toString(), row.at(1).toLongLong(), row.at(2).toLongLong()},
+                            GivenWay::Discarded});
+    }
+    NoteGivenWayVersions(cartella.WEBFolder, versions);
+}
+
 }  // namespace
 
 // The merge: every pending change of both sides, names in the web form.
@@ -308,6 +327,9 @@ void Run::settleConflicts() {
     const auto conflicts = selectLocal(QStringLiteral("select fname, dtype from ") + dyncTable_ +
                                        QStringLiteral(" group by fname, dtype  having "
                                                       "count(*) > 1 "));
+    if (cartella_.Priority) {
+        noteDiscardedWebEdits(cartella_);
+    }
     nameDiscardedEdits(dyncTable_, loser);
     for (const QVariantList& row : conflicts) {
         execLocal(QStringLiteral("DELETE FROM ") + dyncTable_ +

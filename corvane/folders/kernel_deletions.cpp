@@ -141,6 +141,9 @@ bool Run::deleteLocally(const Change& change) {
         LogLeftAsChangedDuringRun(fname, false);
         return false;
     }
+    if (change.dtype == 0) {
+        NameSentVersionDeleted(webTable_, dirTable_, fname, change.localName, givenWay_);
+    }
     if (change.dtype == 0 || !holdsLocalOnlyItems(localPath, change.localName, dirTable_)) {
         DirSync_DeleteLocalFolder(cartella_.Path, change.localName);
         QFile::remove(localPath);

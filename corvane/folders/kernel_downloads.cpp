@@ -128,7 +128,7 @@ void Run::placeOneHeld(HeldDownload& download) {
     } else {
         KillPoint("download-written");
         NameSentVersionReplaced(cartella_.Path, webTable_, dirTable_, download.fname,
-                                download.localName);
+                                download.localName, givenWay_);
         ShowProgress(progress_, download.position, count_);
         recordDownload(dirTable_, download.localName, webTable_, download.fname,
                        download.copy->placedStamp());

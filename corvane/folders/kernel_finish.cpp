@@ -10,6 +10,7 @@
 #include "corvane/folders/folder_names.h"
 #include "corvane/folders/kernel_run.h"
 #include "corvane/folders/local_store.h"
+#include "corvane/folders/moved_edits.h"
 #include "corvane/folders/web_listing_items.h"
 #include "corvane/shared/errors.h"
 #include "corvane/shared/log.h"
@@ -105,9 +106,31 @@ void Run::recordWebTimes() {
     // there: a later edit made elsewhere replaces it as any edit does, and no line names it as
     // given way. Those rows are found through an index of them alone: a run pays for the files
     // sent since the last one, not for the folder's.
+    nameSentVersionsKeptUnderOldNames();
     forgetSentVersionsSeenOnTheWeb();
     execLocal(QStringLiteral("update ") + webTable_ +
               QStringLiteral(" set status = 'S' where status = 'H'"));
+}
+
+// Where the web changed elsewhere since this side's last run, another installation may have
+// renamed or moved the folder of a file whose edit this side sent, and kept the edit under the
+// old name: each version sent by an earlier run that this run's scan found still on the web, and
+// that another installation noted so (given_way_notes.h), is named here as there.
+void Run::nameSentVersionsKeptUnderOldNames() {
+    if (webChanges_ == 0) {
+        return;
+    }
+    for (const QVariantList& row :
+         selectLocal(QStringLiteral("select fname, last_modif, fsize from ") + webTable_ +
+                     QStringLiteral(" where fsent is not null and status = 'S' and dtype = 0 and "
+                                    "fsize is not null"))) {
+        const std::optional<GivenWay> how = givenWay_.find(
+            WebVersion{row.at(0).toString(), row.at(1).toLongLong(), row.at(2).toLongLong()});
+        if (how == GivenWay::KeptUnderOldName || how == GivenWay::KeptPerhapsDeleted) {
+            WriteLog(KeptUnderOldNameLine(how == GivenWay::KeptPerhapsDeleted)
+                         .arg(row.at(0).toString(), QStringLiteral("W")));
+        }
+    }
 }
 
 // Clears the marks of the versions sent by earlier runs that this run's scan found still on
@@ -121,9 +144,11 @@ void Run::forgetSentVersionsSeenOnTheWeb() {
     const QString makeIndex = QStringLiteral("create index if not exists %1 on %2 (fsent) where "
                                              "fsent is not null")
                                   .arg(index, webTable_);
+    // The version stays known as sent from here (`fsent_seen`), which another installation's
+    // note may name as given way later (given_way_notes.h).
     const QString clear = QStringLiteral("update ") + webTable_ +
-                          QStringLiteral(" set fsent = null where fsent is not null and "
-                                         "status = 'S'");
+                          QStringLiteral(" set fsent_seen = fsent, fsent = null where "
+                                         "fsent is not null and status = 'S'");
     execLocal(makeIndex);
     constexpr qint64 kFewestMarksForOnePass = 1000;
     const auto count = [](const QString& sql) {

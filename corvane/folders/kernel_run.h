@@ -10,6 +10,7 @@
 
 #include "corvane/folders/download_intents.h"
 #include "corvane/folders/folder_names.h"
+#include "corvane/folders/given_way_notes.h"
 #include "corvane/folders/sent_versions.h"
 #include "corvane/folders/upload_intents.h"
 #include "corvane/web/concurrent_uploads.h"
@@ -116,6 +117,7 @@ class Run {
     void recordLocalTimes();
     void recordTimesOfFoldersWrittenInto();
     void recordWebTimes();
+    void nameSentVersionsKeptUnderOldNames();
     void forgetSentVersionsSeenOnTheWeb();
     bool finish();
 
@@ -148,6 +150,7 @@ class Run {
     std::vector<QueuedDeletion> deletions_;
     bool manyDeletionsOffered_ = true;
     corvane::folders::MovedHereBytes movedHere_{name_};
+    corvane::folders::GivenWayNote givenWay_;
 };
 
 // After a transfer the copy's side holds the item with the time it now has (status "H",

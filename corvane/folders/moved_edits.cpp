@@ -15,6 +15,7 @@
 #include "corvane/folders/download_intents.h"
 #include "corvane/folders/folder_names.h"
 #include "corvane/folders/followed_renames.h"
+#include "corvane/folders/given_way_notes.h"
 #include "corvane/folders/local_store.h"
 #include "corvane/folders/split_web_renames.h"
 #include "corvane/folders/upload_intents.h"
@@ -343,6 +344,17 @@ bool alreadyFollowed(const Cartella& cartella, const QString& fname, qint64 size
 
 }  // namespace
 
+QString KeptUnderOldNameLine(bool contentUnknown) {
+    return contentUnknown
+               ? DirSyncText("strtenutaforse",
+                             QStringLiteral("Modifica tenuta sotto il vecchio nome: %1 (cancellato "
+                                            "sul lato %2, o forse spostato o rinominato: non si "
+                                            "può dire)."))
+               : DirSyncText("strtenuta", QStringLiteral("Modifica tenuta sotto il vecchio nome: "
+                                                         "%1 (spostato o rinominato sul lato %2, "
+                                                         "non cancellato)."));
+}
+
 void KeepEditsAcrossMoves(const Cartella& cartella, LocalBatch& batch) {
     const QString dyncTable = QStringLiteral("Dync_") + cartella.Name;
     const QString webTable = QStringLiteral("web_") + cartella.Name;
@@ -355,14 +367,10 @@ void KeepEditsAcrossMoves(const Cartella& cartella, LocalBatch& batch) {
         return;
     }
     LocalHolders local(cartella);
-    const QString keptLine =
-        DirSyncText("strtenuta", QStringLiteral("Modifica tenuta sotto il vecchio nome: %1 "
-                                                "(spostato o rinominato sul lato %2, non "
-                                                "cancellato)."));
-    const QString perhapsLine = DirSyncText(
-        "strtenutaforse", QStringLiteral("Modifica tenuta sotto il vecchio nome: %1 (cancellato "
-                                         "sul lato %2, o forse spostato o rinominato: non si può "
-                                         "dire)."));
+    const QString keptLine = KeptUnderOldNameLine(false);
+    const QString perhapsLine = KeptUnderOldNameLine(true);
+    // The web edits kept here, other installations' (given_way_notes.h).
+    std::vector<GivenWayVersion> keptWebEdits;
     QStringList followedOutOf;  // old names whose web edit followed a rename here
     for (const QVariantList& deletion : deletions) {
         const QString fname = deletion.at(0).toString();
@@ -373,7 +381,7 @@ void KeepEditsAcrossMoves(const Cartella& cartella, LocalBatch& batch) {
             continue;
         }
         const auto recorded =
-            selectLocal(QStringLiteral("select fsize, fhash from ") + webTable +
+            selectLocal(QStringLiteral("select fsize, fhash, last_modif from ") + webTable +
                             QStringLiteral(" where fname = ? and fname = ? COLLATE BINARY and "
                                            "dtype = 0"),
                         {fname, fname});
@@ -452,8 +460,14 @@ void KeepEditsAcrossMoves(const Cartella& cartella, LocalBatch& batch) {
                                             : size.isNull() || size.toLongLong() == 0;
             WriteLog((contentUnknown ? perhapsLine : keptLine).arg(fname, deleter));
             ++mlngEditsKeptFromMoves;
+            if (deleter == QLatin1String("L") && !size.isNull()) {
+                keptWebEdits.push_back(
+                    {{fname, recorded.first().at(2).toLongLong(), size.toLongLong()},
+                     contentUnknown ? GivenWay::KeptPerhapsDeleted : GivenWay::KeptUnderOldName});
+            }
         }
     }
+    NoteGivenWayVersions(cartella.WEBFolder, keptWebEdits);
     DeleteFoldersLeftByCrossedRenames(cartella, followedOutOf);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 class Cartella;
 
 // A file one side renamed, moved or replaced by a folder was deleted by no one: the old name is
@@ -25,6 +27,10 @@ class Cartella;
 //
 // Where nothing on the deleting side can hold the file's content, the deletion is a true one and
 // meets the edit in the conflict rule, by the priority.
+//
+// An edit kept under its old name is named where it was kept; the web's edit, another
+// installation's, is noted on the site too, and that installation names it when its next scan
+// finds it still on the web (given_way_notes.h).
 
 namespace corvane::folders {
 
@@ -35,6 +41,10 @@ class LocalBatch;
 // file of a certain rename here and write it into its new local name, its note committed
 // through `batch` first (followed_renames.h).
 void KeepEditsAcrossMoves(const Cartella& cartella, LocalBatch& batch);
+
+// The line that names an edit of `%1` kept under its old name, moved or renamed on the side `%2`
+// ("L", "W"); where `contentUnknown`, one that says it may as well have been deleted there.
+QString KeptUnderOldNameLine(bool contentUnknown);
 
 // A web file changed on both sides whose bytes last synchronised are unknown (a row of a database
 // from the version that kept none, before its first transfer): the web's copy may be another

@@ -81,36 +81,85 @@ std::optional<QString> keptAsideAs(const QString& folderPath, const QString& web
     return std::nullopt;
 }
 
-}  // namespace
+// Whether another installation's note names the version this side sent of `fname`, whose web
+// time its row's `fhash` note holds, of the size `size` the local file had as sent.
+bool notedAsGivenWay(GivenWayNote& givenWay, const QString& fname, const QVariant& note,
+                     const QVariant& size) {
+    const QString text = note.toString();
+    const qsizetype colon = text.indexOf(QLatin1Char(':'));
+    bool ok = false;
+    const qint64 sentTime = text.left(colon).toLongLong(&ok);
+    return colon > 0 && ok && !size.isNull() &&
+           givenWay.find(WebVersion{fname, sentTime, size.toLongLong()}) == GivenWay::Discarded;
+}
 
-void NameSentVersionReplaced(const QString& folderPath, const QString& webTable,
-                             const QString& dirTable, const QString& fname,
-                             const QString& localName) {
+// A version this side sent of `fname` (web form) that gave way: when it was saved here and when it
+// was sent, and its bytes' note (`fhash`).
+struct GivenWaySent {
+    QString saved;
+    QString sent;
+    QString note;
+};
+
+// The version this side sent of `fname`, the local file `localName` unchanged since, where it
+// gave way: another installation noted it as discarded (`givenWay`), or, where `unseenCounts`,
+// no scan of this side found it on the web since it was sent.
+std::optional<GivenWaySent> sentVersionGivenWay(const QString& webTable, const QString& dirTable,
+                                                const QString& fname, const QString& localName,
+                                                GivenWayNote& givenWay, bool unseenCounts) {
     const auto rows = selectLocal(
-        QStringLiteral("select w.fsent, d.last_modif, w.fhash from ") + webTable +
-            QStringLiteral(" w join ") + dirTable +
+        QStringLiteral("select coalesce(w.fsent, w.fsent_seen), d.last_modif, w.fhash, w.fsent, "
+                       "d.fsize from ") +
+            webTable + QStringLiteral(" w join ") + dirTable +
             QStringLiteral(" d on d.fname = ? and d.dtype = 0 and d.status = 'S' where w.fname = "
-                           "? and w.dtype = 0 and w.fsent is not null"),
+                           "? and w.dtype = 0 and (w.fsent is not null or w.fsent_seen is not "
+                           "null)"),
         {localName, fname});
-    if (rows.isEmpty()) {
-        return;
+    if (rows.isEmpty() ||
+        !((unseenCounts && !rows.first().at(3).isNull()) ||
+          notedAsGivenWay(givenWay, fname, rows.first().at(2), rows.first().at(4)))) {
+        return std::nullopt;
     }
     // Both are local seconds: the clock time here, read as is.
     const auto stamp = [](const QVariant& seconds) {
         return RegionalLogStamp(
             QDateTime::fromSecsSinceEpoch(seconds.toLongLong(), QTimeZone::utc()));
     };
-    QString line =
-        SentVersionReplacedLine().arg(fname, stamp(rows.first().at(1)), stamp(rows.first().at(0)));
-    const QString note = rows.first().at(2).toString();
+    return GivenWaySent{stamp(rows.first().at(1)), stamp(rows.first().at(0)),
+                        rows.first().at(2).toString()};
+}
+
+}  // namespace
+
+void NameSentVersionReplaced(const QString& folderPath, const QString& webTable,
+                             const QString& dirTable, const QString& fname,
+                             const QString& localName, GivenWayNote& givenWay) {
+    const std::optional<GivenWaySent> sent =
+        sentVersionGivenWay(webTable, dirTable, fname, localName, givenWay, true);
+    if (!sent) {
+        return;
+    }
+    QString line = SentVersionReplacedLine().arg(fname, sent->saved, sent->sent);
     if (const auto aside = keptAsideAs(folderPath, webTable, fname,
-                                       note.mid(note.indexOf(QLatin1Char(':')) + 1))) {
+                                       sent->note.mid(sent->note.indexOf(QLatin1Char(':')) + 1))) {
         line += QLatin1Char(' ') +
                 DirSyncText("strinviatatenuta", QStringLiteral("Quella modifica è ora in %1, su "
                                                                "entrambi i lati."))
                     .arg(*aside);
     }
     WriteLog(line);
+}
+
+void NameSentVersionDeleted(const QString& webTable, const QString& dirTable, const QString& fname,
+                            const QString& localName, GivenWayNote& givenWay) {
+    if (const std::optional<GivenWaySent> sent =
+            sentVersionGivenWay(webTable, dirTable, fname, localName, givenWay, false)) {
+        WriteLog(DirSyncText("strinviatacancellata",
+                             QStringLiteral("Modifica inviata da qui cancellata dal WEB da "
+                                            "un'altra installazione, vinta per la priorità: %1 "
+                                            "(salvata qui il %2, inviata il %3)"))
+                     .arg(fname, sent->saved, sent->sent));
+    }
 }
 
 }  // namespace corvane::folders

@@ -4,6 +4,8 @@
 #include <QString>
 #include <optional>
 
+#include "corvane/folders/given_way_notes.h"
+
 // A folder sync notes in the web row of each file it sends when it sent that version (column
 // `fsent`, in local seconds, LocalSeconds); a version it received, or learnt another way, has
 // none.
@@ -37,12 +39,21 @@ class MovedHereBytes {
 
 // Before the web's copy of `fname` (web form) takes the place of the local file `localName`
 // (local form) of the folder `folderPath`: where the local file is the version this side sent,
-// unchanged since, and no scan of this side found that version on the web since the run that
-// sent it (a later edit made elsewhere then replaces it as any edit does), logs that the web's
-// copy replaces it, with when it was saved here and when it was sent; and where the other
-// installation kept it aside in a clash, under which name this run placed it.
+// unchanged since, and either no scan of this side found that version on the web since the run
+// that sent it (a later edit made elsewhere then replaces it as any edit does), or another
+// installation's conflict rule discarded it, as `givenWay` notes, logs that the web's copy
+// replaces it, with when it was saved here and when it was sent; and where the other
+// installation kept it aside in a clash, under which name this run placed it. A scan that found
+// the version on the web moves its send time from `fsent` to `fsent_seen`.
 void NameSentVersionReplaced(const QString& folderPath, const QString& webTable,
                              const QString& dirTable, const QString& fname,
-                             const QString& localName);
+                             const QString& localName, GivenWayNote& givenWay);
+
+// The same before the local file `localName` goes because the web deleted `fname`: where it is the
+// version this side sent and another installation's note names it as discarded there (its
+// deletion won by the priority), logs that the web deleted it. A version only unseen since is
+// not named: the web's deletion may be a rename no scan here can follow.
+void NameSentVersionDeleted(const QString& webTable, const QString& dirTable, const QString& fname,
+                            const QString& localName, GivenWayNote& givenWay);
 
 }  // namespace corvane::folders

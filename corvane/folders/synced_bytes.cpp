@@ -22,8 +22,8 @@ QString DigestNote(qint64 lastModif, const QString& hash) {
 
 void RecordSyncedDigest(const QString& webTable, const QString& fname, const QString& hash) {
     execLocal(QStringLiteral("update ") + webTable +
-                  QStringLiteral(" set fhash = last_modif || ':' || ?, fsent = null where fname "
-                                 "= ? and dtype = 0"),
+                  QStringLiteral(" set fhash = last_modif || ':' || ?, fsent = null, fsent_seen = "
+                                 "null where fname = ? and dtype = 0"),
               {hash, fname});
 }
 

@@ -209,6 +209,7 @@ void EnsureWebVersionColumns(const QString& cartellaName) {
     EnsureColumns(QStringLiteral("web_") + cartellaName, {{"fsize", "long"},
                                                           {"fhash", "varchar(100)"},
                                                           {"fsent", "long"},
+                                                          {"fsent_seen", "long"},
                                                           {"fnew_copy", "varchar(255)"}});
 }
 

@@ -67,12 +67,15 @@ class MovedEditRuns : public InstallationTest {
         web_ = webStore(webFolder);
     }
 
-    // A run that ends well; its log is added to `runLogs_`.
+    // A run that ends well; its log is added to `runLogs_`, and a run of B's to `bLogs_`.
     void runClean(const Installation& shop) {
         QDir(shop.home + QStringLiteral("/CurrentLogs")).removeRecursively();
         const RunEnd end = runJob(shop);
         const QString log = logs(shop);
         runLogs_ += log;
+        if (shop.home == b_.home) {
+            bLogs_ += log;
+        }
         ASSERT_FALSE(end.killed);
         ASSERT_EQ(end.exitCode, kExitOk) << log.toStdString();
     }
@@ -86,6 +89,7 @@ class MovedEditRuns : public InstallationTest {
     Installation b_;
     QString web_;
     QString runLogs_;
+    QString bLogs_;
 };
 
 // Contents no two cases share, nor two files of a case unless given alike: a file's bytes tell
@@ -98,6 +102,9 @@ QByteArray contentOf(int caseNumber, const QString& what) {
 const QString kDiscarded =
     QStringLiteral("Modifica scartata dalla regola dei conflitti (vince il lato ");
 const QString kKept = QStringLiteral("Modifica tenuta sotto il vecchio nome: ");
+const QString kDeletedHere = QStringLiteral(
+    "Modifica inviata da qui cancellata dal WEB da un'altra installazione, vinta per la "
+    "priorità: ");
 
 const QDateTime kLongAgo = QDateTime::currentDateTime().addSecs(-86400);
 
@@ -139,7 +146,7 @@ Change both(const Change& first, const Change& second) {
 // What becomes of B's edit.
 enum class Outcome {
     FollowsTheRename,  // under the new name only; the old name is gone everywhere
-    KeptUnderOldName,  // under the old name beside the moved copy, named and counted as kept
+    KeptUnderOldName,  // under the old name beside the moved copy, named on B and counted as kept
     KeptAside,         // both contents under names of their own (a kind clash)
     // Copies alike: where the renamer runs first the edit follows the copy at its place;
     // where the editor runs first the rename is not yet known and the edit stays, named.
@@ -190,6 +197,13 @@ TEST_F(MovedEditRuns, AFileRenamedMovedOrReplacedOnOneSideKeepsTheOtherSidesEdit
          "moduli/m2.txt",
          Outcome::FollowsWhereTheRenameIsKnown,
          "moduli2/m2.txt"},
+        {"copies of one template at two depths in a folder renamed",
+         {"sub/x.txt", "sub/b/x.txt", "sub/y.txt"},
+         {"sub/x.txt", "sub/b/x.txt"},
+         moving("sub", "sub2"),
+         "sub/x.txt",
+         Outcome::FollowsWhereTheRenameIsKnown,
+         "sub2/x.txt"},
         {"a backup copy beside the move",
          {"docs/a.txt", "docs/b.txt"},
          {},
@@ -239,6 +253,8 @@ TEST_F(MovedEditRuns, AFileRenamedMovedOrReplacedOnOneSideKeepsTheOtherSidesEdit
     };
     int figuresKept = 0;
     int figuresLost = 0;
+    int figuresKeptUnderOldName = 0;
+    int figuresNamedOnB = 0;
     int pair = 0;
     for (const bool localWins : {false, true}) {
         for (const Order order : {Order{"A runs first", true}, Order{"B runs first", false}}) {
@@ -247,6 +263,7 @@ TEST_F(MovedEditRuns, AFileRenamedMovedOrReplacedOnOneSideKeepsTheOtherSidesEdit
             ASSERT_NO_FATAL_FAILURE(
                 installPair(QStringLiteral("spostati%1").arg(++pair), localWins));
             runLogs_.clear();
+            bLogs_.clear();
             const auto folderOf = [](int n) {
                 return QStringLiteral("/caso %1").arg(n, 2, 10, QChar(u'0'));
             };
@@ -292,9 +309,13 @@ TEST_F(MovedEditRuns, AFileRenamedMovedOrReplacedOnOneSideKeepsTheOtherSidesEdit
                     runLogs_.contains(kDiscarded + QStringLiteral("L): ") + name) ||
                     runLogs_.contains(kDiscarded + QStringLiteral("W): ") + name);
                 if (c.outcome == Outcome::ByThePriority) {
-                    // The side of the second run decides; an edit lost is named.
+                    // The side of the second run decides; an edit lost is named, on B too.
                     EXPECT_EQ(editKept, order.renamerFirst == localWins);
                     EXPECT_EQ(namedDiscarded, !editKept) << runLogs_.toStdString();
+                    EXPECT_EQ(bLogs_.contains(kDiscarded + QStringLiteral("W): ") + name) ||
+                                  bLogs_.contains(kDeletedHere + name),
+                              !editKept)
+                        << bLogs_.toStdString();
                     continue;
                 }
                 EXPECT_TRUE(editKept) << "B's edit is on no side";
@@ -309,8 +330,11 @@ TEST_F(MovedEditRuns, AFileRenamedMovedOrReplacedOnOneSideKeepsTheOtherSidesEdit
                     EXPECT_EQ(web.value(c.renamedTo), edit);
                     EXPECT_FALSE(web.contains(c.edited));
                 } else if (outcome == Outcome::KeptUnderOldName) {
+                    // Named on B, whose edit it is, whichever run kept it.
                     EXPECT_EQ(web.value(c.edited), edit);
-                    EXPECT_TRUE(runLogs_.contains(kKept + name)) << runLogs_.toStdString();
+                    EXPECT_TRUE(bLogs_.contains(kKept + name)) << bLogs_.toStdString();
+                    figuresKeptUnderOldName += 1;
+                    figuresNamedOnB += bLogs_.contains(kKept + name) ? 1 : 0;
                 }
             }
         }
@@ -318,6 +342,8 @@ TEST_F(MovedEditRuns, AFileRenamedMovedOrReplacedOnOneSideKeepsTheOtherSidesEdit
     std::printf(
         "[figures] renames, moves and replacements against an edit: edit kept %d, lost %d\n",
         figuresKept, figuresLost);
+    std::printf("[figures] edits kept under the old name: %d, named on B, whose edit it is: %d\n",
+                figuresKeptUnderOldName, figuresNamedOnB);
 }
 
 // B's first run holds, new, byte for byte the files A sent: nothing differs, so nothing is a

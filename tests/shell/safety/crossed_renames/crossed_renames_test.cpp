@@ -169,47 +169,59 @@ TEST_F(CrossedRuns, ARenameCrossingEditsInsideEndsWithTheEditsUnderTheNewName) {
     }
 }
 
-// A renames sub to sub2 while B's user edits sub/x.txt. A's run is held once its first upload is
-// recorded (the new names going up, the old ones still on the web), and B's run starts then and is
-// held after its scans, which list both folders; A's run ends, then B's. The runs that follow end
-// as runs in sequence do: B's edit in sub2/x.txt on every side, nothing left under sub, at both
-// priorities.
+// A renames sub to sub2 while B's user edits sub/x.txt, alone or one of two copies of a form (the
+// other sub/b/x.txt, a level deeper, of the same bytes and time). A's run is held once its first
+// upload is recorded (the new names going up, the old ones still on the web), and B's run starts
+// then and is held after its scans, which list both folders; A's run ends, then B's. The runs
+// that follow end as runs in sequence do: B's edit in sub2/x.txt on every side, the copy in
+// sub2/b/x.txt unchanged, nothing left under sub, no edit discarded, at both priorities.
 TEST_F(CrossedRuns, ARenameWhoseRunBStartsInsideEndsWithBsEditUnderTheNewName) {
+    const QDateTime saved = QDateTime::currentDateTime().addDays(-2);
     int n = 0;
     for (const bool localWins : {false, true}) {
-        SCOPED_TRACE(localWins ? "local priority" : "web priority");
-        Installation a;
-        Installation b;
-        ASSERT_NO_FATAL_FAILURE(installPair(QStringLiteral("Avviata"), ++n, localWins, a, b));
-        QMap<QString, QByteArray> expected;
-        for (const char* file : {"x.txt", "y.txt", "z.txt"}) {
-            const QByteArray bytes = QByteArray("first ") + file;
-            save(a.folder, QStringLiteral("sub/") + file, bytes);
-            expected.insert(QStringLiteral("sub2/") + file, bytes);
-        }
-        ASSERT_NO_FATAL_FAILURE(runClean(a));
-        ASSERT_NO_FATAL_FAILURE(runClean(b));
-        ASSERT_TRUE(QDir(a.folder).rename(QStringLiteral("sub"), QStringLiteral("sub2")));
-        save(b.folder, QStringLiteral("sub/x.txt"), "B edit of x");
-        expected.insert(QStringLiteral("sub2/x.txt"), "B edit of x");
+        for (const bool deeperCopy : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << (deeperCopy ? "a copy a level deeper, " : "")
+                                              << (localWins ? "local priority" : "web priority"));
+            Installation a;
+            Installation b;
+            ASSERT_NO_FATAL_FAILURE(installPair(QStringLiteral("Avviata"), ++n, localWins, a, b));
+            QMap<QString, QByteArray> expected;
+            for (const char* file : {"x.txt", "y.txt", "z.txt"}) {
+                const QByteArray bytes = QByteArray("first ") + file;
+                ASSERT_NO_FATAL_FAILURE(
+                    writeFile(a.folder + QStringLiteral("/sub/") + file, bytes, saved));
+                expected.insert(QStringLiteral("sub2/") + file, bytes);
+            }
+            if (deeperCopy) {
+                ASSERT_NO_FATAL_FAILURE(writeFile(a.folder + "/sub/b/x.txt", "first x.txt", saved));
+                expected.insert(QStringLiteral("sub2/b/x.txt"), "first x.txt");
+            }
+            ASSERT_NO_FATAL_FAILURE(runClean(a));
+            ASSERT_NO_FATAL_FAILURE(runClean(b));
+            ASSERT_TRUE(QDir(a.folder).rename(QStringLiteral("sub"), QStringLiteral("sub2")));
+            save(b.folder, QStringLiteral("sub/x.txt"), "B edit of x");
+            expected.insert(QStringLiteral("sub2/x.txt"), "B edit of x");
 
-        const QString pauseA = scratchPath(QStringLiteral("started-inside-pause-a"));
-        const QString pauseB = scratchPath(QStringLiteral("started-inside-pause-b"));
-        const auto heldA = startHeldAt(a, QStringLiteral("small-upload-recorded"), pauseA);
-        ASSERT_TRUE(QFile::exists(pauseA));
-        const auto heldB = startHeldAt(b, kHeldAt, pauseB);
-        ASSERT_TRUE(QFile::exists(pauseB));
-        QFile::remove(pauseA);
-        const RunEnd endA = finish(*heldA);
-        EXPECT_FALSE(endA.killed);
-        EXPECT_EQ(endA.exitCode, kExitOk) << logs(a).toStdString();
-        QFile::remove(pauseB);
-        const RunEnd endB = finish(*heldB);
-        EXPECT_FALSE(endB.killed);
-        EXPECT_EQ(endB.exitCode, kExitOk) << logs(b).toStdString();
-        ASSERT_NO_FATAL_FAILURE(settle(a, b, expected, QStringLiteral("sub")));
-        EXPECT_FALSE(logs(b).contains(QStringLiteral("Modifica scartata")))
-            << logs(b).toStdString();
+            const QString pauseA = scratchPath(QStringLiteral("started-inside-pause-a"));
+            const QString pauseB = scratchPath(QStringLiteral("started-inside-pause-b"));
+            const auto heldA = startHeldAt(a, QStringLiteral("small-upload-recorded"), pauseA);
+            ASSERT_TRUE(QFile::exists(pauseA));
+            const auto heldB = startHeldAt(b, kHeldAt, pauseB);
+            ASSERT_TRUE(QFile::exists(pauseB));
+            QFile::remove(pauseA);
+            const RunEnd endA = finish(*heldA);
+            EXPECT_FALSE(endA.killed);
+            EXPECT_EQ(endA.exitCode, kExitOk) << logs(a).toStdString();
+            QFile::remove(pauseB);
+            const RunEnd endB = finish(*heldB);
+            EXPECT_FALSE(endB.killed);
+            EXPECT_EQ(endB.exitCode, kExitOk) << logs(b).toStdString();
+            ASSERT_NO_FATAL_FAILURE(settle(a, b, expected, QStringLiteral("sub")));
+            for (const Installation* shop : {&a, &b}) {
+                EXPECT_FALSE(logs(*shop).contains(QStringLiteral("Modifica scartata")))
+                    << logs(*shop).toStdString();
+            }
+        }
     }
 }
 
@@ -314,19 +326,27 @@ TEST_F(CrossedRuns, AnEditCrossingTheDeletionOfOneOfTwoTemplateCopiesStaysUnderI
     }
 }
 
-// A's folder progetti holds two copies of one form, a/modulo.txt and b/modulo.txt, of one time
-// and the same bytes (or A's user makes the second while renaming, before A's run that B's is
-// held across); A renames the folder while B edits the first copy, and the runs cross. B's edit
-// is never on no side: it follows the copy it was made to, the one at the same place below the
-// renamed folder, on every side, the other copy unchanged and nothing left under the old name.
+// A's folder progetti holds two copies of one form of one time and the same bytes, side by side
+// (a/modulo.txt and b/modulo.txt) or one a level deeper than the other (modulo.txt and
+// b/modulo.txt), or A's user makes the second while renaming, before A's run that B's is held
+// across; A renames the folder while B edits one copy, and the runs cross. B's edit is never on no
+// side: it follows the copy it was made to, the one at the same place below the renamed folder,
+// on every side, the other copy unchanged and nothing left under the old name.
 TEST_F(CrossedRuns, ARenameCrossingAnEditOfOneOfTwoCopiesOfAFormFollowsTheEditedCopy) {
     const struct {
         const char* what;
-        bool copiedOnRename;  // A's user makes the second copy in the renamed folder
-        QByteArray second;    // the second copy's bytes
-    } cases[] = {{"two copies before the rename", false, "modulo"},
-                 {"two filled copies before the rename", false, "moduli"},
-                 {"the second copy made by A's user while renaming", true, "modulo"}};
+        const char* edited;   // the copy B's user edits, below the renamed folder
+        const char* other;    // the other copy
+        bool copiedOnRename;  // A's user makes the other copy in the renamed folder
+        QByteArray second;    // the other copy's bytes
+    } cases[] = {
+        {"two copies before the rename", "a/modulo.txt", "b/modulo.txt", false, "modulo"},
+        {"two filled copies before the rename", "a/modulo.txt", "b/modulo.txt", false, "moduli"},
+        {"the second copy made by A's user while renaming", "a/modulo.txt", "b/modulo.txt", true,
+         "modulo"},
+        {"the other copy a level deeper", "modulo.txt", "b/modulo.txt", false, "modulo"},
+        {"the edited copy a level deeper", "b/modulo.txt", "modulo.txt", false, "modulo"},
+    };
     const QDateTime saved = QDateTime::currentDateTime().addDays(-2);
     int n = 0;
     for (const bool localWins : {false, true}) {
@@ -347,11 +367,13 @@ TEST_F(CrossedRuns, ARenameCrossingAnEditOfOneOfTwoCopiesOfAFormFollowsTheEdited
                     expected.insert("progetti 2025/" + fileName(i),
                                     "first " + fileName(i).toUtf8());
                 }
+                const QString edited = QString::fromLatin1(c.edited);
+                const QString other = QString::fromLatin1(c.other);
                 ASSERT_NO_FATAL_FAILURE(
-                    writeFile(a.folder + "/progetti/a/modulo.txt", "modulo", saved));
+                    writeFile(a.folder + "/progetti/" + edited, "modulo", saved));
                 if (!c.copiedOnRename) {
                     ASSERT_NO_FATAL_FAILURE(
-                        writeFile(a.folder + "/progetti/b/modulo.txt", c.second, saved));
+                        writeFile(a.folder + "/progetti/" + other, c.second, saved));
                 }
                 ASSERT_NO_FATAL_FAILURE(runClean(a));
                 ASSERT_NO_FATAL_FAILURE(runClean(b));
@@ -359,13 +381,17 @@ TEST_F(CrossedRuns, ARenameCrossingAnEditOfOneOfTwoCopiesOfAFormFollowsTheEdited
                                                   QStringLiteral("progetti 2025")));
                 if (c.copiedOnRename) {
                     ASSERT_NO_FATAL_FAILURE(
-                        writeFile(a.folder + "/progetti 2025/b/modulo.txt", c.second, saved));
+                        writeFile(a.folder + "/progetti 2025/" + other, c.second, saved));
                 }
-                save(b.folder, "progetti/a/modulo.txt", "modifica di B");
-                expected.insert("progetti 2025/a/modulo.txt", "modifica di B");
-                expected.insert("progetti 2025/b/modulo.txt", c.second);
+                save(b.folder, "progetti/" + edited, "modifica di B");
+                expected.insert("progetti 2025/" + edited, "modifica di B");
+                expected.insert("progetti 2025/" + other, c.second);
                 ASSERT_NO_FATAL_FAILURE(aHeld ? runCrossed(a, b) : runCrossed(b, a));
                 ASSERT_NO_FATAL_FAILURE(settle(a, b, expected));
+                for (const Installation* shop : {&a, &b}) {
+                    EXPECT_FALSE(logs(*shop).contains(QStringLiteral("Modifica scartata")))
+                        << logs(*shop).toStdString();
+                }
             }
         }
     }
