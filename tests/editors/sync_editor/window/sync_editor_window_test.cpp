@@ -363,7 +363,7 @@ TEST_F(SyncEditorWindow, VerifyingAnExistingSyncAsksBeforeItRebuildsTheTables) {
 // The web's changes not yet written back go with the web table: the questions of Verify and
 // of Next with a changed query say how many, counted in the letters of the site's version (a
 // web application marks a new row, an edit, a deletion "B", "V", "E" on a site of version 5,
-// "A", "U", "D" on an older one).
+// where the older "A", "U", "D" count too; only "A", "U", "D" on an older one).
 TEST_F(SyncEditorWindow, TheRebuildQuestionSaysHowManyWebChangesAreLost) {
     QString err;
     ASSERT_TRUE(Remote_DoSqlCmd(QStringLiteral("CREATE TABLE IF NOT EXISTS `Articoli` (Codice "
@@ -384,8 +384,8 @@ TEST_F(SyncEditorWindow, TheRebuildQuestionSaysHowManyWebChangesAreLost) {
         const char* button;  // Verify of the sync's query, or Next with a changed one
         const char* lost;
     } cases[] = {
-        {"/v5", "cmdVerifica", "4"},
-        {"/v5", "cmdAvanti", "4"},
+        {"/v5", "cmdVerifica", "7"},
+        {"/v5", "cmdAvanti", "7"},
         {"/v4", "cmdVerifica", "3"},
         {"/v4", "cmdAvanti", "3"},
     };
