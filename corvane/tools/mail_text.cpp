@@ -3,6 +3,8 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+#include "corvane/tools/mail_mime.h"
+
 namespace corvane::tools {
 
 QStringList RecipientList(const QString& toEmailAddress) {
@@ -26,10 +28,11 @@ QString MailDate(const QDateTime& when) {
 QString MailHeader(const QString& fromName, const QString& fromEmailAddress,
                    const QString& toEmailAddress, const QString& subject, const QDateTime& when) {
     const QString crlf = QStringLiteral("\r\n");
-    return QStringLiteral("From: \"") + fromName + QStringLiteral("\" <") + fromEmailAddress +
-           QStringLiteral(">") + crlf + QStringLiteral("Date: ") + MailDate(when) + crlf +
+    return MailboxHeaderField(QStringLiteral("From"), fromName, fromEmailAddress) +
+           QStringLiteral("Date: ") + MailDate(when) + crlf +
            QStringLiteral("X-Mailer: ZARE Zezude") + crlf + QStringLiteral("To: ") +
-           toEmailAddress + crlf + QStringLiteral("Subject: ") + subject + crlf;
+           toEmailAddress + crlf + TextHeaderField(QStringLiteral("Subject"), subject) +
+           MimeHeaderLines();
 }
 
 QString SyncReportText(const QString& syncId, const QDateTime& when, const QString& log) {
@@ -43,7 +46,11 @@ QString SyncReportText(const QString& syncId, const QDateTime& when, const QStri
 
 QString TransmittedBody(const QString& message) {
     static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
-    QStringList lines = message.split(lineEnd);
+    QStringList lines;
+    for (const QString& line : message.split(lineEnd)) {
+        lines << QuotedPrintableLine(line).split(QStringLiteral("\r\n"));
+    }
+    // Stuffed after the encoding: a soft break may open a line with "." too.
     for (QString& line : lines) {
         if (line.startsWith(u'.')) {
             line.prepend(u'.');

@@ -14,7 +14,9 @@ QStringList RecipientList(const QString& toEmailAddress);
 // English names and the computer's real zone offset, whatever the regional settings.
 QString MailDate(const QDateTime& when);
 
-// The five header lines (From, Date, X-Mailer, To, Subject), each ending in CR LF.
+// The header lines (From, Date, X-Mailer, To, Subject, then those that declare the body as
+// UTF-8 quoted-printable), each ending in CR LF; From and Subject encoded where their text
+// needs it.
 QString MailHeader(const QString& fromName, const QString& fromEmailAddress,
                    const QString& toEmailAddress, const QString& subject, const QDateTime& when);
 
@@ -22,8 +24,8 @@ QString MailHeader(const QString& fromName, const QString& fromEmailAddress,
 QString SyncReportText(const QString& syncId, const QDateTime& when, const QString& log);
 
 // The message as it travels after "data": every line ending in CR LF (bare CR or LF
-// included), and a line that starts with "." gets one more, so that no line of the log can
-// end the mail early or be read by the server as a command.
+// included), in UTF-8 quoted-printable, and a line that starts with "." gets one more, so
+// that no line of the log can end the mail early or be read by the server as a command.
 QString TransmittedBody(const QString& message);
 
 }  // namespace corvane::tools

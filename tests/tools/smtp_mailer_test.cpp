@@ -7,6 +7,8 @@
 #include "corvane/tools/mail_text.h"
 #include "platform/clock/clock.h"
 #include "tests/support/refused_port.h"
+#include "tests/tools/italian_stop_line.h"
+#include "tests/tools/mail_reader.h"
 #include "tests/tools/smtp_server.h"
 
 QT_BEGIN_NAMESPACE
@@ -50,6 +52,9 @@ TEST_F(MailSending, DialogueDeliversHeadersAndMessageToEveryRecipient) {
               "X-Mailer: ZARE Zezude\r\n"
               "To: a@example.com;b@example.com\r\n"
               "Subject: Sync error\r\n"
+              "MIME-Version: 1.0\r\n"
+              "Content-Type: text/plain; charset=UTF-8\r\n"
+              "Content-Transfer-Encoding: quoted-printable\r\n"
               "\r\n"
               "first line\r\nsecond line\r\n\r\n");
     EXPECT_TRUE(mailer.status().isEmpty());
@@ -84,6 +89,50 @@ TEST_F(MailSending, LogLinesCannotEndTheMailOrBecomeCommands) {
         "step 1 failed\r\n..\r\nrcpt to: someone@else\r\n..hidden\r\nlast\r\n\r\n"))
         << server.mail.toStdString();
     ;
+}
+
+// A mail reader shows the subject, the sender's name and the text as they were written,
+// whatever letters they hold, and a strict server finds nothing to refuse: no 8-bit byte, no
+// header line longer than 78 characters.
+TEST_F(MailSending, EveryLetterArrivesAsWritten) {
+    const struct {
+        const char* what;
+        QString fromName;
+        QString subject;
+        QString body;
+        QString from;  // as the reader shows it
+    } cases[] = {
+        {"the Italian stop line", "Corvane", "Sincronizzazione non riuscita", kItalianStopLine,
+         "\"Corvane\" <corvane@example.com>"},
+        {"an accented subject", "Corvane", "Corvane /Uscita/c: più di metà è persa …", "x",
+         "\"Corvane\" <corvane@example.com>"},
+        {"a subject longer than a line", "Corvane", kItalianStopLine.left(150), "x",
+         "\"Corvane\" <corvane@example.com>"},
+        {"a subject a reader would take for encoded", "Corvane", "Vedi =?UTF-8?B?cGnDuQ==?=", "x",
+         "\"Corvane\" <corvane@example.com>"},
+        {"an accented sender", "Ufficio Città", "Errore", "x",
+         "Ufficio Città <corvane@example.com>"},
+        {"a sender with quotes", "L'ufficio \"Sede\"", "Errore", "x",
+         "L'ufficio \"Sede\" <corvane@example.com>"},
+        {"lines the encoding must keep", "Corvane", "Errore",
+         "x=y =3D\n.più\n.\n  blanks at the end  \n\tè\t\nsmile \U0001F600\n" + QString(100, u'.') +
+             "\n" + QString(74, u'a') + "è",
+         "\"Corvane\" <corvane@example.com>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SmtpServer server;
+        SmtpMailer mailer;
+        ASSERT_TRUE(mailer.SendEmail("127.0.0.1", c.fromName, "corvane@example.com", "a@x", "a@x",
+                                     c.subject, c.body, server.port()));
+        const ReadMail read = readMail(server.mail);
+        EXPECT_EQ(read.faults, QStringList()) << server.mail.toStdString();
+        EXPECT_EQ(read.header("subject"), c.subject);
+        EXPECT_EQ(read.header("from"), c.from);
+        EXPECT_EQ(read.header("mime-version"), "1.0");
+        EXPECT_EQ(read.body, QString(c.body).replace("\n", "\r\n") + "\r\n\r\n");
+        EXPECT_EQ(server.commands.filter(QRegularExpression("^\\.")), QStringList{"."});
+    }
 }
 
 TEST_F(MailSending, RepliesInPiecesAndOnSeveralLinesAreReadWhole) {

@@ -11,6 +11,8 @@
 #include "corvane/tools/mail_window.h"
 #include "tests/support/controls.h"
 #include "tests/support/screens.h"
+#include "tests/tools/italian_stop_line.h"
+#include "tests/tools/mail_reader.h"
 #include "tests/tools/smtp_server.h"
 #include "tests/tools/windows/tools_fixture.h"
 
@@ -80,6 +82,43 @@ TEST_F(MailWindowTest, StoredSettingsMailTheFailureOfASync) {
     gstrLanguage = QStringLiteral("italian");
     EXPECT_TRUE(gblnMailOnSyncError);
     EXPECT_EQ(single("Select fCorvane from PRG_Mail").toInt(), 1);
+}
+
+// The window's test send and a failed job's report, both mailed with the stored settings,
+// reach a mail reader with their accented letters as written.
+TEST_F(MailWindowTest, TestMailAndFailureReportArriveWithTheirLettersAsWritten) {
+    SmtpServer server;
+    const QString subject = QStringLiteral("Corvane: la sincronizzazione è ferma … più tardi");
+    {
+        MailWindow window;
+        control<QLineEdit>(window, "txtEmailServer").setText(QStringLiteral("127.0.0.1"));
+        control<QLineEdit>(window, "txtRemotePort").setText(server.port());
+        control<QLineEdit>(window, "txtFromEmailAddress").setText(QStringLiteral("corvane@x.it"));
+        control<QLineEdit>(window, "txtFromName").setText(QStringLiteral("Sede di Forlì"));
+        control<QLineEdit>(window, "txtToEmailAddress").setText(QStringLiteral("a@x.it"));
+        control<QLineEdit>(window, "txtEmailSubject").setText(subject);
+        control<QPlainTextEdit>(window, "txtMessage").setPlainText(kItalianStopLine);
+        control<QCheckBox>(window, "chkVelmor").setChecked(true);
+        control<QPushButton>(window, "CmdSendMail").click();
+        EXPECT_EQ(control<QLabel>(window, "StatusTxt").text(), "Mail inviata !");
+        control<QPushButton>(window, "cmdEsci").click();
+    }
+    const ReadMail tested = readMail(server.mail);
+    EXPECT_EQ(tested.faults, QStringList()) << server.mail.toStdString();
+    EXPECT_EQ(tested.header("subject"), subject);
+    EXPECT_EQ(tested.header("from"), QStringLiteral("Sede di Forlì <corvane@x.it>"));
+    EXPECT_EQ(tested.body, kItalianStopLine + QStringLiteral("\r\n\r\n"));
+
+    server.mail.clear();
+    ASSERT_TRUE(corvane::tools::MailSyncReport(kItalianStopLine, QStringLiteral("Uscita")));
+    const ReadMail report = readMail(server.mail);
+    EXPECT_EQ(report.faults, QStringList()) << server.mail.toStdString();
+    EXPECT_EQ(report.header("subject"), subject);
+    EXPECT_TRUE(report.body.startsWith(kItalianStopLine + QStringLiteral("\r\n") +
+                                       kItalianStopLine + QStringLiteral("\r\n\r\nSync:Uscita")))
+        << report.body.toStdString();
+    EXPECT_TRUE(report.body.contains(QStringLiteral("\r\nLog:") + kItalianStopLine))
+        << report.body.toStdString();
 }
 
 }  // namespace
