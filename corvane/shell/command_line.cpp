@@ -45,6 +45,18 @@ QString usageDefault() {
     return lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
 }
 
+// The line before the usage that says what is wrong with the command line, with its line
+// end; "" where the usage's own opening says it all.
+QString usageOpening(const ParsedCommandLine& parsed, const QString& commandLine) {
+    if (!parsed.unknownOption.isEmpty()) {
+        return UnknownOptionLine(parsed.unknownOption) + QStringLiteral("\r\n");
+    }
+    if (parsed.fault != ParsedCommandLine::Fault::None) {
+        return JobFaultLine(parsed.fault, commandLine) + QStringLiteral("\r\n");
+    }
+    return {};
+}
+
 void tellOperator(const QString& text) {
     std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
     WriteLog(text);
@@ -91,16 +103,10 @@ bool ParseCommandLine(const QString& commandLine, QString& strProfile, QString& 
             strProfile = parsed.profile;
             strType = parsed.type;
             return true;
-        case ParsedCommandLine::Outcome::Invalid:
-            tellOperator(QStringLiteral("ParseCommandLine:\r\n") + parsed.error);
-            return false;
         case ParsedCommandLine::Outcome::Usage:
             break;
     }
-    tellOperator(parsed.unknownOption.isEmpty()
-                     ? UsageText()
-                     : UnknownOptionLine(parsed.unknownOption) + QStringLiteral("\r\n") +
-                           UsageText());
+    tellOperator(usageOpening(parsed, commandLine) + UsageText());
     return false;
 }
 
@@ -110,6 +116,26 @@ QString UnknownOptionLine(const QString& option) {
                            QStringLiteral("Opzione sconosciuta: %1 (le opzioni del programma "
                                           "sono %2, --help e -h): il lavoro non è avviato."))
         .arg(option, QString::fromLatin1(kAllowDeletionsOption));
+}
+
+QString JobFaultLine(ParsedCommandLine::Fault fault, const QString& commandLine) {
+    const QString written = commandLine.trimmed();
+    if (fault == ParsedCommandLine::Fault::NoName) {
+        return TranslateString(QStringLiteral("modmain"), QStringLiteral("vars"),
+                               QStringLiteral("strlavorosenzanome"),
+                               QStringLiteral("Nella riga di comando \"%1\" manca il nome del "
+                                              "lavoro: un lavoro si scrive /NOME/TIPO (per "
+                                              "esempio corvane /Articoli/s); il lavoro non è "
+                                              "avviato."))
+            .arg(written);
+    }
+    return TranslateString(QStringLiteral("modmain"), QStringLiteral("vars"),
+                           QStringLiteral("strlavorosenzatipo"),
+                           QStringLiteral("Nella riga di comando \"%1\" manca il tipo del lavoro "
+                                          "dopo il suo nome: un lavoro si scrive /NOME/TIPO, con "
+                                          "il tipo s, c, g o n (per esempio corvane "
+                                          "/Articoli/s); il lavoro non è avviato."))
+        .arg(written);
 }
 
 QString CannotRunReport(const QString& profile, const QString& type) {

@@ -11,13 +11,18 @@ struct ParsedCommandLine {
         Job,      // profile and type hold the job
         Compact,  // the compaction command
         Usage,    // not a command line of the program: show the usage text
-        Invalid,  // the parse itself failed (an empty profile): `error` says why
+    };
+    // With Usage, what a line written as a job lacks.
+    enum class Fault {
+        None,
+        NoName,  // the name between the first two "/" is empty or blanks ("//s", "/ /s")
+        NoType,  // no type after the name ("/s", "/Articoli/")
     };
     Outcome outcome = Outcome::Usage;
     QString profile;  // trimmed
     QString type;     // the type letter as written
     bool trace = false;
-    QString error;
+    Fault fault = Fault::None;
     // With Usage: the first word outside the job that is written as an option and is none of
     // the program's ("--allow-deletion"); "" when there is none.
     QString unknownOption;
@@ -40,11 +45,15 @@ QString HelpText();
 // program does not know: it names it, and the options there are.
 QString UnknownOptionLine(const QString& option);
 
+// The line that opens the usage shown for a job line that lacks its name or its type
+// (`fault`): it quotes `commandLine` and says what is missing.
+QString JobFaultLine(ParsedCommandLine::Fault fault, const QString& commandLine);
+
 // Parses the command line into `strProfile` and `strType` and sets gblnSilentMode and
 // gblnTrace. "\compact" runs the compaction and gives the type "compact". A command line
-// that is not the program's gives the usage text, one that cannot be parsed its reason: on
-// the standard error and in the log, never in a box (nobody may be there to close it);
-// the result is then false.
+// that is not the program's gives the usage text, after a line that says what is wrong
+// where the parse can tell: on the standard error and in the log, never in a box (nobody
+// may be there to close it); the result is then false.
 bool ParseCommandLine(const QString& commandLine, QString& strProfile, QString& strType);
 
 // The report of a run refused for want of a run slot: Attenzione.txt in the application

@@ -51,7 +51,7 @@ ParsedCommandLine parseCommandLine(const QString& commandLine) {
     QString text = commandLine.trimmed();
     text.replace(QLatin1Char('/'), QLatin1Char('\\'));
 
-    qsizetype p = text.indexOf(kBackslash);
+    const qsizetype p = text.indexOf(kBackslash);
     // A word before the job is no part of it: the job does not run.
     if (p != 0) {
         return result;
@@ -61,25 +61,26 @@ ParsedCommandLine parseCommandLine(const QString& commandLine) {
         result.type = QStringLiteral("compact");
         return result;
     }
-    if (text.indexOf(kBackslash, p + 1) < 0) {
-        return result;
-    }
-
-    text = text.trimmed();
-    p = text.indexOf(kBackslash);
+    // The name runs from the first backslash to the second; a job needs both, and a name
+    // that is more than blanks.
     const QString rest = text.mid(p + 1);
-    // The profile ends at the next backslash searched from the first one's position on, so
-    // an empty profile ("\\s") finds none and the line cannot be read.
-    const qsizetype q = rest.indexOf(kBackslash, p + 1);
-    if (q < 0) {
-        result.outcome = ParsedCommandLine::Outcome::Invalid;
-        result.error = QStringLiteral("Invalid procedure call or argument");
+    const qsizetype r = rest.indexOf(kBackslash);
+    if (r < 0) {
+        result.fault = rest.trimmed().isEmpty() ? ParsedCommandLine::Fault::NoName
+                                                : ParsedCommandLine::Fault::NoType;
         return result;
     }
-    const QString profile = rest.left(q).trimmed();
-    const qsizetype r = rest.indexOf(kBackslash);
+    const QString profile = rest.left(r).trimmed();
+    if (profile.isEmpty()) {
+        result.fault = ParsedCommandLine::Fault::NoName;
+        return result;
+    }
     const QString type = rest.mid(r + 1, 1);
     const bool trace = rest.indexOf(kBackslash, r + 1) >= 0;
+    if (type.isEmpty() || type == kBackslash) {
+        result.fault = ParsedCommandLine::Fault::NoType;
+        return result;
+    }
 
     const QString lower = type.toLower();
     if (lower != QStringLiteral("s") && lower != QStringLiteral("c") &&

@@ -192,7 +192,6 @@ std::optional<int> endBeforeTheFolder(const QString& commandLine) {
             }
             break;
         case ParsedCommandLine::Outcome::Usage:
-        case ParsedCommandLine::Outcome::Invalid:
             // The usage text on the standard error says what is wrong with the line.
             openConfigurationIfAny();
             ParseCommandLine(commandLine, gstrProfile, gstrRunType);

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 
+#include "corvane/shared/database_templates.h"
 #include "corvane/shared/globals.h"
 #include "corvane/shell/command_line.h"
 #include "corvane/shell/startup.h"
@@ -13,6 +14,7 @@
 namespace {
 
 using Outcome = ParsedCommandLine::Outcome;
+using Fault = ParsedCommandLine::Fault;
 
 struct Case {
     const char* line;
@@ -20,6 +22,7 @@ struct Case {
     const char* profile;
     const char* type;
     bool trace;
+    Fault fault = Fault::None;
 };
 
 TEST(CommandLine, ReadsJobsCompactionAndRefusesTheRest) {
@@ -39,8 +42,11 @@ TEST(CommandLine, ReadsJobsCompactionAndRefusesTheRest) {
         {"\\COMPACT", Outcome::Compact, "", "compact", false},
         {"\\ compact ", Outcome::Compact, "", "compact", false},
         {"Orders", Outcome::Usage, "", "", false},
-        {"\\Orders", Outcome::Usage, "", "", false},
-        {"\\Orders\\", Outcome::Usage, "", "", false},
+        {"\\Orders", Outcome::Usage, "", "", false, Fault::NoType},
+        {"\\Orders\\", Outcome::Usage, "", "", false, Fault::NoType},
+        {"/Orders/", Outcome::Usage, "", "", false, Fault::NoType},
+        {"/s", Outcome::Usage, "", "", false, Fault::NoType},
+        {"/Orders//", Outcome::Usage, "", "", false, Fault::NoType},
         {"\\Orders\\ s", Outcome::Usage, "", "", false},
         {"\\Orders\\x", Outcome::Usage, "", "", false},
         // A word after the job is no part of it: the job does not run.
@@ -49,7 +55,17 @@ TEST(CommandLine, ReadsJobsCompactionAndRefusesTheRest) {
         {"\\Web\\c extra\\trace", Outcome::Usage, "", "", false},
         {"\\Web\\c \\trace", Outcome::Job, "Web", "c", true},
         {"\\Web\\c\\trace extra", Outcome::Job, "Web", "c", true},
-        {"\\\\s", Outcome::Invalid, "", "", false},
+        // A job line whose name was left out, or is blanks, names no job.
+        {"\\\\s", Outcome::Usage, "", "", false, Fault::NoName},
+        {"//s", Outcome::Usage, "", "", false, Fault::NoName},
+        {"///s", Outcome::Usage, "", "", false, Fault::NoName},
+        {"//", Outcome::Usage, "", "", false, Fault::NoName},
+        {"/", Outcome::Usage, "", "", false, Fault::NoName},
+        {"\\\\\\\\s", Outcome::Usage, "", "", false, Fault::NoName},
+        {"/ /s", Outcome::Usage, "", "", false, Fault::NoName},
+        {"/ \t /s", Outcome::Usage, "", "", false, Fault::NoName},
+        {"//s/", Outcome::Usage, "", "", false, Fault::NoName},
+        {"//s/trace", Outcome::Usage, "", "", false, Fault::NoName},
         // A word before the job is no part of it either.
         {"extra /Articoli/s", Outcome::Usage, "", "", false},
         {"extra \\compact", Outcome::Usage, "", "", false},
@@ -61,6 +77,7 @@ TEST(CommandLine, ReadsJobsCompactionAndRefusesTheRest) {
         EXPECT_EQ(parsed.profile, QString::fromUtf8(c.profile));
         EXPECT_EQ(parsed.type, QString::fromUtf8(c.type));
         EXPECT_EQ(parsed.trace, c.trace);
+        EXPECT_EQ(parsed.fault, c.fault);
     }
 }
 
@@ -97,7 +114,8 @@ TEST(CommandLine, UsageNamesTheProgramAsItIsCalledHere) {
     EXPECT_TRUE(usage.contains(QStringLiteral("corvane /compact"))) << usage.toStdString();
     EXPECT_FALSE(usage.contains(QStringLiteral(".exe"))) << usage.toStdString();
     // A job that must let its deletions through finds how in the usage.
-    EXPECT_TRUE(usage.contains(QStringLiteral("corvane --allow-deletions /"))) << usage.toStdString();
+    EXPECT_TRUE(usage.contains(QStringLiteral("corvane --allow-deletions /")))
+        << usage.toStdString();
 }
 
 // The usage writes the jobs as the README does, with "/", in either language, and the README
@@ -132,9 +150,14 @@ TEST_F(UsageBesideTheReadme, JobsAreWrittenTheSameWay) {
 
 // A job whose text is lost (an unset variable in a cron line) is a usage error: the
 // interactive program would wait for an operator nobody is there to be. So is a misspelt
-// option, which the usage names before it shows the options there are.
+// option, which the usage names before it shows the options there are, and a job line that
+// lacks its name or its type, which a line before the usage quotes. None of them adds a file
+// to the application folder, empty or configured.
 TEST(CommandLine, AnEmptyOrBlankJobOrAMisspeltOptionIsAUsageError) {
     const QString home = scratchPath(QStringLiteral("empty-job/corvane"));
+    const QString noName =
+        QStringLiteral("manca il nome del lavoro: un lavoro si scrive /NOME/TIPO");
+    const QString noType = QStringLiteral("manca il tipo del lavoro dopo il suo nome");
     const std::pair<QStringList, QString> cases[] = {
         {QStringList{QString()}, QString()},
         {QStringList{QStringLiteral("  ")}, QString()},
@@ -142,31 +165,75 @@ TEST(CommandLine, AnEmptyOrBlankJobOrAMisspeltOptionIsAUsageError) {
         {QStringList{QStringLiteral("--allow-deletion"), QStringLiteral("/X/s")},
          QStringLiteral("Opzione sconosciuta: --allow-deletion (le opzioni del programma sono "
                         "--allow-deletions, --help e -h)")},
+        {QStringList{QStringLiteral("//s")},
+         QStringLiteral("Nella riga di comando \"//s\" ") + noName},
+        {QStringList{QStringLiteral("/s")},
+         QStringLiteral("Nella riga di comando \"/s\" ") + noType},
+        {QStringList{QStringLiteral("///s")}, noName},
+        {QStringList{QStringLiteral("//")}, noName},
+        {QStringList{QStringLiteral("\\\\s")}, noName},
+        {QStringList{QStringLiteral("\\\\\\\\s")}, noName},
+        {QStringList{QStringLiteral("/"), QStringLiteral("/s")},
+         QStringLiteral("Nella riga di comando \"/ /s\" ") + noName},
+        {QStringList{QStringLiteral("/   /s")}, noName},
+        {QStringList{QStringLiteral("/Articoli/")}, noType},
     };
-    for (const auto& [arguments, named] : cases) {
-        SCOPED_TRACE(arguments.join(u'|').toStdString());
-        QDir(home).removeRecursively();
-        QDir().mkpath(home);
-        QProcess program;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("CORVANE_HOME"), home);
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        program.setProcessEnvironment(env);
-        program.start(qEnvironmentVariable("CORVANE_BINARY_DIR") + QStringLiteral("/corvane"),
-                      arguments);
-        const bool ended = program.waitForFinished(20000);
-        if (!ended) {
-            program.kill();
-            program.waitForFinished();
+    for (const bool configured : {false, true}) {
+        for (const auto& [arguments, named] : cases) {
+            SCOPED_TRACE(arguments.join(u'|').toStdString() +
+                         (configured ? " in a configured folder" : " in an empty folder"));
+            QDir(home).removeRecursively();
+            QDir().mkpath(home);
+            if (configured) {
+                ASSERT_TRUE(SaveResourceToFile(home + QStringLiteral("/Locale.mdb")));
+            }
+            const QDir folder(home);
+            const auto entries = QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden;
+            const QStringList before = folder.entryList(entries);
+            QProcess program;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("CORVANE_HOME"), home);
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+            program.setProcessEnvironment(env);
+            program.start(qEnvironmentVariable("CORVANE_BINARY_DIR") + QStringLiteral("/corvane"),
+                          arguments);
+            const bool ended = program.waitForFinished(20000);
+            if (!ended) {
+                program.kill();
+                program.waitForFinished();
+            }
+            ASSERT_TRUE(ended) << "the program did not end by itself";
+            EXPECT_EQ(program.exitCode(), kExitUsage);
+            const QString errors = QString::fromLocal8Bit(program.readAllStandardError());
+            EXPECT_TRUE(errors.contains(QStringLiteral("corvane /compact")))
+                << errors.toStdString();
+            EXPECT_TRUE(errors.contains(named)) << errors.toStdString();
+            EXPECT_FALSE(errors.contains(QStringLiteral("Invalid procedure call")))
+                << errors.toStdString();
+            EXPECT_EQ(folder.entryList(entries), before);
         }
-        ASSERT_TRUE(ended) << "the program did not end by itself";
-        EXPECT_EQ(program.exitCode(), kExitUsage);
-        const QString errors = QString::fromLocal8Bit(program.readAllStandardError());
-        EXPECT_TRUE(errors.contains(QStringLiteral("corvane /compact"))) << errors.toStdString();
-        EXPECT_TRUE(errors.contains(named)) << errors.toStdString();
-        EXPECT_FALSE(errors.contains(QStringLiteral("Invalid procedure call")))
-            << errors.toStdString();
     }
+}
+
+// The lines that say what a job line lacks, in either language.
+class JobFaultLines : public ConfigurationTest {
+  protected:
+    void TearDown() override {
+        gstrLanguage = QStringLiteral("italian");
+        ConfigurationTest::TearDown();
+    }
+};
+
+TEST_F(JobFaultLines, SayWhatTheLineLacksInTheSettingsLanguage) {
+    gstrLanguage = QStringLiteral("english");
+    EXPECT_EQ(JobFaultLine(Fault::NoName, QStringLiteral(" //s ")),
+              QStringLiteral("The command line \"//s\" lacks the job's name: a job is written "
+                             "/NAME/TYPE (for example corvane /Articoli/s); the job was not "
+                             "started."));
+    EXPECT_EQ(JobFaultLine(Fault::NoType, QStringLiteral("/s")),
+              QStringLiteral("The command line \"/s\" lacks the job's type after its name: a job "
+                             "is written /NAME/TYPE, the type being s, c, g or n (for example "
+                             "corvane /Articoli/s); the job was not started."));
 }
 
 TEST(CommandLine, RefusedRunReportNamesTheJob) {
