@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 
+#include "corvane/folders/counted_let_through.h"
 #include "corvane/folders/download_intents.h"
 #include "corvane/folders/folder_names.h"
 #include "corvane/folders/local_store.h"
@@ -204,6 +205,7 @@ Cartella* Cartelli::Crea(QString name, QString path, QString webPath, bool prior
             }
             corvane::folders::ClearUploadIntents(name);
             corvane::folders::ClearDownloadIntents(name);
+            corvane::folders::ClearCountedLetThrough(name);
         } catch (const CorvaneError& error) {
             throw CorvaneError(source, runTimeText(error));
         }
@@ -265,6 +267,7 @@ void Cartelli::Elimina(QString nomeCartella, const QString& strFolderWebToBeDele
                   {nomeCartella});
         corvane::folders::ClearUploadIntents(nomeCartella);
         corvane::folders::ClearDownloadIntents(nomeCartella);
+        corvane::folders::ClearCountedLetThrough(nomeCartella);
         execLocal(QStringLiteral("Delete from Scheduler where Sync = ? and sway = 'c'"),
                   {nomeCartella});
         deleted =

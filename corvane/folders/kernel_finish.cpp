@@ -6,6 +6,7 @@
 #include <QSet>
 
 #include "corvane/folders/cartelli.h"
+#include "corvane/folders/counted_let_through.h"
 #include "corvane/folders/dir_sync.h"
 #include "corvane/folders/folder_names.h"
 #include "corvane/folders/kernel_run.h"
@@ -169,6 +170,8 @@ void Run::forgetSentVersionsSeenOnTheWeb() {
 
 // Commits what the run recorded. True when nothing failed.
 bool Run::finish() {
+    // In the commit that ends the deletions: one left for the next run stays counted.
+    ForgetCarriedOutLetThrough(name_);
     batch_.commit();
     const QString done =
         DirSyncText("strmsg21", QStringLiteral("Il nocciolo di sincronizzazione di cartella "

@@ -2,6 +2,7 @@
 
 #include <QSet>
 
+#include "corvane/folders/counted_let_through.h"
 #include "corvane/folders/folder_names.h"
 #include "corvane/folders/local_store.h"
 #include "corvane/shared/log.h"
@@ -26,6 +27,7 @@ QString keptEditText() {
 }  // namespace
 
 void NoteLetThroughOfThisRun(EmptySide side, const std::vector<SideItem>& items) {
+    HoldCountedLetThrough(side, items);
     for (const SideItem& item : items) {
         if (item.dtype == 0) {
             letThroughFiles().insert(
@@ -36,9 +38,13 @@ void NoteLetThroughOfThisRun(EmptySide side, const std::vector<SideItem>& items)
 
 void ForgetLetThroughOfThisRun() {
     letThroughFiles().clear();
+    DropHeldLetThrough();
 }
 
 void KeepEditsMadeSinceLetThrough(const QString& cartellaName) {
+    // What this scan let through, and what an earlier run counted and did not carry out.
+    RecordCountedLetThrough(cartellaName, EmptySide::Web);
+    letThroughFiles().unite(CountedLetThroughFiles(cartellaName));
     if (letThroughFiles().isEmpty()) {
         return;
     }

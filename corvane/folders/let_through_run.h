@@ -9,7 +9,8 @@
 // installation's note) was counted at one version of the item. An edit made since, on the
 // other side, at this installation or another, sent or not yet, is no part of what was let
 // through: the edit stays and travels as any edit does, whatever the folder sync's priority,
-// and the log names the file.
+// and the log names the file. What a run counted stays counted until the run that carries it
+// out ends, however the run that counted it stopped (counted_let_through.h).
 namespace corvane::folders {
 
 // Notes that this run's guard let `items` go on `side` (their names in the side's form).

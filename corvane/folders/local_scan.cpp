@@ -12,6 +12,7 @@
 
 #include "corvane/folders/cartelli.h"
 #include "corvane/folders/case_renames.h"
+#include "corvane/folders/counted_let_through.h"
 #include "corvane/folders/dir_sync.h"
 #include "corvane/folders/download_intents.h"
 #include "corvane/folders/empty_side.h"
@@ -461,6 +462,8 @@ bool DirSync_LocalToWEB(Cartella& cartella) {
             throw CorvaneError();
         }
         transaction.emplace();
+        // With the marks they belong to: a run stopped after this commit leaves them counted.
+        RecordCountedLetThrough(cartella.Name, EmptySide::Local);
         WriteLog(DirSyncText("strmsg6", QStringLiteral("Verifica aggiunte o modifiche record.")));
         // The texts are looked up once: each look-up is a query.
         const QString additions = DirSyncText("strmsg7", QStringLiteral("Avanzamento record: "));

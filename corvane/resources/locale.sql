@@ -203,6 +203,19 @@ CREATE TABLE [PRG_CartelliRicevuti] (
     CONSTRAINT [PRIMARIA] PRIMARY KEY ([NomeCartella], [fname])
 );
 
+-- The files a folder-sync run's let-through counted as deleted and no run has carried out yet:
+-- the side that lost each ("L" local, "W" web), its name and the version counted there. A
+-- later edit of the other side is then no deletion anyone let through, however the run was
+-- stopped.
+CREATE TABLE [PRG_CartelliLasciate] (
+    [NomeCartella] text(50) NOT NULL COLLATE NOCASE,
+    [lato] text(1) NOT NULL,
+    [fname] text(255) NOT NULL COLLATE NOCASE,
+    [last_modif] long NOT NULL,
+    [fsize] long,
+    CONSTRAINT [PRIMARIA] PRIMARY KEY ([NomeCartella], [lato], [fname])
+);
+
 -- The schedule, shared with the companion scheduler program. Column order matters: the
 -- custom-group copies are inserted from a SELECT in this order.
 CREATE TABLE [Scheduler] (

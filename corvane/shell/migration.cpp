@@ -149,6 +149,13 @@ void Migration::run() const {
     if (!probe(QStringLiteral("Select local_name from PRG_CartelliRicevuti"))) {
         ddl(QStringLiteral("Alter table PRG_CartelliRicevuti ADD COLUMN local_name text(255)"));
     }
+    if (!probe(QStringLiteral("Select * from PRG_CartelliLasciate"))) {
+        ddl(QStringLiteral(
+            "Create table PRG_CartelliLasciate (NomeCartella varchar(50) COLLATE NOCASE not "
+            "null, lato varchar(1) not null, fname varchar(255) COLLATE NOCASE not null, "
+            "last_modif long not null, fsize long, constraint PRIMARIA primary key "
+            "(NomeCartella, lato, fname))"));
+    }
     if (!probe(QStringLiteral("Select TxtDate from PRG_TxtSpecification"))) {
         ddl(
             QStringLiteral("Alter table PRG_TxtSpecification ADD Column TxtDate varchar(30) "

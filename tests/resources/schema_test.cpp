@@ -37,6 +37,7 @@ const QList<TableKey> kTables = {
     {Template::Locale, "Prg_ExcludeFolders", "PRIMARIA", {"NomeCartella", "NomeSubFolder"}},
     {Template::Locale, "PRG_CartelliInvii", "PRIMARIA", {"NomeCartella", "fname"}},
     {Template::Locale, "PRG_CartelliRicevuti", "PRIMARIA", {"NomeCartella", "fname"}},
+    {Template::Locale, "PRG_CartelliLasciate", "PRIMARIA", {"NomeCartella", "lato", "fname"}},
     {Template::Locale, "Scheduler", "PrimaryKey", {"Id"}},
     {Template::Locale, "PRG_Mail", "", {}},
     {Template::Locale, "PRG_SQL", "", {}},

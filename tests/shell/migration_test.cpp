@@ -30,6 +30,7 @@ class OldConfiguration : public ::testing::Test {
         exec("DROP TABLE PRG_CommandID");
         exec("DROP TABLE PRG_CartelliInvii");
         exec("DROP TABLE PRG_CartelliRicevuti");
+        exec("DROP TABLE PRG_CartelliLasciate");
         exec("ALTER TABLE PRG_Fonti DROP COLUMN dDate");
         exec("ALTER TABLE PRG_Fonti DROP COLUMN dString");
         exec("INSERT INTO PRG_Gruppi (ID_Gruppo) VALUES ('Negozio')");
@@ -89,6 +90,12 @@ TEST_F(OldConfiguration, MigrationAddsWhatIsMissingAndKeepsTheRows) {
     for (const char* column : {"NomeCartella", "fname", "web_modif", "fsize", "local_modif", "hash",
                                "prior_modif", "local_name"}) {
         EXPECT_NE(ricevuti->column(QString::fromLatin1(column)), nullptr) << column;
+    }
+    const auto lasciate =
+        platform::jet::describeTable(db(), QStringLiteral("PRG_CartelliLasciate"));
+    ASSERT_TRUE(lasciate);
+    for (const char* column : {"NomeCartella", "lato", "fname", "last_modif", "fsize"}) {
+        EXPECT_NE(lasciate->column(QString::fromLatin1(column)), nullptr) << column;
     }
     const auto specifiche = platform::jet::describeTable(db(), QStringLiteral("PRG_Specifiche"));
     ASSERT_TRUE(specifiche);
