@@ -25,23 +25,8 @@ void waitExec(QSqlQuery& query, const QString& statement) {
 }
 
 // U's rows, one for each of `unread`'s rows, in one transaction.
-void fillUnreadKeys(const QSqlDatabase& store, const SyncSettings& local, const QString& pattern,
-                    const UnreadKeyStatements& s, const UnreadWebMarks& unread) {
-    const QList<SyncColumn> columns = columnsWithoutStatus(local.Tabella);
-    const QStringList keys = local.primaryKeyColumns();
-    QList<bool> isKey;
-    for (const SyncColumn& c : columns) {
-        isKey.append(keys.contains(c.name, Qt::CaseInsensitive));
-    }
-    // Each key's field in the download's line, in key order.
-    QList<qsizetype> keyField;
-    for (const QString& k : keys) {
-        for (qsizetype i = 0; i < columns.size(); ++i) {
-            if (columns[i].name.compare(k, Qt::CaseInsensitive) == 0) {
-                keyField.append(i);
-            }
-        }
-    }
+void fillUnreadKeys(const QSqlDatabase& store, const UnreadKeyStatements& s,
+                    const UnreadKeyValues& keys) {
     QSqlDatabase db = store;
     if (QSqlError error; !platform::jet::beginWriteTransaction(db, &error)) {
         throw WaitFailure{error.text()};
@@ -54,22 +39,18 @@ void fillUnreadKeys(const QSqlDatabase& store, const SyncSettings& local, const 
         if (!query.prepare(s.insert)) {
             throw WaitFailure{query.lastError().text() + QStringLiteral("\r\n") + s.insert};
         }
-        FetchedRow row;
-        qsizetype n = 0;
-        for (const QList<std::optional<QString>>& line : unread.keyLines()) {
-            readFetchedRow(columns, isKey, line, pattern, n + 1, row);
+        for (qsizetype n = 0; n < keys.rows.size(); ++n) {
             query.bindValue(0, n);
-            for (qsizetype k = 0; k < keyField.size(); ++k) {
-                const QVariant& value = row.values[keyField[k] + 1];
+            for (qsizetype k = 0; k < keys.columns.size(); ++k) {
+                const QVariant& value = keys.rows[n][k];
                 query.bindValue(static_cast<int>(k + 1),
-                                isTextType(columns[keyField[k]].type)
+                                isTextType(keys.columns[k].type)
                                     ? QVariant(WebKeyFold(value.toString()))
                                     : value);
             }
             if (!query.exec()) {
                 throw WaitFailure{query.lastError().text() + QStringLiteral("\r\n") + s.insert};
             }
-            ++n;
         }
     } catch (...) {
         db.rollback();
@@ -81,6 +62,37 @@ void fillUnreadKeys(const QSqlDatabase& store, const SyncSettings& local, const 
 }
 
 }  // namespace
+
+UnreadKeyValues UnreadKeyValuesOf(const SyncSettings& local, const QString& pattern,
+                                  const UnreadWebMarks& unread) {
+    const QList<SyncColumn> columns = columnsWithoutStatus(local.Tabella);
+    const QStringList keys = local.primaryKeyColumns();
+    QList<bool> isKey;
+    for (const SyncColumn& c : columns) {
+        isKey.append(keys.contains(c.name, Qt::CaseInsensitive));
+    }
+    // Each key's field in the download's line, in key order.
+    UnreadKeyValues values;
+    QList<qsizetype> keyField;
+    for (const QString& k : keys) {
+        for (qsizetype i = 0; i < columns.size(); ++i) {
+            if (columns[i].name.compare(k, Qt::CaseInsensitive) == 0) {
+                keyField.append(i);
+                values.columns.append(columns[i]);
+            }
+        }
+    }
+    FetchedRow row;
+    for (const QList<std::optional<QString>>& line : unread.keyLines()) {
+        readFetchedRow(columns, isKey, line, pattern, values.rows.size() + 1, row);
+        QVariantList key;
+        for (const qsizetype field : keyField) {
+            key.append(row.values[field + 1]);
+        }
+        values.rows.append(key);
+    }
+    return values;
+}
 
 UnreadKeyStatements unreadKeyStatements(const QString& t, const QString& unsent,
                                         const QString& workName, const QStringList& keyNames,
@@ -125,7 +137,7 @@ QString LetSourceChangesWait(const QSqlDatabase& store, const SyncSettings& loca
         if (QString error; !ensureWebKeyFunction(store, &error)) {
             throw WaitFailure{error};
         }
-        fillUnreadKeys(store, local, pattern, s, unread);
+        fillUnreadKeys(store, s, UnreadKeyValuesOf(local, pattern, unread));
         QSqlQuery query(store);
         query.setForwardOnly(true);
         waitExec(query, s.waiting);

@@ -4,10 +4,21 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 #include "corvane/engine/sync_table.h"
 
 class UnreadWebMarks;
+
+// The keys of `unread`'s rows as the local copy holds such keys: per row, one value per key
+// column in key order (`columns`). `pattern` is the download's date pattern; a key that is no
+// value of its column raises DownloadFailure.
+struct UnreadKeyValues {
+    QList<SyncColumn> columns;
+    QList<QVariantList> rows;
+};
+UnreadKeyValues UnreadKeyValuesOf(const SyncSettings& local, const QString& pattern,
+                                  const UnreadWebMarks& unread);
 
 // The statements that keep the source's changes off the web rows a web application marked
 // with a letter the site does not read, on the SQLite store: U := the keys of those rows, as
