@@ -250,7 +250,7 @@ QString loadWEBRecordsIntoSyncTable(const RemoteSyncSettings& sync, const Remote
             throw Failure{store.lastError().text()};
         }
         if (unreadOut != nullptr) {
-            *unreadOut = unread;
+            *unreadOut = std::move(unread);
         } else {
             unread.writeLog();
         }

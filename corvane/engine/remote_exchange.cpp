@@ -427,8 +427,8 @@ QString SyncStepB_optimized(const RemoteSyncSettings& sync, const RemotePlace& p
         const QString schemaFile = place.remoteFolderPrefix + QStringLiteral("schema.ini");
         qint64 webRows = 0;
         UnreadWebMarks unread;
-        if (const QString err = loadWEBRecordsIntoSyncTable(sync, place, downloadFile, schemaFile,
-                                                            isESync, fetchedRows, &webRows, &unread);
+        if (const QString err = loadWEBRecordsIntoSyncTable(
+                sync, place, downloadFile, schemaFile, isESync, fetchedRows, &webRows, &unread);
             !err.isEmpty()) {
             return err;
         }

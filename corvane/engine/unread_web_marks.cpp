@@ -52,19 +52,20 @@ void UnreadWebMarks::writeLog(const QList<bool>& waits) const {
     }
     if (!staying.isEmpty()) {
         WriteLeftOutRows(markText("strsegnoignoto",
-                              "Record del WEB segnati con una lettera di stato che la "
-                              "sincronizzazione non legge: restano sul WEB come sono e non "
-                              "vengono sincronizzati:"),
+                                  "Record del WEB segnati con una lettera di stato che la "
+                                  "sincronizzazione non legge: restano sul WEB come sono e non "
+                                  "vengono sincronizzati:"),
                          staying);
     }
     if (!waited.isEmpty()) {
-        WriteLeftOutRows(markText("strsegnoignotoattesa",
-                              "Record del WEB segnati con una lettera di stato che la "
-                              "sincronizzazione non legge, di chiavi che la fonte ha cambiato: "
-                              "restano sul WEB come sono, e la modifica o cancellazione della "
-                              "fonte della stessa chiave aspetta, non pubblicata, finché il WEB "
-                              "non segna il record con una lettera che la sincronizzazione legge "
-                              "(con S la fonte lo sostituisce):"),
-                         waited);
+        WriteLeftOutRows(
+            markText("strsegnoignotoattesa",
+                     "Record del WEB segnati con una lettera di stato che la "
+                     "sincronizzazione non legge, di chiavi che la fonte ha cambiato: "
+                     "restano sul WEB come sono, e la modifica o cancellazione della "
+                     "fonte della stessa chiave aspetta, non pubblicata, finché il WEB "
+                     "non segna il record con una lettera che la sincronizzazione legge "
+                     "(con S la fonte lo sostituisce):"),
+            waited);
     }
 }

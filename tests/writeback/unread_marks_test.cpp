@@ -30,16 +30,17 @@ class UnreadMarks : public WriteBackSiteTest, public ::testing::WithParamInterfa
         QString path;
         if (c.maria) {
             QString error;
-            odbc = createSourceDatabase(
-                kSources[0], QStringLiteral("unread_marks%1").arg(c.priority), &error);
+            odbc = createSourceDatabase(kSources[0],
+                                        QStringLiteral("unread_marks%1").arg(c.priority), &error);
             ASSERT_FALSE(odbc.isEmpty()) << error.toStdString();
             source_ = std::make_unique<platform::ado::Connection>();
             ASSERT_TRUE(source_->Open(odbc)) << source_->LastError().toStdString();
         } else {
             path = createSource(QStringLiteral("unread"));
         }
-        sourceExec(QStringLiteral("CREATE TABLE Articoli (Codice varchar(10) NOT NULL PRIMARY "
-                                  "KEY, Nome varchar(50))"));
+        sourceExec(
+            QStringLiteral("CREATE TABLE Articoli (Codice varchar(10) NOT NULL PRIMARY "
+                           "KEY, Nome varchar(50))"));
         for (int i = 1; i <= 6; ++i) {
             sourceExec(QStringLiteral("INSERT INTO Articoli VALUES ('%1', 'Articolo %2')")
                            .arg(key(i))
@@ -101,11 +102,13 @@ TEST_P(UnreadMarks, TheSourcesChangeWaitsUntilTheWebMarksTheRowWithALetterItRead
     sourceExec("UPDATE Articoli SET Nome = 'fonte' WHERE Codice IN ('K0001', 'K0002', 'K0005')");
     sourceExec("DELETE FROM Articoli WHERE Codice = 'K0003'");
 
-    QMap<QString, QString> remote{{"K0001", "X|web X"},        {"K0002", "|web vuoto"},
-                               {"K0003", "X|web tenuto"},   {"K0004", "X|web solo"},
-                               {"K0005", "S|fonte"},        {"K0006", "S|Articolo 6"}};
-    QMap<QString, QString> source{{"K0001", "fonte"},      {"K0002", "fonte"},
-                                  {"K0004", "Articolo 4"}, {"K0005", "fonte"},
+    QMap<QString, QString> remote{{"K0001", "X|web X"},      {"K0002", "|web vuoto"},
+                                  {"K0003", "X|web tenuto"}, {"K0004", "X|web solo"},
+                                  {"K0005", "S|fonte"},      {"K0006", "S|Articolo 6"}};
+    QMap<QString, QString> source{{"K0001", "fonte"},
+                                  {"K0002", "fonte"},
+                                  {"K0004", "Articolo 4"},
+                                  {"K0005", "fonte"},
                                   {"K0006", "Articolo 6"}};
     const QStringList waiting{"Codice = K0001; SyncStatus = 'X'", "Codice = K0002; SyncStatus = ''",
                               "Codice = K0003; SyncStatus = 'X'"};
@@ -126,7 +129,8 @@ TEST_P(UnreadMarks, TheSourcesChangeWaitsUntilTheWebMarksTheRowWithALetterItRead
         // Named as waiting, each in the part of the log that says so; the row the source did
         // not change is named as staying.
         const QString says = ui_.log.section(
-            QStringLiteral("la modifica o cancellazione della fonte della stessa chiave aspetta"), 1);
+            QStringLiteral("la modifica o cancellazione della fonte della stessa chiave aspetta"),
+            1);
         for (const QString& row : waiting) {
             EXPECT_TRUE(says.contains(row)) << row.toStdString() << "\n" << log;
         }
@@ -159,7 +163,7 @@ TEST_P(UnreadMarks, TheSourcesChangeWaitsUntilTheWebMarksTheRowWithALetterItRead
     QMap<QString, QString> local;
     for (auto it = remote.cbegin(); it != remote.cend(); ++it) {
         local.insert(it.key(), it.key() == QLatin1String("K0004") ? QStringLiteral("S|Articolo 4")
-                                                                 : it.value());
+                                                                  : it.value());
     }
     EXPECT_EQ(localNames(), local) << log;
     EXPECT_TRUE(ui_.log.contains("Codice = K0004; SyncStatus = 'X'")) << log;

@@ -206,7 +206,8 @@ TEST_F(StoreRun, TheSourcesChangesOfKeysTheWebMarkedWithAnUnreadLetterWait) {
             << "nothing gathered for the upload before: " << server_.sent[i].toStdString();
     }
     const QString waiting = ui_.log.section(QStringLiteral("stessa chiave aspetta"), 1);
-    EXPECT_TRUE(waiting.section(u'\n', 0, 1).contains(QStringLiteral("Codice = K0002; SyncStatus = 'X'")))
+    EXPECT_TRUE(
+        waiting.section(u'\n', 0, 1).contains(QStringLiteral("Codice = K0002; SyncStatus = 'X'")))
         << ui_.log.toStdString();
     EXPECT_TRUE(ui_.log.contains(QStringLiteral("Codice = K0003; SyncStatus = ''")))
         << ui_.log.toStdString();

@@ -159,7 +159,8 @@ TEST_F(LeftOutLine, ADatabaseSyncCountsTheSourceEditsWaitingForAnUnreadWebMark) 
     }
     web(QStringLiteral("UPDATE `Attesi` SET SyncStatus = 'S' WHERE Codice = 'K01'"));
     runExpecting(shop, {}, {});
-    expectConverged(shop, Rows{{"K01", "fonte|1.5"}, {"K02", "Caffè 2|2.5"}, {"K03", "Caffè 3|3.5"}});
+    expectConverged(shop,
+                    Rows{{"K01", "fonte|1.5"}, {"K02", "Caffè 2|2.5"}, {"K03", "Caffè 3|3.5"}});
 }
 
 TEST_F(LeftOutLine, AFolderSyncCountsTheNamesKeptLocal) {

@@ -36,7 +36,8 @@ class KilledUnreadMarkRuns : public InstallationTest {
 
 TEST_F(KilledUnreadMarkRuns, KeepTheWebRowsAndTheWaitingSourceChanges) {
     web(QStringLiteral("UPDATE `Attesi` SET SyncStatus = 'X', Nome = 'web' WHERE Codice = 'K01'"));
-    web(QStringLiteral("UPDATE `Attesi` SET SyncStatus = 'X', Nome = 'web 3' WHERE Codice = "
+    web(
+        QStringLiteral("UPDATE `Attesi` SET SyncStatus = 'X', Nome = 'web 3' WHERE Codice = "
                        "'K03'"));
     sourceExec(shop_, QStringLiteral("UPDATE Attesi SET Nome = 'fonte' WHERE Codice = 'K01'"));
     sourceExec(shop_, QStringLiteral("DELETE FROM Attesi WHERE Codice = 'K03'"));
@@ -56,8 +57,8 @@ TEST_F(KilledUnreadMarkRuns, KeepTheWebRowsAndTheWaitingSourceChanges) {
     ASSERT_GE(moments, 10);
     const StoppedRounds rounds = stopAtSpreadMoments(moments, 12, [&](int moment) {
         editK02();
-        const StoppedRun run = runStoppedAt(
-            moment, [&](const RunEnvironment& env) { return runJob(shop_, env); });
+        const StoppedRun run =
+            runStoppedAt(moment, [&](const RunEnvironment& env) { return runJob(shop_, env); });
         expectWaiting();
         return run;
     });
