@@ -153,7 +153,8 @@ QString fetchWebChanges(const RemoteSyncSettings& sync, const QString& local,
 
 QString loadWEBRecordsIntoSyncTable(const RemoteSyncSettings& sync, const RemotePlace& place,
                                     const QString& downloadFile, const QString& schemaFile,
-                                    bool isESync, const QString& fetchedRows, qint64* rowsRead) {
+                                    bool isESync, const QString& fetchedRows, qint64* rowsRead,
+                                    UnreadWebMarks* unreadOut) {
     const QString T = sync.local.ID_Specifica;
     const QString local = place.appFolder + QLatin1Char('/') + downloadFile;
     try {
@@ -248,7 +249,11 @@ QString loadWEBRecordsIntoSyncTable(const RemoteSyncSettings& sync, const Remote
         if (!store.commit()) {
             throw Failure{store.lastError().text()};
         }
-        unread.writeLog();
+        if (unreadOut != nullptr) {
+            *unreadOut = std::move(unread);
+        } else {
+            unread.writeLog();
+        }
         glngRowsFromWeb += received;
         if (rowsRead != nullptr) {
             *rowsRead = received;

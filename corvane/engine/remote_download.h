@@ -10,6 +10,7 @@
 #include "corvane/engine/sync_table.h"
 
 class FetchedWebRows;
+class UnreadWebMarks;
 
 struct RemoteSyncSettings;
 struct RemotePlace;
@@ -23,11 +24,12 @@ struct RemotePlace;
 //
 // `downloadFile` and `schemaFile` are relative to the application folder ("tmpdb.txt",
 // or "syncN/tmpdb.txt" in unattended runs). "" on success, else the error text; `rowsRead`,
-// when given, takes the number of rows read.
+// when given, takes the number of rows read. The rows of a mark the site does not read are
+// named in the log, or handed to `unread` when given, for the caller to name.
 QString loadWEBRecordsIntoSyncTable(const RemoteSyncSettings& sync, const RemotePlace& place,
                                     const QString& downloadFile, const QString& schemaFile,
                                     bool isESync, const QString& fetchedRows,
-                                    qint64* rowsRead = nullptr);
+                                    qint64* rowsRead = nullptr, UnreadWebMarks* unread = nullptr);
 
 // Asks the site for the web's changed rows, downloads the compressed file into `local` +
 // ".gz" and unpacks it into `local` (any older copy removed first). "" on success, else the

@@ -28,6 +28,7 @@
 #include "corvane/engine/remote_exchange_sql.h"
 #include "corvane/engine/remote_sync.h"
 #include "corvane/engine/rows_before_run.h"
+#include "corvane/engine/unread_web_marks.h"
 #include "corvane/engine/upload_preparation.h"
 #include "corvane/engine/web_changes_replaced.h"
 #include "corvane/engine/web_key_sql.h"
@@ -425,10 +426,20 @@ QString SyncStepB_optimized(const RemoteSyncSettings& sync, const RemotePlace& p
         const QString downloadFile = place.remoteExchange;
         const QString schemaFile = place.remoteFolderPrefix + QStringLiteral("schema.ini");
         qint64 webRows = 0;
-        if (const QString err = loadWEBRecordsIntoSyncTable(sync, place, downloadFile, schemaFile,
-                                                            isESync, fetchedRows, &webRows);
+        UnreadWebMarks unread;
+        if (const QString err = loadWEBRecordsIntoSyncTable(
+                sync, place, downloadFile, schemaFile, isESync, fetchedRows, &webRows, &unread);
             !err.isEmpty()) {
             return err;
+        }
+        // A web row of a mark the site does not read is no change of the web's, yet the web
+        // application's own: the source's change of its key must not be sent over it.
+        if (!unread.keyLines().isEmpty()) {
+            if (const QString error = LetSourceChangesWait(place.store, local, sync.web.DateFormat,
+                                                           s.unreadKeys(), unread);
+                !error.isEmpty()) {
+                throw ExchangeStepFailure{error};
+            }
         }
 
         // The fetched rows are all the shadow's web rows until the conflicts: where the web

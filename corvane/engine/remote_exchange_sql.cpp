@@ -356,6 +356,9 @@ RemoteExchangeStatements remoteExchangeStatements(const SyncSettings& sync,
                      QStringLiteral("CREATE TEMP TABLE ") + unsent +
                          QStringLiteral(" AS SELECT rowid AS tid FROM ") + t +
                          QStringLiteral(" WHERE ") + waiting(t) + QStringLiteral(" ORDER BY ") + k};
+    r.unreadKeys = [t, unsent, workName, keyNames, textKey] {
+        return unreadKeyStatements(t, unsent, workName, keyNames, textKey);
+    };
     r.dropWork = QStringLiteral("DROP TABLE IF EXISTS ") + w;
     // The work table W is the connection's own temporary table, as the exploration's is:
     // the keys of the web's rows that meet a local row still to be sent.

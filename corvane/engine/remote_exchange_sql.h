@@ -8,6 +8,7 @@
 #include "corvane/engine/new_rows_in_two_spellings.h"
 #include "corvane/engine/freed_twins.h"
 #include "corvane/engine/sync_table.h"
+#include "corvane/engine/waiting_source_changes.h"
 #include "corvane/engine/web_key_spellings.h"
 
 // C := the fetched web changes of a key the source has just added, and from them R2 := those
@@ -30,6 +31,9 @@ struct RespeltWebChanges {
 struct RemoteExchangeStatements {
     QString emptyShadow;
     QStringList gatherLocal;  // the keys of the local rows to send
+    // The keys of the web rows of a mark the site does not read, whose local rows to send wait
+    // (made only when the web holds such a row).
+    std::function<UnreadKeyStatements()> unreadKeys;
     QString dropWork;
     // The statements below that are made by a function are made only when a run needs them:
     // most runs need none of them, and making them cost each run more than its checks.

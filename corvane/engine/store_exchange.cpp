@@ -13,6 +13,7 @@
 #include "corvane/engine/remote_sync.h"
 #include "corvane/engine/store_exchange_sql.h"
 #include "corvane/engine/store_procedure.h"
+#include "corvane/engine/store_waiting_changes.h"
 #include "corvane/engine/text_layout.h"
 #include "corvane/engine/text_package.h"
 #include "corvane/engine/unread_web_marks.h"
@@ -185,7 +186,12 @@ QString loadWEBRecordsIntoStore(const RemoteSyncSettings& sync, const RemotePlac
             return QStringLiteral("Errore di transferimento dei dati!");
         }
         runner.run(storeFetchedRowsInsert(sync.local, W));
-        unread.writeLog();
+        // The source's changes of the keys of rows the site does not read wait for them.
+        if (const QString error =
+                LetSourceChangesWaitOnStore(*store.store, sync.local, sync.web.DateFormat, unread);
+            !error.isEmpty()) {
+            return error;
+        }
         glngRowsFromWeb += received;
         return {};
     } catch (const DownloadFailure& failure) {

@@ -54,6 +54,17 @@ QString term(const SyncColumn& column, const QVariant& value, QString& rowText) 
 
 }  // namespace
 
+std::optional<QString> StoreKeyCondition(const SyncColumn& column, const QVariant& value,
+                                         QString* why) {
+    try {
+        QString rowText;
+        return term(column, value, rowText);
+    } catch (const CleanupFailure& failure) {
+        *why = failure.description;
+        return std::nullopt;
+    }
+}
+
 bool DeleteDuplicatesOnStore(ServerSession& store, const SyncTableDefinition& table,
                              const QStringList& keyColumns, const QString& W) {
     QStringList names;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <QVariant>
+#include <optional>
 
 #include "corvane/engine/sync_table.h"
 
@@ -16,3 +18,9 @@ class ServerSession;
 // table keeps every row, so no row outside a group is ever removed.
 bool DeleteDuplicatesOnStore(ServerSession& store, const SyncTableDefinition& table,
                              const QStringList& keyColumns, const QString& W);
+
+// The condition that key column `column` of a store table holds `value`, as
+// DeleteDuplicatesOnStore writes it ("[Codice]='K1'", "[Qta]=5", "[Codice] Is NULL"); nullopt,
+// with the reason in `why`, where no condition can be written for it.
+std::optional<QString> StoreKeyCondition(const SyncColumn& column, const QVariant& value,
+                                         QString* why);

@@ -49,6 +49,10 @@ void TallyEditsKeptFromMoves(qint64 edits) {
     tally().editsKeptFromMoves += edits;
 }
 
+void TallySourceChangesWaiting(qint64 changes) {
+    tally().sourceChangesWaiting += changes;
+}
+
 RunTally CurrentRunTally() {
     return tally();
 }

@@ -70,6 +70,9 @@ QStringList JobTallyCounts(const RunTally& tally) {
           "file spostati sul WEB seguiti dalla modifica locale: %1");
     count(tally.editsKeptFromMoves, "strjobtenute",
           "modifiche tenute sotto il vecchio nome di un file spostato o rinominato: %1");
+    count(tally.sourceChangesWaiting, "strjobinattesa",
+          "modifiche o cancellazioni della fonte in attesa di un record del WEB con un segno non "
+          "letto: %1");
     return counts;
 }
 

@@ -3,6 +3,7 @@
 #include "corvane/engine/text_package.h"
 #include "corvane/model/linked_tables.h"
 #include "corvane/model/sql_server_store.h"
+#include "corvane/shared/run_tally.h"
 #include "platform/ado/recordset.h"
 #include "platform/dts/package.h"
 #include "store_golden.h"
@@ -158,6 +159,59 @@ TEST_F(StoreRun, SendsTheStoresStatementsAndTheWebGetsTheSourceRows) {
     EXPECT_EQ(packages_, 3);
     EXPECT_EQ(mirrorRows(), QStringList{QStringLiteral("A|W0001|dal web \"q\"|7.5|~")});
     EXPECT_EQ(webRows().value("W0001").section(u'|', 0, 0), QStringLiteral("S"));
+}
+
+// Web rows of a mark the site does not read: the store's local rows to send of their keys
+// leave the shadow before the upload, in one deletion, and the rows whose source change waits
+// are named apart and counted.
+TEST_F(StoreRun, TheSourcesChangesOfKeysTheWebMarkedWithAnUnreadLetterWait) {
+    scriptUpload();
+    ASSERT_TRUE(run()) << ui_.log.toStdString();
+    web(QStringLiteral("UPDATE Articoli SET SyncStatus = 'X' WHERE Codice = 'K0002'"));
+    web(QStringLiteral("UPDATE Articoli SET SyncStatus = '' WHERE Codice = 'K0003'"));
+    server_.answers.clear();
+    server_.sent.clear();
+    scriptCatalogue();
+    // The store holds a change of K0002 to send, none of K0003; the rows are numbered in the
+    // order the web sends them.
+    for (int n : {0, 1}) {
+        server_.answers.append({QStringLiteral("WHEN ([Codice]='K0002') THEN %1").arg(n),
+                                {ScriptedServer::row({{"n", n}})}});
+    }
+    ClearRunTally();
+    ui_.log.clear();
+    ASSERT_TRUE(run()) << ui_.log.toStdString();
+    const auto sentAt = [&](const QString& start) {
+        for (qsizetype i = 0; i < server_.sent.size(); ++i) {
+            if (server_.sent[i].startsWith(start)) {
+                return i;
+            }
+        }
+        return qsizetype(-1);
+    };
+    const QString where = QStringLiteral(" FROM [Sync_Articoli] WHERE SyncDove = 'Loc' AND (");
+    const qsizetype asked = sentAt(QStringLiteral("SELECT CASE WHEN "));
+    const qsizetype deleted = sentAt(QStringLiteral("DELETE") + where);
+    ASSERT_GE(asked, 0) << server_.sent.join(u'\n').toStdString();
+    ASSERT_GT(deleted, asked) << server_.sent.join(u'\n').toStdString();
+    EXPECT_TRUE(server_.sent[asked].contains(where));
+    for (const char* key : {"K0002", "K0003"}) {
+        const QString condition = QStringLiteral("([Codice]='%1')").arg(QLatin1String(key));
+        EXPECT_TRUE(server_.sent[asked].contains(condition)) << server_.sent[asked].toStdString();
+        EXPECT_TRUE(server_.sent[deleted].contains(condition))
+            << server_.sent[deleted].toStdString();
+    }
+    for (qsizetype i = 0; i < deleted; ++i) {
+        EXPECT_FALSE(server_.sent[i].contains(QStringLiteral("__tmp_tmp_tmp__SYNC")))
+            << "nothing gathered for the upload before: " << server_.sent[i].toStdString();
+    }
+    const QString waiting = ui_.log.section(QStringLiteral("stessa chiave aspetta"), 1);
+    EXPECT_TRUE(
+        waiting.section(u'\n', 0, 1).contains(QStringLiteral("Codice = K0002; SyncStatus = 'X'")))
+        << ui_.log.toStdString();
+    EXPECT_TRUE(ui_.log.contains(QStringLiteral("Codice = K0003; SyncStatus = ''")))
+        << ui_.log.toStdString();
+    EXPECT_EQ(CurrentRunTally().sourceChangesWaiting, 1);
 }
 
 TEST_F(StoreRun, TheExportReachesTheStoreThroughTheSharedFolderAndIsNeverTakenForAnEmptySource) {

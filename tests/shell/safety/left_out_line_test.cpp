@@ -140,6 +140,29 @@ TEST_F(LeftOutLine, ADatabaseSyncCountsTheWebRowsTheSourceRefused) {
     expectConverged(shop, Rows{{"K01", "no|1.5"}, {"K02", "no|2.5"}, {"K03", "si|3.5"}});
 }
 
+// A web row a web application marked with a letter the site does not read keeps the source's
+// edit of its key waiting, unpublished: each run that leaves it waiting counts it; once the web
+// hands the row back with "S", the edit goes and the run says nothing.
+TEST_F(LeftOutLine, ADatabaseSyncCountsTheSourceEditsWaitingForAnUnreadWebMark) {
+    Installation shop;
+    ASSERT_NO_FATAL_FAILURE(
+        shop = install(QStringLiteral("left-out-unread"), QStringLiteral("Attesi"), 3));
+    runExpecting(shop, {}, {});
+    web(QStringLiteral("UPDATE `Attesi` SET SyncStatus = 'X', Nome = 'web' WHERE Codice = 'K01'"));
+    sourceExec(shop, QStringLiteral("UPDATE Attesi SET Nome = 'fonte' WHERE Codice = 'K01'"));
+    for (int run = 0; run < 2; ++run) {
+        runExpecting(shop,
+                     QStringLiteral("modifiche o cancellazioni della fonte in attesa di un record "
+                                    "del WEB con un segno non letto: 1"),
+                     QStringLiteral("Codice = K01; SyncStatus = 'X'"));
+        EXPECT_EQ(webRows(shop.table).value(QStringLiteral("K01")), QStringLiteral("X|web|1.5"));
+    }
+    web(QStringLiteral("UPDATE `Attesi` SET SyncStatus = 'S' WHERE Codice = 'K01'"));
+    runExpecting(shop, {}, {});
+    expectConverged(shop,
+                    Rows{{"K01", "fonte|1.5"}, {"K02", "Caffè 2|2.5"}, {"K03", "Caffè 3|3.5"}});
+}
+
 TEST_F(LeftOutLine, AFolderSyncCountsTheNamesKeptLocal) {
     const QString webFolder = QStringLiteral("lasciati");
     QDir(webStore(webFolder)).removeRecursively();
