@@ -26,6 +26,12 @@ constexpr std::array<qint64, kDigitsADoubleTellsApart + 1> kTens = [] {
     return tens;
 }();
 
+// Units of a scale below which a double near a whole number of them rounds to it: the
+// double of a decimal and its product by a power of ten are each within 2^-53 of their
+// value, under a quarter of a unit below 2^50 (more than 10^15, the most any column of 15
+// digits holds).
+constexpr double kExactUnits = 1125899906842624.0;
+
 // Exponents past this one are read as this one: no column keeps that many digits anyway.
 constexpr qint64 kFarthestExponent = 100000;
 
@@ -101,26 +107,29 @@ bool SpelledFits(const std::optional<SpelledDigits>& spelled, const DecimalDigit
            (spelled->whole <= digits.precision - digits.scale && spelled->fraction <= digits.scale);
 }
 
-// A double fits when the decimal of the column's digits nearest to it is the double itself:
-// a decimal of 15 digits or fewer is the only one of as many that comes back from its double,
-// so that decimal is the double's shortest text. Wider columns read that text.
+// A double fits when some decimal with the scale's digits after the point comes back from
+// it: counted in units of the scale that decimal is the whole number nearest to the double,
+// and the double's shortest text has no more digits after the point than it. Past
+// kExactUnits, or for a scale finer than 15 digits, the shortest text is read.
 bool DoubleFits(double value, const DecimalDigits& digits) {
     if (!std::isfinite(value)) {
         return false;
     }
-    if (digits.precision > kDigitsADoubleTellsApart) {
-        return SpelledFits(
-            SpelledDigitsOf(QString::number(value, 'g', QLocale::FloatingPointShortest)), digits);
+    const bool narrow = digits.precision <= kDigitsADoubleTellsApart;
+    if (digits.scale <= kDigitsADoubleTellsApart) {
+        const auto unit = static_cast<double>(kTens[digits.scale]);
+        const double scaled = value * unit;
+        if (std::fabs(scaled) < kExactUnits) {
+            const qint64 units = std::llround(scaled);
+            return static_cast<double>(units) / unit == value &&
+                   (!narrow || std::llabs(units) < kTens[digits.precision]);
+        }
+        if (narrow) {
+            return false;  // more units than a column of 15 digits or fewer holds
+        }
     }
-    const auto unit = static_cast<double>(kTens[digits.scale]);
-    const double scaled = value * unit;
-    const auto bound = static_cast<double>(kTens[digits.precision]);
-    if (!(std::fabs(scaled) < bound)) {
-        return false;
-    }
-    const qint64 units = std::llround(scaled);
-    return std::llabs(units) < kTens[digits.precision] &&
-           static_cast<double>(units) / unit == value;
+    return SpelledFits(SpelledDigitsOf(QString::number(value, 'g', QLocale::FloatingPointShortest)),
+                       digits);
 }
 
 // Digits of a whole number, none for zero.

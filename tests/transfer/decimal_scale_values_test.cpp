@@ -39,6 +39,11 @@ const ScaleCase kScaleCases[] = {
     {"ElevenDigitsAfterThePoint", 1e-11, {30, 10}, true},
     {"SeventeenDigitsInAWideColumn", 0.12345678901234566, {30, 20}, false},
     {"SeventeenDigitsInEightDecimals", 0.12345678901234566, {30, 8}, true},
+    {"FifteenNines", 999999999999999.0, {15, 0}, false},
+    {"SixteenDigitsInFifteen", 1e15, {15, 0}, true},
+    {"SixteenDigitsInSixteen", 1e15, {16, 0}, false},
+    {"SeventeenDigitsWithTwoDecimals", 123456789012345.67, {20, 2}, false},
+    {"SeventeenDigitsInOneDecimal", 123456789012345.67, {20, 1}, true},
     {"Infinity", kScaleInfinity, {10, 2}, true},
     {"NotANumber", std::numeric_limits<double>::quiet_NaN(), {10, 2}, true},
     // Whole numbers by their digits.
