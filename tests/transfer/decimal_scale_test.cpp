@@ -5,11 +5,11 @@
 
 namespace {
 
-// A two-way profile, `corvane /Decimali/n`, from a database file's decimal columns, which keep
-// any number they are given, into a server's decimal(10,2), decimal(5,0) and a decimal that
-// keeps more (MariaDB's decimal(30,10), PostgreSQL's numeric without digits, which its driver
-// describes as numeric(28,6)), the file read directly or through SQLite's ODBC driver. A value
-// finer than its column's scale (1.005, 2.675, 0.125 into two decimals, 2.75 and -2.5 into
+// A two-way profile (one case one way), `corvane /Decimali/n`, from a database file's decimal
+// columns, which keep any number they are given, into a server's decimal(10,2), decimal(5,0) and a
+// decimal that keeps more (MariaDB's decimal(30,10), PostgreSQL's numeric without digits, which its
+// driver describes as numeric(28,6)), the file read directly or through SQLite's ODBC driver. A
+// value finer than its column's scale (1.005, 2.675, 0.125 into two decimals, 2.75 and -2.5 into
 // none), or wider than its digits, would be stored rounded or cut while the file keeps it: its
 // row is refused and named at every run, neither written nor deleted on either side, at either
 // priority and whatever the server's mode or engine. The others arrive as the file holds them;
@@ -21,6 +21,7 @@ struct DecimalReaches {
     QString initStatement;  // MariaDB: the session statement the data source runs
     QString tableOptions;   // after the server table's columns
     int priority = 0;       // 0: the source wins a conflict
+    int type = 1;           // 1: two ways; 0: one way, the server's own row left out
 };
 
 const QString kDecimalLaxSession = QStringLiteral("SET SESSION sql_mode=''");
@@ -35,6 +36,7 @@ const DecimalReaches kDecimalReaches[] = {
     {"OdbcToMyIsamDestinationWins", true, &kSources[0], {}, kDecimalMyIsam, 1},
     {"FileToPostgresDestinationWins", false, &kSources[2], {}, {}, 1},
     {"OdbcToPostgres", true, &kSources[2], {}, {}},
+    {"FileToLaxMariaDbOneWay", false, &kSources[0], kDecimalLaxSession, {}, 0, 0},
 };
 
 void PrintTo(const DecimalReaches& reaches, std::ostream* os) {
@@ -92,9 +94,12 @@ class DecimalScales : public FileToServerTest<DecimalReaches> {
                           : QStringLiteral("CREATE TABLE arrivi (k int NOT NULL PRIMARY KEY, a "
                                            "numeric(10,2), b numeric(5,0), c numeric)")) +
                    reaches.tableOptions);
-        // The server's own row, for the file.
-        ExecOn(destination_, QStringLiteral("INSERT INTO arrivi VALUES (20, 12.34, 5, 0.25)"));
-        home_->addFileToServer(QStringLiteral("Decimali"), 1, reaches.priority, source,
+        if (twoWays()) {
+            // The server's own row, for the file.
+            ExecOn(destination_,
+                   QStringLiteral("INSERT INTO arrivi VALUES (20, 12.34, 5, 0.1234567891)"));
+        }
+        home_->addFileToServer(QStringLiteral("Decimali"), reaches.type, reaches.priority, source,
                                reaches.odbcSource, destination,
                                QLatin1String(reaches.server->quote), {"k", "a", "b", "c"});
         CloseLocalConnections();
@@ -151,8 +156,10 @@ class DecimalScales : public FileToServerTest<DecimalReaches> {
         return {row(1, "2.50", "7", c1), row(2, "3.10", "-99999", c2),
                 row(8, "-0.01", "99999", c8)};
     }
-    QString serverRow() const {
-        return mariaDb() ? row(20, "12.34", "5", "0.2500000000") : row(20, "12.34", "5", "0.25");
+    bool twoWays() const { return GetParam().type == 1; }
+    // The server's own row, as the server holds it.
+    QStringList serverRow() const {
+        return twoWays() ? QStringList{row(20, "12.34", "5", "0.1234567891")} : QStringList{};
     }
 };
 
@@ -161,22 +168,24 @@ TEST_P(DecimalScales, AValueTheColumnWouldRoundIsRefusedByNameAndNoSideChanges) 
                                          : keptRows("1.1234567", "0.5", "0.0000000001");
     const QStringList file = held();
     ASSERT_EQ(file.size(), 9);
-    const QStringList withServerRow = file + QStringList{"20|real|12.34|integer|5|real|0.25"};
+    const QStringList withServerRow =
+        file +
+        (twoWays() ? QStringList{"20|real|12.34|integer|5|real|0.1234567891"} : QStringList{});
     run(DecimalChangedKeys());
     EXPECT_EQ(held(), withServerRow);
-    EXPECT_EQ(arrived(), before + QStringList{serverRow()});
+    EXPECT_EQ(arrived(), before + serverRow());
 
     // Nothing changed: the same rows are named again, and nothing goes either way.
     run(DecimalChangedKeys());
     EXPECT_EQ(held(), withServerRow);
-    EXPECT_EQ(arrived(), before + QStringList{serverRow()});
+    EXPECT_EQ(arrived(), before + serverRow());
 
     // An update to a finer value: the server's row keeps its value, named.
     ExecOn(source_, QStringLiteral("UPDATE fonte SET a = 2.555 WHERE k = 1"));
     run(DecimalChangedKeys() << 1);
     EXPECT_EQ(held().mid(1), withServerRow.mid(1));
     EXPECT_EQ(held().value(0), QStringLiteral("1|real|2.555|integer|7|real|1.1234567"));
-    EXPECT_EQ(arrived(), before + QStringList{serverRow()});
+    EXPECT_EQ(arrived(), before + serverRow());
 
     // Mended in the file, every row arrives at the next run, and nothing is named.
     ExecOn(source_, QStringLiteral("UPDATE fonte SET a = 2.56 WHERE k = 1"));
@@ -195,8 +204,8 @@ TEST_P(DecimalScales, AValueTheColumnWouldRoundIsRefusedByNameAndNoSideChanges) 
                        QStringLiteral("6|1.00|-3|") + c1,
                        QStringLiteral("7|12345678.00|1|") + c1,
                        before[2],
-                       QStringLiteral("9|0.13|1|") + c1,
-                       serverRow()};
+                       QStringLiteral("9|0.13|1|") + c1};
+    all += serverRow();
     EXPECT_EQ(arrived(), all);
     run({});
     EXPECT_EQ(arrived(), all);
