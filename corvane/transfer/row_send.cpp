@@ -10,6 +10,7 @@
 #include "corvane/shared/log.h"
 #include "corvane/shared/run_tally.h"
 #include "corvane/shared/translation.h"
+#include "corvane/transfer/decimal_columns.h"
 #include "corvane/transfer/delivered_values.h"
 #include "corvane/transfer/file_integers.h"
 #include "corvane/transfer/row_batches.h"
@@ -141,8 +142,8 @@ class RowWalk {
     // 1 or 0 goes as a flag, which a server's bit(1) column takes, and not as the text of a
     // number, which it refuses as too long. Any other number goes as it is: a column that
     // holds it (a database file's `boolean`) keeps it, one that does not refuses the row,
-    // which is named; made a flag it would arrive as 1. A server's whole-number columns are
-    // noted too.
+    // which is named; made a flag it would arrive as 1. A server's whole-number and decimal
+    // columns are noted too.
     void describeFlags(const QStringList& quotedColumns) {
         platform::ado::Recordset rs;
         if (!rs.Open(QStringLiteral("SELECT ") + quotedColumns.join(QStringLiteral(", ")) +
@@ -159,6 +160,9 @@ class RowWalk {
             if (!file_ && IsWholeNumberColumn(type)) {
                 wholeNumberAt_.push_back(at);
             }
+            if (const auto digits = DeclaredDecimalDigits(field.TypeInfo()); !file_ && digits) {
+                decimalAt_.push_back({at, *digits});
+            }
             const int key = static_cast<int>(side_.keys.indexOf(side_.columns.value(at)));
             if (key >= 0 && IsText(type)) {
                 textKeys_.push_back(
@@ -166,6 +170,7 @@ class RowWalk {
             }
             ++at;
         }
+        KeepDecimalsDeclaredWithDigits(target_.Database(), table_, side_.columns, decimalAt_);
     }
     static bool IsText(int type) {
         using namespace platform::ado;
@@ -201,22 +206,39 @@ class RowWalk {
             }
         }
     }
+    // Whether the row's statement writes its column `at`: an insert all of them, an update
+    // those `changed` names.
+    bool writesColumn(int at, const QVariant& changed, bool update) const {
+        return !update || (!side_.keys.contains(side_.columns[at]) && side_.writes(at, changed));
+    }
     // The place of the first value of `row` among `columns` that `refuses`, among the columns
-    // the row writes (`changed`, as an update names them); -1 for none.
+    // the row writes; -1 for none.
     int firstRefused(const std::vector<int>& columns, bool (*refuses)(const QVariant&),
                      const QVariantList& row, const QVariant& changed, bool update) const {
         for (int at : columns) {
-            if ((!update ||
-                 (!side_.keys.contains(side_.columns[at]) && side_.writes(at, changed))) &&
-                refuses(row[at])) {
+            if (writesColumn(at, changed, update) && refuses(row[at])) {
                 return at;
             }
         }
         return -1;
     }
+    // The first decimal column whose value in `row` it would keep as another number, among
+    // the columns the row writes; none for none.
+    const DecimalColumn* firstChangedDecimal(const QVariantList& row, const QVariant& changed,
+                                             bool update) const {
+        for (const DecimalColumn& column : decimalAt_) {
+            if (ChangedInDecimalColumn(row[column.at], column.digits) &&
+                writesColumn(column.at, changed, update)) {
+                return &column;
+            }
+        }
+        return nullptr;
+    }
     // Why the row is refused before its statement, empty when it is not: a value that the
     // side would store as another value without a word, a number past a file's integers (the
-    // nearest real) or a real with a fraction in a server's whole-number column (rounded).
+    // nearest real), a real with a fraction in a server's whole-number column or a number
+    // finer or wider than a server's decimal column (rounded, or cut where the session lets
+    // it).
     QString refusalBeforeItsStatement(const QVariantList& row, const QVariant& changed = {},
                                       bool update = false) const {
         if (const int at = firstRefused(fileIntegerAt_, BeyondFileIntegers, row, changed, update);
@@ -227,6 +249,10 @@ class RowWalk {
                 firstRefused(wholeNumberAt_, RoundedIntoWholeNumbers, row, changed, update);
             at >= 0) {
             return RoundedIntoWholeNumbersReason(side_.columns[at], row[at]);
+        }
+        if (const DecimalColumn* column = firstChangedDecimal(row, changed, update)) {
+            return ChangedInDecimalColumnReason(side_.columns[column->at], row[column->at],
+                                                column->digits);
         }
         return {};
     }
@@ -573,6 +599,7 @@ class RowWalk {
     bool file_ = false;               // the side is a database file
     std::vector<int> fileIntegerAt_;  // a database file's integer columns, by place in a row
     std::vector<int> wholeNumberAt_;  // a server's whole-number columns, by place in a row
+    std::vector<DecimalColumn> decimalAt_;  // a server's decimal columns with their digits
     QStringList assignments_;
     QString table_;
     QString insert_;

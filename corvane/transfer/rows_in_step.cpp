@@ -10,7 +10,7 @@ namespace {
 const QString kSource = QString::fromLatin1(kTblSource);
 const QString kDestination = QString::fromLatin1(kTblDestination);
 
-QString Quoted(const QString& name) {
+QString StepBracketed(const QString& name) {
     return QLatin1Char('[') + name + QLatin1Char(']');
 }
 
@@ -19,8 +19,9 @@ QString Pairs(const QString& a, const QString& b, const QStringList& columns, co
               const char* glue) {
     QStringList terms;
     for (const QString& c : columns) {
-        terms << Quoted(a) + QLatin1Char('.') + Quoted(c) + QLatin1Char(' ') + QLatin1String(op) +
-                     QLatin1Char(' ') + Quoted(b) + QLatin1Char('.') + Quoted(c);
+        terms << StepBracketed(a) + QLatin1Char('.') + StepBracketed(c) + QLatin1Char(' ') +
+                     QLatin1String(op) + QLatin1Char(' ') + StepBracketed(b) + QLatin1Char('.') +
+                     StepBracketed(c);
     }
     return terms.join(QLatin1String(glue));
 }
@@ -37,12 +38,12 @@ QStringList NewRowsAlikeStatements(const QStringList& columns, const QStringList
     return {
         QStringLiteral("UPDATE %1 SET SyncStatus = 'S' WHERE SyncStatus = 'A' AND EXISTS (SELECT 1 "
                        "FROM %2 WHERE %3 AND %2.SyncStatus = 'A' AND %4)")
-            .arg(Quoted(kSource), Quoted(kDestination), SameKey(kSource, kDestination, keys),
-                 alike),
+            .arg(StepBracketed(kSource), StepBracketed(kDestination),
+                 SameKey(kSource, kDestination, keys), alike),
         QStringLiteral("UPDATE %1 SET SyncStatus = 'S' WHERE SyncStatus = 'A' AND EXISTS (SELECT 1 "
                        "FROM %2 WHERE %3 AND %2.SyncStatus = 'S' AND %4)")
-            .arg(Quoted(kDestination), Quoted(kSource), SameKey(kSource, kDestination, keys),
-                 alike),
+            .arg(StepBracketed(kDestination), StepBracketed(kSource),
+                 SameKey(kSource, kDestination, keys), alike),
     };
 }
 

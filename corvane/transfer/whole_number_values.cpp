@@ -33,9 +33,14 @@ bool RoundedIntoWholeNumbers(const QVariant& value) {
 }
 
 QString RoundedIntoWholeNumbersReason(const QString& column, const QVariant& value) {
+    return RoundedIntoWholeNumbersReason(
+        column, QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest));
+}
+
+QString RoundedIntoWholeNumbersReason(const QString& column, const QString& value) {
     return TranslateString(QStringLiteral("modnewsync"), QStringLiteral("vars"),
                            QStringLiteral("strinterosoltanto"),
                            QStringLiteral("La colonna %1 tiene solo numeri interi: il valore %2 vi "
                                           "sarebbe arrotondato. Il record non è stato scritto."))
-        .arg(column, QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest));
+        .arg(column, value);
 }

@@ -17,3 +17,5 @@ bool RoundedIntoWholeNumbers(const QVariant& value);
 // Why a row with `value` (RoundedIntoWholeNumbers) for `column` is refused, in the
 // operator's language.
 QString RoundedIntoWholeNumbersReason(const QString& column, const QVariant& value);
+// The same with the value as its text.
+QString RoundedIntoWholeNumbersReason(const QString& column, const QString& value);

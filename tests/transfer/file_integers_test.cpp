@@ -19,7 +19,7 @@ struct Reach {
     bool odbc;
 };
 
-const Reach kReaches[] = {{"Jet", false}, {"Odbc", true}};
+const Reach kIntegerReaches[] = {{"Jet", false}, {"Odbc", true}};
 
 void PrintTo(const Reach& reach, std::ostream* os) {
     *os << reach.name;
@@ -113,7 +113,7 @@ TEST_P(FileIntegers, ANumberPastTheFilesIntegersIsRefusedByNameAndTriedAgain) {
                    "5|text:-9223372036854775809|integer:5"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Reaches, FileIntegers, testing::ValuesIn(kReaches),
+INSTANTIATE_TEST_SUITE_P(Reaches, FileIntegers, testing::ValuesIn(kIntegerReaches),
                          [](const testing::TestParamInfo<Reach>& info) {
                              return std::string(info.param.name);
                          });

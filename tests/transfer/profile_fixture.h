@@ -19,6 +19,8 @@
 #include "platform/jet/database.h"
 #include "tests/support/scratch.h"
 
+inline QString ThroughSqliteOdbc(const QString& jet);
+
 // An installation with its configuration databases in a scratch home, and profiles of
 // the data-transfer engine written into its SyncDB.mdb.
 class ProfileHome {
@@ -68,6 +70,24 @@ class ProfileHome {
                  "'%4', '%5', 0, 0, %6)")
                  .arg(QString::number(profile), source, dest, sourceTable, destTable,
                       key ? "1" : "0"));
+    }
+
+    // Profile 1, `name`, of `type` at `priority`, from table `fonte` of a database file
+    // (`file`, NewJetFile's, read through SQLite's ODBC driver when `odbc`) into table
+    // `arrivi` of an ODBC server (`server`, its identifiers quoted with `quote`): each of
+    // `columns` into its namesake, the first the key.
+    void addFileToServer(const QString& name, int type, int priority, const QString& file,
+                         bool odbc, const QString& server, const QString& quote,
+                         const QStringList& columns) {
+        addConnection(1, odbc ? ThroughSqliteOdbc(file) : file,
+                      odbc ? QStringLiteral("\"") : QStringLiteral("["),
+                      odbc ? QStringLiteral("\"") : QStringLiteral("]"));
+        addConnection(2, server, quote, quote);
+        for (const QString& column : columns) {
+            addField(1, QStringLiteral("fonte"), column, QStringLiteral("arrivi"), column,
+                     column == columns.first());
+        }
+        addProfile(1, name, type, priority);
     }
 
     // The field map of the tests' profiles from `articoli` onto `prodotti`, keyed by the

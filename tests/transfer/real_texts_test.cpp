@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "corvane/shell/shell_globals.h"
-#include "tests/odbc/odbc_sources.h"
 #include "tests/support/qt_printing.h"
-#include "tests/transfer/profile_fixture.h"
+#include "tests/transfer/file_to_server_fixture.h"
 
 namespace {
 
@@ -44,16 +42,12 @@ QList<int> RealTextKeys() {
     return keys;
 }
 
-class RealTexts : public testing::TestWithParam<RealReaches> {
+class RealTexts : public FileToServerTest<RealReaches> {
   protected:
     void SetUp() override {
-        gblnSilentMode = true;
-        gblnMailOnSyncError = false;
         const RealReaches& reaches = GetParam();
-        const QString tag = QString::fromLatin1(reaches.name).toLower();
-        home_ = std::make_unique<ProfileHome>(QStringLiteral("reali_") + tag);
-        const QString source = NewJetFile(QStringLiteral("reali_fonte_%1.db").arg(tag));
-        ASSERT_TRUE(source_.Open(source)) << source_.LastError().toStdString();
+        const QString source = openFile(QStringLiteral("reali"));
+        ASSERT_FALSE(source.isEmpty());
         ExecOn(source_, QStringLiteral("CREATE TABLE fonte (k integer NOT NULL PRIMARY KEY, "
                                        "d double, r real, f float, n numeric)"));
         ExecOn(source_, QStringLiteral("INSERT INTO fonte VALUES (1, 2.75, 2.75, 2.75, 2.75)"));
@@ -71,39 +65,19 @@ class RealTexts : public testing::TestWithParam<RealReaches> {
         ExecOn(source_, QStringLiteral("INSERT INTO fonte VALUES (14, 0.12345678901234567, "
                                        "0.12345678901234567, 0.12345678901234567, "
                                        "9007199254740993)"));
-        QString error;
-        const QString odbc = createSourceDatabase(*reaches.server,
-                                                  QStringLiteral("reali_") + tag, &error);
-        ASSERT_FALSE(odbc.isEmpty()) << error.toStdString();
-        const QString destination =
-            QStringLiteral("Provider=MSDASQL;Extended Properties=\"") + odbc + QLatin1Char('"');
-        ASSERT_TRUE(destination_.Open(destination)) << destination_.LastError().toStdString();
+        const QString destination = openServer(QStringLiteral("reali"));
+        ASSERT_FALSE(destination.isEmpty());
         ExecOn(destination_,
                mariaDb() ? QStringLiteral("CREATE TABLE arrivi (k int NOT NULL PRIMARY KEY, d "
                                           "double, r double, f double, n decimal(20,4))")
                          : QStringLiteral("CREATE TABLE arrivi (k int NOT NULL PRIMARY KEY, d "
                                           "double precision, r double precision, f double "
                                           "precision, n numeric(20,4))"));
-        home_->addConnection(1, reaches.odbcSource ? ThroughSqliteOdbc(source) : source,
-                             reaches.odbcSource ? QStringLiteral("\"") : QStringLiteral("["),
-                             reaches.odbcSource ? QStringLiteral("\"") : QStringLiteral("]"));
-        const QString quote = QLatin1String(reaches.server->quote);
-        home_->addConnection(2, destination, quote, quote);
-        for (const char* column : {"k", "d", "r", "f", "n"}) {
-            home_->addField(1, QStringLiteral("fonte"), QLatin1String(column),
-                            QStringLiteral("arrivi"), QLatin1String(column), column[0] == 'k');
-        }
-        home_->addProfile(1, QStringLiteral("TestiReali"), 1, reaches.priority);
+        home_->addFileToServer(QStringLiteral("TestiReali"), 1, reaches.priority, source,
+                               reaches.odbcSource, destination,
+                               QLatin1String(reaches.server->quote), {"k", "d", "r", "f", "n"});
         CloseLocalConnections();
     }
-    void TearDown() override {
-        source_.Close();
-        destination_.Close();
-        home_.reset();
-    }
-
-    bool mariaDb() const { return GetParam().server->server == OdbcSource::Server::MariaDb; }
-
     // A run: it succeeds, and its log names each of `keys` once more than before as refused.
     void run(const QList<int>& keys) {
         QStringList named;
@@ -143,10 +117,6 @@ class RealTexts : public testing::TestWithParam<RealReaches> {
                                                    : QStringLiteral("0.12345678901234566");
         return QStringLiteral("14|%1|%1|%1|9007199254740993.0000").arg(real);
     }
-
-    std::unique_ptr<ProfileHome> home_;
-    platform::ado::Connection source_;
-    platform::ado::Connection destination_;
 };
 
 TEST_P(RealTexts, ArriveAsTheSourceHoldsThemOrAreRefusedByName) {

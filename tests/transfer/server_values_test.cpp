@@ -265,7 +265,8 @@ TEST(ServerValuesBothWays, TheDestinationsEditsReachTheSourceAsWritten) {
 // A database file's doubles (SQLite REALs in its `decimal` columns) into a server's decimals of
 // more digits than a double carries: each arrives as the digits that give the double back (the
 // file's own text of a double has 15), one way and both ways, and a run with nothing changed
-// writes nothing on either side.
+// writes nothing on either side. (A double with more digits after the point than its column's
+// scale is refused by name: DecimalScales.)
 struct FileDoubles {
     const char* name;
     OdbcSource server;
@@ -314,7 +315,7 @@ TEST_P(FileDoublesIntoWideDecimals, ArriveWithTheDigitsThatGiveThemBack) {
     ExecOn(source, QStringLiteral("CREATE TABLE misure (k integer NOT NULL PRIMARY KEY, d30 "
                                   "decimal(30,10), d38 decimal(38,20))"));
     // 1e19 is past the file's integers: a REAL too, written without an exponent
-    ExecOn(source, QStringLiteral("INSERT INTO misure VALUES (1, 0.30000000000000004, "
+    ExecOn(source, QStringLiteral("INSERT INTO misure VALUES (1, 0.3, "
                                   "0.30000000000000004), (2, 1234567.1234567891, "
                                   "1234567.1234567891), (3, 1e19, -2.5)"));
     ASSERT_EQ(Lines(source, QStringLiteral("SELECT typeof(d30), typeof(d38) FROM misure")),
@@ -375,7 +376,7 @@ TEST_P(FileDoublesIntoWideDecimals, ArriveWithTheDigitsThatGiveThemBack) {
     EXPECT_EQ(written(source), QStringList{"0"}) << "a run with nothing changed";
     EXPECT_EQ(Lines(source, QStringLiteral("SELECT k, printf('%!.17g', d30), printf('%!.17g', "
                                            "d38) FROM misure ORDER BY k")),
-              (QStringList{"1|0.30000000000000004|0.30000000000000004",
+              (QStringList{"1|0.29999999999999999|0.30000000000000004",
                            "2|1234567.1234567892|1234567.1234567892", "3|1.0e+19|-2.5"}));
     EXPECT_FALSE(home.logs().contains(QStringLiteral("failed"))) << home.logs().toStdString();
 }

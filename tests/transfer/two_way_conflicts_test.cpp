@@ -504,8 +504,9 @@ TEST_P(KilledTwoWayRuns, RowsSentAgainAfterAStoppedRunAreNamed) {
     }
 }
 
-// The forms a side gives the values it is sent: a destination's decimal(10,2), date and
-// char(10) against a source's double, date-time and varchar. A run killed once a send
+// The forms a side gives the values it is sent: a destination's decimal(10,3), date and
+// char(10) against a source's double, date-time and varchar (a double finer than the
+// decimal's scale is refused by name: DecimalScales). A run killed once a send
 // committed leaves each side holding its own forms, as the unkilled run does, and so does a run
 // in which both sides changed a column to the same value; the run after either, with nothing
 // changed, writes nothing.
@@ -517,7 +518,7 @@ TEST_P(DeliveredForms, EachSideKeepsItsOwnFormsOfTheValuesItSent) {
     for (const char* column : {"p double", "d datetime", "t varchar(10)"}) {
         ExecOn(source_, QStringLiteral("ALTER TABLE misure ADD COLUMN ") + QLatin1String(column));
     }
-    for (const char* column : {"p decimal(10,2)", "d date", "t char(10)"}) {
+    for (const char* column : {"p decimal(10,3)", "d date", "t char(10)"}) {
         ExecOn(destination_,
                QStringLiteral("ALTER TABLE misure ADD COLUMN ") + QLatin1String(column));
     }
