@@ -49,6 +49,10 @@ void TallyEditsKeptFromMoves(qint64 edits) {
     tally().editsKeptFromMoves += edits;
 }
 
+void TallySentEditsGivenWay(qint64 edits) {
+    tally().sentEditsGivenWay += edits;
+}
+
 RunTally CurrentRunTally() {
     return tally();
 }

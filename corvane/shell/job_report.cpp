@@ -70,6 +70,8 @@ QStringList JobTallyCounts(const RunTally& tally) {
           "file spostati sul WEB seguiti dalla modifica locale: %1");
     count(tally.editsKeptFromMoves, "strjobtenute",
           "modifiche tenute sotto il vecchio nome di un file spostato o rinominato: %1");
+    count(tally.sentEditsGivenWay, "strjobcedute",
+          "modifiche inviate da qui sostituite o cancellate da un'altra installazione: %1");
     return counts;
 }
 
