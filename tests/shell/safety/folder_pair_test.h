@@ -44,6 +44,42 @@ class FolderPairTest : public FolderKillTest {
         ASSERT_EQ(end.exitCode, kExitOk) << logs(shop).toStdString();
     }
 
+    // `first` held at `at` while `second` runs whole; then `first` goes on.
+    void holdAcross(const Installation& first, const QString& at, const Installation& second) {
+        const QString pause = scratchPath(QStringLiteral("held-pause"));
+        const auto held = startHeldAt(first, at, pause, keepsErrors());
+        ASSERT_TRUE(QFile::exists(pause));
+        ASSERT_NO_FATAL_FAILURE(runWhole(second));
+        QFile::remove(pause);
+        endHeld(*held, first);
+    }
+
+    // `first` held at `firstAt` and `second` at `secondAt`, both at once; `first` goes on to
+    // its end, then `second`.
+    void holdBoth(const Installation& first, const QString& firstAt, const Installation& second,
+                  const QString& secondAt) {
+        const QString pauseFirst = scratchPath(QStringLiteral("held-pause-1"));
+        const QString pauseSecond = scratchPath(QStringLiteral("held-pause-2"));
+        const auto heldFirst = startHeldAt(first, firstAt, pauseFirst, keepsErrors());
+        ASSERT_TRUE(QFile::exists(pauseFirst));
+        const auto heldSecond = startHeldAt(second, secondAt, pauseSecond, keepsErrors());
+        ASSERT_TRUE(QFile::exists(pauseSecond));
+        QFile::remove(pauseFirst);
+        endHeld(*heldFirst, first);
+        QFile::remove(pauseSecond);
+        endHeld(*heldSecond, second);
+    }
+
+    // How holdAcross and holdBoth run a job whole and end a held one: a fixture that reads the
+    // jobs' standard error keeps it.
+    virtual bool keepsErrors() const { return false; }
+    virtual void runWhole(const Installation& shop) { runClean(shop); }
+    virtual void endHeld(QProcess& run, const Installation& shop) {
+        const RunEnd end = finish(run);
+        EXPECT_FALSE(end.killed);
+        EXPECT_EQ(end.exitCode, kExitOk) << logs(shop).toStdString();
+    }
+
     // Every file below `root` with its bytes.
     static QMap<QString, QByteArray> contents(const QString& root) {
         QMap<QString, QByteArray> files;

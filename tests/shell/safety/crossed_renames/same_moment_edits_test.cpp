@@ -33,32 +33,6 @@ class SameMomentEdits : public FolderPairTest {
                   QDateTime::currentDateTime().addSecs(-30000 + ++saves_ * 60));
     }
 
-    // `first` held at `at` while `second` runs whole; then `first` goes on.
-    void holdAcross(const Installation& first, const QString& at, const Installation& second) {
-        const QString pause = scratchPath(QStringLiteral("same-moment-pause"));
-        const auto held = startHeldAt(first, at, pause);
-        ASSERT_TRUE(QFile::exists(pause));
-        ASSERT_NO_FATAL_FAILURE(runClean(second));
-        QFile::remove(pause);
-        expectEndedWell(*held, first);
-    }
-
-    // `first` held at `firstAt` and `second` at `secondAt`, both at once; `first` goes on to
-    // its end, then `second`.
-    void holdBoth(const Installation& first, const QString& firstAt, const Installation& second,
-                  const QString& secondAt) {
-        const QString pauseFirst = scratchPath(QStringLiteral("same-moment-pause-1"));
-        const QString pauseSecond = scratchPath(QStringLiteral("same-moment-pause-2"));
-        const auto heldFirst = startHeldAt(first, firstAt, pauseFirst);
-        ASSERT_TRUE(QFile::exists(pauseFirst));
-        const auto heldSecond = startHeldAt(second, secondAt, pauseSecond);
-        ASSERT_TRUE(QFile::exists(pauseSecond));
-        QFile::remove(pauseFirst);
-        expectEndedWell(*heldFirst, first);
-        QFile::remove(pauseSecond);
-        expectEndedWell(*heldSecond, second);
-    }
-
     void expectEndedWell(QProcess& run, const Installation& shop) {
         const RunEnd end = finish(run);
         EXPECT_FALSE(end.killed);
