@@ -112,7 +112,7 @@ const Loss kDiscarded{"Modifica scartata dalla regola dei conflitti (vince il la
 // error, as the one whose edit won is, with the count and the log file that names the file, and
 // its job still ends with status 0: at local priority, where the loser learns of it when the
 // winner's version or deletion reaches it, and at web priority, where the loser's own rule
-// discards its edit.
+// discards its edit. (Where A's edit wins over B's deletion, no edit gave way.)
 TEST_F(GivenWayTold, TheInstallationWhoseEditGaveWayIsToldOnItsJobsStandardError) {
     const struct {
         const char* what;
@@ -159,6 +159,8 @@ TEST_F(GivenWayTold, TheInstallationWhoseEditGaveWayIsToldOnItsJobsStandardError
     int n = 0;
     for (const auto& c : cases) {
         int toldLosers = 0;
+        int gaveWay = 0;
+        int editWon = 0;
         for (int trial = 0; trial < c.trials; ++trial) {
             SCOPED_TRACE(::testing::Message() << c.what << ", trial " << trial);
             Installation a;
@@ -183,6 +185,13 @@ TEST_F(GivenWayTold, TheInstallationWhoseEditGaveWayIsToldOnItsJobsStandardError
             EXPECT_EQ(readFile(a.folder + u'/' + kFile), kept);
             EXPECT_EQ(readFile(b.folder + u'/' + kFile), kept);
             const bool aWon = kept == "modifica di A";
+            if (c.deletedByB && aWon) {
+                // A's edit won over B's deletion: no edit gave way.
+                EXPECT_FALSE(told(a, kReplacedCount, QString())) << printed(a);
+                ++editWon;
+                continue;
+            }
+            ++gaveWay;
             const Installation& loser = aWon ? b : a;
             const Installation& winner = aWon ? a : b;
             const QString lost = logs(loser);
@@ -198,7 +207,11 @@ TEST_F(GivenWayTold, TheInstallationWhoseEditGaveWayIsToldOnItsJobsStandardError
             toldLosers += loserTold ? 1 : 0;
         }
         std::cout << "[figures] " << c.what << ": the losing installation's job told in "
-                  << toldLosers << " of " << c.trials << " trials\n";
+                  << toldLosers << " of " << gaveWay << " trials where an edit gave way";
+        if (editWon > 0) {
+            std::cout << " (in " << editWon << " more A's edit won over the deletion)";
+        }
+        std::cout << "\n";
     }
 }
 
