@@ -38,6 +38,12 @@ class FolderPairTest : public FolderKillTest {
         installPair(name, n, localWins, localWins, a, b);
     }
 
+    // The user of `folder` saves `bytes` as `name`, a minute later than before.
+    void save(const QString& folder, const QString& name, const QByteArray& bytes) {
+        writeFile(folder + u'/' + name, bytes,
+                  QDateTime::currentDateTime().addSecs(-30000 + ++saves_ * 60));
+    }
+
     void runClean(const Installation& shop) {
         const RunEnd end = runJob(shop);
         ASSERT_FALSE(end.killed);
@@ -91,4 +97,5 @@ class FolderPairTest : public FolderKillTest {
 
   private:
     QString webFolder_;
+    int saves_ = 0;
 };

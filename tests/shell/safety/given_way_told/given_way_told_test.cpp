@@ -21,8 +21,8 @@ const QString kAfterUpload = QStringLiteral("small-upload-recorded");
 const QString kReplacedCount =
     QStringLiteral("modifiche inviate da qui sostituite o cancellate da un'altra installazione: ");
 const QString kDiscardedCount = QStringLiteral("modifiche scartate dalla regola dei conflitti: ");
-const QString kKeptCount = QStringLiteral(
-    "modifiche tenute sotto il vecchio nome di un file spostato o rinominato: ");
+const QString kKeptCount =
+    QStringLiteral("modifiche tenute sotto il vecchio nome di un file spostato o rinominato: ");
 const QString kKeptLine = QStringLiteral("Modifica tenuta sotto il vecchio nome: docs/a.txt (");
 
 // Two offices, A and B, of one web folder, whose jobs run as cron runs them: each job's standard
@@ -30,12 +30,6 @@ const QString kKeptLine = QStringLiteral("Modifica tenuta sotto il vecchio nome:
 class GivenWayTold : public FolderPairTest {
   protected:
     GivenWayTold() : FolderPairTest("run_safety_told_loss", kToldFolder) {}
-
-    // The user of `folder` saves `bytes` as `name`, a minute later than before.
-    void save(const QString& folder, const QString& name, const QByteArray& bytes) {
-        writeFile(folder + u'/' + name, bytes,
-                  QDateTime::currentDateTime().addSecs(-30000 + ++saves_ * 60));
-    }
 
     // A job of `shop`, run whole.
     void runTold(const Installation& shop) {
@@ -85,7 +79,6 @@ class GivenWayTold : public FolderPairTest {
         return told_.value(shop.home).join(QStringLiteral("|")).toStdString();
     }
 
-    int saves_ = 0;
     QHash<QString, QStringList> told_;
 };
 
@@ -165,7 +158,8 @@ TEST_F(GivenWayTold, TheInstallationWhoseEditGaveWayIsToldOnItsJobsStandardError
             SCOPED_TRACE(::testing::Message() << c.what << ", trial " << trial);
             Installation a;
             Installation b;
-            ASSERT_NO_FATAL_FAILURE(installPair(QStringLiteral("Avvisata"), ++n, c.localWins, a, b));
+            ASSERT_NO_FATAL_FAILURE(
+                installPair(QStringLiteral("Avvisata"), ++n, c.localWins, a, b));
             save(a.folder, kFile, "prima versione");
             save(a.folder, QStringLiteral("resta.txt"), "resta");
             ASSERT_NO_FATAL_FAILURE(runClean(a));
