@@ -37,6 +37,7 @@ qint64 mlngFoldersMovedAside = 0;
 qint64 mlngItemsMovedAside = 0;
 qint64 mlngWebMovesFollowed = 0;
 qint64 mlngEditsKeptFromMoves = 0;
+qint64 mlngSentEditsGivenWay = 0;
 bool mblnStoppedByOperator = false;
 
 namespace {
@@ -67,53 +68,37 @@ class WaitCursor {
 };
 
 // The run's end when its scans kept names out of the sync, the conflict rule discarded edits,
-// local folders moved aside or local edits followed a move on the web, each with its number;
-// "" when none.
+// local folders moved aside, local edits followed a move on the web or edits gave way elsewhere,
+// each with its number; "" when none.
 QString leftOutText() {
+    const struct {
+        qint64 count;
+        const char* key;
+        const char* italian;  // before ". Visualizzare il log per dettagli!"
+    } counts[] = {
+        {mlngNamesKeptLocal, "strnomilocali", "Nomi rimasti solo in locale: %1"},
+        {mlngNamesKeptOnWeb, "strnomiweb", "Nomi rimasti solo sul WEB: %1"},
+        {mlngEditsDiscarded, "strscartate", "Modifiche scartate dalla regola dei conflitti: %1"},
+        {mlngFoldersMovedAside, "strspostate",
+         "Cartelle locali spostate per far posto a un file del WEB: %1"},
+        {mlngItemsMovedAside, "strspostatialtri",
+         "Elementi spostati sotto un nome libero in un conflitto, perché il loro contenuto non "
+         "vada perso: %1"},
+        {mlngWebMovesFollowed, "strmossiweb",
+         "File spostati sul WEB seguiti dalla modifica locale: %1"},
+        {mlngEditsKeptFromMoves, "strtenute",
+         "Modifiche tenute sotto il vecchio nome di un file spostato o rinominato: %1"},
+        {mlngSentEditsGivenWay, "strcedute",
+         "Modifiche inviate da qui sostituite o cancellate da un'altra installazione: %1"},
+    };
     QStringList lines;
-    if (mlngNamesKeptLocal > 0) {
-        lines.append(DirSyncText("strnomilocali",
-                                 QStringLiteral("Nomi rimasti solo in locale: %1. Visualizzare "
-                                                "il log per dettagli!"))
-                         .arg(mlngNamesKeptLocal));
-    }
-    if (mlngNamesKeptOnWeb > 0) {
-        lines.append(DirSyncText("strnomiweb",
-                                 QStringLiteral("Nomi rimasti solo sul WEB: %1. Visualizzare il "
-                                                "log per dettagli!"))
-                         .arg(mlngNamesKeptOnWeb));
-    }
-    if (mlngEditsDiscarded > 0) {
-        lines.append(DirSyncText("strscartate",
-                                 QStringLiteral("Modifiche scartate dalla regola dei conflitti: "
-                                                "%1. Visualizzare il log per dettagli!"))
-                         .arg(mlngEditsDiscarded));
-    }
-    if (mlngFoldersMovedAside > 0) {
-        lines.append(DirSyncText("strspostate",
-                                 QStringLiteral("Cartelle locali spostate per far posto a un file "
-                                                "del WEB: %1. Visualizzare il log per dettagli!"))
-                         .arg(mlngFoldersMovedAside));
-    }
-    if (mlngItemsMovedAside > 0) {
-        lines.append(DirSyncText("strspostatialtri",
-                                 QStringLiteral("Elementi spostati sotto un nome libero in un "
-                                                "conflitto, perché il loro contenuto non vada "
-                                                "perso: %1. Visualizzare il log per dettagli!"))
-                         .arg(mlngItemsMovedAside));
-    }
-    if (mlngWebMovesFollowed > 0) {
-        lines.append(DirSyncText("strmossiweb",
-                                 QStringLiteral("File spostati sul WEB seguiti dalla modifica "
-                                                "locale: %1. Visualizzare il log per dettagli!"))
-                         .arg(mlngWebMovesFollowed));
-    }
-    if (mlngEditsKeptFromMoves > 0) {
-        lines.append(DirSyncText("strtenute",
-                                 QStringLiteral("Modifiche tenute sotto il vecchio nome di un file "
-                                                "spostato o rinominato: %1. Visualizzare il log "
-                                                "per dettagli!"))
-                         .arg(mlngEditsKeptFromMoves));
+    for (const auto& count : counts) {
+        if (count.count > 0) {
+            lines.append(DirSyncText(count.key, QString::fromUtf8(count.italian) +
+                                                    QStringLiteral(". Visualizzare il log per "
+                                                                   "dettagli!"))
+                             .arg(count.count));
+        }
     }
     return lines.join(QStringLiteral("\r\n"));
 }
@@ -148,6 +133,7 @@ bool DirSyncMain(Cartella& cartella, int syncType) {
     mlngWebMovesFollowed = 0;
     ClearMovedItems();
     mlngEditsKeptFromMoves = 0;
+    mlngSentEditsGivenWay = 0;
     {
         WaitCursor hourglass;
         ShowWait();
@@ -227,6 +213,7 @@ bool DirSyncMain(Cartella& cartella, int syncType) {
     TallyItemsMovedAside(mlngItemsMovedAside);
     TallyWebMovesFollowed(mlngWebMovesFollowed);
     TallyEditsKeptFromMoves(mlngEditsKeptFromMoves);
+    TallySentEditsGivenWay(mlngSentEditsGivenWay);
     return result;
 }
 

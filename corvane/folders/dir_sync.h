@@ -28,6 +28,9 @@ extern qint64 mlngWebMovesFollowed;
 // Edits kept under their old name, as the other side may have moved the file rather than
 // deleted it (moved_edits.h).
 extern qint64 mlngEditsKeptFromMoves;
+// Edits sent from here that another installation's edit or deletion replaced on the web, named
+// when the web's copy or deletion reaches this side (sent_versions.h).
+extern qint64 mlngSentEditsGivenWay;
 
 // Whether the operator's answer stopped the run before it changed anything (a No to the
 // guard's question over a side that lost its items): the run ends as chosen, not as failed.

@@ -105,17 +105,31 @@ void NoteGivenWayVersions(const QString& webFolder, const std::vector<GivenWayVe
     }
 }
 
-std::optional<GivenWay> GivenWayNote::find(const WebVersion& version) {
+const QHash<QString, GivenWayVersion>& GivenWayNote::noted() {
     if (!noted_) {
         noted_.emplace();
         if (const std::optional<QByteArray> text = ReadSiteNote(notePath(webFolder_))) {
             for (const NotedLine& line : readLines(*text, QDateTime::currentSecsSinceEpoch())) {
-                noted_->insert(keyOf(line.given.version), line.given.how);
+                noted_->insert(keyOf(line.given.version), line.given);
             }
         }
     }
-    const auto found = noted_->constFind(keyOf(version));
-    return found == noted_->constEnd() ? std::nullopt : std::optional(*found);
+    return *noted_;
+}
+
+std::optional<GivenWay> GivenWayNote::find(const WebVersion& version) {
+    const auto found = noted().constFind(keyOf(version));
+    return found == noted().constEnd() ? std::nullopt : std::optional(found->how);
+}
+
+std::vector<GivenWayVersion> GivenWayNote::keptUnderOldNames() {
+    std::vector<GivenWayVersion> kept;
+    for (const GivenWayVersion& given : noted()) {
+        if (given.how != GivenWay::Discarded) {
+            kept.push_back(given);
+        }
+    }
+    return kept;
 }
 
 }  // namespace corvane::folders

@@ -55,9 +55,14 @@ class GivenWayNote {
     // What became of `version`, where it is noted.
     std::optional<GivenWay> find(const WebVersion& version);
 
+    // The versions noted as kept under their old name (either way).
+    std::vector<GivenWayVersion> keptUnderOldNames();
+
   private:
+    const QHash<QString, GivenWayVersion>& noted();
+
     QString webFolder_;
-    std::optional<QHash<QString, GivenWay>> noted_;
+    std::optional<QHash<QString, GivenWayVersion>> noted_;
 };
 
 }  // namespace corvane::folders

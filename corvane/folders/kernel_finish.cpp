@@ -11,7 +11,7 @@
 #include "corvane/folders/folder_names.h"
 #include "corvane/folders/kernel_run.h"
 #include "corvane/folders/local_store.h"
-#include "corvane/folders/moved_edits.h"
+#include "corvane/folders/sent_versions.h"
 #include "corvane/folders/web_listing_items.h"
 #include "corvane/shared/errors.h"
 #include "corvane/shared/log.h"
@@ -103,35 +103,14 @@ void Run::recordWebTimes() {
                       {*found, row.at(0), row.at(1)});
         }
     }
+    NameSentVersionsKeptUnderOldNames(webTable_, givenWay_, webChanges_ > 0);
     // A version sent by an earlier run that this run's scan found still on the web was taken
     // there: a later edit made elsewhere replaces it as any edit does, and no line names it as
     // given way. Those rows are found through an index of them alone: a run pays for the files
     // sent since the last one, not for the folder's.
-    nameSentVersionsKeptUnderOldNames();
     forgetSentVersionsSeenOnTheWeb();
     execLocal(QStringLiteral("update ") + webTable_ +
               QStringLiteral(" set status = 'S' where status = 'H'"));
-}
-
-// Where the web changed elsewhere since this side's last run, another installation may have
-// renamed or moved the folder of a file whose edit this side sent, and kept the edit under the
-// old name: each version sent by an earlier run that this run's scan found still on the web, and
-// that another installation noted so (given_way_notes.h), is named here as there.
-void Run::nameSentVersionsKeptUnderOldNames() {
-    if (webChanges_ == 0) {
-        return;
-    }
-    for (const QVariantList& row :
-         selectLocal(QStringLiteral("select fname, last_modif, fsize from ") + webTable_ +
-                     QStringLiteral(" where fsent is not null and status = 'S' and dtype = 0 and "
-                                    "fsize is not null"))) {
-        const std::optional<GivenWay> how = givenWay_.find(
-            WebVersion{row.at(0).toString(), row.at(1).toLongLong(), row.at(2).toLongLong()});
-        if (how == GivenWay::KeptUnderOldName || how == GivenWay::KeptPerhapsDeleted) {
-            WriteLog(KeptUnderOldNameLine(how == GivenWay::KeptPerhapsDeleted)
-                         .arg(row.at(0).toString(), QStringLiteral("W")));
-        }
-    }
 }
 
 // Clears the marks of the versions sent by earlier runs that this run's scan found still on

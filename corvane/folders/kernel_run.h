@@ -117,7 +117,6 @@ class Run {
     void recordLocalTimes();
     void recordTimesOfFoldersWrittenInto();
     void recordWebTimes();
-    void nameSentVersionsKeptUnderOldNames();
     void forgetSentVersionsSeenOnTheWeb();
     bool finish();
 

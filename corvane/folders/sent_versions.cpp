@@ -4,8 +4,10 @@
 #include <QTimeZone>
 #include <optional>
 
+#include "corvane/folders/dir_sync.h"
 #include "corvane/folders/folder_names.h"
 #include "corvane/folders/local_store.h"
+#include "corvane/folders/moved_edits.h"
 #include "corvane/folders/moved_items_log.h"
 #include "corvane/shared/file_digest.h"
 #include "corvane/shared/log.h"
@@ -148,6 +150,7 @@ void NameSentVersionReplaced(const QString& folderPath, const QString& webTable,
                     .arg(*aside);
     }
     WriteLog(line);
+    ++mlngSentEditsGivenWay;
 }
 
 void NameSentVersionDeleted(const QString& webTable, const QString& dirTable, const QString& fname,
@@ -159,6 +162,48 @@ void NameSentVersionDeleted(const QString& webTable, const QString& dirTable, co
                                             "un'altra installazione, vinta per la priorità: %1 "
                                             "(salvata qui il %2, inviata il %3)"))
                      .arg(fname, sent->saved, sent->sent));
+        ++mlngSentEditsGivenWay;
+    }
+}
+
+namespace {
+
+// Whether the web table `webTable` holds a file that came from elsewhere (no send time of this
+// side's) with a web time within the days a note of an edit given way lives: another installation
+// writes into the folder. Found through an index of the rows without a send time alone, which in
+// a folder only this side writes into holds none of its files.
+bool filesFromElsewhereLately(const QString& webTable) {
+    execLocal(QStringLiteral("create index if not exists [%1_altrove] on %1 (last_modif) where "
+                             "dtype = 0 and fsent is null and fsent_seen is null")
+                  .arg(webTable));
+    const qint64 since = QDateTime::currentSecsSinceEpoch() - kGivenWayNoteDays * 86400;
+    return !selectLocal(QStringLiteral("select 1 from ") + webTable +
+                            QStringLiteral(" where dtype = 0 and fsent is null and fsent_seen is "
+                                           "null and last_modif >= ? limit 1"),
+                        {since})
+                .isEmpty();
+}
+
+}  // namespace
+
+void NameSentVersionsKeptUnderOldNames(const QString& webTable, GivenWayNote& givenWay,
+                                       bool webChanged) {
+    if (!webChanged && !filesFromElsewhereLately(webTable)) {
+        return;
+    }
+    // The note's few lines are looked up, not the folder's rows.
+    for (const GivenWayVersion& kept : givenWay.keptUnderOldNames()) {
+        const WebVersion& version = kept.version;
+        if (execLocal(QStringLiteral("update ") + webTable +
+                          QStringLiteral(" set fsent = null, fsent_seen = null where fname = ? "
+                                         "and dtype = 0 and status = 'S' and last_modif = ? and "
+                                         "fsize = ? and (fsent is not null or fsent_seen is not "
+                                         "null)"),
+                      {version.name, version.lastModif, version.size}) > 0) {
+            WriteLog(KeptUnderOldNameLine(kept.how == GivenWay::KeptPerhapsDeleted)
+                         .arg(version.name, QStringLiteral("W")));
+            ++mlngEditsKeptFromMoves;
+        }
     }
 }
 

@@ -56,4 +56,14 @@ void NameSentVersionReplaced(const QString& folderPath, const QString& webTable,
 void NameSentVersionDeleted(const QString& webTable, const QString& dirTable, const QString& fname,
                             const QString& localName, GivenWayNote& givenWay);
 
+// Another installation may have renamed or moved the folder of a file whose edit this side sent,
+// and kept the edit under the old name there: each version sent from here by an earlier run that
+// is still the web's, and that another installation noted so (`givenWay`), is named here as there
+// and counted as kept, once. Whether a scan here found it on the web before that installation's
+// run noted it is a matter of timing only, and so is whether that run changed the web after its
+// note: the note is read where the web changed in this run (`webChanged`) or a file came from
+// elsewhere lately, and never in a folder only this side writes into.
+void NameSentVersionsKeptUnderOldNames(const QString& webTable, GivenWayNote& givenWay,
+                                       bool webChanged);
+
 }  // namespace corvane::folders

@@ -53,6 +53,10 @@ void TallySourceChangesWaiting(qint64 changes) {
     tally().sourceChangesWaiting += changes;
 }
 
+void TallySentEditsGivenWay(qint64 edits) {
+    tally().sentEditsGivenWay += edits;
+}
+
 RunTally CurrentRunTally() {
     return tally();
 }

@@ -73,6 +73,8 @@ QStringList JobTallyCounts(const RunTally& tally) {
     count(tally.sourceChangesWaiting, "strjobinattesa",
           "modifiche o cancellazioni della fonte in attesa di un record del WEB con un segno non "
           "letto: %1");
+    count(tally.sentEditsGivenWay, "strjobcedute",
+          "modifiche inviate da qui sostituite o cancellate da un'altra installazione: %1");
     return counts;
 }
 

@@ -38,10 +38,52 @@ class FolderPairTest : public FolderKillTest {
         installPair(name, n, localWins, localWins, a, b);
     }
 
+    // The user of `folder` saves `bytes` as `name`, a minute later than before.
+    void save(const QString& folder, const QString& name, const QByteArray& bytes) {
+        writeFile(folder + u'/' + name, bytes,
+                  QDateTime::currentDateTime().addSecs(-30000 + ++saves_ * 60));
+    }
+
     void runClean(const Installation& shop) {
         const RunEnd end = runJob(shop);
         ASSERT_FALSE(end.killed);
         ASSERT_EQ(end.exitCode, kExitOk) << logs(shop).toStdString();
+    }
+
+    // `first` held at `at` while `second` runs whole; then `first` goes on.
+    void holdAcross(const Installation& first, const QString& at, const Installation& second) {
+        const QString pause = scratchPath(QStringLiteral("held-pause"));
+        const auto held = startHeldAt(first, at, pause, keepsErrors());
+        ASSERT_TRUE(QFile::exists(pause));
+        ASSERT_NO_FATAL_FAILURE(runWhole(second));
+        QFile::remove(pause);
+        endHeld(*held, first);
+    }
+
+    // `first` held at `firstAt` and `second` at `secondAt`, both at once; `first` goes on to
+    // its end, then `second`.
+    void holdBoth(const Installation& first, const QString& firstAt, const Installation& second,
+                  const QString& secondAt) {
+        const QString pauseFirst = scratchPath(QStringLiteral("held-pause-1"));
+        const QString pauseSecond = scratchPath(QStringLiteral("held-pause-2"));
+        const auto heldFirst = startHeldAt(first, firstAt, pauseFirst, keepsErrors());
+        ASSERT_TRUE(QFile::exists(pauseFirst));
+        const auto heldSecond = startHeldAt(second, secondAt, pauseSecond, keepsErrors());
+        ASSERT_TRUE(QFile::exists(pauseSecond));
+        QFile::remove(pauseFirst);
+        endHeld(*heldFirst, first);
+        QFile::remove(pauseSecond);
+        endHeld(*heldSecond, second);
+    }
+
+    // How holdAcross and holdBoth run a job whole and end a held one: a fixture that reads the
+    // jobs' standard error keeps it.
+    virtual bool keepsErrors() const { return false; }
+    virtual void runWhole(const Installation& shop) { runClean(shop); }
+    virtual void endHeld(QProcess& run, const Installation& shop) {
+        const RunEnd end = finish(run);
+        EXPECT_FALSE(end.killed);
+        EXPECT_EQ(end.exitCode, kExitOk) << logs(shop).toStdString();
     }
 
     // Every file below `root` with its bytes.
@@ -55,4 +97,5 @@ class FolderPairTest : public FolderKillTest {
 
   private:
     QString webFolder_;
+    int saves_ = 0;
 };

@@ -232,12 +232,14 @@ class InstallationTest : public ::testing::Test {
     }
 
     // Starts a run of `shop` and holds it at its first log line holding `line`, until the test
-    // removes the file `pause`.
+    // removes the file `pause`; its standard error is kept where `keepErrors`.
     std::unique_ptr<QProcess> startHeldAt(const Installation& shop, const QString& line,
-                                          const QString& pause) {
+                                          const QString& pause, bool keepErrors = false) {
         QFile::remove(pause);
-        auto run = start(shop, {{QStringLiteral("CORVANE_TEST_PAUSE_AT"), line},
-                                {QStringLiteral("CORVANE_TEST_PAUSE_FILE"), pause}});
+        auto run = start(shop,
+                         {{QStringLiteral("CORVANE_TEST_PAUSE_AT"), line},
+                          {QStringLiteral("CORVANE_TEST_PAUSE_FILE"), pause}},
+                         keepErrors);
         QElapsedTimer waited;
         waited.start();
         while (!QFile::exists(pause) && waited.elapsed() < 120000) {

@@ -14,14 +14,6 @@ const QString kGivenWayLine = QStringLiteral(
 class GivenWayLines : public FolderPairTest {
   protected:
     GivenWayLines() : FolderPairTest("run_safety_given_way", kGivenWayFolder) {}
-
-    // The user of `folder` saves `bytes` as `name`, a minute later than before.
-    void save(const QString& folder, const QString& name, const QByteArray& bytes) {
-        writeFile(folder + u'/' + name, bytes,
-                  QDateTime::currentDateTime().addSecs(-30000 + ++saves_ * 60));
-    }
-
-    int saves_ = 0;
 };
 
 // X's run receives Y's version of ordine.txt over the version X sent. Only where X's edit gave

@@ -27,44 +27,6 @@ class SameMomentEdits : public FolderPairTest {
   protected:
     SameMomentEdits() : FolderPairTest("run_safety_same_moment", kSameMomentFolder) {}
 
-    // The user of `folder` saves `bytes` as `name`, a minute later than before.
-    void save(const QString& folder, const QString& name, const QByteArray& bytes) {
-        writeFile(folder + u'/' + name, bytes,
-                  QDateTime::currentDateTime().addSecs(-30000 + ++saves_ * 60));
-    }
-
-    // `first` held at `at` while `second` runs whole; then `first` goes on.
-    void holdAcross(const Installation& first, const QString& at, const Installation& second) {
-        const QString pause = scratchPath(QStringLiteral("same-moment-pause"));
-        const auto held = startHeldAt(first, at, pause);
-        ASSERT_TRUE(QFile::exists(pause));
-        ASSERT_NO_FATAL_FAILURE(runClean(second));
-        QFile::remove(pause);
-        expectEndedWell(*held, first);
-    }
-
-    // `first` held at `firstAt` and `second` at `secondAt`, both at once; `first` goes on to
-    // its end, then `second`.
-    void holdBoth(const Installation& first, const QString& firstAt, const Installation& second,
-                  const QString& secondAt) {
-        const QString pauseFirst = scratchPath(QStringLiteral("same-moment-pause-1"));
-        const QString pauseSecond = scratchPath(QStringLiteral("same-moment-pause-2"));
-        const auto heldFirst = startHeldAt(first, firstAt, pauseFirst);
-        ASSERT_TRUE(QFile::exists(pauseFirst));
-        const auto heldSecond = startHeldAt(second, secondAt, pauseSecond);
-        ASSERT_TRUE(QFile::exists(pauseSecond));
-        QFile::remove(pauseFirst);
-        expectEndedWell(*heldFirst, first);
-        QFile::remove(pauseSecond);
-        expectEndedWell(*heldSecond, second);
-    }
-
-    void expectEndedWell(QProcess& run, const Installation& shop) {
-        const RunEnd end = finish(run);
-        EXPECT_FALSE(end.killed);
-        EXPECT_EQ(end.exitCode, kExitOk) << logs(shop).toStdString();
-    }
-
     // How the two runs of one night meet: `x` and `y` are A and B, or B and A. Where it may leave
     // an edit unsent (an upload the site refused, the web having changed since the scan), the
     // next night's order matters too.
@@ -140,8 +102,6 @@ class SameMomentEdits : public FolderPairTest {
             << logs(winner).toStdString();
         return told;
     }
-
-    int saves_ = 0;
 };
 
 // A and B hold ordine.txt; both users edit it during the day. Their jobs meet that night in every
@@ -200,8 +160,8 @@ TEST_F(SameMomentEdits, TheInstallationWhoseEditGaveWayIsToldWhenTheJobsStartTog
             for (int night = 0; night < 3; ++night) {
                 const auto runA = start(a);
                 const auto runB = start(b);
-                expectEndedWell(*runA, a);
-                expectEndedWell(*runB, b);
+                endHeld(*runA, a);
+                endHeld(*runB, b);
             }
             bool named = false;
             ASSERT_NO_FATAL_FAILURE(named = settledAndTold(a, b));
