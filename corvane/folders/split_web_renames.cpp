@@ -138,11 +138,24 @@ bool followIntoReceivedCopy(const Cartella& cartella, const QString& fname, cons
     return true;
 }
 
+// Whether the web file `fname` (web form) holds the bytes `digest` of `size`, read from the site.
+bool webFileHolds(const Cartella& cartella, const QString& fname, qint64 size,
+                  const QString& digest) {
+    QString error;
+    try {
+        const std::optional<QString> web =
+            WebFileDigest(WebPathOf(cartella.WEBFolder, fname), size, error);
+        return web && *web == digest;
+    } catch (const CorvaneError&) {
+        return false;
+    }
+}
+
 // The edited local file of `fname` takes the name `to` (web forms), a file new in this run's web
-// scan that holds `fname`'s last synchronised bytes `digest` of `size` and is not here yet: the
-// web's row of it is recorded as synchronised with those bytes, and it no longer comes down.
+// scan that holds `fname`'s last synchronised bytes `digest` and is not here yet: the web's row
+// of it is recorded as synchronised with those bytes, and it no longer comes down.
 bool followIntoNewCopy(const Cartella& cartella, const QString& fname, const QString& to,
-                       qint64 size, const QString& digest) {
+                       const QString& digest) {
     const QString dirTable = QStringLiteral("dir_") + cartella.Name;
     const QString from = ToLocalName(fname);
     const QString toPath = LocalPathOf(cartella.Path, to);
@@ -155,15 +168,8 @@ bool followIntoNewCopy(const Cartella& cartella, const QString& fname, const QSt
         !scannedEdit(cartella, from)) {
         return false;
     }
-    QString error;
-    std::optional<QString> web;
-    try {
-        web = WebFileDigest(WebPathOf(cartella.WEBFolder, to), size, error);
-    } catch (const CorvaneError&) {
-        return false;
-    }
     const QString parent = atNewName.path();
-    if (!web || *web != digest || (!QFileInfo(parent).isDir() && !QDir().mkpath(parent)) ||
+    if ((!QFileInfo(parent).isDir() && !QDir().mkpath(parent)) ||
         std::rename(QFile::encodeName(LocalPathOf(cartella.Path, fname)).constData(),
                     QFile::encodeName(toPath).constData()) != 0) {
         return false;
@@ -221,11 +227,11 @@ bool FollowRenameReceivedBeforeTheRefusal(const Cartella& cartella, const QStrin
     const QString noted = gone.first().at(0).toString();
     const qint64 size = gone.first().at(1).toLongLong();
     // The refused run's scan listed what the other run had sent by then, which may not yet have
-    // been the copy at the file's own place: the copies new in this scan are weighed with the
-    // noted one.
+    // been the copy at the file's own place: the copies new in this scan that hold its bytes are
+    // weighed with the noted one.
     QStringList copies{noted};
     for (const QString& copy : newCopiesOf(cartella.Name, fname, size)) {
-        if (copy != noted) {
+        if (copy != noted && webFileHolds(cartella, copy, size, digest)) {
             copies.append(copy);
         }
     }
@@ -235,7 +241,7 @@ bool FollowRenameReceivedBeforeTheRefusal(const Cartella& cartella, const QStrin
     }
     const QString to = copies.at(*chosen);
     if (*chosen == 0 ? !followIntoReceivedCopy(cartella, fname, to, size, digest)
-                     : !followIntoNewCopy(cartella, fname, to, size, digest)) {
+                     : !followIntoNewCopy(cartella, fname, to, digest)) {
         return false;
     }
     // The folder of the new name changed its time by the rename alone.

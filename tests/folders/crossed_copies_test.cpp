@@ -49,7 +49,8 @@ class CrossedCopiesTest : public FoldersTest {
         writeBytes(webStore(web_) + "/sub2/" + file, contentOf(file));
     }
 
-    // The other installation's run ends: every new name is on the web, the old folder gone.
+    // The other installation's run ends: every new name is on the web, the old folder gone, and
+    // the web holds `alsoNew`, a file of the other's making, too.
     void finishOtherRun() {
         for (const QString& file : kOldNames) {
             if (!QFileInfo::exists(webStore(web_) + "/sub2/" + file)) {
@@ -57,6 +58,9 @@ class CrossedCopiesTest : public FoldersTest {
             }
         }
         ASSERT_TRUE(QDir(webStore(web_) + "/sub").removeRecursively());
+        if (!alsoNew_.isEmpty()) {
+            writeBytes(webStore(web_) + u'/' + alsoNew_, kAlsoNewBytes);
+        }
     }
 
     // A run through a proxy that lets the other run end just before the site receives the first
@@ -88,6 +92,9 @@ class CrossedCopiesTest : public FoldersTest {
     std::string log() const { return logs_.toStdString(); }
 
     const QStringList kOldNames{"x.txt", "b/x.txt", "y.txt"};
+    // Of the form's name and size, other bytes.
+    const QByteArray kAlsoNewBytes = "modulx";
+    QString alsoNew_;
     Cartelli cartelli_;
     QString local_;
     QString web_;
@@ -97,12 +104,21 @@ class CrossedCopiesTest : public FoldersTest {
 TEST_F(CrossedCopiesTest, AnEditRefusedUnderTheOldNameEndsInItsOwnCopyWhateverTheScanListed) {
     const struct {
         const char* what;
-        const char* edited;  // below sub
-        QStringList listed;  // the new names, below sub2, this run's web scan lists
+        const char* edited;        // below sub
+        QStringList listed;        // the new names, below sub2, this run's web scan lists
+        const char* alsoNew = "";  // a file the other installation makes beside the rename
     } cases[] = {
         {"the copy a level deeper listed alone", "x.txt", {"b/x.txt"}},
+        {"the copy a level deeper listed alone, another file of the name and size made elsewhere",
+         "x.txt",
+         {"b/x.txt"},
+         "altro/x.txt"},
         {"the copy a level up listed alone", "b/x.txt", {"x.txt"}},
         {"both copies listed", "x.txt", {"x.txt", "b/x.txt"}},
+        {"both copies listed, another file of the name and size made elsewhere",
+         "x.txt",
+         {"x.txt", "b/x.txt"},
+         "altro/x.txt"},
         {"both copies listed, the deeper edited", "b/x.txt", {"b/x.txt", "x.txt"}},
         {"neither copy listed", "x.txt", {"y.txt"}},
     };
@@ -115,6 +131,7 @@ TEST_F(CrossedCopiesTest, AnEditRefusedUnderTheOldNameEndsInItsOwnCopyWhateverTh
             Cartella* cartella = newSync(QStringLiteral("Copie%1").arg(++n), localWins);
             ASSERT_TRUE(run(cartella)) << log();
             const QString edited = QString::fromLatin1(c.edited);
+            alsoNew_ = QString::fromLatin1(c.alsoNew);
             writeBytes(local_ + "/sub/" + edited, "modifica di qui", 120);
             for (const QString& file : c.listed) {
                 uploadRenamed(file);
@@ -130,6 +147,9 @@ TEST_F(CrossedCopiesTest, AnEditRefusedUnderTheOldNameEndsInItsOwnCopyWhateverTh
                 expected.append(
                     "sub2/" + file + QStringLiteral(": ") +
                     QString::fromUtf8(file == edited ? "modifica di qui" : contentOf(file)));
+            }
+            if (!alsoNew_.isEmpty()) {
+                expected.append(alsoNew_ + QStringLiteral(": ") + QString::fromUtf8(kAlsoNewBytes));
             }
             expected.sort();
             const std::string inTheEnd = expected.join(u'\n').toStdString();
