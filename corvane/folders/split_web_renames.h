@@ -22,6 +22,13 @@ class Cartella;
 // it. The edited local file then takes the noted file's place here, goes up under that name,
 // and the old name is forgotten on both sides. Elsewhere the deletion meets the edit in the
 // conflict rule, as before.
+//
+// The refused run's scan listed the other run's uploads as far as they had gone, which is a
+// matter of timing: of copies of one template at two depths, it may have listed the other copy
+// and not the file's own, which the next scan lists as new. The next run weighs the noted copy
+// with those new copies and takes the one at the same place; a new one, not here yet, where it
+// holds the refused file's last synchronised bytes as read from the site: the edited file takes
+// its name here and goes up under it, and the web's copy is not received.
 
 namespace corvane::folders {
 
@@ -29,10 +36,10 @@ namespace corvane::folders {
 // web scan listed it, the one file new in that scan of its name and size in another folder.
 void NoteNewCopyOfRefusedUpload(const QString& cartella, const QString& fname);
 
-// The web file `fname` (web form), deleted on the web and edited here, whose noted copy is
-// certainly its new name (above): the local file takes the copy's place and goes up, and the old
-// name's rows and changes go. `digest`: the bytes last synchronised of `fname`. False, with
-// nothing changed, where it cannot.
+// The web file `fname` (web form), deleted on the web and edited here, whose noted copy, or a
+// copy new in this run's scan, is certainly its new name (above): the local file takes the
+// copy's name and goes up, and the old name's rows and changes go. `digest`: the bytes last
+// synchronised of `fname`. False, with nothing changed, where it cannot.
 bool FollowRenameReceivedBeforeTheRefusal(const Cartella& cartella, const QString& fname,
                                           const QString& digest);
 

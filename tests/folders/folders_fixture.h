@@ -4,8 +4,11 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSqlQuery>
@@ -21,6 +24,7 @@
 #include "platform/ado/connection.h"
 #include "platform/appfolder/appfolder.h"
 #include "tests/support/scratch.h"
+#include "tests/web/transport/local_http_server.h"
 #include "tests/web/web_session.h"
 
 // The reference site and the account these tests own.
@@ -79,6 +83,20 @@ inline QByteArray randomBytes(qsizetype size) {
     QByteArray bytes(size, Qt::Uninitialized);
     QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(bytes.data()), size / 4);
     return bytes;
+}
+
+// What the site at `site` answers to `request`, which a proxy in front of it received.
+inline QByteArray forwardedAnswer(QNetworkAccessManager& network, const QString& site,
+                                  const ReceivedRequest& request) {
+    QNetworkRequest forwarded(QUrl(site + QString::fromLatin1(request.target)));
+    forwarded.setHeader(QNetworkRequest::ContentTypeHeader, request.headers.value("content-type"));
+    QNetworkReply* reply = network.post(forwarded, request.body);
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    const QByteArray body = reply->readAll();
+    reply->deleteLater();
+    return body;
 }
 
 inline QByteArray readBytes(const QString& path) {

@@ -1231,15 +1231,7 @@ TEST_F(OddItemsTest, AListingWhoseNameBytesCannotBeReadCostsNoRecordedItem) {
     const QString site = gstrWebAddress;
     QNetworkAccessManager network;
     LocalHttpServer proxy([&](const ReceivedRequest& request) {
-        QNetworkRequest forwarded(QUrl(site + QString::fromLatin1(request.target)));
-        forwarded.setHeader(QNetworkRequest::ContentTypeHeader,
-                            request.headers.value("content-type"));
-        QNetworkReply* reply = network.post(forwarded, request.body);
-        QEventLoop loop;
-        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        loop.exec();
-        QByteArray body = reply->readAll();
-        reply->deleteLater();
+        const QByteArray body = forwardedAnswer(network, site, request);
         static const QRegularExpression bytes(QStringLiteral("fname_hex='[0-9a-fA-F]*'"));
         return ScriptedAnswer::xml(
             QString::fromUtf8(body).replace(bytes, QStringLiteral("fname_hex='zz'")).toUtf8());
