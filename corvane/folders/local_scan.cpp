@@ -1,6 +1,3 @@
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,6 +12,7 @@
 #include "corvane/folders/dir_sync.h"
 #include "corvane/folders/download_intents.h"
 #include "corvane/folders/empty_side.h"
+#include "corvane/folders/folder_identity.h"
 #include "corvane/folders/folder_names.h"
 #include "corvane/folders/local_store.h"
 #include "corvane/folders/raw_local_names.h"
@@ -33,6 +31,8 @@ struct ListedItem {
     LocalStamp stamp;
     int dtype = 0;
     QString key = QString();  // itemKey's, set by Listing::add
+    // A folder that is a mount of its own: its file system's device, which is not its parent's.
+    std::optional<qint64> ownDevice = std::nullopt;
 };
 
 struct StoredItem {
@@ -46,6 +46,8 @@ struct StoredItem {
     std::optional<qint64> size = std::nullopt;
     // Taken for deleted by a run that has not carried the deletion out ("D").
     bool deleted = false;
+    // A folder recorded as a mount of its own (ListedItem's).
+    std::optional<qint64> ownDevice = std::nullopt;
 };
 
 // How a listed item stands against its row.
@@ -99,6 +101,9 @@ struct Listing {
     // Items the walk left out because it cannot look at them or into them (local form): what
     // is stored at or below them, whatever its letter case, is not taken for deleted.
     QStringList leftOut;
+    // The synchronised folder's identity as the walk found it, and as the record holds it.
+    std::optional<FolderIdentity> top;
+    std::optional<FolderIdentity> recordedTop;
 
     void add(ListedItem item) {
         item.key = itemKey(item.fname, item.dtype);
@@ -145,6 +150,33 @@ SideItem sideItemOf(const StoredItem& row) {
 
 SideItem sideItemOf(const ListedItem& item) {
     return SideItem{item.fname, item.dtype, item.stamp.seconds, item.stamp.size};
+}
+
+// Whether the walk listed the very folder the record knows: the same folder on the same file
+// system, and each recorded sub-folder it lists a mount of its own where the record has one,
+// of the same file system, and none where the record has none. Unknown for a record that holds
+// no identity yet. Asked only where the guard would stop: it looks at every listed folder.
+std::optional<bool> isRecordedFolder(const Listing& listing,
+                                     const QHash<QString, int>& storedByKey,
+                                     const std::vector<StoredItem>& stored) {
+    if (!listing.recordedTop || !listing.top) {
+        return std::nullopt;
+    }
+    if (listing.top->device != listing.recordedTop->device ||
+        listing.top->inode != listing.recordedTop->inode) {
+        return false;
+    }
+    for (const ListedItem& item : listing.items) {
+        if (item.dtype != 1) {
+            continue;
+        }
+        const auto found = storedByKey.constFind(item.key);
+        if (found != storedByKey.constEnd() &&
+            stored[static_cast<size_t>(*found)].ownDevice != item.ownDevice) {
+            return false;
+        }
+    }
+    return true;
 }
 
 // What the walk found of the recorded items, less what lies at or below an item the walk left
@@ -194,6 +226,9 @@ SideCount countedSide(const Listing& listing, const QHash<QString, int>& storedB
             count.added.push_back(sideItemOf(*item));
         }
         count.listedNames = listedNames(listing);
+        count.isRecordedFolder = [&listing, &storedByKey, &stored] {
+            return isRecordedFolder(listing, storedByKey, stored);
+        };
     }
     return count;
 }
@@ -297,23 +332,12 @@ void recordLocalRename(const QString& cartellaName, StoredItem& old, const Liste
     RenameHeldRows(stored, old, item.fname, item.dtype, QLatin1Char('\\'));
 }
 
-// Whether the folder's entries can be listed, by this process as it runs now: its mode alone
-// does not tell (the superuser, access control lists, a network mount's own rules), and a
-// folder taken as listable whose listing then fails would look empty.
-bool CanList(const QString& folder) {
-    const int descriptor =
-        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (descriptor < 0) {
-        return false;
-    }
-    ::close(descriptor);
-    return true;
-}
-
 // Walks `folder` depth-first, folders before their contents. Returns "" or the error text:
 // only the synchronised folder itself ends the walk when it cannot be read; below it, an item
-// the walk cannot take is left out, named and counted, and the rest is walked.
-QString exploreFolder(Listing& listing, const QString& folder, const QString& prefix) {
+// the walk cannot take is left out, named and counted, and the rest is walked. `device`: the
+// file system `folder` stands on.
+QString exploreFolder(Listing& listing, const QString& folder, const QString& prefix,
+                      qint64 device) {
     const QDir dir(folder);
     if (!CanList(folder)) {
         return QStringLiteral("Permission denied: ") + folder;
@@ -382,7 +406,8 @@ QString exploreFolder(Listing& listing, const QString& folder, const QString& pr
         if (!fitsStored(info, fname)) {
             continue;
         }
-        if (!CanList(info.filePath())) {
+        const std::optional<FolderIdentity> identity = ListableFolderIdentity(info.filePath());
+        if (!identity) {
             keepLocal("strnonleggibile",
                       QStringLiteral("Esplorazione %1 - saltato: la cartella non si può "
                                      "leggere."),
@@ -390,9 +415,13 @@ QString exploreFolder(Listing& listing, const QString& folder, const QString& pr
             listing.leftOut.append(fname);
             continue;
         }
-        listing.add(ListedItem{
-            fname, LocalStamp{ModifiedLocalSeconds(info), std::nullopt, std::nullopt}, 1});
-        const QString error = exploreFolder(listing, info.filePath(), fname + QLatin1Char('\\'));
+        listing.add(
+            ListedItem{fname, LocalStamp{ModifiedLocalSeconds(info), std::nullopt, std::nullopt},
+                       1, QString(),
+                       identity->device != device ? std::optional(identity->device)
+                                                  : std::nullopt});
+        const QString error = exploreFolder(listing, info.filePath(), fname + QLatin1Char('\\'),
+                                            identity->device);
         if (!error.isEmpty()) {
             return error;
         }
@@ -422,7 +451,8 @@ bool DirSync_IsExcluded(const QString& subFolder, const QString& cartellaName) {
 
 void EnsureLocalVersionColumns(const QString& cartellaName) {
     EnsureColumns(QStringLiteral("dir_") + cartellaName,
-                  {{"fmodif_ns", "long"}, {"fsize", "long"}});
+                  {{"fmodif_ns", "long"}, {"fsize", "long"}, {"fdev", "long"}});
+    EnsureFolderIdentityColumns();
 }
 
 bool DirSync_LocalToWEB(Cartella& cartella) {
@@ -442,18 +472,21 @@ bool DirSync_LocalToWEB(Cartella& cartella) {
         QHash<QString, int> storedByKey;
         for (const QVariantList& row :
              selectLocal(QStringLiteral("select fname, last_modif, dtype, fmodif_ns, fsize, "
-                                        "status = 'D' from ") +
+                                        "status = 'D', fdev from ") +
                          table)) {
             const QString fname = row.at(0).toString();
             const int dtype = row.at(2).toInt();
             storedByKey.insert(itemKey(fname, dtype), static_cast<int>(stored.size()));
             stored.push_back(StoredItem{fname, row.at(1).toLongLong(), dtype, NumberOf(row.at(3)),
-                                        NumberOf(row.at(4)),
-                                        row.at(5).toInt() != 0});
+                                        NumberOf(row.at(4)), row.at(5).toInt() != 0,
+                                        NumberOf(row.at(6))});
         }
         listing.stored = &stored;
         listing.notedCopies = NotedHeldCopies(cartella);
-        error = exploreFolder(listing, cartella.Path, QString());
+        listing.top = ListableFolderIdentity(cartella.Path);
+        listing.recordedTop = RecordedFolderIdentity(cartella.Name);
+        error = exploreFolder(listing, cartella.Path, QString(),
+                              listing.top ? listing.top->device : 0);
         if (!error.isEmpty()) {
             throw CorvaneError();
         }
@@ -471,9 +504,10 @@ bool DirSync_LocalToWEB(Cartella& cartella) {
             if (found == storedByKey.constEnd()) {
                 execLocal(QStringLiteral("insert into ") + table +
                               QStringLiteral(" (fname, last_modif, dtype, status, fmodif_ns, "
-                                             "fsize) values (?, ?, ?, 'I', ?, ?)"),
+                                             "fsize, fdev) values (?, ?, ?, 'I', ?, ?, ?)"),
                           {item.fname, item.stamp.seconds, item.dtype,
-                           NumberOrNull(item.stamp.nanos), NumberOrNull(item.stamp.size)});
+                           NumberOrNull(item.stamp.nanos), NumberOrNull(item.stamp.size),
+                           NumberOrNull(item.ownDevice)});
             } else {
                 StoredItem& old = stored[static_cast<size_t>(*found)];
                 const Recorded recorded = compared(old, item);
@@ -490,6 +524,11 @@ bool DirSync_LocalToWEB(Cartella& cartella) {
                                                  "and dtype = ?"),
                               {NumberOrNull(item.stamp.nanos), NumberOrNull(item.stamp.size),
                                old.fname, old.dtype});
+                }
+                if (old.ownDevice != item.ownDevice) {
+                    execLocal(QStringLiteral("update ") + table +
+                                  QStringLiteral(" set fdev = ? where fname = ? and dtype = ?"),
+                              {NumberOrNull(item.ownDevice), old.fname, old.dtype});
                 }
                 if (old.fname != item.fname) {
                     recordLocalRename(cartella.Name, old, item, stored);
@@ -511,6 +550,9 @@ bool DirSync_LocalToWEB(Cartella& cartella) {
                           {old.fname, old.dtype});
             }
             ShowProgress(deletions, i + 1, storedCount);
+        }
+        if (listing.top) {
+            RecordFolderIdentity(cartella.Name, listing.recordedTop, *listing.top);
         }
         return endScan(*transaction, "strmsg9",
                        QStringLiteral("Cartella locale è stato esplorato corretto"));
