@@ -42,9 +42,8 @@ bool DirSyncMain(Cartella& cartella, int syncType);
 bool DirSync_LocalToWEB(Cartella& cartella);
 
 // Gives dir_<name> the columns `fmodif_ns` and `fsize` (LocalStamp's finer time and size of
-// the version the local scan recorded) and `fdev` (a sub-folder's own file system,
-// folder_identity.h) when it has none yet; a table made before them holds none, and the next
-// local scan learns them as no change.
+// the version the local scan recorded) when it has none yet; a table made before them holds
+// none, and the next local scan learns them as no change.
 void EnsureLocalVersionColumns(const QString& cartellaName);
 
 // The web scan: lists the web folder into web_<name>, marking rows "I", "U" or "D".

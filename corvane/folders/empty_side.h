@@ -47,8 +47,9 @@ struct SideCount {
     // Whether the listing holds a recorded item under its own name and kind.
     bool listsRecorded = false;
     // Whether the listing holds a recorded file as the record has it, where the side tells
-    // (the local one): a folder that does is the one the record knows, cleaned up by its
-    // user, not a mount point that did not mount, whatever a program wrote into it since.
+    // (the local one): for a record that holds no identity yet, a folder that does is the one
+    // the record knows, cleaned up by its user, not a mount point that did not mount, whatever a
+    // program wrote into it since.
     bool holdsUnchangedFile = false;
     // Whether the listing is of the very folder the record knows, where the side tells (the
     // local one, folder_identity.h): a folder its users emptied, not a share that did not mount,

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <QFile>
+#include <QStringList>
+#include <algorithm>
 
 #include "corvane/folders/local_store.h"
 
@@ -41,6 +43,30 @@ class OpenedFolder {
     int descriptor_;
 };
 
+// The mounts as the record holds them: a line each, the sub-folder's key, a tab and the device.
+// Neither a tab nor a line feed is in a name the scan takes.
+QString mountsText(const QHash<QString, qint64>& mounts) {
+    QStringList lines;
+    for (auto it = mounts.constBegin(); it != mounts.constEnd(); ++it) {
+        lines.append(it.key() + QLatin1Char('\t') + QString::number(it.value()));
+    }
+    std::sort(lines.begin(), lines.end());
+    return lines.join(QLatin1Char('\n'));
+}
+
+QHash<QString, qint64> mountsOf(const QString& text) {
+    QHash<QString, qint64> mounts;
+    for (const QString& line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const qsizetype tab = line.lastIndexOf(QLatin1Char('\t'));
+        bool ok = false;
+        const qint64 device = line.mid(tab + 1).toLongLong(&ok);
+        if (tab > 0 && ok) {
+            mounts.insert(line.left(tab), device);
+        }
+    }
+    return mounts;
+}
+
 }  // namespace
 
 bool CanList(const QString& folder) {
@@ -51,28 +77,33 @@ std::optional<FolderIdentity> ListableFolderIdentity(const QString& folder) {
     return OpenedFolder(folder).identity();
 }
 
-std::optional<FolderIdentity> RecordedFolderIdentity(const QString& cartellaName) {
+std::optional<LocalFolderIdentity> RecordedFolderIdentity(const QString& cartellaName) {
     const QList<QVariantList> rows = selectLocal(
-        QStringLiteral("select local_dev, local_ino from PRG_Cartelli where name = ?"),
+        QStringLiteral("select local_dev, local_ino, local_mounts from PRG_Cartelli where name = ?"),
         {cartellaName});
     if (rows.isEmpty() || rows.first().at(0).isNull() || rows.first().at(1).isNull()) {
         return std::nullopt;
     }
-    return FolderIdentity{rows.first().at(0).toLongLong(), rows.first().at(1).toLongLong()};
+    const QVariantList& row = rows.first();
+    return LocalFolderIdentity{FolderIdentity{row.at(0).toLongLong(), row.at(1).toLongLong()},
+                               mountsOf(row.at(2).toString())};
 }
 
 void RecordFolderIdentity(const QString& cartellaName,
-                          const std::optional<FolderIdentity>& recorded,
-                          const FolderIdentity& identity) {
-    if (recorded && recorded->device == identity.device && recorded->inode == identity.inode) {
+                          const std::optional<LocalFolderIdentity>& recorded,
+                          const LocalFolderIdentity& identity) {
+    if (recorded == identity) {
         return;
     }
-    execLocal(QStringLiteral("update PRG_Cartelli set local_dev = ?, local_ino = ? where name = ?"),
-              {identity.device, identity.inode, cartellaName});
+    execLocal(QStringLiteral("update PRG_Cartelli set local_dev = ?, local_ino = ?, local_mounts = "
+                             "? where name = ?"),
+              {identity.top.device, identity.top.inode, mountsText(identity.mounts),
+               cartellaName});
 }
 
 void EnsureFolderIdentityColumns() {
-    EnsureColumns(QStringLiteral("PRG_Cartelli"), {{"local_dev", "long"}, {"local_ino", "long"}});
+    EnsureColumns(QStringLiteral("PRG_Cartelli"),
+                  {{"local_dev", "long"}, {"local_ino", "long"}, {"local_mounts", "memo"}});
 }
 
 }  // namespace corvane::folders

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QtGlobal>
 #include <optional>
@@ -16,6 +17,18 @@ namespace corvane::folders {
 struct FolderIdentity {
     qint64 device = 0;  // the file system's device number
     qint64 inode = 0;   // the folder's own number on it
+
+    bool operator==(const FolderIdentity&) const = default;
+};
+
+// The identities of a local folder sync's folder: the folder's own, and the device of each
+// sub-folder that is a mount of its own (on another file system than the folder above it), by
+// the lower-case key the local scan gives the sub-folder. Most folders hold no such mount.
+struct LocalFolderIdentity {
+    FolderIdentity top;
+    QHash<QString, qint64> mounts;
+
+    bool operator==(const LocalFolderIdentity&) const = default;
 };
 
 // Whether this process, as it runs now, can list the folder's entries: its mode alone does not
@@ -26,17 +39,17 @@ bool CanList(const QString& folder);
 // The same, telling the folder's identity where it can be listed; nullopt where it cannot.
 std::optional<FolderIdentity> ListableFolderIdentity(const QString& folder);
 
-// The identity the record holds for the local folder of the folder sync `cartellaName`: none
-// for a record made before identities were kept, or whose folder was never scanned since.
-std::optional<FolderIdentity> RecordedFolderIdentity(const QString& cartellaName);
+// The identities the record holds for the local folder of the folder sync `cartellaName`: none
+// for a record made before they were kept, or whose folder was never scanned since.
+std::optional<LocalFolderIdentity> RecordedFolderIdentity(const QString& cartellaName);
 
 // Records `identity` for the local folder of `cartellaName` where `recorded` is not it.
 void RecordFolderIdentity(const QString& cartellaName,
-                          const std::optional<FolderIdentity>& recorded,
-                          const FolderIdentity& identity);
+                          const std::optional<LocalFolderIdentity>& recorded,
+                          const LocalFolderIdentity& identity);
 
-// Gives the folder syncs' table the columns of the local folder's identity when it has none yet
-// (a sub-folder's own file system is a column of the local side's record, `fdev`).
+// Gives the folder syncs' table the columns of the local folder's identities when it has none
+// yet; a record made before them holds none.
 void EnsureFolderIdentityColumns();
 
 }  // namespace corvane::folders

@@ -31,8 +31,6 @@ struct ListedItem {
     LocalStamp stamp;
     int dtype = 0;
     QString key = QString();  // itemKey's, set by Listing::add
-    // A folder that is a mount of its own: its file system's device, which is not its parent's.
-    std::optional<qint64> ownDevice = std::nullopt;
 };
 
 struct StoredItem {
@@ -46,8 +44,6 @@ struct StoredItem {
     std::optional<qint64> size = std::nullopt;
     // Taken for deleted by a run that has not carried the deletion out ("D").
     bool deleted = false;
-    // A folder recorded as a mount of its own (ListedItem's).
-    std::optional<qint64> ownDevice = std::nullopt;
 };
 
 // How a listed item stands against its row.
@@ -101,9 +97,10 @@ struct Listing {
     // Items the walk left out because it cannot look at them or into them (local form): what
     // is stored at or below them, whatever its letter case, is not taken for deleted.
     QStringList leftOut;
-    // The synchronised folder's identity as the walk found it, and as the record holds it.
-    std::optional<FolderIdentity> top;
-    std::optional<FolderIdentity> recordedTop;
+    // The synchronised folder's identities as the walk found them (the sub-folders that are
+    // mounts of their own by key), and as the record holds them.
+    std::optional<LocalFolderIdentity> identity;
+    std::optional<LocalFolderIdentity> recordedIdentity;
 
     void add(ListedItem item) {
         item.key = itemKey(item.fname, item.dtype);
@@ -153,30 +150,32 @@ SideItem sideItemOf(const ListedItem& item) {
 }
 
 // Whether the walk listed the very folder the record knows: the same folder on the same file
-// system, and each recorded sub-folder it lists a mount of its own where the record has one,
-// of the same file system, and none where the record has none. Unknown for a record that holds
-// no identity yet. Asked only where the guard would stop: it looks at every listed folder.
+// system, and each recorded sub-folder it lists a mount of its own of the same file system where
+// the record has one, and none where the record has none. Unknown for a record that holds no
+// identity yet. Asked only where the guard would stop.
 std::optional<bool> isRecordedFolder(const Listing& listing,
-                                     const QHash<QString, int>& storedByKey,
-                                     const std::vector<StoredItem>& stored) {
-    if (!listing.recordedTop || !listing.top) {
+                                     const QHash<QString, int>& storedByKey) {
+    if (!listing.recordedIdentity || !listing.identity) {
         return std::nullopt;
     }
-    if (listing.top->device != listing.recordedTop->device ||
-        listing.top->inode != listing.recordedTop->inode) {
+    const LocalFolderIdentity& found = *listing.identity;
+    const LocalFolderIdentity& recorded = *listing.recordedIdentity;
+    if (found.top != recorded.top) {
         return false;
     }
-    for (const ListedItem& item : listing.items) {
-        if (item.dtype != 1) {
-            continue;
+    const auto sameMount = [](const QHash<QString, qint64>& mounts,
+                              const QHash<QString, qint64>& others, const auto& judged) {
+        for (auto it = mounts.constBegin(); it != mounts.constEnd(); ++it) {
+            if (judged(it.key()) && others.value(it.key(), -1) != it.value()) {
+                return false;
+            }
         }
-        const auto found = storedByKey.constFind(item.key);
-        if (found != storedByKey.constEnd() &&
-            stored[static_cast<size_t>(*found)].ownDevice != item.ownDevice) {
-            return false;
-        }
-    }
-    return true;
+        return true;
+    };
+    return sameMount(recorded.mounts, found.mounts,
+                     [&](const QString& key) { return listing.byKey.contains(key); }) &&
+           sameMount(found.mounts, recorded.mounts,
+                     [&](const QString& key) { return storedByKey.contains(key); });
 }
 
 // What the walk found of the recorded items, less what lies at or below an item the walk left
@@ -226,8 +225,8 @@ SideCount countedSide(const Listing& listing, const QHash<QString, int>& storedB
             count.added.push_back(sideItemOf(*item));
         }
         count.listedNames = listedNames(listing);
-        count.isRecordedFolder = [&listing, &storedByKey, &stored] {
-            return isRecordedFolder(listing, storedByKey, stored);
+        count.isRecordedFolder = [&listing, &storedByKey] {
+            return isRecordedFolder(listing, storedByKey);
         };
     }
     return count;
@@ -335,7 +334,7 @@ void recordLocalRename(const QString& cartellaName, StoredItem& old, const Liste
 // Walks `folder` depth-first, folders before their contents. Returns "" or the error text:
 // only the synchronised folder itself ends the walk when it cannot be read; below it, an item
 // the walk cannot take is left out, named and counted, and the rest is walked. `device`: the
-// file system `folder` stands on.
+// file system `folder` stands on; a sub-folder on another is a mount of its own.
 QString exploreFolder(Listing& listing, const QString& folder, const QString& prefix,
                       qint64 device) {
     const QDir dir(folder);
@@ -415,11 +414,11 @@ QString exploreFolder(Listing& listing, const QString& folder, const QString& pr
             listing.leftOut.append(fname);
             continue;
         }
-        listing.add(
-            ListedItem{fname, LocalStamp{ModifiedLocalSeconds(info), std::nullopt, std::nullopt},
-                       1, QString(),
-                       identity->device != device ? std::optional(identity->device)
-                                                  : std::nullopt});
+        listing.add(ListedItem{
+            fname, LocalStamp{ModifiedLocalSeconds(info), std::nullopt, std::nullopt}, 1});
+        if (identity->device != device && listing.identity) {
+            listing.identity->mounts.insert(listing.items.back().key, identity->device);
+        }
         const QString error = exploreFolder(listing, info.filePath(), fname + QLatin1Char('\\'),
                                             identity->device);
         if (!error.isEmpty()) {
@@ -451,7 +450,7 @@ bool DirSync_IsExcluded(const QString& subFolder, const QString& cartellaName) {
 
 void EnsureLocalVersionColumns(const QString& cartellaName) {
     EnsureColumns(QStringLiteral("dir_") + cartellaName,
-                  {{"fmodif_ns", "long"}, {"fsize", "long"}, {"fdev", "long"}});
+                  {{"fmodif_ns", "long"}, {"fsize", "long"}});
     EnsureFolderIdentityColumns();
 }
 
@@ -472,21 +471,23 @@ bool DirSync_LocalToWEB(Cartella& cartella) {
         QHash<QString, int> storedByKey;
         for (const QVariantList& row :
              selectLocal(QStringLiteral("select fname, last_modif, dtype, fmodif_ns, fsize, "
-                                        "status = 'D', fdev from ") +
+                                        "status = 'D' from ") +
                          table)) {
             const QString fname = row.at(0).toString();
             const int dtype = row.at(2).toInt();
             storedByKey.insert(itemKey(fname, dtype), static_cast<int>(stored.size()));
             stored.push_back(StoredItem{fname, row.at(1).toLongLong(), dtype, NumberOf(row.at(3)),
-                                        NumberOf(row.at(4)), row.at(5).toInt() != 0,
-                                        NumberOf(row.at(6))});
+                                        NumberOf(row.at(4)),
+                                        row.at(5).toInt() != 0});
         }
         listing.stored = &stored;
         listing.notedCopies = NotedHeldCopies(cartella);
-        listing.top = ListableFolderIdentity(cartella.Path);
-        listing.recordedTop = RecordedFolderIdentity(cartella.Name);
-        error = exploreFolder(listing, cartella.Path, QString(),
-                              listing.top ? listing.top->device : 0);
+        const std::optional<FolderIdentity> top = ListableFolderIdentity(cartella.Path);
+        if (top) {
+            listing.identity = LocalFolderIdentity{*top, {}};
+        }
+        listing.recordedIdentity = RecordedFolderIdentity(cartella.Name);
+        error = exploreFolder(listing, cartella.Path, QString(), top ? top->device : 0);
         if (!error.isEmpty()) {
             throw CorvaneError();
         }
@@ -504,10 +505,9 @@ bool DirSync_LocalToWEB(Cartella& cartella) {
             if (found == storedByKey.constEnd()) {
                 execLocal(QStringLiteral("insert into ") + table +
                               QStringLiteral(" (fname, last_modif, dtype, status, fmodif_ns, "
-                                             "fsize, fdev) values (?, ?, ?, 'I', ?, ?, ?)"),
+                                             "fsize) values (?, ?, ?, 'I', ?, ?)"),
                           {item.fname, item.stamp.seconds, item.dtype,
-                           NumberOrNull(item.stamp.nanos), NumberOrNull(item.stamp.size),
-                           NumberOrNull(item.ownDevice)});
+                           NumberOrNull(item.stamp.nanos), NumberOrNull(item.stamp.size)});
             } else {
                 StoredItem& old = stored[static_cast<size_t>(*found)];
                 const Recorded recorded = compared(old, item);
@@ -524,11 +524,6 @@ bool DirSync_LocalToWEB(Cartella& cartella) {
                                                  "and dtype = ?"),
                               {NumberOrNull(item.stamp.nanos), NumberOrNull(item.stamp.size),
                                old.fname, old.dtype});
-                }
-                if (old.ownDevice != item.ownDevice) {
-                    execLocal(QStringLiteral("update ") + table +
-                                  QStringLiteral(" set fdev = ? where fname = ? and dtype = ?"),
-                              {NumberOrNull(item.ownDevice), old.fname, old.dtype});
                 }
                 if (old.fname != item.fname) {
                     recordLocalRename(cartella.Name, old, item, stored);
@@ -551,8 +546,8 @@ bool DirSync_LocalToWEB(Cartella& cartella) {
             }
             ShowProgress(deletions, i + 1, storedCount);
         }
-        if (listing.top) {
-            RecordFolderIdentity(cartella.Name, listing.recordedTop, *listing.top);
+        if (listing.identity) {
+            RecordFolderIdentity(cartella.Name, listing.recordedIdentity, *listing.identity);
         }
         return endScan(*transaction, "strmsg9",
                        QStringLiteral("Cartella locale è stato esplorato corretto"));
