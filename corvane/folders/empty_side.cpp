@@ -10,6 +10,7 @@
 #include "corvane/folders/guard_texts.h"
 #include "corvane/folders/let_deletions.h"
 #include "corvane/folders/let_through_run.h"
+#include "corvane/folders/lost_let_through.h"
 #include "corvane/shared/config_queries.h"
 #include "corvane/shared/errors.h"
 #include "corvane/shared/failure_for_user.h"
@@ -186,6 +187,18 @@ void dropLetElsewhere(const Cartella& cartella, EmptySide side, std::vector<Side
     }
 }
 
+// Whether the local side's user cleaned the folder up: the very folder recorded, emptied by
+// its users, whatever it held after; where the record holds no identity yet, a folder that
+// still holds a recorded file as recorded (a share that did not mount holds none of them).
+bool isOwnCleanUp(EmptySide side, const SideCount& count) {
+    if (side != EmptySide::Local) {
+        return false;
+    }
+    const std::optional<bool> recordedFolder =
+        count.isRecordedFolder ? count.isRecordedFolder() : std::nullopt;
+    return recordedFolder.value_or(count.holdsUnchangedFile);
+}
+
 bool mostStay(qint64 taken, qint64 recorded) {
     return recorded < kFewestRecordedToAsk || taken * 2 <= recorded;
 }
@@ -244,12 +257,14 @@ bool MayTakeGoneForDeleted(const Cartella& cartella, EmptySide side, const SideC
     const GuardCase guardCase = count.listsRecorded || heldElsewhere ? GuardCase::MostGone
                                 : count.listedNames.isEmpty()       ? GuardCase::Empty
                                                                     : GuardCase::OnlyNew;
-    const bool ownCleanUp = side == EmptySide::Local && count.holdsUnchangedFile;
-    const GuardTexts texts =
-        FilledGuardTexts(cartella, side, guardCase,
-                         GuardCounts{static_cast<qint64>(taken.size()), recorded,
-                                     shownNames(count.listedNames), shownNames(namesOf(taken))},
-                         ownCleanUp);
+    const bool ownCleanUp = isOwnCleanUp(side, count);
+    const bool lostElsewhere =
+        side == EmptySide::Web && LossLetThroughElsewhere(cartella.WEBFolder, taken);
+    const GuardTexts texts = FilledGuardTexts(
+        cartella, side, guardCase,
+        GuardCounts{static_cast<qint64>(taken.size()), recorded, shownNames(count.listedNames),
+                    shownNames(namesOf(taken)), lostElsewhere},
+        ownCleanUp);
     bool let = false;
     if (gblnSilentMode) {
         let = gblnAllowDeletions;
@@ -269,6 +284,8 @@ bool MayTakeGoneForDeleted(const Cartella& cartella, EmptySide side, const SideC
     NoteLetThroughOfThisRun(side, taken);
     if (ownCleanUp) {
         noteLetThrough(cartella, taken);
+    } else if (side == EmptySide::Local) {
+        NoteLossLetThrough(cartella.WEBFolder, webItemsOf(cartella, taken));
     }
     return true;
 }

@@ -47,9 +47,15 @@ struct SideCount {
     // Whether the listing holds a recorded item under its own name and kind.
     bool listsRecorded = false;
     // Whether the listing holds a recorded file as the record has it, where the side tells
-    // (the local one): a folder that does is the one the record knows, cleaned up by its
-    // user, not a mount point that did not mount, whatever a program wrote into it since.
+    // (the local one): for a record that holds no identity yet, a folder that does is the one
+    // the record knows, cleaned up by its user, not a mount point that did not mount, whatever a
+    // program wrote into it since.
     bool holdsUnchangedFile = false;
+    // Whether the listing is of the very folder the record knows, where the side tells (the
+    // local one, folder_identity.h): a folder its users emptied, not a share that did not mount,
+    // at any level. Unset, or giving nothing, where the record holds no identity yet: then only
+    // `holdsUnchangedFile` tells.
+    std::function<std::optional<bool>()> isRecordedFolder;
     // The first names listed, as many as the texts show and one more: none for an empty side.
     QStringList listedNames;
     // Whether an added file holds a gone file's bytes, for a side where a move does not keep
@@ -79,11 +85,13 @@ std::vector<SideItem> RecordedItemsTaken(const SideCount& count, EmptySide side,
 // Else the refusal, naming the folder, the count and the first items, goes to the log as the
 // run's failure for its user; after the operator's No the run is marked as stopped by the
 // operator (mblnStoppedByOperator), not failed. Deletions let through go at the versions counted
-// (let_through_run.h). Only a clean-up of the local folder (one that still holds a recorded file
-// as recorded) is noted on the site for the other installations of the folder: a web folder
-// that lost its files, or a local one that is empty or holds none of them as they were (a
-// share that did not mount), is let through here alone, and each other installation, which
-// still holds the files, asks for itself.
+// (let_through_run.h). Only a clean-up of the local folder (the very folder recorded, on the
+// file system recorded for it and each of its sub-folders; for a record without identities, one
+// that still holds a recorded file as recorded) is noted on the site for the other installations
+// of the folder: a web folder that lost its files, or a local one that is not provably the one
+// recorded (a share that did not mount, at any level), is let through here alone, and each other
+// installation, which still holds the files, asks for itself, told where another installation
+// let such a loss through (lost_let_through.h).
 bool MayTakeGoneForDeleted(const Cartella& cartella, EmptySide side, const SideCount& count);
 
 }  // namespace corvane::folders

@@ -134,6 +134,16 @@ QString allowedTail(bool noted) {
                                               "sé."));
 }
 
+// After the opening of a web folder's texts, where the web lost the items because another
+// installation let through the loss of its local folder.
+QString lostElsewhereText() {
+    return DirSyncText("strguardiapersaaltrove",
+                       QStringLiteral("li ha persi perché un'altra installazione della cartella "
+                                      "ha lasciato passare la perdita della sua cartella locale "
+                                      "(non montata, o non più quella registrata), che non è una "
+                                      "pulizia"));
+}
+
 }  // namespace
 
 GuardTexts FilledGuardTexts(const Cartella& cartella, EmptySide side, GuardCase guardCase,
@@ -143,7 +153,8 @@ GuardTexts FilledGuardTexts(const Cartella& cartella, EmptySide side, GuardCase 
     const QString opened =
         filled(opening(local, guardCase),
                {local ? cartella.Path : cartella.WEBFolder, cartella.Name,
-                QString::number(counts.recorded), taken, counts.listedNames});
+                QString::number(counts.recorded), taken, counts.listedNames}) +
+        (counts.lostElsewhere ? QStringLiteral("; ") + lostElsewhereText() : QString());
     return {opened + QStringLiteral(". ") +
                 filled(questionTail(local, noted), {taken, counts.takenNames}),
             opened + QStringLiteral(": ") +

@@ -23,6 +23,8 @@ struct GuardCounts {
     qint64 recorded = 0;
     QString listedNames;  // the first items the side lists, as the texts show them
     QString takenNames;   // the first items that would go
+    // The web lost them because another installation let through the loss of its local folder.
+    bool lostElsewhere = false;
 };
 
 struct GuardTexts {

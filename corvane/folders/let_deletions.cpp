@@ -16,9 +16,9 @@ QString nameKey(const QString& name, int dtype) {
     return name.toLower() + QLatin1Char('|') + QString::number(dtype);
 }
 
-// The note's file in the sync area: one a web folder, however its name is written.
-QString notePath(const QString& webFolder) {
-    return SiteNotePath(QStringLiteral("eliminazioni"), webFolder);
+// The note's file in the sync area: one of each kind a web folder, however its name is written.
+QString notePath(const QString& webFolder, const char* kind) {
+    return SiteNotePath(QString::fromLatin1(kind), webFolder);
 }
 
 bool holdsAll(const LetDeletions& note, const std::vector<SideItem>& items) {
@@ -76,14 +76,15 @@ void LetDeletions::add(const SideItem& item, qint64 notedAt) {
     noted_.insert(nameKey(item.name, item.dtype), Noted{item, notedAt});
 }
 
-LetDeletions LetDeletionsOnSite(const QString& webFolder) {
-    const std::optional<QByteArray> text = ReadSiteNote(notePath(webFolder));
+LetDeletions LetDeletionsOnSite(const QString& webFolder, const char* kind) {
+    const std::optional<QByteArray> text = ReadSiteNote(notePath(webFolder, kind));
     return text ? LetDeletions::Read(*text, QDateTime::currentSecsSinceEpoch()) : LetDeletions();
 }
 
-bool NoteLetDeletions(const QString& webFolder, const std::vector<SideItem>& items, QString& err) {
+bool NoteLetDeletions(const QString& webFolder, const std::vector<SideItem>& items, QString& err,
+                      const char* kind) {
     return AddToSiteNote(
-        notePath(webFolder),
+        notePath(webFolder, kind),
         [&](const std::optional<QByteArray>& held, qint64 now) {
             LetDeletions note = held ? LetDeletions::Read(*held, now) : LetDeletions();
             for (const SideItem& item : items) {

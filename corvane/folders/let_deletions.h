@@ -46,11 +46,14 @@ class LetDeletions {
     QHash<QString, Noted> noted_;
 };
 
-// The note the site holds for `webFolder`: empty where it holds none or cannot give it.
-LetDeletions LetDeletionsOnSite(const QString& webFolder);
+// The note of kind `kind` the site holds for `webFolder`: empty where it holds none or cannot
+// give it. A note of another kind than the deletions' holds items of the same form
+// (lost_let_through.h).
+LetDeletions LetDeletionsOnSite(const QString& webFolder, const char* kind = "eliminazioni");
 
 // Adds `items` (web names below `webFolder`, with the versions the record gives) to the site's
-// note of that folder. False, with `err`, where the site did not keep them.
-bool NoteLetDeletions(const QString& webFolder, const std::vector<SideItem>& items, QString& err);
+// note of that folder of kind `kind`. False, with `err`, where the site did not keep them.
+bool NoteLetDeletions(const QString& webFolder, const std::vector<SideItem>& items, QString& err,
+                      const char* kind = "eliminazioni");
 
 }  // namespace corvane::folders

@@ -1,6 +1,3 @@
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,6 +13,7 @@
 #include "corvane/folders/dir_sync.h"
 #include "corvane/folders/download_intents.h"
 #include "corvane/folders/empty_side.h"
+#include "corvane/folders/folder_identity.h"
 #include "corvane/folders/folder_names.h"
 #include "corvane/folders/local_store.h"
 #include "corvane/folders/raw_local_names.h"
@@ -100,6 +98,10 @@ struct Listing {
     // Items the walk left out because it cannot look at them or into them (local form): what
     // is stored at or below them, whatever its letter case, is not taken for deleted.
     QStringList leftOut;
+    // The synchronised folder's identities as the walk found them (the sub-folders that are
+    // mounts of their own by key), and as the record holds them.
+    std::optional<LocalFolderIdentity> identity;
+    std::optional<LocalFolderIdentity> recordedIdentity;
 
     void add(ListedItem item) {
         item.key = itemKey(item.fname, item.dtype);
@@ -146,6 +148,35 @@ SideItem sideItemOf(const StoredItem& row) {
 
 SideItem sideItemOf(const ListedItem& item) {
     return SideItem{item.fname, item.dtype, item.stamp.seconds, item.stamp.size};
+}
+
+// Whether the walk listed the very folder the record knows: the same folder on the same file
+// system, and each recorded sub-folder it lists a mount of its own of the same file system where
+// the record has one, and none where the record has none. Unknown for a record that holds no
+// identity yet. Asked only where the guard would stop.
+std::optional<bool> isRecordedFolder(const Listing& listing,
+                                     const QHash<QString, int>& storedByKey) {
+    if (!listing.recordedIdentity || !listing.identity) {
+        return std::nullopt;
+    }
+    const LocalFolderIdentity& found = *listing.identity;
+    const LocalFolderIdentity& recorded = *listing.recordedIdentity;
+    if (found.top != recorded.top) {
+        return false;
+    }
+    const auto sameMount = [](const QHash<QString, qint64>& mounts,
+                              const QHash<QString, qint64>& others, const auto& judged) {
+        for (auto it = mounts.constBegin(); it != mounts.constEnd(); ++it) {
+            if (judged(it.key()) && others.value(it.key(), -1) != it.value()) {
+                return false;
+            }
+        }
+        return true;
+    };
+    return sameMount(recorded.mounts, found.mounts,
+                     [&](const QString& key) { return listing.byKey.contains(key); }) &&
+           sameMount(found.mounts, recorded.mounts,
+                     [&](const QString& key) { return storedByKey.contains(key); });
 }
 
 // What the walk found of the recorded items, less what lies at or below an item the walk left
@@ -195,6 +226,9 @@ SideCount countedSide(const Listing& listing, const QHash<QString, int>& storedB
             count.added.push_back(sideItemOf(*item));
         }
         count.listedNames = listedNames(listing);
+        count.isRecordedFolder = [&listing, &storedByKey] {
+            return isRecordedFolder(listing, storedByKey);
+        };
     }
     return count;
 }
@@ -298,23 +332,12 @@ void recordLocalRename(const QString& cartellaName, StoredItem& old, const Liste
     RenameHeldRows(stored, old, item.fname, item.dtype, QLatin1Char('\\'));
 }
 
-// Whether the folder's entries can be listed, by this process as it runs now: its mode alone
-// does not tell (the superuser, access control lists, a network mount's own rules), and a
-// folder taken as listable whose listing then fails would look empty.
-bool CanList(const QString& folder) {
-    const int descriptor =
-        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (descriptor < 0) {
-        return false;
-    }
-    ::close(descriptor);
-    return true;
-}
-
 // Walks `folder` depth-first, folders before their contents. Returns "" or the error text:
 // only the synchronised folder itself ends the walk when it cannot be read; below it, an item
-// the walk cannot take is left out, named and counted, and the rest is walked.
-QString exploreFolder(Listing& listing, const QString& folder, const QString& prefix) {
+// the walk cannot take is left out, named and counted, and the rest is walked. `device`: the
+// file system `folder` stands on; a sub-folder on another is a mount of its own.
+QString exploreFolder(Listing& listing, const QString& folder, const QString& prefix,
+                      qint64 device) {
     const QDir dir(folder);
     if (!CanList(folder)) {
         return QStringLiteral("Permission denied: ") + folder;
@@ -383,7 +406,8 @@ QString exploreFolder(Listing& listing, const QString& folder, const QString& pr
         if (!fitsStored(info, fname)) {
             continue;
         }
-        if (!CanList(info.filePath())) {
+        const std::optional<FolderIdentity> identity = ListableFolderIdentity(info.filePath());
+        if (!identity) {
             keepLocal("strnonleggibile",
                       QStringLiteral("Esplorazione %1 - saltato: la cartella non si può "
                                      "leggere."),
@@ -393,7 +417,11 @@ QString exploreFolder(Listing& listing, const QString& folder, const QString& pr
         }
         listing.add(ListedItem{
             fname, LocalStamp{ModifiedLocalSeconds(info), std::nullopt, std::nullopt}, 1});
-        const QString error = exploreFolder(listing, info.filePath(), fname + QLatin1Char('\\'));
+        if (identity->device != device && listing.identity) {
+            listing.identity->mounts.insert(listing.items.back().key, identity->device);
+        }
+        const QString error = exploreFolder(listing, info.filePath(), fname + QLatin1Char('\\'),
+                                            identity->device);
         if (!error.isEmpty()) {
             return error;
         }
@@ -424,6 +452,7 @@ bool DirSync_IsExcluded(const QString& subFolder, const QString& cartellaName) {
 void EnsureLocalVersionColumns(const QString& cartellaName) {
     EnsureColumns(QStringLiteral("dir_") + cartellaName,
                   {{"fmodif_ns", "long"}, {"fsize", "long"}});
+    EnsureFolderIdentityColumns();
 }
 
 bool DirSync_LocalToWEB(Cartella& cartella) {
@@ -454,7 +483,12 @@ bool DirSync_LocalToWEB(Cartella& cartella) {
         }
         listing.stored = &stored;
         listing.notedCopies = NotedHeldCopies(cartella);
-        error = exploreFolder(listing, cartella.Path, QString());
+        const std::optional<FolderIdentity> top = ListableFolderIdentity(cartella.Path);
+        if (top) {
+            listing.identity = LocalFolderIdentity{*top, {}};
+        }
+        listing.recordedIdentity = RecordedFolderIdentity(cartella.Name);
+        error = exploreFolder(listing, cartella.Path, QString(), top ? top->device : 0);
         if (!error.isEmpty()) {
             throw CorvaneError();
         }
@@ -514,6 +548,9 @@ bool DirSync_LocalToWEB(Cartella& cartella) {
                           {old.fname, old.dtype});
             }
             ShowProgress(deletions, i + 1, storedCount);
+        }
+        if (listing.identity) {
+            RecordFolderIdentity(cartella.Name, listing.recordedIdentity, *listing.identity);
         }
         return endScan(*transaction, "strmsg9",
                        QStringLiteral("Cartella locale è stato esplorato corretto"));

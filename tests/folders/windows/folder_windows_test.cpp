@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 
 #include <QAction>
 #include <QApplication>
@@ -38,6 +39,7 @@
 #include "corvane/shell/main_window.h"
 #include "corvane/shell/shell_globals.h"
 #include "platform/ado/connection.h"
+#include "tests/support/mounted_share.h"
 #include "tests/scheduler/removal_run.h"
 #include "tests/scheduler/scoped_task_teller.h"
 #include "tests/support/controls.h"
@@ -321,7 +323,8 @@ TEST_F(FolderWindows, TheEndOfARunSaysHowManyNamesStayedLocal) {
 // A run from the menu that finds one side's whole folder empty, or holding only items new to
 // the record, or most of its recorded items gone, while the record holds its items asks before
 // it takes them for deleted, No by default: a No deletes nothing on the other side, a Yes goes
-// on as the operator meant.
+// on as the operator meant. A local folder found empty is a share that did not mount (a bare
+// mount point), or one its user emptied.
 TEST_F(FolderWindows, ARunAsksBeforeAnEmptySideEmptiesTheOther) {
     const QStringList few{"a.txt", "sub/b.txt"};
     // 12 files in one folder: 13 recorded items, of which a side keeping a.txt lost 12.
@@ -335,6 +338,7 @@ TEST_F(FolderWindows, ARunAsksBeforeAnEmptySideEmptiesTheOther) {
         const char* question;
         bool withStray = false;  // the emptied side then holds one new file
         bool keepsOne = false;   // the emptied side then holds a.txt as it was, of many files
+        bool emptiedByUser = false;  // a local folder emptied, else a share that did not mount
     } cases[] = {
         {"LocalePersiNo", true, false,
          "La cartella locale %1 non contiene più 12 dei 13 elementi che la sincronizzazione di "
@@ -358,6 +362,10 @@ TEST_F(FolderWindows, ARunAsksBeforeAnEmptySideEmptiesTheOther) {
         {"LocaleSi", true, true,
          "La cartella locale %1 è vuota, ma la sincronizzazione di cartella LocaleSi vi registra "
          "3 elementi."},
+        {"LocaleSvuotataSi", true, true,
+         "La cartella locale %1 è vuota, ma la sincronizzazione di cartella LocaleSvuotataSi vi "
+         "registra 3 elementi.",
+         false, false, true},
         {"WebNo", false, false,
          "La cartella WEB %1 è vuota, ma la sincronizzazione di cartella WebNo vi registra 3 "
          "elementi."},
@@ -381,12 +389,13 @@ TEST_F(FolderWindows, ARunAsksBeforeAnEmptySideEmptiesTheOther) {
          "cartella WebNuovoSi vi registra, solo elementi nuovi (nuovo.txt).",
          true},
     };
-    // How many of the site's notes of deletions let through name `item`.
+    // How many of the site's notes of deletions let through name `item` (a loss let through is
+    // a note of another kind).
     const auto notesNaming = [](const QString& item) {
         const QString notes = qEnvironmentVariable("CORVANE_SITE_DIR") + "/accounts/" + kAccount +
                               "/sync/cartelle";
         int naming = 0;
-        for (const QString& note : QDir(notes).entryList(QDir::Files)) {
+        for (const QString& note : QDir(notes).entryList({"eliminazioni-*"}, QDir::Files)) {
             QFile file(notes + "/" + note);
             naming += file.open(QIODevice::ReadOnly) &&
                       file.readAll().contains(("\t" + item + "\n").toUtf8());
@@ -397,8 +406,15 @@ TEST_F(FolderWindows, ARunAsksBeforeAnEmptySideEmptiesTheOther) {
     MailRecorder environment;
     gblnMailOnSyncError = true;
     // All made before the main window, whose menu lists them.
+    std::map<std::string, std::unique_ptr<MountedShare>> shares;
     for (const auto& c : cases) {
         const QString local = localFolder(c.name);
+        if (c.local && !c.keepsOne && !c.emptiedByUser) {
+            auto& share = shares[c.name] = std::make_unique<MountedShare>(local);
+            if (!share->mounted()) {
+                GTEST_SKIP() << "only the superuser mounts a share";
+            }
+        }
         for (const QString& file : c.keepsOne ? many : few) {
             writeBytes(local + "/" + file, file.toUtf8());
         }
@@ -428,6 +444,14 @@ TEST_F(FolderWindows, ARunAsksBeforeAnEmptySideEmptiesTheOther) {
                 QFile::remove(emptied + "/" + file);
             }
             QDir(emptied + "/sub").removeRecursively();
+        } else if (shares.count(c.name) != 0) {
+            shares[c.name]->unmount();
+        } else if (c.emptiedByUser) {
+            for (const QFileInfo& item :
+                 QDir(emptied).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+                item.isDir() ? QDir(item.filePath()).removeRecursively()
+                             : QFile::remove(item.filePath());
+            }
         } else {
             QDir(emptied).removeRecursively();
             QDir().mkpath(emptied);
@@ -464,11 +488,12 @@ TEST_F(FolderWindows, ARunAsksBeforeAnEmptySideEmptiesTheOther) {
                                     : c.keepsOne ? QStringList{"a.txt"}
                                                  : QStringList();
         EXPECT_EQ(filesIn(other), c.answer ? newOnes : files) << session.shellUi.log.toStdString();
-        // A Yes to a clean-up of the local folder, which still holds a file as it was, is noted
-        // on the site, each item that went by its web name, so that the folder's other
-        // installations take those deletions without asking again. A side emptied, or holding
-        // only new items, or the web's side, is no one's clean-up: each other installation asks.
-        const bool noted = c.local && c.keepsOne;
+        // A Yes to a clean-up of the local folder, the very folder recorded, is noted on the
+        // site, each item that went by its web name, so that the folder's other installations
+        // take those deletions without asking again. A share that did not mount, empty or
+        // holding only new items, or the web's side, is no one's clean-up: each other
+        // installation asks.
+        const bool noted = c.local && (c.keepsOne || c.emptiedByUser);
         EXPECT_EQ(questions.first().contains("Sì li elimina e lo annota sul sito"), noted);
         yeses += c.answer && noted ? 1 : 0;
         EXPECT_EQ(notesNaming("sub%2Fb.txt"), yeses);
@@ -481,7 +506,8 @@ TEST_F(FolderWindows, ARunAsksBeforeAnEmptySideEmptiesTheOther) {
 // Two folder syncs of one web folder are two installations of it. A Yes at one of them to a
 // web folder that came back empty, or to its own local folder found empty (a share that did
 // not mount), is no clean-up of the other's: the other, which still holds the files and an
-// edit not yet sent, asks for itself, at either priority, and its No keeps them.
+// edit not yet sent, asks for itself, at either priority, and its No keeps them. Its question
+// says where the loss was let through at the other installation.
 TEST_F(FolderWindows, AYesToALostSideAtOneInstallationLeavesTheOtherAsking) {
     const QStringList files{"a.txt", "b.txt", "c.txt", "sub/d.txt"};
     const struct {
@@ -496,9 +522,16 @@ TEST_F(FolderWindows, AYesToALostSideAtOneInstallationLeavesTheOtherAsking) {
         {"UfficioVuotoW", "NegozioVuotoW", false, false},
     };
     // All made before the main window, whose menu lists them.
+    std::map<std::string, std::unique_ptr<MountedShare>> shares;
     for (const auto& c : cases) {
         const QString office = localFolder(c.office);
         localFolder(c.shop);
+        if (!c.webLost) {
+            auto& share = shares[c.office] = std::make_unique<MountedShare>(office);
+            if (!share->mounted()) {
+                GTEST_SKIP() << "only the superuser mounts a share";
+            }
+        }
         for (const QString& file : files) {
             writeBytes(office + "/" + file, file.toUtf8());
         }
@@ -522,9 +555,12 @@ TEST_F(FolderWindows, AYesToALostSideAtOneInstallationLeavesTheOtherAsking) {
         ASSERT_EQ(questions, QStringList());
         writeBytes(shop + "/b.txt", "modifica del negozio");
 
-        const QString emptied = c.webLost ? webStore(c.office) : scratchPath(c.office);
-        QDir(emptied).removeRecursively();
-        QDir().mkpath(emptied);
+        if (c.webLost) {
+            QDir(webStore(c.office)).removeRecursively();
+            QDir().mkpath(webStore(c.office));
+        } else {
+            shares[c.office]->unmount();
+        }
         answers = {true};
         ASSERT_NO_FATAL_FAILURE(runFromMenu(c.office));
         ASSERT_EQ(questions.size(), 1) << session.shellUi.log.toStdString();
@@ -533,6 +569,11 @@ TEST_F(FolderWindows, AYesToALostSideAtOneInstallationLeavesTheOtherAsking) {
         ASSERT_NO_FATAL_FAILURE(runFromMenu(c.shop));
         ASSERT_EQ(questions.size(), 1) << session.shellUi.log.toStdString();
         EXPECT_TRUE(questions.first().startsWith(QString("La cartella WEB %1 ").arg(c.office)))
+            << questions.first().toStdString();
+        EXPECT_EQ(questions.first().contains("; li ha persi perché un'altra installazione della "
+                                             "cartella ha lasciato passare la perdita della sua "
+                                             "cartella locale"),
+                  !c.webLost)
             << questions.first().toStdString();
         EXPECT_EQ(filesIn(shop), files) << session.shellUi.log.toStdString();
         EXPECT_EQ(readBytes(shop + "/b.txt"), "modifica del negozio");

@@ -1,4 +1,5 @@
 #include "tests/shell/safety/empty_side_runs.h"
+#include "tests/support/mounted_share.h"
 
 namespace {
 
@@ -34,8 +35,8 @@ class LetThroughRuns : public EmptySideRuns {
 };
 
 // What one installation lets through where its web folder came back empty (a site restored
-// without its files), or where its local folder is empty, holds only what a program wrote
-// into the bare mount point, or is missing (a share that did not mount), is no clean-up of
+// without its files), or where its local folder is a share that did not mount (a bare mount
+// point, empty or holding only what a program wrote into it) or is missing, is no clean-up of
 // anyone's: the other installation, which still holds the files and an edit not yet sent,
 // stops and asks for itself.
 TEST_F(LetThroughRuns, ALossLetThroughAtOneInstallationStopsTheOtherWhileItHoldsTheFiles) {
@@ -58,6 +59,14 @@ TEST_F(LetThroughRuns, ALossLetThroughAtOneInstallationStopsTheOtherWhileItHolds
             Installation office;
             Installation shop;
             ASSERT_NO_FATAL_FAILURE(installPair(name, localPriority, files, office, shop));
+            std::unique_ptr<MountedShare> share;
+            if (c.loss == Loss::ShareEmpty || c.loss == Loss::ShareWithExport) {
+                share = MoveOntoShare(office.folder);
+                if (!share->mounted()) {
+                    continue;  // only the superuser mounts a share
+                }
+                ASSERT_EQ(runJob(office).exitCode, kExitOk) << logs(office).toStdString();
+            }
             ASSERT_NO_FATAL_FAILURE(writeFile(shop.folder + QStringLiteral("/b.txt"),
                                               "modifica del negozio",
                                               QDateTime::currentDateTime()));
@@ -72,8 +81,7 @@ TEST_F(LetThroughRuns, ALossLetThroughAtOneInstallationStopsTheOtherWhileItHolds
                     break;
                 case Loss::ShareEmpty:
                 case Loss::ShareWithExport:
-                    QDir(office.folder).removeRecursively();
-                    ASSERT_TRUE(QDir().mkpath(office.folder));
+                    share->unmount();
                     if (c.loss == Loss::ShareWithExport) {
                         ASSERT_NO_FATAL_FAILURE(writeFile(office.folder + "/export.csv",
                                                           "esportato stanotte",
