@@ -29,8 +29,7 @@ bool readSession(SQLHDBC connection, SessionFacts* facts, QString* error) {
     QVariant mode;
     if (!SQL_SUCCEEDED(SQLExecDirect(statement.handle(), sql, SQL_NTS)) ||
         !SQL_SUCCEEDED(SQLFetch(statement.handle())) ||
-        !SQL_SUCCEEDED(
-            SQLGetData(statement.handle(), 1, SQL_C_SBIGINT, &id, sizeof id, &length))) {
+        !SQL_SUCCEEDED(SQLGetData(statement.handle(), 1, SQL_C_SBIGINT, &id, sizeof id, &length))) {
         *error = odbcDiagnostics(SQL_HANDLE_STMT, statement.handle());
         return false;
     }
@@ -72,8 +71,8 @@ SessionState sessionStillRefuses(SQLHDBC connection, qint64 session, QString* er
     if (!readSession(connection, &facts, error)) {
         return SessionState::Failed;
     }
-    const bool strict = facts.mode.split(u',').contains(QLatin1String("STRICT_ALL_TABLES"),
-                                                        Qt::CaseInsensitive);
+    const bool strict =
+        facts.mode.split(u',').contains(QLatin1String("STRICT_ALL_TABLES"), Qt::CaseInsensitive);
     return facts.id == session && strict ? SessionState::Refusing : SessionState::Lax;
 }
 

@@ -41,8 +41,9 @@ class StrictSession : public ::testing::TestWithParam<ReconnectionCase> {
     // The rows of the table that hold what 300 and 'other' become in a lax session.
     int storedChanged() {
         QSqlQuery q(admin_.Database());
-        EXPECT_TRUE(q.exec(QStringLiteral("SELECT COUNT(*) FROM held WHERE Qta = 127 OR "
-                                          "Stato = ''")));
+        EXPECT_TRUE(
+            q.exec(QStringLiteral("SELECT COUNT(*) FROM held WHERE Qta = 127 OR "
+                                  "Stato = ''")));
         return q.next() ? q.value(0).toInt() : -1;
     }
 

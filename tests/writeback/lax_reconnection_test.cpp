@@ -78,16 +78,17 @@ class LaxReconnection : public WriteBackSiteTest, public ::testing::WithParamInt
             "SELECT Codice, Stato, CAST(Qta AS CHAR), Nome FROM Articoli ORDER BY Codice")));
         QStringList rows;
         while (q.next()) {
-            rows << QStringList{q.value(0).toString(), q.value(1).toString(),
-                                q.value(2).toString(), q.value(3).toString()}
+            rows << QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                                q.value(3).toString()}
                         .join(u'|');
         }
         return rows;
     }
     QStringList webRows() {
         QSqlQuery q(QSqlDatabase::database(webConnection_));
-        EXPECT_TRUE(q.exec(QStringLiteral("SELECT Codice, Stato, CAST(Qta AS CHAR), Nome, "
-                                          "SyncStatus FROM Articoli ORDER BY Codice")));
+        EXPECT_TRUE(
+            q.exec(QStringLiteral("SELECT Codice, Stato, CAST(Qta AS CHAR), Nome, "
+                                  "SyncStatus FROM Articoli ORDER BY Codice")));
         QStringList rows;
         while (q.next()) {
             QStringList row;
@@ -122,13 +123,17 @@ TEST_P(LaxReconnection, StoresNothingChangedAndTheWebRowsKeepTheirMarks) {
         "'other', 1, 'nuovo')");
     const QStringList sourceBefore = sourceRows();
     const QStringList webBefore = webRows();
-    sourceExec(QStringLiteral("CREATE TRIGGER held BEFORE UPDATE ON Articoli FOR EACH ROW "
-                              "BEGIN IF NEW.Codice = 'K0002' THEN DO SLEEP(120); END IF; END"));
+    sourceExec(
+        QStringLiteral("CREATE TRIGGER held BEFORE UPDATE ON Articoli FOR EACH ROW "
+                       "BEGIN IF NEW.Codice = 'K0002' THEN DO SLEEP(120); END IF; END"));
     ui_.log.clear();
     {
         const SessionKiller killer(serverDatabase);
-        run();
+        // The run fails, and says why.
+        EXPECT_FALSE(run()) << ui_.log.toStdString();
         ASSERT_TRUE(killer.killed()) << ui_.log.toStdString();
+        EXPECT_TRUE(ui_.log.contains(QStringLiteral("SyncDataToServer: ")))
+            << ui_.log.toStdString();
     }
     sourceExec(QStringLiteral("DROP TRIGGER held"));
 
@@ -152,17 +157,21 @@ TEST_P(LaxReconnection, StoresNothingChangedAndTheWebRowsKeepTheirMarks) {
 
     // The next run, on a connection that holds, writes what the columns can hold.
     ui_.log.clear();
-    run();
+    EXPECT_TRUE(run()) << ui_.log.toStdString();
+    for (const char* key : {"K0003", "K0004", "K0005", "K0006", "W0001"}) {
+        EXPECT_EQ(ui_.log.split(u'\n').filter(QLatin1String(key)).size(), 1)
+            << key << "\n"
+            << ui_.log.toStdString();
+    }
     EXPECT_EQ(sourceRows(),
               (QStringList{"K0001|closed|1|riga 1", "K0002|open|2|tenuta", "K0003|open|3|riga 3",
                            "K0004|open|4|riga 4", "K0005|open|5|riga 5", "K0006|open|6|riga 6",
                            "K0007|open|7|dopo"}))
         << ui_.log.toStdString();
-    EXPECT_EQ(webRows(),
-              (QStringList{"K0001|closed|1|riga 1|S", "K0002|open|2|tenuta|S",
-                           "K0003|open|300|riga 3|V", "K0004|other|4|riga 4|V",
-                           "K0005|open|-129|riga 5|V", "K0006|open|128|riga 6|V",
-                           "K0007|open|7|dopo|S", "W0001|other|1|nuovo|B"}))
+    EXPECT_EQ(webRows(), (QStringList{"K0001|closed|1|riga 1|S", "K0002|open|2|tenuta|S",
+                                      "K0003|open|300|riga 3|V", "K0004|other|4|riga 4|V",
+                                      "K0005|open|-129|riga 5|V", "K0006|open|128|riga 6|V",
+                                      "K0007|open|7|dopo|S", "W0001|other|1|nuovo|B"}))
         << ui_.log.toStdString();
 }
 

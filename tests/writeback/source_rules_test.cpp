@@ -302,8 +302,7 @@ TEST_P(ValuesTheSourceCannotHold, AreNamedAndWaitOnTheWeb) {
     if (server.initStatement != nullptr) {
         odbc += QStringLiteral(";INITSTMT=") + QLatin1String(server.initStatement);
     }
-    ASSERT_NO_FATAL_FAILURE(
-        syncHeldValuesSource(odbc, QLatin1String(server.engine), 6, priority));
+    ASSERT_NO_FATAL_FAILURE(syncHeldValuesSource(odbc, QLatin1String(server.engine), 6, priority));
 
     web("UPDATE Articoli SET SyncStatus = 'V', Stato = 'other' WHERE Codice = 'K0001'");
     web("UPDATE Articoli SET SyncStatus = 'V', Stato = 'closed' WHERE Codice = 'K0002'");
