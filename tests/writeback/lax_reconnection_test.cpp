@@ -1,58 +1,8 @@
-#include <QElapsedTimer>
-#include <atomic>
-#include <thread>
-
 #include "tests/odbc/odbc_sources.h"
+#include "tests/support/session_killer.h"
 #include "tests/writeback/writeback_fixture.h"
 
 namespace {
-
-// Kills, from a session of its own, the first session of `database` that sleeps: the
-// program's, held by the source's trigger in the middle of the write-back. Gives up after a
-// minute.
-class SessionKiller {
-  public:
-    explicit SessionKiller(const QString& database)
-        : thread_([this, database] { killSleeper(database); }) {}
-    ~SessionKiller() {
-        stop_ = true;
-        thread_.join();
-    }
-    SessionKiller(const SessionKiller&) = delete;
-    SessionKiller& operator=(const SessionKiller&) = delete;
-
-    bool killed() const { return killed_; }
-
-  private:
-    void killSleeper(const QString& database) {
-        const QString name = QStringLiteral("killer.") + database;
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), name);
-            db.setConnectOptions(QStringLiteral("UNIX_SOCKET=") +
-                                 siteFile(QStringLiteral("socket")));
-            db.setUserName(siteFile(QStringLiteral("admin-user")));
-            QElapsedTimer waited;
-            waited.start();
-            while (db.open() && !stop_ && !killed_ && waited.elapsed() < 60000) {
-                QSqlQuery q(db);
-                if (q.exec(QStringLiteral("SELECT ID FROM information_schema.PROCESSLIST WHERE "
-                                          "DB = '%1' AND STATE = 'User sleep'")
-                               .arg(database)) &&
-                    q.next()) {
-                    const QString id = q.value(0).toString();
-                    killed_ = QSqlQuery(db).exec(QStringLiteral("KILL CONNECTION ") + id);
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            }
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(name);
-    }
-
-    std::atomic<bool> stop_{false};
-    std::atomic<bool> killed_{false};
-    std::thread thread_;
-};
 
 struct LaxCase {
     const char* name;
