@@ -10,6 +10,7 @@
 #include "corvane/shared/log.h"
 #include "corvane/shared/run_tally.h"
 #include "corvane/shared/translation.h"
+#include "corvane/shared/write_session.h"
 #include "corvane/transfer/decimal_columns.h"
 #include "corvane/transfer/delivered_values.h"
 #include "corvane/transfer/file_integers.h"
@@ -632,6 +633,10 @@ bool SendRowByRow(clsGeneralData& profile, const SendSide& side, const RowsToSen
     walked.setForwardOnly(true);
     if (!walked.exec(rows.query)) {
         return fail(platform::ado::errorText(walked.lastError()));
+    }
+    // Never a session that would store a value its column cannot hold changed.
+    if (const QString stop = WhyTheSessionMayNotWrite(target, side.table); !stop.isEmpty()) {
+        return fail(stop);
     }
     if (PrepareSendNote(profile, side.toDestination, target)) {
         if (!target.BeginTrans()) {

@@ -23,6 +23,7 @@
 #include "corvane/shared/type_converters.h"
 #include "corvane/shared/ui.h"
 #include "corvane/shared/web_key_types.h"
+#include "corvane/shared/write_session.h"
 #include "corvane/shell/shell_globals.h"
 #include "corvane/writeback/declared_columns.h"
 #include "corvane/writeback/lost_web_rows.h"
@@ -461,6 +462,12 @@ void RowWriteBack::applyRows(const QList<WebRow>& rows) {
     const RowStatementContext sent = withSourceDateTypes(source);
     for (qsizetype i = 0; i < statements.size(); ++i) {
         statements[i] = buildRowStatement(sent, kept[i].status, kept[i].values);
+    }
+    // Never a session that would store a value its column cannot hold changed: the web's row
+    // would then be rewritten to it.
+    if (const QString stop = WhyTheSessionMayNotWrite(source, context_.table); !stop.isEmpty()) {
+        fail(QStringLiteral("SyncDataToServer: ") + stop);
+        return;
     }
     const bool inTransaction = source.BeginTrans();
     if (!inTransaction) {

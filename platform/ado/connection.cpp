@@ -33,7 +33,8 @@ Connection::Connection(Connection&& other) noexcept
     : jet_(std::move(other.jet_)),
       odbcName_(std::exchange(other.odbcName_, QString())),
       connectionString_(std::move(other.connectionString_)),
-      lastError_(std::move(other.lastError_)) {}
+      lastError_(std::move(other.lastError_)),
+      strictSession_(std::exchange(other.strictSession_, 0)) {}
 
 Connection& Connection::operator=(Connection&& other) noexcept {
     if (this != &other) {
@@ -42,6 +43,7 @@ Connection& Connection::operator=(Connection&& other) noexcept {
         odbcName_ = std::exchange(other.odbcName_, QString());
         connectionString_ = std::move(other.connectionString_);
         lastError_ = std::move(other.lastError_);
+        strictSession_ = std::exchange(other.strictSession_, 0);
     }
     return *this;
 }
@@ -114,9 +116,37 @@ QString qodbcDatabaseName(const QString& odbcConnectionString) {
 }  // namespace
 
 bool Connection::openOdbc(const QString& odbcConnectionString) {
+    // The driver is known only once it is open: a string not yet known to reach MariaDB or
+    // MySQL is opened again, once in the process, with the driver's reconnection turned off.
+    const bool known = knownToReachMariaDbOrMySql(odbcConnectionString);
+    if (!openOdbcAs(known ? withoutSilentReconnection(odbcConnectionString)
+                          : odbcConnectionString)) {
+        return false;
+    }
+    SQLHDBC odbc = odbcConnectionOf(Database());
+    if (odbc == nullptr || !isMariaDbOrMySqlDriver(odbcDriverName(odbc))) {
+        return true;
+    }
+    if (!known) {
+        noteReachesMariaDbOrMySql(odbcConnectionString);
+        Close();
+        if (!openOdbcAs(withoutSilentReconnection(odbcConnectionString))) {
+            return false;
+        }
+        odbc = odbcConnectionOf(Database());
+    }
+    // After the driver's own start (a data source's initial statement among it), so that
+    // whatever mode that sets, the session refuses what a column cannot hold.
+    if (QString error; !refuseWhatColumnsCannotHold(odbc, &strictSession_, &error)) {
+        return fail(error);
+    }
+    return true;
+}
+
+bool Connection::openOdbcAs(const QString& handed) {
     odbcName_ = newConnectionName();
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), odbcName_);
-    db.setDatabaseName(qodbcDatabaseName(odbcConnectionString));
+    db.setDatabaseName(qodbcDatabaseName(handed));
     // Decimals and floating-point values are read as the driver's text of them, not through
     // its conversion to a double: exact digits, whatever the driver's own arithmetic. Every
     // query on this connection takes this as its default.
@@ -125,16 +155,12 @@ bool Connection::openOdbc(const QString& odbcConnectionString) {
     if (!db.open()) {
         return fail(errorText(db.lastError()));
     }
-    // After the driver's own start (a data source's initial statement among it), so that
-    // whatever mode that sets, the session refuses what a column cannot hold.
-    if (QString error; !refuseWhatColumnsCannotHold(odbcConnectionOf(db), &error)) {
-        return fail(error);
-    }
     return true;
 }
 
 void Connection::Close() {
     jet_.close();
+    strictSession_ = 0;
     if (odbcName_.isEmpty()) {
         return;
     }
@@ -199,6 +225,33 @@ bool Connection::Execute(const QString& sql, qint64* recordsAffected) {
     }
     lastError_.clear();
     return true;
+}
+
+SessionState Connection::CheckWriteSession() {
+    if (strictSession_ == 0) {
+        return SessionState::Refusing;
+    }
+    const SQLHDBC odbc = odbcConnectionOf(Database());
+    if (odbc == nullptr) {
+        fail(QStringLiteral("The connection is closed."));
+        return SessionState::Failed;
+    }
+    const DriverLocaleScope driverLocale;
+    QString error;
+    SessionState state = sessionStillRefuses(odbc, strictSession_, &error);
+    if (qint64 session = 0;
+        state == SessionState::Lax && refuseWhatColumnsCannotHold(odbc, &session, &error)) {
+        state = sessionStillRefuses(odbc, session, &error);
+        if (state == SessionState::Refusing) {
+            strictSession_ = session;
+        }
+    }
+    if (state == SessionState::Failed || !error.isEmpty()) {
+        fail(error);
+        return SessionState::Failed;
+    }
+    lastError_.clear();
+    return state;
 }
 
 bool Connection::BeginTrans() {

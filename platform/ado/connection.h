@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "platform/ado/provider_mapping.h"
+#include "platform/ado/session_mode.h"
 #include "platform/jet/database.h"
 
 namespace platform::ado {
@@ -36,6 +37,13 @@ class Connection {
     // that returns rows.
     bool Execute(const QString& sql, qint64* recordsAffected = nullptr);
 
+    // Before a batch of writes: whether the session still refuses a value its column cannot
+    // hold. On MariaDB or MySQL one small query asks; a session that is not the one the mode
+    // was set on, or whose mode no longer refuses, is given the mode again and asked once
+    // more (Lax: it still does not; Failed: the server could not be asked, LastError()). Any
+    // other connection refuses by its own nature, unasked.
+    SessionState CheckWriteSession();
+
     bool BeginTrans();
     bool CommitTrans();
     bool RollbackTrans();
@@ -57,11 +65,15 @@ class Connection {
     bool fail(const QString& error);
     bool openSqliteFile(const QString& file);
     bool openOdbc(const QString& odbcConnectionString);
+    bool openOdbcAs(const QString& handed);
 
     jet::Database jet_;  // a Jet-provider string: the SQLite file, opened by the Jet layer
     QString odbcName_;   // any other: the Qt connection name while open
     QString connectionString_;
     QString lastError_;
+    // The server's number of the session a MariaDB or MySQL connection set its mode on; 0 on
+    // any other.
+    qint64 strictSession_ = 0;
 };
 
 // The native message of a Qt SQL error, or Qt's own text when the driver gave none.

@@ -1,17 +1,96 @@
 #include "platform/ado/session_mode.h"
 
+#include <QMutex>
+#include <QSet>
+#include <QVariant>
+
+#include "platform/ado/connection_string.h"
+#include "platform/ado/odbc_catalog.h"
 #include "platform/ado/odbc_text.h"
 
 namespace platform::ado {
 
-bool refuseWhatColumnsCannotHold(SQLHDBC connection, QString* error) {
-    if (connection == nullptr || !isMariaDbOrMySqlDriver(odbcDriverName(connection))) {
-        return true;
+namespace {
+
+struct SessionFacts {
+    qint64 id = 0;
+    QString mode;
+};
+
+bool readSession(SQLHDBC connection, SessionFacts* facts, QString* error) {
+    const CatalogStatement statement(connection, false);
+    if (statement.handle() == SQL_NULL_HSTMT) {
+        *error = odbcDiagnostics(SQL_HANDLE_DBC, connection);
+        return false;
     }
-    return executeZeroEnded(connection,
-                            QStringLiteral("SET SESSION sql_mode = CONCAT_WS(',', "
-                                           "NULLIF(@@SESSION.sql_mode, ''), 'STRICT_ALL_TABLES')"),
-                            nullptr, error);
+    SQLCHAR sql[] = "SELECT CONNECTION_ID(), @@SESSION.sql_mode";
+    SQLBIGINT id = 0;
+    SQLLEN length = 0;
+    QVariant mode;
+    if (!SQL_SUCCEEDED(SQLExecDirect(statement.handle(), sql, SQL_NTS)) ||
+        !SQL_SUCCEEDED(SQLFetch(statement.handle())) ||
+        !SQL_SUCCEEDED(SQLGetData(statement.handle(), 1, SQL_C_SBIGINT, &id, sizeof id, &length))) {
+        *error = odbcDiagnostics(SQL_HANDLE_STMT, statement.handle());
+        return false;
+    }
+    if (!readOdbcText(statement.handle(), 1, false, mode, error)) {
+        return false;
+    }
+    facts->id = id;
+    facts->mode = mode.toString();
+    return true;
+}
+
+QMutex& stringsLock() {
+    static QMutex lock;
+    return lock;
+}
+
+QSet<QString>& stringsReachingMariaDb() {
+    static QSet<QString> strings;
+    return strings;
+}
+
+}  // namespace
+
+bool refuseWhatColumnsCannotHold(SQLHDBC connection, qint64* session, QString* error) {
+    SessionFacts facts;
+    if (!executeZeroEnded(connection,
+                          QStringLiteral("SET SESSION sql_mode = CONCAT_WS(',', "
+                                         "NULLIF(@@SESSION.sql_mode, ''), 'STRICT_ALL_TABLES')"),
+                          nullptr, error) ||
+        !readSession(connection, &facts, error)) {
+        return false;
+    }
+    *session = facts.id;
+    return true;
+}
+
+SessionState sessionStillRefuses(SQLHDBC connection, qint64 session, QString* error) {
+    SessionFacts facts;
+    if (!readSession(connection, &facts, error)) {
+        return SessionState::Failed;
+    }
+    const bool strict =
+        facts.mode.split(u',').contains(QLatin1String("STRICT_ALL_TABLES"), Qt::CaseInsensitive);
+    return facts.id == session && strict ? SessionState::Refusing : SessionState::Lax;
+}
+
+QString withoutSilentReconnection(const QString& odbcConnectionString) {
+    ConnectionString cs = ConnectionString::parse(odbcConnectionString);
+    cs.remove("AUTO_RECONNECT");
+    cs.set("AUTO_RECONNECT", "0");
+    return cs.toOdbcString();
+}
+
+bool knownToReachMariaDbOrMySql(const QString& odbcConnectionString) {
+    const QMutexLocker locked(&stringsLock());
+    return stringsReachingMariaDb().contains(odbcConnectionString);
+}
+
+void noteReachesMariaDbOrMySql(const QString& odbcConnectionString) {
+    const QMutexLocker locked(&stringsLock());
+    stringsReachingMariaDb().insert(odbcConnectionString);
 }
 
 }  // namespace platform::ado

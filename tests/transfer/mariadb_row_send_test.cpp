@@ -2,6 +2,7 @@
 
 #include "tests/odbc/odbc_sources.h"
 #include "tests/support/qt_printing.h"
+#include "tests/support/session_killer.h"
 #include "tests/transfer/profile_fixture.h"
 
 namespace {
@@ -186,7 +187,7 @@ TEST_F(FileAndMariaDb, ATextInANumberColumnIsNamedAndNoRowIsLost) {
         int priority;
         bool fileIsSource;
     };
-    const Profile profiles[] = {{0, 0, true}, {0, 1, true}, {1, 0, true},
+    const Profile profiles[] = {{0, 0, true}, {0, 1, true},  {1, 0, true},
                                 {1, 1, true}, {1, 0, false}, {1, 1, false}};
     const QMap<int, QString> texts = {{7, QStringLiteral("'1,5'")},
                                       {20, QStringLiteral("'10%'")},
@@ -347,6 +348,42 @@ TEST_F(FileAndMariaDb, AValueTheColumnCannotHoldIsNamedWhateverTheServersMode) {
             }
         }
     }
+}
+
+// A lax MyISAM destination whose data source asks the driver to reconnect: its connection is
+// killed in the middle of the send. A session the driver opened again would store 300 as 127
+// and -129 as -128; nothing is stored changed, the run fails, and the next run sends what the
+// column can hold and names the rest.
+TEST_F(FileAndMariaDb, AConnectionKilledDuringTheSendStoresNothingChanged) {
+    const QString name = QStringLiteral("lax_reconnect");
+    makeTable(name, 0, true, {{"t", "int", "tinyint"}}, 0,
+              {QStringLiteral("SET SESSION sql_mode='';AUTO_RECONNECT=1"),
+               QStringLiteral(", PRIMARY KEY (k)) ENGINE=MyISAM")});
+    QStringList values;
+    for (int i = 1; i <= 9; ++i) {
+        const int t = i == 5 ? 300 : i == 7 ? -129 : i;
+        values << QStringLiteral("('r%1', %2)").arg(i).arg(t);
+    }
+    ExecOn(file_, QStringLiteral("INSERT INTO chiavi VALUES ") + values.join(u','));
+    ExecOn(server_, QStringLiteral("CREATE TRIGGER held BEFORE INSERT ON chiavi FOR EACH ROW "
+                                   "BEGIN IF NEW.k = 'r3' THEN DO SLEEP(120); END IF; END"));
+    const auto stored = [this] {
+        return Lines(server_, QStringLiteral("SELECT CONCAT(k, '|', t) FROM chiavi ORDER BY k"));
+    };
+    {
+        const SessionKiller killer(QStringLiteral("corvane_%1_%2_mariadb").arg(name, runTag()));
+        EXPECT_NE(home_->runUnattended(QStringLiteral("Chiavi")), 0) << home_->logs().toStdString();
+        ASSERT_TRUE(killer.killed()) << home_->logs().toStdString();
+    }
+    const QStringList afterTheKill = stored();
+    EXPECT_FALSE(afterTheKill.contains(QStringLiteral("r5|127")))
+        << afterTheKill.join(u' ').toStdString();
+    EXPECT_FALSE(afterTheKill.contains(QStringLiteral("r7|-128")))
+        << afterTheKill.join(u' ').toStdString();
+
+    ExecOn(server_, QStringLiteral("DROP TRIGGER held"));
+    run(2);
+    EXPECT_EQ(stored(), (QStringList{"r1|1", "r2|2", "r3|3", "r4|4", "r6|6", "r8|8", "r9|9"}));
 }
 
 }  // namespace

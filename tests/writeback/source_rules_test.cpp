@@ -302,24 +302,7 @@ TEST_P(ValuesTheSourceCannotHold, AreNamedAndWaitOnTheWeb) {
     if (server.initStatement != nullptr) {
         odbc += QStringLiteral(";INITSTMT=") + QLatin1String(server.initStatement);
     }
-    source_ = std::make_unique<platform::ado::Connection>();
-    ASSERT_TRUE(source_->Open(odbc)) << source_->LastError().toStdString();
-    sourceExec(QStringLiteral("CREATE TABLE Articoli (Codice varchar(10) NOT NULL PRIMARY KEY, "
-                              "Stato enum('open', 'closed'), Qta tinyint, Nome varchar(50)) "
-                              "ENGINE=%1")
-                   .arg(QLatin1String(server.engine)));
-    QStringList values;
-    for (int i = 1; i <= 6; ++i) {
-        values << QStringLiteral("('K000%1', 'open', %1, 'riga %1')").arg(i);
-    }
-    sourceExec(QStringLiteral("INSERT INTO Articoli VALUES ") + values.join(u','));
-    createArticoliSync(odbc);
-    ASSERT_TRUE(sync().Verifica(false)) << ui_.log.toStdString();
-    ASSERT_TRUE(sync().AggiungiIndice(QStringList{QStringLiteral("Codice")}));
-    sync().setWriteBack(2);
-    sync().setPriorità(priority);
-    ASSERT_TRUE(sync().Salva());
-    ASSERT_TRUE(run(priority)) << ui_.log.toStdString();
+    ASSERT_NO_FATAL_FAILURE(syncHeldValuesSource(odbc, QLatin1String(server.engine), 6, priority));
 
     web("UPDATE Articoli SET SyncStatus = 'V', Stato = 'other' WHERE Codice = 'K0001'");
     web("UPDATE Articoli SET SyncStatus = 'V', Stato = 'closed' WHERE Codice = 'K0002'");

@@ -25,6 +25,32 @@ class WriteBackSiteTest : public EndToEndTest {
         ASSERT_TRUE(fonte.Salva());
     }
 
+    // A MariaDB source reached by `odbc` whose table Articoli (Codice, an enum Stato of 'open'
+    // and 'closed', a tinyint Qta, Nome) of `engine` holds the rows K0001 ... K000`rows`
+    // ('open', the row's number, "riga " and the number), synced with its write-back at
+    // `priority`, and its first run done.
+    void syncHeldValuesSource(const QString& odbc, const QString& engine, int rows,
+                              qint32 priority = 0) {
+        source_ = std::make_unique<platform::ado::Connection>();
+        ASSERT_TRUE(source_->Open(odbc)) << source_->LastError().toStdString();
+        sourceExec(QStringLiteral("CREATE TABLE Articoli (Codice varchar(10) NOT NULL PRIMARY "
+                                  "KEY, Stato enum('open', 'closed'), Qta tinyint, Nome "
+                                  "varchar(50)) ENGINE=%1")
+                       .arg(engine));
+        QStringList values;
+        for (int i = 1; i <= rows; ++i) {
+            values << QStringLiteral("('K000%1', 'open', %1, 'riga %1')").arg(i);
+        }
+        sourceExec(QStringLiteral("INSERT INTO Articoli VALUES ") + values.join(u','));
+        createArticoliSync(odbc);
+        ASSERT_TRUE(sync().Verifica(false)) << ui_.log.toStdString();
+        ASSERT_TRUE(sync().AggiungiIndice(QStringList{QStringLiteral("Codice")}));
+        sync().setWriteBack(2);
+        sync().setPriorità(priority);
+        ASSERT_TRUE(sync().Salva());
+        ASSERT_TRUE(run(priority)) << ui_.log.toStdString();
+    }
+
     // Web key -> its status letter.
     QMap<QString, QString> webMarks() {
         QSqlQuery q(QSqlDatabase::database(webConnection_));
