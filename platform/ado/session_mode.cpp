@@ -1,5 +1,7 @@
 #include "platform/ado/session_mode.h"
 
+#include <odbcinst.h>
+
 #include <QMutex>
 #include <QSet>
 #include <QVariant>
@@ -41,6 +43,22 @@ bool readSession(SQLHDBC connection, SessionFacts* facts, QString* error) {
     return true;
 }
 
+QByteArray profileValue(const QByteArray& section, const char* key, const char* file) {
+    char value[1024] = {};
+    const int length = SQLGetPrivateProfileString(section.constData(), key, "", value,
+                                                  static_cast<int>(sizeof value), file);
+    return length > 0 ? QByteArray(value, length) : QByteArray();
+}
+
+// What a driver name of the string or of odbc.ini stands for: its library, from
+// odbcinst.ini, or the name itself where it is a library's path already.
+QByteArray driverLibrary(const QByteArray& driver) {
+    if (driver.isEmpty() || driver.contains('/')) {
+        return driver;
+    }
+    return profileValue(driver, "Driver", "ODBCINST.INI");
+}
+
 QMutex& stringsLock() {
     static QMutex lock;
     return lock;
@@ -52,6 +70,19 @@ QSet<QString>& stringsReachingMariaDb() {
 }
 
 }  // namespace
+
+QByteArray configuredDriverLibrary(const QString& odbcConnectionString) {
+    const ConnectionString cs = ConnectionString::parse(odbcConnectionString);
+    QString driver = cs.value(QStringLiteral("DRIVER"));
+    if (driver.isEmpty() && !cs.value(QStringLiteral("DSN")).isEmpty()) {
+        const QMutexLocker locked(&stringsLock());
+        return driverLibrary(
+            profileValue(cs.value(QStringLiteral("DSN")).toUtf8(), "Driver", "ODBC.INI"));
+    }
+    driver.remove(u'{').remove(u'}');
+    const QMutexLocker locked(&stringsLock());
+    return driverLibrary(driver.trimmed().toUtf8());
+}
 
 bool refuseWhatColumnsCannotHold(SQLHDBC connection, qint64* session, QString* error) {
     SessionFacts facts;
@@ -84,6 +115,9 @@ QString withoutSilentReconnection(const QString& odbcConnectionString) {
 }
 
 bool knownToReachMariaDbOrMySql(const QString& odbcConnectionString) {
+    if (isMariaDbOrMySqlDriver(configuredDriverLibrary(odbcConnectionString))) {
+        return true;
+    }
     const QMutexLocker locked(&stringsLock());
     return stringsReachingMariaDb().contains(odbcConnectionString);
 }

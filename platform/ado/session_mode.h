@@ -40,8 +40,13 @@ SessionState sessionStillRefuses(SQLHDBC connection, qint64 session, QString* er
 // lost the transaction it was in: the lost connection is an error instead.
 QString withoutSilentReconnection(const QString& odbcConnectionString);
 
-// Whether an ODBC connection string was found to reach a MariaDB or MySQL driver earlier in
-// this process (its driver is known only once it is open), and noting that it does.
+// The library of the driver an ODBC connection string names (DRIVER=, or the driver of its
+// DSN= in odbc.ini), as the driver manager's configuration gives it; empty where it does not.
+QByteArray configuredDriverLibrary(const QString& odbcConnectionString);
+
+// Whether an ODBC connection string reaches a MariaDB or MySQL driver: by the driver its
+// configuration names, else as found when it was opened earlier in this process (a string
+// the configuration does not tell is known only once it is open), and noting that it does.
 bool knownToReachMariaDbOrMySql(const QString& odbcConnectionString);
 void noteReachesMariaDbOrMySql(const QString& odbcConnectionString);
 
