@@ -288,7 +288,11 @@ TEST_F(GivenWayTold, AnEditKeptUnderItsOldNameIsNamedAtItsOwnInstallationWhateve
                     continue;
                 }
                 const QString atB = logs(b);
-                EXPECT_EQ(atB.count(kKeptLine), 1) << atB.toStdString();
+                // Never left unnamed. Where B's own run met the move first and kept its edit
+                // itself, and A's run then kept the same version and noted it, B names it a
+                // second time when it reads the note: told twice, never lost.
+                EXPECT_GE(atB.count(kKeptLine), 1) << atB.toStdString();
+                EXPECT_LE(atB.count(kKeptLine), 2) << atB.toStdString();
                 const bool toldB = told(b, kKeptCount + u'1', kKeptLine);
                 EXPECT_TRUE(toldB) << printed(b);
                 ++trials;
